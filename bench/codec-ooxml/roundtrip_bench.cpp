@@ -285,6 +285,14 @@ int main() {
         open_once(plain, doc);
         return 0;
     }
+    if (std::getenv("TAVRINEL_BENCH_OUTLINE_ONLY")) {
+        open_once(package(false, true), doc);
+        return 0;
+    }
+    if (std::getenv("TAVRINEL_BENCH_CARRIERS_ONLY")) {
+        open_once(carrying, doc);
+        return 0;
+    }
     std::vector<double> cpu;
     const auto medians = open_medians({plain, package(true, false), package(false, true), carrying}, doc, cpu);
     const double without = medians[0], with = medians[3];

@@ -358,6 +358,20 @@ std::expected<std::vector<uint8_t>, ZipError> ZipArchive::extract(const Entry& e
     return out;
 }
 
+std::expected<void, ZipError> ZipArchive::charge(const Entry& entry, uint64_t max, uint64_t produced) const {
+    // The checks of `extract` that do not depend on the bytes, in its order.
+    if (entry.size > max) return named(ZipError::Kind::EntryTooLarge, entry.name);
+    if (entry.size > budget_.load()) return named(ZipError::Kind::OverBudget, entry.name);
+    const uint64_t need = entry.method == 0 ? entry.compressed_size : entry.size;
+    if (need > max) return named(ZipError::Kind::EntryTooLarge, entry.name);
+    uint64_t available = budget_.load();
+    do {
+        if (available < need) return named(ZipError::Kind::OverBudget, entry.name);
+    } while (!budget_.compare_exchange_weak(available, available - need));
+    budget_.fetch_add(need - std::min(need, produced));
+    return {};
+}
+
 std::expected<void, ZipError> ZipWriter::take_name(std::string_view name) {
     if (name.size() > MAX_NAME_BYTES) return std::unexpected(ZipError{ZipError::Kind::NameTooLong});
     if (names_.contains(name)) return named(ZipError::Kind::DuplicateName, std::string(name));

@@ -96,6 +96,11 @@ class ZipArchive {
     std::expected<std::vector<uint8_t>, ZipError> read(const Entry& entry, uint64_t max) const;
     std::expected<std::vector<uint8_t>, ZipError> read_unchecked(const Entry& entry, uint64_t max) const;
     std::expected<std::vector<uint8_t>, ZipError> extract(const Entry& entry, uint64_t max, bool check_crc) const;
+    // What a read of the entry that gives `produced` bytes takes from the
+    // budget, taken without unpacking, or the refusal such a read would meet
+    // over the size or the budget: a caller holding the bytes of an earlier
+    // read leaves the budget as reading them again would.
+    std::expected<void, ZipError> charge(const Entry& entry, uint64_t max, uint64_t produced) const;
 
   private:
     ZipArchive(std::span<const uint8_t> data, std::vector<Entry> entries);

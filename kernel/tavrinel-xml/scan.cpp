@@ -442,11 +442,29 @@ bool allowed_char(std::uint32_t c) {
 }  // namespace
 
 bool valid_references(std::string_view raw) {
+    // Escaped markup is nearly all "&lt;", "&gt;" and "&quot;": each taken
+    // as one word compare.
+    constexpr auto word = [](const char(&s)[5]) {
+        return std::bit_cast<std::uint32_t>(std::array{s[0], s[1], s[2], s[3]});
+    };
+    constexpr std::uint32_t LT = word("&lt;"), GT = word("&gt;"), QUO = word("&quo");
     std::size_t pos = 0;
     while (true) {
         const void* hit = std::memchr(raw.data() + pos, '&', raw.size() - pos);
         if (hit == nullptr) return true;
         std::size_t amp = static_cast<const char*>(hit) - raw.data();
+        if (raw.size() - amp >= 4) {
+            std::uint32_t w;
+            std::memcpy(&w, raw.data() + amp, 4);
+            if (w == LT || w == GT) {
+                pos = amp + 4;
+                continue;
+            }
+            if (w == QUO && raw.size() - amp >= 6 && raw[amp + 4] == 't' && raw[amp + 5] == ';') {
+                pos = amp + 6;
+                continue;
+            }
+        }
         if (const Named named = named_at(raw, amp); named.length != 0) {
             pos = amp + named.length;
             continue;

@@ -11,6 +11,7 @@
 #include "tavrinel-xml/element.h"
 #include "tavrinel-xml/source.h"
 
+#include <bit>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -68,11 +69,18 @@ struct Properties {
     std::size_t insertion = 0;                             // the start of the root's end tag in `text`
     bool expanded = false;
 
-    // `index`, when given, is the index of these very bytes.
+    // `index`, when given, is the index of these very bytes; `spare`, when
+    // given, is the same index, moved from instead of copied.
     static std::optional<Properties> parse(std::span<const uint8_t> bytes,
-                                           const tavrinel_xml::source::SourceDocument* index = nullptr);
+                                           const tavrinel_xml::source::SourceDocument* index = nullptr,
+                                           tavrinel_xml::source::SourceDocument* spare = nullptr);
     // The text of the single property of that name held as one "vt:lpwstr".
     std::optional<std::string> value(std::string_view name) const;
+    // That "vt:lpwstr" element, in `source.elements`.
+    std::optional<std::size_t> value_element(std::string_view name) const;
+    // Its character data as written, references undecoded, when it is one
+    // run (a CDATA section counts as one, delimiters included).
+    std::optional<std::string_view> written_value(std::size_t element) const;
     // `working` in the stored transport encoding.
     std::expected<std::vector<uint8_t>, std::string> encoded(std::string_view working) const;
     // The part without the two carrier properties; `collapse` gives a root
@@ -84,11 +92,91 @@ namespace inheritance {
 struct Catalog;
 }
 
+// Tokens share their first thirteen bytes and differ in the hex digits at
+// the end: those are hashed, a few loads instead of a pass over the name.
+struct TokenHash {
+    std::size_t operator()(std::string_view name) const noexcept;
+};
+
+// Names (viewed, not owned) to records in one array, probed in turn: a
+// catalogue fills it once with thousands of tokens and the read then only
+// looks names up, so a node and an allocation per name bought nothing.
+// Records move when it grows.
+template <class V>
+class TokenTable {
+  public:
+    void reserve(std::size_t n) {
+        std::size_t want = 16;
+        while (want < 2 * n) want *= 2;
+        if (want > slots_.size()) grow(want);
+    }
+    // False, and the table unchanged, when the name is in it already.
+    bool insert(std::string_view name, V value) {
+        if (2 * (used_ + 1) > slots_.size()) grow(slots_.empty() ? 16 : 2 * slots_.size());
+        Slot& s = probe(name);
+        if (s.state == LIVE) return false;
+        if (s.state == FREE) ++used_;
+        s = Slot{name, LIVE, std::move(value)};
+        ++live_;
+        return true;
+    }
+    V* find(std::string_view name) {
+        if (live_ == 0) return nullptr;
+        Slot& s = probe(name);
+        return s.state == LIVE ? &s.value : nullptr;
+    }
+    const V* find(std::string_view name) const { return const_cast<TokenTable*>(this)->find(name); }
+    void erase(std::string_view name) {
+        if (live_ == 0) return;
+        Slot& s = probe(name);
+        if (s.state != LIVE) return;
+        s.state = GONE;  // kept, so that names probed past it are still found
+        s.value = V{};
+        --live_;
+    }
+    std::size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
+
+  private:
+    enum : uint8_t { FREE, LIVE, GONE };
+    struct Slot {
+        std::string_view name;
+        uint8_t state = FREE;
+        V value{};
+    };
+    // The slot holding the name, or the free one where it would go.
+    Slot& probe(std::string_view name) {
+        const std::size_t mask = slots_.size() - 1;
+        // The top bits of a product depend on every bit of the hash; its low
+        // ones, which a mask would take, hardly vary between tokens.
+        const uint64_t spread = uint64_t{TokenHash()(name)} * 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = static_cast<std::size_t>(spread >> shift_);; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.state == FREE || s.name == name) return s;
+        }
+    }
+    void grow(std::size_t capacity) {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
+        shift_ = 64 - std::countr_zero(capacity);
+        used_ = live_;
+        for (Slot& s : old)
+            if (s.state == LIVE) probe(s.name) = std::move(s);
+    }
+
+    std::vector<Slot> slots_;  // a power of two of them
+    int shift_ = 64;
+    std::size_t used_ = 0;  // slots not free, gone ones included
+    std::size_t live_ = 0;
+};
+
 // A custom-properties part an earlier step of the read has indexed.
 struct KnownPart {
     std::string_view path;
     std::span<const uint8_t> bytes;
     const tavrinel_xml::source::SourceDocument* index = nullptr;
+    // The same index when the caller has no further use for it: taken over
+    // rather than copied.
+    tavrinel_xml::source::SourceDocument* spare = nullptr;
 };
 
 // What a package carries for the restore, absent when it carries no intent.
@@ -160,7 +248,7 @@ class Observations {
     // compares one name instead of a dozen long equal prefixes. The names are
     // the catalogue's own, which the record keeps alive.
     std::shared_ptr<const tavrinel_xml::Element> catalogue_;
-    std::unordered_map<std::string_view, Seen> tokens_;
+    TokenTable<Seen> tokens_;
 };
 
 // What the token restore of each paragraph works from.

@@ -74,9 +74,9 @@ void Repair::paragraph(const TokenParagraph& token_paragraph) {
     const styles::StyleId table = token_paragraph.table;
     const auto tokens = inherited(p, token_paragraph.pairs);
     if (tokens.size() != 1) return;
-    const auto found = catalog.bookmarks.find(tokens.front());
-    if (found == catalog.bookmarks.end()) return;
-    const Element& row = *found->second;
+    const auto* found = catalog.bookmarks.find(tokens.front());
+    if (!found) return;
+    const Element& row = **found;
     const auto recorded = row.attr("value");
     if (!recorded || (*recorded != "L" && *recorded != "R" && !value(*recorded))) return;
     if (row.attr("style") != std::string_view(p.style.value_or(""))) return;
@@ -192,11 +192,12 @@ std::optional<Catalog> Catalog::read(const Element& catalogue) {
     if (catalogue.attr("graph") != "2") return std::nullopt;
     if (std::ranges::distance(catalogue.children_named("zq:inheritDefaults")) != 1) return std::nullopt;
     Catalog c;
+    c.bookmarks.reserve(catalogue.children.size());
     for (const Element& e : catalogue.elements()) {
         const std::string_view name = e.name;
         if (name == "zq:bookmark") {
             const auto token = e.attr("name");
-            if (!token || !c.bookmarks.emplace(*token, &e).second) return std::nullopt;
+            if (!token || !c.bookmarks.insert(*token, &e)) return std::nullopt;
         } else if (name == "zq:inheritDefaults" || name == "zq:inheritStyle" || name == "zq:inheritAbstract" ||
                    name == "zq:inheritNum") {
             if (!has_state_and_wire(e)) return std::nullopt;

@@ -32,7 +32,7 @@ struct Catalog {
     std::map<std::pair<uint32_t, uint8_t>, const tavrinel_xml::Element*> nums;
     std::map<uint32_t, uint32_t> lists;  // numId -> abstractNumId
     // Keyed by the rows' own names: hashed, as the observations' tokens are.
-    std::unordered_map<std::string_view, const tavrinel_xml::Element*> bookmarks;
+    TokenTable<const tavrinel_xml::Element*> bookmarks;
 
     static std::optional<Catalog> read(const tavrinel_xml::Element& catalogue);
     // Adds the style chain from `id` (empty: the recorded default paragraph

@@ -6,6 +6,8 @@
 #include "codec-ooxml/docx/sections.h"
 #include "codec-ooxml/docx/table.h"
 
+#include <utility>
+
 namespace codec_ooxml::docx {
 
 using namespace tavrinel_text_model;
@@ -69,10 +71,7 @@ void walk(const tavrinel_xml::Element& container, Ctx& ctx, std::vector<Block>& 
                 for (const Block& b : found->second) out.push_back(b);
         } else if (name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
                    name == "w:commentRangeEnd") {
-            if (auto marker = range_marker(child)) {
-                ctx.shared->observations.start(child);
-                ctx.pending.push_back(std::move(*marker));
-            }
+            if (append_range_marker(child, ctx.pending)) ctx.shared->observations.start(child);
         } else if (name == "mc:AlternateContent") {
             if (const auto* branch = alternate_branch(child)) walk(*branch, ctx, out, sections, section_aware);
         }
@@ -109,18 +108,36 @@ void read_blocks(const tavrinel_xml::Element& container, Ctx& ctx, std::vector<B
     ctx.pending.resize(waiting_before);
 }
 
-std::optional<Inline> range_marker(const tavrinel_xml::Element& e) {
+bool append_range_marker(const tavrinel_xml::Element& e, std::vector<Inline>& out) {
+    // Built where it is kept: a marker moved through a temporary costs more
+    // than reading it, and a carrier file has thousands.
     const auto id = e.attr("w:id");
-    if (!id) return std::nullopt;
-    if (e.name == "w:commentRangeStart") return Inline(Inline::CommentStart{std::string(*id)});
-    if (e.name == "w:commentRangeEnd") return Inline(Inline::CommentEnd{std::string(*id)});
+    if (!id) return false;
+    if (e.name == "w:commentRangeStart") {
+        out.emplace_back(Inline::CommentStart{std::string(*id)});
+        return true;
+    }
+    if (e.name == "w:commentRangeEnd") {
+        out.emplace_back(Inline::CommentEnd{std::string(*id)});
+        return true;
+    }
     const auto number = numbers::unsigned_decimal<uint32_t>(*id);
-    if (!number) return std::nullopt;
-    if (e.name == "w:bookmarkEnd") return Inline(Inline::BookmarkEnd{*number});
-    if (e.name != "w:bookmarkStart") return std::nullopt;
+    if (!number) return false;
+    if (e.name == "w:bookmarkEnd") {
+        out.emplace_back(Inline::BookmarkEnd{*number});
+        return true;
+    }
+    if (e.name != "w:bookmarkStart") return false;
     const auto name = e.attr("w:name");
-    if (!name) return std::nullopt;
-    return Inline(Inline::BookmarkStart{*number, std::string(*name)});
+    if (!name) return false;
+    out.emplace_back(Inline::BookmarkStart{*number, std::string(*name)});
+    return true;
+}
+
+std::optional<Inline> range_marker(const tavrinel_xml::Element& e) {
+    std::vector<Inline> one;
+    if (!append_range_marker(e, one)) return std::nullopt;
+    return std::move(one.front());
 }
 
 const tavrinel_xml::Element* alternate_branch(const tavrinel_xml::Element& alternate) {
@@ -142,9 +159,16 @@ std::pair<Block, const tavrinel_xml::Element*> read_paragraph(const tavrinel_xml
     para.inlines = std::move(ctx.pending);
     ctx.pending.clear();
     ++ctx.pending_takes;
+    // A paragraph in a shape among the inlines reads its own and then
+    // leaves the outer one's as it found them.
+    const auto* outer = std::exchange(ctx.paragraph, &p);
+    const bool outer_starts = std::exchange(ctx.paragraph_starts, false);
     read_inlines(p, ctx, para.inlines);
+    const bool starts = ctx.paragraph_starts;
+    ctx.paragraph = outer;
+    ctx.paragraph_starts = outer_starts;
     // After the inlines, while the paragraph's children are still at hand.
-    ctx.shared->observations.record_paragraph(p);
+    if (starts) ctx.shared->observations.record_paragraph(p);
     return {Block(std::move(para)), sect_pr};
 }
 

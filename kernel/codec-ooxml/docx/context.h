@@ -58,6 +58,10 @@ struct Ctx {
     std::vector<FieldState> fields;
     std::vector<tavrinel_text_model::Inline> pending;
     uint64_t pending_takes = 0;  // how often a paragraph took the pending markers
+    // The paragraph whose inlines are being read, and whether a bookmark
+    // start stood directly in it: only then can it carry a token.
+    const tavrinel_xml::Element* paragraph = nullptr;
+    bool paragraph_starts = false;
     std::optional<tavrinel_xml::Element> final_sect_pr;
     std::shared_ptr<SharedState> shared;
     const std::vector<opc::Relationship>* rels = nullptr;

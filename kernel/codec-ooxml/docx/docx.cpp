@@ -52,13 +52,12 @@ std::string Notice::text() const {
 std::expected<properties::Import, std::string> Steps::property_import(const opc::Package& p) {
     return properties::Import::read(p);
 }
-std::optional<alignment_intent::Import> Steps::alignment_import(const opc::Package& p,
-                                                                const properties::Import& properties) {
+std::optional<alignment_intent::Import> Steps::alignment_import(const opc::Package& p, properties::Import& properties) {
     std::optional<alignment_intent::KnownPart> known;
     for (std::size_t i = 0; i < properties.parts.size() && i < properties.indexes.size(); ++i)
         if (const auto& part = properties.parts[i];
             part.role == tavrinel_text_model::properties::docx_parts::DocxPropertyRole::Custom)
-            known = alignment_intent::KnownPart{part.path, part.bytes, &properties.indexes[i]};
+            known = alignment_intent::KnownPart{part.path, part.bytes, &properties.indexes[i], &properties.indexes[i]};
     return alignment_intent::Import::read(p, known);
 }
 std::vector<Block> Steps::chunk_blocks(std::span<const uint8_t> bytes, std::string_view part) {
@@ -75,8 +74,9 @@ Notes Steps::notes(const opc::Package& p, const std::string& part, std::string_v
                    const std::shared_ptr<SharedState>& shared) {
     return load_notes(p, part, element, media, colors, shared);
 }
-KeptParts Steps::foreign_parts(const opc::Package& p, std::string_view main, const std::vector<std::string>& targets) {
-    return docx::foreign_parts(p, main, targets);
+KeptParts Steps::foreign_parts(const opc::Package& p, std::string_view main, const std::vector<std::string>& targets,
+                               std::span<const HeldPart> held) {
+    return docx::foreign_parts(p, main, targets, held);
 }
 void Steps::install_properties(const properties::Import& import, Document& d) {
     import.install(d);
@@ -299,7 +299,9 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     d.footnotes = std::move(footnotes.notes);
     d.footnote_separator = std::move(footnotes.separator);
     d.endnotes = std::move(endnotes.notes);
-    KeptParts kept = steps.foreign_parts(package, main_part, {});
+    std::vector<HeldPart> held;
+    for (const auto& part : property_import->parts) held.push_back({part.path, part.bytes});
+    KeptParts kept = steps.foreign_parts(package, main_part, {}, held);
     d.raw_parts = std::move(kept.parts);
     if (kept.left_out) read.notices.push_back({Notice::Kind::PartsLeftOut, *kept.left_out});
 
@@ -321,7 +323,7 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
 
     steps.begin(28);
     if (const auto targets = steps.foreign_targets(d); !targets.empty()) {
-        KeptParts more = steps.foreign_parts(package, main_part, targets);
+        KeptParts more = steps.foreign_parts(package, main_part, targets, held);
         for (auto& [name, part] : more.parts) d.raw_parts.try_emplace(name, std::move(part));
         const bool told =
             std::ranges::any_of(read.notices, [](const Notice& n) { return n.kind == Notice::Kind::PartsLeftOut; });

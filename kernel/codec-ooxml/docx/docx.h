@@ -82,9 +82,9 @@ class Steps {
 
     virtual std::expected<properties::Import, std::string> property_import(const opc::Package& package);
     // `properties` is step 3's import: a custom-properties part it indexed
-    // is not parsed again.
+    // is not parsed again, and its index is taken over.
     virtual std::optional<alignment_intent::Import> alignment_import(const opc::Package& package,
-                                                                     const properties::Import& properties);
+                                                                     properties::Import& properties);
     virtual std::vector<tavrinel_text_model::Block> chunk_blocks(std::span<const uint8_t> bytes, std::string_view part);
     virtual std::expected<void, HeaderFooterOverflow> headers_footers(
         const opc::Package& package, const std::vector<opc::Relationship>& main_rels,
@@ -93,8 +93,9 @@ class Steps {
     virtual Notes notes(const opc::Package& package, const std::string& part, std::string_view element,
                         std::vector<std::string>& media, const ThemeColors& colors,
                         const std::shared_ptr<SharedState>& shared);
+    // `held` are step 3's parts, which are not unpacked again.
     virtual KeptParts foreign_parts(const opc::Package& package, std::string_view main_part,
-                                    const std::vector<std::string>& targets);
+                                    const std::vector<std::string>& targets, std::span<const HeldPart> held);
     virtual void install_properties(const properties::Import& import, tavrinel_text_model::Document& document);
     virtual std::map<std::string, tavrinel_text_model::Comment, std::less<>> comments(
         const opc::Package& package, const std::string& part, const std::vector<opc::Relationship>& main_rels,

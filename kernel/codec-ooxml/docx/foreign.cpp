@@ -123,7 +123,13 @@ std::optional<Foreign> foreign_of(const tavrinel_xml::Element& e, ForeignKind ki
 }
 
 KeptParts foreign_parts(const opc::Package& package, std::string_view main_part,
-                        const std::vector<std::string>& targets) {
+                        const std::vector<std::string>& targets, std::span<const HeldPart> held) {
+    const auto read = [&](std::string_view name) {
+        const std::string key = opc::lookup_key(name);
+        for (const HeldPart& h : held)
+            if (opc::lookup_key(h.name) == key) return package.part_again(name, h.bytes);
+        return package.part(name);
+    };
     const ContentTypes types = ContentTypes::read(package);
 
     struct Seed {
@@ -153,7 +159,7 @@ KeptParts foreign_parts(const opc::Package& package, std::string_view main_part,
             if (!kept.left_out && package.has(seed.name)) kept.left_out = seed.name;
             continue;
         }
-        auto bytes = package.part(seed.name);
+        auto bytes = read(seed.name);
         if (!bytes || !*bytes) continue;
         if (total + (*bytes)->size() > MAX_KEPT_BYTES) {
             kept.left_out = seed.name;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,17 @@ struct KeptParts {
     std::optional<std::string> left_out;
 };
 
+// A part an earlier step read through `checked_part`, with its bytes.
+struct HeldPart {
+    std::string_view name;
+    std::span<const uint8_t> bytes;
+};
+
 // The package's property and thumbnail parts, the main part's custom XML,
 // font table, web settings and glossary, the given names, and everything
-// their relationships reach.
+// their relationships reach. `held` parts are not unpacked again.
 KeptParts foreign_parts(const opc::Package& package, std::string_view main_part,
-                        const std::vector<std::string>& targets);
+                        const std::vector<std::string>& targets, std::span<const HeldPart> held = {});
 
 namespace foreign_targets {
 // Appends the internal targets of the kept inlines of the blocks, text boxes

@@ -300,11 +300,9 @@ void read_inlines(const tavrinel_xml::Element& e, Ctx& ctx, std::vector<Inline>&
             simple_field(c, ctx, out);
         else if (name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
                  name == "w:commentRangeEnd") {
+            if (&e == ctx.paragraph && name == "w:bookmarkStart") ctx.paragraph_starts = true;
             if (!visible(ctx)) continue;
-            if (auto marker = range_marker(c)) {
-                ctx.shared->observations.start(c);
-                out.push_back(std::move(*marker));
-            }
+            if (append_range_marker(c, out)) ctx.shared->observations.start(c);
         } else if (name == "m:oMath" || name == "m:oMathPara") {
             if (!visible(ctx)) continue;
             if (auto f = foreign_of(c, ForeignKind::Math, ctx, Length{}, Length{}, std::nullopt, CharProps{}))

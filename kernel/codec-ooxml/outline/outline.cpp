@@ -56,12 +56,27 @@ styles::Style outline_style(const std::string& id, std::optional<std::string> ba
 
 // --- Reading ------------------------------------------------------------------
 
+const OutlineRead::StyleOutline& OutlineRead::style_outline(const std::optional<std::string>& style) {
+    auto found = style_outlines.find(style);
+    if (found == style_outlines.end()) {
+        const auto resolved = cascade.resolve_para_in(std::nullopt, id_of(style), nullptr, {});
+        found = style_outlines.emplace(style, StyleOutline{resolved.numbering, resolved.outline_level}).first;
+    }
+    return found->second;
+}
+
 void OutlineRead::paragraph(Paragraph& p, Seen& seen) {
-    const StyleId style = id_of(p.style);
-    const auto own = cascade.resolve_para_in(std::nullopt, style, nullptr, p.props);
-    if (!own.outline_level || *own.outline_level > MAX_HEADING_LEVEL || !own.numbering) return;
-    const auto [b, c] = std::pair(own.numbering->num_id, own.numbering->level);
-    const auto from_style = cascade.resolve_para_in(std::nullopt, style, nullptr, {}).numbering;
+    // As the full resolution gives them: the paragraph's own value over the
+    // style's, numbering 0 and outline level 9 or more read as none.
+    const StyleOutline& style = style_outline(p.style);
+    const auto& direct = p.props;
+    const std::optional<uint8_t> level =
+        direct.outline_level ? (*direct.outline_level < 9 ? direct.outline_level : std::nullopt) : style.outline_level;
+    const std::optional<NumRef> own =
+        direct.numbering ? (direct.numbering->num_id != 0 ? direct.numbering : std::nullopt) : style.numbering;
+    if (!level || *level > MAX_HEADING_LEVEL || !own) return;
+    const auto [b, c] = std::pair(own->num_id, own->level);
+    const auto& from_style = style.numbering;
     if (!from_style || !bases.contains(from_style->num_id)) return;
     const uint32_t e = from_style->num_id;
     if (b == e) return;

@@ -49,9 +49,17 @@ struct OutlineRead {
     std::map<std::tuple<uint32_t, uint32_t, uint8_t, bool>, uint32_t> variants;
     // The style layers merged once per style: every paragraph is resolved twice.
     tavrinel_text_model::styles::CascadeCache cascade;
+    // What a paragraph style alone gives the two properties the walk reads,
+    // by style: a paragraph's own settings, when it has them, replace these.
+    struct StyleOutline {
+        std::optional<tavrinel_text_model::styles::NumRef> numbering;
+        std::optional<uint8_t> outline_level;
+    };
+    std::map<std::optional<std::string>, StyleOutline> style_outlines = {};
 
     void blocks(std::vector<tavrinel_text_model::Block>& list, Seen& seen);
     void paragraph(tavrinel_text_model::Paragraph& paragraph, Seen& seen);
+    const StyleOutline& style_outline(const std::optional<std::string>& style);
 };
 
 // Rebuilds the outline links of a document just read. Cannot fail.

@@ -132,6 +132,19 @@ Result<std::optional<std::vector<uint8_t>>> Package::part(std::string_view name)
     return std::move(*bytes);
 }
 
+Result<std::optional<std::vector<uint8_t>>> Package::part_again(std::string_view name,
+                                                                std::span<const uint8_t> checked) const {
+    // A name checked_part took has one entry under its key and a matching
+    // CRC-32, so `part` would find that entry and unpack these bytes.
+    const auto found = state_->index.find(lookup_key(name));
+    if (found == state_->index.end()) return std::nullopt;
+    const auto* entry = state_->archive.find(found->second);
+    if (!entry) return std::nullopt;
+    if (auto charged = state_->archive.charge(*entry, PART_CAP, checked.size()); !charged)
+        return std::unexpected(extract_error(entry->name, std::move(charged).error()));
+    return std::vector<uint8_t>(checked.begin(), checked.end());
+}
+
 Result<std::optional<CheckedPart>> Package::checked_part(std::string_view name, uint64_t cap) const {
     const std::string key = lookup_key(name);
     const tavrinel_archive::zip::Entry* match = nullptr;

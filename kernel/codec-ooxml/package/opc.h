@@ -81,6 +81,11 @@ class Package {
     Result<std::optional<std::vector<uint8_t>>> part(std::string_view name) const;
     // Refuses a CRC mismatch and a name that several entries fold to.
     Result<std::optional<CheckedPart>> checked_part(std::string_view name, uint64_t cap) const;
+    // What `part` gives for a name `checked_part` read as `checked` (under a
+    // cap no larger than `part`'s), without unpacking it again: the same
+    // bytes, the same charge to the archive's budget.
+    Result<std::optional<std::vector<uint8_t>>> part_again(std::string_view name,
+                                                           std::span<const uint8_t> checked) const;
     Result<std::vector<Relationship>> rels(std::string_view source) const;
 
     // Exact entry names of the parts `part` returned despite a CRC mismatch,

@@ -311,16 +311,24 @@ std::expected<Import, std::string> Import::read(const opc::Package& package) {
 
 void Import::install(Document& document) const {
     for (const auto& part : parts) {
-        tavrinel_text_model::RawPart entry{std::string(ROLES[part.role].content_type), part.bytes, "",
-                                           std::string(ROLES[part.role].relationship)};
+        tavrinel_text_model::RawPart entry{
+            std::string(ROLES[part.role].content_type), {}, "", std::string(ROLES[part.role].relationship)};
+        bool data = false;
         for (auto it = document.raw_parts.begin(); it != document.raw_parts.end(); ++it) {
             if (!it->second.rel_from.empty() || !tavrinel_base::ascii::equal_fold(it->first, part.path)) continue;
             entry.content_type = std::move(it->second.content_type);
             entry.rel_from = std::move(it->second.rel_from);
             entry.rel_kind = std::move(it->second.rel_kind);
+            // The kept copy read from the package is most often these very
+            // bytes: taken over, a large custom part is not copied again.
+            if (it->second.data == part.bytes) {
+                entry.data = std::move(it->second.data);
+                data = true;
+            }
             document.raw_parts.erase(it);
             break;
         }
+        if (!data) entry.data = part.bytes;
         document.raw_parts.insert_or_assign(part.path, std::move(entry));
     }
 }

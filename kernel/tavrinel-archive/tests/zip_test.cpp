@@ -551,6 +551,31 @@ TEST(ZipArchive, BudgetIsSpentByOutputOnly) {
     EXPECT_EQ(fresh->budget(), uint64_t{1} << 30);
 }
 
+// Charging for bytes already read leaves the budget, and refuses, exactly as
+// reading the entry again would, at the edges of the maximum and the budget.
+TEST(ZipArchive, ChargeLeavesTheBudgetAsAReadWould) {
+    const Bytes data = bytes_of("0123456789");
+    struct Case {
+        const char* name;
+        uint64_t declared, max, budget;
+    };
+    const Case cases[] = {
+        {"room to spare", 10, 100, 100},       {"budget just enough", 10, 100, 10}, {"budget one short", 10, 100, 9},
+        {"max just enough", 10, 10, 100},      {"max one short", 10, 9, 100},       {"declared over data", 11, 100, 11},
+        {"declared over budget", 11, 100, 10}, {"declared over max", 11, 10, 100},
+    };
+    for (const auto& c : cases) {
+        const Bytes archive = one_entry(data, c.declared);
+        auto read = ZipArchive::with_budget(*ZipArchive::open(archive), c.budget);
+        auto charged = ZipArchive::with_budget(*ZipArchive::open(archive), c.budget);
+        const auto got = read.read(read.entries()[0], c.max);
+        const auto charge = charged.charge(charged.entries()[0], c.max, data.size());
+        ASSERT_EQ(charge.has_value(), got.has_value()) << c.name;
+        if (!got) EXPECT_EQ(charge.error(), got.error()) << c.name;
+        EXPECT_EQ(charged.budget(), read.budget()) << c.name;
+    }
+}
+
 // A deflated entry that inflates past its declared size stops there and is
 // refused for that reason, whatever room the caller's maximum and the budget
 // leave; its budget is given back. Declaring the true size reads it.

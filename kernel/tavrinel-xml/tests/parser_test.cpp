@@ -249,6 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"reference_over_32_bits", "<a>&#4294967361;</a>", "a", "invalid character reference@3"},
         Case{"reference_above_unicode", "<a>&#x110000;</a>", "a", "invalid character reference@3"},
         Case{"second_run_reported", "<a>ok<b/>x&bad;</a>", "a{\"ok\",b,\"x\"}", "invalid character reference@9"},
+        // The commonest references are matched as one word: near misses and
+        // ones cut off by the run's end are still refused.
+        Case{"quot_without_semicolon", "<a>x&quot</a>", "a{\"x&quot\"}", "invalid character reference@3"},
+        Case{"quo_at_run_end", "<a>x&quo</a>", "a{\"x&quo\"}", "invalid character reference@3"},
+        Case{"lt_at_run_end", "<a>x&lt</a>", "a{\"x&lt\"}", "invalid character reference@3"},
+        Case{"quot_lengthened", "<a>x&quoty;</a>", "a{\"x\"}", "invalid character reference@3"},
+        Case{"bad_after_word_matches", "<a>&quot;&lt;&gt;&bad;</a>", "a{\"\"<>\"}", "invalid character reference@3"},
         both("attribute_tab_and_newline_become_spaces", "<a x=\"1\t2\n3\" y=\"&#9;&#10;\"/>", "a[x=1 2 3 y=\t\n]"),
         both("attribute_crlf_becomes_one_space", "<a x=\"1\r\n2\"/>", "a[x=1 2]"),
         both("text_keeps_tabs", "<a>\t&#9;</a>", "a{\"\t\t\"}")),

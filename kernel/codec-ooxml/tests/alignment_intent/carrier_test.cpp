@@ -57,6 +57,37 @@ TEST(AlignmentCarrier, TokensByKindCodeLengthAndDigits) {
     for (const auto& c : cases) EXPECT_EQ(carrier(c.name), c.expected) << c.name;
 }
 
+// The token table grows past what was reserved, keeps names probed past an
+// erased one and takes an erased name again; lengths under the hash's
+// sixteen bytes go through the table as well.
+TEST(AlignmentCarrier, TokenTableFindsWhatItHolds) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back(token('L', 'S', i));
+    for (int i = 0; i < 20; ++i) names.push_back("t" + std::to_string(i));
+    names.push_back("");
+    TokenTable<int> table;
+    table.reserve(4);
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(table.insert(names[i], static_cast<int>(i)));
+    EXPECT_FALSE(table.insert(names[7], -1));
+    EXPECT_EQ(table.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); i += 2) table.erase(names[i]);
+    table.erase("absent");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int* found = table.find(names[i]);
+        if (i % 2 == 0) {
+            EXPECT_EQ(found, nullptr) << names[i];
+        } else {
+            ASSERT_NE(found, nullptr) << names[i];
+            EXPECT_EQ(*found, static_cast<int>(i));
+        }
+    }
+    EXPECT_EQ(table.find(token('L', 'S', 300)), nullptr);
+    EXPECT_TRUE(table.insert(names[0], 42));
+    ASSERT_NE(table.find(names[0]), nullptr);
+    EXPECT_EQ(*table.find(names[0]), 42);
+    EXPECT_EQ(table.size(), names.size() / 2 + 1);
+}
+
 // The observations of one paragraph that starts `started` (each once, in a
 // paragraph whose "w:jc" is right), against a catalogue listing `listed`.
 TEST(AlignmentCarrier, ObservationsFindTokensByTheirWholeName) {

@@ -3,6 +3,8 @@
 // elsewhere and the plain reading must stand.
 
 #include "codec-ooxml/alignment_intent/alignment_intent.h"
+#include "codec-ooxml/xml/xml.h"
+#include "tavrinel-xml/parser.h"
 
 #include "alignment_intent/carrier_package.h"
 #include "references.h"
@@ -223,6 +225,92 @@ TEST(AlignmentImport, AnIndexedPartReadsAsTheStoredOne) {
         const auto elsewhere = Import::read(*package, KnownPart{"docProps/other.xml", other_bytes, &*other_index});
         ASSERT_TRUE(elsewhere) << name;
         same(*plain, *elsewhere, name);
+    }
+}
+
+// The catalogue in our writer's own layout is read without the general
+// parser, straight from the part's character data when that holds only the
+// writer's references; whatever the stored form, the tree must be the one the
+// parser gives for the decoded text, and a text it refuses gives none.
+TEST(AlignmentImport, TheCatalogueTreeIsTheParsersWhateverItsSpelling) {
+    using codec_ooxml::alignment_intent::CATALOGUE_PROPERTY;
+    using codec_ooxml::alignment_intent::Import;
+    const std::string ns = "xmlns:zq=\"urn:tavrineloffice:word:alignment:v1\"";
+    const std::string head = "<zq:alignmentCatalog " + ns + " carried=\"1\" graph=\"2\">";
+    const std::string end = "</zq:alignmentCatalog>";
+    const std::string rows = bookmark_row(token('L', 'S', 1)) + bookmark_row(token('R', 'E', 2), "Heading1") +
+                             "<zq:style id=\"Normal\" level=\"\" value=\"L\" token=\"S\"/>";
+    const std::string writers = head + rows + end;
+    const auto everywhere = [](std::string s, const std::string& from, const std::string& to) {
+        for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+            s.replace(at, from.size(), to);
+        return s;
+    };
+    struct Case {
+        std::string what, stored;  // the character data as it stands in the part
+    };
+    const Case cases[] = {
+        {"the writer's layout", esc(writers)},
+        {"raw quotes", everywhere(esc(writers), "&quot;", "\"")},
+        {"raw greater-than signs", everywhere(esc(writers), "&gt;", ">")},
+        {"a numeric reference for a less-than sign", replaced(esc(writers), "&lt;", "&#60;")},
+        {"a CDATA section", "<![CDATA[" + writers + "]]>"},
+        {"a comment splitting the text", replaced(esc(writers), "&lt;zq:style", "<!-- x -->&lt;zq:style")},
+        {"an empty root", esc("<zq:alignmentCatalog " + ns + " carried=\"0\" graph=\"2\"/>")},
+        {"a greater-than sign in a value", esc(head + "<zq:style id=\"a>b\" level=\"\"/>" + end)},
+        {"an ampersand in a value", esc(head + "<zq:style id=\"a&amp;b\" level=\"\"/>" + end)},
+        {"a tab in a value", esc(head + "<zq:style id=\"a\tb\"/>" + end)},
+        {"a letter past ASCII in a value", esc(head + "<zq:style id=\"\xC3\xA9\"/>" + end)},
+        {"a letter past ASCII in a name", esc(head + "<zq:st\xC3\xA9le id=\"a\"/>" + end)},
+        {"space between rows", esc(head + rows + " \n" + rows + end)},
+        {"two spaces before an attribute", esc(head + "<zq:style  id=\"a\"/>" + end)},
+        {"a space before the tag's end", esc(head + "<zq:style id=\"a\" />" + end)},
+        {"single quotes", esc(head + "<zq:style id='a'/>" + end)},
+        {"a row with content", esc(head + "<zq:style id=\"a\"></zq:style>" + end)},
+        {"a repeated attribute", esc(head + "<zq:style id=\"a\" level=\"\" id=\"b\"/>" + end)},
+        // The repeat check is spared while the names follow the row before.
+        {"a repeat after rows with the same names", esc(head +
+                                                        "<zq:s a=\"1\" b=\"2\" c=\"3\" d=\"4\"/><zq:s d=\"1\" b=\"2\" "
+                                                        "c=\"3\"/><zq:s d=\"1\" b=\"2\" c=\"3\" d=\"4\"/>" +
+                                                        end)},
+        {"a repeat in the order of the row before", esc(head + "<zq:s a=\"1\" b=\"2\"/><zq:s a=\"1\" a=\"2\"/>" + end)},
+        {"seventeen attributes",
+         esc(head +
+             "<zq:s a=\"\" b=\"\" c=\"\" d=\"\" e=\"\" f=\"\" g=\"\" h=\"\" i=\"\" j=\"\" k=\"\" l=\"\" m=\"\" n=\"\" "
+             "o=\"\" p=\"\" q=\"\"/>" +
+             end)},
+        {"a prefixed attribute", esc(head + "<zq:style zq:id=\"a\"/>" + end)},
+        {"an unbound prefix", esc(head + "<zz:style id=\"a\"/>" + end)},
+        {"the namespace declared again on a row", esc(head + "<zq:style " + ns + " id=\"a\"/>" + end)},
+        {"the namespace declared twice on the root", esc("<zq:alignmentCatalog " + ns + " " + ns + ">" + end)},
+        {"a default namespace", esc("<zq:alignmentCatalog " + ns + " xmlns=\"urn:x\">" + rows + end)},
+        {"another namespace for the prefix",
+         esc("<zq:alignmentCatalog xmlns:zq=\"urn:tavrineloffice:word:alignment:v2\">" + rows + end)},
+        {"no declaration", esc("<zq:alignmentCatalog carried=\"1\">" + rows + end)},
+        {"another root", esc("<zq:catalog " + ns + ">" + rows + "</zq:catalog>")},
+        {"text after the root", esc(writers + "x")},
+        {"a missing end tag", esc(head + rows)},
+        {"a mismatched end tag", esc(head + rows + "</zq:alignmentCatalogue>")},
+        {"an attribute without a value", esc(head + "<zq:style id/>" + end)},
+    };
+    for (const auto& c : cases) {
+        Package pkg;
+        pkg.body = para("x");
+        pkg.custom = "<Properties xmlns=\"" + CUSTOM_NS + "\" xmlns:vt=\"" + VT_NS + "\">" +
+                     user_property(2, std::string(codec_ooxml::alignment_intent::MARKER_PROPERTY),
+                                   std::string(codec_ooxml::alignment_intent::NAMESPACE)) +
+                     user_property(3, std::string(CATALOGUE_PROPERTY), c.stored) + "</Properties>";
+        const auto bytes = zip_builder::stored(pkg.parts());
+        const auto package = codec_ooxml::opc::Package::open(bytes);
+        ASSERT_TRUE(package) << c.what;
+        const auto import = Import::read(*package);
+        ASSERT_TRUE(import) << c.what;
+        const auto text = import->properties.value(CATALOGUE_PROPERTY);
+        ASSERT_TRUE(text) << c.what;
+        auto parsed = tavrinel_xml::parse_complete(*text, codec_ooxml::xml::canonical_mapper());
+        if (parsed && parsed->name != "zq:alignmentCatalog") parsed = std::unexpected(tavrinel_xml::XmlError{});
+        ASSERT_EQ(import->catalogue != nullptr, parsed.has_value()) << c.what << ": " << *text;
+        if (parsed) EXPECT_EQ(*import->catalogue, *parsed) << c.what;
     }
 }
 

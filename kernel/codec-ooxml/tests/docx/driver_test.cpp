@@ -165,8 +165,8 @@ struct Recorder : codec_ooxml::docx::Steps {
         if (!fail_import.empty()) return std::unexpected(fail_import);
         return codec_ooxml::properties::Import{};
     }
-    std::optional<codec_ooxml::alignment_intent::Import> alignment_import(
-        const codec_ooxml::opc::Package&, const codec_ooxml::properties::Import&) override {
+    std::optional<codec_ooxml::alignment_intent::Import> alignment_import(const codec_ooxml::opc::Package&,
+                                                                          codec_ooxml::properties::Import&) override {
         note("alignment_import");
         return std::nullopt;
     }
@@ -192,7 +192,8 @@ struct Recorder : codec_ooxml::docx::Steps {
         return {};
     }
     codec_ooxml::docx::KeptParts foreign_parts(const codec_ooxml::opc::Package&, std::string_view,
-                                               const std::vector<std::string>& t) override {
+                                               const std::vector<std::string>& t,
+                                               std::span<const codec_ooxml::docx::HeldPart>) override {
         note("foreign_parts " + std::to_string(t.size()));
         return {};
     }

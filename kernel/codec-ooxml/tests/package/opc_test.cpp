@@ -57,6 +57,24 @@ TEST(PackageLookup, NamesFoldOnlyAsciiCaseAndLeadingSlashes) {
     EXPECT_EQ((*package.checked_part("//WORD/document.xml", 1024))->name, "word/document.xml");
 }
 
+// A part read again from the bytes checked_part gave is what `part` gives,
+// under any spelling of its name, and costs the archive's budget the same.
+TEST(PackageLookup, APartReadAgainIsThePartAsReadAgain) {
+    for (const std::string name : {"word/document.xml", "/Word/Document.XML", "\u00e9t\u00e9.xml"}) {
+        const Package read = open_fixture("single.zip");
+        const Package again = open_fixture("single.zip");
+        const auto first = read.checked_part(name, 1024);
+        const auto held = again.checked_part(name, 1024);
+        ASSERT_TRUE(first && *first && held && *held) << name;
+        const auto part = read.part(name);
+        const auto reused = again.part_again(name, (*held)->bytes);
+        ASSERT_TRUE(part && *part && reused && *reused) << name;
+        EXPECT_EQ(**reused, **part) << name;
+        EXPECT_EQ(again.archive().budget(), read.archive().budget()) << name;
+        EXPECT_TRUE(again.damaged().empty()) << name;
+    }
+}
+
 TEST(PackageLookup, NamesDifferingOutsideAsciiAreTwoParts) {
     const Package package = open_fixture("accents.zip");
     const std::pair<std::string, std::string> cases[] = {
