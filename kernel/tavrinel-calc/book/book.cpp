@@ -62,7 +62,7 @@ Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
     Row& r = pages_[p]->rows[row % PAGE_ROWS];
     if (r.empty() || r.back().col < col) {
         ++size_;
-        return r.emplace_back(Entry{col, std::move(cell)}).cell;
+        return r.emplace_back(col, std::move(cell)).cell;
     }
     auto it = r.begin() + (lower(r, col) - r.cbegin());
     if (it != r.end() && it->col == col) {
@@ -270,6 +270,8 @@ Value Workbook::value(std::size_t s, std::uint32_t r, std::uint32_t c) const {
 }
 
 void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
+    // A file reader stores its values before the graph holds a formula.
+    if (graph.no_dependents()) return;
     std::vector<graph::CellKey> deps;
     // Most cells are read by no formula: then nothing is allocated. A file
     // reader stores its values this way, a million at a time.
@@ -316,7 +318,9 @@ void Workbook::set_date_system(date::DateSystem system) {
 }
 
 void Workbook::set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value v) {
-    remove_formula(s, r, c);
+    // Most stores land on no formula: then the look-up alone.
+    const Cell* old = s < sheets.size() ? sheets[s].cells.find(r, c) : nullptr;
+    if (s >= sheets.size() || (old && old->formula)) remove_formula(s, r, c);
     touch_spill(s, r, c);
     if (v.is_empty())
         sheets[s].cells.erase(r, c);
