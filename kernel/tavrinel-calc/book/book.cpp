@@ -270,8 +270,6 @@ Value Workbook::value(std::size_t s, std::uint32_t r, std::uint32_t c) const {
 }
 
 void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
-    // A file reader stores its values before the graph holds a formula.
-    if (graph.no_dependents()) return;
     std::vector<graph::CellKey> deps;
     // Most cells are read by no formula: then nothing is allocated. A file
     // reader stores its values this way, a million at a time.
@@ -321,12 +319,14 @@ void Workbook::set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value 
     // Most stores land on no formula: then the look-up alone.
     const Cell* old = s < sheets.size() ? sheets[s].cells.find(r, c) : nullptr;
     if (s >= sheets.size() || (old && old->formula)) remove_formula(s, r, c);
-    touch_spill(s, r, c);
+    // Nothing has spilled before the first recalculation.
+    if (!spills.empty() || !sheets[s].spill_anchors.empty()) touch_spill(s, r, c);
     if (v.is_empty())
         sheets[s].cells.erase(r, c);
     else
         sheets[s].cells.set(r, c, Cell(std::move(v)));
-    changed(s, r, c);
+    // A file reader stores its values before the graph holds a formula.
+    if (!graph.no_dependents()) changed(s, r, c);
 }
 
 bool Workbook::set_row_visibility(std::size_t s, std::set<std::uint32_t> hidden, std::set<std::uint32_t> filter) {

@@ -141,10 +141,8 @@ void Workbook::clear_spill(std::size_t s, std::uint32_t ar, std::uint32_t ac, st
 }
 
 void Workbook::touch_spill(std::size_t s, std::uint32_t r, std::uint32_t c) {
-    Sheet& sh = sheets[s];
-    // Nothing has spilled before the first recalculation.
-    if (spills.empty() && sh.spill_anchors.empty()) return;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> anchors;
+    Sheet& sh = sheets[s];
     if (auto it = sh.spill_anchors.find(pack(r, c)); it != sh.spill_anchors.end())
         anchors.emplace_back(packed_row(it->second), packed_col(it->second));
     for (const auto& [key, area] : spills)
