@@ -74,9 +74,13 @@ std::expected<std::optional<double>, std::string_view> numeric_value(std::string
     auto v = numbers::decimal_float(t);
     if (!v) return std::unexpected(NOT_A_NUMBER);
     if (!std::isfinite(*v)) return std::unexpected(NOT_FINITE);
-    if (*v == 0 && t.substr(0, t.find_first_of("eE")).find_first_of("123456789") != std::string_view::npos)
-        return std::unexpected(UNDERFLOW);
-    return *v == 0 ? 0.0 : *v;
+    if (*v != 0) return *v;
+    // A zero from a nonzero digit before the exponent underflowed.
+    for (char ch : t) {
+        if (ch == 'e' || ch == 'E') break;
+        if (ch >= '1' && ch <= '9') return std::unexpected(UNDERFLOW);
+    }
+    return 0.0;
 }
 
 namespace cells {

@@ -62,7 +62,7 @@ Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
     Row& r = pages_[p]->rows[row % PAGE_ROWS];
     if (r.empty() || r.back().col < col) {
         ++size_;
-        return r.emplace_back(Entry{col, std::move(cell)}).cell;
+        return r.emplace_back(col, std::move(cell)).cell;
     }
     auto it = r.begin() + (lower(r, col) - r.cbegin());
     if (it != r.end() && it->col == col) {
@@ -316,13 +316,17 @@ void Workbook::set_date_system(date::DateSystem system) {
 }
 
 void Workbook::set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value v) {
-    remove_formula(s, r, c);
-    touch_spill(s, r, c);
+    // Most stores land on no formula: then the look-up alone.
+    const Cell* old = s < sheets.size() ? sheets[s].cells.find(r, c) : nullptr;
+    if (s >= sheets.size() || (old && old->formula)) remove_formula(s, r, c);
+    // Nothing has spilled before the first recalculation.
+    if (!spills.empty() || !sheets[s].spill_anchors.empty()) touch_spill(s, r, c);
     if (v.is_empty())
         sheets[s].cells.erase(r, c);
     else
         sheets[s].cells.set(r, c, Cell(std::move(v)));
-    changed(s, r, c);
+    // A file reader stores its values before the graph holds a formula.
+    if (!graph.no_dependents()) changed(s, r, c);
 }
 
 bool Workbook::set_row_visibility(std::size_t s, std::set<std::uint32_t> hidden, std::set<std::uint32_t> filter) {

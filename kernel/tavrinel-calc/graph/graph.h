@@ -171,6 +171,8 @@ class Graph {
     bool precedent_areas(const CellKey& cell, std::vector<Area>& out) const;
     // Direct dependents of one cell, in the collection order of the walk.
     void direct_dependents(const CellKey& c, std::vector<CellKey>& out) const;
+    // Whether no cell has a dependant: then direct_dependents finds none.
+    bool no_dependents() const { return cell_dependents.empty() && column_ranges.empty() && wide.empty(); }
 
   private:
     void note_reach(const CellKey& cell, std::span<const Area> areas);
