@@ -433,19 +433,19 @@ TEST(Mask, AtTheOriginMatchesAnUnplacedMask) {
 
 namespace {
 
-// The AVX2 crossings of one edge over a band against the portable ones: halfway fractions of both
-// signs, positions on either side of the fast rounding's range, saturation,
-// NaN from an infinite slope, runs of every length and start, and clip ends
-// that hold none, some or all of the crossings.
-TEST(Crossings, FastBandPathGivesThePortableValues) {
-    if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
-    struct Case {
-        const char* name;
-        scan::Edge edge;
-        float row;  // the first sample row
-    };
+// Edges for the AVX2 crossings against the portable ones: halfway fractions
+// of both signs, positions on either side of the fast rounding's range,
+// saturation, NaN from an infinite slope, rows far down; and clip ends that
+// hold none, some or all of the crossings.
+struct CrossingCase {
+    const char* name;
+    scan::Edge edge;
+    float row;  // the first sample row
+};
+
+std::vector<CrossingCase> crossing_cases() {
     const float inf = std::numeric_limits<float>::infinity();
-    const Case cases[] = {
+    return {
         {"ordinary", {3.25f, 0.1f, 9.7f, 1, 0.37f}, 0},
         {"steep left", {40.0f, 2.0f, 3.0f, -1, -31.5f}, 2},
         {"halfway positive", {0.001953125f, 0, 16, 1, 0}, 0},   // x·256 = 0.5
@@ -458,16 +458,24 @@ TEST(Crossings, FastBandPathGivesThePortableValues) {
         {"infinite slope", {1, 0.5f, 0.5000001f, 1, inf}, 0},  // 0 · ∞ is NaN at the upper end
         {"large rows", {100, 8388608.0f, 8388620.0f, 1, 0.5f}, 8388608.0f},
     };
-    constexpr std::int32_t min = std::numeric_limits<std::int32_t>::min(),
-                           max = std::numeric_limits<std::int32_t>::max();
-    const struct {
-        std::int32_t lo, hi;
-    } clips[] = {{min, max}, {900, 2400}, {-5000, -4000}, {max, max}, {min, min}, {0, 0}};
-    for (const Case& c : cases) {
+}
+
+constexpr std::int32_t min_crossing = std::numeric_limits<std::int32_t>::min(),
+                       max_crossing = std::numeric_limits<std::int32_t>::max();
+constexpr struct {
+    std::int32_t lo, hi;
+} crossing_clips[] = {{min_crossing, max_crossing}, {900, 2400}, {-5000, -4000}, {max_crossing, max_crossing},
+                      {min_crossing, min_crossing}, {0, 0}};
+
+// The AVX2 crossings of one edge over a band against the portable ones, over
+// runs of every length and start.
+TEST(Crossings, FastBandPathGivesThePortableValues) {
+    if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
+    for (const CrossingCase& c : crossing_cases()) {
         std::vector<float> ys(48 + 8);
         for (std::size_t s = 0; s < ys.size(); ++s)
             ys[s] = c.row + static_cast<float>(s / 16) + (static_cast<float>(s % 16) + 0.5f) * 0.0625f;
-        for (const auto& clip : clips)
+        for (const auto& clip : crossing_clips)
             for (std::size_t from = 0; from < 20; ++from)
                 for (std::size_t to = from + 1; to <= 48; to += 3) {
                     std::vector<std::uint32_t> at_fast(48), at_portable(48);
@@ -491,50 +499,20 @@ TEST(Crossings, FastBandPathGivesThePortableValues) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-// The AVX2 crossings of a row against the portable ones: halfway fractions of both
-// signs, positions on either side of the fast rounding's range, saturation,
-// NaN from an infinite slope, rows far down, edges in any slots, and clip
-// ends that hold none, some or all of the crossings.
+// The AVX2 crossings of a row against the portable ones, with the edges in
+// any slots.
 TEST(Crossings, FastRowPathGivesThePortableValues) {
     if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
-    struct Case {
-        const char* name;
-        scan::Edge edge;
-        float row;  // the first sample row
-    };
-    const float inf = std::numeric_limits<float>::infinity();
-    const Case cases[] = {
-        {"ordinary", {3.25f, 0.1f, 9.7f, 1, 0.37f}, 0},
-        {"steep left", {40.0f, 2.0f, 3.0f, -1, -31.5f}, 2},
-        {"halfway positive", {0.001953125f, 0, 16, 1, 0}, 0},   // x·256 = 0.5
-        {"halfway negative", {-2.001953125f, 0, 16, 1, 0}, 0},  // x·256 = −512.5
-        {"halves by slope", {0, 0, 16, 1, 0.0625f}, 0},         // x·256 = 16·y, m + 1/2 on row 0
-        {"negative halves by slope", {0, 0, 16, -1, -0.0625f}, 0},
-        {"at the fast range", {4194303.9f, 0, 16, 1, 0.02f}, 0},  // x·256 crosses 2^30
-        {"beyond i32", {9e6f, 0, 16, 1, 1e5f}, 0},
-        {"far negative", {-9e6f, 0, 16, -1, -3e4f}, 0},
-        {"infinite slope", {1, 0.5f, 0.5000001f, 1, inf}, 0},  // 0 · ∞ is NaN at the upper end
-        {"large rows", {100, 8388608.0f, 8388620.0f, 1, 0.5f}, 8388608.0f},
-    };
-    constexpr std::int32_t min = std::numeric_limits<std::int32_t>::min(),
-                           max = std::numeric_limits<std::int32_t>::max();
-    const struct {
-        std::int32_t lo, hi;
-    } clips[] = {{min, max}, {900, 2400}, {-5000, -4000}, {max, max}, {min, min}, {0, 0}};
     // Each case's edge in slot 2 among ordinary ones, taken alone and with them.
     const std::vector<std::vector<std::uint32_t>> orders = {{2}, {2, 0, 3}, {3, 1, 0, 2}};
-    for (const Case& c : cases) {
+    for (const CrossingCase& c : crossing_cases()) {
         std::vector<float> x = {1.5f, 7.25f, c.edge.x, -3.0f}, y0 = {0, 0.5f, c.edge.y0, 1},
                            dxdy = {0.25f, -2.0f, c.edge.dxdy, 9.5f};
         for (int r = 0; r < 3; ++r) {
             float ys[16];
             for (int m = 0; m < 16; ++m)
                 ys[m] = c.row + static_cast<float>(r) + (static_cast<float>(m) + 0.5f) * 0.0625f;
-            for (const auto& clip : clips)
+            for (const auto& clip : crossing_clips)
                 for (const auto& ids : orders) {
                     std::vector<std::int32_t> fast(4 * 16, 7), portable(4 * 16, 7);
                     scan::detail::row_crossings_avx2(ys, x.data(), y0.data(), dxdy.data(), ids.data(), ids.size(),
