@@ -219,29 +219,9 @@ bool valid_xml_chars(std::string_view text) {
 
 namespace chars {
 
-namespace {
-
-constexpr std::array<bool, 128> ASCII_NAME = [] {
-    std::array<bool, 128> t{};
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
-    for (int c = '0'; c <= '9'; ++c) t[c] = true;
-    t['-'] = t['.'] = t['_'] = t[':'] = true;
-    return t;
-}();
-
-// The same over all bytes, none past ASCII in it.
-constexpr std::array<bool, 256> ASCII_NAME_BYTE = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 128; ++c) t[c] = ASCII_NAME[c];
-    return t;
-}();
-
-}  // namespace
-
 std::size_t name_char(std::string_view text, std::size_t pos) {
     auto b = static_cast<unsigned char>(text[pos]);
-    if (b < 0x80) return ASCII_NAME[b] ? 1 : 0;
+    if (b < 0x80) return ASCII_NAME_BYTE[b] ? 1 : 0;
     std::size_t next = pos;
     char32_t c = utf::next_utf8(text, next);
     bool ok = c == 0xB7 || (c >= 0x300 && c <= 0x36F) || props::is_alphabetic(c) || props::is_numeric(c);

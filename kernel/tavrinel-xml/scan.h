@@ -6,6 +6,7 @@
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,17 @@ bool valid_xml_chars(std::string_view text);
 bool valid_xml_chars_portable(std::string_view text);
 
 namespace chars {
+
+// The ASCII name characters, by byte; none past ASCII is marked, so a caller
+// taking the ASCII run itself leaves the rest to `name_end`.
+inline constexpr std::array<bool, 256> ASCII_NAME_BYTE = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+    for (int c = '0'; c <= '9'; ++c) t[c] = true;
+    t['-'] = t['.'] = t['_'] = t[':'] = true;
+    return t;
+}();
 
 // Length in bytes of the name character at `pos`, or 0 when it is none.
 // Name characters: Unicode letters and digits (Alphabetic, Numeric), "-",

@@ -61,17 +61,8 @@ std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t 
 
 // The parser's name scan, its ASCII bytes taken here: the names in a
 // sheet's cells are a letter or a few. Bytes past ASCII go to the parser.
-constexpr std::array<bool, 256> ASCII_NAME_BYTE = [] {
-    std::array<bool, 256> t{};
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
-    for (int c = '0'; c <= '9'; ++c) t[c] = true;
-    t['-'] = t['.'] = t['_'] = t[':'] = true;
-    return t;
-}();
-
 std::size_t scan_name(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && ASCII_NAME_BYTE[static_cast<unsigned char>(text[pos])]) ++pos;
+    while (pos < text.size() && tavrinel_xml::chars::ASCII_NAME_BYTE[static_cast<unsigned char>(text[pos])]) ++pos;
     if (pos == text.size() || static_cast<unsigned char>(text[pos]) < 0x80) return pos;
     return tavrinel_xml::chars::name_end(text, pos);
 }
