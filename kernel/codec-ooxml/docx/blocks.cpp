@@ -134,12 +134,6 @@ bool append_range_marker(const tavrinel_xml::Element& e, std::vector<Inline>& ou
     return true;
 }
 
-std::optional<Inline> range_marker(const tavrinel_xml::Element& e) {
-    std::vector<Inline> one;
-    if (!append_range_marker(e, one)) return std::nullopt;
-    return std::move(one.front());
-}
-
 const tavrinel_xml::Element* alternate_branch(const tavrinel_xml::Element& alternate) {
     for (const auto& choice : alternate.children_named("mc:Choice"))
         if (accepted(choice.attr("Requires").value_or(""))) return &choice;

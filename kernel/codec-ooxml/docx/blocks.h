@@ -20,8 +20,8 @@ void read_blocks(const tavrinel_xml::Element& container, Ctx& ctx, std::vector<t
 
 std::pair<tavrinel_text_model::Block, const tavrinel_xml::Element*> read_paragraph(const tavrinel_xml::Element& p,
                                                                                    Ctx& ctx);
-std::optional<tavrinel_text_model::Inline> range_marker(const tavrinel_xml::Element& e);
-// The same appended to `out`; false, and nothing appended, when it is none.
+// The bookmark or comment range marker of `e` appended to `out`; false, and
+// nothing appended, when it is none.
 bool append_range_marker(const tavrinel_xml::Element& e, std::vector<tavrinel_text_model::Inline>& out);
 // The accepted "mc:Choice", else the "mc:Fallback", of an "mc:AlternateContent".
 const tavrinel_xml::Element* alternate_branch(const tavrinel_xml::Element& alternate);

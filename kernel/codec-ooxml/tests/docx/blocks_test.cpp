@@ -17,6 +17,13 @@ std::string texts(const std::vector<Block>& blocks) {
     return out;
 }
 
+// The marker `e` gives, if any.
+std::optional<Inline> range_marker(const tavrinel_xml::Element& e) {
+    std::vector<Inline> one;
+    if (!codec_ooxml::docx::append_range_marker(e, one)) return std::nullopt;
+    return std::move(one.front());
+}
+
 const std::string P1 = "<w:p><w:r><w:t>one</w:t></w:r></w:p>";
 const std::string P3 = "<w:p><w:r><w:t>three</w:t></w:r></w:p>";
 const std::string BREAK =
@@ -93,13 +100,12 @@ TEST(Blocks, BookmarkIds) {
     };
     for (const auto& [id, made] : cases) {
         const auto e = snippets::element("<w:bookmarkStart w:id=\"" + id + "\" w:name=\"n\"/>");
-        EXPECT_EQ(codec_ooxml::docx::range_marker(e).has_value(), made) << id;
+        EXPECT_EQ(range_marker(e).has_value(), made) << id;
     }
-    EXPECT_EQ(codec_ooxml::docx::range_marker(snippets::element("<w:bookmarkStart w:id=\"+7\" w:name=\"\"/>")),
+    EXPECT_EQ(range_marker(snippets::element("<w:bookmarkStart w:id=\"+7\" w:name=\"\"/>")),
               Inline(Inline::BookmarkStart{7, ""}));
-    EXPECT_FALSE(codec_ooxml::docx::range_marker(snippets::element("<w:bookmarkStart w:id=\"1\"/>")));
-    EXPECT_EQ(codec_ooxml::docx::range_marker(snippets::element("<w:commentRangeEnd w:id=\"x y\"/>")),
-              Inline(Inline::CommentEnd{"x y"}));
+    EXPECT_FALSE(range_marker(snippets::element("<w:bookmarkStart w:id=\"1\"/>")));
+    EXPECT_EQ(range_marker(snippets::element("<w:commentRangeEnd w:id=\"x y\"/>")), Inline(Inline::CommentEnd{"x y"}));
 }
 
 TEST(Blocks, MarkupCompatibilityChoice) {
