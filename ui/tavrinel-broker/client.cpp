@@ -1,5 +1,10 @@
 #include "tavrinel-broker/client.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <sstream>
 
 #include "tavrinel-base/try.h"
@@ -120,6 +125,30 @@ void EventQueue::close_receiver() {
     events_.clear();
 }
 
+// A private futex on the slot's state word: one wait and at most one wake
+// per reply (a condition variable's waiter always wakes its mutex again).
+void Client::Slot::finish() {
+    if (state.exchange(DONE, std::memory_order_acq_rel) == SLEEPING)
+        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+bool Client::Slot::wait_until(std::chrono::steady_clock::time_point deadline) {
+    std::uint32_t seen = EMPTY;
+    if (state.compare_exchange_strong(seen, SLEEPING, std::memory_order_acquire)) seen = SLEEPING;
+    while (seen != DONE) {
+        auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) break;
+        auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
+        timespec wait{static_cast<time_t>(secs.count()),
+                      static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - secs).count())};
+        // Returns at once when the state is no longer SLEEPING; spurious
+        // returns and signals just go round again.
+        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&state), FUTEX_WAIT_PRIVATE, SLEEPING, &wait, nullptr, 0);
+        seen = state.load(std::memory_order_acquire);
+    }
+    return state.load(std::memory_order_acquire) == DONE;
+}
+
 Client::Client(Conn conn)
     : closer_(std::move(conn.closer)),
       pending_(std::make_shared<Pending>()),
@@ -152,9 +181,8 @@ void Client::read_loop(Reader reader, std::shared_ptr<Pending> pending, std::sha
                 }
             }
             if (slot) {
-                std::lock_guard guard(slot->mutex);
                 slot->reply = std::move(reply->response);
-                slot->ready.notify_all();
+                slot->finish();
             }
         } else if (auto* event = std::get_if<Event>(&message->value)) {
             if (!events->push(std::move(*event))) break;
@@ -168,11 +196,7 @@ void Client::read_loop(Reader reader, std::shared_ptr<Pending> pending, std::sha
         std::lock_guard guard(pending->mutex);
         left.swap(pending->slots);
     }
-    for (auto& [id, slot] : left) {
-        std::lock_guard guard(slot->mutex);
-        slot->released = true;
-        slot->ready.notify_all();
-    }
+    for (auto& [id, slot] : left) slot->finish();
     events->close_sender();
 }
 
@@ -197,11 +221,8 @@ std::expected<Response, Error> Client::call(Request request) {
             return std::unexpected(written.error());
         }
     }
-    std::unique_lock guard(slot->mutex);
-    bool answered =
-        slot->ready.wait_for(guard, CALL_TIMEOUT, [&] { return slot->reply.has_value() || slot->released; });
-    if (answered && slot->reply) return std::move(*slot->reply);
-    guard.unlock();
+    if (slot->wait_until(std::chrono::steady_clock::now() + CALL_TIMEOUT) && slot->reply)
+        return std::move(*slot->reply);
     // A reply after this is discarded by the reader.
     forget();
     return std::unexpected(other(std::string(TEXT_NO_RESPONSE)));

@@ -4,7 +4,6 @@
 // thread routes replies to their callers and queues the broker's events.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -77,11 +76,16 @@ class Client {
                                                                  Wake wake = nullptr);
 
   private:
+    // A caller's wait for its reply: the reader fills `reply` (or leaves it
+    // empty when the connection ended), then marks the slot done, and makes
+    // the wake-up call only when the caller already sleeps.
     struct Slot {
-        std::mutex mutex;
-        std::condition_variable ready;
+        static constexpr std::uint32_t EMPTY = 0, SLEEPING = 1, DONE = 2;
+        std::atomic<std::uint32_t> state{EMPTY};
         std::optional<Response> reply;
-        bool released = false;
+        void finish();
+        // True once done, false when the deadline passed first.
+        bool wait_until(std::chrono::steady_clock::time_point deadline);
     };
     struct Pending {
         std::mutex mutex;

@@ -183,7 +183,7 @@ Handled dispatch(const std::shared_ptr<State>& state_ptr, const Config& config, 
                 if (!*removed) return {reply::Ok{}, {}};
                 return {reply::Ok{}, event::RecentChanged{}};
             } else if constexpr (std::is_same_v<T, request::Ping>) {
-                return {reply::Pong{process_id()}, {}};
+                return {reply::Pong{state.pid}, {}};
             } else if constexpr (std::is_same_v<T, request::Activated>) {
                 auto guard = lock(state);
                 ++state.activation_clock;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tavrinel-broker/error.h"
+#include "tavrinel-broker/paths.h"
 #include "tavrinel-broker/process.h"
 #include "tavrinel-broker/proto.h"
 #include "tavrinel-broker/recent.h"
@@ -74,6 +75,8 @@ struct State {
     std::uint64_t activation_clock = 0;
     std::uint64_t generation = 0;
     bool stopping = false;
+    // Taken once: every Ping answers with it.
+    std::uint32_t pid = process_id();
     std::mutex mutex;
 };
 

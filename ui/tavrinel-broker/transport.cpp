@@ -1,11 +1,13 @@
 #include "tavrinel-broker/transport.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -81,15 +83,42 @@ Handle::~Handle() {
     if (fd >= 0) ::close(fd);
 }
 
-std::expected<std::size_t, Error> Reader::read(std::span<std::uint8_t> buffer) {
+std::expected<std::size_t, Error> Reader::receive(std::span<std::uint8_t> buffer) {
     for (;;) {
         if (handle_->closed.load(std::memory_order_acquire)) return 0;
+        // Sleep in poll, not in recv: a sleeping recv is also woken each time
+        // the peer takes in what we sent, and goes back to sleep for nothing,
+        // while poll for input ignores that.
+        pollfd ready{handle_->fd, POLLIN, 0};
+        if (::poll(&ready, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(os_error("poll", errno));
+        }
         ssize_t got = ::recv(handle_->fd, buffer.data(), buffer.size(), 0);
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno == EINTR) continue;
         if (errno == ECONNRESET) return 0;
         return std::unexpected(os_error("recv", errno));
     }
+}
+
+std::expected<std::size_t, Error> Reader::read(std::span<std::uint8_t> buffer) {
+    // A closed connection reads as ended even with bytes still held.
+    if (handle_->closed.load(std::memory_order_acquire)) return 0;
+    if (buffer.empty()) return 0;
+    if (begin_ == end_) {
+        // A large read goes straight into the caller's buffer.
+        if (buffer.size() >= AHEAD) return receive(buffer);
+        if (!ahead_) ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(AHEAD);
+        TAVRINEL_LET(got, receive({ahead_.get(), AHEAD}));
+        begin_ = 0;
+        end_ = got;
+        if (got == 0) return 0;
+    }
+    std::size_t n = std::min(buffer.size(), end_ - begin_);
+    std::memcpy(buffer.data(), ahead_.get() + begin_, n);
+    begin_ += n;
+    return n;
 }
 
 std::expected<std::size_t, Error> Writer::write(std::span<const std::uint8_t> bytes) {

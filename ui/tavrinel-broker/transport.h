@@ -30,6 +30,8 @@ struct Handle {
     ~Handle();
 };
 
+// Reads ahead into a small buffer of its own, so a frame's length and a
+// short body cost one receive, not two.
 class Reader final : public Readable {
   public:
     explicit Reader(std::shared_ptr<Handle> handle) : handle_(std::move(handle)) {}
@@ -37,7 +39,13 @@ class Reader final : public Readable {
     std::expected<std::size_t, Error> read(std::span<std::uint8_t> buffer) override;
 
   private:
+    static constexpr std::size_t AHEAD = 4096;
+    std::expected<std::size_t, Error> receive(std::span<std::uint8_t> buffer);
+
     std::shared_ptr<Handle> handle_;
+    std::unique_ptr<std::uint8_t[]> ahead_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
 };
 
 class Writer final : public Writable {

@@ -114,6 +114,9 @@ std::expected<std::optional<std::string>, Error> In::opt_str() {
 }
 
 Out::Out(bool framed) : start_(framed ? 4 : 0) {
+    // Most messages fit, so a frame is one allocation rather than a string of
+    // regrowths from four bytes.
+    bytes_.reserve(64);
     bytes_.resize(start_);
 }
 

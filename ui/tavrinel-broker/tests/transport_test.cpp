@@ -106,6 +106,23 @@ TEST(Closer, EndsABlockedReadAndBreaksLaterWrites) {
     ::close(client);
 }
 
+TEST(Closer, EndsReadingEvenWithBytesAlreadyReadAhead) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    Conn conn = adopt_connection(fds[0]);
+    const std::uint8_t sent[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(::send(fds[1], sent, sizeof sent, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof sent));
+    std::uint8_t first[3];
+    ASSERT_EQ(conn.reader.read(first).value(), 3u);
+    EXPECT_EQ(first[2], 3);
+    std::uint8_t next[2];
+    ASSERT_EQ(conn.reader.read(next).value(), 2u);
+    EXPECT_EQ(next[0], 4);
+    conn.closer();
+    EXPECT_EQ(conn.reader.read(next).value(), 0u);
+    ::close(fds[1]);
+}
+
 TEST(Closer, ABlockedWriteEndsWithBrokenPipe) {
     Broker b;
     auto listener = listen(b.address);
