@@ -27,7 +27,9 @@ void Builder::flush() {
     if (!inlines.empty())
         if (auto* t = inlines.back().as<Inline::Text>())
             while (t->text.ends_with(' ')) t->text.pop_back();
-    current->mark = char_props();
+    CharProps& mark = current->mark;
+    mark = CharProps{};
+    fill(mark, shapes_[props_index()]);
     current = nullptr;
 }
 
@@ -41,6 +43,19 @@ const CharProps& Builder::char_props() {
     return empty_runs_[props_index()].props;
 }
 
+void Builder::fill(CharProps& c, const Shape& s) {
+    // Written from the literal: a copy of another set's names costs more.
+    static constexpr char TIMES[] = "Times New Roman";
+    styles::FontSet& fonts = c.fonts.emplace();
+    fonts.ascii.emplace(TIMES, sizeof TIMES - 1);
+    fonts.high_ansi.emplace(TIMES, sizeof TIMES - 1);
+    fonts.complex.emplace(TIMES, sizeof TIMES - 1);
+    c.size = Length{s.size};
+    c.bold = s.bold;
+    c.italic = s.italic;
+    c.underline = s.underline;
+}
+
 uint64_t Builder::props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline) {
     const uint64_t heading = heading_size ? (uint64_t{*heading_size} << 1 | 1) : 0;
     return heading << 3 | uint64_t{bold} << 2 | uint64_t{italic} << 1 | uint64_t{underline};
@@ -48,25 +63,25 @@ uint64_t Builder::props_key(const std::optional<uint32_t>& heading_size, bool bo
 
 uint32_t Builder::props_index() {
     const uint64_t key = props_key(heading_size, bold > 0, italic > 0, underline > 0);
-    if (last_key_.first == key) return last_key_.second;
+    auto& recent = recent_[key & 15];
+    if (recent.first == key) return recent.second;
     auto known = std::find_if(props_of_key_.begin(), props_of_key_.end(),
                               [&](const std::pair<uint64_t, uint32_t>& k) { return k.first == key; });
     if (known == props_of_key_.end()) {
+        const Shape shape{heading_size ? static_cast<int64_t>(*heading_size) * HALF_POINT : DEFAULT_SIZE,
+                          bold > 0 || heading_size.has_value(), italic > 0, underline > 0};
         CharProps c;
-        styles::FontSet fonts;
-        fonts.ascii = fonts.high_ansi = fonts.complex = "Times New Roman";
-        c.fonts = std::move(fonts);
-        c.size = Length{heading_size ? static_cast<int64_t>(*heading_size) * HALF_POINT : DEFAULT_SIZE};
-        c.bold = bold > 0 || heading_size.has_value();
-        c.italic = italic > 0;
-        c.underline = underline > 0;
+        fill(c, shape);
         const auto same = std::find_if(empty_runs_.begin(), empty_runs_.end(),
                                        [&](const Inline::Text& run) { return run.props == c; });
         const auto index = static_cast<uint32_t>(same - empty_runs_.begin());
-        if (same == empty_runs_.end()) empty_runs_.push_back(Inline::Text{{}, std::move(c)});
+        if (same == empty_runs_.end()) {
+            empty_runs_.push_back(Inline::Text{{}, std::move(c)});
+            shapes_.push_back(shape);
+        }
         known = props_of_key_.insert(props_of_key_.end(), {key, index});
     }
-    last_key_ = *known;
+    recent = *known;
     return known->second;
 }
 
@@ -108,9 +123,10 @@ void Builder::take_runs() {
         if (r.props == LINE_BREAK) {
             inlines.emplace_back(Inline::Break{BreakType::Line, {}});
         } else {
-            // Copied from an empty run of the same properties, then filled
-            // in place: the properties are copied once and never moved.
-            auto& run = std::get<Inline::Text>(inlines.emplace_back(empty_runs_[r.props]).value);
+            // A default inline is an empty text, filled in place: the
+            // properties are written once and never moved.
+            auto& run = std::get<Inline::Text>(inlines.emplace_back().value);
+            fill(run.props, shapes_[r.props]);
             run.text.assign(run_text_, begin, r.end - begin);
         }
         begin = r.end;

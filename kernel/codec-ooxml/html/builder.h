@@ -5,6 +5,7 @@
 
 #include "tavrinel-text-model/content.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -78,8 +79,22 @@ struct Builder {
     // properties share one. Runs mostly share one state, so a set is built
     // only for a state not met.
     std::vector<tavrinel_text_model::Inline::Text> empty_runs_;
+    // What each of those sets holds besides defaults: a run or mark is
+    // filled from it, cheaper than copying the whole set.
+    struct Shape {
+        int64_t size;
+        bool bold, italic, underline;
+    };
+    std::vector<Shape> shapes_;
+    static void fill(tavrinel_text_model::CharProps& c, const Shape& s);
     std::vector<std::pair<uint64_t, uint32_t>> props_of_key_;
-    std::pair<uint64_t, uint32_t> last_key_{NO_KEY, 0};
+    // The last state met for each set of inline flags (the key's low four
+    // bits): texts mostly alternate between a few states.
+    std::array<std::pair<uint64_t, uint32_t>, 16> recent_ = [] {
+        std::array<std::pair<uint64_t, uint32_t>, 16> r;
+        r.fill({NO_KEY, 0});
+        return r;
+    }();
     uint32_t props_index();
 
     // The open paragraph's runs, kept aside until it closes so that each

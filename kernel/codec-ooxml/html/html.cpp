@@ -124,37 +124,44 @@ bool folded_space(char32_t c) {
 // or not, to one space.
 void decode_folding_into(std::string& out, std::string_view text) {
     out.reserve(out.size() + text.size());
+    const size_t n = text.size();
     bool in_run = false;
+    size_t copied = 0;  // text before it is in `out`
     size_t i = 0;
-    while (i < text.size()) {
-        size_t stop = i;
-        while (stop < text.size() && !FOLD_STOPS[static_cast<unsigned char>(text[stop])]) ++stop;
-        if (stop > i) {
-            out.append(text, i, stop - i);
-            in_run = false;
-        }
-        if (stop == text.size()) break;
-        if (text[stop] != '&') {
-            if (!in_run) out += ' ';
-            in_run = true;
-            i = stop + 1;
+    while (true) {
+        const size_t from = i;
+        while (i < n && !FOLD_STOPS[static_cast<unsigned char>(text[i])]) ++i;
+        if (i > from) in_run = false;
+        if (i == n) break;
+        // A lone space between words stays as it is: copied with the words
+        // around it, not a piece at a time.
+        if (text[i] == ' ' && !in_run && i + 1 < n && !FOLD_STOPS[static_cast<unsigned char>(text[i + 1])]) {
+            ++i;
             continue;
         }
-        const auto ref = reference_at(text, stop);
+        out.append(text, copied, i - copied);
+        if (text[i] != '&') {
+            if (!in_run) out += ' ';
+            in_run = true;
+            copied = ++i;
+            continue;
+        }
+        const auto ref = reference_at(text, i);
         if (!ref) {
             out += '&';
             in_run = false;
-            i = stop + 1;
+            copied = ++i;
         } else if (folded_space(ref->code)) {
             if (!in_run) out += ' ';
             in_run = true;
-            i = ref->end;
+            copied = i = ref->end;
         } else {
             tavrinel_unicode::utf::append_utf8(out, ref->code);
             in_run = false;
-            i = ref->end;
+            copied = i = ref->end;
         }
     }
+    out.append(text, copied, n - copied);
 }
 
 bool space(char c) {
