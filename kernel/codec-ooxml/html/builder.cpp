@@ -56,15 +56,7 @@ void Builder::fill(CharProps& c, const Shape& s) {
     c.underline = s.underline;
 }
 
-uint64_t Builder::props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline) {
-    const uint64_t heading = heading_size ? (uint64_t{*heading_size} << 1 | 1) : 0;
-    return heading << 3 | uint64_t{bold} << 2 | uint64_t{italic} << 1 | uint64_t{underline};
-}
-
-uint32_t Builder::props_index() {
-    const uint64_t key = props_key(heading_size, bold > 0, italic > 0, underline > 0);
-    auto& recent = recent_[key & 15];
-    if (recent.first == key) return recent.second;
+uint32_t Builder::props_index(uint64_t key) {
     auto known = std::find_if(props_of_key_.begin(), props_of_key_.end(),
                               [&](const std::pair<uint64_t, uint32_t>& k) { return k.first == key; });
     if (known == props_of_key_.end()) {
@@ -81,7 +73,7 @@ uint32_t Builder::props_index() {
         }
         known = props_of_key_.insert(props_of_key_.end(), {key, index});
     }
-    recent = *known;
+    recent_[key & 15] = *known;
     return known->second;
 }
 
@@ -90,6 +82,13 @@ void Builder::add_text(std::string_view text) {
     const uint32_t props = props_index();
     if (runs_.empty() || runs_.back().props != props) runs_.push_back({props, run_text_.size()});
     run_text_ += text;
+    runs_.back().end = run_text_.size();
+}
+
+void Builder::add_buffered(size_t from) {
+    if (!current) open(NO_ALIGNMENT, !tables.empty());
+    const uint32_t props = props_index();
+    if (runs_.empty() || runs_.back().props != props) runs_.push_back({props, from});
     runs_.back().end = run_text_.size();
 }
 

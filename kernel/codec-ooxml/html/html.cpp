@@ -54,27 +54,43 @@ constexpr uint64_t packed(std::string_view name) {
 }
 
 struct PackedEntity {
-    uint64_t name;
+    uint64_t name;  // 0 for a free slot
     char32_t code;
 };
-// The table by packed name, for a binary search.
-constexpr auto SORTED_ENTITIES = [] {
-    std::array<PackedEntity, std::size(ENTITIES)> sorted{};
-    for (size_t k = 0; k < std::size(ENTITIES); ++k) sorted[k] = {packed(ENTITIES[k].name), ENTITIES[k].code};
-    std::sort(sorted.begin(), sorted.end(),
-              [](const PackedEntity& a, const PackedEntity& b) { return a.name < b.name; });
-    return sorted;
+// The table by packed name, open-addressed: a name goes in the slot a
+// multiply of its packed form picks, or the next free one after it.
+constexpr size_t ENTITY_SLOTS = 256;
+constexpr size_t slot_of(uint64_t key) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 56);
+}
+constexpr auto ENTITY_TABLE = [] {
+    std::array<PackedEntity, ENTITY_SLOTS> table{};
+    for (const Entity& e : ENTITIES) {
+        size_t s = slot_of(packed(e.name));
+        while (table[s].name != 0) s = (s + 1) % ENTITY_SLOTS;
+        table[s] = {packed(e.name), e.code};
+    }
+    return table;
 }();
 static_assert(std::ranges::all_of(ENTITIES, [](const Entity& e) { return e.name.size() <= LONGEST_ENTITY; }));
+static_assert(std::size(ENTITIES) < ENTITY_SLOTS);
 
 std::optional<char32_t> named_entity(std::string_view name) {
-    if (name.size() > LONGEST_ENTITY) return std::nullopt;
+    // An empty name would pack to a free slot's 0.
+    if (name.empty() || name.size() > LONGEST_ENTITY) return std::nullopt;
     const uint64_t key = packed(name);
-    const auto it = std::lower_bound(SORTED_ENTITIES.begin(), SORTED_ENTITIES.end(), key,
-                                     [](const PackedEntity& e, uint64_t k) { return e.name < k; });
-    if (it == SORTED_ENTITIES.end() || it->name != key) return std::nullopt;
-    return it->code;
+    for (size_t s = slot_of(key);; s = (s + 1) % ENTITY_SLOTS) {
+        if (ENTITY_TABLE[s].name == key) return ENTITY_TABLE[s].code;
+        if (ENTITY_TABLE[s].name == 0) return std::nullopt;
+    }
 }
+
+// The bytes a reference's name or number runs over.
+constexpr auto REFERENCE_BYTES = [] {
+    std::array<bool, 256> in{};
+    for (int c = 0; c < 256; ++c) in[c] = c == '#' || is_alnum(static_cast<char>(c));
+    return in;
+}();
 
 // The character reference at `amp` (an "&"): its code point and where it
 // ends, past an optional ";".
@@ -84,7 +100,7 @@ struct Reference {
 };
 std::optional<Reference> reference_at(std::string_view text, size_t amp) {
     size_t end = amp + 1;
-    while (end < text.size() && (text[end] == '#' || is_alnum(text[end]))) ++end;
+    while (end < text.size() && REFERENCE_BYTES[static_cast<unsigned char>(text[end])]) ++end;
     const std::string_view run = text.substr(amp + 1, end - amp - 1);
     std::optional<char32_t> c;
     if (!run.empty() && run.front() != '#') {
@@ -408,7 +424,6 @@ class Walk {
   private:
     Builder b_;
     uint32_t pre_ = 0;
-    std::string text_;  // reused for every text run
 
     void open(std::optional<styles::Alignment> a) { b_.open(code(a), !b_.tables.empty()); }
     // Most block tags carry no attributes at all.
@@ -424,20 +439,30 @@ class Walk {
 };
 
 void Walk::on_text(std::string_view raw) {
-    std::string& text = text_;
-    text.clear();
+    // Decoded straight into the paragraph's text; what is not kept is cut
+    // off again.
+    const bool had_inlines = b_.has_inlines();
+    const bool word_start = !b_.current || b_.at_word_start();
+    std::string& buffer = b_.text_buffer();
+    const size_t from = buffer.size();
     if (pre_ == 0)
-        decode_folding_into(text, raw);
+        decode_folding_into(buffer, raw);
     else
-        decode_entities_into(text, raw);
-    if (text.empty()) return;
-    if (text == " " && !b_.has_inlines()) return;
+        decode_entities_into(buffer, raw);
+    const size_t size = buffer.size() - from;
+    if (size == 0) return;
+    if (size == 1 && buffer[from] == ' ' && !had_inlines) {
+        buffer.resize(from);
+        return;
+    }
     if (!b_.current) open(std::nullopt);
-    std::string_view add = text;
-    if (b_.at_word_start())
-        while (add.starts_with(' ')) add.remove_prefix(1);
-    if (add.empty()) return;
-    b_.add_text(add);
+    if (word_start) {
+        size_t spaces = 0;
+        while (spaces < size && buffer[from + spaces] == ' ') ++spaces;
+        buffer.erase(from, spaces);
+        if (spaces == size) return;
+    }
+    b_.add_buffered(from);
 }
 
 void Walk::on_start(Tag tag, std::string_view raw_attrs) {
