@@ -180,8 +180,14 @@ void decode_folding_into(std::string& out, std::string_view text) {
     out.append(text, copied, n - copied);
 }
 
+constexpr auto SPACES = [] {
+    std::array<bool, 256> in{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v'}) in[c] = true;
+    return in;
+}();
+
 bool space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    return SPACES[static_cast<unsigned char>(c)];
 }
 
 std::string_view trim(std::string_view s) {
@@ -346,7 +352,7 @@ void tokens(std::string_view html, Sink& sink) {
             break;
         }
         if (lt > pos) sink.on_text(html.substr(pos, lt - pos));
-        if (html.substr(lt).starts_with("<!--")) {
+        if (lt + 1 < html.size() && html[lt + 1] == '!' && html.substr(lt).starts_with("<!--")) {
             const size_t close = html.find("-->", lt + 4);
             if (close == std::string_view::npos) break;
             pos = close + 3;
