@@ -124,7 +124,7 @@ void Builder::take_runs() {
         } else {
             // A default inline is an empty text, filled in place: the
             // properties are written once and never moved.
-            auto& run = std::get<Inline::Text>(inlines.emplace_back().value);
+            auto& run = std::get<Inline::Text>(inlines.emplace_back(std::in_place_type<Inline::Text>).value);
             fill(run.props, shapes_[r.props]);
             run.text.assign(run_text_, begin, r.end - begin);
         }
