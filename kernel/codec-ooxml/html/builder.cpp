@@ -29,7 +29,7 @@ void Builder::flush() {
             while (t->text.ends_with(' ')) t->text.pop_back();
     CharProps& mark = current->mark;
     mark = CharProps{};
-    fill(mark, shapes_[props_index()]);
+    fill(mark, recipes_[props_index()]);
     current = nullptr;
 }
 
@@ -43,7 +43,7 @@ const CharProps& Builder::char_props() {
     return empty_runs_[props_index()].props;
 }
 
-void Builder::fill(CharProps& c, const Shape& s) {
+void Builder::fill(CharProps& c, const Recipe& s) {
     // Written from the literal: a copy of another set's names costs more.
     static constexpr char TIMES[] = "Times New Roman";
     styles::FontSet& fonts = c.fonts.emplace();
@@ -60,16 +60,16 @@ uint32_t Builder::props_index(uint64_t key) {
     auto known = std::find_if(props_of_key_.begin(), props_of_key_.end(),
                               [&](const std::pair<uint64_t, uint32_t>& k) { return k.first == key; });
     if (known == props_of_key_.end()) {
-        const Shape shape{heading_size ? static_cast<int64_t>(*heading_size) * HALF_POINT : DEFAULT_SIZE,
-                          bold > 0 || heading_size.has_value(), italic > 0, underline > 0};
+        const Recipe recipe{heading_size ? static_cast<int64_t>(*heading_size) * HALF_POINT : DEFAULT_SIZE,
+                            bold > 0 || heading_size.has_value(), italic > 0, underline > 0};
         CharProps c;
-        fill(c, shape);
+        fill(c, recipe);
         const auto same = std::find_if(empty_runs_.begin(), empty_runs_.end(),
                                        [&](const Inline::Text& run) { return run.props == c; });
         const auto index = static_cast<uint32_t>(same - empty_runs_.begin());
         if (same == empty_runs_.end()) {
             empty_runs_.push_back(Inline::Text{{}, std::move(c)});
-            shapes_.push_back(shape);
+            recipes_.push_back(recipe);
         }
         known = props_of_key_.insert(props_of_key_.end(), {key, index});
     }
@@ -125,7 +125,7 @@ void Builder::take_runs() {
             // A default inline is an empty text, filled in place: the
             // properties are written once and never moved.
             auto& run = std::get<Inline::Text>(inlines.emplace_back(std::in_place_type<Inline::Text>).value);
-            fill(run.props, shapes_[r.props]);
+            fill(run.props, recipes_[r.props]);
             run.text.assign(run_text_, begin, r.end - begin);
         }
         begin = r.end;
