@@ -27,9 +27,7 @@ void Builder::flush() {
     if (!inlines.empty())
         if (auto* t = inlines.back().as<Inline::Text>())
             while (t->text.ends_with(' ')) t->text.pop_back();
-    CharProps& mark = current->mark;
-    mark = CharProps{};
-    fill(mark, recipes_[props_index()]);
+    current->mark = char_props();
     current = nullptr;
 }
 
@@ -43,34 +41,22 @@ const CharProps& Builder::char_props() {
     return empty_runs_[props_index()].props;
 }
 
-void Builder::fill(CharProps& c, const Recipe& s) {
-    // Written from the literal: a copy of another set's names costs more.
-    static constexpr char TIMES[] = "Times New Roman";
-    styles::FontSet& fonts = c.fonts.emplace();
-    fonts.ascii.emplace(TIMES, sizeof TIMES - 1);
-    fonts.high_ansi.emplace(TIMES, sizeof TIMES - 1);
-    fonts.complex.emplace(TIMES, sizeof TIMES - 1);
-    c.size = Length{s.size};
-    c.bold = s.bold;
-    c.italic = s.italic;
-    c.underline = s.underline;
-}
-
 uint32_t Builder::props_index(uint64_t key) {
     auto known = std::find_if(props_of_key_.begin(), props_of_key_.end(),
                               [&](const std::pair<uint64_t, uint32_t>& k) { return k.first == key; });
     if (known == props_of_key_.end()) {
-        const Recipe recipe{heading_size ? static_cast<int64_t>(*heading_size) * HALF_POINT : DEFAULT_SIZE,
-                            bold > 0 || heading_size.has_value(), italic > 0, underline > 0};
         CharProps c;
-        fill(c, recipe);
+        styles::FontSet fonts;
+        fonts.ascii = fonts.high_ansi = fonts.complex = "Times New Roman";
+        c.fonts = std::move(fonts);
+        c.size = Length{heading_size ? static_cast<int64_t>(*heading_size) * HALF_POINT : DEFAULT_SIZE};
+        c.bold = bold > 0 || heading_size.has_value();
+        c.italic = italic > 0;
+        c.underline = underline > 0;
         const auto same = std::find_if(empty_runs_.begin(), empty_runs_.end(),
                                        [&](const Inline::Text& run) { return run.props == c; });
         const auto index = static_cast<uint32_t>(same - empty_runs_.begin());
-        if (same == empty_runs_.end()) {
-            empty_runs_.push_back(Inline::Text{{}, std::move(c)});
-            recipes_.push_back(recipe);
-        }
+        if (same == empty_runs_.end()) empty_runs_.push_back(Inline::Text{{}, std::move(c)});
         known = props_of_key_.insert(props_of_key_.end(), {key, index});
     }
     recent_[key & 15] = *known;
@@ -120,12 +106,15 @@ void Builder::take_runs() {
     size_t begin = 0;
     for (const Run& r : runs_) {
         if (r.props == LINE_BREAK) {
-            inlines.emplace_back(Inline::Break{BreakType::Line, {}});
+            // Copied too, for the same reason.
+            static const Inline::Break LINE{BreakType::Line, {}};
+            inlines.emplace_back(LINE);
         } else {
-            // A default inline is an empty text, filled in place: the
-            // properties are written once and never moved.
-            auto& run = std::get<Inline::Text>(inlines.emplace_back(std::in_place_type<Inline::Text>).value);
-            fill(run.props, recipes_[r.props]);
+            // Copied from an empty run of the same properties, then filled
+            // in place: the properties are copied once and never moved. A
+            // copy writes only what the set holds; building a run afresh
+            // zeroes the whole record first, fewer instructions but slower.
+            auto& run = std::get<Inline::Text>(inlines.emplace_back(empty_runs_[r.props]).value);
             run.text.assign(run_text_, begin, r.end - begin);
         }
         begin = r.end;

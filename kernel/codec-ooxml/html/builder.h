@@ -87,14 +87,6 @@ struct Builder {
     // properties share one. Runs mostly share one state, so a set is built
     // only for a state not met.
     std::vector<tavrinel_text_model::Inline::Text> empty_runs_;
-    // What each of those sets holds besides defaults: a run or mark is
-    // filled from it, cheaper than copying the whole set.
-    struct Recipe {
-        int64_t size;
-        bool bold, italic, underline;
-    };
-    std::vector<Recipe> recipes_;
-    static void fill(tavrinel_text_model::CharProps& c, const Recipe& s);
     std::vector<std::pair<uint64_t, uint32_t>> props_of_key_;
     // The last state met for each set of inline flags (the key's low four
     // bits): texts mostly alternate between a few states.
