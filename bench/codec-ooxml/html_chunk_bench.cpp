@@ -6,6 +6,7 @@
 #include "codec-ooxml/html/html.h"
 #include "peers.h"
 
+#include <malloc.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,18 @@ int main() {
     }
     std::printf("html chunk import: %.1f MB, %zu blocks: median %.1f ms of %d\n", html.size() / 1e6, blocks,
                 docx_peers::median(times), ROUNDS);
+    // The same rounds with freed memory kept, as the parse worker keeps it:
+    // above, each round faults in the pages of its result afresh.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    codec_ooxml::html::chunk_blocks(bytes, "word/chunk.html");
+    times.clear();
+    for (int round = 0; round < ROUNDS; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto out = codec_ooxml::html::chunk_blocks(bytes, "word/chunk.html");
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("html chunk import, freed memory kept: median %.1f ms of %d\n", docx_peers::median(times), ROUNDS);
     if (no_peers) return 0;
 
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavrinel-html-bench";

@@ -41,14 +41,7 @@ const CharProps& Builder::char_props() {
     return empty_runs_[props_index()].props;
 }
 
-uint64_t Builder::props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline) {
-    const uint64_t heading = heading_size ? (uint64_t{*heading_size} << 1 | 1) : 0;
-    return heading << 3 | uint64_t{bold} << 2 | uint64_t{italic} << 1 | uint64_t{underline};
-}
-
-uint32_t Builder::props_index() {
-    const uint64_t key = props_key(heading_size, bold > 0, italic > 0, underline > 0);
-    if (last_key_.first == key) return last_key_.second;
+uint32_t Builder::props_index(uint64_t key) {
     auto known = std::find_if(props_of_key_.begin(), props_of_key_.end(),
                               [&](const std::pair<uint64_t, uint32_t>& k) { return k.first == key; });
     if (known == props_of_key_.end()) {
@@ -66,7 +59,7 @@ uint32_t Builder::props_index() {
         if (same == empty_runs_.end()) empty_runs_.push_back(Inline::Text{{}, std::move(c)});
         known = props_of_key_.insert(props_of_key_.end(), {key, index});
     }
-    last_key_ = *known;
+    recent_[key & 15] = *known;
     return known->second;
 }
 
@@ -75,6 +68,13 @@ void Builder::add_text(std::string_view text) {
     const uint32_t props = props_index();
     if (runs_.empty() || runs_.back().props != props) runs_.push_back({props, run_text_.size()});
     run_text_ += text;
+    runs_.back().end = run_text_.size();
+}
+
+void Builder::add_buffered(size_t from) {
+    if (!current) open(NO_ALIGNMENT, !tables.empty());
+    const uint32_t props = props_index();
+    if (runs_.empty() || runs_.back().props != props) runs_.push_back({props, from});
     runs_.back().end = run_text_.size();
 }
 
@@ -106,10 +106,14 @@ void Builder::take_runs() {
     size_t begin = 0;
     for (const Run& r : runs_) {
         if (r.props == LINE_BREAK) {
-            inlines.emplace_back(Inline::Break{BreakType::Line, {}});
+            // Copied too, for the same reason.
+            static const Inline::Break LINE{BreakType::Line, {}};
+            inlines.emplace_back(LINE);
         } else {
             // Copied from an empty run of the same properties, then filled
-            // in place: the properties are copied once and never moved.
+            // in place: the properties are copied once and never moved. A
+            // copy writes only what the set holds; building a run afresh
+            // zeroes the whole record first, fewer instructions but slower.
             auto& run = std::get<Inline::Text>(inlines.emplace_back(empty_runs_[r.props]).value);
             run.text.assign(run_text_, begin, r.end - begin);
         }

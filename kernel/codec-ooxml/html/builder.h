@@ -5,6 +5,7 @@
 
 #include "tavrinel-text-model/content.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +62,11 @@ struct Builder {
     // Adds text in the current inline state to the open paragraph, joining
     // the last run when its properties are the same.
     void add_text(std::string_view text);
+    // Text can also be decoded straight into the open paragraph's buffer:
+    // add_buffered(from) adds what was appended to text_buffer() since its
+    // size was `from`, as add_text would.
+    std::string& text_buffer() { return run_text_; }
+    void add_buffered(size_t from);
     void add_break();
     // Whether the open paragraph holds any inline.
     bool has_inlines() const;
@@ -71,7 +77,10 @@ struct Builder {
   private:
     // The inline state that shapes run properties, packed: the heading
     // size when there is one, its presence, then bold, italic and underline.
-    static uint64_t props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline);
+    static uint64_t props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline) {
+        const uint64_t heading = heading_size ? (uint64_t{*heading_size} << 1 | 1) : 0;
+        return heading << 3 | uint64_t{bold} << 2 | uint64_t{italic} << 1 | uint64_t{underline};
+    }
     static constexpr uint64_t NO_KEY = UINT64_MAX;
     // Every distinct set of run properties met so far, once each, as a run
     // with no text yet, so that runs compare by index; states giving equal
@@ -79,8 +88,20 @@ struct Builder {
     // only for a state not met.
     std::vector<tavrinel_text_model::Inline::Text> empty_runs_;
     std::vector<std::pair<uint64_t, uint32_t>> props_of_key_;
-    std::pair<uint64_t, uint32_t> last_key_{NO_KEY, 0};
-    uint32_t props_index();
+    // The last state met for each set of inline flags (the key's low four
+    // bits): texts mostly alternate between a few states.
+    std::array<std::pair<uint64_t, uint32_t>, 16> recent_ = [] {
+        std::array<std::pair<uint64_t, uint32_t>, 16> r;
+        r.fill({NO_KEY, 0});
+        return r;
+    }();
+    uint32_t props_index() {
+        const uint64_t key = props_key(heading_size, bold > 0, italic > 0, underline > 0);
+        const auto& recent = recent_[key & 15];
+        return recent.first == key ? recent.second : props_index(key);
+    }
+    // The slow path, for the current state's key.
+    uint32_t props_index(uint64_t key);
 
     // The open paragraph's runs, kept aside until it closes so that each
     // inline is built once at its final size: texts end to end in one

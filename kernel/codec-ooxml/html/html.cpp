@@ -4,6 +4,7 @@
 #include "codec-ooxml/html/builder.h"
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/utf8_check.h"
 
 #include <algorithm>
 #include <array>
@@ -54,27 +55,43 @@ constexpr uint64_t packed(std::string_view name) {
 }
 
 struct PackedEntity {
-    uint64_t name;
+    uint64_t name;  // 0 for a free slot
     char32_t code;
 };
-// The table by packed name, for a binary search.
-constexpr auto SORTED_ENTITIES = [] {
-    std::array<PackedEntity, std::size(ENTITIES)> sorted{};
-    for (size_t k = 0; k < std::size(ENTITIES); ++k) sorted[k] = {packed(ENTITIES[k].name), ENTITIES[k].code};
-    std::sort(sorted.begin(), sorted.end(),
-              [](const PackedEntity& a, const PackedEntity& b) { return a.name < b.name; });
-    return sorted;
+// The table by packed name, open-addressed: a name goes in the slot a
+// multiply of its packed form picks, or the next free one after it.
+constexpr size_t ENTITY_SLOTS = 256;
+constexpr size_t slot_of(uint64_t key) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 56);
+}
+constexpr auto ENTITY_TABLE = [] {
+    std::array<PackedEntity, ENTITY_SLOTS> table{};
+    for (const Entity& e : ENTITIES) {
+        size_t s = slot_of(packed(e.name));
+        while (table[s].name != 0) s = (s + 1) % ENTITY_SLOTS;
+        table[s] = {packed(e.name), e.code};
+    }
+    return table;
 }();
 static_assert(std::ranges::all_of(ENTITIES, [](const Entity& e) { return e.name.size() <= LONGEST_ENTITY; }));
+static_assert(std::size(ENTITIES) < ENTITY_SLOTS);
 
 std::optional<char32_t> named_entity(std::string_view name) {
-    if (name.size() > LONGEST_ENTITY) return std::nullopt;
+    // An empty name would pack to a free slot's 0.
+    if (name.empty() || name.size() > LONGEST_ENTITY) return std::nullopt;
     const uint64_t key = packed(name);
-    const auto it = std::lower_bound(SORTED_ENTITIES.begin(), SORTED_ENTITIES.end(), key,
-                                     [](const PackedEntity& e, uint64_t k) { return e.name < k; });
-    if (it == SORTED_ENTITIES.end() || it->name != key) return std::nullopt;
-    return it->code;
+    for (size_t s = slot_of(key);; s = (s + 1) % ENTITY_SLOTS) {
+        if (ENTITY_TABLE[s].name == key) return ENTITY_TABLE[s].code;
+        if (ENTITY_TABLE[s].name == 0) return std::nullopt;
+    }
 }
+
+// The bytes a reference's name or number runs over.
+constexpr auto REFERENCE_BYTES = [] {
+    std::array<bool, 256> in{};
+    for (int c = 0; c < 256; ++c) in[c] = c == '#' || is_alnum(static_cast<char>(c));
+    return in;
+}();
 
 // The character reference at `amp` (an "&"): its code point and where it
 // ends, past an optional ";".
@@ -84,7 +101,7 @@ struct Reference {
 };
 std::optional<Reference> reference_at(std::string_view text, size_t amp) {
     size_t end = amp + 1;
-    while (end < text.size() && (text[end] == '#' || is_alnum(text[end]))) ++end;
+    while (end < text.size() && REFERENCE_BYTES[static_cast<unsigned char>(text[end])]) ++end;
     const std::string_view run = text.substr(amp + 1, end - amp - 1);
     std::optional<char32_t> c;
     if (!run.empty() && run.front() != '#') {
@@ -124,41 +141,54 @@ bool folded_space(char32_t c) {
 // or not, to one space.
 void decode_folding_into(std::string& out, std::string_view text) {
     out.reserve(out.size() + text.size());
+    const size_t n = text.size();
     bool in_run = false;
+    size_t copied = 0;  // text before it is in `out`
     size_t i = 0;
-    while (i < text.size()) {
-        size_t stop = i;
-        while (stop < text.size() && !FOLD_STOPS[static_cast<unsigned char>(text[stop])]) ++stop;
-        if (stop > i) {
-            out.append(text, i, stop - i);
-            in_run = false;
-        }
-        if (stop == text.size()) break;
-        if (text[stop] != '&') {
-            if (!in_run) out += ' ';
-            in_run = true;
-            i = stop + 1;
+    while (true) {
+        const size_t from = i;
+        while (i < n && !FOLD_STOPS[static_cast<unsigned char>(text[i])]) ++i;
+        if (i > from) in_run = false;
+        if (i == n) break;
+        // A lone space between words stays as it is: copied with the words
+        // around it, not a piece at a time.
+        if (text[i] == ' ' && !in_run && i + 1 < n && !FOLD_STOPS[static_cast<unsigned char>(text[i + 1])]) {
+            ++i;
             continue;
         }
-        const auto ref = reference_at(text, stop);
+        out.append(text, copied, i - copied);
+        if (text[i] != '&') {
+            if (!in_run) out += ' ';
+            in_run = true;
+            copied = ++i;
+            continue;
+        }
+        const auto ref = reference_at(text, i);
         if (!ref) {
             out += '&';
             in_run = false;
-            i = stop + 1;
+            copied = ++i;
         } else if (folded_space(ref->code)) {
             if (!in_run) out += ' ';
             in_run = true;
-            i = ref->end;
+            copied = i = ref->end;
         } else {
             tavrinel_unicode::utf::append_utf8(out, ref->code);
             in_run = false;
-            i = ref->end;
+            copied = i = ref->end;
         }
     }
+    out.append(text, copied, n - copied);
 }
 
+constexpr auto SPACES = [] {
+    std::array<bool, 256> in{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v'}) in[c] = true;
+    return in;
+}();
+
 bool space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    return SPACES[static_cast<unsigned char>(c)];
 }
 
 std::string_view trim(std::string_view s) {
@@ -323,7 +353,7 @@ void tokens(std::string_view html, Sink& sink) {
             break;
         }
         if (lt > pos) sink.on_text(html.substr(pos, lt - pos));
-        if (html.substr(lt).starts_with("<!--")) {
+        if (lt + 1 < html.size() && html[lt + 1] == '!' && html.substr(lt).starts_with("<!--")) {
             const size_t close = html.find("-->", lt + 4);
             if (close == std::string_view::npos) break;
             pos = close + 3;
@@ -401,7 +431,6 @@ class Walk {
   private:
     Builder b_;
     uint32_t pre_ = 0;
-    std::string text_;  // reused for every text run
 
     void open(std::optional<styles::Alignment> a) { b_.open(code(a), !b_.tables.empty()); }
     // Most block tags carry no attributes at all.
@@ -417,20 +446,30 @@ class Walk {
 };
 
 void Walk::on_text(std::string_view raw) {
-    std::string& text = text_;
-    text.clear();
+    // Decoded straight into the paragraph's text; what is not kept is cut
+    // off again.
+    const bool had_inlines = b_.has_inlines();
+    const bool word_start = !b_.current || b_.at_word_start();
+    std::string& buffer = b_.text_buffer();
+    const size_t from = buffer.size();
     if (pre_ == 0)
-        decode_folding_into(text, raw);
+        decode_folding_into(buffer, raw);
     else
-        decode_entities_into(text, raw);
-    if (text.empty()) return;
-    if (text == " " && !b_.has_inlines()) return;
+        decode_entities_into(buffer, raw);
+    const size_t size = buffer.size() - from;
+    if (size == 0) return;
+    if (size == 1 && buffer[from] == ' ' && !had_inlines) {
+        buffer.resize(from);
+        return;
+    }
     if (!b_.current) open(std::nullopt);
-    std::string_view add = text;
-    if (b_.at_word_start())
-        while (add.starts_with(' ')) add.remove_prefix(1);
-    if (add.empty()) return;
-    b_.add_text(add);
+    if (word_start) {
+        size_t spaces = 0;
+        while (spaces < size && buffer[from + spaces] == ' ') ++spaces;
+        buffer.erase(from, spaces);
+        if (spaces == size) return;
+    }
+    b_.add_buffered(from);
 }
 
 void Walk::on_start(Tag tag, std::string_view raw_attrs) {
@@ -746,13 +785,13 @@ std::vector<Block> chunk_blocks(std::span<const uint8_t> bytes, std::string_view
     // Valid UTF-8 is read where it lies, without a copy.
     std::string_view text = data;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (tavrinel_unicode::utf::valid_utf8(text)) return html_blocks(text);
+    if (tavrinel_xml::utf8_check::valid(text)) return html_blocks(text);
     return html_blocks(decode_text(data));
 }
 
 std::string decode_text(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    if (tavrinel_unicode::utf::valid_utf8(bytes)) return std::string(bytes);
+    if (tavrinel_xml::utf8_check::valid(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (const char c : bytes) tavrinel_unicode::utf::append_utf8(out, static_cast<unsigned char>(c));

@@ -100,6 +100,30 @@ TEST(HtmlBlocks, WordsOfEachBlock) {
     for (const auto& c : cases) EXPECT_EQ(texts(html_blocks(c.html)), c.texts) << c.html;
 }
 
+// Runs of white space, written or referenced, fold to one space; a lone
+// space between words is kept as it stands.
+TEST(HtmlBlocks, WhiteSpaceFolds) {
+    struct Case {
+        std::string_view html;
+        std::string_view texts;
+    } cases[] = {
+        {"<p>x y z</p>", "x y z"},
+        {"<p>a \t\r\n b</p>", "a b"},
+        {"<p>a &#32;b</p>", "a b"},
+        {"<p>a&#32; b</p>", "a b"},
+        {"<p>a&#9;&#10;&#x20;b</p>", "a b"},
+        {"<p>a &amp; b</p>", "a & b"},
+        {"<p>a &x b</p>", "a &x b"},
+        {"<p>a &nbsp; b</p>", "a \u00A0 b"},
+        {"<p> a </p>", "a"},
+        {"<p>a</p> <p> </p>", "a\n"},
+        {"<p><b>a </b> b</p>", "a b"},
+        {"<p>a <b> b</b></p>", "a b"},
+        {"<p>a<b> </b>b</p>", "a b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(texts(html_blocks(c.html)), c.texts) << c.html;
+}
+
 TEST(HtmlBlocks, TagNamesInAnyCase) {
     struct Case {
         std::string_view html;
