@@ -504,11 +504,23 @@ template <Blocks kind>
         }
         // Until an edge starts or ends, or two pass each other, the
         // sub-scanlines take the same edges in the same order.
-        int until = m + 1;
-        if (sw.ordered) {
-            std::int64_t change = sw.soonest_end;
-            if (sw.next < sw.waiting_count) change = std::min(change, sw.waiting[sw.next].first);
-            until = static_cast<int>(std::clamp<std::int64_t>(change - row_first, m + 1, sub_scanlines));
+        std::int64_t change = sw.soonest_end;
+        if (sw.next < sw.waiting_count) change = std::min(change, sw.waiting[sw.next].first);
+        const int limit = static_cast<int>(std::clamp<std::int64_t>(change - row_first, m + 1, sub_scanlines));
+        int until = limit;
+        if (!sw.ordered && count > 1) {
+            // Edges passed each other earlier in the row: the order sorted
+            // at m may still hold for a few sub-scanlines, and a stretch
+            // runs as far as it does.
+            const std::int32_t* const rs = sw.slots->row.data();
+            for (until = m + 1; until < limit; ++until) {
+                const std::int32_t* const xs = rs + until;
+                std::size_t k = 1;
+                while (k < count &&
+                       xs[std::size_t{sw.ids[k - 1]} * sub_scanlines] <= xs[std::size_t{sw.ids[k]} * sub_scanlines])
+                    ++k;
+                if (k < count) break;
+            }
         }
         const int from = m;
         m = until;
