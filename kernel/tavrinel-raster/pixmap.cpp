@@ -3,6 +3,7 @@
 #include "tavrinel-raster/composite.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -192,10 +193,21 @@ void PixmapMut::blend_row(std::int32_t y, std::int32_t x, std::span<const std::u
         const std::uint8_t c = coverage[static_cast<std::size_t>(i)];
         std::int64_t end = i + 1;
         // Stroked outlines leave long empty stretches inside their rows, and
-        // fills long full ones: eight bytes are compared at once.
+        // fills long full ones: eight bytes are compared at once, and the
+        // first that differs is found from the word's bits, since a byte
+        // loop's exit mispredicts on the short runs of borders.
         const std::uint64_t same = 0x0101010101010101ull * c;
-        std::uint64_t word;
-        while (end + 8 <= last && (std::memcpy(&word, coverage.data() + end, 8), word == same)) end += 8;
+        while (end + 8 <= last) {
+            std::uint64_t word;
+            std::memcpy(&word, coverage.data() + end, 8);
+            if (const std::uint64_t diff = word ^ same; diff != 0) {
+                if constexpr (std::endian::native == std::endian::little)
+                    return end + std::countr_zero(diff) / 8;
+                else
+                    return end + std::countl_zero(diff) / 8;
+            }
+            end += 8;
+        }
         while (end < last && coverage[static_cast<std::size_t>(end)] == c) ++end;
         return end;
     };
