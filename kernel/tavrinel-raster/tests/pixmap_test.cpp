@@ -123,7 +123,7 @@ TEST(PixmapMut, DrawsLikeAPixmapIntoABorrowedBuffer) {
 
 // A row of coverage goes on in runs of equal bytes, long ones in one call;
 // whatever the runs, each pixel gets the one-pixel rule. Runs of 7 to 9
-// bytes meet the 8-byte words the run ends are found in on either side.
+// bytes meet the 8-byte words the row is looked at in on either side.
 TEST(PixmapMut, BlendRowGivesEveryPixelItsCoverage) {
     struct Run {
         std::uint8_t coverage;
@@ -142,6 +142,9 @@ TEST(PixmapMut, BlendRowGivesEveryPixelItsCoverage) {
         {"a long run ending a byte before the row", {{255, 16}, {80, 1}}, 10},
         {"starting left of the view", {{40, 3}, {255, 12}, {0, 9}, {120, 2}}, -5},
         {"running past the right", {{255, 9}, {60, 1}, {255, 17}}, 20},
+        {"fewer than eight bytes", {{255, 3}, {40, 2}}, 30},
+        {"a long run starting within a word", {{30, 3}, {255, 13}, {0, 2}, {77, 11}}, 1},
+        {"a word of one byte between others", {{5, 3}, {9, 8}, {200, 3}, {0, 8}, {255, 2}}, 4},
     };
     for (const Case& c : cases)
         for (const Rgba colour : {Rgba{200, 100, 50, 255}, Rgba{90, 40, 10, 128}}) {
