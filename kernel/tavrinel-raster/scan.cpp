@@ -817,6 +817,18 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         }
         return end + 1;
     };
+    // The first unmarked block after b, up to `end`; end + 1 when there is none.
+    auto next_unmarked = [&](std::int64_t b, std::int64_t end) {
+        for (std::int64_t k = b + 1; k <= end;) {
+            const std::uint64_t word = ~(wide     ? blocks[static_cast<std::size_t>(k / 64)]
+                                         : k < 64 ? marks
+                                                  : 0) >>
+                                       (k % 64);
+            if (word != 0) return std::min(end + 1, k + std::countr_zero(word));
+            k = (k / 64 + 1) * 64;
+        }
+        return end + 1;
+    };
     std::int64_t lo = n, hi = -1;
     // A row's sub-scanlines hold disjoint spans within the row, so a
     // column's sum is already within 0..4096.
@@ -855,9 +867,12 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         };
         if (!tracked) resolve(lo, last_column + 1);
         for (std::int64_t b = lo / block; tracked && b <= last_column / block; ++b) {
-            const std::int64_t from = std::max(lo, b * block), to = std::min(last_column + 1, b * block + block);
+            const std::int64_t from = std::max(lo, b * block);
             if (marked(b)) {
-                resolve(from, to);
+                // Neighbouring marked blocks in one call.
+                const std::int64_t stops = next_unmarked(b, last_column / block);
+                resolve(from, std::min(last_column + 1, stops * block));
+                b = stops - 1;
                 continue;
             }
             // The coverage holds until the next marked block: one fill for the whole stretch.
