@@ -3,6 +3,7 @@
 #include "tavrinel-raster/composite.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -186,33 +187,46 @@ void PixmapMut::blend_row(std::int32_t y, std::int32_t x, std::span<const std::u
         }
         return;
     }
-    // Runs of equal coverage share one scaled colour; stretches of short
-    // runs (the anti-aliased borders) are composited pixel by pixel in one call.
+    // Runs of equal coverage share one scaled colour; the rest (the
+    // anti-aliased borders) is composited pixel by pixel, eight bytes that are
+    // not one byte repeated and all that follow them alike in one call.
+    auto word_at = [&](std::int64_t i) {
+        std::uint64_t word;
+        std::memcpy(&word, coverage.data() + i, 8);
+        return word;
+    };
+    auto uniform = [](std::uint64_t word) { return word == 0x0101010101010101ull * (word & 0xff); };
+    // Where the run of equal bytes from a word of them ends. Stroked
+    // outlines leave long empty stretches inside their rows, and fills long
+    // full ones: eight bytes are compared at once, and the first that
+    // differs is found from the word's bits.
     auto run_end = [&](std::int64_t i) {
         const std::uint8_t c = coverage[static_cast<std::size_t>(i)];
-        std::int64_t end = i + 1;
-        // Stroked outlines leave long empty stretches inside their rows, and
-        // fills long full ones: eight bytes are compared at once.
         const std::uint64_t same = 0x0101010101010101ull * c;
-        std::uint64_t word;
-        while (end + 8 <= last && (std::memcpy(&word, coverage.data() + end, 8), word == same)) end += 8;
+        std::int64_t end = i + 8;
+        while (end + 8 <= last) {
+            if (const std::uint64_t diff = word_at(end) ^ same; diff != 0) {
+                if constexpr (std::endian::native == std::endian::little)
+                    return end + std::countr_zero(diff) / 8;
+                else
+                    return end + std::countl_zero(diff) / 8;
+            }
+            end += 8;
+        }
         while (end < last && coverage[static_cast<std::size_t>(end)] == c) ++end;
         return end;
     };
-    constexpr std::int64_t long_run = 8;
     for (std::int64_t i = first; i < last;) {
-        std::int64_t end = run_end(i);
         std::uint8_t* d = row + (x + i) * 4;
-        if (end - i < long_run) {
-            while (end < last) {
-                const std::int64_t next = run_end(end);
-                if (next - end >= long_run) break;
-                end = next;
-            }
+        if (i + 8 > last || !uniform(word_at(i))) {
+            std::int64_t end = i + 8;
+            while (end + 8 <= last && !uniform(word_at(end))) end += 8;
+            end = std::min(end, last);
             composite::over_coverage(d, coverage.data() + i, static_cast<std::size_t>(end - i), color);
             i = end;
             continue;
         }
+        const std::int64_t end = run_end(i);
         const std::uint8_t c = coverage[static_cast<std::size_t>(i)];
         const auto count = static_cast<std::size_t>(end - i);
         if (c == 0) {

@@ -504,11 +504,23 @@ template <Blocks kind>
         }
         // Until an edge starts or ends, or two pass each other, the
         // sub-scanlines take the same edges in the same order.
-        int until = m + 1;
-        if (sw.ordered) {
-            std::int64_t change = sw.soonest_end;
-            if (sw.next < sw.waiting_count) change = std::min(change, sw.waiting[sw.next].first);
-            until = static_cast<int>(std::clamp<std::int64_t>(change - row_first, m + 1, sub_scanlines));
+        std::int64_t change = sw.soonest_end;
+        if (sw.next < sw.waiting_count) change = std::min(change, sw.waiting[sw.next].first);
+        const int limit = static_cast<int>(std::clamp<std::int64_t>(change - row_first, m + 1, sub_scanlines));
+        int until = limit;
+        if (!sw.ordered && count > 1) {
+            // Edges passed each other earlier in the row: the order sorted
+            // at m may still hold for a few sub-scanlines, and a stretch
+            // runs as far as it does.
+            const std::int32_t* const rs = sw.slots->row.data();
+            for (until = m + 1; until < limit; ++until) {
+                const std::int32_t* const xs = rs + until;
+                std::size_t k = 1;
+                while (k < count &&
+                       xs[std::size_t{sw.ids[k - 1]} * sub_scanlines] <= xs[std::size_t{sw.ids[k]} * sub_scanlines])
+                    ++k;
+                if (k < count) break;
+            }
         }
         const int from = m;
         m = until;
@@ -805,6 +817,18 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         }
         return end + 1;
     };
+    // The first unmarked block after b, up to `end`; end + 1 when there is none.
+    auto next_unmarked = [&](std::int64_t b, std::int64_t end) {
+        for (std::int64_t k = b + 1; k <= end;) {
+            const std::uint64_t word = ~(wide     ? blocks[static_cast<std::size_t>(k / 64)]
+                                         : k < 64 ? marks
+                                                  : 0) >>
+                                       (k % 64);
+            if (word != 0) return std::min(end + 1, k + std::countr_zero(word));
+            k = (k / 64 + 1) * 64;
+        }
+        return end + 1;
+    };
     std::int64_t lo = n, hi = -1;
     // A row's sub-scanlines hold disjoint spans within the row, so a
     // column's sum is already within 0..4096.
@@ -843,9 +867,12 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         };
         if (!tracked) resolve(lo, last_column + 1);
         for (std::int64_t b = lo / block; tracked && b <= last_column / block; ++b) {
-            const std::int64_t from = std::max(lo, b * block), to = std::min(last_column + 1, b * block + block);
+            const std::int64_t from = std::max(lo, b * block);
             if (marked(b)) {
-                resolve(from, to);
+                // Neighbouring marked blocks in one call.
+                const std::int64_t stops = next_unmarked(b, last_column / block);
+                resolve(from, std::min(last_column + 1, stops * block));
+                b = stops - 1;
                 continue;
             }
             // The coverage holds until the next marked block: one fill for the whole stretch.

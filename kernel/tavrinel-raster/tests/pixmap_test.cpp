@@ -121,6 +121,54 @@ TEST(PixmapMut, DrawsLikeAPixmapIntoABorrowedBuffer) {
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), owned.data().begin()));
 }
 
+// A row of coverage goes on in runs of equal bytes, long ones in one call;
+// whatever the runs, each pixel gets the one-pixel rule. Runs of 7 to 9
+// bytes meet the 8-byte words the row is looked at in on either side.
+TEST(PixmapMut, BlendRowGivesEveryPixelItsCoverage) {
+    struct Run {
+        std::uint8_t coverage;
+        int length;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Run> runs;
+        std::int32_t x;  // where the row starts in a view 40 wide
+    };
+    const Case cases[] = {
+        {"a border, a long inside, a border", {{64, 1}, {191, 1}, {255, 20}, {128, 1}, {30, 1}}, 3},
+        {"runs about a word long", {{255, 7}, {0, 8}, {200, 9}, {255, 8}, {10, 7}}, 0},
+        {"short runs only", {{1, 1}, {2, 2}, {3, 1}, {4, 3}, {5, 1}, {6, 2}, {7, 1}}, 5},
+        {"an outline's empty middle", {{90, 1}, {255, 2}, {90, 1}, {0, 25}, {90, 1}, {255, 2}, {90, 1}}, 2},
+        {"a long run ending a byte before the row", {{255, 16}, {80, 1}}, 10},
+        {"starting left of the view", {{40, 3}, {255, 12}, {0, 9}, {120, 2}}, -5},
+        {"running past the right", {{255, 9}, {60, 1}, {255, 17}}, 20},
+        {"fewer than eight bytes", {{255, 3}, {40, 2}}, 30},
+        {"a long run starting within a word", {{30, 3}, {255, 13}, {0, 2}, {77, 11}}, 1},
+        {"a word of one byte between others", {{5, 3}, {9, 8}, {200, 3}, {0, 8}, {255, 2}}, 4},
+    };
+    for (const Case& c : cases)
+        for (const Rgba colour : {Rgba{200, 100, 50, 255}, Rgba{90, 40, 10, 128}}) {
+            std::vector<std::uint8_t> coverage;
+            for (const Run& r : c.runs) coverage.insert(coverage.end(), r.length, r.coverage);
+            std::mt19937 rng(9);
+            std::vector<std::uint8_t> buffer(40 * 4);
+            for (auto& b : buffer) b = static_cast<std::uint8_t>(rng());
+            std::vector<std::uint8_t> want = buffer;
+            for (std::size_t i = 0; i < coverage.size(); ++i) {
+                const std::int64_t px = c.x + static_cast<std::int64_t>(i);
+                if (px < 0 || px >= 40 || coverage[i] == 0) continue;
+                std::uint8_t* d = want.data() + px * 4;
+                if (colour[3] == 255 && coverage[i] == 255)
+                    std::copy(colour.begin(), colour.end(), d);
+                else
+                    pixmap::source_over(d, pixmap::scaled(colour, coverage[i]));
+            }
+            pixmap::PixmapMut view{buffer, 40, 1};
+            view.blend_row(0, c.x, coverage, colour);
+            EXPECT_EQ(buffer, want) << c.name << ", alpha " << int{colour[3]};
+        }
+}
+
 TEST(PixmapMut, ViewOverTooFewBytesDrawsNothing) {
     std::vector<std::uint8_t> buffer(4 * 4 * 4 - 1, 7);  // one byte short of 4 × 4
     pixmap::PixmapMut view{buffer, 4, 4};

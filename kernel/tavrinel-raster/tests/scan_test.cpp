@@ -340,6 +340,84 @@ TEST(Rasterize, ColumnsBeyondTheCrossingRangeCoverNothing) {
     }
 }
 
+// Coverage of a row worked out sample by sample: at each sub-scanline's
+// centre every edge crossing it, rounded to 1/256 pixel, the crossings
+// sorted and walked, each inside span's overlap summed per column. Every
+// case's numbers are exact in single precision.
+std::vector<std::vector<int>> sampled_rows(const std::vector<std::vector<Point>>& polygons, FillRule rule, int width,
+                                           int height) {
+    std::vector<std::vector<int>> out;
+    for (int y = 0; y < height; ++y) {
+        std::vector<std::int64_t> cover(static_cast<std::size_t>(width), 0);
+        for (int m = 0; m < 16; ++m) {
+            const float ys = static_cast<float>(y) + (static_cast<float>(m) + 0.5f) / 16;
+            std::vector<std::pair<std::int64_t, int>> crossings;
+            for (const auto& poly : polygons)
+                for (std::size_t i = 0; i < poly.size(); ++i) {
+                    Point p = poly[i], q = poly[(i + 1) % poly.size()];
+                    const int winding = p.y < q.y ? 1 : -1;
+                    if (p.y > q.y) std::swap(p, q);
+                    if (!(p.y <= ys && ys < q.y)) continue;
+                    const float x = p.x + (ys - p.y) * ((q.x - p.x) / (q.y - p.y));
+                    crossings.emplace_back(std::llround(x * 256), winding);
+                }
+            std::sort(crossings.begin(), crossings.end());
+            int sum = 0;
+            for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
+                sum += crossings[k].second;
+                if ((rule == FillRule::NonZero ? sum : sum & 1) == 0) continue;
+                for (std::int64_t a = crossings[k].first; a < crossings[k + 1].first; ++a) ++cover[a / 256];
+            }
+        }
+        std::vector<int> bytes;
+        for (std::int64_t c : cover) bytes.push_back(static_cast<int>((c * 255 + 2048) >> 12));
+        out.push_back(bytes);
+    }
+    return out;
+}
+
+// Rows wider than four blocks go through the edge list, whose order has to
+// be mended where edges pass each other within a row; a post at the far
+// right keeps every case that wide.
+TEST(Rasterize, EdgesPassingWithinARow) {
+    // Slanted four pixels a row, six wide, over rows 0 to 4.
+    auto strip = [](float x, float dx, bool down) {
+        std::vector<Point> p{{x, 0}, {x + 6, 0}, {x + 6 + 4 * dx, 4}, {x + 4 * dx, 4}};
+        if (!down) std::reverse(p.begin(), p.end());
+        return p;
+    };
+    const std::vector<Point> post{{150, 0}, {151, 0}, {151, 4}, {150, 4}};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Point>> polygons;
+    };
+    const Case cases[] = {
+        {"two strips crossing, several passes a row", {strip(40, 4, true), strip(60, -4, true)}},
+        {"crossing strips of opposite directions", {strip(40, 4, true), strip(60, -4, false)}},
+        {"three strips through each other", {strip(40, 4, true), strip(60, -4, true), strip(50, 0, true)}},
+        {"a triangle starting after a pass",
+         {strip(40, 4, true), strip(60, -4, true), {{53, 1.5f}, {56, 3.25f}, {50, 3.25f}}}},
+        {"passes beside a quiet strip", {strip(10, 0, true), strip(40, 4, true), strip(60, -4, true)}},
+    };
+    for (const Case& c : cases)
+        for (const FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+            std::vector<std::vector<Point>> polygons = c.polygons;
+            polygons.push_back(post);
+            constexpr int width = 160, height = 5;
+            scan::Edges e;
+            for (const auto& p : polygons) e.polygon(p);
+            std::vector<std::vector<int>> rows(height, std::vector<int>(width, 0));
+            e.rasterize_rows(scan::ClipBox::of_size(width, height), rule,
+                             [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> v) {
+                                 for (std::size_t i = 0; i < v.size(); ++i) rows[y][x + i] = v[i];
+                             });
+            const auto want = sampled_rows(polygons, rule, width, height);
+            for (int y = 0; y < height; ++y)
+                EXPECT_EQ(rows[y], want[y])
+                    << c.name << (rule == FillRule::NonZero ? ", non-zero" : ", even-odd") << ", row " << y;
+        }
+}
+
 TEST(Edges, SkipsHorizontalAndNonFiniteSegments) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     scan::Edges e;
