@@ -71,8 +71,10 @@ Result<void> take_entries(Reader& r, F&& one) {
 }  // namespace
 
 void Formula::put(Bytes& out, std::uint32_t row, std::uint32_t col) const {
-    ExprPtr own = tree(row, col);
-    tavrinel_wire::put(out, own ? *own : ast::Expr());
+    if (expr && offsets)
+        ast::put_at_cell(out, *expr, row, col);
+    else
+        tavrinel_wire::put(out, expr ? *expr : ast::Expr());
     ast::put_value_wire(out, result);
     put_extent(out, spill);
     put_extent(out, array);
@@ -126,9 +128,19 @@ void Sheet::put(Bytes& out) const {
 Result<Sheet> Sheet::take(Reader& r) {
     Sheet sh;
     TAVRINEL_TRY_SET(sh.name, tavrinel_wire::take<std::string>(r));
+    // A row starts with room for as many cells as the row before it had, so
+    // that a table's rows do not grow cell by cell.
+    std::optional<std::uint32_t> at_row;
+    std::size_t in_row = 0;
     TAVRINEL_TRY(take_entries(r, [&]() -> Result<void> {
         std::uint32_t row = 0, col = 0;
         TAVRINEL_TRY(tavrinel_wire::take_all(r, row, col));
+        if (row != at_row) {
+            if (in_row > 1) sh.cells.reserve_row(row, in_row);
+            at_row = row;
+            in_row = 0;
+        }
+        ++in_row;
         TAVRINEL_LET(cell, Cell::take(r));
         sh.cells.set(row, col, std::move(cell));  // a repeated key: the later entry wins
         return {};
