@@ -90,7 +90,7 @@ bool probe_image(std::span<const std::uint8_t> bytes) {
         auto header = tavrinel_image::info(bytes);
         if (!header) return false;
         std::uint32_t reduction = tavrinel_image::reduction_for(*header, PROBE_TARGET, PROBE_TARGET);
-        return tavrinel_image::decode_reduced(bytes, reduction).has_value();
+        return tavrinel_image::decodes_reduced(bytes, reduction);
     } catch (...) {
         return false;
     }
