@@ -1,6 +1,8 @@
 #include "tavrinel-ffi/sandbox/decoded_book.h"
 
-#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <span>
 
 namespace tavrinel_ffi::sandbox {
 
@@ -38,26 +40,24 @@ tavrinel_wire::Result<std::map<CellKey, CellStyle>> take_styles(tavrinel_wire::R
     for (std::uint64_t i = 0; i < count; ++i) {
         TAVRINEL_LET(k, tavrinel_wire::take<CellKey>(r));
         std::span<const std::uint8_t> rest = r.rest();
-        CellStyle v;
-        if (last != nullptr && rest.size() >= last_bytes.size() &&
-            std::equal(last_bytes.begin(), last_bytes.end(), rest.begin())) {
+        bool repeat = last != nullptr && rest.size() >= last_bytes.size() &&
+                      std::memcmp(last_bytes.data(), rest.data(), last_bytes.size()) == 0;
+        std::optional<CellStyle> read;
+        if (repeat) {
             // What reading the four borders charges, so later reservations
             // come out as they would.
             (void)r.reservation(4);
             (void)r.raw(last_bytes.size());
-            v = *last;
         } else {
             auto start = r.pos();
-            TAVRINEL_LET(read, tavrinel_wire::take<CellStyle>(r));
-            v = std::move(read);
+            TAVRINEL_TRY_SET(read, tavrinel_wire::take<CellStyle>(r));
             last_bytes = rest.first(static_cast<std::size_t>(r.pos() - start));
         }
-        std::map<CellKey, CellStyle>::iterator at;
-        if (m.empty() || m.rbegin()->first < k)
-            at = m.emplace_hint(m.end(), k, std::move(v));
-        else
-            at = m.insert_or_assign(k, std::move(v)).first;  // the later duplicate wins
-        last = &at->second;
+        auto place = [&](auto&& v) {
+            if (m.empty() || m.rbegin()->first < k) return m.emplace_hint(m.end(), k, std::forward<decltype(v)>(v));
+            return m.insert_or_assign(k, std::forward<decltype(v)>(v)).first;  // the later duplicate wins
+        };
+        last = repeat ? &place(*last)->second : &place(std::move(*read))->second;
     }
     r.leave();
     return m;
