@@ -17,8 +17,18 @@ constexpr std::uint64_t SUSPECT_DECODED = 67'108'863;
 constexpr std::uint64_t SUSPECT_RATIO = 50;
 constexpr std::uint32_t PROBE_TARGET = 2048;
 
+// Room the text of a document takes beyond its pictures, mostly.
+constexpr std::size_t TEXT_ROOM = 1 << 20;
+
 Bytes encode_reply_of(const Reply& reply) {
     Bytes out;
+    // A document's pictures are most of its reply: room for them at once
+    // spares copying them through every doubling of the buffer.
+    if (const auto* d = std::get_if<reply::Doc>(&reply.value)) {
+        std::size_t pictures = 0;
+        for (const auto& [name, media] : d->doc.document.media) pictures += media.data.size();
+        out.reserve(pictures + TEXT_ROOM);
+    }
     reply.put(out);
     return out;
 }
