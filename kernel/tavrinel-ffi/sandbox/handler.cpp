@@ -19,6 +19,11 @@ constexpr std::uint32_t PROBE_TARGET = 2048;
 
 // Room the text of a document takes beyond its pictures, mostly.
 constexpr std::size_t TEXT_ROOM = 1 << 20;
+// What a cell, its style and its number format take in a workbook reply,
+// about: a cell's key, value and a short formula; a key and a plain style.
+constexpr std::size_t BYTES_PER_CELL = 48;
+constexpr std::size_t BYTES_PER_STYLE = 32;
+constexpr std::size_t BYTES_PER_FORMAT = 16;
 
 Bytes encode_reply_of(const Reply& reply) {
     Bytes out;
@@ -28,6 +33,14 @@ Bytes encode_reply_of(const Reply& reply) {
         std::size_t pictures = 0;
         for (const auto& [name, media] : d->doc.document.media) pictures += media.data.size();
         out.reserve(pictures + TEXT_ROOM);
+    }
+    // A workbook's reply is mostly its cells and their styles, a few dozen
+    // bytes each; a little too much room is never touched.
+    if (const auto* b = std::get_if<reply::Book>(&reply.value)) {
+        std::size_t cells = 0;
+        for (const auto& sheet : b->book.book.sheets) cells += sheet.cells.size();
+        out.reserve(BYTES_PER_CELL * cells + BYTES_PER_STYLE * b->book.styles.size() +
+                    BYTES_PER_FORMAT * b->book.formats.size() + TEXT_ROOM);
     }
     reply.put(out);
     return out;
