@@ -206,7 +206,8 @@ class Expander {
     std::optional<std::array<std::uint16_t, 3>> rgb_key_;
 };
 
-Result<std::vector<std::uint8_t>> decompress(const Chunks& chunks, std::uint64_t expected) {
+// The rows are read once, in place, and dropped: their buffer is not zeroed first.
+Result<tavrinel_archive::inflate::Unzeroed> decompress(const Chunks& chunks, std::uint64_t expected) {
     std::vector<std::uint8_t> joined;
     std::span<const std::uint8_t> stream;
     if (chunks.idat.size() == 1) {
@@ -219,7 +220,7 @@ Result<std::vector<std::uint8_t>> decompress(const Chunks& chunks, std::uint64_t
         stream = joined;
     }
     if (stream.size() < 2 || (stream[0] & 0x0F) != 8) return invalid(message::ZLIB_HEADER);
-    auto raw = tavrinel_archive::inflate::inflate(stream.subspan(2), expected + INFLATE_SLACK, expected);
+    auto raw = tavrinel_archive::inflate::inflate_unzeroed(stream.subspan(2), expected + INFLATE_SLACK, expected);
     if (!raw) return invalid(message::IDAT_DATA);
     return std::move(*raw);
 }
@@ -278,7 +279,7 @@ struct Inflated {
     Chunks chunks;
     Header h;
     std::uint32_t bpp = 0;
-    std::vector<std::uint8_t> raw;
+    tavrinel_archive::inflate::Unzeroed raw;
 };
 
 Result<Inflated> inflated(std::span<const std::uint8_t> data) {
@@ -301,6 +302,7 @@ Result<Inflated> inflated(std::span<const std::uint8_t> data) {
 Result<void> check(std::span<const std::uint8_t> data) {
     TAVRINEL_LET(in, inflated(data));
     const Header& h = in.h;
+    const std::span<const std::uint8_t> raw = in.raw.bytes();
     const std::span<const Pass> passes = h.adam7 ? std::span<const Pass>(ADAM7) : std::span<const Pass>(SINGLE);
     std::size_t offset = 0;
     // What decode_reduced refuses, in its order: a pass cut short, then a row
@@ -309,9 +311,9 @@ Result<void> check(std::span<const std::uint8_t> data) {
         if (p.x0 >= h.width || p.y0 >= h.height) continue;
         const std::uint64_t pw = (h.width - p.x0 + p.dx - 1) / p.dx, ph = (h.height - p.y0 + p.dy - 1) / p.dy;
         const std::uint64_t prb = row_bytes(pw, in.bpp) + 1;
-        if ((in.raw.size() - offset) / prb < ph) return fail(ImageError::Kind::Truncated);
+        if ((raw.size() - offset) / prb < ph) return fail(ImageError::Kind::Truncated);
         for (std::uint64_t j = 0; j < ph; ++j)
-            if (in.raw[offset + j * prb] > 4) return invalid(message::FILTER_TYPE);
+            if (raw[offset + j * prb] > 4) return invalid(message::FILTER_TYPE);
         offset += prb * ph;
     }
     return {};
@@ -323,7 +325,7 @@ Result<Image> decode_reduced(std::span<const std::uint8_t> data, std::uint32_t r
     Chunks& chunks = in.chunks;
     const Header h = in.h;
     const std::uint32_t bpp = in.bpp;
-    std::vector<std::uint8_t>& raw = in.raw;
+    const std::span<std::uint8_t> raw = in.raw.bytes();
     if (h.colour == 3 && chunks.trns) {
         for (std::size_t i = 0; i < chunks.palette.size() && i < chunks.trns->size(); ++i) {
             chunks.palette[i][3] = (*chunks.trns)[i];
