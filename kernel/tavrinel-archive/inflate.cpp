@@ -35,18 +35,19 @@ std::unexpected<InflateError> corrupt(std::string_view why) {
     return std::unexpected(InflateError{InflateError::Kind::Corrupt, why});
 }
 
-// The output buffer: its vector is sized ahead of the logical length so the
-// hot loop writes through a pointer; it never grows beyond the limit.
+// The output buffer: sized ahead of the logical length so the hot loop
+// writes through a pointer; it never grows beyond the limit. A vector is
+// zeroed as it grows; the unzeroed form's bytes past the length are never read.
 class Output {
   public:
-    Output(size_t limit, size_t hint) : limit_(limit), hint_(std::min(limit, hint)) {
-        buf_.resize(std::min(hint_, MAX_INITIAL_CAPACITY));
+    Output(size_t limit, size_t hint, bool zeroed) : limit_(limit), hint_(std::min(limit, hint)), zeroed_(zeroed) {
+        grow(std::min(hint_, MAX_INITIAL_CAPACITY));
     }
 
     size_t size() const { return len_; }
-    size_t room() const { return buf_.size() - len_; }
+    size_t room() const { return capacity_ - len_; }
     size_t limit() const { return limit_; }
-    uint8_t* end() { return buf_.data() + len_; }
+    uint8_t* end() { return data_ + len_; }
     void advance(size_t n) { len_ += n; }
 
     // Makes room for `n` more bytes; the caller has checked the limit.
@@ -56,21 +57,39 @@ class Output {
         // long as it claims, so the next one goes straight to the hint: a
         // declared size then costs one copy, not a doubling ladder whose
         // last step holds one and a half times the output.
-        size_t want = std::max({len_ + n, buf_.size() * 2, MIN_GROWTH});
+        size_t want = std::max({len_ + n, capacity_ * 2, MIN_GROWTH});
         if (hint_ > want) want = hint_;
-        buf_.resize(std::min(want, limit_));
+        grow(std::min(want, limit_));
     }
 
     std::vector<uint8_t> take() && {
         buf_.resize(len_);
         return std::move(buf_);
     }
+    Unzeroed take_unzeroed() && { return Unzeroed{std::move(raw_), len_}; }
 
   private:
+    void grow(size_t n) {
+        if (zeroed_) {
+            buf_.resize(n);
+            data_ = buf_.data();
+        } else {
+            std::unique_ptr<uint8_t[]> larger(new uint8_t[n]);
+            if (len_ != 0) std::memcpy(larger.get(), data_, len_);
+            raw_ = std::move(larger);
+            data_ = raw_.get();
+        }
+        capacity_ = n;
+    }
+
     std::vector<uint8_t> buf_;
+    std::unique_ptr<uint8_t[]> raw_;
+    uint8_t* data_ = nullptr;
+    size_t capacity_ = 0;
     size_t len_ = 0;
     size_t limit_;
     size_t hint_;
+    bool zeroed_;
 };
 
 void copy_match(uint8_t* dst, size_t dist, size_t length, size_t room) {
@@ -428,10 +447,10 @@ FixedCodes make_fixed_codes() {
 
 }  // namespace
 
-std::expected<std::vector<uint8_t>, InflateError> inflate(std::span<const uint8_t> input, size_t limit,
-                                                          size_t size_hint) {
+namespace {
+
+std::expected<void, InflateError> run(std::span<const uint8_t> input, Output& out) {
     BitReader in{input.data(), input.size()};
-    Output out(limit, size_hint);
     std::optional<FixedCodes> fixed;
     for (;;) {
         TAVRINEL_LET(header, read_bits(in, 3));
@@ -452,8 +471,23 @@ std::expected<std::vector<uint8_t>, InflateError> inflate(std::span<const uint8_
                 return corrupt(reason::BLOCK_TYPE3);
         }
         if (!r) return std::unexpected(r.error());
-        if (final) return std::move(out).take();
+        if (final) return {};
     }
+}
+
+}  // namespace
+
+std::expected<std::vector<uint8_t>, InflateError> inflate(std::span<const uint8_t> input, size_t limit,
+                                                          size_t size_hint) {
+    Output out(limit, size_hint, true);
+    TAVRINEL_TRY(run(input, out));
+    return std::move(out).take();
+}
+
+std::expected<Unzeroed, InflateError> inflate_unzeroed(std::span<const uint8_t> input, size_t limit, size_t size_hint) {
+    Output out(limit, size_hint, false);
+    TAVRINEL_TRY(run(input, out));
+    return std::move(out).take_unzeroed();
 }
 
 }  // namespace tavrinel_archive::inflate

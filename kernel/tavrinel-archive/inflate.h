@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
@@ -115,5 +116,16 @@ class Huffman {
 // only sizes the first allocation.
 std::expected<std::vector<uint8_t>, InflateError> inflate(std::span<const uint8_t> input, size_t limit,
                                                           size_t size_hint);
+
+// Output in a buffer that is never zeroed ahead of the bytes written: for a
+// reader that looks at the bytes once and drops them.
+struct Unzeroed {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+    std::span<uint8_t> bytes() { return {data.get(), size}; }
+};
+
+// As inflate, into an unzeroed buffer.
+std::expected<Unzeroed, InflateError> inflate_unzeroed(std::span<const uint8_t> input, size_t limit, size_t size_hint);
 
 }  // namespace tavrinel_archive::inflate

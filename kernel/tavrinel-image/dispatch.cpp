@@ -121,6 +121,11 @@ Result<Image> decode(std::span<const std::uint8_t> data) {
     return decode_reduced(data, 1);
 }
 
+bool decodes_reduced(std::span<const std::uint8_t> data, std::uint32_t reduction) {
+    if (is_png(data)) return png::check(data).has_value();
+    return decode_reduced(data, reduction).has_value();
+}
+
 Result<Info> info(std::span<const std::uint8_t> d) {
     static constexpr std::uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (d.size() >= 8 && std::memcmp(d.data(), SIGNATURE, 8) == 0) {

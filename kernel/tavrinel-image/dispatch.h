@@ -17,6 +17,9 @@ inline constexpr std::string_view ZERO_SIZE = "нулевой размер / zer
 // Reduction 0 counts as 1 and values above 64 as 64.
 Result<Image> decode_reduced(std::span<const std::uint8_t> data, std::uint32_t reduction);
 Result<Image> decode(std::span<const std::uint8_t> data);
+// Whether decode_reduced(data, reduction) gives a picture; a PNG file is
+// checked without making its pixels.
+bool decodes_reduced(std::span<const std::uint8_t> data, std::uint32_t reduction);
 // Headers only; never allocates and imposes no upper limit (the decoders do).
 Result<Info> info(std::span<const std::uint8_t> data);
 

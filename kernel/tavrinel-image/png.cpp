@@ -206,7 +206,8 @@ class Expander {
     std::optional<std::array<std::uint16_t, 3>> rgb_key_;
 };
 
-Result<std::vector<std::uint8_t>> decompress(const Chunks& chunks, std::uint64_t expected) {
+// The rows are read once, in place, and dropped: their buffer is not zeroed first.
+Result<tavrinel_archive::inflate::Unzeroed> decompress(const Chunks& chunks, std::uint64_t expected) {
     std::vector<std::uint8_t> joined;
     std::span<const std::uint8_t> stream;
     if (chunks.idat.size() == 1) {
@@ -219,7 +220,7 @@ Result<std::vector<std::uint8_t>> decompress(const Chunks& chunks, std::uint64_t
         stream = joined;
     }
     if (stream.size() < 2 || (stream[0] & 0x0F) != 8) return invalid(message::ZLIB_HEADER);
-    auto raw = tavrinel_archive::inflate::inflate(stream.subspan(2), expected + INFLATE_SLACK, expected);
+    auto raw = tavrinel_archive::inflate::inflate_unzeroed(stream.subspan(2), expected + INFLATE_SLACK, expected);
     if (!raw) return invalid(message::IDAT_DATA);
     return std::move(*raw);
 }
@@ -271,8 +272,17 @@ Result<void> unfilter(std::span<std::uint8_t> rows, std::uint64_t row_count, std
     return {};
 }
 
-Result<Image> decode_reduced(std::span<const std::uint8_t> data, std::uint32_t reduction) {
-    const std::uint32_t factor = std::max<std::uint32_t>(reduction, 1);
+namespace {
+
+// A file's chunks and its image data inflated, filters not yet undone.
+struct Inflated {
+    Chunks chunks;
+    Header h;
+    std::uint32_t bpp = 0;
+    tavrinel_archive::inflate::Unzeroed raw;
+};
+
+Result<Inflated> inflated(std::span<const std::uint8_t> data) {
     if (data.size() < 8 || !std::equal(SIGNATURE.begin(), SIGNATURE.end(), data.begin())) {
         return fail(ImageError::Kind::Unrecognized);
     }
@@ -284,6 +294,38 @@ Result<Image> decode_reduced(std::span<const std::uint8_t> data, std::uint32_t r
     const std::uint64_t rb = row_bytes(h.width, bpp);
     const std::uint64_t expected = h.adam7 ? (rb + 7) * h.height + 56 : (rb + 1) * h.height;
     TAVRINEL_LET(raw, decompress(chunks, expected));
+    return Inflated{std::move(chunks), h, bpp, std::move(raw)};
+}
+
+}  // namespace
+
+Result<void> check(std::span<const std::uint8_t> data) {
+    TAVRINEL_LET(in, inflated(data));
+    const Header& h = in.h;
+    const std::span<const std::uint8_t> raw = in.raw.bytes();
+    const std::span<const Pass> passes = h.adam7 ? std::span<const Pass>(ADAM7) : std::span<const Pass>(SINGLE);
+    std::size_t offset = 0;
+    // What decode_reduced refuses, in its order: a pass cut short, then a row
+    // of the pass with an unknown filter.
+    for (const Pass& p : passes) {
+        if (p.x0 >= h.width || p.y0 >= h.height) continue;
+        const std::uint64_t pw = (h.width - p.x0 + p.dx - 1) / p.dx, ph = (h.height - p.y0 + p.dy - 1) / p.dy;
+        const std::uint64_t prb = row_bytes(pw, in.bpp) + 1;
+        if ((raw.size() - offset) / prb < ph) return fail(ImageError::Kind::Truncated);
+        for (std::uint64_t j = 0; j < ph; ++j)
+            if (raw[offset + j * prb] > 4) return invalid(message::FILTER_TYPE);
+        offset += prb * ph;
+    }
+    return {};
+}
+
+Result<Image> decode_reduced(std::span<const std::uint8_t> data, std::uint32_t reduction) {
+    const std::uint32_t factor = std::max<std::uint32_t>(reduction, 1);
+    TAVRINEL_LET(in, inflated(data));
+    Chunks& chunks = in.chunks;
+    const Header h = in.h;
+    const std::uint32_t bpp = in.bpp;
+    const std::span<std::uint8_t> raw = in.raw.bytes();
     if (h.colour == 3 && chunks.trns) {
         for (std::size_t i = 0; i < chunks.palette.size() && i < chunks.trns->size(); ++i) {
             chunks.palette[i][3] = (*chunks.trns)[i];

@@ -21,6 +21,9 @@ inline constexpr std::string_view SHORT_ROW = "строка короче / short
 
 // Reduction 0 counts as 1.
 Result<Image> decode_reduced(std::span<const std::uint8_t> data, std::uint32_t reduction);
+// What decode_reduced would refuse the file for, found without undoing the
+// filters or making a pixel: whether the picture decodes, at any reduction.
+Result<void> check(std::span<const std::uint8_t> data);
 
 // Undoes the row filters of one pass in place: `rows` rows of a filter byte
 // and ceil(width · bits_per_pixel / 8) bytes each; `left` is the distance to

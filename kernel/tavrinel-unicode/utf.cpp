@@ -80,6 +80,12 @@ std::size_t first_invalid_utf8(std::string_view s) {
             ++i;
             continue;
         }
+        // Two-byte letters (Cyrillic, Greek, accented Latin) in a loop of
+        // their own; an overlong C0 or C1 lead goes the long way and fails.
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (b[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         std::size_t extra;
         char32_t cp, min;
         if ((c & 0xE0) == 0xC0)

@@ -28,9 +28,19 @@ std::string WireError::display() const {
 // ---------------------------------------------------------------------------
 // Reader
 
-Result<std::uint64_t> Reader::uint() {
-    // Most values are below 128: one byte.
-    if (pos_ < data_.size() && data_[pos_] < 0x80) return data_[pos_++];
+Result<std::uint64_t> Reader::long_uint() {
+    // Rows, columns and lengths mostly take two or three bytes.
+    if (data_.size() - pos_ >= 3) {
+        const std::uint8_t* p = data_.data() + pos_;
+        if (p[1] < 0x80) {
+            pos_ += 2;
+            return (p[0] & 0x7Fu) | (std::uint64_t{p[1]} << 7);
+        }
+        if (p[2] < 0x80) {
+            pos_ += 3;
+            return (p[0] & 0x7Fu) | (std::uint64_t{p[1] & 0x7Fu} << 7) | (std::uint64_t{p[2]} << 14);
+        }
+    }
     // Ten bytes carry 64 bits; the tenth holds only bit 63.
     static constexpr int MAX_BYTES = 10;
     std::uint64_t v = 0;
@@ -42,11 +52,6 @@ Result<std::uint64_t> Reader::uint() {
         if (b < 0x80) return v;
     }
     return std::unexpected(WireError::invalid("varint"));  // unreachable: the tenth byte ends
-}
-
-Result<std::uint8_t> Reader::byte() {
-    if (pos_ >= data_.size()) return std::unexpected(WireError::truncated());
-    return data_[pos_++];
 }
 
 Result<std::uint64_t> Reader::len_prefix() {
@@ -63,32 +68,18 @@ Result<std::span<const std::uint8_t>> Reader::raw(std::uint64_t n) {
     return bytes;
 }
 
-Result<std::uint64_t> Reader::tag(std::uint64_t variants) {
-    auto t = uint();
-    if (!t) return t;
-    if (*t >= variants) return std::unexpected(WireError::invalid("variant"));
-    return t;
-}
-
 Result<void> Reader::enter() {
     if (++depth_ > MAX_DEPTH) return std::unexpected(WireError::limit("depth"));
     return {};
 }
 
-void put_uint(Bytes& out, std::uint64_t v) {
-    if (v < 0x80) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        return;
-    }
-    // Made whole first, so the output grows once rather than byte by byte.
-    std::uint8_t bytes[10];
-    std::size_t n = 0;
+void put_long_uint(Bytes& out, std::uint64_t v) {
+    // Byte by byte: a range insert of two or three bytes costs more.
     while (v >= 0x80) {
-        bytes[n++] = static_cast<std::uint8_t>(v | 0x80);
+        out.push_back(static_cast<std::uint8_t>(v | 0x80));
         v >>= 7;
     }
-    bytes[n++] = static_cast<std::uint8_t>(v);
-    out.insert(out.end(), bytes, bytes + n);
+    out.push_back(static_cast<std::uint8_t>(v));
 }
 
 // ---------------------------------------------------------------------------
@@ -140,13 +131,6 @@ void intern_vocabulary(std::span<const std::string_view> texts) {
 
 namespace {
 
-template <class T>
-Result<T> take_narrow(Reader& r, std::string_view what) {
-    TAVRINEL_LET(v, r.uint());
-    if (v > std::numeric_limits<T>::max()) return std::unexpected(WireError::invalid(what));
-    return static_cast<T>(v);
-}
-
 std::uint64_t zigzag(std::int64_t s) {
     return (static_cast<std::uint64_t>(s) << 1) ^ static_cast<std::uint64_t>(s >> 63);
 }
@@ -169,43 +153,6 @@ void put_text(Bytes& out, std::string_view s) {
 }
 
 }  // namespace
-
-void Wire<std::uint8_t>::put(const std::uint8_t& v, Bytes& out) {
-    out.push_back(v);
-}
-Result<std::uint8_t> Wire<std::uint8_t>::take(Reader& r) {
-    return r.byte();
-}
-
-void Wire<bool>::put(const bool& v, Bytes& out) {
-    out.push_back(v ? 1 : 0);
-}
-Result<bool> Wire<bool>::take(Reader& r) {
-    TAVRINEL_LET(b, r.byte());
-    if (b > 1) return std::unexpected(WireError::invalid("bool"));
-    return b == 1;
-}
-
-void Wire<std::uint16_t>::put(const std::uint16_t& v, Bytes& out) {
-    put_uint(out, v);
-}
-Result<std::uint16_t> Wire<std::uint16_t>::take(Reader& r) {
-    return take_narrow<std::uint16_t>(r, "u16");
-}
-
-void Wire<std::uint32_t>::put(const std::uint32_t& v, Bytes& out) {
-    put_uint(out, v);
-}
-Result<std::uint32_t> Wire<std::uint32_t>::take(Reader& r) {
-    return take_narrow<std::uint32_t>(r, "u32");
-}
-
-void Wire<std::uint64_t>::put(const std::uint64_t& v, Bytes& out) {
-    put_uint(out, v);
-}
-Result<std::uint64_t> Wire<std::uint64_t>::take(Reader& r) {
-    return r.uint();
-}
 
 void Wire<std::int32_t>::put(const std::int32_t& v, Bytes& out) {
     put_uint(out, zigzag(v));

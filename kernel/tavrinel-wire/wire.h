@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstring>
 #include <expected>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,17 +92,31 @@ class Reader {
     std::uint64_t pos() const { return pos_; }
     std::uint32_t depth() const { return depth_; }
     std::size_t unread() const { return data_.size() - pos_; }
+    // The unread bytes, left unread.
+    std::span<const std::uint8_t> rest() const { return data_.subspan(pos_); }
 
     // One unsigned LEB128 varint; every integer, length, count and tag.
-    Result<std::uint64_t> uint();
+    Result<std::uint64_t> uint() {
+        // Most values are below 128: one byte.
+        if (pos_ < data_.size() && data_[pos_] < 0x80) return data_[pos_++];
+        return long_uint();
+    }
     // A varint no greater than the unread bytes (counts of strings,
     // sequences and maps), so nothing is allocated for a forged count.
     Result<std::uint64_t> len_prefix();
-    Result<std::uint8_t> byte();
+    Result<std::uint8_t> byte() {
+        if (pos_ >= data_.size()) return std::unexpected(WireError::truncated());
+        return data_[pos_++];
+    }
     // `n` raw bytes, borrowed from the input.
     Result<std::span<const std::uint8_t>> raw(std::uint64_t n);
     // An enumeration's variant number, which must be below `variants`.
-    Result<std::uint64_t> tag(std::uint64_t variants);
+    Result<std::uint64_t> tag(std::uint64_t variants) {
+        auto t = uint();
+        if (!t) return t;
+        if (*t >= variants) return std::unexpected(WireError::invalid("variant"));
+        return t;
+    }
 
     // Depth guard around the content of a container.
     Result<void> enter();
@@ -118,13 +133,21 @@ class Reader {
     }
 
   private:
+    Result<std::uint64_t> long_uint();
+
     std::span<const std::uint8_t> data_;
     std::uint64_t pos_ = 0;
     std::uint32_t depth_ = 0;
     std::uint64_t reservable_;
 };
 
-void put_uint(Bytes& out, std::uint64_t v);
+void put_long_uint(Bytes& out, std::uint64_t v);
+inline void put_uint(Bytes& out, std::uint64_t v) {
+    if (v < 0x80)
+        out.push_back(static_cast<std::uint8_t>(v));
+    else
+        put_long_uint(out, v);
+}
 inline void put_tag(Bytes& out, std::uint64_t variant) {
     put_uint(out, variant);
 }
@@ -240,11 +263,41 @@ Result<T> decode(std::span<const std::uint8_t> data) {
         static Result<T> take(Reader& r);        \
     }
 
-TAVRINEL_WIRE_PRIMITIVE(std::uint8_t);
-TAVRINEL_WIRE_PRIMITIVE(bool);
-TAVRINEL_WIRE_PRIMITIVE(std::uint16_t);
-TAVRINEL_WIRE_PRIMITIVE(std::uint32_t);
-TAVRINEL_WIRE_PRIMITIVE(std::uint64_t);
+// The unsigned integers are inline: a large model writes and reads millions.
+template <class T>
+struct UnsignedWire {
+    static void put(const T& v, Bytes& out) { put_uint(out, v); }
+    static Result<T> take(Reader& r) {
+        TAVRINEL_LET(v, r.uint());
+        if (v > std::numeric_limits<T>::max())
+            return std::unexpected(WireError::invalid(sizeof(T) == 2 ? "u16" : "u32"));
+        return static_cast<T>(v);
+    }
+};
+
+template <>
+struct Wire<std::uint8_t> {
+    static void put(const std::uint8_t& v, Bytes& out) { out.push_back(v); }
+    static Result<std::uint8_t> take(Reader& r) { return r.byte(); }
+};
+template <>
+struct Wire<bool> {
+    static void put(const bool& v, Bytes& out) { out.push_back(v ? 1 : 0); }
+    static Result<bool> take(Reader& r) {
+        TAVRINEL_LET(b, r.byte());
+        if (b > 1) return std::unexpected(WireError::invalid("bool"));
+        return b == 1;
+    }
+};
+template <>
+struct Wire<std::uint16_t> : UnsignedWire<std::uint16_t> {};
+template <>
+struct Wire<std::uint32_t> : UnsignedWire<std::uint32_t> {};
+template <>
+struct Wire<std::uint64_t> {
+    static void put(const std::uint64_t& v, Bytes& out) { put_uint(out, v); }
+    static Result<std::uint64_t> take(Reader& r) { return r.uint(); }
+};
 TAVRINEL_WIRE_PRIMITIVE(std::int32_t);
 TAVRINEL_WIRE_PRIMITIVE(std::int64_t);
 TAVRINEL_WIRE_PRIMITIVE(double);

@@ -32,10 +32,24 @@ std::vector<Corpus> corpora() {
             {"runs", runs_corpus(70000)}};
 }
 
+// The unzeroed form must give the same bytes or the same error.
+std::expected<Bytes, InflateError> unzeroed(const Bytes& compressed, size_t limit, size_t hint) {
+    auto out = tavrinel_archive::inflate::inflate_unzeroed(compressed, limit, hint);
+    if (!out) return std::unexpected(out.error());
+    auto bytes = out->bytes();
+    return Bytes(bytes.begin(), bytes.end());
+}
+
 void expect_round_trip(const Bytes& compressed, const Bytes& original, const std::string& what) {
     auto out = inflate(compressed, original.size(), original.size());
     ASSERT_TRUE(out.has_value()) << what << ": " << out.error().display();
     ASSERT_EQ(*out, original) << what;
+    // A small hint makes the unzeroed buffer grow and copy what it holds.
+    for (size_t hint : {original.size(), size_t{0}}) {
+        auto raw = unzeroed(compressed, original.size(), hint);
+        ASSERT_TRUE(raw.has_value()) << what << " unzeroed: " << raw.error().display();
+        ASSERT_EQ(*raw, original) << what << " unzeroed, hint " << hint;
+    }
 }
 
 // zlib covers stored (level 0), fixed (Z_FIXED) and dynamic blocks, with
@@ -87,6 +101,9 @@ TEST(Inflate, OutputLimitHoldsAgainstADecompressionBomb) {
     auto out = inflate(bomb, 1 << 20, size_t{1} << 40);
     ASSERT_FALSE(out.has_value());
     EXPECT_EQ(out.error().kind, Kind::TooLarge);
+    auto raw = unzeroed(bomb, 1 << 20, size_t{1} << 40);
+    ASSERT_FALSE(raw.has_value());
+    EXPECT_EQ(raw.error().kind, Kind::TooLarge);
 
     Bytes small(100000, 0);
     Bytes packed = zlib_deflate(small, 9);
@@ -204,6 +221,10 @@ constexpr auto LEN0 = cl(0), kLen1 = cl(1), kRep16 = cl(2), kZeros17 = cl(3), kZ
 TEST(Inflate, ErrorsAndEdgeCases) {
     for (const auto& c : error_cases()) {
         auto out = inflate(c.stream, c.limit, 100);
+        auto raw = unzeroed(c.stream, c.limit, 100);
+        EXPECT_EQ(raw.has_value(), out.has_value()) << c.name;
+        if (raw && out) EXPECT_EQ(*raw, *out) << c.name;
+        if (!raw && !out) EXPECT_EQ(raw.error(), out.error()) << c.name;
         if (c.error) {
             ASSERT_FALSE(out.has_value()) << c.name;
             EXPECT_EQ(out.error(), *c.error) << c.name << ": " << out.error().display();

@@ -71,22 +71,46 @@ Result<void> take_entries(Reader& r, F&& one) {
 }  // namespace
 
 void Formula::put(Bytes& out, std::uint32_t row, std::uint32_t col) const {
-    ExprPtr own = tree(row, col);
-    tavrinel_wire::put(out, own ? *own : ast::Expr());
+    if (expr && offsets)
+        ast::put_at_cell(out, *expr, row, col);
+    else
+        tavrinel_wire::put(out, expr ? *expr : ast::Expr());
     ast::put_value_wire(out, result);
     put_extent(out, spill);
     put_extent(out, array);
     tavrinel_wire::put_tag(out, std::uint8_t(state));
 }
 
-Result<Formula> Formula::take(Reader& r) {
-    Formula f;
+namespace {
+
+// Read into place: a cell of a large sheet is then moved no more than once.
+Result<void> take_formula_into(Reader& r, Formula& f) {
     TAVRINEL_TRY_SET(f.expr, tavrinel_wire::take<ExprPtr>(r));
     TAVRINEL_TRY_SET(f.result, ast::take_value_wire(r));
     TAVRINEL_TRY_SET(f.spill, take_extent(r));
     TAVRINEL_TRY_SET(f.array, take_extent(r));
     TAVRINEL_LET(state, r.tag(FORMULA_STATES));
     f.state = FormulaState(state);
+    return {};
+}
+
+Result<void> take_cell_into(Reader& r, Cell& cell) {
+    TAVRINEL_TRY_SET(cell.value, ast::take_value_wire(r));
+    TAVRINEL_LET(present, r.byte());
+    if (present > 1) return std::unexpected(WireError::invalid("option"));
+    if (present == 1) {
+        auto f = std::make_unique<Formula>();
+        TAVRINEL_TRY(nested(r, [&] { return take_formula_into(r, *f); }));
+        cell.formula = std::move(f);
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<Formula> Formula::take(Reader& r) {
+    Formula f;
+    TAVRINEL_TRY(take_formula_into(r, f));
     return f;
 }
 
@@ -98,13 +122,7 @@ void Cell::put(Bytes& out, std::uint32_t row, std::uint32_t col) const {
 
 Result<Cell> Cell::take(Reader& r) {
     Cell cell;
-    TAVRINEL_TRY_SET(cell.value, ast::take_value_wire(r));
-    TAVRINEL_LET(present, r.byte());
-    if (present > 1) return std::unexpected(WireError::invalid("option"));
-    if (present == 1) {
-        TAVRINEL_LET(f, nested(r, [&] { return Formula::take(r); }));
-        cell.formula = std::make_unique<Formula>(std::move(f));
-    }
+    TAVRINEL_TRY(take_cell_into(r, cell));
     return cell;
 }
 
@@ -126,12 +144,22 @@ void Sheet::put(Bytes& out) const {
 Result<Sheet> Sheet::take(Reader& r) {
     Sheet sh;
     TAVRINEL_TRY_SET(sh.name, tavrinel_wire::take<std::string>(r));
+    // A row starts with room for as many cells as the row before it had, so
+    // that a table's rows do not grow cell by cell.
+    std::optional<std::uint32_t> at_row;
+    std::size_t in_row = 0;
     TAVRINEL_TRY(take_entries(r, [&]() -> Result<void> {
         std::uint32_t row = 0, col = 0;
         TAVRINEL_TRY(tavrinel_wire::take_all(r, row, col));
-        TAVRINEL_LET(cell, Cell::take(r));
-        sh.cells.set(row, col, std::move(cell));  // a repeated key: the later entry wins
-        return {};
+        if (row != at_row) {
+            if (in_row > 1) sh.cells.reserve_row(row, in_row);
+            at_row = row;
+            in_row = 0;
+        }
+        ++in_row;
+        // A repeated key: the later entry wins. A cell read only in part
+        // goes with the sheet, which the error discards.
+        return take_cell_into(r, sh.cells.set(row, col, Cell()));
     }));
     TAVRINEL_TRY(take_entries(r, [&]() -> Result<void> {
         std::uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;

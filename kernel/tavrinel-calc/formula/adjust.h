@@ -45,6 +45,9 @@ Expr to_offsets(const Expr& e, uint32_t row, uint32_t col);
 std::optional<Reference> at_cell(const Reference& ref, uint32_t row, uint32_t col);
 // The tree as written for the cell at (row, col).
 Expr from_offsets(const Expr& e, uint32_t row, uint32_t col);
+// The snapshot encoding of from_offsets(e, row, col), written without making
+// the tree.
+void put_at_cell(tavrinel_wire::Bytes& out, const Expr& e, uint32_t row, uint32_t col);
 
 // `count` lines inserted before `at` (count > 0) or deleted from `at` on
 // (count < 0), on the sheet whose qualifiers `on_sheet` accepts. `columns`:

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "tavrinel-base/try.h"
+#include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/formula/function_ids.h"
 #include "tavrinel-calc/value.h"
@@ -53,11 +54,6 @@ auto nested(Reader& r, F&& read) -> decltype(read()) {
     auto v = read();
     if (v) r.leave();
     return v;
-}
-
-void put_list(Bytes& out, const std::vector<Expr>& items) {
-    tavrinel_wire::put_uint(out, items.size());
-    for (auto& e : items) e.put(out);
 }
 
 Result<std::vector<Expr>> take_list(Reader& r) {
@@ -250,81 +246,144 @@ Result<Func> Func::take(Reader& r) {
     return f;
 }
 
+namespace {
+
+// The left spine of a chain of binary nodes: a few on the stack, since one
+// allocation for each formula read or written costs more than the rest.
+template <class T>
+class Spine {
+  public:
+    void push_back(T v) {
+        if (n_ < FEW) {
+            few_[n_] = v;
+        } else {
+            if (n_ == FEW) many_.assign(few_, few_ + FEW);
+            many_.push_back(v);
+        }
+        ++n_;
+    }
+    T& operator[](size_t i) { return n_ <= FEW ? few_[i] : many_[i]; }
+    T& back() { return (*this)[n_ - 1]; }
+    size_t size() const { return n_; }
+
+  private:
+    static constexpr size_t FEW = 8;
+    T few_[FEW]{};
+    std::vector<T> many_;
+    size_t n_ = 0;
+};
+
 // A chain of binary nodes is written as the recursion would write it: the
 // heads down the left spine, the bottom operand, then the right operands
-// from the bottom up.
-void Expr::put(Bytes& out) const {
-    if (auto* top = as<Binary>(); top && top->left && top->left->is<Binary>()) {
-        std::vector<const Binary*> spine;
-        const Expr* p = this;
+// from the bottom up. `put_ref` writes each reference node, tag included.
+template <class PutRef>
+void put_expr(Bytes& out, const Expr& e, const PutRef& put_ref);
+
+template <class PutRef>
+void put_items(Bytes& out, const std::vector<Expr>& items, const PutRef& put_ref) {
+    tavrinel_wire::put_uint(out, items.size());
+    for (auto& e : items) put_expr(out, e, put_ref);
+}
+
+template <class PutRef>
+void put_expr(Bytes& out, const Expr& e, const PutRef& put_ref) {
+    using Binary = Expr::Binary;
+    if (auto* top = e.as<Binary>(); top && top->left && top->left->is<Binary>()) {
+        Spine<const Binary*> spine;
+        const Expr* p = &e;
         while (auto* b = p->as<Binary>()) {
             out.push_back(uint8_t(NODE_TAG_BINARY));
             out.push_back(uint8_t(b->op));
             spine.push_back(b);
             p = b->left.get();
         }
-        p->put(out);
-        for (size_t i = spine.size(); i-- > 0;) spine[i]->right->put(out);
+        put_expr(out, *p, put_ref);
+        for (size_t i = spine.size(); i-- > 0;) put_expr(out, *spine[i]->right, put_ref);
         return;
     }
-    out.push_back(uint8_t(node.index()));
-    switch (node.index()) {
+    if (e.node.index() == 5) {
+        put_ref(out, e.as<Expr::Ref>()->ref);
+        return;
+    }
+    out.push_back(uint8_t(e.node.index()));
+    switch (e.node.index()) {
         case 0:
-            tavrinel_wire::put(out, as<Number>()->value);
+            tavrinel_wire::put(out, e.as<Expr::Number>()->value);
             break;
         case 1:
-            put_text(out, as<Text>()->text);
+            put_text(out, e.as<Expr::Text>()->text);
             break;
         case 2:
-            out.push_back(as<Bool>()->value ? 1 : 0);
+            out.push_back(e.as<Expr::Bool>()->value ? 1 : 0);
             break;
         case 3:
-            put_error(out, as<Error>()->kind);
+            put_error(out, e.as<Expr::Error>()->kind);
             break;
         case 4: {
-            auto& a = as<Array>()->array;
+            auto& a = e.as<Expr::Array>()->array;
             put_array(out, a ? *a : value::Array());
             break;
         }
-        case 5:
-            as<Ref>()->ref.put(out);
-            break;
         case 6:
-            as<Name>()->sheet.put(out), put_text(out, as<Name>()->name);
+            e.as<Expr::Name>()->sheet.put(out), put_text(out, e.as<Expr::Name>()->name);
             break;
         case 7:
-            put_text(out, as<TableRef>()->text);
+            put_text(out, e.as<Expr::TableRef>()->text);
             break;
         case 8:
-            as<Call>()->func.put(out), put_list(out, as<Call>()->args);
+            e.as<Expr::Call>()->func.put(out), put_items(out, e.as<Expr::Call>()->args, put_ref);
             break;
         case 9:
-            as<Apply>()->callee->put(out), put_list(out, as<Apply>()->args);
+            put_expr(out, *e.as<Expr::Apply>()->callee, put_ref);
+            put_items(out, e.as<Expr::Apply>()->args, put_ref);
             break;
         case 10:
-            out.push_back(uint8_t(as<Unary>()->op)), as<Unary>()->operand->put(out);
+            out.push_back(uint8_t(e.as<Expr::Unary>()->op)), put_expr(out, *e.as<Expr::Unary>()->operand, put_ref);
             break;
         case 11: {
-            auto* b = as<Binary>();
+            auto* b = e.as<Binary>();
             out.push_back(uint8_t(b->op));
-            b->left->put(out), b->right->put(out);
+            put_expr(out, *b->left, put_ref), put_expr(out, *b->right, put_ref);
             break;
         }
         case 12:
-            as<Implicit>()->operand->put(out);
+            put_expr(out, *e.as<Expr::Implicit>()->operand, put_ref);
             break;
         case 13:
-            as<Spill>()->operand->put(out);
+            put_expr(out, *e.as<Expr::Spill>()->operand, put_ref);
             break;
         case 14:
-            put_list(out, as<Union>()->items);
+            put_items(out, e.as<Expr::Union>()->items, put_ref);
             break;
         case 15:
-            as<Paren>()->operand->put(out);
+            put_expr(out, *e.as<Expr::Paren>()->operand, put_ref);
             break;
         default:
             break;
     }
+}
+
+}  // namespace
+
+void Expr::put(Bytes& out) const {
+    put_expr(out, *this, [](Bytes& o, const Reference& ref) {
+        o.push_back(5);
+        ref.put(o);
+    });
+}
+
+// As from_offsets would make the tree, a reference off the sheet as #REF!.
+void put_at_cell(Bytes& out, const Expr& offsets, uint32_t row, uint32_t col) {
+    put_expr(out, offsets, [&](Bytes& o, const Reference& ref) {
+        auto moved = at_cell(ref, row, col);
+        if (!moved) {
+            o.push_back(3);
+            put_error(o, value::ErrorKind::Ref);
+            return;
+        }
+        o.push_back(5);
+        moved->put(o);
+    });
 }
 
 namespace {
@@ -332,8 +391,8 @@ namespace {
 // A binary node met while reading down a left spine: its operator, and
 // whether its left operand took a level of depth.
 struct SpineStep {
-    BinOp op;
-    bool entered;
+    BinOp op{};
+    bool entered = false;
 };
 
 }  // namespace
@@ -344,7 +403,7 @@ struct SpineStep {
 Result<Expr> Expr::take(Reader& r) {
     TAVRINEL_LET(tag, r.tag(EXPR_KINDS));
     if (tag != NODE_TAG_BINARY) return take_tagged(r, tag);
-    std::vector<SpineStep> spine;
+    Spine<SpineStep> spine;
     auto fail = [&](WireError e) -> Result<Expr> { return std::unexpected(e); };
     auto op = r.tag(BINOP_CODES);
     if (!op) return fail(op.error());

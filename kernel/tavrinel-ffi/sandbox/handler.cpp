@@ -17,8 +17,31 @@ constexpr std::uint64_t SUSPECT_DECODED = 67'108'863;
 constexpr std::uint64_t SUSPECT_RATIO = 50;
 constexpr std::uint32_t PROBE_TARGET = 2048;
 
+// Room the text of a document takes beyond its pictures, mostly.
+constexpr std::size_t TEXT_ROOM = 1 << 20;
+// What a cell, its style and its number format take in a workbook reply,
+// about: a cell's key, value and a short formula; a key and a plain style.
+constexpr std::size_t BYTES_PER_CELL = 48;
+constexpr std::size_t BYTES_PER_STYLE = 32;
+constexpr std::size_t BYTES_PER_FORMAT = 16;
+
 Bytes encode_reply_of(const Reply& reply) {
     Bytes out;
+    // A document's pictures are most of its reply: room for them at once
+    // spares copying them through every doubling of the buffer.
+    if (const auto* d = std::get_if<reply::Doc>(&reply.value)) {
+        std::size_t pictures = 0;
+        for (const auto& [name, media] : d->doc.document.media) pictures += media.data.size();
+        out.reserve(pictures + TEXT_ROOM);
+    }
+    // A workbook's reply is mostly its cells and their styles, a few dozen
+    // bytes each; a little too much room is never touched.
+    if (const auto* b = std::get_if<reply::Book>(&reply.value)) {
+        std::size_t cells = 0;
+        for (const auto& sheet : b->book.book.sheets) cells += sheet.cells.size();
+        out.reserve(BYTES_PER_CELL * cells + BYTES_PER_STYLE * b->book.styles.size() +
+                    BYTES_PER_FORMAT * b->book.formats.size() + TEXT_ROOM);
+    }
     reply.put(out);
     return out;
 }
@@ -90,7 +113,7 @@ bool probe_image(std::span<const std::uint8_t> bytes) {
         auto header = tavrinel_image::info(bytes);
         if (!header) return false;
         std::uint32_t reduction = tavrinel_image::reduction_for(*header, PROBE_TARGET, PROBE_TARGET);
-        return tavrinel_image::decode_reduced(bytes, reduction).has_value();
+        return tavrinel_image::decodes_reduced(bytes, reduction);
     } catch (...) {
         return false;
     }

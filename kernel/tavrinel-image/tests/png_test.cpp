@@ -6,6 +6,7 @@
 
 #include "builders.h"
 #include "outcome.h"
+#include "tavrinel-image/dispatch.h"
 
 namespace {
 
@@ -90,6 +91,44 @@ TEST(PngDecode, ErrorTable) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(outcome(png::decode_reduced(c.data, 1)), outcome(c.error)) << c.what;
+        EXPECT_EQ(outcome(png::check(c.data)), outcome(c.error)) << "check: " << c.what;
+    }
+}
+
+// The check makes no pixels, yet must accept and refuse as decoding does,
+// pass by pass in an interlaced file.
+TEST(PngCheck, AgreesWithDecodingAcrossPasses) {
+    // 3 × 3 grey, interlaced: passes 1, 4, 5, 6 and 7, as in Adam7PlacesEachPass.
+    const Bytes adam7 = {0, 1, 0, 2, 0, 3, 4, 0, 5, 0, 6, 0, 7, 8, 9};
+    auto with = [&](std::size_t at, std::uint8_t v) {
+        Bytes raw = adam7;
+        raw[at] = v;
+        return png_file({.width = 3, .height = 3, .depth = 8, .colour = 0, .interlace = 1, .raw = raw});
+    };
+    struct Case {
+        const char* what;
+        Bytes data;
+    } cases[] = {
+        {"one pixel", rgba_pixel_png()},
+        {"interlaced", with(0, 0)},
+        {"Paeth in the first pass", with(0, 4)},
+        {"filter 5 in the first pass", with(0, 5)},
+        {"filter 7 in the last pass", with(11, 7)},
+        {"last pass cut",
+         png_file(
+             {.width = 3, .height = 3, .colour = 0, .interlace = 1, .raw = Bytes(adam7.begin(), adam7.end() - 1)})},
+        {"two rows, the second filtered 9",
+         png_file({.width = 1, .height = 2, .colour = 6, .raw = {1, 1, 2, 3, 4, 9, 5, 6, 7, 8}})},
+        {"sixteen-bit rows", png_file({.width = 1, .height = 2, .depth = 16, .colour = 0, .raw = {2, 1, 2, 3, 3, 4}})},
+    };
+    for (const auto& c : cases) {
+        for (std::uint32_t r : {1u, 2u, 8u}) {
+            auto decoded = png::decode_reduced(c.data, r);
+            auto checked = png::check(c.data);
+            EXPECT_EQ(checked.has_value(), decoded.has_value()) << c.what << " at 1/" << r;
+            if (!decoded) EXPECT_EQ(outcome(checked), outcome(decoded.error())) << c.what;
+            EXPECT_EQ(decodes_reduced(c.data, r), decoded.has_value()) << c.what;
+        }
     }
 }
 

@@ -80,7 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                    U"\uFFFDa", false},
         DecodeCase{"truncated_four_at_end", "\xF0\x9F\x98", U"\uFFFD", false},
         DecodeCase{"lead_then_lead", "\xC3\xC3\xA9", U"\uFFFD\u00E9", false},
-        DecodeCase{"max_scalar", "\xF4\x8F\xBF\xBF", U"\U0010FFFF", true}),
+        DecodeCase{"max_scalar", "\xF4\x8F\xBF\xBF", U"\U0010FFFF", true},
+        DecodeCase{"cyrillic", "\xD0\x9F\xD1\x80\xC2\x80", U"\u041F\u0440\u0080", true},
+        DecodeCase{"largest_two_byte", "\xDF\xBF", U"\u07FF", true},
+        DecodeCase{"c1_overlong", "\xC1\xBF", U"\uFFFD\uFFFD", false},
+        DecodeCase{"two_byte_lead_at_end", "a\xD0", U"a\uFFFD", false},
+        DecodeCase{"two_byte_lead_then_ascii",
+                   "\xD0"
+                   "a",
+                   U"\uFFFDa", false},
+        DecodeCase{"two_byte_lead_then_lead", "\xD0\xD0\x9F", U"\uFFFD\u041F", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Python's decoder also replaces maximal subparts, so random byte soup must

@@ -155,6 +155,38 @@ TEST(Reading, AcceptsLongerVarintForms) {
     EXPECT_EQ(tw::decode<Shade>(hex("80 00")), Shade::Light);
 }
 
+// Varints inside a longer input, where the reader takes two- and three-byte
+// forms without looking at the end of the input byte by byte.
+TEST(Reading, VarintsAmongOtherBytes) {
+    using V = std::vector<std::uint64_t>;
+    struct Case {
+        const char* what;
+        const char* bytes;
+        std::optional<V> values;
+    } cases[] = {
+        {"two bytes then one", "02 AC 02 05", V{300, 5}},
+        {"three bytes then one", "02 80 80 01 05", V{16384, 5}},
+        {"largest of three bytes", "02 FF FF 7F 00", V{2097151, 0}},
+        {"four bytes", "02 80 80 80 01 07", V{2097152, 7}},
+        {"longer form of 1", "02 81 80 00 09", V{1, 9}},
+        {"three bytes at the very end", "01 80 80 01", V{16384}},
+        {"cut after two continuation bytes", "02 05 80 80", std::nullopt},
+        {"cut after one", "02 05 80", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto got = tw::decode<V>(hex(c.bytes));
+        if (c.values) {
+            EXPECT_EQ(got, *c.values) << c.what;
+        } else {
+            EXPECT_EQ(got, std::unexpected(tw::WireError::truncated())) << c.what;
+        }
+    }
+    // The narrow types refuse what does not fit, whatever its length.
+    EXPECT_EQ(tw::decode<std::vector<std::uint16_t>>(hex("02 FF FF 03 01")), (std::vector<std::uint16_t>{65535, 1}));
+    EXPECT_EQ(tw::decode<std::vector<std::uint16_t>>(hex("02 80 80 04 01")),
+              std::unexpected(tw::WireError::invalid("u16")));
+}
+
 TEST(Reading, MapKeepsLaterDuplicateAndSetDropsRepeats) {
     auto m = tw::decode<std::map<std::uint32_t, std::uint32_t>>(hex("03 01 0A 02 0C 01 0B"));
     ASSERT_TRUE(m);

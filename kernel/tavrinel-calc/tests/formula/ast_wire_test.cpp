@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/value.h"
@@ -34,6 +35,35 @@ TEST(ExprSnapshot, WorkedExample) {
     auto back = decode(expected);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, e);
+}
+
+// A tree in offset form is written for a cell without making that cell's
+// tree: the bytes must be those of the tree made, #REF! where a reference
+// would leave the sheet.
+TEST(ExprSnapshot, WrittenAtACellAsItsTreeWouldBe) {
+    const char* formulas[] = {
+        "A1*B1+1",
+        "$A$1+A2-B$3*$C4",
+        "SUM(A1:B20,Sheet2!C3,-D4%)",
+        "A:A+1:1+Z9",
+        "IF(A1>0,(B2+C3)*2,name1)",
+        "A1+A2+A3+A4+A5+A6+A7+A8+A9+A10+A11+A12",
+        "1-2*3^A1&\"x\"",
+        "{1,2;3,4}+A1",
+        "LAMBDA(x,x+A1)(B2)",
+        "A1:B2 C1:D2",
+        "(A1,B2)",
+    };
+    const std::pair<std::uint32_t, std::uint32_t> at[] = {{0, 0}, {4, 3}, {1048575, 16383}, {99, 0}};
+    for (const char* text : formulas) {
+        Expr e = parsed(text);
+        for (auto [row, col] : at) {
+            Expr offsets = to_offsets(e, 4, 3);
+            Bytes direct;
+            put_at_cell(direct, offsets, row, col);
+            EXPECT_EQ(direct, encode(from_offsets(offsets, row, col))) << text << " at " << row << "," << col;
+        }
+    }
 }
 
 TEST(ExprSnapshot, FieldEncodings) {

@@ -71,6 +71,40 @@ TEST(DecodedBook, EncodingDoesNotDependOnFillOrder) {
     EXPECT_EQ(encoded(*back), encoded(forward));
 }
 
+// Cells mostly repeat the style before them; the encoding stays the styles
+// map's own, each entry in full, and reads back entry for entry.
+TEST(DecodedBook, RunsOfEqualStylesKeepTheMapsEncoding) {
+    style::CellStyle named;
+    named.font_name = "Arial";
+    named.borders[3] = {style::LineStyle::Thin, 0x123456};
+    style::CellStyle last_differs = named;
+    last_differs.hidden = true;
+    struct Case {
+        const char* name;
+        std::vector<style::CellStyle> run;
+    } cases[] = {
+        {"defaults", {style::CellStyle{}, style::CellStyle{}, style::CellStyle{}}},
+        {"a run after a default", {style::CellStyle{}, named, named, named}},
+        {"only the last field differs", {named, last_differs, named, last_differs, last_differs}},
+        {"no two alike", {bold_in(1), bold_in(2), bold_in(1), style::CellStyle{}}},
+    };
+    for (const auto& c : cases) {
+        DecodedBook b;
+        std::uint32_t row = 0;
+        for (const auto& s : c.run) b.styles[CellKey{0, row++, 3}] = s;
+        Bytes want = then(with(empty_book(), {0}), tavrinel_wire::encode(b.styles));
+        Bytes got = encoded(b);
+        ASSERT_GE(got.size(), want.size()) << c.name;
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(want.size())), want) << c.name;
+        auto back = tavrinel_wire::decode<DecodedBook>(got);
+        ASSERT_TRUE(back) << c.name << ": " << back.error().display();
+        EXPECT_EQ(back->styles, b.styles) << c.name;
+        // A repeat cut short is no repeat.
+        for (std::size_t n = 0; n < got.size(); ++n)
+            EXPECT_FALSE(tavrinel_wire::decode<DecodedBook>(std::span(got).first(n))) << c.name << " cut at " << n;
+    }
+}
+
 TEST(DecodedBook, RefusesForgedRecords) {
     struct Case {
         const char* name;
