@@ -93,6 +93,14 @@ struct Reader {
     // Change marks still open at the end of the last paragraph of the story
     // being read: the next paragraph opens them again.
     std::vector<content::OpenMark> carried_marks;
+    // Set by the package reader, which owns the content tree and reads each
+    // element of the body once: a table of the content part frees each
+    // row's cells once the row is read, so the model's records take that
+    // memory again rather than fresh pages. Header and footer stories (the
+    // styles part) are read for every section of their page, and a
+    // deletion's content is a copy a second point mark may read again: both
+    // keep their rows.
+    bool free_body_rows = false;
 
     // Body walk and block dispatch.
     std::expected<void, OdtError> read_body(const std::vector<tavrinel_xml::Node>& children);

@@ -322,6 +322,8 @@ std::expected<Table, OdtError> Reader::table(const Element& element, styles::Ori
             active = std::move(next);
             out.rows.push_back(std::move(row));
         }
+        if (free_body_rows && origin == styles::CONTENT_PART)
+            std::vector<tavrinel_xml::Node>().swap(const_cast<Element*>(row_element)->children);
     }
     if (!active.empty()) return fail("объединение выходит за последнюю строку");
     if (declared && out.grid.size() < grid_width) return fail("ячейки выходят за сетку таблицы");
