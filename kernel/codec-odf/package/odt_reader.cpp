@@ -237,6 +237,7 @@ std::expected<OdtRead, OdtError> read_odt(std::span<const std::uint8_t> bytes) {
     TAVRINEL_TRY(read_compatibility(zip, reader));
     media_types(manifest.root, reader);
     if (holds_scripts(content)) reader.warn(std::string(SCRIPTS_SKIPPED));
+    reader.free_body_rows = true;
     TAVRINEL_TRY(read_parts(reader, content, styles ? &*styles : nullptr, *text));
     if (reader.doc.sections.empty()) reader.doc.sections.emplace_back();
 

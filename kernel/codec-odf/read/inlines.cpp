@@ -30,18 +30,23 @@ bool white(char c) {
 void text(std::string_view node, const CharProps& props, content::TextState& state, std::vector<Inline>& out) {
     std::string run;
     bool space = false;  // a collapsed space inside this node, not yet written
-    for (char c : node) {
-        if (white(c)) {
+    // Word by word: a cell's text is mostly one word, copied at once.
+    for (std::size_t at = 0; at < node.size();) {
+        if (white(node[at])) {
             if ((state.emitted || !run.empty()) && !state.pending) space = true;
+            ++at;
             continue;
         }
+        std::size_t end = at + 1;
+        while (end < node.size() && !white(node[end])) ++end;
         if (state.pending) {
             state.flush(out);
         } else if (space) {
             run += ' ';
             space = false;
         }
-        run += c;
+        run.append(node, at, end - at);
+        at = end;
     }
     if (!run.empty()) {
         content::append_text(out, std::move(run), props);

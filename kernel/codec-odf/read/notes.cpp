@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec-odf/read/reader.h"
@@ -148,6 +149,8 @@ std::expected<void, OdtError> Reader::change_mark(const Element& element, styles
     const Revision& revision = *change.revision;
     out.emplace_back(Inline::RevisionStart{revision});
     bool first = true;
+    // Left unset after a failure, which ends the read anyway.
+    const bool freeing = std::exchange(free_body_rows, false);
     for (const Element* p : paragraphs) {
         TAVRINEL_LET(deleted, isolated_list_history([&] { return paragraph(*p, origin, depth + 1, std::nullopt); }));
         if (!first) out.emplace_back(Inline::Break{tavrinel_text_model::BreakType::Line, CharProps{}});
@@ -155,6 +158,7 @@ std::expected<void, OdtError> Reader::change_mark(const Element& element, styles
         if (!deleted.inlines.empty()) state.emitted = true;
         std::move(deleted.inlines.begin(), deleted.inlines.end(), std::back_inserter(out));
     }
+    free_body_rows = freeing;
     out.emplace_back(Inline::RevisionEnd{revision.kind, revision.id});
     return {};
 }

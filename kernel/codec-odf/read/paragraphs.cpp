@@ -87,17 +87,25 @@ std::expected<Paragraph, OdtError> Reader::paragraph(const Element& element, sty
 std::expected<void, OdtError> Reader::read_paragraph(const Element& element, styles::Origin origin, std::size_t depth,
                                                      Membership membership, Paragraph& p) {
     std::optional<std::string_view> style = element.attr("text:style-name");
+    bool named = style.has_value();
+    SeenStyle& seen = last_paragraph_style_;
     if (style) {
-        auto key = std::pair(origin, std::string(*style));
-        auto known = paragraph_styles_.find(key);
-        if (known == paragraph_styles_.end()) {
-            TAVRINEL_LET(chain, named_chain(origin, "paragraph", *style));
-            std::optional<std::string> id;
-            if (chain) id = styles.id(origin, "paragraph", *style);
-            known = paragraph_styles_.emplace(std::move(key), std::move(id)).first;
+        if (!seen.id || seen.origin != origin || seen.name != *style) {
+            auto key = std::pair(origin, std::string(*style));
+            auto known = paragraph_styles_.find(key);
+            if (known == paragraph_styles_.end()) {
+                TAVRINEL_LET(chain, named_chain(origin, "paragraph", *style));
+                std::optional<std::string> id;
+                if (chain) id = styles.id(origin, "paragraph", *style);
+                known = paragraph_styles_.emplace(std::move(key), std::move(id)).first;
+            }
+            seen.origin = origin;
+            seen.name = *style;
+            seen.id = &known->second;
+            seen.base = nullptr;
         }
-        if (known->second) {
-            p.style = known->second;
+        if (*seen.id) {
+            p.style = *seen.id;
         } else {
             style.reset();
         }
@@ -121,11 +129,16 @@ std::expected<void, OdtError> Reader::read_paragraph(const Element& element, sty
         }
     }
 
-    auto cached = base_cache_.find(p.style);
-    if (cached == base_cache_.end()) {
-        CharProps base;
-        base.size = doc.styles.resolve_char(p.style ? StyleId(*p.style) : StyleId(), {}).size;
-        cached = base_cache_.emplace(p.style, std::move(base)).first;
+    const CharProps* base = named ? seen.base : nullptr;
+    if (!base) {
+        auto cached = base_cache_.find(p.style);
+        if (cached == base_cache_.end()) {
+            CharProps size;
+            size.size = doc.styles.resolve_char(p.style ? StyleId(*p.style) : StyleId(), {}).size;
+            cached = base_cache_.emplace(p.style, std::move(size)).first;
+        }
+        base = &cached->second;
+        if (named) seen.base = base;
     }
     // A change still open where the last paragraph ended goes on here: it
     // opens again first, and closes at this paragraph's end unless its end
@@ -135,7 +148,7 @@ std::expected<void, OdtError> Reader::read_paragraph(const Element& element, sty
     for (const auto& [id, revision] : state.open_marks) {
         if (revision) p.inlines.emplace_back(tavrinel_text_model::Inline::RevisionStart{*revision});
     }
-    TAVRINEL_TRY(inlines(element, origin, depth + 1, cached->second, state, p.inlines));
+    TAVRINEL_TRY(inlines(element, origin, depth + 1, *base, state, p.inlines));
     for (auto at = state.open_marks.rbegin(); at != state.open_marks.rend(); ++at) {
         if (at->second)
             p.inlines.emplace_back(tavrinel_text_model::Inline::RevisionEnd{at->second->kind, at->second->id});

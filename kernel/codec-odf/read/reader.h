@@ -93,6 +93,14 @@ struct Reader {
     // Change marks still open at the end of the last paragraph of the story
     // being read: the next paragraph opens them again.
     std::vector<content::OpenMark> carried_marks;
+    // Set by the package reader, which owns the content tree and reads each
+    // element of the body once: a table of the content part frees each
+    // row's cells once the row is read, so the model's records take that
+    // memory again rather than fresh pages. Header and footer stories (the
+    // styles part) are read for every section of their page, and a
+    // deletion's content is a copy a second point mark may read again: both
+    // keep their rows.
+    bool free_body_rows = false;
 
     // Body walk and block dispatch.
     std::expected<void, OdtError> read_body(const std::vector<tavrinel_xml::Node>& children);
@@ -151,8 +159,9 @@ struct Reader {
     // Tables and their cells.
     std::expected<tavrinel_text_model::Table, OdtError> table(const tavrinel_xml::Element& element,
                                                               styles::Origin origin, std::size_t depth);
-    // A cell read into one still empty.
-    std::expected<void, OdtError> table_cell(const tavrinel_xml::Element& element, styles::Origin origin,
+    // A cell read into one still empty; `style` is its table:style-name.
+    std::expected<void, OdtError> table_cell(const tavrinel_xml::Element& element,
+                                             std::optional<std::string_view> style, styles::Origin origin,
                                              std::size_t depth, tavrinel_text_model::TableCell& cell);
     // One property element of a table, column, row, cell or graphic style,
     // merged along its chain once per name; a style defined nowhere is
@@ -220,6 +229,23 @@ struct Reader {
     std::map<std::tuple<styles::Origin, std::string, std::string>, tavrinel_xml::Element, std::less<>> merged_cache_;
     // The looks a cell style gives, without content.
     std::map<std::pair<styles::Origin, std::string>, tavrinel_text_model::TableCell, std::less<>> cell_cache_;
+    // The last paragraph style named and what the maps above hold for it,
+    // and the same for the last cell style: neighbouring paragraphs and
+    // cells mostly name the same style, found so without building a key.
+    // The maps only grow, so the pointers stay good.
+    struct SeenStyle {
+        styles::Origin origin{};
+        std::string name;
+        const std::optional<std::string>* id = nullptr;
+        const CharProps* base = nullptr;
+    };
+    SeenStyle last_paragraph_style_;
+    struct SeenCell {
+        styles::Origin origin{};
+        std::string name;
+        const tavrinel_text_model::TableCell* looks = nullptr;
+    };
+    SeenCell last_cell_style_;
 };
 
 }  // namespace codec_odf::read

@@ -58,6 +58,37 @@ struct Merge {
     std::uint32_t rows;
 };
 
+// The attributes of a cell the reader looks at, found in one pass over them
+// (the first of a name counts): a table has many cells and few attributes
+// on each.
+struct CellAttributes {
+    std::optional<std::string_view> repeated;
+    std::optional<std::string_view> spanned;
+    std::optional<std::string_view> rows_spanned;
+    std::optional<std::string_view> style;
+    bool formula = false;
+
+    explicit CellAttributes(const Element& cell) {
+        using namespace std::string_view_literals;
+        for (const auto& [attr, value] : cell.attrs) {
+            std::string_view n = attr;
+            std::optional<std::string_view>* slot = nullptr;
+            if (n == "table:number-columns-repeated"sv) {
+                slot = &repeated;
+            } else if (n == "table:number-columns-spanned"sv) {
+                slot = &spanned;
+            } else if (n == "table:number-rows-spanned"sv) {
+                slot = &rows_spanned;
+            } else if (n == "table:style-name"sv) {
+                slot = &style;
+            } else if (n == "table:formula"sv) {
+                formula = true;
+            }
+            if (slot && !*slot) *slot = value;
+        }
+    }
+};
+
 }  // namespace
 
 std::expected<const Element*, OdtError> Reader::merged(styles::Origin origin, std::string_view family,
@@ -78,13 +109,24 @@ std::expected<const Element*, OdtError> Reader::merged(styles::Origin origin, st
     return &merged_cache_.emplace(std::move(key), std::move(result)).first->second;
 }
 
-std::expected<void, OdtError> Reader::table_cell(const Element& element, styles::Origin origin, std::size_t depth,
-                                                 TableCell& cell) {
+std::expected<void, OdtError> Reader::table_cell(const Element& element, std::optional<std::string_view> name,
+                                                 styles::Origin origin, std::size_t depth, TableCell& cell) {
     TAVRINEL_TRY(add_child_blocks(element, origin, depth, std::nullopt, cell.blocks));
-    auto name = element.attr("table:style-name");
-    auto cached = name ? cell_cache_.find(std::pair(origin, std::string(*name))) : cell_cache_.end();
-    if (cached != cell_cache_.end()) {
-        const TableCell& looks = cached->second;
+    SeenCell& seen = last_cell_style_;
+    const TableCell* found = nullptr;
+    if (name && seen.looks && seen.origin == origin && seen.name == *name) {
+        found = seen.looks;
+    } else if (name) {
+        auto cached = cell_cache_.find(std::pair(origin, std::string(*name)));
+        if (cached != cell_cache_.end()) {
+            found = &cached->second;
+            seen.origin = origin;
+            seen.name = *name;
+            seen.looks = found;
+        }
+    }
+    if (found) {
+        const TableCell& looks = *found;
         cell.borders = looks.borders;
         cell.fill = looks.fill;
         cell.margins = looks.margins;
@@ -131,10 +173,11 @@ std::expected<void, OdtError> Reader::table_cell(const Element& element, styles:
             looks.fill = cell.fill;
             looks.margins = cell.margins;
             looks.valign = cell.valign;
-            cell_cache_.emplace(std::pair(origin, std::string(*name)), std::move(looks));
+            seen.origin = origin;
+            seen.name = *name;
+            seen.looks = &cell_cache_.emplace(std::pair(origin, std::string(*name)), std::move(looks)).first->second;
         }
     }
-    if (element.attr("table:formula")) warn("Формулы таблиц Duver загружены как отображаемый текст без пересчёта.");
     return {};
 }
 
@@ -215,12 +258,14 @@ std::expected<Table, OdtError> Reader::table(const Element& element, styles::Ori
             std::map<std::uint64_t, Merge> next;
             std::set<std::uint64_t> continued;
             for (const Element& child : row_element->elements()) {
-                bool covered = child.name == "table:covered-table-cell";
-                if (!covered && child.name != "table:table-cell") {
-                    warn("Элемент таблицы не перенесён: " + std::string(child.name.str()));
+                std::string_view kind = child.name;
+                bool covered = kind == std::string_view("table:covered-table-cell");
+                if (!covered && kind != std::string_view("table:table-cell")) {
+                    warn("Элемент таблицы не перенесён: " + std::string(kind));
                     continue;
                 }
-                TAVRINEL_LET(times, count(child.attrs, "table:number-columns-repeated", MAX_COLUMNS));
+                const CellAttributes attrs(child);
+                TAVRINEL_LET(times, count_value(attrs.repeated, "table:number-columns-repeated", MAX_COLUMNS));
                 for (std::uint64_t place = 0; place < times; ++place) {
                     TAVRINEL_TRY(spend());
                     if (covered) {
@@ -243,8 +288,8 @@ std::expected<Table, OdtError> Reader::table(const Element& element, styles::Ori
                     }
                     if (remainder > 0) return fail("объединение таблицы перекрывает заполненную ячейку");
                     if (position >= MAX_COLUMNS) return fail("слишком много колонок таблицы");
-                    TAVRINEL_LET(span, count(child.attrs, "table:number-columns-spanned", MAX_COLUMNS));
-                    TAVRINEL_LET(down, count(child.attrs, "table:number-rows-spanned", MAX_ROWS));
+                    TAVRINEL_LET(span, count_value(attrs.spanned, "table:number-columns-spanned", MAX_COLUMNS));
+                    TAVRINEL_LET(down, count_value(attrs.rows_spanned, "table:number-rows-spanned", MAX_ROWS));
                     if (position + span > MAX_COLUMNS) return fail("перекрывающиеся объединения таблицы");
                     // Merges are keyed by start column and never overlap one
                     // another, so only the one starting last before the end
@@ -254,7 +299,8 @@ std::expected<Table, OdtError> Reader::table(const Element& element, styles::Ori
                         return fail("перекрывающиеся объединения таблицы");
                     }
                     TableCell& cell = row.cells.emplace_back();
-                    TAVRINEL_TRY(table_cell(child, origin, depth + 1, cell));
+                    TAVRINEL_TRY(table_cell(child, attrs.style, origin, depth + 1, cell));
+                    if (attrs.formula) warn("Формулы таблиц Duver загружены как отображаемый текст без пересчёта.");
                     if (right_to_left) {
                         std::swap(cell.margins.left, cell.margins.right);
                         std::swap(cell.borders.left, cell.borders.right);
@@ -276,6 +322,8 @@ std::expected<Table, OdtError> Reader::table(const Element& element, styles::Ori
             active = std::move(next);
             out.rows.push_back(std::move(row));
         }
+        if (free_body_rows && origin == styles::CONTENT_PART)
+            std::vector<tavrinel_xml::Node>().swap(const_cast<Element*>(row_element)->children);
     }
     if (!active.empty()) return fail("объединение выходит за последнюю строку");
     if (declared && out.grid.size() < grid_width) return fail("ячейки выходят за сетку таблицы");

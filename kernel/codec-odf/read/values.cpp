@@ -54,7 +54,11 @@ bool overflows(std::string_view text) {
 }  // namespace
 
 std::expected<std::uint64_t, OdtError> count(Attributes attrs, std::string_view name, std::uint64_t max) {
-    auto value = first_attr(attrs, name);
+    return count_value(first_attr(attrs, name), name, max);
+}
+
+std::expected<std::uint64_t, OdtError> count_value(std::optional<std::string_view> value, std::string_view name,
+                                                   std::uint64_t max) {
     if (!value) return 1;
     std::string_view digits = *value;
     if (digits.starts_with('+')) digits.remove_prefix(1);

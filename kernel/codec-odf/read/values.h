@@ -22,6 +22,10 @@ using Attributes = std::span<const tavrinel_xml::Element::Attribute>;
 
 // A count from 1 to `max`; 1 without the attribute.
 std::expected<std::uint64_t, OdtError> count(Attributes attrs, std::string_view name, std::uint64_t max);
+// The same for a value already found: `name` is the attribute's, for the
+// message.
+std::expected<std::uint64_t, OdtError> count_value(std::optional<std::string_view> value, std::string_view name,
+                                                   std::uint64_t max);
 // A "style:num-format" value: none without the attribute is the decimal
 // default, the empty value shows no number, an unknown one falls back.
 tavrinel_text_model::numbering::NumFormat number_format(std::optional<std::string_view> value);

@@ -284,3 +284,115 @@ TEST(TableReadTest, NestedTablesAndListsInCells) {
 }
 
 }  // namespace
+
+// One style name in both parts: the header's cells and paragraphs take the
+// styles part's, the body's the content part's, however they alternate and
+// however cells nest.
+TEST(TableReadTest, StyleNamesOfBothParts) {
+    using read_support::styles_part;
+    const std::string both = R"(<style:style style:name="Same" style:family="paragraph">)"
+                             R"(<style:text-properties fo:font-size="20pt"/></style:style>)"
+                             R"(<style:style style:name="Same" style:family="table-cell">)"
+                             R"(<style:table-cell-properties fo:background-color="#0000ff"/></style:style>)";
+    const std::string header_cell =
+        R"(<table:table-cell table:style-name="Same"><text:p text:style-name="Same">h</text:p></table:table-cell>)";
+    const std::string styles = styles_part(
+        "<office:styles>" + both +
+        R"(</office:styles><office:automatic-styles><style:page-layout style:name="L"/></office:automatic-styles>)"
+        R"(<office:master-styles><style:master-page style:name="M" style:page-layout-name="L"><style:header>)" +
+        table(row(header_cell + header_cell)) + "</style:header></style:master-page></office:master-styles>");
+    const std::string head = R"(<office:automatic-styles>)"
+                             R"(<style:style style:name="Same" style:family="paragraph">)"
+                             R"(<style:text-properties fo:font-size="8pt"/></style:style>)"
+                             R"(<style:style style:name="Same" style:family="table-cell">)"
+                             R"(<style:table-cell-properties fo:background-color="#ff0000"/></style:style>)"
+                             R"(<style:style style:name="Other" style:family="table-cell">)"
+                             R"(<style:table-cell-properties fo:background-color="#00ff00"/></style:style>)"
+                             R"(</office:automatic-styles>)";
+    auto cell = [](std::string_view style, std::string_view inner = "<text:p text:style-name=\"Same\">b</text:p>") {
+        return R"(<table:table-cell table:style-name=")" + std::string(style) + R"(">)" + std::string(inner) +
+               "</table:table-cell>";
+    };
+    const std::string body = table(row(cell("Same") + cell("Other") + cell("Same") +
+                                       cell("Other", table(row(cell("Same") + cell("Other")))) + cell("Same")));
+    auto got = read(body, head, styles);
+    ASSERT_TRUE(got.has_value()) << got.error();
+
+    using tavrinel_text_model::Inline;
+    auto size = [](const Paragraph& p) {
+        const auto* run = p.inlines.at(0).as<Inline::Text>();
+        return run && run->props.size ? run->props.size->emu : -1;
+    };
+    const auto& header = got->doc.sections.at(0).headers.default_page;
+    ASSERT_TRUE(header && !header->empty());
+    for (const auto& c : (*(header->at(0)).table()).rows.at(0).cells) {
+        EXPECT_EQ(c.fill, 0x0000ffu);
+        EXPECT_EQ(size(*c.blocks.at(0).paragraph()), 254000);
+    }
+    const auto& outer = (*(got->doc.sections.at(0).blocks.at(0)).table()).rows.at(0).cells;
+    const auto& inner = (*(outer.at(3).blocks.at(0)).table()).rows.at(0).cells;
+    const std::vector<std::pair<const tavrinel_text_model::TableCell*, std::uint32_t>> fills = {
+        {&outer[0], 0xff0000u}, {&outer[1], 0x00ff00u}, {&outer[2], 0xff0000u}, {&outer[3], 0x00ff00u},
+        {&inner[0], 0xff0000u}, {&inner[1], 0x00ff00u}, {&outer[4], 0xff0000u}};
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+        EXPECT_EQ(fills[i].first->fill, fills[i].second) << i;
+        if (const auto* p = fills[i].first->blocks.at(0).paragraph()) EXPECT_EQ(size(*p), 101600) << i;
+    }
+}
+
+// A table read more than once keeps its rows each time: a header's table for
+// every section of its master page, a text box's in deleted text for every
+// point mark of the deletion.
+TEST(TableReadTest, TablesReadTwiceKeepTheirRows) {
+    using read_support::styles_part;
+    using tavrinel_text_model::Inline;
+    const std::string two_rows = table(row(cells(2)) + row(cells(2)));
+    // The first table's cell count in each row, as the digits of one number.
+    auto cells_of = [](const std::vector<tavrinel_text_model::Block>& blocks) -> std::size_t {
+        std::size_t cells = 0;
+        for (const auto& b : blocks) {
+            if (const auto* t = b.table()) {
+                for (const auto& r : t->rows) cells = cells * 10 + r.cells.size();
+                break;
+            }
+        }
+        return cells;
+    };
+
+    const std::string styles = styles_part(
+        R"(<office:styles><style:style style:name="ToN" style:family="paragraph" style:master-page-name="N"/>)"
+        R"(<style:style style:name="ToM" style:family="paragraph" style:master-page-name="M"/></office:styles>)"
+        R"(<office:automatic-styles><style:page-layout style:name="L"/></office:automatic-styles>)"
+        R"(<office:master-styles><style:master-page style:name="M" style:page-layout-name="L"><style:header>)" +
+        two_rows +
+        R"(</style:header></style:master-page><style:master-page style:name="N" style:page-layout-name="L"/>)"
+        R"(</office:master-styles>)");
+    auto pages =
+        read(R"(<text:p>a</text:p><text:p text:style-name="ToN">b</text:p><text:p text:style-name="ToM">c</text:p>)",
+             "", styles);
+    ASSERT_TRUE(pages.has_value()) << pages.error();
+    ASSERT_EQ(pages->doc.sections.size(), 3u);
+    for (std::size_t s : {0u, 2u}) {
+        const auto& header = pages->doc.sections[s].headers.default_page;
+        ASSERT_TRUE(header) << s;
+        EXPECT_EQ(cells_of(*header), 22u) << s;
+    }
+
+    const std::string box = R"(<draw:frame svg:width="2cm" svg:height="1cm" text:anchor-type="as-char">)"
+                            R"(<draw:text-box>)" +
+                            two_rows + "</draw:text-box></draw:frame>";
+    const std::string changes =
+        R"(<text:tracked-changes xmlns:dc="http://purl.org/dc/elements/1.1/"><text:changed-region text:id="d">)"
+        R"(<text:deletion><office:change-info><dc:creator>B</dc:creator><dc:date>2024-01-02T03:04:05</dc:date>)"
+        R"(</office:change-info><text:p>x)" +
+        box + "</text:p></text:deletion></text:changed-region></text:tracked-changes>";
+    auto marks =
+        read(changes + R"(<text:p>a<text:change text:change-id="d"/>b<text:change text:change-id="d"/></text:p>)" +
+             two_rows);
+    ASSERT_TRUE(marks.has_value()) << marks.error();
+    std::vector<std::size_t> boxes;
+    for (const Inline& i : (*marks->doc.sections.at(0).blocks.at(0).paragraph()).inlines)
+        if (const auto* s = i.as<Inline::Shape>()) boxes.push_back(cells_of(s->shape->blocks));
+    EXPECT_EQ(boxes, (std::vector<std::size_t>{22, 22}));
+    EXPECT_EQ(cells_of(marks->doc.sections.at(0).blocks), 22u);
+}
