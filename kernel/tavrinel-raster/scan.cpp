@@ -251,9 +251,15 @@ bool after(const Slots& slots, std::uint32_t p, std::uint32_t q, std::int64_t m,
         for (int j = 0; j < sub_scanlines; ++j) out |= static_cast<std::int32_t>(a[j] > b[j]);
         return out == 0;
     }
-    bool out = false;
-    for (std::int64_t j = m; j < until; ++j) out |= a[j] > b[j];
-    return !out;
+    // Every slot holds all 16 crossings: the whole row is compared with
+    // those outside [m, until) masked, in a loop of fixed length the
+    // compiler vectorises, so no exit that depends on m is mispredicted.
+    const auto from = static_cast<std::uint32_t>(m);
+    const std::uint32_t live = until > m ? static_cast<std::uint32_t>(until) - from : 0;
+    std::int32_t out = 0;
+    for (std::uint32_t j = 0; j < sub_scanlines; ++j)
+        out |= -static_cast<std::int32_t>(j - from < live) & -static_cast<std::int32_t>(a[j] > b[j]);
+    return out == 0;
 }
 
 // Whether slots ids[0, count) keep their order through the row.

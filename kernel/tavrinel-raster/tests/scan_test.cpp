@@ -398,6 +398,11 @@ TEST(Rasterize, EdgesPassingWithinARow) {
         {"a triangle starting after a pass",
          {strip(40, 4, true), strip(60, -4, true), {{53, 1.5f}, {56, 3.25f}, {50, 3.25f}}}},
         {"passes beside a quiet strip", {strip(10, 0, true), strip(40, 4, true), strip(60, -4, true)}},
+        // Checks of order that start mid-row, as an edge comes in, must
+        // reach the row's last sub-scanline: the wedge passes the strip
+        // only there.
+        {"a wedge starting mid-row passes on the row's last sub-scanline",
+         {strip(40, 4, true), {{65.16f, 2.2f}, {71.16f, 2.2f}, {53.16f, 4}, {47.16f, 4}}}},
     };
     for (const Case& c : cases)
         for (const FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
