@@ -107,18 +107,10 @@ TEST(HtmlBlocks, WhiteSpaceFolds) {
         std::string_view html;
         std::string_view texts;
     } cases[] = {
-        {"<p>x y z</p>", "x y z"},
-        {"<p>a \t\r\n b</p>", "a b"},
-        {"<p>a &#32;b</p>", "a b"},
-        {"<p>a&#32; b</p>", "a b"},
-        {"<p>a&#9;&#10;&#x20;b</p>", "a b"},
-        {"<p>a &amp; b</p>", "a & b"},
-        {"<p>a &x b</p>", "a &x b"},
-        {"<p>a &nbsp; b</p>", "a \u00A0 b"},
-        {"<p> a </p>", "a"},
-        {"<p>a</p> <p> </p>", "a\n"},
-        {"<p><b>a </b> b</p>", "a b"},
-        {"<p>a <b> b</b></p>", "a b"},
+        {"<p>x y z</p>", "x y z"},    {"<p>a \t\r\n b</p>", "a b"},        {"<p>a &#32;b</p>", "a b"},
+        {"<p>a&#32; b</p>", "a b"},   {"<p>a&#9;&#10;&#x20;b</p>", "a b"}, {"<p>a &amp; b</p>", "a & b"},
+        {"<p>a &x b</p>", "a &x b"},  {"<p>a &nbsp; b</p>", "a \u00A0 b"}, {"<p> a </p>", "a"},
+        {"<p>a</p> <p> </p>", "a\n"}, {"<p><b>a </b> b</p>", "a b"},       {"<p>a <b> b</b></p>", "a b"},
         {"<p>a<b> </b>b</p>", "a b"},
     };
     for (const auto& c : cases) EXPECT_EQ(texts(html_blocks(c.html)), c.texts) << c.html;
