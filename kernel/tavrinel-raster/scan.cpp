@@ -811,30 +811,22 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     auto marked = [&](std::int64_t b) {
         return ((wide ? blocks[static_cast<std::size_t>(b / 64)] : marks) >> (b % 64)) & 1;
     };
-    // The first marked block after b, up to `end`; end + 1 when there is none.
-    auto next_marked = [&](std::int64_t b, std::int64_t end) {
+    // The first block after b, up to `end`, that is marked (flip 0) or
+    // unmarked (flip all ones); end + 1 when there is none.
+    auto next_block = [&](std::int64_t b, std::int64_t end, std::uint64_t flip) {
         for (std::int64_t k = b + 1; k <= end;) {
-            const std::uint64_t word = (wide     ? blocks[static_cast<std::size_t>(k / 64)]
-                                        : k < 64 ? marks
-                                                 : 0) >>
-                                       (k % 64);
-            if (word != 0) return std::min(end + 1, k + std::countr_zero(word));
-            k = (k / 64 + 1) * 64;
-        }
-        return end + 1;
-    };
-    // The first unmarked block after b, up to `end`; end + 1 when there is none.
-    auto next_unmarked = [&](std::int64_t b, std::int64_t end) {
-        for (std::int64_t k = b + 1; k <= end;) {
-            const std::uint64_t word = ~(wide     ? blocks[static_cast<std::size_t>(k / 64)]
+            const std::uint64_t word = ((wide     ? blocks[static_cast<std::size_t>(k / 64)]
                                          : k < 64 ? marks
-                                                  : 0) >>
+                                                  : 0) ^
+                                        flip) >>
                                        (k % 64);
             if (word != 0) return std::min(end + 1, k + std::countr_zero(word));
             k = (k / 64 + 1) * 64;
         }
         return end + 1;
     };
+    auto next_marked = [&](std::int64_t b, std::int64_t end) { return next_block(b, end, 0); };
+    auto next_unmarked = [&](std::int64_t b, std::int64_t end) { return next_block(b, end, ~std::uint64_t{0}); };
     std::int64_t lo = n, hi = -1;
     // A row's sub-scanlines hold disjoint spans within the row, so a
     // column's sum is already within 0..4096.
