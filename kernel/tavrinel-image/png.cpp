@@ -297,6 +297,16 @@ Result<Inflated> inflated(std::span<const std::uint8_t> data) {
     return Inflated{std::move(chunks), h, bpp, std::move(raw)};
 }
 
+// A pass's width and height in pixels and its row length in bytes with
+// the filter byte.
+struct PassShape {
+    std::uint64_t width, height, row;
+};
+PassShape pass_shape(const Pass& p, const Header& h, std::uint32_t bpp) {
+    const std::uint64_t pw = (h.width - p.x0 + p.dx - 1) / p.dx, ph = (h.height - p.y0 + p.dy - 1) / p.dy;
+    return {pw, ph, row_bytes(pw, bpp) + 1};
+}
+
 }  // namespace
 
 Result<void> check(std::span<const std::uint8_t> data) {
@@ -309,8 +319,7 @@ Result<void> check(std::span<const std::uint8_t> data) {
     // of the pass with an unknown filter.
     for (const Pass& p : passes) {
         if (p.x0 >= h.width || p.y0 >= h.height) continue;
-        const std::uint64_t pw = (h.width - p.x0 + p.dx - 1) / p.dx, ph = (h.height - p.y0 + p.dy - 1) / p.dy;
-        const std::uint64_t prb = row_bytes(pw, in.bpp) + 1;
+        const auto [pw, ph, prb] = pass_shape(p, h, in.bpp);
         if ((raw.size() - offset) / prb < ph) return fail(ImageError::Kind::Truncated);
         for (std::uint64_t j = 0; j < ph; ++j)
             if (raw[offset + j * prb] > 4) return invalid(message::FILTER_TYPE);
@@ -347,8 +356,7 @@ Result<Image> decode_reduced(std::span<const std::uint8_t> data, std::uint32_t r
     std::size_t offset = 0;
     for (const Pass& p : passes) {
         if (p.x0 >= h.width || p.y0 >= h.height) continue;
-        const std::uint64_t pw = (h.width - p.x0 + p.dx - 1) / p.dx, ph = (h.height - p.y0 + p.dy - 1) / p.dy;
-        const std::uint64_t prb = row_bytes(pw, bpp) + 1;
+        const auto [pw, ph, prb] = pass_shape(p, h, bpp);
         if ((raw.size() - offset) / prb < ph) return fail(ImageError::Kind::Truncated);
         const std::span<std::uint8_t> rows(raw.data() + offset, prb * ph);
         TAVRINEL_TRY(unfilter(rows, ph, pw, bpp, (bpp + 7) / 8));

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "tavrinel-base/cpu.h"
 
@@ -393,6 +394,21 @@ constexpr int lanes = 8;  // the crossing paths read ys[] this far past a band
 // Below this many sub-scanlines an edge, on average, narrow rows go in bands.
 constexpr std::int64_t band_edge_length = 32;
 
+// Adds the column steps of one inside span of a sub-scanline to a row's
+// accumulators; returns the first and last accumulator touched. The
+// crossings are held within the clip's columns and come in order, so
+// 0 <= s <= e; an empty span's two steps cancel.
+[[gnu::always_inline]] inline std::pair<std::int64_t, std::int64_t> add_span_steps(std::int64_t* acc,
+                                                                                   std::int64_t x0_sub,
+                                                                                   std::int32_t from, std::int32_t to) {
+    const std::int64_t s = std::int64_t{from} - x0_sub, e = std::int64_t{to} - x0_sub;
+    const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
+    const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
+    acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
+    acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
+    return {i0, i1};
+}
+
 // The inside spans of a narrow row's 16 sub-scanlines, from their crossings
 // in a band: at[m] is where sub-scanline m's end, `begin` where the first's start.
 [[gnu::noinline]] RowSteps band_row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin,
@@ -401,13 +417,7 @@ constexpr std::int64_t band_edge_length = 32;
     const std::int64_t x0_sub = st.x0_sub;
     std::int64_t lo = st.lo, hi = st.hi;
     auto add_span = [&](std::int32_t from, std::int32_t to) {
-        // The crossings are held within the clip's columns and come in
-        // order, so 0 <= s <= e; an empty span's two steps cancel.
-        const std::int64_t s = std::int64_t{from} - x0_sub, e = std::int64_t{to} - x0_sub;
-        const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
-        const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
-        acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
-        acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
+        const auto [i0, i1] = add_span_steps(acc, x0_sub, from, to);
         lo = std::min(lo, i0);
         hi = std::max(hi, i1);
     };
@@ -488,15 +498,7 @@ template <Blocks kind>
             marks |= (b1 >= 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << b1) - 1) & (~std::uint64_t{0} << b0);
         }
     };
-    auto add_span = [&](std::int32_t from, std::int32_t to) {
-        // The crossings are held within the clip's columns and come in
-        // order, so 0 <= s <= e; an empty span's two steps cancel.
-        const std::int64_t s = std::int64_t{from} - x0_sub, e = std::int64_t{to} - x0_sub;
-        const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
-        const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
-        acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
-        acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
-    };
+    auto add_span = [&](std::int32_t from, std::int32_t to) { add_span_steps(acc, x0_sub, from, to); };
     for (int m = 0; m < sub_scanlines; ++m) sw.ys[m] = sample_y(y, m);
     const std::int64_t row_first = sub_scanlines * row;
     sw.row_first = row_first;
