@@ -232,4 +232,29 @@ TEST(RecentCommit, WritesTheHeaderAndOneLinePerEntry) {
     EXPECT_EQ(clean("a\tb\nc\rd"), "a b c d");
 }
 
+TEST(RecentCommit, OnlyTabLineFeedAndReturnBecomeSpacesWhereverTheyStand) {
+    // Fields are scanned eight bytes at a time: the characters sit in the
+    // first and in a later group of eight, at group ends and in the tail.
+    struct Case {
+        std::string field;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"\t", " "},
+        {"abcdefg\r", "abcdefg "},
+        {"abcdefgh\n", "abcdefgh "},
+        {"abcdefghijklmno\t", "abcdefghijklmno "},
+        {"abcdefghijklmnopq\r\n", "abcdefghijklmnopq  "},
+        {std::string("a\x01\x0b\x0c\x0e\x1f b", 8), std::string("a\x01\x0b\x0c\x0e\x1f b", 8)},
+        {"\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82\t1", "\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Recent> entries{{c.field, c.field, c.field, 1, 1, false}};
+        EXPECT_EQ(render(entries), HEADER + c.written + "\t" + c.written + "\t" + c.written + "\t1\t1\t0\n")
+            << testing::PrintToString(c.field);
+        EXPECT_EQ(clean(c.field), c.written);
+    }
+}
+
 }  // namespace
