@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "helpers.h"
 #include "testing/reference.h"
@@ -224,6 +225,30 @@ TEST(RecentCommit, AFailingRenameDeletesTheStagingFileAndChangesNothing) {
     ASSERT_FALSE(touched);
     EXPECT_TRUE(store.list(10).empty());
     for (const auto& entry : fs::directory_iterator(s.dir.path())) EXPECT_EQ(entry.path(), s.file);
+}
+
+TEST(RecentCommit, AFailedChangeOfAListedEntryLeavesEveryEntryAsItWas) {
+    // The new order is only laid out until the file is replaced: a failure
+    // must not leave an entry moved from, reordered or trimmed.
+    struct Case {
+        const char* name;
+        std::function<bool(RecentStore&)> change;
+    };
+    const Case cases[] = {
+        {"touch listed", [](RecentStore& s) { return s.touch("/b", "vizaza", "B2", 9).has_value(); }},
+        {"touch new", [](RecentStore& s) { return s.touch("/c", "write", "", 9).has_value(); }},
+        {"pin", [](RecentStore& s) { return s.pin("/b", true).has_value(); }},
+        {"remove", [](RecentStore& s) { return s.remove("/a").has_value(); }},
+    };
+    for (const auto& c : cases) {
+        Store s;
+        auto store = s.open(HEADER + "/a\twrite\tA\t5\t2\t0\n/b\twrite\tB\t3\t1\t0\n");
+        auto before = store.list(10);
+        fs::remove(s.file);
+        fs::create_directory(s.file);  // the rename over it fails
+        EXPECT_FALSE(c.change(store)) << c.name;
+        EXPECT_EQ(store.list(10), before) << c.name;
+    }
 }
 
 TEST(RecentCommit, WritesTheHeaderAndOneLinePerEntry) {
