@@ -4,7 +4,6 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
-#include <functional>
 #include <limits>
 
 #include "tavrinel-base/try.h"
@@ -82,33 +81,39 @@ char* put_clean(char* out, std::string_view field) {
     return out + field.size();
 }
 
-// Room for a line: every field, two numbers of at most 20 digits, the flag
-// and six separators.
-std::size_t line_room(const Recent& r) {
-    return r.path.size() + r.app.size() + r.title.size() + 47;
-}
-
-char* put_line(char* out, const Recent& r) {
-    out = put_clean(out, r.path);
-    *out++ = '\t';
-    out = put_clean(out, r.app);
-    *out++ = '\t';
-    out = put_clean(out, r.title);
-    *out++ = '\t';
-    out = std::to_chars(out, out + 20, r.last_opened).ptr;
-    *out++ = '\t';
-    out = std::to_chars(out, out + 20, r.count).ptr;
-    *out++ = '\t';
-    *out++ = r.pinned ? '1' : '0';
-    *out++ = '\n';
-    return out;
-}
-
-char* put_header(char* out) {
-    std::memcpy(out, RECENT_HEADER.data(), RECENT_HEADER.size());
-    out += RECENT_HEADER.size();
-    *out++ = '\n';
-    return out;
+template <typename T, typename Get>
+std::string render_by(const std::vector<T>& entries, Get get) {
+    // Room for every field, two numbers of at most 20 digits, the flag and
+    // six separators a line.
+    std::size_t size = RECENT_HEADER.size() + 1;
+    for (const auto& e : entries) {
+        const Recent& r = get(e);
+        size += r.path.size() + r.app.size() + r.title.size() + 47;
+    }
+    std::string text;
+    text.resize_and_overwrite(size, [&](char* begin, std::size_t) {
+        char* out = begin;
+        std::memcpy(out, RECENT_HEADER.data(), RECENT_HEADER.size());
+        out += RECENT_HEADER.size();
+        *out++ = '\n';
+        for (const auto& e : entries) {
+            const Recent& r = get(e);
+            out = put_clean(out, r.path);
+            *out++ = '\t';
+            out = put_clean(out, r.app);
+            *out++ = '\t';
+            out = put_clean(out, r.title);
+            *out++ = '\t';
+            out = std::to_chars(out, out + 20, r.last_opened).ptr;
+            *out++ = '\t';
+            out = std::to_chars(out, out + 20, r.count).ptr;
+            *out++ = '\t';
+            *out++ = r.pinned ? '1' : '0';
+            *out++ = '\n';
+        }
+        return static_cast<std::size_t>(out - begin);
+    });
+    return text;
 }
 
 std::string hex(std::uint64_t v) {
@@ -224,49 +229,11 @@ std::expected<bool, Error> RecentStore::remove(std::string_view path) {
 }
 
 std::string render(const std::vector<Recent>& entries) {
-    std::size_t size = RECENT_HEADER.size() + 1;
-    for (const auto& r : entries) size += line_room(r);
-    std::string text;
-    text.resize_and_overwrite(size, [&](char* begin, std::size_t) {
-        char* out = put_header(begin);
-        for (const auto& r : entries) out = put_line(out, r);
-        return static_cast<std::size_t>(out - begin);
-    });
-    return text;
+    return render_by(entries, [](const Recent& r) -> const Recent& { return r; });
 }
 
 std::expected<void, Error> RecentStore::commit(const std::vector<Recent*>& order) {
-    // An entry of the list that did not change has the line it had in the
-    // text written last; only changed entries are formatted again.
-    const Recent* first = entries_.data();
-    const Recent* last = first + entries_.size();
-    bool known = lines_.size() == entries_.size();
-    auto kept = [&](const Recent* r) -> const Line* {
-        if (!known || std::less<const Recent*>{}(r, first) || !std::less<const Recent*>{}(r, last)) return nullptr;
-        return &lines_[static_cast<std::size_t>(r - first)];
-    };
-    std::size_t size = RECENT_HEADER.size() + 1;
-    for (const Recent* r : order) {
-        const Line* line = kept(r);
-        size += line ? line->size : line_room(*r);
-    }
-    std::vector<Line> lines;
-    lines.reserve(order.size());
-    std::string text;
-    text.resize_and_overwrite(size, [&](char* begin, std::size_t) {
-        char* out = put_header(begin);
-        for (const Recent* r : order) {
-            char* start = out;
-            if (const Line* line = kept(r)) {
-                std::memcpy(out, text_.data() + line->begin, line->size);
-                out += line->size;
-            } else {
-                out = put_line(out, *r);
-            }
-            lines.push_back({static_cast<std::size_t>(start - begin), static_cast<std::size_t>(out - start)});
-        }
-        return static_cast<std::size_t>(out - begin);
-    });
+    std::string text = render_by(order, entry_of);
     fs::path staging;
     std::optional<File> file;
     for (unsigned attempt = 0; attempt < MAX_STAGING_ATTEMPTS && !file; ++attempt) {
@@ -301,8 +268,6 @@ std::expected<void, Error> RecentStore::commit(const std::vector<Recent*>& order
     entries.reserve(order.size());
     for (Recent* r : order) entries.push_back(std::move(*r));
     entries_ = std::move(entries);
-    text_ = std::move(text);
-    lines_ = std::move(lines);
     return {};
 }
 

@@ -44,17 +44,8 @@ class RecentStore {
     // changed copy) and on success makes them the list.
     std::expected<void, Error> commit(const std::vector<Recent*>& order);
 
-    // Where each entry's line lies in the text last written; empty until the
-    // first write, as the file read at the start need not be in that form.
-    struct Line {
-        std::size_t begin = 0;
-        std::size_t size = 0;
-    };
-
     std::filesystem::path file_;
     std::vector<Recent> entries_;
-    std::string text_;
-    std::vector<Line> lines_;
 };
 
 // TAB, LF and CR each become one space: the file has no escapes.
