@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "helpers.h"
 #include "testing/reference.h"
@@ -226,10 +227,59 @@ TEST(RecentCommit, AFailingRenameDeletesTheStagingFileAndChangesNothing) {
     for (const auto& entry : fs::directory_iterator(s.dir.path())) EXPECT_EQ(entry.path(), s.file);
 }
 
+TEST(RecentCommit, AFailedChangeOfAListedEntryLeavesEveryEntryAsItWas) {
+    // The new order is only laid out until the file is replaced: a failure
+    // must not leave an entry moved from, reordered or trimmed.
+    struct Case {
+        const char* name;
+        std::function<bool(RecentStore&)> change;
+    };
+    const Case cases[] = {
+        {"touch listed", [](RecentStore& s) { return s.touch("/b", "vizaza", "B2", 9).has_value(); }},
+        {"touch new", [](RecentStore& s) { return s.touch("/c", "write", "", 9).has_value(); }},
+        {"pin", [](RecentStore& s) { return s.pin("/b", true).has_value(); }},
+        {"remove", [](RecentStore& s) { return s.remove("/a").has_value(); }},
+    };
+    for (const auto& c : cases) {
+        Store s;
+        auto store = s.open(HEADER + "/a\twrite\tA\t5\t2\t0\n/b\twrite\tB\t3\t1\t0\n");
+        auto before = store.list(10);
+        fs::remove(s.file);
+        fs::create_directory(s.file);  // the rename over it fails
+        EXPECT_FALSE(c.change(store)) << c.name;
+        EXPECT_EQ(store.list(10), before) << c.name;
+    }
+}
+
 TEST(RecentCommit, WritesTheHeaderAndOneLinePerEntry) {
     std::vector<Recent> entries{{"/a", "write", "A", 7, 2, true}, {"/b", "", "", 0, 0, false}};
     EXPECT_EQ(render(entries), HEADER + "/a\twrite\tA\t7\t2\t1\n/b\t\t\t0\t0\t0\n");
     EXPECT_EQ(clean("a\tb\nc\rd"), "a b c d");
+}
+
+TEST(RecentCommit, OnlyTabLineFeedAndReturnBecomeSpacesWhereverTheyStand) {
+    // Fields are scanned eight bytes at a time: the characters sit in the
+    // first and in a later group of eight, at group ends and in the tail.
+    struct Case {
+        std::string field;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"\t", " "},
+        {"abcdefg\r", "abcdefg "},
+        {"abcdefgh\n", "abcdefgh "},
+        {"abcdefghijklmno\t", "abcdefghijklmno "},
+        {"abcdefghijklmnopq\r\n", "abcdefghijklmnopq  "},
+        {std::string("a\x01\x0b\x0c\x0e\x1f b", 8), std::string("a\x01\x0b\x0c\x0e\x1f b", 8)},
+        {"\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82\t1", "\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Recent> entries{{c.field, c.field, c.field, 1, 1, false}};
+        EXPECT_EQ(render(entries), HEADER + c.written + "\t" + c.written + "\t" + c.written + "\t1\t1\t0\n")
+            << testing::PrintToString(c.field);
+        EXPECT_EQ(clean(c.field), c.written);
+    }
 }
 
 }  // namespace
