@@ -55,7 +55,7 @@ int serve_frames(Source& input, Sink& output, const Handler& handler) {
         auto request = read_frame(input, MAX_WORKER_REQUEST);
         if (!request) return STATUS_INPUT_ENDED;
         Bytes reply = handler(*request);
-        *request = Bytes();
+        *request = FrameBytes();
         if (!write_frame(output, reply)) return STATUS_OUTPUT_FAILED;
     }
 }

@@ -62,9 +62,27 @@ struct Request {
     static tavrinel_wire::Result<Request> take(tavrinel_wire::Reader& r);
 };
 
+// A request read in place: its byte string borrowed from the payload it was
+// read from, so the worker does not copy a large file before decoding it.
+// Refuses exactly what `Request::take` refuses.
+struct RequestView {
+    std::uint8_t tag = 0;                 // the variant's index in `Request`
+    std::optional<std::string> password;  // DecodeDoc
+    std::string name;                     // Job
+    std::span<const std::uint8_t> bytes;  // the file, the picture or the payload
+
+    static tavrinel_wire::Result<RequestView> take(tavrinel_wire::Reader& r);
+};
+
 // The encoding of a `DecodeDoc` request for these bytes, written from them
 // directly: a large file is then copied once, not into a request first.
 void put_decode_doc(Bytes& out, std::optional<std::string_view> password, std::span<const std::uint8_t> bytes);
+
+// What comes before the file's bytes in that encoding, and before the
+// picture's in a `ProbeImage`'s: the frame is then sent as this head and the
+// bytes from where they lie.
+Bytes decode_doc_head(std::optional<std::string_view> password, std::size_t size);
+Bytes probe_image_head(std::size_t size);
 
 namespace reply {
 struct Doc {

@@ -54,6 +54,37 @@ TEST(ParseWorkerRequest, EncodesTheFixedVectors) {
     }
 }
 
+// The client sends a file or a picture as a head and the bytes where they
+// lie; the worker reads them back in place.
+TEST(ParseWorkerRequest, HeadAndBytesMakeTheWholeRequest) {
+    Bytes long_file(300, 'f');
+    struct Case {
+        const char* name;
+        Request request;
+        Bytes head;
+        const Bytes* bytes;
+    } cases[] = {
+        {"doc without password",
+         {request::DecodeDoc{std::nullopt, long_file}},
+         decode_doc_head(std::nullopt, 300),
+         &long_file},
+        {"doc with password", {request::DecodeDoc{"пароль", long_file}}, decode_doc_head("пароль", 300), &long_file},
+        {"doc with empty password", {request::DecodeDoc{std::string(), {}}}, decode_doc_head("", 0), nullptr},
+        {"probe", {request::ProbeImage{long_file}}, probe_image_head(300), &long_file},
+    };
+    for (const auto& c : cases) {
+        Bytes whole = c.head;
+        if (c.bytes) whole.insert(whole.end(), c.bytes->begin(), c.bytes->end());
+        EXPECT_EQ(whole, encoded(c.request)) << c.name;
+        tavrinel_wire::Reader r(whole);
+        auto view = RequestView::take(r);
+        ASSERT_TRUE(view) << c.name;
+        EXPECT_EQ(r.unread(), 0u) << c.name;
+        EXPECT_EQ(view->bytes.data(), whole.data() + c.head.size()) << c.name;
+        EXPECT_EQ(view->bytes.size(), c.bytes ? c.bytes->size() : 0) << c.name;
+    }
+}
+
 TEST(ParseWorkerReply, EncodesTheFixedVectors) {
     EXPECT_EQ(encoded(Reply{reply::Error{-2, ""}}), raw({4, 3, 0}));
     Bytes six = encoded(Reply{reply::Error{-6, "no"}});
