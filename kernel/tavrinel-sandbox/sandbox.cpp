@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,6 +148,19 @@ std::expected<std::size_t, SysError> FdSink::write(std::span<const std::uint8_t>
     }
 }
 
+std::expected<std::size_t, SysError> LendingPipeSink::write(std::span<const std::uint8_t> bytes) {
+    while (lends_ && bytes.size() >= LENT_RUN) {
+        iovec run{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+        ssize_t n = ::vmsplice(fd_, &run, 1, 0);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        // Not a pipe, or a system without it: plain writes from here on.
+        if (errno != EINVAL && errno != ENOSYS && errno != EBADF) return std::unexpected(os_error(errno));
+        lends_ = false;
+    }
+    return FdSink(fd_).write(bytes);
+}
+
 std::expected<bool, SysError> read_exact(Source& source, std::span<std::uint8_t> buffer) {
     while (!buffer.empty()) {
         TAVRINEL_LET(n, source.read(buffer));
@@ -289,7 +303,9 @@ void writer_loop(std::shared_ptr<Exchange> x) {
         Pieces request = x->request;
         int fd = x->stdin_fd;
         lock.unlock();
-        FdSink sink(fd);
+        // The request's bytes stay as they are until the worker has answered,
+        // and it answers only after reading all of them.
+        LendingPipeSink sink(fd);
         auto result = write_frame(sink, request);
         if (!result && result.error().code == EPIPE) child::take_pending_sigpipe();
         lock.lock();

@@ -126,6 +126,23 @@ class FdSink final : public Sink {
     int fd_;
 };
 
+// Over a pipe whose reader takes every byte before the writer changes or
+// frees them: long runs are lent to the pipe, not copied into it, and the
+// reader copies them straight from the writer's pages. Other runs, and every
+// write when the descriptor is no pipe, go as FdSink writes them.
+class LendingPipeSink final : public Sink {
+  public:
+    explicit LendingPipeSink(int fd) : fd_(fd) {}
+    std::expected<std::size_t, SysError> write(std::span<const std::uint8_t> bytes) override;
+
+  private:
+    int fd_;
+    bool lends_ = true;
+};
+
+// The shortest run that is lent rather than copied.
+inline constexpr std::size_t LENT_RUN = 64 * 1024;
+
 // Fills the buffer; false when the stream ends first.
 std::expected<bool, SysError> read_exact(Source& source, std::span<std::uint8_t> buffer);
 // Writes every byte; a write of nothing is an error.
