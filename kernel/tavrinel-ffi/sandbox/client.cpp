@@ -171,13 +171,9 @@ std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_headed(const By
 }  // namespace
 
 std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& request) {
-    const auto* sandbox = current();
-    if (sandbox == nullptr) return InProcess{};
-    auto start = std::chrono::steady_clock::now();
-    Bytes encoded;
-    request.put(encoded);
-    const std::span<const std::uint8_t> pieces[] = {encoded};
-    return run_encoded(sandbox, start, pieces);
+    Bytes head;
+    request.put_head(head);
+    return run_headed(head, request.tail());
 }
 
 std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes,

@@ -25,6 +25,8 @@ constexpr std::size_t BYTES_PER_CELL = 48;
 constexpr std::size_t BYTES_PER_STYLE = 32;
 constexpr std::size_t BYTES_PER_FORMAT = 16;
 
+}  // namespace
+
 Bytes encode_reply_of(const Reply& reply) {
     Bytes out;
     // A document's pictures are most of its reply: room for them at once
@@ -45,6 +47,8 @@ Bytes encode_reply_of(const Reply& reply) {
     reply.put(out);
     return out;
 }
+
+namespace {
 
 Bytes encode_reply(Reply reply) {
     return encode_reply_of(reply);

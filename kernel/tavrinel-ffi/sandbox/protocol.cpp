@@ -33,12 +33,6 @@ void put_decode_doc_head(Bytes& out, std::optional<std::string_view> password, s
 
 }  // namespace
 
-void put_decode_doc(Bytes& out, std::optional<std::string_view> password, std::span<const std::uint8_t> bytes) {
-    out.reserve(out.size() + 32 + (password ? password->size() : 0) + bytes.size());
-    put_decode_doc_head(out, password, bytes.size());
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
 Bytes decode_doc_head(std::optional<std::string_view> password, std::size_t size) {
     Bytes out;
     put_decode_doc_head(out, password, size);
@@ -52,26 +46,36 @@ Bytes probe_image_head(std::size_t size) {
     return out;
 }
 
-void Request::put(Bytes& out) const {
-    if (const auto* v = std::get_if<request::DecodeDoc>(&value)) {
-        std::optional<std::string_view> password;
-        if (v->password) password = *v->password;
-        put_decode_doc(out, password, v->bytes);
-        return;
-    }
-    put_tag(out, value.index());
-    std::visit(
-        [&](const auto& v) {
+std::span<const std::uint8_t> Request::tail() const {
+    return std::visit(
+        [](const auto& v) -> std::span<const std::uint8_t> {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, request::DecodeDoc>) {
-                // Written above.
-            } else if constexpr (std::is_same_v<T, request::Job>) {
-                put_all(out, v.name, v.payload);
+            if constexpr (std::is_same_v<T, request::Job>) {
+                return v.payload;
             } else {
-                put_all(out, v.bytes);
+                return v.bytes;
             }
         },
         value);
+}
+
+void Request::put_head(Bytes& out) const {
+    if (const auto* v = std::get_if<request::DecodeDoc>(&value)) {
+        std::optional<std::string_view> password;
+        if (v->password) password = *v->password;
+        put_decode_doc_head(out, password, v->bytes.size());
+        return;
+    }
+    put_tag(out, value.index());
+    if (const auto* v = std::get_if<request::Job>(&value)) tavrinel_wire::put(out, v->name);
+    tavrinel_wire::put_uint(out, tail().size());
+}
+
+void Request::put(Bytes& out) const {
+    auto bytes = tail();
+    out.reserve(out.size() + 32 + bytes.size());
+    put_head(out);
+    out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -71,11 +72,17 @@ TEST(ParseWorkerRequest, HeadAndBytesMakeTheWholeRequest) {
         {"doc with password", {request::DecodeDoc{"пароль", long_file}}, decode_doc_head("пароль", 300), &long_file},
         {"doc with empty password", {request::DecodeDoc{std::string(), {}}}, decode_doc_head("", 0), nullptr},
         {"probe", {request::ProbeImage{long_file}}, probe_image_head(300), &long_file},
+        {"book", {request::DecodeBook{long_file}}, raw({1, 0xAC, 2}), &long_file},
+        {"job", {request::Job{"csv", long_file}}, raw({3, 3, 'c', 's', 'v', 0xAC, 2}), &long_file},
     };
     for (const auto& c : cases) {
         Bytes whole = c.head;
         if (c.bytes) whole.insert(whole.end(), c.bytes->begin(), c.bytes->end());
         EXPECT_EQ(whole, encoded(c.request)) << c.name;
+        Bytes head;
+        c.request.put_head(head);
+        EXPECT_EQ(head, c.head) << c.name;
+        EXPECT_TRUE(std::ranges::equal(c.request.tail(), c.bytes ? *c.bytes : Bytes{})) << c.name;
         tavrinel_wire::Reader r(whole);
         auto view = RequestView::take(r);
         ASSERT_TRUE(view) << c.name;
