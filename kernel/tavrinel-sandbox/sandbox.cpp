@@ -628,6 +628,15 @@ std::expected<FrameBytes, Failure> Sandbox::run_pieces(Pieces request) const {
     x.reply.reset();
     worker->served += 1;
 
+    // The request was lent to the pipe from the caller's memory, which the
+    // caller may reuse once this returns: a worker that answered without
+    // taking all of it is ended now, before it could read what comes there.
+    int unread = 0;
+    if (::ioctl(worker->stdin_pipe.get(), FIONREAD, &unread) != 0 || unread != 0) {
+        Ready::finish(std::move(*worker));
+        return reply;
+    }
+
     if (worker->served < spec.max_jobs && reply.size() < RETIRING_REPLY) {
         std::unique_lock lock(shared_->slot_mutex);
         if (!shared_->idle) {

@@ -234,6 +234,17 @@ TEST(SandboxRun, WorkerAnsweringBeforeReadingTheRequestIsRejected) {
     }
 }
 
+TEST(SandboxRun, WorkerLeavingPartOfItsRequestUnreadIsNotKept) {
+    // Small enough for any pipe, so the whole request is written though the
+    // worker reads only its length; what it left must not stay readable.
+    std::string marker = new_marker();
+    Sandbox sandbox(short_spec(marker, "early-hold"));
+    auto reply = sandbox.run(Bytes(40 * 1024, 'w'));
+    ASSERT_TRUE(reply.has_value()) << reply.error().display();
+    EXPECT_EQ(text(*reply), "early");
+    EXPECT_TRUE(workers_with(marker).empty());
+}
+
 TEST(SandboxRun, WorkerThatCannotStartIsASpawnFailure) {
     WorkerSpec spec = short_spec(new_marker());
     spec.program = "/nonexistent/tavrinel-worker";
