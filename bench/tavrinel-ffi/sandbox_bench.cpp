@@ -141,11 +141,9 @@ void document(const char* name, const Bytes& bytes) {
         return decoded;
     });
 
+    // The client sends the file from where it lies, after a head it encodes.
     Parts p;
-    p.request = bench::median_seconds(ROUNDS, [&] {
-        Bytes encoded;
-        sb::Request{sb::request::DecodeDoc{std::nullopt, Bytes(bytes.begin(), bytes.end())}}.put(encoded);
-    });
+    p.request = bench::median_seconds(ROUNDS, [&] { (void)sb::decode_doc_head(std::nullopt, bytes.size()); });
     auto screen = [&] {
         sb::DecodedDoc decoded = *sb::decode_doc(bytes, std::nullopt, codec_kzx::Source::Opened);
         sb::screen_pictures(decoded);
@@ -158,7 +156,7 @@ void document(const char* name, const Bytes& bytes) {
     sb::Reply made{sb::reply::Doc{screened}};
     p.encode = bench::median_seconds(ROUNDS, [&] {
         reply = Bytes();
-        made.put(reply);
+        reply = sb::encode_reply_of(made);
     });
     p.take = kept_seconds([&] {
         auto back = tavrinel_wire::decode<sb::Reply>(reply);
@@ -192,10 +190,13 @@ void workbook(const char* name, const Bytes& bytes) {
             if (!std::holds_alternative<sb::reply::Book>(std::get<sb::Reply>(*got).value)) fail("not a workbook reply");
             return got;
         });
+    // The request made of a copy of the file, as the caller builds it; the
+    // client then sends the copy from where it lies, after a head.
     Parts p;
     p.request = bench::median_seconds(ROUNDS, [&] {
-        Bytes encoded;
-        sb::Request{sb::request::DecodeBook{Bytes(bytes.begin(), bytes.end())}}.put(encoded);
+        sb::Request request{sb::request::DecodeBook{Bytes(bytes.begin(), bytes.end())}};
+        Bytes head;
+        request.put_head(head);
     });
     p.decode = kept_seconds([&] { return sb::decode_book(bytes); });
     sb::DecodedBook book = *sb::decode_book(bytes);
@@ -203,7 +204,7 @@ void workbook(const char* name, const Bytes& bytes) {
     sb::Reply made{sb::reply::Book{std::move(book)}};
     p.encode = bench::median_seconds(ROUNDS, [&] {
         reply = Bytes();
-        made.put(reply);
+        reply = sb::encode_reply_of(made);
     });
     p.take = kept_seconds([&] {
         auto back = tavrinel_wire::decode<sb::Reply>(reply);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +21,8 @@ namespace tavrinel_sandbox {
 
 namespace {
 
-// What one read of a long frame asks for; a pipe gives less at a time.
-constexpr std::size_t READ_CHUNK = 256 * 1024;
+// What one read of a long frame asks for: a full pipe's worth.
+constexpr std::size_t READ_STEP = 1 << 20;
 // A long frame's buffer grows fourfold: fewer copies and fresh pages than
 // doubling. Once the whole frame is at most LAST_STEP times what has
 // arrived, it grows to the whole frame at once: the steps between would be
@@ -147,6 +148,19 @@ std::expected<std::size_t, SysError> FdSink::write(std::span<const std::uint8_t>
     }
 }
 
+std::expected<std::size_t, SysError> LendingPipeSink::write(std::span<const std::uint8_t> bytes) {
+    while (lends_ && bytes.size() >= LENT_RUN) {
+        iovec run{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+        ssize_t n = ::vmsplice(fd_, &run, 1, 0);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        // Not a pipe, or a system without it: plain writes from here on.
+        if (errno != EINVAL && errno != ENOSYS && errno != EBADF) return std::unexpected(os_error(errno));
+        lends_ = false;
+    }
+    return FdSink(fd_).write(bytes);
+}
+
 std::expected<bool, SysError> read_exact(Source& source, std::span<std::uint8_t> buffer) {
     while (!buffer.empty()) {
         TAVRINEL_LET(n, source.read(buffer));
@@ -165,31 +179,27 @@ std::expected<void, SysError> write_all(Sink& sink, std::span<const std::uint8_t
     return {};
 }
 
-std::expected<Bytes, SysError> read_frame(Source& source, std::uint64_t limit) {
+std::expected<FrameBytes, SysError> read_frame(Source& source, std::uint64_t limit) {
     std::uint8_t prefix[4];
     TAVRINEL_LET(whole, read_exact(source, prefix));
     if (!whole) return std::unexpected(SysError{SysErrorKind::UnexpectedEnd, "end of stream", 0});
     std::uint32_t length = tavrinel_base::load_le32(prefix);
     if (length > limit) return std::unexpected(other_error(std::string(FRAME_LIMIT)));
-    Bytes payload;
+    FrameBytes payload;
     if (length <= FIRST_FRAME_CAPACITY) {
         payload.resize(length);
         TAVRINEL_LET(complete, read_exact(source, payload));
         if (!complete) return std::unexpected(SysError{SysErrorKind::UnexpectedEnd, std::string(SHORT_FRAME), 0});
         return payload;
     }
-    // A long frame arrives through a scratch chunk, so the buffer is neither
-    // zeroed ahead of the bytes nor larger than a few times what has come.
+    // A long frame is read straight into its buffer, a step at a time, so
+    // the buffer is never larger than a few times what has come.
     payload.reserve(FIRST_FRAME_CAPACITY);
-    std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[READ_CHUNK]);
     // Declared after `payload`, so it stops before the buffer goes.
     child::PageAhead page_ahead;
     while (payload.size() < length) {
-        std::size_t want = std::min<std::size_t>(READ_CHUNK, length - payload.size());
-        TAVRINEL_LET(n, source.read(std::span(chunk.get(), want)));
-        if (n == 0) return std::unexpected(SysError{SysErrorKind::UnexpectedEnd, std::string(SHORT_FRAME), 0});
-        if (payload.size() + n > payload.capacity()) {
-            Bytes larger;
+        if (payload.size() == payload.capacity()) {
+            FrameBytes larger;
             std::size_t grown = length <= LAST_STEP * payload.capacity() ? length : GROWTH * payload.capacity();
             larger.reserve(std::min<std::size_t>(length, grown));
             child::prefer_large_pages(larger.data(), larger.capacity());
@@ -198,25 +208,43 @@ std::expected<Bytes, SysError> read_frame(Source& source, std::uint64_t limit) {
             larger.insert(larger.end(), payload.begin(), payload.end());
             payload = std::move(larger);
         }
-        payload.insert(payload.end(), chunk.get(), chunk.get() + n);
+        std::size_t filled = payload.size();
+        std::size_t step = std::min({READ_STEP, length - filled, payload.capacity() - filled});
+        payload.resize(filled + step);
+        auto got = read_exact(source, std::span(payload.data() + filled, step));
+        if (!got) return std::unexpected(got.error());
+        if (!*got) return std::unexpected(SysError{SysErrorKind::UnexpectedEnd, std::string(SHORT_FRAME), 0});
     }
     page_ahead.stop();
     return payload;
 }
 
 std::expected<void, SysError> write_frame(Sink& sink, std::span<const std::uint8_t> payload) {
-    if (payload.size() > 0xFFFFFFFFu) return std::unexpected(other_error(std::string(FRAME_TOO_LARGE)));
-    if (payload.size() <= JOINED_FRAME) {
+    const std::span<const std::uint8_t> one[] = {payload};
+    return write_frame(sink, Pieces(one));
+}
+
+std::expected<void, SysError> write_frame(Sink& sink, Pieces payload) {
+    std::uint64_t size = 0;
+    for (const auto& piece : payload) size += piece.size();
+    if (size > 0xFFFFFFFFu) return std::unexpected(other_error(std::string(FRAME_TOO_LARGE)));
+    if (size <= JOINED_FRAME) {
         // One write, so the reader wakes once for the whole frame.
         std::uint8_t frame[4 + JOINED_FRAME];
-        tavrinel_base::store_le32(frame, static_cast<std::uint32_t>(payload.size()));
-        if (!payload.empty()) std::memcpy(frame + 4, payload.data(), payload.size());
-        return write_all(sink, std::span(frame, 4 + payload.size()));
+        tavrinel_base::store_le32(frame, static_cast<std::uint32_t>(size));
+        std::size_t at = 4;
+        for (const auto& piece : payload) {
+            if (piece.empty()) continue;
+            std::memcpy(frame + at, piece.data(), piece.size());
+            at += piece.size();
+        }
+        return write_all(sink, std::span(frame, at));
     }
     std::uint8_t prefix[4];
-    tavrinel_base::store_le32(prefix, static_cast<std::uint32_t>(payload.size()));
+    tavrinel_base::store_le32(prefix, static_cast<std::uint32_t>(size));
     TAVRINEL_TRY(write_all(sink, prefix));
-    return write_all(sink, payload);
+    for (const auto& piece : payload) TAVRINEL_TRY(write_all(sink, piece));
+    return {};
 }
 
 WorkerEnd Finisher::finish(Partial worker, bool kill) {
@@ -247,7 +275,7 @@ struct Exchange {
     int stdin_fd = -1;
     int stdout_fd = -1;
     std::uint64_t max_reply = 0;
-    std::span<const std::uint8_t> request;
+    Pieces request;
     bool write_asked = false;
     bool read_asked = false;
     // Set while the caller waits for the writer; otherwise the writer's
@@ -257,7 +285,7 @@ struct Exchange {
     bool reading = false;
     bool quit = false;
     std::optional<std::expected<void, SysError>> written;
-    std::optional<std::expected<Bytes, SysError>> reply;
+    std::optional<std::expected<FrameBytes, SysError>> reply;
     // Set with `reply`, for a caller that looks without the lock.
     std::atomic<bool> replied{false};
 };
@@ -272,10 +300,12 @@ void writer_loop(std::shared_ptr<Exchange> x) {
         x->to_writer.wait(lock, [&] { return x->quit || x->write_asked; });
         if (x->quit) return;
         x->write_asked = false;
-        std::span<const std::uint8_t> request = x->request;
+        Pieces request = x->request;
         int fd = x->stdin_fd;
         lock.unlock();
-        FdSink sink(fd);
+        // The request's bytes stay as they are until the worker has answered,
+        // and it answers only after reading all of them.
+        LendingPipeSink sink(fd);
         auto result = write_frame(sink, request);
         if (!result && result.error().code == EPIPE) child::take_pending_sigpipe();
         lock.lock();
@@ -311,10 +341,12 @@ void reader_loop(std::shared_ptr<Exchange> x) {
 // not empty; the writer thread then writes it. The pipe's size is asked
 // each time: the enlargement may have been refused, and a user past the
 // system's pipe allowance gets pipes of a page or two.
-std::optional<std::expected<void, SysError>> write_small_frame(int fd, std::span<const std::uint8_t> payload) {
-    if (payload.size() > JOINED_FRAME) return std::nullopt;
+std::optional<std::expected<void, SysError>> write_small_frame(int fd, Pieces payload) {
+    std::size_t size = 0;
+    for (const auto& piece : payload) size += piece.size();
+    if (size > JOINED_FRAME) return std::nullopt;
     const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
-    if (capacity < 0 || 4 + payload.size() > static_cast<std::size_t>(capacity)) return std::nullopt;
+    if (capacity < 0 || 4 + size > static_cast<std::size_t>(capacity)) return std::nullopt;
     int queued = 0;
     if (::ioctl(fd, FIONREAD, &queued) != 0 || queued != 0) return std::nullopt;
     // A worker gone since it was taken must not take the program with it.
@@ -360,7 +392,7 @@ class Exchanger {
     // Hands the request to both threads, or only to the reader when the
     // caller has written it already; its bytes and the worker's pipes must
     // stay until `settle`.
-    void begin(const Ready& worker, std::uint64_t max_reply, std::span<const std::uint8_t> request,
+    void begin(const Ready& worker, std::uint64_t max_reply, Pieces request,
                std::optional<std::expected<void, SysError>> written) {
         std::lock_guard lock(x_->mutex);
         x_->stdin_fd = worker.stdin_pipe.get();
@@ -505,9 +537,16 @@ Failure classify(const WorkerEnd& end) {
 
 }  // namespace
 
-std::expected<Bytes, Failure> Sandbox::run(std::span<const std::uint8_t> request) const {
+std::expected<FrameBytes, Failure> Sandbox::run(std::span<const std::uint8_t> request) const {
+    const std::span<const std::uint8_t> one[] = {request};
+    return run_pieces(one);
+}
+
+std::expected<FrameBytes, Failure> Sandbox::run_pieces(Pieces request) const {
     const WorkerSpec& spec = shared_->spec;
-    if (request.size() > spec.max_request) return std::unexpected(failure(FailureKind::Rejected, REQUEST_TOO_LARGE));
+    std::uint64_t size = 0;
+    for (const auto& piece : request) size += piece.size();
+    if (size > spec.max_request) return std::unexpected(failure(FailureKind::Rejected, REQUEST_TOO_LARGE));
 
     std::optional<Ready> worker;
     {
@@ -585,9 +624,18 @@ std::expected<Bytes, Failure> Sandbox::run(std::span<const std::uint8_t> request
         return std::unexpected(failure(FailureKind::Rejected, REQUEST_NOT_WRITTEN));
     }
     exchanger.settle();
-    Bytes reply = std::move(**x.reply);
+    FrameBytes reply = std::move(**x.reply);
     x.reply.reset();
     worker->served += 1;
+
+    // The request was lent to the pipe from the caller's memory, which the
+    // caller may reuse once this returns: a worker that answered without
+    // taking all of it is ended now, before it could read what comes there.
+    int unread = 0;
+    if (::ioctl(worker->stdin_pipe.get(), FIONREAD, &unread) != 0 || unread != 0) {
+        Ready::finish(std::move(*worker));
+        return reply;
+    }
 
     if (worker->served < spec.max_jobs && reply.size() < RETIRING_REPLY) {
         std::unique_lock lock(shared_->slot_mutex);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-sandbox/child.h"
@@ -22,6 +23,28 @@
 namespace tavrinel_sandbox {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Leaves the elements a vector grows by unset: a frame's buffer is filled by
+// reads, and zeroing it first would only be overwritten.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
+
+// A frame's payload as it was read.
+using FrameBytes = std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>>;
+// A payload given as pieces, sent back to back as one frame.
+using Pieces = std::span<const std::span<const std::uint8_t>>;
 
 struct WorkerSpec {
     std::filesystem::path program;
@@ -103,6 +126,23 @@ class FdSink final : public Sink {
     int fd_;
 };
 
+// Over a pipe whose reader takes every byte before the writer changes or
+// frees them: long runs are lent to the pipe, not copied into it, and the
+// reader copies them straight from the writer's pages. Other runs, and every
+// write when the descriptor is no pipe, go as FdSink writes them.
+class LendingPipeSink final : public Sink {
+  public:
+    explicit LendingPipeSink(int fd) : fd_(fd) {}
+    std::expected<std::size_t, SysError> write(std::span<const std::uint8_t> bytes) override;
+
+  private:
+    int fd_;
+    bool lends_ = true;
+};
+
+// The shortest run that is lent rather than copied.
+inline constexpr std::size_t LENT_RUN = 64 * 1024;
+
 // Fills the buffer; false when the stream ends first.
 std::expected<bool, SysError> read_exact(Source& source, std::span<std::uint8_t> buffer);
 // Writes every byte; a write of nothing is an error.
@@ -111,10 +151,12 @@ std::expected<void, SysError> write_all(Sink& sink, std::span<const std::uint8_t
 // One frame's payload. The end of the stream inside the length is an
 // UnexpectedEnd error, inside the payload UnexpectedEnd "short frame"; a
 // length above `limit` is Other "frame limit", nothing of the payload read.
-std::expected<Bytes, SysError> read_frame(Source& source, std::uint64_t limit);
+std::expected<FrameBytes, SysError> read_frame(Source& source, std::uint64_t limit);
 // The length, then the payload; a payload of 2^32 bytes or more is Other
 // "frame too large", and a write of nothing an error.
 std::expected<void, SysError> write_frame(Sink& sink, std::span<const std::uint8_t> payload);
+// The same for the pieces' bytes in turn, each written from where it lies.
+std::expected<void, SysError> write_frame(Sink& sink, Pieces payload);
 
 // The last bytes a worker wrote on standard error, shared with its reader.
 struct Tail {
@@ -166,7 +208,10 @@ class Sandbox {
   public:
     explicit Sandbox(WorkerSpec spec);
 
-    std::expected<Bytes, Failure> run(std::span<const std::uint8_t> request) const;
+    std::expected<FrameBytes, Failure> run(std::span<const std::uint8_t> request) const;
+    // A request made of pieces, so a caller need not join a large file to
+    // what comes before it; the worker receives their bytes in turn.
+    std::expected<FrameBytes, Failure> run_pieces(Pieces request) const;
     // Fills the idle slot in the background.
     void warm() const;
 

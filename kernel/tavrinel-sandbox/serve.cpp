@@ -51,11 +51,16 @@ void keep_freed_memory() {
 }  // namespace
 
 int serve_frames(Source& input, Sink& output, const Handler& handler) {
+    // A reply may have been lent to the output rather than copied: it is kept
+    // unchanged until the next request arrives, since the parent sends that
+    // only once it has read the whole reply.
+    Bytes reply;
     for (;;) {
         auto request = read_frame(input, MAX_WORKER_REQUEST);
         if (!request) return STATUS_INPUT_ENDED;
-        Bytes reply = handler(*request);
-        *request = Bytes();
+        reply = Bytes();
+        reply = handler(*request);
+        *request = FrameBytes();
         if (!write_frame(output, reply)) return STATUS_OUTPUT_FAILED;
     }
 }
@@ -72,7 +77,7 @@ void serve(const Handler& handler) {
     }
     keep_freed_memory();
     FdSource input(STDIN_FILENO);
-    FdSink output(STDOUT_FILENO);
+    LendingPipeSink output(STDOUT_FILENO);
     ::_exit(serve_frames(input, output, handler));
 }
 

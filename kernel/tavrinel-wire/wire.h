@@ -219,16 +219,28 @@ void put_all(Bytes& out, const T&... fields) {
     (put(out, fields), ...);
 }
 
+// Reads one field in place. An optional field is filled from its value
+// directly: a large record then moves once, not through the optional and
+// the result around it as well.
+template <class T>
+struct TakeInto {
+    static Result<void> take(Reader& r, T& field) {
+        auto v = tavrinel_wire::take<T>(r);
+        if (!v) return std::unexpected(v.error());
+        field = std::move(*v);
+        return {};
+    }
+};
+
 template <class... T>
 Result<void> take_all(Reader& r, T&... fields) {
     Result<void> ok;
     auto one = [&](auto& field) {
-        auto v = take<std::remove_cvref_t<decltype(field)>>(r);
+        auto v = TakeInto<std::remove_cvref_t<decltype(field)>>::take(r, field);
         if (!v) {
             ok = std::unexpected(v.error());
             return false;
         }
-        field = std::move(*v);
         return true;
     };
     (one(fields) && ...);
@@ -323,6 +335,23 @@ struct Wire<std::optional<T>> {
         if (flag != 1) return std::unexpected(WireError::invalid("option"));
         TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
         return std::optional<T>(std::move(v));
+    }
+};
+
+// The same checks as `Wire<std::optional<T>>::take`, in that order.
+template <class T>
+struct TakeInto<std::optional<T>> {
+    static Result<void> take(Reader& r, std::optional<T>& field) {
+        TAVRINEL_LET(flag, r.byte());
+        if (flag == 0) {
+            field.reset();
+            return {};
+        }
+        if (flag != 1) return std::unexpected(WireError::invalid("option"));
+        auto v = tavrinel_wire::take<T>(r);
+        if (!v) return std::unexpected(v.error());
+        field.emplace(std::move(*v));
+        return {};
     }
 };
 

@@ -129,18 +129,20 @@ void serve() {
 
 namespace {
 
-// `run` from step 2 on, for a request already encoded; `start` is when its
-// encoding began.
+// `run` from step 2 on, for a request already encoded, in pieces; `start`
+// is when its encoding began.
 std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_encoded(const tavrinel_sandbox::Sandbox* sandbox,
                                                                          std::chrono::steady_clock::time_point start,
-                                                                         const Bytes& encoded) {
-    auto answer = sandbox->run(encoded);
+                                                                         tavrinel_sandbox::Pieces encoded) {
+    auto answer = sandbox->run_pieces(encoded);
     if (env_is("TAVRINEL_SANDBOX_TRACE", "1")) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::size_t size = 0;
+        for (const auto& piece : encoded) size += piece.size();
         std::string outcome =
             answer ? "ответ " + std::to_string(answer->size() / 1024) + " КиБ" : "отказ: " + answer.error().display();
-        std::string line = "песочница / sandbox: запрос " + std::to_string(encoded.size() / 1024) + " КиБ, " + outcome +
-                           " за " + std::to_string(ms.count()) + " мс\n";
+        std::string line = "песочница / sandbox: запрос " + std::to_string(size / 1024) + " КиБ, " + outcome + " за " +
+                           std::to_string(ms.count()) + " мс\n";
         std::fputs(line.c_str(), stderr);
     }
     if (!answer) {
@@ -156,27 +158,28 @@ std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_encoded(const t
     return std::move(*reply);
 }
 
-}  // namespace
-
-std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& request) {
+// A request whose bytes follow a short head, sent without joining the two.
+std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_headed(const Bytes& head,
+                                                                        std::span<const std::uint8_t> bytes) {
     const auto* sandbox = current();
     if (sandbox == nullptr) return InProcess{};
     auto start = std::chrono::steady_clock::now();
-    Bytes encoded;
-    request.put(encoded);
-    return run_encoded(sandbox, start, encoded);
+    const std::span<const std::uint8_t> pieces[] = {head, bytes};
+    return run_encoded(sandbox, start, pieces);
+}
+
+}  // namespace
+
+std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& request) {
+    Bytes head;
+    request.put_head(head);
+    return run_headed(head, request.tail());
 }
 
 std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes,
                                              std::optional<std::string_view> password, codec_kzx::Source source) {
-    // The request a copy of the bytes would make, encoded from them directly.
-    std::expected<std::variant<Reply, InProcess>, DecodeFailure> outcome = InProcess{};
-    if (const auto* sandbox = current()) {
-        auto start = std::chrono::steady_clock::now();
-        Bytes encoded;
-        put_decode_doc(encoded, password, bytes);
-        outcome = run_encoded(sandbox, start, encoded);
-    }
+    // The request a copy of the bytes would make, sent from them directly.
+    auto outcome = run_headed(decode_doc_head(password, bytes.size()), bytes);
     if (!outcome) return std::unexpected(std::move(outcome).error());
     if (std::holds_alternative<InProcess>(*outcome)) return decode_doc(bytes, password, source);
     auto& reply = std::get<Reply>(*outcome);
@@ -195,7 +198,8 @@ std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes
     for (auto& name : suspects) {
         auto item = result.document.media.find(name);
         if (item == result.document.media.end()) continue;
-        auto probe = run(Request{request::ProbeImage{item->second.data}});
+        const auto& picture = item->second.data;
+        auto probe = run_headed(probe_image_head(picture.size()), picture);
         bool decodes = false;
         if (probe && std::holds_alternative<Reply>(*probe)) {
             const auto* image = std::get_if<reply::Image>(&std::get<Reply>(*probe).value);

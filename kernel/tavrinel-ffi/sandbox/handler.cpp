@@ -25,6 +25,8 @@ constexpr std::size_t BYTES_PER_CELL = 48;
 constexpr std::size_t BYTES_PER_STYLE = 32;
 constexpr std::size_t BYTES_PER_FORMAT = 16;
 
+}  // namespace
+
 Bytes encode_reply_of(const Reply& reply) {
     Bytes out;
     // A document's pictures are most of its reply: room for them at once
@@ -45,6 +47,8 @@ Bytes encode_reply_of(const Reply& reply) {
     reply.put(out);
     return out;
 }
+
+namespace {
 
 Bytes encode_reply(Reply reply) {
     return encode_reply_of(reply);
@@ -127,39 +131,42 @@ void free_decoded_in_background() {
 
 Bytes handle(std::span<const std::uint8_t> payload) {
     wait_for_discarding();
-    auto request = tavrinel_wire::decode<Request>(payload);
+    // The request's bytes stay in the payload, which outlives the handling.
+    tavrinel_wire::Reader reader(payload);
+    auto request = RequestView::take(reader);
+    if (request && reader.unread() != 0) request = std::unexpected(tavrinel_wire::WireError::trailing());
     if (!request) {
         return encode_reply(Reply{
             reply::Error{UNDECODABLE, std::string(tavrinel_wire::WORKER_REQUEST_PREFIX) + request.error().display()}});
     }
-    return std::visit(
-        [](auto& r) -> Bytes {
-            using T = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<T, request::DecodeDoc>) {
-                std::optional<std::string_view> password;
-                if (r.password) password = *r.password;
-                // The worker cannot tell a recovery copy; the client drops the
-                // session unless its caller named one.
-                auto doc = decode_doc(r.bytes, password, codec_kzx::Source::OwnRecoveryCopy);
-                if (!doc) return encode_reply(error_reply(std::move(doc).error()));
-                screen_pictures(*doc);
-                return encode_then_discard(Reply{reply::Doc{std::move(*doc)}});
-            } else if constexpr (std::is_same_v<T, request::DecodeBook>) {
-                auto book = decode_book(r.bytes);
-                if (!book) return encode_reply(error_reply(std::move(book).error()));
-                return encode_then_discard(Reply{reply::Book{std::move(*book)}});
-            } else if constexpr (std::is_same_v<T, request::ProbeImage>) {
-                return encode_reply(Reply{reply::Image{probe_image(r.bytes)}});
-            } else {
-                auto job = find_job(r.name);
-                if (!job) {
-                    return encode_reply(Reply{
-                        reply::Job{std::unexpected("задание " + r.name + std::string(message::JOB_NOT_REGISTERED))}});
-                }
-                return encode_reply(Reply{reply::Job{(*job)(r.payload)}});
+    RequestView& r = *request;
+    switch (r.tag) {
+        case 0: {
+            std::optional<std::string_view> password;
+            if (r.password) password = *r.password;
+            // The worker cannot tell a recovery copy; the client drops the
+            // session unless its caller named one.
+            auto doc = decode_doc(r.bytes, password, codec_kzx::Source::OwnRecoveryCopy);
+            if (!doc) return encode_reply(error_reply(std::move(doc).error()));
+            screen_pictures(*doc);
+            return encode_then_discard(Reply{reply::Doc{std::move(*doc)}});
+        }
+        case 1: {
+            auto book = decode_book(r.bytes);
+            if (!book) return encode_reply(error_reply(std::move(book).error()));
+            return encode_then_discard(Reply{reply::Book{std::move(*book)}});
+        }
+        case 2:
+            return encode_reply(Reply{reply::Image{probe_image(r.bytes)}});
+        default: {
+            auto job = find_job(r.name);
+            if (!job) {
+                return encode_reply(
+                    Reply{reply::Job{std::unexpected("задание " + r.name + std::string(message::JOB_NOT_REGISTERED))}});
             }
-        },
-        request->value);
+            return encode_reply(Reply{reply::Job{(*job)(r.bytes)}});
+        }
+    }
 }
 
 }  // namespace tavrinel_ffi::sandbox

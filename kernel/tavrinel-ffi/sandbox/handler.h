@@ -19,6 +19,9 @@ bool probe_image(std::span<const std::uint8_t> bytes);
 
 Bytes handle(std::span<const std::uint8_t> payload);
 
+// A reply's encoding as the worker makes it, room for it taken at once.
+Bytes encode_reply_of(const Reply& reply);
+
 // From here on `handle` frees a decoded document or workbook on a thread of
 // its own while its reply goes out. For the worker process only, which ends
 // without running destructors; elsewhere it is freed before `handle` returns.

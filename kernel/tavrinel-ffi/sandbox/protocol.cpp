@@ -21,36 +21,61 @@ Result<DecodedDoc> DecodedDoc::take(Reader& r) {
     return d;
 }
 
-void put_decode_doc(Bytes& out, std::optional<std::string_view> password, std::span<const std::uint8_t> bytes) {
-    out.reserve(out.size() + 32 + (password ? password->size() : 0) + bytes.size());
+namespace {
+
+void put_decode_doc_head(Bytes& out, std::optional<std::string_view> password, std::size_t size) {
     put_tag(out, 0);
-    // The optional text and the byte string, as `put` writes them.
+    // The optional text and the byte string's length, as `put` writes them.
     out.push_back(password ? 1 : 0);
     if (password) tavrinel_wire::put(out, *password);
-    tavrinel_wire::put_uint(out, bytes.size());
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    tavrinel_wire::put_uint(out, size);
 }
 
-void Request::put(Bytes& out) const {
-    if (const auto* v = std::get_if<request::DecodeDoc>(&value)) {
-        std::optional<std::string_view> password;
-        if (v->password) password = *v->password;
-        put_decode_doc(out, password, v->bytes);
-        return;
-    }
-    put_tag(out, value.index());
-    std::visit(
-        [&](const auto& v) {
+}  // namespace
+
+Bytes decode_doc_head(std::optional<std::string_view> password, std::size_t size) {
+    Bytes out;
+    put_decode_doc_head(out, password, size);
+    return out;
+}
+
+Bytes probe_image_head(std::size_t size) {
+    Bytes out;
+    put_tag(out, 2);
+    tavrinel_wire::put_uint(out, size);
+    return out;
+}
+
+std::span<const std::uint8_t> Request::tail() const {
+    return std::visit(
+        [](const auto& v) -> std::span<const std::uint8_t> {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, request::DecodeDoc>) {
-                // Written above.
-            } else if constexpr (std::is_same_v<T, request::Job>) {
-                put_all(out, v.name, v.payload);
+            if constexpr (std::is_same_v<T, request::Job>) {
+                return v.payload;
             } else {
-                put_all(out, v.bytes);
+                return v.bytes;
             }
         },
         value);
+}
+
+void Request::put_head(Bytes& out) const {
+    if (const auto* v = std::get_if<request::DecodeDoc>(&value)) {
+        std::optional<std::string_view> password;
+        if (v->password) password = *v->password;
+        put_decode_doc_head(out, password, v->bytes.size());
+        return;
+    }
+    put_tag(out, value.index());
+    if (const auto* v = std::get_if<request::Job>(&value)) tavrinel_wire::put(out, v->name);
+    tavrinel_wire::put_uint(out, tail().size());
+}
+
+void Request::put(Bytes& out) const {
+    auto bytes = tail();
+    out.reserve(out.size() + 32 + bytes.size());
+    put_head(out);
+    out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
 namespace {
@@ -65,29 +90,47 @@ Result<std::uint8_t> variant_tag(Reader& r, std::uint8_t variants) {
 
 }  // namespace
 
-Result<Request> Request::take(Reader& r) {
+namespace {
+
+// A byte string as `take<Bytes>` reads it, its depth counted the same.
+Result<std::span<const std::uint8_t>> borrowed_bytes(Reader& r) {
+    TAVRINEL_LET(count, r.len_prefix());
+    TAVRINEL_TRY(r.enter());
+    TAVRINEL_LET(bytes, r.raw(count));
+    r.leave();
+    return bytes;
+}
+
+}  // namespace
+
+Result<RequestView> RequestView::take(Reader& r) {
+    RequestView v;
     TAVRINEL_LET(tag, variant_tag(r, 4));
-    switch (tag) {
-        case 0: {
-            request::DecodeDoc v;
-            TAVRINEL_TRY(take_all(r, v.password, v.bytes));
-            return Request{std::move(v)};
-        }
-        case 1: {
-            request::DecodeBook v;
-            TAVRINEL_TRY(take_all(r, v.bytes));
-            return Request{std::move(v)};
-        }
-        case 2: {
-            request::ProbeImage v;
-            TAVRINEL_TRY(take_all(r, v.bytes));
-            return Request{std::move(v)};
-        }
-        default: {
-            request::Job v;
-            TAVRINEL_TRY(take_all(r, v.name, v.payload));
-            return Request{std::move(v)};
-        }
+    v.tag = tag;
+    if (tag == 0) {
+        TAVRINEL_LET(password, tavrinel_wire::take<std::optional<std::string>>(r));
+        v.password = std::move(password);
+    } else if (tag == 3) {
+        TAVRINEL_LET(name, tavrinel_wire::take<std::string>(r));
+        v.name = std::move(name);
+    }
+    TAVRINEL_LET(bytes, borrowed_bytes(r));
+    v.bytes = bytes;
+    return v;
+}
+
+Result<Request> Request::take(Reader& r) {
+    TAVRINEL_LET(v, RequestView::take(r));
+    Bytes bytes(v.bytes.begin(), v.bytes.end());
+    switch (v.tag) {
+        case 0:
+            return Request{request::DecodeDoc{std::move(v.password), std::move(bytes)}};
+        case 1:
+            return Request{request::DecodeBook{std::move(bytes)}};
+        case 2:
+            return Request{request::ProbeImage{std::move(bytes)}};
+        default:
+            return Request{request::Job{std::move(v.name), std::move(bytes)}};
     }
 }
 

@@ -60,11 +60,30 @@ struct Request {
 
     void put(Bytes& out) const;
     static tavrinel_wire::Result<Request> take(tavrinel_wire::Reader& r);
+
+    // Every variant ends with a byte string: its bytes, and the encoding of
+    // all before them, so that a frame can be sent without joining the two.
+    std::span<const std::uint8_t> tail() const;
+    void put_head(Bytes& out) const;
 };
 
-// The encoding of a `DecodeDoc` request for these bytes, written from them
-// directly: a large file is then copied once, not into a request first.
-void put_decode_doc(Bytes& out, std::optional<std::string_view> password, std::span<const std::uint8_t> bytes);
+// A request read in place: its byte string borrowed from the payload it was
+// read from, so the worker does not copy a large file before decoding it.
+// Refuses exactly what `Request::take` refuses.
+struct RequestView {
+    std::uint8_t tag = 0;                 // the variant's index in `Request`
+    std::optional<std::string> password;  // DecodeDoc
+    std::string name;                     // Job
+    std::span<const std::uint8_t> bytes;  // the file, the picture or the payload
+
+    static tavrinel_wire::Result<RequestView> take(tavrinel_wire::Reader& r);
+};
+
+// What comes before the file's bytes in a `DecodeDoc` request's encoding,
+// and before the picture's in a `ProbeImage`'s: a frame is then sent as
+// this head and the bytes from where they lie, a large file not copied.
+Bytes decode_doc_head(std::optional<std::string_view> password, std::size_t size);
+Bytes probe_image_head(std::size_t size);
 
 namespace reply {
 struct Doc {

@@ -40,6 +40,53 @@ TEST(SandboxRun, EchoesThroughAWorker) {
     }
 }
 
+TEST(SandboxRun, PiecesArriveAsOneRequest) {
+    Sandbox sandbox(short_spec(new_marker()));
+    // Around the joined-frame size and the read step, empty pieces among them;
+    // the long ones cross the buffer's growth steps on both sides.
+    std::string head(5, 'h'), mid(16 * 1024 - 5, 'm'), large(3 << 20, 'l');
+    large[12345] = 'x';
+    struct Case {
+        std::string name;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"none", {}},
+        {"empty ones", {"", ""}},
+        {"joined", {head, "", "tail"}},
+        {"exactly the joined size", {head, mid}},
+        {"one byte above it", {head, mid, "!"}},
+        {"a head and a long body", {head, large}},
+        {"long ones in turn", {large, "", head, large}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Bytes> owned;
+        for (const auto& piece : c.pieces) owned.push_back(bytes(piece));
+        std::vector<std::span<const std::uint8_t>> pieces(owned.begin(), owned.end());
+        std::string joined;
+        for (const auto& piece : c.pieces) joined += piece;
+        auto reply = sandbox.run_pieces(pieces);
+        ASSERT_TRUE(reply.has_value()) << c.name << ": " << reply.error().display();
+        EXPECT_TRUE(text(*reply) == joined) << c.name << ": " << reply->size() << " bytes back";
+    }
+}
+
+TEST(SandboxRun, RequestLimitCountsEveryPiece) {
+    WorkerSpec spec = short_spec(new_marker());
+    spec.max_request = 70000;
+    Sandbox sandbox(spec);
+    Bytes half(35000, 'a');
+    const std::span<const std::uint8_t> exact[] = {half, half};
+    auto reply = sandbox.run_pieces(exact);
+    ASSERT_TRUE(reply.has_value()) << reply.error().display();
+    EXPECT_EQ(reply->size(), 70000u);
+
+    Bytes one{'b'};
+    const std::span<const std::uint8_t> above[] = {half, one, half};
+    auto refused = sandbox.run_pieces(above);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), (Failure{FailureKind::Rejected, "запрос больше предела / request too large"}));
+}
+
 TEST(SandboxRun, RequestOfTheLimitIsSentAndOneByteMoreStartsNoWorker) {
     WorkerSpec spec = short_spec(new_marker());
     spec.max_request = 70000;
@@ -185,6 +232,17 @@ TEST(SandboxRun, WorkerAnsweringBeforeReadingTheRequestIsRejected) {
         // A worker that never reads on is cut off at the time-out, not waited for.
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3500)) << mode;
     }
+}
+
+TEST(SandboxRun, WorkerLeavingPartOfItsRequestUnreadIsNotKept) {
+    // Small enough for any pipe, so the whole request is written though the
+    // worker reads only its length; what it left must not stay readable.
+    std::string marker = new_marker();
+    Sandbox sandbox(short_spec(marker, "early-hold"));
+    auto reply = sandbox.run(Bytes(40 * 1024, 'w'));
+    ASSERT_TRUE(reply.has_value()) << reply.error().display();
+    EXPECT_EQ(text(*reply), "early");
+    EXPECT_TRUE(workers_with(marker).empty());
 }
 
 TEST(SandboxRun, WorkerThatCannotStartIsASpawnFailure) {

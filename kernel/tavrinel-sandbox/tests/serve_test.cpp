@@ -57,6 +57,78 @@ Bytes upper(std::span<const std::uint8_t> request) {
     return out;
 }
 
+// Keeps only where the written runs lie, as a pipe that was lent them does.
+class LentSink final : public tavrinel_sandbox::Sink {
+  public:
+    std::expected<std::size_t, SysError> write(std::span<const std::uint8_t> bytes) override {
+        lent.push_back(bytes);
+        return bytes.size();
+    }
+    std::vector<std::span<const std::uint8_t>> lent;
+};
+
+// Looks at the last run lent to `sink` whenever the loop reads on.
+class WatchingSource final : public tavrinel_sandbox::Source {
+  public:
+    WatchingSource(std::span<const std::uint8_t> input, const LentSink& sink) : input_(input), sink_(sink) {}
+    std::expected<std::size_t, SysError> read(std::span<std::uint8_t> buffer) override {
+        if (!sink_.lent.empty()) seen.push_back(text(sink_.lent.back()));
+        return input_.read(buffer);
+    }
+    std::vector<std::string> seen;
+
+  private:
+    sandbox_fuzz::SpanSource input_;
+    const LentSink& sink_;
+};
+
+TEST(ServeFrames, KeepsAReplyUntilTheNextRequestArrives) {
+    // While the next request is read, the previous reply is still in place
+    // (the sanitizer reports it if freed). Replies above the joined-frame
+    // size are written from where they lie, after their length.
+    const std::string one(20000, 'a'), two(30000, 'b');
+    Bytes input = joined({frame(one), frame(two)});
+    LentSink sink;
+    WatchingSource source(input, sink);
+    int status = tavrinel_sandbox::serve_frames(source, sink, upper);
+    EXPECT_EQ(status, tavrinel_sandbox::STATUS_INPUT_ENDED);
+    ASSERT_FALSE(source.seen.empty());
+    EXPECT_TRUE(source.seen.front() == std::string(20000, 'A'));
+    EXPECT_TRUE(source.seen.back() == std::string(30000, 'B'));
+}
+
+// A pipe reads back what was lent to it, long runs and short ones in one frame.
+TEST(LendingPipeSink, WritesWhatAPlainWriteWould) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    tavrinel_sandbox::Fd read_end(fds[0]), write_end(fds[1]);
+    Bytes payload(3 * tavrinel_sandbox::LENT_RUN + 17);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
+    Bytes head{1, 2, 3};
+    std::thread writer([&] {
+        tavrinel_sandbox::LendingPipeSink sink(write_end.get());
+        const std::span<const std::uint8_t> pieces[] = {head, payload};
+        EXPECT_TRUE(tavrinel_sandbox::write_frame(sink, pieces).has_value());
+    });
+    tavrinel_sandbox::FdSource source(read_end.get());
+    auto got = tavrinel_sandbox::read_frame(source, 1 << 20);
+    writer.join();
+    ASSERT_TRUE(got.has_value()) << got.error().text;
+    Bytes expected = joined({head, payload});
+    EXPECT_TRUE(std::equal(got->begin(), got->end(), expected.begin(), expected.end()));
+
+    // Over a file there is nothing to lend to: the bytes are written.
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    tavrinel_sandbox::LendingPipeSink to_file(fileno(file));
+    EXPECT_TRUE(tavrinel_sandbox::write_all(to_file, payload).has_value());
+    Bytes back(payload.size() + 1);
+    EXPECT_EQ(::pread(fileno(file), back.data(), back.size(), 0), static_cast<ssize_t>(payload.size()));
+    back.pop_back();
+    EXPECT_TRUE(back == payload);
+    std::fclose(file);
+}
+
 TEST(ServeFrames, AnswersEachFrameUntilTheInputEnds) {
     struct Case {
         std::string name;

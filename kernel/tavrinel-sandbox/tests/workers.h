@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -67,7 +68,7 @@ inline tavrinel_sandbox::Bytes bytes(std::string_view text) {
     return tavrinel_sandbox::Bytes(text.begin(), text.end());
 }
 
-inline std::string text(const tavrinel_sandbox::Bytes& b) {
+inline std::string text(std::span<const std::uint8_t> b) {
     return std::string(b.begin(), b.end());
 }
 

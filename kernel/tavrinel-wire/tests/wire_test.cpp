@@ -73,6 +73,20 @@ struct Chain {
     }
 };
 
+// A record whose optional fields are read in place by `take_all`.
+struct Labelled {
+    std::optional<std::string> name;
+    std::optional<std::vector<std::uint8_t>> data;
+    std::uint8_t n = 0;
+    bool operator==(const Labelled&) const = default;
+    void put(Bytes& out) const { tw::put_all(out, name, data, n); }
+    static tw::Result<Labelled> take(tw::Reader& r) {
+        Labelled v;
+        TAVRINEL_TRY(tw::take_all(r, v.name, v.data, v.n));
+        return v;
+    }
+};
+
 enum class Shade { Light, Dark };
 
 }  // namespace
@@ -119,6 +133,8 @@ const double NAN_WITH_PAYLOAD = std::bit_cast<double>(std::uint64_t{0x7FF0000000
 INSTANTIATE_TEST_SUITE_P(
     Values, Encoding,
     testing::Values(
+        golden("record_options_absent", Labelled{std::nullopt, std::nullopt, 7}, "00 00 07"),
+        golden("record_options_present", Labelled{"ab", Bytes{}, 7}, "01 02 61 62 01 00 07"),
         golden("u64_300", std::uint64_t{300}, "AC 02"), golden("u32_300", std::uint32_t{300}, "AC 02"),
         golden("u16_300", std::uint16_t{300}, "AC 02"), golden("u64_127", std::uint64_t{127}, "7F"),
         golden("u64_128", std::uint64_t{128}, "80 01"), golden("u32_max", std::uint32_t{0xFFFFFFFFu}, "FF FF FF FF 0F"),
@@ -261,6 +277,11 @@ INSTANTIATE_TEST_SUITE_P(
         Forged{"bool_02", as<bool>(), "02", WireError::invalid("bool")},
         Forged{"option_02", as<std::optional<std::uint8_t>>(), "02", WireError::invalid("option")},
         Forged{"option_long_tag", as<std::optional<std::uint8_t>>(), "80 00", WireError::invalid("option")},
+        Forged{"record_option_02", as<Labelled>(), "02", WireError::invalid("option")},
+        Forged{"record_second_option_02", as<Labelled>(), "00 02", WireError::invalid("option")},
+        Forged{"record_option_value_cut", as<Labelled>(), "01 03 61", WireError::limit("length")},
+        Forged{"record_option_value_not_utf8", as<Labelled>(), "01 01 FF 00 07", WireError::invalid("utf-8")},
+        Forged{"record_after_options_cut", as<Labelled>(), "00 00", WireError::truncated()},
         Forged{"char_surrogate", as<char32_t>(), "80 B0 03", WireError::invalid("char")},
         Forged{"char_above_unicode", as<char32_t>(), "80 80 44", WireError::invalid("char")},
         Forged{"char_2pow32", as<char32_t>(), "80 80 80 80 10", WireError::invalid("char")},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -51,6 +52,43 @@ TEST(ParseWorkerRequest, EncodesTheFixedVectors) {
         auto back = tavrinel_wire::decode<Request>(c.expected);
         ASSERT_TRUE(back) << c.name;
         EXPECT_EQ(encoded(*back), c.expected) << c.name;
+    }
+}
+
+// The client sends a file or a picture as a head and the bytes where they
+// lie; the worker reads them back in place.
+TEST(ParseWorkerRequest, HeadAndBytesMakeTheWholeRequest) {
+    Bytes long_file(300, 'f');
+    struct Case {
+        const char* name;
+        Request request;
+        Bytes head;
+        const Bytes* bytes;
+    } cases[] = {
+        {"doc without password",
+         {request::DecodeDoc{std::nullopt, long_file}},
+         decode_doc_head(std::nullopt, 300),
+         &long_file},
+        {"doc with password", {request::DecodeDoc{"пароль", long_file}}, decode_doc_head("пароль", 300), &long_file},
+        {"doc with empty password", {request::DecodeDoc{std::string(), {}}}, decode_doc_head("", 0), nullptr},
+        {"probe", {request::ProbeImage{long_file}}, probe_image_head(300), &long_file},
+        {"book", {request::DecodeBook{long_file}}, raw({1, 0xAC, 2}), &long_file},
+        {"job", {request::Job{"csv", long_file}}, raw({3, 3, 'c', 's', 'v', 0xAC, 2}), &long_file},
+    };
+    for (const auto& c : cases) {
+        Bytes whole = c.head;
+        if (c.bytes) whole.insert(whole.end(), c.bytes->begin(), c.bytes->end());
+        EXPECT_EQ(whole, encoded(c.request)) << c.name;
+        Bytes head;
+        c.request.put_head(head);
+        EXPECT_EQ(head, c.head) << c.name;
+        EXPECT_TRUE(std::ranges::equal(c.request.tail(), c.bytes ? *c.bytes : Bytes{})) << c.name;
+        tavrinel_wire::Reader r(whole);
+        auto view = RequestView::take(r);
+        ASSERT_TRUE(view) << c.name;
+        EXPECT_EQ(r.unread(), 0u) << c.name;
+        EXPECT_EQ(view->bytes.data(), whole.data() + c.head.size()) << c.name;
+        EXPECT_EQ(view->bytes.size(), c.bytes ? c.bytes->size() : 0) << c.name;
     }
 }
 
