@@ -1,5 +1,6 @@
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-base/byte_order.h"
+#include "tavrinel-unicode/utf8_check.h"
 
 #include <cstdint>
 #include <cstring>
@@ -61,7 +62,9 @@ char32_t next_utf8_slow(std::string_view s, std::size_t& pos) {
 }
 
 bool valid_utf8(std::string_view s) {
-    return first_invalid_utf8(s) == s.size();
+    // Short texts (most names and values) are done before a vector step pays.
+    if (s.size() < 64) return first_invalid_utf8(s) == s.size();
+    return utf8_check::valid(s);
 }
 
 std::size_t first_invalid_utf8(std::string_view s) {

@@ -1,7 +1,7 @@
 #include "tavrinel-xml/scan.h"
 
+#include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/element.h"
-#include "tavrinel-xml/utf8_check.h"
 
 #include <algorithm>
 #include <array>
@@ -83,7 +83,7 @@ std::string_view decode_view(std::string_view bytes, std::string& storage, bool 
             text = bytes.substr(3);
             [[fallthrough]];
         case Form::Utf8:
-            if (!known_valid && !utf8_check::valid(text)) {
+            if (!known_valid && !tavrinel_unicode::utf::valid_utf8(text)) {
                 storage = repair_utf8(text);
                 text = storage;
             }
@@ -145,7 +145,7 @@ std::string decode_characters(std::string_view bytes) {
 
 bool valid_encoding(std::string_view bytes) {
     Form form = form_of(bytes);
-    if (form != Form::Utf16Le && form != Form::Utf16Be) return utf8_check::valid(bytes);
+    if (form != Form::Utf16Le && form != Form::Utf16Be) return tavrinel_unicode::utf::valid_utf8(bytes);
     if (bytes.size() % 2 != 0) return false;
     bool little = form == Form::Utf16Le;
     for (std::size_t i = 2; i < bytes.size(); i += 2) {

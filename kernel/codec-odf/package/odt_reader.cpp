@@ -10,9 +10,9 @@
 #include "codec-odf/read/reader.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-base/try.h"
+#include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/parser.h"
 #include "tavrinel-xml/scan.h"
-#include "tavrinel-xml/utf8_check.h"
 
 namespace codec_odf::read {
 
@@ -83,7 +83,7 @@ std::expected<std::string, OdtError> manifest_text(const Bytes& bytes) {
         if (!tavrinel_xml::valid_encoding(stored)) return fail(BAD_UTF16);
         return tavrinel_xml::decode_characters(stored);
     }
-    if (!tavrinel_xml::utf8_check::valid(stored)) return fail(BAD_UTF8);
+    if (!tavrinel_unicode::utf::valid_utf8(stored)) return fail(BAD_UTF8);
     return std::string(stored);
 }
 

@@ -3,8 +3,8 @@
 #include "codec-ooxml/alignment_intent/inheritance.h"
 #include "codec-ooxml/docx_write/xml_text.h"
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/scan.h"
-#include "tavrinel-xml/utf8_check.h"
 
 #include <algorithm>
 #include <limits>
@@ -69,7 +69,7 @@ void open_property(std::string& out, uint64_t pid, std::string_view name) {
 
 // Text XML can carry: UTF-8 of allowed characters.
 bool carried_as_is(std::string_view text) {
-    return tavrinel_xml::utf8_check::valid(text) && tavrinel_xml::valid_xml_chars(text);
+    return tavrinel_unicode::utf::valid_utf8(text) && tavrinel_xml::valid_xml_chars(text);
 }
 
 // The part with the inserted pieces (whole properties, every value escaped)

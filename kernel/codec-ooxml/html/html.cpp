@@ -4,7 +4,6 @@
 #include "codec-ooxml/html/builder.h"
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-xml/utf8_check.h"
 
 #include <algorithm>
 #include <array>
@@ -785,13 +784,13 @@ std::vector<Block> chunk_blocks(std::span<const uint8_t> bytes, std::string_view
     // Valid UTF-8 is read where it lies, without a copy.
     std::string_view text = data;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (tavrinel_xml::utf8_check::valid(text)) return html_blocks(text);
+    if (tavrinel_unicode::utf::valid_utf8(text)) return html_blocks(text);
     return html_blocks(decode_text(data));
 }
 
 std::string decode_text(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    if (tavrinel_xml::utf8_check::valid(bytes)) return std::string(bytes);
+    if (tavrinel_unicode::utf::valid_utf8(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (const char c : bytes) tavrinel_unicode::utf::append_utf8(out, static_cast<unsigned char>(c));

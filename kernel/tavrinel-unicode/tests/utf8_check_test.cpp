@@ -1,4 +1,4 @@
-#include "tavrinel-xml/utf8_check.h"
+#include "tavrinel-unicode/utf8_check.h"
 
 #include "tavrinel-base/cpu.h"
 #include "tavrinel-unicode/utf.h"
@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-namespace u8 = tavrinel_xml::utf8_check;
+namespace u8 = tavrinel_unicode::utf8_check;
 
 namespace {
 
@@ -16,6 +16,7 @@ namespace {
 void expect_agree(const std::string& s) {
     bool want = u8::valid_portable(s);
     EXPECT_EQ(u8::valid(s), want) << testing::PrintToString(s);
+    EXPECT_EQ(tavrinel_unicode::utf::valid_utf8(s), want) << testing::PrintToString(s);
     if (tavrinel_base::cpu::features().avx2) EXPECT_EQ(u8::detail::valid_avx2(s), want) << testing::PrintToString(s);
 }
 

@@ -3,7 +3,7 @@
 // rule is broken (a lead without its continuation, a stray continuation, an
 // overlong, surrogate or too large form); the bytes two and three back tell
 // where a third or fourth byte must be a continuation.
-#include "tavrinel-xml/utf8_check.h"
+#include "tavrinel-unicode/utf8_check.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace tavrinel_xml::utf8_check {
+namespace tavrinel_unicode::utf8_check {
 
 namespace detail {
 
@@ -147,6 +147,6 @@ __attribute__((target("avx2"))) bool valid_avx2(std::string_view bytes) {
 
 }  // namespace detail
 
-}  // namespace tavrinel_xml::utf8_check
+}  // namespace tavrinel_unicode::utf8_check
 
 #endif

@@ -1,12 +1,12 @@
-#include "tavrinel-xml/utf8_check.h"
+#include "tavrinel-unicode/utf8_check.h"
 
 #include "tavrinel-base/cpu.h"
 #include "tavrinel-unicode/utf.h"
 
-namespace tavrinel_xml::utf8_check {
+namespace tavrinel_unicode::utf8_check {
 
 bool valid_portable(std::string_view bytes) {
-    return tavrinel_unicode::utf::valid_utf8(bytes);
+    return utf::first_invalid_utf8(bytes) == bytes.size();
 }
 
 #if !(defined(__x86_64__) || defined(__i386__))
@@ -22,4 +22,4 @@ bool valid(std::string_view bytes) {
     return avx2 ? detail::valid_avx2(bytes) : valid_portable(bytes);
 }
 
-}  // namespace tavrinel_xml::utf8_check
+}  // namespace tavrinel_unicode::utf8_check
