@@ -170,22 +170,22 @@ struct CharProps {
 // Ordered to pack without holes (the snapshot keeps its own field order).
 struct ParaProps {
     std::optional<Alignment> align;
-    std::optional<bool> space_before_auto;
-    std::optional<bool> space_after_auto;
     std::optional<bool> bidi;
+    std::optional<bool> keep_next;
+    std::optional<bool> page_break_before;
     std::optional<Length> indent_left;
     std::optional<Length> indent_right;
     std::optional<Length> indent_first;
     std::optional<Length> space_before;
     std::optional<Length> space_after;
+    std::optional<bool> space_before_auto;
+    std::optional<bool> space_after_auto;
+    std::optional<NumRef> numbering;
     std::optional<LineRule> line;
     OptBox<std::vector<TabStop>> tabs;
     OptBox<ParaBorders> borders;
     OptBox<Frame> frame;
-    std::optional<NumRef> numbering;
     std::optional<std::uint32_t> shading;
-    std::optional<bool> keep_next;
-    std::optional<bool> page_break_before;
     std::optional<bool> contextual_spacing;
     std::optional<std::uint8_t> outline_level;
     std::optional<bool> keep_lines;
