@@ -1,10 +1,11 @@
 // The boxed option against std::optional: the same answers for presence,
-// equality, order and assignment, deep copies, and the same snapshot bytes.
+// equality, order and assignment, independent copies, and the same snapshot bytes.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-text-model/opt_box.h"
@@ -69,16 +70,45 @@ TEST(OptBox, AssignmentsMatchOptional) {
     }
 }
 
-TEST(OptBox, CopiesAreDeep) {
+TEST(OptBox, CopiesAreIndependent) {
     OptBox<std::vector<int>> a(std::vector<int>{1, 2});
     OptBox<std::vector<int>> b = a;
     b->push_back(3);
-    EXPECT_EQ(a->size(), 2u);
+    EXPECT_EQ(*std::as_const(a), (std::vector<int>{1, 2}));
     a = b;
     b->clear();
     EXPECT_EQ(*a, (std::vector<int>{1, 2, 3}));
     OptBox<std::vector<int>> moved = std::move(a);
     EXPECT_EQ(moved->size(), 3u);
+
+    // Every way of writing a value still shared with a copy leaves the copy.
+    const std::vector<int> four{4};
+    struct Case {
+        const char* name;
+        void (*write)(OptBox<std::vector<int>>&);
+    } cases[] = {
+        {"assign a value", [](OptBox<std::vector<int>>& x) { x = std::vector<int>{9}; }},
+        {"emplace", [](OptBox<std::vector<int>>& x) { x.emplace(1, 9); }},
+        {"through *", [](OptBox<std::vector<int>>& x) { (*x)[0] = 9; }},
+        {"through value()", [](OptBox<std::vector<int>>& x) { x.value()[0] = 9; }},
+        {"reset", [](OptBox<std::vector<int>>& x) { x.reset(); }},
+        {"assign nothing", [](OptBox<std::vector<int>>& x) { x = std::nullopt; }},
+        {"move out",
+         [](OptBox<std::vector<int>>& x) {
+             std::vector<int> taken = *std::move(x);
+             (void)taken;
+         }},
+    };
+    for (const auto& c : cases) {
+        OptBox<std::vector<int>> original(four);
+        OptBox<std::vector<int>> copy = original;
+        c.write(copy);
+        EXPECT_EQ(original, std::optional<std::vector<int>>(four)) << c.name;
+        OptBox<std::vector<int>> other(four);
+        OptBox<std::vector<int>> kept = other;
+        c.write(other);
+        EXPECT_EQ(kept, std::optional<std::vector<int>>(four)) << c.name;
+    }
 }
 
 TEST(OptBox, KeysATransparentMapOfOptionals) {
