@@ -19,7 +19,11 @@ void take_if(Option& mine, const Option& theirs) {
 
 void overlay_fonts(OptBox<FontSet>& mine, const OptBox<FontSet>& theirs) {
     if (!theirs) return;
-    if (!mine) mine.emplace();
+    // Nothing of mine to keep: the copy shares their set.
+    if (!mine) {
+        mine = theirs;
+        return;
+    }
     take_if(mine->ascii, theirs->ascii);
     take_if(mine->high_ansi, theirs->high_ansi);
     take_if(mine->east_asian, theirs->east_asian);
