@@ -11,6 +11,7 @@
 
 #include "tavrinel-text-model/box.h"
 #include "tavrinel-text-model/fields.h"
+#include "tavrinel-text-model/opt_box.h"
 #include "tavrinel-text-model/styles.h"
 
 namespace tavrinel_text_model {
@@ -111,7 +112,7 @@ struct Inline {
         std::array<std::int32_t, 4> crop{};  // left, top, right, bottom in 1/1000 %
         std::string alt;
         CharProps props;
-        std::optional<Anchor> anchor;
+        OptBox<Anchor> anchor;
         bool operator==(const Picture&) const = default;
     };
     struct Field {
@@ -212,7 +213,7 @@ struct Inline {
 };
 
 struct Paragraph {
-    std::optional<std::string> style;
+    OptBox<std::string> style;
     ParaProps props;
     CharProps mark;
     std::vector<Inline> inlines;
@@ -267,7 +268,9 @@ struct TableRow {
 struct Table {
     std::optional<std::string> style;
     std::optional<bool> bidi_visual;
-    styles::TableBorders borders;
+    // Boxed: the block variant is as large as its largest alternative, and
+    // every paragraph should not pay for a table's six border options.
+    Box<styles::TableBorders> borders;
     std::vector<Length> grid;
     std::vector<TableRow> rows;
     styles::CellMargins cell_margins;

@@ -200,7 +200,8 @@ RECORD(text_model::CellBorders, (x.top, x.left, x.bottom, x.right))
 RECORD(text_model::TableCell, (x.span, x.vmerge, x.width, x.blocks, x.borders, x.fill, x.margins, x.valign))
 RECORD(text_model::RowHeight, (x.value, x.exact))
 RECORD(text_model::TableRow, (x.cant_split, x.header, x.height, x.grid_before, x.grid_after, x.cells))
-RECORD(text_model::Table, (x.style, x.bidi_visual, x.borders, x.grid, x.rows, x.cell_margins, x.indent, x.align))
+// The table's borders travel as a plain record: their box adds no nesting level.
+RECORD(text_model::Table, (x.style, x.bidi_visual, *x.borders, x.grid, x.rows, x.cell_margins, x.indent, x.align))
 
 void Wire<text_model::Block>::put(const text_model::Block& v, Bytes& out) {
     put_variant(*v.value, out);

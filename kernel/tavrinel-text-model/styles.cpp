@@ -12,14 +12,18 @@ constexpr std::int64_t AUTO_SPACING = 177800;       // 14 pt
 constexpr std::uint32_t SINGLE_LINE = 240;
 constexpr std::string_view FALLBACK_FONT = "Times New Roman";
 
-template <class T>
-void take_if(std::optional<T>& mine, const std::optional<T>& theirs) {
+template <class Option>
+void take_if(Option& mine, const Option& theirs) {
     if (theirs) mine = theirs;
 }
 
-void overlay_fonts(std::optional<FontSet>& mine, const std::optional<FontSet>& theirs) {
+void overlay_fonts(OptBox<FontSet>& mine, const OptBox<FontSet>& theirs) {
     if (!theirs) return;
-    if (!mine) mine.emplace();
+    // Nothing of mine to keep: the copy shares their set.
+    if (!mine) {
+        mine = theirs;
+        return;
+    }
     take_if(mine->ascii, theirs->ascii);
     take_if(mine->high_ansi, theirs->high_ansi);
     take_if(mine->east_asian, theirs->east_asian);
@@ -27,7 +31,7 @@ void overlay_fonts(std::optional<FontSet>& mine, const std::optional<FontSet>& t
     take_if(mine->theme, theirs->theme);
 }
 
-void merge_tabs(std::optional<std::vector<TabStop>>& mine, const std::vector<TabStop>& theirs) {
+void merge_tabs(OptBox<std::vector<TabStop>>& mine, const std::vector<TabStop>& theirs) {
     std::vector<TabStop> list = mine ? std::move(*mine) : std::vector<TabStop>{};
     for (const TabStop& stop : theirs) {
         std::erase_if(list, [&](const TabStop& t) { return t.pos == stop.pos; });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tavrinel-core/units.h"
+#include "tavrinel-text-model/opt_box.h"
 
 namespace tavrinel_text_model {
 
@@ -22,6 +23,7 @@ enum class Wrap : std::uint8_t { None, TopBottom, Square, Tight };
 
 namespace tavrinel_text_model::styles {
 
+using tavrinel_text_model::OptBox;
 using Length = tavrinel_core::units::Length;
 
 // The EMU count of a length and back; the model's geometry works on counts.
@@ -137,7 +139,7 @@ struct NumRef {
 };
 
 struct CharProps {
-    std::optional<FontSet> fonts;
+    OptBox<FontSet> fonts;
     std::optional<Length> size;
     std::optional<std::uint16_t> kern;
     std::optional<bool> bold;
@@ -148,14 +150,16 @@ struct CharProps {
     std::optional<bool> hidden;
     std::optional<std::uint32_t> color;
     std::optional<std::optional<std::uint32_t>> highlight;
-    std::optional<std::string> lang;
-    std::optional<std::string> lang_east_asia;
-    std::optional<std::string> lang_bidi;
-    std::optional<std::string> style;
-    std::optional<VertAlign> vert_align;
+    OptBox<std::string> lang;
+    OptBox<std::string> lang_east_asia;
+    OptBox<std::string> lang_bidi;
+    OptBox<std::string> style;
     std::optional<Length> position;
-    std::optional<bool> rtl;
     std::optional<Length> size_cs;
+    // The two-byte options sit together at the end, so the record packs
+    // without holes; the snapshot keeps its own field order.
+    std::optional<VertAlign> vert_align;
+    std::optional<bool> rtl;
     std::optional<bool> bold_cs;
     std::optional<bool> italic_cs;
 
@@ -163,8 +167,12 @@ struct CharProps {
     bool operator==(const CharProps&) const = default;
 };
 
+// Ordered to pack without holes (the snapshot keeps its own field order).
 struct ParaProps {
     std::optional<Alignment> align;
+    std::optional<bool> bidi;
+    std::optional<bool> keep_next;
+    std::optional<bool> page_break_before;
     std::optional<Length> indent_left;
     std::optional<Length> indent_right;
     std::optional<Length> indent_first;
@@ -172,19 +180,16 @@ struct ParaProps {
     std::optional<Length> space_after;
     std::optional<bool> space_before_auto;
     std::optional<bool> space_after_auto;
-    std::optional<LineRule> line;
-    std::optional<bool> keep_next;
-    std::optional<bool> page_break_before;
-    std::optional<bool> bidi;
-    std::optional<std::vector<TabStop>> tabs;
     std::optional<NumRef> numbering;
-    std::optional<bool> contextual_spacing;
-    std::optional<ParaBorders> borders;
+    std::optional<LineRule> line;
+    OptBox<std::vector<TabStop>> tabs;
+    OptBox<ParaBorders> borders;
+    OptBox<Frame> frame;
     std::optional<std::uint32_t> shading;
+    std::optional<bool> contextual_spacing;
     std::optional<std::uint8_t> outline_level;
     std::optional<bool> keep_lines;
     std::optional<bool> widow_control;
-    std::optional<Frame> frame;
 
     void overlay(const ParaProps& other);
     bool operator==(const ParaProps&) const = default;

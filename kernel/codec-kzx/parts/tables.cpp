@@ -162,7 +162,7 @@ Element table_el(const Table& t, const NameMap& names) {
     xml::Attrs tpr;
     put_margins(t.cell_margins, tpr, "cell-margin-");
     Element tpr_el = std::move(tpr).into_el("tb:tpr");
-    if (t.borders != TableBorders{}) tpr_el.children.emplace_back(table_borders_el(t.borders));
+    if (*t.borders != TableBorders{}) tpr_el.children.emplace_back(table_borders_el(*t.borders));
     if (!tpr_el.attrs.empty() || !tpr_el.children.empty()) e.children.emplace_back(std::move(tpr_el));
 
     if (!t.grid.empty()) {

@@ -248,7 +248,7 @@ TEST(KzxTables, EmptyTableAndProperties) {
     EXPECT_EQ(content::read_table(el("<tb:table/>")), Table{});
 
     Table t;
-    t.borders.left.emplace(std::nullopt);
+    t.borders->left.emplace(std::nullopt);
     t.cell_margins.bottom = Length{3};
     t.align = TableAlign::Center;
     t.style = "Grid";

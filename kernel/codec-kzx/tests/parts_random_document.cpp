@@ -306,8 +306,8 @@ Table Generator::table(int depth) {
     if (chance(30)) t.style = style_ref();
     t.bidi_visual = flag();
     if (chance(30)) {
-        for (auto* side : {&t.borders.top, &t.borders.left, &t.borders.bottom, &t.borders.right, &t.borders.inside_h,
-                           &t.borders.inside_v})
+        for (auto* side : {&t.borders->top, &t.borders->left, &t.borders->bottom, &t.borders->right,
+                           &t.borders->inside_h, &t.borders->inside_v})
             if (chance(50)) side->emplace(border());
     }
     t.grid.resize(below(4));

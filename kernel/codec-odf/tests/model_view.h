@@ -289,7 +289,7 @@ class Viewer {
             for (auto it = chain.rbegin(); it != chain.rend(); ++it)
                 if ((*it)->table_borders) overlay(*(*it)->table_borders);
         }
-        overlay(t.borders);
+        overlay(*t.borders);
         return out;
     }
 

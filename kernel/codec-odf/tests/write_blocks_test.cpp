@@ -286,7 +286,7 @@ TEST(TableWriteTest, BordersThroughTheStyleChain) {
     f.doc.styles.styles.emplace("Base", base);
     f.doc.styles.styles.emplace("Grid", grid);
     Table t;
-    t.borders.bottom = thick;
+    t.borders->bottom = thick;
     t.rows.push_back(TableRow{.cells = {cell("a"), cell("b")}});
     t.rows.push_back(TableRow{.cells = {cell("c"), cell("d")}});
     t.rows[1].cells[1].borders.right = std::optional<styles::Border>();
@@ -306,7 +306,7 @@ TEST(TableWriteTest, RightToLeftSwapsSidesAndHeaderRows) {
     Fixture f;
     Table t;
     t.bidi_visual = true;
-    t.borders.left = styles::Border{Length{12700}, 0, {}};
+    t.borders->left = styles::Border{Length{12700}, 0, {}};
     t.cell_margins.left = Length{25400};
     t.rows.push_back(TableRow{.header = true, .cells = {cell("h")}});
     t.rows.push_back(TableRow{.cant_split = false, .height = RowHeight{Length{12700}, true}, .cells = {cell("b")}});

@@ -38,7 +38,7 @@ inline Document lists_tables_notes() {
     s.blocks.push_back(numbered("three", 4, 0));
     Table t;
     t.grid = {Length{12700 * 100}, Length{12700 * 100}};
-    t.borders.top = styles::Border{Length{12700}, 0x336699, {}};
+    t.borders->top = styles::Border{Length{12700}, 0x336699, {}};
     TableCell a;
     a.blocks.push_back(para({text("a")}));
     a.vmerge = VMerge::Restart;

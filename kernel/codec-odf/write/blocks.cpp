@@ -263,7 +263,7 @@ void Writer::table(std::string& out, const Table& t, std::optional<std::string>&
             if (s->cell_margins) margins.overlay(*s->cell_margins);
         }
     }
-    overlay_borders(t.borders);
+    overlay_borders(*t.borders);
     margins.overlay(t.cell_margins);
     auto line = [](const std::optional<std::optional<Border>>& b) -> std::optional<Border> {
         return b ? *b : std::nullopt;

@@ -224,7 +224,7 @@ void PartWriter::table(std::string& out, const Table& t) {
         append_tw(out, *t.indent);
         out += "\" w:type=\"dxa\"/>";
     }
-    if (any_side(t.borders)) out += table_borders(t.borders);
+    if (any_side(*t.borders)) out += table_borders(*t.borders);
     if (any_margin(t.cell_margins)) {
         out += "<w:tblCellMar>";
         margins(out, t.cell_margins);

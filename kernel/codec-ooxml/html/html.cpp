@@ -595,8 +595,8 @@ void Walk::on_end(Tag tag) {
             if (t.table.rows.empty()) return;
             if (t.border) {
                 const std::optional<styles::Border> line = styles::Border{Length{9525}, 0x000000, Length{0}};
-                for (auto* side : {&t.table.borders.top, &t.table.borders.left, &t.table.borders.bottom,
-                                   &t.table.borders.right, &t.table.borders.inside_h, &t.table.borders.inside_v})
+                for (auto* side : {&t.table.borders->top, &t.table.borders->left, &t.table.borders->bottom,
+                                   &t.table.borders->right, &t.table.borders->inside_h, &t.table.borders->inside_v})
                     *side = line;
             }
             b_.lists.back().emplace_back(std::move(t.table));

@@ -52,7 +52,7 @@ TableLook table_look(const Ctx& ctx, const Table& table, const std::optional<std
     TableLook look;
     if (style)
         for (const auto* s : ctx.doc.styles.chain(*style)) overlay(look, s->table_borders, s->cell_margins);
-    overlay(look, table.borders, table.cell_margins);
+    overlay(look, *table.borders, table.cell_margins);
     return look;
 }
 

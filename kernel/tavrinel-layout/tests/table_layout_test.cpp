@@ -122,8 +122,8 @@ TEST(TableRows, StyleChainBordersAndMargins) {
     tm::Table t;
     t.grid = {Length{INCH}, Length{INCH}};
     t.rows = {row({cell(), cell()}), row({cell(), cell()})};
-    t.borders.right = std::optional<tm::styles::Border>();  // the table's own: none
-    const auto rows = rows_of(t, 6 * INCH, d);              // no style id: the default table style
+    t.borders->right = std::optional<tm::styles::Border>();  // the table's own: none
+    const auto rows = rows_of(t, 6 * INCH, d);               // no style id: the default table style
     const CellBox& tl = rows[0].cells[0];
     EXPECT_EQ(tl.top, thick);
     EXPECT_EQ(tl.left, thin);
@@ -209,8 +209,8 @@ TEST(TableRows, RightToLeft) {
     tm::Table t;
     t.bidi_visual = true;
     t.grid = {Length{INCH}, Length{2 * INCH}};
-    t.borders.left = left;
-    t.borders.right = right;
+    t.borders->left = left;
+    t.borders->right = right;
     tm::TableCell first = cell();
     first.margins.left = Length{PT};
     t.rows = {row({first, cell()})};

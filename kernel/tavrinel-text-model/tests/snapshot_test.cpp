@@ -262,8 +262,8 @@ Table nested_table() {
     Table t;
     t.style = "Grid";
     t.bidi_visual = false;
-    t.borders.top = styles::Border{emu(6350), 0, emu(0)};
-    t.borders.inside_h = std::optional<styles::Border>{};
+    t.borders->top = styles::Border{emu(6350), 0, emu(0)};
+    t.borders->inside_h = std::optional<styles::Border>{};
     t.grid = {emu(1000), emu(2000), emu(3000)};
     t.cell_margins.left = emu(108000);
     t.indent = emu(-5);

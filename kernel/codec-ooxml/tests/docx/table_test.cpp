@@ -33,9 +33,9 @@ TEST(Table, Properties) {
         "<w:tblGrid><w:gridCol w:w=\"100\"/><w:gridCol/></w:tblGrid>");
     EXPECT_EQ(t.style, "");
     EXPECT_EQ(t.bidi_visual, true);
-    EXPECT_EQ(t.borders.left, std::optional<std::optional<styles::Border>>(styles::Border{Length{6350}, 0, Length{}}));
-    EXPECT_EQ(t.borders.inside_v, std::optional<std::optional<styles::Border>>(std::in_place));
-    EXPECT_EQ(t.borders.top, std::nullopt);
+    EXPECT_EQ(t.borders->left, std::optional<std::optional<styles::Border>>(styles::Border{Length{6350}, 0, Length{}}));
+    EXPECT_EQ(t.borders->inside_v, std::optional<std::optional<styles::Border>>(std::in_place));
+    EXPECT_EQ(t.borders->top, std::nullopt);
     EXPECT_EQ(t.grid, (std::vector<Length>{Length{63500}, Length{0}}));
 }
 

@@ -31,8 +31,8 @@ TEST(WriteTable, TableRowAndCellPropertiesInSchemaOrder) {
     t.bidi_visual = false;
     t.align = TableAlign::Center;
     t.indent = Length{952};
-    t.borders.top = Border{Length{12700}, 0, Length{}};
-    t.borders.inside_v = std::optional<Border>();
+    t.borders->top = Border{Length{12700}, 0, Length{}};
+    t.borders->inside_v = std::optional<Border>();
     t.cell_margins.left = Length{635};
     t.grid = {Length{914400}, Length{1}};
     TableRow row;

@@ -125,8 +125,8 @@ inline Document tables_document() {
     doc.styles.styles["Grid"] = grid;
     Table t;
     t.grid = {Length{1440000}, Length{1440000}, Length{900000}};
-    t.borders.top = Border{Length{12700}, 0, Length{}};
-    t.borders.left = std::optional<Border>();
+    t.borders->top = Border{Length{12700}, 0, Length{}};
+    t.borders->left = std::optional<Border>();
     t.cell_margins.top = Length{36000};
     t.indent = Length{90000};
     t.align = TableAlign::Center;

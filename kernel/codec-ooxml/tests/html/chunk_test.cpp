@@ -164,7 +164,7 @@ TEST(HtmlBlocks, ListIndentsAndTableBorders) {
     for (const auto& [border, set] : cases) {
         const auto b = html_blocks("<table border=\"" + std::string(border) + "\"><td>c</td></table>");
         ASSERT_EQ(b.size(), 1u) << border;
-        const auto& borders = b[0].table()->borders;
+        const auto& borders = *b[0].table()->borders;
         if (set)
             EXPECT_EQ(borders.inside_v, std::optional<std::optional<styles::Border>>(line)) << border;
         else
