@@ -87,9 +87,8 @@ struct Wire<text_model::OptBox<T>> {
         if (v) tavrinel_wire::put(out, *v);
     }
     static Result<text_model::OptBox<T>> take(Reader& r) {
-        TAVRINEL_LET(flag, r.byte());
-        if (flag == 0) return text_model::OptBox<T>{};
-        if (flag != 1) return std::unexpected(WireError::invalid("option"));
+        TAVRINEL_LET(present, tavrinel_wire::take_presence(r));
+        if (!present) return text_model::OptBox<T>{};
         TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
         return text_model::OptBox<T>(std::move(v));
     }

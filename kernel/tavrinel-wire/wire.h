@@ -323,6 +323,13 @@ TAVRINEL_WIRE_PRIMITIVE(std::shared_ptr<const std::string>);  // shared text: a 
 // ---------------------------------------------------------------------------
 // Generic shapes.
 
+// An option's presence byte, 0 or 1; any other value is refused.
+inline Result<bool> take_presence(Reader& r) {
+    TAVRINEL_LET(flag, r.byte());
+    if (flag > 1) return std::unexpected(WireError::invalid("option"));
+    return flag == 1;
+}
+
 template <class T>
 struct Wire<std::optional<T>> {
     static void put(const std::optional<T>& v, Bytes& out) {
@@ -330,24 +337,21 @@ struct Wire<std::optional<T>> {
         if (v) tavrinel_wire::put(out, *v);
     }
     static Result<std::optional<T>> take(Reader& r) {
-        TAVRINEL_LET(flag, r.byte());
-        if (flag == 0) return std::optional<T>{};
-        if (flag != 1) return std::unexpected(WireError::invalid("option"));
+        TAVRINEL_LET(present, take_presence(r));
+        if (!present) return std::optional<T>{};
         TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
         return std::optional<T>(std::move(v));
     }
 };
 
-// The same checks as `Wire<std::optional<T>>::take`, in that order.
 template <class T>
 struct TakeInto<std::optional<T>> {
     static Result<void> take(Reader& r, std::optional<T>& field) {
-        TAVRINEL_LET(flag, r.byte());
-        if (flag == 0) {
+        TAVRINEL_LET(present, take_presence(r));
+        if (!present) {
             field.reset();
             return {};
         }
-        if (flag != 1) return std::unexpected(WireError::invalid("option"));
         auto v = tavrinel_wire::take<T>(r);
         if (!v) return std::unexpected(v.error());
         field.emplace(std::move(*v));
