@@ -200,6 +200,23 @@ TEST(NoteTest, SharedCounterAndMissingNotes) {
               R"(<text:note-body><text:p/></text:note-body></text:note></text:p>)");
 }
 
+TEST(NoteTest, NotesReachingThemselvesAreNotWrittenInside) {
+    // A footnote whose text cites itself, and two endnotes citing each other:
+    // each is written once where it is cited, the inner citation dropped.
+    Fixture f;
+    f.doc.footnotes["1"] = {para({text("a"), Inline::NoteRef{.id = "1"}})};
+    f.doc.endnotes["2"] = {para({text("b"), Inline::NoteRef{.id = "3", .endnote = true}})};
+    f.doc.endnotes["3"] = {para({text("c"), Inline::NoteRef{.id = "2", .endnote = true}})};
+    std::string out = one(f, para({Inline::NoteRef{.id = "1"}, Inline::NoteRef{.id = "2", .endnote = true}}));
+    EXPECT_EQ(out,
+              R"(<text:p><text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation>)"
+              R"(<text:note-body><text:p>a</text:p></text:note-body></text:note>)"
+              R"(<text:note text:id="n2" text:note-class="endnote"><text:note-citation>2</text:note-citation>)"
+              R"(<text:note-body><text:p>b<text:note text:id="n3" text:note-class="endnote">)"
+              R"(<text:note-citation>3</text:note-citation><text:note-body><text:p>c</text:p></text:note-body>)"
+              R"(</text:note></text:p></text:note-body></text:note></text:p>)");
+}
+
 TEST(FieldTest, PageFields) {
     Fixture f;
     EXPECT_EQ(one(f, para({Inline::Field{FieldKind::Page, {}}, Inline::Field{FieldKind::NumPages, {}}})),

@@ -128,6 +128,19 @@ TEST(AnnotationTest, Comments) {
     }
 }
 
+TEST(AnnotationTest, CommentsReachingThemselvesAreNotWrittenInside) {
+    // A comment whose text starts itself again, and two comments starting
+    // each other: each annotation is written once, the inner start dropped.
+    Fixture f;
+    f.doc.comments["k"] = Comment{.author = "x", .blocks = {ranged("k")}};
+    f.doc.comments["p"] = Comment{.author = "y", .blocks = {ranged("q")}};
+    f.doc.comments["q"] = Comment{.author = "z", .blocks = {ranged("p")}};
+    std::string out = f.body({ranged("k"), ranged("p")});
+    EXPECT_EQ(count(out, "<office:annotation "), 3u) << out;
+    EXPECT_EQ(count(out, R"(office:name="ck")"), 3u) << out;  // one start and two ends
+    EXPECT_EQ(count(out, R"(<office:annotation office:name="cq")"), 1u) << out;
+}
+
 TEST(AnnotationTest, ClashingIdsGetTwoNames) {
     Fixture f;
     f.doc.comments["a b"] = Comment{.author = "x"};

@@ -1,11 +1,14 @@
 // Comments as annotations inside the paragraph that anchors them.
 #include "codec-odf/write/writer.h"
 
+#include <algorithm>
+
 namespace codec_odf::write {
 
 void Writer::annotation(std::string& out, std::string_view comment_id, bool ranged) {
     auto found = doc.comments.find(comment_id);
     if (found == doc.comments.end()) return;
+    if (std::ranges::find(open_comments, comment_id) != open_comments.end()) return;
     const tavrinel_text_model::Comment& comment = found->second;
     written_comments.emplace(comment_id);
     out += "<office:annotation";
@@ -16,7 +19,9 @@ void Writer::annotation(std::string& out, std::string_view comment_id, bool rang
     // "Z" would make a UTC time read back as local time.
     if (comment.date) out.append("<dc:date>").append(esc(*comment.date)).append("</dc:date>");
     std::string body;
+    open_comments.emplace_back(comment_id);
     story_blocks(body, comment.blocks);
+    open_comments.pop_back();
     out += body.empty() ? "<text:p/>" : body;
     out += "</office:annotation>";
 }

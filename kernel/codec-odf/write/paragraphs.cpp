@@ -1,6 +1,7 @@
 // One model paragraph as ODF paragraph elements: headings and list
 // attributes, white space, splits at page and column breaks, links, notes,
 // pictures, tracked changes and preserved fields.
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -386,9 +387,13 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                     const auto& notes = v.endnote ? doc.endnotes : doc.footnotes;
                     auto note = notes.find(*v.id);
                     if (note == notes.end()) return;
+                    std::pair<bool, std::string> key{v.endnote, *v.id};
+                    if (std::ranges::find(open_notes, key) != open_notes.end()) return;
                     std::string c = std::to_string(++note_counter);
                     std::string body;
+                    open_notes.push_back(std::move(key));
                     story_blocks(body, note->second);
+                    open_notes.pop_back();
                     if (body.empty()) body = "<text:p/>";
                     span(out, v.props,
                          "<text:note text:id=\"n" + c + "\" text:note-class=\"" + (v.endnote ? "endnote" : "footnote") +

@@ -67,6 +67,10 @@ class Writer {
     std::uint64_t note_counter = 0;
     std::map<std::uint32_t, std::string> bookmark_names;
     std::set<std::string, std::less<>> written_comments;
+    // Comments and notes being written, innermost last: one whose own text
+    // refers to it again is not written inside itself.
+    std::vector<std::string> open_comments;
+    std::vector<std::pair<bool, std::string>> open_notes;  // (endnote, id)
     std::uint64_t data_style_counter = 0;
     std::map<std::string, StyleNames, std::less<>> data_style_cache;
     FieldValidity field_validity;
