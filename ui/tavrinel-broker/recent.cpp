@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <cstring>
 #include <limits>
 
 #include "tavrinel-base/try.h"
@@ -35,87 +34,6 @@ std::string last_component(std::string_view path) {
     return std::string(name ? *name : path);
 }
 
-bool goes_before(const Recent& a, const Recent& b) {
-    if (a.pinned != b.pinned) return a.pinned;
-    return a.last_opened > b.last_opened;
-}
-
-// One ordering for the entries themselves and for pointers to them, so a
-// change can be laid out and written before the list itself is touched.
-template <typename T, typename Get>
-void sort_and_trim_by(std::vector<T>& entries, Get get) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const T& a, const T& b) { return goes_before(get(a), get(b)); });
-    while (entries.size() > MAX_RECENT) {
-        auto last_unpinned = std::find_if(entries.rbegin(), entries.rend(), [&](const T& r) { return !get(r).pinned; });
-        if (last_unpinned == entries.rend()) break;
-        entries.erase(std::next(last_unpinned).base());
-    }
-}
-
-Recent& entry_of(Recent* r) {
-    return *r;
-}
-
-// Whether a byte below 14 (TAB, LF and CR are 9, 10 and 13) occurs, eight
-// bytes at a time: most fields hold none.
-bool has_low_byte(std::string_view field) {
-    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-    std::size_t i = 0;
-    for (; i + 8 <= field.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, field.data() + i, 8);
-        if ((word - ones * 14) & ~word & highs) return true;
-    }
-    for (; i < field.size(); ++i)
-        if (static_cast<unsigned char>(field[i]) < 14) return true;
-    return false;
-}
-
-// The field copied in as clean() would give it.
-char* put_clean(char* out, std::string_view field) {
-    std::memcpy(out, field.data(), field.size());
-    if (has_low_byte(field))
-        for (std::size_t i = 0; i < field.size(); ++i)
-            if (out[i] == '\t' || out[i] == '\n' || out[i] == '\r') out[i] = ' ';
-    return out + field.size();
-}
-
-template <typename T, typename Get>
-std::string render_by(const std::vector<T>& entries, Get get) {
-    // Room for every field, two numbers of at most 20 digits, the flag and
-    // six separators a line.
-    std::size_t size = RECENT_HEADER.size() + 1;
-    for (const auto& e : entries) {
-        const Recent& r = get(e);
-        size += r.path.size() + r.app.size() + r.title.size() + 47;
-    }
-    std::string text;
-    text.resize_and_overwrite(size, [&](char* begin, std::size_t) {
-        char* out = begin;
-        std::memcpy(out, RECENT_HEADER.data(), RECENT_HEADER.size());
-        out += RECENT_HEADER.size();
-        *out++ = '\n';
-        for (const auto& e : entries) {
-            const Recent& r = get(e);
-            out = put_clean(out, r.path);
-            *out++ = '\t';
-            out = put_clean(out, r.app);
-            *out++ = '\t';
-            out = put_clean(out, r.title);
-            *out++ = '\t';
-            out = std::to_chars(out, out + 20, r.last_opened).ptr;
-            *out++ = '\t';
-            out = std::to_chars(out, out + 20, r.count).ptr;
-            *out++ = '\t';
-            *out++ = r.pinned ? '1' : '0';
-            *out++ = '\n';
-        }
-        return static_cast<std::size_t>(out - begin);
-    });
-    return text;
-}
-
 std::string hex(std::uint64_t v) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
@@ -140,7 +58,15 @@ bool same_path(std::string_view a, std::string_view b) {
 }
 
 void sort_and_trim(std::vector<Recent>& entries) {
-    sort_and_trim_by(entries, [](const Recent& r) -> const Recent& { return r; });
+    std::stable_sort(entries.begin(), entries.end(), [](const Recent& a, const Recent& b) {
+        if (a.pinned != b.pinned) return a.pinned;
+        return a.last_opened > b.last_opened;
+    });
+    while (entries.size() > MAX_RECENT) {
+        auto last_unpinned = std::find_if(entries.rbegin(), entries.rend(), [](const Recent& r) { return !r.pinned; });
+        if (last_unpinned == entries.rend()) break;
+        entries.erase(std::next(last_unpinned).base());
+    }
 }
 
 std::vector<Recent> RecentStore::parse(std::string_view text) {
@@ -182,58 +108,64 @@ std::vector<Recent> RecentStore::list(std::size_t limit) const {
 
 std::expected<void, Error> RecentStore::touch(std::string_view path, std::string_view app, std::string_view title,
                                               std::uint64_t now) {
-    auto found =
-        std::find_if(entries_.begin(), entries_.end(), [&](const Recent& r) { return same_path(r.path, path); });
-    Recent entry;
-    if (found != entries_.end()) {
-        entry = *found;
+    std::vector<Recent> entries = entries_;
+    auto found = std::find_if(entries.begin(), entries.end(), [&](const Recent& r) { return same_path(r.path, path); });
+    if (found != entries.end()) {
+        Recent entry = std::move(*found);
+        entries.erase(found);
         entry.last_opened = now;
         if (entry.count < std::numeric_limits<std::uint32_t>::max()) ++entry.count;
         entry.app = std::string(app);
         if (!title.empty()) entry.title = std::string(title);
+        entries.insert(entries.begin(), std::move(entry));
     } else {
         std::string shown = title.empty() ? last_component(path) : std::string(title);
-        entry = Recent{std::string(path), std::string(app), std::move(shown), now, 1, false};
+        entries.insert(entries.begin(), Recent{std::string(path), std::string(app), std::move(shown), now, 1, false});
     }
-    std::vector<Recent*> order;
-    order.reserve(entries_.size() + 1);
-    order.push_back(&entry);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-        if (it != found) order.push_back(&*it);
-    sort_and_trim_by(order, entry_of);
-    return commit(order);
+    sort_and_trim(entries);
+    return commit(std::move(entries));
 }
 
 std::expected<bool, Error> RecentStore::pin(std::string_view path, bool pinned) {
-    auto found =
-        std::find_if(entries_.begin(), entries_.end(), [&](const Recent& r) { return same_path(r.path, path); });
-    if (found == entries_.end()) return false;
-    Recent entry = *found;
-    entry.pinned = pinned;
-    std::vector<Recent*> order;
-    order.reserve(entries_.size());
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) order.push_back(it == found ? &entry : &*it);
-    sort_and_trim_by(order, entry_of);
-    TAVRINEL_TRY(commit(order));
+    std::vector<Recent> entries = entries_;
+    auto found = std::find_if(entries.begin(), entries.end(), [&](const Recent& r) { return same_path(r.path, path); });
+    if (found == entries.end()) return false;
+    found->pinned = pinned;
+    sort_and_trim(entries);
+    TAVRINEL_TRY(commit(std::move(entries)));
     return true;
 }
 
 std::expected<bool, Error> RecentStore::remove(std::string_view path) {
-    std::vector<Recent*> order;
-    order.reserve(entries_.size());
-    for (auto& r : entries_)
-        if (!same_path(r.path, path)) order.push_back(&r);
-    if (order.size() == entries_.size()) return false;
-    TAVRINEL_TRY(commit(order));
+    std::vector<Recent> entries = entries_;
+    auto dropped = std::erase_if(entries, [&](const Recent& r) { return same_path(r.path, path); });
+    if (dropped == 0) return false;
+    TAVRINEL_TRY(commit(std::move(entries)));
     return true;
 }
 
 std::string render(const std::vector<Recent>& entries) {
-    return render_by(entries, [](const Recent& r) -> const Recent& { return r; });
+    std::string text(RECENT_HEADER);
+    text += '\n';
+    for (const auto& r : entries) {
+        text += clean(r.path);
+        text += '\t';
+        text += clean(r.app);
+        text += '\t';
+        text += clean(r.title);
+        text += '\t';
+        text += std::to_string(r.last_opened);
+        text += '\t';
+        text += std::to_string(r.count);
+        text += '\t';
+        text += r.pinned ? '1' : '0';
+        text += '\n';
+    }
+    return text;
 }
 
-std::expected<void, Error> RecentStore::commit(const std::vector<Recent*>& order) {
-    std::string text = render_by(order, entry_of);
+std::expected<void, Error> RecentStore::commit(std::vector<Recent> entries) {
+    std::string text = render(entries);
     fs::path staging;
     std::optional<File> file;
     for (unsigned attempt = 0; attempt < MAX_STAGING_ATTEMPTS && !file; ++attempt) {
@@ -262,11 +194,6 @@ std::expected<void, Error> RecentStore::commit(const std::vector<Recent*>& order
     // The rename is durable only once the folder is; the list is already
     // replaced, so a failure here is not reported as a lost change.
     (void)sync_folder(file_.parent_path());
-    // Only now do the entries move into their new order; until here a failure
-    // left the list as it was.
-    std::vector<Recent> entries;
-    entries.reserve(order.size());
-    for (Recent* r : order) entries.push_back(std::move(*r));
     entries_ = std::move(entries);
     return {};
 }

@@ -40,9 +40,7 @@ class RecentStore {
   private:
     RecentStore(std::filesystem::path file, std::vector<Recent> entries)
         : file_(std::move(file)), entries_(std::move(entries)) {}
-    // Writes the entries in this order (pointers into the list or to a
-    // changed copy) and on success makes them the list.
-    std::expected<void, Error> commit(const std::vector<Recent*>& order);
+    std::expected<void, Error> commit(std::vector<Recent> entries);
 
     std::filesystem::path file_;
     std::vector<Recent> entries_;

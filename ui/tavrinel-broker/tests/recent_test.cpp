@@ -258,8 +258,8 @@ TEST(RecentCommit, WritesTheHeaderAndOneLinePerEntry) {
 }
 
 TEST(RecentCommit, OnlyTabLineFeedAndReturnBecomeSpacesWhereverTheyStand) {
-    // Fields are scanned eight bytes at a time: the characters sit in the
-    // first and in a later group of eight, at group ends and in the tail.
+    // At the start, the end and inside long fields; other control
+    // characters and multi-byte letters stay as they are.
     struct Case {
         std::string field;
         std::string written;
