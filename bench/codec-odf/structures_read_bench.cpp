@@ -3,7 +3,9 @@
 // ranged comments): our whole read into the model beside odfpy's load and
 // LibreOffice converting each to text (one start for all its rounds, the
 // start-up left out), medians of several runs. Ours is the read alone: the
-// model is freed after its time is taken.
+// model is freed after its time is taken. Ours also runs in a second process
+// started with the parse worker's environment, since documents are decoded
+// there.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/as_worker.h"
 #include "../common/shell.h"
 #include "codec-odf/package/odt_reader.h"
 #include "tavrinel-archive/zip.h"
@@ -25,7 +28,7 @@ constexpr int TOOL_ROUNDS = 3;
 
 using bench::shell;
 
-void measure(const std::filesystem::path& file) {
+void measure(const std::filesystem::path& file, bool as_worker) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto zip = tavrinel_archive::zip::ZipArchive::open(bytes);
@@ -52,6 +55,12 @@ void measure(const std::filesystem::path& file) {
     }
     std::sort(times.begin(), times.end());
     const double ours = times[times.size() / 2];
+    if (as_worker) {
+        std::printf("%s: ours in the worker's environment %9.1f ms  (median of %d)\n", file.filename().c_str(),
+                    ours * 1e3, ROUNDS);
+        std::fflush(stdout);
+        return;
+    }
     const double odfpy = std::atof(
         shell("/usr/bin/python3 " STRUCTURES_SCRIPT " time '" + file.string() + "' " + std::to_string(TOOL_ROUNDS))
             .c_str());
@@ -69,9 +78,14 @@ void measure(const std::filesystem::path& file) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / "bench-odf-structures";
+    if (bench::running_as_worker(argc, argv)) {
+        measure(dir / "table.odt", true);
+        measure(dir / "changes.odt", true);
+        return 0;
+    }
     fs::remove_all(dir);
     fs::create_directories(dir);
     shell("/usr/bin/python3 " STRUCTURES_SCRIPT " make '" + dir.string() + "'");
@@ -81,8 +95,9 @@ int main() {
             return 1;
         }
     }
-    measure(dir / "table.odt");
-    measure(dir / "changes.odt");
+    measure(dir / "table.odt", false);
+    measure(dir / "changes.odt", false);
+    if (!bench::run_as_worker()) std::printf("ours in the worker's environment: failed\n");
     fs::remove_all(dir);
     return 0;
 }
