@@ -225,8 +225,7 @@ std::expected<void, SysError> write_frame(Sink& sink, std::span<const std::uint8
 }
 
 std::expected<void, SysError> write_frame(Sink& sink, Pieces payload) {
-    std::uint64_t size = 0;
-    for (const auto& piece : payload) size += piece.size();
+    const std::uint64_t size = total_size(payload);
     if (size > 0xFFFFFFFFu) return std::unexpected(other_error(std::string(FRAME_TOO_LARGE)));
     if (size <= JOINED_FRAME) {
         // One write, so the reader wakes once for the whole frame.
@@ -342,8 +341,7 @@ void reader_loop(std::shared_ptr<Exchange> x) {
 // each time: the enlargement may have been refused, and a user past the
 // system's pipe allowance gets pipes of a page or two.
 std::optional<std::expected<void, SysError>> write_small_frame(int fd, Pieces payload) {
-    std::size_t size = 0;
-    for (const auto& piece : payload) size += piece.size();
+    const std::uint64_t size = total_size(payload);
     if (size > JOINED_FRAME) return std::nullopt;
     const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
     if (capacity < 0 || 4 + size > static_cast<std::size_t>(capacity)) return std::nullopt;
@@ -544,9 +542,8 @@ std::expected<FrameBytes, Failure> Sandbox::run(std::span<const std::uint8_t> re
 
 std::expected<FrameBytes, Failure> Sandbox::run_pieces(Pieces request) const {
     const WorkerSpec& spec = shared_->spec;
-    std::uint64_t size = 0;
-    for (const auto& piece : request) size += piece.size();
-    if (size > spec.max_request) return std::unexpected(failure(FailureKind::Rejected, REQUEST_TOO_LARGE));
+    if (total_size(request) > spec.max_request)
+        return std::unexpected(failure(FailureKind::Rejected, REQUEST_TOO_LARGE));
 
     std::optional<Ready> worker;
     {

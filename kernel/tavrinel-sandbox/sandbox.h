@@ -46,6 +46,12 @@ using FrameBytes = std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>>;
 // A payload given as pieces, sent back to back as one frame.
 using Pieces = std::span<const std::span<const std::uint8_t>>;
 
+inline std::uint64_t total_size(Pieces pieces) {
+    std::uint64_t size = 0;
+    for (const auto& piece : pieces) size += piece.size();
+    return size;
+}
+
 struct WorkerSpec {
     std::filesystem::path program;
     std::vector<std::string> args;

@@ -81,18 +81,7 @@ struct Wire<text_model::Box<T>> {
 // A boxed option travels as the plain option does: a presence byte, then the
 // value. It adds no nesting level, so the bytes and limits stay the option's.
 template <class T>
-struct Wire<text_model::OptBox<T>> {
-    static void put(const text_model::OptBox<T>& v, Bytes& out) {
-        out.push_back(v ? 1 : 0);
-        if (v) tavrinel_wire::put(out, *v);
-    }
-    static Result<text_model::OptBox<T>> take(Reader& r) {
-        TAVRINEL_LET(present, tavrinel_wire::take_presence(r));
-        if (!present) return text_model::OptBox<T>{};
-        TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
-        return text_model::OptBox<T>(std::move(v));
-    }
-};
+struct Wire<text_model::OptBox<T>> : OptionWire<text_model::OptBox<T>, T> {};
 
 #define TAVRINEL_TEXT_MODEL_WIRE(T)              \
     template <>                                  \

@@ -330,19 +330,25 @@ inline Result<bool> take_presence(Reader& r) {
     return flag == 1;
 }
 
-template <class T>
-struct Wire<std::optional<T>> {
-    static void put(const std::optional<T>& v, Bytes& out) {
+// An option of value T, of any type that tests as present, reads its value
+// through `*` and is made from nothing or from a value: a presence byte,
+// then the value.
+template <class Option, class T>
+struct OptionWire {
+    static void put(const Option& v, Bytes& out) {
         out.push_back(v ? 1 : 0);
         if (v) tavrinel_wire::put(out, *v);
     }
-    static Result<std::optional<T>> take(Reader& r) {
+    static Result<Option> take(Reader& r) {
         TAVRINEL_LET(present, take_presence(r));
-        if (!present) return std::optional<T>{};
+        if (!present) return Option{};
         TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
-        return std::optional<T>(std::move(v));
+        return Option(std::move(v));
     }
 };
+
+template <class T>
+struct Wire<std::optional<T>> : OptionWire<std::optional<T>, T> {};
 
 template <class T>
 struct TakeInto<std::optional<T>> {

@@ -137,8 +137,7 @@ std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_encoded(const t
     auto answer = sandbox->run_pieces(encoded);
     if (env_is("TAVRINEL_SANDBOX_TRACE", "1")) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        std::size_t size = 0;
-        for (const auto& piece : encoded) size += piece.size();
+        const std::uint64_t size = tavrinel_sandbox::total_size(encoded);
         std::string outcome =
             answer ? "ответ " + std::to_string(answer->size() / 1024) + " КиБ" : "отказ: " + answer.error().display();
         std::string line = "песочница / sandbox: запрос " + std::to_string(size / 1024) + " КиБ, " + outcome + " за " +
