@@ -80,6 +80,7 @@ enum class Round {
     Painting,    // present from the Paint handler, as the window does: the copy starts strip by strip during the swap
     WholeFrame,  // the whole swap first, then one put: the copy outside a paint
     CopyOnly,    // the server's own copy of a frame already in the segment: what present costs beyond the swap
+    FreshCopy,   // the same copy of a frame swapped in untimed just before: read from memory, not the server's cache
 };
 
 void present_loop(benchmark::State& state, bool shm, Round round) {
@@ -98,7 +99,13 @@ void present_loop(benchmark::State& state, bool shm, Round round) {
         return;
     }
     for (auto _ : state) {
-        if (round != Round::CopyOnly) presenter.present(rgba, f.w, f.h, round == Round::Painting);
+        if (round == Round::FreshCopy) {
+            state.PauseTiming();
+            presenter.present(rgba, f.w, f.h, false);
+            state.ResumeTiming();
+        } else if (round != Round::CopyOnly) {
+            presenter.present(rgba, f.w, f.h, round == Round::Painting);
+        }
         presenter.copy();
         // The frame is on the screen only once the server has read it.
         XSync(s.display, False);
@@ -114,6 +121,9 @@ void BM_PresentShmWholeFrame(benchmark::State& state) {
 }
 void BM_ServerCopyShm(benchmark::State& state) {
     present_loop(state, true, Round::CopyOnly);
+}
+void BM_ServerCopyShmFresh(benchmark::State& state) {
+    present_loop(state, true, Round::FreshCopy);
 }
 void BM_PresentPutImage(benchmark::State& state) {
     present_loop(state, false, Round::Painting);
@@ -203,6 +213,7 @@ BENCHMARK(BM_Swap)->DenseRange(0, 1)->UseRealTime();
 BENCHMARK(BM_PresentShm)->DenseRange(0, 1)->UseRealTime();
 BENCHMARK(BM_PresentShmWholeFrame)->DenseRange(0, 1)->UseRealTime();
 BENCHMARK(BM_ServerCopyShm)->DenseRange(0, 1)->UseRealTime();
+BENCHMARK(BM_ServerCopyShmFresh)->DenseRange(0, 1)->UseRealTime();
 BENCHMARK(BM_PresentPutImage)->DenseRange(0, 1)->UseRealTime();
 BENCHMARK(BM_XSync)->UseRealTime();
 BENCHMARK(BM_EventfdPingPong)->UseRealTime();
