@@ -3,7 +3,8 @@
 // ranged comments): our whole read into the model beside odfpy's load and
 // LibreOffice converting each to text (one start for all its rounds, the
 // start-up left out), medians of several runs. Ours is the read alone: the
-// model is freed after its time is taken. Ours also runs in a second process
+// model is freed after its time is taken. Beside it, unpacking the XML and
+// a copy of the model read. Ours also runs in a second process
 // started with the parse worker's environment, since documents are decoded
 // there.
 #include <algorithm>
@@ -27,6 +28,11 @@ constexpr int ROUNDS = 7;
 constexpr int TOOL_ROUNDS = 3;
 
 using bench::shell;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 void measure(const std::filesystem::path& file, bool as_worker) {
     std::ifstream in(file, std::ios::binary);
@@ -53,11 +59,39 @@ void measure(const std::filesystem::path& file, bool as_worker) {
         notes = got->document.footnotes.size() + got->document.endnotes.size();
         comments = got->document.comments.size();
     }
-    std::sort(times.begin(), times.end());
-    const double ours = times[times.size() / 2];
+    const double first = times.front();
+    const double ours = median(times);
+    // What no reader of this model goes below: unpacking the XML, and the
+    // model built once more by a copy (the first into fresh memory, as a
+    // new worker has; the median into memory this process has used).
+    std::vector<double> inflates;
+    for (const auto& e : zip->entries()) {
+        if (e.name != "content.xml") continue;
+        for (int round = 0; round < ROUNDS; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            auto xml = zip->read(e, e.size);
+            inflates.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            if (!xml) std::abort();
+        }
+    }
+    std::vector<double> copies;
+    {
+        auto model = codec_odf::read::read_odt(bytes);
+        for (int round = 0; round < ROUNDS; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            auto copy = model->document;
+            copies.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    const auto floors = [&](const char* indent) {
+        std::printf("%sunpacking content.xml %9.1f ms  (median of %d)\n", indent, median(inflates) * 1e3, ROUNDS);
+        std::printf("%sa copy of the model   %9.1f ms  (median of %d; the first, into fresh memory, %.1f ms)\n", indent,
+                    median(copies) * 1e3, ROUNDS, copies.front() * 1e3);
+    };
     if (as_worker) {
-        std::printf("%s: ours in the worker's environment %9.1f ms  (median of %d)\n", file.filename().c_str(),
-                    ours * 1e3, ROUNDS);
+        std::printf("%s: ours in the worker's environment %9.1f ms  (median of %d; the first %.1f ms)\n",
+                    file.filename().c_str(), ours * 1e3, ROUNDS, first * 1e3);
+        floors("  ");
         std::fflush(stdout);
         return;
     }
@@ -70,10 +104,11 @@ void measure(const std::filesystem::path& file, bool as_worker) {
         "%lf %lf", &lo_startup, &lo);
     std::printf("%s: %zu KB package, %.1f MB unpacked, %zu body paragraphs, %zu notes, %zu comments\n",
                 file.filename().c_str(), bytes.size() / 1024, unpacked / 1e6, paragraphs, notes, comments);
-    std::printf("  ours            %9.1f ms  (median of %d)\n", ours * 1e3, ROUNDS);
+    std::printf("  ours            %9.1f ms  (median of %d; the first %.1f ms)\n", ours * 1e3, ROUNDS, first * 1e3);
     std::printf("  odfpy load      %9.1f ms  (%.1f x ours)\n", odfpy * 1e3, odfpy / ours);
     std::printf("  LibreOffice txt %9.1f ms  (%.1f x ours; its start-up, %.1f ms, left out)\n", lo * 1e3, lo / ours,
                 lo_startup * 1e3);
+    floors("  ");
 }
 
 }  // namespace
