@@ -3,8 +3,8 @@
 // ranged comments): our whole read into the model beside odfpy's load and
 // LibreOffice converting each to text (one start for all its rounds, the
 // start-up left out), medians of several runs. Ours is the read alone: the
-// model is freed after its time is taken. Beside it, unpacking the XML and
-// a copy of the model read. Ours also runs in a second process
+// model is freed after its time is taken. Beside it, unpacking the XML,
+// parsing it into its element tree and a copy of the model read. Ours also runs in a second process
 // started with the parse worker's environment, since documents are decoded
 // there.
 #include <algorithm>
@@ -20,7 +20,9 @@
 #include "../common/as_worker.h"
 #include "../common/shell.h"
 #include "codec-odf/package/odt_reader.h"
+#include "codec-odf/read/namespaces.h"
 #include "tavrinel-archive/zip.h"
+#include "tavrinel-xml/parser.h"
 
 namespace {
 
@@ -61,17 +63,24 @@ void measure(const std::filesystem::path& file, bool as_worker) {
     }
     const double first = times.front();
     const double ours = median(times);
-    // What no reader of this model goes below: unpacking the XML, and the
-    // model built once more by a copy (the first into fresh memory, as a
-    // new worker has; the median into memory this process has used).
-    std::vector<double> inflates;
+    // What the read holds and cannot go below: unpacking the XML, its
+    // element tree, and the model built once more by a copy (the first into
+    // fresh memory, as a new worker has; the median into memory this process
+    // has used).
+    std::vector<double> inflates, trees;
     for (const auto& e : zip->entries()) {
         if (e.name != "content.xml") continue;
         for (int round = 0; round < ROUNDS; ++round) {
             const auto start = std::chrono::steady_clock::now();
             auto xml = zip->read(e, e.size);
-            inflates.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            const auto unpacked_at = std::chrono::steady_clock::now();
             if (!xml) std::abort();
+            auto tree =
+                tavrinel_xml::parse_complete(std::string_view(reinterpret_cast<const char*>(xml->data()), xml->size()),
+                                             codec_odf::read::prefix_mapper());
+            trees.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - unpacked_at).count());
+            inflates.push_back(std::chrono::duration<double>(unpacked_at - start).count());
+            if (!tree) std::abort();
         }
     }
     std::vector<double> copies;
@@ -85,6 +94,7 @@ void measure(const std::filesystem::path& file, bool as_worker) {
     }
     const auto floors = [&](const char* indent) {
         std::printf("%sunpacking content.xml %9.1f ms  (median of %d)\n", indent, median(inflates) * 1e3, ROUNDS);
+        std::printf("%sits element tree      %9.1f ms  (median of %d)\n", indent, median(trees) * 1e3, ROUNDS);
         std::printf("%sa copy of the model   %9.1f ms  (median of %d; the first, into fresh memory, %.1f ms)\n", indent,
                     median(copies) * 1e3, ROUNDS, copies.front() * 1e3);
     };
