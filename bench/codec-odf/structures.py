@@ -11,6 +11,9 @@
                             64,000 cells of an HTML one, so it cannot write
                             this one
   structures.py time FILE ROUNDS   prints the median seconds of odfpy's load
+  structures.py tree FILE ROUNDS   prints the median seconds of libxml2 (through
+                                   lxml) parsing the file's content.xml into
+                                   its element tree
 """
 import os
 import shutil
@@ -19,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 from odf.element import Element
 from odf.namespaces import OFFICENS, TEXTNS
@@ -133,8 +137,22 @@ def time_load(path, rounds):
     print("%.6f" % statistics.median(times))
 
 
+def time_tree(path, rounds):
+    from lxml import etree
+    with zipfile.ZipFile(path) as package:
+        content = package.read("content.xml")
+    times = []
+    for _ in range(rounds):
+        start = time.perf_counter()
+        etree.fromstring(content)
+        times.append(time.perf_counter() - start)
+    print("%.6f" % statistics.median(times))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2])
+    elif sys.argv[1] == "tree":
+        time_tree(sys.argv[2], int(sys.argv[3]))
     else:
         time_load(sys.argv[2], int(sys.argv[3]))

@@ -4,9 +4,9 @@
 // LibreOffice converting each to text (one start for all its rounds, the
 // start-up left out), medians of several runs. Ours is the read alone: the
 // model is freed after its time is taken. Beside it, unpacking the XML,
-// parsing it into its element tree and a copy of the model read. Ours also runs in a second process
-// started with the parse worker's environment, since documents are decoded
-// there.
+// parsing it into its element tree (and libxml2 doing so) and a copy of the
+// model read. Ours also runs in a second process started with the parse
+// worker's environment, since documents are decoded there.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -119,6 +119,10 @@ void measure(const std::filesystem::path& file, bool as_worker) {
     std::printf("  LibreOffice txt %9.1f ms  (%.1f x ours; its start-up, %.1f ms, left out)\n", lo * 1e3, lo / ours,
                 lo_startup * 1e3);
     floors("  ");
+    const double lxml = std::atof(
+        shell("/usr/bin/python3 " STRUCTURES_SCRIPT " tree '" + file.string() + "' " + std::to_string(ROUNDS)).c_str());
+    std::printf("  libxml2's tree        %9.1f ms  (the same content.xml through lxml, median of %d)\n", lxml * 1e3,
+                ROUNDS);
 }
 
 }  // namespace
