@@ -5,8 +5,7 @@
 // start-up left out), medians of several runs. Ours is the read alone: the
 // model is freed after its time is taken. Beside it, unpacking the XML,
 // parsing it into its element tree (and libxml2 doing so) and a copy of the
-// model read. Ours also runs in a second process started with the parse
-// worker's environment, since documents are decoded there.
+// model read.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "../common/as_worker.h"
 #include "../common/shell.h"
 #include "codec-odf/package/odt_reader.h"
 #include "codec-odf/read/namespaces.h"
@@ -36,7 +34,7 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void measure(const std::filesystem::path& file, bool as_worker) {
+void measure(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto zip = tavrinel_archive::zip::ZipArchive::open(bytes);
@@ -92,19 +90,6 @@ void measure(const std::filesystem::path& file, bool as_worker) {
             copies.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
     }
-    const auto floors = [&](const char* indent) {
-        std::printf("%sunpacking content.xml %9.1f ms  (median of %d)\n", indent, median(inflates) * 1e3, ROUNDS);
-        std::printf("%sits element tree      %9.1f ms  (median of %d)\n", indent, median(trees) * 1e3, ROUNDS);
-        std::printf("%sa copy of the model   %9.1f ms  (median of %d; the first, into fresh memory, %.1f ms)\n", indent,
-                    median(copies) * 1e3, ROUNDS, copies.front() * 1e3);
-    };
-    if (as_worker) {
-        std::printf("%s: ours in the worker's environment %9.1f ms  (median of %d; the first %.1f ms)\n",
-                    file.filename().c_str(), ours * 1e3, ROUNDS, first * 1e3);
-        floors("  ");
-        std::fflush(stdout);
-        return;
-    }
     const double odfpy = std::atof(
         shell("/usr/bin/python3 " STRUCTURES_SCRIPT " time '" + file.string() + "' " + std::to_string(TOOL_ROUNDS))
             .c_str());
@@ -118,7 +103,10 @@ void measure(const std::filesystem::path& file, bool as_worker) {
     std::printf("  odfpy load      %9.1f ms  (%.1f x ours)\n", odfpy * 1e3, odfpy / ours);
     std::printf("  LibreOffice txt %9.1f ms  (%.1f x ours; its start-up, %.1f ms, left out)\n", lo * 1e3, lo / ours,
                 lo_startup * 1e3);
-    floors("  ");
+    std::printf("  unpacking content.xml %9.1f ms  (median of %d)\n", median(inflates) * 1e3, ROUNDS);
+    std::printf("  its element tree      %9.1f ms  (median of %d)\n", median(trees) * 1e3, ROUNDS);
+    std::printf("  a copy of the model   %9.1f ms  (median of %d; the first, into fresh memory, %.1f ms)\n",
+                median(copies) * 1e3, ROUNDS, copies.front() * 1e3);
     const double lxml = std::atof(
         shell("/usr/bin/python3 " STRUCTURES_SCRIPT " tree '" + file.string() + "' " + std::to_string(ROUNDS)).c_str());
     std::printf("  libxml2's tree        %9.1f ms  (the same content.xml through lxml, median of %d)\n", lxml * 1e3,
@@ -127,14 +115,9 @@ void measure(const std::filesystem::path& file, bool as_worker) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / "bench-odf-structures";
-    if (bench::running_as_worker(argc, argv)) {
-        measure(dir / "table.odt", true);
-        measure(dir / "changes.odt", true);
-        return 0;
-    }
     fs::remove_all(dir);
     fs::create_directories(dir);
     shell("/usr/bin/python3 " STRUCTURES_SCRIPT " make '" + dir.string() + "'");
@@ -144,9 +127,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    measure(dir / "table.odt", false);
-    measure(dir / "changes.odt", false);
-    if (!bench::run_as_worker()) std::printf("ours in the worker's environment: failed\n");
+    measure(dir / "table.odt");
+    measure(dir / "changes.odt");
     fs::remove_all(dir);
     return 0;
 }

@@ -2,20 +2,16 @@
 // entities) into blocks, beside pandoc reading the same file (-f html -t
 // json) and python's html.parser tokenising it. Medians of several runs;
 // each peer's time includes its start-up, measured apart on an empty file.
-// TAVRINEL_BENCH_NO_PEERS skips the peers. The import also runs in a second
-// process started with the parse worker's environment, since documents are
-// decoded there.
-#include <malloc.h>
+// TAVRINEL_BENCH_NO_PEERS skips the peers.
+#include "codec-ooxml/html/html.h"
+#include "peers.h"
 
+#include <malloc.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "../common/as_worker.h"
-#include "codec-ooxml/html/html.h"
-#include "peers.h"
 
 namespace {
 
@@ -50,8 +46,12 @@ double seconds_of(const std::string& command) {
     return docx_peers::median(times);
 }
 
-// Each round faults in the pages of its result afresh.
-void fresh_rounds(std::span<const uint8_t> bytes, const char* label) {
+}  // namespace
+
+int main() {
+    const bool no_peers = std::getenv("TAVRINEL_BENCH_NO_PEERS") != nullptr;
+    const std::string html = chunk();
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(html.data()), html.size());
     std::vector<double> times;
     size_t blocks = 0;
     for (int round = 0; round < ROUNDS; ++round) {
@@ -60,25 +60,10 @@ void fresh_rounds(std::span<const uint8_t> bytes, const char* label) {
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         blocks = out.size();
     }
-    std::printf("html chunk import%s: %.1f MB, %zu blocks: median %.1f ms of %d\n", label, bytes.size() / 1e6, blocks,
+    std::printf("html chunk import: %.1f MB, %zu blocks: median %.1f ms of %d\n", html.size() / 1e6, blocks,
                 docx_peers::median(times), ROUNDS);
-    std::fflush(stdout);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    const bool no_peers = std::getenv("TAVRINEL_BENCH_NO_PEERS") != nullptr;
-    const std::string html = chunk();
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(html.data()), html.size());
-    if (bench::running_as_worker(argc, argv)) {
-        fresh_rounds(bytes, " in the worker's environment");
-        return 0;
-    }
-    fresh_rounds(bytes, "");
-    if (!bench::run_as_worker()) std::printf("html chunk import in the worker's environment: failed\n");
-    std::vector<double> times;
-    // The same rounds with freed memory kept, as the parse worker keeps it.
+    // The same rounds with freed memory kept, as the parse worker keeps it:
+    // above, each round faults in the pages of its result afresh.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     codec_ooxml::html::chunk_blocks(bytes, "word/chunk.html");

@@ -78,10 +78,8 @@ Prepared prepare(const Command& command) {
     std::uint64_t mib = std::max<std::uint64_t>(command.memory_limit >> 20, 1);
     p.env_text =
         "ASAN_OPTIONS=allocator_may_return_null=1:soft_rss_limit_mb=" + std::to_string(mib) + ":detect_leaks=0";
-#else
-    p.env_text = WORKER_HEAP_TUNING;
-#endif
     p.envp.push_back(p.env_text.data());
+#endif
     p.envp.push_back(nullptr);
     return p;
 }

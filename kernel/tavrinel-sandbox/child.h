@@ -74,12 +74,6 @@ inline constexpr std::uint64_t MAX_CPU_SECONDS = std::uint64_t{1} << 40;
 // The status of a process the system ended for using up its CPU time.
 inline constexpr std::uint32_t STATUS_CPU_QUOTA = 1816;
 
-// The one variable a worker starts with: the C library's heap in large pages.
-// A decode builds its whole result in fresh memory, and in small pages it
-// spends about as long faulting them in as building. Nothing of the caller's
-// environment is passed on.
-inline constexpr char WORKER_HEAP_TUNING[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
-
 struct Command {
     std::filesystem::path program;
     std::vector<std::string> args;
@@ -94,8 +88,7 @@ struct Started {
     Fd stderr_read;
 };
 
-// Forks and executes the command with only WORKER_HEAP_TUNING (the sanitizer's
-// options in sanitized builds) for environment, folder "/", its
+// Forks and executes the command with an empty environment, folder "/", its
 // standard streams on three new pipes and nothing else open, in a process
 // group of its own, its limits set and dying with this program. Always forked
 // by one long-lived thread, since the death signal follows the forking thread.

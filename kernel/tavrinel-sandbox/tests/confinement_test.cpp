@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tavrinel-sandbox/child.h"
 #include "testing/reference.h"
 #include "workers.h"
 
@@ -99,7 +98,7 @@ TEST(Confinement, WorkerWithTheStartUpValuesIsLimitedBeforeItRuns) {
     } else {
         EXPECT_EQ(limit_line(limits, "Max address space"),
                   std::make_pair(std::string("2147483648"), std::string("2147483648")));
-        EXPECT_EQ(environment, std::string(tavrinel_sandbox::child::WORKER_HEAP_TUNING) + '\0');
+        EXPECT_EQ(environment, "");
     }
     EXPECT_EQ(std::filesystem::read_symlink(proc(pid, "cwd")), "/");
     // The sanitizer runtime may hold a file open for a moment now and then.
