@@ -2,16 +2,18 @@
 // entities) into blocks, beside pandoc reading the same file (-f html -t
 // json) and python's html.parser tokenising it. Medians of several runs;
 // each peer's time includes its start-up, measured apart on an empty file.
-// TAVRINEL_BENCH_NO_PEERS skips the peers.
-#include "codec-ooxml/html/html.h"
-#include "peers.h"
-
+// TAVRINEL_BENCH_NO_PEERS skips the peers. Beside the import, a copy of the
+// blocks it gives, which no import goes below.
 #include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "codec-ooxml/html/html.h"
+#include "peers.h"
 
 namespace {
 
@@ -62,6 +64,19 @@ int main() {
     }
     std::printf("html chunk import: %.1f MB, %zu blocks: median %.1f ms of %d\n", html.size() / 1e6, blocks,
                 docx_peers::median(times), ROUNDS);
+    // What building the blocks costs before any reading: a copy of them, its
+    // pages faulted in afresh as the import's are.
+    {
+        const auto out = codec_ooxml::html::chunk_blocks(bytes, "word/chunk.html");
+        times.clear();
+        for (int round = 0; round < ROUNDS; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            const auto copy = out;
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::printf("a copy of its blocks: median %.1f ms of %d\n", docx_peers::median(times), ROUNDS);
+    }
     // The same rounds with freed memory kept, as the parse worker keeps it:
     // above, each round faults in the pages of its result afresh.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
