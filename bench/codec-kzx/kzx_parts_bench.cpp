@@ -1,5 +1,6 @@
 // Writing and reading back the XML parts of a generated 500-page document,
 // beside odfpy saving and loading an ODT of the same content.
+#include "../common/median.h"
 #include "codec-kzx/parts/xml_parts.h"
 #include "parts_random_document.h"
 
@@ -20,10 +21,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int PAGES = 500;
 constexpr int RUNS = 9;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/median.h"
 #include "../common/shell.h"
 #include "codec-odf/package/odt_reader.h"
 #include "codec-odf/read/namespaces.h"
@@ -29,10 +30,7 @@ constexpr int TOOL_ROUNDS = 3;
 
 using bench::shell;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 void measure(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

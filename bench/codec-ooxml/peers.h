@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/median.h"
+
 namespace docx_peers {
 
 // A run of the benchmark documents' body text, its formatting varying with i.
@@ -34,10 +36,7 @@ inline std::string run(int i) {
            " </w:t></w:r>";
 }
 
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 inline std::string output_of(const std::string& command) {
     std::string out;

@@ -3,9 +3,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace bench {
+
+// The middle of several times (the upper one of an even count).
+inline double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 double median_seconds(int rounds, auto&& work) {
     std::vector<double> times;
@@ -14,8 +21,7 @@ double median_seconds(int rounds, auto&& work) {
         work();
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 // The same, with `after` run between the rounds and not timed: freeing what
@@ -28,8 +34,7 @@ double median_seconds(int rounds, auto&& work, auto&& after) {
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         after();
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 }  // namespace bench

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/median.h"
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 
 namespace sl = tavrinel_calc_xlsx::sheet_layout;
@@ -44,10 +45,7 @@ sl::SheetLayout model() {
     return s;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/median.h"
 #include "tavrinel-calc/book/book.h"
 
 namespace {
@@ -29,10 +30,7 @@ constexpr int kRuns = 5;
 // A bounded case that takes longer than this is a fault.
 constexpr double kBoundMs = 1000;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 // A deterministic stream shared with the node side (same constants).
 struct Lcg {

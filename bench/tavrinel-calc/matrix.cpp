@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/median.h"
 #include "tavrinel-base/cpu.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/functions/math/dense.h"
@@ -21,10 +22,7 @@ namespace dense = tavrinel_calc::functions::dense;
 
 constexpr int kRuns = 3;  // the median is reported
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 // The same numbers numpy builds: a pseudo-random matrix in [-0.5, 0.5) plus
 // the identity, exact in binary floating point.

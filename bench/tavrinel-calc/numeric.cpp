@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/median.h"
 #include "numeric_sheets.h"
 #include "tavrinel-calc/book/book.h"
 
@@ -23,10 +24,7 @@ double ms_since(Clock::time_point t) {
 
 constexpr int kRuns = 5;  // full recalculations; the median is reported
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 // Returns the median full recalculation in milliseconds.
 double ours(const std::string& name) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/median.h"
 #include "tavrinel-calc/book/book.h"
 
 namespace {
@@ -62,10 +63,7 @@ std::vector<NameDefinition> definitions() {
     return defs;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 void ours(bool names, int runs) {
     std::vector<double> bulk{0}, insert;

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/median.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-sandbox/sandbox.h"
 #include "tavrinel-sandbox/serve.h"
@@ -43,10 +44,7 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 bool read_all(int fd, std::uint8_t* p, std::size_t n) {
     while (n > 0) {
