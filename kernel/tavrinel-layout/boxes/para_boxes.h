@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-layout/boxes/para_box.h"
+#include "tavrinel-layout/para_box.h"
 #include "tavrinel-layout/context/layout_context.h"
 
 namespace tavrinel_layout::document {

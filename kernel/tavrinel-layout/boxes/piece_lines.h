@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-layout/boxes/para_box.h"
+#include "tavrinel-layout/para_box.h"
 #include "tavrinel-layout/context/layout_context.h"
 #include "tavrinel-layout/paragraph.h"
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tavrinel-layout/boxes/para_box.h"
+#include "tavrinel-layout/para_box.h"
 #include "tavrinel-layout/context/cell.h"
 #include "tavrinel-layout/context/toc_style_context.h"
 #include "tavrinel-layout/font.h"

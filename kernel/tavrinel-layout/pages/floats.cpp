@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tavrinel-layout/boxes/flat_blocks.h"
+#include "tavrinel-layout/tables/table_layout.h"
 #include "tavrinel-layout/boxes/piece_lines.h"
 
 namespace tavrinel_layout::document {
