@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-
 namespace tavrinel_layout::text_lines {
 
 namespace {

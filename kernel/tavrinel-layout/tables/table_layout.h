@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "tavrinel-layout/para_box.h"
 #include "tavrinel-layout/context/flat_blocks.h"
 #include "tavrinel-layout/context/layout_context.h"
+#include "tavrinel-layout/para_box.h"
 
 namespace tavrinel_layout::document {
 
