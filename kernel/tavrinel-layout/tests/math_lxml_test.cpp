@@ -84,7 +84,8 @@ struct Gen {
 };
 
 TEST(MathFallbackText, AgreesWithLxml) {
-    const std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "math_text_lxml.py";
+    const std::filesystem::path script =
+        std::filesystem::path(TAVRINEL_SOURCE_DIR) / "kernel/tavrinel-layout/tests/math_text_lxml.py";
     const bool have = layout_test::read_command("/usr/bin/python3 -c 'import lxml.etree' 2>/dev/null").has_value();
     TAVRINEL_REQUIRE_REFERENCE(have, "python3-lxml");
     Gen gen{std::mt19937(20261219)};
