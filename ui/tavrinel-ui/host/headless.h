@@ -116,6 +116,7 @@ class Headless {
     std::vector<std::uint8_t> png() const;
     const Requests& requests() const { return loop_.last_requests(); }
     std::uint64_t frames() const { return loop_.frames(); }
+    std::uint64_t missing_glyphs() const { return loop_.missing_glyphs(); }
     bool closed() const { return surface_.closed; }
 
   private:

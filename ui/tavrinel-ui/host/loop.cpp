@@ -168,6 +168,7 @@ void Loop::paint() {
     Requests requests;
     Frame frame{ui, requests, frames_, system_dark_, maximized_};
     program_.frame(frame);
+    missing_glyphs_ += ui.painter.missing_glyphs;
     interaction_.end();
     ++frames_;
     surface_.present(*canvas_);

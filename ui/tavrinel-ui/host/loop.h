@@ -107,6 +107,8 @@ class Loop {
     // The last frame drawn; none before the first.
     const Pixmap* canvas() const { return canvas_ ? &*canvas_ : nullptr; }
     const Requests& last_requests() const { return last_; }
+    // Glyphs drawn as the missing-glyph box in all frames so far.
+    std::uint64_t missing_glyphs() const { return missing_glyphs_; }
 
   private:
     void paint();
@@ -126,6 +128,7 @@ class Loop {
     std::optional<Pixmap> canvas_;
     double frame_scale_ = 0;  // the scale of the last frame; 0 before the first
     std::uint64_t frames_ = 0;
+    std::uint64_t missing_glyphs_ = 0;
     unsigned queued_ = 0;  // keys and texts since the last frame
     bool system_dark_ = false;
     bool maximized_ = false;
