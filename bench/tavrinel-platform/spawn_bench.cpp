@@ -1,12 +1,14 @@
 // The program started again, timed to its first instruction: posix_spawn
 // returns once the child has been through exec, so the call's own time is
 // that. Beside it, posix_spawn of /bin/true with standard input on
-// /dev/null, the floor of any start. Children are collected outside the
-// timing (spawn_self's by their waiter threads).
+// /dev/null, the floor of any start. Each child is gone before the next
+// start, outside the timing (spawn_self's collected by its waiter thread).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -27,6 +29,11 @@ void BM_SpawnSelf(benchmark::State& state) {
             state.SkipWithError(pid.error().c_str());
             return;
         }
+        // Gone before the next start, as /bin/true's below: no start waits
+        // behind the one before.
+        state.PauseTiming();
+        while (::kill(*pid, 0) == 0) ::usleep(100);
+        state.ResumeTiming();
     }
     state.SetLabel(with_text ? "stdin text" : "stdin /dev/null");
 }
@@ -65,8 +72,12 @@ BENCHMARK(BM_PosixSpawnTrue)
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The started copy ends at once.
-    if (argc >= 2 && std::strcmp(argv[1], "--bench-exit") == 0) return 0;
+    // The started copy takes its input, as a new window takes its password, and ends.
+    if (argc >= 2 && std::strcmp(argv[1], "--bench-exit") == 0) {
+        char buf[256];
+        while (::read(0, buf, sizeof buf) > 0) {}
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
