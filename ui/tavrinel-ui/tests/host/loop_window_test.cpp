@@ -26,12 +26,6 @@ bool have_tools() {
 #define REQUIRE_TOOLS() \
     TAVRINEL_REQUIRE_REFERENCE(have_tools(), "xvfb xdotool x11-xserver-utils x11-xkb-utils xclip imagemagick")
 
-std::string self_path() {
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-}
-
 const std::string platform_data = std::string(TAVRINEL_SOURCE_DIR) + "/ui/tavrinel-platform/tests/data";
 
 // The shell helpers of the platform's window tests (ibus, the peer), and the
@@ -78,11 +72,7 @@ Session run_session(const std::string& script, int dpi = 96) {
     const std::string command =
         "timeout 600 xvfb-run -a -s '-screen 0 3840x2160x24 -nolisten tcp -noreset' bash '" + file + "' 2>&1";
     Session out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, pipe) != nullptr) out.text += buf;
-        ::pclose(pipe);
-    }
+    out.text = command_output(command);
     std::istringstream in(out.text);
     for (std::string line; std::getline(in, line);) out.lines.push_back(line);
     std::system(("rm -rf '" + dir + "'").c_str());

@@ -100,13 +100,8 @@ TEST(TextMarks, DrawnAsIconsInEveryLookAndScale) {
             const std::string command = std::string("/usr/bin/python3 ") + TAVRINEL_SOURCE_DIR +
                                         "/ui/tavrinel-ui/tests/text/marks_reference.py '" + reference + "' " +
                                         background + cells + " 2>&1";
-            std::string said;
             int status = -1;
-            if (FILE* pipe = ::popen(command.c_str(), "r")) {
-                char buf[512];
-                while (std::fgets(buf, sizeof buf, pipe) != nullptr) said += buf;
-                status = ::pclose(pipe);
-            }
+            const std::string said = command_output(command, &status);
             EXPECT_EQ(status, 0) << name << "\n" << said;
         }
     fs::remove_all(dir);
