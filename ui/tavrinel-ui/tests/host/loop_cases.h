@@ -167,6 +167,20 @@ inline std::vector<LoopCase> loop_cases() {
                      {home},
                      {x11_and("xdotool key F5", {tp::event::AccessibilityPress{tavrinel_ui::ui::Id::of("b").value}})},
                      want("clicks=b")});
+    // Focus moved away and back by another program: no frame, only the
+    // program hears of it.
+    cases.push_back({"focus out and back in",
+                     {home,
+                      {"xdotool windowfocus --sync $win; sleep 0.5",
+                       [](host::Headless& h) { h.post(tp::event::Activate{true}); }, false}},
+                     {{"xdotool windowfocus --sync $(xwininfo -root | awk '/Window id:/{print $4}'); "
+                       "xdotool windowfocus --sync $win; sleep 0.5",
+                       [](host::Headless& h) {
+                           h.post(tp::event::Activate{false});
+                           h.post(tp::event::Activate{true});
+                       },
+                       false}},
+                     want("active=0,1")});
     cases.push_back({"a resize draws at the new size",
                      {home},
                      {{"xdotool windowsize $win 500 400", [](host::Headless& h) { h.resize(500, 400); }}},

@@ -173,17 +173,13 @@ void LoopProbe::write(std::string line) {
 
 int loop_window_main(const std::string& mode) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    use_build_fonts();
-    auto fonts = tavrinel_ui::text::Fonts::bundled();
-    if (!fonts) {
-        std::fprintf(stderr, "%s\n", fonts.error().c_str());
-        return 1;
-    }
+    // The tests' own fonts, drawing as the headless frames they are compared with.
+    const tavrinel_ui::text::Fonts fonts = fresh_fonts();
     // The program's state outlives the window: what an error must leave alone.
     std::uint64_t frames_seen = 0;
     std::vector<std::thread> threads;
     const tp::Config config{.title = "Петля / Loop", .menus = {}, .width = 400, .height = 300};
-    auto result = host::run_window(config, *fonts, {}, [&](tp::Window& window) -> std::unique_ptr<host::Program> {
+    auto result = host::run_window(config, fonts, {}, [&](tp::Window& window) -> std::unique_ptr<host::Program> {
         auto probe = std::make_unique<LoopProbe>();
         probe->print = true;
         probe->busy_on_f9 = true;

@@ -80,14 +80,14 @@ TEST(TextMarks, DrawnAsIconsInEveryLookAndScale) {
                         ui.painter.text(x, y, utf8(mark.code), style, ui.color(tavrinel_ui::widgets::slot::text));
                     const float baseline = std::round(scale * (y + ui.painter.fonts.ascent(style))) / scale;
                     const float line = ui.painter.fonts.line_height(style);
-                    char spec[160];
+                    char described[160];
                     std::snprintf(
-                        spec, sizeof spec, "U+%04X:%d:%d:%d:%d:%g:%g:%g:", static_cast<unsigned>(mark.code),
+                        described, sizeof described, "U+%04X:%d:%d:%d:%d:%g:%g:%g:", static_cast<unsigned>(mark.code),
                         static_cast<int>(std::floor(x * scale)), static_cast<int>(std::ceil((x + advance) * scale)),
                         static_cast<int>(std::floor(y * scale)), static_cast<int>(std::ceil((y + line) * scale)),
                         scale * (x + mark.advance * font_size / 2), scale * (baseline - text::mark_middle * font_size),
                         scale * mark.size * font_size);
-                    cells += " '" + std::string(spec) + (dir / std::string(mark.icon)).string() + "'";
+                    cells += " '" + std::string(described) + (dir / std::string(mark.icon)).string() + "'";
                 }
             });
             const std::string name = std::string("marks-") + look_name(look) + "-" + scale_name(scale);
