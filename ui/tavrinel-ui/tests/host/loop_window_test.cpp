@@ -177,9 +177,11 @@ TEST(HostLoopWindow, APreeditFromTheInputMethodThenItsCommit) {
     const Session got = run_session(
         "start_ibus m17n:t:latn-post\nxdotool mousemove 3800 2100\nstart_host events\n"
         "step 'xdotool mousemove --window $win 300 250'\n"
+        // Under load the method may answer a whole composition in one burst,
+        // which no frame sees in the middle: typed again until one did.
         "for _ in $(seq 10); do step 'xdotool key a apostrophe'; step 'xdotool key space'; summary;"
-        " grep -q 'text=\"[^\"]*á' \"$out\" && break; done\n"
-        "grep '^summary' \"$out\" | grep 'á' | tail -1\n");
+        " grep '^summary' \"$out\" | tail -1 | grep -q 'text=\"[^\"]*á.*\"á\"' && break; done\n"
+        "(grep '^summary' \"$out\" | grep 'á'; grep '^summary' \"$out\" | grep 'text=\"[^\"]*á.*\"á\"') | tail -1\n");
     const auto lines = starting(got, "summary");
     ASSERT_FALSE(lines.empty()) << got.text;
     const std::string& s = lines.back();
