@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -26,6 +29,8 @@ namespace ascii = tavrinel_base::ascii;
 constexpr const char* refused_text =
     "адрес не открыт: открываются только ссылки http, https и mailto / "
     "only http, https and mailto links are opened";
+
+constexpr const char* self_failed_text = "новое окно не запущено / the new window did not start: ";
 
 // A viewer that will fail usually does so at once; one that works keeps
 // running, and waiting for it would hold the window.
@@ -60,6 +65,54 @@ Started start(const char* program, const std::string& argument) {
     return s;
 }
 
+std::string system_text(int error) {
+    char buffer[256];
+    // GNU strerror_r may return a static string instead of filling the buffer.
+    return std::string(strerror_r(error, buffer, sizeof buffer)) + " (код " + std::to_string(error) + ")";
+}
+
+// Writes to a pipe whose reader may be gone: EPIPE instead of the signal
+// that would end the whole program. Returns the bytes written.
+std::size_t write_no_signal(int fd, std::string_view bytes, int& error) {
+    sigset_t pipe_only, old;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+    std::size_t done = 0;
+    error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
+    if (error == EPIPE) {
+        // The signal raised for this thread is taken before it is unblocked.
+        const timespec none{0, 0};
+        sigtimedwait(&pipe_only, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return done;
+}
+
+// A thread of the child's own hands it the rest of its input, if any, and
+// collects it when it ends.
+void wait_later(pid_t pid, int input = -1, std::string rest = {}) {
+    std::thread([pid, input, rest = std::move(rest)] {
+        if (input >= 0) {
+            fcntl(input, F_SETFL, fcntl(input, F_GETFL) & ~O_NONBLOCK);
+            int error = 0;
+            write_no_signal(input, rest, error);
+            ::close(input);
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }).detach();
+}
+
 // The exit status if the child ended within the wait; otherwise a thread
 // of its own collects it later.
 std::optional<int> wait_briefly(pid_t pid, std::chrono::milliseconds wait) {
@@ -89,10 +142,7 @@ std::optional<int> wait_briefly(pid_t pid, std::chrono::milliseconds wait) {
         }
     }
     if (pidfd >= 0) close(pidfd);
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }).detach();
+    wait_later(pid);
     return std::nullopt;
 }
 
@@ -129,6 +179,66 @@ std::expected<void, std::string> print_pdf(std::string_view path) {
     if (ec || path.empty())
         return std::unexpected("нет программы для печати PDF (код " + std::to_string(ec ? ec.value() : EINVAL) + ")");
     return run("lp", absolute.string(), print_wait, "нет программы для печати PDF (код ");
+}
+
+std::expected<pid_t, std::string> spawn_self(std::span<const SelfArgument> arguments,
+                                             std::optional<std::string_view> stdin_text) {
+    const auto failed = [](int error) { return std::unexpected(self_failed_text + system_text(error)); };
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::vector<std::string> args{ec ? std::string("/proc/self/exe") : self.string()};
+    for (const SelfArgument& a : arguments) {
+        if (!a.is_path || a.text.empty()) {
+            args.push_back(a.text);
+            continue;
+        }
+        std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(a.text), ec);
+        if (ec) return failed(ec.value());
+        args.push_back(absolute.string());
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int input[2] = {-1, -1};
+    if (stdin_text && pipe2(input, O_CLOEXEC) != 0) return failed(errno);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdin_text)
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (input[0] >= 0) ::close(input[0]);
+    if (error != 0) {
+        if (input[1] >= 0) ::close(input[1]);
+        return failed(error);
+    }
+    if (!stdin_text) {
+        wait_later(pid);
+        return pid;
+    }
+    // What the pipe takes now goes now; the rest follows on the waiter's
+    // thread, so a long text never holds the caller.
+    std::string text(*stdin_text);
+    text += '\n';
+    fcntl(input[1], F_SETFL, fcntl(input[1], F_GETFL) | O_NONBLOCK);
+    int write_error = 0;
+    const std::size_t taken = write_no_signal(input[1], text, write_error);
+    if (write_error != 0 && write_error != EAGAIN) {
+        ::close(input[1]);
+        wait_later(pid);
+        return failed(write_error);
+    }
+    if (taken == text.size()) {
+        ::close(input[1]);
+        wait_later(pid);
+    } else {
+        wait_later(pid, input[1], text.substr(taken));
+    }
+    return pid;
 }
 
 }  // namespace tavrinel_platform

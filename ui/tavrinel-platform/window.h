@@ -18,6 +18,7 @@
 #include "tavrinel-platform/cursor.h"
 #include "tavrinel-platform/event.h"
 #include "tavrinel-platform/role.h"
+#include "tavrinel-platform/wake.h"
 
 namespace tavrinel_platform {
 
@@ -84,18 +85,6 @@ struct AccessEntry {
     friend bool operator==(const AccessEntry&, const AccessEntry&) = default;
 };
 
-// Copyable and safe to use from any thread; each `wake` gives one `Wake`.
-class Waker {
-  public:
-    Waker() = default;
-    void wake() const;
-
-  private:
-    friend class x11::WindowImpl;
-    explicit Waker(int fd) : fd_(fd) {}
-    int fd_ = -1;
-};
-
 class Window {
   public:
     explicit Window(x11::WindowImpl& impl) : impl_(&impl) {}
@@ -106,9 +95,15 @@ class Window {
     std::pair<std::uint32_t, std::uint32_t> size_px() const;
     double scale() const;
     void request_redraw();
+    // The X window's number: what the programs print as "window id: N" and
+    // what xdotool, xprop and `import -window` take.
+    std::uint64_t id() const;
     void minimize();
+    // Iconic by the window manager's WM_STATE; false where none manages it.
+    bool is_minimized() const;
     bool is_maximized() const;
     void toggle_maximize();
+    // Restores an iconified window, asks for activation and attention.
     void raise();
     void set_max_button(std::optional<Rect> rect);
     void begin_drag();

@@ -227,6 +227,13 @@ void Interaction::end() {
     clipboard.reset();
 }
 
+void Interaction::forget_frame() {
+    prev_.clear();
+    under_pointer_.reset();
+    hover.reset();
+    hover_blocked.reset();
+}
+
 Rect Interaction::clipped(Rect rect) const {
     if (!finite(rect)) return {};
     if (clips_.empty()) return rect;

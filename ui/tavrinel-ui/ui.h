@@ -170,6 +170,10 @@ class Interaction {
 
     void begin();
     void end();
+    // Forgets the previous frame's regions, focus order and accessibility,
+    // and the hover they gave: the next frame is laid out anew (a new scale),
+    // so nothing may land on where the old one drew.
+    void forget_frame();
 
     Hit hit(Id id, Rect rect, Cursor cursor);
     Hit hit_focusable(Id id, Rect rect, Cursor cursor);

@@ -4,7 +4,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -102,8 +101,6 @@ WindowImpl::~WindowImpl() {
         if (xwindow_ != 0) XDestroyWindow(display_, xwindow_);
         XCloseDisplay(display_);
     }
-    // The wake counter stays open: wakers on other threads may outlive the
-    // window, and a closed number could be reused by a file they would write to.
 }
 
 std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config& config) {
@@ -142,7 +139,6 @@ std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config&
     }
     const Atoms& a = *self->atoms_;
     const ::Window w = self->xwindow_;
-    self->wake_fd_ = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
     self->bridge_ = std::make_unique<uia::Bridge>(config.title, [waker = self->waker()] { waker.wake(); });
     // Structure events bring the MANAGER message of a new settings owner.
     XSelectInput(d, self->root_, PropertyChangeMask | StructureNotifyMask);
@@ -199,6 +195,22 @@ void WindowImpl::reread_scale() {
     scale_ = scale_from_dpi(dpi_from_resources(text));
 }
 
+void WindowImpl::reread_wm_state() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    iconic_ = false;
+    if (XGetWindowProperty(display_, xwindow_, atoms_->wm_state, 0, 2, False, atoms_->wm_state, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        // ICCCM: the first field is the state, 3 being iconic.
+        if (type == atoms_->wm_state && format == 32 && count >= 1)
+            iconic_ = reinterpret_cast<const long*>(data)[0] == IconicState;
+        XFree(data);
+    }
+}
+
 void WindowImpl::emit(Handler& handler, Event event) {
     handler.event(window_, std::move(event));
 }
@@ -206,7 +218,7 @@ void WindowImpl::emit(Handler& handler, Event event) {
 std::expected<void, Error> WindowImpl::run(Handler& handler) {
     XMapWindow(display_, xwindow_);
     XFlush(display_);
-    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
+    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {wakes_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
     std::optional<XEvent> motion;
     while (!close_requested_) {
         while (!close_requested_ && !connection_lost && XPending(display_) > 0) {
@@ -231,8 +243,7 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
             motion.reset();
             dispatch(handler, m);
         }
-        std::uint64_t one = 0;
-        while (!close_requested_ && read(wake_fd_, &one, sizeof one) == sizeof one) {
+        while (!close_requested_ && wakes_.take()) {
             // Each wake delivers every press queued so far, then itself.
             for (std::uint64_t id : bridge_->take_presses()) emit(handler, event::AccessibilityPress{id});
             emit(handler, event::Wake{});
@@ -414,6 +425,12 @@ void WindowImpl::dispatch_event(Handler& handler, XEvent& ev) {
             handle_client_message(handler, ev.xclient);
             break;
         case PropertyNotify:
+            if (ev.xproperty.window == xwindow_ && ev.xproperty.atom == atoms_->wm_state) {
+                const bool was = iconic_;
+                reread_wm_state();
+                // Drawn again when restored: frames were skipped while iconic.
+                if (was && !iconic_) dirty_ = true;
+            }
             if (ev.xproperty.window == root_ && ev.xproperty.atom == atoms_->resource_manager) {
                 const double old = scale_;
                 reread_scale();
@@ -646,14 +663,6 @@ void WindowImpl::set_title(const std::string& title) {
 
 namespace tavrinel_platform {
 
-void Waker::wake() const {
-    if (fd_ < 0) return;
-    const std::uint64_t one = 1;
-    // A full counter (2^64 − 2 wakes unread) cannot happen in practice; a
-    // failed write is ignored as a failed post would be.
-    [[maybe_unused]] const auto n = ::write(fd_, &one, sizeof one);
-}
-
 void Window::present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
     impl_->present(rgba, width, height);
 }
@@ -668,6 +677,12 @@ void Window::request_redraw() {
 }
 void Window::minimize() {
     impl_->minimize();
+}
+std::uint64_t Window::id() const {
+    return impl_->id();
+}
+bool Window::is_minimized() const {
+    return impl_->is_minimized();
 }
 bool Window::is_maximized() const {
     return impl_->is_maximized();

@@ -51,7 +51,9 @@ class WindowImpl {
     void begin_drag() { drag_requested_ = true; }
     void close() { close_requested_ = true; }
     void set_cursor(Cursor cursor);
-    Waker waker() const { return Waker(wake_fd_); }
+    Waker waker() const { return wakes_.waker(); }
+    std::uint64_t id() const { return xwindow_; }
+    bool is_minimized() const { return iconic_; }
     void test_text_input(TestInput input) { test_inputs_.push_back(std::move(input)); }
     std::optional<std::string> clipboard_text() { return clipboard_->text(); }
     void set_clipboard_text(std::string text) { clipboard_->set_text(std::move(text), last_time_); }
@@ -85,6 +87,7 @@ class WindowImpl {
     void handle_client_message(Handler& handler, const XClientMessageEvent& ev);
     void replay_test_input(Handler& handler, const TestInput& input);
     void reread_scale();
+    void reread_wm_state();
     std::uint32_t shortcut_of(unsigned keycode) const;
     void send_wm_message(Atom type, long a0, long a1, long a2, long a3, long a4);
     void move_resize(int x_root, int y_root, long direction);
@@ -107,7 +110,8 @@ class WindowImpl {
     std::unique_ptr<XSettingsWatch> xsettings_;
     desktop::Preferences xsettings_preferences_;
     Time last_time_ = CurrentTime;
-    int wake_fd_ = -1;
+    WakeCounter wakes_;
+    bool iconic_ = false;  // WM_STATE as the window manager last set it
     double scale_ = 1;
     std::uint32_t width_ = 0, height_ = 0;
     bool dirty_ = true;

@@ -106,10 +106,22 @@ constexpr std::array<IconSource, 71> icons = {{
     {"zoom-out", R"(<circle cx="9" cy="9" r="5.5"/><path d="M13 13l4 4M6.5 9h5"/>)"},
 }};
 
+// The marks drawn for symbols in interface texts that no bundled face has,
+// where the icons above have no shape for them (text/marks.h).
+constexpr std::array<IconSource, 3> marks = {{
+    {"mark-pencil", R"(<path d="M13.5 3.5l3 3-9 9h-3v-3z"/><path d="M11.5 5.5l3 3"/>)"},
+    {"mark-triangle-down", R"(<path d="M6.5 8h7l-3.5 5z" fill="currentColor"/>)"},
+    {"mark-triangle-right", R"(<path d="M8 6.5v7l5-3.5z" fill="currentColor"/>)"},
+}};
+
 }  // namespace
 
 std::span<const IconSource> icon_table() {
     return icons;
+}
+
+std::span<const IconSource> mark_table() {
+    return marks;
 }
 
 }  // namespace tavrinel_ui::paint

@@ -8,10 +8,21 @@
 
 namespace tavrinel_ui::paint {
 
+namespace {
+
+const IconSource* source_of(std::string_view name) {
+    for (const std::span<const IconSource> table : {icon_table(), mark_table()}) {
+        const auto row = std::ranges::lower_bound(table, name, {}, &IconSource::name);
+        if (row != table.end() && row->name == name) return &*row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 IconShapes Icons::get(std::string_view name) {
-    const auto table = icon_table();
-    const auto row = std::ranges::lower_bound(table, name, {}, &IconSource::name);
-    if (row == table.end() || row->name != name) return nullptr;
+    const IconSource* row = source_of(name);
+    if (row == nullptr) return nullptr;
     if (auto hit = cache_.find(row->name); hit != cache_.end()) return hit->second;
     auto shapes = svg::parse_icon(row->body);
     if (!shapes) return nullptr;
@@ -24,7 +35,7 @@ IconCoverage Icons::coverage(std::string_view name, const tavrinel_raster::geom:
                              const std::array<std::int64_t, 4>& box) {
     const IconShapes shapes = get(name);
     if (!shapes) return nullptr;
-    const auto row = std::ranges::lower_bound(icon_table(), name, {}, &IconSource::name);
+    const IconSource* row = source_of(name);
     const CoverageKey key{
         row->name,
         {std::bit_cast<std::uint32_t>(t.sx), std::bit_cast<std::uint32_t>(t.ky), std::bit_cast<std::uint32_t>(t.kx),

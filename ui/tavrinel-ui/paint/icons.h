@@ -23,6 +23,9 @@ struct IconSource {
 
 // Sorted by name in byte order; the same in every window program.
 std::span<const IconSource> icon_table();
+// The shapes of text marks the icons lack ("mark-…"), sorted the same way;
+// the cache finds them by name like the icons.
+std::span<const IconSource> mark_table();
 
 using IconShapes = std::shared_ptr<const std::vector<svg::IconShape>>;
 // The rows each shape of an icon blends, in the icon's order.

@@ -10,6 +10,7 @@
 #include "tavrinel-raster/composite.h"
 #include "tavrinel-raster/stroke.h"
 #include "tavrinel-ui/paint/clear_sse2.h"
+#include "tavrinel-ui/text/marks.h"
 
 namespace tavrinel_ui::paint {
 
@@ -336,6 +337,12 @@ float Painter::text(float x, float y, std::string_view str, const text::TextStyl
     const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
     const auto run = fonts.run_coverage(shaped, x, baseline, scale, {box.left, box.top, box.right, box.bottom});
     blend_rows(*run, raster::pixmap::premultiply({color.r, color.g, color.b, color.a}), mask);
+    missing_glyphs += shaped->missing;
+    for (const text::PlacedMark& m : shaped->marks) {
+        const text::Mark& mark = text::MARKS[m.mark];
+        icon(mark.icon, x + shaped->glyphs[m.glyph].x + mark.advance * size / 2, baseline - text::mark_middle * size,
+             mark.size * size, color);
+    }
     const float thickness = std::max(size / 14, 1.0f);
     if (style.underline) fill_rect({x, baseline + 0.12f * size, shaped->width, thickness}, color);
     if (style.strike) fill_rect({x, baseline - 0.3f * size, shaped->width, thickness}, color);

@@ -74,6 +74,8 @@ struct Painter {
     float scale = 1;
     // Set only while `under_rrect` paints what lies beneath.
     Covered covered{};
+    // Glyphs drawn as the missing-glyph box, counted for the frame's owner.
+    std::uint32_t missing_glyphs = 0;
 
     void clear(Color color);
     void fill_rect(const Rect& r, Color color);

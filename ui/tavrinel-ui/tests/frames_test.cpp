@@ -22,8 +22,10 @@ void check_sheet(const std::string& stem) {
     for (Look look : {Look::Light, Look::Dark, Look::HighContrast})
         for (float scale : {1.0f, 1.5f, 2.0f}) {
             std::string nodes;
-            const Pixmap sheet = compose(*sheet_named(stem), scale, look, nodes);
+            std::uint64_t missing = 0;
+            const Pixmap sheet = compose(*sheet_named(stem), scale, look, nodes, &missing);
             const std::string name = stem + "-" + look_name(look) + "-" + scale_name(scale);
+            EXPECT_EQ(missing, 0u) << name << ": glyphs drawn as the missing-glyph box";
             check_reference(sheet, name);
             check_text_reference(nodes, name);
         }

@@ -53,6 +53,7 @@ class Harness {
               look};
         ui.painter.clear(ui.color(tavrinel_ui::widgets::slot::field));
         draw(ui);
+        missing_glyphs += ui.painter.missing_glyphs;
         ia.end();
         check_identities();
     }
@@ -91,6 +92,8 @@ class Harness {
     tavrinel_ui::paint::Icons icons;
     tavrinel_ui::paint::MaskCache masks;
     std::uint64_t clock = 10000;
+    // Glyphs drawn as the missing-glyph box in every frame so far.
+    std::uint64_t missing_glyphs = 0;
 
   private:
     void check_identities() {

@@ -262,7 +262,7 @@ void run_cell(Harness& h, const Cell& cell) {
     }
 }
 
-Pixmap compose(const Sheet& sheet, float scale, Look look, std::string& nodes) {
+Pixmap compose(const Sheet& sheet, float scale, Look look, std::string& nodes, std::uint64_t* missing) {
     Harness base(sheet.w, sheet.h, scale, look);
     base.frame([](Ui&) {});
     Pixmap& out = base.canvas;
@@ -277,6 +277,7 @@ Pixmap compose(const Sheet& sheet, float scale, Look look, std::string& nodes) {
                         h.canvas.data().data() + std::size_t{row} * h.canvas.width() * 4, std::size_t{n} * 4);
         }
         for (const auto& node : h.nodes()) nodes += cell.name + "\t" + node_line(node) + "\n";
+        if (missing != nullptr) *missing += h.missing_glyphs;
     }
     return std::move(base.canvas);
 }

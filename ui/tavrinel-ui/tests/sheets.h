@@ -52,7 +52,8 @@ std::string scale_name(float s);
 // Runs the cell through its script; its canvas is then the shown frame.
 void run_cell(Harness& h, const Cell& cell);
 
-// The sheet at that scale and look, and its accessibility lines.
-Pixmap compose(const Sheet& sheet, float scale, Look look, std::string& nodes);
+// The sheet at that scale and look, its accessibility lines, and how many
+// glyphs its frames drew as the missing-glyph box.
+Pixmap compose(const Sheet& sheet, float scale, Look look, std::string& nodes, std::uint64_t* missing = nullptr);
 
 }  // namespace ui_test

@@ -1,105 +1,70 @@
 #include "window_frame.h"
 
-#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "sheets.h"
-#include "tavrinel-platform/window.h"
+#include "tavrinel-ui/host/window.h"
 
 namespace ui_test {
 
 namespace {
 
 namespace tp = tavrinel_platform;
+namespace host = tavrinel_ui::host;
 
-std::uint64_t now_ms() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
-
-class Host : public tp::Handler {
+class FrameProgram : public host::Program {
   public:
-    explicit Host(Frame target) : target_(std::move(target)) {}
+    explicit FrameProgram(Frame target) : target_(std::move(target)) {}
 
-    void event(tp::Window& window, tp::Event e) override {
-        if (std::holds_alternative<tp::event::CloseRequested>(e)) {
-            window.close();
-            return;
-        }
-        if (std::holds_alternative<tp::event::Paint>(e)) {
-            paint(window);
-            return;
-        }
-        if (!harness_) return;
-        Harness& h = *harness_;
-        if (const auto* m = std::get_if<tp::event::MouseMove>(&e)) {
-            h.move(static_cast<float>(m->x), static_cast<float>(m->y));
-        } else if (std::holds_alternative<tp::event::MouseLeave>(e)) {
-            h.leave();
-        } else if (const auto* b = std::get_if<tp::event::MouseButton>(&e)) {
-            const auto x = static_cast<float>(b->x), y = static_cast<float>(b->y);
-            h.move(x, y);
-            if (b->down)
-                h.press(x, y);
-            else
-                h.release(x, y);
-            ++taken_;
-        } else if (const auto* k = std::get_if<tp::event::Key>(&e)) {
-            if (k->text) h.type(*k->text);
-            if (k->key != tp::key::Other) h.key(k->key, k->mods);
-            ++taken_;
-        } else {
-            return;
-        }
-        window.request_redraw();
+    Look look(bool) const override { return target_.look; }
+
+    void event(host::Surface&, const tp::Event& e) override {
+        if (std::holds_alternative<tp::event::MouseButton>(e) || std::holds_alternative<tp::event::Key>(e)) ++taken_;
     }
 
-  private:
-    void paint(tp::Window& window) {
-        const auto scale = static_cast<float>(window.scale());
+    void frame(host::Frame& f) override {
+        Ui& ui = f.ui;
         if (!target_.cell) {
             if (!sheet_) {
                 std::string nodes;
-                sheet_ = std::make_unique<Pixmap>(compose(target_.sheet, scale, target_.look, nodes));
+                sheet_ = std::make_unique<Pixmap>(compose(target_.sheet, ui.painter.scale, target_.look, nodes));
             }
-            show(window, *sheet_);
+            copy_sheet(ui.painter.canvas);
             return;
         }
-        if (!harness_) harness_ = std::make_unique<Harness>(target_.cell->w, target_.cell->h, scale, target_.look);
-        // The window's own clock, so double clicks are timed as a person makes them.
-        harness_->clock = now_ms();
-        harness_->ia.now = harness_->clock;
-        std::string said;
-        harness_->frame([&](Ui& ui) {
-            said = target_.cell->draw(ui);
-            ui.focus_ring();
-        });
-        show(window, harness_->canvas);
+        ui.painter.clear(ui.color(tavrinel_ui::widgets::slot::field));
+        std::string said = target_.cell->draw(ui);
+        ui.focus_ring();
         if (said.empty()) said = "-";
+        report_ = said != said_ ? "said " + said : "settled " + std::to_string(taken_);
         if (said != said_) {
             said_ = said;
-            std::printf("said %s\n", said.c_str());
             // One frame more, so what the next answers come from has settled.
-            window.request_redraw();
-        } else {
-            std::printf("settled %u\n", taken_);
+            f.requests.redraw = true;
         }
+    }
+
+    void presented(host::Surface& surface, std::uint64_t) override {
+        const auto [w, h] = surface.size_px();
+        std::printf("presented %u %u\n", w, h);
+        if (!report_.empty()) std::printf("%s\n", report_.c_str());
         std::fflush(stdout);
     }
 
-    void show(tp::Window& window, const Pixmap& canvas) {
-        window.present(canvas.data(), canvas.width(), canvas.height());
-        std::printf("presented %u %u\n", canvas.width(), canvas.height());
-        std::fflush(stdout);
+  private:
+    void copy_sheet(Pixmap& canvas) const {
+        const std::uint32_t w = std::min(canvas.width(), sheet_->width());
+        for (std::uint32_t row = 0; row < canvas.height() && row < sheet_->height(); ++row)
+            std::memcpy(canvas.data_mut().data() + std::size_t{row} * canvas.width() * 4,
+                        sheet_->data().data() + std::size_t{row} * sheet_->width() * 4, std::size_t{w} * 4);
     }
 
     Frame target_;
     std::unique_ptr<Pixmap> sheet_;
-    std::unique_ptr<Harness> harness_;
-    std::string said_;
+    std::string said_, report_;
     unsigned taken_ = 0;  // presses, releases and keys
 };
 
@@ -115,8 +80,8 @@ int window_frame_main(const std::string& name) {
     const float w = target->cell ? target->cell->w : target->sheet.w;
     const float h = target->cell ? target->cell->h : target->sheet.h;
     const tp::Config config{.title = name, .menus = {}, .width = w, .height = h};
-    auto result = tp::run(config, [&](tp::Window&) -> std::unique_ptr<tp::Handler> {
-        return std::make_unique<Host>(std::move(*target));
+    auto result = host::run_window(config, fonts(), {}, [&](tp::Window&) -> std::unique_ptr<host::Program> {
+        return std::make_unique<FrameProgram>(std::move(*target));
     });
     if (!result) {
         std::fprintf(stderr, "%s\n", result.error().text.c_str());

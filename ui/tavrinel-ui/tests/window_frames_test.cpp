@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sheets.h"
+#include "support.h"
 #include "testing/reference.h"
 
 namespace {
@@ -24,12 +25,6 @@ using namespace ui_test;
 
 bool have_tools() {
     return std::system("command -v xvfb-run xdotool xrdb import convert cmp >/dev/null 2>&1") == 0;
-}
-
-std::string self_path() {
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
 const char* helpers = R"sh(
@@ -80,12 +75,7 @@ Session run_session(int dpi, const std::string& script) {
     // Without -noreset the server drops its resources when xrdb leaves.
     const std::string command =
         "timeout 600 xvfb-run -a -s '-screen 0 3840x2160x24 -nolisten tcp -noreset' bash '" + file + "' 2>&1";
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, pipe) != nullptr) text += buf;
-        ::pclose(pipe);
-    }
+    const std::string text = command_output(command);
     Session out{{}, text};
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
@@ -308,13 +298,8 @@ TEST_P(WindowFrames, InputGivesTheHarnessAnswers) {
 TEST(WindowFrame, UnknownNamesAreRefused) {
     for (const char* name : {"nope", "buttons", "buttons-purple", "sheet-light", "menus-light/nope", "menus-light/"}) {
         const std::string command = "DISPLAY= '" + self_path() + "' --window-frame '" + name + "' 2>&1";
-        std::string text;
         int status = -1;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buf[512];
-            while (std::fgets(buf, sizeof buf, pipe) != nullptr) text += buf;
-            status = ::pclose(pipe);
-        }
+        const std::string text = command_output(command, &status);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << name << ": " << text;
         EXPECT_NE(text.find("no such frame"), std::string::npos) << name << ": " << text;
     }

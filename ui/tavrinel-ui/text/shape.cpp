@@ -2,10 +2,12 @@
 // its character map, advances and pair kerning inside a run of one face; no
 // reordering, substitution or marks. Wrapping and eliding measure with it.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/fonts_state.h"
+#include "tavrinel-ui/text/marks.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -20,6 +22,18 @@ std::vector<char32_t> decode(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) out.push_back(tavrinel_unicode::utf::next_utf8(text, pos));
     return out;
+}
+
+// The first character that fell through every face, once per process,
+// where a debug build can see it.
+void note_missing([[maybe_unused]] char32_t c, [[maybe_unused]] std::string_view text) {
+#ifndef NDEBUG
+    static bool noted = false;
+    if (noted) return;
+    noted = true;
+    std::fprintf(stderr, "нет глифа / no glyph: U+%04X in «%.*s»\n", static_cast<unsigned>(c),
+                 static_cast<int>(text.size()), text.data());
+#endif
 }
 
 std::string encode(std::span<const char32_t> chars) {
@@ -48,6 +62,19 @@ std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyl
         const Face& face = s.loaded(id);
         const float scale = style.size / face.units_per_em;
         const std::uint16_t glyph = s.glyph(id, c);
+        if (glyph == 0) {
+            if (const Mark* mark = mark_for(c)) {
+                // A glyph that draws nothing holds the mark's place.
+                shaped->marks.push_back({static_cast<std::uint32_t>(shaped->glyphs.size()),
+                                         static_cast<std::uint8_t>(mark - MARKS.data())});
+                shaped->glyphs.push_back({pen, 0, s.glyph(id, U' '), id});
+                pen += mark->advance * style.size;
+                run_face.reset();
+                continue;
+            }
+            ++shaped->missing;
+            note_missing(c, text);
+        }
         if (run_face == id) pen += static_cast<float>(s.kern(id, previous, glyph)) * scale;
         shaped->glyphs.push_back({pen, 0, glyph, id});
         pen += static_cast<float>(face.font.advance(glyph)) * scale;

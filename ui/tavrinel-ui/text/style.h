@@ -28,11 +28,22 @@ struct PlacedGlyph {
     friend bool operator==(const PlacedGlyph&, const PlacedGlyph&) = default;
 };
 
+// A character drawn as an icon (text/marks.h): its glyph draws nothing.
+struct PlacedMark {
+    std::uint32_t glyph = 0;  // its entry in `glyphs`
+    std::uint8_t mark = 0;    // its row of MARKS
+    friend bool operator==(const PlacedMark&, const PlacedMark&) = default;
+};
+
 struct Shaped {
     std::vector<PlacedGlyph> glyphs;  // one per character, in text order
     float width = 0;
     float size = 0;        // the size the positions were computed for
     bool oblique = false;  // italic asked of an upright primary face: slant
+    std::vector<PlacedMark> marks;
+    // Characters no face covers and no mark draws: their glyph is the
+    // missing-glyph box.
+    std::uint32_t missing = 0;
 };
 
 }  // namespace tavrinel_ui::text

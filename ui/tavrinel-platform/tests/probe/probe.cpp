@@ -4,7 +4,8 @@
 //   text-input C|M|T  on the first frame, test input with those three texts
 //   clipboard IN OUT  F3 copies the bytes of IN, F2 pastes into OUT; closes when asked
 //   chrome       F5 maximises or restores, F6 minimises, F7 raises, F8 or a press begins a drag,
-//                F11 prints whether the window is maximised
+//                F11 prints whether the window is maximised, F12 whether it is minimised;
+//                prints "window id: N" on the first frame
 //   cursors      the pointer shape follows x: 80 pixels a band, in the order of `Cursor`
 //   title T      sets the title T on the first frame
 //   ax-dump      hands over a few accessible nodes and prints the dump
@@ -15,6 +16,13 @@
 //   prints them with the time it took.
 // --probe-frame FILE W H: writes the frame the window presents at W × H as
 //   raw RGB bytes, for comparing with a capture.
+// --probe-spawn N TEXT ARG..: starts itself N times with the arguments (one
+//   written "path:X" goes as the path X), standard input TEXT's bytes ("-":
+//   none); prints "spawned PID" for each, then holds until
+//   $TAVRINEL_PROBE_HOLD exists.
+// --probe-record FILE ARG..: the started program: writes its arguments to
+//   FILE.args, one a line, and its standard input to FILE.stdin (read after a
+//   second when $TAVRINEL_PROBE_SLOW_READ is set), then holds as above.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -31,6 +39,7 @@
 #include <unistd.h>
 
 #include "tavrinel-platform/desktop/portal.h"
+#include "tavrinel-platform/spawn.h"
 #include "tavrinel-platform/window.h"
 
 namespace tp = tavrinel_platform;
@@ -156,6 +165,7 @@ class Probe : public tp::Handler {
         if (key == tp::key::function_key(7)) window.raise();
         if (key == tp::key::function_key(8)) window.begin_drag();
         if (key == tp::key::function_key(11)) std::printf("maximized %d\n", window.is_maximized() ? 1 : 0);
+        if (key == tp::key::F12) std::printf("minimized %d\n", window.is_minimized() ? 1 : 0);
     }
 
     void clipboard(tp::Window& window, std::uint32_t key) {
@@ -210,6 +220,7 @@ class Probe : public tp::Handler {
                 window.test_text_input(parts[0], parts[1], parts[2]);
             }
             if (mode_ == "title" && !args_.empty()) window.set_title(args_[0]);
+            if (mode_ == "chrome") std::printf("window id: %llu\n", static_cast<unsigned long long>(window.id()));
             if (mode_ == "ax-dump" || mode_ == "ax-press") accessibility(window);
             std::printf("theme dark=%d reduced=%d\n", window.is_dark() ? 1 : 0,
                         window.prefers_reduced_motion() ? 1 : 0);
@@ -235,6 +246,56 @@ class Probe : public tp::Handler {
     std::vector<std::uint8_t> frame_;
     std::uint32_t frame_w_ = 0, frame_h_ = 0;
 };
+
+void hold() {
+    const char* hold = std::getenv("TAVRINEL_PROBE_HOLD");
+    for (int i = 0; i < 3000 && hold != nullptr && access(hold, F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+int spawn_many(long count, const std::string& text_file, const std::vector<std::string>& words) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::vector<tp::SelfArgument> args;
+    for (const std::string& w : words)
+        args.push_back(w.starts_with("path:") ? tp::SelfArgument::path(w.substr(5)) : tp::SelfArgument::word(w));
+    std::optional<std::string> text;
+    if (text_file != "-") {
+        std::ifstream in(text_file, std::ios::binary);
+        text.emplace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    for (long i = 0; i < count; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto pid = tp::spawn_self(args, text);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (!pid) {
+            std::printf("failed %s\n", pid.error().c_str());
+            return 1;
+        }
+        std::printf("spawned %d in %lld ms\n", static_cast<int>(*pid), static_cast<long long>(ms));
+    }
+    hold();
+    return 0;
+}
+
+int record(const std::string& file, const std::vector<std::string>& args) {
+    {
+        std::ofstream out(file + ".args.tmp", std::ios::binary);
+        for (const std::string& a : args) out << a << "\n";
+    }
+    if (std::getenv("TAVRINEL_PROBE_SLOW_READ") != nullptr) std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::string input;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(0, buf, sizeof buf)) != 0;) {
+        if (n < 0) return 1;
+        input.append(buf, static_cast<std::size_t>(n));
+    }
+    std::ofstream(file + ".stdin.tmp", std::ios::binary) << input;
+    std::rename((file + ".stdin.tmp").c_str(), (file + ".stdin").c_str());
+    std::rename((file + ".args.tmp").c_str(), (file + ".args").c_str());
+    hold();
+    return 0;
+}
 
 int run_window(const std::string& mode, std::vector<std::string> args) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -289,6 +350,11 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < rgba.size(); i += 4) out.write(reinterpret_cast<const char*>(&rgba[i]), 3);
         return out ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: --probe-window MODE [ARGS] | --probe-frame FILE W H\n");
+    if (argc >= 4 && std::strcmp(argv[1], "--probe-spawn") == 0)
+        return spawn_many(std::stol(argv[2]), argv[3], std::vector<std::string>(argv + 4, argv + argc));
+    if (argc >= 3 && std::strcmp(argv[1], "--probe-record") == 0)
+        return record(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    if (argc >= 2 && std::strcmp(argv[1], "--probe-exit") == 0) return 0;
+    std::fprintf(stderr, "usage: --probe-window MODE [ARGS] | --probe-frame FILE W H | --probe-spawn N TEXT ARG..\n");
     return 2;
 }

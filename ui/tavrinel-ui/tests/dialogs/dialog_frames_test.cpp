@@ -55,6 +55,7 @@ void check_scene(const Scene& scene) {
             Harness h(scene.w, scene.h, scale, look);
             scene.run(h);
             const std::string name = scene.name + "-" + look_name(look) + "-" + scale_name(scale);
+            EXPECT_EQ(h.missing_glyphs, 0u) << name << ": glyphs drawn as the missing-glyph box";
             check_reference(h.canvas, name);
             std::string nodes;
             for (const auto& n : h.nodes()) nodes += node_line(n) + "\n";

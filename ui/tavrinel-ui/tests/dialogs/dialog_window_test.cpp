@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "dialogs/folder_fixture.h"
+#include "support.h"
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "testing/reference.h"
 
@@ -45,12 +46,7 @@ one() { xdotool mousemove --window "$win" "$1" "$2"; sleep 0.3; xdotool click 1;
     const std::string command = "timeout 300 xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' bash '" + file +
                                 "' 2>&1; cat '" + dir + "/out.txt'";
     std::vector<std::string> lines;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return lines;
-    std::string text;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, pipe) != nullptr) text += buf;
-    ::pclose(pipe);
+    const std::string text = ui_test::command_output(command);
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         if (line.starts_with("location ") || line.starts_with("message ") || line.starts_with("outcome "))

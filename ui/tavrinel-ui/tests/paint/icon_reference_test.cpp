@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "support.h"
 #include "tavrinel-ui/paint/painter.h"
@@ -33,7 +34,9 @@ TEST(IconReference, SheetMatchesLibrsvg) {
     TAVRINEL_REQUIRE_REFERENCE(std::system("rsvg-convert --version >/dev/null 2>&1") == 0 &&
                                    std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0,
                                "rsvg-convert (librsvg2-bin) and python3-pil");
-    const auto table = icon_table();
+    // The icons, then the marks drawn for symbols in interface texts.
+    std::vector<IconSource> table(icon_table().begin(), icon_table().end());
+    table.insert(table.end(), mark_table().begin(), mark_table().end());
     for (int size : {20, 40}) {
         const int cell = size + 8, rows = static_cast<int>((table.size() + columns - 1) / columns);
         const int width = columns * cell, height = rows * cell;

@@ -109,12 +109,16 @@ struct Scene {
     const char* name;
     float width, height;
     void (*draw)(Painter&);
+    // Glyphs drawn as the missing-glyph box: the sample's Armenian,
+    // Georgian and Thai words (seven letters each, on each of its fifteen
+    // lines), which only installed fonts draw.
+    std::uint32_t missing;
 };
 
 const Scene scenes[] = {
-    {"text", 720, 440, draw_text},
-    {"shapes", 320, 220, draw_shapes},
-    {"icons", icon_columns* icon_cell, 24 * icon_cell, draw_icons},
+    {"text", 720, 440, draw_text, 15 * 21},
+    {"shapes", 320, 220, draw_shapes, 0},
+    {"icons", icon_columns* icon_cell, 24 * icon_cell, draw_icons, 0},
 };
 
 TEST(ReferenceImages, ScenesAtEachScale) {
@@ -126,6 +130,7 @@ TEST(ReferenceImages, ScenesAtEachScale) {
             Painter p{{}, canvas, ui_test::fonts(), icons, masks, scale};
             scene.draw(p);
             EXPECT_TRUE(p.clips.empty());
+            EXPECT_EQ(p.missing_glyphs, scene.missing) << scene.name;
             ui_test::check_reference(canvas, std::string(scene.name) + "-" + scale_name(scale));
         }
 }

@@ -1,0 +1,240 @@
+#include "tavrinel-ui/host/loop.h"
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace tavrinel_ui::host {
+
+namespace {
+
+namespace tp = tavrinel_platform;
+namespace ev = tavrinel_platform::event;
+namespace key = tavrinel_platform::key;
+
+tp::AccessNode platform_node(const ui::AccessNode& n) {
+    tp::AccessNode out;
+    out.name = n.name;
+    out.value = n.value;
+    out.id = n.id.value;
+    out.rect = {n.rect.x, n.rect.y, n.rect.w, n.rect.h};
+    if (n.cell) out.cell = tp::AccessCell{n.cell->row, n.cell->column};
+    out.focused = n.focused;
+    out.disabled = n.disabled;
+    out.role = n.role;
+    return out;
+}
+
+bool same(const tp::AccessNode& a, const tp::AccessNode& b) {
+    return a.id == b.id && a.rect == b.rect && a.name == b.name && a.value == b.value && a.role == b.role &&
+           a.focused == b.focused && a.disabled == b.disabled && a.cell == b.cell;
+}
+
+}  // namespace
+
+widgets::Look Program::look(bool system_dark) const {
+    return system_dark ? widgets::Look::Dark : widgets::Look::Light;
+}
+
+Loop::Loop(Program& program, Surface& surface, const text::Fonts& fonts, Options options)
+    : program_(program), surface_(surface), fonts_(fonts), options_(options) {}
+
+void Loop::start() {
+    if (!options_.quit_after_ms) return;
+    deadline_ = surface_.now_ms() + *options_.quit_after_ms;
+    surface_.wake_after(*options_.quit_after_ms);
+}
+
+void Loop::event(const tp::Event& e) {
+    // A new scale lays everything out anew: a press before the next frame
+    // must not land on where the old one drew.
+    if (frame_scale_ != 0 && surface_.scale() != frame_scale_) {
+        interaction_.forget_frame();
+        frame_scale_ = surface_.scale();
+    }
+    if (std::holds_alternative<ev::Paint>(e)) {
+        paint();
+        return;
+    }
+    program_.event(surface_, e);
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            ui::Interaction& ia = interaction_;
+            if constexpr (std::is_same_v<T, ev::MouseMove>) {
+                ia.pointer = ui::Point{static_cast<float>(v.x), static_cast<float>(v.y)};
+            } else if constexpr (std::is_same_v<T, ev::MouseLeave>) {
+                ia.pointer.reset();
+            } else if constexpr (std::is_same_v<T, ev::MouseButton>) {
+                const auto x = static_cast<float>(v.x), y = static_cast<float>(v.y);
+                if (v.down) {
+                    ia.on_press(x, y);
+                    if (ia.pressed == titlebar_id) surface_.begin_drag();
+                } else {
+                    ia.on_release(x, y, surface_.now_ms());
+                }
+            } else if constexpr (std::is_same_v<T, ev::Wheel>) {
+                ia.wheel_dx += static_cast<float>(v.dx);
+                ia.wheel_dy += static_cast<float>(v.dy);
+            } else if constexpr (std::is_same_v<T, ev::Key>) {
+                key(v);
+                if (queued_ >= max_keys_per_frame) {
+                    paint();
+                    redraw();  // the window still shows the frame before
+                    return;
+                }
+            } else if constexpr (std::is_same_v<T, ev::Modifiers>) {
+                ia.mods = v.mods;
+                return;
+            } else if constexpr (std::is_same_v<T, ev::ImePreedit>) {
+                ia.preedit = v.text;
+            } else if constexpr (std::is_same_v<T, ev::ContextMenu>) {
+                ia.on_context_menu(v.keyboard
+                                       ? std::nullopt
+                                       : std::optional(ui::Point{static_cast<float>(v.x), static_cast<float>(v.y)}));
+            } else if constexpr (std::is_same_v<T, ev::AccessibilityPress>) {
+                ia.clicked = ui::Id{v.id};
+            } else if constexpr (std::is_same_v<T, ev::ThemeChanged>) {
+                system_dark_ = v.dark;
+                ia.reduced_motion = surface_.prefers_reduced_motion();
+            } else if constexpr (std::is_same_v<T, ev::CloseRequested>) {
+                if (program_.close_requested(surface_)) {
+                    surface_.close();
+                    return;
+                }
+            } else if constexpr (std::is_same_v<T, ev::Activate>) {
+                return;  // the program's, and nothing on screen changes
+            } else if constexpr (std::is_same_v<T, ev::Wake>) {
+                wake();
+                return;
+            }
+            redraw();
+        },
+        e);
+}
+
+void Loop::key(const ev::Key& k) {
+    ui::Interaction& ia = interaction_;
+    ia.mods = k.mods;
+    const bool paste = k.key == 'v' && k.mods.ctrl;
+    if (paste) ia.clipboard = surface_.clipboard_text();
+    const bool named =
+        k.key >= key::Enter && k.key <= key::AltTap && (options_.queue_f10 || k.key != key::function_key(10));
+    const bool shortcut = k.key < key::Enter && (k.mods.ctrl || k.mods.alt || k.mods.logo);
+    // A queued press drops the text it carries: the frame acts on the key.
+    if (paste || named || shortcut) {
+        ia.on_key(k.key, k.mods);
+        ++queued_;
+    } else if (k.text) {
+        ia.text += *k.text;
+        ++queued_;
+    }
+}
+
+void Loop::wake() {
+    repaint_at_.reset();
+    if (deadline_ && surface_.now_ms() >= *deadline_) {
+        deadline_.reset();
+        program_.finish(surface_);
+        surface_.close();
+        return;
+    }
+    redraw();
+}
+
+void Loop::paint() {
+    queued_ = 0;
+    const auto [width, height] = surface_.size_px();
+    // Iconic or empty: nothing drawn; the window keeps its last frame.
+    if (surface_.is_minimized() || width == 0 || height == 0) return;
+    if (frames_ == 0) {
+        system_dark_ = surface_.is_dark();
+        interaction_.reduced_motion = surface_.prefers_reduced_motion();
+    }
+    if (!canvas_ || canvas_->width() != width || canvas_->height() != height) {
+        std::optional<Pixmap> made = Pixmap::create(width, height);
+        if (!made) return;
+        canvas_.emplace(std::move(*made));
+        masks_.clear();
+    }
+    frame_scale_ = surface_.scale();
+    interaction_.now = surface_.now_ms();
+    program_.begin(interaction_);
+    const widgets::Look look = program_.look(system_dark_);
+    widgets::Ui ui{{{}, *canvas_, fonts_, icons_, masks_, static_cast<float>(frame_scale_)},
+                   interaction_,
+                   widgets::THEMES[static_cast<std::size_t>(look)],
+                   look};
+    Requests requests;
+    Frame frame{ui, requests, frames_, system_dark_, maximized_};
+    program_.frame(frame);
+    missing_glyphs_ += ui.painter.missing_glyphs;
+    interaction_.end();
+    ++frames_;
+    surface_.present(*canvas_);
+    hand_over_accessibility();
+    program_.presented(surface_, frames_);
+    carry_out(requests);
+    last_ = std::move(requests);
+}
+
+void Loop::hand_over_accessibility() {
+    const std::vector<ui::AccessNode> nodes = program_.access_nodes(interaction_);
+    bool changed = nodes.size() != access_.size();
+    std::vector<tp::AccessNode> out;
+    out.reserve(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        out.push_back(platform_node(nodes[i]));
+        changed = changed || !same(out.back(), access_[i]);
+    }
+    // Unchanged trees are not sent: accessibility clients see no churn.
+    if (!changed) return;
+    access_ = std::move(out);
+    surface_.update_accessibility(access_);
+}
+
+void Loop::carry_out(const Requests& r) {
+    if (r.title && r.title != title_) {
+        title_ = r.title;
+        surface_.set_title(*title_);
+    }
+    if (const Cursor shape = r.cursor.value_or(interaction_.cursor()); shape != cursor_) {
+        cursor_ = shape;
+        surface_.set_cursor(shape);
+    }
+    if (r.max_button != max_button_) {
+        max_button_ = r.max_button;
+        surface_.set_max_button(max_button_);
+    }
+    if (r.ime_area && r.ime_area != ime_area_) {
+        ime_area_ = r.ime_area;
+        surface_.set_ime_area(*ime_area_);
+    }
+    if (r.toggle_maximize) surface_.toggle_maximize();
+    if (r.minimize) surface_.minimize();
+    if (r.clipboard) surface_.set_clipboard_text(*r.clipboard);
+    bool again = r.redraw;
+    if (r.read_clipboard) {
+        interaction_.clipboard = surface_.clipboard_text();
+        again = again || interaction_.clipboard.has_value();
+    }
+    if (r.quit) {
+        surface_.close();
+        return;
+    }
+    if (const bool maximized = surface_.is_maximized(); maximized != maximized_) {
+        maximized_ = maximized;
+        again = true;  // the caption shows the other button
+    }
+    if (again) redraw();
+    if (r.redraw_after) {
+        // A wake already due sooner serves this one too.
+        const std::uint64_t due = surface_.now_ms() + *r.redraw_after;
+        if (!repaint_at_ || *repaint_at_ > due) {
+            repaint_at_ = due;
+            surface_.wake_after(*r.redraw_after);
+        }
+    }
+}
+
+}  // namespace tavrinel_ui::host

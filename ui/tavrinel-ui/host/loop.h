@@ -1,0 +1,145 @@
+#pragma once
+// The loop from window events to frames that every window program runs: each
+// event goes into the window's `Interaction`, a frame is drawn only when
+// input, a wake, a timer or an animation asks for one, the program's frame
+// function draws it over a `Ui`, and what the frame asked of the window is
+// carried out when it changed. The same loop runs headless (headless.h) and
+// in a real window (window.h); only its `Surface` differs.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tavrinel-platform/event.h"
+#include "tavrinel-ui/host/surface.h"
+#include "tavrinel-ui/paint/icons.h"
+#include "tavrinel-ui/paint/painter.h"
+#include "tavrinel-ui/text/fonts.h"
+#include "tavrinel-ui/ui.h"
+#include "tavrinel-ui/widgets.h"
+
+namespace tavrinel_ui::host {
+
+// What a frame asks of its window. The loop sends the title, the cursor,
+// the maximise button and the input method's area only when they differ
+// from what it last sent.
+struct Requests {
+    std::optional<std::string> title;
+    // Absent: the shape of the region under the pointer.
+    std::optional<Cursor> cursor;
+    // Where the frame drew its maximise button; absent clears it.
+    std::optional<Rect> max_button;
+    std::optional<Rect> ime_area;
+    std::optional<std::string> clipboard;
+    bool read_clipboard = false;  // into the next frame's paste text
+    bool toggle_maximize = false;
+    bool minimize = false;
+    bool redraw = false;
+    // Another frame after this many milliseconds (an animation's next step).
+    std::optional<std::uint64_t> redraw_after;
+    bool quit = false;
+};
+
+struct Frame {
+    widgets::Ui& ui;
+    Requests& requests;
+    std::uint64_t number = 0;  // frames presented before this one
+    bool system_dark = false;  // the desktop's preference as last reported
+    bool maximized = false;    // the window's state after the previous frame
+};
+
+// The program's side of the loop. Only `frame` is required.
+class Program {
+  public:
+    virtual ~Program() = default;
+
+    // The theme of the next frame, given the desktop's preference.
+    virtual widgets::Look look(bool system_dark) const;
+    virtual void frame(Frame& frame) = 0;
+    // Every event but Paint, before the loop takes it into the interaction:
+    // where a program handles dropped files, menu commands, activation and
+    // wakes (its broker, its timed run), and prints its diagnostics.
+    virtual void event(Surface& surface, const tavrinel_platform::Event& event) {}
+    // A close request: true closes the window now; false leaves it to a
+    // later frame's `quit` (after asking about unsaved work).
+    virtual bool close_requested(Surface& surface) { return true; }
+    // After a frame is presented and its accessibility handed over, before
+    // the loop carries out the frame's requests.
+    virtual void presented(Surface& surface, std::uint64_t frames) {}
+    // The deadline of a timed run passed: last words before the window closes.
+    virtual void finish(Surface& surface) {}
+    // How a frame begins: a program that keeps keys from the toolkit's
+    // traversal takes them out around `begin`.
+    virtual void begin(ui::Interaction& interaction) { interaction.begin(); }
+    virtual std::vector<ui::AccessNode> access_nodes(const ui::Interaction& interaction) const {
+        return interaction.access_nodes();
+    }
+};
+
+struct Options {
+    // A timed run: at the first wake after this many milliseconds the
+    // program's `finish` runs and the window closes.
+    std::optional<std::uint64_t> quit_after_ms;
+    // F10 as a key press of the frame; the spreadsheet leaves it to typing.
+    bool queue_f10 = true;
+};
+
+// The widget a press on which moves the window (the programs' title bar).
+inline constexpr ui::Id titlebar_id = ui::Id::of("titlebar");
+
+// Key presses and typed texts a frame takes at most: more queued between
+// two frames draw a frame at once, so each frame's time stays bounded
+// however many events one burst brings.
+inline constexpr unsigned max_keys_per_frame = 64;
+
+class Loop {
+  public:
+    Loop(Program& program, Surface& surface, const text::Fonts& fonts, Options options = {});
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
+    // Arms a timed run's deadline; before the first event.
+    void start();
+    void event(const tavrinel_platform::Event& event);
+
+    ui::Interaction& interaction() { return interaction_; }
+    std::uint64_t frames() const { return frames_; }
+    // The last frame drawn; none before the first.
+    const Pixmap* canvas() const { return canvas_ ? &*canvas_ : nullptr; }
+    const Requests& last_requests() const { return last_; }
+    // Glyphs drawn as the missing-glyph box in all frames so far.
+    std::uint64_t missing_glyphs() const { return missing_glyphs_; }
+
+  private:
+    void paint();
+    void key(const tavrinel_platform::event::Key& key);
+    void wake();
+    void hand_over_accessibility();
+    void carry_out(const Requests& requests);
+    void redraw() { surface_.request_redraw(); }
+
+    Program& program_;
+    Surface& surface_;
+    const text::Fonts& fonts_;
+    Options options_;
+    ui::Interaction interaction_;
+    paint::Icons icons_;
+    paint::MaskCache masks_;
+    std::optional<Pixmap> canvas_;
+    double frame_scale_ = 0;  // the scale of the last frame; 0 before the first
+    std::uint64_t frames_ = 0;
+    std::uint64_t missing_glyphs_ = 0;
+    unsigned queued_ = 0;  // keys and texts since the last frame
+    bool system_dark_ = false;
+    bool maximized_ = false;
+    std::optional<std::uint64_t> deadline_;
+    std::optional<std::uint64_t> repaint_at_;  // a wake already due then
+    std::optional<std::string> title_;
+    Cursor cursor_ = Cursor::Arrow;
+    std::optional<Rect> max_button_;
+    std::optional<Rect> ime_area_;
+    std::vector<tavrinel_platform::AccessNode> access_;
+    Requests last_;
+};
+
+}  // namespace tavrinel_ui::host
