@@ -75,7 +75,7 @@ TEST(WriteComments, TheParagraphIdGoesOnTheLastParagraph) {
         {"no blocks", {}, "<w:p w14:paraId=\"10000000\"/>"},
         {"two paragraphs",
          {para({text("one")}), para({text("two")})},
-         "<w:p><w:r><w:t xml:space=\"preserve\">one</w:t></w:r></w:p><w:p w14:paraId=\"10000000\"><w:r>"},
+         "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p w14:paraId=\"10000000\"><w:r>"},
     };
     for (const auto& c : cases) {
         Document d;
