@@ -9,6 +9,7 @@
 // why; every row there must be met, so the list holds nothing else.
 #include "codec-ooxml/docx/docx.h"
 #include "codec-ooxml/docx_write/package.h"
+#include "docx/view.h"
 #include "libreoffice.h"
 #include "references.h"
 #include "testing/reference.h"
@@ -50,21 +51,6 @@ std::vector<fs::path> corpus_files() {
 // ---------------------------------------------------------------------------
 // Our reading, as lines.
 
-std::string q(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::string len(Length l) {
     return std::to_string(l.emu);
 }
@@ -78,7 +64,7 @@ struct Facts {
         const auto& n = p.props.numbering;
         lines.push_back(pad + "p style=" + (p.style ? *p.style : "-") +
                         " num=" + (n ? std::to_string(n->num_id) + ":" + std::to_string(n->level) : "-") +
-                        " text=" + q(p.text()));
+                        " text=" + docx_view::q(p.text()));
         for (const Inline& i : p.inlines) {
             if (i.as<Inline::Picture>()) ++pictures;
             if (i.as<Inline::Foreign>()) ++kept;
@@ -153,7 +139,7 @@ std::vector<std::string> our_view(const Document& d) {
     for (const auto& [id, abstract] : d.numbering.abstracts)
         for (const auto& [key, l] : abstract.levels)
             f.lines.push_back("abstract " + std::to_string(id) + " level " + std::to_string(key) +
-                              " fmt=" + std::to_string(static_cast<int>(l.format)) + " text=" + q(l.text) +
+                              " fmt=" + std::to_string(static_cast<int>(l.format)) + " text=" + docx_view::q(l.text) +
                               " start=" + std::to_string(l.start));
     f.lines.push_back("count footnotes=" + std::to_string(d.footnotes.size()) +
                       " endnotes=" + std::to_string(d.endnotes.size()) +
