@@ -113,6 +113,8 @@ TEST(WritePackage, SectionPropertiesAfterAParagraphAfterATableAndAtTheEnd) {
         "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
         "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
         "<w:cols w:num=\"1\" w:space=\"720\"/>";
+    // Changed: texts are marked xml:space="preserve" only when they begin or
+    // end with white space.
     EXPECT_EQ(body,
               "<w:p><w:r><w:t>a</w:t></w:r></w:p>"
               "<w:p><w:pPr><w:sectPr><w:type w:val=\"nextPage\"/>" +

@@ -1,5 +1,7 @@
 // The paragraph and run writer: inline items, ranges that cross, change and
-// comment numbers, and the alignment carrier bookmark.
+// comment numbers, and the alignment carrier bookmark. Changed throughout:
+// a text is marked xml:space="preserve" only where it begins or ends with
+// white space (it was marked always).
 #include "codec-ooxml/docx/ruby.h"
 #include "codec-ooxml/docx_write/xml_text.h"
 #include "writer_fixture.h"
