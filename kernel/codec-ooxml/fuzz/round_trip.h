@@ -3,12 +3,15 @@
 // no text are left out: the writer adds one where a section's properties need
 // a paragraph to sit in. Headers and footers count as the set of the texts
 // they hold: a section without one takes its predecessor's on reading, so a
-// slot an unresolvable reference left empty comes back filled.
+// slot an unresolvable reference left empty comes back filled. Notes and
+// comments count in the order of their texts: keys that are no plain
+// number are saved under new numbers.
 #pragma once
 
 #include "codec-ooxml/docx/docx.h"
 #include "codec-ooxml/docx_write/package.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -49,9 +52,14 @@ inline std::vector<std::string> story_texts(const tavrinel_text_model::Document&
         set(s.footers);
     }
     for (const auto& texts : headers_footers) out.insert(out.end(), texts.begin(), texts.end());
-    for (const auto& [id, blocks] : d.footnotes) block_texts(blocks, out);
-    for (const auto& [id, blocks] : d.endnotes) block_texts(blocks, out);
-    for (const auto& [id, comment] : d.comments) block_texts(comment.blocks, out);
+    std::vector<std::vector<std::string>> footnotes, endnotes, comments;
+    for (const auto& [id, blocks] : d.footnotes) block_texts(blocks, footnotes.emplace_back());
+    for (const auto& [id, blocks] : d.endnotes) block_texts(blocks, endnotes.emplace_back());
+    for (const auto& [id, comment] : d.comments) block_texts(comment.blocks, comments.emplace_back());
+    for (auto* stories : {&footnotes, &endnotes, &comments}) {
+        std::ranges::sort(*stories);
+        for (const auto& texts : *stories) out.insert(out.end(), texts.begin(), texts.end());
+    }
     return out;
 }
 
