@@ -1,5 +1,5 @@
-// Every file of the corpus (tests/data/corpus, made by its scripts, and the
-// DOCX fixtures the other reader tests keep) is read, saved and read again.
+// Every file of the corpus (data/ beside this file, made by its scripts, and
+// the DOCX fixtures the other reader tests keep) is read, saved and read again.
 // What the save must keep is compared before and after by four readers: ours
 // (paragraph texts, styles and numbering in every story, table cells,
 // sections, styles, list definitions, note, comment and picture counts),
@@ -41,7 +41,7 @@ constexpr std::string_view OTHER_FIXTURES[] = {
 
 std::vector<fs::path> corpus_files() {
     std::vector<fs::path> files;
-    for (const auto& f : fs::directory_iterator(fs::path(TAVRINEL_TEST_DATA) / "corpus"))
+    for (const auto& f : fs::directory_iterator(fs::path(CORPUS_DATA)))
         if (f.path().extension() == ".docx") files.push_back(f.path());
     std::ranges::sort(files);
     for (const std::string_view other : OTHER_FIXTURES) files.push_back(fs::path(TAVRINEL_TEST_DATA) / other);
@@ -449,7 +449,7 @@ TEST(Corpus, PythonDocxSeesTheSameBeforeAndAfter) {
                                "python3-docx and python3-lxml");
     const Corpus& c = corpus();
     const fs::path report = c.dir / "python-docx.txt";
-    std::string command = "/usr/bin/python3 " + quote(std::string(TAVRINEL_TEST_DATA) + "/corpus/corpus_view.py");
+    std::string command = "/usr/bin/python3 " + quote(std::string(CORPUS_DATA) + "/corpus_view.py");
     for (const fs::path& f : c.all) command += " " + quote(f.string());
     ASSERT_TRUE(offcrypto_test::run(command + " > " + quote(report.string())));
     const auto views = by_file(file_text(report));
