@@ -30,6 +30,10 @@ struct Mover {
 
 }  // namespace
 
+std::int64_t div_round(std::int64_t a, std::int64_t b) {
+    return (a + (a < 0 ? -(b / 2) : b / 2)) / b;
+}
+
 void translate(PageItem& item, Length dx, Length dy) {
     std::visit(Mover{dx, dy}, item);
 }

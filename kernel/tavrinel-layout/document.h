@@ -163,6 +163,9 @@ inline PageItem clone(const PageItem& item) {
 // Moves exactly the fields that place the item; glyph offsets are relative and stay.
 void translate(PageItem& item, Length dx, Length dy);
 
+// a ÷ b rounded to the nearest, halves away from zero; b > 0.
+std::int64_t div_round(std::int64_t a, std::int64_t b);
+
 // Cuts away the part of a picture above `top`, for a box carried onto a new
 // page or column; false when nothing of it remains below (drop the item).
 bool clip_inline_image(PageItem& item, Length top);

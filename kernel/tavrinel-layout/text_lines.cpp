@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "tavrinel-layout/boxes/flat_blocks.h"
-
 namespace tavrinel_layout::text_lines {
 
 namespace {

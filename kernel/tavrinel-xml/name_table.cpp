@@ -1,6 +1,6 @@
 #include "tavrinel-xml/name_table.h"
 
-#include "tavrinel-xml/scan.h"
+#include "tavrinel-xml/detail/scan.h"
 
 #include <bit>
 #include <utility>

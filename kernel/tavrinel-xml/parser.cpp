@@ -1,7 +1,7 @@
 #include "tavrinel-xml/parser.h"
 
+#include "tavrinel-xml/detail/scan.h"
 #include "tavrinel-xml/name_table.h"
-#include "tavrinel-xml/scan.h"
 
 #include <array>
 #include <cstring>

@@ -7,12 +7,12 @@
 #pragma once
 
 #include "tavrinel-xml/element.h"
-#include "tavrinel-xml/scan.h"
 
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tavrinel_xml {
@@ -41,6 +41,28 @@ std::expected<void, XmlError> check_complete(std::string_view bytes, std::size_t
 // parse (complete false) or parse_complete (true).
 ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete,
                         std::size_t max_value = MAX_VALUE_BYTES);
+
+// The decoding and checks the parser applies, for callers that read or write
+// a text another way.
+
+// The encoding check of complete mode: UTF-16 with a byte-order mark must have
+// an even length and paired surrogates, anything else must be valid UTF-8.
+bool valid_encoding(std::string_view bytes);
+// Bytes to UTF-8 text: a UTF-8 byte-order mark is dropped, UTF-16 with a
+// byte-order mark is converted (a final odd byte ignored), anything else is
+// read as UTF-8; ill-formed input becomes U+FFFD. The encoding named in an
+// XML declaration is not consulted, and line ends stay as stored.
+std::string decode_characters(std::string_view bytes);
+// Every character of a decoded text is TAB, LF, CR, U+0020..U+D7FF,
+// U+E000..U+FFFD or at least U+10000.
+bool valid_xml_chars(std::string_view text);
+
+namespace chars {
+// A namespace prefix: name characters without ":", starting with a letter or
+// "_". Names have no first-character rule here, but other readers refuse
+// "1x:a" or ":x:a", so a prefix is held to theirs.
+bool valid_prefix(std::string_view prefix);
+}  // namespace chars
 
 // Bounds the work and memory of any input.
 inline constexpr std::uint64_t MAX_START_TAGS = 4'000'000;

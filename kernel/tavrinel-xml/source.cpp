@@ -1,9 +1,9 @@
 #include "tavrinel-xml/source.h"
 
 #include "tavrinel-base/try.h"
+#include "tavrinel-xml/detail/scan.h"
 #include "tavrinel-xml/name_table.h"
 #include "tavrinel-xml/parser.h"
-#include "tavrinel-xml/scan.h"
 
 #include <algorithm>
 #include <limits>

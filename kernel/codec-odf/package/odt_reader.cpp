@@ -12,7 +12,6 @@
 #include "tavrinel-base/try.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/parser.h"
-#include "tavrinel-xml/scan.h"
 
 namespace codec_odf::read {
 

@@ -43,16 +43,4 @@ std::optional<std::string_view> metadata_prefix(std::string_view) {
     return std::nullopt;
 }
 
-std::optional<StyleKey> MissingParents::next() {
-    for (; at_ != styles_.end(); ++at_) {
-        auto parent = at_->second.attr("style:parent-style-name");
-        if (!parent) continue;
-        StyleKey key{at_->first.first, std::string(*parent)};
-        if (known_(key)) continue;
-        ++at_;
-        return key;
-    }
-    return std::nullopt;
-}
-
 }  // namespace codec_odf::package

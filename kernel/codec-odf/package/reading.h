@@ -44,19 +44,7 @@ bool public_id(std::string_view text);
 // The metadata part is read by local names: no URI has a prefix.
 std::optional<std::string_view> metadata_prefix(std::string_view uri);
 
-// The styles whose parent is defined nowhere, as (family, parent name), in
-// the registry's key order, one at a time.
-class MissingParents {
-  public:
-    using Known = std::function<bool(const StyleKey&)>;
-    MissingParents(const std::map<StyleKey, tavrinel_xml::Element, std::less<>>& styles, Known known)
-        : styles_(styles), at_(styles.begin()), known_(std::move(known)) {}
-    std::optional<StyleKey> next();
-
-  private:
-    const std::map<StyleKey, tavrinel_xml::Element, std::less<>>& styles_;
-    std::map<StyleKey, tavrinel_xml::Element, std::less<>>::const_iterator at_;
-    Known known_;
-};
+// The style registry's walk, still offered where the package reader offered it.
+using read::styles::MissingParents;
 
 }  // namespace codec_odf::package

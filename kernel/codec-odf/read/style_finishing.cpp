@@ -2,7 +2,6 @@
 // once both parts are loaded and before the body is read.
 #include <set>
 
-#include "codec-odf/package/reading.h"
 #include "codec-odf/read/reader.h"
 #include "tavrinel-base/try.h"
 
@@ -17,7 +16,7 @@ std::expected<void, OdtError> Reader::finish_styles() {
     std::set<styles::StyleKey> missing;
     for (auto* map :
          {&styles.common, &styles.automatic[styles::CONTENT_PART], &styles.automatic[styles::STYLES_PART]}) {
-        package::MissingParents walk(*map, known);
+        styles::MissingParents walk(*map, known);
         while (auto pair = walk.next()) missing.insert(std::move(*pair));
     }
     for (const auto& [family, parent] : missing) {

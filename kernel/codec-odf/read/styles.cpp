@@ -140,4 +140,16 @@ std::expected<void, OdtError> Styles::visit(Scope scope, std::string_view name, 
     return {};
 }
 
+std::optional<StyleKey> MissingParents::next() {
+    for (; at_ != styles_.end(); ++at_) {
+        auto parent = at_->second.attr("style:parent-style-name");
+        if (!parent) continue;
+        StyleKey key{at_->first.first, std::string(*parent)};
+        if (known_(key)) continue;
+        ++at_;
+        return key;
+    }
+    return std::nullopt;
+}
+
 }  // namespace codec_odf::read::styles

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -98,6 +99,21 @@ struct Styles {
     };
     std::expected<void, OdtError> visit(Scope scope, std::string_view name, std::optional<std::string_view> filter,
                                         Walk& walk) const;
+};
+
+// The styles whose parent is defined nowhere, as (family, parent name), in
+// the registry's key order, one at a time.
+class MissingParents {
+  public:
+    using Known = std::function<bool(const StyleKey&)>;
+    MissingParents(const std::map<StyleKey, tavrinel_xml::Element, std::less<>>& styles, Known known)
+        : styles_(styles), at_(styles.begin()), known_(std::move(known)) {}
+    std::optional<StyleKey> next();
+
+  private:
+    const std::map<StyleKey, tavrinel_xml::Element, std::less<>>& styles_;
+    std::map<StyleKey, tavrinel_xml::Element, std::less<>>::const_iterator at_;
+    Known known_;
 };
 
 }  // namespace codec_odf::read::styles

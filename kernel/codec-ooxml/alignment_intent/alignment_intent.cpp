@@ -6,7 +6,6 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-xml/name_table.h"
 #include "tavrinel-xml/parser.h"
-#include "tavrinel-xml/scan.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include "codec-ooxml/docx_write/xml_text.h"
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-xml/scan.h"
+#include "tavrinel-xml/parser.h"
 
 #include <algorithm>
 #include <limits>

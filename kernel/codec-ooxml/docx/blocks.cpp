@@ -1,10 +1,10 @@
 #include "codec-ooxml/docx/blocks.h"
 
 #include "codec-ooxml/docx/inlines.h"
-#include "codec-ooxml/docx/numbers.h"
 #include "codec-ooxml/docx/para_props.h"
 #include "codec-ooxml/docx/sections.h"
 #include "codec-ooxml/docx/table.h"
+#include "codec-ooxml/xml/numbers.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include "codec-ooxml/docx/blocks.h"
 #include "codec-ooxml/docx/foreign.h"
-#include "codec-ooxml/docx/numbers.h"
+#include "codec-ooxml/xml/numbers.h"
 #include "tavrinel-base/ascii.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "codec-ooxml/docx/run_props.h"
 
-#include "codec-ooxml/docx/numbers.h"
+#include "codec-ooxml/xml/numbers.h"
 #include "tavrinel-text-model/symbols.h"
 #include "tavrinel-unicode/utf.h"
 

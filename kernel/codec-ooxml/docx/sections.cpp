@@ -1,8 +1,8 @@
 #include "codec-ooxml/docx/sections.h"
 
 #include "codec-ooxml/docx/numbering.h"
-#include "codec-ooxml/docx/numbers.h"
 #include "codec-ooxml/docx/para_props.h"
+#include "codec-ooxml/xml/numbers.h"
 
 #include <algorithm>
 

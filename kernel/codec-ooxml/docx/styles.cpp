@@ -1,8 +1,8 @@
 #include "codec-ooxml/docx/styles.h"
 
-#include "codec-ooxml/docx/numbers.h"
 #include "codec-ooxml/docx/para_props.h"
 #include "codec-ooxml/docx/table.h"
+#include "codec-ooxml/xml/numbers.h"
 
 namespace codec_ooxml::docx {
 

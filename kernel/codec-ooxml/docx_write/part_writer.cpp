@@ -1,8 +1,8 @@
 #include "codec-ooxml/docx_write/part_writer.h"
 
-#include "codec-ooxml/docx/numbers.h"
 #include "codec-ooxml/docx_write/properties.h"
 #include "codec-ooxml/docx_write/xml_text.h"
+#include "codec-ooxml/xml/numbers.h"
 
 #include <charconv>
 #include <limits>

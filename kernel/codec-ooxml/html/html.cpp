@@ -1,7 +1,7 @@
 #include "codec-ooxml/html/html.h"
 
-#include "codec-ooxml/docx/numbers.h"
 #include "codec-ooxml/html/builder.h"
+#include "codec-ooxml/xml/numbers.h"
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-unicode/utf.h"
 

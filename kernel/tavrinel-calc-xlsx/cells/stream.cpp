@@ -8,8 +8,8 @@
 
 #include "tavrinel-calc-xlsx/numbering.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
+#include "tavrinel-xml/detail/scan.h"
 #include "tavrinel-xml/parser.h"
-#include "tavrinel-xml/scan.h"
 
 namespace tavrinel_calc_xlsx::cells {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "tavrinel-layout/boxes/box_finishing.h"
-#include "tavrinel-layout/boxes/flat_blocks.h"
 #include "tavrinel-layout/boxes/math_fallback_text.h"
 #include "tavrinel-layout/boxes/piece_lines.h"
+#include "tavrinel-layout/context/flat_blocks.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-layout/boxes/para_box.h"
 #include "tavrinel-layout/context/layout_context.h"
+#include "tavrinel-layout/para_box.h"
 
 namespace tavrinel_layout::document {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "tavrinel-layout/boxes/flat_blocks.h"
+#include "tavrinel-layout/context/flat_blocks.h"
 
 namespace tavrinel_layout::document {
 

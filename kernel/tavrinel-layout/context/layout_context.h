@@ -9,11 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tavrinel-layout/boxes/para_box.h"
 #include "tavrinel-layout/context/cell.h"
 #include "tavrinel-layout/context/toc_style_context.h"
 #include "tavrinel-layout/font.h"
 #include "tavrinel-layout/layout_cache.h"
+#include "tavrinel-layout/para_box.h"
 #include "tavrinel-text-model/document.h"
 #include "tavrinel-text-model/numbering.h"
 #include "tavrinel-text-model/styles.h"

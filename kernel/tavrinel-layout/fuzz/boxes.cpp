@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "random_blocks.h"
-#include "tavrinel-layout/boxes/flat_blocks.h"
 #include "tavrinel-layout/boxes/para_boxes.h"
+#include "tavrinel-layout/context/flat_blocks.h"
+#include "tavrinel-layout/pages/chrome.h"
 #include "tavrinel-layout/tables/table_layout.h"
 
 namespace {

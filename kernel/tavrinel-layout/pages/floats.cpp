@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "tavrinel-layout/boxes/flat_blocks.h"
 #include "tavrinel-layout/boxes/piece_lines.h"
+#include "tavrinel-layout/tables/table_layout.h"
 
 namespace tavrinel_layout::document {
 

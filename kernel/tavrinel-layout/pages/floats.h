@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "tavrinel-layout/boxes/para_box.h"
 #include "tavrinel-layout/context/layout_context.h"
 #include "tavrinel-layout/pages/flow.h"
+#include "tavrinel-layout/para_box.h"
 #include "tavrinel-text-model/sections.h"
 
 namespace tavrinel_layout::document {

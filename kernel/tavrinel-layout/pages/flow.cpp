@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "tavrinel-layout/boxes/flat_blocks.h"
 #include "tavrinel-layout/context/cell.h"
 
 namespace tavrinel_layout::document {

@@ -5,8 +5,9 @@
 #include <iterator>
 #include <optional>
 
-#include "tavrinel-layout/boxes/flat_blocks.h"
+#include "tavrinel-layout/context/flat_blocks.h"
 #include "tavrinel-layout/context/toc_style_context.h"
+#include "tavrinel-layout/pages/chrome.h"
 #include "tavrinel-layout/pages/placement.h"
 
 namespace tavrinel_layout::document {

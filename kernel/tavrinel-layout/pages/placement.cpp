@@ -5,11 +5,10 @@
 #include <map>
 #include <span>
 
-#include "tavrinel-layout/boxes/flat_blocks.h"
 #include "tavrinel-layout/boxes/para_boxes.h"
 #include "tavrinel-layout/pages/checkpoint.h"
 #include "tavrinel-layout/pages/floats.h"
-#include "tavrinel-layout/tables/row_split.h"
+#include "tavrinel-layout/pages/row_split.h"
 #include "tavrinel-layout/tables/table_cache.h"
 
 namespace tavrinel_layout::document {

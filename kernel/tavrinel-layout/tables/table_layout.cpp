@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "tavrinel-layout/boxes/flat_blocks.h"
 #include "tavrinel-layout/boxes/para_boxes.h"
 
 namespace tavrinel_layout::document {

@@ -12,8 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "tavrinel-layout/boxes/para_box.h"
+#include "tavrinel-layout/context/flat_blocks.h"
 #include "tavrinel-layout/context/layout_context.h"
+#include "tavrinel-layout/para_box.h"
 
 namespace tavrinel_layout::document {
 
@@ -25,8 +26,6 @@ using tavrinel_text_model::styles::Border;
 inline constexpr std::size_t MAX_TABLE_DEPTH = 16;
 // 108 twips: the left and right cell margin nobody specified.
 inline constexpr std::int64_t DEFAULT_CELL_MARGIN = 68580;
-// Cell content is never laid out narrower than a point.
-inline constexpr std::int64_t MIN_CONTENT_WIDTH = 12700;
 
 struct CellBox;
 
@@ -76,6 +75,8 @@ std::vector<RowBox> table_rows(const Ctx& ctx, const Table& table, Length width,
 // A slice of a story is laid out in place: its paragraphs keep their identity on the page.
 CellBlocks layout_cell_blocks(const Ctx& ctx, std::span<const Block> blocks, Length width, std::size_t depth);
 std::vector<PageItem> row_items(const RowBox& row);
+// Each slice's items moved down by its y; notes and floats are left out.
+std::vector<PageItem> flat_items(const std::vector<CellSlice>& slices);
 void push_borders(const std::vector<CellBox>& cells, Length row_height, std::vector<PageItem>& out);
 
 }  // namespace tavrinel_layout::document

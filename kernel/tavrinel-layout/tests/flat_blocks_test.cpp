@@ -1,4 +1,5 @@
-#include "tavrinel-layout/boxes/flat_blocks.h"
+#include "tavrinel-layout/context/flat_blocks.h"
+#include "tavrinel-layout/pages/chrome.h"
 
 #include <gtest/gtest.h>
 

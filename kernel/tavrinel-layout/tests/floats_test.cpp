@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model_builder.h"
-#include "tavrinel-layout/boxes/flat_blocks.h"
+#include "tavrinel-layout/context/flat_blocks.h"
 
 namespace {
 

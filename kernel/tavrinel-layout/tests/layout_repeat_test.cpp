@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "model_builder.h"
-#include "tavrinel-layout/boxes/flat_blocks.h"
 #include "tavrinel-layout/boxes/para_boxes.h"
+#include "tavrinel-layout/pages/chrome.h"
 #include "tavrinel-layout/tables/table_layout.h"
 
 namespace {

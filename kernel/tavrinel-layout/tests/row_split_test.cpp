@@ -1,4 +1,4 @@
-#include "tavrinel-layout/tables/row_split.h"
+#include "tavrinel-layout/pages/row_split.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-xml/scan.h"
+#include "tavrinel-xml/parser.h"
 
 #include <algorithm>
 

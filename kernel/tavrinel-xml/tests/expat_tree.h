@@ -3,8 +3,8 @@
 // "xml:" attributes keep their written form, adjacent text is joined.
 #pragma once
 
+#include "tavrinel-xml/detail/scan.h"
 #include "tavrinel-xml/element.h"
-#include "tavrinel-xml/scan.h"
 
 #include <expat.h>
 

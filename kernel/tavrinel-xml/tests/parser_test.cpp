@@ -1,6 +1,6 @@
 #include "tavrinel-xml/parser.h"
 
-#include "tavrinel-xml/scan.h"
+#include "tavrinel-xml/detail/scan.h"
 
 #include "show.h"
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tavrinel-unicode/utf.h"
+
 namespace tx = tavrinel_xml;
 namespace src = tavrinel_xml::source;
 using src::Replacement;

@@ -1,10 +1,12 @@
 // Pieces shared by the parser and the source index: decoding the stored
 // bytes to UTF-8, character classes of names and whitespace, and references.
+// Private to the XML library: other libraries use its public headers.
 #pragma once
 
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/parser.h"
 
 #include <array>
 #include <cstddef>
@@ -30,9 +32,6 @@ inline std::uint64_t word_at(const char* p) {
 // XML declaration is not consulted. Line ends are normalised (CR LF and CR
 // become LF).
 std::string decode_source(std::string_view bytes);
-
-// The same decoding without line-end normalisation.
-std::string decode_characters(std::string_view bytes);
 
 // Decodes into `storage` only when the text differs from the input (byte-order
 // mark, UTF-16, ill-formed UTF-8, carriage returns); otherwise returns a view
@@ -65,15 +64,8 @@ class LineEnds {
     std::vector<std::size_t> dropped_;  // each CR followed by an LF, in order
 };
 
-// The encoding check of complete mode: UTF-16 with a byte-order mark must have
-// an even length and paired surrogates, anything else must be valid UTF-8.
-bool valid_encoding(std::string_view bytes);
-
-// Every character of a decoded text is TAB, LF, CR, U+0020..U+D7FF,
-// U+E000..U+FFFD or at least U+10000.
-bool valid_xml_chars(std::string_view text);
-// The same check without vector instructions: the reference the fast path is
-// tested against.
+// `valid_xml_chars` without vector instructions: the reference the fast path
+// is tested against.
 bool valid_xml_chars_portable(std::string_view text);
 
 namespace chars {
@@ -101,11 +93,6 @@ std::size_t name_end(std::string_view text, std::size_t pos);
 std::size_t skip_space(std::string_view text, std::size_t pos);
 std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin);
 bool all_space(std::string_view text);
-
-// A namespace prefix: name characters without ":", starting with a letter or
-// "_". Names have no first-character rule here, but other readers refuse
-// "1x:a" or ":x:a", so a prefix is held to theirs.
-bool valid_prefix(std::string_view prefix);
 
 }  // namespace chars
 

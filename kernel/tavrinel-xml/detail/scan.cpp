@@ -1,4 +1,4 @@
-#include "tavrinel-xml/scan.h"
+#include "tavrinel-xml/detail/scan.h"
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/element.h"
