@@ -30,8 +30,8 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
 }  // namespace
 
 void KeptNamespaces::note(std::string_view xml) {
-    // Declarations sit in the start tag, before its first ">" (values hold
-    // no ">": the writer escapes it).
+    // The kept XML declares its prefixes on its root, ahead of the
+    // attributes; a declaration cut short at a ">" is passed over.
     const std::string_view tag = xml.substr(0, xml.find('>'));
     constexpr std::string_view XMLNS = " xmlns:";
     for (size_t at = tag.find(XMLNS); at != std::string_view::npos; at = tag.find(XMLNS, at + 1)) {
