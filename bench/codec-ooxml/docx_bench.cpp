@@ -1,10 +1,15 @@
-// Opening a generated 500-page DOCX (about 5 MB of document.xml: styles with
-// based-on chains, numbering, 300 tables, mixed run formatting) into a
+// Opening a generated 1,000-page DOCX (about 10 MB of document.xml: styles
+// with based-on chains, numbering, 600 tables, mixed run formatting) into a
 // Document, ours against python-docx walking every paragraph, run and cell,
 // and LibreOffice converting it to ODT (one start for all its conversions,
 // the start-up and an empty document's conversion left out) when it is
 // installed. Medians of several runs, with
 // peak heap (ours) and peak resident size (the peers).
+//
+//   bench-docx --read FILE     prints the median of our reads of FILE only
+//   bench-docx --beside OTHER  also times OTHER --read on the same file, in
+//                              turns with ours: another build of this bench
+//                              (an earlier reader) in the same run
 #include "../common/peak_heap.h"
 #include "codec-ooxml/docx/docx.h"
 #include "peers.h"
@@ -22,7 +27,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,8 +37,8 @@ namespace {
 constexpr int ROUNDS = 7;
 constexpr int LIBREOFFICE_ROUNDS = 5;
 double ours_seconds = 1;
-constexpr int PAGES = 500;
-constexpr int TABLES = 300;
+constexpr int PAGES = 1000;
+constexpr int TABLES = 600;
 const std::string W =
     "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
@@ -138,10 +145,52 @@ std::vector<uint8_t> package(const std::string& document) {
     return std::move(zip).finish();
 }
 
+double read_median(const std::vector<uint8_t>& file, size_t& paragraphs) {
+    std::vector<double> times;
+    for (int i = 0; i < ROUNDS; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        auto doc = codec_ooxml::docx::read_docx(file);
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!doc) {
+            std::printf("read failed: %s\n", doc.error().display().c_str());
+            std::exit(1);
+        }
+        paragraphs = doc->paragraphs().size();
+    }
+    return docx_peers::median(times);
+}
+
+// Turns of ours and the other build's reads, so load that comes and goes
+// falls on both; the median of each side's turn medians.
+void beside(const std::string& other, const std::filesystem::path& path, const std::vector<uint8_t>& file) {
+    constexpr int TURNS = 3;
+    std::vector<double> ours, theirs;
+    size_t paragraphs = 0;
+    for (int t = 0; t < TURNS; ++t) {
+        ours.push_back(read_median(file, paragraphs));
+        double s = 0;
+        if (std::sscanf(docx_peers::output_of(other + " --read " + path.string()).c_str(), "read %lf", &s) != 1) {
+            std::printf("other build  did not run\n");
+            return;
+        }
+        theirs.push_back(s);
+    }
+    const double a = docx_peers::median(ours), b = docx_peers::median(theirs);
+    std::printf("this build    %8.1f ms  other build %8.1f ms  (this / other %.3f), load: %s", a * 1e3, b * 1e3, a / b,
+                docx_peers::output_of("cat /proc/loadavg").c_str());
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     namespace fs = std::filesystem;
+    if (argc == 3 && std::string_view(argv[1]) == "--read") {
+        std::ifstream in(argv[2], std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        size_t paragraphs = 0;
+        std::printf("read %.6f\n", read_median(bytes, paragraphs));
+        return 0;
+    }
     const std::string document = document_xml();
     const std::vector<uint8_t> file = package(document);
     const fs::path dir = fs::temp_directory_path() / "tavrinel-docx-bench";
@@ -151,21 +200,10 @@ int main() {
     std::printf("document.xml %.2f MB, package %.2f MB, load: %s", document.size() / 1e6, file.size() / 1e6,
                 docx_peers::output_of("cat /proc/loadavg").c_str());
 
-    std::vector<double> ours;
     size_t paragraphs = 0;
     peak_heap::peak = peak_heap::live.load();
     const size_t base = peak_heap::live.load();
-    for (int i = 0; i < ROUNDS; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        auto doc = codec_ooxml::docx::read_docx(file);
-        ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!doc) {
-            std::printf("read failed: %s\n", doc.error().display().c_str());
-            return 1;
-        }
-        paragraphs = doc->paragraphs().size();
-    }
-    const double ours_s = docx_peers::median(ours);
+    const double ours_s = read_median(file, paragraphs);
     ours_seconds = ours_s;
     std::printf("ours          %8.1f ms  peak heap %.1f MB  (%zu paragraphs)\n", ours_s * 1e3,
                 (peak_heap::peak.load() - base) / 1e6, paragraphs);
@@ -179,6 +217,8 @@ int main() {
                     py_s / ours_s);
     else
         std::printf("python-docx   not available\n");
+
+    if (argc == 3 && std::string_view(argv[1]) == "--beside") beside(argv[2], path, file);
 
     if (std::system("command -v soffice >/dev/null 2>&1") == 0)
         docx_peers::libreoffice(dir, path, package("<w:document " + W + "><w:body><w:p/></w:body></w:document>"),

@@ -332,6 +332,17 @@ void read_drawing(const tavrinel_xml::Element& drawing, const CharProps& props, 
     std::string alt;
     if (const auto* pr = container->child("wp:docPr")) alt = std::string(pr->attr("descr").value_or(""));
 
+    // A canvas or a group is kept whole: read as its first picture or shape,
+    // the rest of it would be lost.
+    const auto* graphic = container->child("a:graphic");
+    if (const auto* data = graphic ? graphic->child("a:graphicData") : nullptr)
+        if (data->child("wpc:wpc") || data->child("wpg:wgp")) {
+            const ForeignKind kind = container->find("c:chart")      ? ForeignKind::Chart
+                                     : container->find("dgm:relIds") ? ForeignKind::Diagram
+                                                                     : ForeignKind::Other;
+            return keep(drawing, kind, ctx, width, height, anchor, props, out);
+        }
+
     if (const auto* blip = find_outside_text(container->children, "a:blip"))
         if (const auto embed = blip->attr("r:embed")) {
             const auto target = image_target(ctx, *embed);
@@ -428,6 +439,14 @@ std::optional<Alignment> vml_align(std::string_view word) {
 }
 
 void read_vml(const tavrinel_xml::Element& pict, const CharProps& props, Ctx& ctx, std::vector<Inline>& out) {
+    // A group is kept whole, placed as the group is: its shapes are placed
+    // in the group's own coordinates, which no model here holds.
+    if (const auto* group = pict.find("v:group")) {
+        const std::string_view style = group->attr("style").value_or("");
+        const auto size = [&](std::string_view name) { return vml_length(vml_style(style, name)).value_or(0); };
+        return keep(pict, ForeignKind::Other, ctx, size("width"), size("height"),
+                    absolute(style) ? std::optional<Anchor>(vml_anchor(*group, style)) : std::nullopt, props, out);
+    }
     const tavrinel_xml::Element* shape = nullptr;
     for (const std::string_view name : {"v:shape", "v:rect", "v:roundrect", "v:oval"})
         if ((shape = pict.find(name))) break;
@@ -440,17 +459,16 @@ void read_vml(const tavrinel_xml::Element& pict, const CharProps& props, Ctx& ct
 
     if (const auto* data = shape->find("v:imagedata"))
         if (const auto id = data->attr("r:id")) {
-            const int64_t width = size("width").value_or(0), height = size("height").value_or(0);
-            // An absolutely placed picture is not modelled; kept, it survives a save.
-            if (style.find("position:absolute") != std::string_view::npos)
-                return keep(pict, ForeignKind::Other, ctx, width, height, placed(), props, out);
             const auto target = image_target(ctx, *id);
             if (!target) return;
             Inline::Picture pic;
             pic.media = *target;
-            pic.width = Length{width};
-            pic.height = Length{height};
+            pic.width = Length{size("width").value_or(0)};
+            pic.height = Length{size("height").value_or(0)};
             pic.props = props;
+            // Absolutely placed, as older files float their pictures: anchored
+            // the way a DrawingML anchor is.
+            pic.anchor = placed();
             out.emplace_back(std::move(pic));
             return;
         }

@@ -3,6 +3,7 @@
 #include "codec-ooxml/docx/blocks.h"
 #include "codec-ooxml/docx/drawing.h"
 #include "codec-ooxml/docx/foreign.h"
+#include "codec-ooxml/docx/ruby.h"
 #include "codec-ooxml/docx/run_props.h"
 #include "codec-ooxml/xml/numbers.h"
 #include "tavrinel-base/ascii.h"
@@ -177,11 +178,49 @@ void embedded_object(const tavrinel_xml::Element& e, const CharProps& props, Ctx
         out.emplace_back(Inline::Foreign{std::move(*f)});
 }
 
+// What the chosen branch of a run's mc:AlternateContent reads as. When that
+// is kept XML, or nothing, the whole element is kept instead: written back
+// bare, a canvas or a shape of a newer namespace makes readers that would
+// have taken the fallback refuse the file.
+void alternate_content(const tavrinel_xml::Element& e, const CharProps& props, Ctx& ctx, std::vector<Inline>& out) {
+    const auto* branch = alternate_branch(e);
+    if (!branch) return;
+    const size_t first = out.size();
+    if (const auto* d = branch->child("w:drawing"))
+        read_drawing(*d, props, ctx, out);
+    else if (const auto* v = branch->child("w:pict"))
+        read_vml(*v, props, ctx, out);
+    const Foreign* kept = nullptr;
+    for (size_t i = first; i < out.size() && !kept; ++i)
+        if (const auto* f = out[i].as<Inline::Foreign>()) kept = f->foreign.get();
+    if (out.size() > first && !kept) return;
+    const Foreign place = kept ? Foreign{kept->kind, {}, {}, kept->width, kept->height, kept->anchor, {}} : Foreign{};
+    out.resize(first);
+    if (auto f = foreign_of(e, place.kind, ctx, place.width, place.height, place.anchor, props))
+        out.emplace_back(Inline::Foreign{std::move(*f)});
+}
+
+// The base as ordinary runs between the kept guide and the end of the base.
+void read_ruby(const tavrinel_xml::Element& e, const CharProps& props, Ctx& ctx, std::vector<Inline>& out) {
+    tavrinel_xml::Element guide(e.name);
+    guide.attrs = e.attrs;
+    for (const auto& n : e.children)
+        if (const auto* c = n.element(); !c || c->name != "w:rubyBase") guide.children.push_back(n);
+    if (auto f = foreign_of(guide, ForeignKind::Other, ctx, Length{}, Length{}, std::nullopt, props))
+        out.emplace_back(Inline::Foreign{std::move(*f)});
+    if (const auto* base = e.child("w:rubyBase")) read_inlines(*base, ctx, out);
+    out.emplace_back(Inline::Foreign{ruby::end_mark()});
+}
+
 void run_child(const tavrinel_xml::Element& c, const CharProps& props, std::optional<std::string_view> symbol_font,
                Ctx& ctx, std::vector<Inline>& out) {
     const std::string_view name = c.name;
     if (name == "w:t" || name == "w:delText") {
-        const std::string text = c.text();
+        std::string text = c.text();
+        // Without xml:space="preserve" white space at either end is layout of
+        // the markup, not content: Word and LibreOffice drop it.
+        if (c.attr("xml:space") != "preserve")
+            if (const std::string_view kept = numbers::trim(text); kept.size() != text.size()) text = std::string(kept);
         if (!symbol_font) {
             push_text(out, text, props);
             return;
@@ -221,13 +260,10 @@ void run_child(const tavrinel_xml::Element& c, const CharProps& props, std::opti
         read_vml(c, props, ctx, out);
     } else if (name == "w:object") {
         embedded_object(c, props, ctx, out);
+    } else if (name == "w:ruby") {
+        read_ruby(c, props, ctx, out);
     } else if (name == "mc:AlternateContent") {
-        const auto* branch = alternate_branch(c);
-        if (!branch) return;
-        if (const auto* d = branch->child("w:drawing"))
-            read_drawing(*d, props, ctx, out);
-        else if (const auto* v = branch->child("w:pict"))
-            read_vml(*v, props, ctx, out);
+        alternate_content(c, props, ctx, out);
     }
 }
 

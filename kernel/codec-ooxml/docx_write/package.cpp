@@ -72,6 +72,7 @@ std::vector<HeaderFooterRef> headers_footers(Package& pkg, PackageState& state, 
             xml += "</";
             xml += root;
             xml += ">";
+            writer.declare_kept_namespaces(xml, DECLARATION.size());
             if (!writer.rels().empty())
                 pkg.parts.push_back({"word/_rels/" + std::string(kind) + number + ".xml.rels", writer.rels().xml()});
             pkg.overrides.emplace_back(name, wordml(kind));
@@ -109,6 +110,7 @@ std::string body(PackageState& state, const std::vector<std::vector<HeaderFooter
         }
     }
     xml += "</w:body></w:document>";
+    writer.declare_kept_namespaces(xml, DECLARATION.size());
     rels_out.append_all(writer.rels());
     return xml;
 }

@@ -1,5 +1,6 @@
 // The paragraph and run writer of PartWriter.
 #include "codec-ooxml/alignment_intent/alignment_intent.h"
+#include "codec-ooxml/docx/ruby.h"
 #include "codec-ooxml/docx_write/drawing.h"
 #include "codec-ooxml/docx_write/part_writer.h"
 #include "codec-ooxml/docx_write/properties.h"
@@ -234,6 +235,7 @@ void PartWriter::paragraph(std::string& out, const Paragraph& p, std::optional<s
 
     Ranges ranges(out);
     for (const Inline& item : p.inlines) inline_item(out, item, ranges);
+    close_ruby(out);
     ranges.close_all();
     out += "</w:p>";
 }
@@ -318,8 +320,18 @@ void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaIntent&
     mark_text.finish();
 }
 
+namespace {
+
+constexpr std::string_view PRESERVE = " xml:space=\"preserve\"";
+
+bool xml_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+}  // namespace
+
 void PartWriter::text_run(std::string& out, std::string_view text, const CharProps& props, bool deleted) {
-    const std::string_view open_t = deleted ? "<w:delText xml:space=\"preserve\">" : "<w:t xml:space=\"preserve\">";
+    const std::string_view open_t = deleted ? "<w:delText" : "<w:t";
     const std::string_view close_t = deleted ? "</w:delText></w:r>" : "</w:t></w:r>";
     out += "<w:r>";
     if (text.empty()) {
@@ -350,12 +362,21 @@ void PartWriter::text_run(std::string& out, std::string_view text, const CharPro
         const size_t mark = out.size();
         run_start();
         out += open_t;
+        // Readers drop white space at either end of a text not marked to
+        // keep it, so only such a text is marked. Mostly the chunk runs to
+        // the end of the text, and the mark is known before it is written.
+        const size_t tag_end = out.size();
+        const bool guessed = i < text.size() && (xml_space(text[i]) || xml_space(text.back()));
+        if (guessed) out += PRESERVE;
+        out += '>';
         size_t length = 0;
         uint32_t code = 0;
         const size_t stop = append_esc_until_illegal(out, text, i, length, code);
         if (stop == i) {
             out.resize(mark);
         } else {
+            if (const bool wanted = xml_space(text[i]) || xml_space(text[stop - 1]); wanted != guessed)
+                wanted ? (void)out.insert(tag_end, PRESERVE) : (void)out.erase(tag_end, PRESERVE.size());
             out += close_t;
             opened = false;
         }
@@ -429,17 +450,46 @@ void PartWriter::foreign(std::string& out, const Foreign& f) {
         for (size_t at = xml.find(mark); at != std::string::npos; at = xml.find(mark, at + ids[i].size()))
             xml.replace(at, mark.size(), ids[i]);
     }
+    kept_namespaces_.note(xml);
     if (f.kind == ForeignKind::Math) {
         out += xml;
         return;
     }
+    const docx::ruby::Mark ruby = docx::ruby::mark_of(f);
+    // The end of a base only closes it, which the item itself already did.
+    if (ruby == docx::ruby::Mark::End) return;
     out += "<w:r>";
     append_char_props(out, f.props);
+    if (ruby == docx::ruby::Mark::Guide) {
+        auto [head, tail] = docx::ruby::split_guide(xml);
+        out += head;
+        out += "<w:rubyBase>";
+        ruby_end_ = "</w:rubyBase>" + tail + "</w:r>";
+        return;
+    }
     out += xml;
     out += "</w:r>";
 }
 
+void PartWriter::close_ruby(std::string& out) {
+    out += ruby_end_;
+    ruby_end_.clear();
+}
+
+namespace {
+
+// What a ruby's base may hold: runs and range marks. Anything else (a link,
+// a field, a change, an object) ends the base first.
+bool fits_ruby_base(const Inline& item) {
+    return item.as<Inline::Text>() || item.as<Inline::Tab>() || item.as<Inline::Break>() ||
+           item.as<Inline::BookmarkStart>() || item.as<Inline::BookmarkEnd>() || item.as<Inline::CommentStart>() ||
+           item.as<Inline::CommentEnd>();
+}
+
+}  // namespace
+
 void PartWriter::inline_item(std::string& out, const Inline& item, Ranges& ranges) {
+    if (!ruby_end_.empty() && !fits_ruby_base(item)) close_ruby(out);
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;

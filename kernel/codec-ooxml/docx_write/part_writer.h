@@ -4,6 +4,7 @@
 #pragma once
 
 #include "codec-ooxml/alignment_intent/export.h"
+#include "codec-ooxml/docx_write/kept_namespaces.h"
 #include "codec-ooxml/docx_write/rels.h"
 #include "tavrinel-text-model/document.h"
 
@@ -83,6 +84,10 @@ class PartWriter {
     Rels& rels() { return rels_; }
     const Rels& rels() const { return rels_; }
 
+    // Declares the namespaces of the kept XML written here on the part's
+    // root element, which starts at `root`.
+    void declare_kept_namespaces(std::string& xml, size_t root) const { kept_namespaces_.declare(xml, root); }
+
   private:
     struct Open;
     class Ranges;
@@ -94,6 +99,7 @@ class PartWriter {
     void picture(std::string& out, const tavrinel_text_model::Inline::Picture& picture);
     void shape(std::string& out, const tavrinel_text_model::Shape& shape);
     void foreign(std::string& out, const tavrinel_text_model::Foreign& foreign);
+    void close_ruby(std::string& out);
     void carrier(std::string& out, const tavrinel_text_model::Paragraph& paragraph, const ParaIntent& cascade,
                  bool list_known, uint32_t flag_word);
     const tavrinel_text_model::styles::StyleSheet::ParaBase& para_base(std::optional<std::string_view> table_style,
@@ -115,6 +121,9 @@ class PartWriter {
     std::optional<std::string> last_style_;
     // A run's w:rPr, kept while its text is split around w:sym runs.
     std::string rpr_;
+    // What closes the ruby whose base is being written; empty when none is.
+    std::string ruby_end_;
+    KeptNamespaces kept_namespaces_;
 };
 
 }  // namespace codec_ooxml::docx_write

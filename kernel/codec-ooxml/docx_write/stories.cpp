@@ -54,6 +54,7 @@ std::optional<StoryPart> notes_part(PackageState& state, bool endnotes) {
         xml += ">";
     }
     xml += endnotes ? "</w:endnotes>" : "</w:footnotes>";
+    writer.declare_kept_namespaces(xml, DECLARATION.size());
     return StoryPart{std::move(xml), writer.rels().empty() ? std::string() : writer.rels().xml()};
 }
 
@@ -97,6 +98,7 @@ std::optional<CommentParts> comment_parts(PackageState& state) {
         ext += c.resolved ? " w15:done=\"1\"/>" : " w15:done=\"0\"/>";
     }
     xml += "</w:comments>";
+    writer.declare_kept_namespaces(xml, DECLARATION.size());
     ext += "</w15:commentsEx>";
     return CommentParts{{std::move(xml), writer.rels().empty() ? std::string() : writer.rels().xml()}, std::move(ext)};
 }

@@ -1,6 +1,8 @@
 // Damaged DOCX files: the reader must return a document or an error, never
-// crash or run past its caps; a document read once reads the same again.
+// crash or run past its caps; a document read once reads the same again, and
+// written and read again keeps its texts.
 #include "codec-ooxml/docx/docx.h"
+#include "round_trip.h"
 
 #include <cstdlib>
 
@@ -10,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto second = codec_ooxml::docx::read_docx(file);
     if (first.has_value() != second.has_value()) std::abort();
     if (first && !(first->document == *second)) std::abort();
+    if (first) fuzz::round_trip(first->document);
     return 0;
 }

@@ -1,9 +1,11 @@
 // Damaged story parts: the bytes serve as a notes, comments, comments-extended,
 // header and footer part at once, and every drawing and VML element in them is
-// read on its own; all must end cleanly, and every kept element must parse.
+// read on its own; all must end cleanly, every kept element must parse, and a
+// document of the stories read keeps their texts through a save.
 #include "codec-ooxml/docx/stories.h"
 #include "codec-ooxml/docx/drawing.h"
 #include "codec-ooxml/xml/xml.h"
+#include "round_trip.h"
 #include "tavrinel-archive/zip.h"
 
 #include <cstdlib>
@@ -24,6 +26,16 @@ void check_kept(const std::vector<tavrinel_text_model::Inline>& inlines) {
     for (const auto& i : inlines)
         if (const auto* f = i.as<tavrinel_text_model::Inline::Foreign>())
             if (!xml::parse(f->foreign->xml)) std::abort();
+}
+
+void round_trip_stories(docx::Notes notes, std::map<std::string, tavrinel_text_model::Comment, std::less<>> comments,
+                        std::vector<tavrinel_text_model::Section> sections) {
+    tavrinel_text_model::Document d;
+    d.sections = std::move(sections);
+    d.footnotes = std::move(notes.notes);
+    d.footnote_separator = std::move(notes.separator);
+    d.comments = std::move(comments);
+    fuzz::round_trip(d);
 }
 
 }  // namespace
@@ -51,12 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> media;
     const auto& colors = docx::DEFAULT_THEME_COLORS;
 
-    (void)docx::load_notes(*package, "word/footnotes.xml", "w:footnote", media, colors, shared);
-    (void)docx::load_comments(*package, "word/comments.xml", main, media, colors, shared);
+    auto notes = docx::load_notes(*package, "word/footnotes.xml", "w:footnote", media, colors, shared);
+    auto comments = docx::load_comments(*package, "word/comments.xml", main, media, colors, shared);
     std::vector<tavrinel_text_model::Section> sections(3);
     const std::vector<docx::SectRefs> refs = {
         {{{"default", "h"}, {"even", "h"}}, {{"first", "f"}}, true}, {}, {{{"default", "missing"}}, {}, false}};
     (void)docx::load_headers_footers(*package, main, sections, refs, media, colors, shared);
+    round_trip_stories(std::move(notes), std::move(comments), std::move(sections));
 
     auto root = xml::parse(bytes);
     if (!root) return 0;

@@ -178,7 +178,8 @@ void OutlineWrite::paragraph(Paragraph& p) {
         g = group.base;
         c = resolved.numbering->level;
     } else {
-        if (bases.size() != 1) return;
+        // A heading of its own style that is not numbered keeps its style.
+        if (bases.size() != 1 || p.style) return;
         g = *bases.begin();
         c = outline_level;
     }

@@ -209,6 +209,14 @@ TEST(DrawingMl, KeptKinds) {
         {wsp("<wps:spPr><a:prstGeom prst=\"star5\"/></wps:spPr>"), ForeignKind::Other},
         {"<lc:lockedCanvas xmlns:lc=\"http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas\"/>",
          ForeignKind::Other},
+        // A canvas or a group is kept whole, not read as its first picture
+        // or shape, which would lose the rest of it.
+        {"<wpc:wpc xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\">" +
+             wsp("<wps:spPr><a:prstGeom prst=\"rect\"/></wps:spPr>") + pic("rImg") + "</wpc:wpc>",
+         ForeignKind::Other},
+        {"<wpg:wgp xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">" + pic("rImg") +
+             wsp("<wps:spPr><a:prstGeom prst=\"ellipse\"/></wps:spPr>") + "</wpg:wgp>",
+         ForeignKind::Other},
     };
     for (const auto& c : cases) {
         Read r(inline_drawing(c.inner));
@@ -345,10 +353,13 @@ TEST(Vml, KeptInsteadOfLost) {
         bool anchored;
     };
     const Case cases[] = {
-        // An absolutely placed picture.
-        {"<v:shape style=\"position:absolute;margin-left:10pt;width:100pt;height:50pt\"><v:imagedata "
-         "r:id=\"rImg\"/></v:shape>",
+        // Changed: an absolutely placed picture is an anchored picture now
+        // (FloatingPictureIsAnchored); a group is kept, placed as the group.
+        {"<v:group style=\"position:absolute;margin-left:10pt;width:100pt;height:50pt\" coordsize=\"100,50\">"
+         "<v:shape style=\"position:absolute;width:50;height:50\"><v:imagedata r:id=\"rImg\"/></v:shape>"
+         "<v:rect style=\"position:absolute;left:50;width:50;height:50\"/></v:group>",
          1270000, true},
+        {"<v:group style=\"width:1in;height:1in\"><v:rect style=\"width:1pt;height:1pt\"/></v:group>", 914400, false},
         // A hidden shape: no size.
         {"<v:rect style=\"width:2in;height:1in;visibility:hidden\"/>", 0, false},
         // A free-form shape without a text box.
@@ -362,11 +373,49 @@ TEST(Vml, KeptInsteadOfLost) {
         EXPECT_EQ(r.foreign()->anchor.has_value(), c.anchored) << c.shape;
         EXPECT_TRUE(r.foreign()->xml.starts_with("<w:pict")) << r.foreign()->xml;
     }
-    EXPECT_TRUE(Read(pict("<v:shape style=\"position:absolute;width:1pt;height:1pt\"><v:imagedata r:id=\"rImg\"/>"
-                          "</v:shape>"),
+    EXPECT_TRUE(Read(pict("<v:group style=\"position:absolute;width:1pt;height:1pt\"><v:shape><v:imagedata "
+                          "r:id=\"rImg\"/></v:shape></v:group>"),
                      true)
                     .reader.ctx.media_targets.empty())
         << "a kept picture is loaded as a kept part, not as media";
+}
+
+TEST(Vml, FloatingPictureIsAnchored) {
+    struct Case {
+        std::string style, wrap;
+        std::optional<Anchor> anchor;
+    };
+    Anchor margin;
+    margin.rel_x = AnchorRel::Column;
+    margin.x = Length{127000};
+    margin.rel_y = AnchorRel::Paragraph;
+    margin.y = Length{25400};
+    margin.wrap = Wrap::Square;
+    Anchor centred;
+    centred.rel_x = AnchorRel::Page;
+    centred.align_x = Alignment::Center;
+    centred.rel_y = AnchorRel::Margin;
+    centred.y = Length{12700};
+    centred.behind = true;
+    centred.dist_top = Length{25400};
+    const Case cases[] = {
+        {"position:absolute;margin-left:10pt;margin-top:2pt;width:100pt;height:50pt;z-index:5",
+         "<w10:wrap type=\"square\"/>", margin},
+        {"position:absolute;mso-position-horizontal:center;mso-position-horizontal-relative:page;top:1pt;"
+         "mso-position-vertical-relative:margin;z-index:-3;mso-wrap-distance-top:2pt;width:100pt;height:50pt",
+         "", centred},
+        {"position:relative;margin-left:10pt;width:100pt;height:50pt", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Read r(pict("<v:shape style=\"" + c.style + "\"><v:imagedata r:id=\"rImg\"/>" + c.wrap + "</v:shape>"), true);
+        ASSERT_TRUE(r.picture()) << c.style;
+        EXPECT_EQ(r.picture()->media, "word/media/a.png");
+        EXPECT_EQ(r.picture()->width.emu, 1270000) << c.style;
+        EXPECT_EQ(r.picture()->height.emu, 635000) << c.style;
+        EXPECT_EQ(r.picture()->anchor ? std::optional<Anchor>(*r.picture()->anchor) : std::nullopt, c.anchor)
+            << c.style;
+        EXPECT_EQ(r.reader.ctx.media_targets, std::vector<std::string>{"word/media/a.png"}) << c.style;
+    }
 }
 
 TEST(Vml, ShapeDefaultsAndSwitches) {
@@ -419,8 +468,8 @@ TEST(Vml, ShapeChoiceAndSize) {
         {"<v:oval style=\"width:1pt\"/>", std::nullopt},
         {"<v:oval style=\"width:0pt;height:1pt\"/>", std::nullopt},
         {"<v:shape style=\"width:1pt;height:1pt\"><v:textbox/></v:shape>", ShapeKind::Rect},
-        {"<v:group><v:oval style=\"width:1pt;height:1pt\"/><v:rect style=\"width:1pt;height:1pt\"/></v:group>",
-         ShapeKind::Rect},
+        // Changed: a group is kept whole (KeptInsteadOfLost) instead of read
+        // as its first rectangle, which lost its other shapes.
         {"<v:line/>", std::nullopt},
     };
     for (const auto& c : cases) {

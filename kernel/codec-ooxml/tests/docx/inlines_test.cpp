@@ -1,5 +1,6 @@
 #include "codec-ooxml/docx/inlines.h"
 
+#include "codec-ooxml/docx/ruby.h"
 #include "snippets.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,14 @@
 namespace {
 
 using namespace tavrinel_text_model;
+
+std::string kept(const Foreign& f) {
+    using codec_ooxml::docx::ruby::Mark;
+    if (f.xml.starts_with("<mc:AlternateContent")) return "[kept ac]";
+    if (f.xml.starts_with("<w:drawing")) return "[kept drawing]";
+    const Mark mark = codec_ooxml::docx::ruby::mark_of(f);
+    return mark == Mark::Guide ? "[guide]" : mark == Mark::End ? "[/guide]" : "[kept]";
+}
 
 // A compact picture of an inline list: text as is, markers in brackets.
 std::string show(const std::vector<Inline>& in) {
@@ -40,6 +49,12 @@ std::string show(const std::vector<Inline>& in) {
             out += "[comment " + c->id + "]";
         else if (i.as<Inline::BookmarkStart>())
             out += "[bm]";
+        else if (const auto* f = i.as<Inline::Foreign>())
+            out += kept(*f->foreign);
+        else if (i.as<Inline::Shape>())
+            out += "[shape]";
+        else if (i.as<Inline::Picture>())
+            out += "[picture]";
         else
             out += "[?]";
     }
@@ -144,6 +159,114 @@ TEST(Inlines, RunContent) {
         {"<w:pPr><w:rPr><w:b/></w:rPr></w:pPr>" + run("<w:t>x</w:t>"), "x"},
     };
     for (const Case& c : cases) EXPECT_EQ(read(c.xml), c.expected) << c.xml;
+}
+
+TEST(Inlines, TextWithoutPreservedSpaceLosesItsEnds) {
+    struct Case {
+        std::string xml, expected;
+    };
+    const Case cases[] = {
+        {run("<w:t>  a b  </w:t>"), "a b"},
+        {run("<w:t xml:space=\"preserve\">  a b  </w:t>"), "  a b  "},
+        {run("<w:t>\n\t x\r\n</w:t>"), "x"},
+        {run("<w:t>a   b</w:t>"), "a   b"},
+        {run("<w:t>   </w:t>") + run("<w:t>after</w:t>"), "after"},
+        {run("<w:t>word </w:t>") + run("<w:rPr><w:b/></w:rPr><w:t> bold</w:t>"), "wordbold"},
+        {run("<w:t xml:space=\"default\"> x </w:t>"), "x"},
+        // Non-breaking and ideographic spaces are not XML white space.
+        {run("<w:t>\u00A0x\u3000</w:t>"), "\u00A0x\u3000"},
+        {"<w:del w:id=\"1\">" + run("<w:delText> gone </w:delText>") + "</w:del>", "[rev1]gone[/rev]"},
+        {"<w:del w:id=\"1\">" + run("<w:delText xml:space=\"preserve\"> gone </w:delText>") + "</w:del>",
+         "[rev1] gone [/rev]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read(c.xml), c.expected) << c.xml;
+}
+
+std::string ruby(const std::string& base, const std::string& reading = "<w:r><w:t>とうきょう</w:t></w:r>") {
+    return run("<w:ruby><w:rubyPr><w:hps w:val=\"10\"/><w:lid w:val=\"ja-JP\"/></w:rubyPr><w:rt>" + reading +
+               "</w:rt><w:rubyBase>" + base + "</w:rubyBase></w:ruby>");
+}
+
+TEST(Inlines, RubyBaseReadsAsRunsBetweenTheGuideAndItsEnd) {
+    struct Case {
+        std::string xml, expected;
+    };
+    const Case cases[] = {
+        {ruby(run("<w:t>東京</w:t>")), "[guide]東京[/guide]"},
+        {run("<w:t>a</w:t>") + ruby(run("<w:t>漢</w:t>") + run("<w:rPr><w:b/></w:rPr><w:t>字</w:t>")) +
+             run("<w:t>b</w:t>"),
+         "a[guide]漢字[/guide]b"},
+        {ruby(""), "[guide][/guide]"},
+        // A ruby in a field's instruction is hidden with the rest of it.
+        {run("<w:fldChar w:fldCharType=\"begin\"/>") + ruby(run("<w:t>x</w:t>")) +
+             run("<w:instrText>REF a</w:instrText><w:fldChar w:fldCharType=\"separate\"/><w:fldChar "
+                 "w:fldCharType=\"end\"/>"),
+         "[field REF a][sep][end]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read(c.xml), c.expected) << c.xml;
+
+    snippets::Reader r;
+    const auto in = r.inlines(ruby(run("<w:rPr><w:sz w:val=\"40\"/></w:rPr><w:t>東京</w:t>")));
+    ASSERT_EQ(in.size(), 3u);
+    const Foreign& guide = *in[0].as<Inline::Foreign>()->foreign;
+    const auto kept = codec_ooxml::xml::parse(guide.xml);
+    ASSERT_TRUE(kept) << guide.xml;
+    ASSERT_TRUE(kept->child("w:rubyPr") && kept->child("w:rt")) << guide.xml;
+    EXPECT_FALSE(kept->child("w:rubyBase")) << "the base is text of the model, not of the guide";
+    EXPECT_EQ(kept->child("w:rt")->find("w:t")->text(), "とうきょう");
+    EXPECT_EQ(in[1].as<Inline::Text>()->props.size, Length{254000}) << "the base keeps its run's properties";
+    EXPECT_EQ(codec_ooxml::docx::ruby::mark_of(*in[2].as<Inline::Foreign>()->foreign),
+              codec_ooxml::docx::ruby::Mark::End);
+}
+
+// The markup-compatibility namespaces a run's choices use.
+const std::string AC_NAMESPACES =
+    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+    " xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\""
+    " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
+    " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\""
+    " xmlns:v=\"urn:schemas-microsoft-com:vml\"";
+
+std::string alternate(const std::string& requires_, const std::string& choice, const std::string& fallback) {
+    return run("<mc:AlternateContent" + AC_NAMESPACES + "><mc:Choice Requires=\"" + requires_ + "\">" + choice +
+               "</mc:Choice><mc:Fallback>" + fallback + "</mc:Fallback></mc:AlternateContent>");
+}
+
+std::string drawing(const std::string& data) {
+    return "<w:drawing><wp:inline><wp:extent cx=\"300\" cy=\"200\"/><a:graphic><a:graphicData>" + data +
+           "</a:graphicData></a:graphic></wp:inline></w:drawing>";
+}
+
+TEST(Inlines, AlternateContentKeptWholeWhenItsChoiceIsKeptOrUnread) {
+    const std::string rect = "<wps:wsp><wps:spPr><a:prstGeom prst=\"rect\"/></wps:spPr></wps:wsp>";
+    const std::string star = "<wps:wsp><wps:spPr><a:prstGeom prst=\"star5\"/></wps:spPr></wps:wsp>";
+    const std::string vml = "<w:pict><v:rect style=\"width:1pt;height:1pt\"/></w:pict>";
+    struct Case {
+        std::string xml, expected;
+    };
+    const Case cases[] = {
+        // A canvas or a shape no model holds: the wrapper and its fallback go with it.
+        {alternate("wpc", drawing("<wpc:wpc>" + rect + "</wpc:wpc>"), vml), "[kept ac]"},
+        {alternate("wps", drawing(star), vml), "[kept ac]"},
+        // Ink and other content of a choice the run reader does not read.
+        {alternate("w14", "<w14:contentPart r:id=\"rInk\"/>", drawing(rect)), "[kept ac]"},
+        // A choice read into the model is written afresh: the wrapper goes.
+        {alternate("wps", drawing(rect), vml), "[shape]"},
+        // A choice this reader cannot take leaves the fallback.
+        {alternate("w99", drawing(star), vml), "[shape]"},
+        {alternate("w99", drawing(star), drawing(star)), "[kept ac]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read(c.xml), c.expected) << c.xml;
+
+    snippets::Reader r;
+    const auto in = r.inlines(alternate("wpc", drawing("<wpc:wpc>" + rect + "</wpc:wpc>"), vml));
+    ASSERT_EQ(in.size(), 1u);
+    const Foreign& kept = *in[0].as<Inline::Foreign>()->foreign;
+    EXPECT_EQ(kept.width.emu, 300) << "placed as its choice";
+    EXPECT_EQ(kept.height.emu, 200);
+    const auto tree = codec_ooxml::xml::parse(kept.xml);
+    ASSERT_TRUE(tree) << kept.xml;
+    EXPECT_TRUE(tree->child("mc:Fallback") && tree->child("mc:Fallback")->find("v:rect")) << kept.xml;
 }
 
 TEST(Inlines, RevisionsCarryTheirRecord) {

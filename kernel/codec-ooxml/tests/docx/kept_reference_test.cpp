@@ -48,7 +48,8 @@ TEST(KeptReference, PicturesKeptInlinesAndPartsAgree) {
             for (const Block& b : s.blocks)
                 if (const auto* p = b.paragraph())
                     for (const Inline& i : p->inlines) {
-                        if (const auto* pic = i.as<Inline::Picture>()) {
+                        // python-docx lists the pictures placed in the line.
+                        if (const auto* pic = i.as<Inline::Picture>(); pic && !pic->anchor) {
                             const auto& c = pic->crop;
                             pictures.push_back("picture " + pic->media + " " + std::to_string(pic->width.emu) + " " +
                                                std::to_string(pic->height.emu) + " " + std::to_string(c[0]) + " " +
@@ -63,8 +64,9 @@ TEST(KeptReference, PicturesKeptInlinesAndPartsAgree) {
                             ours.push_back("foreign " + std::to_string(kept) + " same");
                         }
                     }
-        // chart, diagram, linked picture, free-form, hidden and placed VML, object, equation
-        ASSERT_EQ(kept, 8);
+        // chart, diagram, linked picture, free-form and hidden VML, object, equation (changed: the
+        // absolutely placed VML picture is an anchored picture now)
+        ASSERT_EQ(kept, 7);
         ours.insert(ours.begin(), "xmllint ok");
         if (strict)
             EXPECT_EQ(pictures, transitional_pictures);

@@ -113,11 +113,13 @@ TEST(WritePackage, SectionPropertiesAfterAParagraphAfterATableAndAtTheEnd) {
         "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
         "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
         "<w:cols w:num=\"1\" w:space=\"720\"/>";
+    // Changed: texts are marked xml:space="preserve" only when they begin or
+    // end with white space.
     EXPECT_EQ(body,
-              "<w:p><w:r><w:t xml:space=\"preserve\">a</w:t></w:r></w:p>"
+              "<w:p><w:r><w:t>a</w:t></w:r></w:p>"
               "<w:p><w:pPr><w:sectPr><w:type w:val=\"nextPage\"/>" +
                   plain +
-                  "</w:sectPr></w:pPr><w:r><w:t xml:space=\"preserve\">b</w:t></w:r></w:p>"
+                  "</w:sectPr></w:pPr><w:r><w:t>b</w:t></w:r></w:p>"
                   "<w:tbl><w:tblPr></w:tblPr><w:tblGrid></w:tblGrid><w:tr></w:tr></w:tbl>"
                   "<w:p><w:pPr><w:sectPr><w:type w:val=\"continuous\"/>" +
                   plain +
@@ -125,7 +127,7 @@ TEST(WritePackage, SectionPropertiesAfterAParagraphAfterATableAndAtTheEnd) {
                   "<w:p><w:pPr><w:sectPr><w:type w:val=\"oddPage\"/>" +
                   plain +
                   "</w:sectPr></w:pPr></w:p>"
-                  "<w:p><w:r><w:t xml:space=\"preserve\">z</w:t></w:r></w:p>"
+                  "<w:p><w:r><w:t>z</w:t></w:r></w:p>"
                   "<w:sectPr><w:type w:val=\"nextPage\"/><w:pgSz w:w=\"643\" w:h=\"15840\" "
                   "w:orient=\"landscape\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" "
                   "w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/><w:pgNumType "
@@ -402,6 +404,43 @@ TEST(WritePackage, PropertyExportErrorsPassThrough) {
     ASSERT_FALSE(out);
     EXPECT_NE(out.error().find("Property part conflicts with unrelated document data: "), std::string::npos)
         << out.error();
+}
+
+TEST(WritePackage, KeptXmlHasItsNamespacesDeclaredOnThePartRoot) {
+    Foreign ink;
+    ink.xml =
+        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+        "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
+        "xmlns:wp14=\"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing\" xmlns:v=\"urn:v\" "
+        "xmlns:w=\"urn:other\"><mc:Choice Requires=\"w14\"><w14:contentPart wp14:editId=\"1\"/></mc:Choice>"
+        "<mc:Fallback><v:shape w:x=\"1\"/></mc:Fallback></mc:AlternateContent>";
+    Foreign plain;
+    plain.xml = "<w:sdt xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>";
+    Document doc;
+    doc.sections.resize(1);
+    doc.sections[0].blocks.push_back(para({Inline::Foreign{ink}, Inline::Foreign{ink}}));
+    doc.sections[0].headers.default_page = std::vector<Block>{para({Inline::Foreign{plain}})};
+    doc.comments["1"].blocks.push_back(para({Inline::Foreign{ink}}));
+    const Written w = write(doc);
+    const std::string body = w.part("word/document.xml");
+    // Those the root lacks are added once each, the later Word versions'
+    // named ignorable; a prefix the root binds to another URI is left to
+    // the kept XML's own declaration.
+    std::string root(NAMESPACES);
+    const std::string listed = "mc:Ignorable=\"zq\"";
+    root.replace(root.find(listed), listed.size(), "mc:Ignorable=\"zq w14 wp14\"");
+    EXPECT_EQ(between(body, "<w:document", ">"),
+              root +
+                  " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\""
+                  " xmlns:wp14=\"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing\""
+                  " xmlns:v=\"urn:v\"");
+    EXPECT_TRUE(codec_ooxml::xml::parse(body));
+    EXPECT_EQ(between(w.part("word/header1.xml"), "<w:hdr", ">"), std::string(NAMESPACES));
+    // The comments part declares w14 already: it is only named.
+    const std::string comments = between(w.part("word/comments.xml"), "<w:comments", ">");
+    EXPECT_NE(comments.find(" mc:Ignorable=\"zq w14 wp14\""), std::string::npos) << comments;
+    EXPECT_EQ(comments.find("xmlns:w14="), comments.rfind("xmlns:w14=")) << comments;
+    EXPECT_TRUE(codec_ooxml::xml::parse(w.part("word/comments.xml")));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The paragraph and run writer: inline items, ranges that cross, change and
-// comment numbers, and the alignment carrier bookmark.
+// comment numbers, and the alignment carrier bookmark. Changed throughout:
+// a text is marked xml:space="preserve" only where it begins or ends with
+// white space (it was marked always).
+#include "codec-ooxml/docx/ruby.h"
 #include "codec-ooxml/docx_write/xml_text.h"
 #include "writer_fixture.h"
 
@@ -43,19 +46,38 @@ TEST(WriteParagraph, InlineItemsAsRuns) {
         Inline item;
         std::string out;
     } cases[] = {
-        {text("a\tb"), "<w:r><w:t xml:space=\"preserve\">a&#9;b</w:t></w:r>"},
+        // Changed: only a text that begins or ends with white space is
+        // marked to keep it (it was marked always, and readers drop the white
+        // space of a text left unmarked).
+        {text("a\tb"), "<w:r><w:t>a&#9;b</w:t></w:r>"},
+        {text(" a"), "<w:r><w:t xml:space=\"preserve\"> a</w:t></w:r>"},
+        {text("a "), "<w:r><w:t xml:space=\"preserve\">a </w:t></w:r>"},
+        {text("\ta"), "<w:r><w:t xml:space=\"preserve\">&#9;a</w:t></w:r>"},
+        {text("a\n"), "<w:r><w:t xml:space=\"preserve\">a&#10;</w:t></w:r>"},
+        {text(" "), "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"},
+        // Each piece around a w:sym is marked for its own ends.
+        {text("a \x0B b"),
+         "<w:r><w:t xml:space=\"preserve\">a </w:t></w:r><w:r><w:sym w:font=\"\" w:char=\"000B\"/></w:r>"
+         "<w:r><w:t xml:space=\"preserve\"> b</w:t></w:r>"},
+        {text("a\x0B b "),
+         "<w:r><w:t>a</w:t></w:r><w:r><w:sym w:font=\"\" w:char=\"000B\"/></w:r>"
+         "<w:r><w:t xml:space=\"preserve\"> b </w:t></w:r>"},
+        {text(" a\x0B"
+              "b"),
+         "<w:r><w:t xml:space=\"preserve\"> a</w:t></w:r><w:r><w:sym w:font=\"\" w:char=\"000B\"/></w:r>"
+         "<w:r><w:t>b</w:t></w:r>"},
         {text("", bold), "<w:r><w:rPr><w:b/></w:rPr><w:t></w:t></w:r>"},
         {text("x\x0By", bold),
-         "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">x</w:t></w:r>"
+         "<w:r><w:rPr><w:b/></w:rPr><w:t>x</w:t></w:r>"
          "<w:r><w:rPr><w:b/></w:rPr><w:sym w:font=\"\" w:char=\"000B\"/></w:r>"
-         "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">y</w:t></w:r>"},
+         "<w:r><w:rPr><w:b/></w:rPr><w:t>y</w:t></w:r>"},
         {text("\xEF\xBF\xBF"), "<w:r><w:sym w:font=\"\" w:char=\"FFFF\"/></w:r>"},
         // Symbols first, last and side by side: each run carries the properties.
         {text("\x01"
               "a\x02\x03",
               bold),
          "<w:r><w:rPr><w:b/></w:rPr><w:sym w:font=\"\" w:char=\"0001\"/></w:r>"
-         "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">a</w:t></w:r>"
+         "<w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r>"
          "<w:r><w:rPr><w:b/></w:rPr><w:sym w:font=\"\" w:char=\"0002\"/></w:r>"
          "<w:r><w:rPr><w:b/></w:rPr><w:sym w:font=\"\" w:char=\"0003\"/></w:r>"},
         {Inline::Tab{bold}, "<w:r><w:rPr><w:b/></w:rPr><w:tab/></w:r>"},
@@ -89,16 +111,19 @@ TEST(WriteParagraph, InlineItemsAsRuns) {
 }
 
 // A text run as the rule reads: the text split at each character XML cannot
-// carry, each piece a w:t (escaped as esc does) and each such character a
-// w:sym, every run with the same properties.
+// carry, each piece a w:t (escaped as esc does, marked to keep its white
+// space when it begins or ends with some) and each such character a w:sym,
+// every run with the same properties.
 std::string text_run_reference(const std::string& text, const std::string& rpr, bool deleted) {
     const std::string t = deleted ? "w:delText" : "w:t";
     std::string out;
     size_t chunk = 0;
     const auto piece = [&](size_t end) {
-        if (end > chunk)
-            out += "<w:r>" + rpr + "<" + t + " xml:space=\"preserve\">" + esc(text.substr(chunk, end - chunk)) + "</" +
-                   t + "></w:r>";
+        if (end <= chunk) return;
+        const std::string part = text.substr(chunk, end - chunk);
+        const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        const bool keep = space(part.front()) || space(part.back());
+        out += "<w:r>" + rpr + "<" + t + (keep ? " xml:space=\"preserve\">" : ">") + esc(part) + "</" + t + "></w:r>";
     };
     for (size_t i = 0; i < text.size();) {
         size_t n = 1;
@@ -201,11 +226,11 @@ TEST(WriteParagraph, DeletedTextAndInstructionsUseTheDeletionElements) {
         Writer(doc).paragraph(para({change(RevisionKind::Delete, "3"), text("gone"), field, Inline::FieldSeparator{},
                                     Inline::FieldEnd{}, change_end(RevisionKind::Delete, "3"), text("kept")}));
     EXPECT_EQ(out,
-              "<w:p><w:del w:id=\"3\" w:author=\"A\"><w:r><w:delText xml:space=\"preserve\">gone</w:delText></w:r>"
+              "<w:p><w:del w:id=\"3\" w:author=\"A\"><w:r><w:delText>gone</w:delText></w:r>"
               "<w:r><w:fldChar w:fldCharType=\"begin\" w:fldLock=\"1\" w:dirty=\"1\"/></w:r>"
               "<w:r><w:delInstrText xml:space=\"preserve\"> PAGE </w:delInstrText></w:r>"
               "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
-              "</w:del><w:r><w:t xml:space=\"preserve\">kept</w:t></w:r></w:p>");
+              "</w:del><w:r><w:t>kept</w:t></w:r></w:p>");
 }
 
 TEST(WriteParagraph, PreservedOdfFieldSuppressesItsMarkersButStrayMarkersStayWritten) {
@@ -213,7 +238,7 @@ TEST(WriteParagraph, PreservedOdfFieldSuppressesItsMarkersButStrayMarkersStayWri
     Inline::FieldStart odf;
     odf.odf = fields::OdfField{};
     EXPECT_EQ(Writer(doc).paragraph(para({odf, Inline::FieldSeparator{}, text("r"), Inline::FieldEnd{}})),
-              "<w:p><w:r><w:t xml:space=\"preserve\">r</w:t></w:r></w:p>");
+              "<w:p><w:r><w:t>r</w:t></w:r></w:p>");
     EXPECT_EQ(Writer(doc).paragraph(para({Inline::FieldSeparator{}, Inline::FieldEnd{}})),
               "<w:p><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
@@ -225,10 +250,10 @@ TEST(WriteParagraph, HyperlinksShareTheirRelationshipAndCloseBeforeTheNext) {
     Inline internal = Inline::LinkStart{LinkTarget{LinkTarget::Kind::Bookmark, "_Toc&1"}, "tip \"q\""};
     EXPECT_EQ(w.paragraph(para({link("https://a.test/?x=1&y=2"), text("a"), link("https://a.test/?x=1&y=2"), text("b"),
                                 internal, text("c")})),
-              "<w:p><w:hyperlink r:id=\"rId1\" w:history=\"1\"><w:r><w:t xml:space=\"preserve\">a</w:t></w:r>"
-              "</w:hyperlink><w:hyperlink r:id=\"rId1\" w:history=\"1\"><w:r><w:t xml:space=\"preserve\">b</w:t>"
+              "<w:p><w:hyperlink r:id=\"rId1\" w:history=\"1\"><w:r><w:t>a</w:t></w:r>"
+              "</w:hyperlink><w:hyperlink r:id=\"rId1\" w:history=\"1\"><w:r><w:t>b</w:t>"
               "</w:r></w:hyperlink><w:hyperlink w:anchor=\"_Toc&amp;1\" w:tooltip=\"tip &quot;q&quot;\" "
-              "w:history=\"1\"><w:r><w:t xml:space=\"preserve\">c</w:t></w:r></w:hyperlink></w:p>");
+              "w:history=\"1\"><w:r><w:t>c</w:t></w:r></w:hyperlink></w:p>");
     ASSERT_EQ(w.part.rels().entries().size(), 1u);
     EXPECT_TRUE(w.part.rels().entries()[0].external);
 }
@@ -242,25 +267,25 @@ TEST(WriteParagraph, CrossingRangesCloseAndReopenSoThePartStaysWellFormed) {
     } cases[] = {
         {{link("u"), change(RevisionKind::Insert, "1"), text("a"), Inline::LinkEnd{}, text("b"),
           change_end(RevisionKind::Insert, "1")},
-         "<w:hyperlink r:id=\"rId1\" w:history=\"1\"><w:ins w:id=\"1\" w:author=\"A\"><w:r><w:t "
-         "xml:space=\"preserve\">a</w:t></w:r></w:ins></w:hyperlink><w:ins w:id=\"1\" w:author=\"A\"><w:r><w:t "
-         "xml:space=\"preserve\">b</w:t></w:r></w:ins>"},
+         "<w:hyperlink r:id=\"rId1\" w:history=\"1\"><w:ins w:id=\"1\" w:author=\"A\"><w:r><w:t>"
+         "a</w:t></w:r></w:ins></w:hyperlink><w:ins w:id=\"1\" w:author=\"A\"><w:r><w:t>"
+         "b</w:t></w:r></w:ins>"},
         // A change end naming an outer change closes it there, not at the end.
         {{change(RevisionKind::Insert, "1"), change(RevisionKind::Delete, "2"), text("a"),
           change_end(RevisionKind::Insert, "1"), text("b"), change_end(RevisionKind::Delete, "2"), text("c")},
-         "<w:ins w:id=\"1\" w:author=\"A\"><w:del w:id=\"2\" w:author=\"A\"><w:r><w:delText "
-         "xml:space=\"preserve\">a</w:delText></w:r></w:del></w:ins><w:del w:id=\"2\" w:author=\"A\"><w:r>"
-         "<w:delText xml:space=\"preserve\">b</w:delText></w:r></w:del><w:r><w:t "
-         "xml:space=\"preserve\">c</w:t></w:r>"},
+         "<w:ins w:id=\"1\" w:author=\"A\"><w:del w:id=\"2\" w:author=\"A\"><w:r><w:delText>"
+         "a</w:delText></w:r></w:del></w:ins><w:del w:id=\"2\" w:author=\"A\"><w:r>"
+         "<w:delText>b</w:delText></w:r></w:del><w:r><w:t>"
+         "c</w:t></w:r>"},
         // An end naming no open change is ignored; what is open closes at the end.
         {{change(RevisionKind::Insert, "1"), text("a"), change_end(RevisionKind::Delete, "1"), text("b")},
-         "<w:ins w:id=\"1\" w:author=\"A\"><w:r><w:t xml:space=\"preserve\">a</w:t></w:r><w:r><w:t "
-         "xml:space=\"preserve\">b</w:t></w:r></w:ins>"},
+         "<w:ins w:id=\"1\" w:author=\"A\"><w:r><w:t>a</w:t></w:r><w:r><w:t>"
+         "b</w:t></w:r></w:ins>"},
         // A new link while a change opened inside the old one is still open.
         {{link("u"), change(RevisionKind::MoveTo, "5"), text("a"), link("v"), text("b")},
-         "<w:hyperlink r:id=\"rId1\" w:history=\"1\"><w:moveTo w:id=\"5\" w:author=\"A\"><w:r><w:t "
-         "xml:space=\"preserve\">a</w:t></w:r></w:moveTo></w:hyperlink><w:moveTo w:id=\"5\" w:author=\"A\">"
-         "<w:hyperlink r:id=\"rId2\" w:history=\"1\"><w:r><w:t xml:space=\"preserve\">b</w:t></w:r>"
+         "<w:hyperlink r:id=\"rId1\" w:history=\"1\"><w:moveTo w:id=\"5\" w:author=\"A\"><w:r><w:t>"
+         "a</w:t></w:r></w:moveTo></w:hyperlink><w:moveTo w:id=\"5\" w:author=\"A\">"
+         "<w:hyperlink r:id=\"rId2\" w:history=\"1\"><w:r><w:t>b</w:t></w:r>"
          "</w:hyperlink></w:moveTo>"},
     };
     for (const auto& c : cases) {
@@ -379,6 +404,60 @@ TEST(WriteParagraph, ForeignContentGetsNewIdsWithoutChainedRenaming) {
               "<w:p><m:oMath xmlns:m=\"urn:m\" a=\"rId1\" b=\"rId2\"/></w:p>");
 }
 
+TEST(WriteParagraph, RubyGuideGoesBackAroundItsBase) {
+    const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    CharProps bold;
+    bold.bold = true;
+    const auto guide = [&](std::string xml) {
+        Foreign f;
+        f.xml = std::move(xml);
+        f.props = bold;
+        return Inline(Inline::Foreign{f});
+    };
+    const Inline reading = guide(
+        "<w:ruby " + w + "><w:rubyPr><w:hps w:val=\"10\"/></w:rubyPr><w:rt><w:r><w:t>とう</w:t></w:r></w:rt></w:ruby>");
+    const Inline end = Inline::Foreign{codec_ooxml::docx::ruby::end_mark()};
+    const std::string open = "<w:r><w:rPr><w:b/></w:rPr><w:ruby " + w +
+                             "><w:rubyPr><w:hps w:val=\"10\"/></w:rubyPr><w:rt><w:r><w:t>とう</w:t></w:r></w:rt>"
+                             "<w:rubyBase>";
+    const std::string close = "</w:rubyBase></w:ruby></w:r>";
+    struct Case {
+        std::vector<Inline> items;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{reading, text("東"), Inline::Tab{}, text("京", bold), end, text("!")},
+         open + "<w:r><w:t>東</w:t></w:r><w:r><w:tab/></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>京</w:t></w:r>" + close +
+             "<w:r><w:t>!</w:t></w:r>"},
+        // A base holds runs only: a link ends it where it starts.
+        {{reading, text("a"), link("https://e.test"), text("b"), end},
+         open + "<w:r><w:t>a</w:t></w:r>" + close +
+             "<w:hyperlink r:id=\"rId1\" w:history=\"1\"><w:r><w:t>b</w:t></w:r></w:hyperlink>"},
+        // One without its end closes with the paragraph, inside its change.
+        {{change(RevisionKind::Insert, "1"), reading, text("a")},
+         "<w:ins w:id=\"1\" w:author=\"A\">" + open + "<w:r><w:t>a</w:t></w:r>" + close + "</w:ins>"},
+        {{end, text("a")}, "<w:r><w:t>a</w:t></w:r>"},
+        // A guide under any prefix, and one with nothing but its element.
+        {{guide("<ns0:ruby xmlns:ns0=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><ns0:rt/>"
+                "</ns0:ruby>"),
+          text("a"), end},
+         "<w:r><w:rPr><w:b/></w:rPr><ns0:ruby xmlns:ns0=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+         "main\"><ns0:rt/><w:rubyBase><w:r><w:t>a</w:t></w:r></w:rubyBase></ns0:ruby></w:r>"},
+        {{guide("<w:ruby " + w + "/>"), text("a"), end},
+         "<w:r><w:rPr><w:b/></w:rPr><w:ruby " + w + "><w:rubyBase><w:r><w:t>a</w:t></w:r></w:rubyBase></w:ruby></w:r>"},
+        // Kept XML of another element is no guide.
+        {{guide("<w:rubyBase " + w + "><w:r/></w:rubyBase>"), text("a")},
+         "<w:r><w:rPr><w:b/></w:rPr><w:rubyBase " + w + "><w:r/></w:rubyBase></w:r><w:r><w:t>a</w:t></w:r>"},
+    };
+    for (const Case& c : cases) {
+        Document doc;
+        Writer writer(doc);
+        const std::string out = writer.paragraph(para(c.items));
+        EXPECT_EQ(out, "<w:p>" + c.out + "</w:p>");
+        EXPECT_TRUE(well_formed(out)) << out;
+    }
+}
+
 TEST(WriteParagraph, SectionPropertiesGoLastInsideThePropertiesOfTheParagraph) {
     Document doc;
     Writer w(doc);
@@ -387,8 +466,8 @@ TEST(WriteParagraph, SectionPropertiesGoLastInsideThePropertiesOfTheParagraph) {
     std::string out;
     w.part.paragraph(out, p, "<w:sectPr></w:sectPr>");
     EXPECT_EQ(out,
-              "<w:p><w:pPr><w:jc w:val=\"center\"/><w:sectPr></w:sectPr></w:pPr><w:r><w:t "
-              "xml:space=\"preserve\">x</w:t></w:r></w:p>");
+              "<w:p><w:pPr><w:jc w:val=\"center\"/><w:sectPr></w:sectPr></w:pPr><w:r><w:t>"
+              "x</w:t></w:r></w:p>");
 }
 
 TEST(WriteParagraph, InheritedAlignmentIsWrittenWhereTheCascadeIsNotPlainLeftOrRight) {

@@ -73,9 +73,11 @@ TEST(WriteComments, TheParagraphIdGoesOnTheLastParagraph) {
         std::string_view expected;
     } cases[] = {
         {"no blocks", {}, "<w:p w14:paraId=\"10000000\"/>"},
+        // Changed: the text is no longer marked xml:space="preserve" (only
+        // texts that begin or end with white space are).
         {"two paragraphs",
          {para({text("one")}), para({text("two")})},
-         "<w:p><w:r><w:t xml:space=\"preserve\">one</w:t></w:r></w:p><w:p w14:paraId=\"10000000\"><w:r>"},
+         "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p w14:paraId=\"10000000\"><w:r>"},
     };
     for (const auto& c : cases) {
         Document d;

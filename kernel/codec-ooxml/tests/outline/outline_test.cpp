@@ -261,6 +261,17 @@ TEST(OutlineWrite, UnnumberedHeadingsNeedASingleBase) {
     EXPECT_EQ(body(prepared.document(), 0), body(d, 0));
 }
 
+// Changed: a heading whose own style gives it an outline level but no number
+// keeps that style (it took a derived style of the level and instance 0).
+TEST(OutlineWrite, HeadingsOfAStyleOfTheirOwnThatAreNotNumberedKeepIt) {
+    Document d = outline_document();
+    d.styles.styles["Plain heading"] = paragraph_style("Plain heading", 1, std::nullopt);
+    d.sections[0].blocks =
+        blocks_of({heading("Plain heading"), heading("Own", std::nullopt, 2), heading("Plain heading", NumRef{0, 0})});
+    const auto prepared = for_docx(d);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(body(prepared.document(), i), body(d, i)) << i;
+}
+
 TEST(OutlineWrite, EveryStoryIsPrepared) {
     Document d = outline_document();
     const auto h = [] { return blocks_of({heading(std::nullopt, NumRef{3, 2}, 2)}); };
