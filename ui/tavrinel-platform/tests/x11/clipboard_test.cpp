@@ -67,7 +67,9 @@ check() {
   elif cmp -s "$work/want" "$work/out"; then echo "case $1 same"
   else echo "case $1 differs: $(od -An -c "$work/out" | head -2)"; fi
 }
-offer() { printf "$1" | xclip -selection clipboard -i $2; printf "$3" >"$work/want"; }
+# xclip may return before it owns the selection: wait until it answers with the offer.
+owned() { for i in $(seq 50); do xclip -selection clipboard -o $1 2>/dev/null | cmp -s - "$work/offer" && return; sleep 0.1; done; }
+offer() { printf "$1" >"$work/offer"; xclip -selection clipboard -i $2 <"$work/offer"; owned "$2"; printf "$3" >"$work/want"; }
 check "no owner"
 offer 'Ёлка 🎄' '' 'Ёлка 🎄'; check plain
 offer 'Ёлка' '-t UTF8_STRING' 'Ёлка'; check utf8
