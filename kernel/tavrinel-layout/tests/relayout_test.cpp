@@ -351,6 +351,31 @@ TEST(Relayout, ATypedWordReusesThePagesAroundIt) {
     EXPECT_EQ(first_text(kept.laid.pages.back()), texts.back()) << "the last page is laid out again";
 }
 
+// A pass that throws half-way leaves the earlier one whole: the relayout is
+// built aside and spliced in only once it stands.
+TEST(Relayout, APassThatThrowsLeavesTheEarlierOneWhole) {
+    REQUIRE_BUNDLE();
+    const auto& fonts = layout_test::store();
+    Corpus corpus(5);
+    tm::Document doc = corpus.document(1, 60, 1);
+    KeptLayout kept = layout_document_kept(fonts, doc);
+    const Laidout earlier = layout_document_with_outline(fonts, doc);
+    std::size_t at = doc.sections[0].blocks.size() / 2;
+    while (!doc.sections[0].blocks[at].paragraph()) ++at;
+    const tm::Document before = doc;
+    doc.sections[0].blocks[at].paragraph()->inlines.push_back(tm::Inline::Text{" word", face()});
+    const BlockEdit edit = edit_between(before, doc);
+    struct Thrown {};
+    tavrinel_layout::document::testing::set_block_hook([&](std::size_t block) {
+        if (block > edit.after_end) throw Thrown{};
+    });
+    EXPECT_THROW((void)relayout_aside(fonts, doc, kept, edit), Thrown);
+    tavrinel_layout::document::testing::set_block_hook({});
+    EXPECT_EQ(difference(kept.laid, earlier), "");
+    kept = relayout_document(fonts, doc, std::move(kept), edit);
+    EXPECT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
+}
+
 }  // namespace
 
 namespace {
