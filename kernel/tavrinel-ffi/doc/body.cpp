@@ -150,9 +150,11 @@ extern "C" int tavrinel_doc_key(TavrinelDoc* doc, uint32_t code, int32_t flags) 
 }
 
 extern "C" int tavrinel_doc_insert_text(TavrinelDoc* doc, const char* text, size_t length) noexcept {
-    return typed(doc, text, length, [](tavrinel_edit::editor::Editor& ed, std::string_view t) { return ed.insert_text(t); });
+    return typed(doc, text, length,
+                 [](tavrinel_edit::editor::Editor& ed, std::string_view t) { return ed.insert_text(t); });
 }
 
 extern "C" int tavrinel_doc_paste_text(TavrinelDoc* doc, const char* text, size_t length) noexcept {
-    return typed(doc, text, length, [](tavrinel_edit::editor::Editor& ed, std::string_view t) { return ed.paste_text(t); });
+    return typed(doc, text, length,
+                 [](tavrinel_edit::editor::Editor& ed, std::string_view t) { return ed.paste_text(t); });
 }

@@ -42,10 +42,14 @@ std::size_t inserted_count(std::size_t carried, const Op* inverse) {
 
 // What applying `op` did to the blocks; `inverse` gives counts an edit no longer carries.
 Effect effect_of(const Op& op, const Op* inverse) {
-    if (const auto* e = op.as<Op::ReplaceInlines>()) return at(e->para.container, e->para.index, e->para.index + 1, e->para.index + 1);
-    if (const auto* e = op.as<Op::SetParaHead>()) return at(e->para.container, e->para.index, e->para.index + 1, e->para.index + 1);
-    if (const auto* e = op.as<Op::SplitPara>()) return at(e->para.container, e->para.index, e->para.index + 1, e->para.index + 2);
-    if (const auto* e = op.as<Op::JoinPara>()) return at(e->para.container, e->para.index, e->para.index + 2, e->para.index + 1);
+    if (const auto* e = op.as<Op::ReplaceInlines>())
+        return at(e->para.container, e->para.index, e->para.index + 1, e->para.index + 1);
+    if (const auto* e = op.as<Op::SetParaHead>())
+        return at(e->para.container, e->para.index, e->para.index + 1, e->para.index + 1);
+    if (const auto* e = op.as<Op::SplitPara>())
+        return at(e->para.container, e->para.index, e->para.index + 1, e->para.index + 2);
+    if (const auto* e = op.as<Op::JoinPara>())
+        return at(e->para.container, e->para.index, e->para.index + 2, e->para.index + 1);
     if (const auto* e = op.as<Op::InsertBlocks>())
         return at(e->container, e->index, e->index, e->index + inserted_count(e->blocks.size(), inverse));
     if (const auto* e = op.as<Op::RemoveBlocks>()) return at(e->container, e->start, e->start + e->count, e->start);
@@ -65,10 +69,9 @@ Effect reversed(Effect e) {
 }
 
 bool changes_structure(const Op& op) {
-    return op.as<Op::SplitPara>() || op.as<Op::JoinPara>() || op.as<Op::InsertBlocks>() ||
-           op.as<Op::RemoveBlocks>() || op.as<Op::InsertRows>() || op.as<Op::RemoveRows>() ||
-           op.as<Op::SetHeaderFooter>() || op.as<Op::SetFootnote>() || op.as<Op::InsertSections>() ||
-           op.as<Op::RemoveSections>();
+    return op.as<Op::SplitPara>() || op.as<Op::JoinPara>() || op.as<Op::InsertBlocks>() || op.as<Op::RemoveBlocks>() ||
+           op.as<Op::InsertRows>() || op.as<Op::RemoveRows>() || op.as<Op::SetHeaderFooter>() ||
+           op.as<Op::SetFootnote>() || op.as<Op::InsertSections>() || op.as<Op::RemoveSections>();
 }
 
 // The flat range the edits so far replaced, [lo, hi) in today's numbering,

@@ -1,5 +1,6 @@
 #include "tavrinel-ffi/doc/keys.h"
 
+#include <iterator>
 #include <variant>
 
 namespace tavrinel_ffi::edit {
@@ -64,16 +65,10 @@ ParaKeys paragraph_keys(const tm::Document& doc) {
 }
 
 std::int32_t story_kind(const path::Root& root) {
-    switch (root.index()) {
-        case 0:
-            return 1;
-        case 1:
-            return 2;
-        case 2:
-            return 3;
-        default:
-            return 4;
-    }
+    // By the root's alternative: body, header, footer, footnote, endnote.
+    static constexpr std::int32_t KINDS[] = {1, 2, 3, 4, 4};
+    static_assert(std::size(KINDS) == std::variant_size_v<path::Root>);
+    return KINDS[root.index()];
 }
 
 }  // namespace tavrinel_ffi::edit

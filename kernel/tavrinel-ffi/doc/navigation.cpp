@@ -75,29 +75,32 @@ std::optional<path::Pos> line_target(const TavrinelDoc& d, std::uint32_t code) {
     return std::nullopt;
 }
 
+// The editor's own moves by code; codes 5 to 8 go by the layout instead.
 void editor_move(Editor& ed, std::uint32_t code, bool extend) {
-    using Move = void (Editor::*)(bool);
-    static constexpr Move MOVES[] = {&Editor::move_left,    &Editor::move_right,    &Editor::move_word_left,
-                                     &Editor::move_word_right, nullptr,             nullptr,
-                                     nullptr,               nullptr,               &Editor::move_para_up,
-                                     &Editor::move_para_down, &Editor::move_doc_start, &Editor::move_doc_end};
-    (ed.*MOVES[code - 1])(extend);
+    using Move = void (*)(Editor&, bool);
+    static constexpr Move MOVES[] = {
+        [](Editor& e, bool x) { e.move_left(x); },
+        [](Editor& e, bool x) { e.move_right(x); },
+        [](Editor& e, bool x) { e.move_word_left(x); },
+        [](Editor& e, bool x) { e.move_word_right(x); },
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        [](Editor& e, bool x) { e.move_para_up(x); },
+        [](Editor& e, bool x) { e.move_para_down(x); },
+        [](Editor& e, bool x) { e.move_doc_start(x); },
+        [](Editor& e, bool x) { e.move_doc_end(x); },
+    };
+    if (code >= 1 && code <= std::size(MOVES) && MOVES[code - 1]) MOVES[code - 1](ed, extend);
 }
 
+// 0 start, 1 centred, 2 end, 3 justified, by the model's alignments in their order:
+// left, centre, right, justify, distribute, start, end.
 std::int32_t alignment_code(tm::styles::Alignment a) {
-    using A = tm::styles::Alignment;
-    switch (a) {
-        case A::Center:
-            return 1;
-        case A::Right:
-        case A::End:
-            return 2;
-        case A::Justify:
-        case A::Distribute:
-            return 3;
-        default:
-            return 0;
-    }
+    static constexpr std::int32_t CODES[] = {0, 1, 2, 3, 3, 0, 2};
+    const auto i = static_cast<std::size_t>(a);
+    return i < std::size(CODES) ? CODES[i] : 0;
 }
 
 std::uint32_t half_points(std::int64_t emu) {
@@ -191,13 +194,13 @@ extern "C" int tavrinel_doc_select_all(TavrinelDoc* doc) noexcept {
     });
 }
 
-extern "C" int tavrinel_doc_selected_text(const TavrinelDoc* doc, char* dst, size_t capacity,
-                                          size_t* length) noexcept {
-    return doc::doc_call(doc, [&](TavrinelDoc& d) { return doc::write_text(d.editor.selected_text(), dst, capacity, length); });
+extern "C" int tavrinel_doc_selected_text(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) noexcept {
+    return doc::doc_call(
+        doc, [&](TavrinelDoc& d) { return doc::write_text(d.editor.selected_text(), dst, capacity, length); });
 }
 
-extern "C" int tavrinel_doc_selection_rects(const TavrinelDoc* doc, uint32_t page, TavrinelRect* rects,
-                                            size_t capacity, size_t* count) noexcept {
+extern "C" int tavrinel_doc_selection_rects(const TavrinelDoc* doc, uint32_t page, TavrinelRect* rects, size_t capacity,
+                                            size_t* count) noexcept {
     return doc::doc_call(doc, [&](TavrinelDoc& d) {
         if (!count || (!rects && capacity > 0)) {
             render::fail(doc::NULL_POINTER_TEXT);

@@ -159,8 +159,7 @@ extern "C" uint32_t tavrinel_doc_page_count(const TavrinelDoc* doc) noexcept {
     return doc::doc_value<std::uint32_t>(doc, 0, [](TavrinelDoc& d) { return saturated(d.pages().size()); });
 }
 
-extern "C" int tavrinel_doc_page_size(const TavrinelDoc* doc, uint32_t page, int64_t* width,
-                                      int64_t* height) noexcept {
+extern "C" int tavrinel_doc_page_size(const TavrinelDoc* doc, uint32_t page, int64_t* width, int64_t* height) noexcept {
     return render::guarded([&] {
         if (!width || !height) {
             render::fail("w/h NULL / null w/h");
@@ -236,8 +235,8 @@ extern "C" bool tavrinel_doc_line_repeated(const TavrinelDoc* doc, uint32_t page
     });
 }
 
-extern "C" int tavrinel_doc_line_lang(const TavrinelDoc* doc, uint32_t page, uint32_t line, char* dst,
-                                      size_t capacity, size_t* length) noexcept {
+extern "C" int tavrinel_doc_line_lang(const TavrinelDoc* doc, uint32_t page, uint32_t line, char* dst, size_t capacity,
+                                      size_t* length) noexcept {
     return doc::doc_call(doc, [&](TavrinelDoc& d) {
         int status = 0;
         if (!text_line(d, page, line, status)) return status;
@@ -322,7 +321,6 @@ extern "C" int tavrinel_doc_outline_item(const TavrinelDoc* doc, uint32_t index,
 }
 
 extern "C" int32_t tavrinel_doc_kind_at(const TavrinelDoc* doc, uint32_t page, int64_t x, int64_t y) noexcept {
-    return doc::doc_value<std::int32_t>(doc, 0, [&](TavrinelDoc& d) {
-        return page < d.pages().size() ? nearest_story(d, page, x, y) : 0;
-    });
+    return doc::doc_value<std::int32_t>(
+        doc, 0, [&](TavrinelDoc& d) { return page < d.pages().size() ? nearest_story(d, page, x, y) : 0; });
 }

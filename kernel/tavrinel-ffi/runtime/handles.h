@@ -35,7 +35,7 @@ enum class Entry : std::uint8_t { Entered, Unknown, Busy };
 // it is not live, Busy when a thread is inside it (it then stays live).
 Entry remove(const void* address, Kind kind, Handle*& removed);
 
-// The calling thread inside a live handle of kind `T::KIND` for its lifetime.
+// The calling thread inside the live handle at `address`, of `kind`, for its lifetime.
 class Inside {
   public:
     Inside(const void* address, Kind kind);
@@ -51,6 +51,7 @@ class Inside {
     Entry entry_ = Entry::Unknown;
 };
 
+// The same for a handle type: its `KIND`, and the handle as that type.
 template <class T>
 class Entered {
   public:

@@ -35,10 +35,15 @@ std::optional<Rect> caret(TavrinelDoc* d) {
 // picture, typed as a user would.
 Doc typed_document() {
     Doc d = blank();
-    const char* parts[] = {"Plain Latin words go first, and then more of them to wrap the line once or twice "
-                           "over the width of the page, as typed text does.",
-                           "\n\n", "Кириллица в абзаце, слова и ещё слова.", "\n",
-                           "نص عربي قصير", "\n", "with a break"};
+    const char* parts[] = {
+        "Plain Latin words go first, and then more of them to wrap the line once or twice "
+        "over the width of the page, as typed text does.",
+        "\n\n",
+        "Кириллица в абзаце, слова и ещё слова.",
+        "\n",
+        "نص عربي قصير",
+        "\n",
+        "with a break"};
     for (const char* p : parts) EXPECT_EQ(type(d.get(), p), 0) << last_error();
     EXPECT_EQ(tavrinel_doc_key(d.get(), 3, 1), 0);
     EXPECT_EQ(type(d.get(), "after the break "), 0);
@@ -141,9 +146,8 @@ TEST(DocCaret, ClicksPlaceAndSelect) {
     ASSERT_EQ(tavrinel_doc_click(d.get(), 0, 0, 9 * INCH, 1, 0), 0);
     EXPECT_EQ(d->editor.selection.focus.offset, 0u);
     ASSERT_EQ(tavrinel_doc_click(d.get(), 0, r->x, r->y + r->height / 2, 2, 0), 0);
-    const std::string word = read_text([&](char* b, std::size_t c, std::size_t* l) {
-        return tavrinel_doc_selected_text(d.get(), b, c, l);
-    });
+    const std::string word =
+        read_text([&](char* b, std::size_t c, std::size_t* l) { return tavrinel_doc_selected_text(d.get(), b, c, l); });
     EXPECT_EQ(word, "three");
     ASSERT_EQ(tavrinel_doc_click(d.get(), 0, r->x, r->y + r->height / 2, 3, 0), 0);
     EXPECT_EQ(d->editor.selection.range().second.offset - d->editor.selection.range().first.offset, 13u);
@@ -198,7 +202,8 @@ TEST(DocCaret, LineMovesOverPages) {
     EXPECT_EQ(caret(d.get())->page, 0);
     EXPECT_EQ(d->editor.selection.focus.para.index + 1, para_on_page1);
     ASSERT_EQ(tavrinel_doc_move(d.get(), 8, 0), 0);
-    EXPECT_EQ(d->editor.selection.focus.offset, units::para_len(**path::paragraph(d->editor.doc, d->editor.selection.focus.para)));
+    EXPECT_EQ(d->editor.selection.focus.offset,
+              units::para_len(**path::paragraph(d->editor.doc, d->editor.selection.focus.para)));
     ASSERT_EQ(tavrinel_doc_move(d.get(), 7, 0), 0);
     EXPECT_EQ(d->editor.selection.focus.offset, 0u);
     EXPECT_EQ(tavrinel_doc_move(d.get(), 13, 0), -3);
@@ -212,7 +217,8 @@ TEST(DocCaret, SelectionRectangles) {
     std::size_t count = 9;
     ASSERT_EQ(tavrinel_doc_selection_rects(d.get(), 0, nullptr, 0, &count), 0);
     EXPECT_EQ(count, 0u) << "a collapsed selection";
-    const path::ParaPath first = path::ParaPath{{path::Body{0}, {}}, 0}, second = path::ParaPath{{path::Body{0}, {}}, 1};
+    const path::ParaPath first = path::ParaPath{{path::Body{0}, {}}, 0},
+                         second = path::ParaPath{{path::Body{0}, {}}, 1};
     ASSERT_TRUE(d->editor.set_selection(first.at(6), second.at(7)));
     TavrinelRect rects[4];
     ASSERT_EQ(tavrinel_doc_selection_rects(d.get(), 0, rects, 4, &count), 0);
@@ -239,7 +245,9 @@ TEST(DocCaret, LinksAndToggles) {
     ASSERT_TRUE(d->relayout());
     ASSERT_EQ(tavrinel_doc_select_para(d.get(), 0, 5, 5), 0);
     auto link = [&](std::uint32_t which) {
-        return read_text([&](char* b, std::size_t c, std::size_t* l) { return tavrinel_doc_link_at_caret(d.get(), which, b, c, l); });
+        return read_text([&](char* b, std::size_t c, std::size_t* l) {
+            return tavrinel_doc_link_at_caret(d.get(), which, b, c, l);
+        });
     };
     EXPECT_EQ(link(0), "file:///etc/passwd") << "the target as stored, however it reads";
     EXPECT_EQ(link(1), "here");

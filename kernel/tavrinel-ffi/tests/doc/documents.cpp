@@ -31,8 +31,8 @@ struct Dump {
         return key ? path_text(*key) : "unkeyed";
     }
     void operator()(const ld::Glyphs& g) {
-        o << "glyphs " << (g.text ? *g.text : "") << ' ' << g.size.emu << ' ' << g.baseline.emu << ' ' << g.font
-          << ' ' << g.color << ' ' << g.repeated;
+        o << "glyphs " << (g.text ? *g.text : "") << ' ' << g.size.emu << ' ' << g.baseline.emu << ' ' << g.font << ' '
+          << g.color << ' ' << g.repeated;
         for (const ld::PageGlyph& x : g.glyphs)
             o << " [" << x.cluster.first << ',' << x.cluster.second << ' ' << x.x.emu << ' ' << x.dy.emu << ' '
               << x.glyph << ']';
@@ -63,7 +63,8 @@ struct Dump {
 }  // namespace
 
 bool have_bundle() {
-    return FONTS_NAMED && std::filesystem::exists(std::filesystem::path(TAVRINEL_FONTS_BUILD_DIR) / "Carlito-Regular.ttf");
+    return FONTS_NAMED &&
+           std::filesystem::exists(std::filesystem::path(TAVRINEL_FONTS_BUILD_DIR) / "Carlito-Regular.ttf");
 }
 
 Doc make(tm::Document document) {
@@ -86,7 +87,8 @@ std::string read_text(const std::function<int(char*, std::size_t, std::size_t*)>
 }
 
 std::string para_text(TavrinelDoc* doc, std::uint32_t index) {
-    return read_text([&](char* d, std::size_t c, std::size_t* l) { return tavrinel_doc_para_text(doc, index, d, c, l); });
+    return read_text(
+        [&](char* d, std::size_t c, std::size_t* l) { return tavrinel_doc_para_text(doc, index, d, c, l); });
 }
 
 std::string last_error() {
@@ -145,7 +147,8 @@ std::string dump(const TavrinelDoc& doc) {
     const auto& pages = doc.pages();
     for (std::size_t p = 0; p < pages.size(); ++p) {
         o << "page " << p << ' ' << pages[p].width.emu << 'x' << pages[p].height.emu << '\n';
-        for (const ld::Region& r : pages[p].regions) o << " region " << r.start << ' ' << r.end << ' ' << int(r.kind) << '\n';
+        for (const ld::Region& r : pages[p].regions)
+            o << " region " << r.start << ' ' << r.end << ' ' << int(r.kind) << '\n';
         for (const ld::PageItem& item : pages[p].items) {
             o << ' ';
             std::visit(visit, item);
@@ -157,8 +160,8 @@ std::string dump(const TavrinelDoc& doc) {
             std::int32_t number = -1;
             std::int64_t x = 0, y = 0, w = 0, h = 0;
             std::size_t length = 0;
-            tavrinel_doc_line(const_cast<TavrinelDoc*>(&doc), static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(l),
-                              &number, &x, &y, &w, &h, nullptr, 0, &length);
+            tavrinel_doc_line(const_cast<TavrinelDoc*>(&doc), static_cast<std::uint32_t>(p),
+                              static_cast<std::uint32_t>(l), &number, &x, &y, &w, &h, nullptr, 0, &length);
             o << " line " << line.text << " no." << number << ' ' << line.x.emu << ' ' << line.y.emu << ' '
               << line.width.emu << ' ' << line.height.emu << ' ' << int(line.region) << ' ' << line.repeated << " of "
               << visit.paragraph(text.paragraphs.at(l));

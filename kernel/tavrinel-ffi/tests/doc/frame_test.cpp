@@ -101,8 +101,8 @@ TEST(DocFrame, OutputTextRule) {
         char buffer[41];
         std::memset(buffer, '#', sizeof buffer);
         std::size_t length = 0;
-        const int status =
-            tavrinel_doc_undo_label(d.get(), c.buffer ? buffer : nullptr, c.capacity, c.length_pointer ? &length : nullptr);
+        const int status = tavrinel_doc_undo_label(d.get(), c.buffer ? buffer : nullptr, c.capacity,
+                                                   c.length_pointer ? &length : nullptr);
         EXPECT_EQ(status, c.status) << c.name;
         EXPECT_EQ(length, c.length) << c.name;
         if (c.message) EXPECT_EQ(last_error(), c.message) << c.name;
@@ -124,8 +124,8 @@ TEST(DocFrame, FixedFieldsCutAtACharacter) {
     const Case cases[] = {
         {"abc", 8, "abc"},
         {"abcdefgh", 8, "abcdefg"},
-        {"абвг", 8, "абв"},   // 8 bytes: three letters and the NUL
-        {"абвг", 6, "аб"},    // the third letter would end past byte 5
+        {"абвг", 8, "абв"},  // 8 bytes: three letters and the NUL
+        {"абвг", 6, "аб"},   // the third letter would end past byte 5
         {"a\xF0\x9F\x98\x80", 4, "a"},
         {"", 4, ""},
     };

@@ -53,8 +53,9 @@ TEST(DocInput, SelectingInAParagraph) {
     EXPECT_TRUE(d->editor.selection.is_collapsed());
     EXPECT_EQ(d->editor.selection.focus.offset, 6u);
     ASSERT_EQ(tavrinel_doc_select_para(d.get(), 0, 1, 4), 0);
-    EXPECT_EQ(read_text([&](char* b, std::size_t c, std::size_t* l) { return tavrinel_doc_selected_text(d.get(), b, c, l); }),
-              "bcd");
+    EXPECT_EQ(
+        read_text([&](char* b, std::size_t c, std::size_t* l) { return tavrinel_doc_selected_text(d.get(), b, c, l); }),
+        "bcd");
 }
 
 TEST(DocInput, EnterAndItsModifiers) {
@@ -65,11 +66,10 @@ TEST(DocInput, EnterAndItsModifiers) {
         const char* first;
     };
     const Case cases[] = {
-        {0, 2, "ab"},
-        {1, 1, "ab\u2028cd"},  // a line break
-        {2, 1, "ab\fcd"},      // a page break
-        {3, 1, "ab\fcd"},      // Ctrl wins over Shift
-        {4, 2, "ab"},          // other bits are ignored
+        {0, 2, "ab"},     {1, 1, "ab\u2028cd"},  // a line break
+        {2, 1, "ab\fcd"},                        // a page break
+        {3, 1, "ab\fcd"},                        // Ctrl wins over Shift
+        {4, 2, "ab"},                            // other bits are ignored
     };
     for (const Case& c : cases) {
         Doc d = blank();
@@ -172,7 +172,8 @@ TEST(DocInput, LanguageOfAParagraph) {
     empty.mark.lang = std::string("de-DE");
     Doc d = make(document_of({tm::Block(std::move(p)), tm::Block(std::move(empty)), tm::Block(para("plain"))}));
     auto lang = [&](std::uint32_t i) {
-        return read_text([&](char* b, std::size_t c, std::size_t* l) { return tavrinel_doc_para_lang(d.get(), i, b, c, l); });
+        return read_text(
+            [&](char* b, std::size_t c, std::size_t* l) { return tavrinel_doc_para_lang(d.get(), i, b, c, l); });
     };
     EXPECT_EQ(lang(0), "ru-RU") << "the first run with more than white space";
     EXPECT_EQ(lang(1), "de-DE") << "the paragraph mark when no run has text";

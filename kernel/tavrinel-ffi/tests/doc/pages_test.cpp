@@ -57,8 +57,13 @@ tm::Document sample() {
     }
     blocks.push_back(tm::Block(std::move(table)));
     tm::Paragraph pictured = para("Before ");
-    pictured.inlines.push_back(tm::Inline::Picture{"media/a.png", tavrinel_core::units::Length{INCH},
-                                                   tavrinel_core::units::Length{INCH / 2}, {}, "a", face(), {}});
+    pictured.inlines.push_back(tm::Inline::Picture{"media/a.png",
+                                                   tavrinel_core::units::Length{INCH},
+                                                   tavrinel_core::units::Length{INCH / 2},
+                                                   {},
+                                                   "a",
+                                                   face(),
+                                                   {}});
     pictured.inlines.push_back(tm::Inline::Text{" after", face()});
     blocks.push_back(std::move(pictured));
     blocks.push_back(styled("Part two", "Heading2"));
@@ -110,7 +115,8 @@ TEST(DocPages, RenderRefusesBadBuffersAndScales) {
         {"negative zoom", -1.0f, true, 64, 16, 16, -3, "масштаб -1 вне (0, 100] / bad scale"},
         {"NaN", nan, true, 64, 16, 16, -3, "масштаб NaN вне (0, 100] / bad scale"},
         {"above 100", 100.5f, true, 64, 16, 16, -3, "масштаб 100.5 вне (0, 100] / bad scale"},
-        {"infinite", std::numeric_limits<float>::infinity(), true, 64, 16, 16, -3, "масштаб inf вне (0, 100] / bad scale"},
+        {"infinite", std::numeric_limits<float>::infinity(), true, 64, 16, 16, -3,
+         "масштаб inf вне (0, 100] / bad scale"},
         {"100", 100.0f, true, 64, 16, 16, 0, nullptr},
         {"small", 0.01f, true, 64, 16, 16, 0, nullptr},
         {"NULL buffer", 1.0f, false, 64, 16, 16, -3, bad_buffer},
@@ -159,7 +165,8 @@ TEST(DocPages, PageAndLineIndices) {
     EXPECT_EQ(w, 7772400);
     EXPECT_EQ(h, 10058400);
     EXPECT_EQ(tavrinel_doc_page_size(d.get(), pages, &w, &h), -4);
-    EXPECT_EQ(last_error(), "нет страницы " + std::to_string(pages) + " из " + std::to_string(pages) + " / page out of range");
+    EXPECT_EQ(last_error(),
+              "нет страницы " + std::to_string(pages) + " из " + std::to_string(pages) + " / page out of range");
     EXPECT_EQ(tavrinel_doc_page_size(nullptr, 0, nullptr, &h), -3);
     EXPECT_EQ(last_error(), "w/h NULL / null w/h") << "the result pointers come before the handle";
     EXPECT_EQ(tavrinel_doc_line_count(d.get(), pages), 0u);
@@ -203,15 +210,11 @@ TEST(DocPages, LineKindsAndStoriesAtAPoint) {
     Doc d = make(sample());
     struct Case {
         const char* starts;
-        int kind;      // tavrinel_doc_line_kind
-        int story;     // tavrinel_doc_kind_at
+        int kind;   // tavrinel_doc_line_kind
+        int story;  // tavrinel_doc_kind_at
     };
     const Case cases[] = {
-        {"Running head", 2, 2},
-        {"Page foot", 3, 3},
-        {"Chapter one", 1, 1},
-        {"The note text.", 4, 4},
-        {"cell 00", 1, 1},
+        {"Running head", 2, 2}, {"Page foot", 3, 3}, {"Chapter one", 1, 1}, {"The note text.", 4, 4}, {"cell 00", 1, 1},
     };
     const auto lines = lines_of(d.get(), 0);
     for (const Case& c : cases) {
@@ -328,8 +331,8 @@ TEST(DocPages, PicturesThatCannotBeDrawnLeaveThePage) {
     REQUIRE_FONTS();
     tm::Paragraph p = para("Text beside ");
     for (const char* name : {"media/cut.png", "media/huge.png"})
-        p.inlines.push_back(tm::Inline::Picture{name, tavrinel_core::units::Length{INCH}, tavrinel_core::units::Length{INCH},
-                                                {}, "", face(), {}});
+        p.inlines.push_back(tm::Inline::Picture{
+            name, tavrinel_core::units::Length{INCH}, tavrinel_core::units::Length{INCH}, {}, "", face(), {}});
     tm::Document document = document_of({tm::Block(std::move(p))});
     tm::Bytes whole = png(40, 40, 0x000000);
     document.media["media/cut.png"] = tm::Media{"image/png", tm::Bytes(whole.begin(), whole.begin() + 60)};
@@ -358,8 +361,9 @@ TEST(DocPages, PixelsLieInTheReportedBoxes) {
     auto& blocks = document.sections[0].blocks;
     std::erase_if(blocks, [](const tm::Block& b) {
         const tm::Paragraph* p = b.paragraph();
-        return !p || std::any_of(p->inlines.begin(), p->inlines.end(),
-                                 [](const tm::Inline& i) { return i.as<tm::Inline::Picture>() || i.as<tm::Inline::NoteRef>(); });
+        return !p || std::any_of(p->inlines.begin(), p->inlines.end(), [](const tm::Inline& i) {
+            return i.as<tm::Inline::Picture>() || i.as<tm::Inline::NoteRef>();
+        });
     });
     Doc d = make(std::move(document));
     ffi_test::TempDir dir;
@@ -381,8 +385,8 @@ TEST(DocPages, PixelsLieInTheReportedBoxes) {
             boxes << page << ' ' << l.x << ' ' << l.y << ' ' << l.width << ' ' << l.height << '\n';
     }
     boxes.close();
-    const std::string script = ffi_test::read_file(std::string(TAVRINEL_SOURCE_DIR) +
-                                                   "/kernel/tavrinel-ffi/tests/doc/pixels_in_boxes.py");
+    const std::string script =
+        ffi_test::read_file(std::string(TAVRINEL_SOURCE_DIR) + "/kernel/tavrinel-ffi/tests/doc/pixels_in_boxes.py");
     const std::string out = ffi_test::python(script, {dir.path().string()}, dir);
     EXPECT_EQ(out, "ok\n");
 }

@@ -80,7 +80,8 @@ TEST(DocRelayout, AKeystrokeRelaysOutFromItsPage) {
     REQUIRE_FONTS();
     std::vector<tm::Block> blocks;
     for (int i = 0; i < 100; ++i)
-        blocks.push_back(tm::Block(para("Paragraph " + std::to_string(i) + " of words that fill a line or two of the page.")));
+        blocks.push_back(
+            tm::Block(para("Paragraph " + std::to_string(i) + " of words that fill a line or two of the page.")));
     Doc d = make(document_of(std::move(blocks)));
     const std::uint32_t pages = tavrinel_doc_page_count(d.get());
     ASSERT_GE(pages, 4u);
