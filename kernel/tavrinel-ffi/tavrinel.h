@@ -89,6 +89,19 @@ typedef struct TavrinelCaretState {
     char style[128];
 } TavrinelCaretState;
 
+/* Callers in other languages lay these out from their field tables. */
+#if defined(__cplusplus)
+#define TAVRINEL_LAYOUT_CHECK(ok, what) static_assert(ok, what)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define TAVRINEL_LAYOUT_CHECK(ok, what) _Static_assert(ok, what)
+#else
+#define TAVRINEL_LAYOUT_CHECK(ok, what)
+#endif
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelRect) == 32, "TavrinelRect is 32 bytes");
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelFormatMark) == 40, "TavrinelFormatMark is 40 bytes");
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelCaretState) == 212, "TavrinelCaretState is 212 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelCaretState, style) == 84, "TavrinelCaretState's style at 84");
+
 /* The document handle. */
 int tavrinel_doc_new(TavrinelDoc** out) TAVRINEL_NOEXCEPT;
 void tavrinel_doc_free(TavrinelDoc* doc) TAVRINEL_NOEXCEPT;

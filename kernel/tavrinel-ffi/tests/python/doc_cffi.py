@@ -15,7 +15,8 @@ def declarations(header, compiler):
     own = "".join(line for line in open(header, encoding="utf-8") if not line.startswith("#include"))
     text = subprocess.run([compiler, "-E", "-P", "-x", "c", "-"], input=own, capture_output=True, text=True,
                           check=True).stdout
-    return "\n".join(line for line in text.splitlines() if not line.startswith("#"))
+    # The layout checks are the compiler's as well; cffi lays the structures out itself.
+    return "\n".join(line for line in text.splitlines() if not line.startswith(("#", "_Static_assert")))
 
 
 def main():
