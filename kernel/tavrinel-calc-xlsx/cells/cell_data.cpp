@@ -4,7 +4,7 @@
 
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-calc-xlsx/attr_numbers.h"
-#include "tavrinel-calc-xlsx/cells/numbering.h"
+#include "tavrinel-calc-xlsx/numbering.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/formula/address.h"

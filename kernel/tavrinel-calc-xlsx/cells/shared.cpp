@@ -6,7 +6,7 @@
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-calc-xlsx/attr_numbers.h"
-#include "tavrinel-calc-xlsx/cells/numbering.h"
+#include "tavrinel-calc-xlsx/numbering.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/parser.h"

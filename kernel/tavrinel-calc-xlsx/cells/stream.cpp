@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-calc-xlsx/cells/numbering.h"
+#include "tavrinel-calc-xlsx/numbering.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
 #include "tavrinel-xml/parser.h"
 #include "tavrinel-xml/scan.h"

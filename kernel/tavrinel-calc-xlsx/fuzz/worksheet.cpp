@@ -7,8 +7,8 @@
 
 #include "codec-ooxml/xml/xml.h"
 #include "tavrinel-calc-xlsx/cells/cell_data.h"
-#include "tavrinel-calc-xlsx/package/comments.h"
 #include "tavrinel-calc-xlsx/package/tables.h"
+#include "tavrinel-calc-xlsx/sheet/comments.h"
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 #include "tavrinel-calc-xlsx/styles/cell_style.h"
 

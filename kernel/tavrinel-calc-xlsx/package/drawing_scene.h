@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "tavrinel-calc-xlsx/package/drawing.h"
+#include "tavrinel-calc-xlsx/sheet/drawing.h"
 #include "tavrinel-xml/element.h"
 
 namespace tavrinel_calc_xlsx::drawing_scene {

@@ -12,8 +12,8 @@
 
 #include "codec-ooxml/package/opc.h"
 #include "tavrinel-calc-xlsx/package/content_types.h"
-#include "tavrinel-calc-xlsx/package/drawing.h"
 #include "tavrinel-calc-xlsx/package/read_error.h"
+#include "tavrinel-calc-xlsx/sheet/drawing.h"
 
 namespace tavrinel_calc_xlsx::drawing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-calc-xlsx/package/drawing.h"
+#include "tavrinel-calc-xlsx/sheet/drawing.h"
 #include "tavrinel-calc-xlsx/sheet/protect.h"
 
 namespace tavrinel_calc_xlsx::compat {

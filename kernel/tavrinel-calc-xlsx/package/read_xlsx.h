@@ -16,11 +16,11 @@
 
 #include "tavrinel-calc-xlsx/cells/cell_data.h"
 #include "tavrinel-calc-xlsx/package/audit.h"
-#include "tavrinel-calc-xlsx/package/drawing.h"
 #include "tavrinel-calc-xlsx/package/passthrough.h"
 #include "tavrinel-calc-xlsx/package/read_error.h"
 #include "tavrinel-calc-xlsx/package/tables.h"
 #include "tavrinel-calc-xlsx/sheet/cond.h"
+#include "tavrinel-calc-xlsx/sheet/drawing.h"
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 #include "tavrinel-calc-xlsx/styles/cell_style.h"
 #include "tavrinel-calc/book/book.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "tavrinel-calc-xlsx/attr_numbers.h"
-#include "tavrinel-calc-xlsx/cells/numbering.h"
+#include "tavrinel-calc-xlsx/numbering.h"
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
 

@@ -3,7 +3,7 @@
 // entry; shared parts count once per accumulator.
 #pragma once
 
-#include "tavrinel-calc-xlsx/package/drawing.h"
+#include "tavrinel-calc-xlsx/sheet/drawing.h"
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 #include "tavrinel-calc/book/memory.h"
 

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-calc-xlsx/package/drawing.h"
 #include "tavrinel-calc-xlsx/sheet/area.h"
+#include "tavrinel-calc-xlsx/sheet/drawing.h"
 #include "tavrinel-wire/wire.h"
 
 namespace tavrinel_calc_xlsx::raw {

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-calc-xlsx/package/comments.h"
-#include "tavrinel-calc-xlsx/package/drawing.h"
 #include "tavrinel-calc-xlsx/sheet/area.h"
+#include "tavrinel-calc-xlsx/sheet/comments.h"
 #include "tavrinel-calc-xlsx/sheet/cond.h"
+#include "tavrinel-calc-xlsx/sheet/drawing.h"
 #include "tavrinel-calc-xlsx/sheet/filter.h"
 #include "tavrinel-calc-xlsx/sheet/index_map.h"
 #include "tavrinel-calc-xlsx/sheet/print.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tavrinel-calc-xlsx/write/file_form.h"
+#include "tavrinel-calc-xlsx/file_form.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/formula/adjust.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sheet_xml.h"
-#include "tavrinel-calc-xlsx/package/comments.h"
+#include "tavrinel-calc-xlsx/sheet/comments.h"
 
 namespace comments = tavrinel_calc_xlsx::comments;
 using comments::Comment;

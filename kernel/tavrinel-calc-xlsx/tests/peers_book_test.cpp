@@ -11,8 +11,8 @@
 
 #include "codec-ooxml/xml/xml.h"
 #include "tavrinel-calc-xlsx/cells/cell_data.h"
-#include "tavrinel-calc-xlsx/package/comments.h"
 #include "tavrinel-calc-xlsx/package/tables.h"
+#include "tavrinel-calc-xlsx/sheet/comments.h"
 #include "tavrinel-calc-xlsx/styles/cell_style.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/print.h"

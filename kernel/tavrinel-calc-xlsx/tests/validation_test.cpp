@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "sheet_xml.h"
+#include "tavrinel-calc-xlsx/file_form.h"
 #include "tavrinel-calc-xlsx/sheet/validation.h"
-#include "tavrinel-calc-xlsx/write/file_form.h"
 #include "tavrinel-calc/formula/parser.h"
 
 namespace validation = tavrinel_calc_xlsx::validation;

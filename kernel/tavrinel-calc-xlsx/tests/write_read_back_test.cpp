@@ -18,8 +18,8 @@
 #include <string>
 
 #include "tavrinel-calc-xlsx/convert/workbook.h"
+#include "tavrinel-calc-xlsx/file_form.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
-#include "tavrinel-calc-xlsx/write/file_form.h"
 #include "tavrinel-calc-xlsx/write/table_part.h"
 #include "tavrinel-calc/formula/print.h"
 #include "written_books.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tavrinel-calc-xlsx/package/comments.h"
+#include "tavrinel-calc-xlsx/sheet/comments.h"
 
 namespace tavrinel_calc_xlsx::comments {
 

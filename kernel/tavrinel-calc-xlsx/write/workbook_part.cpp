@@ -1,8 +1,8 @@
 #include "tavrinel-calc-xlsx/write/workbook_part.h"
 
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-calc-xlsx/file_form.h"
 #include "tavrinel-calc-xlsx/write/drawing.h"
-#include "tavrinel-calc-xlsx/write/file_form.h"
 #include "tavrinel-calc-xlsx/write/names.h"
 #include "tavrinel-calc/formula/parser.h"
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <set>
 
+#include "tavrinel-calc-xlsx/file_form.h"
 #include "tavrinel-calc-xlsx/write/drawing.h"
-#include "tavrinel-calc-xlsx/write/file_form.h"
 #include "tavrinel-calc-xlsx/write/names.h"
 #include "tavrinel-calc-xlsx/write/workbook_part.h"
 #include "tavrinel-calc-xlsx/xml_text.h"

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-calc-xlsx/package/drawing.h"
 #include "tavrinel-calc-xlsx/package/passthrough.h"
+#include "tavrinel-calc-xlsx/sheet/drawing.h"
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 #include "tavrinel-calc-xlsx/styles/cell_style.h"
 #include "tavrinel-calc/book/book.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tavrinel-calc-xlsx/package/audit.h"
-#include "tavrinel-calc-xlsx/package/drawing.h"
 #include "tavrinel-calc-xlsx/package/passthrough.h"
+#include "tavrinel-calc-xlsx/sheet/drawing.h"
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 #include "tavrinel-calc-xlsx/styles/cell_style.h"
 #include "tavrinel-calc-xlsx/styles/style_snapshot.h"

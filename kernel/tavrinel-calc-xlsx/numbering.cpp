@@ -1,4 +1,4 @@
-#include "tavrinel-calc-xlsx/cells/numbering.h"
+#include "tavrinel-calc-xlsx/numbering.h"
 
 #include "tavrinel-calc-xlsx/attr_numbers.h"
 #include "tavrinel-calc/formula/address.h"

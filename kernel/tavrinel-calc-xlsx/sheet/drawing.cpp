@@ -1,4 +1,4 @@
-#include "tavrinel-calc-xlsx/package/drawing.h"
+#include "tavrinel-calc-xlsx/sheet/drawing.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-calc-xlsx/package/comments.h"
+#include "tavrinel-calc-xlsx/sheet/comments.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-calc-xlsx/write/file_form.h"
+#include "tavrinel-calc-xlsx/file_form.h"
 
 #include <algorithm>
 #include <vector>
