@@ -69,8 +69,8 @@ std::optional<tm::Document> through_docx(const tm::Document& d, const fs::path& 
     return std::move(*parsed);
 }
 
-// A top-level body paragraph with text that begins on the page.
-tm::Paragraph* paragraph_on(tm::Document& d, const ld::Laidout& laid, std::size_t page) {
+// A top-level body paragraph ending in text that begins on the page.
+tm::Paragraph* paragraph_starting(tm::Document& d, const ld::Laidout& laid, std::size_t page) {
     for (const auto& item : laid.pages.at(page).items) {
         const auto* map = std::get_if<ld::TextMap>(&item);
         if (!map || !map->source || map->range.first != 0) continue;
@@ -80,6 +80,13 @@ tm::Paragraph* paragraph_on(tm::Document& d, const ld::Laidout& laid, std::size_
                                              !p->inlines.empty() && p->inlines.back().as<tm::Inline::Text>())
                     return p;
     }
+    return nullptr;
+}
+
+// A top-level body paragraph ending in text that begins on the page, or on the nearest page after it.
+tm::Paragraph* paragraph_on(tm::Document& d, const ld::Laidout& laid, std::size_t from) {
+    for (std::size_t page = from; page < laid.pages.size(); ++page)
+        if (tm::Paragraph* p = paragraph_starting(d, laid, page)) return p;
     return nullptr;
 }
 
@@ -99,33 +106,34 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> place_of(const TavrinelDo
 }
 
 struct Row {
-    double total = 0, alone = 0;
+    double total = 0, command = 0, alone = 0, relaid = 0;
 };
 
 // One kind of edit made EDITS times at the place: through the interface on
-// `live`, then the same editor command on `mirror` with only its relayout timed.
+// `live`; and the same editor command on `mirror`, timed apart from the
+// relayout, and `relayout_document` alone on the step it made.
 Row edits(TavrinelDoc* live, TavrinelDoc& mirror, ld::KeptLayout& kept, std::pair<std::uint32_t, std::uint32_t> at,
-          const std::function<int(TavrinelDoc*)>& call) {
-    std::vector<double> totals, alones;
+          const std::function<int(TavrinelDoc*)>& call,
+          const std::function<void(tavrinel_edit::editor::Editor&)>& command) {
+    std::vector<double> totals, commands, alones, relaid;
     tavrinel_doc_select_para(live, at.first, at.second, at.second);
     tavrinel_doc_select_para(&mirror, at.first, at.second, at.second);
     for (int n = 0; n < EDITS; ++n) {
         auto start = std::chrono::steady_clock::now();
         if (call(live) != 0) std::printf("the edit failed: %s\n", tavrinel_last_error());
         totals.push_back(seconds_since(start));
+        relaid.push_back(double(live->layout.kept.relaid_to - live->layout.kept.relaid_from));
         const doc::StepMark before = doc::mark(mirror);
-        doc::testing::set_panic_hook([](std::string_view where) {
-            if (where == "layout") throw 0;  // the mirror's own layout is not what is timed
-        });
-        (void)call(&mirror);
-        doc::testing::set_panic_hook({});
+        start = std::chrono::steady_clock::now();
+        command(mirror.editor);
+        commands.push_back(seconds_since(start));
         const doc::Change change = doc::recorded_since(mirror, before);
         start = std::chrono::steady_clock::now();
         kept = ld::relayout_document(fonts(), mirror.editor.doc, std::move(kept), change.blocks);
         alones.push_back(seconds_since(start));
         mirror.relayout(change);
     }
-    return {bench::median(totals), bench::median(alones)};
+    return {bench::median(totals), bench::median(commands), bench::median(alones), bench::median(relaid)};
 }
 
 double median_us(int rounds, const std::function<void()>& work) {
@@ -188,28 +196,62 @@ int main(int argc, char** argv) {
              {std::pair{std::size_t{249}, EDIT_MARKER}, std::pair{std::size_t{479}, MOVE_MARKER}})
             if (tm::Paragraph* p = paragraph_on(generated, laid, std::min(page, laid.pages.size() - 1)))
                 p->inlines.back().as<tm::Inline::Text>()->text += std::string(" ") + word + " end";
+            else
+                std::printf("no paragraph begins on page %zu of %zu\n", page + 1, laid.pages.size());
     }
     const fs::path docx = dir / "large.docx";
     auto large = through_docx(generated, docx);
-    if (!large) return 1;
+    if (!large) {
+        std::printf("the generated document did not go through DOCX\n");
+        return 1;
+    }
     auto made = tavrinel_ffi::render::make_doc(*large);
     auto mirrored = tavrinel_ffi::render::make_doc(*large);
-    if (!made || !mirrored) return 1;
+    if (!made || !mirrored) {
+        std::printf("no handle: %s\n", tavrinel_last_error());
+        return 1;
+    }
     TavrinelDoc* live = tavrinel_ffi::render::publish(std::move(*made));
     TavrinelDoc& mirror = *tavrinel_ffi::render::publish(std::move(*mirrored));
     ld::KeptLayout kept = ld::layout_document_kept(fonts(), mirror.editor.doc);
     const auto edit_at = place_of(*live, EDIT_MARKER), move_at = place_of(*live, MOVE_MARKER);
-    if (!edit_at || !move_at) return 1;
+    if (!edit_at || !move_at) {
+        std::printf("the marker words are not in the document\n");
+        return 1;
+    }
     std::printf("%u pages; edits at paragraph %u, moves at paragraph %u\n", tavrinel_doc_page_count(live),
                 edit_at->first, move_at->first);
 
     const double full =
         bench::median_seconds(3, [&] { (void)ld::layout_document_with_outline(fonts(), live->editor.doc); });
-    const Row typed =
-        edits(live, mirror, kept, *edit_at, [](TavrinelDoc* d) { return tavrinel_doc_insert_text(d, "x", 1); });
-    const Row backspace = edits(live, mirror, kept, {edit_at->first, edit_at->second + EDITS},
-                                [](TavrinelDoc* d) { return tavrinel_doc_key(d, 1, 0); });
-    const Row enter = edits(live, mirror, kept, *edit_at, [](TavrinelDoc* d) { return tavrinel_doc_key(d, 3, 0); });
+    using Editor = tavrinel_edit::editor::Editor;
+    const Row typed = edits(
+        live, mirror, kept, *edit_at, [](TavrinelDoc* d) { return tavrinel_doc_insert_text(d, "x", 1); },
+        [](Editor& e) { (void)e.insert_text("x"); });
+    const Row backspace = edits(
+        live, mirror, kept, {edit_at->first, edit_at->second + EDITS},
+        [](TavrinelDoc* d) { return tavrinel_doc_key(d, 1, 0); }, [](Editor& e) { (void)e.delete_back_impl(false); });
+    const Row enter = edits(
+        live, mirror, kept, *edit_at, [](TavrinelDoc* d) { return tavrinel_doc_key(d, 3, 0); },
+        [](Editor& e) { (void)e.split_paragraph(); });
+
+    // Lines are made when first read after an edit, paragraph numbers over all pages then too.
+    std::vector<double> first_reads, numbered;
+    for (int n = 0; n < EDITS; ++n) {
+        tavrinel_doc_insert_text(live, "y", 1);
+        std::int32_t at_page = 0;
+        std::int64_t cx = 0, cy = 0, ch = 0;
+        tavrinel_doc_caret_rect(live, &at_page, &cx, &cy, &ch);
+        auto t = std::chrono::steady_clock::now();
+        (void)tavrinel_doc_line_count(live, static_cast<std::uint32_t>(at_page));
+        first_reads.push_back(seconds_since(t));
+        std::int32_t number = 0;
+        std::size_t length = 0;
+        t = std::chrono::steady_clock::now();
+        tavrinel_doc_line(live, static_cast<std::uint32_t>(at_page), 0, &number, &cx, &cy, &ch, &ch, nullptr, 0,
+                          &length);
+        numbered.push_back(seconds_since(t));
+    }
 
     tavrinel_doc_select_para(live, move_at->first, move_at->second, move_at->second);
     std::int32_t page = 0;
@@ -236,9 +278,13 @@ int main(int argc, char** argv) {
     for (const auto& [name, row] :
          {std::pair{"typed character", typed}, std::pair{"Backspace", backspace}, std::pair{"Enter", enter}})
         std::printf(
-            "ours, %-16s with relayout      %9.3f ms; relayout_document alone %7.3f ms; the interface's share %7.3f "
-            "ms\n",
-            name, row.total * 1e3, row.alone * 1e3, (row.total - row.alone) * 1e3);
+            "ours, %-16s with relayout      %9.3f ms; relayout_document alone %7.3f ms; the interface's share "
+            "%7.3f ms, of it the editor's command %7.3f ms; %.0f pages laid out anew\n",
+            name, row.total * 1e3, row.alone * 1e3, (row.total - row.alone) * 1e3, row.command * 1e3, row.relaid);
+    std::printf(
+        "ours, after a keystroke: its page's lines %9.3f ms when first read; the first line with its paragraph "
+        "number %0.3f ms\n",
+        bench::median(first_reads) * 1e3, bench::median(numbered) * 1e3);
     std::printf("ours, caret_rect on page 480             %9.2f us\n", caret);
     std::printf("ours, click at the caret on page 480     %9.2f us\n", click);
     std::printf("ours, line move on page 480              %9.2f us\n", move);

@@ -60,14 +60,13 @@ bool holds(const Line& line, std::size_t byte) {
 }
 
 std::optional<CaretBox> box_on(const TavrinelDoc& doc, std::size_t page, const path::Pos& pos) {
-    for (const ld::PageItem& item : doc.pages()[page].items) {
-        const auto* line = std::get_if<Line>(&item);
-        if (!line) continue;
-        const auto byte = pos_to_byte(doc, *line, pos);
-        if (!byte || !holds(*line, *byte)) continue;
-        return CaretBox{page, x_of(*line, *byte), line->y.emu, line->caret_height.emu};
-    }
-    return std::nullopt;
+    std::optional<CaretBox> box;
+    find_line(doc, page, [&](const Line& line, const path::ParaPath& key) {
+        const auto byte = pos_to_byte(doc, line, key, pos);
+        if (byte && holds(line, *byte)) box = CaretBox{page, x_of(line, *byte), line.y.emu, line.caret_height.emu};
+        return box.has_value();
+    });
+    return box;
 }
 
 }  // namespace
@@ -85,8 +84,13 @@ bool ends_in_line_break(const Line& line) {
 
 std::optional<std::size_t> pos_to_byte(const TavrinelDoc& doc, const Line& line, const path::Pos& pos) {
     if (!line.source || doc.layout.keys.empty()) return std::nullopt;
-    const path::ParaPath* key = doc.layout.keys.find(line.source->paragraph);
-    if (key == nullptr || !(*key == pos.para)) return std::nullopt;
+    const auto key = doc.layout.keys.find(doc.editor.doc, line.source->paragraph);
+    return key ? pos_to_byte(doc, line, *key, pos) : std::nullopt;
+}
+
+std::optional<std::size_t> pos_to_byte(const TavrinelDoc& doc, const Line& line, const path::ParaPath& key,
+                                       const path::Pos& pos) {
+    if (!line.source || !(key == pos.para)) return std::nullopt;
     const tm::Paragraph* para = current(doc, pos.para);
     if (para == nullptr) return std::nullopt;
     const ld::TextSource& source = *line.source;
@@ -113,16 +117,21 @@ std::optional<std::size_t> pos_to_byte(const TavrinelDoc& doc, const Line& line,
 
 std::optional<path::Pos> byte_to_pos(const TavrinelDoc& doc, const Line& line, std::size_t byte) {
     if (!line.source) return std::nullopt;
-    const path::ParaPath* key = doc.layout.keys.find(line.source->paragraph);
-    if (key == nullptr) return std::nullopt;
-    const tm::Paragraph* para = current(doc, *key);
+    const auto key = doc.layout.keys.find(doc.editor.doc, line.source->paragraph);
+    return key ? byte_to_pos(doc, line, *key, byte) : std::nullopt;
+}
+
+std::optional<path::Pos> byte_to_pos(const TavrinelDoc& doc, const Line& line, const path::ParaPath& key,
+                                     std::size_t byte) {
+    if (!line.source) return std::nullopt;
+    const tm::Paragraph* para = current(doc, key);
     if (para == nullptr) return std::nullopt;
     const ld::TextSource& source = *line.source;
     const std::string& text = text_of(line);
     auto at = [&](std::size_t index, std::uint64_t into) -> std::optional<path::Pos> {
         const auto start = units::unit_of(para->inlines, index, 0);
         if (!start) return std::nullopt;
-        return key->at(*start + into);
+        return key.at(*start + into);
     };
     for (const ld::TextSeg& seg : source.segments) {
         if (!seg.inline_index) continue;
@@ -136,7 +145,7 @@ std::optional<path::Pos> byte_to_pos(const TavrinelDoc& doc, const Line& line, s
         return at(index, std::min(chars, run ? count_chars(run->text) : 0));
     }
     if (source.break_inline && *source.break_inline < para->inlines.size()) return at(*source.break_inline, 0);
-    return key->at(units::para_len(*para));
+    return key.at(units::para_len(*para));
 }
 
 std::int64_t x_of(const Line& line, std::size_t byte) {
@@ -160,18 +169,35 @@ std::optional<CaretBox> caret_box(const TavrinelDoc& doc, const path::Pos& pos) 
     return std::nullopt;
 }
 
-void for_each_line(const TavrinelDoc& doc, std::size_t page,
-                   const std::function<void(const Line&, const path::ParaPath&)>& visit) {
-    if (page >= doc.pages().size()) return;
+const Line* find_line(const TavrinelDoc& doc, std::size_t page,
+                      const std::function<bool(const Line&, const path::ParaPath&)>& wanted) {
+    if (page >= doc.pages().size()) return nullptr;
+    // A paragraph's lines follow each other: its key is looked up once for all of them.
+    std::uintptr_t last = 0;
+    std::optional<path::ParaPath> key;
     for (const ld::PageItem& item : doc.pages()[page].items) {
         const auto* line = std::get_if<Line>(&item);
         if (!line || !line->source) continue;
-        if (const path::ParaPath* key = doc.layout.keys.find(line->source->paragraph)) visit(*line, *key);
+        if (line->source->paragraph != last || last == 0) {
+            last = line->source->paragraph;
+            key = doc.layout.keys.find(doc.editor.doc, last);
+        }
+        if (key && wanted(*line, *key)) return line;
     }
+    return nullptr;
+}
+
+void for_each_line(const TavrinelDoc& doc, std::size_t page,
+                   const std::function<void(const Line&, const path::ParaPath&)>& visit) {
+    find_line(doc, page, [&](const Line& line, const path::ParaPath& key) {
+        visit(line, key);
+        return false;
+    });
 }
 
 std::optional<path::Pos> hit(const TavrinelDoc& doc, std::size_t page, std::int64_t x, std::int64_t y) {
     const Line* chosen = nullptr;
+    std::optional<path::ParaPath> chosen_key;
     std::int64_t best_v = 0, best_h = 0;
     for_each_line(doc, page, [&](const Line& line, const path::ParaPath& para) {
         if (!in_story(doc, para)) return;
@@ -182,7 +208,7 @@ std::optional<path::Pos> hit(const TavrinelDoc& doc, std::size_t page, std::int6
             const bool tall = line.hit_height.emu != 0, chosen_tall = chosen->hit_height.emu != 0;
             better = tall != chosen_tall ? tall : h < best_h;
         }
-        if (better) chosen = &line, best_v = v, best_h = h;
+        if (better) chosen = &line, chosen_key = para, best_v = v, best_h = h;
     });
     if (!chosen || !chosen->stops || chosen->stops->empty()) return std::nullopt;
     const ld::CaretStop* nearest = nullptr;
@@ -191,7 +217,7 @@ std::optional<path::Pos> hit(const TavrinelDoc& doc, std::size_t page, std::int6
         const std::int64_t d = std::abs(chosen->x.emu + stop.dx.emu - x);
         if (d < best) best = d, nearest = &stop;
     }
-    auto pos = byte_to_pos(doc, *chosen, nearest->offset);
+    auto pos = byte_to_pos(doc, *chosen, *chosen_key, nearest->offset);
     if (!pos) return std::nullopt;
     const tm::Paragraph* para = current(doc, pos->para);
     if (para == nullptr || pos->offset > units::para_len(*para)) return std::nullopt;

@@ -21,7 +21,12 @@ namespace ld = tavrinel_layout::document;
 using Line = ld::TextMap;
 
 std::optional<std::size_t> pos_to_byte(const TavrinelDoc& doc, const Line& line, const path::Pos& pos);
+// The same for a line whose paragraph's key is already at hand.
+std::optional<std::size_t> pos_to_byte(const TavrinelDoc& doc, const Line& line, const path::ParaPath& key,
+                                       const path::Pos& pos);
 std::optional<path::Pos> byte_to_pos(const TavrinelDoc& doc, const Line& line, std::size_t byte);
+std::optional<path::Pos> byte_to_pos(const TavrinelDoc& doc, const Line& line, const path::ParaPath& key,
+                                     std::size_t byte);
 
 // The horizontal position of a byte on its line: the boundary at it, else the
 // last one before it, else the first one; the line's x when it has none.
@@ -36,6 +41,9 @@ std::optional<CaretBox> caret_box(const TavrinelDoc& doc, const path::Pos& pos);
 // The position a point on a page means, among the lines the editing mode can reach.
 std::optional<path::Pos> hit(const TavrinelDoc& doc, std::size_t page, std::int64_t x, std::int64_t y);
 
+// The first of the page's laid-out lines whose paragraph has a key that is `wanted`, in layout order.
+const Line* find_line(const TavrinelDoc& doc, std::size_t page,
+                      const std::function<bool(const Line&, const path::ParaPath&)>& wanted);
 // The page's laid-out lines whose paragraph has a key, in layout order.
 void for_each_line(const TavrinelDoc& doc, std::size_t page,
                    const std::function<void(const Line&, const path::ParaPath&)>& visit);

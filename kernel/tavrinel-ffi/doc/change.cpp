@@ -105,36 +105,50 @@ Change change_of(std::span<const Applied> edits, const std::vector<std::size_t>&
     Change change;
     change.structure = change.media = false;
     std::vector<std::size_t> sizes = before;
-    Range range;
-    bool whole = false;
+    Range range, keyed;
+    KeyEdit keys;
+    bool whole = false, keys_follow = true;
     for (const Applied& edit : edits) {
-        change.structure = change.structure || changes_structure(*edit.op);
+        const bool structural = changes_structure(*edit.op);
+        change.structure = change.structure || structural;
         change.media = change.media || edit.op->as<Op::SetMedia>();
-        if (whole) continue;
+        if (whole && !keys_follow) continue;
         Effect effect = effect_of(*edit.op, edit.inverse);
         if (edit.is_inverse) effect = reversed(effect);
+        bool chrome = false;
         if (const auto* s = std::get_if<WholeSection>(&effect)) {
             if (s->section >= sizes.size()) {
-                whole = true;
+                whole = true, keys_follow = keys_follow && !structural;
                 continue;
             }
+            // Its headers and footers, or its page set-up: body keys stay.
+            chrome = true;
+            if (structural) keys.chrome.push_back(s->section);
             effect = Local{s->section, 0, sizes[s->section], sizes[s->section]};
         }
         const auto* local = std::get_if<Local>(&effect);
         if (!local || local->section >= sizes.size() || local->b > sizes[local->section]) {
-            whole = true;
+            whole = true, keys_follow = keys_follow && !structural;
             continue;
         }
         std::size_t offset = 0;
         for (std::size_t s = 0; s < local->section; ++s) offset += sizes[s];
         range.add(offset + local->a, offset + local->b, offset + local->c);
+        if (structural && !chrome) {
+            keyed.add(offset + local->a, offset + local->b, offset + local->c);
+            if (local->c != local->b)
+                keys.shifts.push_back({local->section, local->b,
+                                       static_cast<std::ptrdiff_t>(local->c) - static_cast<std::ptrdiff_t>(local->b)});
+        }
         sizes[local->section] = sizes[local->section] - local->b + local->c;
     }
     // The sizes the edits account for must be the document's, or they were misread.
-    if (whole || !range.any || sizes != section_sizes(doc)) {
-        change.blocks = {};
-        return change;
+    if (sizes != section_sizes(doc)) whole = true, keys_follow = false;
+    if (change.structure && keys_follow) {
+        keys.first = keyed.lo, keys.end = keyed.any ? keyed.hi : keyed.lo;
+        change.keys = std::move(keys);
     }
+    if (whole || !range.any) return change;
     const auto before_end = static_cast<std::ptrdiff_t>(range.hi) - range.grown;
     if (before_end < static_cast<std::ptrdiff_t>(range.lo)) return change;
     change.blocks = {range.lo, static_cast<std::size_t>(before_end), range.hi};

@@ -5,19 +5,30 @@
 // ops do not pin to a range of blocks asks for a whole pass.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "tavrinel-edit/core/op.h"
+#include "tavrinel-ffi/doc/keys.h"
 #include "tavrinel-layout/pages/pagination.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_ffi::doc {
 
+// How the paragraph keys follow a step whose paragraphs came, went or moved
+// only inside section bodies and headers and footers (see ParaKeys::refresh).
+struct KeyEdit {
+    std::vector<edit::BlockShift> shifts;
+    std::size_t first = 0, end = 0;   // top-level blocks to key anew, over all sections
+    std::vector<std::size_t> chrome;  // sections whose headers and footers to key anew
+};
+
 struct Change {
     tavrinel_layout::document::BlockEdit blocks;  // `first` 0: a whole pass
-    bool structure = true;                        // paragraphs came, went or moved: keys anew
+    bool structure = true;                        // paragraphs came, went or moved
     bool media = true;
+    std::optional<KeyEdit> keys;  // with `structure`: how the keys follow, or none to make them anew
 
     static Change whole() { return {}; }
     bool whole_pass() const { return blocks.first == 0; }

@@ -1,5 +1,6 @@
 #include "tavrinel-ffi/doc/handle.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "tavrinel-ffi/runtime/render.h"
@@ -28,7 +29,7 @@ namespace {
 
 namespace ld = tavrinel_layout::document;
 namespace doc = tavrinel_ffi::doc;
-using Taken = std::vector<std::pair<std::size_t, std::size_t>>;
+using doc::Taken;
 
 const tavrinel_layout::font::FontStore* fonts_or_fail() {
     const auto& store = tavrinel_layout::font::shared_store();
@@ -37,15 +38,42 @@ const tavrinel_layout::font::FontStore* fonts_or_fail() {
     return nullptr;
 }
 
-// The lines of every page not taken over from the earlier layout.
-std::vector<doc::PageText> fresh_lines(const std::vector<ld::Page>& pages, const Taken& taken) {
-    std::vector<bool> kept(pages.size(), false);
+// The pages not taken over from the earlier layout, in order.
+std::vector<std::size_t> fresh_pages(std::size_t count, const Taken& taken) {
+    std::vector<bool> kept(count, false);
     for (const auto& [now, before] : taken)
-        if (now < pages.size()) kept[now] = true;
-    std::vector<doc::PageText> out(pages.size());
-    for (std::size_t p = 0; p < pages.size(); ++p)
-        if (!kept[p]) out[p] = doc::page_text(pages[p]);
+        if (now < count) kept[now] = true;
+    std::vector<std::size_t> out;
+    for (std::size_t p = 0; p < count; ++p)
+        if (!kept[p]) out.push_back(p);
     return out;
+}
+
+// The paragraphs each page lays out, for the caret's first pages.
+doc::FirstPages::Keys layout_keys(const std::vector<ld::Page>& pages) {
+    return [&pages](std::size_t page, const std::function<void(std::uintptr_t)>& add) {
+        for (const ld::PageItem& item : pages[page].items)
+            if (const auto* map = std::get_if<ld::TextMap>(&item); map && map->source) add(map->source->paragraph);
+    };
+}
+
+// Whether every page taken over stays where it was: then only the fresh
+// pages' entries change, in place.
+bool in_place(const Taken& taken, std::size_t before, std::size_t after) {
+    return before == after &&
+           std::all_of(taken.begin(), taken.end(), [](const auto& t) { return t.first == t.second; });
+}
+
+// The lines of every page: to be made anew for the fresh pages, the others' moved from before.
+void replace_lines(std::vector<std::optional<doc::PageText>>& lines, std::size_t count, const Taken& taken,
+                   const std::vector<std::size_t>& fresh) {
+    if (!in_place(taken, lines.size(), count)) {
+        std::vector<std::optional<doc::PageText>> all(count);
+        for (const auto& [now, before] : taken)
+            if (now < count && before < lines.size()) all[now] = std::move(lines[before]);
+        lines = std::move(all);
+    }
+    for (const std::size_t p : fresh) lines[p].reset();
 }
 
 }  // namespace
@@ -63,18 +91,21 @@ bool TavrinelDoc::relayout(const doc::Change& change) {
     // Everything is built aside; the handle changes only once all of it stands.
     ld::Relaid relaid = ld::relayout_aside(*store, editor.doc, layout.kept, step ? change.blocks : ld::BlockEdit{});
     const Taken taken = relaid.taken;
-    std::vector<doc::PageText> lines = fresh_lines(relaid.fresh.laid.pages, taken);
+    const std::vector<std::size_t> fresh = fresh_pages(relaid.fresh.laid.pages.size(), taken);
+    // Keys made anew are made aside; keys that follow the step change only below, in place.
+    const bool follow = step && change.structure && change.keys && !layout.keys.empty();
     std::optional<tavrinel_ffi::edit::ParaKeys> keys;
-    if (!step || change.structure || layout.keys.empty()) keys = tavrinel_ffi::edit::paragraph_keys(editor.doc);
+    if (!step || (change.structure && !follow) || layout.keys.empty()) keys.emplace().rebuild(editor.doc);
     doc::testing::hook("layout");
 
     layout.kept = ld::splice(layout.kept, std::move(relaid));
-    for (const auto& [now, before] : taken)
-        if (now < lines.size() && before < layout.lines.size()) lines[now] = std::move(layout.lines[before]);
-    layout.lines = std::move(lines);
-    layout.first_pages.update(pages(), taken);
+    replace_lines(layout.lines, pages().size(), taken, fresh);
+    layout.first_pages.update(pages().size(), taken, fresh);
+    layout.first_pages.settle(layout_keys(pages()));
+    layout.line_order.update(pages().size(), taken, fresh);
     if (keys) layout.keys = std::move(*keys);
-    layout.numbers.reset();
+    if (follow)
+        layout.keys.refresh(editor.doc, change.keys->shifts, change.keys->first, change.keys->end, change.keys->chrome);
     layout.section_blocks = doc::section_sizes(editor.doc);
     if (!step || change.media) ++media_generation;
     laid_out_revision = editor.revision;
@@ -85,21 +116,40 @@ bool TavrinelDoc::commit_editor(tavrinel_edit::editor::Editor next) {
     const tavrinel_layout::font::FontStore* store = fonts_or_fail();
     if (!store) return false;
     ld::KeptLayout kept = ld::layout_document_kept(*store, next.doc);
-    std::vector<doc::PageText> lines = fresh_lines(kept.laid.pages, {});
-    tavrinel_ffi::edit::ParaKeys keys = tavrinel_ffi::edit::paragraph_keys(next.doc);
+    const std::vector<std::size_t> fresh = fresh_pages(kept.laid.pages.size(), {});
+    tavrinel_ffi::edit::ParaKeys keys;
+    keys.rebuild(next.doc);
     doc::testing::hook("layout");
 
     editor = std::move(next);
     layout.kept = std::move(kept);
-    layout.lines = std::move(lines);
-    layout.first_pages.update(pages(), {});
+    layout.lines.assign(pages().size(), std::nullopt);
+    layout.first_pages.update(pages().size(), {}, fresh);
+    layout.first_pages.settle(layout_keys(pages()));
+    layout.line_order.update(pages().size(), {}, fresh);
     layout.keys = std::move(keys);
-    layout.numbers.reset();
     layout.section_blocks = doc::section_sizes(editor.doc);
     ++media_generation;
     laid_out_revision = editor.revision;
     return true;
 }
+
+namespace tavrinel_ffi::doc {
+
+const PageText& Layout::text(std::size_t page) {
+    std::optional<PageText>& text = lines.at(page);
+    if (!text) text = page_text(pages().at(page));
+    return *text;
+}
+
+std::uint32_t Layout::paragraph_number(std::uintptr_t paragraph) {
+    line_order.settle([this](std::size_t page, const std::function<void(std::uintptr_t)>& add) {
+        for (const std::uintptr_t key : text(page).paragraphs) add(key);
+    });
+    return line_order.number(paragraph).value_or(0);
+}
+
+}  // namespace tavrinel_ffi::doc
 
 namespace tavrinel_ffi::render {
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,13 +30,21 @@ namespace tavrinel_ffi::doc {
 // What a layout of one revision is made of; replaced together.
 struct Layout {
     tavrinel_layout::document::KeptLayout kept;
-    std::vector<PageText> lines;  // per page
+    // Per page; a page laid out anew has its lines made when they are first
+    // asked for, so typing never waits for lines no one reads.
+    std::vector<std::optional<PageText>> lines;
     edit::ParaKeys keys;
-    FirstPages first_pages;
-    ParagraphNumbers numbers;
+    FirstPages first_pages;  // of the paragraphs the pages lay out
+    // Of the paragraphs the lines show: the lines' paragraph numbers are 0, 1,
+    // 2, … in the order paragraphs first appear over all pages, so a
+    // paragraph going on over a page break keeps its number.
+    FirstPages line_order;
     std::vector<std::size_t> section_blocks;  // each section's block count when laid out
 
     const std::vector<tavrinel_layout::document::Page>& pages() const { return kept.laid.pages; }
+    // The text lines of a page that exists.
+    const PageText& text(std::size_t page);
+    std::uint32_t paragraph_number(std::uintptr_t paragraph);
 };
 
 // The image cache's budget: 1 GiB of decoded pixels, four bytes each.

@@ -1,12 +1,7 @@
 #pragma once
-// The text lines of each laid-out page, each with the paragraph it belongs
-// to, and the paragraph numbers the interface gives them: 0, 1, 2, … in the
-// order paragraphs first appear over all pages, so a paragraph going on over
-// a page break keeps its number.
+// The text lines of each laid-out page, each with the paragraph it belongs to.
 
 #include <cstdint>
-#include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "tavrinel-layout/document.h"
@@ -22,15 +17,5 @@ struct PageText {
 };
 
 PageText page_text(const tavrinel_layout::document::Page& page);
-
-// Built on first use after a layout, over every page's lines.
-class ParagraphNumbers {
-  public:
-    std::uint32_t number(const std::vector<PageText>& pages, std::uintptr_t paragraph);
-    void reset() { numbers_.reset(); }
-
-  private:
-    std::optional<std::unordered_map<std::uintptr_t, std::uint32_t>> numbers_;
-};
 
 }  // namespace tavrinel_ffi::doc

@@ -32,12 +32,10 @@ int move_focus(TavrinelDoc& d, const std::optional<path::Pos>& to, bool extend) 
 
 // The line the caret is drawn on: at its y, spanning its x, holding it.
 const Line* caret_line(const TavrinelDoc& d, const edit::CaretBox& box) {
-    const Line* found = nullptr;
-    edit::for_each_line(d, box.page, [&](const Line& line, const path::ParaPath&) {
-        if (found || line.y.emu != box.y || box.x < line.x.emu || box.x > line.x.emu + line.width.emu) return;
-        if (edit::pos_to_byte(d, line, d.editor.selection.focus)) found = &line;
+    return edit::find_line(d, box.page, [&](const Line& line, const path::ParaPath& key) {
+        if (line.y.emu != box.y || box.x < line.x.emu || box.x > line.x.emu + line.width.emu) return false;
+        return edit::pos_to_byte(d, line, key, d.editor.selection.focus).has_value();
     });
-    return found;
 }
 
 // The nearest line of positive height above (or below) `from` that overlaps it across.
@@ -210,13 +208,13 @@ extern "C" int tavrinel_doc_selection_rects(const TavrinelDoc* doc, uint32_t pag
         std::vector<TavrinelRect> found;
         if (!d.editor.selection.is_collapsed()) {
             const auto [start, end] = d.editor.selection.range();
-            edit::for_each_line(d, page, [&](const Line& line, const path::ParaPath&) {
+            edit::for_each_line(d, page, [&](const Line& line, const path::ParaPath& key) {
                 if (line.hit_height.emu <= 0) return;
-                const auto first = edit::byte_to_pos(d, line, line.range.first);
-                const auto last = edit::byte_to_pos(d, line, line.range.second);
+                const auto first = edit::byte_to_pos(d, line, key, line.range.first);
+                const auto last = edit::byte_to_pos(d, line, key, line.range.second);
                 if (!first || !last || *last < start || end < *first) return;
-                const auto from = start < *first ? std::nullopt : edit::pos_to_byte(d, line, start);
-                const auto to = *last < end ? std::nullopt : edit::pos_to_byte(d, line, end);
+                const auto from = start < *first ? std::nullopt : edit::pos_to_byte(d, line, key, start);
+                const auto to = *last < end ? std::nullopt : edit::pos_to_byte(d, line, key, end);
                 const std::int64_t left = edit::x_of(line, from.value_or(line.range.first));
                 std::int64_t right = edit::x_of(line, to.value_or(line.range.second));
                 if (*last < end) right += line.caret_height.emu / 4;

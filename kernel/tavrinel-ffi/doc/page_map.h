@@ -1,38 +1,50 @@
 #pragma once
-// The page on which each laid-out paragraph first appears, kept across
-// relayouts: pages taken over from the earlier layout keep what they knew,
-// and only the pages laid out anew are read. Finding a caret then starts at
-// its paragraph's first page instead of walking the document.
+// Where each key (a paragraph's identity) first appears over the pages, kept
+// across relayouts: pages taken over from the earlier layout keep what they
+// knew, and only pages laid out anew are read, when `settle` is called. The
+// caret's search starts at its paragraph's first page; paragraph numbers are
+// the order of first appearance.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "tavrinel-layout/document.h"
-
 namespace tavrinel_ffi::doc {
+
+using Taken = std::vector<std::pair<std::size_t, std::size_t>>;
 
 class FirstPages {
   public:
-    // `taken` pairs (page now, page before) for the pages kept from the
-    // earlier layout; every other page of `pages` is new.
-    void update(const std::vector<tavrinel_layout::document::Page>& pages,
-                const std::vector<std::pair<std::size_t, std::size_t>>& taken);
-    std::optional<std::size_t> first(std::uintptr_t paragraph) const;
-    std::size_t page_count() const { return pages_.size(); }
+    // Calls `add` with each key of the page, in page order.
+    using Keys = std::function<void(std::size_t page, const std::function<void(std::uintptr_t)>& add)>;
+
+    // There are `pages` pages now: `taken` pairs (page now, page before) for
+    // those kept from the earlier layout, `fresh` the others, to be read.
+    void update(std::size_t pages, const Taken& taken, const std::vector<std::size_t>& fresh);
+    // Reads every page not read yet.
+    void settle(const Keys& keys);
+
+    // Of a settled map.
+    std::optional<std::size_t> first(std::uintptr_t key) const;
+    // The number of keys that first appear before this one.
+    std::optional<std::uint32_t> number(std::uintptr_t key);
 
   private:
     struct PageEntry {
         std::uint64_t serial = 0;
-        std::vector<std::uintptr_t> firsts;  // paragraphs first seen on this page
+        std::vector<std::uintptr_t> firsts;  // keys first seen on this page, in order
+        bool read = false;
     };
-    void scan(const tavrinel_layout::document::Page& page, std::size_t index);
+    void forget(PageEntry& entry);
+    void add(std::size_t index, std::uintptr_t key);
 
     std::vector<PageEntry> pages_;
-    std::unordered_map<std::uintptr_t, std::uint64_t> first_;  // paragraph -> serial of its first page
+    std::unordered_map<std::uintptr_t, std::uint64_t> first_;  // key -> serial of its first page
     std::unordered_map<std::uint64_t, std::size_t> index_;     // serial -> page index
+    std::vector<std::uint32_t> before_;                        // keys first seen before each page; empty: to count
     std::uint64_t next_serial_ = 1;
 };
 

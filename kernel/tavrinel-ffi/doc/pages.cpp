@@ -54,13 +54,13 @@ std::string decimal_float(float v) {
 }
 
 // The text line, or null with the failure recorded in `status`.
-const tavrinel_layout::text_lines::TextLine* text_line(const TavrinelDoc& d, std::uint32_t page, std::uint32_t line,
+const tavrinel_layout::text_lines::TextLine* text_line(TavrinelDoc& d, std::uint32_t page, std::uint32_t line,
                                                        int& status) {
     if (page >= d.pages().size()) {
         status = page_out_of_range(d, page);
         return nullptr;
     }
-    const auto& lines = d.layout.lines.at(page).lines;
+    const auto& lines = d.layout.text(page).lines;
     if (line >= lines.size()) {
         status = no_line(line);
         return nullptr;
@@ -194,7 +194,7 @@ extern "C" int tavrinel_doc_render_page(const TavrinelDoc* doc, uint32_t page, f
 
 extern "C" uint32_t tavrinel_doc_line_count(const TavrinelDoc* doc, uint32_t page) noexcept {
     return doc::doc_value<std::uint32_t>(doc, 0, [&](TavrinelDoc& d) {
-        return page < d.layout.lines.size() ? saturated(d.layout.lines[page].lines.size()) : 0;
+        return page < d.pages().size() ? saturated(d.layout.text(page).lines.size()) : 0;
     });
 }
 
@@ -210,8 +210,8 @@ extern "C" int tavrinel_doc_line(const TavrinelDoc* doc, uint32_t page, uint32_t
             int status = 0;
             const auto* text = text_line(d, page, line, status);
             if (!text) return status;
-            const std::uintptr_t id = d.layout.lines[page].paragraphs.at(line);
-            const std::uint32_t number = d.layout.numbers.number(d.layout.lines, id);
+            const std::uintptr_t id = d.layout.text(page).paragraphs.at(line);
+            const std::uint32_t number = d.layout.paragraph_number(id);
             *paragraph = static_cast<std::int32_t>(std::min<std::uint32_t>(number, INT32_MAX));
             *x = text->x.emu, *y = text->y.emu, *width = text->width.emu, *height = text->height.emu;
             return doc::write_text(text->text, dst, capacity, length);
@@ -221,17 +221,17 @@ extern "C" int tavrinel_doc_line(const TavrinelDoc* doc, uint32_t page, uint32_t
 
 extern "C" uint8_t tavrinel_doc_line_kind(const TavrinelDoc* doc, uint32_t page, uint32_t line) noexcept {
     return doc::doc_value<std::uint8_t>(doc, 0, [&](TavrinelDoc& d) -> std::uint8_t {
-        if (page >= d.layout.lines.size() || line >= d.layout.lines[page].lines.size()) return 0;
+        if (page >= d.pages().size() || line >= d.layout.text(page).lines.size()) return 0;
         // The layout's regions (header, footer, footnotes, endnotes) after the body.
-        const std::uint8_t region = d.layout.lines[page].lines[line].region;
+        const std::uint8_t region = d.layout.text(page).lines[line].region;
         return region == 255 ? 1 : static_cast<std::uint8_t>(region + 2);
     });
 }
 
 extern "C" bool tavrinel_doc_line_repeated(const TavrinelDoc* doc, uint32_t page, uint32_t line) noexcept {
     return doc::doc_value(doc, false, [&](TavrinelDoc& d) {
-        return page < d.layout.lines.size() && line < d.layout.lines[page].lines.size() &&
-               d.layout.lines[page].lines[line].repeated;
+        return page < d.pages().size() && line < d.layout.text(page).lines.size() &&
+               d.layout.text(page).lines[line].repeated;
     });
 }
 
@@ -241,8 +241,8 @@ extern "C" int tavrinel_doc_line_lang(const TavrinelDoc* doc, uint32_t page, uin
         int status = 0;
         if (!text_line(d, page, line, status)) return status;
         std::string lang;
-        const std::uintptr_t id = d.layout.lines[page].paragraphs.at(line);
-        if (const path::ParaPath* key = d.layout.keys.find(id))
+        const std::uintptr_t id = d.layout.text(page).paragraphs.at(line);
+        if (const auto key = d.layout.keys.find(d.editor.doc, id))
             if (auto para = path::paragraph(d.editor.doc, *key)) lang = edit::paragraph_language(d.editor.doc, **para);
         return doc::write_text(lang, dst, capacity, length);
     });

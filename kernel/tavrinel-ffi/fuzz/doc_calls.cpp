@@ -3,7 +3,7 @@
 // and selections with indices past the end, pages rendered at any zoom into
 // short buffers, lines and marks read into NULL or short ones. After every
 // call the handle still holds pages, its layout is of the editor's revision,
-// and every laid-out line's paragraph resolves to that very paragraph.
+// and every paragraph of every story has the key of its own path.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -147,14 +147,13 @@ void one_call(TavrinelDoc* d, Script& s) {
 void check(const TavrinelDoc& d) {
     if (d.pages().empty() || d.laid_out_revision != d.editor.revision) std::abort();
     if (d.layout.lines.size() != d.pages().size()) std::abort();
-    for (const auto& page : d.pages())
-        for (const auto& item : page.items) {
-            const auto* map = std::get_if<tavrinel_layout::document::TextMap>(&item);
-            if (!map || !map->source) continue;
-            const auto* key = d.layout.keys.find(map->source->paragraph);
-            if (!key) continue;
-            auto para = tavrinel_edit::path::paragraph(d.editor.doc, *key);
-            if (!para || tavrinel_ffi::edit::identity(**para) != map->source->paragraph) std::abort();
+    namespace path = tavrinel_edit::path;
+    for (const path::Root& root : tavrinel_ffi::edit::roots_of(d.editor.doc))
+        for (const path::ParaPath& p : path::paragraphs_of(d.editor.doc, root)) {
+            auto para = path::paragraph(d.editor.doc, p);
+            const auto key =
+                para ? d.layout.keys.find(d.editor.doc, tavrinel_ffi::edit::identity(**para)) : std::nullopt;
+            if (!key || !(*key == p)) std::abort();
         }
 }
 

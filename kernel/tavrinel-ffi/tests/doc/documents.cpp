@@ -27,7 +27,7 @@ struct Dump {
     const TavrinelDoc& doc;
 
     std::string paragraph(std::uintptr_t id) {
-        const path::ParaPath* key = doc.layout.keys.find(id);
+        const auto key = doc.layout.keys.find(doc.editor.doc, id);
         return key ? path_text(*key) : "unkeyed";
     }
     void operator()(const ld::Glyphs& g) {
@@ -154,7 +154,7 @@ std::string dump(const TavrinelDoc& doc) {
             std::visit(visit, item);
             o << '\n';
         }
-        const auto& text = doc.layout.lines.at(p);
+        const auto& text = const_cast<TavrinelDoc&>(doc).layout.text(p);
         for (std::size_t l = 0; l < text.lines.size(); ++l) {
             const auto& line = text.lines[l];
             std::int32_t number = -1;
@@ -171,19 +171,16 @@ std::string dump(const TavrinelDoc& doc) {
     }
     for (const ld::OutlineItem& i : doc.layout.kept.laid.outline)
         o << "outline " << i.text << ' ' << i.page << ' ' << int(i.level) << '\n';
-    // Every paragraph of every story has its key, and no other key is there.
-    std::size_t paragraphs = 0;
+    // Every paragraph of every story has its key.
     for (const path::Root& root : tavrinel_ffi::edit::roots_of(doc.editor.doc))
         for (const path::ParaPath& pp : path::paragraphs_of(doc.editor.doc, root)) {
-            ++paragraphs;
             auto para = path::paragraph(doc.editor.doc, pp);
             const auto id = para ? tavrinel_ffi::edit::identity(**para) : 0;
-            const path::ParaPath* key = doc.layout.keys.find(id);
+            const auto key = doc.layout.keys.find(doc.editor.doc, id);
             const auto first = doc.layout.first_pages.first(id);
             o << "key " << path_text(pp) << (key && *key == pp ? " ok" : " WRONG") << " first "
               << (first ? std::to_string(*first) : "-") << '\n';
         }
-    o << "keys " << doc.layout.keys.size() << " of " << paragraphs << '\n';
     return o.str();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <set>
 #include <stdexcept>
 
@@ -262,10 +263,12 @@ TEST(DocFrame, APanickingLayoutKeepsTheEarlierOne) {
     ASSERT_EQ(type(d.get(), "first"), 0);
     ASSERT_EQ(tavrinel_doc_key(d.get(), 3, 0), 0);
     ASSERT_EQ(type(d.get(), "second"), 0);
-    // The pages, their lines and the outline; the keys part reads the document as it is now.
+    // The pages, their lines and the outline, without the paragraphs' keys:
+    // those are checked against the document as it is now.
     auto laid_out = [&] {
         const std::string all = dump(*d);
-        return all.substr(0, all.find("\nkey ") + 1);
+        static const std::regex key(R"( of (unkeyed|root\S+( cell\S+)* #\d+))");
+        return std::regex_replace(all.substr(0, all.find("\nkey ") + 1), key, " of ?");
     };
     const std::string before = laid_out();
     std::int32_t page = 0;
