@@ -14,33 +14,11 @@ import subprocess
 import sys
 import time
 
-import uno
-from com.sun.star.beans import PropertyValue
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel", "testing"))
+import uno  # noqa: E402
+from office_uno import connect  # noqa: E402
 
 PARAGRAPH_BREAK = 0
-
-
-def prop(name, value):
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
-
-
-def connect(profile):
-    pipe = f"tavrinel_doc_bench_{os.getpid()}"
-    office = subprocess.Popen(["soffice", f"-env:UserInstallation=file://{os.path.abspath(profile)}", "--headless",
-                               "--invisible", "--norestore", "--nologo", f"--accept=pipe,name={pipe};urp;"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    for _ in range(240):
-        try:
-            ctx = resolver.resolve(f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
-            return office, ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
-        except Exception:
-            time.sleep(0.5)
-    office.kill()
-    sys.exit("soffice did not answer")
 
 
 def find(doc, word):
@@ -64,7 +42,7 @@ def timed(rounds, work):
 def main():
     docx, profile, edit_marker, move_marker, rounds = sys.argv[1:6]
     rounds = int(rounds)
-    office, desktop = connect(profile)
+    office, desktop = connect(profile, "tavrinel_doc_bench")
     try:
         doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(docx)), "_blank", 0, ())
         controller = doc.getCurrentController()

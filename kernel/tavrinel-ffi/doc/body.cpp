@@ -102,23 +102,27 @@ extern "C" uint32_t tavrinel_doc_para_count(const TavrinelDoc* doc) noexcept {
     });
 }
 
-extern "C" int tavrinel_doc_para_text(const TavrinelDoc* doc, uint32_t index, char* dst, size_t capacity,
-                                      size_t* length) noexcept {
+// A text about the numbered paragraph, by the output-text rule.
+template <class Text>
+int para_output(const TavrinelDoc* doc, std::uint32_t index, char* dst, size_t capacity, size_t* length, Text&& text) {
     return doc::doc_call(doc, [&](TavrinelDoc& d) {
         int status = 0;
         const auto para = edit::para_at(d, index, status);
         if (!para) return status;
-        return doc::write_text(unit_text(*para->para), dst, capacity, length);
+        return doc::write_text(text(d, *para->para), dst, capacity, length);
     });
+}
+
+extern "C" int tavrinel_doc_para_text(const TavrinelDoc* doc, uint32_t index, char* dst, size_t capacity,
+                                      size_t* length) noexcept {
+    return para_output(doc, index, dst, capacity, length,
+                       [](TavrinelDoc&, const tavrinel_text_model::Paragraph& p) { return unit_text(p); });
 }
 
 extern "C" int tavrinel_doc_para_lang(const TavrinelDoc* doc, uint32_t index, char* dst, size_t capacity,
                                       size_t* length) noexcept {
-    return doc::doc_call(doc, [&](TavrinelDoc& d) {
-        int status = 0;
-        const auto para = edit::para_at(d, index, status);
-        if (!para) return status;
-        return doc::write_text(edit::paragraph_language(d.editor.doc, *para->para), dst, capacity, length);
+    return para_output(doc, index, dst, capacity, length, [](TavrinelDoc& d, const tavrinel_text_model::Paragraph& p) {
+        return edit::paragraph_language(d.editor.doc, p);
     });
 }
 

@@ -68,6 +68,23 @@ const tavrinel_layout::text_lines::TextLine* text_line(TavrinelDoc& d, std::uint
     return &lines[line];
 }
 
+// A function on one text line: its pointers checked first (`pointers`), then
+// the handle, the page and the line, the line's text given to `body`.
+template <class Body>
+int on_line(const TavrinelDoc* doc, bool pointers, std::uint32_t page, std::uint32_t line, Body&& body) {
+    return render::guarded([&] {
+        if (!pointers) {
+            render::fail(doc::NULL_POINTER_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        return doc::on_doc(doc, [&](TavrinelDoc& d) {
+            int status = 0;
+            const auto* text = text_line(d, page, line, status);
+            return text ? body(d, *text) : status;
+        });
+    });
+}
+
 bool buffer_bad(const std::uint8_t* pixels, std::uint32_t stride, std::uint32_t width, std::uint32_t height) {
     return pixels == nullptr || width == 0 || height == 0 || std::uint64_t{stride} < std::uint64_t{width} * 4;
 }
@@ -201,21 +218,13 @@ extern "C" uint32_t tavrinel_doc_line_count(const TavrinelDoc* doc, uint32_t pag
 extern "C" int tavrinel_doc_line(const TavrinelDoc* doc, uint32_t page, uint32_t line, int32_t* paragraph, int64_t* x,
                                  int64_t* y, int64_t* width, int64_t* height, char* dst, size_t capacity,
                                  size_t* length) noexcept {
-    return render::guarded([&] {
-        if (!paragraph || !x || !y || !width || !height || !doc::text_buffer_ok(dst, capacity, length)) {
-            render::fail(doc::NULL_POINTER_TEXT);
-            return render::BAD_ARGUMENT;
-        }
-        return doc::on_doc(doc, [&](TavrinelDoc& d) {
-            int status = 0;
-            const auto* text = text_line(d, page, line, status);
-            if (!text) return status;
-            const std::uintptr_t id = d.layout.text(page).paragraphs.at(line);
-            const std::uint32_t number = d.layout.paragraph_number(id);
-            *paragraph = static_cast<std::int32_t>(std::min<std::uint32_t>(number, INT32_MAX));
-            *x = text->x.emu, *y = text->y.emu, *width = text->width.emu, *height = text->height.emu;
-            return doc::write_text(text->text, dst, capacity, length);
-        });
+    const bool pointers = paragraph && x && y && width && height && doc::text_buffer_ok(dst, capacity, length);
+    return on_line(doc, pointers, page, line, [&](TavrinelDoc& d, const tavrinel_layout::text_lines::TextLine& text) {
+        const std::uintptr_t id = d.layout.text(page).paragraphs.at(line);
+        const std::uint32_t number = d.layout.paragraph_number(id);
+        *paragraph = static_cast<std::int32_t>(std::min<std::uint32_t>(number, INT32_MAX));
+        *x = text.x.emu, *y = text.y.emu, *width = text.width.emu, *height = text.height.emu;
+        return doc::write_text(text.text, dst, capacity, length);
     });
 }
 
@@ -237,9 +246,8 @@ extern "C" bool tavrinel_doc_line_repeated(const TavrinelDoc* doc, uint32_t page
 
 extern "C" int tavrinel_doc_line_lang(const TavrinelDoc* doc, uint32_t page, uint32_t line, char* dst, size_t capacity,
                                       size_t* length) noexcept {
-    return doc::doc_call(doc, [&](TavrinelDoc& d) {
-        int status = 0;
-        if (!text_line(d, page, line, status)) return status;
+    // The text buffer is checked only once the language is known.
+    return on_line(doc, true, page, line, [&](TavrinelDoc& d, const tavrinel_layout::text_lines::TextLine&) {
         std::string lang;
         const std::uintptr_t id = d.layout.text(page).paragraphs.at(line);
         if (const auto key = d.layout.keys.find(d.editor.doc, id))
@@ -250,25 +258,16 @@ extern "C" int tavrinel_doc_line_lang(const TavrinelDoc* doc, uint32_t page, uin
 
 extern "C" int tavrinel_doc_line_span(const TavrinelDoc* doc, uint32_t page, uint32_t line, uint32_t start,
                                       uint32_t end, int64_t* x, int64_t* width) noexcept {
-    return render::guarded([&] {
-        if (!x || !width) {
-            render::fail(doc::NULL_POINTER_TEXT);
+    return on_line(doc, x && width, page, line, [&](TavrinelDoc&, const tavrinel_layout::text_lines::TextLine& text) {
+        const auto span = text.span(start, end);
+        if (!span) {
+            render::fail("нет глифов в " + std::to_string(start) + ".." + std::to_string(end) +
+                         " / no glyphs in the range");
             return render::BAD_ARGUMENT;
         }
-        return doc::on_doc(doc, [&](TavrinelDoc& d) {
-            int status = 0;
-            const auto* text = text_line(d, page, line, status);
-            if (!text) return status;
-            const auto span = text->span(start, end);
-            if (!span) {
-                render::fail("нет глифов в " + std::to_string(start) + ".." + std::to_string(end) +
-                             " / no glyphs in the range");
-                return render::BAD_ARGUMENT;
-            }
-            *x = span->first.emu;
-            *width = span->second.emu - span->first.emu;
-            return render::OK;
-        });
+        *x = span->first.emu;
+        *width = span->second.emu - span->first.emu;
+        return render::OK;
     });
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavrinel_ffi::render {
 
@@ -38,22 +39,10 @@ struct Panic : std::exception {
     const char* what() const noexcept override { return "kernel panic"; }
 };
 
-// Runs the body of an interface function; an exception it lets out is recorded
-// as the kernel panic and gives PANIC, its payload dropped. Running out of
-// memory is not caught: it ends the process, as the interface promises.
-template <class Body>
-int guarded(Body&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        fail(PANIC_TEXT);
-        return PANIC;
-    }
-}
-
-// The same for functions that answer a value: a panic gives `none`.
+// Runs the body of an interface function that answers a value; an exception
+// it lets out is recorded as the kernel panic and gives `none`, its payload
+// dropped. Running out of memory is not caught: it ends the process, as the
+// interface promises.
 template <class T, class Body>
 T guarded_value(T none, Body&& body) {
     try {
@@ -64,6 +53,12 @@ T guarded_value(T none, Body&& body) {
         fail(PANIC_TEXT);
         return none;
     }
+}
+
+// The same for a function that answers a status: a panic gives PANIC.
+template <class Body>
+int guarded(Body&& body) {
+    return guarded_value(PANIC, std::forward<Body>(body));
 }
 
 }  // namespace tavrinel_ffi::render

@@ -322,6 +322,13 @@ TEST(Relayout, SeededEditsEqualAFullPass) {
     }
 }
 
+// The paragraph at or after the middle block of the first section: somewhere on the middle pages.
+tm::Paragraph& middle_paragraph(tm::Document& doc) {
+    std::size_t at = doc.sections[0].blocks.size() / 2;
+    while (!doc.sections[0].blocks[at].paragraph()) ++at;
+    return *doc.sections[0].blocks[at].paragraph();
+}
+
 // A word typed in the middle of a long document: the pages before it and
 // those after the first page that starts as before are the earlier ones.
 TEST(Relayout, ATypedWordReusesThePagesAroundIt) {
@@ -338,11 +345,8 @@ TEST(Relayout, ATypedWordReusesThePagesAroundIt) {
     };
     std::vector<const std::string*> texts;
     for (const Page& page : kept.laid.pages) texts.push_back(first_text(page));
-    // The middle block of the one section, a paragraph somewhere on the middle pages.
-    std::size_t at = doc.sections[0].blocks.size() / 2;
-    while (!doc.sections[0].blocks[at].paragraph()) ++at;
     const tm::Document before = doc;
-    doc.sections[0].blocks[at].paragraph()->inlines.push_back(tm::Inline::Text{" word", face()});
+    middle_paragraph(doc).inlines.push_back(tm::Inline::Text{" word", face()});
     const std::size_t pages = kept.laid.pages.size();
     kept = relayout_document(fonts, doc, std::move(kept), edit_between(before, doc));
     ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
@@ -360,10 +364,8 @@ TEST(Relayout, APassThatThrowsLeavesTheEarlierOneWhole) {
     tm::Document doc = corpus.document(1, 60, 1);
     KeptLayout kept = layout_document_kept(fonts, doc);
     const Laidout earlier = layout_document_with_outline(fonts, doc);
-    std::size_t at = doc.sections[0].blocks.size() / 2;
-    while (!doc.sections[0].blocks[at].paragraph()) ++at;
     const tm::Document before = doc;
-    doc.sections[0].blocks[at].paragraph()->inlines.push_back(tm::Inline::Text{" word", face()});
+    middle_paragraph(doc).inlines.push_back(tm::Inline::Text{" word", face()});
     const BlockEdit edit = edit_between(before, doc);
     struct Thrown {};
     tavrinel_layout::document::testing::set_block_hook([&](std::size_t block) {

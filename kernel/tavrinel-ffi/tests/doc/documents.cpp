@@ -91,6 +91,14 @@ std::string para_text(TavrinelDoc* doc, std::uint32_t index) {
         [&](char* d, std::size_t c, std::size_t* l) { return tavrinel_doc_para_text(doc, index, d, c, l); });
 }
 
+std::string undo_label(TavrinelDoc* doc) {
+    return read_text([&](char* b, std::size_t c, std::size_t* l) { return tavrinel_doc_undo_label(doc, b, c, l); });
+}
+
+std::string redo_label(TavrinelDoc* doc) {
+    return read_text([&](char* b, std::size_t c, std::size_t* l) { return tavrinel_doc_redo_label(doc, b, c, l); });
+}
+
 std::string last_error() {
     return tavrinel_last_error();
 }

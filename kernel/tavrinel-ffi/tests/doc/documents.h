@@ -48,6 +48,8 @@ Doc blank();
 // A function of the output-text rule, called with a buffer large enough.
 std::string read_text(const std::function<int(char*, std::size_t, std::size_t*)>& call);
 std::string para_text(TavrinelDoc* doc, std::uint32_t index);
+std::string undo_label(TavrinelDoc* doc);
+std::string redo_label(TavrinelDoc* doc);
 std::string last_error();
 int type(TavrinelDoc* doc, std::string_view text);
 

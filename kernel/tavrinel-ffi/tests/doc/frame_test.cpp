@@ -19,13 +19,6 @@ namespace doc = tavrinel_ffi::doc;
 
 #define REQUIRE_FONTS() TAVRINEL_REQUIRE_REFERENCE(have_bundle(), "the font bundle (tools/fonts)")
 
-std::string undo_label(TavrinelDoc* d) {
-    return read_text([&](char* b, std::size_t c, std::size_t* l) { return tavrinel_doc_undo_label(d, b, c, l); });
-}
-std::string redo_label(TavrinelDoc* d) {
-    return read_text([&](char* b, std::size_t c, std::size_t* l) { return tavrinel_doc_redo_label(d, b, c, l); });
-}
-
 // Counts the layouts a handle builds.
 struct LayoutCount {
     int layouts = 0;

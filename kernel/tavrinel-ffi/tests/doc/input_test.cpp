@@ -14,10 +14,6 @@ namespace doc = tavrinel_ffi::doc;
 
 #define REQUIRE_FONTS() TAVRINEL_REQUIRE_REFERENCE(have_bundle(), "the font bundle (tools/fonts)")
 
-std::string undo_label(TavrinelDoc* d) {
-    return read_text([&](char* b, std::size_t c, std::size_t* l) { return tavrinel_doc_undo_label(d, b, c, l); });
-}
-
 TEST(DocInput, ANewDocumentHasOneParagraph) {
     REQUIRE_FONTS();
     Doc d = blank();
