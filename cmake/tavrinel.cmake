@@ -64,6 +64,8 @@ function(tavrinel_library)
   list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
   if(sources)
     add_library(${name} STATIC ${sources})
+    # Linked into the kernel's shared library as well as into programs.
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_include_directories(${name} PUBLIC ${parent})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM})
     tavrinel_apply_flags(${name})

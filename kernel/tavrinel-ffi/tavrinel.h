@@ -1,10 +1,13 @@
 /* The C interface of the kernel: the calling thread's last error, versions,
- * cancel tokens, function help and formula hints, recovery snapshots.
- * Every function has C linkage and lets no exception out; a negative status
- * leaves its message for tavrinel_last_error. */
+ * cancel tokens, function help and formula hints, recovery snapshots, and
+ * text documents. Every function has C linkage and lets no exception out; a
+ * negative status leaves its message for tavrinel_last_error. Lengths on a
+ * page are EMU (914400 to the inch); output text goes to a buffer given as
+ * destination, capacity and length, the length always written. */
 #ifndef TAVRINEL_FFI_TAVRINEL_H
 #define TAVRINEL_FFI_TAVRINEL_H
 
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -15,8 +18,12 @@ extern "C" {
 #define TAVRINEL_NOEXCEPT
 #endif
 
+/* The library is built with hidden symbols; these are the ones it exports. */
+#pragma GCC visibility push(default)
+
 typedef struct TavrinelCancelToken TavrinelCancelToken;
 typedef struct TavrinelRecoverySnapshot TavrinelRecoverySnapshot;
+typedef struct TavrinelDoc TavrinelDoc;
 
 typedef struct TavrinelFunctionInfo {
     char name[64];
@@ -50,6 +57,119 @@ int tavrinel_formula_hint(const char* locale, const char* text, size_t length, s
 int tavrinel_recovery_snapshot_write(const TavrinelRecoverySnapshot* snapshot, const char* path,
                                      const char* password) TAVRINEL_NOEXCEPT;
 void tavrinel_recovery_snapshot_free(TavrinelRecoverySnapshot* snapshot) TAVRINEL_NOEXCEPT;
+
+typedef struct TavrinelRect {
+    int64_t x;
+    int64_t y;
+    int64_t width;
+    int64_t height;
+} TavrinelRect;
+
+/* kind: 0 space or no-break space, 1 tab, 2 paragraph end, 3 line break,
+ * 4 paragraph end followed by a break. */
+typedef struct TavrinelFormatMark {
+    uint32_t kind;
+    int64_t x;
+    int64_t y;
+    int64_t width;
+    int64_t height;
+} TavrinelFormatMark;
+
+typedef struct TavrinelCaretState {
+    char font[64];
+    uint32_t size_half_points;
+    uint8_t bold;
+    uint8_t italic;
+    uint8_t underline;
+    uint8_t strike;
+    int32_t color;
+    uint8_t has_color;
+    uint8_t reserved[3];
+    int32_t alignment; /* 0 start, 1 centred, 2 end, 3 justified */
+    char style[128];
+} TavrinelCaretState;
+
+/* Callers in other languages lay these out from their field tables. */
+#if defined(__cplusplus)
+#define TAVRINEL_LAYOUT_CHECK(ok, what) static_assert(ok, what)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define TAVRINEL_LAYOUT_CHECK(ok, what) _Static_assert(ok, what)
+#else
+#define TAVRINEL_LAYOUT_CHECK(ok, what)
+#endif
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelRect) == 32, "TavrinelRect is 32 bytes");
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelFormatMark) == 40, "TavrinelFormatMark is 40 bytes");
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelCaretState) == 212, "TavrinelCaretState is 212 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelCaretState, style) == 84, "TavrinelCaretState's style at 84");
+
+/* The document handle. */
+int tavrinel_doc_new(TavrinelDoc** out) TAVRINEL_NOEXCEPT;
+void tavrinel_doc_free(TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+uint64_t tavrinel_doc_revision(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+bool tavrinel_doc_can_undo(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+bool tavrinel_doc_can_redo(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_undo(TavrinelDoc* doc, uint8_t* changed) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_redo(TavrinelDoc* doc, uint8_t* changed) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_undo_label(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_redo_label(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+
+/* Pages, their text lines and their pixels. */
+uint32_t tavrinel_doc_page_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_page_size(const TavrinelDoc* doc, uint32_t page, int64_t* width, int64_t* height) TAVRINEL_NOEXCEPT;
+/* RGBA, 4 bytes a pixel, rows top to bottom; zoom 1 is 72 pixels to the inch. */
+int tavrinel_doc_render_page(const TavrinelDoc* doc, uint32_t page, float zoom, uint8_t* pixels, uint32_t stride,
+                             uint32_t width, uint32_t height) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_doc_line_count(const TavrinelDoc* doc, uint32_t page) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_line(const TavrinelDoc* doc, uint32_t page, uint32_t line, int32_t* paragraph, int64_t* x, int64_t* y,
+                      int64_t* width, int64_t* height, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+/* 1 body, 2 header, 3 footer, 4 footnotes, 5 endnotes; 0 for no such line. */
+uint8_t tavrinel_doc_line_kind(const TavrinelDoc* doc, uint32_t page, uint32_t line) TAVRINEL_NOEXCEPT;
+bool tavrinel_doc_line_repeated(const TavrinelDoc* doc, uint32_t page, uint32_t line) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_line_lang(const TavrinelDoc* doc, uint32_t page, uint32_t line, char* dst, size_t capacity,
+                           size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_line_span(const TavrinelDoc* doc, uint32_t page, uint32_t line, uint32_t start, uint32_t end,
+                           int64_t* x, int64_t* width) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_format_marks(const TavrinelDoc* doc, uint32_t page, TavrinelFormatMark* marks, size_t capacity,
+                              size_t* count) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_doc_outline_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_outline_item(const TavrinelDoc* doc, uint32_t index, int32_t* level, int32_t* page, char* dst,
+                              size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+/* 1 body, 2 header, 3 footer, 4 note; 0 for none. */
+int32_t tavrinel_doc_kind_at(const TavrinelDoc* doc, uint32_t page, int64_t x, int64_t y) TAVRINEL_NOEXCEPT;
+
+/* The caret and the selection. */
+int32_t tavrinel_doc_caret_kind(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_caret_rect(const TavrinelDoc* doc, int32_t* page, int64_t* x, int64_t* y,
+                            int64_t* height) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_caret_state(const TavrinelDoc* doc, TavrinelCaretState* out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_click(TavrinelDoc* doc, uint32_t page, int64_t x, int64_t y, uint32_t clicks,
+                       uint8_t extend) TAVRINEL_NOEXCEPT;
+/* 1/2 character left/right, 3/4 word, 5/6 line up/down, 7/8 line start/end,
+ * 9/10 paragraph up/down, 11/12 story start/end. */
+int tavrinel_doc_move(TavrinelDoc* doc, uint32_t code, uint8_t extend) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_select_all(TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_selected_text(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_selection_rects(const TavrinelDoc* doc, uint32_t page, TavrinelRect* rects, size_t capacity,
+                                 size_t* count) TAVRINEL_NOEXCEPT;
+/* which 0: the target ("#" and a bookmark name inside the document), 1: the text. */
+int tavrinel_doc_link_at_caret(const TavrinelDoc* doc, uint32_t which, char* dst, size_t capacity,
+                               size_t* length) TAVRINEL_NOEXCEPT;
+/* 1 bold, 2 italic, 3 underline, 4 strike, 5 capitals, 6 superscript, 7 subscript. */
+bool tavrinel_doc_is_on(const TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
+
+/* Body paragraphs and typing. */
+uint32_t tavrinel_doc_para_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_para_text(const TavrinelDoc* doc, uint32_t index, char* dst, size_t capacity,
+                           size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_para_lang(const TavrinelDoc* doc, uint32_t index, char* dst, size_t capacity,
+                           size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_select_para(TavrinelDoc* doc, uint32_t index, uint32_t start, uint32_t end) TAVRINEL_NOEXCEPT;
+/* 1 Backspace, 2 Delete, 3 Enter, 4 Tab; flags 1 Shift, 2 Ctrl. */
+int tavrinel_doc_key(TavrinelDoc* doc, uint32_t code, int32_t flags) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_insert_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_paste_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

@@ -2,8 +2,10 @@
 // The calling thread's last-error slot: the one place a failing interface
 // call leaves its message.
 
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavrinel_ffi::render {
 
@@ -12,7 +14,9 @@ inline constexpr int OK = 0;
 inline constexpr int IO_FAILED = -1;
 inline constexpr int REFUSED = -2;
 inline constexpr int BAD_ARGUMENT = -3;
+inline constexpr int OUT_OF_RANGE = -4;
 inline constexpr int PANIC = -5;
+inline constexpr int PASSWORD = -6;
 inline constexpr int CONFLICT = -7;
 inline constexpr int CANCELLED = -8;
 
@@ -25,5 +29,36 @@ inline void fail(const char* message) {
 
 // The slot's text; "" until the first failure on this thread.
 const char* last_error();
+
+inline constexpr char PANIC_TEXT[] = "внутренняя ошибка ядра / kernel panic";
+
+// A broken invariant inside the kernel (checked access on an index a document
+// or a caller gave), never an ordinary input error: `guarded` turns it, like
+// any other exception, into PANIC.
+struct Panic : std::exception {
+    const char* what() const noexcept override { return "kernel panic"; }
+};
+
+// Runs the body of an interface function that answers a value; an exception
+// it lets out is recorded as the kernel panic and gives `none`, its payload
+// dropped. Running out of memory is not caught: it ends the process, as the
+// interface promises.
+template <class T, class Body>
+T guarded_value(T none, Body&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        fail(PANIC_TEXT);
+        return none;
+    }
+}
+
+// The same for a function that answers a status: a panic gives PANIC.
+template <class Body>
+int guarded(Body&& body) {
+    return guarded_value(PANIC, std::forward<Body>(body));
+}
 
 }  // namespace tavrinel_ffi::render

@@ -306,13 +306,19 @@ std::uint32_t field_starts(const std::vector<Block>& blocks) {
     return n;
 }
 
+// The caches a pass uses: its own, or an earlier pass's lent to it.
 struct Caches {
-    std::unique_ptr<paragraph::LayoutCache> layouts;
-    std::unique_ptr<TableCache> tables;
+    paragraph::LayoutCache* layouts = nullptr;
+    TableCache* tables = nullptr;
 };
 
-Caches caches_of(KeptLayout& kept) {
-    return {std::move(kept.layouts), std::move(kept.tables)};
+std::function<void(std::size_t)>& block_hook() {
+    static std::function<void(std::size_t)> hook;
+    return hook;
+}
+
+void at_block(std::size_t flat) {
+    if (block_hook()) block_hook()(flat);
 }
 
 // Headers and footers of a whole pass, and what a relayout after it needs.
@@ -330,23 +336,25 @@ void finish_kept(const Ctx& ctx, const tavrinel_text_model::Document& doc, Flow&
     out.toc = ctx.toc;
 }
 
-KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc, Caches caches = {}) {
+// A whole pass; with lent caches the result owns none (the lender keeps them).
+KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc, Caches lent = {}) {
     const std::vector<std::size_t> offsets = section_offsets(doc);
     KeptLayout out;
-    out.layouts = caches.layouts ? std::move(caches.layouts) : std::make_unique<paragraph::LayoutCache>();
-    out.tables = caches.tables ? std::move(caches.tables) : std::make_unique<TableCache>();
-    out.layouts->begin_full_pass();
-    out.tables->begin_full_pass();
+    if (!lent.layouts) out.layouts = std::make_unique<paragraph::LayoutCache>(), lent.layouts = out.layouts.get();
+    if (!lent.tables) out.tables = std::make_unique<TableCache>(), lent.tables = out.tables.get();
+    lent.layouts->begin_full_pass();
+    lent.tables->begin_full_pass();
     std::uint32_t count = 1;
     for (int pass = 1;; ++pass) {
         const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
         ctx.page_count = count;
-        ctx.layouts = out.layouts.get();
-        ctx.tables = out.tables.get();
+        ctx.layouts = lent.layouts;
+        ctx.tables = lent.tables;
         out.checkpoints.clear();
         Flow flow;
         start_flow(ctx, doc, flow);
         place_sections(ctx, doc, flow, 0, 0, false, [&](std::size_t s, std::size_t i) {
+            at_block(offsets[s] + i);
             record(ctx, flow, out.checkpoints, offsets[s] + i, s);
             return true;
         });
@@ -355,10 +363,39 @@ KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Do
         out.body_shows_count = ctx.page_count_shown;
         out.body_count = count;
         finish_kept(ctx, doc, flow, out);
-        out.layouts->end_full_pass();
-        out.tables->end_full_pass();
+        lent.layouts->end_full_pass();
+        lent.tables->end_full_pass();
         return out;
     }
+}
+
+Relaid whole(KeptLayout fresh) {
+    Relaid out;
+    out.fresh = std::move(fresh);
+    return out;
+}
+
+// The field starts per top-level block after the edit, and how many the body holds.
+std::pair<std::vector<std::uint32_t>, std::size_t> field_marks(const tavrinel_text_model::Document& doc,
+                                                               const KeptLayout& previous, const BlockEdit& edit) {
+    std::vector<std::uint32_t> marks(previous.field_starts.begin(),
+                                     previous.field_starts.begin() + std::ptrdiff_t(edit.first));
+    std::size_t removed = 0, added = 0;
+    for (std::size_t b = edit.first; b < edit.before_end; ++b) removed += previous.field_starts[b];
+    std::size_t flat = 0;
+    for (const Section& s : doc.sections) {
+        if (flat + s.blocks.size() > edit.first)
+            for (std::size_t b = flat < edit.first ? edit.first - flat : 0;
+                 b < s.blocks.size() && flat + b < edit.after_end; ++b) {
+                marks.push_back(field_starts(s.blocks[b]));
+                added += marks.back();
+            }
+        flat += s.blocks.size();
+        if (flat >= edit.after_end) break;
+    }
+    marks.insert(marks.end(), previous.field_starts.begin() + std::ptrdiff_t(edit.before_end),
+                 previous.field_starts.end());
+    return {std::move(marks), previous.body_field_starts - removed + added};
 }
 
 }  // namespace
@@ -385,82 +422,62 @@ KeptLayout layout_document_kept(const font::FontStore& fonts, const tavrinel_tex
     return full_kept(fonts, doc);
 }
 
-KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_model::Document& doc,
-                             KeptLayout previous, const BlockEdit& edit) {
+Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::Document& doc,
+                      const KeptLayout& previous, const BlockEdit& edit) {
     const std::vector<std::size_t> offsets = section_offsets(doc);
     const std::size_t blocks = offsets.back();
+    const Caches lent{previous.layouts.get(), previous.tables.get()};
     if (edit.first == 0 || edit.before_end < edit.first || edit.after_end < edit.first ||
         edit.before_end > previous.field_starts.size() || edit.after_end > blocks ||
-        previous.field_starts.size() - edit.before_end != blocks - edit.after_end)
-        return full_kept(fonts, doc, caches_of(previous));
-    // The field starts the edit took away and brought.
-    std::vector<std::uint32_t> marks(previous.field_starts.begin(),
-                                     previous.field_starts.begin() + std::ptrdiff_t(edit.first));
-    std::size_t removed = 0, added = 0;
-    for (std::size_t b = edit.first; b < edit.before_end; ++b) removed += previous.field_starts[b];
-    {
-        std::size_t flat = 0;
-        for (const Section& s : doc.sections) {
-            if (flat + s.blocks.size() > edit.first)
-                for (std::size_t b = flat < edit.first ? edit.first - flat : 0;
-                     b < s.blocks.size() && flat + b < edit.after_end; ++b) {
-                    marks.push_back(field_starts(s.blocks[b]));
-                    added += marks.back();
-                }
-            flat += s.blocks.size();
-            if (flat >= edit.after_end) break;
-        }
-    }
-    marks.insert(marks.end(), previous.field_starts.begin() + std::ptrdiff_t(edit.before_end),
-                 previous.field_starts.end());
-    const std::size_t body_marks = previous.body_field_starts - removed + added;
+        previous.field_starts.size() - edit.before_end != blocks - edit.after_end || !lent.layouts || !lent.tables)
+        return whole(full_kept(fonts, doc, lent));
+    auto [marks, body_marks] = field_marks(doc, previous, edit);
     const bool same_toc = previous.body_field_starts == 0 && body_marks == 0;
-    const Ctx ctx(doc, fonts, same_toc ? std::move(previous.toc) : toc_style_context::TocStyleContext::build(doc));
-    if (!previous.layouts) previous.layouts = std::make_unique<paragraph::LayoutCache>();
-    if (!previous.tables) previous.tables = std::make_unique<TableCache>();
+    const Ctx ctx(doc, fonts, same_toc ? previous.toc : toc_style_context::TocStyleContext::build(doc));
     // Kept table rows were laid out under the earlier table-of-contents styles.
-    if (!same_toc) previous.tables->begin_full_pass(), previous.tables->end_full_pass();
-    ctx.layouts = previous.layouts.get();
-    ctx.tables = previous.tables.get();
+    if (!same_toc) lent.tables->begin_full_pass(), lent.tables->end_full_pass();
+    ctx.layouts = lent.layouts;
+    ctx.tables = lent.tables;
     ctx.page_count = previous.body_count;
     const std::size_t start = affected_from(ctx, doc, edit.first);
     // The last page start at or before the first affected block.
-    auto& old_points = previous.checkpoints;
+    const auto& old_points = previous.checkpoints;
     auto at = std::upper_bound(old_points.begin(), old_points.end(), start,
                                [](std::size_t b, const std::unique_ptr<Checkpoint>& c) { return b < c->block; });
     // At the first block the first section's opening itself may have changed.
-    if (at == old_points.begin()) return full_kept(fonts, doc, caches_of(previous));
+    if (at == old_points.begin()) return whole(full_kept(fonts, doc, lent));
     --at;
     const std::size_t restart = static_cast<std::size_t>(at - old_points.begin());
-    Checkpoint from = std::move(**at);
+    const Checkpoint& from = **at;
     if (from.pages > previous.laid.pages.size() || from.page_starts > previous.page_starts.size() ||
         from.outline > previous.laid.outline.size() || from.section >= doc.sections.size() ||
         from.block < offsets[from.section] || from.block >= offsets[from.section + 1])
-        return full_kept(fonts, doc, caches_of(previous));
+        return whole(full_kept(fonts, doc, lent));
     const std::ptrdiff_t block_shift =
         static_cast<std::ptrdiff_t>(edit.after_end) - static_cast<std::ptrdiff_t>(edit.before_end);
     const std::ptrdiff_t section_shift =
         static_cast<std::ptrdiff_t>(doc.sections.size()) - static_cast<std::ptrdiff_t>(previous.sections);
 
-    Flow flow = std::move(from.flow);
-    flow.pages.assign(std::make_move_iterator(previous.laid.pages.begin()),
-                      std::make_move_iterator(previous.laid.pages.begin() + std::ptrdiff_t(from.pages)));
+    // The earlier pages before the restart stand in as empty places until `splice`.
+    Relaid out;
+    Flow flow = from.flow;
+    flow.pages.resize(from.pages);
+    for (std::size_t p = 0; p < from.pages; ++p) out.taken.push_back({p, p});
     flow.page_starts.assign(previous.page_starts.begin(),
                             previous.page_starts.begin() + std::ptrdiff_t(from.page_starts));
-    flow.outline.assign(std::make_move_iterator(previous.laid.outline.begin()),
-                        std::make_move_iterator(previous.laid.outline.begin() + std::ptrdiff_t(from.outline)));
+    flow.outline.assign(previous.laid.outline.begin(), previous.laid.outline.begin() + std::ptrdiff_t(from.outline));
     from.pass.restore(ctx);
 
-    KeptLayout out;
-    out.sections = doc.sections.size();
-    out.field_starts = std::move(marks);
-    out.body_field_starts = body_marks;
-    out.checkpoints.assign(std::make_move_iterator(old_points.begin()),
-                           std::make_move_iterator(old_points.begin() + std::ptrdiff_t(restart)));
+    KeptLayout& fresh = out.fresh;
+    fresh.sections = doc.sections.size();
+    fresh.field_starts = std::move(marks);
+    fresh.body_field_starts = body_marks;
+    out.kept_before = restart;
     std::optional<std::size_t> met;  // index into the earlier checkpoints
     const bool ended = place_sections(
         ctx, doc, flow, from.section, from.block - offsets[from.section], true, [&](std::size_t s, std::size_t i) {
             const std::size_t flat = offsets[s] + i;
+            at_block(flat);
             // Past the edit and the block after it, whose layout still looks back at the edit's last block.
             if (flat > edit.after_end) {
                 const auto old_flat = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(flat) - block_shift);
@@ -474,69 +491,110 @@ KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_m
                     return false;
                 }
             }
-            record(ctx, flow, out.checkpoints, flat, s);
+            record(ctx, flow, fresh.checkpoints, flat, s);
             return true;
         });
 
     const std::size_t old_count = previous.laid.pages.size();
+    // A page of the earlier pass that needs its headers anew is copied, so the earlier pass stays whole.
+    auto unchromed = [&](std::size_t p, std::size_t old_p) {
+        std::erase_if(out.taken, [&](const std::pair<std::size_t, std::size_t>& t) { return t.first == p; });
+        flow.pages[p] = previous.laid.pages[old_p].clone();
+        strip_chrome(flow.pages[p]);
+    };
     if (!ended && met) {
         // From here on the earlier pass's pages, outline and page starts stand as they were.
         const Checkpoint& meeting = *old_points[*met];
         const std::size_t relaid_to = flow.pages.size(), relaid_outline = flow.outline.size();
-        for (std::size_t p = meeting.pages; p < old_count; ++p) flow.pages.push_back(std::move(previous.laid.pages[p]));
+        for (std::size_t p = meeting.pages; p < old_count; ++p) {
+            out.taken.push_back({flow.pages.size(), p});
+            flow.pages.emplace_back();
+        }
         for (std::size_t p = meeting.page_starts; p < previous.page_starts.size(); ++p) {
             PageStart ps = previous.page_starts[p];
             ps.section = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(ps.section) + section_shift);
             flow.page_starts.push_back(ps);
         }
         for (std::size_t o = meeting.outline; o < previous.laid.outline.size(); ++o)
-            flow.outline.push_back(std::move(previous.laid.outline[o]));
-        const std::ptrdiff_t outline_shift =
-            static_cast<std::ptrdiff_t>(relaid_outline) - static_cast<std::ptrdiff_t>(meeting.outline);
-        for (std::size_t i = *met; i < old_points.size(); ++i) {
-            Checkpoint& c = *old_points[i];
-            c.block = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.block) + block_shift);
-            c.outline = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.outline) + outline_shift);
-            c.section = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.section) + section_shift);
-            c.flow.section = c.section;
-            out.checkpoints.push_back(std::move(old_points[i]));
-        }
+            flow.outline.push_back(previous.laid.outline[o]);
+        out.kept_from = *met;
+        out.block_shift = block_shift;
+        out.outline_shift = static_cast<std::ptrdiff_t>(relaid_outline) - static_cast<std::ptrdiff_t>(meeting.outline);
+        out.section_shift = section_shift;
         headers_and_footers(ctx, doc, flow.pages, flow.page_starts, from.pages, relaid_to);
-        out.relaid_from = from.pages, out.relaid_to = relaid_to;
+        fresh.relaid_from = from.pages, fresh.relaid_to = relaid_to;
         // A page kept whose number changed (a section restarting the count before it) gets its headers anew.
-        out.numbers = page_numbers(doc, flow.page_starts);
+        fresh.numbers = page_numbers(doc, flow.page_starts);
         for (std::size_t p = relaid_to; p < flow.pages.size(); ++p) {
-            if (p < previous.numbers.size() && previous.numbers[p] == out.numbers[p]) continue;
-            strip_chrome(flow.pages[p]);
+            const std::size_t old_p = p - relaid_to + meeting.pages;
+            if (p < previous.numbers.size() && previous.numbers[p] == fresh.numbers[p]) continue;
+            unchromed(p, old_p);
             headers_and_footers(ctx, doc, flow.pages, flow.page_starts, p, p + 1);
-            out.relaid_to = p + 1;
+            fresh.relaid_to = p + 1;
         }
     } else {
         finish_flow(ctx, flow);
         std::size_t chrome_from = from.pages;
+        // The page count shows in headers and footers of the pages kept too.
         if (flow.pages.size() != old_count) {
-            // The page count shows in headers and footers of the pages kept too.
-            for (std::size_t p = 0; p < from.pages; ++p) strip_chrome(flow.pages[p]);
+            for (std::size_t p = 0; p < from.pages; ++p) unchromed(p, p);
             chrome_from = 0;
         }
         headers_and_footers(ctx, doc, flow.pages, flow.page_starts, chrome_from, flow.pages.size());
-        out.relaid_from = chrome_from, out.relaid_to = flow.pages.size();
-        out.numbers = page_numbers(doc, flow.page_starts);
+        fresh.relaid_from = chrome_from, fresh.relaid_to = flow.pages.size();
+        fresh.numbers = page_numbers(doc, flow.page_starts);
     }
-    out.laid.outline = std::move(flow.outline);
-    out.laid.pages = std::move(flow.pages);
-    out.page_starts = std::move(flow.page_starts);
+    fresh.laid.outline = std::move(flow.outline);
+    fresh.laid.pages = std::move(flow.pages);
+    fresh.page_starts = std::move(flow.page_starts);
     // The kept pages and the new ones show the count the body was laid out with.
-    out.body_shows_count = previous.body_shows_count || ctx.page_count_shown;
-    out.body_count = previous.body_count;
-    if (out.body_shows_count && out.laid.pages.size() != out.body_count)
-        return full_kept(fonts, doc, caches_of(previous));
-    out.toc = ctx.toc;
-    out.layouts = std::move(previous.layouts);
-    out.tables = std::move(previous.tables);
-    out.layouts->end_partial_pass();
-    out.tables->end_partial_pass();
+    fresh.body_shows_count = previous.body_shows_count || ctx.page_count_shown;
+    fresh.body_count = previous.body_count;
+    if (fresh.body_shows_count && fresh.laid.pages.size() != fresh.body_count)
+        return whole(full_kept(fonts, doc, lent));
+    fresh.toc = ctx.toc;
+    lent.layouts->end_partial_pass();
+    lent.tables->end_partial_pass();
     return out;
 }
+
+KeptLayout splice(KeptLayout& previous, Relaid relaid) {
+    KeptLayout out = std::move(relaid.fresh);
+    for (const auto& [to, from] : relaid.taken) out.laid.pages[to] = std::move(previous.laid.pages[from]);
+    if (relaid.kept_before) {
+        auto& old_points = previous.checkpoints;
+        std::vector<std::unique_ptr<Checkpoint>> points;
+        points.reserve(*relaid.kept_before + out.checkpoints.size() +
+                       (relaid.kept_from ? old_points.size() - *relaid.kept_from : 0));
+        for (std::size_t i = 0; i < *relaid.kept_before; ++i) points.push_back(std::move(old_points[i]));
+        for (auto& c : out.checkpoints) points.push_back(std::move(c));
+        if (relaid.kept_from)
+            for (std::size_t i = *relaid.kept_from; i < old_points.size(); ++i) {
+                Checkpoint& c = *old_points[i];
+                c.block = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.block) + relaid.block_shift);
+                c.outline = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.outline) + relaid.outline_shift);
+                c.section = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.section) + relaid.section_shift);
+                c.flow.section = c.section;
+                points.push_back(std::move(old_points[i]));
+            }
+        out.checkpoints = std::move(points);
+    }
+    if (!out.layouts) out.layouts = std::move(previous.layouts);
+    if (!out.tables) out.tables = std::move(previous.tables);
+    previous = KeptLayout{};
+    return out;
+}
+
+KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_model::Document& doc,
+                             KeptLayout previous, const BlockEdit& edit) {
+    Relaid relaid = relayout_aside(fonts, doc, previous, edit);
+    return splice(previous, std::move(relaid));
+}
+
+namespace testing {
+void set_block_hook(std::function<void(std::size_t block)> hook) {
+    block_hook() = std::move(hook);
+}
+}  // namespace testing
 
 }  // namespace tavrinel_layout::document

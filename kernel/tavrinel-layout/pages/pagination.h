@@ -2,7 +2,10 @@
 // The whole document as pages: one pass over the sections, the endnotes
 // after the last, then headers and footers with their page numbers.
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-layout/context/toc_style_context.h"
@@ -65,5 +68,28 @@ KeptLayout layout_document_kept(const font::FontStore& fonts, const tavrinel_tex
 // reusing the pages after it; the pages and outline equal a full pass.
 KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_model::Document& doc,
                              KeptLayout previous, const BlockEdit& edit);
+
+// The same relayout built aside: `fresh` holds the new pages in place and
+// empty pages where the earlier pass's are taken, and the earlier pass is not
+// touched (its caches are lent and used; a `fresh` without caches takes them over), so whatever the pass throws leaves
+// it whole. `splice` then moves the earlier pages in; it allocates, nothing else.
+struct Relaid {
+    KeptLayout fresh;
+    std::vector<std::pair<std::size_t, std::size_t>> taken;  // (page of `fresh`, page of the earlier pass)
+    // Earlier checkpoints [0, kept_before) come first and [kept_from, end) last,
+    // moved by the shifts; without `kept_before`, `fresh` has all of them.
+    std::optional<std::size_t> kept_before, kept_from;
+    std::ptrdiff_t block_shift = 0, outline_shift = 0, section_shift = 0;
+};
+
+Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::Document& doc,
+                      const KeptLayout& previous, const BlockEdit& edit);
+// Leaves `previous` empty.
+KeptLayout splice(KeptLayout& previous, Relaid relaid);
+
+namespace testing {
+// Called with each top-level block a kept or relaid pass places, so a test can throw mid-pass.
+void set_block_hook(std::function<void(std::size_t block)> hook);
+}  // namespace testing
 
 }  // namespace tavrinel_layout::document

@@ -322,6 +322,13 @@ TEST(Relayout, SeededEditsEqualAFullPass) {
     }
 }
 
+// The paragraph at or after the middle block of the first section: somewhere on the middle pages.
+tm::Paragraph& middle_paragraph(tm::Document& doc) {
+    std::size_t at = doc.sections[0].blocks.size() / 2;
+    while (!doc.sections[0].blocks[at].paragraph()) ++at;
+    return *doc.sections[0].blocks[at].paragraph();
+}
+
 // A word typed in the middle of a long document: the pages before it and
 // those after the first page that starts as before are the earlier ones.
 TEST(Relayout, ATypedWordReusesThePagesAroundIt) {
@@ -338,17 +345,37 @@ TEST(Relayout, ATypedWordReusesThePagesAroundIt) {
     };
     std::vector<const std::string*> texts;
     for (const Page& page : kept.laid.pages) texts.push_back(first_text(page));
-    // The middle block of the one section, a paragraph somewhere on the middle pages.
-    std::size_t at = doc.sections[0].blocks.size() / 2;
-    while (!doc.sections[0].blocks[at].paragraph()) ++at;
     const tm::Document before = doc;
-    doc.sections[0].blocks[at].paragraph()->inlines.push_back(tm::Inline::Text{" word", face()});
+    middle_paragraph(doc).inlines.push_back(tm::Inline::Text{" word", face()});
     const std::size_t pages = kept.laid.pages.size();
     kept = relayout_document(fonts, doc, std::move(kept), edit_between(before, doc));
     ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
     ASSERT_EQ(kept.laid.pages.size(), pages);
     EXPECT_EQ(first_text(kept.laid.pages.front()), texts.front()) << "the first page is laid out again";
     EXPECT_EQ(first_text(kept.laid.pages.back()), texts.back()) << "the last page is laid out again";
+}
+
+// A pass that throws half-way leaves the earlier one whole: the relayout is
+// built aside and spliced in only once it stands.
+TEST(Relayout, APassThatThrowsLeavesTheEarlierOneWhole) {
+    REQUIRE_BUNDLE();
+    const auto& fonts = layout_test::store();
+    Corpus corpus(5);
+    tm::Document doc = corpus.document(1, 60, 1);
+    KeptLayout kept = layout_document_kept(fonts, doc);
+    const Laidout earlier = layout_document_with_outline(fonts, doc);
+    const tm::Document before = doc;
+    middle_paragraph(doc).inlines.push_back(tm::Inline::Text{" word", face()});
+    const BlockEdit edit = edit_between(before, doc);
+    struct Thrown {};
+    tavrinel_layout::document::testing::set_block_hook([&](std::size_t block) {
+        if (block > edit.after_end) throw Thrown{};
+    });
+    EXPECT_THROW((void)relayout_aside(fonts, doc, kept, edit), Thrown);
+    tavrinel_layout::document::testing::set_block_hook({});
+    EXPECT_EQ(difference(kept.laid, earlier), "");
+    kept = relayout_document(fonts, doc, std::move(kept), edit);
+    EXPECT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
 }
 
 }  // namespace

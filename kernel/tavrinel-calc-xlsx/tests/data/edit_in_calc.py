@@ -9,12 +9,12 @@ instead inserts one row at the top of BOOK and prints the seconds the call
 took, the load and save left out.
 """
 import os
-import subprocess
 import sys
 import time
 
-import uno
-from com.sun.star.beans import PropertyValue
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
+import uno  # noqa: E402
+from office_uno import prop, connect as start_office  # noqa: E402
 
 # name: (rows, index, count); count < 0 deletes.
 EDITS = {
@@ -30,27 +30,8 @@ EDITS = {
 }
 
 
-def prop(name, value):
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
-
-
 def connect(profile):
-    pipe = f"tavrinel_calc_edit_{os.getpid()}"
-    office = subprocess.Popen(["soffice", f"-env:UserInstallation=file://{os.path.abspath(profile)}", "--headless",
-                               "--invisible", "--norestore", "--nologo", f"--accept=pipe,name={pipe};urp;"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    for _ in range(240):
-        try:
-            ctx = resolver.resolve(f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
-            return office, ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
-        except Exception:
-            time.sleep(0.5)
-    office.kill()
-    sys.exit("soffice did not answer")
+    return start_office(profile, "tavrinel_calc_edit")
 
 
 def edit(sheet, rows, at, count):

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "c_doc.h"
 #include "fixtures.h"
 #include "tavrinel-ffi/tavrinel.h"
 
@@ -226,6 +227,7 @@ int main(int argc, char** argv) {
     char command[128];
     if (argc > 1 && strcmp(argv[1], "--layout") == 0) {
         print_layout();
+        print_doc_layout();
         return 0;
     }
     if (mkdtemp(folder) == NULL) return 2;
@@ -238,6 +240,7 @@ int main(int argc, char** argv) {
     check_cancel_tokens();
     check_function_help();
     check_recovery_snapshots(folder);
+    check_documents(&failures);
 
     snprintf(command, sizeof command, "rm -rf '%s'", folder);
     if (system(command) != 0) ++failures;

@@ -1,29 +1,32 @@
 #!/usr/bin/python3
-"""The structures of the C interface as pahole reads them from the built
-library's debug information, against the C program's sizeof and offsetof."""
+"""The structures of the C interface as pahole reads them from the shared
+library's debug information, against the C program's sizeof and offsetof
+and python's ctypes structures written from the interface's tables.
+Usage: layout.py <libtavrinel.so> <C program>"""
+import ctypes
 import os
 import re
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
+import tavrinel_ctypes  # noqa: E402
 
 EXPECTED = {
     "TavrinelFunctionInfo": (896, {"name": 0, "signature": 64, "category": 576, "description": 640}),
     "TavrinelFormulaHint": (136, {"function": 0, "function_index": 64, "argument_index": 68, "prefix": 72}),
+    "TavrinelRect": (32, {"x": 0, "y": 8, "width": 16, "height": 24}),
+    "TavrinelFormatMark": (40, {"kind": 0, "x": 8, "y": 16, "width": 24, "height": 32}),
+    "TavrinelCaretState": (212, {"font": 0, "size_half_points": 64, "bold": 68, "italic": 69, "underline": 70,
+                                 "strike": 71, "color": 72, "has_color": 76, "reserved": 77, "alignment": 80,
+                                 "style": 84}),
 }
 
 
 def pahole_layout(library, name):
-    # pahole reads object files, not archives: take the members out first.
-    with tempfile.TemporaryDirectory() as folder:
-        subprocess.run(["ar", "x", os.path.abspath(library)], cwd=folder, check=True)
-        for member in sorted(os.listdir(folder)):
-            out = subprocess.run(["pahole", "-C", name, os.path.join(folder, member)],
-                                 capture_output=True, text=True).stdout
-            if out.strip():
-                break
-        else:
-            sys.exit(f"pahole found no {name} in {library}")
+    out = subprocess.run(["pahole", "-C", name, library], capture_output=True, text=True).stdout
+    if not out.strip():
+        sys.exit(f"pahole found no {name} in {library}")
     fields = {}
     for line in out.splitlines():
         m = re.match(r"\s+\S+\s+(\w+)(\[\d+\])?;\s+/\*\s+(\d+)\s+(\d+)\s+\*/", line)
@@ -31,6 +34,13 @@ def pahole_layout(library, name):
             fields[m.group(1)] = int(m.group(3))
     size = int(re.search(r"/\* size: (\d+)", out).group(1))
     return size, fields
+
+
+def ctypes_layout(name):
+    for structure in tavrinel_ctypes.STRUCTURES:
+        if structure.__name__ == name:
+            return ctypes.sizeof(structure), {f: getattr(structure, f).offset for f, _ in structure._fields_}
+    return None
 
 
 def c_layout(program):
@@ -47,7 +57,10 @@ def main():
     from_c = c_layout(program)
     bad = 0
     for name, expected in EXPECTED.items():
-        for source, got in (("pahole", pahole_layout(library, name)), ("C", from_c[name])):
+        sources = [("pahole", pahole_layout(library, name)), ("C", from_c[name])]
+        if ctypes_layout(name):
+            sources.append(("ctypes", ctypes_layout(name)))
+        for source, got in sources:
             if got != expected:
                 print(f"{name} from {source}: {got}, expected {expected}")
                 bad += 1

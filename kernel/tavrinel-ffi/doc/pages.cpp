@@ -1,0 +1,325 @@
+// The laid-out pages as the interface shows them: their sizes and pixels,
+// their text lines, formatting marks, the outline and which story lies at a
+// point. All of it only reads the layout.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "tavrinel-ffi/doc/body.h"
+#include "tavrinel-ffi/doc/caret.h"
+#include "tavrinel-ffi/doc/frame.h"
+#include "tavrinel-layout/font.h"
+#include "tavrinel-raster/pixmap.h"
+#include "tavrinel-render/raster.h"
+
+namespace {
+
+namespace doc = tavrinel_ffi::doc;
+namespace edit = tavrinel_ffi::edit;
+namespace render = tavrinel_ffi::render;
+namespace path = tavrinel_edit::path;
+namespace ld = tavrinel_layout::document;
+using edit::Line;
+
+// A page's pixels are drawn at zoom · 72 per inch, and no finer than this.
+constexpr float MAX_ZOOM = 100.0f;
+
+constexpr char BAD_BUFFER_TEXT[] = "буфер: NULL, нулевой размер или stride < w×4 / bad buffer";
+constexpr char BUFFER_SIZE_TEXT[] = "размер буфера / buffer size";
+constexpr char FONTS_UNAVAILABLE_TEXT[] = "шрифты не загружены / fonts unavailable";
+
+std::uint32_t saturated(std::size_t n) {
+    return static_cast<std::uint32_t>(std::min<std::size_t>(n, UINT32_MAX));
+}
+
+int page_out_of_range(const TavrinelDoc& d, std::uint32_t page) {
+    render::fail("нет страницы " + std::to_string(page) + " из " + std::to_string(d.pages().size()) +
+                 " / page out of range");
+    return render::OUT_OF_RANGE;
+}
+
+int no_line(std::uint32_t line) {
+    render::fail("нет строки " + std::to_string(line) + " / no line " + std::to_string(line));
+    return render::BAD_ARGUMENT;
+}
+
+std::string decimal_float(float v) {
+    if (std::isnan(v)) return "NaN";
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+// The text line, or null with the failure recorded in `status`.
+const tavrinel_layout::text_lines::TextLine* text_line(TavrinelDoc& d, std::uint32_t page, std::uint32_t line,
+                                                       int& status) {
+    if (page >= d.pages().size()) {
+        status = page_out_of_range(d, page);
+        return nullptr;
+    }
+    const auto& lines = d.layout.text(page).lines;
+    if (line >= lines.size()) {
+        status = no_line(line);
+        return nullptr;
+    }
+    return &lines[line];
+}
+
+// A function on one text line: its pointers checked first (`pointers`), then
+// the handle, the page and the line, the line's text given to `body`.
+template <class Body>
+int on_line(const TavrinelDoc* doc, bool pointers, std::uint32_t page, std::uint32_t line, Body&& body) {
+    return render::guarded([&] {
+        if (!pointers) {
+            render::fail(doc::NULL_POINTER_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        return doc::on_doc(doc, [&](TavrinelDoc& d) {
+            int status = 0;
+            const auto* text = text_line(d, page, line, status);
+            return text ? body(d, *text) : status;
+        });
+    });
+}
+
+bool buffer_bad(const std::uint8_t* pixels, std::uint32_t stride, std::uint32_t width, std::uint32_t height) {
+    return pixels == nullptr || width == 0 || height == 0 || std::uint64_t{stride} < std::uint64_t{width} * 4;
+}
+
+int draw(TavrinelDoc& d, std::uint32_t page, float zoom, std::uint8_t* pixels, std::uint32_t stride,
+         std::uint32_t width, std::uint32_t height) {
+    const auto& store = tavrinel_layout::font::shared_store();
+    if (!store) {
+        render::fail(FONTS_UNAVAILABLE_TEXT);
+        return render::IO_FAILED;
+    }
+    std::lock_guard lock(d.render_lock);
+    const float dpi = zoom * 72.0f;
+    const ld::Page& laid = d.pages().at(page);
+    const std::size_t row = std::size_t{width} * 4;
+    if (stride == row) {
+        tavrinel_raster::pixmap::PixmapMut target{{pixels, row * height}, width, height};
+        tavrinel_render::raster::draw_page(*store, d.editor.doc.media, d.media_generation, laid, dpi, d.render_cache,
+                                           target);
+        return render::OK;
+    }
+    std::optional<tavrinel_raster::pixmap::Pixmap> own;
+    try {
+        own = tavrinel_raster::pixmap::Pixmap::create(width, height);
+    } catch (const std::bad_alloc&) {
+        // A pixmap the size the caller asked for that cannot be had is that caller's error.
+    }
+    if (!own || own->data().size() != row * height) {
+        render::fail(BUFFER_SIZE_TEXT);
+        return render::BAD_ARGUMENT;
+    }
+    tavrinel_raster::pixmap::PixmapMut target = own->as_mut();
+    tavrinel_render::raster::draw_page(*store, d.editor.doc.media, d.media_generation, laid, dpi, d.render_cache,
+                                       target);
+    for (std::uint32_t y = 0; y < height; ++y)
+        std::memcpy(pixels + std::size_t{y} * stride, own->data().data() + std::size_t{y} * row, row);
+    return render::OK;
+}
+
+// A mark for the character at [at, next) of the line's text.
+TavrinelFormatMark mark_at(const Line& line, std::uint32_t kind, std::size_t at, std::size_t next) {
+    const std::int64_t x = edit::x_of(line, at);
+    const std::int64_t width = std::max<std::int64_t>(0, edit::x_of(line, next) - x);
+    return {kind, x, line.y.emu, width, line.caret_height.emu};
+}
+
+void marks_of(const Line& line, std::vector<TavrinelFormatMark>& out) {
+    const std::string& text = *line.source->text;
+    const std::size_t end = std::min(line.range.second, text.size());
+    // Characters of the paragraph's own inlines, not of a list label.
+    auto own = [&](std::size_t at) {
+        for (const ld::TextSeg& seg : line.source->segments)
+            if (seg.inline_index && seg.range.first <= at && at < seg.range.second) return true;
+        return false;
+    };
+    for (std::size_t at = line.range.first; at < end;) {
+        std::size_t next = at + 1;
+        while (next < end && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+        const std::string_view c(text.data() + at, next - at);
+        const int kind = c == "\t" ? 1 : c == " " || c == "\u00A0" ? 0 : c == "\u2028" ? 3 : -1;
+        if (kind >= 0 && own(at)) out.push_back(mark_at(line, static_cast<std::uint32_t>(kind), at, next));
+        at = next;
+    }
+    if (end != text.size()) return;
+    // A paragraph ending in a line break has its end on the empty line after it.
+    const bool empty = line.range.first == line.range.second;
+    if (!empty && text.ends_with("\u2028")) return;
+    TavrinelFormatMark mark = mark_at(line, line.source->break_inline ? 4 : 2, end, end);
+    mark.width = 0;
+    out.push_back(mark);
+}
+
+std::int32_t nearest_story(const TavrinelDoc& d, std::uint32_t page, std::int64_t x, std::int64_t y) {
+    std::int32_t kind = 0;
+    std::int64_t best_v = 0, best_h = 0;
+    bool any = false;
+    edit::for_each_line(d, page, [&](const Line& line, const path::ParaPath& para) {
+        const std::int64_t v = edit::distance(y, line.y.emu, std::max(line.caret_height.emu, line.hit_height.emu));
+        const std::int64_t h = edit::distance(x, line.x.emu, line.width.emu);
+        if (any && (v > best_v || (v == best_v && h >= best_h))) return;
+        any = true, best_v = v, best_h = h, kind = edit::story_kind(para.container.root);
+    });
+    return kind;
+}
+
+}  // namespace
+
+extern "C" uint32_t tavrinel_doc_page_count(const TavrinelDoc* doc) noexcept {
+    return doc::doc_value<std::uint32_t>(doc, 0, [](TavrinelDoc& d) { return saturated(d.pages().size()); });
+}
+
+extern "C" int tavrinel_doc_page_size(const TavrinelDoc* doc, uint32_t page, int64_t* width, int64_t* height) noexcept {
+    return render::guarded([&] {
+        if (!width || !height) {
+            render::fail("w/h NULL / null w/h");
+            return render::BAD_ARGUMENT;
+        }
+        return doc::on_doc(doc, [&](TavrinelDoc& d) {
+            if (page >= d.pages().size()) return page_out_of_range(d, page);
+            *width = d.pages()[page].width.emu;
+            *height = d.pages()[page].height.emu;
+            return render::OK;
+        });
+    });
+}
+
+extern "C" int tavrinel_doc_render_page(const TavrinelDoc* doc, uint32_t page, float zoom, uint8_t* pixels,
+                                        uint32_t stride, uint32_t width, uint32_t height) noexcept {
+    return render::guarded([&] {
+        if (buffer_bad(pixels, stride, width, height)) {
+            render::fail(BAD_BUFFER_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        if (!std::isfinite(zoom) || !(zoom > 0.0f) || zoom > MAX_ZOOM) {
+            render::fail("масштаб " + decimal_float(zoom) + " вне (0, " + decimal_float(MAX_ZOOM) + "] / bad scale");
+            return render::BAD_ARGUMENT;
+        }
+        return doc::on_doc(doc, [&](TavrinelDoc& d) {
+            if (page >= d.pages().size()) return page_out_of_range(d, page);
+            return draw(d, page, zoom, pixels, stride, width, height);
+        });
+    });
+}
+
+extern "C" uint32_t tavrinel_doc_line_count(const TavrinelDoc* doc, uint32_t page) noexcept {
+    return doc::doc_value<std::uint32_t>(doc, 0, [&](TavrinelDoc& d) {
+        return page < d.pages().size() ? saturated(d.layout.text(page).lines.size()) : 0;
+    });
+}
+
+extern "C" int tavrinel_doc_line(const TavrinelDoc* doc, uint32_t page, uint32_t line, int32_t* paragraph, int64_t* x,
+                                 int64_t* y, int64_t* width, int64_t* height, char* dst, size_t capacity,
+                                 size_t* length) noexcept {
+    const bool pointers = paragraph && x && y && width && height && doc::text_buffer_ok(dst, capacity, length);
+    return on_line(doc, pointers, page, line, [&](TavrinelDoc& d, const tavrinel_layout::text_lines::TextLine& text) {
+        const std::uintptr_t id = d.layout.text(page).paragraphs.at(line);
+        const std::uint32_t number = d.layout.paragraph_number(id);
+        *paragraph = static_cast<std::int32_t>(std::min<std::uint32_t>(number, INT32_MAX));
+        *x = text.x.emu, *y = text.y.emu, *width = text.width.emu, *height = text.height.emu;
+        return doc::write_text(text.text, dst, capacity, length);
+    });
+}
+
+extern "C" uint8_t tavrinel_doc_line_kind(const TavrinelDoc* doc, uint32_t page, uint32_t line) noexcept {
+    return doc::doc_value<std::uint8_t>(doc, 0, [&](TavrinelDoc& d) -> std::uint8_t {
+        if (page >= d.pages().size() || line >= d.layout.text(page).lines.size()) return 0;
+        // The layout's regions (header, footer, footnotes, endnotes) after the body.
+        const std::uint8_t region = d.layout.text(page).lines[line].region;
+        return region == 255 ? 1 : static_cast<std::uint8_t>(region + 2);
+    });
+}
+
+extern "C" bool tavrinel_doc_line_repeated(const TavrinelDoc* doc, uint32_t page, uint32_t line) noexcept {
+    return doc::doc_value(doc, false, [&](TavrinelDoc& d) {
+        return page < d.pages().size() && line < d.layout.text(page).lines.size() &&
+               d.layout.text(page).lines[line].repeated;
+    });
+}
+
+extern "C" int tavrinel_doc_line_lang(const TavrinelDoc* doc, uint32_t page, uint32_t line, char* dst, size_t capacity,
+                                      size_t* length) noexcept {
+    // The text buffer is checked only once the language is known.
+    return on_line(doc, true, page, line, [&](TavrinelDoc& d, const tavrinel_layout::text_lines::TextLine&) {
+        std::string lang;
+        const std::uintptr_t id = d.layout.text(page).paragraphs.at(line);
+        if (const auto key = d.layout.keys.find(d.editor.doc, id))
+            if (auto para = path::paragraph(d.editor.doc, *key)) lang = edit::paragraph_language(d.editor.doc, **para);
+        return doc::write_text(lang, dst, capacity, length);
+    });
+}
+
+extern "C" int tavrinel_doc_line_span(const TavrinelDoc* doc, uint32_t page, uint32_t line, uint32_t start,
+                                      uint32_t end, int64_t* x, int64_t* width) noexcept {
+    return on_line(doc, x && width, page, line, [&](TavrinelDoc&, const tavrinel_layout::text_lines::TextLine& text) {
+        const auto span = text.span(start, end);
+        if (!span) {
+            render::fail("нет глифов в " + std::to_string(start) + ".." + std::to_string(end) +
+                         " / no glyphs in the range");
+            return render::BAD_ARGUMENT;
+        }
+        *x = span->first.emu;
+        *width = span->second.emu - span->first.emu;
+        return render::OK;
+    });
+}
+
+extern "C" int tavrinel_doc_format_marks(const TavrinelDoc* doc, uint32_t page, TavrinelFormatMark* marks,
+                                         size_t capacity, size_t* count) noexcept {
+    return doc::doc_call(doc, [&](TavrinelDoc& d) {
+        if (!count || (!marks && capacity > 0)) {
+            render::fail(doc::NULL_POINTER_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        if (page >= d.pages().size()) {
+            render::fail("нет страницы " + std::to_string(page) + " / no page " + std::to_string(page));
+            return render::OUT_OF_RANGE;
+        }
+        std::vector<TavrinelFormatMark> found;
+        edit::for_each_line(d, page, [&](const Line& line, const path::ParaPath&) {
+            if (line.source->text) marks_of(line, found);
+        });
+        *count = found.size();
+        std::copy_n(found.begin(), std::min(found.size(), capacity), marks);
+        return render::OK;
+    });
+}
+
+extern "C" uint32_t tavrinel_doc_outline_count(const TavrinelDoc* doc) noexcept {
+    return doc::doc_value<std::uint32_t>(doc, 0,
+                                         [](TavrinelDoc& d) { return saturated(d.layout.kept.laid.outline.size()); });
+}
+
+extern "C" int tavrinel_doc_outline_item(const TavrinelDoc* doc, uint32_t index, int32_t* level, int32_t* page,
+                                         char* dst, size_t capacity, size_t* length) noexcept {
+    return render::guarded([&] {
+        if (!level || !page || !doc::text_buffer_ok(dst, capacity, length)) {
+            render::fail(doc::NULL_POINTER_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        return doc::on_doc(doc, [&](TavrinelDoc& d) {
+            const auto& outline = d.layout.kept.laid.outline;
+            if (index >= outline.size()) {
+                render::fail("нет пункта " + std::to_string(index) + " из " + std::to_string(outline.size()) +
+                             " / outline index out of range");
+                return render::BAD_ARGUMENT;
+            }
+            const ld::OutlineItem& item = outline[index];
+            *level = item.level + 1;
+            *page = static_cast<std::int32_t>(std::min<std::uint32_t>(item.page, INT32_MAX));
+            return doc::write_text(item.text, dst, capacity, length);
+        });
+    });
+}
+
+extern "C" int32_t tavrinel_doc_kind_at(const TavrinelDoc* doc, uint32_t page, int64_t x, int64_t y) noexcept {
+    return doc::doc_value<std::int32_t>(
+        doc, 0, [&](TavrinelDoc& d) { return page < d.pages().size() ? nearest_story(d, page, x, y) : 0; });
+}

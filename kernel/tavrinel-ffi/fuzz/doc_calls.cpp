@@ -1,0 +1,172 @@
+// The bytes are a script of text-document calls on one handle: typing and
+// pasting texts that may not be UTF-8, keys, undo and redo, clicks, moves
+// and selections with indices past the end, pages rendered at any zoom into
+// short buffers, lines and marks read into NULL or short ones. After every
+// call the handle still holds pages, its layout is of the editor's revision,
+// and every paragraph of every story has the key of its own path.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <variant>
+#include <vector>
+
+#include "tavrinel-ffi/doc/handle.h"
+#include "tavrinel-ffi/tavrinel.h"
+
+namespace {
+
+class Script {
+  public:
+    Script(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool done() const { return at_ >= size_; }
+    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+    // Small numbers mostly, sometimes the largest ones.
+    std::uint32_t number() {
+        const std::uint8_t b = byte();
+        if (b == 0xFF) return std::numeric_limits<std::uint32_t>::max();
+        if (b == 0xFE) return std::uint32_t{byte()} << 24 | std::uint32_t{byte()} << 16 | byte();
+        return b;
+    }
+    std::int64_t coordinate() { return (static_cast<std::int64_t>(byte()) - 32) * 60000; }
+    std::vector<char> text() {
+        const std::size_t n = byte() % 24;
+        std::vector<char> out;
+        for (std::size_t i = 0; i < n && !done(); ++i) out.push_back(static_cast<char>(byte()));
+        return out;
+    }
+
+  private:
+    const std::uint8_t* data_;
+    std::size_t size_, at_ = 0;
+};
+
+const float ZOOMS[] = {1.0f, 0.5f, 2.0f, 100.0f, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 1e9f, 1e-6f};
+
+void read_calls(TavrinelDoc* d, Script& s) {
+    char buffer[64];
+    const std::size_t capacity = s.byte() % 65;
+    char* dst = s.byte() % 4 == 0 ? nullptr : buffer;
+    std::size_t length = 0;
+    std::size_t* len = s.byte() % 8 == 0 ? nullptr : &length;
+    const std::uint32_t page = s.number(), line = s.number();
+    std::int32_t i32 = 0;
+    std::int64_t a = 0, b = 0, c = 0, e = 0;
+    switch (s.byte() % 9) {
+        case 0:
+            tavrinel_doc_line(d, page, line, &i32, &a, &b, &c, &e, dst, capacity, len);
+            break;
+        case 1:
+            tavrinel_doc_line_lang(d, page, line, dst, capacity, len);
+            break;
+        case 2:
+            tavrinel_doc_line_span(d, page, line, s.number(), s.number(), &a, &b);
+            break;
+        case 3: {
+            TavrinelFormatMark marks[4];
+            tavrinel_doc_format_marks(d, page, s.byte() % 2 ? marks : nullptr, s.byte() % 5, len);
+            break;
+        }
+        case 4: {
+            TavrinelRect rects[4];
+            tavrinel_doc_selection_rects(d, page, s.byte() % 2 ? rects : nullptr, s.byte() % 5, len);
+            break;
+        }
+        case 5:
+            tavrinel_doc_para_text(d, page, dst, capacity, len);
+            break;
+        case 6:
+            tavrinel_doc_outline_item(d, page, &i32, &i32, dst, capacity, len);
+            break;
+        case 7:
+            tavrinel_doc_link_at_caret(d, page % 3, dst, capacity, len);
+            break;
+        default:
+            tavrinel_doc_undo_label(d, dst, capacity, len);
+            tavrinel_doc_selected_text(d, dst, capacity, len);
+            break;
+    }
+    (void)tavrinel_doc_kind_at(d, page, s.coordinate(), s.coordinate());
+    (void)tavrinel_doc_line_kind(d, page, line);
+    (void)tavrinel_doc_is_on(d, line);
+}
+
+void render(TavrinelDoc* d, Script& s) {
+    const std::uint32_t width = s.byte() % 48, height = s.byte() % 48, pad = s.byte() % 3;
+    std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4 + pad * height * 4 + 16);
+    const float zoom = ZOOMS[s.byte() % std::size(ZOOMS)];
+    tavrinel_doc_render_page(d, s.number(), zoom, s.byte() % 6 ? pixels.data() : nullptr, width * 4 + pad * 4, width,
+                             height);
+}
+
+void one_call(TavrinelDoc* d, Script& s) {
+    std::uint8_t changed = 0;
+    switch (s.byte() % 12) {
+        case 0:
+        case 1: {
+            const auto t = s.text();
+            tavrinel_doc_insert_text(d, t.empty() && s.byte() % 2 ? nullptr : t.data(), t.size());
+            break;
+        }
+        case 2: {
+            const auto t = s.text();
+            tavrinel_doc_paste_text(d, t.data(), t.size());
+            break;
+        }
+        case 3:
+            tavrinel_doc_key(d, s.number() % 7, static_cast<std::int32_t>(s.byte()));
+            break;
+        case 4:
+            tavrinel_doc_undo(d, s.byte() % 2 ? &changed : nullptr);
+            break;
+        case 5:
+            tavrinel_doc_redo(d, &changed);
+            break;
+        case 6:
+            tavrinel_doc_select_para(d, s.number(), s.number(), s.number());
+            break;
+        case 7:
+            tavrinel_doc_click(d, s.number() % 4, s.coordinate() * 10, s.coordinate() * 10, s.byte() % 5, s.byte() % 2);
+            break;
+        case 8:
+            tavrinel_doc_move(d, s.number() % 15, s.byte() % 2);
+            break;
+        case 9:
+            tavrinel_doc_select_all(d);
+            break;
+        case 10:
+            render(d, s);
+            break;
+        default:
+            read_calls(d, s);
+            break;
+    }
+}
+
+// The invariants every call must leave.
+void check(const TavrinelDoc& d) {
+    if (d.pages().empty() || d.laid_out_revision != d.editor.revision) std::abort();
+    if (d.layout.lines.size() != d.pages().size()) std::abort();
+    namespace path = tavrinel_edit::path;
+    for (const path::Root& root : tavrinel_ffi::edit::roots_of(d.editor.doc))
+        for (const path::ParaPath& p : path::paragraphs_of(d.editor.doc, root)) {
+            auto para = path::paragraph(d.editor.doc, p);
+            const auto key =
+                para ? d.layout.keys.find(d.editor.doc, tavrinel_ffi::edit::identity(**para)) : std::nullopt;
+            if (!key || !(*key == p)) std::abort();
+        }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TavrinelDoc* d = nullptr;
+    if (tavrinel_doc_new(&d) != 0) std::abort();
+    Script script(data, size);
+    for (int calls = 0; calls < 200 && !script.done(); ++calls) {
+        one_call(d, script);
+        check(*d);
+    }
+    tavrinel_doc_free(d);
+    return 0;
+}

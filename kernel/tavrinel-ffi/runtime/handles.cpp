@@ -1,0 +1,84 @@
+#include "tavrinel-ffi/runtime/handles.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+namespace tavrinel_ffi::handles {
+
+namespace {
+
+struct Registry {
+    std::shared_mutex mutex;
+    std::unordered_map<const void*, Handle*> live;
+};
+
+Registry& registry() {
+    static auto* r = new Registry;  // never destroyed: handles may be freed during exit
+    return *r;
+}
+
+// A number of this thread's own, never 0.
+std::uint64_t self() {
+    static std::atomic<std::uint64_t> next{1};
+    thread_local const std::uint64_t id = next.fetch_add(1, std::memory_order_relaxed);
+    return id;
+}
+
+Handle* find(Registry& r, const void* address, Kind kind) {
+    if (address == nullptr) return nullptr;
+    auto it = r.live.find(address);
+    return it != r.live.end() && it->second->kind == kind ? it->second : nullptr;
+}
+
+bool claim(Handle& h) {
+    std::uint64_t none = 0;
+    return h.owner.compare_exchange_strong(none, self(), std::memory_order_acquire);
+}
+
+}  // namespace
+
+void add(const void* address, Handle* handle) {
+    Registry& r = registry();
+    std::unique_lock lock(r.mutex);
+    r.live[address] = handle;
+}
+
+Entry remove(const void* address, Kind kind, Handle*& removed) {
+    removed = nullptr;
+    Registry& r = registry();
+    std::unique_lock lock(r.mutex);
+    Handle* h = find(r, address, kind);
+    if (h == nullptr) return Entry::Unknown;
+    if (!claim(*h)) return Entry::Busy;
+    r.live.erase(address);
+    removed = h;
+    return Entry::Entered;
+}
+
+Inside::Inside(const void* address, Kind kind) {
+    Registry& r = registry();
+    // The claim happens under the lock, so a free on another thread cannot
+    // take the handle away between finding and entering it.
+    std::shared_lock lock(r.mutex);
+    Handle* h = find(r, address, kind);
+    if (h == nullptr) return;
+    if (!claim(*h)) {
+        entry_ = Entry::Busy;
+        return;
+    }
+    handle_ = h;
+    entry_ = Entry::Entered;
+}
+
+Inside::~Inside() {
+    if (handle_ != nullptr) handle_->owner.store(0, std::memory_order_release);
+}
+
+std::uint64_t live_count() {
+    Registry& r = registry();
+    std::shared_lock lock(r.mutex);
+    return r.live.size();
+}
+
+}  // namespace tavrinel_ffi::handles

@@ -1,0 +1,70 @@
+#pragma once
+// The live handles of the interface. A caller may hand back a pointer it has
+// freed already or one it made up: only a pointer registered here is entered,
+// anything else counts as NULL and is never read. A handle is entered by one
+// thread at a time; a second thread is turned away at once (`Busy`) instead
+// of racing, so a caller that forgets to serialise gets a status, not a crash.
+
+#include <atomic>
+#include <cstdint>
+
+namespace tavrinel_ffi::handles {
+
+enum class Kind : std::uint8_t { TextDocument, PlainText, Workbook, PrintJob };
+
+// What the registry keeps of every handle it hands out.
+struct Handle {
+    explicit Handle(Kind k) : kind(k) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    virtual ~Handle() = default;
+
+    const Kind kind;
+    // The thread inside the handle, 0 while none is.
+    std::atomic<std::uint64_t> owner{0};
+};
+
+inline constexpr char BUSY_TEXT[] = "дескриптор занят другим потоком / the handle is in use by another thread";
+
+// Registers a new handle under the address the caller will see.
+void add(const void* address, Handle* handle);
+
+enum class Entry : std::uint8_t { Entered, Unknown, Busy };
+
+// Takes the handle at `address` out of the registry for freeing; Unknown when
+// it is not live, Busy when a thread is inside it (it then stays live).
+Entry remove(const void* address, Kind kind, Handle*& removed);
+
+// The calling thread inside the live handle at `address`, of `kind`, for its lifetime.
+class Inside {
+  public:
+    Inside(const void* address, Kind kind);
+    ~Inside();
+    Inside(const Inside&) = delete;
+    Inside& operator=(const Inside&) = delete;
+
+    Entry entry() const { return entry_; }
+    Handle* handle() const { return handle_; }
+
+  private:
+    Handle* handle_ = nullptr;
+    Entry entry_ = Entry::Unknown;
+};
+
+// The same for a handle type: its `KIND`, and the handle as that type.
+template <class T>
+class Entered {
+  public:
+    explicit Entered(const T* address) : inside_(address, T::KIND) {}
+    Entry entry() const { return inside_.entry(); }
+    T& operator*() const { return *static_cast<T*>(inside_.handle()); }
+    T* operator->() const { return static_cast<T*>(inside_.handle()); }
+
+  private:
+    Inside inside_;
+};
+
+// The number of live handles, for tests that check nothing leaks.
+std::uint64_t live_count();
+
+}  // namespace tavrinel_ffi::handles

@@ -1,0 +1,197 @@
+/* The text-document functions through the C header alone: the layout of
+ * their structures, the answers every function gives a handle that is NULL,
+ * freed or made up, the frame's edge cases, and two threads on one handle. */
+#define _POSIX_C_SOURCE 200809L
+
+#include "c_doc.h"
+
+#include <pthread.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "tavrinel-ffi/tavrinel.h"
+
+_Static_assert(sizeof(TavrinelRect) == 32, "TavrinelRect size");
+_Static_assert(offsetof(TavrinelRect, height) == 24, "TavrinelRect height offset");
+_Static_assert(sizeof(TavrinelFormatMark) == 40, "TavrinelFormatMark size");
+_Static_assert(offsetof(TavrinelFormatMark, x) == 8, "TavrinelFormatMark x offset");
+_Static_assert(sizeof(TavrinelCaretState) == 212, "TavrinelCaretState size");
+_Static_assert(offsetof(TavrinelCaretState, size_half_points) == 64, "size_half_points offset");
+_Static_assert(offsetof(TavrinelCaretState, color) == 72, "color offset");
+_Static_assert(offsetof(TavrinelCaretState, alignment) == 80, "alignment offset");
+_Static_assert(offsetof(TavrinelCaretState, style) == 84, "style offset");
+
+static int* failures_;
+
+#define CHECK(cond)                                                                  \
+    do {                                                                             \
+        if (!(cond)) {                                                               \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+            ++*failures_;                                                            \
+        }                                                                            \
+    } while (0)
+
+#define CHECK_ERROR(expected)                                                                              \
+    do {                                                                                                   \
+        const char* a_ = tavrinel_last_error();                                                            \
+        if (strcmp(a_, (expected)) != 0) {                                                                 \
+            fprintf(stderr, "%s:%d: got \"%s\", want \"%s\"\n", __FILE__, __LINE__, a_, (expected));        \
+            ++*failures_;                                                                                  \
+        }                                                                                                  \
+    } while (0)
+
+void print_doc_layout(void) {
+    printf("TavrinelRect %zu x %zu y %zu width %zu height %zu\n", sizeof(TavrinelRect), offsetof(TavrinelRect, x),
+           offsetof(TavrinelRect, y), offsetof(TavrinelRect, width), offsetof(TavrinelRect, height));
+    printf("TavrinelFormatMark %zu kind %zu x %zu y %zu width %zu height %zu\n", sizeof(TavrinelFormatMark),
+           offsetof(TavrinelFormatMark, kind), offsetof(TavrinelFormatMark, x), offsetof(TavrinelFormatMark, y),
+           offsetof(TavrinelFormatMark, width), offsetof(TavrinelFormatMark, height));
+    printf("TavrinelCaretState %zu font %zu size_half_points %zu bold %zu italic %zu underline %zu strike %zu color %zu "
+           "has_color %zu reserved %zu alignment %zu style %zu\n",
+           sizeof(TavrinelCaretState), offsetof(TavrinelCaretState, font), offsetof(TavrinelCaretState, size_half_points),
+           offsetof(TavrinelCaretState, bold), offsetof(TavrinelCaretState, italic),
+           offsetof(TavrinelCaretState, underline), offsetof(TavrinelCaretState, strike),
+           offsetof(TavrinelCaretState, color), offsetof(TavrinelCaretState, has_color),
+           offsetof(TavrinelCaretState, reserved), offsetof(TavrinelCaretState, alignment),
+           offsetof(TavrinelCaretState, style));
+}
+
+#define NULL_DOC "документ NULL / null document"
+
+/* Every function given `doc` answers as for NULL: -3 with the null-document
+ * text where it returns a status, 0 or false where it returns a value. */
+static void check_null_answers(TavrinelDoc* doc) {
+    char text[64];
+    size_t length = 0;
+    int32_t i32 = 0;
+    int64_t a = 0, b = 0, c = 0, d = 0;
+    uint8_t changed = 9;
+    uint8_t pixels[16 * 16 * 4];
+    TavrinelFormatMark mark;
+    TavrinelRect rect;
+    TavrinelCaretState state;
+
+    tavrinel_doc_free(doc);
+    CHECK(tavrinel_doc_revision(doc) == 0);
+    CHECK(!tavrinel_doc_can_undo(doc));
+    CHECK(!tavrinel_doc_can_redo(doc));
+    CHECK(tavrinel_doc_undo(doc, &changed) == -3 && changed == 0);
+    CHECK_ERROR(NULL_DOC);
+    changed = 9;
+    CHECK(tavrinel_doc_redo(doc, &changed) == -3 && changed == 0);
+    CHECK(tavrinel_doc_undo(doc, NULL) == -3);
+    CHECK(tavrinel_doc_undo_label(doc, text, sizeof text, &length) == -3);
+    CHECK(tavrinel_doc_redo_label(doc, text, sizeof text, &length) == -3);
+    CHECK_ERROR(NULL_DOC);
+
+    CHECK(tavrinel_doc_page_count(doc) == 0);
+    CHECK(tavrinel_doc_page_size(doc, 0, &a, &b) == -3);
+    CHECK_ERROR(NULL_DOC);
+    CHECK(tavrinel_doc_render_page(doc, 0, 1.0f, pixels, 64, 16, 16) == -3);
+    CHECK_ERROR(NULL_DOC);
+    CHECK(tavrinel_doc_line_count(doc, 0) == 0);
+    CHECK(tavrinel_doc_line(doc, 0, 0, &i32, &a, &b, &c, &d, text, sizeof text, &length) == -3);
+    CHECK_ERROR(NULL_DOC);
+    CHECK(tavrinel_doc_line_kind(doc, 0, 0) == 0);
+    CHECK(!tavrinel_doc_line_repeated(doc, 0, 0));
+    CHECK(tavrinel_doc_line_lang(doc, 0, 0, text, sizeof text, &length) == -3);
+    CHECK(tavrinel_doc_line_span(doc, 0, 0, 0, 1, &a, &b) == -3);
+    CHECK(tavrinel_doc_format_marks(doc, 0, &mark, 1, &length) == -3);
+    CHECK(tavrinel_doc_outline_count(doc) == 0);
+    CHECK(tavrinel_doc_outline_item(doc, 0, &i32, &i32, text, sizeof text, &length) == -3);
+    CHECK(tavrinel_doc_kind_at(doc, 0, 0, 0) == 0);
+    CHECK_ERROR(NULL_DOC);
+
+    CHECK(tavrinel_doc_caret_kind(doc) == 0);
+    CHECK(tavrinel_doc_caret_rect(doc, &i32, &a, &b, &c) == -3);
+    CHECK(tavrinel_doc_caret_state(doc, &state) == -3);
+    CHECK(tavrinel_doc_click(doc, 0, 0, 0, 1, 0) == -3);
+    CHECK(tavrinel_doc_move(doc, 1, 0) == -3);
+    CHECK(tavrinel_doc_select_all(doc) == -3);
+    CHECK(tavrinel_doc_selected_text(doc, text, sizeof text, &length) == -3);
+    CHECK(tavrinel_doc_selection_rects(doc, 0, &rect, 1, &length) == -3);
+    CHECK(tavrinel_doc_link_at_caret(doc, 0, text, sizeof text, &length) == -3);
+    CHECK(!tavrinel_doc_is_on(doc, 1));
+    CHECK_ERROR(NULL_DOC);
+
+    CHECK(tavrinel_doc_para_count(doc) == 0);
+    CHECK(tavrinel_doc_para_text(doc, 0, text, sizeof text, &length) == -3);
+    CHECK(tavrinel_doc_para_lang(doc, 0, text, sizeof text, &length) == -3);
+    CHECK(tavrinel_doc_select_para(doc, 0, 0, 0) == -3);
+    CHECK(tavrinel_doc_key(doc, 1, 0) == -3);
+    CHECK(tavrinel_doc_insert_text(doc, "x", 1) == -3);
+    CHECK(tavrinel_doc_paste_text(doc, "x", 1) == -3);
+    CHECK_ERROR(NULL_DOC);
+}
+
+static void check_frame_edges(void) {
+    TavrinelDoc* doc = NULL;
+    char label[32];
+    size_t length = 99;
+    uint8_t changed = 9;
+    CHECK(tavrinel_doc_new(&doc) == 0 && doc != NULL);
+    CHECK(tavrinel_doc_undo(doc, &changed) == 0 && changed == 0);
+    CHECK(tavrinel_doc_undo_label(doc, NULL, 0, &length) == 0 && length == 0);
+    /* "удаление" is 16 bytes. */
+    CHECK(tavrinel_doc_insert_text(doc, "ab", 2) == 0);
+    CHECK(tavrinel_doc_key(doc, 1, 0) == 0);
+    memset(label, '#', sizeof label);
+    CHECK(tavrinel_doc_undo_label(doc, label, 8, &length) == -3);
+    CHECK(length == 16 && label[0] == '#');
+    CHECK_ERROR("буфер 8 байт, нужно 16 / buffer too small");
+    CHECK(tavrinel_doc_undo_label(doc, label, sizeof label, NULL) == -3);
+    CHECK_ERROR("указатель NULL / null pointer");
+    CHECK(tavrinel_doc_undo_label(doc, label, sizeof label, &length) == 0);
+    CHECK(length == 16 && memcmp(label, "удаление", 16) == 0 && label[16] == '#');
+    CHECK(tavrinel_doc_undo(doc, &changed) == 0 && changed == 1);
+    CHECK(tavrinel_doc_redo_label(doc, label, sizeof label, &length) == 0 && length == 16);
+    tavrinel_doc_free(doc);
+}
+
+struct Shared {
+    TavrinelDoc* doc;
+    int bad;
+};
+
+static void* use_shared(void* arg) {
+    struct Shared* s = arg;
+    uint8_t pixels[32 * 32 * 4];
+    int i;
+    for (i = 0; i < 100; ++i) {
+        int statuses[3];
+        int k;
+        statuses[0] = tavrinel_doc_insert_text(s->doc, "word ", 5);
+        statuses[1] = tavrinel_doc_render_page(s->doc, 0, 0.5f, pixels, 32 * 4, 32, 32);
+        statuses[2] = tavrinel_doc_key(s->doc, 1, 2);
+        for (k = 0; k < 3; ++k)
+            if (statuses[k] != 0 && statuses[k] != -5) s->bad = 1;
+    }
+    return NULL;
+}
+
+static void check_two_threads_on_one_handle(void) {
+    struct Shared shared = {NULL, 0};
+    pthread_t threads[2];
+    int i;
+    CHECK(tavrinel_doc_new(&shared.doc) == 0);
+    for (i = 0; i < 2; ++i) CHECK(pthread_create(&threads[i], NULL, use_shared, &shared) == 0);
+    for (i = 0; i < 2; ++i) pthread_join(threads[i], NULL);
+    CHECK(!shared.bad);
+    CHECK(tavrinel_doc_page_count(shared.doc) >= 1);
+    tavrinel_doc_free(shared.doc);
+}
+
+void check_documents(int* failures) {
+    TavrinelDoc* freed = NULL;
+    /* Looks like a handle to nobody: a pointer into the program's own data. */
+    static unsigned char forged[512];
+    failures_ = failures;
+    check_null_answers(NULL);
+    CHECK(tavrinel_doc_new(&freed) == 0);
+    tavrinel_doc_free(freed);
+    check_null_answers(freed);
+    check_null_answers((TavrinelDoc*)forged);
+    check_frame_edges();
+    check_two_threads_on_one_handle();
+}

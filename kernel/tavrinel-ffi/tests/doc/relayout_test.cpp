@@ -1,0 +1,106 @@
+// After every step, whatever it changed and however much of the earlier
+// layout the relayout kept, a handle's pages, outline, lines, paragraph keys
+// and first pages are those of a new handle made from the same document.
+#include <gtest/gtest.h>
+
+#include "doc/documents.h"
+#include "layout_corpus.h"
+#include "random_commands.h"
+#include "tavrinel-ffi/doc/caret.h"
+#include "tavrinel-ffi/doc/frame.h"
+#include "testing/reference.h"
+
+namespace {
+
+using namespace doc_test;
+namespace doc = tavrinel_ffi::doc;
+namespace edit = tavrinel_ffi::edit;
+using tavrinel_edit::testing::RandomCommands;
+using tavrinel_edit::testing::Rng;
+
+#define REQUIRE_FONTS() TAVRINEL_REQUIRE_REFERENCE(have_bundle(), "the font bundle (tools/fonts)")
+
+// The caret box the Part's walk from the first page finds.
+std::optional<edit::CaretBox> walked_box(const TavrinelDoc& d, const path::Pos& pos) {
+    for (std::size_t page = 0; page < d.pages().size(); ++page)
+        for (const auto& item : d.pages()[page].items) {
+            const auto* line = std::get_if<edit::Line>(&item);
+            if (!line) continue;
+            const auto byte = edit::pos_to_byte(d, *line, pos);
+            if (!byte) continue;
+            const auto [from, to] = line->range;
+            const bool end = to == line->source->text->size() && !edit::ends_in_line_break(*line) && *byte >= to;
+            if ((from <= *byte && *byte < to) || end || (from == to && *byte == from))
+                return edit::CaretBox{page, edit::x_of(*line, *byte), line->y.emu, line->caret_height.emu};
+        }
+    return std::nullopt;
+}
+
+bool same(const std::optional<edit::CaretBox>& a, const std::optional<edit::CaretBox>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || (a->page == b->page && a->x == b->x && a->y == b->y && a->height == b->height);
+}
+
+// One step: mostly the editor's commands, run as the interface runs them, then undo and redo.
+std::string step(TavrinelDoc& d, Rng& rng, RandomCommands& commands) {
+    const auto roll = tavrinel_edit::testing::pick(rng, 0, 99);
+    std::uint8_t changed = 0;
+    if (roll < 12) return tavrinel_doc_undo(&d, &changed) == 0 ? "undo" : "undo failed: " + last_error();
+    if (roll < 20) return tavrinel_doc_redo(&d, &changed) == 0 ? "redo" : "redo failed: " + last_error();
+    const doc::StepMark before = doc::mark(d);
+    tavrinel_edit::Result<bool> result = false;
+    std::string what = commands.run(d.editor, result);
+    if (!d.relayout(doc::recorded_since(d, before))) what += " (layout failed: " + last_error() + ")";
+    return what;
+}
+
+TEST(DocRelayout, SeededEditsEqualAFreshHandle) {
+    REQUIRE_FONTS();
+    constexpr int SEEDS = 8, STEPS = 250;
+    for (unsigned seed = 1; seed <= SEEDS; ++seed) {
+        layout_corpus::Corpus corpus(seed);
+        Doc d = make(corpus.document(2, 3, 4));
+        ASSERT_TRUE(d.get()) << last_error();
+        Rng rng(seed);
+        RandomCommands commands(rng);
+        for (int n = 0; n < STEPS; ++n) {
+            const std::string what = step(*d, rng, commands);
+            Doc fresh = make(d->editor.doc);
+            ASSERT_EQ(difference(dump(*d), dump(*fresh)), "") << "seed " << seed << ", step " << n << ": " << what;
+            const path::Pos& caret = d->editor.selection.focus;
+            ASSERT_TRUE(same(edit::caret_box(*d, caret), walked_box(*d, caret)))
+                << "seed " << seed << ", step " << n << ": the caret at " << pos_text(caret);
+        }
+    }
+}
+
+// Typing, Enter, Backspace, undo and redo far into a long document lay out
+// again from the page they are on, not from the first.
+TEST(DocRelayout, AKeystrokeRelaysOutFromItsPage) {
+    REQUIRE_FONTS();
+    std::vector<tm::Block> blocks;
+    for (int i = 0; i < 100; ++i)
+        blocks.push_back(
+            tm::Block(para("Paragraph " + std::to_string(i) + " of words that fill a line or two of the page.")));
+    Doc d = make(document_of(std::move(blocks)));
+    const std::uint32_t pages = tavrinel_doc_page_count(d.get());
+    ASSERT_GE(pages, 4u);
+    ASSERT_EQ(tavrinel_doc_select_para(d.get(), 90, 5, 5), 0);
+    std::uint8_t changed = 0;
+    const std::pair<const char*, std::function<int()>> steps[] = {
+        {"typing", [&] { return type(d.get(), "x"); }},
+        {"Enter", [&] { return tavrinel_doc_key(d.get(), 3, 0); }},
+        {"Backspace joining", [&] { return tavrinel_doc_key(d.get(), 1, 0); }},
+        {"Backspace", [&] { return tavrinel_doc_key(d.get(), 1, 0); }},
+        {"undo", [&] { return tavrinel_doc_undo(d.get(), &changed); }},
+        {"redo", [&] { return tavrinel_doc_redo(d.get(), &changed); }},
+    };
+    for (const auto& [name, run] : steps) {
+        ASSERT_EQ(run(), 0) << name << ": " << last_error();
+        EXPECT_GE(d->layout.kept.relaid_from, pages - 2) << name;
+        Doc fresh = make(d->editor.doc);
+        ASSERT_EQ(difference(dump(*d), dump(*fresh)), "") << name;
+    }
+}
+
+}  // namespace

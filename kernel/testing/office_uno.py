@@ -1,0 +1,35 @@
+"""LibreOffice driven through the python3-uno bridge, for the scripts of the
+tests and benches that check or time what Writer and Calc do: one headless
+soffice with a throw-away profile, reached over a private pipe."""
+import os
+import subprocess
+import sys
+import time
+
+import uno
+from com.sun.star.beans import PropertyValue
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name, p.Value = name, value
+    return p
+
+
+def connect(profile, name):
+    """Starts soffice with the profile folder; (the process, its desktop)."""
+    pipe = f"{name}_{os.getpid()}"
+    office = subprocess.Popen(["soffice", f"-env:UserInstallation=file://{os.path.abspath(profile)}", "--headless",
+                               "--invisible", "--norestore", "--nologo", f"--accept=pipe,name={pipe};urp;"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    # soffice takes seconds to start on a loaded machine.
+    for _ in range(240):
+        try:
+            ctx = resolver.resolve(f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
+            return office, ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        except Exception:
+            time.sleep(0.5)
+    office.kill()
+    sys.exit("soffice did not answer")
