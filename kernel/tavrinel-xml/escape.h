@@ -26,9 +26,9 @@ enum class Breaks : std::uint8_t { kept, carriage_return, line_ends, all };
 // What becomes of a character XML 1.0 forbids even as a reference (a control
 // other than tab, line feed and carriage return; U+FFFE, U+FFFF).
 enum class Forbidden : std::uint8_t {
-    kept,     // copied: only for texts known to hold none
-    dropped,  // left out
-    replaced, // U+FFFD in its place
+    kept,      // copied: only for texts known to hold none
+    dropped,   // left out
+    replaced,  // U+FFFD in its place
     // "_x" and four upper-case hexadecimal digits and "_", the form
     // SpreadsheetML readers decode; a literal "_xHHHH_" in the text then has
     // its underscore written "_x005F_", so decoding gives the text back.
@@ -56,9 +56,9 @@ std::string escaped(std::string_view text, const Options& how);
 
 // A forbidden character the escaping stopped at.
 struct Stop {
-    std::size_t at = 0;       // where it starts; the size of the text when none follows
-    std::size_t length = 0;   // its byte count (0 when none follows)
-    std::uint32_t code = 0;   // its code point
+    std::size_t at = 0;      // where it starts; the size of the text when none follows
+    std::size_t length = 0;  // its byte count (0 when none follows)
+    std::uint32_t code = 0;  // its code point
 };
 
 // Appends the escaped copy of `text` from `from` (which starts a character) up

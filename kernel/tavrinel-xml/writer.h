@@ -16,7 +16,7 @@ namespace tavrinel_xml::writer {
 void append_attribute(std::string& out, std::string_view name, std::string_view value, const escape::Options& how);
 
 class Writer {
-public:
+  public:
     // `text` escapes element content, `attribute` attribute values.
     Writer(std::string& out, const escape::Options& text, const escape::Options& attribute);
 
@@ -33,7 +33,7 @@ public:
 
     std::size_t depth() const { return open_.size(); }
 
-private:
+  private:
     // Ends a start tag still waiting for attributes.
     void end_start_tag();
 

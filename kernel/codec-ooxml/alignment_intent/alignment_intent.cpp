@@ -848,7 +848,8 @@ void physical_row(std::string& out, std::string_view kind, std::string_view id, 
     out += "<zq:";
     out += kind;
     // Values as the parts themselves carry them, so that they read back equal.
-    out += " id=\"" + tavrinel_xml::escape::escaped(id, xml::DOCX_FORM) + "\" level=\"" + tavrinel_xml::escape::escaped(level, xml::DOCX_FORM) + "\" value=\"";
+    out += " id=\"" + tavrinel_xml::escape::escaped(id, xml::DOCX_FORM) + "\" level=\"" +
+           tavrinel_xml::escape::escaped(level, xml::DOCX_FORM) + "\" value=\"";
     out += left ? "L\" token=\"S\"/>" : "R\" token=\"E\"/>";
 }
 

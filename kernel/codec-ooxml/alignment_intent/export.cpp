@@ -147,7 +147,8 @@ void inheritance_rows(std::string& out, const Document& doc) {
         auto effective = sheet.cascade_para_in_with_spacing(std::nullopt, key, nullptr, {}).props.align;
         if (style.kind == StyleKind::Table && effective == styles::Alignment::Distribute)
             effective = styles::Alignment::Justify;
-        std::string extra = " parent=\"" + tavrinel_xml::escape::escaped(style.based_on.value_or(""), xml::DOCX_FORM) + "\" kind=\"";
+        std::string extra =
+            " parent=\"" + tavrinel_xml::escape::escaped(style.based_on.value_or(""), xml::DOCX_FORM) + "\" kind=\"";
         extra += kind_name(style.kind);
         extra += style.is_default ? "\" default=\"1\"" : "\" default=\"0\"";
         out += inheritance::row("inheritStyle", key, "", style.para_props.align, effective, extra);

@@ -178,7 +178,8 @@ std::string row(std::string_view kind, std::string_view id, std::string_view lev
                 std::optional<Alignment> wire, std::string_view extra) {
     std::string out = "<zq:";
     out += kind;
-    out += " id=\"" + tavrinel_xml::escape::escaped(id, xml::DOCX_FORM) + "\" level=\"" + tavrinel_xml::escape::escaped(level, xml::DOCX_FORM) + "\" state=\"";
+    out += " id=\"" + tavrinel_xml::escape::escaped(id, xml::DOCX_FORM) + "\" level=\"" +
+           tavrinel_xml::escape::escaped(level, xml::DOCX_FORM) + "\" state=\"";
     out += state_word(state);
     out += "\" wire=\"";
     out += wire_word(wire);

@@ -20,8 +20,7 @@ struct Case {
 // The forms the writers of the suite fix byte for byte.
 constexpr Options DOCX{Quotes::double_quote, GreaterThan::reference, Breaks::all, Forbidden::dropped,
                        Malformed::each_byte};
-constexpr Options TEXT{Quotes::double_quote, GreaterThan::reference, Breaks::kept, Forbidden::dropped,
-                       Malformed::kept};
+constexpr Options TEXT{Quotes::double_quote, GreaterThan::reference, Breaks::kept, Forbidden::dropped, Malformed::kept};
 constexpr Options PLAIN{Quotes::kept, GreaterThan::reference, Breaks::kept, Forbidden::kept, Malformed::kept};
 constexpr Options SHEET{Quotes::double_quote, GreaterThan::reference, Breaks::line_ends, Forbidden::spreadsheet,
                         Malformed::kept};
@@ -39,19 +38,46 @@ TEST(Escape, Cases) {
         {"carriage return only", REPLACE, "a\tb\nc\rd", "a\tb\nc&#13;d"},
         {"line ends", SHEET, "a\tb\nc\rd", "a\tb&#10;c&#13;d"},
         {"all breaks", DOCX, "a\tb\nc\rd", "a&#9;b&#10;c&#13;d"},
-        {"controls dropped", TEXT, "a\x01" "b\x1F" "c", "abc"},
-        {"controls kept", PLAIN, "a\x01" "b", "a\x01" "b"},
-        {"controls replaced", REPLACE, "a\x0B" "b", "a\xEF\xBF\xBD" "b"},
-        {"controls in the sheet form", SHEET, "a\x0B" "b\x01", "a_x000B_b_x0001_"},
-        {"noncharacters dropped", TEXT, "a\xEF\xBF\xBE" "b\xEF\xBF\xBF" "c", "abc"},
+        {"controls dropped", TEXT,
+         "a\x01"
+         "b\x1F"
+         "c",
+         "abc"},
+        {"controls kept", PLAIN,
+         "a\x01"
+         "b",
+         "a\x01"
+         "b"},
+        {"controls replaced", REPLACE,
+         "a\x0B"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"controls in the sheet form", SHEET,
+         "a\x0B"
+         "b\x01",
+         "a_x000B_b_x0001_"},
+        {"noncharacters dropped", TEXT,
+         "a\xEF\xBF\xBE"
+         "b\xEF\xBF\xBF"
+         "c",
+         "abc"},
         {"noncharacters in the sheet form", SHEET, "\xEF\xBF\xBE\xEF\xBF\xBF", "_xFFFE__xFFFF_"},
         {"noncharacters replaced", REPLACE, "\xEF\xBF\xBE", "\xEF\xBF\xBD"},
         {"literal sheet form", SHEET, "_x0041_ and _xabcd_", "_x005F_x0041_ and _x005F_xabcd_"},
         {"not the sheet form", SHEET, "_x004_ _y0041_ _x00G1_", "_x004_ _y0041_ _x00G1_"},
         {"underscore outside the sheet form", TEXT, "_x0041_", "_x0041_"},
         {"malformed kept", TEXT, "a\xFF\xC3(b", "a\xFF\xC3(b"},
-        {"malformed each byte", DOCX, "a\xE2\x82" "b", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
-        {"malformed each sequence", REPLACE, "a\xE2\x82" "b", "a\xEF\xBF\xBD" "b"},
+        {"malformed each byte", DOCX,
+         "a\xE2\x82"
+         "b",
+         "a\xEF\xBF\xBD\xEF\xBF\xBD"
+         "b"},
+        {"malformed each sequence", REPLACE,
+         "a\xE2\x82"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"surrogate each byte", DOCX, "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"replacement character itself", REPLACE, "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
         {"characters past the first plane", DOCX, "\xF0\x9F\x98\x80<", "\xF0\x9F\x98\x80&lt;"},
@@ -71,8 +97,9 @@ TEST(Escape, Cases) {
 
 // The block scan and the portable scan find the same stops.
 TEST(Escape, ScansAgree) {
-    const std::vector<std::string> fills = {"\"", "&", "'", "_", "<", ">", "\x01", "\t", "\xC3\xA9", "\xE2\x82\xAC",
-                                            "\xC3", "\xEF\xBF\xBE", "\x7F", "\x80"};
+    const std::vector<std::string> fills = {
+        "\"",           "&",    "'",   "_", "<", ">", "\x01", "\t", "\xC3\xA9", "\xE2\x82\xAC", "\xC3",
+        "\xEF\xBF\xBE", "\x7F", "\x80"};
     const std::vector<Options> options = {DOCX, TEXT, PLAIN, SHEET, REPLACE, {Quotes::both}};
     for (const Options& how : options) {
         for (const std::string& fill : fills) {
@@ -94,7 +121,10 @@ TEST(Escape, StopsAtTheForbiddenCharacter) {
         Stop stop;
     };
     const std::vector<Row> rows = {
-        {"a&b\x0B" "c", "a&amp;b", {3, 1, 0x0B}},
+        {"a&b\x0B"
+         "c",
+         "a&amp;b",
+         {3, 1, 0x0B}},
         {"ab\xEF\xBF\xBF", "ab", {2, 3, 0xFFFF}},
         {"abc", "abc", {3, 0, 0}},
     };
