@@ -319,6 +319,12 @@ Stop append_until_forbidden(std::string& out, std::string_view text, std::size_t
     return {size, 0, 0};
 }
 
+std::optional<std::uint32_t> forbidden_at(std::string_view text, std::size_t pos, std::size_t& length) {
+    const auto cp = decode(text, pos, length);
+    if (cp && !xml_char(*cp)) return cp;
+    return std::nullopt;
+}
+
 void append(std::string& out, std::string_view text, const Options& how) {
     for (std::size_t i = 0; i < text.size();) {
         const Stop stop = append_until_forbidden(out, text, i, how);

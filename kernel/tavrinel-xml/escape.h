@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,11 @@ Stop append_until_forbidden(std::string& out, std::string_view text, std::size_t
 // same answers. The size of the text means the copy equals the text.
 std::size_t next_stop(std::string_view text, std::size_t from, const Options& how);
 std::size_t next_stop_portable(std::string_view text, std::size_t from, const Options& how);
+
+// The code point of a character XML 1.0 forbids, when `text` at `pos` starts
+// with one; `length` receives its byte count either way (1 for a byte that
+// does not start a UTF-8 sequence).
+std::optional<std::uint32_t> forbidden_at(std::string_view text, std::size_t pos, std::size_t& length);
 
 // Only the SpreadsheetML form: forbidden characters and literal "_xHHHH_"
 // written as above, every other byte (markup included) copied; for a writer
