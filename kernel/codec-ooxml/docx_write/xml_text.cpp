@@ -3,7 +3,6 @@
 #include "codec-ooxml/xml/forms.h"
 #include "tavrinel-xml/escape.h"
 
-#include <array>
 #include <charconv>
 
 namespace codec_ooxml::docx_write {
@@ -11,39 +10,6 @@ namespace codec_ooxml::docx_write {
 namespace {
 
 constexpr const tavrinel_xml::escape::Options& FORM = xml::DOCX_FORM;
-
-// Decodes one UTF-8 sequence at `pos`; nothing for a malformed one (then
-// `length` is 1, so the caller moves past the bad byte).
-std::optional<uint32_t> decode(std::string_view s, size_t pos, size_t& length) {
-    const auto b = static_cast<uint8_t>(s[pos]);
-    length = 1;
-    if (b < 0x80) return b;
-    size_t n = 0;
-    uint32_t cp = 0;
-    if ((b & 0xE0) == 0xC0)
-        n = 2, cp = b & 0x1F;
-    else if ((b & 0xF0) == 0xE0)
-        n = 3, cp = b & 0x0F;
-    else if ((b & 0xF8) == 0xF0)
-        n = 4, cp = b & 0x07;
-    else
-        return std::nullopt;
-    if (pos + n > s.size()) return std::nullopt;
-    for (size_t i = 1; i < n; ++i) {
-        const auto c = static_cast<uint8_t>(s[pos + i]);
-        if ((c & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr std::array<uint32_t, 5> MIN = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < MIN[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    length = n;
-    return cp;
-}
-
-bool xml_char(uint32_t cp) {
-    if (cp < 0x20) return cp == 0x9 || cp == 0xA || cp == 0xD;
-    return cp != 0xFFFE && cp != 0xFFFF;
-}
 
 int64_t rounded_div(int64_t value, int64_t divisor) {
     // Twice the remainder against the divisor decides; no overflow for any value.
@@ -71,9 +37,7 @@ size_t append_esc_until_illegal(std::string& out, std::string_view text, size_t 
 }
 
 std::optional<uint32_t> illegal_at(std::string_view text, size_t pos, size_t& length) {
-    const auto cp = decode(text, pos, length);
-    if (cp && !xml_char(*cp)) return cp;
-    return std::nullopt;
+    return tavrinel_xml::escape::forbidden_at(text, pos, length);
 }
 
 void append_esc(std::string& out, std::string_view text) {
