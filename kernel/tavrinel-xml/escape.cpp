@@ -126,31 +126,32 @@ void append_code(std::string& out, std::uint32_t code) {
 enum class Act : std::uint8_t { copy, replace, forbidden };
 
 Act ascii_act(std::uint8_t b, std::string_view text, std::size_t i, const Options& how, std::string_view& rep) {
+    const bool double_quote = how.quotes == Quotes::double_quote || how.quotes == Quotes::both;
+    const bool single_quote = how.quotes == Quotes::single_quote || how.quotes == Quotes::both;
+    bool replaced = false;
     switch (b) {
         case '&':
-            rep = "&amp;";
-            return Act::replace;
         case '<':
-            rep = "&lt;";
-            return Act::replace;
+            replaced = true;
+            break;
         case '>':
-            rep = "&gt;";
-            return how.greater_than == GreaterThan::reference ? Act::replace : Act::copy;
+            replaced = how.greater_than == GreaterThan::reference;
+            break;
         case '"':
-            rep = "&quot;";
-            return how.quotes == Quotes::double_quote || how.quotes == Quotes::both ? Act::replace : Act::copy;
+            replaced = double_quote;
+            break;
         case '\'':
-            rep = "&apos;";
-            return how.quotes == Quotes::single_quote || how.quotes == Quotes::both ? Act::replace : Act::copy;
+            replaced = single_quote;
+            break;
         case '\t':
-            rep = "&#9;";
-            return how.breaks == Breaks::all ? Act::replace : Act::copy;
+            replaced = how.breaks == Breaks::all;
+            break;
         case '\n':
-            rep = "&#10;";
-            return how.breaks == Breaks::all || how.breaks == Breaks::line_ends ? Act::replace : Act::copy;
+            replaced = how.breaks == Breaks::all || how.breaks == Breaks::line_ends;
+            break;
         case '\r':
-            rep = "&#13;";
-            return how.breaks == Breaks::kept ? Act::copy : Act::replace;
+            replaced = how.breaks != Breaks::kept;
+            break;
         case '_':
             if (how.forbidden != Forbidden::spreadsheet || code_at(text, i) < 0) return Act::copy;
             rep = "_x005F_";
@@ -158,6 +159,9 @@ Act ascii_act(std::uint8_t b, std::string_view text, std::size_t i, const Option
         default:
             return b < 0x20 ? Act::forbidden : Act::copy;
     }
+    if (!replaced) return Act::copy;
+    rep = reference(static_cast<char>(b));
+    return Act::replace;
 }
 
 }  // namespace
