@@ -207,7 +207,6 @@ extern "C" int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnaps
             render::fail(NULL_BOOK_OR_SNAPSHOT_TEXT);
             return render::BAD_ARGUMENT;
         }
-        if (book == snapshot) return render::OK;
         handles::Entered<TavrinelBook> source(snapshot);
         if (source.entry() == handles::Entry::Unknown) {
             render::fail(NULL_BOOK_OR_SNAPSHOT_TEXT);
@@ -217,6 +216,8 @@ extern "C" int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnaps
             render::fail(handles::BUSY_TEXT);
             return render::PANIC;
         }
+        // Restoring a handle from itself leaves it as it is.
+        if (book == snapshot) return render::OK;
         BookParts copy = copy_parts(*source);
         return on_book(book, [&](TavrinelBook& target) {
             // The target stays tied to its own file, whatever the snapshot's was.

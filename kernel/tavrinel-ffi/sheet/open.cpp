@@ -43,7 +43,16 @@ std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> accept_worker_book(s
     return book;
 }
 
-std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode(std::span<const std::uint8_t> bytes) {
+namespace {
+
+std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> sized(
+    std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> book) {
+    if (book && book->book.sheets.size() > MAX_BOOK_SHEETS)
+        return std::unexpected(sandbox::DecodeFailure{sandbox::UNDECODABLE, std::string(TOO_MANY_SHEETS_TEXT)});
+    return book;
+}
+
+std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode_any(std::span<const std::uint8_t> bytes) {
     std::optional<sandbox::Reply> reply = hooked(bytes);
     if (!reply) {
         auto outcome =
@@ -58,6 +67,12 @@ std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode(std::span<con
     if (b == nullptr)
         return std::unexpected(sandbox::DecodeFailure{sandbox::UNDECODABLE, std::string(NOT_A_BOOK_TEXT)});
     return accept_worker_book(std::move(b->book));
+}
+
+}  // namespace
+
+std::expected<sandbox::DecodedBook, sandbox::DecodeFailure> decode(std::span<const std::uint8_t> bytes) {
+    return sized(decode_any(bytes));
 }
 
 }  // namespace tavrinel_ffi::sheet
