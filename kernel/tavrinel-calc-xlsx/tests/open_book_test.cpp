@@ -70,8 +70,9 @@ std::string shown(const Value& v) {
 // numbers to a relative 1e-9. The engine takes every formula of these files.
 TEST(OpenBook, RecalculatedValuesAgreeWithCalc) {
     TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
-    for (const char* name : {"lo-open-openpyxl.xlsx", "lo-open-1904.xlsx", "lo-open-writer.xlsx",
-                             "gnumeric-open-openpyxl.xlsx", "gnumeric-open-1904.xlsx", "gnumeric-open-writer.xlsx"}) {
+    for (const char* name :
+         {"lo-open-openpyxl.xlsx", "lo-open-1904.xlsx", "lo-open-writer.xlsx", "gnumeric-open-openpyxl.xlsx",
+          "gnumeric-open-1904.xlsx", "gnumeric-open-writer.xlsx", "lo-legacy-openpyxl.xlsx"}) {
         SCOPED_TRACE(name);
         auto converted = tavrinel_calc_xlsx::to_workbook_diagnosed(read(file_bytes(committed(name))));
         EXPECT_TRUE(converted.report.empty()) << converted.report.display();
@@ -307,7 +308,8 @@ TEST(OpenBook, CellMapsAgreeWithOpenpyxl) {
             EXPECT_EQ(look.italic, italic == "1") << sheet << "!" << ref;
             EXPECT_EQ(look.strike, strike == "1") << sheet << "!" << ref;
             EXPECT_EQ(look.wrap, wrap == "1") << sheet << "!" << ref;
-            EXPECT_EQ(look.underline, underline == "1") << sheet << "!" << ref;
+            EXPECT_EQ(look.underline != tavrinel_calc_xlsx::style::Underline::None, underline == "1")
+                << sheet << "!" << ref;
             EXPECT_EQ(HALIGNS[std::size_t(look.halign)], halign) << sheet << "!" << ref;
             if (fill != "?") {
                 char hex[8] = "-";
