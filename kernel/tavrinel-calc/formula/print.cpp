@@ -79,7 +79,8 @@ bool sheet_needs_quotes(std::string_view name) {
             first = false;
             continue;
         }
-        bool ok = letter || (c >= '0' && c <= '9') || c == '.' || (c >= 0x80 && props::is_numeric(c));
+        // Past the first character: digits, marks and what else reads back unquoted.
+        bool ok = letter || (c >= '0' && c <= '9') || c == '.' || (c >= 0x80 && lexer::is_sheet_word_char(c));
         if (!ok) return true;
     }
     if (ast::parse_cell(name)) return true;
