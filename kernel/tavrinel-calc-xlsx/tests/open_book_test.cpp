@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "import_print.h"
+#include "read_to_write.h"
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
@@ -320,4 +321,34 @@ TEST(OpenBook, CellMapsAgreeWithOpenpyxl) {
         EXPECT_EQ(formatted, formats.size());
         EXPECT_EQ(styled, styles.size());
     }
+}
+
+// Underline kinds, texts with returns and white space, and a sheet name of
+// another script unquoted in a name, as openpyxl wrote them: openpyxl reads
+// our save of the book as the input, the formulas with their texts cached.
+// openpyxl writes a return as "&#13;" and decodes no "_x000D_", so the
+// returns we write in the saving program's escape read back escaped there.
+TEST(OpenBook, TextsUnderlinesAndNamesReadBackByOpenpyxl) {
+    TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
+    const fs::path dir = sheet_test::scratch() / "peer-texts";
+    fs::create_directories(dir);
+    const std::string script = "/usr/bin/python3 " + sheet_test::script("peer_texts.py");
+    ASSERT_TRUE(sheet_test::run(script + " --make " + sheet_test::quote(dir.string()))) << sheet_test::last_stderr();
+    XlsxBook book = read(file_bytes(dir / "texts-openpyxl.xlsx"));
+    book::Workbook wb;
+    tavrinel_calc_xlsx::write::XlsxExtras x;
+    read_to_write::make(book, wb, x);
+    auto bytes = tavrinel_calc_xlsx::write::write_xlsx_with(wb, x);
+    sheet_test::write_file(dir / "ours.xlsx", std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(sheet_test::run(script + " --describe " + sheet_test::quote((dir / "ours.xlsx").string()) + " > " +
+                                sheet_test::quote((dir / "ours.txt").string())))
+        << sheet_test::last_stderr();
+    EXPECT_EQ(sheet_test::read_file(dir / "ours.txt"),
+              "['Sheet・1']\n"
+              "A1 1 'single'\nB1 'a_x000D_\\nb' None\nC1 'a_x000D_\\nb' None\n"
+              "A2 2 'double'\nB2 ' lead' None\nC2 ' lead' None\n"
+              "A3 3 'singleAccounting'\nB3 'trail ' None\nC3 'trail ' None\n"
+              "A4 4 'doubleAccounting'\nB4 '_x000D_' None\nC4 '_x000D_' None\n"
+              "B5 'tab\\t' None\nC5 'tab\\t' None\n"
+              "Rng 'Sheet・1!$A$1:$A$4'\n");
 }
