@@ -400,9 +400,14 @@ TEST(NoteReadTest, Notes) {
     auto labelled = read_doc("<text:p>" + note("", R"(<text:note-citation text:label="*">*</text:note-citation>)") +
                              note("", R"(<text:note-citation text:label="†">†</text:note-citation>)") + "</text:p>");
     ASSERT_TRUE(labelled.has_value()) << labelled.error();
-    EXPECT_EQ(body_marks(*labelled), std::vector<std::string>{"^1^2"});
-    EXPECT_EQ(labelled->warnings,
-              std::vector<std::string>{"Произвольные метки сносок заменены автоматической нумерацией."});
+    // A note's own label is kept as the model keeps one: a reference that
+    // draws no number, then the label's text.
+    EXPECT_EQ(body_marks(*labelled), std::vector<std::string>{"^1*^2†"});
+    const auto& inlines = labelled->doc.paragraphs().at(0)->inlines;
+    ASSERT_EQ(inlines.size(), 4u);
+    EXPECT_TRUE(inlines[0].as<tavrinel_text_model::Inline::NoteRef>()->custom_mark);
+    EXPECT_EQ(inlines[1].as<tavrinel_text_model::Inline::Text>()->text, "*");
+    EXPECT_TRUE(labelled->warnings.empty());
 }
 
 TEST(NoteReadTest, ListsInNotesNumberApart) {

@@ -58,6 +58,27 @@ std::vector<std::string> texts(const Document& doc) {
     return out;
 }
 
+// Each tracked change once: kind, author and the text it holds, in order.
+std::vector<std::string> changes(const Document& doc) {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const Paragraph* p : doc.paragraphs()) {
+        std::string* open = nullptr;
+        for (const Inline& in : p->inlines) {
+            if (const auto* start = in.as<Inline::RevisionStart>()) {
+                if (!seen.insert(start->revision.id).second) continue;
+                out.push_back(std::to_string(static_cast<int>(start->revision.kind)) + start->revision.author + ":");
+                open = &out.back();
+            } else if (in.as<Inline::RevisionEnd>()) {
+                open = nullptr;
+            } else if (const auto* t = in.as<Inline::Text>(); t && open) {
+                *open += t->text;
+            }
+        }
+    }
+    return out;
+}
+
 TEST(RealFilesTest, AutomaticStylesStayOutOfTheStyleList) {
     Read before = read_file("automatic-styles");
     const std::vector<std::string> common = {"Text body", "Heading 1", "Quote", "List Paragraph", "Note"};
@@ -123,6 +144,10 @@ TEST(RealFilesTest, ReadsAsOtherProgramsRead) {
         {"continue-missing", {"one"}, "список начат заново"},
         {"no-size", {"plain"}, ""},
         {"text-box-table", {"anchor"}, ""},
+        {"changes", {"only one wordgone and more"}, ""},
+        {"letter-list", {"first", "second"}, ""},
+        {"note-mark", {"claim#* done"}, ""},
+        {"empty-paragraphs", {"first", "", "cell", "", "next page"}, ""},
     };
     for (const Case& c : cases) {
         Read got = read_file(c.file);
@@ -173,6 +198,30 @@ TEST(RealFilesTest, ListsTablesAndSizes) {
               tavrinel_text_model::styles::Length{152400});
 }
 
+// An empty paragraph is content: before a table, and last before a page
+// that starts with another master page.
+TEST(RealFilesTest, EmptyParagraphsStay) {
+    Read before = read_file("empty-paragraphs");
+    ASSERT_EQ(before.doc.sections.size(), 2u);
+    EXPECT_EQ(before.doc.sections[0].blocks.size(), 4u);
+    Read after = round_trip(before.doc);
+    ASSERT_EQ(after.doc.sections.size(), 2u);
+    EXPECT_EQ(after.doc.sections[0].blocks.size(), 4u);
+    EXPECT_EQ(texts(after.doc), texts(before.doc));
+}
+
+// A note's own mark is its citation after a save.
+TEST(RealFilesTest, NoteMarkStays) {
+    Read before = read_file("note-mark");
+    Read after = round_trip(before.doc);
+    const auto& inlines = after.doc.paragraphs().at(0)->inlines;
+    ASSERT_GE(inlines.size(), 3u);
+    const auto* ref = inlines[1].as<Inline::NoteRef>();
+    ASSERT_NE(ref, nullptr);
+    EXPECT_TRUE(ref->custom_mark);
+    EXPECT_EQ(inlines[2].as<Inline::Text>()->text, "*");
+}
+
 // What every file reads to is what it reads to again after a save.
 TEST(RealFilesTest, SaveKeepsWhatWasRead) {
     for (const auto& entry : std::filesystem::directory_iterator(FOLDER)) {
@@ -183,6 +232,9 @@ TEST(RealFilesTest, SaveKeepsWhatWasRead) {
         EXPECT_EQ(texts(after.doc), texts(before.doc)) << name;
         EXPECT_EQ(paragraph_styles(after.doc), paragraph_styles(before.doc)) << name;
         EXPECT_EQ(style_list(after.doc), style_list(before.doc)) << name;
+        EXPECT_EQ(read_support::labels(after), read_support::labels(before)) << name;
+        EXPECT_EQ(changes(after.doc), changes(before.doc)) << name;
+        EXPECT_EQ(after.doc.footnotes.size(), before.doc.footnotes.size()) << name;
     }
 }
 

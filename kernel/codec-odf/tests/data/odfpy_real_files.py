@@ -4,16 +4,23 @@ form of something documents other programs write hold: automatic styles over
 a few common ones, ruby, spaces beside line breaks, styled links, drawings
 with text, deep lists, object frames, wide table rows, continued lists that
 do not exist, and a document that sets no font size. Run once; the files are
-committed:  python3 odfpy_real_files.py real-files"""
+committed:  python3 odfpy_real_files.py real-files [name ...]"""
 import os
 import sys
+
+from odf.namespaces import TEXTNS
 
 from odf.draw import Circle, Frame, G, Image, Line, Object, Path, TextBox
 from odf.opendocument import OpenDocumentText
 from odf.style import ParagraphProperties, Style, TextProperties
 from odf.svg import Desc, Title
 from odf.table import Table, TableCell, TableColumn, TableRow
-from odf.text import A, LineBreak, List, ListItem, P, Ruby, RubyBase, RubyText, Span
+from odf.dc import Creator, Date as DcDate
+from odf.office import ChangeInfo
+from odf.style import MasterPage, PageLayout, PageLayoutProperties
+from odf.text import (A, ChangedRegion, Change, ChangeEnd, ChangeStart, Deletion, Insertion, LineBreak,
+                      List, ListItem, ListLevelStyleNumber, ListStyle, Note, NoteBody, NoteCitation, P, Ruby, RubyBase,
+                      RubyText, Span, TrackedChanges)
 
 COMMON = [("Text_20_body", "Text body"), ("Heading_20_1", "Heading 1"), ("Quote", "Quote"),
           ("List_20_Paragraph", "List Paragraph"), ("Note", "Note")]
@@ -193,7 +200,97 @@ def text_box_table():
     return doc
 
 
+def region(name, kind, deleted=None):
+    r = ChangedRegion(check_grammar=False, qattributes={(TEXTNS, "id"): name})
+    change = kind()
+    info = ChangeInfo()
+    info.addElement(Creator(text="Ann"))
+    info.addElement(DcDate(text="2024-01-02T03:04:05"))
+    change.addElement(info)
+    if deleted is not None:
+        change.addElement(P(text=deleted))
+    r.addElement(change)
+    return r
+
+
+def changes():
+    doc = document()
+    tracked = TrackedChanges()
+    tracked.addElement(region("c1", Insertion))
+    tracked.addElement(region("c2", Deletion, "gone"))
+    tracked.addElement(region("c3", Insertion))
+    doc.text.addElement(tracked)
+    p = P(text="only")
+    p.addElement(ChangeStart(changeid="c1"))
+    p.addText(" one")
+    p.addElement(ChangeEnd(changeid="c1"))
+    p.addText(" word")
+    p.addElement(Change(changeid="c2"))
+    p.addText(" and ")
+    p.addElement(ChangeStart(changeid="c3"))
+    p.addText("more")
+    p.addElement(ChangeEnd(changeid="c3"))
+    doc.text.addElement(p)
+    return doc
+
+
+def letter_list():
+    doc = document()
+    style = ListStyle(name="Letters")
+    style.addElement(ListLevelStyleNumber(level=1, numformat="a", numsuffix=")"))
+    doc.automaticstyles.addElement(style)
+    lst = List(stylename=style)
+    for i, text in enumerate(["first", "second"]):
+        item = ListItem(startvalue=4) if i == 0 else ListItem()
+        item.addElement(P(text=text))
+        lst.addElement(item)
+    doc.text.addElement(lst)
+    return doc
+
+
+def note_mark():
+    doc = document()
+    p = P(text="claim")
+    note = Note(id="ftn1", noteclass="footnote")
+    note.addElement(NoteCitation(label="*", text="*"))
+    body = NoteBody()
+    body.addElement(P(text="source"))
+    note.addElement(body)
+    p.addElement(note)
+    p.addText(" done")
+    doc.text.addElement(p)
+    return doc
+
+
+def empty_paragraphs():
+    doc = document()
+    layout = PageLayout(name="PL")
+    layout.addElement(PageLayoutProperties(pagewidth="21cm", pageheight="29.7cm"))
+    doc.automaticstyles.addElement(layout)
+    doc.masterstyles.addElement(MasterPage(name="Standard", pagelayoutname=layout))
+    doc.masterstyles.addElement(MasterPage(name="Other", pagelayoutname=layout))
+    starts = Style(name="Starts", family="paragraph", masterpagename="Other")
+    doc.automaticstyles.addElement(starts)
+    doc.text.addElement(P(text="first"))
+    doc.text.addElement(P())
+    table = Table(name="T")
+    table.addElement(TableColumn())
+    row = TableRow()
+    cell = TableCell()
+    cell.addElement(P(text="cell"))
+    row.addElement(cell)
+    table.addElement(row)
+    doc.text.addElement(table)
+    doc.text.addElement(P())
+    doc.text.addElement(P(stylename=starts, text="next page"))
+    return doc
+
+
 FILES = {
+    "changes": changes,
+    "letter-list": letter_list,
+    "note-mark": note_mark,
+    "empty-paragraphs": empty_paragraphs,
     "automatic-styles": automatic_styles,
     "ruby": ruby,
     "line-breaks": line_breaks,
@@ -210,5 +307,5 @@ FILES = {
 if __name__ == "__main__":
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, make in FILES.items():
-        make().save(os.path.join(folder, name + ".odt"))
+    for name in sys.argv[2:] or FILES:
+        FILES[name]().save(os.path.join(folder, name + ".odt"))
