@@ -1,0 +1,151 @@
+// The files other programs write (tests/data/real-files), read and saved by
+// us, then read by odfpy and LibreOffice: the paragraphs keep their common
+// styles and the style list stays the one the file had, and LibreOffice's
+// text export shows every word we read, in order. One soffice call per
+// target for the set.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cctype>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codec-odf/package/odt_reader.h"
+#include "codec-odf/package/odt_writer.h"
+#include "reference_support.h"
+#include "testing/reference.h"
+
+namespace {
+
+using tavrinel_text_model::Document;
+using tavrinel_text_model::Inline;
+using tavrinel_text_model::Paragraph;
+using tavrinel_text_model::RevisionKind;
+
+const std::filesystem::path FOLDER = std::filesystem::path(TAVRINEL_TEST_DATA) / "real-files";
+
+class RealFilesReferenceTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new reference::TempDir("lo-real-files");
+        docs_ = new std::map<std::string, Document>();
+        std::filesystem::create_directories(dir_->path() / "ours");
+        for (const auto& entry : std::filesystem::directory_iterator(FOLDER)) {
+            if (entry.path().extension() != ".odt") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            auto read = codec_odf::read::read_odt(data);
+            if (!read) continue;
+            std::string name = entry.path().stem().string();
+            auto bytes = codec_odf::write::write_odt(read->document);
+            std::ofstream(ours(name), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            docs_->emplace(name, std::move(read->document));
+        }
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        delete docs_;
+    }
+
+    static std::filesystem::path ours(const std::string& name) { return dir_->path() / "ours" / (name + ".odt"); }
+
+    // One soffice start converts the named files, or all of ours.
+    static void convert(const std::string& target, const std::string& folder,
+                        const std::vector<std::string>& only = {}) {
+        const auto& d = dir_->path();
+        std::string files;
+        for (const auto& [name, doc] : *docs_) {
+            if (only.empty() || std::find(only.begin(), only.end(), name) != only.end())
+                files += " '" + ours(name).string() + "'";
+        }
+        reference::run("soffice -env:UserInstallation=file://" + (d / "profile").string() +
+                       " --headless --norestore --convert-to '" + target + "' --outdir '" + (d / folder).string() +
+                       "'" + files);
+    }
+
+    static reference::TempDir* dir_;
+    static std::map<std::string, Document>* docs_;
+};
+
+reference::TempDir* RealFilesReferenceTest::dir_ = nullptr;
+std::map<std::string, Document>* RealFilesReferenceTest::docs_ = nullptr;
+
+// The words a reader shows of a paragraph: deleted text and a note's own
+// mark (shown as the citation) aside.
+void shown_words(const Paragraph& p, std::vector<std::string>& out) {
+    std::string all;
+    int deleted = 0;
+    bool mark = false;
+    for (const Inline& in : p.inlines) {
+        if (const auto* r = in.as<Inline::RevisionStart>()) deleted += r->revision.kind == RevisionKind::Delete;
+        if (const auto* r = in.as<Inline::RevisionEnd>()) deleted -= deleted > 0 && r->kind == RevisionKind::Delete;
+        const auto* t = in.as<Inline::Text>();
+        if (t && !std::exchange(mark, false) && deleted == 0) all += t->text;
+        if (const auto* ref = in.as<Inline::NoteRef>()) mark = ref->custom_mark;
+        if (!t) all += ' ';
+    }
+    std::istringstream words(all);
+    for (std::string w; words >> w;) out.push_back(w);
+}
+
+TEST_F(RealFilesReferenceTest, OdfpyAndLibreOfficeKeepTheParagraphStyles) {
+    TAVRINEL_REQUIRE_REFERENCE(reference::python_has("odf.opendocument") && reference::run("soffice --version").status == 0,
+                               "python3-odf, libreoffice-writer-nogui");
+    const std::string name = "automatic-styles";
+    ASSERT_TRUE(docs_->contains(name));
+    convert("odt", "lo", {name});
+    const auto lo = dir_->path() / "lo" / (name + ".odt");
+    ASSERT_TRUE(std::filesystem::exists(lo));
+    auto styles = [&](const std::filesystem::path& file) {
+        auto r = reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_paragraph_styles.py") + "' '" +
+                                file.string() + "'");
+        EXPECT_EQ(r.status, 0) << file;
+        return reference::by_name(r.out)[name + ".odt"];
+    };
+    const auto original = styles(FOLDER / (name + ".odt"));
+    ASSERT_EQ(original.size(), 51u);
+    EXPECT_EQ(styles(ours(name)), original) << "odfpy";
+    // LibreOffice saves its own default styles beside the document's; each
+    // paragraph keeps its style and every style of the list stays.
+    auto resaved = styles(lo);
+    ASSERT_EQ(resaved.size(), original.size());
+    EXPECT_EQ(std::vector(resaved.begin(), resaved.end() - 1), std::vector(original.begin(), original.end() - 1));
+    auto names = [](std::string line) {
+        std::set<std::string> out;
+        line.erase(0, std::string("styles:").size());
+        std::istringstream in(line);
+        for (std::string n; std::getline(in, n, '|');) out.insert(n);
+        return out;
+    };
+    auto kept = names(resaved.back());
+    for (const std::string& n : names(original.back())) EXPECT_TRUE(kept.contains(n)) << n << " in " << resaved.back();
+    for (const std::string& n : kept) EXPECT_FALSE(n.size() >= 2 && n[0] == 'P' && std::isdigit(n[1])) << n;
+}
+
+TEST_F(RealFilesReferenceTest, LibreOfficeShowsEveryWord) {
+    TAVRINEL_REQUIRE_REFERENCE(reference::run("soffice --version").status == 0, "libreoffice-writer-nogui");
+    convert("txt:Text (encoded):UTF8", "txt");
+    for (const auto& [name, doc] : *docs_) {
+        auto txt = dir_->path() / "txt" / (name + ".txt");
+        ASSERT_TRUE(std::filesystem::exists(txt)) << name;
+        std::istringstream printed(reference::read_file(txt));
+        std::vector<std::string> shown;
+        for (std::string w; printed >> w;) shown.push_back(w);
+        std::vector<std::string> words;
+        for (const Paragraph* p : doc.paragraphs()) shown_words(*p, words);
+        std::size_t at = 0;
+        for (const std::string& w : words) {
+            while (at < shown.size() && shown[at].find(w) == std::string::npos) ++at;
+            EXPECT_LT(at, shown.size()) << name << ": \"" << w << "\" in\n" << reference::read_file(txt);
+            if (at == shown.size()) break;
+            ++at;
+        }
+    }
+}
+
+}  // namespace
