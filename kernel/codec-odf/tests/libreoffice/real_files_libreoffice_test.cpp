@@ -1,13 +1,13 @@
 // The files other programs write (tests/data/real-files), read and saved by
 // us, then read by odfpy and LibreOffice: the paragraphs keep their common
 // styles and the style list stays the one the file had, and LibreOffice's
-// text export shows every word we read, in order. One soffice call per
+// text export shows every word and list label we read, in order. One soffice call per
 // target for the set.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,6 +16,7 @@
 
 #include "codec-odf/package/odt_reader.h"
 #include "codec-odf/package/odt_writer.h"
+#include "tavrinel-text-model/numbering.h"
 #include "reference_support.h"
 #include "testing/reference.h"
 
@@ -136,8 +137,15 @@ TEST_F(RealFilesReferenceTest, LibreOfficeShowsEveryWord) {
         std::istringstream printed(reference::read_file(txt));
         std::vector<std::string> shown;
         for (std::string w; printed >> w;) shown.push_back(w);
+        // A numbered paragraph shows its label first.
         std::vector<std::string> words;
-        for (const Paragraph* p : doc.paragraphs()) shown_words(*p, words);
+        tavrinel_text_model::numbering::Numberer numberer;
+        for (const Paragraph* p : doc.paragraphs()) {
+            const auto& n = p->props.numbering;
+            auto label = n && n->num_id != 0 ? numberer.next(doc.numbering, n->num_id, n->level) : std::nullopt;
+            if (label && !label->label.empty()) words.push_back(label->label);
+            shown_words(*p, words);
+        }
         std::size_t at = 0;
         for (const std::string& w : words) {
             while (at < shown.size() && shown[at].find(w) == std::string::npos) ++at;
