@@ -14,6 +14,8 @@ using tavrinel_xml::Element;
 namespace {
 
 constexpr std::uint8_t MAX_LEVEL = 8;
+// The model's outline level of a paragraph that is no heading.
+constexpr std::uint8_t BODY_TEXT_LEVEL = 9;
 
 }  // namespace
 
@@ -122,6 +124,11 @@ std::expected<void, OdtError> Reader::read_paragraph(const Element& element, sty
             auto known = paragraph_styles_.find(key);
             if (known == paragraph_styles_.end()) {
                 TAVRINEL_LET(look, paragraph_look(origin, *style));
+                if (look.id) {
+                    auto level =
+                        doc.styles.cascade_para_in(std::nullopt, StyleId(*look.id), nullptr, ParaProps{}).outline_level;
+                    look.heading = level && *level < 9;
+                }
                 known = paragraph_styles_.emplace(std::move(key), std::move(look)).first;
             }
             seen.origin = origin;
@@ -138,6 +145,9 @@ std::expected<void, OdtError> Reader::read_paragraph(const Element& element, sty
         }
     }
     p.props.numbering = membership;
+    // Body text, as ODF has it, even in a style headings take a level from.
+    if (element.name != "text:h" && style && seen.look->heading && !p.props.outline_level)
+        p.props.outline_level = BODY_TEXT_LEVEL;
     if (element.name == "text:h") {
         TAVRINEL_LET(outline, count(element.attrs, "text:outline-level", 10));
         auto outline_level = static_cast<std::uint8_t>(outline - 1);

@@ -231,6 +231,9 @@ struct Reader {
     struct ParagraphLook {
         std::optional<std::string> id;
         bool automatic = false;
+        // The style gives headings an outline level, which a text:p of it
+        // does not take.
+        bool heading = false;
         ParaProps props;
         CharProps chars;
     };

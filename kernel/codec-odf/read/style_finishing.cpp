@@ -96,6 +96,12 @@ std::expected<void, OdtError> Reader::finish_styles() {
             TAVRINEL_TRY_SET(style.para_props, para_props(*para));
         if (const Element* text = element.child("style:text-properties"))
             TAVRINEL_TRY_SET(style.char_props, chars(text->attrs, inherited));
+        // The outline level a heading of this style has; LibreOffice also
+        // writes it empty, which means none.
+        if (auto level = element.attr("style:default-outline-level"); level && family == "paragraph") {
+            if (auto n = unsigned32(*level); n && *n >= 1 && *n <= 10)
+                style.para_props.outline_level = static_cast<std::uint8_t>(*n - 1);
+        }
         std::string id = style.id;
         doc.styles.styles.insert_or_assign(std::move(id), std::move(style));
     }

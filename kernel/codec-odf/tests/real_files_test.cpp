@@ -1,9 +1,22 @@
 // ODT files shaped like those other programs write (tests/data/real-files,
-// made by odfpy_real_files.py): what the reader makes of each, and what a
-// save keeps of it when read again.
+// made by odfpy_real_files.py, and LibreOffice's ODT of the project's DOCX
+// files, made by libreoffice_real_files.sh): what the reader makes of each,
+// and what a save keeps of it when read again: paragraph texts, paragraph
+// styles, the style list, list labels, tracked changes and notes.
+//
+// What comes back differently on purpose:
+//
+// | difference                                   | why                                            |
+// |----------------------------------------------|------------------------------------------------|
+// | a change across paragraphs is one region per | the body writer writes each paragraph's change |
+// | paragraph, each a change of its own          | regions with the paragraph                     |
+// | empty paragraphs a folded page break alone   | ODF starts a page with a master page, not with |
+// | filled go                                    | a break                                        |
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,10 +33,14 @@ using tavrinel_text_model::Paragraph;
 
 const std::filesystem::path FOLDER = std::filesystem::path(TAVRINEL_TEST_DATA) / "real-files";
 
-Read read_file(const std::string& name) {
-    auto got = read_support::drive_file(FOLDER / (name + ".odt"));
-    EXPECT_TRUE(got.has_value()) << name << ": " << (got ? "" : got.error().display());
+Read read_path(const std::filesystem::path& file) {
+    auto got = read_support::drive_file(file);
+    EXPECT_TRUE(got.has_value()) << file << ": " << (got ? "" : got.error().display());
     return got ? std::move(*got) : Read{};
+}
+
+Read read_file(const std::string& name) {
+    return read_path(FOLDER / (name + ".odt"));
 }
 
 Read round_trip(const Document& doc) {
@@ -58,22 +75,40 @@ std::vector<std::string> texts(const Document& doc) {
     return out;
 }
 
-// Each tracked change once: kind, author and the text it holds, in order.
+// Each tracked change once: kind, author and the text it holds, in order. A
+// change that ends one paragraph and opens the next with the same kind and
+// author counts as one, as the save writes a change region per paragraph.
 std::vector<std::string> changes(const Document& doc) {
     std::vector<std::string> out;
-    std::set<std::string> seen;
+    std::map<std::string, std::size_t> seen;
+    std::optional<std::size_t> trailing;  // the change the last paragraph ended in
+    std::optional<std::size_t> trailing_of_last;
     for (const Paragraph* p : doc.paragraphs()) {
-        std::string* open = nullptr;
+        std::optional<std::size_t> open;
+        bool first = true;
+        trailing_of_last = std::exchange(trailing, std::nullopt);
         for (const Inline& in : p->inlines) {
             if (const auto* start = in.as<Inline::RevisionStart>()) {
-                if (!seen.insert(start->revision.id).second) continue;
-                out.push_back(std::to_string(static_cast<int>(start->revision.kind)) + start->revision.author + ":");
-                open = &out.back();
+                std::string key = std::to_string(static_cast<int>(start->revision.kind)) + start->revision.author + ":";
+                if (auto known = seen.find(start->revision.id); known != seen.end()) {
+                    open = known->second;
+                } else if (first && trailing_of_last && out[*trailing_of_last].starts_with(key)) {
+                    open = *trailing_of_last;
+                    seen.emplace(start->revision.id, *open);
+                } else {
+                    out.push_back(key);
+                    open = out.size() - 1;
+                    seen.emplace(start->revision.id, *open);
+                }
             } else if (in.as<Inline::RevisionEnd>()) {
-                open = nullptr;
+                trailing = open;
+                open.reset();
+                continue;
             } else if (const auto* t = in.as<Inline::Text>(); t && open) {
-                *open += t->text;
+                out[*open] += t->text;
             }
+            first = false;
+            trailing.reset();
         }
     }
     return out;
@@ -224,10 +259,12 @@ TEST(RealFilesTest, NoteMarkStays) {
 
 // What every file reads to is what it reads to again after a save.
 TEST(RealFilesTest, SaveKeepsWhatWasRead) {
-    for (const auto& entry : std::filesystem::directory_iterator(FOLDER)) {
+    // With LibreOffice's ODT of the project's DOCX files (made once by
+    // libreoffice_real_files.sh).
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FOLDER)) {
         if (entry.path().extension() != ".odt") continue;
         std::string name = entry.path().stem().string();
-        Read before = read_file(name);
+        Read before = read_path(entry.path());
         Read after = round_trip(before.doc);
         EXPECT_EQ(texts(after.doc), texts(before.doc)) << name;
         EXPECT_EQ(paragraph_styles(after.doc), paragraph_styles(before.doc)) << name;

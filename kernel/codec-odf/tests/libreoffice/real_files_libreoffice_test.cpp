@@ -25,7 +25,6 @@ namespace {
 using tavrinel_text_model::Document;
 using tavrinel_text_model::Inline;
 using tavrinel_text_model::Paragraph;
-using tavrinel_text_model::RevisionKind;
 
 const std::filesystem::path FOLDER = std::filesystem::path(TAVRINEL_TEST_DATA) / "real-files";
 
@@ -35,11 +34,12 @@ class RealFilesReferenceTest : public ::testing::Test {
         dir_ = new reference::TempDir("lo-real-files");
         docs_ = new std::map<std::string, Document>();
         std::filesystem::create_directories(dir_->path() / "ours");
-        for (const auto& entry : std::filesystem::directory_iterator(FOLDER)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(FOLDER)) {
             if (entry.path().extension() != ".odt") continue;
             std::ifstream in(entry.path(), std::ios::binary);
             std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             auto read = codec_odf::read::read_odt(data);
+            EXPECT_TRUE(read.has_value()) << entry.path() << ": " << (read ? "" : read.error().display());
             if (!read) continue;
             std::string name = entry.path().stem().string();
             auto bytes = codec_odf::write::write_odt(read->document);
@@ -76,17 +76,15 @@ class RealFilesReferenceTest : public ::testing::Test {
 reference::TempDir* RealFilesReferenceTest::dir_ = nullptr;
 std::map<std::string, Document>* RealFilesReferenceTest::docs_ = nullptr;
 
-// The words a reader shows of a paragraph: deleted text and a note's own
-// mark (shown as the citation) aside.
+// The words LibreOffice's text export shows of a paragraph, deleted text
+// with them; a note's own mark is shown as the citation.
 void shown_words(const Paragraph& p, std::vector<std::string>& out) {
     std::string all;
-    int deleted = 0;
     bool mark = false;
     for (const Inline& in : p.inlines) {
-        if (const auto* r = in.as<Inline::RevisionStart>()) deleted += r->revision.kind == RevisionKind::Delete;
-        if (const auto* r = in.as<Inline::RevisionEnd>()) deleted -= deleted > 0 && r->kind == RevisionKind::Delete;
+        if (in.as<Inline::RevisionStart>() || in.as<Inline::RevisionEnd>()) continue;
         const auto* t = in.as<Inline::Text>();
-        if (t && !std::exchange(mark, false) && deleted == 0) all += t->text;
+        if (t && !std::exchange(mark, false)) all += t->text;
         if (const auto* ref = in.as<Inline::NoteRef>()) mark = ref->custom_mark;
         if (!t) all += ' ';
     }
@@ -134,24 +132,31 @@ TEST_F(RealFilesReferenceTest, LibreOfficeShowsEveryWord) {
     for (const auto& [name, doc] : *docs_) {
         auto txt = dir_->path() / "txt" / (name + ".txt");
         ASSERT_TRUE(std::filesystem::exists(txt)) << name;
-        std::istringstream printed(reference::read_file(txt));
-        std::vector<std::string> shown;
-        for (std::string w; printed >> w;) shown.push_back(w);
-        // A numbered paragraph shows its label first.
+        // Words run into citations and labels there ("here1", "claim*"), so
+        // each word is looked for in order in the text without its spaces.
+        std::string text = reference::read_file(txt);
+        std::string flat;
+        for (char c : text) {
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') flat += c;
+        }
+        // A numbered paragraph shows its label first; a bullet is the
+        // export's own symbol.
         std::vector<std::string> words;
         tavrinel_text_model::numbering::Numberer numberer;
         for (const Paragraph* p : doc.paragraphs()) {
             const auto& n = p->props.numbering;
             auto label = n && n->num_id != 0 ? numberer.next(doc.numbering, n->num_id, n->level) : std::nullopt;
-            if (label && !label->label.empty()) words.push_back(label->label);
+            auto level = n && n->num_id != 0 ? doc.numbering.level(n->num_id, n->level) : std::nullopt;
+            bool bullet = level && level->format == tavrinel_text_model::numbering::NumFormat::Bullet;
+            if (label && !label->label.empty() && !bullet) words.push_back(label->label);
             shown_words(*p, words);
         }
         std::size_t at = 0;
         for (const std::string& w : words) {
-            while (at < shown.size() && shown[at].find(w) == std::string::npos) ++at;
-            EXPECT_LT(at, shown.size()) << name << ": \"" << w << "\" in\n" << reference::read_file(txt);
-            if (at == shown.size()) break;
-            ++at;
+            std::size_t found = flat.find(w, at);
+            EXPECT_NE(found, std::string::npos) << name << ": \"" << w << "\" after " << at << " in\n" << text;
+            if (found == std::string::npos) break;
+            at = found + w.size();
         }
     }
 }
