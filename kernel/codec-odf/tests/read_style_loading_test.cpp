@@ -189,3 +189,30 @@ TEST(StyleLoadingTest, FontFacesLoadFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A style's default outline level is the level its headings take; a text:p
+// of it stays body text, as ODF has it.
+TEST(StyleFinishingTest, DefaultOutlineLevels) {
+    struct Case {
+        std::string level;
+        std::optional<std::uint8_t> style;
+    };
+    const std::vector<Case> cases = {{"2", 1}, {"", std::nullopt}, {"x", std::nullopt}, {"10", 9}, {"11", std::nullopt}};
+    for (const Case& c : cases) {
+        auto got = read(R"(<text:p text:style-name="H">p</text:p><text:h text:style-name="H" text:outline-level="2">h</text:h>)",
+                        "",
+                        common(R"(<style:style style:name="H" style:family="paragraph" style:default-outline-level=")" +
+                               c.level + R"("/>)"));
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_EQ(got->doc.styles.styles.at("odt:paragraph:H").para_props.outline_level, c.style) << c.level;
+        auto paras = got->doc.paragraphs();
+        const bool heading_style = c.style && *c.style < 9;
+        EXPECT_EQ(paras.at(0)->props.outline_level, heading_style ? std::optional<std::uint8_t>(9) : std::nullopt)
+            << c.level;
+        EXPECT_EQ(paras.at(1)->props.outline_level, 1) << c.level;
+    }
+}
+
+}  // namespace
