@@ -1,6 +1,6 @@
 // Whatever the package reader makes of damaged content and styles parts (the
 // bytes up to the first NUL are the content part, the rest the styles part),
-// saved again; what is saved must parse and open again.
+// saved again; what is saved must parse and open again, to the same texts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "../tests/read_support.h"
+#include "block_texts.h"
 #include "../tests/write_package_support.h"
 #include "codec-odf/package/odt_reader.h"
 
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto written = write_package::write(read->document);
     if (!tavrinel_xml::parse_complete(written.content, codec_odf::read::prefix_mapper())) std::abort();
     if (!tavrinel_xml::parse_complete(written.styles, codec_odf::read::prefix_mapper())) std::abort();
-    if (!codec_odf::read::read_odt(written.package)) std::abort();
+    auto again = codec_odf::read::read_odt(written.package);
+    if (!again) std::abort();
+    if (fuzz_support::block_texts(again->document) != fuzz_support::block_texts(read->document)) std::abort();
     return 0;
 }

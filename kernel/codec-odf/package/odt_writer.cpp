@@ -231,14 +231,19 @@ NormalisedSections normalised_sections(const tm::Document& document) {
         std::vector<Block> probe{blocks.front()};
         return fold_leading_break(probe) != Leading::None;
     };
+    // Sections whose last paragraph held only the break folded away.
+    std::vector<bool> folded(n, false);
     for (std::size_t i = 1; i < n; ++i) {
         if (out.sections[i]->props.start != tm::SectionStart::Continuous) continue;
         bool found = trailing(out.sections[i - 1]->blocks) && fold_trailing_break(edit(i - 1).blocks);
         bool led = leading(out.sections[i]->blocks) && fold_leading_break(edit(i).blocks) != Leading::None;
         if (found || led) edit(i).props.start = tm::SectionStart::NextPage;
+        if (found) folded[i - 1] = true;
     }
+    // A paragraph left empty by the fold goes with its break; one that was
+    // empty already is content and stays.
     for (std::size_t i = 1; i < n; ++i) {
-        if (out.sections[i]->props.start == tm::SectionStart::Continuous) continue;
+        if (out.sections[i]->props.start == tm::SectionStart::Continuous || !folded[i - 1]) continue;
         const auto& before = out.sections[i - 1]->blocks;
         if (before.size() > 1 && empty_frameless(before.back())) edit(i - 1).blocks.pop_back();
     }

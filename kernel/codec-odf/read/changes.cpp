@@ -34,13 +34,24 @@ std::expected<void, OdtError> Reader::load_changes(const Element& root) {
             auto id = xml_id ? xml_id : text_id;
             if (!id || id->empty()) return fail("исправление без идентификатора");
             if (xml_id && text_id && *xml_id != *text_id) return fail("противоречивые идентификаторы исправления");
+            // LibreOffice writes regions holding more than one kind, and
+            // empty ones: an insertion or deletion wins over a format change,
+            // and a region of none marks text left as it stands.
             const Element* change = nullptr;
             std::size_t elements = 0;
             for (const Element& child : region.elements()) {
-                change = &child;
                 ++elements;
+                bool text = child.name == "text:insertion" || child.name == "text:deletion";
+                if (!change || (text && change->name == "text:format-change")) change = &child;
             }
-            if (elements != 1) return fail("неоднозначный тип исправления");
+            if (!change) {
+                warn("Пустая запись истории исправлений ODT пропущена; текст оставлен как есть.");
+                if (!changes.emplace(std::string(*id), Change{}).second)
+                    return fail("повторный идентификатор исправления");
+                continue;
+            }
+            if (elements > 1)
+                warn("Запись истории исправлений ODT с несколькими видами прочитана по первому изменению текста.");
             std::string_view kind = change->name;
             if (kind == "text:format-change") {
                 warn("История изменения оформления ODT не перенесена; текущее оформление сохранено.");

@@ -243,7 +243,12 @@ std::expected<std::optional<Inline>, OdtError> Reader::frame(const Element& elem
         media = known->second;
     } else {
         const auto* entry = package->find(path);
-        if (!entry) return fail("нет изображения " + path);
+        // Other programs leave out an object's replacement picture, or a
+        // picture the package lost: the frame goes, the document opens.
+        if (!entry) {
+            warn("Изображение " + path + " отсутствует в пакете; рамка прочитана без него.");
+            return std::nullopt;
+        }
         auto bytes = package->read(*entry, MAX_PICTURE_BYTES);
         if (!bytes) return std::unexpected(bad(bytes.error().display()));
         std::string type = "application/octet-stream";

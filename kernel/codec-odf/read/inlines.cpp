@@ -57,33 +57,40 @@ void text(std::string_view node, const CharProps& props, content::TextState& sta
 
 }  // namespace
 
+std::expected<CharProps, OdtError> Reader::text_style(styles::Origin origin, std::string_view name,
+                                                       const CharProps& props) {
+    std::optional<std::int64_t> size;
+    if (props.size) size = props.size->emu;
+    auto key = std::tuple(origin, std::string(name), size);
+    auto cached = span_cache_.find(key);
+    if (cached == span_cache_.end()) {
+        TAVRINEL_LET(chain, named_chain(origin, "text", name));
+        CharProps delta;
+        std::optional<Length> current = props.size ? props.size : doc.styles.char_defaults.size;
+        if (chain) {
+            for (const Element* style : *chain) {
+                const Element* text_props = style->child("style:text-properties");
+                if (!text_props) continue;
+                TAVRINEL_LET(c, chars(text_props->attrs, current));
+                if (c.size) current = c.size;
+                delta.overlay(c);
+            }
+        }
+        cached = span_cache_.emplace(std::move(key), std::move(delta)).first;
+    }
+    CharProps own = props;
+    own.overlay(cached->second);
+    return own;
+}
+
 std::expected<void, OdtError> Reader::span(const Element& element, styles::Origin origin, std::size_t depth,
                                            const CharProps& props, content::TextState& state,
                                            std::vector<Inline>& out) {
-    CharProps own = props;
     if (auto name = element.attr("text:style-name")) {
-        std::optional<std::int64_t> size;
-        if (props.size) size = props.size->emu;
-        auto key = std::tuple(origin, std::string(*name), size);
-        auto cached = span_cache_.find(key);
-        if (cached == span_cache_.end()) {
-            TAVRINEL_LET(chain, named_chain(origin, "text", *name));
-            CharProps delta;
-            std::optional<Length> current = props.size ? props.size : doc.styles.char_defaults.size;
-            if (chain) {
-                for (const Element* style : *chain) {
-                    const Element* text_props = style->child("style:text-properties");
-                    if (!text_props) continue;
-                    TAVRINEL_LET(c, chars(text_props->attrs, current));
-                    if (c.size) current = c.size;
-                    delta.overlay(c);
-                }
-            }
-            cached = span_cache_.emplace(std::move(key), std::move(delta)).first;
-        }
-        own.overlay(cached->second);
+        TAVRINEL_LET(own, text_style(origin, *name, props));
+        return inlines(element, origin, depth + 1, own, state, out);
     }
-    return inlines(element, origin, depth + 1, own, state, out);
+    return inlines(element, origin, depth + 1, props, state, out);
 }
 
 std::expected<void, OdtError> Reader::field(const Element& element, OdfFieldKind kind, styles::Origin origin,
@@ -178,7 +185,16 @@ std::expected<void, OdtError> Reader::inlines(const Element& element, styles::Or
             }
             state.flush(out);
             out.emplace_back(Inline::LinkStart{std::move(target), std::string(e.attr("office:title").value_or(""))});
-            TAVRINEL_TRY(inlines(e, origin, depth + 1, props, state, out));
+            // The link's character style lies beneath its spans; the model
+            // keeps one look per link, the one shown before a visit.
+            auto style = e.attr("text:style-name");
+            if (!style) style = e.attr("text:visited-style-name");
+            if (style) {
+                TAVRINEL_LET(own, text_style(origin, *style, props));
+                TAVRINEL_TRY(inlines(e, origin, depth + 1, own, state, out));
+            } else {
+                TAVRINEL_TRY(inlines(e, origin, depth + 1, props, state, out));
+            }
             state.flush(out);
             out.emplace_back(Inline::LinkEnd{});
         } else if (n == "text:s") {
@@ -193,9 +209,11 @@ std::expected<void, OdtError> Reader::inlines(const Element& element, styles::Or
             out.emplace_back(Inline::Tab{props});
             state.emitted = true;
         } else if (n == "text:line-break") {
-            state.pending.reset();
+            // A line break is not white space: the spaces beside it are
+            // text that collapses only with its own neighbours.
+            state.flush(out);
             out.emplace_back(Inline::Break{BreakType::Line, props});
-            state.emitted = false;
+            state.emitted = true;
         } else if (n == "text:soft-page-break") {
         } else if (n == "text:note") {
             TAVRINEL_TRY(note(e, origin, depth, props, state, out));
@@ -214,6 +232,24 @@ std::expected<void, OdtError> Reader::inlines(const Element& element, styles::Or
             state.flush(out);
             TAVRINEL_TRY(shape(e, origin, depth, props, out));
             state.emitted = true;
+        } else if (n == "draw:g" || n == "draw:a") {
+            // A group or a linked drawing holds shapes, each read as it would
+            // be on its own; its title and description are not text.
+            TAVRINEL_TRY(inlines(e, origin, depth + 1, props, state, out));
+        } else if (n == "svg:title" || n == "svg:desc") {
+            warn("Альтернативное описание группы фигур ODT не представлено в модели.");
+        } else if (n.starts_with("draw:") || n.starts_with("dr3d:")) {
+            // A shape the model cannot hold goes with its text, which is
+            // never the paragraph's.
+            warn("Фигура ODT " + std::string(n) + " не поддерживается и опущена вместе со своим текстом.");
+        } else if (n == "text:ruby") {
+            // The base is the paragraph's text; the model has no ruby, so the
+            // guide goes, and is never read as body text.
+            for (const Element& part : e.elements()) {
+                if (part.name == "text:ruby-base") TAVRINEL_TRY(inlines(part, origin, depth + 1, props, state, out));
+            }
+            if (e.child("text:ruby-text"))
+                warn("Текст над строкой (руби) не поддерживается моделью и опущен; основной текст сохранён.");
         } else if (n == "text:bookmark" || n == "text:bookmark-start" || n == "text:bookmark-end") {
             auto name = e.attr("text:name");
             if (!name) return std::unexpected(bad("закладка без имени"));

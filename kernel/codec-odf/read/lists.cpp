@@ -183,7 +183,11 @@ std::expected<std::vector<Block>, OdtError> Reader::list(const Element& element,
                                                          std::size_t depth, Enclosing enclosing) {
     if (depth > MAX_DEPTH) return std::unexpected(bad("слишком глубокая структура ODT"));
     unsigned level_number = enclosing.level ? *enclosing.level + 1u : 0u;
-    if (level_number > MAX_LEVEL) return std::unexpected(bad("поддерживается не более девяти уровней списка"));
+    // ODF has ten list levels, the model nine: deeper lists read at the ninth.
+    if (level_number > MAX_LEVEL) {
+        warn("Уровни списка глубже девятого прочитаны на девятом уровне.");
+        level_number = MAX_LEVEL;
+    }
     auto level = static_cast<std::uint8_t>(level_number);
 
     std::optional<std::string_view> named = element.attr("text:style-name");
@@ -253,8 +257,12 @@ std::expected<std::vector<Block>, OdtError> Reader::list(const Element& element,
         }
     } else if (continue_list) {
         auto found = list_ids.find(*continue_list);
-        if (found == list_ids.end()) return std::unexpected(bad("не найдён продолжаемый список"));
-        instance = found->second;
+        if (found == list_ids.end()) {
+            warn("Продолжаемый список " + std::string(*continue_list) + " не найден; список начат заново.");
+            TAVRINEL_TRY_SET(instance, fresh());
+        } else {
+            instance = found->second;
+        }
     } else if (!follows) {
         auto found = list_history.find(key);
         if (continue_numbering == "true" && found != list_history.end()) {

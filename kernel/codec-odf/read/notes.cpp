@@ -56,8 +56,11 @@ std::expected<void, OdtError> Reader::note(const Element& element, styles::Origi
     if (next_note == std::numeric_limits<std::uint32_t>::max()) return fail("превышен предел идентификаторов сносок");
     std::string id = std::to_string(next_note++);
     bool endnote = element.attr("text:note-class") == "endnote";
-    if (const Element* citation = element.child("text:note-citation"); citation && citation->attr("text:label")) {
-        warn("Произвольные метки сносок заменены автоматической нумерацией.");
+    // A note's own mark is, as in the model, text right after a reference
+    // that draws no number.
+    std::optional<std::string> label;
+    if (const Element* citation = element.child("text:note-citation")) {
+        if (auto given = citation->attr("text:label"); given && !given->empty()) label = std::string(*given);
     }
     const Element* body = element.child("text:note-body");
     if (!body) return fail("сноска без содержимого");
@@ -65,7 +68,14 @@ std::expected<void, OdtError> Reader::note(const Element& element, styles::Origi
     auto& story = endnote ? doc.endnotes : doc.footnotes;
     if (!story.emplace(id, std::move(blocks)).second) return fail("повторный идентификатор сноски");
     state.flush(out);
-    out.emplace_back(Inline::NoteRef{.id = id, .props = props, .custom_mark = false, .endnote = endnote});
+    out.emplace_back(Inline::NoteRef{.id = id, .props = props, .custom_mark = label.has_value(), .endnote = endnote});
+    if (label) {
+        // Raised as a citation is, which keeps it a run apart from the text
+        // after it.
+        CharProps raised = props;
+        raised.vert_align = tavrinel_text_model::styles::VertAlign::Superscript;
+        out.emplace_back(Inline::Text{std::move(*label), std::move(raised)});
+    }
     state.emitted = true;
     return {};
 }

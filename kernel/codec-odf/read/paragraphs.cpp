@@ -14,6 +14,8 @@ using tavrinel_xml::Element;
 namespace {
 
 constexpr std::uint8_t MAX_LEVEL = 8;
+// The model's outline level of a paragraph that is no heading.
+constexpr std::uint8_t BODY_TEXT_LEVEL = 9;
 
 }  // namespace
 
@@ -56,8 +58,11 @@ std::expected<std::optional<std::uint32_t>, OdtError> Reader::heading_numbering(
     } else {
         return std::nullopt;
     }
-    if (level > MAX_LEVEL)
-        return std::unexpected(bad("десятый активный уровень структуры пока не поддерживается моделью"));
+    // ODF numbers ten outline levels, the model nine.
+    if (level > MAX_LEVEL) {
+        warn("Заголовок десятого уровня пронумерован как заголовок девятого.");
+        level = MAX_LEVEL;
+    }
 
     std::optional<std::uint32_t> start;
     if (auto v = element.attr("text:start-value")) {
@@ -77,6 +82,30 @@ std::expected<std::optional<std::uint32_t>, OdtError> Reader::heading_numbering(
     return id;
 }
 
+std::expected<Reader::ParagraphLook, OdtError> Reader::paragraph_look(styles::Origin origin, std::string_view name) {
+    ParagraphLook look;
+    TAVRINEL_LET(chain, named_chain(origin, "paragraph", name));
+    if (!chain) return look;
+    auto automatic = styles.automatic[origin].find(styles::StyleKey("paragraph", name));
+    if (automatic == styles.automatic[origin].end()) {
+        look.id = styles.id(origin, "paragraph", name);
+        return look;
+    }
+    // An automatic style stands for its parent and the paragraph's own
+    // formatting; a missing parent was taken off when the styles finished.
+    const Element& element = automatic->second;
+    look.automatic = true;
+    if (auto parent = element.attr("style:parent-style-name");
+        parent && styles.common.contains(styles::StyleKey("paragraph", *parent)))
+        look.id = "odt:paragraph:" + std::string(*parent);
+    if (const Element* para = element.child("style:paragraph-properties")) TAVRINEL_TRY_SET(look.props, para_props(*para));
+    if (const Element* text = element.child("style:text-properties")) {
+        auto inherited = doc.styles.resolve_char(look.id ? StyleId(*look.id) : StyleId(), {}).size;
+        TAVRINEL_TRY_SET(look.chars, chars(text->attrs, inherited));
+    }
+    return look;
+}
+
 std::expected<Paragraph, OdtError> Reader::paragraph(const Element& element, styles::Origin origin, std::size_t depth,
                                                      Membership membership) {
     Paragraph p;
@@ -90,27 +119,35 @@ std::expected<void, OdtError> Reader::read_paragraph(const Element& element, sty
     bool named = style.has_value();
     SeenStyle& seen = last_paragraph_style_;
     if (style) {
-        if (!seen.id || seen.origin != origin || seen.name != *style) {
+        if (!seen.look || seen.origin != origin || seen.name != *style) {
             auto key = std::pair(origin, std::string(*style));
             auto known = paragraph_styles_.find(key);
             if (known == paragraph_styles_.end()) {
-                TAVRINEL_LET(chain, named_chain(origin, "paragraph", *style));
-                std::optional<std::string> id;
-                if (chain) id = styles.id(origin, "paragraph", *style);
-                known = paragraph_styles_.emplace(std::move(key), std::move(id)).first;
+                TAVRINEL_LET(look, paragraph_look(origin, *style));
+                if (look.id) {
+                    auto level =
+                        doc.styles.cascade_para_in(std::nullopt, StyleId(*look.id), nullptr, ParaProps{}).outline_level;
+                    look.heading = level && *level < 9;
+                }
+                known = paragraph_styles_.emplace(std::move(key), std::move(look)).first;
             }
             seen.origin = origin;
             seen.name = *style;
-            seen.id = &known->second;
+            seen.look = &known->second;
             seen.base = nullptr;
         }
-        if (*seen.id) {
-            p.style = *seen.id;
-        } else {
+        if (seen.look->id) p.style = *seen.look->id;
+        if (seen.look->automatic) {
+            p.props = seen.look->props;
+            p.mark = seen.look->chars;
+        } else if (!seen.look->id) {
             style.reset();
         }
     }
     p.props.numbering = membership;
+    // Body text, as ODF has it, even in a style headings take a level from.
+    if (element.name != "text:h" && style && seen.look->heading && !p.props.outline_level)
+        p.props.outline_level = BODY_TEXT_LEVEL;
     if (element.name == "text:h") {
         TAVRINEL_LET(outline, count(element.attrs, "text:outline-level", 10));
         auto outline_level = static_cast<std::uint8_t>(outline - 1);
@@ -138,6 +175,14 @@ std::expected<void, OdtError> Reader::read_paragraph(const Element& element, sty
             cached = base_cache_.emplace(p.style, std::move(size)).first;
         }
         base = &cached->second;
+        if (named && seen.look->automatic) {
+            // The automatic style's run properties lie beneath the spans'.
+            CharProps own = *base;
+            own.overlay(seen.look->chars);
+            base = &automatic_bases_.insert_or_assign(std::pair(origin, seen.name),
+                                                      std::move(own))
+                        .first->second;
+        }
         if (named) seen.base = base;
     }
     // A change still open where the last paragraph ended goes on here: it

@@ -197,6 +197,8 @@ struct Reader {
     std::expected<std::optional<std::uint32_t>, OdtError> heading_numbering(
         const tavrinel_xml::Element& element, styles::Origin origin, std::uint8_t outline_level, Membership membership,
         std::optional<std::string_view> style, std::uint8_t& level);
+    // `props` with the text style `name` laid over it.
+    std::expected<CharProps, OdtError> text_style(styles::Origin origin, std::string_view name, const CharProps& props);
     std::expected<void, OdtError> span(const tavrinel_xml::Element& element, styles::Origin origin, std::size_t depth,
                                        const CharProps& props, content::TextState& state,
                                        std::vector<tavrinel_text_model::Inline>& out);
@@ -221,11 +223,25 @@ struct Reader {
     // The run properties a text style lays over a base size: a span reads the
     // same styles many times, and they no longer change once the body is read.
     std::map<std::tuple<styles::Origin, std::string, std::optional<std::int64_t>>, CharProps, std::less<>> span_cache_;
-    // The model's id of each paragraph style named, none for one defined
-    // nowhere: LibreOffice names a style on nearly every paragraph.
-    std::map<std::pair<styles::Origin, std::string>, std::optional<std::string>, std::less<>> paragraph_styles_;
+    // What a paragraph style named gives the paragraph: the model's id of
+    // its common style (none for one defined nowhere), and for an automatic
+    // style its own properties, which the paragraph holds as direct ones so
+    // that the style sheet keeps only the styles a user made. LibreOffice
+    // names a style on nearly every paragraph.
+    struct ParagraphLook {
+        std::optional<std::string> id;
+        bool automatic = false;
+        // The style gives headings an outline level, which a text:p of it
+        // does not take.
+        bool heading = false;
+        ParaProps props;
+        CharProps chars;
+    };
+    std::map<std::pair<styles::Origin, std::string>, ParagraphLook, std::less<>> paragraph_styles_;
+    std::expected<ParagraphLook, OdtError> paragraph_look(styles::Origin origin, std::string_view name);
     // The size paragraphs of a style start their content with.
     std::map<std::optional<std::string>, CharProps, std::less<>> base_cache_;
+    std::map<std::pair<styles::Origin, std::string>, CharProps, std::less<>> automatic_bases_;
     std::map<std::tuple<styles::Origin, std::string, std::string>, tavrinel_xml::Element, std::less<>> merged_cache_;
     // The looks a cell style gives, without content.
     std::map<std::pair<styles::Origin, std::string>, tavrinel_text_model::TableCell, std::less<>> cell_cache_;
@@ -236,7 +252,7 @@ struct Reader {
     struct SeenStyle {
         styles::Origin origin{};
         std::string name;
-        const std::optional<std::string>* id = nullptr;
+        const ParagraphLook* look = nullptr;
         const CharProps* base = nullptr;
     };
     SeenStyle last_paragraph_style_;

@@ -44,6 +44,11 @@ std::expected<void, OdtError> Reader::finish_styles() {
         for (const auto& [key, element] : styles.automatic[origin]) work.push_back({origin, &key, &element});
     }
 
+    // ODF's default paragraph properties set 12 pt, as every program that
+    // reads it does, where no style sets a size.
+    constexpr Length TWELVE_POINTS{152400};
+    if (!doc.styles.char_defaults.size) doc.styles.char_defaults.size = TWELVE_POINTS;
+    if (!doc.styles.char_defaults.size_cs) doc.styles.char_defaults.size_cs = TWELVE_POINTS;
     const std::optional<Length> default_size = doc.styles.char_defaults.size;
     for (const Entry& entry : work) {
         const auto& [family, name] = *entry.key;
@@ -54,26 +59,23 @@ std::expected<void, OdtError> Reader::finish_styles() {
                  " отсутствует: сохранены явные свойства дочернего стиля, остальные используют значения по "
                  "умолчанию.");
         }
-        if (family != "paragraph" && family != "text") continue;
+        // Automatic styles stay out of the sheet: a paragraph takes its own
+        // as direct formatting over the parent, a span its text style's.
+        if (entry.origin || (family != "paragraph" && family != "text")) continue;
 
-        std::vector<const Element*> chain;
-        if (entry.origin) {
-            TAVRINEL_TRY_SET(chain, styles.lineage(*entry.origin, family, name));
-        } else {
-            chain.push_back(&element);
-            std::set<std::string_view> visited;
-            for (const Element* at = &element;;) {
-                auto up = at->attr("style:parent-style-name");
-                if (!up) break;
-                if (!visited.insert(*up).second || visited.size() >= styles::Styles::MAX_PARENT_CHAIN)
-                    return std::unexpected(bad("цикл стилей"));
-                auto found = styles.common.find(styles::StyleKey(family, *up));
-                if (found == styles.common.end()) break;
-                at = &found->second;
-                chain.push_back(at);
-            }
-            std::reverse(chain.begin(), chain.end());
+        std::vector<const Element*> chain{&element};
+        std::set<std::string_view> visited;
+        for (const Element* at = &element;;) {
+            auto up = at->attr("style:parent-style-name");
+            if (!up) break;
+            if (!visited.insert(*up).second || visited.size() >= styles::Styles::MAX_PARENT_CHAIN)
+                return std::unexpected(bad("цикл стилей"));
+            auto found = styles.common.find(styles::StyleKey(family, *up));
+            if (found == styles.common.end()) break;
+            at = &found->second;
+            chain.push_back(at);
         }
+        std::reverse(chain.begin(), chain.end());
 
         std::optional<Length> inherited = default_size;
         for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
@@ -84,7 +86,7 @@ std::expected<void, OdtError> Reader::finish_styles() {
         }
 
         Style style;
-        style.id = entry.origin ? styles.id(*entry.origin, family, name) : "odt:" + family + ":" + name;
+        style.id = "odt:" + family + ":" + name;
         style.name = std::string(element.attr("style:display-name").value_or(name));
         style.kind = family == "paragraph" ? StyleKind::Paragraph : StyleKind::Character;
         if (parent && styles.common.contains(styles::StyleKey(family, *parent)))
@@ -94,6 +96,12 @@ std::expected<void, OdtError> Reader::finish_styles() {
             TAVRINEL_TRY_SET(style.para_props, para_props(*para));
         if (const Element* text = element.child("style:text-properties"))
             TAVRINEL_TRY_SET(style.char_props, chars(text->attrs, inherited));
+        // The outline level a heading of this style has; LibreOffice also
+        // writes it empty, which means none.
+        if (auto level = element.attr("style:default-outline-level"); level && family == "paragraph") {
+            if (auto n = unsigned32(*level); n && *n >= 1 && *n <= 10)
+                style.para_props.outline_level = static_cast<std::uint8_t>(*n - 1);
+        }
         std::string id = style.id;
         doc.styles.styles.insert_or_assign(std::move(id), std::move(style));
     }

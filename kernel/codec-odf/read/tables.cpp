@@ -326,7 +326,9 @@ std::expected<Table, OdtError> Reader::table(const Element& element, styles::Ori
             std::vector<tavrinel_xml::Node>().swap(const_cast<Element*>(row_element)->children);
     }
     if (!active.empty()) return fail("объединение выходит за последнюю строку");
-    if (declared && out.grid.size() < grid_width) return fail("ячейки выходят за сетку таблицы");
+    // LibreOffice writes rows longer than their columns and grows the grid.
+    if (declared && out.grid.size() < grid_width)
+        warn("Строка таблицы длиннее сетки колонок; сетка дополнена колонками без ширины.");
     if (out.grid.size() < grid_width) out.grid.resize(grid_width, Length{0});
 
     bool approximated = false;

@@ -113,12 +113,14 @@ TEST(NormalisedTest, Table) {
              return two({para({text("a")})}, {para({text(" "), page()})});
          },
          [](tm::Document&) {}},
-        {"an empty last paragraph before a page start goes",
+        // An empty paragraph is content, whatever follows it; it once went
+        // before a page start.
+        {"an empty last paragraph before a page start stays",
          [&] {
              return two({para({text("a")}), para()}, {para({text("b")})}, NEW_PAGE);
          },
-         [](tm::Document& d) { d.sections[0].blocks.pop_back(); }},
-        {"but not the only block", [&] { return two({para()}, {para({text("b")})}, NEW_PAGE); }, [](tm::Document&) {}},
+         [](tm::Document&) {}},
+        {"so does the only block", [&] { return two({para()}, {para({text("b")})}, NEW_PAGE); }, [](tm::Document&) {}},
         {"nor a framed one",
          [&] {
              auto d = two({para({text("a")}), para()}, {para({text("b")})}, NEW_PAGE);

@@ -8,8 +8,8 @@
 //
 // | difference                                        | why                                              |
 // |---------------------------------------------------|--------------------------------------------------|
-// | page breaks next to a continuous section folded;  | the writer's normalisation: ODF starts a page    |
-// | an empty last paragraph before a page start gone  | with a master page, not with a break             |
+// | page breaks next to a continuous section folded,  | the writer's normalisation: ODF starts a page    |
+// | with a paragraph they alone filled                | with a master page, not with a break             |
 // | a continuous section reads as part of the page's  | the reader keeps text sections' content only,    |
 // | section                                           | and says so                                      |
 // | start kinds other than continuous read as a page  | ODF has master pages, not odd, even or column    |

@@ -245,9 +245,10 @@ std::vector<Inline> inlines(const std::string& p, std::string head = "", std::ve
     return got->doc.paragraphs().at(0)->inlines;
 }
 
+// Nothing here sets a size, so text has ODF's default of 12 pt.
 CharProps base() {
     CharProps c;
-    c.size = Length{127000};
+    c.size = Length{152400};
     return c;
 }
 
@@ -273,8 +274,13 @@ TEST(InlineContentTest, WhiteSpace) {
         {"<text:p>one<text:span> </text:span> <text:span>\ttwo</text:span></text:p>", {text("one two")}},
         {R"(<text:p>a<text:s text:c="3"/>b</text:p>)", {text("a   b")}},
         {R"(<text:p> <text:s/> a</text:p>)", {text("  a")}},
+        // A line break is not white space, so the spaces beside it are kept
+        // as the format and other readers keep them.
         {"<text:p>a <text:line-break/> b</text:p>",
-         {text("a"), Inline::Break{tavrinel_text_model::BreakType::Line, base()}, text("b")}},
+         {text("a "), Inline::Break{tavrinel_text_model::BreakType::Line, base()}, text(" b")}},
+        {"<text:p>a<text:line-break/>  <text:line-break/></text:p>",
+         {text("a"), Inline::Break{tavrinel_text_model::BreakType::Line, base()}, text(" "),
+          Inline::Break{tavrinel_text_model::BreakType::Line, base()}}},
         {"<text:p>a <text:tab/> b</text:p>", {text("a "), Inline::Tab{base()}, text(" b")}},
         {R"(<text:p>a <text:span text:style-name="B"> b</text:span></text:p>)", {text("a "), text("b", bold())}},
         {"<text:p>a\u00a0\u00a0b</text:p>", {text("a\u00a0\u00a0b")}},
@@ -366,7 +372,8 @@ TEST(InlineContentTest, SpanSizes) {
     EXPECT_EQ(size(paras[0]->inlines[0]), Length{254000});
     EXPECT_EQ(size(paras[0]->inlines[1]), Length{127000});
     EXPECT_EQ(size(paras[0]->inlines[2]), Length{63500});
-    EXPECT_EQ(size(paras[1]->inlines[0]), Length{127000});
+    // ODF's default where no style sets a size.
+    EXPECT_EQ(size(paras[1]->inlines[0]), Length{152400});
 }
 
 }  // namespace

@@ -110,8 +110,10 @@ TEST(ChangeHistoryTest, Regions) {
         {tracked(region(R"(xml:id="" text:id="b")", "<text:insertion/>")), "исправление без идентификатора"},
         {tracked(region(R"(text:id="")", "<text:insertion/>")), "исправление без идентификатора"},
         {tracked(region("", "<text:insertion/>")), "исправление без идентификатора"},
-        {tracked(region(R"(text:id="a")", "only text")), "неоднозначный тип исправления"},
-        {tracked(region(R"(text:id="a")", "<text:insertion/><text:deletion/>")), "неоднозначный тип исправления"},
+        // Regions of no kind or of several are read (AmbiguousRegions): they
+        // occur in files LibreOffice writes and opens.
+        {tracked(region(R"(text:id="a")", "only text")), ""},
+        {tracked(region(R"(text:id="a")", "<text:insertion/><text:deletion/>")), ""},
         {tracked(region(R"(text:id="a")", "<text:move/>")), "неподдержанный тип исправления"},
         {tracked("<text:p/>"), "неверный элемент истории исправлений"},
         {tracked(insertion("a") + insertion("a")), "повторный идентификатор исправления"},
@@ -126,6 +128,38 @@ TEST(ChangeHistoryTest, Regions) {
             EXPECT_EQ(got.error().message, c.error) << c.xml;
         }
     }
+}
+
+TEST(ChangeHistoryTest, AmbiguousRegions) {
+    struct Case {
+        std::string inner;
+        std::optional<tavrinel_text_model::RevisionKind> kind;
+        std::string warning;
+    };
+    using tavrinel_text_model::RevisionKind;
+    const std::string several =
+        "Запись истории исправлений ODT с несколькими видами прочитана по первому изменению текста.";
+    const std::vector<Case> cases = {
+        {"<text:insertion/><text:deletion/>", RevisionKind::Insert, several},
+        {"<text:format-change/><text:deletion><text:p>gone</text:p></text:deletion>", RevisionKind::Delete, several},
+        {"only text", std::nullopt, "Пустая запись истории исправлений ODT пропущена; текст оставлен как есть."},
+    };
+    for (const Case& c : cases) {
+        read_support::Bare fresh;
+        auto& r = fresh.reader;
+        ASSERT_TRUE(r.load_changes(parsed(tracked(region(R"(text:id="a")", c.inner)))).has_value()) << c.inner;
+        ASSERT_TRUE(r.changes.contains("a")) << c.inner;
+        const auto& revision = r.changes.at("a").revision;
+        EXPECT_EQ(revision ? std::optional(revision->kind) : std::nullopt, c.kind) << c.inner;
+        EXPECT_TRUE(r.warnings.contains(c.warning)) << c.inner;
+    }
+    // The marks of an empty region leave their text as it stands.
+    auto got = read_support::read(tracked(region(R"(text:id="e")", "")) +
+                                  R"(<text:p>a<text:change-start text:change-id="e"/>b)"
+                                  R"(<text:change-end text:change-id="e"/></text:p>)");
+    ASSERT_TRUE(got.has_value()) << got.error();
+    EXPECT_EQ(got->doc.paragraphs().at(0)->inlines.size(), 1u);
+    EXPECT_EQ(got->doc.paragraphs().at(0)->text(), "ab");
 }
 
 TEST(ChangeHistoryTest, RevisionsAndWarnings) {
@@ -366,9 +400,14 @@ TEST(NoteReadTest, Notes) {
     auto labelled = read_doc("<text:p>" + note("", R"(<text:note-citation text:label="*">*</text:note-citation>)") +
                              note("", R"(<text:note-citation text:label="†">†</text:note-citation>)") + "</text:p>");
     ASSERT_TRUE(labelled.has_value()) << labelled.error();
-    EXPECT_EQ(body_marks(*labelled), std::vector<std::string>{"^1^2"});
-    EXPECT_EQ(labelled->warnings,
-              std::vector<std::string>{"Произвольные метки сносок заменены автоматической нумерацией."});
+    // A note's own label is kept as the model keeps one: a reference that
+    // draws no number, then the label's text.
+    EXPECT_EQ(body_marks(*labelled), std::vector<std::string>{"^1*^2†"});
+    const auto& inlines = labelled->doc.paragraphs().at(0)->inlines;
+    ASSERT_EQ(inlines.size(), 4u);
+    EXPECT_TRUE(inlines[0].as<tavrinel_text_model::Inline::NoteRef>()->custom_mark);
+    EXPECT_EQ(inlines[1].as<tavrinel_text_model::Inline::Text>()->text, "*");
+    EXPECT_TRUE(labelled->warnings.empty());
 }
 
 TEST(NoteReadTest, ListsInNotesNumberApart) {

@@ -127,10 +127,11 @@ TEST(FrameReadTest, PictureReferences) {
     struct Case {
         std::string href;
         std::string error;  // empty: read
+        bool absent = false;  // read without the frame: the package lacks it
     };
     const std::vector<Case> cases = {
         {"Pictures/a%20b.png", ""},
-        {"Pictures/a%20B.png", "нет изображения Pictures/a B.png"},
+        {"Pictures/a%20B.png", "", true},
         {"./Pictures/a.png", ""},
         {"Pictures/%61.png", ""},
         {"../Pictures/a.png", unsafe},
@@ -154,18 +155,23 @@ TEST(FrameReadTest, PictureReferences) {
         {"Pictures/a%.png", "неверное кодирование ссылки изображения"},
         {"Pictures/%ff.png", "ссылка изображения не является UTF-8"},
         {"Pictures/%c3%28.png", "ссылка изображения не является UTF-8"},
-        {"Pictures/none.png", "нет изображения Pictures/none.png"},
     };
     for (const Case& c : cases) {
         auto got = read(in_p(image_frame(c.href)), entries, manifest);
         if (c.error.empty()) {
             ASSERT_TRUE(got.has_value()) << c.href << ": " << got.error();
-            EXPECT_EQ(objects(*got).size(), 1u) << c.href;
+            EXPECT_EQ(objects(*got).size(), c.absent ? 0u : 1u) << c.href;
         } else {
             ASSERT_FALSE(got.has_value()) << c.href;
             EXPECT_EQ(got.error().message, c.error) << c.href;
         }
     }
+    // A picture the package does not hold, as an object's replacement often
+    // is not, takes its frame with it; the rest opens.
+    auto absent = read(in_p(image_frame("Pictures/none.png")), entries, manifest);
+    ASSERT_TRUE(absent.has_value()) << absent.error();
+    EXPECT_TRUE(objects(*absent).empty());
+    EXPECT_TRUE(absent->warned("Изображение Pictures/none.png отсутствует в пакете; рамка прочитана без него."));
     auto missing = read(in_p("<draw:frame><draw:image/></draw:frame>"), entries, manifest);
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().message, "изображение без ссылки на часть пакета");

@@ -118,13 +118,9 @@ TEST(ListReadingTest, Failures) {
         std::string body;
         std::string error;
     };
-    std::string ten;
-    for (int i = 0; i < 10; ++i) ten += "<text:list><text:list-item><text:p>x</text:p>";
-    for (int i = 0; i < 10; ++i) ten += "</text:list-item></text:list>";
+    // Ten levels, and a list continuing one that does not exist, are read
+    // (ListsOtherProgramsWrite): LibreOffice writes and opens both.
     const std::vector<Case> cases = {
-        {ten, "поддерживается не более девяти уровней списка"},
-        {R"(<text:list text:continue-list="nowhere">)" + items({"a"}) + "</text:list>",
-         "не найдён продолжаемый список"},
         {R"(<text:list>)" + items({"a"}, R"( text:start-value="-1")") + "</text:list>", "неверное начало списка"},
         {R"(<text:list>)" + items({"a"}, R"( text:start-value="x")") + "</text:list>", "неверное начало списка"},
         {R"(<text:list>)" + items({"a"}, R"( text:start-value="4294967296")") + "</text:list>",
@@ -142,6 +138,31 @@ TEST(ListReadingTest, Failures) {
     for (int i = 0; i < 9; ++i) nine += "<text:list><text:list-item><text:p>x</text:p>";
     for (int i = 0; i < 9; ++i) nine += "</text:list-item></text:list>";
     EXPECT_TRUE(read(nine).has_value());
+}
+
+TEST(ListReadingTest, ListsOtherProgramsWrite) {
+    std::string ten;
+    for (int i = 0; i < 10; ++i) ten += "<text:list><text:list-item><text:p>x</text:p>";
+    for (int i = 0; i < 10; ++i) ten += "</text:list-item></text:list>";
+    struct Case {
+        std::string body;
+        std::vector<int> levels;
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 8}, "Уровни списка глубже девятого прочитаны на девятом уровне."},
+        {R"(<text:list text:continue-list="nowhere">)" + items({"a", "b"}) + "</text:list>",
+         {0, 0},
+         "Продолжаемый список nowhere не найден; список начат заново."},
+    };
+    for (const Case& c : cases) {
+        auto got = read(c.body, "", list_styles());
+        ASSERT_TRUE(got.has_value()) << c.body << ": " << got.error();
+        std::vector<int> levels;
+        for (const auto* p : got->doc.paragraphs()) levels.push_back(p->props.numbering ? p->props.numbering->level : -1);
+        EXPECT_EQ(levels, c.levels) << c.body;
+        EXPECT_TRUE(got->warned(c.warning)) << c.body;
+    }
 }
 
 TEST(ListReadingTest, ListStyleLevels) {
@@ -250,8 +271,6 @@ TEST(HeadingReadingTest, Failures) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {R"(<text:h text:outline-level="10">a</text:h>)", true,
-         "десятый активный уровень структуры пока не поддерживается моделью"},
         {R"(<text:h text:start-value="abc">a</text:h>)", true, "неверное text:start-value заголовка"},
         {R"(<text:h text:start-value="-1">a</text:h>)", true, "неверное text:start-value заголовка"},
         {R"(<text:h text:restart-numbering="yes">a</text:h>)", true, "неверное логическое text:restart-numbering"},
@@ -266,6 +285,13 @@ TEST(HeadingReadingTest, Failures) {
     ASSERT_TRUE(plain.has_value()) << plain.error();
     EXPECT_EQ(plain->doc.paragraphs().at(0)->props.outline_level, 9);
     EXPECT_EQ(plain->doc.paragraphs().at(0)->props.numbering, std::nullopt);
+    // With outline numbering it is numbered at the ninth, which the model
+    // keeps last, where it was once refused.
+    auto numbered = read(R"(<text:h text:outline-level="10">a</text:h>)", "",
+                         outline_styles(R"(<text:outline-level-style text:level="1"/>)"));
+    ASSERT_TRUE(numbered.has_value()) << numbered.error();
+    EXPECT_EQ(numbered->doc.paragraphs().at(0)->props.numbering->level, 8);
+    EXPECT_TRUE(numbered->warned("Заголовок десятого уровня пронумерован как заголовок девятого."));
 }
 
 }  // namespace

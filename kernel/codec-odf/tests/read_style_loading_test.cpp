@@ -64,11 +64,13 @@ TEST(StyleLoadingTest, SameDefinitionTwiceAndTwoOrigins) {
     EXPECT_TRUE(got->warnings.empty());
     const auto& sheet = got->doc.styles.styles;
     ASSERT_TRUE(sheet.contains("odt:paragraph:S"));
-    ASSERT_TRUE(sheet.contains("odt:0:paragraph:P1"));
-    ASSERT_TRUE(sheet.contains("odt:1:paragraph:P1"));
-    EXPECT_EQ(sheet.at("odt:0:paragraph:P1").char_props.size, Length{139700});
-    EXPECT_EQ(sheet.at("odt:1:paragraph:P1").char_props.size, std::nullopt);
-    EXPECT_EQ(got->doc.paragraphs().at(0)->style, "odt:0:paragraph:P1");
+    // Automatic styles are no entries of the sheet: the paragraph holds the
+    // content part's P1 as its own formatting, over no common style.
+    EXPECT_EQ(sheet.size(), 1u);
+    const auto* p = got->doc.paragraphs().at(0);
+    EXPECT_EQ(p->style, std::nullopt);
+    EXPECT_EQ(p->mark.size, Length{139700});
+    EXPECT_EQ(p->inlines.at(0).as<tavrinel_text_model::Inline::Text>()->props.size, Length{139700});
 }
 
 TEST(StyleLoadingTest, DataStylesFontFacesAndSettings) {
@@ -147,8 +149,9 @@ TEST(StyleFinishingTest, MissingParentsAndInheritedSizes) {
     EXPECT_EQ(sheet.at("odt:paragraph:Alone").char_props.size, Length{76200});
     EXPECT_EQ(sheet.at("odt:paragraph:Alone").name, "Alone one");
     EXPECT_EQ(sheet.at("odt:paragraph:Orphan").based_on, std::nullopt);
-    EXPECT_EQ(sheet.at("odt:0:paragraph:P1").based_on, "odt:paragraph:Body");
-    EXPECT_EQ(sheet.at("odt:0:text:T1").kind, tavrinel_text_model::styles::StyleKind::Character);
+    // Automatic styles stay out of the sheet whatever their parents.
+    EXPECT_FALSE(sheet.contains("odt:0:paragraph:P1"));
+    EXPECT_FALSE(sheet.contains("odt:0:text:T1"));
     EXPECT_FALSE(sheet.contains("odt:table-cell:Cell"));
     const std::string kept =
         " отсутствует: сохранены явные свойства дочернего стиля, остальные используют значения по умолчанию.";
@@ -183,6 +186,33 @@ TEST(StyleLoadingTest, FontFacesLoadFirst) {
     ASSERT_TRUE(fonts.has_value());
     EXPECT_EQ(fonts->ascii, "Open Sans, Arial");
     EXPECT_EQ(fonts->east_asian, " Noto ");
+}
+
+}  // namespace
+
+namespace {
+
+// A style's default outline level is the level its headings take; a text:p
+// of it stays body text, as ODF has it.
+TEST(StyleFinishingTest, DefaultOutlineLevels) {
+    struct Case {
+        std::string level;
+        std::optional<std::uint8_t> style;
+    };
+    const std::vector<Case> cases = {{"2", 1}, {"", std::nullopt}, {"x", std::nullopt}, {"10", 9}, {"11", std::nullopt}};
+    for (const Case& c : cases) {
+        auto got = read(R"(<text:p text:style-name="H">p</text:p><text:h text:style-name="H" text:outline-level="2">h</text:h>)",
+                        "",
+                        common(R"(<style:style style:name="H" style:family="paragraph" style:default-outline-level=")" +
+                               c.level + R"("/>)"));
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_EQ(got->doc.styles.styles.at("odt:paragraph:H").para_props.outline_level, c.style) << c.level;
+        auto paras = got->doc.paragraphs();
+        const bool heading_style = c.style && *c.style < 9;
+        EXPECT_EQ(paras.at(0)->props.outline_level, heading_style ? std::optional<std::uint8_t>(9) : std::nullopt)
+            << c.level;
+        EXPECT_EQ(paras.at(1)->props.outline_level, 1) << c.level;
+    }
 }
 
 }  // namespace

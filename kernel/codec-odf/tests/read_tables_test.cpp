@@ -150,8 +150,6 @@ TEST(TableReadTest, Refusals) {
     const std::string span2 = cells(1, R"( table:number-columns-spanned="2")");
     const std::string down2 = cells(1, R"( table:number-rows-spanned="2")");
     const std::vector<Case> cases = {
-        {table(cols("C2", 3) + row(cells(4))), "ячейки выходят за сетку таблицы"},
-        {table(cols("C2") + row(span2 + COVERED)), "ячейки выходят за сетку таблицы"},
         {table(row(span2 + cells(1))), "объединение таблицы перекрывает заполненную ячейку"},
         {table(row(span2)), "неполное объединение таблицы"},
         {table(row(cells(1) + down2) + row(cells(2))), "перекрывающиеся объединения таблицы"},
@@ -183,6 +181,29 @@ TEST(TableReadTest, Refusals) {
         auto got = read(c.table, STYLES);
         ASSERT_FALSE(got.has_value()) << c.table;
         EXPECT_EQ(got.error().message, c.error) << c.table;
+    }
+}
+
+// Rows longer than the column grid, which LibreOffice writes: the grid grows
+// by columns of no width of their own, as LibreOffice's does.
+TEST(TableReadTest, RowsWiderThanTheGrid) {
+    struct Case {
+        std::string table;
+        std::size_t columns;
+    };
+    const std::vector<Case> cases = {
+        {table(cols("C2", 3) + row(cells(4))), 4},
+        {table(cols("C2") + row(cells(1, R"( table:number-columns-spanned="2")") + COVERED)), 2},
+        {table(cols("C2", 2) + row(cells(2)) + row(cells(3))), 3},
+    };
+    for (const Case& c : cases) {
+        auto got = read(c.table, STYLES);
+        ASSERT_TRUE(got.has_value()) << c.table << ": " << got.error();
+        const Table* t = got->doc.sections.at(0).blocks.at(0).table();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->grid.size(), c.columns) << c.table;
+        EXPECT_TRUE(got->warned("Строка таблицы длиннее сетки колонок; сетка дополнена колонками без ширины."))
+            << c.table;
     }
 }
 

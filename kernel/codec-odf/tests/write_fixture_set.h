@@ -42,9 +42,11 @@ inline std::map<std::string, Document> whole_set(codec_odf::write::MediaPaths& m
     set["drawings.odt"] = drawings(media);
     for (auto& [path, doc] : docx_documents()) set["docx-" + path.stem().string() + ".odt"] = std::move(doc);
     for (auto& [name, doc] : docx_write_test::fixture_set()) set["model-" + name + ".odt"] = std::move(doc);
+    // The files other programs write (real-files) have tests of their own.
     const auto data = std::filesystem::path(TAVRINEL_TEST_DATA);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
         if (entry.path().extension() != ".odt" && entry.path().extension() != ".ott") continue;
+        if (std::filesystem::relative(entry.path(), data).string().starts_with("real-files/")) continue;
         auto read = codec_odf::read::read_odt(file_bytes(entry.path()));
         if (!read) continue;  // the malformed packages
         auto name = std::filesystem::relative(entry.path(), data).string();

@@ -31,6 +31,7 @@ void story_words(const std::vector<Block>& blocks, std::string& all) {
         // Deleted text lives in the change regions; a page field shows "1"
         // until a layout fills it in.
         int deleted = 0;
+        bool custom_mark = false;
         for (const Inline& in : b.paragraph()->inlines) {
             if (const auto* r = in.as<Inline::RevisionStart>()) {
                 deleted += r->revision.kind == RevisionKind::Delete || r->revision.kind == RevisionKind::MoveFrom;
@@ -39,6 +40,12 @@ void story_words(const std::vector<Block>& blocks, std::string& all) {
                 deleted -= deleted > 0 && (r->kind == RevisionKind::Delete || r->kind == RevisionKind::MoveFrom);
             }
             if (deleted > 0) continue;
+            // A note's own mark is its citation, which odfpy's words leave out.
+            if (custom_mark) {
+                custom_mark = false;
+                if (in.as<Inline::Text>()) continue;
+            }
+            if (const auto* ref = in.as<Inline::NoteRef>()) custom_mark = ref->custom_mark;
             if (in.as<Inline::Field>()) all += "1";
             // Control characters XML cannot hold are not written.
             if (const auto* t = in.as<Inline::Text>()) {
@@ -58,6 +65,12 @@ void story_words(const std::vector<Block>& blocks, std::string& all) {
 std::string model_words(const Document& doc) {
     std::string all;
     for (const auto& s : doc.sections) story_words(s.blocks, all);
+    // odfpy's words split at every Unicode space, as Python's split does.
+    for (std::string_view space : {"\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
+                                   "\u2006", "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f",
+                                   "\u205f", "\u3000"}) {
+        for (std::size_t at; (at = all.find(space)) != std::string::npos;) all.replace(at, space.size(), " ");
+    }
     std::istringstream in(all);
     std::string out, w;
     while (in >> w) out += (out.empty() ? "" : " ") + w;

@@ -387,10 +387,19 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                     story_blocks(body, note->second);
                     open_notes.pop_back();
                     if (body.empty()) body = "<text:p/>";
+                    // A reference of its own mark takes the text after it
+                    // as the citation's label.
+                    std::string citation = "<text:note-citation>" + c + "</text:note-citation>";
+                    const auto* mark = v.custom_mark && at + 1 < inlines.size() ? inlines[at + 1].as<Inline::Text>()
+                                                                              : nullptr;
+                    if (mark && !mark->text.empty()) {
+                        citation = "<text:note-citation text:label=\"" + esc(mark->text) + "\">" + esc(mark->text) +
+                                   "</text:note-citation>";
+                        next = at + 2;
+                    }
                     span(out, v.props,
                          "<text:note text:id=\"n" + c + "\" text:note-class=\"" + (v.endnote ? "endnote" : "footnote") +
-                             "\"><text:note-citation>" + c + "</text:note-citation><text:note-body>" + body +
-                             "</text:note-body></text:note>");
+                             "\">" + citation + "<text:note-body>" + body + "</text:note-body></text:note>");
                     after_space = false;
                 } else if constexpr (std::is_same_v<T, Inline::Foreign>) {
                     const auto& f = *v.foreign;

@@ -1,0 +1,311 @@
+#!/usr/bin/python3
+"""Writes the ODT files of tests/data/real-files with odfpy, each the smallest
+form of something documents other programs write hold: automatic styles over
+a few common ones, ruby, spaces beside line breaks, styled links, drawings
+with text, deep lists, object frames, wide table rows, continued lists that
+do not exist, and a document that sets no font size. Run once; the files are
+committed:  python3 odfpy_real_files.py real-files [name ...]"""
+import os
+import sys
+
+from odf.namespaces import TEXTNS
+
+from odf.draw import Circle, Frame, G, Image, Line, Object, Path, TextBox
+from odf.opendocument import OpenDocumentText
+from odf.style import ParagraphProperties, Style, TextProperties
+from odf.svg import Desc, Title
+from odf.table import Table, TableCell, TableColumn, TableRow
+from odf.dc import Creator, Date as DcDate
+from odf.office import ChangeInfo
+from odf.style import MasterPage, PageLayout, PageLayoutProperties
+from odf.text import (A, ChangedRegion, Change, ChangeEnd, ChangeStart, Deletion, Insertion, LineBreak,
+                      List, ListItem, ListLevelStyleNumber, ListStyle, Note, NoteBody, NoteCitation, P, Ruby, RubyBase,
+                      RubyText, Span, TrackedChanges)
+
+COMMON = [("Text_20_body", "Text body"), ("Heading_20_1", "Heading 1"), ("Quote", "Quote"),
+          ("List_20_Paragraph", "List Paragraph"), ("Note", "Note")]
+
+
+def document():
+    doc = OpenDocumentText()
+    body = Style(name="Standard", family="paragraph")
+    body.addElement(TextProperties(fontsize="12pt"))
+    doc.styles.addElement(body)
+    return doc
+
+
+def automatic_styles():
+    doc = document()
+    for name, display in COMMON:
+        s = Style(name=name, displayname=display, family="paragraph", parentstylename="Standard")
+        s.addElement(ParagraphProperties(marginbottom="0.2cm"))
+        doc.styles.addElement(s)
+    texts = []
+    for i in range(20):
+        t = Style(name="T%d" % (i + 1), family="text")
+        t.addElement(TextProperties(fontweight="bold" if i % 2 else "normal", color="#%02x0000" % (i * 10)))
+        doc.automaticstyles.addElement(t)
+        texts.append(t)
+    for i in range(50):
+        parent = COMMON[i % len(COMMON)][0]
+        p = Style(name="P%d" % (i + 1), family="paragraph", parentstylename=parent)
+        p.addElement(ParagraphProperties(textalign=["start", "center", "end", "justify"][i % 4],
+                                         marginleft="%.1fcm" % (i / 10)))
+        if i % 3 == 0:
+            p.addElement(TextProperties(fontstyle="italic"))
+        doc.automaticstyles.addElement(p)
+        para = P(stylename=p, text="Paragraph %d " % (i + 1))
+        para.addElement(Span(stylename=texts[i % 20], text="span %d" % (i % 20 + 1)))
+        doc.text.addElement(para)
+    return doc
+
+
+def ruby():
+    doc = document()
+    p = P(text="Город ")
+    r = Ruby()
+    r.addElement(RubyBase(text="東京"))
+    r.addElement(RubyText(text="とうきょう"))
+    p.addElement(r)
+    p.addText(" стоит")
+    doc.text.addElement(p)
+    return doc
+
+
+def line_breaks():
+    doc = document()
+    p = P(text="a ")
+    p.addElement(LineBreak())
+    p.addText(" b")
+    doc.text.addElement(p)
+    return doc
+
+
+def link_styles():
+    doc = document()
+    link = Style(name="Internet_20_link", displayname="Internet link", family="text")
+    link.addElement(TextProperties(color="#000080", textunderlinestyle="solid", textunderlinewidth="auto",
+                                   textunderlinecolor="font-color"))
+    doc.styles.addElement(link)
+    visited = Style(name="Visited_20_Internet_20_Link", displayname="Visited Internet Link", family="text")
+    visited.addElement(TextProperties(color="#800000", textunderlinestyle="solid"))
+    doc.styles.addElement(visited)
+    bold = Style(name="T1", family="text")
+    bold.addElement(TextProperties(fontweight="bold"))
+    doc.automaticstyles.addElement(bold)
+    p = P(text="see ")
+    a = A(href="https://example.org/", stylename=link, visitedstylename=visited, text="the ")
+    a.addElement(Span(stylename=bold, text="site"))
+    p.addElement(a)
+    doc.text.addElement(p)
+    return doc
+
+
+def drawing_text():
+    doc = document()
+    p = P()
+    group = G(anchortype="paragraph")
+    group.addElement(Title(text="Contact Info"))
+    group.addElement(Desc(text="Contact Info"))
+    circle = Circle(x="0cm", y="0cm", width="1cm", height="1cm")
+    circle.addElement(P(text="1"))
+    group.addElement(circle)
+    group.addElement(Line(x1="0cm", y1="0cm", x2="1cm", y2="1cm"))
+    p.addElement(group)
+    path = Path(x="0cm", y="0cm", width="1cm", height="1cm", viewbox="0 0 10 10", d="M0 0L10 10",
+                anchortype="as-char")
+    path.addElement(P(text="2"))
+    p.addElement(path)
+    p.addText("Objective")
+    doc.text.addElement(p)
+    return doc
+
+
+def deep_list():
+    doc = document()
+    outer = List()
+    at = outer
+    for depth in range(11):
+        item = ListItem()
+        item.addElement(P(text="level %d" % (depth + 1)))
+        at.addElement(item)
+        if depth < 10:
+            inner = List()
+            item.addElement(inner)
+            at = inner
+    doc.text.addElement(outer)
+    doc.text.addElement(P(text="after"))
+    return doc
+
+
+def missing_replacement():
+    doc = document()
+    p = P(text="before ")
+    frame = Frame(width="2cm", height="1cm", anchortype="as-char")
+    frame.addElement(Object(href="./Object 1"))
+    frame.addElement(Image(href="./ObjectReplacements/Object 1"))
+    p.addElement(frame)
+    p.addText(" after")
+    doc.text.addElement(p)
+    return doc
+
+
+def wide_row():
+    doc = document()
+    table = Table(name="Table1")
+    table.addElement(TableColumn(numbercolumnsrepeated=2))
+    for cells in (["a", "b"], ["c", "d", "e"]):
+        row = TableRow()
+        for text in cells:
+            cell = TableCell()
+            cell.addElement(P(text=text))
+            row.addElement(cell)
+        table.addElement(row)
+    doc.text.addElement(table)
+    return doc
+
+
+def continue_missing():
+    doc = document()
+    lst = List(continuelist="nowhere")
+    item = ListItem()
+    item.addElement(P(text="one"))
+    lst.addElement(item)
+    doc.text.addElement(lst)
+    return doc
+
+
+def no_size():
+    doc = OpenDocumentText()
+    doc.text.addElement(P(text="plain"))
+    return doc
+
+
+def text_box_table():
+    doc = document()
+    p = P(text="anchor")
+    frame = Frame(width="6cm", height="3cm", anchortype="paragraph")
+    box = TextBox()
+    table = Table(name="Boxed")
+    table.addElement(TableColumn())
+    row = TableRow()
+    cell = TableCell()
+    cell.addElement(P(text="inside"))
+    row.addElement(cell)
+    table.addElement(row)
+    box.addElement(table)
+    frame.addElement(box)
+    p.addElement(frame)
+    doc.text.addElement(p)
+    return doc
+
+
+def region(name, kind, deleted=None):
+    r = ChangedRegion(check_grammar=False, qattributes={(TEXTNS, "id"): name})
+    change = kind()
+    info = ChangeInfo()
+    info.addElement(Creator(text="Ann"))
+    info.addElement(DcDate(text="2024-01-02T03:04:05"))
+    change.addElement(info)
+    if deleted is not None:
+        change.addElement(P(text=deleted))
+    r.addElement(change)
+    return r
+
+
+def changes():
+    doc = document()
+    tracked = TrackedChanges()
+    tracked.addElement(region("c1", Insertion))
+    tracked.addElement(region("c2", Deletion, "gone"))
+    tracked.addElement(region("c3", Insertion))
+    doc.text.addElement(tracked)
+    p = P(text="only")
+    p.addElement(ChangeStart(changeid="c1"))
+    p.addText(" one")
+    p.addElement(ChangeEnd(changeid="c1"))
+    p.addText(" word")
+    p.addElement(Change(changeid="c2"))
+    p.addText(" and ")
+    p.addElement(ChangeStart(changeid="c3"))
+    p.addText("more")
+    p.addElement(ChangeEnd(changeid="c3"))
+    doc.text.addElement(p)
+    return doc
+
+
+def letter_list():
+    doc = document()
+    style = ListStyle(name="Letters")
+    style.addElement(ListLevelStyleNumber(level=1, numformat="a", numsuffix=")"))
+    doc.automaticstyles.addElement(style)
+    lst = List(stylename=style)
+    for i, text in enumerate(["first", "second"]):
+        item = ListItem(startvalue=4) if i == 0 else ListItem()
+        item.addElement(P(text=text))
+        lst.addElement(item)
+    doc.text.addElement(lst)
+    return doc
+
+
+def note_mark():
+    doc = document()
+    p = P(text="claim")
+    note = Note(id="ftn1", noteclass="footnote")
+    note.addElement(NoteCitation(label="*", text="*"))
+    body = NoteBody()
+    body.addElement(P(text="source"))
+    note.addElement(body)
+    p.addElement(note)
+    p.addText(" done")
+    doc.text.addElement(p)
+    return doc
+
+
+def empty_paragraphs():
+    doc = document()
+    layout = PageLayout(name="PL")
+    layout.addElement(PageLayoutProperties(pagewidth="21cm", pageheight="29.7cm"))
+    doc.automaticstyles.addElement(layout)
+    doc.masterstyles.addElement(MasterPage(name="Standard", pagelayoutname=layout))
+    doc.masterstyles.addElement(MasterPage(name="Other", pagelayoutname=layout))
+    starts = Style(name="Starts", family="paragraph", masterpagename="Other")
+    doc.automaticstyles.addElement(starts)
+    doc.text.addElement(P(text="first"))
+    doc.text.addElement(P())
+    table = Table(name="T")
+    table.addElement(TableColumn())
+    row = TableRow()
+    cell = TableCell()
+    cell.addElement(P(text="cell"))
+    row.addElement(cell)
+    table.addElement(row)
+    doc.text.addElement(table)
+    doc.text.addElement(P())
+    doc.text.addElement(P(stylename=starts, text="next page"))
+    return doc
+
+
+FILES = {
+    "changes": changes,
+    "letter-list": letter_list,
+    "note-mark": note_mark,
+    "empty-paragraphs": empty_paragraphs,
+    "automatic-styles": automatic_styles,
+    "ruby": ruby,
+    "line-breaks": line_breaks,
+    "link-styles": link_styles,
+    "drawing-text": drawing_text,
+    "deep-list": deep_list,
+    "missing-replacement": missing_replacement,
+    "wide-row": wide_row,
+    "continue-missing": continue_missing,
+    "no-size": no_size,
+    "text-box-table": text_box_table,
+}
+
+if __name__ == "__main__":
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    for name in sys.argv[2:] or FILES:
+        FILES[name]().save(os.path.join(folder, name + ".odt"))

@@ -1,0 +1,164 @@
+// The files other programs write (tests/data/real-files), read and saved by
+// us, then read by odfpy and LibreOffice: the paragraphs keep their common
+// styles and the style list stays the one the file had, and LibreOffice's
+// text export shows every word and list label we read, in order. One soffice call per
+// target for the set.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codec-odf/package/odt_reader.h"
+#include "codec-odf/package/odt_writer.h"
+#include "tavrinel-text-model/numbering.h"
+#include "reference_support.h"
+#include "testing/reference.h"
+
+namespace {
+
+using tavrinel_text_model::Document;
+using tavrinel_text_model::Inline;
+using tavrinel_text_model::Paragraph;
+
+const std::filesystem::path FOLDER = std::filesystem::path(TAVRINEL_TEST_DATA) / "real-files";
+
+class RealFilesReferenceTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new reference::TempDir("lo-real-files");
+        docs_ = new std::map<std::string, Document>();
+        std::filesystem::create_directories(dir_->path() / "ours");
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(FOLDER)) {
+            if (entry.path().extension() != ".odt") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            auto read = codec_odf::read::read_odt(data);
+            EXPECT_TRUE(read.has_value()) << entry.path() << ": " << (read ? "" : read.error().display());
+            if (!read) continue;
+            std::string name = entry.path().stem().string();
+            auto bytes = codec_odf::write::write_odt(read->document);
+            std::ofstream(ours(name), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            docs_->emplace(name, std::move(read->document));
+        }
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        delete docs_;
+    }
+
+    static std::filesystem::path ours(const std::string& name) { return dir_->path() / "ours" / (name + ".odt"); }
+
+    // One soffice start converts the named files, or all of ours.
+    static void convert(const std::string& target, const std::string& folder,
+                        const std::vector<std::string>& only = {}) {
+        const auto& d = dir_->path();
+        std::string files;
+        for (const auto& [name, doc] : *docs_) {
+            if (only.empty() || std::find(only.begin(), only.end(), name) != only.end())
+                files += " '" + ours(name).string() + "'";
+        }
+        reference::run("soffice -env:UserInstallation=file://" + (d / "profile").string() +
+                       " --headless --norestore --convert-to '" + target + "' --outdir '" + (d / folder).string() +
+                       "'" + files);
+    }
+
+    static reference::TempDir* dir_;
+    static std::map<std::string, Document>* docs_;
+};
+
+reference::TempDir* RealFilesReferenceTest::dir_ = nullptr;
+std::map<std::string, Document>* RealFilesReferenceTest::docs_ = nullptr;
+
+// The words LibreOffice's text export shows of a paragraph, deleted text
+// with them; a note's own mark is shown as the citation.
+void shown_words(const Paragraph& p, std::vector<std::string>& out) {
+    std::string all;
+    bool mark = false;
+    for (const Inline& in : p.inlines) {
+        if (in.as<Inline::RevisionStart>() || in.as<Inline::RevisionEnd>()) continue;
+        const auto* t = in.as<Inline::Text>();
+        if (t && !std::exchange(mark, false)) all += t->text;
+        if (const auto* ref = in.as<Inline::NoteRef>()) mark = ref->custom_mark;
+        if (!t) all += ' ';
+    }
+    std::istringstream words(all);
+    for (std::string w; words >> w;) out.push_back(w);
+}
+
+TEST_F(RealFilesReferenceTest, OdfpyAndLibreOfficeKeepTheParagraphStyles) {
+    TAVRINEL_REQUIRE_REFERENCE(reference::python_has("odf.opendocument") && reference::run("soffice --version").status == 0,
+                               "python3-odf, libreoffice-writer-nogui");
+    const std::string name = "automatic-styles";
+    ASSERT_TRUE(docs_->contains(name));
+    convert("odt", "lo", {name});
+    const auto lo = dir_->path() / "lo" / (name + ".odt");
+    ASSERT_TRUE(std::filesystem::exists(lo));
+    auto styles = [&](const std::filesystem::path& file) {
+        auto r = reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_paragraph_styles.py") + "' '" +
+                                file.string() + "'");
+        EXPECT_EQ(r.status, 0) << file;
+        return reference::by_name(r.out)[name + ".odt"];
+    };
+    const auto original = styles(FOLDER / (name + ".odt"));
+    ASSERT_EQ(original.size(), 51u);
+    EXPECT_EQ(styles(ours(name)), original) << "odfpy";
+    // LibreOffice saves its own default styles beside the document's; each
+    // paragraph keeps its style and every style of the list stays.
+    auto resaved = styles(lo);
+    ASSERT_EQ(resaved.size(), original.size());
+    EXPECT_EQ(std::vector(resaved.begin(), resaved.end() - 1), std::vector(original.begin(), original.end() - 1));
+    auto names = [](std::string line) {
+        std::set<std::string> out;
+        line.erase(0, std::string("styles:").size());
+        std::istringstream in(line);
+        for (std::string n; std::getline(in, n, '|');) out.insert(n);
+        return out;
+    };
+    auto kept = names(resaved.back());
+    for (const std::string& n : names(original.back())) EXPECT_TRUE(kept.contains(n)) << n << " in " << resaved.back();
+    for (const std::string& n : kept) EXPECT_FALSE(n.size() >= 2 && n[0] == 'P' && std::isdigit(n[1])) << n;
+}
+
+TEST_F(RealFilesReferenceTest, LibreOfficeShowsEveryWord) {
+    TAVRINEL_REQUIRE_REFERENCE(reference::run("soffice --version").status == 0, "libreoffice-writer-nogui");
+    convert("txt:Text (encoded):UTF8", "txt");
+    for (const auto& [name, doc] : *docs_) {
+        auto txt = dir_->path() / "txt" / (name + ".txt");
+        ASSERT_TRUE(std::filesystem::exists(txt)) << name;
+        // Words run into citations and labels there ("here1", "claim*"), so
+        // each word is looked for in order in the text without its spaces.
+        std::string text = reference::read_file(txt);
+        std::string flat;
+        for (char c : text) {
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') flat += c;
+        }
+        // A numbered paragraph shows its label first; a bullet is the
+        // export's own symbol.
+        std::vector<std::string> words;
+        tavrinel_text_model::numbering::Numberer numberer;
+        for (const Paragraph* p : doc.paragraphs()) {
+            const auto& n = p->props.numbering;
+            auto label = n && n->num_id != 0 ? numberer.next(doc.numbering, n->num_id, n->level) : std::nullopt;
+            auto level = n && n->num_id != 0 ? doc.numbering.level(n->num_id, n->level) : std::nullopt;
+            bool bullet = level && level->format == tavrinel_text_model::numbering::NumFormat::Bullet;
+            if (label && !label->label.empty() && !bullet) words.push_back(label->label);
+            shown_words(*p, words);
+        }
+        std::size_t at = 0;
+        for (const std::string& w : words) {
+            std::size_t found = flat.find(w, at);
+            EXPECT_NE(found, std::string::npos) << name << ": \"" << w << "\" after " << at << " in\n" << text;
+            if (found == std::string::npos) break;
+            at = found + w.size();
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// ODT files shaped like those other programs write (tests/data/real-files,
+// made by odfpy_real_files.py, and LibreOffice's ODT of the project's DOCX
+// files, made by libreoffice_real_files.sh): what the reader makes of each,
+// and what a save keeps of it when read again: paragraph texts, paragraph
+// styles, the style list, list labels, tracked changes and notes.
+//
+// What comes back differently on purpose:
+//
+// | difference                                   | why                                            |
+// |----------------------------------------------|------------------------------------------------|
+// | a change across paragraphs is one region per | the body writer writes each paragraph's change |
+// | paragraph, each a change of its own          | regions with the paragraph                     |
+// | empty paragraphs a folded page break alone   | ODF starts a page with a master page, not with |
+// | filled go                                    | a break                                        |
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codec-odf/package/odt_writer.h"
+#include "read_support.h"
+
+namespace {
+
+using read_support::Read;
+using tavrinel_text_model::Document;
+using tavrinel_text_model::Inline;
+using tavrinel_text_model::Paragraph;
+
+const std::filesystem::path FOLDER = std::filesystem::path(TAVRINEL_TEST_DATA) / "real-files";
+
+Read read_path(const std::filesystem::path& file) {
+    auto got = read_support::drive_file(file);
+    EXPECT_TRUE(got.has_value()) << file << ": " << (got ? "" : got.error().display());
+    return got ? std::move(*got) : Read{};
+}
+
+Read read_file(const std::string& name) {
+    return read_path(FOLDER / (name + ".odt"));
+}
+
+Read round_trip(const Document& doc) {
+    auto got = read_support::drive(codec_odf::write::write_odt(doc));
+    EXPECT_TRUE(got.has_value()) << (got ? "" : got.error().display());
+    return got ? std::move(*got) : Read{};
+}
+
+// The display name of each paragraph's style, in body order.
+std::vector<std::string> paragraph_styles(const Document& doc) {
+    std::vector<std::string> out;
+    for (const Paragraph* p : doc.paragraphs()) {
+        if (!p->style) {
+            out.push_back("-");
+            continue;
+        }
+        auto found = doc.styles.styles.find(*p->style);
+        out.push_back(found == doc.styles.styles.end() ? "?" + *p->style : found->second.name);
+    }
+    return out;
+}
+
+std::set<std::string> style_list(const Document& doc) {
+    std::set<std::string> out;
+    for (const auto& [id, style] : doc.styles.styles) out.insert(style.name);
+    return out;
+}
+
+std::vector<std::string> texts(const Document& doc) {
+    std::vector<std::string> out;
+    for (const Paragraph* p : doc.paragraphs()) out.push_back(p->text());
+    return out;
+}
+
+// Each tracked change once: kind, author and the text it holds, in order. A
+// change that ends one paragraph and opens the next with the same kind and
+// author counts as one, as the save writes a change region per paragraph.
+std::vector<std::string> changes(const Document& doc) {
+    std::vector<std::string> out;
+    std::map<std::string, std::size_t> seen;
+    std::optional<std::size_t> trailing;  // the change the last paragraph ended in
+    std::optional<std::size_t> trailing_of_last;
+    for (const Paragraph* p : doc.paragraphs()) {
+        std::optional<std::size_t> open;
+        bool first = true;
+        trailing_of_last = std::exchange(trailing, std::nullopt);
+        for (const Inline& in : p->inlines) {
+            if (const auto* start = in.as<Inline::RevisionStart>()) {
+                std::string key = std::to_string(static_cast<int>(start->revision.kind)) + start->revision.author + ":";
+                if (auto known = seen.find(start->revision.id); known != seen.end()) {
+                    open = known->second;
+                } else if (first && trailing_of_last && out[*trailing_of_last].starts_with(key)) {
+                    open = *trailing_of_last;
+                    seen.emplace(start->revision.id, *open);
+                } else {
+                    out.push_back(key);
+                    open = out.size() - 1;
+                    seen.emplace(start->revision.id, *open);
+                }
+            } else if (in.as<Inline::RevisionEnd>()) {
+                trailing = open;
+                open.reset();
+                continue;
+            } else if (const auto* t = in.as<Inline::Text>(); t && open) {
+                out[*open] += t->text;
+            }
+            first = false;
+            trailing.reset();
+        }
+    }
+    return out;
+}
+
+TEST(RealFilesTest, AutomaticStylesStayOutOfTheStyleList) {
+    Read before = read_file("automatic-styles");
+    const std::vector<std::string> common = {"Text body", "Heading 1", "Quote", "List Paragraph", "Note"};
+    auto styles = paragraph_styles(before.doc);
+    ASSERT_EQ(styles.size(), 50u);
+    for (std::size_t i = 0; i < styles.size(); ++i) EXPECT_EQ(styles[i], common[i % common.size()]) << i;
+    std::set<std::string> listed(common.begin(), common.end());
+    listed.insert("Standard");
+    EXPECT_EQ(style_list(before.doc), listed);
+    // The automatic style's own formatting stays on the paragraph.
+    const auto& third = *before.doc.paragraphs().at(2);
+    EXPECT_EQ(third.props.align, tavrinel_text_model::styles::Alignment::End);
+    for (const Inline& in : before.doc.paragraphs().at(3)->inlines) {
+        if (const auto* t = in.as<Inline::Text>()) EXPECT_EQ(t->props.italic, true) << t->text;
+    }
+
+    Read after = round_trip(before.doc);
+    EXPECT_EQ(paragraph_styles(after.doc), styles);
+    EXPECT_EQ(style_list(after.doc), listed);
+    EXPECT_EQ(texts(after.doc), texts(before.doc));
+    EXPECT_EQ(after.doc.paragraphs().at(2)->props.align, third.props.align);
+}
+
+// The text runs of the first paragraph, each as its text.
+std::vector<const Inline::Text*> runs(const Document& doc) {
+    std::vector<const Inline::Text*> out;
+    for (const Inline& in : doc.paragraphs().at(0)->inlines) {
+        if (const auto* t = in.as<Inline::Text>()) out.push_back(t);
+    }
+    return out;
+}
+
+bool warned_about(const Read& r, std::string_view part) {
+    for (const std::string& w : r.warnings) {
+        if (w.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Files that hold something the reader once refused, misread or let leak into
+// the body: the paragraphs they read to, and the warning naming what went.
+TEST(RealFilesTest, ReadsAsOtherProgramsRead) {
+    struct Case {
+        std::string file;
+        std::vector<std::string> texts;
+        std::string warning;  // a part of it; empty for none expected
+    };
+    const std::vector<Case> cases = {
+        // The guide is not the paragraph's text.
+        {"ruby", {"Город 東京 стоит"}, "руби"},
+        // A line break is not white space: the spaces beside it stay.
+        {"line-breaks", {"a \u2028 b"}, ""},
+        {"link-styles", {"see the site"}, ""},
+        // A group's title and description, and the text of shapes the model
+        // cannot hold, are not paragraph text.
+        {"drawing-text", {"Objective"}, "draw:circle"},
+        {"deep-list",
+         {"level 1", "level 2", "level 3", "level 4", "level 5", "level 6", "level 7", "level 8", "level 9", "level 10",
+          "level 11", "after"},
+         "девятом уровне"},
+        {"missing-replacement", {"before  after"}, "ObjectReplacements/Object 1"},
+        {"wide-row", {"a", "b", "c", "d", "e"}, "сетка дополнена"},
+        {"continue-missing", {"one"}, "список начат заново"},
+        {"no-size", {"plain"}, ""},
+        {"text-box-table", {"anchor"}, ""},
+        {"changes", {"only one wordgone and more"}, ""},
+        {"letter-list", {"first", "second"}, ""},
+        {"note-mark", {"claim#* done"}, ""},
+        {"empty-paragraphs", {"first", "", "cell", "", "next page"}, ""},
+    };
+    for (const Case& c : cases) {
+        Read got = read_file(c.file);
+        std::vector<std::string> all;
+        for (const Paragraph* p : got.doc.paragraphs()) {
+            std::string t = p->text();
+            std::erase(t, '\0');
+            if (t.starts_with("\uFFFC")) t.erase(0, 3);
+            all.push_back(t);
+        }
+        EXPECT_EQ(all, c.texts) << c.file;
+        if (!c.warning.empty()) EXPECT_TRUE(warned_about(got, c.warning)) << c.file;
+    }
+}
+
+TEST(RealFilesTest, LinkStyleLiesBeneathItsSpans) {
+    Read got = read_file("link-styles");
+    auto texts = runs(got.doc);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0]->props.underline, std::nullopt);
+    EXPECT_EQ(texts[1]->text, "the ");
+    EXPECT_EQ(texts[1]->props.underline, true);
+    EXPECT_EQ(texts[1]->props.color, 0x000080u);
+    EXPECT_EQ(texts[2]->text, "site");
+    EXPECT_EQ(texts[2]->props.underline, true);
+    EXPECT_EQ(texts[2]->props.bold, true);
+}
+
+TEST(RealFilesTest, ListsTablesAndSizes) {
+    Read deep = read_file("deep-list");
+    std::vector<int> levels;
+    for (const Paragraph* p : deep.doc.paragraphs())
+        levels.push_back(p->props.numbering ? p->props.numbering->level : -1);
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8, -1}));
+
+    Read wide = read_file("wide-row");
+    const auto* table = wide.doc.sections.at(0).blocks.at(0).table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->grid.size(), 3u);
+    EXPECT_EQ(table->rows.at(1).cells.size(), 3u);
+
+    Read continued = read_file("continue-missing");
+    EXPECT_TRUE(continued.doc.paragraphs().at(0)->props.numbering.has_value());
+
+    // ODF's default is 12 pt where nothing sets a size.
+    Read plain = read_file("no-size");
+    EXPECT_EQ(plain.doc.styles.resolve_char(std::nullopt, runs(plain.doc).at(0)->props).size,
+              tavrinel_text_model::styles::Length{152400});
+}
+
+// An empty paragraph is content: before a table, and last before a page
+// that starts with another master page.
+TEST(RealFilesTest, EmptyParagraphsStay) {
+    Read before = read_file("empty-paragraphs");
+    ASSERT_EQ(before.doc.sections.size(), 2u);
+    EXPECT_EQ(before.doc.sections[0].blocks.size(), 4u);
+    Read after = round_trip(before.doc);
+    ASSERT_EQ(after.doc.sections.size(), 2u);
+    EXPECT_EQ(after.doc.sections[0].blocks.size(), 4u);
+    EXPECT_EQ(texts(after.doc), texts(before.doc));
+}
+
+// A note's own mark is its citation after a save.
+TEST(RealFilesTest, NoteMarkStays) {
+    Read before = read_file("note-mark");
+    Read after = round_trip(before.doc);
+    const auto& inlines = after.doc.paragraphs().at(0)->inlines;
+    ASSERT_GE(inlines.size(), 3u);
+    const auto* ref = inlines[1].as<Inline::NoteRef>();
+    ASSERT_NE(ref, nullptr);
+    EXPECT_TRUE(ref->custom_mark);
+    EXPECT_EQ(inlines[2].as<Inline::Text>()->text, "*");
+}
+
+// What every file reads to is what it reads to again after a save.
+TEST(RealFilesTest, SaveKeepsWhatWasRead) {
+    // With LibreOffice's ODT of the project's DOCX files (made once by
+    // libreoffice_real_files.sh).
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FOLDER)) {
+        if (entry.path().extension() != ".odt") continue;
+        std::string name = entry.path().stem().string();
+        Read before = read_path(entry.path());
+        Read after = round_trip(before.doc);
+        EXPECT_EQ(texts(after.doc), texts(before.doc)) << name;
+        EXPECT_EQ(paragraph_styles(after.doc), paragraph_styles(before.doc)) << name;
+        EXPECT_EQ(style_list(after.doc), style_list(before.doc)) << name;
+        EXPECT_EQ(read_support::labels(after), read_support::labels(before)) << name;
+        EXPECT_EQ(changes(after.doc), changes(before.doc)) << name;
+        EXPECT_EQ(after.doc.footnotes.size(), before.doc.footnotes.size()) << name;
+    }
+}
+
+}  // namespace
