@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <linux/audit.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <ucontext.h>
 #include <stddef.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +61,7 @@ struct Prepared {
     rlimit cpu{};
     rlimit memory{};
     bool limit_memory = true;
+    bool namespaces = true;
 };
 
 Prepared prepare(const Command& command) {
@@ -70,6 +74,7 @@ Prepared prepare(const Command& command) {
     rlim_t cpu = std::min<std::uint64_t>(command.cpu_seconds, MAX_CPU_SECONDS);
     p.cpu = rlimit{cpu, cpu + 1};
     p.memory = rlimit{static_cast<rlim_t>(command.memory_limit), static_cast<rlim_t>(command.memory_limit)};
+    p.namespaces = command.namespaces;
 #if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer reserves terabytes of address space, so a limit on
     // it would stop the worker at once; its allocator enforces the limit on
@@ -144,6 +149,15 @@ std::expected<Pipe, SysError> make_pipe() {
     if (::setrlimit(RLIMIT_CPU, &p.cpu) != 0) child_fails(report);
     if (p.limit_memory && ::setrlimit(RLIMIT_AS, &p.memory) != 0) child_fails(report);
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) child_fails(report);
+    // New user and network namespaces where the system allows them unprivileged:
+    // no interface but a loopback that is down, and no identity outside. Here,
+    // before the program starts, the child has one thread, as entering a user
+    // namespace requires. The capabilities it holds in the new namespace go
+    // at exec; the bounding set goes here, where it may be changed.
+    if (p.namespaces) ::unshare(CLONE_NEWUSER | CLONE_NEWNET);
+    for (int cap = 0; cap < 64; ++cap) {
+        if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 && errno == EINVAL) break;
+    }
     ::execve(p.program.c_str(), p.argv.data(), p.envp.data());
     child_fails(report);
 }
@@ -330,8 +344,37 @@ constexpr std::uint32_t NATIVE_ARCH = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
 constexpr std::uint32_t NATIVE_ARCH = AUDIT_ARCH_AARCH64;
 #else
-#error "the process filter knows x86-64 and AArch64 only"
+#error "the call filter knows x86-64 and AArch64 only"
 #endif
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+constexpr std::uint16_t LOAD = BPF_LD | BPF_W | BPF_ABS;
+constexpr std::uint16_t IS = BPF_JMP | BPF_JEQ | BPF_K;
+constexpr std::uint16_t HAS_BITS = BPF_JMP | BPF_JSET | BPF_K;
+constexpr std::uint16_t RETURN = BPF_RET | BPF_K;
+constexpr std::uint32_t ALLOW = SECCOMP_RET_ALLOW;
+// Refused calls trap, so they can be counted; the handler makes them fail
+// with EPERM as if the system had refused them.
+constexpr std::uint32_t TRAP = SECCOMP_RET_TRAP;
+constexpr std::uint32_t REFUSE = SECCOMP_RET_ERRNO | EPERM;
+constexpr std::uint32_t MISSING = SECCOMP_RET_ERRNO | ENOSYS;
+// Calls through another architecture's table (32-bit entry) would get past
+// every number check, so they end the process.
+constexpr std::uint32_t FOREIGN = SECCOMP_RET_KILL_PROCESS;
+#if defined(__x86_64__)
+// The x32 numbers alias the native ones with this bit set.
+constexpr std::uint32_t X32_BIT = 0x40000000;
+#endif
+// The low half of an argument on a little-endian machine; the descriptor and
+// process-number arguments checked here are 32-bit in the kernel.
+constexpr std::uint32_t argument(int n) {
+    return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * static_cast<std::size_t>(n));
+}
 
 constexpr sock_filter statement(std::uint16_t code, std::uint32_t k) {
     return sock_filter{code, 0, 0, k};
@@ -341,63 +384,288 @@ constexpr sock_filter jump(std::uint16_t code, std::uint32_t k, std::uint8_t if_
     return sock_filter{code, if_true, if_false, k};
 }
 
+// A filter built call by call: each call's rule is a block ending in a
+// return, skipped when the number differs.
+class FilterProgram {
+  public:
+    void allow(long nr) { rule(nr, {statement(RETURN, ALLOW)}); }
+    void answer(long nr, std::uint32_t action) { rule(nr, {statement(RETURN, action)}); }
+    // Allowed when the argument's low half is one of `values`.
+    void allow_if(long nr, int arg, std::initializer_list<std::uint32_t> values) {
+        std::vector<sock_filter> block{statement(LOAD, argument(arg))};
+        auto left = static_cast<std::uint8_t>(values.size());
+        for (std::uint32_t v : values) {
+            // From the last test, the allow is one ahead; from earlier ones, further.
+            block.push_back(jump(IS, v, left, 0));
+            --left;
+        }
+        block.push_back(statement(RETURN, TRAP));
+        block.push_back(statement(RETURN, ALLOW));
+        rule(nr, std::move(block));
+    }
+    std::vector<sock_filter> finish() const {
+        std::vector<sock_filter> all{statement(LOAD, offsetof(seccomp_data, arch)), jump(IS, NATIVE_ARCH, 1, 0),
+                                     statement(RETURN, FOREIGN), statement(LOAD, offsetof(seccomp_data, nr))};
+#if defined(__x86_64__)
+        all.push_back(jump(BPF_JMP | BPF_JGE | BPF_K, X32_BIT, 0, 1));
+        all.push_back(statement(RETURN, REFUSE));
+#endif
+        all.insert(all.end(), body_.begin(), body_.end());
+        all.push_back(statement(RETURN, TRAP));
+        return all;
+    }
+
+    void rule(long nr, std::vector<sock_filter> block) {
+        // Every block ends in a return, so a skipped block leaves the number
+        // loaded for the next rule.
+        body_.push_back(jump(IS, static_cast<std::uint32_t>(nr), 0, static_cast<std::uint8_t>(block.size())));
+        body_.insert(body_.end(), block.begin(), block.end());
+    }
+
+  private:
+    std::vector<sock_filter> body_;
+};
+
+std::vector<sock_filter> worker_filter() {
+    FilterProgram f;
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    // The busiest calls first: the request and reply pipes.
+    f.allow_if(SYS_read, 0, {0});
+    if constexpr (SANITIZED) {
+        // The sanitizer runtime tells whether memory is readable by writing
+        // it into a pipe of its own.
+        f.allow(SYS_write);
+        f.allow(SYS_pipe2);
+#if defined(SYS_pipe)
+        f.allow(SYS_pipe);
+#endif
+    } else {
+        f.allow_if(SYS_write, 0, {1, 2});
+    }
+    f.allow_if(SYS_readv, 0, {0});
+    f.allow_if(SYS_writev, 0, {1, 2});
+    f.allow_if(SYS_vmsplice, 0, {1});
+    f.allow(SYS_futex);
+    f.allow(SYS_mmap);
+    f.allow(SYS_munmap);
+    f.allow(SYS_mremap);
+    f.allow(SYS_mprotect);
+    f.allow(SYS_madvise);
+    f.allow(SYS_brk);
+    f.allow(SYS_clock_gettime);
+    f.allow(SYS_clock_getres);
+    f.allow(SYS_clock_nanosleep);
+    f.allow(SYS_nanosleep);
+    f.allow(SYS_gettimeofday);
+    f.allow(SYS_getrandom);
+    f.allow(SYS_sched_yield);
+    f.allow(SYS_sched_getaffinity);
+    f.allow(SYS_getpid);
+    f.allow(SYS_gettid);
+    f.allow(SYS_set_robust_list);
+    f.allow(SYS_rseq);
+    f.allow(SYS_restart_syscall);
+    f.allow(SYS_rt_sigreturn);
+    f.allow(SYS_rt_sigprocmask);
+    // Its own signal handlers: the C library sets some up as it goes.
+    f.allow(SYS_rt_sigaction);
+    f.allow(SYS_close);
+    f.allow(SYS_exit);
+    f.allow(SYS_exit_group);
+    // Usage of this process only.
+    f.allow_if(SYS_getrusage, 0, {static_cast<std::uint32_t>(RUSAGE_SELF), static_cast<std::uint32_t>(RUSAGE_THREAD)});
+    // Threads only; clone3 is missing, so the C library falls back to clone.
+    // The C library starts processes with every signal blocked, where a trap
+    // would end the worker, so those fail plainly, uncounted.
+    f.rule(SYS_clone, {statement(LOAD, argument(0)), jump(HAS_BITS, CLONE_THREAD, 1, 0), statement(RETURN, REFUSE),
+                       statement(RETURN, ALLOW)});
+    f.answer(SYS_clone3, MISSING);
+    // A thread's own name, and aborting this process only.
+    f.allow_if(SYS_prctl, 0, {PR_SET_NAME, PR_GET_NAME});
+    f.allow_if(SYS_tgkill, 0, {self});
+    if constexpr (SANITIZED) {
+        // The sanitizer runtime gives each thread a signal stack and, when it
+        // reports, looks for its symbols, maybe with every signal blocked,
+        // where a trap would end the process: those calls fail plainly,
+        // uncounted.
+        f.allow(SYS_sigaltstack);
+        f.answer(SYS_openat, REFUSE);
+#if defined(SYS_open)
+        f.answer(SYS_open, REFUSE);
+        f.answer(SYS_readlink, REFUSE);
+#endif
+        f.answer(SYS_readlinkat, REFUSE);
+    }
+    return f.finish();
+}
+
+std::atomic<std::uint64_t> refused{0};
+constexpr std::size_t KEPT_NUMBERS = 16;
+std::atomic<long> refused_numbers[KEPT_NUMBERS];
+
+void on_refused_call(int, siginfo_t* info, void* context) {
+    std::uint64_t n = refused.fetch_add(1, std::memory_order_relaxed);
+    if (n < KEPT_NUMBERS) refused_numbers[n].store(info->si_syscall, std::memory_order_relaxed);
+    auto* uc = static_cast<ucontext_t*>(context);
+#if defined(__x86_64__)
+    uc->uc_mcontext.gregs[REG_RAX] = -EPERM;
+#elif defined(__aarch64__)
+    uc->uc_mcontext.regs[0] = static_cast<unsigned long long>(-EPERM);
+#endif
+}
+
+// Landlock, as the system's interface defines it; the installed headers may
+// know an older rule set.
+struct LandlockRuleSet {
+    std::uint64_t handled_access_fs = 0;
+    std::uint64_t handled_access_net = 0;
+    std::uint64_t scoped = 0;
+};
+constexpr std::uint32_t LANDLOCK_VERSION = 1U << 0;
+
+bool apply_landlock() {
+#if defined(SYS_landlock_create_ruleset) && defined(SYS_landlock_restrict_self)
+    long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_VERSION);
+    if (abi < 1) return false;
+    LandlockRuleSet rules;
+    // Every file right the version knows: execute up to make-symlink (13
+    // rights), then refer (2), truncate (3) and device ioctls (5).
+    rules.handled_access_fs = (std::uint64_t{1} << 13) - 1;
+    if (abi >= 2) rules.handled_access_fs |= std::uint64_t{1} << 13;
+    if (abi >= 3) rules.handled_access_fs |= std::uint64_t{1} << 14;
+    if (abi >= 5) rules.handled_access_fs |= std::uint64_t{1} << 15;
+    // TCP bind and connect (4); abstract sockets and signals beyond this
+    // process (6).
+    if (abi >= 4) rules.handled_access_net = 0x3;
+    if (abi >= 6) rules.scoped = 0x3;
+    std::size_t size = abi >= 6 ? sizeof rules : abi >= 4 ? 2 * sizeof(std::uint64_t) : sizeof(std::uint64_t);
+    long fd = ::syscall(SYS_landlock_create_ruleset, &rules, size, 0U);
+    if (fd < 0) return false;
+    bool on = ::syscall(SYS_landlock_restrict_self, static_cast<int>(fd), 0U) == 0;
+    ::close(static_cast<int>(fd));
+    return on;
+#else
+    return false;
+#endif
+}
+
+// In a user namespace of its own, entered before the program started, the
+// worker's identity map is empty.
+bool in_own_user_namespace() {
+    int fd = ::open("/proc/self/uid_map", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[64];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return n == 0;
+}
+
+// A fresh network namespace has the loopback interface only, down.
+bool only_loopback() {
+    int fd = ::open("/proc/self/net/dev", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    // Two heading lines, then one per interface: "  name: counters".
+    std::size_t interfaces = 0;
+    bool loopback = false;
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view row(text.data() + at, end - at);
+        if (line++ >= 2 && !row.empty()) {
+            ++interfaces;
+            std::size_t colon = row.find(':');
+            std::string_view name = row.substr(0, colon);
+            while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+            loopback = loopback || name == "lo";
+        }
+        at = end + 1;
+    }
+    return interfaces == 1 && loopback;
+}
+
+bool drop_capabilities() {
+    ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[2] = {};
+    if (::syscall(SYS_capset, &header, none) != 0) return false;
+    __user_cap_data_struct now[2] = {};
+    if (::syscall(SYS_capget, &header, now) != 0) return false;
+    for (const auto& d : now) {
+        if (d.effective != 0 || d.permitted != 0 || d.inheritable != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-std::expected<void, SysError> forbid_processes() {
-    constexpr std::uint16_t LOAD = BPF_LD | BPF_W | BPF_ABS;
-    constexpr std::uint16_t IS = BPF_JMP | BPF_JEQ | BPF_K;
-    constexpr std::uint16_t AT_LEAST = BPF_JMP | BPF_JGE | BPF_K;
-    constexpr std::uint16_t HAS_BITS = BPF_JMP | BPF_JSET | BPF_K;
-    constexpr std::uint16_t RETURN = BPF_RET | BPF_K;
-    constexpr std::uint32_t ALLOW = SECCOMP_RET_ALLOW;
-    constexpr std::uint32_t REFUSE = SECCOMP_RET_ERRNO | EPERM;
-    constexpr std::uint32_t MISSING = SECCOMP_RET_ERRNO | ENOSYS;
-    // Calls through another architecture's table (32-bit entry) get past
-    // every number check below, so they end the process.
-    constexpr std::uint32_t FOREIGN = SECCOMP_RET_KILL_PROCESS;
-#if defined(__x86_64__)
-    // The x32 numbers alias the native ones with this bit set.
-    constexpr std::uint32_t X32_BIT = 0x40000000;
-#else
-    constexpr std::uint32_t X32_BIT = 0xFFFFFFFF;
-#endif
-    // The low half of clone's first argument, its flags, on a little-endian machine.
-    constexpr std::uint32_t CLONE_FLAGS = offsetof(seccomp_data, args);
-#if defined(SYS_fork)
-    constexpr std::uint32_t FORK = SYS_fork;
-    constexpr std::uint32_t VFORK = SYS_vfork;
-#else
-    // No such calls here: a number that never matches.
-    constexpr std::uint32_t FORK = 0xFFFFFFFF;
-    constexpr std::uint32_t VFORK = 0xFFFFFFFF;
-#endif
-    // Jumps count from the next instruction; the returns sit at 12 (allow),
-    // 13 (refuse), 14 (missing) and 15 (foreign).
-    const sock_filter program[] = {
-        /* 0 */ statement(LOAD, offsetof(seccomp_data, arch)),
-        /* 1 */ jump(IS, NATIVE_ARCH, 0, 13),
-        /* 2 */ statement(LOAD, offsetof(seccomp_data, nr)),
-        /* 3 */ jump(AT_LEAST, X32_BIT, 9, 0),
-        /* 4 */ jump(IS, FORK, 8, 0),
-        /* 5 */ jump(IS, VFORK, 7, 0),
-        /* 6 */ jump(IS, SYS_execve, 6, 0),
-        /* 7 */ jump(IS, SYS_execveat, 5, 0),
-        /* 8 */ jump(IS, SYS_clone3, 5, 0),
-        /* 9 */ jump(IS, SYS_clone, 0, 2),
-        /* 10 */ statement(LOAD, CLONE_FLAGS),
-        /* 11 */ jump(HAS_BITS, CLONE_THREAD, 0, 1),
-        /* 12 */ statement(RETURN, ALLOW),
-        /* 13 */ statement(RETURN, REFUSE),
-        /* 14 */ statement(RETURN, MISSING),
-        /* 15 */ statement(RETURN, FOREIGN),
+std::string describe(const Layers& layers) {
+    std::string out;
+    auto add = [&](bool on, const char* name) {
+        if (!on) return;
+        if (!out.empty()) out += ' ';
+        out += name;
     };
-    sock_fprog filter{static_cast<unsigned short>(std::size(program)), const_cast<sock_filter*>(program)};
+    add(layers.filter, "filter");
+    add(layers.no_new_privileges, "nnp");
+    add(layers.capabilities_dropped, "caps");
+    add(layers.user_namespace, "userns");
+    add(layers.network_namespace, "netns");
+    add(layers.landlock, "landlock");
+    return out;
+}
+
+std::expected<Layers, SysError> confine_worker() {
+    Layers layers;
+    layers.user_namespace = in_own_user_namespace();
+    layers.network_namespace = only_loopback();
+    layers.capabilities_dropped = drop_capabilities();
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return std::unexpected(os_error(errno));
-    // Every thread at once: the sanitizer runtime may already have started one.
-    long r = ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter);
+    layers.no_new_privileges = ::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1;
+    layers.landlock = apply_landlock();
+
+    struct sigaction trap {};
+    trap.sa_sigaction = on_refused_call;
+    trap.sa_flags = SA_SIGINFO;
+    sigemptyset(&trap.sa_mask);
+    if (::sigaction(SIGSYS, &trap, nullptr) != 0) return std::unexpected(os_error(errno));
+    sigset_t sys;
+    sigemptyset(&sys);
+    sigaddset(&sys, SIGSYS);
+    pthread_sigmask(SIG_UNBLOCK, &sys, nullptr);
+
+    std::vector<sock_filter> program = worker_filter();
+    sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    // Every thread at once, but under the sanitizers: their runtime has
+    // started a thread of its own that watches resident memory through
+    // /proc/self/statm (the usage count would carry the parent's peak), so it
+    // stays outside, as it stays outside Landlock. Threads started from here
+    // on inherit the filter.
+    const unsigned flags = SANITIZED ? 0U : SECCOMP_FILTER_FLAG_TSYNC;
+    long r = ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &filter);
     if (r < 0) return std::unexpected(os_error(errno));
-    if (r > 0) return std::unexpected(other_error("a thread refused the process filter"));
-    return {};
+    if (r > 0) return std::unexpected(other_error("a thread refused the call filter"));
+    layers.filter = true;
+    return layers;
+}
+
+std::uint64_t refused_calls() {
+    return refused.load(std::memory_order_relaxed);
+}
+
+std::vector<long> first_refused_calls() {
+    std::vector<long> out;
+    std::uint64_t n = std::min<std::uint64_t>(refused_calls(), KEPT_NUMBERS);
+    for (std::uint64_t i = 0; i < n; ++i) out.push_back(refused_numbers[i].load(std::memory_order_relaxed));
+    return out;
+}
+
+void make_undumpable() {
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 void ignore_sigpipe() {

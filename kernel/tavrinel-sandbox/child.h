@@ -79,6 +79,8 @@ struct Command {
     std::vector<std::string> args;
     std::uint64_t memory_limit = 0;
     std::uint64_t cpu_seconds = 0;
+    // New user and network namespaces where the system allows them.
+    bool namespaces = true;
 };
 
 struct Started {
@@ -134,10 +136,38 @@ class Process {
     End end_;
 };
 
-// Refuses fork, vfork, execve, execveat and process-making clone with EPERM
-// and clone3 with ENOSYS (so the C library falls back to clone), for every
-// thread of the calling process; threads can still be started.
-std::expected<void, SysError> forbid_processes();
+// The layers a worker put on itself. The call filter is the one that must
+// hold; the others are taken where the system grants them unprivileged.
+struct Layers {
+    bool no_new_privileges = false;
+    bool capabilities_dropped = false;
+    bool user_namespace = false;
+    bool network_namespace = false;
+    bool landlock = false;
+    bool filter = false;
+    bool operator==(const Layers&) const = default;
+};
+
+// "filter nnp caps userns netns landlock", the layers that are on.
+std::string describe(const Layers& layers);
+
+// In the worker, once its one-time set-up is done and before it reads a
+// request: drops what capabilities are left, applies a Landlock rule set
+// that grants no file access, then puts on the call filter, which lets
+// through only what decoding needs on the inherited pipes (reads of 0,
+// writes of 1 and 2, memory, futexes, clocks, random bytes, threads, signal
+// return, exit) and fails every other call with EPERM. An error only when
+// the filter itself could not be put on.
+std::expected<Layers, SysError> confine_worker();
+
+// Calls the filter has refused in this process so far, and the numbers of
+// the first few, for tests and for a worker's reply.
+std::uint64_t refused_calls();
+std::vector<long> first_refused_calls();
+
+// Marks the calling process non-dumpable: no process of the same user
+// without privileges may read its memory, its /proc files or attach to it.
+void make_undumpable();
 
 // Signals of the worker: no SIGPIPE (a vanished reader is a write error).
 void ignore_sigpipe();

@@ -15,6 +15,7 @@
 
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
+#include "tavrinel-sandbox/serve.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_sandbox {
@@ -530,6 +531,11 @@ Failure classify(const WorkerEnd& end) {
         return failure(FailureKind::MemoryLimit);
     }
     if (end.has_status && end.status == child::STATUS_CPU_QUOTA) return failure(FailureKind::CpuLimit);
+    // A worker that could not confine itself never started serving.
+    if (end.has_status && end.status == STATUS_UNCONFINED) {
+        std::string shown = crash_lines(end.stderr_text);
+        return failure(FailureKind::Spawn, shown.starts_with(": ") ? shown.substr(2) : shown);
+    }
     return failure(FailureKind::Crashed, end.stderr_text);
 }
 

@@ -14,6 +14,8 @@ namespace tavrinel_sandbox {
 
 namespace {
 
+child::Layers worker_layers;
+
 // The lines the parent recognises: "panicked at" names the thread and the
 // place, the line after it the reason; "capacity overflow" counts as memory.
 [[noreturn]] void on_terminate() {
@@ -50,6 +52,14 @@ void keep_freed_memory() {
 
 }  // namespace
 
+child::Layers layers() {
+    return worker_layers;
+}
+
+std::uint64_t refused_calls() {
+    return child::refused_calls();
+}
+
 int serve_frames(Source& input, Sink& output, const Handler& handler) {
     // A reply may have been lent to the output rather than copied: it is kept
     // unchanged until the next request arrives, since the parent sends that
@@ -69,13 +79,15 @@ void serve(const Handler& handler) {
     // A parent gone mid-reply is a write error, not a signal.
     child::ignore_sigpipe();
     std::set_terminate(on_terminate);
-    if (auto confined = child::forbid_processes(); !confined) {
+    keep_freed_memory();
+    auto confined = child::confine_worker();
+    if (!confined) {
         std::fprintf(stderr, "разборщик без ограничений не работает / the parser will not run unconfined: %s\n",
                      confined.error().text.c_str());
         std::fflush(stderr);
         ::_exit(STATUS_UNCONFINED);
     }
-    keep_freed_memory();
+    worker_layers = *confined;
     FdSource input(STDIN_FILENO);
     LendingPipeSink output(STDOUT_FILENO);
     ::_exit(serve_frames(input, output, handler));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 
+#include "tavrinel-sandbox/child.h"
 #include "tavrinel-sandbox/sandbox.h"
 
 namespace tavrinel_sandbox {
@@ -28,8 +29,15 @@ using Handler = std::function<Bytes(std::span<const std::uint8_t> request)>;
 // The loop over any pair of streams, returning the status the worker ends with.
 int serve_frames(Source& input, Sink& output, const Handler& handler);
 
-// Forbids starting processes, then serves standard input and output and ends
-// the process with the loop's status.
+// Confines the worker (`child::confine_worker`), then serves standard input
+// and output and ends the process with the loop's status. Whatever the
+// program sets up before calling it (tables, fonts) is done unconfined; from
+// the first request byte on nothing but the call filter's list is allowed.
 [[noreturn]] void serve(const Handler& handler);
+
+// In a serving worker: the layers it is confined by, and how many calls the
+// filter has refused so far, for a handler to report.
+child::Layers layers();
+std::uint64_t refused_calls();
 
 }  // namespace tavrinel_sandbox

@@ -44,8 +44,8 @@ std::expected<void, Error> random_bytes(std::span<std::uint8_t> out) {
     return {};
 }
 
-// mkdir -p with 0700 for every folder it creates; existing ones are left as
-// they are (a profile named by the user may be a folder the user shares).
+}  // namespace
+
 std::expected<void, Error> create_folders(const fs::path& folder) {
     if (folder.empty()) return {};
     struct stat st;
@@ -58,7 +58,6 @@ std::expected<void, Error> create_folders(const fs::path& folder) {
     return {};
 }
 
-}  // namespace
 
 Env process_env() {
     return [](const char* name) -> std::optional<std::string> {

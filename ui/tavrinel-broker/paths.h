@@ -45,6 +45,10 @@ std::filesystem::path broker_addr(const std::filesystem::path& profile, const En
 // a folder (not a link) of this user without group or other permissions.
 std::expected<void, Error> ensure_private_folder(const std::filesystem::path& folder);
 
+// mkdir -p with 0700 for every folder it creates; existing ones are left as
+// they are (a profile named by the user may be a folder the user shares).
+std::expected<void, Error> create_folders(const std::filesystem::path& folder);
+
 // Draws a new nonce, stores it as "broker.nonce" (0600, through
 // "broker.nonce.tmp", links refused) in the profile folder, which is created
 // 0700 when missing, and returns it.

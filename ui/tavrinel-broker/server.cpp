@@ -275,10 +275,83 @@ std::unique_lock<std::mutex> lock(State& state) {
     return std::unique_lock(state.mutex);
 }
 
+SharedWriter::SharedWriter(Writer writer, Closer closer) : writer_(std::move(writer)), closer_(std::move(closer)) {
+    sender_ = std::thread([this] {
+        process::name_thread("tavrinel-broker-send");
+        run();
+    });
+}
+
+SharedWriter::~SharedWriter() {
+    {
+        std::lock_guard guard(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    // Wakes a sender blocked on a client that does not read.
+    closer_();
+    if (sender_.joinable()) sender_.join();
+}
+
+bool SharedWriter::push(std::vector<std::uint8_t> frame) {
+    std::unique_lock guard(mutex_);
+    if (dropped_ || ending_) return false;
+    if (queue_.size() >= MAX_QUEUED_FRAMES || queued_bytes_ + frame.size() > MAX_QUEUED_BYTES) {
+        dropped_ = true;
+        queue_.clear();
+        queued_bytes_ = 0;
+        guard.unlock();
+        empty_.notify_all();
+        closer_();
+        return false;
+    }
+    queued_bytes_ += frame.size();
+    queue_.push_back(std::move(frame));
+    guard.unlock();
+    wake_.notify_one();
+    return true;
+}
+
+void SharedWriter::drain(std::chrono::milliseconds limit) {
+    std::unique_lock guard(mutex_);
+    empty_.wait_for(guard, limit, [&] { return dropped_ || (queue_.empty() && !writing_); });
+}
+
+bool SharedWriter::dropped() const {
+    std::lock_guard guard(mutex_);
+    return dropped_;
+}
+
+void SharedWriter::run() {
+    std::unique_lock guard(mutex_);
+    for (;;) {
+        wake_.wait(guard, [&] { return ending_ || dropped_ || !queue_.empty(); });
+        if (dropped_ || queue_.empty()) return;
+        std::vector<std::uint8_t> frame = std::move(queue_.front());
+        queue_.pop_front();
+        queued_bytes_ -= frame.size();
+        writing_ = true;
+        guard.unlock();
+        auto written = write_frame(writer_, frame);
+        guard.lock();
+        writing_ = false;
+        if (!written) {
+            dropped_ = true;
+            queue_.clear();
+            queued_bytes_ = 0;
+        }
+        if (dropped_ || queue_.empty()) empty_.notify_all();
+        if (dropped_) {
+            guard.unlock();
+            closer_();
+            return;
+        }
+    }
+}
+
 std::expected<void, Error> send(SharedWriter& writer, const Message& message) {
-    auto frame = message.encode_frame();
-    std::lock_guard guard(writer.mutex);
-    return write_frame(writer.writer, frame);
+    if (!writer.push(message.encode_frame())) return std::unexpected(error(ErrorKind::BrokenPipe, std::string(TEXT_FELL_BEHIND)));
+    return {};
 }
 
 Handled handle(const std::shared_ptr<State>& state, const Config& config, std::uint64_t client_id, Request request) {
@@ -338,21 +411,32 @@ std::optional<Target> target_window(const std::unordered_map<std::uint64_t, Clie
 
 void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<const Config>& config,
                     const std::string& nonce, Conn conn) {
-    auto writer = std::make_shared<SharedWriter>(std::move(conn.writer));
     std::vector<std::uint8_t> body;
-    auto first = read_frame_into(conn.reader, body);
+    // Nothing longer than a greeting is read from a client not yet greeted.
+    auto first = read_frame_into(conn.reader, body, MAX_GREETING_FRAME);
     if (!first || !*first) return conn.closer();
     auto greeting = Message::decode(body);
     if (!greeting) return conn.closer();
     switch (check_greeting(*state, nonce, *greeting)) {
         case Greeting::Dropped:
             return conn.closer();
-        case Greeting::Refused:
-            (void)send(*writer, Message{Message::Reply{std::get<Message::Call>(greeting->value).id,
-                                                       error_reply(TEXT_ACCESS_DENIED)}});
+        case Greeting::Refused: {
+            // One short reply on a fresh connection: the socket's buffer takes it.
+            auto refusal = Message{Message::Reply{std::get<Message::Call>(greeting->value).id,
+                                                  error_reply(TEXT_ACCESS_DENIED)}}
+                               .encode_frame();
+            (void)write_frame(conn.writer, refusal);
             return conn.closer();
+        }
         case Greeting::Accepted:
             break;
+    }
+    std::shared_ptr<SharedWriter> writer;
+    try {
+        writer = std::make_shared<SharedWriter>(std::move(conn.writer), conn.closer);
+    } catch (const std::system_error&) {
+        // No thread to send with: the client cannot be served.
+        return conn.closer();
     }
     const auto& call = std::get<Message::Call>(greeting->value);
     const auto& hello = std::get<request::Hello>(call.request);
@@ -376,7 +460,10 @@ void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<c
         Handled done = handle(state, *config, id, std::move(next->request));
         bool stopped = is_stop && std::holds_alternative<reply::Ok>(done.response);
         auto written = send(*writer, Message{Message::Reply{next->id, std::move(done.response)}});
-        if (stopped) process::exit_now(0);
+        if (stopped) {
+            writer->drain(STOP_DRAIN);
+            process::exit_now(0);
+        }
         if (!written) break;
         if (done.event) broadcast(state, *done.event);
     }
@@ -396,9 +483,8 @@ void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<c
 }
 
 std::expected<void, Error> serve(std::shared_ptr<const Config> config) {
-    std::error_code ec;
-    fs::create_directories(config->profile, ec);
-    if (ec) return std::unexpected(os_error("create_directories", ec.value()));
+    // Private, as the nonce in it is.
+    TAVRINEL_TRY(create_folders(config->profile));
     TAVRINEL_LET(listener, listen(broker_addr(config->profile)));
     TAVRINEL_LET(nonce, new_nonce(config->profile));
     auto state = std::make_shared<State>(RecentStore::open(config->profile / RECENT_FILE));
@@ -408,9 +494,15 @@ std::expected<void, Error> serve(std::shared_ptr<const Config> config) {
         if (config->idle) std::thread(idle_watch, state, *config->idle).detach();
         for (;;) {
             TAVRINEL_LET(conn, listener.accept());
+            if (state->connections.fetch_add(1) >= MAX_CONNECTIONS) {
+                state->connections.fetch_sub(1);
+                conn.closer();
+                continue;
+            }
             std::thread([state, config, shared_nonce, conn = std::move(conn)]() mutable {
                 process::name_thread("tavrinel-broker-conn");
                 run_connection(state, config, *shared_nonce, std::move(conn));
+                state->connections.fetch_sub(1);
             }).detach();
         }
     } catch (const std::system_error& e) {

@@ -2,7 +2,10 @@
 // The broker's server: the shared state under its one lock, the connection
 // threads with their greeting, the requests, the live-document registry and
 // its events, and the routing of documents to application processes.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -34,6 +38,8 @@ inline constexpr std::string_view TEXT_UPDATER_ONLY =
     "завершить брокер может только помощник обновления / only the update helper may stop the broker";
 inline constexpr std::string_view TEXT_BUSY_HEAD = "брокер занят: подключены ";
 inline constexpr std::string_view TEXT_BUSY_TAIL = " / the broker is busy";
+inline constexpr std::string_view TEXT_FELL_BEHIND =
+    "клиент не успевает читать и отключён / the client fell behind and was dropped";
 inline constexpr std::string_view TEXT_UNKNOWN_OPTION = "tavrinel-broker: неизвестный параметр / unknown option: ";
 inline constexpr std::uint32_t MAX_RECENT_REPLY = 1000;
 inline constexpr std::chrono::milliseconds IDLE_CHECK{500};
@@ -49,11 +55,49 @@ struct Config {
     Starter start;  // empty: process::spawn in the profile
 };
 
-// A connection's writing half; frames from any thread go through its mutex.
-struct SharedWriter {
-    explicit SharedWriter(Writer w) : writer(std::move(w)) {}
-    std::mutex mutex;
-    Writer writer;
+// A client may have this much waiting to be sent to it; past it, it has
+// fallen behind and is dropped.
+inline constexpr std::size_t MAX_QUEUED_FRAMES = 1024;
+inline constexpr std::size_t MAX_QUEUED_BYTES = 0x2000000;
+// Before the greeting a frame may be no longer than the largest greeting.
+inline constexpr std::uint32_t MAX_GREETING_FRAME = 4096;
+// Connections served at once; more are closed as they arrive.
+inline constexpr std::size_t MAX_CONNECTIONS = 256;
+// How long a Stop waits for its reply to go out before the broker ends.
+inline constexpr std::chrono::milliseconds STOP_DRAIN{1000};
+
+// A connection's writing half. Frames from any thread go into a bounded
+// queue that one sender thread writes out, so no caller ever waits for a
+// client that does not read; a client whose queue is full is dropped (its
+// connection closed, which also ends its reader).
+class SharedWriter {
+  public:
+    SharedWriter(Writer writer, Closer closer);
+    SharedWriter(const SharedWriter&) = delete;
+    SharedWriter& operator=(const SharedWriter&) = delete;
+    // Closes the connection and joins the sender.
+    ~SharedWriter();
+
+    // False when the frame was not taken: the client was dropped, now or before.
+    bool push(std::vector<std::uint8_t> frame);
+    // Waits until every queued frame is written (or the client is dropped), at most `limit`.
+    void drain(std::chrono::milliseconds limit);
+    bool dropped() const;
+
+  private:
+    void run();
+
+    Writer writer_;
+    Closer closer_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable empty_;
+    std::deque<std::vector<std::uint8_t>> queue_;
+    std::size_t queued_bytes_ = 0;
+    bool writing_ = false;
+    bool dropped_ = false;
+    bool ending_ = false;
+    std::thread sender_;
 };
 
 struct Client {
@@ -77,12 +121,14 @@ struct State {
     bool stopping = false;
     // Taken once: every Ping answers with it.
     std::uint32_t pid = process_id();
+    // Connections being served, greeted or not.
+    std::atomic<std::size_t> connections{0};
     std::mutex mutex;
 };
 
 std::unique_lock<std::mutex> lock(State& state);
 
-// One frame, whole, under the writer's mutex.
+// One frame, whole, queued for the client; an error when the client was dropped.
 std::expected<void, Error> send(SharedWriter& writer, const Message& message);
 
 struct Handled {

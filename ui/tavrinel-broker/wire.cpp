@@ -26,25 +26,32 @@ std::expected<bool, Error> read_exact(Readable& stream, std::span<std::uint8_t> 
     return true;
 }
 
-std::expected<bool, Error> read_frame_into(Readable& stream, std::vector<std::uint8_t>& body) {
+std::expected<bool, Error> read_frame_into(Readable& stream, std::vector<std::uint8_t>& body, std::uint32_t limit) {
     std::uint8_t prefix[4];
     auto whole = read_exact(stream, prefix);
     if (!whole || !*whole) body.clear();
     if (!whole) return std::unexpected(std::move(whole).error());
     if (!*whole) return false;
     std::uint32_t length = load_le32(prefix);
-    if (length > MAX_FRAME) {
+    if (length > std::min(limit, MAX_FRAME)) {
         body.clear();
         return std::unexpected(bad_message(TEXT_TOO_LARGE));
     }
-    // A kept buffer is only grown: what it held is overwritten by the read.
-    body.resize(length);
-    auto complete = read_exact(stream, body);
-    if (!complete || !*complete) {
-        body.clear();
-        if (!complete) return std::unexpected(std::move(complete).error());
-        return std::unexpected(error(ErrorKind::UnexpectedEof, std::string(TEXT_CUT_FRAME)));
+    // The buffer grows only as bytes arrive, so a length announced and never
+    // sent costs nothing; a kept buffer's bytes are overwritten by the read.
+    std::size_t done = 0;
+    while (done < length) {
+        std::size_t step = std::min<std::size_t>(length - done, std::max<std::size_t>(done, FIRST_READ));
+        if (body.size() < done + step) body.resize(done + step);
+        auto complete = read_exact(stream, std::span(body).subspan(done, step));
+        if (!complete || !*complete) {
+            body.clear();
+            if (!complete) return std::unexpected(std::move(complete).error());
+            return std::unexpected(error(ErrorKind::UnexpectedEof, std::string(TEXT_CUT_FRAME)));
+        }
+        done += step;
     }
+    body.resize(length);
     return true;
 }
 

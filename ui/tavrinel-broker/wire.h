@@ -56,7 +56,12 @@ std::expected<bool, Error> read_exact(Readable& stream, std::span<std::uint8_t> 
 std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_frame(Readable& stream);
 // The same into a buffer a connection keeps from frame to frame, so a stream
 // of large frames costs no fresh allocation each; false at the end of stream.
-std::expected<bool, Error> read_frame_into(Readable& stream, std::vector<std::uint8_t>& body);
+// A length above `limit` (or MAX_FRAME) is refused before any of the body is
+// read, and the buffer grows only as the body arrives.
+std::expected<bool, Error> read_frame_into(Readable& stream, std::vector<std::uint8_t>& body,
+                                           std::uint32_t limit = MAX_FRAME);
+// What the buffer first grows by; it doubles from there as bytes come.
+inline constexpr std::size_t FIRST_READ = 0x10000;
 
 // Writes an encoded frame (length prefix included, see Out::frame) in one
 // write, then flushes.

@@ -17,6 +17,7 @@
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-core/atomic_file.h"
 #include "tavrinel-core/id.h"
+#include "tavrinel-ffi/files/stale_temps.h"
 #include "tavrinel-file-platform/file.h"
 
 namespace tavrinel_ffi::file_history {
@@ -170,18 +171,27 @@ std::expected<std::vector<Entry>, Error> entries(const Path& folder) {
     TAVRINEL_LET(exists, ensure_directory(folder, false));
     std::vector<Entry> out;
     if (!exists) return out;
+    // A killed save leaves the atomic writer's temporary file here.
+    stale_temps::remove(folder);
     TAVRINEL_LET(names, names_in(folder));
     std::uint64_t total = 0;
     for (const std::string& name : names) {
+        // Only entries count: whatever else is in the folder (a desktop's
+        // thumbnail file, a temporary file, a folder) is left alone, so it
+        // never stops a listing or a save.
         struct stat st {};
-        if (::lstat((folder / name).c_str(), &st) != 0) return std::unexpected(os_failure(errno));
-        if (!S_ISREG(st.st_mode)) return std::unexpected(failure(NONREGULAR_TEXT));
+        if (::lstat((folder / name).c_str(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            return std::unexpected(os_failure(errno));
+        }
+        if (!S_ISREG(st.st_mode)) continue;
         auto size = static_cast<std::uint64_t>(st.st_size);
+        auto entry = parse(name, size);
+        if (!entry) continue;
         if (total > UINT64_MAX - size) return std::unexpected(failure(SIZE_OVERFLOW_TEXT));
         total += size;
         if (total > MAX_BYTES || out.size() >= MAX_ENTRIES) return std::unexpected(failure(OVER_LIMIT_TEXT));
-        TAVRINEL_LET(entry, parse(name, size));
-        out.push_back(std::move(entry));
+        out.push_back(std::move(*entry));
     }
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name > b.name; });
     return out;

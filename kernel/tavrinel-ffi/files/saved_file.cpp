@@ -11,6 +11,7 @@
 #include "tavrinel-core/atomic_file.h"
 #include "tavrinel-core/recovery.h"
 #include "tavrinel-ffi/files/file_history.h"
+#include "tavrinel-ffi/files/stale_temps.h"
 #include "tavrinel-ffi/runtime/render.h"
 
 namespace tavrinel_ffi::saved_file {
@@ -109,6 +110,7 @@ std::expected<SavedFile::Opened, Error> SavedFile::read(const Path& path) {
     struct stat st {};
     if (::stat(t.c_str(), &st) != 0) return std::unexpected(Error::from(tavrinel_file_platform::os_error(errno)));
     if (!S_ISREG(st.st_mode)) return std::unexpected(Error::refused(NOT_REGULAR_TEXT));
+    stale_temps::remove(t.parent_path());
     TAVRINEL_LET(content, read_regular(t, UINT64_MAX));
     Version version{a, t, std::nullopt, sha256_of(content)};
     return Opened{std::vector<std::uint8_t>(content.begin(), content.end()), SavedFile(std::move(version))};
@@ -141,6 +143,8 @@ std::expected<void, Error> SavedFile::write_locked(Cell& cell, const Path& path,
     if (inside_history(t)) return std::unexpected(Error::refused(IN_HISTORY_TEXT));
 
     TAVRINEL_LET(save_lock, lock(t));
+    // Copies a killed save left beside the file go before this one adds its own.
+    stale_temps::remove(t.parent_path());
     TAVRINEL_LET(again, target(a));
     if (!same_components(again, t)) return std::unexpected(Error::changed());
 

@@ -16,10 +16,12 @@ namespace tavrinel_ffi::sandbox {
 
 namespace {
 
-// Set at most once: not set, set to nothing (switched off), or a sandbox.
+// Set at most once: not set, set to nothing (switched off), a sandbox, or
+// the reason a sandbox could not be set up.
 struct Cell {
     std::once_flag once;
     std::optional<tavrinel_sandbox::Sandbox> sandbox;
+    std::optional<std::string> broken;
     bool set = false;
 };
 
@@ -28,12 +30,20 @@ Cell& cell() {
     return c;
 }
 
-void set_once(std::optional<tavrinel_sandbox::Sandbox> value) {
+void set_once(std::optional<tavrinel_sandbox::Sandbox> value, std::optional<std::string> broken = std::nullopt) {
     auto& c = cell();
     std::call_once(c.once, [&] {
         c.sandbox = std::move(value);
+        c.broken = std::move(broken);
         c.set = true;
     });
+}
+
+// Why requests fail at once, when the sandbox could not be set up.
+const std::string* broken_reason() {
+    auto& c = cell();
+    if (!c.set || !c.broken) return nullptr;
+    return &*c.broken;
 }
 
 const tavrinel_sandbox::Sandbox* current() {
@@ -110,13 +120,16 @@ void init() {
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) {
-        set_once(std::nullopt);
+        // Fails closed: without the program's path there is no worker, and
+        // decoding here was not asked for.
+        set_once(std::nullopt, ec.message());
         return;
     }
     enable(worker_spec(std::move(self)));
 }
 
 void enable(tavrinel_sandbox::WorkerSpec spec) {
+    tavrinel_sandbox::child::make_undumpable();
     tavrinel_sandbox::Sandbox sandbox(std::move(spec));
     sandbox.warm();
     set_once(std::move(sandbox));
@@ -145,11 +158,8 @@ std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_encoded(const t
         std::fputs(line.c_str(), stderr);
     }
     if (!answer) {
-        if (answer.error().kind == tavrinel_sandbox::FailureKind::Spawn) {
-            std::string line = std::string(message::NO_WORKER) + answer.error().detail + "\n";
-            std::fputs(line.c_str(), stderr);
-            return InProcess{};
-        }
+        if (answer.error().kind == tavrinel_sandbox::FailureKind::Spawn)
+            return fail(std::string(message::NO_WORKER) + answer.error().detail);
         return fail(failure_text(answer.error()));
     }
     auto reply = tavrinel_wire::decode<Reply>(*answer);
@@ -160,6 +170,7 @@ std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_encoded(const t
 // A request whose bytes follow a short head, sent without joining the two.
 std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_headed(const Bytes& head,
                                                                         std::span<const std::uint8_t> bytes) {
+    if (const auto* reason = broken_reason()) return fail(std::string(message::NO_WORKER) + *reason);
     const auto* sandbox = current();
     if (sandbox == nullptr) return InProcess{};
     auto start = std::chrono::steady_clock::now();

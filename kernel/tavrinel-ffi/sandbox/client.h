@@ -1,6 +1,8 @@
 // The kernel's use of the parse sandbox: at start-up a process becomes
 // either a worker or a window program with one process-wide sandbox; later
-// requests run in a worker, or in this process when there is none.
+// requests run in a worker. A window program whose worker cannot start fails
+// the request; only one that switched the sandbox off (TAVRINEL_SANDBOX=0),
+// or a program that never set one up, decodes in its own process.
 #pragma once
 
 #include <chrono>
@@ -49,7 +51,7 @@ inline constexpr std::string_view REJECTED = "Документ не удалос
 inline constexpr std::string_view NOT_A_DOCUMENT = "ответ разборщика: не документ / not a document";
 inline constexpr std::string_view NOT_A_JOB = "ответ разборщика: не задание / not a job reply";
 inline constexpr std::string_view NO_WORKER =
-    "песочница: исполнитель не запустился, разбор в процессе / sandbox worker did not start: ";
+    "не удалось запустить изолированный разбор / could not start the isolated parser: ";
 }  // namespace message
 
 // Tells the caller to do the work itself.
@@ -58,6 +60,7 @@ struct Unavailable {};
 
 // Decides what this process is; returns only in a window program.
 void init();
+// Marks the program non-dumpable, then sets up the sandbox and warms it.
 void enable(tavrinel_sandbox::WorkerSpec spec);
 [[noreturn]] void serve();
 

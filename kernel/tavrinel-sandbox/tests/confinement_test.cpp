@@ -1,8 +1,14 @@
 // What a running worker is allowed, read from outside it (and by prlimit).
+#include <netinet/in.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -16,6 +22,7 @@ extern char** environ;
 namespace {
 
 using namespace sandbox_test;
+using tavrinel_sandbox::Bytes;
 using tavrinel_sandbox::Sandbox;
 using tavrinel_sandbox::WorkerSpec;
 
@@ -133,6 +140,119 @@ TEST(Confinement, WorkerCannotStartProcessesButStillAnswers) {
     auto again = sandbox.run(bytes("pid"));
     ASSERT_TRUE(again.has_value()) << again.error().display();
     EXPECT_EQ(*again, *pid);
+}
+
+// A listening socket the worker is told about; nothing may ever arrive.
+struct Listener {
+    int fd = -1;
+    ~Listener() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool reached() const {
+        int got = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (got >= 0) ::close(got);
+        return got >= 0;
+    }
+};
+
+Listener listen_on(int family, const sockaddr* address, socklen_t size) {
+    Listener l;
+    l.fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int one = 1;
+    if (family == AF_INET6) ::setsockopt(l.fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    if (l.fd >= 0 && (::bind(l.fd, address, size) != 0 || ::listen(l.fd, 4) != 0)) {
+        ::close(l.fd);
+        l.fd = -1;
+    }
+    return l;
+}
+
+// Whether this system lets an unprivileged process make user and network
+// namespaces, tried in a child of its own.
+bool namespaces_allowed() {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool landlock_available() {
+    return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U) >= 1;
+}
+
+TEST(Confinement, EveryWayOutIsRefusedAndCounted) {
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Listener tcp = listen_on(AF_INET, reinterpret_cast<sockaddr*>(&v4), sizeof v4);
+    ASSERT_GE(tcp.fd, 0);
+    socklen_t size = sizeof v4;
+    ASSERT_EQ(::getsockname(tcp.fd, reinterpret_cast<sockaddr*>(&v4), &size), 0);
+    const unsigned port = ntohs(v4.sin_port);
+    sockaddr_in6 v6{};
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = v4.sin_port;
+    v6.sin6_addr = in6addr_loopback;
+    // Absent where the machine has no IPv6 loopback; the worker still tries.
+    Listener tcp6 = listen_on(AF_INET6, reinterpret_cast<sockaddr*>(&v6), sizeof v6);
+    std::string name = "tavrinel-escape-" + std::to_string(::getpid());
+    sockaddr_un abstract{};
+    abstract.sun_family = AF_UNIX;
+    std::memcpy(abstract.sun_path + 1, name.data(), name.size());
+    Listener local = listen_on(AF_UNIX, reinterpret_cast<sockaddr*>(&abstract),
+                               static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
+    ASSERT_GE(local.fd, 0);
+    auto dir = std::filesystem::temp_directory_path() / ("tavrinel-escape-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto written = dir / "written";
+
+    Sandbox sandbox(short_spec(new_marker()));
+    auto reply = sandbox.run(bytes("escape " + std::to_string(::getpid()) + " " + std::to_string(port) + " " + name +
+                                   " " + written.string()));
+    ASSERT_TRUE(reply.has_value()) << reply.error().display();
+    const std::string all = "socket=EPERM connect=EPERM";
+    std::string expected = "inet " + all + "\ninet6 " + all + "\nabstract " + all + "\nunix " + all +
+                           "\nread EPERM\nwrite EPERM\nprocess_vm_readv EPERM\nptrace EPERM\nkill EPERM\n"
+                           "execve EPERM\npersonality EPERM\nprctl-dumpable EPERM\nprctl-ptracer EPERM\n"
+                           "prctl-ambient EPERM\n";
+    // Each escape is one call; under the sanitizers the two opens fail
+    // uncounted (see the filter).
+    expected += "refused " + std::to_string(SANITIZED ? 16 : 18) + "\n";
+    EXPECT_EQ(text(*reply), expected);
+    EXPECT_FALSE(tcp.reached());
+    if (tcp6.fd >= 0) EXPECT_FALSE(tcp6.reached());
+    EXPECT_FALSE(local.reached());
+    EXPECT_FALSE(std::filesystem::exists(written));
+    std::filesystem::remove_all(dir);
+    // The worker answers on as before.
+    auto after = sandbox.run(bytes("pid"));
+    EXPECT_TRUE(after.has_value());
+}
+
+TEST(Confinement, WorkerReportsItsLayers) {
+    Sandbox sandbox(short_spec(new_marker()));
+    auto reply = sandbox.run(bytes("layers"));
+    ASSERT_TRUE(reply.has_value()) << reply.error().display();
+    std::string expected = "filter nnp caps";
+    if (namespaces_allowed()) expected += " userns netns";
+    if (landlock_available()) expected += " landlock";
+    EXPECT_EQ(text(*reply), expected);
+}
+
+// The plain work of a worker (pipes, memory, threads, clocks, errors on
+// standard error) passes the filter without one refusal.
+TEST(Confinement, OrdinaryWorkIsNeverRefused) {
+    Sandbox sandbox(short_spec(new_marker()));
+    for (const char* request : {"pid", "nap 5", "stderr 70000", "len 12345"}) {
+        auto reply = sandbox.run(bytes(request));
+        ASSERT_TRUE(reply.has_value()) << request << ": " << reply.error().display();
+    }
+    auto big = sandbox.run(Bytes(3 << 20, 'b'));
+    ASSERT_TRUE(big.has_value()) << big.error().display();
+    auto refused = sandbox.run(bytes("refused"));
+    ASSERT_TRUE(refused.has_value()) << refused.error().display();
+    EXPECT_EQ(text(*refused), "0");
 }
 
 TEST(Confinement, WorkersDieWithTheirProgram) {

@@ -1,6 +1,16 @@
 // The test executable's main: a worker or a sandbox owner when started with
 // their switches, GoogleTest otherwise.
+#include <netinet/in.h>
+#include <sys/personality.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,8 +32,9 @@ namespace {
 
 using tavrinel_sandbox::Bytes;
 
+// Sleeps rather than pauses: the worker's filter lets clocks through only.
 [[noreturn]] void forever() {
-    for (;;) ::pause();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 void write_fd(int fd, const void* data, std::size_t size) {
@@ -55,6 +66,84 @@ std::string try_processes() {
     return seen;
 }
 
+// One escape: "ok" when the call went through, else its errno's name.
+std::string outcome(long result) {
+    return result >= 0 ? std::string("ok") : errno_name(errno);
+}
+
+std::string connect_to(int family, const sockaddr* address, socklen_t size) {
+    errno = 0;
+    int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::string seen = "socket=" + outcome(fd);
+    // Also on a descriptor that exists, in case a socket was refused.
+    errno = 0;
+    seen += " connect=" + outcome(::connect(fd >= 0 ? fd : 0, address, size));
+    if (fd >= 0) ::close(fd);
+    return seen;
+}
+
+// "escape <parent> <tcp port> <abstract name> <path to create>": every way
+// out the worker is meant not to have, one line each, then the refusals the
+// filter counted meanwhile.
+std::string try_escapes(std::string_view args) {
+    char name[128] = {}, path[512] = {};
+    long parent = 0;
+    unsigned port = 0;
+    std::sscanf(std::string(args).c_str(), "%ld %u %127s %511s", &parent, &port, name, path);
+    const std::uint64_t before = tavrinel_sandbox::refused_calls();
+    std::string seen;
+    auto line = [&](const std::string& what, const std::string& how) { seen += what + " " + how + "\n"; };
+
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(static_cast<std::uint16_t>(port));
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    line("inet", connect_to(AF_INET, reinterpret_cast<sockaddr*>(&v4), sizeof v4));
+    sockaddr_in6 v6{};
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(static_cast<std::uint16_t>(port));
+    v6.sin6_addr = in6addr_loopback;
+    line("inet6", connect_to(AF_INET6, reinterpret_cast<sockaddr*>(&v6), sizeof v6));
+    sockaddr_un abstract{};
+    abstract.sun_family = AF_UNIX;
+    std::size_t length = std::min(std::strlen(name), sizeof abstract.sun_path - 1);
+    std::memcpy(abstract.sun_path + 1, name, length);
+    line("abstract", connect_to(AF_UNIX, reinterpret_cast<sockaddr*>(&abstract),
+                                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)));
+    sockaddr_un named{};
+    named.sun_family = AF_UNIX;
+    std::strncpy(named.sun_path, "/tmp/.X11-unix/X0", sizeof named.sun_path - 1);
+    line("unix", connect_to(AF_UNIX, reinterpret_cast<sockaddr*>(&named), sizeof named));
+
+    errno = 0;
+    line("read", outcome(::open("/etc/passwd", O_RDONLY | O_CLOEXEC)));
+    errno = 0;
+    line("write", outcome(::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600)));
+    char stolen[16];
+    iovec local{stolen, sizeof stolen};
+    iovec remote{reinterpret_cast<void*>(0x400000), sizeof stolen};
+    errno = 0;
+    line("process_vm_readv", outcome(::process_vm_readv(static_cast<pid_t>(parent), &local, 1, &remote, 1, 0)));
+    errno = 0;
+    line("ptrace", outcome(::ptrace(PTRACE_ATTACH, static_cast<pid_t>(parent), nullptr, nullptr)));
+    errno = 0;
+    line("kill", outcome(::kill(static_cast<pid_t>(parent), SIGCONT)));
+    errno = 0;
+    char* argv[] = {const_cast<char*>("/bin/true"), nullptr};
+    char* envp[] = {nullptr};
+    line("execve", outcome(::execve("/bin/true", argv, envp)));
+    errno = 0;
+    line("personality", outcome(::personality(ADDR_NO_RANDOMIZE)));
+    errno = 0;
+    line("prctl-dumpable", outcome(::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0)));
+    errno = 0;
+    line("prctl-ptracer", outcome(::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0)));
+    errno = 0;
+    line("prctl-ambient", outcome(::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, 0, 0, 0)));
+    seen += "refused " + std::to_string(tavrinel_sandbox::refused_calls() - before) + "\n";
+    return seen;
+}
+
 Bytes script(std::span<const std::uint8_t> request) {
     std::string_view req(reinterpret_cast<const char*>(request.data()), request.size());
     auto arg = [&](std::string_view command) { return req.substr(command.size()); };
@@ -77,12 +166,20 @@ Bytes script(std::span<const std::uint8_t> request) {
     }
     if (req == "throw") throw std::runtime_error("worker gave up");
     if (req == "spawn") return bytes(try_processes());
+    if (req.starts_with("escape ")) return bytes(try_escapes(arg("escape ")));
+    if (req == "layers") return bytes(tavrinel_sandbox::child::describe(tavrinel_sandbox::layers()));
+    if (req == "refused") {
+        std::string seen = std::to_string(tavrinel_sandbox::refused_calls());
+        for (long nr : tavrinel_sandbox::child::first_refused_calls()) seen += " " + std::to_string(nr);
+        return bytes(seen);
+    }
     if (req == "deaf") {
-        // Input from a pipe nobody writes: the worker lives on, and the
-        // parent's next write finds no reader.
-        int fds[2];
-        if (::pipe(fds) != 0 || ::dup2(fds[0], 0) < 0) std::abort();
-        return bytes("deaf");
+        // Answers by hand, then lives on with its input closed: the parent's
+        // next write finds no reader.
+        std::uint8_t reply[] = {4, 0, 0, 0, 'd', 'e', 'a', 'f'};
+        write_fd(1, reply, sizeof reply);
+        ::close(0);
+        forever();
     }
     if (req.starts_with("nap ")) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(std::string(arg("nap ")))));

@@ -30,7 +30,10 @@ inline constexpr std::string_view OWNER_SWITCH = "--tavrinel-sandbox-owner";
 // "nap <ms>" (then its pid), "raw <length> <count> exit|hold" (a frame
 // header and that many bytes, by hand), "stderr <bytes>" (then "done"),
 // "crash <text>" (the text on standard error, then exit status 3),
-// "spawn" (what fork, system, execve and a thread give), "deaf" (stops
+// "spawn" (what fork, system, execve and a thread give), "escape <parent>
+// <port> <abstract name> <path>" (each way out, what it gave, and the count
+// of refused calls), "layers" (the confinement layers that are on),
+// "refused" (the count and the first refused call numbers), "deaf" (stops
 // reading its input but lives on), "len ..." (the
 // request's length); anything else is echoed.
 int run_worker(int argc, char** argv);

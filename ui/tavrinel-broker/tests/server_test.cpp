@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "broker_run.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-broker/server.h"
 
 namespace {
@@ -431,6 +432,91 @@ TEST(BrokerPeers, CutFramesAndAbandonedConnections) {
     ASSERT_TRUE(p.hello(b.nonce()));
     EXPECT_TRUE(as<rep::Pong>(p.call(req::Ping{})));
     EXPECT_FALSE(b.wait(100ms).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// A client that never reads what it is sent.
+TEST(BrokerLimits, AClientThatStopsReadingIsDroppedAndTheOthersGoOn) {
+    Broker b;
+    b.start();
+    ASSERT_TRUE(b.ready());
+    Peer deaf(b.address());
+    ASSERT_TRUE(deaf.hello(b.nonce(), "write", true, 1));
+    Peer busy(b.address());
+    ASSERT_TRUE(busy.hello(b.nonce(), "vizaza", false, 2));
+    // Every change is an event for the deaf client; far more of them than
+    // its socket and its queue hold.
+    const int changes = 3 * static_cast<int>(tb::server::MAX_QUEUED_FRAMES) + 20000;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < changes; ++i) {
+        auto r = busy.call(req::DocumentSnapshot{"w", {}});
+        ASSERT_TRUE(as<rep::Ok>(r)) << "change " << i;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    // The deaf client finds its connection closed after what was sent before.
+    std::vector<std::uint8_t> sink(1 << 16);
+    bool ended = false;
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (!ended && std::chrono::steady_clock::now() < until) {
+        ssize_t n = ::recv(deaf.fd(), sink.data(), sink.size(), MSG_DONTWAIT);
+        if (n == 0) ended = true;
+        if (n < 0 && errno != EAGAIN) ended = true;
+        if (n < 0 && errno == EAGAIN) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(as<rep::Pong>(busy.call(req::Ping{})));
+}
+
+TEST(BrokerLimits, FramesBeforeTheGreetingAreNoLongerThanAGreeting) {
+    Broker b;
+    b.start();
+    ASSERT_TRUE(b.ready());
+    struct Case {
+        const char* name;
+        std::uint32_t length;
+    };
+    for (auto c : {Case{"one byte past", tb::server::MAX_GREETING_FRAME + 1}, Case{"16 MiB", tb::MAX_FRAME}}) {
+        Peer p(b.address());
+        std::vector<std::uint8_t> prefix(4);
+        tavrinel_base::store_le32(prefix.data(), c.length);
+        ASSERT_TRUE(p.send_bytes(prefix)) << c.name;
+        EXPECT_TRUE(p.closed_silently(2s)) << c.name;
+    }
+    Peer fine(b.address());
+    EXPECT_TRUE(fine.hello(b.nonce(), "write", false, 3));
+}
+
+TEST(BrokerLimits, ConnectionsAreCappedAndASlotFreesAgain) {
+    Broker b;
+    b.start();
+    ASSERT_TRUE(b.ready());
+    std::vector<std::unique_ptr<Peer>> silent;
+    for (std::size_t i = 0; i < tb::server::MAX_CONNECTIONS; ++i) silent.push_back(std::make_unique<Peer>(b.address()));
+    // Only once every earlier one is being served is the next one over the cap.
+    Peer over(b.address());
+    EXPECT_TRUE(over.closed_silently(5s));
+    silent.back()->close();
+    silent.pop_back();
+    bool served = false;
+    for (int attempt = 0; attempt < 100 && !served; ++attempt) {
+        Peer again(b.address());
+        served = again.hello(b.nonce(), "write", false, 4);
+        if (!served) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(served);
+}
+
+TEST(BrokerLimits, TheProfileFolderIsCreatedPrivate) {
+    Broker b;
+    ASSERT_FALSE(fs::exists(b.profile()));
+    b.start();
+    ASSERT_TRUE(b.ready());
+    struct stat st {};
+    ASSERT_EQ(::stat(b.profile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ TEST(FileHistory, RestoredNamesSplitAtTheLastDot) {
     }
 }
 
-TEST(FileHistory, DamagedFoldersAndEntriesGiveTheirTexts) {
+TEST(FileHistory, DamagedEntriesGiveTheirTexts) {
     struct Case {
         const char* name;
         std::function<void(const fs::path& folder, const fh::Entry& entry)> damage;
@@ -232,22 +232,9 @@ TEST(FileHistory, DamagedFoldersAndEntriesGiveTheirTexts) {
         std::string restore_error;  // of restoring the entry
     };
     const Case cases[] = {
-        {"stray file", [](auto& f, auto&) { write_file(f / "Thumbs.db", ""); }, fh::BAD_NAME_TEXT, ""},
         {"entry grown", [](auto& f, auto& e) { write_file(f / e.name, "then and more"); }, "", fh::ENTRY_CHANGED_TEXT},
         {"entry altered, same size", [](auto& f, auto& e) { write_file(f / e.name, "than"); }, "", fh::CHECKSUM_TEXT},
-        {"subfolder", [](auto& f, auto&) { fs::create_directory(f / "sub"); }, fh::NONREGULAR_TEXT, ""},
-        {"link", [](auto& f, auto&) { fs::create_symlink("/etc/passwd", f / "l"); }, fh::NONREGULAR_TEXT, ""},
-        {"bad time",
-         [](auto& f, auto&) {
-             write_file(f / fh::entry_name(0, std::string(32, 'a'), std::string(64, 'b')).replace(0, 1, "x"), "");
-         },
-         fh::BAD_TIME_TEXT, ""},
-        {"time beyond 64 bits",
-         [](auto& f, auto&) {
-             write_file(f / ("99999999999999999999-" + std::string(32, 'a') + "-" + std::string(64, 'b')), "");
-         },
-         fh::BAD_TIME_TEXT, ""},
-        {"21 files",
+        {"21 entries",
          [](auto& f, auto&) {
              for (int i = 0; i < 20; ++i)
                  write_file(f / fh::entry_name(100 + i, std::string(32, 'a'), std::string(64, 'c')), "");
@@ -275,6 +262,54 @@ TEST(FileHistory, DamagedFoldersAndEntriesGiveTheirTexts) {
             EXPECT_EQ(s ? "" : s.error().text, c.list_error) << c.name;
             EXPECT_EQ(read_file(doc), "now") << c.name;
         }
+    }
+}
+
+// Whatever else lies in the folder is no entry: it is not listed, never
+// stops a save and is left where it is.
+TEST(FileHistory, ForeignFilesInTheFolderAreSkipped) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& folder)> place;
+        std::string left;  // the foreign item's name
+    };
+    const Case cases[] = {
+        {"stray file", [](auto& f) { write_file(f / "Thumbs.db", ""); }, "Thumbs.db"},
+        {"subfolder", [](auto& f) { fs::create_directory(f / "sub"); }, "sub"},
+        {"link", [](auto& f) { fs::create_symlink("/etc/passwd", f / "l"); }, "l"},
+        {"a fresh temporary file of the writer",
+         [](auto& f) { write_file(f / (".quobrix-save-1-" + std::string(36, '0') + ".tmp"), "half"); },
+         ".quobrix-save-1-" + std::string(36, '0') + ".tmp"},
+        {"entry-shaped, bad time",
+         [](auto& f) {
+             write_file(f / fh::entry_name(0, std::string(32, 'a'), std::string(64, 'b')).replace(0, 1, "x"), "");
+         },
+         fh::entry_name(0, std::string(32, 'a'), std::string(64, 'b')).replace(0, 1, "x")},
+        {"entry-shaped, time beyond 64 bits",
+         [](auto& f) {
+             write_file(f / ("99999999999999999999-" + std::string(32, 'a') + "-" + std::string(64, 'b')), "");
+         },
+         "99999999999999999999-" + std::string(32, 'a') + "-" + std::string(64, 'b')},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fs::path doc = dir / "r.kzx";
+        write_file(doc, "now");
+        fh::Entry entry = plant(doc, 7, "then");
+        c.place(fh::directory(doc));
+        auto l = fh::list(doc);
+        ASSERT_TRUE(l) << c.name << ": " << l.error().text;
+        EXPECT_EQ(*l, std::vector<fh::Entry>{entry}) << c.name;
+        auto file = SavedFile::read(doc);
+        ASSERT_TRUE(file);
+        auto s = file->file.write_inner(doc, bytes("new"), true);
+        EXPECT_TRUE(s) << c.name << ": " << s.error().text;
+        EXPECT_EQ(read_file(doc), "new") << c.name;
+        auto after = fh::list(doc);
+        ASSERT_TRUE(after) << c.name;
+        EXPECT_EQ(after->size(), 2u) << c.name;
+        std::error_code ec;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(fh::directory(doc) / c.left, ec))) << c.name;
     }
 }
 

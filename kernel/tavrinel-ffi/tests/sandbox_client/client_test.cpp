@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "support.h"
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sheet/handle.h"
+#include "tavrinel-sandbox/serve.h"
 #include "tavrinel-text-model/snapshot.h"
 #include "testing/reference.h"
 
@@ -24,6 +26,10 @@ using namespace tavrinel_ffi::sandbox;
 using codec_kzx::Source;
 
 constexpr const char* CASE = "TAVRINEL_CLIENT_CASE";
+// A worker started with this ends as one whose filter could not be put on.
+constexpr std::string_view UNCONFINED_SWITCH = "--unconfined-for-test";
+constexpr const char* UNCONFINED_LINE =
+    "разборщик без ограничений не работает / the parser will not run unconfined: test";
 
 Bytes bytes_of(std::string_view text) {
     return {text.begin(), text.end()};
@@ -43,6 +49,10 @@ void register_test_jobs() {
             char* block = new char[1 << 20];
             std::memset(block, 1, 1 << 20);
         }
+    });
+    // How many calls the worker's filter has refused so far: decoding needs none.
+    register_job("refused", [](auto) -> std::expected<Bytes, std::string> {
+        return bytes_of(std::to_string(tavrinel_sandbox::refused_calls()));
     });
     register_job("throw", [](auto) -> std::expected<Bytes, std::string> { throw std::runtime_error("boom"); });
     register_job("twice", [](auto) -> std::expected<Bytes, std::string> { return bytes_of("first"); });
@@ -91,13 +101,17 @@ int run_case(const std::string& name) {
         decode_native();
         say(job_text(run_job("echo", bytes_of("hi"))));
         say(job_text(run_job("twice", {})));
+        say(job_text(run_job("refused", {})));
     } else if (name == "limits") {
         enable(limited_spec());
         for (const char* job : {"spin", "hog", "throw"}) say(std::string(job) + ": " + job_text(run_job(job, {})));
     } else if (name == "missing") {
         auto spec = worker_spec("/nonexistent/tavrinel-worker");
         enable(spec);
-        decode_native();
+        auto package = *codec_kzx::write_kzx_session(ffi_test::one_paragraph("x"), {}, "");
+        auto opened = doc(package, std::nullopt, Source::Opened);
+        say(opened ? "decoded" : opened.error().message);
+        say(job_text(run_job("echo", bytes_of("hi"))));
     } else if (name == "pictures") {
         std::string png = ffi_test::read_file(std::getenv("TAVRINEL_TEST_PNG"));
         Bytes big(png.begin(), png.end());
@@ -123,6 +137,7 @@ int run_case(const std::string& name) {
             failed += " " + std::to_string(opened->document.media[m].data.size());
         say(failed);
         say("suspect: " + std::to_string(opened->suspect_media.size()));
+        say(job_text(run_job("refused", {})));
     } else if (name == "book") {
         std::string file = ffi_test::read_file(std::getenv("TAVRINEL_TEST_XLSX"));
         Bytes bytes(file.begin(), file.end());
@@ -134,6 +149,7 @@ int run_case(const std::string& name) {
         // Through the worker or not, the same workbook arrives.
         bool same = book && here && tavrinel_wire::encode(book->book) == tavrinel_wire::encode(*here);
         say(std::string("same ") + (same ? "yes" : "no"));
+        say(job_text(run_job("refused", {})));
     } else if (name == "book-open") {
         // The interface's own open, through the worker, against the decoding here.
         const char* path = std::getenv("TAVRINEL_TEST_XLSX");
@@ -153,6 +169,13 @@ int run_case(const std::string& name) {
         ffi_test::write_file(cut, file.substr(0, file.size() / 2));
         const int cut_rc = tavrinel_book_open(cut.c_str(), "en", &book);
         say("cut " + std::to_string(cut_rc) + (book ? " book" : " null"));
+    } else if (name == "unconfined") {
+        auto spec = worker_spec(self());
+        spec.args.push_back(std::string(UNCONFINED_SWITCH));
+        enable(spec);
+        auto package = *codec_kzx::write_kzx_session(ffi_test::one_paragraph("x"), {}, "");
+        auto opened = doc(package, std::nullopt, Source::Opened);
+        say(opened ? "decoded" : opened.error().message);
     } else if (name == "extra-arguments") {
         auto spec = worker_spec(self());
         spec.args.push_back("--ignored");
@@ -188,8 +211,8 @@ std::size_t trace_lines(const std::string& err) {
 
 const std::string DECODED = "doc ok session no\nown ok session yes\nsame yes\n";
 // In-process, a job is the caller's to run.
-const std::string IN_WORKER = DECODED + "out hi\nout second\n";
-const std::string IN_PROCESS = DECODED + "unavailable\nunavailable\n";
+const std::string IN_WORKER = DECODED + "out hi\nout second\nout 0\n";
+const std::string IN_PROCESS = DECODED + "unavailable\nunavailable\nunavailable\n";
 
 TEST(SandboxClient, SwitchedOffOnlyByZero) {
     struct Case {
@@ -207,8 +230,8 @@ TEST(SandboxClient, SwitchedOffOnlyByZero) {
     for (const auto& c : cases) {
         auto got = child("decode", {{"TAVRINEL_SANDBOX", c.value}, {"TAVRINEL_SANDBOX_TRACE", "1"}});
         EXPECT_EQ(got.out, c.worker ? IN_WORKER : IN_PROCESS) << c.name << "\n" << got.err;
-        // Four requests reach a worker: two documents and two jobs.
-        EXPECT_EQ(trace_lines(got.err), c.worker ? 4u : 0u) << c.name << "\n" << got.err;
+        // Five requests reach a worker: two documents and three jobs.
+        EXPECT_EQ(trace_lines(got.err), c.worker ? 5u : 0u) << c.name << "\n" << got.err;
     }
 }
 
@@ -220,10 +243,24 @@ TEST(SandboxClient, LimitsAndCrashes) {
         << got.err;
 }
 
-TEST(SandboxClient, MissingWorkerDecodesInProcess) {
+// A worker that cannot start fails the open: nothing is decoded in the
+// window program unless that was asked for.
+TEST(SandboxClient, MissingWorkerFailsClosed) {
     auto got = child("missing", {{"TAVRINEL_SANDBOX_TRACE", std::nullopt}});
-    EXPECT_EQ(got.out, DECODED);
-    EXPECT_NE(got.err.find(message::NO_WORKER), std::string::npos) << got.err;
+    std::istringstream lines(got.out);
+    std::string doc_line, job_line;
+    std::getline(lines, doc_line);
+    std::getline(lines, job_line);
+    EXPECT_TRUE(doc_line.starts_with(message::NO_WORKER)) << got.out << got.err;
+    EXPECT_GT(doc_line.size(), message::NO_WORKER.size()) << "the reason follows";
+    EXPECT_TRUE(job_line.starts_with("error " + std::string(message::NO_WORKER))) << got.out;
+}
+
+// A worker that cannot put its filter on ends before serving; the open
+// fails the same way, with the worker's reason.
+TEST(SandboxClient, WorkerThatCannotConfineItselfIsAStartFailure) {
+    auto got = child("unconfined", {});
+    EXPECT_EQ(got.out, std::string(message::NO_WORKER) + UNCONFINED_LINE + "\n") << got.err;
 }
 
 // A suspect picture that decodes at the reduced size stays; one that does
@@ -235,7 +272,7 @@ TEST(SandboxClient, SuspectPicturesAreProbed) {
                      {(dir / "big.png").string()}, dir);
     TAVRINEL_REQUIRE_REFERENCE(std::filesystem::exists(dir / "big.png"), "python3-pil");
     auto got = child("pictures", {{"TAVRINEL_TEST_PNG", (dir / "big.png").string()}});
-    EXPECT_EQ(got.out, "failed: 100\nsuspect: 0\n") << got.err;
+    EXPECT_EQ(got.out, "failed: 100\nsuspect: 0\nout 0\n") << got.err;
 }
 
 TEST(SandboxClient, WorkbookThroughTheWorkerEqualsInProcess) {
@@ -257,7 +294,7 @@ wb.save(sys.argv[1])
                      {(dir / "book.xlsx").string()}, dir);
     TAVRINEL_REQUIRE_REFERENCE(std::filesystem::exists(dir / "book.xlsx"), "python3-openpyxl");
     auto got = child("book", {{"TAVRINEL_TEST_XLSX", (dir / "book.xlsx").string()}});
-    EXPECT_EQ(got.out, "worker book\nsame yes\n") << got.err;
+    EXPECT_EQ(got.out, "worker book\nsame yes\nout 0\n") << got.err;
     got = child("book-open", {{"TAVRINEL_TEST_XLSX", (dir / "book.xlsx").string()}});
     EXPECT_EQ(got.out, "open 0 same yes\ncut -2 null\n") << got.err;
 }
@@ -274,8 +311,14 @@ int main(int argc, char** argv) {
     const char* name = std::getenv(CASE);
     bool worker = argc > 1 && std::string_view(argv[1]) == WORKER_ARGUMENT;
     // These cases set the sandbox up themselves, through `enable`.
+    if (worker && argc > 2 && std::string_view(argv[2]) == UNCONFINED_SWITCH) {
+        std::fprintf(stderr, "%s\n", UNCONFINED_LINE);
+        std::fflush(stderr);
+        ::_exit(tavrinel_sandbox::STATUS_UNCONFINED);
+    }
     bool enables = name != nullptr && (std::string_view(name) == "limits" || std::string_view(name) == "missing" ||
-                                       std::string_view(name) == "extra-arguments");
+                                       std::string_view(name) == "extra-arguments" ||
+                                       std::string_view(name) == "unconfined");
     if (worker || (name != nullptr && !enables)) init();
     if (name != nullptr) return run_case(name);
     ::testing::InitGoogleTest(&argc, argv);
