@@ -273,6 +273,35 @@ TEST(DocRecovery, SnapshotWrittenWhileTheWindowGoesOnEditing) {
     EXPECT_EQ(texts(back.get()), taken);
 }
 
+TEST(DocRecovery, TwoSnapshotsWrittenTogetherLeaveOneWholeCopy) {
+    REQUIRE_FONTS();
+    TempDir dir;
+    Doc d = blank();
+    type(d.get(), "first");
+    TavrinelRecoverySnapshot *a = nullptr, *b = nullptr;
+    ASSERT_EQ(tavrinel_doc_recovery_snapshot(d.get(), &a), 0);
+    type(d.get(), " second");
+    ASSERT_EQ(tavrinel_doc_recovery_snapshot(d.get(), &b), 0);
+    const fs::path path = dir / "autosave.kzx";
+    std::atomic<int> ready{0};
+    int sa = 1, sb = 1;
+    auto write = [&](TavrinelRecoverySnapshot* s, int& status) {
+        ++ready;
+        while (ready < 2) std::this_thread::yield();
+        status = tavrinel_recovery_snapshot_write(s, path.c_str(), nullptr);
+    };
+    std::thread x(write, a, std::ref(sa)), y(write, b, std::ref(sb));
+    x.join();
+    y.join();
+    tavrinel_recovery_snapshot_free(a);
+    tavrinel_recovery_snapshot_free(b);
+    EXPECT_TRUE((sa == 0 || sa == -7) && (sb == 0 || sb == -7) && (sa == 0 || sb == 0)) << sa << " " << sb;
+    Doc back = open(path);
+    ASSERT_TRUE(back.get()) << last_error();
+    const std::string text = para_text(back.get(), 0);
+    EXPECT_TRUE(text == "first" || text == "first second") << text;
+}
+
 // Property parts as the readers of each format store them.
 const std::string CORE =
     "<cp:coreProperties xmlns:cp='http://schemas.openxmlformats.org/package/2006/metadata/core-properties' "

@@ -300,6 +300,16 @@ def saving(folder):
             check(z.read("mimetype") == mimetype.encode(), f"{name}: mimetype text")
     check(lib.tavrinel_doc_save_odt(d.handle, enc(path)) == -1, "an export onto its own file")
     check(err() == path + ": " + EXPORT_REFUSED, f"export text: {err()}")
+    # Core properties set through the interface reach the DOCX.
+    core = ("<cp:coreProperties xmlns:cp='http://schemas.openxmlformats.org/package/2006/metadata/core-properties' "
+            "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:title>Зимний отчёт</dc:title>"
+            "<dc:creator>Анна</dc:creator></cp:coreProperties>").encode()
+    check(lib.tavrinel_doc_set_properties_xml(d.handle, 3, core, len(core)) == 0, f"core properties: {err()}")
+    check(lib.tavrinel_doc_properties_format(d.handle) == 3, "stored as core properties")
+    with_core = os.path.join(folder, "core.docx")
+    check(lib.tavrinel_doc_save_docx(d.handle, enc(with_core)) == 0, f"save with core properties: {err()}")
+    props = docx.Document(with_core).core_properties
+    check((props.title, props.author) == ("Зимний отчёт", "Анна"), f"core properties read back: {props.title!r}")
     warnings = t.read_text(lambda dst, c, n: lib.tavrinel_doc_odt_warnings(d.handle, dst, c, n))
     check(warnings == "", f"a plain document loses nothing: {warnings!r}")
     d.close()
