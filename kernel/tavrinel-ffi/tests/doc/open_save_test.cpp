@@ -211,6 +211,28 @@ TEST(DocPdf, ADamagedPictureIsLeftOutAndNamed) {
     EXPECT_EQ(warnings(d.get()), std::string(tavrinel_ffi::doc::LEFT_OUT_TEXT) + "media/broken.png");
 }
 
+TEST(DocOdt, WarningsNameWhatAnExportLoses) {
+    REQUIRE_FONTS();
+    tm::Document document = document_of({tm::Block(para("Text"))});
+    document.raw_parts["customXml/item1.xml"] = tm::RawPart{"application/xml", {'<', 'a', '/', '>'}, "", ""};
+    document.raw_parts["customXml/item2.xml"] = tm::RawPart{"application/xml", {'<', 'b', '/', '>'}, "", ""};
+    tm::Comment comment;
+    comment.author = "Анна";
+    comment.resolved = true;
+    document.comments["1"] = comment;
+    Doc d = make(std::move(document));
+    ASSERT_TRUE(d.get());
+    const std::string got = read_text(
+        [&](char* dst, std::size_t c, std::size_t* n) { return tavrinel_doc_odt_warnings(d.get(), dst, c, n); });
+    EXPECT_EQ(got,
+              "Необработанные части исходного пакета не переносятся: 2.\n"
+              "Ответы и статусы обсуждений не сохраняют исходную структуру Word.");
+    char small[8];
+    std::size_t length = 0;
+    EXPECT_EQ(tavrinel_doc_odt_warnings(d.get(), small, sizeof small, &length), -3);
+    EXPECT_EQ(length, got.size());
+}
+
 TEST(DocRecovery, OwnCopyRestoresTheDocumentsFile) {
     REQUIRE_FONTS();
     Profile profile;
