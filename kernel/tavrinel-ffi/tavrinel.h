@@ -160,6 +160,36 @@ int tavrinel_doc_link_at_caret(const TavrinelDoc* doc, uint32_t which, char* dst
 /* 1 bold, 2 italic, 3 underline, 4 strike, 5 capitals, 6 superscript, 7 subscript. */
 bool tavrinel_doc_is_on(const TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
 
+/* Creating, opening, saving and exporting. A failed open leaves NULL in *out. */
+int tavrinel_doc_new_locale(const char* locale, TavrinelDoc** out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_open(const char* path, TavrinelDoc** out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_open_from_template(const char* path, TavrinelDoc** out) TAVRINEL_NOEXCEPT;
+/* sha256: the 32 bytes of the file's SHA-256. */
+int tavrinel_doc_open_from_template_verified(const char* path, const uint8_t* sha256, TavrinelDoc** out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_open_with_password(const char* path, const char* password, TavrinelDoc** out) TAVRINEL_NOEXCEPT;
+/* password NULL or "" for a plain package. */
+int tavrinel_doc_save_kzx(const TavrinelDoc* doc, const char* path, const char* password) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_save_recovery_kzx(const TavrinelDoc* doc, const char* path, const char* password) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_save_docx(const TavrinelDoc* doc, const char* path) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_save_docx_with_password(const TavrinelDoc* doc, const char* path, const char* password) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_save_odt(const TavrinelDoc* doc, const char* path) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_save_ott(const TavrinelDoc* doc, const char* path) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_export_pdf(TavrinelDoc* doc, const char* path) TAVRINEL_NOEXCEPT;
+/* Written and freed with tavrinel_recovery_snapshot_write / _free, on any thread. */
+int tavrinel_doc_recovery_snapshot(const TavrinelDoc* doc, TavrinelRecoverySnapshot** out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_import_warnings(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+/* What an ODF export would lose, one warning a line. */
+int tavrinel_doc_odt_warnings(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+bool tavrinel_doc_is_text_template(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+
+/* Document properties. format: 0 none, 1 ODF metadata, 2 the native metadata
+ * part, 3 DOCX core properties, 4 the DOCX property parts as one bundle. */
+uint8_t tavrinel_doc_properties_format(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_properties_xml(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+/* Format 0 with length 0 clears them; one undoable step when anything changed. */
+int tavrinel_doc_set_properties_xml(TavrinelDoc* doc, uint32_t format, const uint8_t* xml,
+                                    size_t length) TAVRINEL_NOEXCEPT;
+
 /* Body paragraphs and typing. */
 uint32_t tavrinel_doc_para_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_para_text(const TavrinelDoc* doc, uint32_t index, char* dst, size_t capacity,

@@ -59,27 +59,6 @@ std::expected<void, Error> create_folders(const fs::path& folder) {
 }
 
 
-Env process_env() {
-    return [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-    };
-}
-
-fs::path profile_dir() {
-    return profile_dir(process_env(), ::getuid());
-}
-
-fs::path profile_dir(const Env& env, unsigned uid) {
-    if (auto own = non_empty(env, "QUOBRIX_PROFILE")) return fs::path(*own);
-    if (auto local = non_empty(env, "LOCALAPPDATA")) return fs::path(*local) / "Quobrix";
-    if (auto data = non_empty(env, "XDG_DATA_HOME")) return fs::path(*data) / "Quobrix";
-    if (auto home = non_empty(env, "HOME")) return fs::path(*home) / ".local/share" / "Quobrix";
-    fs::path temp = non_empty(env, "TMPDIR").value_or("/tmp");
-    return temp / ("Quobrix-" + std::to_string(uid));
-}
-
 std::uint64_t fnv1a64(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (unsigned char b : bytes) {

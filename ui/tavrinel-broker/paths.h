@@ -14,18 +14,14 @@
 #include <utility>
 
 #include "tavrinel-broker/error.h"
+#include "tavrinel-core/profile.h"
 
 namespace tavrinel_broker {
 
-// An environment variable's value, or nullopt when it is not set.
-using Env = std::function<std::optional<std::string>(const char* name)>;
-Env process_env();
-
-// "QUOBRIX_PROFILE" unchanged; else "Quobrix" in the first of "LOCALAPPDATA",
-// "$XDG_DATA_HOME" and "$HOME/.local/share" that is set and not empty; else
-// "${TMPDIR:-/tmp}/Quobrix-<uid>". Not created here.
-std::filesystem::path profile_dir();
-std::filesystem::path profile_dir(const Env& env, unsigned uid);
+// The profile folder's rule is the kernel's, shared with the recovery copies.
+using tavrinel_core::profile::Env;
+using tavrinel_core::profile::process_env;
+using tavrinel_core::profile::profile_dir;
 
 std::uint64_t fnv1a64(std::string_view bytes);
 

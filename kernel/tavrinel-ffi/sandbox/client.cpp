@@ -186,6 +186,19 @@ std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& 
     return run_headed(head, request.tail());
 }
 
+namespace {
+std::function<void(Reply&)>& reply_hook() {
+    static std::function<void(Reply&)> hook;
+    return hook;
+}
+}  // namespace
+
+namespace testing {
+void set_reply_hook(std::function<void(Reply&)> hook) {
+    reply_hook() = std::move(hook);
+}
+}  // namespace testing
+
 std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes,
                                              std::optional<std::string_view> password, codec_kzx::Source source) {
     // The request a copy of the bytes would make, sent from them directly.
@@ -193,6 +206,7 @@ std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes
     if (!outcome) return std::unexpected(std::move(outcome).error());
     if (std::holds_alternative<InProcess>(*outcome)) return decode_doc(bytes, password, source);
     auto& reply = std::get<Reply>(*outcome);
+    if (reply_hook()) reply_hook()(reply);
     if (auto* e = std::get_if<reply::Error>(&reply.value))
         return std::unexpected(DecodeFailure{e->code, std::move(e->message)});
     auto* d = std::get_if<reply::Doc>(&reply.value);

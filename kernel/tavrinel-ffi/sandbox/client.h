@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,5 +76,11 @@ std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes
                                              std::optional<std::string_view> password, codec_kzx::Source source);
 
 std::variant<Bytes, std::string, Unavailable> run_job(std::string_view name, std::span<const std::uint8_t> payload);
+
+namespace testing {
+// Runs on every document reply a worker gives, before it is checked, so a
+// test can forge what a compromised worker would send.
+void set_reply_hook(std::function<void(Reply&)> hook);
+}  // namespace testing
 
 }  // namespace tavrinel_ffi::sandbox

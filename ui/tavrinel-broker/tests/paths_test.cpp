@@ -22,23 +22,6 @@ Env fake_env(std::map<std::string, std::string> vars) {
     };
 }
 
-TEST(ProfileDir, FollowsThePrecedenceOfTheVariables) {
-    struct Case {
-        const char* what;
-        std::map<std::string, std::string> env;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"own profile, unchanged", {{"QUOBRIX_PROFILE", "rel/p/"}, {"LOCALAPPDATA", "/l"}}, "rel/p/"},
-        {"empty own profile", {{"QUOBRIX_PROFILE", ""}, {"LOCALAPPDATA", "/l"}}, "/l/Quobrix"},
-        {"empty local data", {{"QUOBRIX_PROFILE", ""}, {"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", "/x"}}, "/x/Quobrix"},
-        {"home", {{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.local/share/Quobrix"},
-        {"none of them", {{"QUOBRIX_PROFILE", ""}, {"LOCALAPPDATA", ""}}, "/tmp/Quobrix-1000"},
-        {"none, with a temporary folder", {{"TMPDIR", "/var/t"}}, "/var/t/Quobrix-1000"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(profile_dir(fake_env(c.env), 1000).string(), c.expected) << c.what;
-}
-
 TEST(BrokerName, HashesWithFnv1a64) {
     EXPECT_EQ(fnv1a64(""), 0xcbf29ce484222325ULL);
     EXPECT_EQ(fnv1a64("a"), 0xaf63dc4c8601ec8cULL);

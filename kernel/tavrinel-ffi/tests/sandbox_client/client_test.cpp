@@ -17,6 +17,7 @@
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-sandbox/serve.h"
+#include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-text-model/snapshot.h"
 #include "testing/reference.h"
 
@@ -176,6 +177,34 @@ int run_case(const std::string& name) {
         auto package = *codec_kzx::write_kzx_session(ffi_test::one_paragraph("x"), {}, "");
         auto opened = doc(package, std::nullopt, Source::Opened);
         say(opened ? "decoded" : opened.error().message);
+    } else if (name == "doc-open") {
+        // The C interface's open in a program with a worker: its decode runs there.
+        const char* path = std::getenv("TAVRINEL_TEST_DOC");
+        TavrinelDoc* d = nullptr;
+        const int status = tavrinel_doc_open(path, &d);
+        std::string line = "open " + std::to_string(status);
+        if (d != nullptr) {
+            line += " paragraphs " + std::to_string(tavrinel_doc_para_count(d));
+            char text[256];
+            std::size_t length = 0;
+            if (tavrinel_doc_para_text(d, 0, text, sizeof text, &length) == 0) line += " " + std::string(text, length);
+            tavrinel_doc_free(d);
+        }
+        say(line);
+    } else if (name == "doc-forged") {
+        // A worker that answers with a document no reader builds.
+        tavrinel_ffi::sandbox::testing::set_reply_hook([](Reply& reply) {
+            if (auto* d = std::get_if<reply::Doc>(&reply.value)) {
+                tavrinel_text_model::Paragraph p;
+                p.inlines.push_back(tavrinel_text_model::Inline::Picture{"media/none.png", {}, {}, {}, "", {}, {}});
+                d->doc.document.sections.at(0).blocks.push_back(tavrinel_text_model::Block{std::move(p)});
+            }
+        });
+        const char* path = std::getenv("TAVRINEL_TEST_DOC");
+        TavrinelDoc* d = reinterpret_cast<TavrinelDoc*>(1);
+        const int status = tavrinel_doc_open(path, &d);
+        say("forged " + std::to_string(status) + (d == nullptr ? " null" : " handle"));
+        say(tavrinel_last_error());
     } else if (name == "extra-arguments") {
         auto spec = worker_spec(self());
         spec.args.push_back("--ignored");
@@ -297,6 +326,24 @@ wb.save(sys.argv[1])
     EXPECT_EQ(got.out, "worker book\nsame yes\nout 0\n") << got.err;
     got = child("book-open", {{"TAVRINEL_TEST_XLSX", (dir / "book.xlsx").string()}});
     EXPECT_EQ(got.out, "open 0 same yes\ncut -2 null\n") << got.err;
+}
+
+TEST(SandboxClient, TextDocumentOpensThroughTheWorker) {
+    const std::string fixtures = TAVRINEL_OPEN_FIXTURES;
+    const std::string fonts = TAVRINEL_FONTS_BUILD_DIR;
+    for (const char* name : {"python.docx", "python.odt", "plain.kzx"}) {
+        auto got = child("doc-open", {{"TAVRINEL_TEST_DOC", fixtures + "/" + name}, {"QUOBRIX_FONTS_DIR", fonts}});
+        EXPECT_EQ(got.out, "open 0 paragraphs 5 Заголовок документа\n") << name << got.err;
+    }
+}
+
+TEST(SandboxClient, ForgedWorkerReplyIsRefused) {
+    const std::string path = std::string(TAVRINEL_OPEN_FIXTURES) + "/python.docx";
+    auto got = child("doc-forged", {{"TAVRINEL_TEST_DOC", path}, {"QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR}});
+    EXPECT_EQ(got.out, "forged -2 null\n" + path +
+                           ": ответ разборщика / parser reply: рисунок без данных / picture without media: "
+                           "media/none.png\n")
+        << got.err;
 }
 
 TEST(SandboxClient, WorkerArgumentWithOthersStillServes) {
