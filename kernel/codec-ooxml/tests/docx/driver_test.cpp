@@ -296,7 +296,8 @@ TEST(DocxRead, StylesPastTheCapOpenWithANotice) {
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->document.styles.styles.size(), codec_ooxml::docx::MAX_STYLES);
     EXPECT_EQ(read->notices, (std::vector<Notice>{{Notice::Kind::StylesLeftOut, "word/styles.xml"}}));
-    EXPECT_NE(read->notices[0].text().find(" / styles past the 16,384th in word/styles.xml not read"), std::string::npos);
+    EXPECT_NE(read->notices[0].text().find(" / styles past the 16,384th in word/styles.xml not read"),
+              std::string::npos);
 }
 
 TEST(DocxRead, EvenAndOddHeadersFlag) {
