@@ -104,7 +104,7 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data) {
     uint32_t next = first_difat;
     for (uint64_t walked = 0; next < FIRST_SPECIAL && walked < sectors_in_file; ++walked) {
         uint64_t at = (uint64_t{next} + 1) * sector;
-        if (at > data.size() || data.size() - at < sector) return corrupt(detail::kDifat);
+        if (at > data.size() || data.size() - at < sector) return corrupt(detail::DIFAT);
         for (uint64_t i = 0; i + 1 < sector / 4; ++i)
             if (uint32_t s = u32(data, at + 4 * i); s < FIRST_SPECIAL) difat.push_back(s);
         next = u32(data, at + sector - 4);
@@ -114,7 +114,7 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data) {
     c.fat_.reserve(fat_sectors * sector / 4);
     for (uint64_t i = 0; i < fat_sectors; ++i) {
         uint64_t at = (uint64_t{difat[i]} + 1) * sector;
-        if (at > data.size() || data.size() - at < sector) return corrupt(detail::kFat);
+        if (at > data.size() || data.size() - at < sector) return corrupt(detail::FAT);
         for (uint64_t w = 0; w < sector / 4; ++w) c.fat_.push_back(u32(data, at + 4 * w));
     }
 
@@ -158,10 +158,10 @@ void Cfb::index_tree(const std::vector<std::array<uint32_t, 3>>& links) {
             if (at >= n || seen[at]) continue;
             seen[at] = true;
             CfbEntry& e = entries_[at];
-            if (e.kind != CfbEntry::STREAM && e.kind != CfbEntry::kStorage) continue;
+            if (e.kind != CfbEntry::STREAM && e.kind != CfbEntry::STORAGE) continue;
             e.parent = storage;
             children_.try_emplace({storage, tavrinel_unicode::casing::to_upper_utf8(e.name)}, at);
-            if (e.kind == CfbEntry::kStorage) storages.push_back(at);
+            if (e.kind == CfbEntry::STORAGE) storages.push_back(at);
             pending.push_back(links[at][1]);
             pending.push_back(links[at][0]);
         }
@@ -169,7 +169,7 @@ void Cfb::index_tree(const std::vector<std::array<uint32_t, 3>>& links) {
 }
 
 std::optional<std::string> Cfb::path_of(size_t index) const {
-    if (index == 0 || index >= entries_.size() || entries_[index].parent == CfbEntry::kNone) return std::nullopt;
+    if (index == 0 || index >= entries_.size() || entries_[index].parent == CfbEntry::NONE) return std::nullopt;
     std::string path = entries_[index].name;
     // Parents were set walking down from the root, so this climb ends there.
     for (uint32_t up = entries_[index].parent; up != 0; up = entries_[up].parent) path = entries_[up].name + "/" + path;
@@ -189,7 +189,7 @@ std::expected<std::vector<uint8_t>, CfbError> Cfb::chain(uint32_t first, std::op
         out.insert(out.end(), data_.begin() + static_cast<ptrdiff_t>(at),
                    data_.begin() + static_cast<ptrdiff_t>(at + take));
         if (limit && out.size() >= *limit) break;
-        if (s >= fat_.size()) return corrupt(detail::kFat);
+        if (s >= fat_.size()) return corrupt(detail::FAT);
         s = fat_[s];
     }
     if (limit && out.size() > *limit) out.resize(*limit);
@@ -225,7 +225,7 @@ std::expected<std::optional<std::vector<uint8_t>>, CfbError> Cfb::stream(std::st
         if (it == children_.end()) return std::optional<std::vector<uint8_t>>{};
         at = it->second;
         if (slash == wanted.size()) break;
-        if (entries_[at].kind != CfbEntry::kStorage) return std::optional<std::vector<uint8_t>>{};
+        if (entries_[at].kind != CfbEntry::STORAGE) return std::optional<std::vector<uint8_t>>{};
         from = slash + 1;
     }
     const CfbEntry& e = entries_[at];

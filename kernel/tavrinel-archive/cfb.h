@@ -31,8 +31,8 @@ struct CfbError {
 
 namespace detail {
 inline constexpr std::string_view SECTOR_SIZE = "размер сектора / sector size";
-inline constexpr std::string_view kDifat = "DIFAT";
-inline constexpr std::string_view kFat = "FAT";
+inline constexpr std::string_view DIFAT = "DIFAT";
+inline constexpr std::string_view FAT = "FAT";
 inline constexpr std::string_view NO_ROOT = "нет корня / no root entry";
 inline constexpr std::string_view SECTOR_PAST_END = "сектор за концом файла / sector past the end";
 inline constexpr std::string_view CHAIN_LOOP = "петля в цепочке / chain loop";
@@ -46,20 +46,20 @@ struct CfbEntry {
     uint64_t size = 0;
     uint32_t start = 0;
     uint8_t kind = 0;  // 0 unused, 1 storage, 2 stream, 5 root storage
-    // The storage that holds the entry; kNone for the root and for entries
+    // The storage that holds the entry; NONE for the root and for entries
     // the tree does not reach.
-    uint32_t parent = kNone;
+    uint32_t parent = NONE;
 
-    static constexpr uint8_t kStorage = 1;
+    static constexpr uint8_t STORAGE = 1;
     static constexpr uint8_t STREAM = 2;
     static constexpr uint8_t ROOT = 5;
-    static constexpr uint32_t kNone = 0xFFFFFFFF;
+    static constexpr uint32_t NONE = 0xFFFFFFFF;
 };
 
 class Cfb {
   public:
     // The bytes handed out by `stream` together stay within
-    // max(kBudgetFactor x input, kMinBudget). Every sector belongs to one
+    // max(BUDGET_FACTOR x input, MIN_BUDGET). Every sector belongs to one
     // chain, so honest reads total about the file's size; the factor leaves
     // room to read streams again, and stops a directory of many entries that
     // share one long chain from costing the square of the file's size.

@@ -171,8 +171,8 @@ std::vector<uint8_t> CfbWriter::finish() && {
     std::vector<uint8_t> out(SECTOR, 0);
     constexpr std::array<uint8_t, 8> SIGNATURE = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::copy(SIGNATURE.begin(), SIGNATURE.end(), out.begin());
-    constexpr std::array<uint8_t, 8> kVersions = {0x3E, 0x00, 0x03, 0x00, 0xFE, 0xFF, 0x09, 0x00};
-    std::copy(kVersions.begin(), kVersions.end(), out.begin() + 0x18);
+    constexpr std::array<uint8_t, 8> VERSIONS = {0x3E, 0x00, 0x03, 0x00, 0xFE, 0xFF, 0x09, 0x00};
+    std::copy(VERSIONS.begin(), VERSIONS.end(), out.begin() + 0x18);
     out[0x20] = 6;  // mini-sector shift
     put_at32(out, 0x2C, static_cast<uint32_t>(f));
     put_at32(out, 0x30, dir_start);

@@ -106,7 +106,7 @@ class Matcher {
     // The first position inserted will be `start`.
     Matcher(std::span<const uint8_t> input, const Scans& scans, size_t start)
         : data_(input.data()), size_(input.size()), scans_(scans), next_sweep_(start + SWEEP_EVERY) {
-        head_.fill(kFar);
+        head_.fill(FAR);
         prev_.fill(0);
         head4_.fill(static_cast<uint16_t>(start - WINDOW - 1));
     }
@@ -191,7 +191,7 @@ class Matcher {
     // four-byte chain, may still be in the window.
     static constexpr uint64_t PARTIAL_BIT = uint64_t{1} << 47;
     // Further back than any position, so always beyond the window.
-    static constexpr uint64_t kFar = uint64_t{1} << 46;
+    static constexpr uint64_t FAR = uint64_t{1} << 46;
     // Expiry of an empty ring slot: no position reaches it.
     static constexpr uint64_t EXPIRED = 0;
     static constexpr uint64_t RING_BIT = uint64_t{1} << 63;
@@ -232,7 +232,7 @@ class Matcher {
 
     // Chains q to the bucket's newest position; returns how far back that is.
     size_t link(uint32_t h, uint64_t head, size_t q) {
-        // kFar lies more than a window back too.
+        // FAR lies more than a window back too.
         size_t back = q - position_in(head);
         prev_[q & (WINDOW - 1)] = back <= WINDOW ? static_cast<uint16_t>(back) : 0;
         const uint32_t count = (count_in(head) + 1) & COUNT_MASK;
@@ -534,7 +534,7 @@ class Matcher {
         const Candidates c = ring(r);
         size_t count = 0;
         while (count < RING_SIZE && c.reaches(count, p)) ++count;
-        head_[bucket_[r]] = (count == 0 ? kFar : c.position(0)) | PARTIAL_BIT;
+        head_[bucket_[r]] = (count == 0 ? FAR : c.position(0)) | PARTIAL_BIT;
         demoted_at_[bucket_[r]] = p;
         for (size_t i = 0; i < count; ++i) {
             size_t q = c.position(i);
@@ -547,7 +547,7 @@ class Matcher {
     size_t size_;
     const Scans& scans_;
     size_t next_sweep_;
-    std::array<uint64_t, BUCKETS> head_;  // newest position, kFar, or kRingBit | ring
+    std::array<uint64_t, BUCKETS> head_;  // newest position, FAR, or RING_BIT | ring
     std::array<uint16_t, WINDOW> prev_;
     // The count of its bucket's insertions each position of the window got.
     std::array<uint16_t, WINDOW> seq_;

@@ -118,10 +118,10 @@ class Encoder {
             bits_.flush();
             from += n;
         }
-        constexpr unsigned kStep = 48;
-        for (; to - from >= kStep; from += kStep) {
+        constexpr unsigned STEP = 48;
+        for (; to - from >= STEP; from += STEP) {
             drain(bits_);
-            bits_.put(tavrinel_base::load_le64(src + from / 8) & ((uint64_t{1} << kStep) - 1), kStep);
+            bits_.put(tavrinel_base::load_le64(src + from / 8) & ((uint64_t{1} << STEP) - 1), STEP);
             bits_.flush();
         }
         if (from < to) {

@@ -81,7 +81,7 @@ class Huffman {
     std::expected<unsigned, InflateError> decode_slow(BitReader& in) const;
 
     // The same walk over at least 15 bits already in hand whose first
-    // kFastBits match no short code: resumes after those bits. Returns the
+    // FAST_BITS match no short code: resumes after those bits. Returns the
     // code length (0 = no code matches) and sets `symbol`.
     unsigned decode_long(uint64_t bits, unsigned& symbol) const {
         uint32_t code = reversed_prefix(bits) << 1;
@@ -107,7 +107,7 @@ class Huffman {
     std::array<uint16_t, 1u << FAST_BITS> fast_{};
     std::array<uint16_t, MAX_SYMBOLS> symbols_{};
     std::array<uint16_t, 16> counts_{};
-    // State of the canonical walk after kFastBits bits without a match.
+    // State of the canonical walk after FAST_BITS bits without a match.
     int long_first_ = 0;
     int long_index_ = 0;
 };

@@ -440,14 +440,14 @@ void ZipWriter::append(std::string_view name, std::span<const uint8_t> data, uin
     const uint16_t flags =
         std::any_of(name.begin(), name.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; }) ? FLAG_UTF8 : 0;
     const uint16_t version = zip64 ? 45 : 20;
-    constexpr uint16_t kTime = 0, kDate = 0x0021;  // 1 January 1980: no time stamps in output
+    constexpr uint16_t DOS_TIME = 0, DOS_DATE = 0x0021;  // 1 January 1980: no time stamps in output
 
     put32(out_, LOCAL_SIG);
     put16(out_, version);
     put16(out_, flags);
     put16(out_, method);
-    put16(out_, kTime);
-    put16(out_, kDate);
+    put16(out_, DOS_TIME);
+    put16(out_, DOS_DATE);
     put32(out_, crc);
     put32(out_, zip64 ? NO_VALUE32 : static_cast<uint32_t>(body.size()));
     put32(out_, zip64 ? NO_VALUE32 : static_cast<uint32_t>(data.size()));
@@ -467,8 +467,8 @@ void ZipWriter::append(std::string_view name, std::span<const uint8_t> data, uin
     put16(central_, version);
     put16(central_, flags);
     put16(central_, method);
-    put16(central_, kTime);
-    put16(central_, kDate);
+    put16(central_, DOS_TIME);
+    put16(central_, DOS_DATE);
     put32(central_, crc);
     put32(central_, zip64 ? NO_VALUE32 : static_cast<uint32_t>(body.size()));
     put32(central_, zip64 ? NO_VALUE32 : static_cast<uint32_t>(data.size()));

@@ -1,13 +1,13 @@
 #include "tavrinel-calc-xlsx/xml_text.h"
 
+#include "tavrinel-xml/escape.h"
+
 #include <charconv>
 #include <cstdint>
 
 namespace tavrinel_calc_xlsx::xml_text {
 
 namespace {
-
-constexpr char HEX[] = "0123456789ABCDEF";
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -28,23 +28,6 @@ long code_at(std::string_view text, std::size_t i) {
     return code;
 }
 
-void append_code(std::string& out, unsigned code) {
-    out += "_x";
-    for (int shift = 12; shift >= 0; shift -= 4) out += HEX[(code >> shift) & 0xF];
-    out += '_';
-}
-
-bool forbidden_control(unsigned char c) {
-    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
-
-// U+FFFE and U+FFFF in UTF-8.
-bool noncharacter_at(std::string_view text, std::size_t i) {
-    return i + 2 < text.size() && static_cast<unsigned char>(text[i]) == 0xEF &&
-           static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-           (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF);
-}
-
 void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -58,38 +41,34 @@ void append_utf8(std::string& out, std::uint32_t cp) {
     }
 }
 
+// The escaping that replaces `chars` ("&" and "<" always; the double quote,
+// ">", and line feed with carriage return as the caller lists them) after the
+// SpreadsheetML form.
+tavrinel_xml::escape::Options form(std::string_view chars) {
+    using namespace tavrinel_xml::escape;
+    const auto has = [&](char c) { return chars.find(c) != std::string_view::npos; };
+    Options how{Quotes::kept, GreaterThan::kept, Breaks::kept, Forbidden::spreadsheet, Malformed::kept};
+    if (has('"')) how.quotes = Quotes::double_quote;
+    if (has('>')) how.greater_than = GreaterThan::reference;
+    if (has('\n'))
+        how.breaks = Breaks::line_ends;
+    else if (has('\r'))
+        how.breaks = Breaks::carriage_return;
+    return how;
+}
+
 }  // namespace
 
 bool needs_x_escape(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (forbidden_control(static_cast<unsigned char>(text[i])) || noncharacter_at(text, i) || code_at(text, i) >= 0)
-            return true;
-    }
-    return false;
+    return tavrinel_xml::escape::needs_spreadsheet_form(text);
 }
 
 void append_x_escaped(std::string& out, std::string_view text) {
-    if (!needs_x_escape(text)) {
-        out += text;
-        return;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (forbidden_control(c)) {
-            append_code(out, c);
-        } else if (noncharacter_at(text, i)) {
-            append_code(out, static_cast<unsigned char>(text[i + 2]) == 0xBE ? 0xFFFE : 0xFFFF);
-            i += 2;
-        } else if (code_at(text, i) >= 0) {
-            out += "_x005F_";
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
+    tavrinel_xml::escape::append_spreadsheet_form(out, text);
 }
 
 void append_escaped(std::string& out, std::string_view text, bool quote) {
-    out += escaped_chars(text, quote ? "&<>\"" : "&<>");
+    tavrinel_xml::escape::append(out, text, form(quote ? "&<>\"" : "&<>"));
 }
 
 void append_decimal(std::string& out, double v) {
@@ -132,38 +111,7 @@ std::string x_decoded(std::string_view text) {
 }
 
 std::string escaped_chars(std::string_view text, std::string_view chars) {
-    std::string x = x_escaped(text);
-    std::string out;
-    out.reserve(x.size());
-    for (char c : x) {
-        if (chars.find(c) == std::string_view::npos) {
-            out += c;
-            continue;
-        }
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\n':
-                out += "&#10;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return tavrinel_xml::escape::escaped(text, form(chars));
 }
 
 void append_attr(std::string& out, std::string_view name, std::string_view value) {

@@ -24,9 +24,9 @@ std::string x_escaped(std::string_view text);
 // conditional-format and header-footer writers share.
 void append_escaped(std::string& out, std::string_view text, bool quote);
 
-// `append_x_escaped`, then each character of `chars` as its entity or
-// character reference ("&", "<", ">", the double quote, line feed, carriage
-// return); the writers differ in which of them they replace.
+// `append_x_escaped`, then "&" and "<" as entities, and of ">", the double
+// quote, line feed and carriage return those `chars` lists (line feed only
+// with carriage return); the writers differ in which of them they replace.
 std::string escaped_chars(std::string_view text, std::string_view chars);
 
 // One attribute with its leading space, the value as given.

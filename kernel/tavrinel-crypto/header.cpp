@@ -4,39 +4,17 @@
 
 #include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-crypto/labels.h"
+#include "tavrinel-xml/writer.h"
 
 namespace tavrinel_crypto::header {
 
 namespace {
 
 void write_attrs(std::string& out, const AttrList& attrs) {
-    for (const auto& [name, value] : attrs) {
-        out += ' ';
-        out += name;
-        out += "=\"";
-        for (char c : value) {
-            switch (c) {
-                case '"':
-                    out += "&quot;";
-                    break;
-                case '&':
-                    out += "&amp;";
-                    break;
-                case '\'':
-                    out += "&apos;";
-                    break;
-                case '<':
-                    out += "&lt;";
-                    break;
-                case '>':
-                    out += "&gt;";
-                    break;
-                default:
-                    out += c;
-            }
-        }
-        out += '"';
-    }
+    using namespace tavrinel_xml::escape;
+    // Both quotes, so a value reads the same in either delimiter.
+    constexpr Options VALUE{Quotes::both, GreaterThan::reference, Breaks::kept, Forbidden::kept, Malformed::kept};
+    for (const auto& [name, value] : attrs) tavrinel_xml::writer::append_attribute(out, name, value, VALUE);
 }
 
 void put_u32(std::vector<std::uint8_t>& out, std::size_t value) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "tavrinel-pdf/icc.h"
-#include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/escape.h"
 
 namespace tavrinel_pdf {
 
@@ -113,34 +113,11 @@ std::vector<std::uint8_t> serialise(const object::Objects& objects, std::uint64_
 }  // namespace
 
 std::string xml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
-        switch (c) {
-            case '"':
-                out += "&quot;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
-                if (c == tavrinel_unicode::utf::REPLACEMENT)
-                    tavrinel_unicode::utf::append_utf8(out, c);
-                else
-                    out.append(text.substr(start, pos - start));
-        }
-    }
-    return out;
+    using namespace tavrinel_xml::escape;
+    // Every metadata text is the caller's: nothing in it may make the packet
+    // malformed.
+    return escaped(text, {Quotes::double_quote, GreaterThan::reference, Breaks::kept, Forbidden::dropped,
+                          Malformed::each_sequence});
 }
 
 Pdf::Pdf() : page_tree(objects.reserve()) {}

@@ -15,10 +15,10 @@ constexpr std::size_t MAX_BYTES = 1'048'576;
 constexpr std::size_t MAX_ATTRS = 256;
 constexpr std::size_t MAX_CHILDREN = 256;
 constexpr std::size_t MAX_ELEMENTS = 4096;
-constexpr std::size_t kMaxDepth = 32;
+constexpr std::size_t MAX_DEPTH = 32;
 constexpr std::size_t MAX_MAP_PATH = 32;
 
-constexpr std::pair<std::string_view, OdfFieldKind> kKinds[] = {
+constexpr std::pair<std::string_view, OdfFieldKind> KINDS[] = {
     {"date", OdfFieldKind::Date},
     {"file-name", OdfFieldKind::FileName},
     {"chapter", OdfFieldKind::Chapter},
@@ -30,7 +30,7 @@ constexpr std::pair<std::string_view, OdfFieldKind> kKinds[] = {
     {"text-input", OdfFieldKind::TextInput},
 };
 
-constexpr std::string_view kPrefixes[] = {"fo", "xml", "text", "style", "loext", "number", "office"};
+constexpr std::string_view PREFIXES[] = {"fo", "xml", "text", "style", "loext", "number", "office"};
 
 constexpr std::string_view DATA_STYLES[] = {
     "number:date-style",    "number:time-style",     "number:text-style",       "number:number-style",
@@ -125,7 +125,7 @@ bool walk_elements(const std::vector<tavrinel_xml::Element>& roots, Budget& budg
     while (!stack.empty()) {
         auto [e, depth] = stack.back();
         stack.pop_back();
-        if (++visited > MAX_ELEMENTS || depth > kMaxDepth) return false;
+        if (++visited > MAX_ELEMENTS || depth > MAX_DEPTH) return false;
         if (!attrs_ok(e->attrs, budget) || !element_name_ok(e->name, depth)) return false;
         for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) {
             if (const auto* child = as_element(*it)) {
@@ -142,7 +142,7 @@ bool walk_elements(const std::vector<tavrinel_xml::Element>& roots, Budget& budg
 
 std::optional<OdfFieldKind> parse_kind(std::string_view name) {
     if (name.size() > 4 && name.starts_with("text:")) name.remove_prefix(5);
-    for (const auto& [local, kind] : kKinds)
+    for (const auto& [local, kind] : KINDS)
         if (name == local) return kind;
     return std::nullopt;
 }
@@ -152,7 +152,7 @@ bool field_qname(std::string_view name) {
     if (colon == std::string_view::npos) return false;
     std::string_view prefix = name.substr(0, colon);
     std::string_view local = name.substr(colon + 1);
-    if (std::find(std::begin(kPrefixes), std::end(kPrefixes), prefix) == std::end(kPrefixes)) return false;
+    if (std::find(std::begin(PREFIXES), std::end(PREFIXES), prefix) == std::end(PREFIXES)) return false;
     if (local.empty() || !(tavrinel_base::ascii::is_alpha(local[0]) || local[0] == '_')) return false;
     return std::all_of(local.begin(), local.end(), [](char c) {
         return tavrinel_base::ascii::is_alpha(c) || tavrinel_base::ascii::is_digit(c) || c == '-' || c == '.' ||

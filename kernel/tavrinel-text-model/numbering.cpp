@@ -19,8 +19,8 @@ constexpr std::string_view LATIN[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i
                                       "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
 
 // U+0430..U+0438, U+043A..U+0449, U+044D..U+044F: without й, ъ, ы, ь and ё.
-constexpr std::string_view kRussian[] = {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "к", "л", "м", "н", "о",
-                                         "п", "р", "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "э", "ю", "я"};
+constexpr std::string_view RUSSIAN[] = {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "к", "л", "м", "н", "о",
+                                        "п", "р", "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "э", "ю", "я"};
 
 constexpr std::pair<std::uint32_t, std::string_view> ROMAN[] = {
     {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
@@ -110,9 +110,9 @@ std::string format_number(std::uint32_t v, NumFormat format) {
         case NumFormat::UpperRoman:
             return upper(roman(v));
         case NumFormat::RussianLower:
-            return letters(v, kRussian);
+            return letters(v, RUSSIAN);
         case NumFormat::RussianUpper:
-            return upper(letters(v, kRussian));
+            return upper(letters(v, RUSSIAN));
         case NumFormat::Bullet:
         case NumFormat::None:
             return {};

@@ -223,7 +223,7 @@ std::string resolve_font(const ThemeFonts& theme, const CharProps& merged) {
 std::optional<std::string_view> script_of(std::string_view tag) {
     std::string lower = tavrinel_base::ascii::to_lower(tag);
     std::string_view primary = std::string_view(lower).substr(0, lower.find_first_of("-_"));
-    static constexpr std::pair<std::string_view, std::string_view> kScripts[] = {
+    static constexpr std::pair<std::string_view, std::string_view> SCRIPTS[] = {
         {"ar", "Arab"}, {"fa", "Arab"}, {"ur", "Arab"},  {"ps", "Arab"},  {"ug", "Arab"},
         {"sd", "Arab"}, {"ku", "Arab"}, {"he", "Hebr"},  {"yi", "Hebr"},  {"dv", "Thaa"},
         {"ja", "Jpan"}, {"ko", "Hang"}, {"ckb", "Arab"}, {"syr", "Syrc"},
@@ -233,7 +233,7 @@ std::optional<std::string_view> script_of(std::string_view tag) {
                            lower.find("mo") != std::string::npos || lower.find("hant") != std::string::npos;
         return traditional ? "Hant" : "Hans";
     }
-    for (const auto& [code, script] : kScripts)
+    for (const auto& [code, script] : SCRIPTS)
         if (primary == code) return script;
     return std::nullopt;
 }

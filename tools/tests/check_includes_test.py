@@ -43,6 +43,9 @@ PLANTED = [
     ("codec-odf", "pictures/planted.cpp", "codec-odf/read/values.h", "a higher folder"),
     ("codec-odf", "package/planted.cpp", "codec-odf/report/export_warnings.h", "a side folder"),
     ("codec-odf", "package/planted.cpp", "codec-odf/read/styles.h", None),
+    ("tavrinel-ffi", "files/planted.cpp", "tavrinel-ffi/doc/handle.h", "a higher folder"),
+    ("tavrinel-ffi", "runtime/planted.cpp", "tavrinel-ffi/sandbox/client.h", "a side folder"),
+    ("tavrinel-ffi", "doc/planted.cpp", "tavrinel-ffi/files/saved_file.h", None),
 ]
 
 

@@ -3,6 +3,7 @@
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-core/trim.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/escape.h"
 
 #include <algorithm>
 #include <charconv>
@@ -143,63 +144,13 @@ std::string replaced_text(std::string_view text) {
     return out;
 }
 
-enum class Escape { Attribute, Text };
+using namespace tavrinel_xml::escape;
 
-// Appends the text escaped; characters XML cannot carry become U+FFFD.
-void escape(std::string_view s, std::string& out, Escape mode) {
-    std::size_t run = 0;
-    auto flush = [&](std::size_t end) {
-        if (end > run) out.append(s.data() + run, end - run);
-    };
-    for (std::size_t pos = 0; pos < s.size();) {
-        auto b = static_cast<unsigned char>(s[pos]);
-        if (b >= 0x80) {
-            std::size_t at = pos;
-            char32_t c = tavrinel_unicode::utf::next_utf8(s, pos);
-            bool bad =
-                !xml_char(c) || (c == tavrinel_unicode::utf::REPLACEMENT && s.substr(at, pos - at) != "\xEF\xBF\xBD");
-            if (bad) {
-                flush(at);
-                out += "\xEF\xBF\xBD";
-                run = pos;
-            }
-            continue;
-        }
-        std::string_view rep;
-        switch (b) {
-            case '&':
-                rep = "&amp;";
-                break;
-            case '<':
-                rep = "&lt;";
-                break;
-            case '>':
-                rep = mode == Escape::Text ? "&gt;" : "";
-                break;
-            case '"':
-                rep = mode == Escape::Attribute ? "&quot;" : "";
-                break;
-            case '\t':
-                rep = mode == Escape::Attribute ? "&#9;" : "";
-                break;
-            case '\n':
-                rep = mode == Escape::Attribute ? "&#10;" : "";
-                break;
-            case '\r':
-                rep = "&#13;";
-                break;
-            default:
-                if (b < 0x20) rep = "\xEF\xBF\xBD";
-        }
-        if (!rep.empty()) {
-            flush(pos);
-            out += rep;
-            run = pos + 1;
-        }
-        ++pos;
-    }
-    flush(s.size());
-}
+// Characters XML cannot carry, and bytes that are not UTF-8, become U+FFFD.
+constexpr Options ATTRIBUTE{Quotes::double_quote, GreaterThan::kept, Breaks::all, Forbidden::replaced,
+                            Malformed::each_sequence};
+constexpr Options TEXT{Quotes::kept, GreaterThan::reference, Breaks::carriage_return, Forbidden::replaced,
+                       Malformed::each_sequence};
 
 void indent(std::string& out, std::size_t depth) {
     out += '\n';
@@ -462,7 +413,7 @@ void ser(const Element& element, std::string& out, bool pretty, std::size_t dept
         out += ' ';
         out += name;
         out += "=\"";
-        escape(value, out, Escape::Attribute);
+        tavrinel_xml::escape::append(out, value, ATTRIBUTE);
         out += '"';
     }
     if (element.children.empty()) {
@@ -474,7 +425,7 @@ void ser(const Element& element, std::string& out, bool pretty, std::size_t dept
                   std::ranges::none_of(element.children, [](const Node& n) { return !n.is_element(); });
     for (const Node& child : element.children) {
         if (const std::string* text = child.text()) {
-            escape(*text, out, Escape::Text);
+            tavrinel_xml::escape::append(out, *text, TEXT);
             continue;
         }
         if (layout) indent(out, depth + 1);

@@ -13,6 +13,7 @@
 #include "codec-odf/write/changes.h"
 #include "codec-odf/write/lists.h"
 #include "codec-odf/write/writer.h"
+#include "tavrinel-xml/escape.h"
 
 namespace codec_odf::write {
 
@@ -134,19 +135,10 @@ void encode_text(std::string& out, std::string_view text, bool& after_space) {
                     ++i;
                     continue;
                 case '"':
-                    put("&quot;", false);
-                    ++i;
-                    continue;
                 case '&':
-                    put("&amp;", false);
-                    ++i;
-                    continue;
                 case '<':
-                    put("&lt;", false);
-                    ++i;
-                    continue;
                 case '>':
-                    put("&gt;", false);
+                    put(tavrinel_xml::escape::reference(static_cast<char>(c)), false);
                     ++i;
                     continue;
                 case 0xE2:

@@ -4,11 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/escape.h"
 
 namespace codec_odf::write {
 
@@ -29,36 +26,14 @@ std::string pt(Length length) {
 
 namespace {
 
-// The bytes esc acts on: markup, control characters, and the lead byte of
-// U+FFFE and U+FFFF.
-constexpr std::array<bool, 256> ESCAPED = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 0x20; ++c) t[c] = true;
-    t['"'] = t['&'] = t['<'] = t['>'] = t[0xEF] = true;
-    return t;
-}();
+using namespace tavrinel_xml::escape;
 
-// The first byte at or after `from` that esc acts on, or the end.
-std::size_t next_escaped(std::string_view text, std::size_t from) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i control_max = _mm_set1_epi8(0x1F);
-    const __m128i marks[] = {_mm_set1_epi8('"'), _mm_set1_epi8('&'), _mm_set1_epi8('<'), _mm_set1_epi8('>'),
-                             _mm_set1_epi8(static_cast<char>(0xEF))};
-    for (; i + 16 <= n; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, control_max), v);
-        for (const __m128i& m : marks) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, m));
-        if (int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-    }
-#endif
-    for (; i < n; ++i) {
-        if (ESCAPED[s[i]]) return i;
-    }
-    return n;
-}
+// Markup characters as references; tab and line ends as they are; the
+// characters XML cannot hold dropped.
+constexpr Options CONTENT{Quotes::double_quote, GreaterThan::reference, Breaks::kept, Forbidden::dropped,
+                          Malformed::kept};
+// Tab and line ends as references, so that attribute normalisation keeps them.
+constexpr Options FIELD{Quotes::double_quote, GreaterThan::reference, Breaks::all, Forbidden::dropped, Malformed::kept};
 
 }  // namespace
 
@@ -70,63 +45,11 @@ std::string esc(std::string_view text) {
 }
 
 void append_escaped(std::string& out, std::string_view text) {
-    // Runs of plain bytes are copied whole.
-    std::size_t plain = 0;
-    for (std::size_t i = next_escaped(text, 0); i < text.size(); i = next_escaped(text, i + 1)) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        out.append(text.substr(plain, i - plain));
-        plain = i + 1;
-        switch (c) {
-            case '"':
-                out += "&quot;";
-                continue;
-            case '&':
-                out += "&amp;";
-                continue;
-            case '<':
-                out += "&lt;";
-                continue;
-            case '>':
-                out += "&gt;";
-                continue;
-            case '\t':
-            case '\n':
-            case '\r':
-                out += static_cast<char>(c);
-                continue;
-            default:
-                break;
-        }
-        if (c < 0x20) continue;
-        // U+FFFE and U+FFFF are EF BF BE and EF BF BF; no other character
-        // encodes to these bytes.
-        if (i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
-            i += 2;
-            plain = i + 1;
-            continue;
-        }
-        plain = i;
-    }
-    out.append(text.substr(plain));
+    tavrinel_xml::escape::append(out, text, CONTENT);
 }
 
 std::string field_attr(std::string_view text) {
-    std::string escaped = esc(text);
-    std::string out;
-    out.reserve(escaped.size());
-    for (char c : escaped) {
-        if (c == '\r') {
-            out += "&#13;";
-        } else if (c == '\n') {
-            out += "&#10;";
-        } else if (c == '\t') {
-            out += "&#9;";
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return tavrinel_xml::escape::escaped(text, FIELD);
 }
 
 std::string ncname(std::string_view text) {

@@ -1,7 +1,7 @@
 #include "codec-ooxml/alignment_intent/alignment_intent.h"
 
 #include "codec-ooxml/alignment_intent/inheritance.h"
-#include "codec-ooxml/docx_write/xml_text.h"
+#include "codec-ooxml/xml/forms.h"
 #include "codec-ooxml/xml/xml.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-xml/name_table.h"
@@ -367,33 +367,7 @@ std::optional<std::pair<char, char>> carrier(std::string_view name) {
 }
 
 std::string esc(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    size_t plain = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        std::string_view entity;
-        switch (text[i]) {
-            case '&':
-                entity = "&amp;";
-                break;
-            case '<':
-                entity = "&lt;";
-                break;
-            case '>':
-                entity = "&gt;";
-                break;
-            case '"':
-                entity = "&quot;";
-                break;
-            default:
-                continue;
-        }
-        out.append(text, plain, i - plain);
-        out += entity;
-        plain = i + 1;
-    }
-    out.append(text, plain);
-    return out;
+    return tavrinel_xml::escape::escaped(text, xml::MARKUP_FORM);
 }
 
 // --- The custom-properties part ---------------------------------------------
@@ -874,7 +848,8 @@ void physical_row(std::string& out, std::string_view kind, std::string_view id, 
     out += "<zq:";
     out += kind;
     // Values as the parts themselves carry them, so that they read back equal.
-    out += " id=\"" + docx_write::esc(id) + "\" level=\"" + docx_write::esc(level) + "\" value=\"";
+    out += " id=\"" + tavrinel_xml::escape::escaped(id, xml::DOCX_FORM) + "\" level=\"" +
+           tavrinel_xml::escape::escaped(level, xml::DOCX_FORM) + "\" value=\"";
     out += left ? "L\" token=\"S\"/>" : "R\" token=\"E\"/>";
 }
 

@@ -1,7 +1,7 @@
 #include "codec-ooxml/alignment_intent/export.h"
 
 #include "codec-ooxml/alignment_intent/inheritance.h"
-#include "codec-ooxml/docx_write/xml_text.h"
+#include "codec-ooxml/xml/forms.h"
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/parser.h"
@@ -43,7 +43,7 @@ std::string_view kind_name(StyleKind kind) {
 }
 
 std::string level_extra(const numbering::Level& level) {
-    std::string out = " text=\"" + docx_write::esc(level.text) + "\" format=\"";
+    std::string out = " text=\"" + tavrinel_xml::escape::escaped(level.text, xml::DOCX_FORM) + "\" format=\"";
     out += numbering::name_of(level.format);
     out += "\" suffix=\"";
     out += numbering::name_of(level.suffix);
@@ -147,7 +147,8 @@ void inheritance_rows(std::string& out, const Document& doc) {
         auto effective = sheet.cascade_para_in_with_spacing(std::nullopt, key, nullptr, {}).props.align;
         if (style.kind == StyleKind::Table && effective == styles::Alignment::Distribute)
             effective = styles::Alignment::Justify;
-        std::string extra = " parent=\"" + docx_write::esc(style.based_on.value_or("")) + "\" kind=\"";
+        std::string extra =
+            " parent=\"" + tavrinel_xml::escape::escaped(style.based_on.value_or(""), xml::DOCX_FORM) + "\" kind=\"";
         extra += kind_name(style.kind);
         extra += style.is_default ? "\" default=\"1\"" : "\" default=\"0\"";
         out += inheritance::row("inheritStyle", key, "", style.para_props.align, effective, extra);

@@ -1,6 +1,6 @@
 #include "codec-ooxml/alignment_intent/inheritance.h"
 
-#include "codec-ooxml/docx_write/xml_text.h"
+#include "codec-ooxml/xml/forms.h"
 
 #include <algorithm>
 #include <limits>
@@ -178,7 +178,8 @@ std::string row(std::string_view kind, std::string_view id, std::string_view lev
                 std::optional<Alignment> wire, std::string_view extra) {
     std::string out = "<zq:";
     out += kind;
-    out += " id=\"" + docx_write::esc(id) + "\" level=\"" + docx_write::esc(level) + "\" state=\"";
+    out += " id=\"" + tavrinel_xml::escape::escaped(id, xml::DOCX_FORM) + "\" level=\"" +
+           tavrinel_xml::escape::escaped(level, xml::DOCX_FORM) + "\" state=\"";
     out += state_word(state);
     out += "\" wire=\"";
     out += wire_word(wire);

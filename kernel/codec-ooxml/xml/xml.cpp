@@ -1,7 +1,7 @@
 #include "codec-ooxml/xml/xml.h"
 
+#include "codec-ooxml/xml/forms.h"
 #include "codec-ooxml/xml/ns.h"
-#include "tavrinel-text-model/properties/property_patch.h"
 #include "tavrinel-unicode/utf.h"
 
 #include <map>
@@ -98,7 +98,7 @@ std::optional<Declarations> collect(const tavrinel_xml::Element& root) {
 }
 
 void escape(std::string_view s, bool attribute, std::string& out) {
-    out += tavrinel_text_model::properties::edit::escaped(s, attribute ? std::optional<char>('"') : std::nullopt);
+    tavrinel_xml::escape::append(out, s, attribute ? CANONICAL_ATTRIBUTE : CANONICAL_TEXT);
 }
 
 void declare(std::string_view prefix, std::string_view uri, std::string& out) {

@@ -6,23 +6,23 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace zip = tavrinel_archive::zip;
-    constexpr uint64_t kEntryMax = 1 << 20;
-    constexpr uint64_t kBudget = 4 << 20;
+    constexpr uint64_t ENTRY_MAX = 1 << 20;
+    constexpr uint64_t BUDGET = 4 << 20;
     std::span<const uint8_t> bytes(data, size);
     for (bool recovered : {false, true}) {
         auto opened = recovered ? zip::ZipArchive::recover(bytes) : zip::ZipArchive::open(bytes);
         if (!opened) continue;
-        auto archive = zip::ZipArchive::with_budget(std::move(*opened), kBudget);
+        auto archive = zip::ZipArchive::with_budget(std::move(*opened), BUDGET);
         uint64_t unpacked = 0;
         for (const auto& e : archive.entries()) {
             // Names are unique, so every reader of the package sees one part.
             if (archive.find(e.name) != &e) std::abort();
-            if (auto r = archive.read_unchecked(e, kEntryMax)) {
-                if (r->size() > kEntryMax) std::abort();
+            if (auto r = archive.read_unchecked(e, ENTRY_MAX)) {
+                if (r->size() > ENTRY_MAX) std::abort();
                 unpacked += r->size();
             }
         }
-        if (unpacked > kBudget || archive.budget() != kBudget - unpacked) std::abort();
+        if (unpacked > BUDGET || archive.budget() != BUDGET - unpacked) std::abort();
     }
     return 0;
 }

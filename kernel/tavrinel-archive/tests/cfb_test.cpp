@@ -16,7 +16,7 @@ using tavrinel_archive::cfb_write::CfbWriter;
 namespace detail = tavrinel_archive::cfb::detail;
 using Kind = CfbError::Kind;
 
-constexpr uint32_t FREE = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, FAT_SECT = 0xFFFFFFFD;
+constexpr uint32_t FREE = 0xFFFFFFFF, END_OF_CHAIN = 0xFFFFFFFE, FAT_SECT = 0xFFFFFFFD;
 
 Bytes pattern(size_t n, uint8_t k) {
     Bytes b(n);
@@ -60,12 +60,13 @@ TEST(CfbWriter, WorkedExampleByteForByte) {
     set32(want, 0x38, 4096);
     set32(want, 0x3C, 2);
     set32(want, 0x40, 1);
-    set32(want, 0x44, kEnd);
+    set32(want, 0x44, END_OF_CHAIN);
     set32(want, 0x48, 0);
     set32(want, 0x4C, 0);
     for (int i = 1; i < 109; ++i) set32(want, 0x4C + 4 * i, FREE);
     // FAT: FATSECT, directory, mini FAT, mini stream, then B's chain 4..13.
-    const uint32_t fat[] = {FAT_SECT, kEnd, kEnd, kEnd, 5, 6, 7, 8, 9, 10, 11, 12, 13, kEnd};
+    const uint32_t fat[] = {FAT_SECT, END_OF_CHAIN, END_OF_CHAIN, END_OF_CHAIN, 5,  6,           7, 8,
+                            9,        10,           11,           12,           13, END_OF_CHAIN};
     for (int i = 0; i < 128; ++i) set32(want, sector_at(0) + 4 * i, i < 14 ? fat[i] : FREE);
     auto entry = [&](size_t i, std::u16string name, uint8_t kind, uint8_t colour, uint32_t left, uint32_t right,
                      uint32_t child, uint32_t start, uint32_t size) {
@@ -86,7 +87,7 @@ TEST(CfbWriter, WorkedExampleByteForByte) {
     entry(3, u"", 0, 0, FREE, FREE, FREE, 0, 0);
     // Mini FAT: A's two mini sectors.
     set32(want, sector_at(2), 1);
-    set32(want, sector_at(2) + 4, kEnd);
+    set32(want, sector_at(2) + 4, END_OF_CHAIN);
     for (int i = 2; i < 128; ++i) set32(want, sector_at(2) + 4 * i, FREE);
     Bytes a = pattern(100, 3), b = pattern(5000, 5);
     std::copy(a.begin(), a.end(), want.begin() + static_cast<ptrdiff_t>(sector_at(3)));
@@ -98,14 +99,14 @@ TEST(CfbWriter, WorkedExampleByteForByte) {
 TEST(CfbWriter, EmptyWriter) {
     Bytes out = CfbWriter{}.finish();
     ASSERT_EQ(out.size(), 1536u);
-    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x3C), kEnd);
-    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x44), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x3C), END_OF_CHAIN);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x44), END_OF_CHAIN);
     EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x40), 0u);
     EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x48), 0u);
     EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 512), FAT_SECT);
-    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 516), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 516), END_OF_CHAIN);
     EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 520), FREE);
-    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 1024 + 0x74), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 1024 + 0x74), END_OF_CHAIN);
     EXPECT_EQ(tavrinel_base::read_le<uint64_t>(out, 1024 + 0x78), 0u);
     EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 1024 + 0x4C), FREE);
 }
@@ -157,7 +158,7 @@ TEST(CfbWriter, LayoutEdgeCases) {
     // An empty stream: start ENDOFCHAIN, no sectors.
     Bytes empty = write_cfb({{"nothing", {}}});
     EXPECT_EQ(empty.size(), 1536u);
-    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(empty, 1024 + 128 + 0x74), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(empty, 1024 + 128 + 0x74), END_OF_CHAIN);
 
     // Five streams: two directory sectors, unused slots with NOSTREAM links.
     Bytes five = write_cfb({{"1", {1}}, {"2", {2}}, {"3", {3}}, {"4", {4}}, {"5", {5}}});
@@ -226,7 +227,7 @@ TEST(CfbWriter, ReadersAgreeOnTheOutput) {
             EXPECT_GE(d, 1u);
             EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x44), f);
             size_t last_difat = (f + d - 1 + 1) * 512;
-            EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, last_difat + 508), kEnd);
+            EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, last_difat + 508), END_OF_CHAIN);
         }
         std::string path = temp_path("cfb" + std::to_string(k) + ".cfb");
         write_file(path, out);
@@ -341,20 +342,20 @@ Bytes file_with_shift(unsigned shift) {
     set32(out, 0x2C, 1);
     set32(out, 0x30, 1);
     set32(out, 0x38, 4096);
-    set32(out, 0x3C, kEnd);
-    set32(out, 0x44, kEnd);
+    set32(out, 0x3C, END_OF_CHAIN);
+    set32(out, 0x44, END_OF_CHAIN);
     for (int i = 0; i < 109; ++i) set32(out, 0x4C + 4 * i, i == 0 ? 0 : FREE);
     for (size_t i = 0; i < s / 4; ++i) set32(out, s + 4 * i, FREE);
     set32(out, s, FAT_SECT);
-    set32(out, s + 4, kEnd);
+    set32(out, s + 4, END_OF_CHAIN);
     for (size_t i = 0; i < data_sectors; ++i)
-        set32(out, s + 4 * (2 + i), i + 1 == data_sectors ? kEnd : static_cast<uint32_t>(3 + i));
+        set32(out, s + 4 * (2 + i), i + 1 == data_sectors ? END_OF_CHAIN : static_cast<uint32_t>(3 + i));
     size_t dir = 2 * s;
     const char16_t* root = u"Root Entry";
     for (int i = 0; i < 10; ++i) out[dir + 2 * i] = static_cast<uint8_t>(root[i]);
     out[dir + 0x40] = 22;
     out[dir + 0x42] = 5;
-    set32(out, dir + 0x74, kEnd);
+    set32(out, dir + 0x74, END_OF_CHAIN);
     // The root's only child is entry 1, which has no siblings or children.
     set32(out, dir + 0x44, FREE);
     set32(out, dir + 0x48, FREE);
@@ -403,11 +404,11 @@ TEST(Cfb, OpenAndStreamCases) {
         {"FREESECT before the FAT sector", with32(with32(with32(base, 0x2C, 2), 0x4C, FREE), 0x50, 0), "B",
          std::nullopt, pattern(5000, 5)},
         {"zero FAT sectors declared", with32(base, 0x2C, 0), "B", std::nullopt, pattern(5000, 5)},
-        {"DIFAT sector outside", with32(base, 0x44, 100), nullptr, CfbError{Kind::Corrupt, detail::kDifat}},
+        {"DIFAT sector outside", with32(base, 0x44, 100), nullptr, CfbError{Kind::Corrupt, detail::DIFAT}},
         // The mini FAT sector's last word sends the DIFAT walk back to it.
         {"looping DIFAT chain", with32(with32(base, 0x44, 2), mini_fat + 508, 2), "A", std::nullopt, pattern(100, 3)},
-        {"FAT sector outside", with32(base, 0x4C, 100), nullptr, CfbError{Kind::Corrupt, detail::kFat}},
-        {"no root", with32(base, 0x30, kEnd), nullptr, CfbError{Kind::Corrupt, detail::NO_ROOT}},
+        {"FAT sector outside", with32(base, 0x4C, 100), nullptr, CfbError{Kind::Corrupt, detail::FAT}},
+        {"no root", with32(base, 0x30, END_OF_CHAIN), nullptr, CfbError{Kind::Corrupt, detail::NO_ROOT}},
         {"root of the wrong kind",
          [&] {
              Bytes b = base;
@@ -418,7 +419,7 @@ TEST(Cfb, OpenAndStreamCases) {
         {"directory loops", with32(base, fat + 4, 1), nullptr, CfbError{Kind::Corrupt, detail::CHAIN_LOOP}},
         {"sector past the end", with32(base, b_entry + 0x74, 200), "B",
          CfbError{Kind::Corrupt, detail::SECTOR_PAST_END}},
-        {"chain beyond the FAT", with32(far_sectors, b_entry + 0x78, 6000), "B", CfbError{Kind::Corrupt, detail::kFat}},
+        {"chain beyond the FAT", with32(far_sectors, b_entry + 0x78, 6000), "B", CfbError{Kind::Corrupt, detail::FAT}},
         {"stream chain loops", with32(with32(base, fat + 4 * 13, 4), b_entry + 0x78, 0x7FFFFFFF), "B",
          CfbError{Kind::Corrupt, detail::CHAIN_LOOP}},
         {"mini chain loops", with32(with32(base, mini_fat + 4, 0), a_entry + 0x78, 1000), "A",
@@ -430,7 +431,7 @@ TEST(Cfb, OpenAndStreamCases) {
         {"mini chain beyond the mini FAT",
          with32(with32(with16(base, 0x20, 0), entry_at(0) + 0x78, 512), a_entry + 0x74, 200), "A",
          CfbError{Kind::Corrupt, detail::MINI_FAT}},
-        {"no mini FAT", with32(base, 0x3C, kEnd), "A", CfbError{Kind::Corrupt, detail::MINI_SECTOR}},
+        {"no mini FAT", with32(base, 0x3C, END_OF_CHAIN), "A", CfbError{Kind::Corrupt, detail::MINI_SECTOR}},
         {"empty stream, any start", with32(a_size_0, a_entry + 0x74, 12345), "A", std::nullopt, Bytes{}},
         {"size high half ignored", with32(base, b_entry + 0x7C, 1), "b", std::nullopt, pattern(5000, 5)},
         {"storage is not a stream",

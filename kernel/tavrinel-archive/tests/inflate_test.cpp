@@ -216,7 +216,7 @@ Bytes dynamic_stream(unsigned hlit, unsigned hdist, std::initializer_list<std::p
 constexpr std::pair<uint32_t, unsigned> cl(unsigned code) {
     return {tavrinel_archive::deflate_tables::reverse_bits(code, 3), 3};
 }
-constexpr auto LEN0 = cl(0), kLen1 = cl(1), kRep16 = cl(2), kZeros17 = cl(3), kZeros18 = cl(4);
+constexpr auto LEN0 = cl(0), LEN1 = cl(1), REP16 = cl(2), ZEROS17 = cl(3), ZEROS18 = cl(4);
 
 TEST(Inflate, ErrorsAndEdgeCases) {
     for (const auto& c : error_cases()) {
@@ -243,28 +243,17 @@ TEST(Inflate, DynamicHeaderErrors) {
     };
     // 257 literal/length lengths + 1 distance length = 258 lengths.
     std::vector<Case> cases = {
-        {"repeat at start", dynamic_stream(0, 0, {kRep16, {0, 2}}), reason::REPEAT_AT_START},
-        {"too many lengths", dynamic_stream(0, 0, {kZeros18, {127, 7}, kZeros18, {127, 7}, kZeros18, {127, 7}}),
+        {"repeat at start", dynamic_stream(0, 0, {REP16, {0, 2}}), reason::REPEAT_AT_START},
+        {"too many lengths", dynamic_stream(0, 0, {ZEROS18, {127, 7}, ZEROS18, {127, 7}, ZEROS18, {127, 7}}),
          reason::TOO_MANY_LENGTHS},
         // 258 zeros: symbol 256 has no code.
-        {"no end-of-block code", dynamic_stream(0, 0, {kZeros18, {127, 7}, kZeros18, {109, 7}}),
-         reason::NO_END_OF_BLOCK},
+        {"no end-of-block code", dynamic_stream(0, 0, {ZEROS18, {127, 7}, ZEROS18, {109, 7}}), reason::NO_END_OF_BLOCK},
         // Literal 'A' and 256 get length 1 (complete), no distance codes:
         // literal-only data decodes. 'A' = 65: 65 zeros, 1, 190 zeros, 1, 0.
         {"no distance codes",
-         dynamic_stream(0, 0,
-                        {kZeros18,
-                         {54, 7},
-                         kLen1,
-                         kZeros18,
-                         {127, 7},
-                         kZeros18,
-                         {41, 7},
-                         kLen1,
-                         LEN0,
-                         {0b0, 1},
-                         {0b0, 1},
-                         {0b1, 1}}),
+         dynamic_stream(
+             0, 0,
+             {ZEROS18, {54, 7}, LEN1, ZEROS18, {127, 7}, ZEROS18, {41, 7}, LEN1, LEN0, {0b0, 1}, {0b0, 1}, {0b1, 1}}),
          std::nullopt},
     };
     for (const auto& c : cases) {

@@ -16,7 +16,7 @@ using namespace archive_test;
 using namespace tavrinel_archive::zip;
 using Kind = ZipError::Kind;
 
-constexpr uint64_t kMax = uint64_t{1} << 30;
+constexpr uint64_t MAX_SIZE = uint64_t{1} << 30;
 
 Bytes write_archive(const std::vector<std::tuple<std::string, Bytes, bool>>& items) {
     ZipWriter w;
@@ -79,7 +79,7 @@ for i in z.infolist():
     for (const auto& [name, data, compress] : sample_items()) {
         const Entry* e = z->find(name);
         ASSERT_NE(e, nullptr) << name;
-        auto got = z->read(*e, kMax);
+        auto got = z->read(*e, MAX_SIZE);
         ASSERT_TRUE(got.has_value()) << got.error();
         EXPECT_EQ(*got, data) << name;
     }
@@ -135,7 +135,7 @@ TEST(ZipWriter, RefusesLongAndRepeatedNames) {
     auto z = ZipArchive::open(archive);
     ASSERT_TRUE(z.has_value());
     ASSERT_EQ(z->entries().size(), 2u);
-    EXPECT_EQ(*z->read(z->entries()[1], kMax), bytes_of("1"));
+    EXPECT_EQ(*z->read(z->entries()[1], MAX_SIZE), bytes_of("1"));
 }
 
 // A batch gives the archive that adding its entries one at a time gives,
@@ -243,7 +243,7 @@ print('ok')
         for (const auto& [name, data] : files) {
             const Entry* e = z->find(name);
             ASSERT_NE(e, nullptr) << archive_name << " " << name;
-            auto got = z->read(*e, kMax);
+            auto got = z->read(*e, MAX_SIZE);
             ASSERT_TRUE(got.has_value()) << archive_name << " " << name << ": " << got.error();
             EXPECT_EQ(*got, data) << archive_name << " " << name;
         }
@@ -260,7 +260,7 @@ print('ok')
         ASSERT_EQ(z->entries().size(), files.size()) << archive_name;
         for (size_t i = 0; i < files.size(); ++i) {
             EXPECT_EQ(z->entries()[i].name, files[i].first);
-            auto got = z->read(z->entries()[i], kMax);
+            auto got = z->read(z->entries()[i], MAX_SIZE);
             ASSERT_TRUE(got.has_value()) << archive_name << ": " << got.error();
             EXPECT_EQ(*got, files[i].second);
         }
@@ -591,14 +591,14 @@ TEST(ZipArchive, BombEntryStopsAtItsDeclaredSize) {
         std::optional<Kind> error;
     };
     const Case cases[] = {
-        {"declared 10, room for all", 10, kMax, {}, Kind::SizeMismatch},
+        {"declared 10, room for all", 10, MAX_SIZE, {}, Kind::SizeMismatch},
         {"declared 10, maximum 1000", 10, 1000, {}, Kind::SizeMismatch},
         {"declared 10, budget 5000", 10, 1 << 21, 5000, Kind::SizeMismatch},
-        {"declared one byte short", (1 << 20) - 1, kMax, {}, Kind::SizeMismatch},
+        {"declared one byte short", (1 << 20) - 1, MAX_SIZE, {}, Kind::SizeMismatch},
         {"declared over the maximum", 1 << 20, 1000, {}, Kind::EntryTooLarge},
-        {"declared over the budget", 1 << 20, kMax, 5000, Kind::OverBudget},
+        {"declared over the budget", 1 << 20, MAX_SIZE, 5000, Kind::OverBudget},
         {"declared exactly", 1 << 20, 1 << 20, {}, {}},
-        {"declared with room to spare", 1 << 21, kMax, {}, {}},
+        {"declared with room to spare", 1 << 21, MAX_SIZE, {}, {}},
     };
     for (const auto& c : cases) {
         Bytes archive = one_entry(packed, c.declared, 0, crc, 8);

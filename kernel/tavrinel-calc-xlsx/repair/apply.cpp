@@ -10,6 +10,7 @@
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/escape.h"
 
 namespace tavrinel_calc_xlsx::repair {
 
@@ -43,19 +44,9 @@ bool has_control(std::string_view s) {
 
 // Quotation marks stay: the formula is element content.
 std::string escaped(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
+    using namespace tavrinel_xml::escape;
+    return tavrinel_xml::escape::escaped(
+        s, {Quotes::kept, GreaterThan::reference, Breaks::kept, Forbidden::kept, Malformed::kept});
 }
 
 // A name the XML writer refuses: written, it would make the part unreadable.

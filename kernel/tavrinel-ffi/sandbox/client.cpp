@@ -91,12 +91,12 @@ tavrinel_sandbox::WorkerSpec worker_spec(std::filesystem::path program) {
     tavrinel_sandbox::WorkerSpec spec;
     spec.program = std::move(program);
     spec.args = {std::string(WORKER_ARGUMENT)};
-    spec.timeout = std::chrono::seconds(60);
-    spec.memory_limit = 0x80000000;
-    spec.cpu_seconds = 60;
-    spec.max_request = 0x20000000;
-    spec.max_reply = 0x40000000;
-    spec.max_jobs = 16;
+    spec.timeout = WORKER_TIMEOUT;
+    spec.memory_limit = WORKER_MEMORY_LIMIT;
+    spec.cpu_seconds = WORKER_CPU_SECONDS;
+    spec.max_request = WORKER_MAX_REQUEST;
+    spec.max_reply = WORKER_MAX_REPLY;
+    spec.max_jobs = WORKER_MAX_JOBS;
     return spec;
 }
 

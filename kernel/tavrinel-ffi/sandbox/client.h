@@ -3,6 +3,7 @@
 // requests run in a worker, or in this process when there is none.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -20,6 +21,19 @@
 namespace tavrinel_ffi::sandbox {
 
 inline constexpr std::string_view WORKER_ARGUMENT = "--tavrinel-parse-worker";
+
+// The worker's limits: past one, a decode ends with its own error instead of
+// pressing the machine. A request holds a file's bytes, a reply the decoded
+// records, which may be larger than the file; the address space leaves room
+// for the decoded model of a file at the request limit, four times over; a
+// decode that runs a minute is taken as stuck.
+inline constexpr std::uint64_t WORKER_MAX_REQUEST = 512ull << 20;  // 512 MiB
+inline constexpr std::uint64_t WORKER_MAX_REPLY = 1ull << 30;      // 1 GiB
+inline constexpr std::uint64_t WORKER_MEMORY_LIMIT = 2ull << 30;   // 2 GiB, set as RLIMIT_AS in the worker
+inline constexpr std::uint64_t WORKER_CPU_SECONDS = 60;
+inline constexpr auto WORKER_TIMEOUT = std::chrono::seconds(60);
+// Requests one worker serves before a fresh one takes its place.
+inline constexpr std::uint32_t WORKER_MAX_JOBS = 16;
 
 namespace message {
 inline constexpr std::string_view TIME_LIMIT =

@@ -163,6 +163,13 @@ TEST(Xml, EscapesMarkupAndDropsControlCharacters) {
         {"\"q\" 'a'", "&quot;q&quot; 'a'"},
         {"a\x01\x1F\t\n\rb", "a\t\n\rb"},
         {"Привет 😀", "Привет 😀"},
+        {"a\xEF\xBF\xBE\xEF\xBF\xBF"
+         "b",
+         "ab"},
+        {"a\xE2\x82"
+         "b\xFF",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) EXPECT_EQ(tavrinel_pdf::xml(c.in), c.out) << c.in;
 }

@@ -103,10 +103,10 @@ std::optional<std::string> without_direct_identifiers(const Bytes& stored) {
 }  // namespace
 
 std::string_view odf_value_type(std::string_view stored) {
-    static constexpr std::pair<std::string_view, std::string_view> kMapped[] = {
+    static constexpr std::pair<std::string_view, std::string_view> MAPPED[] = {
         {"int", "float"}, {"uri", "string"}, {"bool", "boolean"}, {"uuid", "string"}, {"datetime", "date"},
     };
-    for (const auto& [from, to] : kMapped)
+    for (const auto& [from, to] : MAPPED)
         if (from == stored) return to;
     return stored;
 }

@@ -6,7 +6,7 @@ namespace tavrinel_text_model::properties {
 
 namespace {
 
-constexpr std::string_view kWords[] = {"odf", "kzx", "docx", "docx-parts"};
+constexpr std::string_view WORDS[] = {"odf", "kzx", "docx", "docx-parts"};
 
 const std::shared_ptr<const Bytes>& empty_source() {
     static const std::shared_ptr<const Bytes> empty = std::make_shared<const Bytes>();
@@ -16,13 +16,13 @@ const std::shared_ptr<const Bytes>& empty_source() {
 }  // namespace
 
 std::optional<PropertySource> parse_source(std::string_view word) {
-    for (std::size_t i = 0; i < std::size(kWords); ++i)
-        if (kWords[i] == word) return static_cast<PropertySource>(i);
+    for (std::size_t i = 0; i < std::size(WORDS); ++i)
+        if (WORDS[i] == word) return static_cast<PropertySource>(i);
     return std::nullopt;
 }
 
 std::string_view word_of(PropertySource source) {
-    return kWords[static_cast<std::size_t>(source)];
+    return WORDS[static_cast<std::size_t>(source)];
 }
 
 DocumentProperties::DocumentProperties() : source(empty_source()), values(std::make_shared<const PropertyValues>()) {}

@@ -2,6 +2,7 @@
 
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/escape.h"
 #include "tavrinel-xml/parser.h"
 
 #include <algorithm>
@@ -38,39 +39,16 @@ std::size_t attribute_insert_point(const tavrinel_xml::source::SourceElement& e)
 }  // namespace
 
 std::string escaped(std::string_view text, std::optional<char> quote) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            case '\t':
-                out += quote ? "&#9;" : "\t";
-                break;
-            case '\n':
-                out += quote ? "&#10;" : "\n";
-                break;
-            case '"':
-                out += quote == '"' ? "&quot;" : "\"";
-                break;
-            case '\'':
-                out += quote == '\'' ? "&apos;" : "'";
-                break;
-            default:
-                out += c;
-        }
+    using namespace tavrinel_xml::escape;
+    // The carriage return always, or a reader turns it into a line feed; in
+    // an attribute value tab and line feed too, and the quote it stands in.
+    Options how{Quotes::kept, GreaterThan::reference, Breaks::carriage_return, Forbidden::kept, Malformed::kept};
+    if (quote) {
+        how.breaks = Breaks::all;
+        if (*quote == '"') how.quotes = Quotes::double_quote;
+        if (*quote == '\'') how.quotes = Quotes::single_quote;
     }
-    return out;
+    return tavrinel_xml::escape::escaped(text, how);
 }
 
 std::expected<std::optional<std::size_t>, PropertyError> unique(const SourceDocument& doc, std::size_t parent,

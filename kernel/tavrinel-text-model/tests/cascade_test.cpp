@@ -9,8 +9,8 @@
 namespace tavrinel_text_model::styles {
 namespace {
 
-constexpr std::int64_t kPt = 12700;
-constexpr std::int64_t kIn = 914400;
+constexpr std::int64_t POINT = 12700;
+constexpr std::int64_t INCH = 914400;
 
 Style style(std::string id, std::optional<std::string> based_on = std::nullopt, StyleKind kind = StyleKind::Paragraph) {
     Style s;
@@ -64,11 +64,11 @@ TEST(Overlay, HighlightExplicitNoneWinsAbsentKeeps) {
 
 TEST(Overlay, TabsMergeByPositionKeepingClear) {
     ParaProps base;
-    base.tabs = std::vector<TabStop>{{emu(1 * kIn)}, {emu(3 * kIn)}};
+    base.tabs = std::vector<TabStop>{{emu(1 * INCH)}, {emu(3 * INCH)}};
     ParaProps top;
-    top.tabs = std::vector<TabStop>{{emu(3 * kIn), TabAlign::Clear}, {emu(2 * kIn)}};
+    top.tabs = std::vector<TabStop>{{emu(3 * INCH), TabAlign::Clear}, {emu(2 * INCH)}};
     base.overlay(top);
-    std::vector<TabStop> expected{{emu(1 * kIn)}, {emu(2 * kIn)}, {emu(3 * kIn), TabAlign::Clear}};
+    std::vector<TabStop> expected{{emu(1 * INCH)}, {emu(2 * INCH)}, {emu(3 * INCH), TabAlign::Clear}};
     EXPECT_EQ(base.tabs, expected);
 }
 
@@ -85,7 +85,7 @@ TEST(Overlay, BordersFrameAndLineReplaceWhole) {
     Border b{emu(6350), 0, emu(0)};
     ParaProps base;
     base.borders = ParaBorders{b, b, b, b};
-    base.line = LineRule::exact(emu(20 * kPt));
+    base.line = LineRule::exact(emu(20 * POINT));
     ParaProps top;
     top.borders = ParaBorders{.bottom = b};
     top.line = LineRule::automatic(360);
@@ -223,13 +223,13 @@ TEST(Cascade, ExplicitNoHighlightResolvesAbsent) {
 TEST(Cascade, ComplexUsesComplexScriptValues) {
     StyleSheet sheet;
     CharProps direct;
-    direct.size = emu(20 * kPt);
-    direct.size_cs = emu(14 * kPt);
+    direct.size = emu(20 * POINT);
+    direct.size_cs = emu(14 * POINT);
     direct.bold = true;
     direct.italic_cs = true;
     direct.fonts = FontSet{.ascii = "A", .complex = "X"};
     ResolvedChar cs = sheet.resolve_char(std::nullopt, direct).complex();
-    EXPECT_EQ(cs.size, emu(14 * kPt));
+    EXPECT_EQ(cs.size, emu(14 * POINT));
     EXPECT_FALSE(cs.bold);
     EXPECT_TRUE(cs.italic);
     EXPECT_EQ(cs.font, "A");
@@ -306,33 +306,36 @@ TEST_P(SpacingTest, Resolves) {
     EXPECT_EQ(r.space_before_auto, c.before_auto);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cascade, SpacingTest,
-    testing::Values(
-        SpacingCase{"DirectExplicitBeatsStyleAuto",
-                    {},
-                    {.space_before_auto = true},
-                    {.space_before = emu(6 * kPt)},
-                    6 * kPt,
-                    0,
-                    false},
-        SpacingCase{"DirectAutoBeatsStyleExplicit",
-                    {},
-                    {.space_before = emu(6 * kPt)},
-                    {.space_before_auto = true},
-                    177800,
-                    0,
-                    true},
-        SpacingCase{
-            "AutoFalseKeepsValue", {.space_after = emu(10 * kPt)}, {.space_after_auto = false}, {}, 0, 10 * kPt, false},
-        SpacingCase{"AutoFalseWithValueTakesIt",
-                    {.space_after_auto = true},
-                    {.space_after = emu(3 * kPt), .space_after_auto = false},
-                    {},
-                    0,
-                    3 * kPt,
-                    false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cascade, SpacingTest,
+                         testing::Values(SpacingCase{"DirectExplicitBeatsStyleAuto",
+                                                     {},
+                                                     {.space_before_auto = true},
+                                                     {.space_before = emu(6 * POINT)},
+                                                     6 * POINT,
+                                                     0,
+                                                     false},
+                                         SpacingCase{"DirectAutoBeatsStyleExplicit",
+                                                     {},
+                                                     {.space_before = emu(6 * POINT)},
+                                                     {.space_before_auto = true},
+                                                     177800,
+                                                     0,
+                                                     true},
+                                         SpacingCase{"AutoFalseKeepsValue",
+                                                     {.space_after = emu(10 * POINT)},
+                                                     {.space_after_auto = false},
+                                                     {},
+                                                     0,
+                                                     10 * POINT,
+                                                     false},
+                                         SpacingCase{"AutoFalseWithValueTakesIt",
+                                                     {.space_after_auto = true},
+                                                     {.space_after = emu(3 * POINT), .space_after_auto = false},
+                                                     {},
+                                                     0,
+                                                     3 * POINT,
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct AlignCase {
     const char* name;
@@ -377,11 +380,11 @@ TEST(Cascade, NumIdZeroLeavesTheList) {
 TEST(Cascade, ClearStopRemovesInheritedTab) {
     StyleSheet sheet;
     Style s = style("S");
-    s.para_props.tabs = std::vector<TabStop>{{emu(2 * kIn)}, {emu(4 * kIn)}};
+    s.para_props.tabs = std::vector<TabStop>{{emu(2 * INCH)}, {emu(4 * INCH)}};
     add(sheet, s);
     ParaProps direct;
-    direct.tabs = std::vector<TabStop>{{emu(2 * kIn), TabAlign::Clear}};
-    EXPECT_EQ(sheet.resolve_para("S", direct).tabs, (std::vector<TabStop>{{emu(4 * kIn)}}));
+    direct.tabs = std::vector<TabStop>{{emu(2 * INCH), TabAlign::Clear}};
+    EXPECT_EQ(sheet.resolve_para("S", direct).tabs, (std::vector<TabStop>{{emu(4 * INCH)}}));
 }
 
 TEST(Cascade, OutlineLevelNineIsBodyTextAndDropCapIsNoFrame) {
@@ -446,8 +449,8 @@ TEST(RowCantSplit, RowValueThenStyleChainThenDefault) {
 
 TEST(CascadeCache, SameResultsAndStyleEditsInvalidate) {
     StyleSheet sheet;
-    sheet.char_defaults.size = emu(11 * kPt);
-    sheet.para_defaults.space_after = emu(8 * kPt);
+    sheet.char_defaults.size = emu(11 * POINT);
+    sheet.para_defaults.space_after = emu(8 * POINT);
     Style t = style("T", std::nullopt, StyleKind::Table);
     t.char_props.bold = true;
     t.para_props.indent_left = emu(3);

@@ -11,9 +11,9 @@
 namespace tavrinel_text_model {
 namespace {
 
-constexpr std::int64_t kIn = 914400;
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t INCH = 914400;
+constexpr std::int64_t MAX_EMU = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t MIN_EMU = std::numeric_limits<std::int64_t>::min();
 
 struct ColumnCase {
     const char* name;
@@ -42,32 +42,32 @@ TEST_P(ColumnTest, Geometry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, ColumnTest,
-    testing::Values(ColumnCase{"TwoColumns", 8 * kIn + kIn / 2, kIn, kIn, 0, 2, kIn / 2, 3 * kIn, 1, 3 * kIn + kIn / 2},
-                    ColumnCase{"IndexPastLast", 8 * kIn + kIn / 2, kIn, kIn, 0, 2, kIn / 2, 3 * kIn, 7,
-                               3 * kIn + kIn / 2},
-                    ColumnCase{"FirstColumnAtZero", 8 * kIn + kIn / 2, kIn, kIn, 0, 2, kIn / 2, 3 * kIn, 0, 0},
-                    ColumnCase{"ZeroColumnsIsOne", 8 * kIn + kIn / 2, kIn, kIn, 0, 0, kIn / 2, 6 * kIn + kIn / 2, 3, 0},
-                    ColumnCase{"OneColumn", 8 * kIn + kIn / 2, kIn, kIn, 0, 1, kIn / 2, 6 * kIn + kIn / 2, 3, 0},
-                    ColumnCase{"HalfRoundsAwayFromZero", kIn + 1, 0, 0, 0, 2, 0, kIn / 2 + 1, 1, kIn / 2 + 1},
-                    ColumnCase{"BelowHalfRoundsDown", kIn - 1, 0, 0, 0, 2, 0, kIn / 2, 1, kIn / 2},
-                    ColumnCase{"GutterTakesWidth", 10 * kIn, kIn, kIn, 2 * kIn, 1, 0, 6 * kIn, 0, 0},
-                    ColumnCase{"MarginsWiderThanPage", kIn, kIn, kIn, 0, 1, 0, 91440, 0, 0},
-                    ColumnCase{"ExactlyTheFloor", 2 * 91440, 0, 0, 0, 2, 0, 91440, 1, 91440},
-                    // Extreme values from a hostile snapshot must neither overflow nor wrap.
-                    ColumnCase{"HugePageSaturates", kMax, kMin, 0, 0, 1, 0, kMax, 0, 0},
-                    ColumnCase{"HugeSpacingManyColumns", kIn, 0, 0, 0, 65535, kMax, 91440, 65534, kMax},
-                    ColumnCase{"NegativeSpacingManyColumns", kIn, 0, 0, 0, 65535, kMin, 9223231297218904077, 65534,
-                               -9223231297218019354},
-                    ColumnCase{"WideColumnsSaturateLeft", kMax, 0, 0, 0, 2, 0, kMax / 2 + 1, 1, kMax / 2 + 1},
-                    ColumnCase{"AllExtremes", kMin, kMax, kMax, kMax, 65535, kMax, 91440, 65535, kMax}),
+    testing::Values(
+        ColumnCase{"TwoColumns", 8 * INCH + INCH / 2, INCH, INCH, 0, 2, INCH / 2, 3 * INCH, 1, 3 * INCH + INCH / 2},
+        ColumnCase{"IndexPastLast", 8 * INCH + INCH / 2, INCH, INCH, 0, 2, INCH / 2, 3 * INCH, 7, 3 * INCH + INCH / 2},
+        ColumnCase{"FirstColumnAtZero", 8 * INCH + INCH / 2, INCH, INCH, 0, 2, INCH / 2, 3 * INCH, 0, 0},
+        ColumnCase{"ZeroColumnsIsOne", 8 * INCH + INCH / 2, INCH, INCH, 0, 0, INCH / 2, 6 * INCH + INCH / 2, 3, 0},
+        ColumnCase{"OneColumn", 8 * INCH + INCH / 2, INCH, INCH, 0, 1, INCH / 2, 6 * INCH + INCH / 2, 3, 0},
+        ColumnCase{"HalfRoundsAwayFromZero", INCH + 1, 0, 0, 0, 2, 0, INCH / 2 + 1, 1, INCH / 2 + 1},
+        ColumnCase{"BelowHalfRoundsDown", INCH - 1, 0, 0, 0, 2, 0, INCH / 2, 1, INCH / 2},
+        ColumnCase{"GutterTakesWidth", 10 * INCH, INCH, INCH, 2 * INCH, 1, 0, 6 * INCH, 0, 0},
+        ColumnCase{"MarginsWiderThanPage", INCH, INCH, INCH, 0, 1, 0, 91440, 0, 0},
+        ColumnCase{"ExactlyTheFloor", 2 * 91440, 0, 0, 0, 2, 0, 91440, 1, 91440},
+        // Extreme values from a hostile snapshot must neither overflow nor wrap.
+        ColumnCase{"HugePageSaturates", MAX_EMU, MIN_EMU, 0, 0, 1, 0, MAX_EMU, 0, 0},
+        ColumnCase{"HugeSpacingManyColumns", INCH, 0, 0, 0, 65535, MAX_EMU, 91440, 65534, MAX_EMU},
+        ColumnCase{"NegativeSpacingManyColumns", INCH, 0, 0, 0, 65535, MIN_EMU, 9223231297218904077, 65534,
+                   -9223231297218019354},
+        ColumnCase{"WideColumnsSaturateLeft", MAX_EMU, 0, 0, 0, 2, 0, MAX_EMU / 2 + 1, 1, MAX_EMU / 2 + 1},
+        ColumnCase{"AllExtremes", MIN_EMU, MAX_EMU, MAX_EMU, MAX_EMU, 65535, MAX_EMU, 91440, 65535, MAX_EMU}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SectionProps, DefaultsAreUsLetterOneInchMargins) {
     SectionProps p;
     EXPECT_EQ(p.page_width.emu, 7772400);
     EXPECT_EQ(p.page_height.emu, 10058400);
-    EXPECT_EQ(p.margin_top.emu, kIn);
-    EXPECT_EQ(p.header_distance.emu, kIn / 2);
+    EXPECT_EQ(p.margin_top.emu, INCH);
+    EXPECT_EQ(p.header_distance.emu, INCH / 2);
     EXPECT_EQ(p.columns, 1);
     EXPECT_EQ(p.start, SectionStart::NextPage);
     EXPECT_FALSE(p.page_number_start);

@@ -222,7 +222,10 @@ TEST(X11Window, TestInputReplaysAsAnInputMethodWould) {
 TEST(X11Window, TypedCharacterOutsideTheBasicPlaneArrivesWhole) {
     REQUIRE_X11_TOOLS();
     const auto r = x11_session::run(
-        "start_probe events\nmark\nxdotool type --delay 50 '😀'\nsettle\nsince_mark | grep text\n"
+        // xdotool maps a spare key code to the character only while it types: on a loaded machine the
+        // probe may read the key after the mapping is undone, so the typing is tried again until it lands.
+        "start_probe events\nmark\nfor _ in 1 2 3 4; do xdotool type --delay 50 '😀'; settle; "
+        "since_mark | grep -q '😀' && break; done\nsince_mark | grep text\n"
         "since_mark | grep '\"'\nstop_probe\n");
     EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "Key Other \"😀\""), r.lines.end()) << r.text;
 }
