@@ -126,31 +126,32 @@ void append_code(std::string& out, std::uint32_t code) {
 enum class Act : std::uint8_t { copy, replace, forbidden };
 
 Act ascii_act(std::uint8_t b, std::string_view text, std::size_t i, const Options& how, std::string_view& rep) {
+    const bool double_quote = how.quotes == Quotes::double_quote || how.quotes == Quotes::both;
+    const bool single_quote = how.quotes == Quotes::single_quote || how.quotes == Quotes::both;
+    bool replaced = false;
     switch (b) {
         case '&':
-            rep = "&amp;";
-            return Act::replace;
         case '<':
-            rep = "&lt;";
-            return Act::replace;
+            replaced = true;
+            break;
         case '>':
-            rep = "&gt;";
-            return how.greater_than == GreaterThan::reference ? Act::replace : Act::copy;
+            replaced = how.greater_than == GreaterThan::reference;
+            break;
         case '"':
-            rep = "&quot;";
-            return how.quotes == Quotes::double_quote || how.quotes == Quotes::both ? Act::replace : Act::copy;
+            replaced = double_quote;
+            break;
         case '\'':
-            rep = "&apos;";
-            return how.quotes == Quotes::single_quote || how.quotes == Quotes::both ? Act::replace : Act::copy;
+            replaced = single_quote;
+            break;
         case '\t':
-            rep = "&#9;";
-            return how.breaks == Breaks::all ? Act::replace : Act::copy;
+            replaced = how.breaks == Breaks::all;
+            break;
         case '\n':
-            rep = "&#10;";
-            return how.breaks == Breaks::all || how.breaks == Breaks::line_ends ? Act::replace : Act::copy;
+            replaced = how.breaks == Breaks::all || how.breaks == Breaks::line_ends;
+            break;
         case '\r':
-            rep = "&#13;";
-            return how.breaks == Breaks::kept ? Act::copy : Act::replace;
+            replaced = how.breaks != Breaks::kept;
+            break;
         case '_':
             if (how.forbidden != Forbidden::spreadsheet || code_at(text, i) < 0) return Act::copy;
             rep = "_x005F_";
@@ -158,12 +159,16 @@ Act ascii_act(std::uint8_t b, std::string_view text, std::size_t i, const Option
         default:
             return b < 0x20 ? Act::forbidden : Act::copy;
     }
+    if (!replaced) return Act::copy;
+    rep = reference(static_cast<char>(b));
+    return Act::replace;
 }
 
 }  // namespace
 
-std::size_t next_stop_portable(std::string_view text, std::size_t from, const Options& how) {
-    const Scan scan = scan_of(how);
+namespace {
+
+std::size_t scan_portable(std::string_view text, std::size_t from, const Scan& scan) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t size = text.size();
     const std::uint64_t high = scan.high ? HIGHS : 0;
@@ -191,12 +196,11 @@ std::size_t next_stop_portable(std::string_view text, std::size_t from, const Op
     }
 }
 
-std::size_t next_stop(std::string_view text, std::size_t from, const Options& how) {
+std::size_t scan_blocks(std::string_view text, std::size_t from, const Scan& scan) {
 #if defined(__SSE2__)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    if (size < 16) return next_stop_portable(text, from, how);
-    const Scan scan = scan_of(how);
+    if (size < 16) return scan_portable(text, from, scan);
     const __m128i controls = _mm_set1_epi8(0x1F);
     const __m128i bit2 = _mm_set1_epi8(0x04), amp = _mm_set1_epi8(0x26);
     const __m128i bit1 = _mm_set1_epi8(0x02), gt = _mm_set1_epi8(0x3E);
@@ -250,17 +254,30 @@ std::size_t next_stop(std::string_view text, std::size_t from, const Options& ho
         i = at + 2;
     }
 #else
-    return next_stop_portable(text, from, how);
+    return scan_portable(text, from, scan);
 #endif
 }
 
-Stop append_until_forbidden(std::string& out, std::string_view text, std::size_t from, const Options& how) {
+}  // namespace
+
+std::size_t next_stop_portable(std::string_view text, std::size_t from, const Options& how) {
+    return scan_portable(text, from, scan_of(how));
+}
+
+std::size_t next_stop(std::string_view text, std::size_t from, const Options& how) {
+    return scan_blocks(text, from, scan_of(how));
+}
+
+Stop append_until_forbidden(std::string& out, std::string_view text, std::size_t from, const Options& options) {
+    // A copy, which the appends to `out` cannot alias.
+    const Options how = options;
     const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t size = text.size();
     std::size_t plain = from;
     std::size_t i = from;
     const auto flush = [&](std::size_t end) { out.append(text.data() + plain, end - plain); };
-    while ((i = next_stop(text, i, how)) < size) {
+    const Scan scan = scan_of(how);
+    while ((i = scan_blocks(text, i, scan)) < size) {
         std::uint8_t b = s[i];
         if (b < 0x80) {
             std::string_view rep;
