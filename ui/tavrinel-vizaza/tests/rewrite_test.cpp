@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
+#include "oracle.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/src/refs.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -164,6 +167,58 @@ TEST(Rewriting, HugeFormulasTakeLinearTime) {
     EXPECT_EQ(shift_formula(big, 1, 1).size(), big.size());
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 5.0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string swap_separators(std::string s) {
+    for (char& c : s) {
+        if (c == ';') {
+            c = ',';
+        } else if (c == ',') {
+            c = ';';
+        }
+    }
+    return s;
+}
+
+TEST(ShiftFormula, AgreesWithOpenpyxlTranslator) {
+    TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("openpyxl"), "openpyxl (python3-openpyxl)");
+    std::ifstream in(std::string(TAVRINEL_TEST_DATA) + "/formulas.txt");
+    std::vector<std::string> formulas;
+    for (std::string line; std::getline(in, line);) formulas.push_back(line);
+    ASSERT_FALSE(formulas.empty());
+    const std::pair<std::int64_t, std::int64_t> offsets[] = {
+        {0, 1}, {1, 0},    {-1, 0},   {0, -1}, {1, 1},  {5, -3}, {-4, 7}, {100, 0}, {0, 100}, {-100, -100},
+        {3, 3}, {1000, 0}, {0, 1000}, {-2, 2}, {2, -2}, {17, 0}, {0, 26}, {-26, 0}, {7, -7},  {50, 50},
+    };
+    struct Row {
+        std::string formula;
+        std::int64_t dr, dc;
+        std::string ours;
+    };
+    std::vector<Row> rows;
+    std::string input;
+    for (const auto& f : formulas) {
+        for (auto [dr, dc] : offsets) {
+            auto ours = shift_formula(f, dr, dc);
+            // openpyxl has no reference error; off the sheet only ours counts.
+            if (ours.find(REF_ERROR) != std::string::npos) continue;
+            rows.push_back({f, dr, dc, ours});
+            input += std::to_string(dr) + "\t" + std::to_string(dc) + "\t" + swap_separators(f) + "\n";
+        }
+    }
+    auto lines = vizaza_test::run_reference("translator_reference.py", input);
+    ASSERT_EQ(lines.size(), rows.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (swap_separators(lines[i]) != rows[i].ours && differ++ < 20)
+            ADD_FAILURE() << rows[i].formula << " by (" << rows[i].dr << ", " << rows[i].dc << "): ours "
+                          << rows[i].ours << ", openpyxl " << swap_separators(lines[i]);
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace
