@@ -1,6 +1,7 @@
 #include "tavrinel-vizaza/src/grid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -148,6 +149,100 @@ void Axis::set_size(std::uint32_t index, float size) {
     } else {
         sizes[index] = size;
     }
+}
+
+namespace {
+
+void append_cell(std::string& out, const std::string& cell, char separator) {
+    if (cell.find_first_of(separator == ';' ? "\n\r\";" : "\n\r\"\t") == std::string::npos) {
+        out += cell;
+        return;
+    }
+    out += '"';
+    for (char c : cell) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::size_t block_size(const Block& rows) {
+    std::size_t n = 0;
+    for (const auto& row : rows)
+        for (const auto& cell : row) n += cell.size() + 1;
+    return n + rows.size() * 2;
+}
+
+void append_row(std::string& out, const std::vector<std::string>& row, char separator) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0) out += separator;
+        append_cell(out, row[i], separator);
+    }
+}
+
+}  // namespace
+
+std::string to_csv(const Block& rows) {
+    std::string out;
+    out.reserve(block_size(rows) + 2);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (r > 0) out += "\r\n";
+        append_row(out, rows[r], ';');
+    }
+    out += "\r\n";
+    return out;
+}
+
+std::string to_tsv(const Block& rows) {
+    std::string out;
+    out.reserve(block_size(rows));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (r > 0) out += '\n';
+        append_row(out, rows[r], '\t');
+    }
+    return out;
+}
+
+std::string format_ru_places(double x, std::uint16_t places) {
+    if (!std::isfinite(x)) return std::string(NUM_ERROR);
+    // The exact decimal expansion of a double has at most 1,074 fraction
+    // digits and 309 integer ones, so rounding it by hand is exact.
+    static constexpr int EXACT_DIGITS = 1'100;
+    char buf[309 + 2 + EXACT_DIGITS];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, EXACT_DIGITS);
+    std::string_view exact(buf, static_cast<std::size_t>(res.ptr - buf));
+    auto point = exact.find('.');
+    std::string digits(exact.substr(0, point));
+    std::string_view frac = exact.substr(point + 1);
+    std::size_t keep = std::min<std::size_t>(places, frac.size());
+    digits += frac.substr(0, keep);
+    if (keep < frac.size() && frac[keep] >= '5') {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    std::string int_part = digits.substr(0, digits.size() - keep);
+    std::string frac_part = digits.substr(digits.size() - keep);
+    bool nonzero = digits.find_first_not_of('0') != std::string::npos;
+    while (!frac_part.empty() && frac_part.back() == '0') frac_part.pop_back();
+
+    std::string out;
+    if (x < 0 && nonzero) out += '-';
+    std::size_t lead = int_part.size() % 3 == 0 ? 3 : int_part.size() % 3;
+    out.append(int_part, 0, lead);
+    for (std::size_t i = lead; i < int_part.size(); i += 3) {
+        out += "\u00a0";
+        out.append(int_part, i, 3);
+    }
+    if (!frac_part.empty()) {
+        out += ',';
+        out += frac_part;
+    }
+    return out;
 }
 
 }  // namespace tavrinel_vizaza::grid

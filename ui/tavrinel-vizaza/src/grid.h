@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrinel_vizaza::grid {
@@ -78,5 +79,21 @@ struct Axis {
     void bring_up_to_date() const;
     double start_of(std::size_t k) const;
 };
+
+// Cell texts by row; rows may differ in length.
+using Block = std::vector<std::vector<std::string>>;
+
+// ";" between cells, CR LF after every row (the CSV export's form).
+std::string to_csv(const Block& rows);
+// Tabs between cells, LF between rows and none after the last (the
+// clipboard's form).
+std::string to_tsv(const Block& rows);
+
+// What a number that is not finite shows in the Russian interface.
+inline constexpr std::string_view NUM_ERROR = "#ЧИСЛО!";
+// Decimal comma, U+00A0 between thousands, at most `places` decimals and no
+// trailing zeros. Halfway values round away from zero, as the cells' own
+// number formats round them.
+std::string format_ru_places(double x, std::uint16_t places);
 
 }  // namespace tavrinel_vizaza::grid
