@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-layout/font.h"
 #include "tavrinel-layout/pages/pagination.h"
+#include "tavrinel-raster/glyph_images.h"
 #include "tavrinel-render/pdf.h"
 
 namespace {
@@ -274,6 +276,24 @@ int main(int argc, char** argv) {
     const double render = bench::median_seconds(
         20, [&] { tavrinel_doc_render_page(live, render_page, 1.0f, pixels.data(), width * 4, width, height); });
 
+    // Every page twice, through the process's glyph images: their hit rate
+    // and memory on the first and the second full render.
+    auto& glyph_images = *tavrinel_raster::glyph_images::shared_store();
+    struct FullRender {
+        double seconds;
+        tavrinel_raster::glyph_images::Stats stats;
+    };
+    std::vector<FullRender> full_renders;
+    for (int round = 0; round < 2; ++round) {
+        const auto before = glyph_images.stats();
+        const auto began = std::chrono::steady_clock::now();
+        for (std::uint32_t p = 0; p < tavrinel_doc_page_count(live); ++p)
+            tavrinel_doc_render_page(live, p, 1.0f, pixels.data(), width * 4, width, height);
+        auto after = glyph_images.stats();
+        after.hits -= before.hits, after.misses -= before.misses, after.evictions -= before.evictions;
+        full_renders.push_back({seconds_since(began), after});
+    }
+
     std::printf("ours, full pass of the document          %9.3f ms\n", full * 1e3);
     for (const auto& [name, row] :
          {std::pair{"typed character", typed}, std::pair{"Backspace", backspace}, std::pair{"Enter", enter}})
@@ -289,6 +309,17 @@ int main(int argc, char** argv) {
     std::printf("ours, click at the caret on page 480     %9.2f us\n", click);
     std::printf("ours, line move on page 480              %9.2f us\n", move);
     std::printf("ours, render page 250 at zoom 1          %9.3f ms warm (first %0.3f ms)\n", render * 1e3, cold * 1e3);
+    for (std::size_t r = 0; r < full_renders.size(); ++r) {
+        const auto& f = full_renders[r];
+        std::printf(
+            "ours, %s full render at zoom 1, %u pages %9.1f ms; glyph images hit %.1f%% (%llu of %llu), "
+            "%.1f MiB in %zu images, %llu evicted\n",
+            r ? "second" : "first", tavrinel_doc_page_count(live), f.seconds * 1e3,
+            100.0 * f.stats.hits / std::max<double>(1, f.stats.hits + f.stats.misses),
+            static_cast<unsigned long long>(f.stats.hits),
+            static_cast<unsigned long long>(f.stats.hits + f.stats.misses), f.stats.bytes / 1048576.0, f.stats.entries,
+            static_cast<unsigned long long>(f.stats.evictions));
+    }
     std::printf("load average %s", load().c_str());
     if (ours_only) return 0;
 

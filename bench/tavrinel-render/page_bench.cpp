@@ -1,5 +1,6 @@
 // Rendering a dense Letter page (about 3,500 glyphs of 11 pt text, rules
-// and one picture) with a warm glyph cache at 96 and 300 dpi, beside cairo
+// and one picture) with a warm glyph cache at 96 and 300 dpi (outlines
+// filled each time, and the shared glyph images warm and cold), beside cairo
 // filling the same outlines as cached paths, and cairo-ft showing the same
 // glyphs.
 #include <benchmark/benchmark.h>
@@ -60,6 +61,52 @@ void Page_Tavrinel(benchmark::State& state) {
     tavrinel_render::raster::draw_page(f.store, f.media, 0, f.page, dpi, cache, target.as_mut());  // warm
     for (auto _ : state) tavrinel_render::raster::draw_page(f.store, f.media, 0, f.page, dpi, cache, target.as_mut());
     state.counters["glyphs"] = static_cast<double>(f.glyph_count());
+}
+
+// The same page through the shared glyph images: a repaint (warm, with and
+// without the render's own front) and a first render into an empty store.
+void glyph_images(benchmark::State& state, bool warm, bool front) {
+    const float dpi = static_cast<float>(state.range(0));
+    auto& f = fixture();
+    auto target = *tavrinel_raster::pixmap::Pixmap::create(pixels(f.page.width, dpi), pixels(f.page.height, dpi));
+    tavrinel_render::raster::GlyphCache cache;
+    cache.glyph_front = front;
+    cache.share_glyph_images(std::make_shared<tavrinel_raster::glyph_images::Store>());
+    tavrinel_render::raster::draw_page(f.store, f.media, 0, f.page, dpi, cache, target.as_mut());
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            cache.glyph_images->clear();
+            state.ResumeTiming();
+        }
+        tavrinel_render::raster::draw_page(f.store, f.media, 0, f.page, dpi, cache, target.as_mut());
+    }
+    const auto stats = cache.glyph_images->stats();
+    state.counters["glyphs"] = static_cast<double>(f.glyph_count());
+    state.counters["entries"] = static_cast<double>(stats.entries);
+    state.counters["KiB"] = static_cast<double>(stats.bytes) / 1024.0;
+}
+void Page_TavrinelImagesWarm(benchmark::State& state) {
+    glyph_images(state, true, true);
+}
+void Page_TavrinelImagesWarmNoFront(benchmark::State& state) {
+    glyph_images(state, true, false);
+}
+void Page_TavrinelImagesCold(benchmark::State& state) {
+    glyph_images(state, false, true);
+}
+
+// The page without its glyph runs: the rules, the picture and the white
+// page, the part of a repaint that no glyph cache changes.
+void Page_TavrinelNoText(benchmark::State& state) {
+    const float dpi = static_cast<float>(state.range(0));
+    auto& f = fixture();
+    doc::Page page = f.page;
+    std::erase_if(page.items, [](const doc::PageItem& i) { return std::holds_alternative<doc::Glyphs>(i); });
+    auto target = *tavrinel_raster::pixmap::Pixmap::create(pixels(page.width, dpi), pixels(page.height, dpi));
+    tavrinel_render::raster::GlyphCache cache;
+    tavrinel_render::raster::draw_page(f.store, f.media, 0, page, dpi, cache, target.as_mut());
+    for (auto _ : state) tavrinel_render::raster::draw_page(f.store, f.media, 0, page, dpi, cache, target.as_mut());
 }
 
 // Records a glyph outline into cairo's current path, in font units.
@@ -158,6 +205,18 @@ void Page_CairoPaths(benchmark::State& state) {
     for (auto& [_, p] : paths) cairo_path_destroy(p);
 }
 
+void Page_CairoNoText(benchmark::State& state) {
+    const double dpi = static_cast<double>(state.range(0)), k = dpi / 914400.0;
+    auto& f = fixture();
+    CairoTarget t(static_cast<int>(pixels(f.page.width, dpi)), static_cast<int>(pixels(f.page.height, dpi)));
+    for (auto _ : state) {
+        cairo_set_source_rgb(t.cr, 1, 1, 1);
+        cairo_paint(t.cr);
+        non_text(t.cr, f.page, k);
+        cairo_surface_flush(t.surface);
+    }
+}
+
 void Page_CairoShowGlyphs(benchmark::State& state) {
     const double dpi = static_cast<double>(state.range(0)), k = dpi / 914400.0;
     auto& f = fixture();
@@ -190,6 +249,36 @@ void Page_CairoShowGlyphs(benchmark::State& state) {
 }
 
 BENCHMARK(Page_Tavrinel)->Arg(96)->Arg(300)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(Page_TavrinelImagesWarm)
+    ->Arg(96)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Page_TavrinelImagesWarmNoFront)
+    ->Arg(96)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Page_TavrinelImagesCold)
+    ->Arg(96)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Page_TavrinelNoText)
+    ->Arg(96)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Page_CairoNoText)
+    ->Arg(96)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(Page_CairoPaths)
     ->Arg(96)
     ->Arg(300)

@@ -1,9 +1,9 @@
 // The painter and the interface shaper beside cairo and HarfBuzz:
 //  - the text of a busy window: 2,000 glyphs of Inter and Carlito at 11 to
 //    15 px, at scales 1 and 2, as a first frame and redrawn in place (the
-//    glyph coverage cache); cairo fills the same glyph outlines
-//    (cairo_glyph_path, cairo_fill) and, for comparison, draws them with
-//    its glyph cache (cairo_show_glyphs);
+//    glyph coverage cache), also through the shared glyph images; cairo
+//    fills the same glyph outlines (cairo_glyph_path, cairo_fill) and, for
+//    comparison, draws them with its glyph cache (cairo_show_glyphs);
 //  - shaping a 20-character string from the cache, and shaping new strings
 //    beside hb_shape with every feature but kerning off;
 //  - 1,000 rounded rectangles, circles and shadows at scale 2, and a clip
@@ -68,8 +68,11 @@ std::vector<Label> busy_window() {
     return out;
 }
 
-void painter_text(benchmark::State& state, bool first_frame) {
+void painter_text(benchmark::State& state, bool first_frame, bool shared = false) {
     const float scale = static_cast<float>(state.range(0));
+    // The shared glyph images, emptied with the rest for a first frame.
+    auto store = shared ? std::make_shared<tavrinel_raster::glyph_images::Store>() : nullptr;
+    fonts().share_glyph_images(store);
     const auto labels = busy_window();
     auto canvas =
         *paint::Pixmap::create(static_cast<std::uint32_t>(1280 * scale), static_cast<std::uint32_t>(800 * scale));
@@ -77,11 +80,15 @@ void painter_text(benchmark::State& state, bool first_frame) {
     paint::MaskCache masks;
     for (auto _ : state) {
         // A first frame rasterises every glyph; later frames find the coverage.
-        if (first_frame) fonts().drop_coverage();
+        if (first_frame) {
+            fonts().drop_coverage();
+            if (store) store->clear();
+        }
         paint::Painter p{{}, canvas, fonts(), icons, masks, scale};
         for (const Label& l : labels) p.text(l.x, l.y, l.text, l.style, {0, 0, 0, 255});
         benchmark::DoNotOptimize(canvas.data().data());
     }
+    fonts().share_glyph_images(nullptr);
     state.SetItemsProcessed(state.iterations() * 2000);
 }
 
@@ -90,6 +97,12 @@ void painter_text_first(benchmark::State& state) {
 }
 void painter_text_again(benchmark::State& state) {
     painter_text(state, false);
+}
+void painter_text_images_first(benchmark::State& state) {
+    painter_text(state, true, true);
+}
+void painter_text_images_again(benchmark::State& state) {
+    painter_text(state, false, true);
 }
 
 // cairo draws the same glyph ids at the same positions through cairo-ft.
@@ -310,6 +323,8 @@ void clip_push_cached(benchmark::State& state) {
 
 BENCHMARK(painter_text_first)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(painter_text_again)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(painter_text_images_first)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(painter_text_images_again)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_glyph_fill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_show)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(shape_hit);

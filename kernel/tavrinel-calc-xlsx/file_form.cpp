@@ -99,7 +99,7 @@ ast::Expr form(const ast::Expr& e, std::span<const std::string> params, std::str
             } else if constexpr (std::is_same_v<T, ast::Expr::Binary>) {
                 return ast::Expr::Binary{n.op, boxed(n.left, params, prefix), boxed(n.right, params, prefix)};
             } else if constexpr (std::is_same_v<T, ast::Expr::Implicit>) {
-                return ast::Expr::Implicit{boxed(n.operand, params, prefix)};
+                return ast::Expr::Implicit{boxed(n.operand, params, prefix), n.silent};
             } else if constexpr (std::is_same_v<T, ast::Expr::Spill>) {
                 return ast::Expr::Spill{boxed(n.operand, params, prefix)};
             } else if constexpr (std::is_same_v<T, ast::Expr::Paren>) {

@@ -1,6 +1,6 @@
 /* The C interface of the kernel: the calling thread's last error, versions,
  * cancel tokens, function help and formula hints, recovery snapshots, and
- * text documents. Every function has C linkage and lets no exception out; a
+ * text documents and workbooks. Every function has C linkage and lets no exception out; a
  * negative status leaves its message for tavrinel_last_error. Lengths on a
  * page are EMU (914400 to the inch); output text goes to a buffer given as
  * destination, capacity and length, the length always written. */
@@ -24,6 +24,9 @@ extern "C" {
 typedef struct TavrinelCancelToken TavrinelCancelToken;
 typedef struct TavrinelRecoverySnapshot TavrinelRecoverySnapshot;
 typedef struct TavrinelDoc TavrinelDoc;
+typedef struct TavrinelBook TavrinelBook;
+/* A snapshot is a whole handle of its own, freed with tavrinel_book_free. */
+typedef struct TavrinelBook TavrinelBookSnapshot;
 
 typedef struct TavrinelFunctionInfo {
     char name[64];
@@ -168,6 +171,79 @@ int tavrinel_doc_select_para(TavrinelDoc* doc, uint32_t index, uint32_t start, u
 int tavrinel_doc_key(TavrinelDoc* doc, uint32_t code, int32_t flags) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_insert_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_paste_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
+
+/* Workbooks. Sheets, rows and columns count from 0; output lengths are 64-bit.
+ * Statuses: 0 success, -1 file, -2 refused with a message, -3 invalid argument
+ * or protection, -5 internal failure, -6 password, -7 save conflict, -8 cancelled. */
+int tavrinel_book_new(const char* locale, TavrinelBook** out) TAVRINEL_NOEXCEPT;
+int tavrinel_book_open(const char* path, const char* locale, TavrinelBook** out) TAVRINEL_NOEXCEPT;
+void tavrinel_book_free(TavrinelBook* book) TAVRINEL_NOEXCEPT;
+TavrinelBookSnapshot* tavrinel_book_snapshot(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
+int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnapshot* snapshot) TAVRINEL_NOEXCEPT;
+
+/* Cells. */
+int tavrinel_book_set_input(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                            const char* input) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_input_deferred(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                     const char* input) TAVRINEL_NOEXCEPT;
+int tavrinel_book_cell_input(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
+                             uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_book_cell_text(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
+                            uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+/* kind: 0 empty, 1 number, 2 text, 3 logical (number 0 or 1), 4 error (number its code 1 to 14). */
+int tavrinel_book_cell_value(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, int32_t* kind,
+                             double* number) TAVRINEL_NOEXCEPT;
+/* 0 a date was written, 1 the cell holds no date. */
+int tavrinel_book_cell_date(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, int32_t* year,
+                            int32_t* month, int32_t* day) TAVRINEL_NOEXCEPT;
+int tavrinel_book_cell_format(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
+                              uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+/* 0 editable, 1 locked by sheet protection, 2 in a password range not unlocked. */
+int32_t tavrinel_book_cell_edit_state(const TavrinelBook* book, uint32_t sheet, uint32_t row,
+                                      uint32_t col) TAVRINEL_NOEXCEPT;
+int tavrinel_book_used_range(const TavrinelBook* book, uint32_t sheet, int32_t* rows, int32_t* cols) TAVRINEL_NOEXCEPT;
+int32_t tavrinel_book_sheet_count(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
+int tavrinel_book_sheet_name(const TavrinelBook* book, uint32_t sheet, char* dst, uint64_t capacity,
+                             uint64_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_book_recalculate(TavrinelBook* book) TAVRINEL_NOEXCEPT;
+int tavrinel_book_recalculate_cancellable(TavrinelBook* book, const TavrinelCancelToken* token) TAVRINEL_NOEXCEPT;
+
+/* Saving: flags bits 0-7 the flavour (0 workbook, 1 macro-enabled, 2 template,
+ * 3 macro-enabled template), bit 8 leaves the macro project out. */
+int tavrinel_book_save_as(TavrinelBook* book, const char* path, uint32_t flags) TAVRINEL_NOEXCEPT;
+int tavrinel_book_save_xlsx(TavrinelBook* book, const char* path) TAVRINEL_NOEXCEPT;
+int tavrinel_book_save_recovery_xlsx(const TavrinelBook* book, const char* path) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_book_flavor(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
+uint64_t tavrinel_book_macro_count(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_book_notice_count(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
+/* The key, a tab, the message. */
+int tavrinel_book_notice(const TavrinelBook* book, uint32_t index, int32_t* kind, char* dst, uint64_t capacity,
+                         uint64_t* length) TAVRINEL_NOEXCEPT;
+
+/* Protection. Allowed actions are 15 bits, a set bit an action still allowed. */
+int tavrinel_book_protect_sheet(TavrinelBook* book, uint32_t sheet, uint8_t protect, const char* password,
+                                uint32_t allowed) TAVRINEL_NOEXCEPT;
+int tavrinel_book_protect_workbook(TavrinelBook* book, uint8_t protect, const char* password) TAVRINEL_NOEXCEPT;
+int tavrinel_book_sheet_protection(const TavrinelBook* book, uint32_t sheet, uint8_t* on, int32_t* allowed,
+                                   uint8_t* has_password) TAVRINEL_NOEXCEPT;
+int tavrinel_book_workbook_protection(const TavrinelBook* book, uint8_t* on, uint8_t* has_password) TAVRINEL_NOEXCEPT;
+int tavrinel_book_cell_protection(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, uint8_t* locked,
+                                  uint8_t* hidden) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_cell_protection(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                                      uint32_t col2, uint8_t locked, uint8_t hidden) TAVRINEL_NOEXCEPT;
+int tavrinel_book_add_protected_range(TavrinelBook* book, uint32_t sheet, const char* name, const char* address,
+                                      const char* password) TAVRINEL_NOEXCEPT;
+/* which 0: the name, otherwise the address. */
+int tavrinel_book_protected_range(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t which, char* dst,
+                                  uint64_t capacity, uint64_t* length, uint8_t* has_password,
+                                  uint8_t* unlocked) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_book_protected_range_count(const TavrinelBook* book, uint32_t sheet) TAVRINEL_NOEXCEPT;
+int tavrinel_book_remove_protected_range(TavrinelBook* book, uint32_t sheet, uint32_t index) TAVRINEL_NOEXCEPT;
+int tavrinel_book_unlock_protected_range(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                         const char* password) TAVRINEL_NOEXCEPT;
+
+/* 1 when the row passes the sheet's autofilter (or there is none), 0 when it is filtered out. */
+uint8_t tavrinel_book_filter_row_visible(const TavrinelBook* book, uint32_t sheet, uint32_t row) TAVRINEL_NOEXCEPT;
 
 #pragma GCC visibility pop
 

@@ -40,6 +40,7 @@ struct Painter {
     GlyphCache& cache;
     PixmapMut target;
     MaskExtent masks;
+    std::optional<tavrinel_raster::glyph_images::Front> front;
 
     float px(doc::Length l) const { return static_cast<float>(l.emu) * dpi / 914400.0f; }
 
@@ -93,13 +94,29 @@ struct Painter {
         const auto* face = store.face(run.font);
         if (!face || face->units_per_em == 0) return;
         const float scale = px(run.size) / static_cast<float>(face->units_per_em);
+        const Paint p = paint(run.color);
+        const auto pre = tavrinel_raster::pixmap::premultiply(p.color);
         for (const doc::PageGlyph& g : run.glyphs) {
             if (g.glyph == 0) continue;
             const auto& path = outline(run.font, *face, g.glyph);
             if (!path) continue;
             const Transform t{scale, 0, 0, -scale, px(g.x), px(doc::Length{run.baseline.emu + g.dy.emu})};
-            target.fill_path(*path, paint(run.color), FillRule::NonZero, t);
+            if (!cache.glyph_images || !cached_glyph(run.font, g.glyph, *path, t, pre))
+                target.fill_path(*path, p, FillRule::NonZero, t);
         }
+    }
+
+    // False when the glyph is not kept (too large, or placed out of range).
+    bool cached_glyph(FontId font, std::uint16_t glyph, const tavrinel_raster::path::Path& path, const Transform& t,
+                      const tavrinel_raster::pixmap::Rgba& pre) {
+        namespace gi = tavrinel_raster::glyph_images;
+        const auto placed = gi::place(cache.glyph_namespace | font, glyph, t);
+        if (!placed) return false;
+        const gi::Make make = [&] { return gi::Image::of(path, placed->local); };
+        const gi::ImageRef image = front ? front->get(placed->key, make) : cache.glyph_images->get(placed->key, make);
+        if (!image) return false;
+        gi::composite(target, *image, placed->x, placed->y, pre);
+        return true;
     }
 
     std::shared_ptr<const tavrinel_raster::pixmap::Pixmap> picture(const std::string& name, float w, float h) {
@@ -238,7 +255,8 @@ void draw_page(const tavrinel_layout::font::FontStore& store, const MediaTable& 
     const std::size_t whole = target.data.size() / 4 * 4;
     std::fill(target.data.begin(), target.data.begin() + static_cast<std::ptrdiff_t>(whole), std::uint8_t{255});
     if (!target.usable()) return;
-    Painter painter{store, media, generation, dpi, cache, target, masks};
+    Painter painter{store, media, generation, dpi, cache, target, masks, std::nullopt};
+    if (cache.glyph_images && cache.glyph_front) painter.front.emplace(*cache.glyph_images);
     for (const auto& item : page.items) std::visit(painter, item);
 }
 

@@ -13,6 +13,7 @@
 #include "tavrinel-font/glyf.h"
 #include "tavrinel-layout/document.h"
 #include "tavrinel-layout/font.h"
+#include "tavrinel-raster/glyph_images.h"
 #include "tavrinel-raster/glyph_pen.h"
 #include "tavrinel-raster/path.h"
 #include "tavrinel-raster/pixmap.h"
@@ -35,6 +36,18 @@ struct GlyphCache {
     std::unordered_map<std::pair<FontId, std::uint16_t>, std::optional<tavrinel_raster::path::Path>, GlyphKeyHash>
         glyphs;
     media::ImageCache images;
+    // Glyph coverage shared with other renderers, horizontal positions to a
+    // quarter pixel. Without it (the exact mode) every glyph is filled from
+    // its outline.
+    std::shared_ptr<tavrinel_raster::glyph_images::Store> glyph_images{};
+    std::uint64_t glyph_namespace = 0;
+    // Whether a render looks glyphs up in a front of its own before the store.
+    bool glyph_front = true;
+
+    void share_glyph_images(std::shared_ptr<tavrinel_raster::glyph_images::Store> store) {
+        glyph_namespace = store ? store->namespace_id() : 0;
+        glyph_images = std::move(store);
+    }
 };
 
 using PathPen = tavrinel_raster::path::GlyphPen;

@@ -46,7 +46,7 @@ Value typed_value(std::string_view type, std::string_view v, std::span<const tav
         auto i = numbers::unsigned_as<std::uint64_t>(t);
         return i && *i < strings.size() ? Value(strings[*i]) : Value();
     }
-    if (type == "str") return Value::text(v);
+    if (type == "str") return Value::text(xml_text::x_decoded(v));  // the writer codes returns and what XML forbids
     if (type == "b") return Value::boolean(t == "1" || tavrinel_base::ascii::equal_fold(t, "true"));
     if (type == "e") {
         auto e = tavrinel_calc::value::parse_error(t);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "tavrinel-calc-xlsx/convert/legacy.h"
 #include "tavrinel-calc-xlsx/sheet/filter_rows.h"
 #include "tavrinel-calc/book/formula_cache.h"
 #include "tavrinel-calc/format/display.h"
@@ -135,9 +136,17 @@ void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view s
         if (fresh) {
             f.tree = tree->expr;
             f.invalid_union = import::invalid_union(*tree->expr);
-            f.stored = tree->expr;
+            // The saving program narrows each range operand to this cell's
+            // row or column first, and what is still an array gives its
+            // first element.
+            std::optional<ast::Expr> narrowed = narrow_operands(*tree->expr);
             if (!tree->expr->is<ast::Expr::Implicit>() && ast::may_return_array(*tree->expr))
-                f.stored = std::make_shared<const ast::Expr>(ast::Expr::Implicit{ast::Box(ast::Expr(*tree->expr))});
+                f.stored = std::make_shared<const ast::Expr>(
+                    ast::Expr::Implicit{ast::Box(narrowed ? std::move(*narrowed) : ast::Expr(*tree->expr))});
+            else if (narrowed)
+                f.stored = std::make_shared<const ast::Expr>(std::move(*narrowed));
+            else
+                f.stored = tree->expr;
         }
         std::string message = f.invalid_union ? std::string(import::msg::UNION_OF_VALUES) : std::string();
 

@@ -1,6 +1,7 @@
 // Any package our reader opens is written back, and every XML part written
 // is well-formed: the side models, kept parts and texts a damaged file gives
-// can never make the writer's output unreadable.
+// can never make the writer's output unreadable. Read again, the written
+// package gives the same sheets, cells and names.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "codec-ooxml/xml/xml.h"
 #include "tavrinel-archive/zip.h"
+#include "tavrinel-calc-xlsx/file_form.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-calc-xlsx/tests/read_to_write.h"
 #include "tavrinel-calc-xlsx/write/write.h"
@@ -20,6 +22,37 @@ namespace {
 
 void check(bool ok) {
     if (!ok) std::abort();
+}
+
+bool same_value(const tavrinel_calc::value::Value& a, const tavrinel_calc::value::Value& b) {
+    if (a.is_number() && b.is_number()) return a.number() == b.number() || (a.number() != a.number());
+    return a == b;
+}
+
+std::string formula_text(const tavrinel_calc::book::Formula* f, std::uint32_t row, std::uint32_t col) {
+    if (!f || !f->expr) return {};
+    auto tree = f->tree(row, col);
+    return tree ? xlsx::write::file_text(*tree) : std::string();
+}
+
+// Sheets by name and order, each cell's formula, each plain value, and the
+// names with their scopes and texts.
+void same_book(const tavrinel_calc::book::Workbook& a, const tavrinel_calc::book::Workbook& b) {
+    check(a.sheets.size() == b.sheets.size());
+    for (std::size_t s = 0; s < a.sheets.size(); ++s) {
+        check(a.sheets[s].name == b.sheets[s].name);
+        a.sheets[s].cells.for_each([&](std::uint32_t row, std::uint32_t col, const tavrinel_calc::book::Cell& cell) {
+            const tavrinel_calc::book::Formula* other = b.formula_at(s, row, col);
+            check(formula_text(cell.formula.get(), row, col) == formula_text(other, row, col));
+            if (!cell.formula && !cell.value.is_empty()) check(same_value(cell.value, b.value(s, row, col)));
+        });
+    }
+    check(a.names.size() == b.names.size());
+    for (std::size_t i = 0; i < a.names.size(); ++i) {
+        check(a.names[i].name == b.names[i].name && a.names[i].scope == b.names[i].scope);
+        check((a.names[i].expr ? xlsx::write::file_text(*a.names[i].expr) : std::string()) ==
+              (b.names[i].expr ? xlsx::write::file_text(*b.names[i].expr) : std::string()));
+    }
 }
 
 }  // namespace
@@ -51,5 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (kept || !(e.name.ends_with(".xml") || e.name.ends_with(".rels") || e.name.ends_with(".vml"))) continue;
         check(codec_ooxml::xml::parse(*part).has_value());
     }
+    auto again = xlsx::read_xlsx(bytes);
+    check(again.has_value());
+    tavrinel_calc::book::Workbook wb2;
+    xlsx::write::XlsxExtras x2;
+    read_to_write::make(*again, wb2, x2);
+    same_book(wb, wb2);
     return 0;
 }

@@ -75,7 +75,8 @@ bool is_true(const Element& e, std::string_view name) {
 struct Font {
     std::optional<std::string> name;
     std::optional<std::uint32_t> size;
-    bool bold = false, italic = false, underline = false, strike = false;
+    bool bold = false, italic = false, strike = false;
+    Underline underline = Underline::None;
     std::optional<std::uint32_t> color;
 };
 
@@ -90,7 +91,7 @@ Font read_font(const Element& f, const ThemeColors& theme) {
     out.strike = toggle(f, "x:strike");
     if (const Element* u = f.child("x:u")) {
         auto v = u->attr("val");
-        out.underline = !v || *v != "none";
+        out.underline = v ? underline_of(*v) : Underline::Single;
     }
     if (const Element* c = f.child("x:color")) out.color = color_of(c->attrs, theme);
     return out;
@@ -242,6 +243,20 @@ std::optional<std::pair<std::string, std::uint32_t>> default_font(const Element&
     return std::pair{std::string(*val), hundredths(font->child("x:sz")).value_or(1100)};
 }
 
+namespace {
+constexpr std::string_view UNDERLINE_NAMES[] = {"none", "single", "double", "singleAccounting", "doubleAccounting"};
+}  // namespace
+
+std::string_view underline_name(Underline u) {
+    return UNDERLINE_NAMES[std::size_t(u) < std::size(UNDERLINE_NAMES) ? std::size_t(u) : 0];
+}
+
+Underline underline_of(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(UNDERLINE_NAMES); ++i)
+        if (name == UNDERLINE_NAMES[i]) return Underline(i);
+    return Underline::None;
+}
+
 }  // namespace tavrinel_calc_xlsx::style
 
 std::size_t std::hash<tavrinel_calc_xlsx::style::CellStyle>::operator()(
@@ -253,7 +268,7 @@ std::size_t std::hash<tavrinel_calc_xlsx::style::CellStyle>::operator()(
     mix(s.font_size ? 0x100000000ull | *s.font_size : 0);
     mix(s.font_color ? 0x100000000ull | *s.font_color : 0);
     mix(s.fill ? 0x100000000ull | *s.fill : 0);
-    mix(std::uint64_t(s.bold) | std::uint64_t(s.italic) << 1 | std::uint64_t(s.underline) << 2 |
+    mix(std::uint64_t(s.bold) | std::uint64_t(s.italic) << 1 | std::uint64_t(s.underline) << 32 |
         std::uint64_t(s.strike) << 3 | std::uint64_t(s.wrap) << 4 | std::uint64_t(s.unlocked) << 5 |
         std::uint64_t(s.hidden) << 6 | std::uint64_t(s.halign) << 8 | std::uint64_t(s.valign) << 16 |
         std::uint64_t(s.indent) << 24);

@@ -16,6 +16,9 @@
 
 namespace tavrinel_calc_xlsx::style {
 
+// The underline kinds of a font, as "u" names them ("single" when it names none).
+enum class Underline : std::uint8_t { None, Single, Double, SingleAccounting, DoubleAccounting };
+
 enum class HAlign : std::uint8_t { General, Left, Center, Right, Fill, Justify, CenterContinuous, Distributed };
 enum class VAlign : std::uint8_t { Bottom, Top, Center, Justify, Distributed };
 // In the order of the schema's border style values.
@@ -50,7 +53,7 @@ struct CellStyle {
     std::optional<std::uint32_t> font_size;  // hundredths of a point
     bool bold = false;
     bool italic = false;
-    bool underline = false;
+    Underline underline = Underline::None;
     bool strike = false;
     std::optional<std::uint32_t> font_color;
     std::optional<std::uint32_t> fill;  // solid fills only
@@ -87,6 +90,11 @@ std::optional<std::uint32_t> color_of(Attributes attrs, const ThemeColors& theme
 
 // One style per "xf" of "cellXfs", in order, so a cell's "s" indexes it.
 std::vector<CellStyle> read_cell_styles(const tavrinel_xml::Element& styles, const ThemeColors& theme);
+
+// The value of "u"'s "val" for a kind, and the kind of a value ("none" and
+// unknown values read as none).
+std::string_view underline_name(Underline u);
+Underline underline_of(std::string_view name);
 
 // The first font's name and size in hundredths (1100 when not given).
 std::optional<std::pair<std::string, std::uint32_t>> default_font(const tavrinel_xml::Element& styles);

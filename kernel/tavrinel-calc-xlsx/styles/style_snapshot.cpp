@@ -21,6 +21,14 @@ Result<style::HAlign> Wire<style::HAlign>::take(Reader& r) {
     return take_variant<style::HAlign>(r, 8);
 }
 
+// Written where a flag once stood: its 0 and 1 read as before.
+void Wire<style::Underline>::put(const style::Underline& v, Bytes& out) {
+    put_tag(out, static_cast<std::uint64_t>(v));
+}
+Result<style::Underline> Wire<style::Underline>::take(Reader& r) {
+    return take_variant<style::Underline>(r, 5);
+}
+
 void Wire<style::VAlign>::put(const style::VAlign& v, Bytes& out) {
     put_tag(out, static_cast<std::uint64_t>(v));
 }

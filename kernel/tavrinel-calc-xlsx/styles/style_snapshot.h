@@ -14,6 +14,12 @@ struct Wire<tavrinel_calc_xlsx::style::HAlign> {
 };
 
 template <>
+struct Wire<tavrinel_calc_xlsx::style::Underline> {
+    static void put(const tavrinel_calc_xlsx::style::Underline& v, Bytes& out);
+    static Result<tavrinel_calc_xlsx::style::Underline> take(Reader& r);
+};
+
+template <>
 struct Wire<tavrinel_calc_xlsx::style::VAlign> {
     static void put(const tavrinel_calc_xlsx::style::VAlign& v, Bytes& out);
     static Result<tavrinel_calc_xlsx::style::VAlign> take(Reader& r);

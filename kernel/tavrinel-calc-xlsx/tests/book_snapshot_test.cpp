@@ -121,7 +121,7 @@ TEST(BookSnapshot, RandomValuesRoundTrip) {
         style::CellStyle s;
         if (pick(2)) s.font_name = text();
         if (pick(2)) s.font_size = pick(UINT32_MAX);
-        s.bold = pick(2), s.italic = pick(2), s.underline = pick(2), s.strike = pick(2);
+        s.bold = pick(2), s.italic = pick(2), s.underline = style::Underline(pick(5)), s.strike = pick(2);
         if (pick(2)) s.font_color = pick(1 << 24);
         if (pick(2)) s.fill = pick(1 << 24);
         s.halign = static_cast<style::HAlign>(pick(8));

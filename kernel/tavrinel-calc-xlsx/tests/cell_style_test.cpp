@@ -126,19 +126,19 @@ TEST(CellStyle, FontsRelativeToTheFirst) {
     EXPECT_EQ(arial.font_size, 1000u);
     EXPECT_TRUE(arial.italic);
     EXPECT_FALSE(arial.strike);
-    EXPECT_TRUE(arial.underline);
+    EXPECT_EQ(arial.underline, style::Underline::Double);
     EXPECT_EQ(arial.font_color, 0x0000FFu);
 
     CellStyle half = one(R"(<xf fontId="3"/>)");
     EXPECT_EQ(half.font_size, 1050u);
     EXPECT_EQ(half.font_name, std::nullopt);  // no name of its own
     EXPECT_FALSE(half.bold);
-    EXPECT_FALSE(half.underline);
+    EXPECT_EQ(half.underline, style::Underline::None);
 
     CellStyle odd = one(R"(<xf fontId="4"/>)");
     EXPECT_EQ(odd.font_size, std::nullopt);
     EXPECT_EQ(odd.font_name, "");
-    EXPECT_TRUE(odd.underline);
+    EXPECT_EQ(odd.underline, style::Underline::Single);  // "u" alone
 
     // "-1" is no number and counts as 0; "+2" is 2; past the list, defaults.
     EXPECT_TRUE(one(R"(<xf fontId="-1"/>)").is_default());
@@ -256,7 +256,7 @@ TEST(CellStyle, EqualStylesHashEqually) {
         if (pick(2)) s.font_size = 1000 + 50 * pick(3);
         s.bold = pick(2);
         s.italic = pick(2);
-        s.underline = pick(2);
+        s.underline = style::Underline(pick(5));
         s.strike = pick(2);
         if (pick(2)) s.font_color = pick(3) * 0x7F;
         if (pick(2)) s.fill = pick(3) * 0x7F00;

@@ -2,8 +2,10 @@
 
 #include "import_print.h"
 #include "tavrinel-calc-xlsx/convert/cells.h"
+#include "tavrinel-calc-xlsx/file_form.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-calc/formula/print.h"
 
 namespace book = tavrinel_calc::book;
 namespace convert = tavrinel_calc_xlsx::convert;
@@ -207,4 +209,100 @@ TEST(ConvertCells, ACellGivenTwiceEndsAsItsLaterEntry) {
         if (f && k.implicit) EXPECT_EQ(f->tree(0, 0)->is<ast::Expr::Implicit>(), *k.implicit) << k.what;
         EXPECT_EQ(c.wb.value(0, 0, 0), k.value) << k.what;
     }
+}
+
+// A formula saved without dynamic arrays narrows each range in a place that
+// takes one value to the formula's own row or column before the operation.
+TEST(ConvertCells, LegacyFormulasNarrowEachRangeOperand) {
+    using tavrinel_calc::value::ErrorKind;
+    const Value value_error(ErrorKind::Value);
+    // A1:A3 = 1, 2, 3; B1:B3 = 10, 20, 30; D1:F1 = 100, 200, 300;
+    // C7 = 5, G7:J7 = 1, 2, 3, 4; A12 = "a", B12 = "b".
+    std::vector<CellData> data = {
+        value_cell(0, 0, Value(1.0)),        value_cell(1, 0, Value(2.0)),   value_cell(2, 0, Value(3.0)),
+        value_cell(0, 1, Value(10.0)),       value_cell(1, 1, Value(20.0)),  value_cell(2, 1, Value(30.0)),
+        value_cell(0, 3, Value(100.0)),      value_cell(0, 4, Value(200.0)), value_cell(0, 5, Value(300.0)),
+        value_cell(6, 2, Value(5.0)),        value_cell(6, 6, Value(1.0)),   value_cell(6, 7, Value(2.0)),
+        value_cell(6, 8, Value(3.0)),        value_cell(6, 9, Value(4.0)),   value_cell(11, 0, Value::text("a")),
+        value_cell(11, 1, Value::text("b")),
+    };
+    struct Case {
+        std::uint32_t row, col;
+        const char* formula;
+        Value want;
+    } cases[] = {
+        {1, 2, "A1:A3*10", Value(20.0)},                         // inside the rows
+        {4, 2, "A1:A3*10", value_error},                         // below them
+        {0, 2, "A1:A3*10", Value(10.0)},                         // first row
+        {2, 2, "A1:A3*10", Value(30.0)},                         // last row
+        {10, 10, "C7+G7:J7", value_error},                       // column K beside the columns
+        {7, 7, "C7+G7:J7", Value(7.0)},                          // column H inside them
+        {7, 8, "G7:J7*2", Value(6.0)},                           // column I
+        {11, 2, R"(A:A&"/"&B:B)", Value::text("a/b")},           // whole columns
+        {0, 2, "A1:A3+B1:B3", Value(11.0)},                      // two ranges, each narrowed
+        {2, 2, "A1:A3*B1:B3", Value(90.0)},                      //
+        {3, 2, "A1:A3+1", value_error},                          // just past the rows
+        {1, 2, "-A1:A3", Value(-2.0)},                           // a prefix operator
+        {1, 2, "A1:A3%", Value(0.02)},                           // a postfix one
+        {1, 2, "A1:A3^2", Value(4.0)},                           //
+        {1, 2, "(A1:A3)*10", Value(20.0)},                       // in parentheses
+        {1, 2, "$A$1:$A$3*10", Value(20.0)},                     // absolute
+        {1, 2, "A1:A3=2", Value::boolean(true)},                 //
+        {1, 2, R"(A1:A3&"")", Value::text("2")},                 //
+        {4, 2, R"(A1:A3&"")", value_error},                      //
+        {1, 2, "A1:B3*1", value_error},                          // two columns: no single cell
+        {1, 4, "D1:F1*2", Value(400.0)},                         // a row range above, column E
+        {1, 6, "D1:F1*2", value_error},                          // column G, beside it
+        {1, 2, "A1:A3", Value(2.0)},                             // a range alone
+        {1, 2, "ABS(A1:A3)", Value(2.0)},                        // a function of one value
+        {4, 2, "ABS(A1:A3)", value_error},                       //
+        {1, 2, R"(LEN(A1:A3&"ab"))", Value(3.0)},                //
+        {1, 2, R"(CONCATENATE(A1:A3,"x"))", Value::text("2x")},  //
+        {1, 2, R"(IF(A1:A3>1,"y","n"))", Value::text("y")},      // a condition
+        {0, 2, R"(IF(A1:A3>1,"y","n"))", Value::text("n")},      //
+        {1, 2, "SUM(A1:A3)", Value(6.0)},                        // ranges given to functions that take them
+        {1, 2, "SUM(A1:A3)+A1:A3", Value(8.0)},                  //
+        {1, 2, "SUM(A1:A3)*A1:A3", Value(12.0)},                 //
+        {1, 2, "SUMPRODUCT(A1:A3*10)", Value(60.0)},             // arrays stay arrays
+        {1, 2, "SUMPRODUCT(A1:A3,B1:B3)", Value(140.0)},         //
+        {1, 2, "INDEX(A1:A3,3)", Value(3.0)},                    //
+        {1, 2, "INDEX(A1:A3,3)*A1:A3", Value(6.0)},              //
+        {1, 2, "MATCH(2,A1:A3,0)", Value(2.0)},                  //
+        {1, 2, "VLOOKUP(2,A1:B3,2,FALSE)", Value(20.0)},         //
+        {1, 2, R"(COUNTIF(A1:A3,">1"))", Value(2.0)},            //
+        {1, 2, "ROWS(A1:A3)*1", Value(3.0)},                     //
+        {1, 2, "{1,2,3}*10", Value(10.0)},                       // a constant array: its first element
+        {1, 2, "SUM({1,2,3}*10)", Value(60.0)},                  //
+    };
+    for (const auto& k : cases) {
+        std::vector<CellData> cells = data;
+        cells.push_back(formula_cell(k.row, k.col, k.formula));
+        std::sort(cells.begin(), cells.end(), [](const CellData& a, const CellData& b) {
+            return std::pair(a.row, a.col) < std::pair(b.row, b.col);
+        });
+        Converted c(cells);
+        ASSERT_TRUE(c.report.empty()) << k.formula;
+        c.wb.recalc();
+        EXPECT_EQ(c.wb.value(0, k.row, k.col), k.want) << k.formula << " at " << k.row << "," << k.col;
+        // Saved as it was read, and shown with one "@" in front at most.
+        book::ExprPtr tree = c.wb.formula_at(0, k.row, k.col)->tree(k.row, k.col);
+        const ast::Expr* e = tree.get();
+        if (auto* at = e->as<ast::Expr::Implicit>()) e = at->operand.get();
+        EXPECT_EQ(tavrinel_calc_xlsx::write::file_text(*e), k.formula);
+        std::string shown = tavrinel_calc::print::print(*tree);
+        EXPECT_EQ(shown.find('@', 1), std::string::npos) << shown;
+    }
+}
+
+// Dynamic and array formulas compute over whole ranges as before.
+TEST(ConvertCells, DynamicAndArrayFormulasAreNotNarrowed) {
+    std::vector<CellData> cells = {value_cell(0, 0, Value(1.0)), value_cell(1, 0, Value(2.0)),
+                                   value_cell(2, 0, Value(3.0))};
+    cells.push_back(formula_cell(1, 2, "SUM(A1:A3*10)", Value(), array("C2")));
+    cells.push_back(formula_cell(1, 3, "A1:A3*10", Value(), {}, true));
+    Converted c(cells);
+    c.wb.recalc();
+    EXPECT_EQ(c.wb.value(0, 1, 2), Value(60.0));
+    EXPECT_EQ(c.wb.value(0, 1, 3), Value(10.0));  // the spill's first cell
+    EXPECT_EQ(c.wb.value(0, 3, 3), Value(30.0));
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "import_print.h"
+#include "read_to_write.h"
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
@@ -70,8 +71,9 @@ std::string shown(const Value& v) {
 // numbers to a relative 1e-9. The engine takes every formula of these files.
 TEST(OpenBook, RecalculatedValuesAgreeWithCalc) {
     TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
-    for (const char* name : {"lo-open-openpyxl.xlsx", "lo-open-1904.xlsx", "lo-open-writer.xlsx",
-                             "gnumeric-open-openpyxl.xlsx", "gnumeric-open-1904.xlsx", "gnumeric-open-writer.xlsx"}) {
+    for (const char* name :
+         {"lo-open-openpyxl.xlsx", "lo-open-1904.xlsx", "lo-open-writer.xlsx", "gnumeric-open-openpyxl.xlsx",
+          "gnumeric-open-1904.xlsx", "gnumeric-open-writer.xlsx", "lo-legacy-openpyxl.xlsx"}) {
         SCOPED_TRACE(name);
         auto converted = tavrinel_calc_xlsx::to_workbook_diagnosed(read(file_bytes(committed(name))));
         EXPECT_TRUE(converted.report.empty()) << converted.report.display();
@@ -307,7 +309,8 @@ TEST(OpenBook, CellMapsAgreeWithOpenpyxl) {
             EXPECT_EQ(look.italic, italic == "1") << sheet << "!" << ref;
             EXPECT_EQ(look.strike, strike == "1") << sheet << "!" << ref;
             EXPECT_EQ(look.wrap, wrap == "1") << sheet << "!" << ref;
-            EXPECT_EQ(look.underline, underline == "1") << sheet << "!" << ref;
+            EXPECT_EQ(look.underline != tavrinel_calc_xlsx::style::Underline::None, underline == "1")
+                << sheet << "!" << ref;
             EXPECT_EQ(HALIGNS[std::size_t(look.halign)], halign) << sheet << "!" << ref;
             if (fill != "?") {
                 char hex[8] = "-";
@@ -318,4 +321,34 @@ TEST(OpenBook, CellMapsAgreeWithOpenpyxl) {
         EXPECT_EQ(formatted, formats.size());
         EXPECT_EQ(styled, styles.size());
     }
+}
+
+// Underline kinds, texts with returns and white space, and a sheet name of
+// another script unquoted in a name, as openpyxl wrote them: openpyxl reads
+// our save of the book as the input, the formulas with their texts cached.
+// openpyxl writes a return as "&#13;" and decodes no "_x000D_", so the
+// returns we write in the saving program's escape read back escaped there.
+TEST(OpenBook, TextsUnderlinesAndNamesReadBackByOpenpyxl) {
+    TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
+    const fs::path dir = sheet_test::scratch() / "peer-texts";
+    fs::create_directories(dir);
+    const std::string script = "/usr/bin/python3 " + sheet_test::script("peer_texts.py");
+    ASSERT_TRUE(sheet_test::run(script + " --make " + sheet_test::quote(dir.string()))) << sheet_test::last_stderr();
+    XlsxBook book = read(file_bytes(dir / "texts-openpyxl.xlsx"));
+    book::Workbook wb;
+    tavrinel_calc_xlsx::write::XlsxExtras x;
+    read_to_write::make(book, wb, x);
+    auto bytes = tavrinel_calc_xlsx::write::write_xlsx_with(wb, x);
+    sheet_test::write_file(dir / "ours.xlsx", std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(sheet_test::run(script + " --describe " + sheet_test::quote((dir / "ours.xlsx").string()) + " > " +
+                                sheet_test::quote((dir / "ours.txt").string())))
+        << sheet_test::last_stderr();
+    EXPECT_EQ(sheet_test::read_file(dir / "ours.txt"),
+              "['Sheet・1']\n"
+              "A1 1 'single'\nB1 'a_x000D_\\nb' None\nC1 'a_x000D_\\nb' None\n"
+              "A2 2 'double'\nB2 ' lead' None\nC2 ' lead' None\n"
+              "A3 3 'singleAccounting'\nB3 'trail ' None\nC3 'trail ' None\n"
+              "A4 4 'doubleAccounting'\nB4 '_x000D_' None\nC4 '_x000D_' None\n"
+              "B5 'tab\\t' None\nC5 'tab\\t' None\n"
+              "Rng 'Sheet・1!$A$1:$A$4'\n");
 }

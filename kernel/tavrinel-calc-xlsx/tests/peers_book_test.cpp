@@ -158,7 +158,7 @@ std::string style_text(const xlsx::style::CellStyle& s) {
                    s.font_size ? std::to_string(*s.font_size) : "-",
                    s.bold ? "b" : "",
                    s.italic ? "i" : "",
-                   s.underline ? "u" : "",
+                   s.underline != xlsx::style::Underline::None ? "u" : "",
                    s.strike ? "s" : "",
                    hex(s.font_color),
                    "fill=" + hex(s.fill),

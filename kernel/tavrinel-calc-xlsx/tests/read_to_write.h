@@ -8,6 +8,7 @@
 
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
+#include "tavrinel-calc-xlsx/write/workbook_part.h"
 #include "tavrinel-calc-xlsx/write/write.h"
 
 namespace read_to_write {
@@ -27,6 +28,7 @@ inline void make(const xlsx::XlsxBook& read, tavrinel_calc::book::Workbook& wb, 
     x.xml_maps = read.xml_maps;
     x.passthrough = read.passthrough;
     x.flavor = read.passthrough.flavor;
+    x.kept_names = xlsx::write::names_not_taken(read, wb);
 }
 
 }  // namespace read_to_write

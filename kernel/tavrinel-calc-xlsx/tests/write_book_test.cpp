@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-calc-xlsx/write/table_part.h"
 #include "tavrinel-calc-xlsx/write/workbook_part.h"
 #include "tavrinel-calc-xlsx/write/worksheet_part.h"
@@ -499,6 +500,8 @@ TEST(Cells, ValuesOfEveryKind) {
     EXPECT_EQ(cells_of(wb, {}), want + "</row></sheetData>");
 }
 
+// Changed: a text starting with a tab keeps it under xml:space="preserve"
+// too, as readers drop any white space around an unmarked text.
 TEST(Cells, SharedStringsAcrossSheets) {
     Workbook wb = sheets({"A", "B"});
     wb.set_value(0, 0, 0, Value::text("a "));
@@ -513,8 +516,44 @@ TEST(Cells, SharedStringsAcrossSheets) {
         p["xl/sharedStrings.xml"],
         std::string(DECL) +
             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"4\" uniqueCount=\"4\">"
-            "<si><t xml:space=\"preserve\">a </t></si><si><t>\tb</t></si><si><t></t></si>"
+            "<si><t xml:space=\"preserve\">a </t></si><si><t xml:space=\"preserve\">\tb</t></si><si><t></t></si>"
             "<si><t>x&lt;&amp;&gt;_x000B_</t></si></sst>");
+}
+
+// Carriage returns as "_x000D_", and white space around a text kept, in
+// shared strings and in formula results alike.
+TEST(Cells, ReturnsAndSpacesInTexts) {
+    struct Case {
+        const char* text;
+        const char* item;    // its shared string
+        const char* result;  // as a formula's cached text
+    } cases[] = {
+        {"a\r\nb", "<t>a_x000D_\nb</t>", "<v>a_x000D_\nb</v>"},
+        {"\r", "<t xml:space=\"preserve\">_x000D_</t>", "<v xml:space=\"preserve\">_x000D_</v>"},
+        {"a\rb\r", "<t xml:space=\"preserve\">a_x000D_b_x000D_</t>", "<v xml:space=\"preserve\">a_x000D_b_x000D_</v>"},
+        {"a_x000D_b", "<t>a_x005F_x000D_b</t>", "<v>a_x005F_x000D_b</v>"},  // literal, not a return
+        {" x", "<t xml:space=\"preserve\"> x</t>", "<v xml:space=\"preserve\"> x</v>"},
+        {"x ", "<t xml:space=\"preserve\">x </t>", "<v xml:space=\"preserve\">x </v>"},
+        {"x\n", "<t xml:space=\"preserve\">x\n</t>", "<v xml:space=\"preserve\">x\n</v>"},
+        {"\tx", "<t xml:space=\"preserve\">\tx</t>", "<v xml:space=\"preserve\">\tx</v>"},
+        {"a b", "<t>a b</t>", "<v>a b</v>"},
+    };
+    for (const Case& c : cases) {
+        Workbook wb = sheets({"S"});
+        wb.set_value(0, 0, 0, Value::text(c.text));
+        formula(wb, 0, 0, 1, "=A1&\"\"");
+        wb.recalc();
+        auto p = write_test::write_and_unpack(wb, {});
+        EXPECT_NE(p["xl/sharedStrings.xml"].find(std::string("<si>") + c.item + "</si>"), std::string::npos)
+            << p["xl/sharedStrings.xml"];
+        EXPECT_NE(p["xl/worksheets/sheet1.xml"].find(std::string(c.result) + "</c>"), std::string::npos)
+            << p["xl/worksheets/sheet1.xml"];
+        auto back = tavrinel_calc_xlsx::read_xlsx(xw::write_xlsx_with(wb, {}));
+        ASSERT_TRUE(back) << back.error();
+        ASSERT_EQ(back->sheets[0].cells.size(), 2u);
+        EXPECT_EQ(back->sheets[0].cells[0].value, Value::text(c.text)) << c.item;
+        EXPECT_EQ(back->sheets[0].cells[1].value, Value::text(c.text)) << c.result;
+    }
 }
 
 TEST(Cells, FormulasSpillsAndStyles) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet_xml.h"
 #include "tavrinel-calc-xlsx/write/comments.h"
 #include "tavrinel-calc-xlsx/write/drawing.h"
 #include "tavrinel-calc-xlsx/write/style.h"
@@ -140,6 +141,33 @@ std::pair<std::string, std::string> one_xf(std::string_view code, const CellStyl
     return {xf, part};
 }
 
+// Each underline kind is written as its own value and read back as itself.
+TEST(StylesPart, UnderlineKindsSurvive) {
+    struct Case {
+        style::Underline kind;
+        const char* font;
+    } cases[] = {
+        {style::Underline::None, "<font><sz val=\"11\"/><name val=\"Calibri\"/></font>"},
+        {style::Underline::Single, "<font><u/><sz val=\"11\"/><name val=\"Calibri\"/></font>"},
+        {style::Underline::Double, "<font><u val=\"double\"/><sz val=\"11\"/><name val=\"Calibri\"/></font>"},
+        {style::Underline::SingleAccounting,
+         "<font><u val=\"singleAccounting\"/><sz val=\"11\"/><name val=\"Calibri\"/></font>"},
+        {style::Underline::DoubleAccounting,
+         "<font><u val=\"doubleAccounting\"/><sz val=\"11\"/><name val=\"Calibri\"/></font>"},
+    };
+    for (const Case& c : cases) {
+        CellStyle s;
+        s.underline = c.kind;
+        s.bold = true;  // a font of its own even without an underline
+        std::string part = one_xf("", s).second;
+        std::string fonts = between(part, "<fonts", "</fonts>");
+        EXPECT_NE(fonts.find(std::string(c.font).insert(6, "<b/>")), std::string::npos) << fonts;
+        auto back = style::read_cell_styles(sheet_test::parse(part), style::Theme::DEFAULT);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[1].underline, c.kind) << c.font;
+    }
+}
+
 TEST(StylesPart, OneFormatEach) {
     struct Case {
         std::string_view name;
@@ -160,7 +188,8 @@ TEST(StylesPart, OneFormatEach) {
     hidden_unlocked.unlocked = hidden_unlocked.hidden = true;
     hidden_unlocked.halign = style::HAlign::Right;
     sized.font_size = 1050;
-    everything.bold = everything.italic = everything.underline = everything.strike = true;
+    everything.bold = everything.italic = everything.strike = true;
+    everything.underline = style::Underline::Single;
     const Case cases[] = {
         {"built-in code",
          "0.00",

@@ -17,11 +17,14 @@
 #include <map>
 #include <string>
 
+#include "packages.h"
+#include "read_to_write.h"
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/file_form.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-calc-xlsx/write/table_part.h"
 #include "tavrinel-calc/formula/print.h"
+#include "write_package.h"
 #include "written_books.h"
 
 namespace xw = tavrinel_calc_xlsx::write;
@@ -199,3 +202,35 @@ TEST(ReadBack, DatesOf1904AndTheDefaultFontAndTheme) {
 }
 
 }  // namespace
+
+// A sheet name of another script unquoted in a name, as the file wrote it, is
+// taken; a name that still fails to parse is reported, never refuses the
+// book, and is saved as the file gave it.
+TEST(ReadBack, NamesTheEngineDoesNotTakeAreKeptVerbatim) {
+    auto p = package_test::book("<sheetData><row r=\"1\"><c r=\"A1\"><v>4</v></c></row></sheetData>",
+                                "<definedNames><definedName name=\"Good\">Sheet・1!$A$1:$A$9</definedName>"
+                                "<definedName name=\"Bad\" hidden=\"1\">Sheet、1!$A$1</definedName>"
+                                "<definedName name=\"Local\" localSheetId=\"0\">SUM(</definedName></definedNames>");
+    auto& wbx = p.parts["xl/workbook.xml"];
+    wbx.replace(wbx.find("Sheet1"), 6, "Sheet・1");
+    auto read = tavrinel_calc_xlsx::read_xlsx(p.bytes());
+    ASSERT_TRUE(read) << read.error();
+    auto converted = tavrinel_calc_xlsx::to_workbook_diagnosed(*read);
+    ASSERT_EQ(converted.report.issues.size(), 2u) << converted.report.display();
+    ASSERT_EQ(converted.workbook.names.size(), 1u);
+    EXPECT_EQ(converted.workbook.names[0].name, "Good");
+
+    tavrinel_calc::book::Workbook wb;
+    xw::XlsxExtras x;
+    read_to_write::make(*read, wb, x);
+    auto out = write_test::unpack(xw::write_xlsx_with(wb, x));
+    const std::string& names = out["xl/workbook.xml"];
+    EXPECT_NE(names.find("<definedName name=\"Good\">Sheet・1!$A$1:$A$9</definedName>"), std::string::npos) << names;
+    EXPECT_NE(names.find("<definedName name=\"Bad\" hidden=\"1\">Sheet、1!$A$1</definedName>"), std::string::npos)
+        << names;
+    EXPECT_NE(names.find("<definedName name=\"Local\" localSheetId=\"0\">SUM(</definedName>"), std::string::npos)
+        << names;
+    auto again = tavrinel_calc_xlsx::read_xlsx(xw::write_xlsx_with(wb, x));
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->defined_names, read->defined_names);
+}

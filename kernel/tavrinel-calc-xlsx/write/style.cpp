@@ -102,7 +102,10 @@ std::string font_xml(const CellStyle& s, std::string_view default_name, std::uin
     if (s.bold) out += "<b/>";
     if (s.italic) out += "<i/>";
     if (s.strike) out += "<strike/>";
-    if (s.underline) out += "<u/>";
+    if (s.underline == style::Underline::Single)
+        out += "<u/>";
+    else if (s.underline != style::Underline::None)
+        out += "<u val=\"" + std::string(style::underline_name(s.underline)) + "\"/>";
     out += "<sz val=\"" + size_text(s.font_size.value_or(default_size)) + "\"/>";
     if (s.font_color) append_color(out, "color", "rgb", *s.font_color);
     out += "<name val=\"" + esc(s.font_name ? std::string_view(*s.font_name) : default_name) + "\"/>";

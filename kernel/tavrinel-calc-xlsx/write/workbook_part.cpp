@@ -1,5 +1,7 @@
 #include "tavrinel-calc-xlsx/write/workbook_part.h"
 
+#include <algorithm>
+
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-calc-xlsx/file_form.h"
 #include "tavrinel-calc-xlsx/write/drawing.h"
@@ -115,6 +117,12 @@ std::vector<NameItem> defined_names(const book::Workbook& wb, const XlsxExtras& 
         if (!retained(n, formula, extras)) continue;
         items.push_back({n.scope, n.name, std::move(formula), n.hidden});
     }
+    for (const NameItem& kept : extras.kept_names) {
+        bool defined = std::any_of(wb.names.begin(), wb.names.end(), [&](const book::DefinedName& n) {
+            return n.scope == kept.scope && tavrinel_base::ascii::equal_fold(n.name, kept.name);
+        });
+        if (!defined && (!kept.scope || *kept.scope < wb.sheets.size())) items.push_back(kept);
+    }
     for (std::size_t s = 0; s < wb.sheets.size() && s < extras.layouts.size(); ++s) {
         bool given = false;
         for (const NameItem& item : items) given |= item.scope == s && print_area_name(item.name);
@@ -123,6 +131,19 @@ std::vector<NameItem> defined_names(const book::Workbook& wb, const XlsxExtras& 
             items.push_back({s, std::string(PRINT_AREA), std::move(*text), false});
     }
     return items;
+}
+
+std::vector<NameItem> names_not_taken(const XlsxBook& read, const book::Workbook& wb) {
+    std::vector<NameItem> out;
+    for (const DefinedNameData& d : read.defined_names) {
+        bool defined = std::any_of(wb.names.begin(), wb.names.end(), [&](const book::DefinedName& n) {
+            return n.scope == d.scope && tavrinel_base::ascii::equal_fold(n.name, d.name);
+        });
+        if (defined) continue;
+        bool hidden = read.hidden_names.contains({d.name, d.scope});
+        out.push_back({d.scope, d.name, d.formula, hidden});
+    }
+    return out;
 }
 
 std::vector<const std::pair<std::string, std::string>*> written_caches(const XlsxExtras& extras,

@@ -15,6 +15,22 @@ namespace tavrinel_calc_xlsx::write {
 
 namespace {
 
+// Every reader turns a raw carriage return before a line feed into the line
+// feed alone, so a text keeps its returns as "_x000D_".
+void append_text(std::string& out, std::string_view text) {
+    for (std::size_t cr; (cr = text.find('\r')) != std::string_view::npos; text.remove_prefix(cr + 1)) {
+        append_esc(out, text.substr(0, cr));
+        out += "_x000D_";
+    }
+    append_esc(out, text);
+}
+
+// Readers drop white space around a text unless told to keep it.
+bool spaced(std::string_view text) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    return !text.empty() && (space(text.front()) || space(text.back()));
+}
+
 namespace book = tavrinel_calc::book;
 namespace ast = tavrinel_calc::ast;
 using tavrinel_calc::value::Value;
@@ -137,8 +153,8 @@ class SheetWriter {
                 if (f) {
                     open(" t=\"str\"");
                     out += formula_;
-                    out += "<v>";
-                    append_esc(out, v.text_view());
+                    out += spaced(v.text_view()) ? "<v xml:space=\"preserve\">" : "<v>";
+                    append_text(out, v.text_view());
                     out += "</v></c>";
                 } else {
                     open(" t=\"s\"");
@@ -223,9 +239,8 @@ std::string SharedStrings::xml() const {
     out += names::MAIN_NS;
     out += "\" count=\"" + u + "\" uniqueCount=\"" + u + "\">";
     for (const std::string& t : texts_) {
-        bool keep = !t.empty() && (t.front() == ' ' || t.back() == ' ');
-        out += keep ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-        append_esc(out, t);
+        out += spaced(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+        append_text(out, t);
         out += "</t></si>";
     }
     out += "</sst>";

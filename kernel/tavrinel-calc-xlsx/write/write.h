@@ -22,6 +22,13 @@ namespace tavrinel_calc_xlsx::write {
 
 using Place = std::tuple<std::size_t, std::uint32_t, std::uint32_t>;  // (sheet, row, column)
 
+struct NameItem {
+    std::optional<std::size_t> scope;  // a sheet index, or the workbook
+    std::string name;
+    std::string formula;  // file form, without "="
+    bool hidden = false;
+};
+
 // Everything the writer needs beyond the engine's workbook; read only.
 struct XlsxExtras {
     std::map<Place, std::string> number_formats;  // absent: General
@@ -34,6 +41,9 @@ struct XlsxExtras {
     drawing::SharedDrawing xml_maps;
     std::optional<compat::Passthrough> passthrough;
     compat::Flavor flavor = compat::Flavor::Workbook;
+    // Names the engine did not take, written back as the file gave them
+    // unless the workbook defines the same name in the same scope.
+    std::vector<NameItem> kept_names;
 };
 
 // Every input gives a package; the same inputs give the same bytes.

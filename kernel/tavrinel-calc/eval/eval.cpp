@@ -200,8 +200,12 @@ Ev Eval::eval(const Expr& e) {
         }
         case 11:
             return binary_chain(e);
-        case 12:
-            return Ev(implicit(eval(*e.as<Expr::Implicit>()->operand)));
+        case 12: {
+            auto* im = e.as<Expr::Implicit>();
+            Ev operand = eval(*im->operand);
+            if (im->silent && !operand.is_areas()) return operand;
+            return Ev(implicit(std::move(operand)));
+        }
         case 13: {
             Ev operand = eval(*e.as<Expr::Spill>()->operand);
             if (operand.is_error()) return operand;

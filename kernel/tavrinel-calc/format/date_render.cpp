@@ -128,10 +128,12 @@ void am_pm(std::string& out, const Moment& m, const Item& it) {
     bool short_form = it.text.size() == 3;  // "a/p" in any case
     bool lower = !it.text.empty() && it.text[0] >= 'a' && it.text[0] <= 'z';
     bool pm = m.hours >= 12;
+    // "a/p" keeps the case of its first letter; "am/pm" shows in capitals
+    // whatever its case, as the saving program's cached texts do.
     if (short_form)
         out += pm ? (lower ? "p" : "P") : (lower ? "a" : "A");
     else
-        out += pm ? (lower ? "pm" : "PM") : (lower ? "am" : "AM");
+        out += pm ? "PM" : "AM";
 }
 
 }  // namespace
@@ -144,8 +146,8 @@ DateLayout date_layout(const Section& section) {
         if (it.kind == Kind::AmPm) l.twelve_hour = true;
         if (it.kind == Kind::DateCode && it.ch == 'd' && it.width <= 2) l.has_day = true;
         // The decimals are the "0"s after the point that follows the seconds.
-        if (it.kind == Kind::DateCode && it.ch == 's' && l.decimals == 0 && k + 1 < items.size() &&
-            items[k + 1].kind == Kind::Point) {
+        if ((it.kind == Kind::DateCode || it.kind == Kind::Elapsed) && it.ch == 's' && l.decimals == 0 &&
+            k + 1 < items.size() && items[k + 1].kind == Kind::Point) {
             std::size_t j = k + 2;
             while (j < items.size() && items[j].kind == Kind::Digit && items[j].ch == '0') ++j;
             l.decimals = std::uint32_t(std::min<std::size_t>(j - k - 2, MAX_WIDTH));
@@ -186,7 +188,18 @@ void append_date(std::string& out, const Section& section, const DateLayout& lay
             case Kind::General:
                 break;
             case Kind::Elapsed:
-                elapsed(out, m, it);
+                // "[s].000": the elapsed seconds keep their decimals, of the
+                // magnitude as every elapsed total shows.
+                if (it.ch == 's' && layout.decimals > 0 && k + 1 < items.size() && items[k + 1].kind == Kind::Point) {
+                    const std::uint64_t magnitude = std::uint64_t(m.units < 0 ? -m.units : m.units);
+                    decimal::append_padded(out, magnitude / std::uint64_t(m.unit), it.width);
+                    out += '.';
+                    decimal::append_padded(out, magnitude % std::uint64_t(m.unit), worked);
+                    out.append(layout.decimals - worked, '0');
+                    k += 1 + layout.decimals;
+                } else {
+                    elapsed(out, m, it);
+                }
                 break;
             case Kind::AmPm:
                 am_pm(out, m, it);

@@ -23,6 +23,7 @@ struct Code::Layout {
     // [frac_begin, frac_end), the exponent part [exp_begin, end).
     std::size_t int_end = 0, frac_begin = 0, frac_end = 0, exp_begin = 0;
     std::size_t int_placeholders = 0;  // Digits in the integer part, not clamped
+    std::size_t first_digit = 0;       // commas before it are written as they stand
     bool has_point = false, has_exp = false, exp_plus = false, grouping = false;
     std::uint32_t w = 0, fd = 0, exp_digits = 0, scaling = 0, percents = 0;
 
@@ -72,13 +73,14 @@ void number_layout(const Section& s, Layout& l) {
     l.fd = count_digits(items, l.frac_begin, l.frac_end);
     l.exp_digits = count_digits(items, l.exp_begin, n);
     std::size_t last = l.int_end;
+    l.first_digit = l.int_end;
     for (std::size_t k = 0; k < l.int_end; ++k)
         if (items[k].kind == Kind::Digit) {
-            ++l.int_placeholders;
+            if (l.int_placeholders++ == 0) l.first_digit = k;
             last = k;
         }
     if (last < l.int_end)
-        for (std::size_t k = 0; k < l.int_end; ++k) {
+        for (std::size_t k = l.first_digit; k < l.int_end; ++k) {
             if (items[k].kind != Kind::Comma) continue;
             if (k < last)
                 l.grouping = true;
@@ -210,6 +212,11 @@ void integer_part(std::string& out, const Section& s, const Layout& l, std::stri
         }
         if (it.kind == Kind::Percent) {
             out += '%';
+            continue;
+        }
+        // ",#" of 1234567 is ",1234567": a comma before every placeholder groups nothing.
+        if (it.kind == Kind::Comma && k < l.first_digit) {
+            out += ',';
             continue;
         }
         if (it.kind != Kind::Digit) continue;
@@ -396,7 +403,11 @@ void Code::append_number(std::string& out, double x, const NumberLocale& loc, da
         out += NOT_FINITE;
         return;
     }
-    auto use = [&](std::size_t k, double v) { append_section(out, sections_[k], layouts_[k], v, loc, dates); };
+    // An empty section of several (";;;", "0;-0;") shows nothing.
+    auto use = [&](std::size_t k, double v) {
+        if (sections_.size() > 1 && sections_[k].items.empty()) return;
+        append_section(out, sections_[k], layouts_[k], v, loc, dates);
+    };
     if (!any_condition_) {
         const auto& c = candidates_;
         if (c.size() == 1) return use(c[0], x);

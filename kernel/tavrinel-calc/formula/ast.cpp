@@ -209,42 +209,44 @@ namespace {
 bool same_node(const Expr& a, const Expr& b) {
     if (a.node.index() != b.node.index()) return false;
     using E = Expr;
-    return std::visit(
-        Overload{
-            [&](const E::Number& x) { return same_number(x.value, std::get<E::Number>(b.node).value); },
-            [&](const E::Text& x) { return x.text == std::get<E::Text>(b.node).text; },
-            [&](const E::Bool& x) { return x.value == std::get<E::Bool>(b.node).value; },
-            [&](const E::Error& x) { return x.kind == std::get<E::Error>(b.node).kind; },
-            [&](const E::Array& x) { return array_equal(x.array, std::get<E::Array>(b.node).array); },
-            [&](const E::Ref& x) { return x.ref == std::get<E::Ref>(b.node).ref; },
-            [&](const E::Name& x) {
-                auto& y = std::get<E::Name>(b.node);
-                return x.sheet == y.sheet && x.name == y.name;
-            },
-            [&](const E::TableRef& x) { return x.text == std::get<E::TableRef>(b.node).text; },
-            [&](const E::Call& x) {
-                auto& y = std::get<E::Call>(b.node);
-                return x.func == y.func && x.args == y.args;
-            },
-            [&](const E::Apply& x) {
-                auto& y = std::get<E::Apply>(b.node);
-                return same_box(x.callee, y.callee) && x.args == y.args;
-            },
-            [&](const E::Unary& x) {
-                auto& y = std::get<E::Unary>(b.node);
-                return x.op == y.op && same_box(x.operand, y.operand);
-            },
-            [&](const E::Binary& x) {
-                auto& y = std::get<E::Binary>(b.node);
-                return x.op == y.op && same_box(x.left, y.left) && same_box(x.right, y.right);
-            },
-            [&](const E::Implicit& x) { return same_box(x.operand, std::get<E::Implicit>(b.node).operand); },
-            [&](const E::Spill& x) { return same_box(x.operand, std::get<E::Spill>(b.node).operand); },
-            [&](const E::Union& x) { return x.items == std::get<E::Union>(b.node).items; },
-            [&](const E::Paren& x) { return same_box(x.operand, std::get<E::Paren>(b.node).operand); },
-            [&](const E::Missing&) { return true; },
-        },
-        a.node);
+    return std::visit(Overload{
+                          [&](const E::Number& x) { return same_number(x.value, std::get<E::Number>(b.node).value); },
+                          [&](const E::Text& x) { return x.text == std::get<E::Text>(b.node).text; },
+                          [&](const E::Bool& x) { return x.value == std::get<E::Bool>(b.node).value; },
+                          [&](const E::Error& x) { return x.kind == std::get<E::Error>(b.node).kind; },
+                          [&](const E::Array& x) { return array_equal(x.array, std::get<E::Array>(b.node).array); },
+                          [&](const E::Ref& x) { return x.ref == std::get<E::Ref>(b.node).ref; },
+                          [&](const E::Name& x) {
+                              auto& y = std::get<E::Name>(b.node);
+                              return x.sheet == y.sheet && x.name == y.name;
+                          },
+                          [&](const E::TableRef& x) { return x.text == std::get<E::TableRef>(b.node).text; },
+                          [&](const E::Call& x) {
+                              auto& y = std::get<E::Call>(b.node);
+                              return x.func == y.func && x.args == y.args;
+                          },
+                          [&](const E::Apply& x) {
+                              auto& y = std::get<E::Apply>(b.node);
+                              return same_box(x.callee, y.callee) && x.args == y.args;
+                          },
+                          [&](const E::Unary& x) {
+                              auto& y = std::get<E::Unary>(b.node);
+                              return x.op == y.op && same_box(x.operand, y.operand);
+                          },
+                          [&](const E::Binary& x) {
+                              auto& y = std::get<E::Binary>(b.node);
+                              return x.op == y.op && same_box(x.left, y.left) && same_box(x.right, y.right);
+                          },
+                          [&](const E::Implicit& x) {
+                              auto& y = std::get<E::Implicit>(b.node);
+                              return x.silent == y.silent && same_box(x.operand, y.operand);
+                          },
+                          [&](const E::Spill& x) { return same_box(x.operand, std::get<E::Spill>(b.node).operand); },
+                          [&](const E::Union& x) { return x.items == std::get<E::Union>(b.node).items; },
+                          [&](const E::Paren& x) { return same_box(x.operand, std::get<E::Paren>(b.node).operand); },
+                          [&](const E::Missing&) { return true; },
+                      },
+                      a.node);
 }
 
 }  // namespace

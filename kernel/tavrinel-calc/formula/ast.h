@@ -208,6 +208,11 @@ class Expr {
     };
     struct Implicit {
         Box operand;
+        // Put by the file reader round one operand of a formula saved
+        // without dynamic arrays: it narrows a reference to the formula's
+        // row or column, lets any other value through, and prints as its
+        // operand alone.
+        bool silent = false;
     };
     struct Spill {
         Box operand;

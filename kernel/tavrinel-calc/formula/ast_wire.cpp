@@ -18,7 +18,9 @@ using tavrinel_wire::WireError;
 
 namespace {
 
-constexpr uint64_t EXPR_KINDS = 17;
+constexpr uint64_t EXPR_KINDS = 18;
+// A silent implicit intersection: its own tag, so older data reads as before.
+constexpr uint64_t NODE_TAG_SILENT = 17;
 constexpr uint64_t NODE_TAG_BINARY = 11;
 constexpr uint64_t SHEET_KINDS = 4;
 constexpr uint64_t REF_KINDS = 4;
@@ -305,6 +307,11 @@ void put_expr(Bytes& out, const Expr& e, const PutRef& put_ref) {
         put_ref(out, e.as<Expr::Ref>()->ref);
         return;
     }
+    if (auto* im = e.as<Expr::Implicit>(); im && im->silent) {
+        out.push_back(uint8_t(NODE_TAG_SILENT));
+        put_expr(out, *im->operand, put_ref);
+        return;
+    }
     out.push_back(uint8_t(e.node.index()));
     switch (e.node.index()) {
         case 0:
@@ -509,6 +516,12 @@ Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
             Paren p;
             TAVRINEL_TRY_SET(p.operand, take_box(r));
             return Expr(std::move(p));
+        }
+        case NODE_TAG_SILENT: {
+            Implicit i;
+            i.silent = true;
+            TAVRINEL_TRY_SET(i.operand, take_box(r));
+            return Expr(std::move(i));
         }
         default:
             return Expr(Missing{});

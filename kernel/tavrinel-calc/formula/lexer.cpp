@@ -52,11 +52,24 @@ bool is_name_start(char32_t c) {
     return c >= 0xAA && tavrinel_unicode::props::is_alphabetic(c);
 }
 
+namespace {
+
+bool is_mark(char32_t c) {
+    using tavrinel_unicode::props::GeneralCategory;
+    auto gc = tavrinel_unicode::props::general_category(c);
+    return gc == GeneralCategory::Mn || gc == GeneralCategory::Mc || gc == GeneralCategory::Me;
+}
+
+}  // namespace
+
 bool is_sheet_word_char(char32_t c) {
     if (c < 0x80)
         return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '?' ||
                c == '\\' || c == '_';
-    return tavrinel_unicode::props::is_alphabetic(c) || tavrinel_unicode::props::is_numeric(c);
+    if (tavrinel_unicode::props::is_alphabetic(c) || tavrinel_unicode::props::is_numeric(c)) return true;
+    // Marks of every script, and the middle dots that files write unquoted
+    // in Japanese sheet names ("Sheet・1!A1").
+    return c == 0x30FB || c == 0xFF65 || is_mark(c);
 }
 
 bool is_word_char(char32_t c) {
@@ -79,7 +92,8 @@ std::string upper_word(std::string_view name) {
         mapped.clear();
         tavrinel_unicode::casing::append_upper(mapped, c);
         bool word = true;
-        for (char32_t m : mapped) word &= is_sheet_word_char(m);
+        // A mapping that adds a mark (ǰ to J and a caron) keeps the letter.
+        for (char32_t m : mapped) word &= is_sheet_word_char(m) && (is_mark(c) || !is_mark(m));
         if (!word) {
             out.append(name.substr(start, pos - start));
             continue;

@@ -79,7 +79,8 @@ bool sheet_needs_quotes(std::string_view name) {
             first = false;
             continue;
         }
-        bool ok = letter || (c >= '0' && c <= '9') || c == '.' || (c >= 0x80 && props::is_numeric(c));
+        // Past the first character: digits, marks and what else reads back unquoted.
+        bool ok = letter || (c >= '0' && c <= '9') || c == '.' || (c >= 0x80 && lexer::is_sheet_word_char(c));
         if (!ok) return true;
     }
     if (ast::parse_cell(name)) return true;
@@ -197,6 +198,7 @@ constexpr int NO_PREC = 100;     // never parenthesised as an operand
 constexpr int PREFIX_LEVEL = 7;  // the operand of prefix "-", "+" and "@"
 
 int precedence(const Expr& e) {
+    if (auto* i = e.as<Expr::Implicit>(); i && i->silent) return precedence(*i->operand);
     if (auto* b = e.as<Expr::Binary>()) return ast::precedence(b->op);
     if (auto* u = e.as<Expr::Unary>()) return u->op == UnOp::Percent ? 6 : 7;
     if (e.is<Expr::Implicit>()) return 7;
@@ -204,11 +206,13 @@ int precedence(const Expr& e) {
 }
 
 bool prefix_op(const Expr& e) {
+    if (auto* i = e.as<Expr::Implicit>(); i && i->silent) return prefix_op(*i->operand);
     auto* u = e.as<Expr::Unary>();
     return e.is<Expr::Implicit>() || (u && u->op != UnOp::Percent);
 }
 
 bool percent_op(const Expr& e) {
+    if (auto* i = e.as<Expr::Implicit>(); i && i->silent) return percent_op(*i->operand);
     auto* u = e.as<Expr::Unary>();
     return u && u->op == UnOp::Percent;
 }
@@ -560,6 +564,10 @@ void write(std::string& out, const Expr& e, Place at) {
             break;
         case 12: {
             const Expr& x = *e.as<Expr::Implicit>()->operand;
+            if (e.as<Expr::Implicit>()->silent) {
+                write(out, x, at);
+                break;
+            }
             out.push_back('@');
             Place inner{PREFIX_LEVEL, at.tight};
             write_child(out, x, needs_parens(x, PREFIX_LEVEL, inner), inner);

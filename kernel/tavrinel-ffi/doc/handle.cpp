@@ -80,6 +80,8 @@ void replace_lines(std::vector<std::optional<doc::PageText>>& lines, std::size_t
 
 TavrinelDoc::TavrinelDoc(tavrinel_edit::editor::Editor e) : Handle(KIND), editor(std::move(e)) {
     render_cache.images = tavrinel_render::media::ImageCache::with_budget(doc::IMAGE_BUDGET_PIXELS);
+    // Repainted pages draw their glyphs from images kept for the process.
+    render_cache.share_glyph_images(tavrinel_raster::glyph_images::shared_store());
 }
 
 bool TavrinelDoc::relayout(const doc::Change& change) {

@@ -111,3 +111,36 @@ out = pathlib.Path(__file__).parent / "corpus" / "raster"
 out.mkdir(parents=True, exist_ok=True)
 for name, data in seeds.items():
     (out / name).write_bytes(data)
+
+
+# The glyph-images target: budget byte and shift, shards, faces, then draws
+# of (face, glyph, scale, slant flag [slant], x, y).
+def glyph_seed(budget, shift, shards, faces, draws):
+    out = bytes([budget, shift, shards, len(faces) - 1]) + b"".join(faces)
+    for face, glyph, scale, slant, x, y in draws:
+        out += bytes([face, glyph]) + num(scale)
+        out += (b"\x01" + num(slant)) if slant is not None else b"\x00"
+        out += nums(x, y)
+    return out
+
+
+ring = path((OVAL, 0, 0, 9, 12), (OVAL, 2.5, 2.5, 6.5, 9.5))
+stem = path((MOVE, 8, 0), (LINE, 10, 0), (LINE, 4, 15), (LINE, 2, 15), (CLOSE,))
+text_line = [(i % 2, i % 3, 1.5, None, 2 + i * 4.3, 20.6) for i in range(8)]
+glyph_seeds = {
+    "text-line": glyph_seed(255, 12, 16, [ring, stem], text_line),
+    "tiny-budget-one-shard": glyph_seed(1, 9, 1, [ring, stem], text_line * 3),
+    "no-budget": glyph_seed(0, 0, 4, [ring], text_line),
+    "slanted-and-cut-at-edges": glyph_seed(
+        200, 10, 2, [ring, stem], [(0, 1, 2.0, 0.4, -3.3, 5.1), (1, 1, 1.0, -0.6, 36.8, 38.2), (0, 2, 3.0, None, 30.1, 1.0)]
+    ),
+    "quarter-steps": glyph_seed(255, 15, 8, [ring], [(0, 0, 2.0, None, 5 + k * 0.125, 10.0) for k in range(8)]),
+    "huge-and-not-finite": glyph_seed(
+        255, 15, 3, [ring, stem], [(0, 0, 60.0, None, 1.0, 1.0), (1, 0, 1.0, None, NAN, 2.0), (1, 0, 1.0, None, 3.0, INF)]
+    ),
+}
+
+out = pathlib.Path(__file__).parent / "corpus" / "glyph-images"
+out.mkdir(parents=True, exist_ok=True)
+for name, data in glyph_seeds.items():
+    (out / name).write_bytes(data)

@@ -261,3 +261,108 @@ TEST(ClipPolygon, PointsOnAnEdgeAreInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of every letter at fractional places: the page the shared glyph
+// images must draw as the outlines do, up to their quarter pixel.
+doc::Page text_page(std::int64_t points) {
+    const auto& store = layout_test::store();
+    // Apart enough that no two glyphs share a pixel, so each difference is one glyph's.
+    doc::Page page = page_of({});
+    page.width = P(static_cast<double>(20 + 27 * points));
+    page.height = P(static_cast<double>(10 + 8 * 2 * points));
+    std::mt19937 rng(11);
+    for (int line = 0; line < 8; ++line) {
+        doc::Glyphs g;
+        g.text = std::make_shared<const std::string>("x");
+        g.size = Length{points * 12700};
+        g.baseline = Length{(points + line * 2 * points) * 12700 + static_cast<std::int64_t>(rng() % 12700)};
+        g.font = 19;
+        g.color = line % 2 ? 0x202020 : 0x1060C0;
+        std::int64_t x = 3 * 12700;
+        for (char32_t c = U'a'; c <= U'z'; ++c) {
+            g.glyphs.push_back({{0, 1}, Length{x}, Length{0}, store.faces[19].glyph(c)});
+            x += points * 12700 + static_cast<std::int64_t>(rng() % 12700);
+        }
+        page.items.push_back(std::move(g));
+    }
+    return page;
+}
+
+struct Difference {
+    int most = 0;
+    bool only_edges = true;  // only where one of the two is neither paper nor ink
+};
+
+Difference compare(const Pixmap& exact, const Pixmap& cached) {
+    Difference d;
+    const auto solid = [](const std::uint8_t* p) {
+        return (p[0] == 255 && p[1] == 255 && p[2] == 255) || (p[0] == 0x20 && p[1] == 0x20 && p[2] == 0x20) ||
+               (p[0] == 0x10 && p[1] == 0x60 && p[2] == 0xC0);
+    };
+    for (std::size_t i = 0; i < exact.data().size(); i += 4) {
+        const std::uint8_t *a = exact.data().data() + i, *b = cached.data().data() + i;
+        int here = 0;
+        for (int k = 0; k < 4; ++k) here = std::max(here, std::abs(int{a[k]} - int{b[k]}));
+        if (here == 0) continue;
+        d.most = std::max(d.most, here);
+        if (solid(a) && solid(b)) d.only_edges = false;
+    }
+    return d;
+}
+
+TEST(GlyphImages, PagesDifferFromTheOutlinesOnlyByTheQuarterPixel) {
+    REQUIRE_BUNDLE();
+    const auto& store = layout_test::store();
+    for (const float dpi : {72.0f, 96.0f, 300.0f}) {
+        for (const std::int64_t points : {9, 11, 24}) {
+            const doc::Page page = text_page(points);
+            const auto w = static_cast<std::uint32_t>(page.width.emu * dpi / 914400),
+                       h = static_cast<std::uint32_t>(page.height.emu * dpi / 914400);
+            Pixmap exact = *Pixmap::create(w, h), cold = *Pixmap::create(w, h), warm = *Pixmap::create(w, h);
+            GlyphCache outlines, images;
+            images.share_glyph_images(std::make_shared<tavrinel_raster::glyph_images::Store>());
+            draw_page(store, {}, 0, page, dpi, outlines, exact.as_mut());
+            draw_page(store, {}, 0, page, dpi, images, cold.as_mut());
+            draw_page(store, {}, 0, page, dpi, images, warm.as_mut());
+            const Difference d = compare(exact, cold);
+            // An eighth of a pixel at most: 32 levels on an edge pixel, one more for rounding.
+            EXPECT_LE(d.most, 33) << dpi << " dpi, " << points << " pt";
+            EXPECT_TRUE(d.only_edges) << dpi << " dpi, " << points << " pt";
+            EXPECT_TRUE(std::ranges::equal(cold.data(), warm.data())) << "a repaint draws the first render again";
+            const auto stats = images.glyph_images->stats();
+            EXPECT_GT(stats.hits, 0u);
+            EXPECT_LE(stats.entries, 8u * 26u * 4u);
+        }
+    }
+}
+
+TEST(GlyphImages, WithoutAFrontAndForHugeGlyphsThePixelsStay) {
+    REQUIRE_BUNDLE();
+    const auto& store = layout_test::store();
+    const doc::Page page = text_page(11);
+    Pixmap front = *Pixmap::create(320, 200), direct = *Pixmap::create(320, 200);
+    GlyphCache a, b;
+    a.share_glyph_images(std::make_shared<tavrinel_raster::glyph_images::Store>());
+    b.share_glyph_images(std::make_shared<tavrinel_raster::glyph_images::Store>());
+    b.glyph_front = false;
+    draw_page(store, {}, 0, page, 72.0f, a, front.as_mut());
+    draw_page(store, {}, 0, page, 72.0f, b, direct.as_mut());
+    EXPECT_TRUE(std::ranges::equal(front.data(), direct.data()));
+
+    // Glyphs past the image size are filled from their outlines, as in the exact mode.
+    const doc::Page huge = text_page(2000);
+    Pixmap exact = *Pixmap::create(320, 200), cached = *Pixmap::create(320, 200);
+    GlyphCache outlines;
+    draw_page(store, {}, 0, huge, 72.0f, outlines, exact.as_mut());
+    const auto before = a.glyph_images->stats().refused;
+    draw_page(store, {}, 0, huge, 72.0f, a, cached.as_mut());
+    EXPECT_GT(a.glyph_images->stats().refused, before + 100);
+    int most = 0;
+    for (std::size_t i = 0; i < exact.data().size(); ++i)
+        most = std::max(most, std::abs(int{exact.data()[i]} - int{cached.data()[i]}));
+    EXPECT_LE(most, 1) << "whole pixels: rounding alone";
+}
+
+}  // namespace

@@ -251,6 +251,34 @@ std::shared_ptr<const GlyphCoverage> Fonts::glyph_coverage(FaceId face, std::uin
     return made;
 }
 
+namespace {
+
+// Appends the glyph's shared image at its place, cut to the box. False when
+// it has none (too large, or placed out of range).
+bool shared_glyph(tavrinel_raster::glyph_images::Store& store, GlyphCoverage& run, std::uint64_t face,
+                  std::uint16_t glyph, const tavrinel_raster::path::Path& path,
+                  const tavrinel_raster::geom::Transform& t, const std::array<std::int64_t, 4>& box) {
+    namespace gi = tavrinel_raster::glyph_images;
+    const auto placed = gi::place(face, glyph, t);
+    if (!placed) return false;
+    const gi::ImageRef image = store.get(placed->key, [&] { return gi::Image::of(path, placed->local); });
+    if (!image) return false;
+    for (const gi::Image::Row& row : image->rows) {
+        const std::int64_t y = std::int64_t{placed->y} + row.y, x = std::int64_t{placed->x} + row.x;
+        if (y < box[1] || y >= box[3]) continue;
+        const std::int64_t from = std::max<std::int64_t>(0, box[0] - x);
+        const std::int64_t to = std::min<std::int64_t>(row.length, box[2] - x);
+        if (from >= to) continue;
+        run.rows.push_back({static_cast<std::int32_t>(y), static_cast<std::int32_t>(x + from),
+                            static_cast<std::uint32_t>(run.bytes.size()), static_cast<std::uint32_t>(to - from)});
+        const auto* bytes = image->bytes.data() + row.offset;
+        run.bytes.insert(run.bytes.end(), bytes + from, bytes + to);
+    }
+    return true;
+}
+
+}  // namespace
+
 std::shared_ptr<const GlyphCoverage> Fonts::run_coverage(const std::shared_ptr<const Shaped>& shaped, float x,
                                                          float baseline, float scale,
                                                          const std::array<std::int64_t, 4>& box) const {
@@ -271,6 +299,9 @@ std::shared_ptr<const GlyphCoverage> Fonts::run_coverage(const std::shared_ptr<c
                                                  -scale * k,
                                                  scale * (x + g.x),
                                                  scale * (baseline + g.y)};
+        if (s.glyph_images &&
+            shared_glyph(*s.glyph_images, *made, s.glyph_namespace | g.face, g.glyph, *outline, t, box))
+            continue;
         const auto glyph = glyph_coverage(g.face, g.glyph, t, box);
         if (!glyph) continue;
         const auto base = static_cast<std::uint32_t>(made->bytes.size());
@@ -296,6 +327,12 @@ GlyphCoverage GlyphCoverage::of(const tavrinel_raster::scan::Edges& edges, const
                              out.bytes.insert(out.bytes.end(), cov.begin(), cov.end());
                          });
     return out;
+}
+
+void Fonts::share_glyph_images(std::shared_ptr<tavrinel_raster::glyph_images::Store> store) const {
+    state_->glyph_namespace = store ? store->namespace_id() : 0;
+    state_->glyph_images = std::move(store);
+    drop_coverage();
 }
 
 void Fonts::drop_coverage() const {

@@ -22,6 +22,7 @@
 #include "tavrinel-font/face.h"
 #include "tavrinel-font/glyf.h"
 #include "tavrinel-raster/geom.h"
+#include "tavrinel-raster/glyph_images.h"
 #include "tavrinel-raster/glyph_pen.h"
 #include "tavrinel-raster/path.h"
 #include "tavrinel-raster/scan.h"
@@ -148,6 +149,10 @@ class Fonts {
                                                       const std::array<std::int64_t, 4>& box) const;
     // Forgets every cached coverage (for measuring a first frame).
     void drop_coverage() const;
+    // Runs made from glyph images shared with other renderers, horizontal
+    // positions to a quarter pixel; null (the default) fills every outline
+    // at its exact position.
+    void share_glyph_images(std::shared_ptr<tavrinel_raster::glyph_images::Store> store) const;
 
     std::shared_ptr<const Shaped> shape(std::string_view text, const TextStyle& style) const;
     float width(std::string_view text, const TextStyle& style) const;

@@ -133,6 +133,8 @@ struct Fonts::State {
     std::unordered_map<CoverageKey, std::shared_ptr<const GlyphCoverage>, CoverageKeyHash> coverage;
     std::unordered_map<RunKey, RunEntry, RunKeyHash> runs;
     std::size_t coverage_bytes = 0;  // of `coverage` and `runs`
+    std::shared_ptr<tavrinel_raster::glyph_images::Store> glyph_images;
+    std::uint64_t glyph_namespace = 0;
 
     const Face& loaded(FaceId id) const { return *faces[id]; }
     FaceLookups& lookups_of(FaceId id);

@@ -34,7 +34,14 @@ TEST(DateRendering, Table) {
         {"h:mm AM/PM", 0, "12:00 AM", nullptr},
         {"hh:mm a/p", 0.5, "12:00 p", nullptr},
         {"h AM/PM", 0.5, "12 PM", nullptr},
-        {"h:mm am/pm", 0.25, "6:00 am", nullptr},
+        // Changed: "am/pm" in any case shows capitals, as the saving program's
+        // cached texts do; "a/p" keeps the case of its first letter.
+        {"h:mm am/pm", 0.25, "6:00 AM", nullptr},
+        {"h:mm am/pm", 0.75, "6:00 PM", nullptr},
+        {"h:mm Am/pM", 0.75, "6:00 PM", nullptr},
+        {"h:mm a/p", 0.75, "6:00 p", nullptr},
+        {"h:mm A/P", 0.25, "6:00 A", nullptr},
+        {"h:mm A/p", 0.75, "6:00 P", nullptr},
         {"hh:mm:ss", 0.999999, "00:00:00", nullptr},
         {"yyyy-mm-dd hh:mm:ss", 45292.9999999, "2024-01-02 00:00:00", nullptr},
         {"ss.000", 1.5 / 86400, "01.500", nullptr},
@@ -48,6 +55,12 @@ TEST(DateRendering, Table) {
         {"[h]:mm", 0.0416666, "1:00", nullptr},
         {"[mm]:ss", 1.0 / 24, "60:00", nullptr},
         {"[ss]", 0.5, "43200", nullptr},
+        // Elapsed seconds keep their decimals.
+        {"[s].000", 0.5 + 0.0625 / 86400, "43200.063", nullptr},
+        {"[ss].00", 3.456 / 86400, "03.46", nullptr},
+        {"[s].0", 1.0 + 0.25 / 86400, "86400.3", nullptr},
+        {"[mm]:ss.000", 61.5 / 86400, "01:01.500", nullptr},
+        {"[s].00", -1.25 / 86400, "1.25", nullptr},
         {"[hhh]", 0.5, "012", nullptr},
         {"[h]", -1.5, "36", nullptr},
         {"yyyy", 1, "1900", nullptr},

@@ -109,7 +109,8 @@ TEST(ExprSnapshot, FieldEncodings) {
 TEST(ExprSnapshot, MalformedInputs) {
     Bytes count_million = {0x0E, 0xC0, 0x84, 0x3D, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::pair<Bytes, WireError> cases[] = {
-        {{0x11}, WireError::invalid("variant")},
+        {{0x12}, WireError::invalid("variant")},
+        {{0x11}, WireError::truncated()},  // a silent intersection without its operand
         {{0x05, 0x04}, WireError::invalid("variant")},
         {{0x05, 0x00, 0x04}, WireError::invalid("variant")},
         {{0x0A, 0x03, 0x10}, WireError::invalid("variant")},

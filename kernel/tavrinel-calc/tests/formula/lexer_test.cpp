@@ -36,7 +36,7 @@ TEST(Lexer, TokenListsAndErrors) {
         {"_XLUDF.myfn(", "Func(MYFN)"},
         {"_xlfn.(", "Func(_XLFN.)"},
         {"straße(", "Func(STRASSE)"},
-        {"nǰa(", "Func(NǰA)"},  // the upper case of ǰ holds a combining mark, no word character
+        {"nǰa(", "Func(NǰA)"},  // the upper case of ǰ ends in a combining mark: kept as written
         // cells and names
         {"A1", "Cell(A1)"},
         {"a1", "Cell(A1)"},
@@ -95,6 +95,14 @@ TEST(Lexer, TokenListsAndErrors) {
         {"A1:Sheet1!B2", "Cell(A1) Op(:) Sheet<Sheet1> Cell(B2)"},
         {"x:Sheet1!B2", "Sheet<x:Sheet1> Cell(B2)"},
         {"A1!B2", "Sheet<A1> Cell(B2)"},
+        // unquoted sheet names of other scripts, as files write them
+        {"Sheet・1!$A$1:$A$9", "Sheet<Sheet・1> Cell($A$1) Op(:) Cell($A$9)"},
+        {"シート･2!A1", "Sheet<シート･2> Cell(A1)"},
+        {"Лист1!B2", "Sheet<Лист1> Cell(B2)"},
+        {"表1!A1", "Sheet<表1> Cell(A1)"},
+        {"हिन्दी!A1", "Sheet<हिन्दी> Cell(A1)"},              // a virama and a vowel sign
+        {"été!A1", "Sheet<été> Cell(A1)"},                  // a combining acute
+        {"Sheet、1!A1", nullptr, 5, msg::UNEXPECTED_CHAR},  // an ideographic comma ends the name
         {"'abc", nullptr, 0, msg::UNTERMINATED_SHEET},
         {"1+'abc'A1", nullptr, 2, msg::SHEET_NEEDS_BANG},
         {"'abc'", nullptr, 0, msg::SHEET_NEEDS_BANG},

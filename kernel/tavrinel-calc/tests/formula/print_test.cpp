@@ -40,11 +40,13 @@ TEST(PrintNumber, ShortestRoundTripText) {
 
 TEST(PrintSheet, QuotesWhenNeeded) {
     const std::pair<const char*, bool> cases[] = {
-        {"Sheet1", false}, {"Данные", false}, {"Q1.2024", false}, {"_tmp", false},    {"C", false},   {"R1X", false},
-        {"\\x", false},    {"x²", false},     {"", true},         {"My Sheet", true}, {"It's", true}, {"A1", true},
-        {"xfd100", true},  {"TRUE", true},    {"false", true},    {"r2c3", true},     {"R", true},    {"R12", true},
-        {"RC", true},      {"rc3", true},     {"R2C", true},      {"2024", true},     {"a-b", true},  {"a!", true},
-        {"a$", true},      {"a(", true},      {".a", true},       {"1a", true},
+        {"Sheet1", false}, {"Данные", false}, {"Q1.2024", false}, {"_tmp", false},     {"C", false},
+        {"R1X", false},    {"\\x", false},    {"x²", false},      {"", true},          {"My Sheet", true},
+        {"It's", true},    {"A1", true},      {"xfd100", true},   {"TRUE", true},      {"false", true},
+        {"r2c3", true},    {"R", true},       {"R12", true},      {"RC", true},        {"rc3", true},
+        {"R2C", true},     {"2024", true},    {"a-b", true},      {"a!", true},        {"a$", true},
+        {"a(", true},      {".a", true},      {"1a", true},       {"Sheet・1", false}, {"・x", true},
+        {"हिन्दी", false},  {"é", false},      {"́e", true},        {"Sheet、1", true},
     };
     for (auto [name, quoted] : cases) EXPECT_EQ(sheet_needs_quotes(name), quoted) << name;
 }

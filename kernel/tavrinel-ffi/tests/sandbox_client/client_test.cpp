@@ -14,6 +14,7 @@
 #include "codec-kzx/package/write.h"
 #include "support.h"
 #include "tavrinel-ffi/sandbox/client.h"
+#include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-text-model/snapshot.h"
 #include "testing/reference.h"
 
@@ -133,6 +134,25 @@ int run_case(const std::string& name) {
         // Through the worker or not, the same workbook arrives.
         bool same = book && here && tavrinel_wire::encode(book->book) == tavrinel_wire::encode(*here);
         say(std::string("same ") + (same ? "yes" : "no"));
+    } else if (name == "book-open") {
+        // The interface's own open, through the worker, against the decoding here.
+        const char* path = std::getenv("TAVRINEL_TEST_XLSX");
+        TavrinelBook* book = nullptr;
+        const int rc = tavrinel_book_open(path, "ru", &book);
+        std::string file = ffi_test::read_file(path);
+        auto here = decode_book(Bytes(file.begin(), file.end()));
+        bool same = rc == 0 && here && book->cell_formats == here->formats && book->cell_styles == here->styles &&
+                    book->layouts == here->layouts && book->workbook.sheets.size() == here->book.sheets.size();
+        for (std::size_t s = 0; same && s < here->book.sheets.size(); ++s)
+            for (std::uint32_t r = 0; r < 4; ++r)
+                for (std::uint32_t c = 0; c < 4; ++c)
+                    same = same && book->workbook.value(s, r, c) == here->book.value(s, r, c);
+        say("open " + std::to_string(rc) + " same " + (same ? "yes" : "no"));
+        tavrinel_book_free(book);
+        const std::string cut = std::string(path) + ".cut";
+        ffi_test::write_file(cut, file.substr(0, file.size() / 2));
+        const int cut_rc = tavrinel_book_open(cut.c_str(), "en", &book);
+        say("cut " + std::to_string(cut_rc) + (book ? " book" : " null"));
     } else if (name == "extra-arguments") {
         auto spec = worker_spec(self());
         spec.args.push_back("--ignored");
@@ -238,6 +258,8 @@ wb.save(sys.argv[1])
     TAVRINEL_REQUIRE_REFERENCE(std::filesystem::exists(dir / "book.xlsx"), "python3-openpyxl");
     auto got = child("book", {{"TAVRINEL_TEST_XLSX", (dir / "book.xlsx").string()}});
     EXPECT_EQ(got.out, "worker book\nsame yes\n") << got.err;
+    got = child("book-open", {{"TAVRINEL_TEST_XLSX", (dir / "book.xlsx").string()}});
+    EXPECT_EQ(got.out, "open 0 same yes\ncut -2 null\n") << got.err;
 }
 
 TEST(SandboxClient, WorkerArgumentWithOthersStillServes) {

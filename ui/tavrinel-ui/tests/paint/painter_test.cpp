@@ -395,6 +395,52 @@ TEST_F(PainterTest, GlyphCoverageCacheKeepsFramesIdentical) {
     }
 }
 
+// Text from the glyph images shared with page rendering: each glyph moves by
+// at most an eighth of a pixel, so it differs from the exact frame only on
+// its edges, and by at most 32 levels and a rounding; a repaint is the same
+// frame again, and clips still hold.
+TEST_F(PainterTest, SharedGlyphImagesDifferOnlyByTheQuarterPixel) {
+    const auto& fonts = ui_test::fonts();
+    // The second pass lies wholly below the first, under its clip.
+    constexpr float below = 40, clip_x = 5.3f, clip_y = below + 4.1f, clip_w = 30, clip_h = 12.6f;
+    for (float scale : {1.0f, 2.0f}) {
+        auto draw = [&](Pixmap& target) {
+            Painter p{{}, target, fonts, icons, masks, scale};
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass) p.push_clip({clip_x, clip_y, clip_w, clip_h});
+                p.text(1.37f, 2.2f + below * pass, "W a y Ё ж Ω", TextStyle{11}, Color{20, 40, 60, 230});
+                p.text(3.61f, 12.9f + below * pass, "k  Q  8",
+                       TextStyle{13, tavrinel_ui::text::Weight::SemiBold, tavrinel_ui::text::Family::Ui, true},
+                       Color{20, 40, 60, 230});
+                if (pass) p.pop_clip();
+            }
+        };
+        auto blank_page = [] { return *Pixmap::create(160, 200); };
+        Pixmap exact = blank_page(), shared = blank_page(), again = blank_page();
+        fonts.drop_coverage();
+        draw(exact);
+        fonts.share_glyph_images(std::make_shared<tavrinel_raster::glyph_images::Store>());
+        draw(shared);
+        draw(again);
+        fonts.share_glyph_images(nullptr);
+        EXPECT_TRUE(same(shared, again)) << scale;
+        int most = 0;
+        bool outside_clip = false;
+        for (std::uint32_t y = 0; y < exact.height(); ++y)
+            for (std::uint32_t x = 0; x < exact.width(); ++x) {
+                const int a = (*exact.pixel(x, y))[3], b = (*shared.pixel(x, y))[3];
+                most = std::max(most, std::abs(a - b));
+                const bool second_pass = y >= below * scale;
+                const bool in_clip = x >= std::floor(clip_x * scale) && x < std::ceil((clip_x + clip_w) * scale) &&
+                                     y >= std::floor(clip_y * scale) && y < std::ceil((clip_y + clip_h) * scale);
+                if (second_pass && !in_clip && b != 0) outside_clip = true;
+            }
+        EXPECT_GT(most, 0) << "placed to a quarter pixel";
+        EXPECT_LE(most, 33) << scale;
+        EXPECT_FALSE(outside_clip) << scale;
+    }
+}
+
 // One canvas painted at several scales (a window moved to another screen)
 // never reuses a text's cached rows from the scale before.
 TEST_F(PainterTest, CachedTextFollowsTheScaleOnOneCanvas) {

@@ -1,0 +1,254 @@
+// Typing into cells and reading them back: edit and displayed texts,
+// values, dates, format codes, the used range, sheet names, recalculation.
+#include <cmath>
+
+#include "tavrinel-calc/format/date.h"
+#include "tavrinel-calc/format/display.h"
+#include "tavrinel-calc/format/numfmt.h"
+#include "tavrinel-ffi/runtime/cancel.h"
+#include "tavrinel-ffi/sheet/cells.h"
+#include "tavrinel-ffi/sheet/frame.h"
+#include "tavrinel-ffi/sheet/sheet_protect.h"
+
+namespace tavrinel_ffi::sheet {
+
+namespace {
+
+using tavrinel_calc::value::Value;
+namespace date = tavrinel_calc::date;
+
+constexpr std::string_view GENERAL = "General";
+// Serials from here on lie past 9999-12-31.
+constexpr double SERIAL_END = 2958466;
+// Days between the 1900 and 1904 date systems' day zero.
+constexpr std::int64_t OFFSET_1904 = 1462;
+
+Value first_of(Value v) {
+    if (v.is_array()) {
+        const auto& a = v.array();
+        return a.values.empty() ? Value() : a.values.front();
+    }
+    return v;
+}
+
+}  // namespace
+
+std::string_view format_of(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
+    auto it = book.cell_formats.find(CellKey{sheet, row, col});
+    return it == book.cell_formats.end() ? GENERAL : std::string_view(it->second);
+}
+
+std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
+    const Value v = first_of(book.workbook.value(sheet, row, col));
+    return tavrinel_calc::display::display_in(v, format_of(book, sheet, row, col), *book.locale,
+                                              book.workbook.date_system);
+}
+
+std::optional<date::Ymd> date_of(const TavrinelBook& book, double x, std::string_view code) {
+    if (!(x >= 0 && x < SERIAL_END)) return std::nullopt;
+    if (!tavrinel_calc::numfmt::is_date_format(code)) return std::nullopt;
+    std::int64_t serial = static_cast<std::int64_t>(std::floor(x));
+    if (book.workbook.date_system == date::DateSystem::Date1904) serial += OFFSET_1904;
+    return date::from_serial(serial);
+}
+
+int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, const char* input,
+                   bool recalculate) {
+    return book_call(book, [&](TavrinelBook& b) {
+        using sheet_protect::Action;
+        if (int rc = sheet_protect::guard(b, sheet, Action::cells_of({row, col, row, col})); rc != render::OK)
+            return rc;
+        if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
+        auto text = text_arg(input, arg::INPUT);
+        if (!text) return render::BAD_ARGUMENT;
+        b.changed();
+        auto stored = b.workbook.set_input_in(sheet, row, col, *text, *b.locale);
+        if (!stored) {
+            render::fail("ошибка в формуле / formula error: ParseError { pos: " +
+                         std::to_string(stored.error().position) + ", message: \"" + stored.error().message + "\" }");
+            return render::REFUSED;
+        }
+        // The row's height is measured again from what it now holds.
+        if (sheet < b.layouts.size()) b.layouts[sheet].row_heights.erase(row);
+        if (recalculate) b.workbook.recalc();
+        return render::OK;
+    });
+}
+
+}  // namespace tavrinel_ffi::sheet
+
+using namespace tavrinel_ffi;
+using namespace tavrinel_ffi::sheet;
+using tavrinel_calc::value::Value;
+
+extern "C" int tavrinel_book_set_input(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                       const char* input) noexcept {
+    return set_input_impl(book, sheet, row, col, input, true);
+}
+
+extern "C" int tavrinel_book_set_input_deferred(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                                const char* input) noexcept {
+    return set_input_impl(book, sheet, row, col, input, false);
+}
+
+extern "C" int tavrinel_book_cell_input(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
+                                        uint64_t capacity, uint64_t* length) noexcept {
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
+        const auto& wb = b.workbook;
+        const auto formula = wb.formula(sheet, row, col);
+        // A hidden formula of a protected sheet is not revealed.
+        const SheetLayout* layout = b.layout_at(sheet);
+        if (formula && layout && layout->sheet_protection && layout->sheet_protection->sheet) {
+            auto style = b.cell_styles.find(CellKey{sheet, row, col});
+            if (style != b.cell_styles.end() && style->second.hidden) return write_text("", dst, capacity, length);
+        }
+        Value v;
+        // A cell covered by another's spill has nothing of its own to edit.
+        if (formula || wb.sheets[sheet].cells.find(row, col) != nullptr) v = wb.value(sheet, row, col);
+        const std::string text =
+            tavrinel_calc::display::edit_text_in(formula ? std::optional<std::string_view>(*formula) : std::nullopt, v,
+                                                 format_of(b, sheet, row, col), *b.locale, wb.date_system);
+        return write_text(text, dst, capacity, length);
+    });
+}
+
+extern "C" int tavrinel_book_cell_text(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
+                                       uint64_t capacity, uint64_t* length) noexcept {
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
+        return write_text(displayed(b, sheet, row, col), dst, capacity, length);
+    });
+}
+
+extern "C" int tavrinel_book_cell_value(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                        int32_t* kind, double* number) noexcept {
+    if (kind == nullptr || number == nullptr) {
+        render::fail("kind/number NULL / null kind/number");
+        return render::BAD_ARGUMENT;
+    }
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
+        const Value v = first_of(b.workbook.value(sheet, row, col));
+        switch (v.kind()) {
+            case Value::Kind::Number:
+                *kind = 1, *number = v.number();
+                break;
+            case Value::Kind::Text:
+                *kind = 2, *number = 0;
+                break;
+            case Value::Kind::Bool:
+                *kind = 3, *number = v.boolean() ? 1 : 0;
+                break;
+            case Value::Kind::Error:
+                *kind = 4, *number = static_cast<double>(v.error());
+                break;
+            default:
+                *kind = 0, *number = 0;
+                break;
+        }
+        return render::OK;
+    });
+}
+
+extern "C" int tavrinel_book_cell_date(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                       int32_t* year, int32_t* month, int32_t* day) noexcept {
+    if (year == nullptr || month == nullptr || day == nullptr) {
+        render::fail("y/m/d NULL / null output");
+        return render::BAD_ARGUMENT;
+    }
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+        // Past the grid there is no value, so no date either.
+        if (row >= MAX_ROWS || col >= MAX_COLS) return 1;
+        const Value v = first_of(b.workbook.value(sheet, row, col));
+        if (!v.is_number()) return 1;
+        auto ymd = date_of(b, v.number(), format_of(b, sheet, row, col));
+        if (!ymd) return 1;
+        *year = static_cast<int32_t>(ymd->year);
+        *month = static_cast<int32_t>(ymd->month);
+        *day = static_cast<int32_t>(ymd->day);
+        return render::OK;
+    });
+}
+
+extern "C" int tavrinel_book_cell_format(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                         char* dst, uint64_t capacity, uint64_t* length) noexcept {
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
+        auto it = b.cell_formats.find(CellKey{sheet, row, col});
+        return write_text(it == b.cell_formats.end() ? std::string_view() : std::string_view(it->second), dst, capacity,
+                          length);
+    });
+}
+
+extern "C" int tavrinel_book_used_range(const TavrinelBook* book, uint32_t sheet, int32_t* rows,
+                                        int32_t* cols) noexcept {
+    if (rows == nullptr || cols == nullptr) {
+        render::fail("rows/cols NULL / null rows/cols");
+        return render::BAD_ARGUMENT;
+    }
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+        std::uint64_t r = 0, c = 0;
+        auto reach = [&](std::uint64_t row, std::uint64_t col) {
+            r = std::max(r, row + 1);
+            c = std::max(c, col + 1);
+        };
+        const auto& cells = b.workbook.sheets[sheet].cells;
+        if (!cells.empty()) {
+            auto [row, col] = cells.extent();
+            reach(row, col);
+        }
+        for (const auto& [anchor, area] : b.workbook.spills)
+            if (anchor.sheet == sheet) reach(area.row2, area.col2);
+        for (const auto& [covered, anchor] : b.workbook.sheets[sheet].spill_anchors)
+            reach(covered >> 32, covered & 0xFFFFFFFFu);
+        auto keys = [&](const auto& map) {
+            for (auto it = map.lower_bound(first_key(sheet)); it != map.end() && it != map.lower_bound(end_key(sheet));
+                 ++it)
+                reach(std::get<1>(it->first), std::get<2>(it->first));
+        };
+        keys(b.cell_formats);
+        keys(b.cell_styles);
+        *rows = static_cast<int32_t>(r);
+        *cols = static_cast<int32_t>(c);
+        return render::OK;
+    });
+}
+
+extern "C" int32_t tavrinel_book_sheet_count(const TavrinelBook* book) noexcept {
+    return book_value<int32_t>(book, 0,
+                               [](const TavrinelBook& b) { return static_cast<int32_t>(b.workbook.sheets.size()); });
+}
+
+extern "C" int tavrinel_book_sheet_name(const TavrinelBook* book, uint32_t sheet, char* dst, uint64_t capacity,
+                                        uint64_t* length) noexcept {
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+        return write_text(b.workbook.sheets[sheet].name, dst, capacity, length);
+    });
+}
+
+extern "C" int tavrinel_book_recalculate(TavrinelBook* book) noexcept {
+    return book_call(book, [](TavrinelBook& b) {
+        b.changed();
+        b.workbook.recalc();
+        return render::OK;
+    });
+}
+
+extern "C" int tavrinel_book_recalculate_cancellable(TavrinelBook* book, const TavrinelCancelToken* token) noexcept {
+    if (book == nullptr || token == nullptr) {
+        render::fail(cancel::NULL_TOKEN_TEXT);
+        return render::BAD_ARGUMENT;
+    }
+    // The flag is ours from here on: the token may be freed meanwhile.
+    auto flag = token->share().flag();
+    return book_call(book, [&](TavrinelBook& b) {
+        b.changed();
+        if (b.workbook.recalc_cancellable(flag)) return render::OK;
+        render::fail(cancel::CANCELLED_TEXT);
+        return render::CANCELLED;
+    });
+}

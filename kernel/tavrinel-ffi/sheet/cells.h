@@ -1,0 +1,27 @@
+#pragma once
+// Cell input and what a cell shows: shared by the input functions, the
+// spreadsheet's own bulk input and the row filters.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tavrinel-calc/format/date.h"
+#include "tavrinel-ffi/sheet/handle.h"
+
+namespace tavrinel_ffi::sheet {
+
+// The body of both input functions: protection, checks, the locale's input
+// rules, the row's automatic height dropped, then a recalculation when asked.
+int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, const char* input,
+                   bool recalculate);
+
+// The cell's number-format code, "General" when it has none.
+std::string_view format_of(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
+// The cell's value as its format shows it.
+std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
+// The date a number shows under a date format, in the workbook's date system.
+std::optional<tavrinel_calc::date::Ymd> date_of(const TavrinelBook& book, double x, std::string_view code);
+
+}  // namespace tavrinel_ffi::sheet

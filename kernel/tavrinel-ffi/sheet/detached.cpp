@@ -1,0 +1,25 @@
+#include "tavrinel-ffi/sheet/detached.h"
+
+#include "tavrinel-ffi/sheet/frame.h"
+
+namespace tavrinel_ffi::cancellation {
+
+std::optional<DetachedBook> DetachedBook::copy_from(const TavrinelBook* book) {
+    handles::Entered<TavrinelBook> in(book);
+    if (in.entry() != handles::Entry::Entered) return std::nullopt;
+    return DetachedBook(std::make_unique<sheet::BookParts>(sheet::copy_parts(*in)));
+}
+
+int DetachedBook::apply_to(TavrinelBook* book) && {
+    auto parts = std::move(parts_);
+    return render::guarded([&] {
+        return sheet::on_book(book, [&](TavrinelBook& target) {
+            parts->saved_version = target.saved_version;
+            static_cast<sheet::BookParts&>(target) = std::move(*parts);
+            target.changed();
+            return render::OK;
+        });
+    });
+}
+
+}  // namespace tavrinel_ffi::cancellation

@@ -1,0 +1,32 @@
+#pragma once
+// A workbook handle's whole content copied out for long work on another
+// thread and put back whole: the copy shares only the handle's saved-file
+// cell, so a save recorded meanwhile stays visible to both.
+
+#include <memory>
+#include <optional>
+
+#include "tavrinel-ffi/sheet/handle.h"
+
+namespace tavrinel_ffi::cancellation {
+
+class DetachedBook {
+  public:
+    // None for a handle that is not live (NULL, freed, made up) or that
+    // another thread is inside.
+    static std::optional<DetachedBook> copy_from(const TavrinelBook* book);
+
+    // The copy's content becomes the handle's; the handle keeps its own
+    // saved-file cell and its address. 0, or -3 / -5 with the message
+    // recorded (the copy is consumed either way).
+    int apply_to(TavrinelBook* book) &&;
+
+    sheet::BookParts& content() { return *parts_; }
+    const sheet::BookParts& content() const { return *parts_; }
+
+  private:
+    explicit DetachedBook(std::unique_ptr<sheet::BookParts> parts) : parts_(std::move(parts)) {}
+    std::unique_ptr<sheet::BookParts> parts_;
+};
+
+}  // namespace tavrinel_ffi::cancellation

@@ -1,0 +1,230 @@
+// The workbook handle itself: making, copying, restoring and freeing it, its
+// side models, its row filters and its weight.
+#include "tavrinel-ffi/sheet/handle.h"
+
+#include <cctype>
+#include <exception>
+
+#include "tavrinel-calc-xlsx/sheet/memory.h"
+#include "tavrinel-ffi/sheet/frame.h"
+
+namespace tavrinel_ffi::sheet {
+
+namespace xlsx = tavrinel_calc_xlsx;
+using tavrinel_calc::memory::Counter;
+
+const tavrinel_calc::locale::Locale& locale_of(std::string_view text) {
+    const bool ru = text.size() >= 2 && std::tolower(static_cast<unsigned char>(text[0])) == 'r' &&
+                    std::tolower(static_cast<unsigned char>(text[1])) == 'u';
+    return ru ? tavrinel_calc::locale::RU : tavrinel_calc::locale::EN;
+}
+
+BookParts fresh_parts(const tavrinel_calc::locale::Locale& locale) {
+    BookParts parts;
+    parts.locale = &locale;
+    // The first of the fresh names: the comma-decimal locale's word.
+    parts.workbook.add_sheet(locale.decimal == U',' ? "Лист1" : "Sheet1");
+    parts.layouts.resize(1);
+    parts.passthrough = std::make_shared<const xlsx::compat::Passthrough>();
+    parts.notices = std::make_shared<const std::vector<xlsx::compat::Notice>>();
+    return parts;
+}
+
+BookParts parts_from(sandbox::DecodedBook decoded, const tavrinel_calc::locale::Locale& locale,
+                     saved_file::SavedFile version) {
+    BookParts parts;
+    parts.workbook = std::move(decoded.book);
+    parts.cell_formats = std::move(decoded.formats);
+    parts.cell_styles = std::move(decoded.styles);
+    parts.default_font = std::move(decoded.default_font);
+    parts.layouts = std::move(decoded.layouts);
+    if (decoded.theme) parts.theme_part = std::move(*decoded.theme);
+    parts.pivot_caches = std::move(decoded.pivot_caches);
+    parts.property_parts = std::move(decoded.property_parts);
+    if (decoded.drawing) parts.drawing = std::move(*decoded.drawing);
+    parts.passthrough =
+        decoded.passthrough ? std::move(decoded.passthrough) : std::make_shared<const xlsx::compat::Passthrough>();
+    parts.notices =
+        decoded.notices ? std::move(decoded.notices) : std::make_shared<const std::vector<xlsx::compat::Notice>>();
+    parts.locale = &locale;
+    parts.saved_version = std::move(version);
+    return parts;
+}
+
+// Deep for what the handle owns, one more reference for the shared values
+// and the saved-file cell: exactly what the members' own copies do.
+BookParts copy_parts(const BookParts& from) {
+    return from;
+}
+
+TavrinelBook* publish(BookParts parts) {
+    auto* raw = new TavrinelBook(std::move(parts));
+    handles::add(raw, raw);
+    return raw;
+}
+
+namespace {
+
+void text(const std::string& s, Counter& c) {
+    // Short texts live inside the string itself.
+    if (s.capacity() > 15) c.allocation(s.capacity() + 1);
+}
+
+template <class T>
+void buffer(const std::vector<T>& v, Counter& c) {
+    if (v.capacity() != 0) c.allocation(v.capacity(), sizeof(T));
+}
+
+template <class Map>
+void map_nodes(const Map& m, Counter& c) {
+    for (std::size_t i = 0; i < m.size(); ++i)
+        c.allocation(sizeof(typename Map::value_type) + xlsx::memory::ENTRY_OVERHEAD);
+}
+
+// A shared block: the two reference counts and the payload, then what the
+// payload holds, only the first time it is met.
+template <class T, class Inner>
+void shared(const std::shared_ptr<const T>& p, Counter& c, Inner&& inner) {
+    if (!p || !c.first(p.get())) return;
+    c.allocation(2 * sizeof(std::uint64_t) + sizeof(T));
+    inner(*p);
+}
+
+}  // namespace
+
+}  // namespace tavrinel_ffi::sheet
+
+using namespace tavrinel_ffi;
+using namespace tavrinel_ffi::sheet;
+
+TavrinelBook::TavrinelBook(BookParts parts) : Handle(KIND), BookParts(std::move(parts)) {}
+
+SheetLayout* TavrinelBook::layout_of(std::uint32_t sheet) {
+    if (!sheet_ok(*this, sheet)) return nullptr;
+    if (layouts.size() < workbook.sheets.size()) layouts.resize(workbook.sheets.size());
+    return &layouts[sheet];
+}
+
+const SheetLayout* TavrinelBook::layout_at(std::uint32_t sheet) const {
+    return sheet < layouts.size() ? &layouts[sheet] : nullptr;
+}
+
+tavrinel_calc_xlsx::compat::Passthrough& TavrinelBook::own_passthrough() {
+    auto own = std::make_shared<tavrinel_calc_xlsx::compat::Passthrough>(
+        passthrough ? *passthrough : tavrinel_calc_xlsx::compat::Passthrough{});
+    passthrough = own;
+    return *own;
+}
+
+const tavrinel_calc_xlsx::filter::RowFilter* TavrinelBook::row_filter(std::uint32_t sheet) const {
+    const SheetLayout* layout = layout_at(sheet);
+    if (layout == nullptr || !layout->autofilter) return nullptr;
+    auto& slot = filters[sheet];
+    if (!slot) slot = std::make_unique<tavrinel_calc_xlsx::filter::RowFilter>(workbook, sheet, *layout->autofilter);
+    return slot.get();
+}
+
+void TavrinelBook::weigh(tavrinel_calc::memory::Counter& c) const {
+    namespace xm = tavrinel_calc_xlsx::memory;
+    c.add(sizeof(TavrinelBook));
+    tavrinel_calc::memory::heap(workbook, c);
+    map_nodes(cell_formats, c);
+    for (const auto& [key, code] : cell_formats) text(code, c);
+    map_nodes(cell_styles, c);
+    for (const auto& [key, style] : cell_styles)
+        if (style.font_name) text(*style.font_name, c);
+    if (default_font) text(default_font->first, c);
+    buffer(layouts, c);
+    for (const auto& layout : layouts) xm::heap(layout, c);
+    shared(theme_part, c, [&](const Bytes& b) { buffer(b, c); });
+    buffer(pivot_caches, c);
+    for (const auto& [id, part] : pivot_caches) text(id, c), text(part, c);
+    buffer(property_parts, c);
+    for (const auto& [kind, bytes] : property_parts) text(kind, c), buffer(bytes, c);
+    xm::heap(drawing, c);
+    shared(passthrough, c, [&](const tavrinel_calc_xlsx::compat::Passthrough& p) {
+        buffer(p.modules, c);
+        for (const auto& m : p.modules) text(m, c);
+        if (p.code_name) text(*p.code_name, c);
+        xm::heap(p.vba_project, c);
+        xm::heap(p.external_links, c);
+    });
+    shared(notices, c, [&](const std::vector<tavrinel_calc_xlsx::compat::Notice>& list) {
+        buffer(list, c);
+        for (const auto& n : list) text(n.text, c);
+    });
+}
+
+std::uint64_t TavrinelBook::estimated_retained_bytes() const {
+    tavrinel_calc::memory::Counter c;
+    weigh(c);
+    return c.total;
+}
+
+extern "C" int tavrinel_book_new(const char* locale, TavrinelBook** out) noexcept {
+    return render::guarded([&] {
+        if (out == nullptr) {
+            render::fail(NULL_OUT_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        *out = nullptr;
+        std::string_view code;
+        if (locale != nullptr) {
+            auto text = text_arg(locale, arg::LOCALE);
+            if (!text) return render::BAD_ARGUMENT;
+            code = *text;
+        }
+        *out = publish(fresh_parts(locale_of(code)));
+        return render::OK;
+    });
+}
+
+extern "C" void tavrinel_book_free(TavrinelBook* book) noexcept {
+    try {
+        handles::Handle* removed = nullptr;
+        handles::remove(book, TavrinelBook::KIND, removed);
+        delete static_cast<TavrinelBook*>(removed);
+    } catch (...) {
+        // Freeing answers nothing, so nothing is reported either.
+    }
+}
+
+extern "C" TavrinelBookSnapshot* tavrinel_book_snapshot(const TavrinelBook* book) noexcept {
+    try {
+        handles::Entered<TavrinelBook> in(book);
+        if (in.entry() != handles::Entry::Entered) return nullptr;
+        return publish(copy_parts(*in));
+    } catch (const std::bad_alloc&) {
+        std::terminate();  // running out of memory ends the process, as everywhere in the interface
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+extern "C" int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnapshot* snapshot) noexcept {
+    return render::guarded([&] {
+        if (book == nullptr || snapshot == nullptr) {
+            render::fail(NULL_BOOK_OR_SNAPSHOT_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        handles::Entered<TavrinelBook> source(snapshot);
+        if (source.entry() == handles::Entry::Unknown) {
+            render::fail(NULL_BOOK_OR_SNAPSHOT_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        if (source.entry() == handles::Entry::Busy) {
+            render::fail(handles::BUSY_TEXT);
+            return render::PANIC;
+        }
+        // Restoring a handle from itself leaves it as it is.
+        if (book == snapshot) return render::OK;
+        BookParts copy = copy_parts(*source);
+        return on_book(book, [&](TavrinelBook& target) {
+            // The target stays tied to its own file, whatever the snapshot's was.
+            copy.saved_version = target.saved_version;
+            static_cast<BookParts&>(target) = std::move(copy);
+            target.changed();
+            return render::OK;
+        });
+    });
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The workbook handle: the engine's workbook with the per-cell formats and
+// styles, the sheets' side models and what the source package left to write
+// back. Theme, drawing, passthrough and notices are shared immutable values
+// (copied before a change); the saved-file cell is shared by a handle and
+// every snapshot of it; everything else a copy owns outright.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-calc-xlsx/package/audit.h"
+#include "tavrinel-calc-xlsx/package/passthrough.h"
+#include "tavrinel-calc-xlsx/sheet/drawing.h"
+#include "tavrinel-calc-xlsx/sheet/filter_rows.h"
+#include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
+#include "tavrinel-calc-xlsx/styles/cell_style.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/book/memory.h"
+#include "tavrinel-calc/format/locale.h"
+#include "tavrinel-ffi/files/saved_file.h"
+#include "tavrinel-ffi/runtime/handles.h"
+#include "tavrinel-ffi/sandbox/decoded_book.h"
+#include "tavrinel-ffi/tavrinel.h"
+
+namespace tavrinel_ffi::sheet {
+
+using tavrinel_calc::book::Workbook;
+using tavrinel_calc_xlsx::sheet_layout::SheetLayout;
+using tavrinel_calc_xlsx::style::CellStyle;
+using CellKey = sandbox::CellKey;  // (sheet, row, column)
+using Bytes = std::vector<std::uint8_t>;
+
+// Ordered by sheet first, so one sheet's entries are one range of the map
+// and the writer takes the maps as they are.
+using FormatMap = std::map<CellKey, std::string>;
+using StyleMap = std::map<CellKey, CellStyle>;
+
+inline constexpr std::uint32_t MAX_ROWS = 1'048'576;
+inline constexpr std::uint32_t MAX_COLS = 16'384;
+// A range argument is held to this many cells so no call walks a whole sheet.
+inline constexpr std::uint64_t MAX_RANGE_CELLS = 4'000'000;
+
+// Everything the copy rule copies or shares; the handle adds what is its
+// own alone (registry entry, filter cache).
+struct BookParts {
+    Workbook workbook;
+    FormatMap cell_formats;
+    StyleMap cell_styles;
+    std::optional<std::pair<std::string, std::uint32_t>> default_font;
+    std::vector<SheetLayout> layouts;
+    std::shared_ptr<const Bytes> theme_part;
+    std::vector<std::pair<std::string, std::string>> pivot_caches;
+    std::vector<std::pair<std::string, Bytes>> property_parts;
+    std::shared_ptr<const tavrinel_calc_xlsx::drawing::Drawing> drawing;
+    std::shared_ptr<const tavrinel_calc_xlsx::compat::Passthrough> passthrough;
+    std::shared_ptr<const std::vector<tavrinel_calc_xlsx::compat::Notice>> notices;
+    const tavrinel_calc::locale::Locale* locale = &tavrinel_calc::locale::EN;
+    saved_file::SavedFile saved_version;
+
+    bool russian() const { return locale == &tavrinel_calc::locale::RU; }
+};
+
+// "ru" in any letter case at the start is Russian; anything else English.
+const tavrinel_calc::locale::Locale& locale_of(std::string_view text);
+
+// A new workbook of one empty sheet named for the locale.
+BookParts fresh_parts(const tavrinel_calc::locale::Locale& locale);
+// The handle's parts from a decoded workbook and the file it came from.
+BookParts parts_from(sandbox::DecodedBook decoded, const tavrinel_calc::locale::Locale& locale,
+                     saved_file::SavedFile version);
+
+}  // namespace tavrinel_ffi::sheet
+
+struct TavrinelBook : tavrinel_ffi::handles::Handle, tavrinel_ffi::sheet::BookParts {
+    static constexpr auto KIND = tavrinel_ffi::handles::Kind::Workbook;
+
+    explicit TavrinelBook(tavrinel_ffi::sheet::BookParts parts);
+
+    // The side model of a sheet, the list first lengthened to the sheet
+    // count; nothing (with the message recorded) for a sheet not there.
+    tavrinel_ffi::sheet::SheetLayout* layout_of(std::uint32_t sheet);
+    // A side model to read: nothing beyond the list.
+    const tavrinel_ffi::sheet::SheetLayout* layout_at(std::uint32_t sheet) const;
+
+    // The passthrough made this handle's own before it changes.
+    tavrinel_calc_xlsx::compat::Passthrough& own_passthrough();
+
+    // Called by every function that changes cells or a side model: the row
+    // filters read values and side models as they were.
+    void changed() const { filters.clear(); }
+
+    // One row filter per sheet, kept until the next change: testing every
+    // row of a sheet evaluates its filter once.
+    const tavrinel_calc_xlsx::filter::RowFilter* row_filter(std::uint32_t sheet) const;
+
+    // Bytes this handle keeps alive, each shared value once. Weighing several
+    // handles with one counter counts what they share once over all of them.
+    std::uint64_t estimated_retained_bytes() const;
+    void weigh(tavrinel_calc::memory::Counter& counter) const;
+
+  private:
+    mutable std::map<std::uint32_t, std::unique_ptr<tavrinel_calc_xlsx::filter::RowFilter>> filters;
+};
+
+namespace tavrinel_ffi::sheet {
+
+using ::TavrinelBook;
+
+// A handle of these parts, registered and handed out.
+TavrinelBook* publish(BookParts parts);
+// The copy rule.
+BookParts copy_parts(const BookParts& from);
+
+}  // namespace tavrinel_ffi::sheet

@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""The autofilter row test of the workbook interface against a model of the
+conditions written here: openpyxl writes sheets of random columns each under
+one kind of filter (value lists, date groups, two-criteria custom filters,
+top and bottom items and percents, above and below average), the workbook is
+opened through cffi, and every row's answer must agree with the model.
+Usage: book_filter_model.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
+import datetime
+import math
+import os
+import random
+import subprocess
+import sys
+
+import cffi
+import openpyxl
+from openpyxl.worksheet.filters import (CustomFilter, CustomFilters, DateGroupItem, DynamicFilter, FilterColumn,
+                                        Filters, Top10)
+
+ROWS = 60
+WORDS = ["Яблоко", "яблоко", "ЯБЛОКО", "груша", "Pear", "pear ", "слива", "Plum", ""]
+
+
+def declarations(header, compiler):
+    own = "".join(line for line in open(header, encoding="utf-8") if not line.startswith("#include"))
+    text = subprocess.run([compiler, "-E", "-P", "-x", "c", "-"], input=own, capture_output=True, text=True,
+                          check=True).stdout
+    return "\n".join(line for line in text.splitlines() if not line.startswith(("#", "_Static_assert")))
+
+
+def serial_date(x):
+    # The 1900 system after its phantom 29 February.
+    return datetime.date(1899, 12, 30) + datetime.timedelta(days=math.floor(x))
+
+
+def numbers(rng):
+    return rng.sample(range(-500, 500), ROWS)
+
+
+def make_sheets(rng):
+    """(title, cells, filter column, model) per sheet."""
+    sheets = []
+    words = [rng.choice(WORDS) for _ in range(ROWS)]
+    chosen = ["яблоко", "PEAR"]
+    sheets.append(("values", words, FilterColumn(colId=0, filters=Filters(filter=chosen)),
+                   lambda v, col: v.lower() in {c.lower() for c in chosen}))
+    start = datetime.date(2024, 1, 1)
+    days = [start + datetime.timedelta(days=rng.randrange(0, 500)) for _ in range(ROWS)]
+    groups = [DateGroupItem(year=2024, month=3, dateTimeGrouping="month"),
+              DateGroupItem(year=2025, month=2, day=14, dateTimeGrouping="day")]
+    sheets.append(("dates", days, FilterColumn(colId=0, filters=Filters(dateGroupItem=groups)),
+                   lambda v, col: (v.year, v.month) == (2024, 3) or v == datetime.date(2025, 2, 14)))
+    for (op1, a), (op2, b), both in ((("greaterThan", -100), ("lessThanOrEqual", 250), True),
+                                     (("lessThan", -300), ("greaterThanOrEqual", 300), False)):
+        ops = {"greaterThan": lambda x, y: x > y, "lessThan": lambda x, y: x < y,
+               "greaterThanOrEqual": lambda x, y: x >= y, "lessThanOrEqual": lambda x, y: x <= y}
+        custom = CustomFilters(_and=both, customFilter=[CustomFilter(operator=op1, val=str(a)),
+                                                        CustomFilter(operator=op2, val=str(b))])
+
+        def model(v, col, op1=op1, a=a, op2=op2, b=b, both=both):
+            one, two = ops[op1](v, a), ops[op2](v, b)
+            return (one and two) if both else (one or two)
+
+        sheets.append((f"custom-{op1}", numbers(rng), FilterColumn(colId=0, customFilters=custom), model))
+    for top, percent, amount in ((True, False, 7), (False, False, 5), (True, True, 25), (False, True, 10)):
+        def model(v, col, top=top, percent=percent, amount=amount):
+            ranked = sorted(col, reverse=top)
+            count = max(1, math.floor(len(col) * amount / 100)) if percent else int(amount)
+            edge = ranked[min(count, len(ranked)) - 1]
+            return v >= edge if top else v <= edge
+
+        sheets.append((f"top-{top}-{percent}", numbers(rng),
+                       FilterColumn(colId=0, top10=Top10(top=top, percent=percent, val=amount)), model))
+    for kind in ("aboveAverage", "belowAverage"):
+        def model(v, col, kind=kind):
+            mean = sum(col) / len(col)
+            return v > mean if kind == "aboveAverage" else v < mean
+
+        sheets.append((kind, numbers(rng), FilterColumn(colId=0, dynamicFilter=DynamicFilter(type=kind)), model))
+    return sheets
+
+
+def main():
+    library, header, compiler, folder = sys.argv[1:5]
+    ffi = cffi.FFI()
+    ffi.cdef(declarations(header, compiler))
+    lib = ffi.dlopen(library)
+    rng = random.Random(97)
+    sheets = make_sheets(rng)
+    wb = openpyxl.Workbook()
+    wb.remove(wb.active)
+    for title, cells, column, _ in sheets:
+        ws = wb.create_sheet(title)
+        ws["A1"] = "head"
+        for i, v in enumerate(cells):
+            ws.cell(row=i + 2, column=1, value=v)
+            if isinstance(v, datetime.date):
+                ws.cell(row=i + 2, column=1).number_format = "yyyy-mm-dd"
+        ws.auto_filter.ref = f"A1:A{ROWS + 1}"
+        ws.auto_filter.filterColumn.append(column)
+    path = os.path.join(folder, "filters-model.xlsx")
+    wb.save(path)
+
+    out = ffi.new("TavrinelBook**")
+    if lib.tavrinel_book_open(path.encode(), b"en", out) != 0:
+        print("open:", ffi.string(lib.tavrinel_last_error()).decode())
+        sys.exit(1)
+    book = out[0]
+    faults = []
+    for index, (title, cells, _, model) in enumerate(sheets):
+        if lib.tavrinel_book_filter_row_visible(book, index, 0) != 1:
+            faults.append(f"{title}: the header row")
+        for i, v in enumerate(cells):
+            want = 1 if model(v, cells) else 0
+            got = lib.tavrinel_book_filter_row_visible(book, index, i + 1)
+            if got != want:
+                faults.append(f"{title} row {i + 2} ({v!r}): got {got}, want {want}")
+    lib.tavrinel_book_free(book)
+    print("\n".join(faults) if faults else "ok")
+    sys.exit(1 if faults else 0)
+
+
+main()

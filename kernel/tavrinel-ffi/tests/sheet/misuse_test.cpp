@@ -1,0 +1,183 @@
+// Every workbook function handed NULL, freed and made-up handles, and
+// hostile packages that must be refused whole.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "book_support.h"
+#include "support.h"
+
+namespace {
+
+using namespace book_test;
+
+using Call = std::function<int(TavrinelBook*)>;
+
+// The status functions, each with otherwise good arguments.
+const std::pair<const char*, Call> STATUS_CALLS[] = {
+    {"restore", [](TavrinelBook* b) { return tavrinel_book_restore(b, b); }},
+    {"set_input", [](TavrinelBook* b) { return tavrinel_book_set_input(b, 0, 0, 0, "1"); }},
+    {"set_input_deferred", [](TavrinelBook* b) { return tavrinel_book_set_input_deferred(b, 0, 0, 0, "1"); }},
+    {"cell_input",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_cell_input(b, 0, 0, 0, nullptr, 0, &n);
+     }},
+    {"cell_text",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_cell_text(b, 0, 0, 0, nullptr, 0, &n);
+     }},
+    {"cell_value",
+     [](TavrinelBook* b) {
+         int32_t k;
+         double x;
+         return tavrinel_book_cell_value(b, 0, 0, 0, &k, &x);
+     }},
+    {"cell_date",
+     [](TavrinelBook* b) {
+         int32_t y, m, d;
+         return tavrinel_book_cell_date(b, 0, 0, 0, &y, &m, &d);
+     }},
+    {"cell_format",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_cell_format(b, 0, 0, 0, nullptr, 0, &n);
+     }},
+    {"used_range",
+     [](TavrinelBook* b) {
+         int32_t r, c;
+         return tavrinel_book_used_range(b, 0, &r, &c);
+     }},
+    {"sheet_name",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_sheet_name(b, 0, nullptr, 0, &n);
+     }},
+    {"recalculate", [](TavrinelBook* b) { return tavrinel_book_recalculate(b); }},
+    {"recalculate_cancellable",
+     [](TavrinelBook* b) {
+         TavrinelCancelToken* t = tavrinel_cancel_new();
+         const int rc = tavrinel_book_recalculate_cancellable(b, t);
+         tavrinel_cancel_free(t);
+         return rc;
+     }},
+    {"save_as", [](TavrinelBook* b) { return tavrinel_book_save_as(b, "/nonexistent/x.xlsx", 0); }},
+    {"save_xlsx", [](TavrinelBook* b) { return tavrinel_book_save_xlsx(b, "/nonexistent/x.xlsx"); }},
+    {"save_recovery_xlsx", [](TavrinelBook* b) { return tavrinel_book_save_recovery_xlsx(b, "/nonexistent/x.xlsx"); }},
+    {"notice",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_notice(b, 0, nullptr, nullptr, 0, &n);
+     }},
+    {"protect_sheet", [](TavrinelBook* b) { return tavrinel_book_protect_sheet(b, 0, 0, nullptr, 0); }},
+    {"protect_workbook", [](TavrinelBook* b) { return tavrinel_book_protect_workbook(b, 0, nullptr); }},
+    {"sheet_protection",
+     [](TavrinelBook* b) { return tavrinel_book_sheet_protection(b, 0, nullptr, nullptr, nullptr); }},
+    {"workbook_protection", [](TavrinelBook* b) { return tavrinel_book_workbook_protection(b, nullptr, nullptr); }},
+    {"cell_protection", [](TavrinelBook* b) { return tavrinel_book_cell_protection(b, 0, 0, 0, nullptr, nullptr); }},
+    {"set_cell_protection", [](TavrinelBook* b) { return tavrinel_book_set_cell_protection(b, 0, 0, 0, 0, 0, 1, 0); }},
+    {"add_protected_range",
+     [](TavrinelBook* b) { return tavrinel_book_add_protected_range(b, 0, "n", "A1", nullptr); }},
+    {"protected_range",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_protected_range(b, 0, 0, 0, nullptr, 0, &n, nullptr, nullptr);
+     }},
+    {"remove_protected_range", [](TavrinelBook* b) { return tavrinel_book_remove_protected_range(b, 0, 0); }},
+    {"unlock_protected_range",
+     [](TavrinelBook* b) { return tavrinel_book_unlock_protected_range(b, 0, 0, 0, nullptr); }},
+};
+
+TEST(BookMisuse, NullFreedAndMadeUpHandles) {
+    TavrinelBook* freed = nullptr;
+    ASSERT_EQ(tavrinel_book_new("en", &freed), 0);
+    tavrinel_book_free(freed);
+    long storage[64] = {};
+    auto* made_up = reinterpret_cast<TavrinelBook*>(storage);
+    for (const auto& [name, call] : STATUS_CALLS) {
+        for (TavrinelBook* h : {static_cast<TavrinelBook*>(nullptr), freed, made_up}) {
+            EXPECT_EQ(call(h), -3) << name;
+            const std::string message = last();
+            EXPECT_TRUE(message == "книга NULL / null book" ||
+                        message == "книга или снимок NULL / null book or snapshot" ||
+                        message == "книга/token NULL / null book/token")
+                << name << ": " << message;
+        }
+    }
+    for (TavrinelBook* h : {static_cast<TavrinelBook*>(nullptr), freed, made_up}) {
+        EXPECT_EQ(tavrinel_book_protected_range_count(h, 0), 0u);
+        EXPECT_EQ(tavrinel_book_sheet_count(h), 0);
+    }
+    EXPECT_EQ(std::vector<long>(storage, storage + 64), std::vector<long>(64, 0))
+        << "a made-up handle is never written";
+}
+
+TEST(BookMisuse, NullBuffersAndLengths) {
+    Book b;
+    ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 0, "text"), 0);
+    using Reader = std::function<int(char*, uint64_t, uint64_t*)>;
+    const std::pair<const char*, Reader> readers[] = {
+        {"cell_input", [&](char* d, uint64_t c, uint64_t* l) { return tavrinel_book_cell_input(b, 0, 0, 0, d, c, l); }},
+        {"cell_text", [&](char* d, uint64_t c, uint64_t* l) { return tavrinel_book_cell_text(b, 0, 0, 0, d, c, l); }},
+        {"sheet_name", [&](char* d, uint64_t c, uint64_t* l) { return tavrinel_book_sheet_name(b, 0, d, c, l); }},
+    };
+    for (const auto& [name, read] : readers) {
+        EXPECT_EQ(read(nullptr, 0, nullptr), -3) << name;
+        EXPECT_EQ(last(), "указатель NULL / null pointer") << name;
+        uint64_t length = 0;
+        EXPECT_EQ(read(nullptr, 2, &length), -3) << name;
+        char two[2];
+        length = 0;
+        EXPECT_EQ(read(two, 2, &length), -3) << name;
+        EXPECT_GT(length, 2u) << name;
+        EXPECT_EQ(last(), "буфер 2 байт, нужно " + std::to_string(length) + " / buffer too small") << name;
+    }
+}
+
+TEST(BookMisuse, HostilePackagesAreRefusedWhole) {
+    if (!ffi_test::have_python()) GTEST_SKIP();
+    ffi_test::TempDir dir;
+    ffi_test::python(R"(
+import sys, os, zipfile
+folder = sys.argv[1]
+ct = '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' \
+     '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>' \
+     '<Default Extension="xml" ContentType="application/xml"/>' \
+     '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/></Types>'
+rels = '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' \
+       '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>'
+def book(name, sheets, sheet_xml):
+    with zipfile.ZipFile(os.path.join(folder, name), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('[Content_Types].xml', ct)
+        z.writestr('_rels/.rels', rels)
+        z.writestr('xl/workbook.xml', '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+                   'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>' +
+                   ''.join('<sheet name="S%d" sheetId="%d" r:id="rId%d"/>' % (i, i + 1, i + 1) for i in range(sheets)) +
+                   '</sheets></workbook>')
+        z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+                   ''.join('<Relationship Id="rId%d" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
+                           'Target="worksheets/sheet%d.xml"/>' % (i + 1, i + 1) for i in range(sheets)) + '</Relationships>')
+        for i in range(min(sheets, 1)):
+            z.writestr('xl/worksheets/sheet%d.xml' % (i + 1), sheet_xml)
+small = '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/></worksheet>'
+book('sheets.xlsx', 17000, small)
+# A small file that inflates past any sane size.
+book('bomb.xlsx', 1, '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>' +
+     ' ' * (1100 << 20) + '</sheetData></worksheet>')
+data = open(os.path.join(folder, 'sheets.xlsx'), 'rb').read()
+open(os.path.join(folder, 'truncated.xlsx'), 'wb').write(data[:len(data) // 3])
+)",
+                     {dir.path().string()}, dir);
+    for (const char* name : {"sheets.xlsx", "bomb.xlsx", "truncated.xlsx"}) {
+        const std::string path = (dir / name).string();
+        ASSERT_TRUE(std::filesystem::exists(path)) << name;
+        TavrinelBook* out = reinterpret_cast<TavrinelBook*>(1);
+        EXPECT_EQ(tavrinel_book_open(path.c_str(), "en", &out), -2) << name << ": " << last();
+        EXPECT_EQ(out, nullptr) << name;
+        EXPECT_EQ(last().rfind(path + ": ", 0), 0u) << last();
+        EXPECT_GT(last().size(), path.size() + 2) << "a reason is given";
+    }
+}
+
+}  // namespace
