@@ -1,6 +1,7 @@
 #include "tavrinel-vizaza/src/refs.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -64,27 +65,41 @@ std::optional<CellRef> move_cell(CellRef r, std::int64_t dr, std::int64_t dc, bo
     return r;
 }
 
-// A single cell or two joined by ":", every end moved (or none).
-std::optional<std::string> move_cells(std::string_view ref, std::int64_t dr, std::int64_t dc, bool all) {
-    auto colon = ref.find(':');
-    if (colon == std::string_view::npos) {
-        auto r = CellRef::parse(ref);
-        if (!r) return std::nullopt;
-        auto m = move_cell(*r, dr, dc, all);
-        if (!m) return std::nullopt;
-        return CellRef::text(*m);
-    }
-    auto a = CellRef::parse(ref.substr(0, colon));
-    auto b = CellRef::parse(ref.substr(colon + 1));
-    if (!a || !b) return std::nullopt;
-    auto ma = move_cell(*a, dr, dc, all);
-    auto mb = move_cell(*b, dr, dc, all);
-    if (!ma || !mb) return std::nullopt;
-    return CellRef::text(*ma) + ":" + CellRef::text(*mb);
+void append_ref(std::string& out, const CellRef& ref) {
+    if (ref.col_abs) out += '$';
+    grid::append_col_name(out, ref.col);
+    if (ref.row_abs) out += '$';
+    char digits[12];
+    auto end = std::to_chars(digits, digits + sizeof digits, std::uint64_t{ref.row} + 1).ptr;
+    out.append(digits, end);
 }
 
 bool is_word_char(unsigned char c) {
     return is_letter(c) || is_digit(c) || c == '.' || c == '_';
+}
+
+// A single cell or two joined by ":", every end moved (or none); appended
+// to `out` only when all of it stays on the sheet.
+bool append_moved_cells(std::string& out, std::string_view ref, std::int64_t dr, std::int64_t dc, bool all) {
+    auto colon = ref.find(':');
+    if (colon == std::string_view::npos) {
+        auto r = CellRef::parse(ref);
+        if (!r) return false;
+        auto m = move_cell(*r, dr, dc, all);
+        if (!m) return false;
+        append_ref(out, *m);
+        return true;
+    }
+    auto a = CellRef::parse(ref.substr(0, colon));
+    auto b = CellRef::parse(ref.substr(colon + 1));
+    if (!a || !b) return false;
+    auto ma = move_cell(*a, dr, dc, all);
+    auto mb = move_cell(*b, dr, dc, all);
+    if (!ma || !mb) return false;
+    append_ref(out, *ma);
+    out += ':';
+    append_ref(out, *mb);
+    return true;
 }
 
 }  // namespace
@@ -113,10 +128,7 @@ std::optional<CellRef> CellRef::parse(std::string_view text) {
 
 std::string CellRef::text(const CellRef& ref) {
     std::string out;
-    if (ref.col_abs) out += '$';
-    grid::append_col_name(out, ref.col);
-    if (ref.row_abs) out += '$';
-    out += std::to_string(std::uint64_t{ref.row} + 1);
+    append_ref(out, ref);
     return out;
 }
 
@@ -260,9 +272,7 @@ std::string shift_formula(std::string_view formula, std::int64_t dr, std::int64_
             out += *text;
         } else if (std::holds_alternative<OffSheet>(lines)) {
             out += REF_ERROR;
-        } else if (auto cells = move_cells(piece.text, dr, dc, false)) {
-            out += *cells;
-        } else {
+        } else if (!append_moved_cells(out, piece.text, dr, dc, false)) {
             out += REF_ERROR;
         }
     }
@@ -273,7 +283,9 @@ std::optional<std::string> move_ref(std::string_view ref, std::int64_t dr, std::
     auto lines = shift_lines(ref, dr, dc, true);
     if (auto* text = std::get_if<std::string>(&lines)) return std::move(*text);
     if (std::holds_alternative<OffSheet>(lines)) return std::nullopt;
-    return move_cells(ref, dr, dc, true);
+    std::string out;
+    if (!append_moved_cells(out, ref, dr, dc, true)) return std::nullopt;
+    return out;
 }
 
 std::string replace_ref(std::string_view formula, std::size_t ordinal, std::string_view replacement) {

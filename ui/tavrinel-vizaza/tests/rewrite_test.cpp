@@ -147,26 +147,38 @@ TEST(MatchingParen, Table) {
     for (const auto& c : cases) EXPECT_EQ(matching_paren(c.text, c.caret), c.want) << c.shows;
 }
 
-TEST(Rewriting, HugeFormulasTakeLinearTime) {
-    auto start = std::chrono::steady_clock::now();
-    std::string nested = "=" + std::string(100'000, '(') + "A1" + std::string(100'000, ')');
-    EXPECT_EQ(matching_paren(nested, 1), (std::pair<std::size_t, std::size_t>{1, nested.size() - 1}));
-    auto shifted = shift_formula(nested, 1, 0);
-    EXPECT_EQ(shifted.size(), nested.size());
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
+// Each of these would take minutes if any step were quadratic.
+TEST(Rewriting, DeepNestingTakesLinearTime) {
+    std::string nested = "=" + std::string(100'000, '(') + "A1" + std::string(100'000, ')');
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(matching_paren(nested, 1), (std::pair<std::size_t, std::size_t>{1, nested.size() - 1}));
+    EXPECT_EQ(shift_formula(nested, 1, 0).size(), nested.size());
+    EXPECT_LT(seconds_since(start), 5.0);
+}
+
+TEST(Rewriting, MillionReferencesTakeLinearTime) {
     std::string many = "=A1";
-    many.reserve(5'000'000);
+    many.reserve(3'000'000);
     for (int i = 1; i < 1'000'000; ++i) many += "+B2";
+    auto start = std::chrono::steady_clock::now();
     auto moved = shift_formula(many, 1, 1);
     EXPECT_EQ(moved.substr(0, 7), "=B2+C3+");
     EXPECT_EQ(split_refs(many).back().ordinal, 999'999u);
     (void)matching_paren(many, many.size());
+    EXPECT_LT(seconds_since(start), 5.0);
+}
 
+TEST(Rewriting, HugeTextTakesLinearTime) {
     std::string big(64u << 20, 'x');
     big[0] = '=';
+    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(shift_formula(big, 1, 1).size(), big.size());
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(matching_paren(big, 5), std::nullopt);
+    EXPECT_LT(seconds_since(start), 5.0);
 }
 
 }  // namespace
