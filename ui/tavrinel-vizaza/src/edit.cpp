@@ -18,10 +18,17 @@ bool is_word(char32_t c) {
     return props::is_alphabetic(c) || props::is_numeric(c);
 }
 
-// Byte offset of a character index, the end when beyond it.
+// Byte offset of a character index, the end when beyond it. The text is
+// valid UTF-8, so counting lead bytes is enough and needs no decoding.
 std::size_t byte_of(std::string_view s, std::size_t index) {
     std::size_t pos = 0;
-    for (std::size_t i = 0; i < index && pos < s.size(); ++i) utf::next_utf8(s, pos);
+    std::size_t seen = 0;
+    for (; pos < s.size(); ++pos) {
+        if ((static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80) {
+            if (seen == index) return pos;
+            ++seen;
+        }
+    }
     return pos;
 }
 
@@ -32,13 +39,19 @@ std::size_t chars_in(std::string_view s) {
     return n;
 }
 
-// The characters of a stretch, decoded once so that word walks stay linear.
-std::u32string decode(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    std::size_t pos = 0;
-    while (pos < s.size()) out += utf::next_utf8(s, pos);
-    return out;
+// The character ending at byte `pos`, stepping `pos` back to its start; the
+// text is valid UTF-8, so its lead byte is the first one not a continuation.
+char32_t prev_char(std::string_view s, std::size_t& pos) {
+    std::size_t start = pos - 1;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    std::size_t at = start;
+    char32_t c = utf::next_utf8(s, at);
+    pos = start;
+    return c;
+}
+
+char32_t char_at(std::string_view s, std::size_t pos) {
+    return utf::next_utf8(s, pos);
 }
 
 }  // namespace
@@ -93,17 +106,23 @@ void Editor::word_left() {
 }
 
 void Editor::word_right() {
-    auto rest = decode(std::string_view(text).substr(byte_of(text, caret)));
-    std::size_t i = 0;
-    if (i < rest.size()) {
-        if (is_word(rest[i])) {
-            while (i < rest.size() && is_word(rest[i])) ++i;
+    std::string_view s = text;
+    std::size_t pos = byte_of(s, caret);
+    std::size_t moved = 0;
+    // Walks without decoding the whole text, which may be very long.
+    auto step = [&] {
+        utf::next_utf8(s, pos);
+        ++moved;
+    };
+    if (pos < s.size()) {
+        if (is_word(char_at(s, pos))) {
+            while (pos < s.size() && is_word(char_at(s, pos))) step();
         } else {
-            ++i;
+            step();
         }
-        while (i < rest.size() && props::is_white_space(rest[i])) ++i;
+        while (pos < s.size() && props::is_white_space(char_at(s, pos))) step();
     }
-    caret += i;
+    caret += moved;
     anchor.reset();
     pointing.reset();
 }
@@ -114,11 +133,18 @@ void Editor::select_all() {
 }
 
 void Editor::select_word() {
-    auto all = decode(text);
-    std::size_t from = std::min(caret, all.size());
+    std::string_view s = text;
+    std::size_t at = byte_of(s, caret);
+    std::size_t from = std::min(caret, length());
     std::size_t to = from;
-    while (from > 0 && is_word(all[from - 1])) --from;
-    while (to < all.size() && is_word(all[to])) ++to;
+    for (std::size_t pos = at; pos > 0;) {
+        if (!is_word(prev_char(s, pos))) break;
+        --from;
+    }
+    for (std::size_t pos = at; pos < s.size();) {
+        if (!is_word(utf::next_utf8(s, pos))) break;
+        ++to;
+    }
     if (from == to) return;
     anchor = from;
     caret = to;
@@ -199,12 +225,24 @@ std::optional<std::string> Editor::selected_text() const {
 }
 
 std::size_t Editor::word_left_pos() const {
-    auto before = decode(std::string_view(text).substr(0, byte_of(text, caret)));
-    std::size_t i = before.size();
-    while (i > 0 && props::is_white_space(before[i - 1])) --i;
-    if (i == 0) return 0;
-    if (!is_word(before[i - 1])) return i - 1;
-    while (i > 0 && is_word(before[i - 1])) --i;
+    std::string_view s = text;
+    std::size_t pos = byte_of(s, caret);
+    std::size_t i = std::min(caret, length());
+    // The character left of `pos` without moving.
+    auto peek = [&] {
+        std::size_t p = pos;
+        return prev_char(s, p);
+    };
+    while (pos > 0 && props::is_white_space(peek())) {
+        prev_char(s, pos);
+        --i;
+    }
+    if (pos == 0) return 0;
+    if (!is_word(peek())) return i - 1;
+    while (pos > 0 && is_word(peek())) {
+        prev_char(s, pos);
+        --i;
+    }
     return i;
 }
 

@@ -168,10 +168,10 @@ TEST(Editor, F4CyclesEveryCaretPlace) {
 }
 
 TEST(Editor, HugeTextsStayQuick) {
-    auto start = std::chrono::steady_clock::now();
     std::string big;
-    while (big.size() < (1u << 20)) big += "слово A1+B2 ";
-    auto e = Editor::make({}, big, false);
+    while (big.size() < (64u << 20)) big += "слово A1+B2 ";
+    auto e = Editor::make({}, std::move(big), false);
+    auto start = std::chrono::steady_clock::now();
     e.word_left();
     e.word_right();
     e.select_word();
