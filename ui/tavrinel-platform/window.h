@@ -39,12 +39,29 @@ struct Error {
 
 // The programs' menu model; the window builds nothing native from it.
 struct MenuItem {
+    enum class Kind : std::uint8_t {
+        Item,  // the program's own entry: label, shortcut and command id
+        Separator,
+        Standard,  // label and action supplied by a platform with a native menu
+    };
+    static constexpr char32_t NO_KEY = 0xFFFFFFFF;
+
     std::uint32_t id = 0;
     std::string label;
+    Kind kind = Kind::Item;
+    std::uint8_t role = 0;  // of a Standard entry, 0 to 12
+    // With the command modifier, and Shift when `shift` is set.
+    char32_t key = NO_KEY;
+    bool shift = false;
+
+    static MenuItem standard(std::uint8_t role) { return {0, {}, Kind::Standard, role, NO_KEY, false}; }
+    static MenuItem separator() { return {0, {}, Kind::Separator, 0, NO_KEY, false}; }
+    friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };
 struct MenuModel {
     std::string title;
     std::vector<MenuItem> items;
+    friend bool operator==(const MenuModel&, const MenuModel&) = default;
 };
 
 struct Config {
