@@ -87,6 +87,46 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
     {"remove_protected_range", [](TavrinelBook* b) { return tavrinel_book_remove_protected_range(b, 0, 0); }},
     {"unlock_protected_range",
      [](TavrinelBook* b) { return tavrinel_book_unlock_protected_range(b, 0, 0, 0, nullptr); }},
+    {"cell_style",
+     [](TavrinelBook* b) {
+         TavrinelCellStyle s;
+         return tavrinel_book_cell_style(b, 0, 0, 0, &s);
+     }},
+    {"range_styles",
+     [](TavrinelBook* b) {
+         TavrinelCellStyle s[4];
+         return tavrinel_book_range_styles(b, 0, 0, 0, 1, 1, s, 4);
+     }},
+    {"set_cell_style", [](TavrinelBook* b) { return tavrinel_book_set_cell_style(b, 0, 0, 0, 1, 1, nullptr); }},
+    {"set_format", [](TavrinelBook* b) { return tavrinel_book_set_format(b, 0, 0, 0, "0%"); }},
+    {"col_width",
+     [](TavrinelBook* b) {
+         double w;
+         return tavrinel_book_col_width(b, 0, 0, &w);
+     }},
+    {"row_height",
+     [](TavrinelBook* b) {
+         double h;
+         return tavrinel_book_row_height(b, 0, 0, &h);
+     }},
+    {"set_col_width", [](TavrinelBook* b) { return tavrinel_book_set_col_width(b, 0, 0, 0, 9); }},
+    {"set_row_height", [](TavrinelBook* b) { return tavrinel_book_set_row_height(b, 0, 0, 0, 9); }},
+    {"freeze",
+     [](TavrinelBook* b) {
+         uint32_t r, c;
+         return tavrinel_book_freeze(b, 0, &r, &c);
+     }},
+    {"set_freeze", [](TavrinelBook* b) { return tavrinel_book_set_freeze(b, 0, 1, 1); }},
+    {"add_sheet", [](TavrinelBook* b) { return tavrinel_book_add_sheet(b, "New", nullptr); }},
+    {"delete_sheet", [](TavrinelBook* b) { return tavrinel_book_delete_sheet(b, 0); }},
+    {"move_sheet", [](TavrinelBook* b) { return tavrinel_book_move_sheet(b, 0, 0); }},
+    {"rename_sheet", [](TavrinelBook* b) { return tavrinel_book_rename_sheet(b, 0, "Other"); }},
+    {"set_sheet_hidden", [](TavrinelBook* b) { return tavrinel_book_set_sheet_hidden(b, 0, 0); }},
+    {"sheet_hidden",
+     [](TavrinelBook* b) {
+         uint8_t h;
+         return tavrinel_book_sheet_hidden(b, 0, &h);
+     }},
 };
 
 TEST(BookMisuse, NullFreedAndMadeUpHandles) {
