@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book_support.h"
+#include "support.h"
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 
@@ -451,6 +452,45 @@ TEST(BookStyles, StylesTravelWithSnapshots) {
     double w = 0;
     ASSERT_EQ(tavrinel_book_col_width(b, 0, 0, &w), 0);
     EXPECT_DOUBLE_EQ(w, 20);
+}
+
+TEST(BookStyles, SavedAndReopenedReadTheSame) {
+    ffi_test::TempDir dir;
+    const std::string path = (dir / "look.xlsx").string();
+    TavrinelCellStyle s = zero();
+    s.flags = 0x7F, s.color = 0x336699, s.fill = 0xFFCC00, s.size = 1450, s.h_align = 2, s.v_align = 1, s.indent = 2;
+    for (int i = 0; i < 4; ++i) s.border_style[i] = uint8_t(i + 1), s.border_color[i] = 0x112233u + i;
+    std::strcpy(s.font, "Гарнитура");
+    {
+        Book b;
+        ASSERT_EQ(tavrinel_book_set_input(b, 0, 1, 1, "0.5"), 0);
+        ASSERT_EQ(tavrinel_book_set_cell_style(b, 0, 1, 1, 2, 2, &s), 0);
+        ASSERT_EQ(tavrinel_book_set_format(b, 0, 1, 1, "0.0%"), 0);
+        for (double w : {21.5, 3.0, 0.0}) ASSERT_EQ(tavrinel_book_set_col_width(b, 0, 3, 3, w), 0);
+        // Whole pixels: the file keeps widths in pixels of 7 per character.
+        ASSERT_EQ(tavrinel_book_set_col_width(b, 0, 4, 4, 20), 0);
+        ASSERT_EQ(tavrinel_book_set_row_height(b, 0, 5, 5, 33.75), 0);
+        ASSERT_EQ(tavrinel_book_set_freeze(b, 0, 2, 1), 0);
+        ASSERT_EQ(tavrinel_book_save_xlsx(b, path.c_str()), 0) << last();
+    }
+    TavrinelBook* opened = nullptr;
+    ASSERT_EQ(tavrinel_book_open(path.c_str(), "en", &opened), 0) << last();
+    Book b(opened);
+    EXPECT_TRUE(same(read(b, 2, 2), s));
+    EXPECT_TRUE(same(read(b, 0, 0), zero()));
+    EXPECT_EQ(format(b, 1, 1), "0.0%");
+    EXPECT_EQ(text(b, 0, 1, 1), "50.0%");
+    double w = 0, h = 0;
+    ASSERT_EQ(tavrinel_book_col_width(b, 0, 3, &w), 0);
+    EXPECT_DOUBLE_EQ(w, 0);
+    ASSERT_EQ(tavrinel_book_col_width(b, 0, 4, &w), 0);
+    EXPECT_NEAR(w, 20, 0.005);
+    ASSERT_EQ(tavrinel_book_row_height(b, 0, 5, &h), 0);
+    EXPECT_DOUBLE_EQ(h, 33.75);
+    uint32_t rows = 0, cols = 0;
+    ASSERT_EQ(tavrinel_book_freeze(b, 0, &rows, &cols), 0);
+    EXPECT_EQ(rows, 2u);
+    EXPECT_EQ(cols, 1u);
 }
 
 }  // namespace
