@@ -2,10 +2,14 @@
 // hostile packages that must be refused whole.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <string_view>
+#include <thread>
 
 #include "book_support.h"
 #include "support.h"
+#include "tavrinel-ffi/sheet/frame.h"
 
 namespace {
 
@@ -151,6 +155,30 @@ TEST(BookMisuse, NullFreedAndMadeUpHandles) {
     }
     EXPECT_EQ(std::vector<long>(storage, storage + 64), std::vector<long>(64, 0))
         << "a made-up handle is never written";
+}
+
+TEST(BookMisuse, ASecondThreadIsTurnedAwayFromTheStyleAndSheetFunctions) {
+    Book b;
+    std::atomic<int> stage{0};
+    tavrinel_ffi::sheet::testing::set_call_hook([&] {
+        if (stage.load() != 0) return;
+        stage = 1;
+        while (stage.load() != 2) std::this_thread::yield();
+    });
+    std::thread inside([&] { (void)tavrinel_book_recalculate(b); });
+    while (stage.load() != 1) std::this_thread::yield();
+    bool from_here = false;
+    for (const auto& [name, call] : STATUS_CALLS) {
+        from_here = from_here || std::string_view(name) == "cell_style";
+        if (!from_here) continue;
+        EXPECT_EQ(call(b), -5) << name;
+        EXPECT_NE(last().find("another thread"), std::string::npos) << name;
+    }
+    stage = 2;
+    inside.join();
+    tavrinel_ffi::sheet::testing::set_call_hook(nullptr);
+    EXPECT_TRUE(from_here);
+    EXPECT_EQ(tavrinel_book_sheet_count(b), 1);
 }
 
 TEST(BookMisuse, NullBuffersAndLengths) {
