@@ -272,6 +272,58 @@ int tavrinel_book_remove_protected_range(TavrinelBook* book, uint32_t sheet, uin
 int tavrinel_book_unlock_protected_range(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                          const char* password) TAVRINEL_NOEXCEPT;
 
+/* Sheets. A NULL or blank name on adding takes the next free generated name;
+ * the new sheet is last. Renaming strips surrounding white space. */
+int tavrinel_book_add_sheet(TavrinelBook* book, const char* name, int32_t* index) TAVRINEL_NOEXCEPT;
+int tavrinel_book_delete_sheet(TavrinelBook* book, uint32_t sheet) TAVRINEL_NOEXCEPT;
+/* target: the sheet's index after the move. */
+int tavrinel_book_move_sheet(TavrinelBook* book, uint32_t sheet, uint32_t target) TAVRINEL_NOEXCEPT;
+int tavrinel_book_rename_sheet(TavrinelBook* book, uint32_t sheet, const char* name) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_sheet_hidden(TavrinelBook* book, uint32_t sheet, uint8_t hidden) TAVRINEL_NOEXCEPT;
+int tavrinel_book_sheet_hidden(const TavrinelBook* book, uint32_t sheet, uint8_t* hidden) TAVRINEL_NOEXCEPT;
+
+/* Cell styles. flags: bit 0 bold, 1 italic, 2 underline, 3 strike, 4 wrap,
+ * 5 color present, 6 fill present. Colours 0xRRGGBB; size in hundredths of a
+ * point (0 the workbook's default); h_align 0-7, v_align 0-4, indent 0-250;
+ * borders left, right, top, bottom with styles 0-13; font NUL-terminated UTF-8. */
+typedef struct TavrinelCellStyle {
+    uint32_t flags;
+    uint32_t color;
+    uint32_t fill;
+    uint32_t size;
+    uint8_t h_align;
+    uint8_t v_align;
+    uint8_t indent;
+    uint8_t reserved;
+    uint8_t border_style[4];
+    uint32_t border_color[4];
+    char font[64];
+} TavrinelCellStyle;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelCellStyle) == 104, "TavrinelCellStyle is 104 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelCellStyle, border_color) == 24, "TavrinelCellStyle's border_color at 24");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelCellStyle, font) == 40, "TavrinelCellStyle's font at 40");
+
+int tavrinel_book_cell_style(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                             TavrinelCellStyle* out) TAVRINEL_NOEXCEPT;
+int tavrinel_book_range_styles(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                               uint32_t col2, TavrinelCellStyle* out, uint64_t capacity) TAVRINEL_NOEXCEPT;
+/* NULL resets the range to the default style; the protection flags stay. */
+int tavrinel_book_set_cell_style(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                                 uint32_t col2, const TavrinelCellStyle* style) TAVRINEL_NOEXCEPT;
+/* NULL, an empty code or "General" removes the cell's code. */
+int tavrinel_book_set_format(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                             const char* code) TAVRINEL_NOEXCEPT;
+/* Widths in characters, heights in points; a negative value resets. */
+int tavrinel_book_col_width(const TavrinelBook* book, uint32_t sheet, uint32_t col, double* width) TAVRINEL_NOEXCEPT;
+int tavrinel_book_row_height(const TavrinelBook* book, uint32_t sheet, uint32_t row, double* height) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_col_width(TavrinelBook* book, uint32_t sheet, uint32_t col1, uint32_t col2,
+                                double width) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_row_height(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t row2,
+                                 double height) TAVRINEL_NOEXCEPT;
+int tavrinel_book_freeze(const TavrinelBook* book, uint32_t sheet, uint32_t* rows, uint32_t* cols) TAVRINEL_NOEXCEPT;
+/* 0 and 0 remove the frozen panes. */
+int tavrinel_book_set_freeze(TavrinelBook* book, uint32_t sheet, uint32_t rows, uint32_t cols) TAVRINEL_NOEXCEPT;
+
 /* 1 when the row passes the sheet's autofilter (or there is none), 0 when it is filtered out. */
 uint8_t tavrinel_book_filter_row_visible(const TavrinelBook* book, uint32_t sheet, uint32_t row) TAVRINEL_NOEXCEPT;
 

@@ -53,6 +53,13 @@ static void print_layout(void) {
            sizeof(TavrinelFormulaHint), offsetof(TavrinelFormulaHint, function),
            offsetof(TavrinelFormulaHint, function_index), offsetof(TavrinelFormulaHint, argument_index),
            offsetof(TavrinelFormulaHint, prefix));
+    printf("TavrinelCellStyle %zu flags %zu color %zu fill %zu size %zu h_align %zu v_align %zu indent %zu reserved %zu "
+           "border_style %zu border_color %zu font %zu\n",
+           sizeof(TavrinelCellStyle), offsetof(TavrinelCellStyle, flags), offsetof(TavrinelCellStyle, color),
+           offsetof(TavrinelCellStyle, fill), offsetof(TavrinelCellStyle, size), offsetof(TavrinelCellStyle, h_align),
+           offsetof(TavrinelCellStyle, v_align), offsetof(TavrinelCellStyle, indent),
+           offsetof(TavrinelCellStyle, reserved), offsetof(TavrinelCellStyle, border_style),
+           offsetof(TavrinelCellStyle, border_color), offsetof(TavrinelCellStyle, font));
 }
 
 static void* fresh_thread(void* out) {

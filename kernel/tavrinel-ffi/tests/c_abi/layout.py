@@ -20,6 +20,8 @@ EXPECTED = {
     "TavrinelCaretState": (212, {"font": 0, "size_half_points": 64, "bold": 68, "italic": 69, "underline": 70,
                                  "strike": 71, "color": 72, "has_color": 76, "reserved": 77, "alignment": 80,
                                  "style": 84}),
+    "TavrinelCellStyle": (104, {"flags": 0, "color": 4, "fill": 8, "size": 12, "h_align": 16, "v_align": 17,
+                                "indent": 18, "reserved": 19, "border_style": 20, "border_color": 24, "font": 40}),
 }
 
 

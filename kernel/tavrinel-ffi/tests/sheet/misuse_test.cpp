@@ -2,10 +2,14 @@
 // hostile packages that must be refused whole.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <string_view>
+#include <thread>
 
 #include "book_support.h"
 #include "support.h"
+#include "tavrinel-ffi/sheet/frame.h"
 
 namespace {
 
@@ -87,6 +91,46 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
     {"remove_protected_range", [](TavrinelBook* b) { return tavrinel_book_remove_protected_range(b, 0, 0); }},
     {"unlock_protected_range",
      [](TavrinelBook* b) { return tavrinel_book_unlock_protected_range(b, 0, 0, 0, nullptr); }},
+    {"cell_style",
+     [](TavrinelBook* b) {
+         TavrinelCellStyle s;
+         return tavrinel_book_cell_style(b, 0, 0, 0, &s);
+     }},
+    {"range_styles",
+     [](TavrinelBook* b) {
+         TavrinelCellStyle s[4];
+         return tavrinel_book_range_styles(b, 0, 0, 0, 1, 1, s, 4);
+     }},
+    {"set_cell_style", [](TavrinelBook* b) { return tavrinel_book_set_cell_style(b, 0, 0, 0, 1, 1, nullptr); }},
+    {"set_format", [](TavrinelBook* b) { return tavrinel_book_set_format(b, 0, 0, 0, "0%"); }},
+    {"col_width",
+     [](TavrinelBook* b) {
+         double w;
+         return tavrinel_book_col_width(b, 0, 0, &w);
+     }},
+    {"row_height",
+     [](TavrinelBook* b) {
+         double h;
+         return tavrinel_book_row_height(b, 0, 0, &h);
+     }},
+    {"set_col_width", [](TavrinelBook* b) { return tavrinel_book_set_col_width(b, 0, 0, 0, 9); }},
+    {"set_row_height", [](TavrinelBook* b) { return tavrinel_book_set_row_height(b, 0, 0, 0, 9); }},
+    {"freeze",
+     [](TavrinelBook* b) {
+         uint32_t r, c;
+         return tavrinel_book_freeze(b, 0, &r, &c);
+     }},
+    {"set_freeze", [](TavrinelBook* b) { return tavrinel_book_set_freeze(b, 0, 1, 1); }},
+    {"add_sheet", [](TavrinelBook* b) { return tavrinel_book_add_sheet(b, "New", nullptr); }},
+    {"delete_sheet", [](TavrinelBook* b) { return tavrinel_book_delete_sheet(b, 0); }},
+    {"move_sheet", [](TavrinelBook* b) { return tavrinel_book_move_sheet(b, 0, 0); }},
+    {"rename_sheet", [](TavrinelBook* b) { return tavrinel_book_rename_sheet(b, 0, "Other"); }},
+    {"set_sheet_hidden", [](TavrinelBook* b) { return tavrinel_book_set_sheet_hidden(b, 0, 0); }},
+    {"sheet_hidden",
+     [](TavrinelBook* b) {
+         uint8_t h;
+         return tavrinel_book_sheet_hidden(b, 0, &h);
+     }},
 };
 
 TEST(BookMisuse, NullFreedAndMadeUpHandles) {
@@ -111,6 +155,30 @@ TEST(BookMisuse, NullFreedAndMadeUpHandles) {
     }
     EXPECT_EQ(std::vector<long>(storage, storage + 64), std::vector<long>(64, 0))
         << "a made-up handle is never written";
+}
+
+TEST(BookMisuse, ASecondThreadIsTurnedAwayFromTheStyleAndSheetFunctions) {
+    Book b;
+    std::atomic<int> stage{0};
+    tavrinel_ffi::sheet::testing::set_call_hook([&] {
+        if (stage.load() != 0) return;
+        stage = 1;
+        while (stage.load() != 2) std::this_thread::yield();
+    });
+    std::thread inside([&] { (void)tavrinel_book_recalculate(b); });
+    while (stage.load() != 1) std::this_thread::yield();
+    bool from_here = false;
+    for (const auto& [name, call] : STATUS_CALLS) {
+        from_here = from_here || std::string_view(name) == "cell_style";
+        if (!from_here) continue;
+        EXPECT_EQ(call(b), -5) << name;
+        EXPECT_NE(last().find("another thread"), std::string::npos) << name;
+    }
+    stage = 2;
+    inside.join();
+    tavrinel_ffi::sheet::testing::set_call_hook(nullptr);
+    EXPECT_TRUE(from_here);
+    EXPECT_EQ(tavrinel_book_sheet_count(b), 1);
 }
 
 TEST(BookMisuse, NullBuffersAndLengths) {

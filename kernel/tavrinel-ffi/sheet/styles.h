@@ -1,0 +1,34 @@
+#pragma once
+// Cell styles, number-format codes, column widths, row heights and frozen
+// panes: the C record of a cell's look and its conversion.
+
+#include <cstdint>
+#include <optional>
+
+#include "tavrinel-ffi/sheet/handle.h"
+
+namespace tavrinel_ffi::sheet::styles {
+
+inline constexpr std::uint32_t MAX_FONT_SIZE = 40'900;
+inline constexpr std::uint8_t MAX_INDENT = 250;
+inline constexpr double MAX_WIDTH = 255;
+inline constexpr double MAX_HEIGHT = 409;
+inline constexpr double DEFAULT_WIDTH = 8.43;
+inline constexpr double DEFAULT_HEIGHT = 15;
+
+// Allowed-action bits of a protected sheet for these edits.
+inline constexpr std::uint32_t FORMAT_CELLS = 0x4;
+inline constexpr std::uint32_t FORMAT_COLUMNS = 0x8;
+inline constexpr std::uint32_t FORMAT_ROWS = 0x10;
+
+// What a record reads as for a stored style (the protection flags left out).
+TavrinelCellStyle to_record(const CellStyle& style);
+// The record as a style without the protection flags, or nothing with the
+// refusal recorded.
+std::optional<CellStyle> from_record(const TavrinelCellStyle& record);
+
+// The width a column shows and the height a row shows, as the readers give them.
+double col_width(const SheetLayout* layout, std::uint32_t col);
+double row_height(const SheetLayout* layout, std::uint32_t row);
+
+}  // namespace tavrinel_ffi::sheet::styles

@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""Sheets added, renamed, moved, hidden and deleted through the workbook
+interface: openpyxl reads the saved names, order, visibility and formula texts.
+Usage: book_sheets.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
+import os
+import subprocess
+import sys
+
+import cffi
+import openpyxl
+
+
+def declarations(header, compiler):
+    own = "".join(line for line in open(header, encoding="utf-8") if not line.startswith("#include"))
+    text = subprocess.run([compiler, "-E", "-P", "-x", "c", "-"], input=own, capture_output=True, text=True,
+                          check=True).stdout
+    return "\n".join(line for line in text.splitlines() if not line.startswith(("#", "_Static_assert")))
+
+
+def main():
+    library, header, compiler, folder = sys.argv[1:5]
+    ffi = cffi.FFI()
+    ffi.cdef(declarations(header, compiler))
+    lib = ffi.dlopen(library)
+    faults = []
+
+    def check(ok, what):
+        if not ok:
+            faults.append(what)
+
+    def error():
+        return ffi.string(lib.tavrinel_last_error()).decode()
+
+    out = ffi.new("TavrinelBook**")
+    check(lib.tavrinel_book_new(b"ru", out) == 0, "new")
+    book = out[0]
+    for name in (ffi.NULL, "Данные".encode(), b"Gone", b"Last"):
+        check(lib.tavrinel_book_add_sheet(book, name, ffi.NULL) == 0, error())
+    # Лист1, Лист2, Данные, Gone, Last
+    check(lib.tavrinel_book_set_input(book, 2, 0, 0, b"5") == 0, error())
+    check(lib.tavrinel_book_set_input(book, 0, 0, 0, "=Данные!A1*2".encode()) == 0, error())
+    check(lib.tavrinel_book_set_input(book, 1, 0, 0, b"=Gone!A1") == 0, error())
+    check(lib.tavrinel_book_rename_sheet(book, 2, "Итоги года".encode()) == 0, error())
+    check(lib.tavrinel_book_delete_sheet(book, 3) == 0, error())
+    check(lib.tavrinel_book_move_sheet(book, 3, 0) == 0, error())
+    check(lib.tavrinel_book_set_sheet_hidden(book, 2, 1) == 0, error())
+    path = os.path.join(folder, "sheets.xlsx")
+    check(lib.tavrinel_book_save_xlsx(book, path.encode()) == 0, error())
+    lib.tavrinel_book_free(book)
+
+    wb = openpyxl.load_workbook(path)
+    got = [ws.title for ws in wb.worksheets]
+    check(got == ["Last", "Лист1", "Лист2", "Итоги года"], f"order {got}")
+    states = [ws.sheet_state for ws in wb.worksheets]
+    check(states == ["visible", "visible", "hidden", "visible"], f"states {states}")
+    check(wb["Лист1"]["A1"].value == "='Итоги года'!A1*2", f"renamed formula {wb['Лист1']['A1'].value!r}")
+    check("#REF!" in str(wb["Лист2"]["A1"].value),
+          f"deleted sheet's formula {wb['Лист2']['A1'].value!r}")
+    values = openpyxl.load_workbook(path, data_only=True)
+    check(values["Лист1"]["A1"].value == 10, f"value {values['Лист1']['A1'].value!r}")
+    for f in faults:
+        print(f)
+    sys.exit(1 if faults else 0)
+
+
+main()
