@@ -76,7 +76,9 @@ class Sampler;
 
 class Decoder {
   public:
-    Decoder(std::span<const std::uint8_t> data, std::uint32_t scale) : data_(data), scale_(scale) {}
+    // Out of line, where Sampler is complete: the members' clean-up needs it.
+    Decoder(std::span<const std::uint8_t> data, std::uint32_t scale);
+    ~Decoder();
     Result<Image> run();
 
   private:
@@ -267,6 +269,7 @@ Result<void> Decoder::frame(std::span<const std::uint8_t> seg, std::uint8_t mark
         if (m == 0xDA && ++scans > MAX_SCANS) return invalid(message::TOO_MANY_SCANS);
         p = m == 0xDA ? skip_entropy(data_, next) : next;
     }
+    if (std::uint64_t{scans} * f.width * f.height > MAX_SCAN_WORK) return invalid(message::TOO_MUCH_SCAN_WORK);
     strips_ = marker != 0xC2 && scans == scans_ + 1;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* c = seg.data() + 6 + 3 * i;
@@ -541,6 +544,7 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
     if (count == 0 || seg.size() < 2 * count + 4) return invalid(message::SCAN_HEADER);
     if (++scans_ > MAX_SCANS) return invalid(message::TOO_MANY_SCANS);
     Frame& f = *frame_;
+    if (std::uint64_t{scans_} * f.width * f.height > MAX_SCAN_WORK) return invalid(message::TOO_MUCH_SCAN_WORK);
     std::vector<ScanPart> parts;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t id = seg[1 + 2 * i], sel = seg[2 + 2 * i];
@@ -905,6 +909,9 @@ Result<Image> Decoder::run() {
     }
     return std::move(image_);
 }
+
+Decoder::Decoder(std::span<const std::uint8_t> data, std::uint32_t scale) : data_(data), scale_(scale) {}
+Decoder::~Decoder() = default;
 
 }  // namespace
 

@@ -24,11 +24,15 @@ inline constexpr std::string_view MULTI_AC_SCAN = "AC-скан из нескол
 inline constexpr std::string_view HUFFMAN_CODE = "код Хаффмана / Huffman code";
 inline constexpr std::string_view NO_FRAME = "нет кадра / no frame";
 inline constexpr std::string_view TOO_MANY_SCANS = "слишком много сканов / too many scans";
+inline constexpr std::string_view TOO_MUCH_SCAN_WORK = "сканы требуют слишком много работы / scans need too much work";
 }  // namespace message
 
 // Real files have a few dozen scans; every scan walks every block, so more
 // than this is work a crafted picture asks for, not a picture.
 inline constexpr std::uint32_t MAX_SCANS = 500;
+// And scans times pixels: a few hundred scans of a small picture are quick,
+// of the largest picture minutes. Sixty-four scans of the largest fit.
+inline constexpr std::uint64_t MAX_SCAN_WORK = std::uint64_t{1} << 32;
 
 // Entropy-coded bits. A marker or the end of the data supplies zero bits from
 // then on, so a scan cut short decodes its remaining blocks instead of failing.

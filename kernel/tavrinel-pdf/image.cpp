@@ -44,6 +44,12 @@ std::optional<std::string_view> jpeg_colour_space(std::span<const std::uint8_t> 
     }
 }
 
+std::uint32_t reduction_for(std::uint64_t width, std::uint64_t height) {
+    std::uint64_t k = 1;
+    while (k < 64 && ((width + k - 1) / k) * ((height + k - 1) / k) > MAX_PIXELS) k *= 2;
+    return static_cast<std::uint32_t>(k);
+}
+
 }  // namespace image
 
 namespace {
@@ -56,7 +62,13 @@ std::string image_dict(std::uint32_t width, std::uint32_t height, std::string_vi
 }  // namespace
 
 std::optional<ImageRef> Pdf::add_image(std::span<const std::uint8_t> file) {
-    auto decoded = tavrinel_image::decode_reduced(file, 1);
+    // Pictures larger than a printed page needs go in reduced: a few hundred
+    // bytes can describe the largest picture a decoder takes, whose pixels
+    // would keep the compressor busy for many seconds.
+    const auto header = tavrinel_image::info(file);
+    if (!header) return std::nullopt;
+    const std::uint32_t reduction = image::reduction_for(header->width, header->height);
+    auto decoded = tavrinel_image::decode_reduced(file, reduction);
     if (!decoded || decoded->width == 0 || decoded->height == 0) return std::nullopt;
     const std::uint32_t w = decoded->width, h = decoded->height;
 
@@ -66,7 +78,9 @@ std::optional<ImageRef> Pdf::add_image(std::span<const std::uint8_t> file) {
         if (!orientation || *orientation == 1) pass = image::jpeg_colour_space(file);
     }
     if (pass) {
-        const std::uint64_t number = objects.add_stream(image_dict(w, h, *pass) + " /Filter /DCTDecode", file, false);
+        // Stored as it is: its own size, whatever the check decoded.
+        const std::uint64_t number =
+            objects.add_stream(image_dict(header->width, header->height, *pass) + " /Filter /DCTDecode", file, false);
         images.push_back({number, false});
         return images.size() - 1;
     }

@@ -359,7 +359,9 @@ bool in_order(const Slots& slots, const std::uint32_t* ids, std::size_t count, s
         sw.ordered = in_order(slots, sw.ids, count, sw.row_first);
     }
     // Leaving keeps the others in order; edges passing each other do not.
-    if (!sw.ordered) {
+    // With fewer than two there is nothing to order (and before the first
+    // edge the crossings have no storage at all).
+    if (!sw.ordered && count > 1) {
         const std::int32_t* const xs = sw.slots->row.data() + m;
         for (std::size_t k = 1; k < count; ++k)
             if (xs[std::size_t{sw.ids[k - 1]} * sub_scanlines] > xs[std::size_t{sw.ids[k]} * sub_scanlines]) {

@@ -24,7 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::string_view MANIFEST = "META-INF/manifest.xml";
 constexpr std::string_view DUPLICATE_ENTRY = "повторная часть пакета: ";
-constexpr std::string_view OVER_LIMIT = "превышен предел распакованного пакета";
+constexpr std::string_view OVER_LIMIT = "превышен предел распакованного пакета / unpacked package over the limit";
 constexpr std::string_view NOT_TEXT = "пакет не является текстовым OpenDocument";
 constexpr std::string_view BAD_UTF16 = "manifest.xml: повреждённая кодировка UTF-16";
 constexpr std::string_view BAD_UTF8 = "manifest.xml: повреждённая кодировка UTF-8";

@@ -56,8 +56,8 @@ TEST(OdtPackageTest, RefusedPackages) {
     const std::vector<Case> cases = {
         {"not-zip.odt", "не ZIP-архив / not a ZIP archive"},
         {"duplicate-entry.odt", "повторная часть пакета: Thumbnails/thumbnail.png"},
-        {"entry-over-64mib.odt", "превышен предел распакованного пакета"},
-        {"sum-over-256mib.odt", "превышен предел распакованного пакета"},
+        {"entry-over-64mib.odt", "превышен предел распакованного пакета / unpacked package over the limit"},
+        {"sum-over-256mib.odt", "превышен предел распакованного пакета / unpacked package over the limit"},
         {"size-overflow.odt", "превышен размер пакета"},
         {"content-crc.odt", "content.xml: CRC-32 не совпала / CRC mismatch"},
         {"mimetype-newline.odt", "пакет не является текстовым OpenDocument"},

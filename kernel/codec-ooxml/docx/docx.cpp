@@ -45,6 +45,9 @@ std::string Notice::text() const {
                    part + " and those after it not kept: over the 4,096-part or 64 MiB limit";
         case Kind::PropertiesUnread:
             return "свойства документа / document properties: " + detail;
+        case Kind::StylesLeftOut:
+            return "стили после 16384-го в " + part + " не прочитаны: превышен предел / styles past the 16,384th in " +
+                   part + " not read: over the limit";
     }
     return {};
 }
@@ -228,8 +231,9 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
         SharedState{alignment_intent::Observations::make(alignment), logical_alignment(settings), even_and_odd});
 
     steps.begin(13);
+    bool styles_left_out = false;
     if (auto root = part_of(package, main_rels, "styles")) {
-        read_styles(root->children, sheet, shared->logical_alignment);
+        styles_left_out = read_styles(root->children, sheet, shared->logical_alignment);
         alignment_intent::Import::styles(alignment, *root, sheet);
     }
 
@@ -304,6 +308,8 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     KeptParts kept = steps.foreign_parts(package, main_part, {}, held);
     d.raw_parts = std::move(kept.parts);
     if (kept.left_out) read.notices.push_back({Notice::Kind::PartsLeftOut, *kept.left_out});
+    if (styles_left_out)
+        read.notices.push_back({Notice::Kind::StylesLeftOut, target_of(main_rels, "styles").value_or("")});
 
     steps.begin(23);
     steps.install_properties(*property_import, d);

@@ -45,6 +45,7 @@ struct Notice {
         MediaLeftOut,      // not loaded: the media total was reached
         PartsLeftOut,      // the first part a kept-part limit left out
         PropertiesUnread,  // the document properties could not be read; `detail` says why
+        StylesLeftOut,     // styles past MAX_STYLES not read
     };
     Kind kind;
     std::string part;

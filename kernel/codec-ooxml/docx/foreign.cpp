@@ -110,7 +110,10 @@ std::optional<Foreign> foreign_of(const tavrinel_xml::Element& e, ForeignKind ki
             if (const auto* child = n.element()) stack.push_back(child);
     }
 
-    f.xml = xml::to_xml(e);
+    // A name no parser reads back is refused here, so it never reaches a save.
+    auto xml = xml::to_xml(e);
+    if (!xml) return std::nullopt;
+    f.xml = std::move(*xml);
     // Through placeholders first, so that a new name can never be taken for
     // an old one still to be replaced.
     for (size_t i = 0; i < old_ids.size(); ++i)

@@ -206,10 +206,13 @@ void read_ruby(const tavrinel_xml::Element& e, const CharProps& props, Ctx& ctx,
     guide.attrs = e.attrs;
     for (const auto& n : e.children)
         if (const auto* c = n.element(); !c || c->name != "w:rubyBase") guide.children.push_back(n);
-    if (auto f = foreign_of(guide, ForeignKind::Other, ctx, Length{}, Length{}, std::nullopt, props))
-        out.emplace_back(Inline::Foreign{std::move(*f)});
+    auto f = foreign_of(guide, ForeignKind::Other, ctx, Length{}, Length{}, std::nullopt, props);
+    const bool kept = f.has_value();
+    if (kept) out.emplace_back(Inline::Foreign{std::move(*f)});
     if (const auto* base = e.child("w:rubyBase")) read_inlines(*base, ctx, out);
-    out.emplace_back(Inline::Foreign{ruby::end_mark()});
+    // A guide that could not be kept leaves its base as plain text, with no
+    // end to close.
+    if (kept) out.emplace_back(Inline::Foreign{ruby::end_mark()});
 }
 
 void run_child(const tavrinel_xml::Element& c, const CharProps& props, std::optional<std::string_view> symbol_font,

@@ -64,7 +64,8 @@ void theme_colors(const tavrinel_xml::Element& root, ThemeColors& colors) {
     }
 }
 
-void read_styles(Nodes children, StyleSheet& sheet, bool logical) {
+bool read_styles(Nodes children, StyleSheet& sheet, bool logical) {
+    bool left_out = false;
     if (const auto* defaults = first_child(children, "w:docDefaults")) {
         if (const auto* rpr_default = defaults->child("w:rPrDefault"))
             if (const auto* rpr = rpr_default->child("w:rPr")) sheet.char_defaults = char_props(rpr->children);
@@ -80,6 +81,10 @@ void read_styles(Nodes children, StyleSheet& sheet, bool logical) {
         auto id = e->attr("w:styleId");
         if (!id) id = name;
         if (!id) continue;
+        if (sheet.styles.size() >= MAX_STYLES && !sheet.styles.contains(*id)) {
+            left_out = true;
+            continue;
+        }
         Style s;
         s.id = std::string(*id);
         s.name = name ? std::string(*name) : s.id;
@@ -104,6 +109,7 @@ void read_styles(Nodes children, StyleSheet& sheet, bool logical) {
             if (const auto* cant = tr_pr->child("w:cantSplit")) s.cant_split = on_off(cant->attrs);
         sheet.styles.insert_or_assign(s.id, std::move(s));
     }
+    return left_out;
 }
 
 }  // namespace codec_ooxml::docx

@@ -12,6 +12,11 @@ tavrinel_text_model::styles::ThemeFonts theme_fonts(const tavrinel_xml::Element&
 void theme_colors(const tavrinel_xml::Element& theme_root, ThemeColors& colors);
 // The (script, typeface) pairs of a font scheme's "a:font" children.
 tavrinel_text_model::styles::ScriptFonts script_fonts(const tavrinel_xml::Element& scheme);
-void read_styles(Nodes children, tavrinel_text_model::styles::StyleSheet& sheet, bool logical);
+// Real documents hold a few hundred styles; past this many the rest are
+// left out (a style named later falls back as an unknown one would), so a
+// forged part cannot make every later step carry a million of them.
+inline constexpr size_t MAX_STYLES = 16384;
+// True when styles past MAX_STYLES were left out.
+bool read_styles(Nodes children, tavrinel_text_model::styles::StyleSheet& sheet, bool logical);
 
 }  // namespace codec_ooxml::docx

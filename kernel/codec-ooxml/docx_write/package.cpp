@@ -8,6 +8,7 @@
 #include "codec-ooxml/docx_write/xml_text.h"
 #include "codec-ooxml/outline/outline.h"
 #include "codec-ooxml/properties/export.h"
+#include "codec-ooxml/xml/xml.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-base/ascii.h"
 
@@ -161,6 +162,17 @@ std::span<const uint8_t> bytes_of(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
+// Every part this writer makes must read back: one its own reader refuses is
+// a failed save, never a written file.
+std::expected<void, std::string> reads_back(std::string_view name, std::string_view xml) {
+    if (auto parsed = xml::parse(xml); !parsed) {
+        const std::string text = parsed.error().display();
+        return std::unexpected("часть " + std::string(name) + " записана с ошибкой: " + text + " / part " +
+                               std::string(name) + " was written malformed: " + text);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string from_word(std::string_view name) {
@@ -243,6 +255,11 @@ std::expected<std::vector<uint8_t>, std::string> write_docx_checked(const Docume
                                     {"word/document.xml", bytes_of(document_xml), true},
                                     {"word/_rels/document.xml.rels", bytes_of(main_rels), true}};
     for (const Part& p : pkg.parts) entries.push_back({p.name, bytes_of(p.xml), true});
+    for (const Pending& e : entries)
+        if (auto checked =
+                reads_back(e.name, std::string_view(reinterpret_cast<const char*>(e.data.data()), e.data.size()));
+            !checked)
+            return std::unexpected(std::move(checked).error());
     for (const auto& [name, part] : kept) entries.push_back({*name, part->data, true});
     for (const auto& [name, media] : doc.media)
         entries.push_back({name, media.data, !stored_as_is(media.content_type)});

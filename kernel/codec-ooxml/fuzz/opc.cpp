@@ -1,5 +1,5 @@
 // Damaged packages: every part, checked part and relationship list must read
-// or fail cleanly, and every parsed part written back by to_xml must parse.
+// or fail cleanly, and every parsed part that to_xml writes back must parse.
 #include "codec-ooxml/package/opc.h"
 #include "codec-ooxml/xml/xml.h"
 
@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!bytes || !*bytes) continue;
         auto root = codec_ooxml::xml::parse(std::span<const uint8_t>(**bytes));
         if (!root) continue;
-        if (!codec_ooxml::xml::parse(codec_ooxml::xml::to_xml(*root))) std::abort();
+        auto written = codec_ooxml::xml::to_xml(*root);
+        if (written && !codec_ooxml::xml::parse(*written)) std::abort();
     }
     return 0;
 }

@@ -2,8 +2,10 @@
 
 #include "codec-ooxml/xml/forms.h"
 #include "codec-ooxml/xml/ns.h"
+#include "tavrinel-unicode/utf.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -17,37 +19,69 @@ struct Declarations {
     std::map<std::string, std::string, std::less<>> generated;   // URI -> prefix
 };
 
-void note(std::string_view name, Declarations& d) {
-    if (name.starts_with('{')) {
-        const auto close = name.find('}');
-        if (close != std::string_view::npos) {
-            std::string uri(name.substr(1, close - 1));
-            if (!d.generated.contains(uri)) {
-                d.generated.emplace(uri, std::string());
-                d.generated_order.push_back(std::move(uri));
-            }
-            return;
-        }
-    }
+// A name as the parser forms it: "{uri}local" for a namespace outside the
+// table, else "prefix:local" or "local". A local name holds no "}", so the
+// URI runs to the last one, whatever braces it holds itself.
+struct Split {
+    std::optional<std::string_view> uri;
+    std::optional<std::string_view> prefix;
+    std::string_view local;
+};
+
+Split split(std::string_view name) {
+    if (name.starts_with('{'))
+        if (const auto close = name.rfind('}'); close != std::string_view::npos)
+            return {name.substr(1, close - 1), {}, name.substr(close + 1)};
     const auto colon = name.find(':');
-    if (colon == std::string_view::npos) return;
-    const std::string_view prefix = name.substr(0, colon);
-    if (prefix == "xml" || prefix == "xmlns") return;
-    if (d.table.contains(prefix) || d.unknown.contains(prefix)) return;
+    if (colon == std::string_view::npos) return {std::nullopt, std::nullopt, name};
+    return {std::nullopt, name.substr(0, colon), name.substr(colon + 1)};
+}
+
+// Only what a parser reads back: a tree built or decoded elsewhere may hold
+// an empty or broken name, which would make the whole part unreadable.
+bool local_name(std::string_view local) {
+    // Name characters without ":"; the leading letter only lifts the
+    // first-character rule of prefixes, which local names do not have.
+    return !local.empty() && tavrinel_xml::chars::valid_prefix("a" + std::string(local));
+}
+
+bool writable(const Split& s) {
+    if (!local_name(s.local)) return false;
+    if (s.uri)
+        return !s.uri->empty() && tavrinel_unicode::utf::valid_utf8(*s.uri) && tavrinel_xml::valid_xml_chars(*s.uri);
+    return !s.prefix || tavrinel_xml::chars::valid_prefix(*s.prefix);
+}
+
+bool note(std::string_view name, Declarations& d) {
+    const Split s = split(name);
+    if (!writable(s)) return false;
+    if (s.uri) {
+        std::string uri(*s.uri);
+        if (!d.generated.contains(uri)) {
+            d.generated.emplace(uri, std::string());
+            d.generated_order.push_back(std::move(uri));
+        }
+        return true;
+    }
+    if (!s.prefix || *s.prefix == "xml" || *s.prefix == "xmlns") return true;
+    const std::string_view prefix = *s.prefix;
+    if (d.table.contains(prefix) || d.unknown.contains(prefix)) return true;
     if (auto uri = ns::uri_of(prefix))
         d.table.emplace(std::string(prefix), *uri);
     else
         d.unknown.emplace(std::string(prefix), std::string(UNDECLARED_PREFIX_URI) + std::string(prefix));
+    return true;
 }
 
-Declarations collect(const tavrinel_xml::Element& root) {
+std::optional<Declarations> collect(const tavrinel_xml::Element& root) {
     Declarations d;
     std::vector<const tavrinel_xml::Element*> stack{&root};
     while (!stack.empty()) {
         const tavrinel_xml::Element* e = stack.back();
         stack.pop_back();
-        note(e->name, d);
-        for (const auto& [name, value] : e->attrs) note(name, d);
+        if (!note(e->name, d)) return std::nullopt;
+        for (const auto& [name, value] : e->attrs)
+            if (!note(name, d)) return std::nullopt;
         for (const tavrinel_xml::Node& child : e->children)
             if (const tavrinel_xml::Element* c = child.element()) stack.push_back(c);
     }
@@ -76,14 +110,12 @@ void declare(std::string_view prefix, std::string_view uri, std::string& out) {
 }
 
 void write_name(std::string_view name, const Declarations& d, std::string& out) {
-    if (name.starts_with('{')) {
-        const auto close = name.find('}');
-        if (close != std::string_view::npos) {
-            out += d.generated.find(name.substr(1, close - 1))->second;
-            out += ':';
-            out += name.substr(close + 1);
-            return;
-        }
+    const Split s = split(name);
+    if (s.uri) {
+        out += d.generated.find(*s.uri)->second;
+        out += ':';
+        out += s.local;
+        return;
     }
     out += name;
 }
@@ -130,8 +162,10 @@ tavrinel_xml::ParseResult parse(std::span<const uint8_t> bytes) {
     return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::string to_xml(const tavrinel_xml::Element& element) {
-    const Declarations d = collect(element);
+std::optional<std::string> to_xml(const tavrinel_xml::Element& element) {
+    const std::optional<Declarations> found = collect(element);
+    if (!found) return std::nullopt;
+    const Declarations& d = *found;
     std::string declarations;
     for (const auto& [prefix, uri] : d.table) declare(prefix, uri, declarations);
     for (const auto& [prefix, uri] : d.unknown) declare(prefix, uri, declarations);

@@ -7,6 +7,7 @@
 #include "tavrinel-xml/parser.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ tavrinel_xml::ParseResult parse(std::span<const uint8_t> bytes);
 // text written is always namespace-well-formed.
 inline constexpr std::string_view UNDECLARED_PREFIX_URI = "urn:quobrix:undeclared-prefix:";
 
-std::string to_xml(const tavrinel_xml::Element& element);
+// Nothing when a name under the element is not one the parser could have
+// read ("{uri}local", "prefix:local" or "local" of name characters, valid
+// UTF-8): written, it would make the whole part unreadable.
+std::optional<std::string> to_xml(const tavrinel_xml::Element& element);
 
 }  // namespace codec_ooxml::xml

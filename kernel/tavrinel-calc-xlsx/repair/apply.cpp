@@ -49,8 +49,14 @@ std::string escaped(std::string_view s) {
         s, {Quotes::kept, GreaterThan::reference, Breaks::kept, Forbidden::kept, Malformed::kept});
 }
 
-// A shared member leaves its group: its own "f" element holding its formula.
-std::string own_formula(const Element& stored, std::string_view text) {
+// A name the XML writer refuses: written, it would make the part unreadable.
+constexpr std::string_view UNWRITABLE_NAME =
+    "элемент с именем, которое нельзя записать / an element name that "
+    "cannot be written";
+
+// A shared member leaves its group: its own "f" element holding its formula;
+// nothing when its name cannot be written.
+std::optional<std::string> own_formula(const Element& stored, std::string_view text) {
     Element f = stored;
     std::erase_if(f.attrs, [](const Element::Attribute& a) {
         std::string_view n = a.first;
@@ -102,7 +108,9 @@ std::expected<Edit, std::string> calculation_edit(std::string_view workbook) {
         std::erase_if(calc.attrs, [name](const Element::Attribute& a) { return std::string_view(a.first) == name; });
         calc.attrs.emplace_back(tavrinel_xml::Name(name), std::string(value));
     }
-    return Edit{range, codec_ooxml::xml::to_xml(calc)};
+    auto written = codec_ooxml::xml::to_xml(calc);
+    if (!written) return fail(UNWRITABLE_NAME);
+    return Edit{range, std::move(*written)};
 }
 
 std::expected<std::string, std::string> edited(std::string_view text, std::vector<Edit>& edits) {
@@ -169,7 +177,9 @@ std::expected<std::vector<std::uint8_t>, std::string> Plan::apply(std::span<cons
         if (import::invalid_union(*parsed))
             return std::unexpected(change.issue.place() + ": " + std::string(import::msg::UNION_OF_VALUES));
         auto& list = edits[change.part];
-        list.push_back({change.range, change.shared ? own_formula(change.shared->f, text) : escaped(text)});
+        std::optional<std::string> replacement = change.shared ? own_formula(change.shared->f, text) : escaped(text);
+        if (!replacement) return std::unexpected(change.issue.place() + ": " + std::string(UNWRITABLE_NAME));
+        list.push_back({change.range, std::move(*replacement)});
         if (change.cached) list.push_back({*change.cached, {}});
     }
 

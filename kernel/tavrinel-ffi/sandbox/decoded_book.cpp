@@ -1,5 +1,7 @@
 #include "tavrinel-ffi/sandbox/decoded_book.h"
 
+#include "tavrinel-ffi/sandbox/protocol.h"
+
 #include <cstring>
 #include <optional>
 #include <span>
@@ -74,6 +76,8 @@ void DecodedBook::put(tavrinel_wire::Bytes& out) const {
 }
 
 tavrinel_wire::Result<DecodedBook> DecodedBook::take(tavrinel_wire::Reader& r) {
+    const std::span<const std::uint8_t> from = r.rest();
+    const std::uint64_t start = r.pos();
     DecodedBook b;
     compat::Passthrough passthrough;
     std::vector<compat::Notice> notices;
@@ -83,6 +87,7 @@ tavrinel_wire::Result<DecodedBook> DecodedBook::take(tavrinel_wire::Reader& r) {
                                          b.drawing, passthrough, notices));
     b.passthrough = std::make_shared<const compat::Passthrough>(std::move(passthrough));
     b.notices = std::make_shared<const std::vector<compat::Notice>>(std::move(notices));
+    TAVRINEL_TRY(check_canonical(b, from.first(static_cast<std::size_t>(r.pos() - start))));
     return b;
 }
 

@@ -1,9 +1,12 @@
 #include "tavrinel-ffi/sandbox/decoders.h"
 
+#include "codec-kzx/package/layout.h"
+#include "codec-kzx/package/read.h"
 #include "codec-kzx/package/sealed.h"
 #include "codec-odf/package/odt_reader.h"
 #include "codec-ooxml/docx/docx.h"
 #include "codec-ooxml/offcrypto.h"
+#include "tavrinel-archive/zip.h"
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-calc/eval/eval.h"
@@ -47,6 +50,16 @@ std::expected<DecodedDoc, DecodeFailure> with_password(std::span<const std::uint
     return fail(UNDECODABLE, read.error().display());
 }
 
+// A package whose mimetype names the native format is refused with the
+// native reader's reason; only other packages go on to the DOCX reader,
+// whose "no main document part" would hide it.
+bool native_package(std::span<const std::uint8_t> bytes) {
+    auto archive = tavrinel_archive::zip::ZipArchive::open(bytes);
+    if (!archive) return false;
+    auto type = codec_kzx::mimetype(*archive);
+    return type && (*type == codec_kzx::WRITE_MIME || *type == codec_kzx::TEMPLATE_MIME);
+}
+
 std::expected<DecodedDoc, DecodeFailure> without_password(std::span<const std::uint8_t> bytes,
                                                           codec_kzx::Source source) {
     if (codec_odf::read::is_odt(bytes)) {
@@ -62,6 +75,7 @@ std::expected<DecodedDoc, DecodeFailure> without_password(std::span<const std::u
     if (package) return native(std::move(*package));
     if (package.error().kind == codec_kzx::KzxError::Kind::Encrypted)
         return fail(PASSWORD, std::string(message::ENCRYPTED));
+    if (native_package(bytes)) return fail(UNDECODABLE, package.error().display());
     auto read = docx::read_docx(bytes);
     if (read) return plain(std::move(*read));
     if (read.error().kind == docx::DocxError::Kind::Encrypted) {

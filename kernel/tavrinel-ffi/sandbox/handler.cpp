@@ -123,6 +123,17 @@ bool probe_image(std::span<const std::uint8_t> bytes) {
     }
 }
 
+void probe_suspects(DecodedDoc& doc, std::chrono::milliseconds budget) {
+    const auto until = std::chrono::steady_clock::now() + budget;
+    for (std::string& name : doc.suspect_media) {
+        const auto item = doc.document.media.find(name);
+        if (item == doc.document.media.end()) continue;
+        if (std::chrono::steady_clock::now() >= until || !probe_image(item->second.data))
+            doc.failed_media.push_back(std::move(name));
+    }
+    doc.suspect_media.clear();
+}
+
 void free_decoded_in_background() {
     auto& d = discarding();
     std::lock_guard lock(d.mutex);
@@ -149,6 +160,7 @@ Bytes handle(std::span<const std::uint8_t> payload) {
             auto doc = decode_doc(r.bytes, password, codec_kzx::Source::OwnRecoveryCopy);
             if (!doc) return encode_reply(error_reply(std::move(doc).error()));
             screen_pictures(*doc);
+            probe_suspects(*doc);
             return encode_then_discard(Reply{reply::Doc{std::move(*doc)}});
         }
         case 1: {

@@ -2,6 +2,7 @@
 // payload out. Keeps no state between requests but the job list.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -16,6 +17,12 @@ void screen_pictures(DecodedDoc& doc);
 
 // Whether a picture decodes at the reduced size the window would show.
 bool probe_image(std::span<const std::uint8_t> bytes);
+
+// The suspect pictures of a document are probed in the request that decoded
+// it, all under one time budget: those it does not reach count as failed, so
+// a document of many costly pictures opens in bounded time. Leaves no suspect.
+inline constexpr std::chrono::milliseconds PROBE_BUDGET{4000};
+void probe_suspects(DecodedDoc& doc, std::chrono::milliseconds budget = PROBE_BUDGET);
 
 Bytes handle(std::span<const std::uint8_t> payload);
 

@@ -16,8 +16,11 @@ void DecodedDoc::put(Bytes& out) const {
 }
 
 Result<DecodedDoc> DecodedDoc::take(Reader& r) {
+    const std::span<const std::uint8_t> from = r.rest();
+    const std::uint64_t start = r.pos();
     DecodedDoc d;
     TAVRINEL_TRY(take_all(r, d.document, d.notice, d.template_flag, d.session, d.failed_media, d.suspect_media));
+    TAVRINEL_TRY(check_canonical(d, from.first(static_cast<std::size_t>(r.pos() - start))));
     return d;
 }
 
@@ -160,8 +163,26 @@ void Reply::put(Bytes& out) const {
         value);
 }
 
+namespace {
+
+Result<Reply> take_reply(Reader& r, std::uint8_t tag);
+
+}  // namespace
+
+// A document or workbook checks its own encoding; the other replies are
+// checked whole.
 Result<Reply> Reply::take(Reader& r) {
+    const std::span<const std::uint8_t> from = r.rest();
+    const std::uint64_t start = r.pos();
     TAVRINEL_LET(tag, variant_tag(r, 5));
+    TAVRINEL_LET(reply, take_reply(r, tag));
+    if (tag > 1) TAVRINEL_TRY(check_canonical(reply, from.first(static_cast<std::size_t>(r.pos() - start))));
+    return reply;
+}
+
+namespace {
+
+Result<Reply> take_reply(Reader& r, std::uint8_t tag) {
     switch (tag) {
         case 0: {
             // A decoded document or workbook counts one level of nesting.
@@ -197,5 +218,7 @@ Result<Reply> Reply::take(Reader& r) {
         }
     }
 }
+
+}  // namespace
 
 }  // namespace tavrinel_ffi::sandbox

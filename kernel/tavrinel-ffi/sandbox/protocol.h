@@ -4,6 +4,7 @@
 // carries no version.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -24,6 +25,21 @@ using Bytes = tavrinel_wire::Bytes;
 // Failure codes an `Error` reply and the decoders carry.
 inline constexpr std::int32_t UNDECODABLE = -2;
 inline constexpr std::int32_t PASSWORD = -6;
+
+// The snapshot reader accepts longer varints and repeated or unordered keys,
+// which decode to a value whose own encoding differs. The decoders of the
+// worker's replies refuse those, leaving one encoding per value, so a forged
+// reply cannot stand for a value its bytes do not spell. `read` is what the
+// value was read from.
+template <class T>
+tavrinel_wire::Result<void> check_canonical(const T& v, std::span<const std::uint8_t> read) {
+    Bytes again;
+    again.reserve(read.size());
+    v.put(again);
+    if (!std::equal(again.begin(), again.end(), read.begin(), read.end()))
+        return std::unexpected(tavrinel_wire::WireError::invalid("non-canonical"));
+    return {};
+}
 
 // A decoded text document with what the opening code needs besides it.
 struct DecodedDoc {

@@ -62,9 +62,9 @@ Bytes frame_only(std::uint8_t marker, std::uint32_t w, std::uint32_t h, const Co
 }
 
 // 8192 × 8192 progressive grey followed by `scans` empty AC scans.
-Bytes many_scans(std::uint32_t scans) {
+Bytes many_scans(std::uint32_t scans, std::uint16_t side = 8192) {
     JpegWriter j;
-    j.frame(0xC2, 8192, 8192, GREY);
+    j.frame(0xC2, side, side, GREY);
     for (std::uint32_t i = 0; i < scans; ++i) j.scan_header({1}, 1, 63, 0);
     j.eoi();
     return j.out;
@@ -135,6 +135,8 @@ TEST(JpegDecode, ErrorTable) {
         {"no frame", Bytes{0xFF, 0xD8, 0xFF, 0xD9}, {Kind::Invalid, msg::NO_FRAME}},
         {"start of image only", Bytes{0xFF, 0xD8}, {Kind::Invalid, msg::NO_FRAME}},
         {"501 scans", many_scans(501), {Kind::Invalid, msg::TOO_MANY_SCANS}},
+        {"499 scans of 8000 × 8000", many_scans(499, 8000), {Kind::Invalid, msg::TOO_MUCH_SCAN_WORK}},
+        {"65 scans of 8192 × 8192", many_scans(65), {Kind::Invalid, msg::TOO_MUCH_SCAN_WORK}},
     };
     for (const auto& c : cases) {
         // The multi-component AC scan is only skipped at scale 8, where every block is DC only.
@@ -147,7 +149,8 @@ TEST(JpegDecode, ThousandsOfEmptyScansAreRefusedUpFront) {
     const Bytes bomb = many_scans(5000);
     EXPECT_LT(bomb.size(), 60000u);
     EXPECT_EQ(outcome(jpeg::decode_reduced(bomb, 1)), outcome(ImageError{Kind::Invalid, msg::TOO_MANY_SCANS}));
-    EXPECT_EQ(outcome(jpeg::decode_reduced(many_scans(500), 8)), "image 1024x1024");
+    EXPECT_EQ(outcome(jpeg::decode_reduced(many_scans(500, 2048), 8)), "image 256x256");
+    EXPECT_EQ(outcome(jpeg::decode_reduced(many_scans(64), 8)), "image 1024x1024");
 }
 
 Bytes pixel(const Image& img, std::uint32_t x, std::uint32_t y) {

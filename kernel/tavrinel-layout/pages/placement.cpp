@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <span>
 
@@ -637,6 +638,13 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
             }
             if (!whole) {
                 RowPart part = take_part(row, state, L(available), column_top);
+                if (!part.placed && column_top) {
+                    // Not even an empty column holds its next piece: the rest
+                    // goes here whole, clipped at the foot, or the table would
+                    // move from column to column for ever.
+                    part = take_part(row, state, L(std::numeric_limits<std::int64_t>::max() / 4), true);
+                    if (!part.placed) break;  // nothing of it is left to show
+                }
                 if (!part.placed) {
                     next_column(is_header, first_part ? first_height : row_next_height(row, &state));
                     column_top = true;

@@ -129,7 +129,9 @@ RowPart take_part(const RowBox& row, RowState& state, Length available, bool for
             }
 
             if (nested && inner) {
-                place_nested(*nested, *inner, at_top);
+                // A nested row the last part finished places nothing here; the
+                // slice after it is then the first of the part and is forced.
+                if (!place_nested(*nested, *inner, at_top)) first = at_top;
                 if (!inner->finished(nested->row)) break;
                 inner.reset();
                 ++state.next[i];

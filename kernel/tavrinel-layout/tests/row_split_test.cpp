@@ -212,6 +212,26 @@ TEST(TakePart, ForcedNestedRowWithoutSlicesStillAdvances) {
     EXPECT_TRUE(state.finished(row));
 }
 
+TEST(TakePart, SliceAfterANestedRowFinishedInTheLastPartIsForced) {
+    // The nested slice is taller than the column, its one line is not: split,
+    // the line goes in the first part and the nested row ends there. The tall
+    // line after it must then go at the top of the next column, or the row
+    // would move from column to column for ever.
+    RowBox inner;
+    inner.cells = {lines_cell(0, 1, 0, 50)};
+    inner.height = L(50);
+    RowBox row;
+    row.cells = {cell(0, {CellSlice{NestedRow{inner, nullptr}, {}, {}, L(0), L(600)}, line(1, 600, 1000)})};
+    RowState state = RowState::fresh(row);
+    const RowPart first = take_part(row, state, L(500), true);
+    ASSERT_TRUE(first.placed);
+    EXPECT_EQ(seen(first).lines, (std::vector<std::uint32_t>{0}));
+    const RowPart second = take_part(row, state, L(500), true);
+    ASSERT_TRUE(second.placed);
+    EXPECT_EQ(seen(second).lines, (std::vector<std::uint32_t>{1}));
+    EXPECT_TRUE(state.finished(row));
+}
+
 TEST(RowNextHeight, NextUnsplittablePiece) {
     RowBox empty;
     EXPECT_EQ(row_next_height(empty, nullptr).emu, 0);

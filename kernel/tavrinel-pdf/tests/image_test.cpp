@@ -132,6 +132,56 @@ TEST(AddImage, WhatDoesNotDecodeWritesNothing) {
     }
 }
 
+// A grey PNG of one bit a pixel, all black: a few kilobytes for any size.
+Bytes black_png(std::uint32_t width, std::uint32_t height) {
+    const auto be32 = [](Bytes& out, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    const auto chunk = [&](Bytes& out, std::string_view type, const Bytes& body) {
+        be32(out, static_cast<std::uint32_t>(body.size()));
+        const std::size_t start = out.size();
+        out.insert(out.end(), type.begin(), type.end());
+        out.insert(out.end(), body.begin(), body.end());
+        be32(out, static_cast<std::uint32_t>(::crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+    };
+    Bytes header;
+    be32(header, width);
+    be32(header, height);
+    header.insert(header.end(), {1, 0, 0, 0, 0});
+    const Bytes raw(std::size_t{height} * (1 + (width + 7) / 8), 0);
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes packed(size);
+    compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+    packed.resize(size);
+    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    chunk(out, "IHDR", header);
+    chunk(out, "IDAT", packed);
+    chunk(out, "IEND", {});
+    return out;
+}
+
+TEST(AddImage, LargePicturesGoInReduced) {
+    struct Case {
+        std::uint64_t width, height;
+        std::uint32_t reduction;
+    } reductions[] = {
+        {4096, 4096, 1}, {4097, 4096, 2}, {8192, 8192, 2}, {65536, 1024, 2}, {1, 1u << 26, 4}, {0, 0, 1},
+    };
+    for (const auto& c : reductions)
+        EXPECT_EQ(tavrinel_pdf::image::reduction_for(c.width, c.height), c.reduction) << c.width << "x" << c.height;
+
+    struct Picture {
+        std::uint32_t width, height, out_width, out_height;
+    } pictures[] = {{8192, 8192, 4096, 4096}, {300, 200, 300, 200}};
+    for (const auto& p : pictures) {
+        const Bytes file = black_png(p.width, p.height);
+        Pdf pdf;
+        ASSERT_EQ(pdf.add_image(file), 0u) << p.width;
+        const Stream s = stream_of(*pdf.objects.body(2));
+        EXPECT_TRUE(s.dict.starts_with(dict(p.out_width, p.out_height, "/DeviceRGB"))) << s.dict;
+    }
+}
+
 TEST(AddImage, IndicesFollowTheImageList) {
     Pdf pdf;
     EXPECT_EQ(pdf.add_image(fixture("grey.jpg")), 0u);

@@ -1,4 +1,5 @@
 #include "codec-ooxml/docx/docx.h"
+#include "codec-ooxml/docx/styles.h"
 
 #include "snippets.h"
 #include "zip_builder.h"
@@ -281,6 +282,22 @@ TEST(DocxRead, PropertyImportFailuresOpenTheDocumentWithANotice) {
     read = codec_ooxml::docx::read_docx_with(zip_builder::stored(full_package()), fails_attach);
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->notices, (std::vector<Notice>{{Notice::Kind::PropertiesUnread, {}, "digest"}}));
+}
+
+TEST(DocxRead, StylesPastTheCapOpenWithANotice) {
+    using codec_ooxml::docx::Notice;
+    std::string styles = "<w:styles" + snippets::NAMESPACES + ">";
+    for (std::size_t i = 0; i <= codec_ooxml::docx::MAX_STYLES; ++i)
+        styles += "<w:style w:styleId=\"s" + std::to_string(i) + "\"/>";
+    styles += "</w:styles>";
+    const Parts p = basic(para("x"), {{"word/_rels/document.xml.rels", rels({{"s", "styles", "styles.xml"}})},
+                                      {"word/styles.xml", styles}});
+    const auto read = codec_ooxml::docx::read_docx_with_notices(zip_builder::stored(p));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->document.styles.styles.size(), codec_ooxml::docx::MAX_STYLES);
+    EXPECT_EQ(read->notices, (std::vector<Notice>{{Notice::Kind::StylesLeftOut, "word/styles.xml"}}));
+    EXPECT_NE(read->notices[0].text().find(" / styles past the 16,384th in word/styles.xml not read"),
+              std::string::npos);
 }
 
 TEST(DocxRead, EvenAndOddHeadersFlag) {

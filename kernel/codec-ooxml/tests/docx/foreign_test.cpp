@@ -1,6 +1,7 @@
 #include "codec-ooxml/docx/foreign.h"
 
 #include "codec-ooxml/docx/docx.h"
+#include "codec-ooxml/docx_write/package.h"
 #include "drawing_snippets.h"
 #include "packages.h"
 
@@ -53,6 +54,61 @@ TEST(ForeignOf, NewNamesNeverCollideWithOldOnes) {
     EXPECT_EQ(f->rels[0], (ForeignRel{"rIdF1", "image", "word/media/2.png", false}));
     EXPECT_EQ(f->rels[1], (ForeignRel{"rIdF2", "image", "word/media/1.png", false}));
     EXPECT_NE(f->xml.find("<a:blip r:embed=\"rIdF2\"/><a:blip r:embed=\"rIdF1\"/>"), std::string::npos) << f->xml;
+}
+
+// The math of each body, read, saved and read again.
+std::vector<std::string> kept_math(const Document& d) {
+    std::vector<std::string> out;
+    for (const Section& s : d.sections)
+        for (const Block& b : s.blocks)
+            if (const auto* p = b.paragraph())
+                for (const Inline& i : p->inlines)
+                    if (const auto* f = i.as<Inline::Foreign>(); f && f->foreign->kind == ForeignKind::Math)
+                        out.push_back(f->foreign->xml);
+    return out;
+}
+
+TEST(ForeignOf, KeptXmlOfAnyNamespaceSavesAndOpensAgain) {
+    const std::string bodies[] = {
+        "<m:oMath><e:box xmlns:e=\"urn:example:a}b\" e:v=\"1\"><m:r/></e:box></m:oMath>",
+        "<m:oMath><box xmlns=\"urn:x}\"/></m:oMath>",
+    };
+    for (const std::string& body : bodies) {
+        const Parts parts = {{"_rels/.rels", rels({{"r1", T + "officeDocument", "word/document.xml"}})},
+                             {"word/document.xml", "<w:document" + drawing_snippets::NAMESPACES + "><w:body><w:p>" +
+                                                       body + "</w:p></w:body></w:document>"}};
+        const auto read = codec_ooxml::docx::read_docx(zip_builder::stored(parts));
+        ASSERT_TRUE(read) << body;
+        ASSERT_EQ(kept_math(*read).size(), 1u) << body;
+        const auto saved = codec_ooxml::docx_write::write_docx_checked(*read);
+        ASSERT_TRUE(saved) << body;
+        const auto again = codec_ooxml::docx::read_docx(*saved);
+        ASSERT_TRUE(again) << body;
+        EXPECT_EQ(kept_math(*again), kept_math(*read)) << body;
+    }
+}
+
+TEST(ForeignOf, NameNoParserReadsIsNotKept) {
+    snippets::Reader r;
+    tavrinel_xml::Element e("m:oMath");
+    e.children.emplace_back(tavrinel_xml::Element(tavrinel_xml::Name("{urn:a}")));
+    EXPECT_FALSE(foreign_of(e, ForeignKind::Math, r.ctx, {}, {}, std::nullopt, {}));
+}
+
+TEST(WriteDocx, APartThatDoesNotReadBackIsAFailedSave) {
+    // Kept XML that bypassed the reader: the save refuses it instead of writing it.
+    Document d;
+    d.sections.emplace_back();
+    Foreign f;
+    f.kind = ForeignKind::Math;
+    f.xml = "<ns0:b}oMath xmlns:ns0=\"urn:example:a\"/>";
+    Paragraph p;
+    p.inlines.push_back(Inline::Foreign{f});
+    d.sections[0].blocks.push_back(std::move(p));
+    const auto saved = codec_ooxml::docx_write::write_docx_checked(d);
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find("часть word/document.xml записана с ошибкой"), std::string::npos) << saved.error();
+    EXPECT_NE(saved.error().find(" / part word/document.xml was written malformed"), std::string::npos);
 }
 
 TEST(ContentType, ByExtension) {

@@ -197,6 +197,10 @@ TEST(Inlines, RubyBaseReadsAsRunsBetweenTheGuideAndItsEnd) {
              run("<w:t>b</w:t>"),
          "a[guide]漢字[/guide]b"},
         {ruby(""), "[guide][/guide]"},
+        // A guide holding a name no parser reads is not kept: the base stays plain text.
+        {run("<w:ruby><w:rubyPr><w:hp:sw w:val=\"0\"/></w:rubyPr><w:rubyBase>" + run("<w:t>漢字</w:t>") +
+             "</w:rubyBase></w:ruby>"),
+         "漢字"},
         // A ruby in a field's instruction is hidden with the rest of it.
         {run("<w:fldChar w:fldCharType=\"begin\"/>") + ruby(run("<w:t>x</w:t>")) +
              run("<w:instrText>REF a</w:instrText><w:fldChar w:fldCharType=\"separate\"/><w:fldChar "

@@ -63,6 +63,32 @@ tavrinel_xml::Element theme(std::string_view scheme) {
     return snippets::element("<a:theme><a:themeElements>" + std::string(scheme) + "</a:themeElements></a:theme>");
 }
 
+TEST(Styles, CountIsCappedWithANotice) {
+    // Chained styles past the cap: each based on the one before it.
+    const auto chained = [](std::size_t count) {
+        std::string inner;
+        for (std::size_t i = 0; i < count; ++i)
+            inner += "<w:style w:styleId=\"s" + std::to_string(i) + "\"><w:basedOn w:val=\"s" +
+                     std::to_string(i == 0 ? 0 : i - 1) + "\"/></w:style>";
+        return inner;
+    };
+    const std::size_t cap = codec_ooxml::docx::MAX_STYLES;
+    struct Case {
+        std::size_t count;
+        bool left_out;
+    } cases[] = {{cap, false}, {cap + 3, true}};
+    for (const auto& c : cases) {
+        const auto e = snippets::element("<w:styles>" + chained(c.count) +
+                                         "<w:style w:styleId=\"s0\"><w:name w:val=\"again\"/></w:style></w:styles>");
+        StyleSheet sheet;
+        EXPECT_EQ(codec_ooxml::docx::read_styles(e.children, sheet, false), c.left_out) << c.count;
+        EXPECT_EQ(sheet.styles.size(), cap) << c.count;
+        // A style already read is still replaced by a later one of its id.
+        EXPECT_EQ(sheet.styles.at("s0").name, "again");
+        EXPECT_FALSE(sheet.styles.contains("s" + std::to_string(cap)));
+    }
+}
+
 TEST(Theme, ColoursFromSrgbOrSystemOrBuiltIn) {
     ThemeColors colors{};
     codec_ooxml::docx::theme_colors(theme("<a:clrScheme><a:dk1><a:sysClr val=\"windowText\" lastClr=\"000001\"/>"

@@ -31,7 +31,7 @@ constexpr std::size_t MAX_ELEMENTS_PER_PART = 400;
 void walk(const tavrinel_xml::Element& e, const std::string& path,
           std::vector<std::pair<std::string, std::string>>& out) {
     if (out.size() >= MAX_ELEMENTS_PER_PART) return;
-    out.emplace_back(path, codec_ooxml::xml::to_xml(e));
+    out.emplace_back(path, codec_ooxml::xml::to_xml(e).value_or(""));
     std::size_t i = 0;
     for (const auto& child : e.elements())
         walk(child, path.empty() ? std::to_string(i++) : path + "/" + std::to_string(i++), out);

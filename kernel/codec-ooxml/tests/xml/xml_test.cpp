@@ -103,25 +103,25 @@ TEST(ToXml, WritesExactlyTheDeclarationsItsNamesNeed) {
         // Only the element and what is under it.
         {"<w:p" + wd + "><w:r/></w:p>", "<w:p" + wd + "><w:r/></w:p>"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(xml::to_xml(parsed(in)), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(*xml::to_xml(parsed(in)), out) << in;
 }
 
 TEST(ToXml, GeneratedPrefixesFollowTheWalkAndDeclareInUriOrder) {
     // The walk meets the root, then the last child before the first.
     const auto e = parsed("<r xmlns:a=\"urn:a\" xmlns:z=\"urn:z\"><a:first/><z:second/></r>");
-    EXPECT_EQ(xml::to_xml(e), "<r xmlns:ns1=\"urn:a\" xmlns:ns0=\"urn:z\"><ns1:first/><ns0:second/></r>");
+    EXPECT_EQ(*xml::to_xml(e), "<r xmlns:ns1=\"urn:a\" xmlns:ns0=\"urn:z\"><ns1:first/><ns0:second/></r>");
     const auto attrs = parsed("<a:r xmlns:a=\"urn:z\" xmlns:b=\"urn:y\" b:x=\"1\"/>");
-    EXPECT_EQ(xml::to_xml(attrs), "<ns0:r xmlns:ns1=\"urn:y\" xmlns:ns0=\"urn:z\" ns1:x=\"1\"/>");
+    EXPECT_EQ(*xml::to_xml(attrs), "<ns0:r xmlns:ns1=\"urn:y\" xmlns:ns0=\"urn:z\" ns1:x=\"1\"/>");
 }
 
 TEST(ToXml, UnknownPrefixesAreDeclaredPrivately) {
     // Only input that was not namespace-well-formed gives such a name; the
     // parser keeps an undeclared attribute prefix as written.
-    EXPECT_EQ(xml::to_xml(parsed("<a foo:x=\"1\"/>")),
+    EXPECT_EQ(*xml::to_xml(parsed("<a foo:x=\"1\"/>")),
               "<a xmlns:foo=\"urn:quobrix:undeclared-prefix:foo\" foo:x=\"1\"/>");
     tavrinel_xml::Element built("foo:bar");
-    EXPECT_EQ(xml::to_xml(built), "<foo:bar xmlns:foo=\"urn:quobrix:undeclared-prefix:foo\"/>");
-    EXPECT_EQ(xml::to_xml(parsed("<a ns0:x=\"1\" xmlns:e=\"urn:e\"><e:b/></a>")),
+    EXPECT_EQ(*xml::to_xml(built), "<foo:bar xmlns:foo=\"urn:quobrix:undeclared-prefix:foo\"/>");
+    EXPECT_EQ(*xml::to_xml(parsed("<a ns0:x=\"1\" xmlns:e=\"urn:e\"><e:b/></a>")),
               "<a xmlns:ns0=\"urn:quobrix:undeclared-prefix:ns0\" xmlns:ns1=\"urn:e\" ns0:x=\"1\"><ns1:b/></a>");
 }
 
@@ -129,10 +129,57 @@ TEST(ToXml, EscapesDifferInAttributesAndText) {
     tavrinel_xml::Element e("w:t");
     e.attrs.emplace_back(tavrinel_xml::Name("a"), "\t\n\r\"&<>'");
     e.children.emplace_back(std::string("\t\n\r\"&<>'"));
-    EXPECT_EQ(xml::to_xml(e),
+    EXPECT_EQ(*xml::to_xml(e),
               "<w:t xmlns:w=\"" + W + "\" a=\"&#9;&#10;&#13;&quot;&amp;&lt;&gt;'\">\t\n&#13;\"&amp;&lt;&gt;'</w:t>");
-    const auto parsed_back = parsed(xml::to_xml(e));
+    const auto parsed_back = parsed(*xml::to_xml(e));
     EXPECT_EQ(parsed_back, e);
+}
+
+TEST(ToXml, NamesOfAnyUriReadBack) {
+    // A URI may hold "}" (and "{"): the local name, which cannot, follows the last one.
+    const std::string cases[] = {
+        "<m:oMath xmlns:m=\"urn:example:a}b\"><m:r m:v=\"1\"/></m:oMath>",
+        "<r xmlns=\"urn:x}}\"><s/></r>",
+        "<e:r xmlns:e=\"}\" e:a=\"1\"/>",
+        "<e:r xmlns:e=\"urn:{a}\"><f:s xmlns:f=\"urn:{a}}\"/></e:r>",
+    };
+    for (const std::string& in : cases) {
+        const auto e = parsed(in);
+        const auto written = xml::to_xml(e);
+        ASSERT_TRUE(written) << in;
+        auto again = xml::parse(*written);
+        ASSERT_TRUE(again) << *written;
+        EXPECT_EQ(*again, e) << *written;
+    }
+}
+
+TEST(ToXml, RefusesNamesNoParserReads) {
+    const std::string cases[] = {
+        "",         // no name at all
+        "{urn:a}",  // no local name
+        "p:",
+        "{urn:a}b:c",
+        ":x",
+        "a:b:c",
+        "1p:x",
+        "{}x",
+        "{urn:a",
+        "a\xff",  // not UTF-8
+        "{urn:a}b\xc3",
+        "{urn:\xff}b",
+        "p\xe2\x82:x",
+    };
+    for (const std::string& name : cases) {
+        EXPECT_FALSE(xml::to_xml(tavrinel_xml::Element(tavrinel_xml::Name(name)))) << name;
+        tavrinel_xml::Element inner("w:r");
+        inner.attrs.emplace_back(tavrinel_xml::Name(name), "1");
+        tavrinel_xml::Element outer("w:p");
+        outer.children.emplace_back(std::move(inner));
+        EXPECT_FALSE(xml::to_xml(outer)) << name;
+    }
+    // Damaged input read in plain mode can give such a name.
+    EXPECT_FALSE(xml::to_xml(parsed("<w:p xmlns:w=\"" + W + "\"><w:/></w:p>")));
+    EXPECT_FALSE(xml::to_xml(parsed("<p><e:a:b xmlns:e=\"urn:e\"/></p>")));
 }
 
 }  // namespace

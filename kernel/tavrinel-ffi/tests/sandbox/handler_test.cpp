@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "codec-kzx/package/layout.h"
+#include "codec-kzx/package/read.h"
 #include "codec-kzx/package/sealed.h"
 #include "codec-kzx/package/write.h"
 #include "codec-ooxml/docx/docx.h"
 #include "support.h"
+#include "tavrinel-archive/zip.h"
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-ffi/sandbox/decoders.h"
@@ -137,6 +140,22 @@ TEST_F(Decoders, NativePackagesPlainAndSealed) {
     EXPECT_GT(decode_doc(sealed, "неверный", Source::Opened).error().message.size(), message::NATIVE_CRYPTO.size());
 }
 
+TEST_F(Decoders, ANativePackageIsRefusedWithTheNativeReason) {
+    // Native by its mimetype, without its parts: the DOCX reader would only
+    // say it has no main document part.
+    tavrinel_archive::zip::ZipWriter zip;
+    const std::string_view mime = codec_kzx::WRITE_MIME;
+    ASSERT_TRUE(zip.add("mimetype", {reinterpret_cast<const std::uint8_t*>(mime.data()), mime.size()}, false));
+    const Bytes package = std::move(zip).finish();
+    const auto native = codec_kzx::read_kzx_session(package, Source::Opened);
+    ASSERT_FALSE(native);
+    auto got = decode_doc(package, std::nullopt, Source::Opened);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().code, UNDECODABLE);
+    EXPECT_EQ(got.error().message, native.error().display());
+    EXPECT_NE(got.error().message, codec_ooxml::docx::read_docx(package).error().display());
+}
+
 TEST_F(Decoders, DocxAndOtherFiles) {
     TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-docx, python3-pil");
     auto docx = read_bytes(fixture("plain.docx"));
@@ -248,6 +267,48 @@ TEST_F(Decoders, ProbesPicturesAtTheReducedSize) {
         ASSERT_NE(image, nullptr) << c.name;
         EXPECT_EQ(image->ok, c.ok) << c.name;
     }
+}
+
+TEST_F(Decoders, SuspectPicturesAreProbedUnderOneBudget) {
+    TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-pil");
+    auto png = read_bytes(fixture("big.png"));
+    Bytes cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+    const auto document = [&] {
+        DecodedDoc doc;
+        doc.document.media["a"] = {"image/png", padded(png, 100 * 1024)};
+        doc.document.media["b"] = {"image/png", padded(cut, 100 * 1024)};
+        doc.document.media["c"] = {"image/png", padded(png, 100 * 1024)};
+        screen_pictures(doc);
+        EXPECT_EQ(doc.suspect_media.size(), 3u);
+        return doc;
+    };
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds budget;
+        std::vector<std::string> failed;
+    } cases[] = {
+        {"time for all", std::chrono::minutes(5), {"b"}},
+        {"no time left", std::chrono::milliseconds(0), {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        DecodedDoc doc = document();
+        probe_suspects(doc, c.budget);
+        EXPECT_EQ(doc.failed_media, c.failed) << c.name;
+        EXPECT_TRUE(doc.suspect_media.empty()) << c.name;
+    }
+    // The worker's answer to a document holds the outcome, no suspect to ask about again.
+    auto package = *codec_kzx::write_kzx_session(
+        [&] {
+            auto d = one_paragraph("x");
+            d.media["cut.png"] = {"image/png", padded(cut, 100 * 1024)};
+            return d;
+        }(),
+        {}, "");
+    auto r = answer(Request{request::DecodeDoc{std::nullopt, package}});
+    const auto* got = std::get_if<reply::Doc>(&r.value);
+    ASSERT_NE(got, nullptr);
+    EXPECT_TRUE(got->doc.suspect_media.empty());
+    EXPECT_EQ(got->doc.failed_media.size(), 1u);
 }
 
 // Workbooks openpyxl writes; the script prints "sheet row column value" for

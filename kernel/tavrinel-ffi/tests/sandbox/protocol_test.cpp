@@ -188,6 +188,49 @@ TEST(ParseWorkerReply, DecodedDocumentTravelsWhole) {
     }
 }
 
+// Bytes that decode, but to a value whose own encoding differs: a longer
+// varint, keys out of order or repeated. Only the writer's form is taken.
+TEST(ParseWorkerReply, OnlyTheCanonicalEncodingIsTaken) {
+    DecodedDoc doc;
+    doc.document = one_paragraph("x");
+    doc.failed_media = {"a"};
+    const Bytes doc_reply = encoded(Reply{reply::Doc{doc}});
+    ASSERT_EQ(doc_reply.back(), 0);  // the empty list of suspect pictures
+    Bytes long_count = doc_reply;
+    long_count.back() = 0x80;
+    long_count.push_back(0);
+    tavrinel_text_model::Document media;
+    media.media["b.png"] = {};
+    media.media["a.png"] = {};
+    DecodedDoc two;
+    two.document = media;
+    const Bytes ordered = encoded(Reply{reply::Doc{two}});
+    // The two keys swapped: each is one byte of length and five of text.
+    const Bytes a = bytes_of("a.png"), b = bytes_of("b.png");
+    Bytes unordered = ordered;
+    const auto at_a = std::search(unordered.begin(), unordered.end(), a.begin(), a.end());
+    const auto at_b = std::search(unordered.begin(), unordered.end(), b.begin(), b.end());
+    ASSERT_NE(at_a, unordered.end());
+    ASSERT_NE(at_b, unordered.end());
+    std::copy(b.begin(), b.end(), at_a);
+    std::copy(a.begin(), a.end(), at_b);
+    struct Case {
+        const char* name;
+        Bytes canonical, forged;
+    } cases[] = {
+        {"error code as a longer varint", raw({4, 0, 1, 'x'}), raw({4, 0x80, 0, 1, 'x'})},
+        {"job output length as a longer varint", raw({3, 0, 1, 7}), raw({3, 0, 0x81, 0, 7})},
+        {"document list count as a longer varint", doc_reply, long_count},
+        {"picture keys out of order", ordered, unordered},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(tavrinel_wire::decode<Reply>(c.canonical)) << c.name;
+        auto forged = tavrinel_wire::decode<Reply>(c.forged);
+        ASSERT_FALSE(forged) << c.name;
+        EXPECT_EQ(forged.error(), WireError::invalid("non-canonical")) << c.name;
+    }
+}
+
 // The protocol written from its table alone: LEB128 varints, zigzag for the
 // error code, one byte for tags, markers and flags.
 constexpr char ENCODER[] = R"(
