@@ -8,12 +8,11 @@
 //
 // | difference                                   | why                                            |
 // |----------------------------------------------|------------------------------------------------|
-// | a change across paragraphs is one region per | the body writer writes each paragraph's change |
-// | paragraph, each a change of its own          | regions with the paragraph                     |
 // | empty paragraphs a folded page break alone   | ODF starts a page with a master page, not with |
 // | filled go                                    | a break                                        |
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "codec-odf/package/odt_writer.h"
+#include "change_list.h"
 #include "read_support.h"
 
 namespace {
@@ -75,44 +75,7 @@ std::vector<std::string> texts(const Document& doc) {
     return out;
 }
 
-// Each tracked change once: kind, author and the text it holds, in order. A
-// change that ends one paragraph and opens the next with the same kind and
-// author counts as one, as the save writes a change region per paragraph.
-std::vector<std::string> changes(const Document& doc) {
-    std::vector<std::string> out;
-    std::map<std::string, std::size_t> seen;
-    std::optional<std::size_t> trailing;  // the change the last paragraph ended in
-    std::optional<std::size_t> trailing_of_last;
-    for (const Paragraph* p : doc.paragraphs()) {
-        std::optional<std::size_t> open;
-        bool first = true;
-        trailing_of_last = std::exchange(trailing, std::nullopt);
-        for (const Inline& in : p->inlines) {
-            if (const auto* start = in.as<Inline::RevisionStart>()) {
-                std::string key = std::to_string(static_cast<int>(start->revision.kind)) + start->revision.author + ":";
-                if (auto known = seen.find(start->revision.id); known != seen.end()) {
-                    open = known->second;
-                } else if (first && trailing_of_last && out[*trailing_of_last].starts_with(key)) {
-                    open = *trailing_of_last;
-                    seen.emplace(start->revision.id, *open);
-                } else {
-                    out.push_back(key);
-                    open = out.size() - 1;
-                    seen.emplace(start->revision.id, *open);
-                }
-            } else if (in.as<Inline::RevisionEnd>()) {
-                trailing = open;
-                open.reset();
-                continue;
-            } else if (const auto* t = in.as<Inline::Text>(); t && open) {
-                out[*open] += t->text;
-            }
-            first = false;
-            trailing.reset();
-        }
-    }
-    return out;
-}
+using change_list::changes;
 
 TEST(RealFilesTest, AutomaticStylesStayOutOfTheStyleList) {
     Read before = read_file("automatic-styles");
@@ -273,6 +236,42 @@ TEST(RealFilesTest, SaveKeepsWhatWasRead) {
         EXPECT_EQ(changes(after.doc), changes(before.doc)) << name;
         EXPECT_EQ(after.doc.footnotes.size(), before.doc.footnotes.size()) << name;
     }
+}
+
+// Insertions and deletions beside paragraph ends, each region its own change:
+// one insertion over three paragraphs, then another of the same author right
+// after it, and deletions ending and opening paragraphs.
+TEST(RealFilesTest, ChangesAcrossParagraphsKeepTheirRegions) {
+    auto region = [](std::string id, std::string kind, std::string inner = "") {
+        return "<text:changed-region xml:id=\"" + id + "\" text:id=\"" + id + "\"><text:" + kind +
+               "><office:change-info><dc:creator xmlns:dc=\"http://purl.org/dc/elements/1.1/\">Ann</dc:creator>"
+               "</office:change-info>" + inner + "</text:" + kind +
+               "></text:changed-region>";
+    };
+    const std::string body =
+        "<text:tracked-changes>" + region("c1", "insertion") + region("c2", "insertion") +
+        region("c3", "deletion", "<text:p>tail</text:p>") + region("c4", "deletion", "<text:p>head</text:p>") +
+        "</text:tracked-changes>"
+        "<text:p>one <text:change-start text:change-id=\"c1\"/>a</text:p><text:p>b</text:p>"
+        "<text:p>c<text:change-end text:change-id=\"c1\"/></text:p>"
+        "<text:p><text:change-start text:change-id=\"c2\"/>d<text:change-end text:change-id=\"c2\"/> two</text:p>"
+        "<text:p>keep <text:change text:change-id=\"c3\"/></text:p>"
+        "<text:p><text:change text:change-id=\"c4\"/> rest</text:p>";
+    auto before = read_support::read(body);
+    ASSERT_TRUE(before.has_value()) << before.error().display();
+    const std::vector<std::string> expected = {"0Ann:abc", "0Ann:d", "1Ann:tail", "1Ann:head"};
+    EXPECT_EQ(changes(before->doc), expected);
+    Read after = round_trip(before->doc);
+    EXPECT_EQ(changes(after.doc), expected);
+    EXPECT_EQ(texts(after.doc), texts(before->doc));
+}
+
+// LibreOffice's own file: its insertion over two paragraphs stays one.
+TEST(RealFilesTest, LibreOfficeInsertionOverParagraphsStaysOne) {
+    Read before = read_path(FOLDER / "libreoffice" / "lo-changes.odt");
+    auto listed = changes(before.doc);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "0Анна:inserted tailinserted head"), listed.end());
+    EXPECT_EQ(changes(round_trip(before.doc).doc), listed);
 }
 
 }  // namespace

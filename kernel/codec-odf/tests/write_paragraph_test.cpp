@@ -293,6 +293,52 @@ TEST(ChangeTest, OpenDeletionRunsOnIntoTheNextParagraphs) {
     for (const auto& r : f.revisions) EXPECT_TRUE(has(r, "<dc:creator>Ann</dc:creator>"));
 }
 
+// An insertion the next paragraph goes on with is one region, its end mark
+// where the text ends; anything between stops it at the paragraph's end.
+TEST(ChangeTest, InsertionAcrossParagraphsIsOneRegion) {
+    Revision ins = rev("2", RevisionKind::Insert);
+    Revision other = rev("3", RevisionKind::Insert);
+    const auto cs = [](int n) { return "<text:change-start text:change-id=\"r" + std::to_string(n) + "\"/>"; };
+    const auto ce = [](int n) { return "<text:change-end text:change-id=\"r" + std::to_string(n) + "\"/>"; };
+    const struct {
+        std::string name;
+        std::vector<Block> blocks;
+        std::string expected;
+        std::size_t regions;
+    } cases[] = {
+        {"closed at the end, opened again at the start",
+         {para({text("a"), rs(ins), text("b"), re(ins)}), para({rs(ins), text("c"), re(ins), text("d")})},
+         "<text:p>a" + cs(1) + "b</text:p><text:p>c" + ce(1) + "d</text:p>",
+         1},
+        {"over three paragraphs",
+         {para({rs(ins), text("a"), re(ins)}), para({rs(ins), text("b"), re(ins)}),
+          para({rs(ins), text("c"), re(ins)})},
+         "<text:p>" + cs(1) + "a</text:p><text:p>b</text:p><text:p>c" + ce(1) + "</text:p>",
+         1},
+        {"left open, carried on",
+         {para({rs(ins), text("a")}), para({text("b")}), para({text("c"), re(ins), text("d")})},
+         "<text:p>" + cs(1) + "a</text:p><text:p>b</text:p><text:p>c" + ce(1) + "d</text:p>",
+         1},
+        {"text after the end",
+         {para({rs(ins), text("a"), re(ins), text("x")}), para({rs(ins), text("b"), re(ins)})},
+         "<text:p>" + cs(1) + "a" + ce(1) + "x</text:p><text:p>" + cs(2) + "b" + ce(2) + "</text:p>",
+         2},
+        {"another insertion next",
+         {para({rs(ins), text("a"), re(ins)}), para({rs(other), text("b"), re(other)})},
+         "<text:p>" + cs(1) + "a" + ce(1) + "</text:p><text:p>" + cs(2) + "b" + ce(2) + "</text:p>",
+         2},
+        {"the last paragraph",
+         {para({text("z")}), para({rs(ins), text("a")})},
+         "<text:p>z</text:p><text:p>" + cs(1) + "a" + ce(1) + "</text:p>",
+         1},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EXPECT_EQ(f.body(c.blocks), c.expected) << c.name;
+        EXPECT_EQ(f.revisions.size(), c.regions) << c.name;
+    }
+}
+
 TEST(ChangeTest, StoriesKeepTheirOwnOpenChanges) {
     // A change open in a note does not reach into the body.
     Revision del = rev("1", RevisionKind::Delete);

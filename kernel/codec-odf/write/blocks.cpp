@@ -185,6 +185,11 @@ void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optio
         } else {
             state.close(out);
         }
+        // A paragraph a frame group takes is not written next here.
+        const Paragraph* following = i + 1 < list.size() ? list[i + 1].paragraph() : nullptr;
+        if (following && following->props.frame && !following->props.frame->drop_cap && table_styles.empty())
+            following = nullptr;
+        next_paragraph = following;
         paragraph(out, p, std::move(master_page), page_number);
         master_page.reset();
         page_number.reset();
@@ -376,7 +381,11 @@ void Writer::story_blocks(std::string& out, const std::vector<Block>& list) {
     auto frames = std::exchange(pending_frames, {});
     auto tables = std::exchange(table_styles, {});
     auto open = std::exchange(open_revisions, {});
+    auto next = std::exchange(next_paragraph, nullptr);
+    auto continued = std::exchange(continued_insertions, {});
     blocks(out, list, std::nullopt, std::nullopt);
+    next_paragraph = next;
+    continued_insertions = std::move(continued);
     continued_lists = std::move(lists);
     restarted_levels = std::move(levels);
     pending_frames = std::move(frames);

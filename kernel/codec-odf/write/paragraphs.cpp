@@ -186,6 +186,10 @@ void Writer::paragraph(std::string& out, const Paragraph& p, std::optional<std::
 
 void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optional<std::string> master_page,
                           std::optional<std::uint32_t> page_number, bool deleted_copy) {
+    // Taken first: a note's story written inside this paragraph sets its own.
+    const Paragraph* following = deleted_copy ? nullptr : std::exchange(next_paragraph, nullptr);
+    std::vector<std::pair<tavrinel_text_model::Revision, std::string>> continued_in, continued_out;
+    if (!deleted_copy) continued_in = std::exchange(continued_insertions, {});
     // 1. A leading page break is the paragraph's break before.
     std::optional<Paragraph> copy;
     for (std::size_t i = 0; i < given.inlines.size(); ++i) {
@@ -256,6 +260,33 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     std::optional<const Inline::LinkStart*> link;
     std::multimap<std::size_t, std::string> insertion_ends;  // end position to change id; npos: paragraph end
 
+    auto insertion = [](RevisionKind kind) { return kind == RevisionKind::Insert || kind == RevisionKind::MoveTo; };
+    // The region of an insertion the previous paragraph left open, if this
+    // one opens with it.
+    std::map<const RevisionSpan*, std::string> resumed;
+    for (const RevisionSpan& s : pairs.spans) {
+        if (!insertion(s.revision.kind) || (s.from && *s.from != 0)) continue;
+        auto same = std::ranges::find_if(continued_in, [&](const auto& c) {
+            return c.first.kind == s.revision.kind && c.first.id == s.revision.id;
+        });
+        if (same == continued_in.end()) continue;
+        resumed.emplace(&s, std::move(same->second));
+        continued_in.erase(same);
+    }
+    // Left open for a paragraph that did not take it up: it ends here.
+    for (const auto& [rev, id] : continued_in)
+        out.append("<text:change-end text:change-id=\""sv).append(id).append("\"/>"sv);
+    // Whether an insertion runs to this paragraph's end and on into the next.
+    auto runs_on = [&](const RevisionSpan& s) {
+        if (!following || !insertion(s.revision.kind)) return false;
+        if (!s.to) return true;
+        for (std::size_t j = *s.to; j < inlines.size(); ++j) {
+            if (!inlines[j].as<Inline::RevisionEnd>()) return false;
+        }
+        const auto* start = following->inlines.empty() ? nullptr : following->inlines[0].as<Inline::RevisionStart>();
+        return start && start->revision.kind == s.revision.kind && start->revision.id == s.revision.id;
+    };
+
     auto open_link = [&](const Inline::LinkStart& l) {
         std::string ref = l.target.kind == LinkTarget::Kind::Bookmark ? "#" + l.target.text : l.target.text;
         out.append("<text:a xlink:type=\"simple\" xlink:href=\""sv).append(esc(ref)).append("\""sv);
@@ -271,8 +302,16 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     };
     // A region opens: its mark in place, its record among the regions.
     auto begin_region = [&](const RevisionSpan& s, std::size_t content_from) {
-        std::string id = "r" + autos.prefix + std::to_string(++revision_counter);
         const auto& rev = s.revision;
+        if (auto again = resumed.find(&s); again != resumed.end()) {
+            if (runs_on(s)) {
+                continued_out.emplace_back(rev, std::move(again->second));
+            } else {
+                insertion_ends.emplace(s.to.value_or(std::string::npos), std::move(again->second));
+            }
+            return;
+        }
+        std::string id = "r" + autos.prefix + std::to_string(++revision_counter);
         std::string info = "<office:change-info><dc:creator>" + esc(rev.author) + "</dc:creator>";
         if (rev.date) info += "<dc:date>" + esc(*rev.date) + "</dc:date>";
         info += "</office:change-info>"sv;
@@ -293,7 +332,11 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
         } else {
             region += "<text:insertion>" + info + "</text:insertion>";
             out.append("<text:change-start text:change-id=\""sv).append(id).append("\"/>"sv);
-            insertion_ends.emplace(s.to.value_or(std::string::npos), id);
+            if (runs_on(s)) {
+                continued_out.emplace_back(rev, id);
+            } else {
+                insertion_ends.emplace(s.to.value_or(std::string::npos), id);
+            }
         }
         region += "</text:changed-region>"sv;
         revisions.push_back(std::move(region));
@@ -502,7 +545,10 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     if (link) out += "</text:a>"sv;
     out.append("</"sv).append(element).append(">"sv);
     span_context = previous_context;
-    if (!deleted_copy) open_revisions = std::move(pairs.open);
+    if (!deleted_copy) {
+        open_revisions = std::move(pairs.open);
+        continued_insertions = std::move(continued_out);
+    }
 }
 
 }  // namespace codec_odf::write

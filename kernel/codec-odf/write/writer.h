@@ -78,6 +78,11 @@ class Writer {
     // Changes still open after the story's previous paragraph, outermost
     // first: their text in the next paragraphs becomes regions of their own.
     std::vector<tavrinel_text_model::Revision> open_revisions;
+    // The paragraph written next in the same block list, if any, and the
+    // insertions the previous paragraph left open for it (revision, region
+    // id): an insertion that runs on into the next paragraph is one region.
+    const Paragraph* next_paragraph = nullptr;
+    std::vector<std::pair<tavrinel_text_model::Revision, std::string>> continued_insertions;
 
     // A block list; the first paragraph or table takes the master page, the
     // first paragraph the page number.

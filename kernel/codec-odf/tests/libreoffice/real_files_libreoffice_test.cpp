@@ -17,6 +17,7 @@
 #include "codec-odf/package/odt_reader.h"
 #include "codec-odf/package/odt_writer.h"
 #include "tavrinel-text-model/numbering.h"
+#include "change_list.h"
 #include "reference_support.h"
 #include "testing/reference.h"
 
@@ -69,6 +70,13 @@ class RealFilesReferenceTest : public ::testing::Test {
                        "'" + files);
     }
 
+    // LibreOffice's ODT of every one of ours, converted on first use.
+    static std::filesystem::path resaved(const std::string& name) {
+        static bool done = false;
+        if (!std::exchange(done, true)) convert("odt", "lo");
+        return dir_->path() / "lo" / (name + ".odt");
+    }
+
     static reference::TempDir* dir_;
     static std::map<std::string, Document>* docs_;
 };
@@ -97,8 +105,7 @@ TEST_F(RealFilesReferenceTest, OdfpyAndLibreOfficeKeepTheParagraphStyles) {
                                "python3-odf, libreoffice-writer-nogui");
     const std::string name = "automatic-styles";
     ASSERT_TRUE(docs_->contains(name));
-    convert("odt", "lo", {name});
-    const auto lo = dir_->path() / "lo" / (name + ".odt");
+    const auto lo = resaved(name);
     ASSERT_TRUE(std::filesystem::exists(lo));
     auto styles = [&](const std::filesystem::path& file) {
         auto r = reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_paragraph_styles.py") + "' '" +
@@ -158,6 +165,23 @@ TEST_F(RealFilesReferenceTest, LibreOfficeShowsEveryWord) {
             if (found == std::string::npos) break;
             at = found + w.size();
         }
+    }
+}
+
+// LibreOffice reads the tracked changes of our save as we do: as many, each
+// over the same text, a change across paragraphs still one.
+TEST_F(RealFilesReferenceTest, LibreOfficeReadsTheSameChanges) {
+    TAVRINEL_REQUIRE_REFERENCE(reference::run("soffice --version").status == 0, "libreoffice-writer-nogui");
+    for (const auto& [name, doc] : *docs_) {
+        auto expected = change_list::changes(doc);
+        if (expected.empty()) continue;
+        const auto lo = resaved(name);
+        ASSERT_TRUE(std::filesystem::exists(lo)) << name;
+        std::ifstream in(lo, std::ios::binary);
+        std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto read = codec_odf::read::read_odt(data);
+        ASSERT_TRUE(read.has_value()) << name << ": " << (read ? "" : read.error().display());
+        EXPECT_EQ(change_list::changes(read->document), expected) << name;
     }
 }
 
