@@ -129,9 +129,10 @@ int main(int argc, char** argv) {
     if (!fonts) fail("fonts unavailable");
     const double layout = bench::median_seconds(
         ROUNDS, [&] { auto laid = tavrinel_layout::document::layout_document_kept(*fonts, d->editor.doc); });
-    std::printf("open through a warm worker %.1f ms: reading %.1f, in-process decode %.1f, reply encode %.1f, "
-                "reply decode %.1f, document_fault %.1f, layout %.1f ms\n",
-                ms(open), ms(reading), ms(decode), ms(encode_reply), ms(decode_reply), ms(fault), ms(layout));
+    std::printf(
+        "open through a warm worker %.1f ms: reading %.1f, in-process decode %.1f, reply encode %.1f, "
+        "reply decode %.1f, document_fault %.1f, layout %.1f ms\n",
+        ms(open), ms(reading), ms(decode), ms(encode_reply), ms(decode_reply), ms(fault), ms(layout));
 
     // Each save, and its encoding alone.
     const fs::path our_docx = out / "ours.docx", our_odt = out / "ours.odt", our_pdf = out / "ours.pdf";
@@ -144,9 +145,10 @@ int main(int argc, char** argv) {
     const double save_pdf = bench::median_seconds(ROUNDS, [&] {
         if (tavrinel_doc_export_pdf(d, our_pdf.c_str()) != 0) fail(tavrinel_last_error());
     });
-    const double encode_docx = bench::median_seconds(
-        ROUNDS, [&] { auto b = codec_ooxml::docx_write::write_docx_checked(d->editor.doc); });
-    const double encode_odt = bench::median_seconds(ROUNDS, [&] { auto b = codec_odf::write::write_odt(d->editor.doc); });
+    const double encode_docx =
+        bench::median_seconds(ROUNDS, [&] { auto b = codec_ooxml::docx_write::write_docx_checked(d->editor.doc); });
+    const double encode_odt =
+        bench::median_seconds(ROUNDS, [&] { auto b = codec_odf::write::write_odt(d->editor.doc); });
     const double encode_pdf = bench::median_seconds(
         ROUNDS, [&] { auto b = tavrinel_render::pdf::export_pdf(*fonts, d->editor.doc.media, d->pages(), {}); });
     const auto docx_bytes = read_file(our_docx);

@@ -165,13 +165,15 @@ int tavrinel_doc_new_locale(const char* locale, TavrinelDoc** out) TAVRINEL_NOEX
 int tavrinel_doc_open(const char* path, TavrinelDoc** out) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_open_from_template(const char* path, TavrinelDoc** out) TAVRINEL_NOEXCEPT;
 /* sha256: the 32 bytes of the file's SHA-256. */
-int tavrinel_doc_open_from_template_verified(const char* path, const uint8_t* sha256, TavrinelDoc** out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_open_from_template_verified(const char* path, const uint8_t* sha256,
+                                             TavrinelDoc** out) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_open_with_password(const char* path, const char* password, TavrinelDoc** out) TAVRINEL_NOEXCEPT;
 /* password NULL or "" for a plain package. */
 int tavrinel_doc_save_kzx(const TavrinelDoc* doc, const char* path, const char* password) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_save_recovery_kzx(const TavrinelDoc* doc, const char* path, const char* password) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_save_docx(const TavrinelDoc* doc, const char* path) TAVRINEL_NOEXCEPT;
-int tavrinel_doc_save_docx_with_password(const TavrinelDoc* doc, const char* path, const char* password) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_save_docx_with_password(const TavrinelDoc* doc, const char* path,
+                                         const char* password) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_save_odt(const TavrinelDoc* doc, const char* path) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_save_ott(const TavrinelDoc* doc, const char* path) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_export_pdf(TavrinelDoc* doc, const char* path) TAVRINEL_NOEXCEPT;

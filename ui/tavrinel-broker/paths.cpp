@@ -58,7 +58,6 @@ std::expected<void, Error> create_folders(const fs::path& folder) {
     return {};
 }
 
-
 std::uint64_t fnv1a64(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (unsigned char b : bytes) {

@@ -350,7 +350,8 @@ void SharedWriter::run() {
 }
 
 std::expected<void, Error> send(SharedWriter& writer, const Message& message) {
-    if (!writer.push(message.encode_frame())) return std::unexpected(error(ErrorKind::BrokenPipe, std::string(TEXT_FELL_BEHIND)));
+    if (!writer.push(message.encode_frame()))
+        return std::unexpected(error(ErrorKind::BrokenPipe, std::string(TEXT_FELL_BEHIND)));
     return {};
 }
 
@@ -422,9 +423,9 @@ void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<c
             return conn.closer();
         case Greeting::Refused: {
             // One short reply on a fresh connection: the socket's buffer takes it.
-            auto refusal = Message{Message::Reply{std::get<Message::Call>(greeting->value).id,
-                                                  error_reply(TEXT_ACCESS_DENIED)}}
-                               .encode_frame();
+            auto refusal =
+                Message{Message::Reply{std::get<Message::Call>(greeting->value).id, error_reply(TEXT_ACCESS_DENIED)}}
+                    .encode_frame();
             (void)write_frame(conn.writer, refusal);
             return conn.closer();
         }

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "../tests/read_support.h"
-#include "block_texts.h"
 #include "../tests/write_package_support.h"
+#include "block_texts.h"
 #include "codec-odf/package/odt_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

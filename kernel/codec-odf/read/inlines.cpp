@@ -58,7 +58,7 @@ void text(std::string_view node, const CharProps& props, content::TextState& sta
 }  // namespace
 
 std::expected<CharProps, OdtError> Reader::text_style(styles::Origin origin, std::string_view name,
-                                                       const CharProps& props) {
+                                                      const CharProps& props) {
     std::optional<std::int64_t> size;
     if (props.size) size = props.size->emu;
     auto key = std::tuple(origin, std::string(name), size);

@@ -98,7 +98,8 @@ std::expected<Reader::ParagraphLook, OdtError> Reader::paragraph_look(styles::Or
     if (auto parent = element.attr("style:parent-style-name");
         parent && styles.common.contains(styles::StyleKey("paragraph", *parent)))
         look.id = "odt:paragraph:" + std::string(*parent);
-    if (const Element* para = element.child("style:paragraph-properties")) TAVRINEL_TRY_SET(look.props, para_props(*para));
+    if (const Element* para = element.child("style:paragraph-properties"))
+        TAVRINEL_TRY_SET(look.props, para_props(*para));
     if (const Element* text = element.child("style:text-properties")) {
         auto inherited = doc.styles.resolve_char(look.id ? StyleId(*look.id) : StyleId(), {}).size;
         TAVRINEL_TRY_SET(look.chars, chars(text->attrs, inherited));
@@ -179,9 +180,7 @@ std::expected<void, OdtError> Reader::read_paragraph(const Element& element, sty
             // The automatic style's run properties lie beneath the spans'.
             CharProps own = *base;
             own.overlay(seen.look->chars);
-            base = &automatic_bases_.insert_or_assign(std::pair(origin, seen.name),
-                                                      std::move(own))
-                        .first->second;
+            base = &automatic_bases_.insert_or_assign(std::pair(origin, seen.name), std::move(own)).first->second;
         }
         if (named) seen.base = base;
     }

@@ -126,7 +126,7 @@ TEST(FrameReadTest, PictureReferences) {
     const std::string unsafe = "внешняя или небезопасная ссылка изображения не поддерживается";
     struct Case {
         std::string href;
-        std::string error;  // empty: read
+        std::string error;    // empty: read
         bool absent = false;  // read without the frame: the package lacks it
     };
     const std::vector<Case> cases = {

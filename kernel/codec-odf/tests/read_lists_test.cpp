@@ -159,7 +159,8 @@ TEST(ListReadingTest, ListsOtherProgramsWrite) {
         auto got = read(c.body, "", list_styles());
         ASSERT_TRUE(got.has_value()) << c.body << ": " << got.error();
         std::vector<int> levels;
-        for (const auto* p : got->doc.paragraphs()) levels.push_back(p->props.numbering ? p->props.numbering->level : -1);
+        for (const auto* p : got->doc.paragraphs())
+            levels.push_back(p->props.numbering ? p->props.numbering->level : -1);
         EXPECT_EQ(levels, c.levels) << c.body;
         EXPECT_TRUE(got->warned(c.warning)) << c.body;
     }

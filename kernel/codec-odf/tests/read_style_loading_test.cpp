@@ -199,12 +199,14 @@ TEST(StyleFinishingTest, DefaultOutlineLevels) {
         std::string level;
         std::optional<std::uint8_t> style;
     };
-    const std::vector<Case> cases = {{"2", 1}, {"", std::nullopt}, {"x", std::nullopt}, {"10", 9}, {"11", std::nullopt}};
+    const std::vector<Case> cases = {
+        {"2", 1}, {"", std::nullopt}, {"x", std::nullopt}, {"10", 9}, {"11", std::nullopt}};
     for (const Case& c : cases) {
-        auto got = read(R"(<text:p text:style-name="H">p</text:p><text:h text:style-name="H" text:outline-level="2">h</text:h>)",
-                        "",
-                        common(R"(<style:style style:name="H" style:family="paragraph" style:default-outline-level=")" +
-                               c.level + R"("/>)"));
+        auto got = read(
+            R"(<text:p text:style-name="H">p</text:p><text:h text:style-name="H" text:outline-level="2">h</text:h>)",
+            "",
+            common(R"(<style:style style:name="H" style:family="paragraph" style:default-outline-level=")" + c.level +
+                   R"("/>)"));
         ASSERT_TRUE(got.has_value()) << got.error();
         EXPECT_EQ(got->doc.styles.styles.at("odt:paragraph:H").para_props.outline_level, c.style) << c.level;
         auto paras = got->doc.paragraphs();

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "codec-odf/package/odt_writer.h"
 #include "change_list.h"
+#include "codec-odf/package/odt_writer.h"
 #include "read_support.h"
 
 namespace {
@@ -245,8 +245,8 @@ TEST(RealFilesTest, ChangesAcrossParagraphsKeepTheirRegions) {
     auto region = [](std::string id, std::string kind, std::string inner = "") {
         return "<text:changed-region xml:id=\"" + id + "\" text:id=\"" + id + "\"><text:" + kind +
                "><office:change-info><dc:creator xmlns:dc=\"http://purl.org/dc/elements/1.1/\">Ann</dc:creator>"
-               "</office:change-info>" + inner + "</text:" + kind +
-               "></text:changed-region>";
+               "</office:change-info>" +
+               inner + "</text:" + kind + "></text:changed-region>";
     };
     const std::string body =
         "<text:tracked-changes>" + region("c1", "insertion") + region("c2", "insertion") +

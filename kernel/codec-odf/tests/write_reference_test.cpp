@@ -66,9 +66,9 @@ std::string model_words(const Document& doc) {
     std::string all;
     for (const auto& s : doc.sections) story_words(s.blocks, all);
     // odfpy's words split at every Unicode space, as Python's split does.
-    for (std::string_view space : {"\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
-                                   "\u2006", "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f",
-                                   "\u205f", "\u3000"}) {
+    for (std::string_view space :
+         {"\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008",
+          "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"}) {
         for (std::size_t at; (at = all.find(space)) != std::string::npos;) all.replace(at, space.size(), " ");
     }
     std::istringstream in(all);

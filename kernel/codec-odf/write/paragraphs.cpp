@@ -433,8 +433,8 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                     // A reference of its own mark takes the text after it
                     // as the citation's label.
                     std::string citation = "<text:note-citation>" + c + "</text:note-citation>";
-                    const auto* mark = v.custom_mark && at + 1 < inlines.size() ? inlines[at + 1].as<Inline::Text>()
-                                                                              : nullptr;
+                    const auto* mark =
+                        v.custom_mark && at + 1 < inlines.size() ? inlines[at + 1].as<Inline::Text>() : nullptr;
                     if (mark && !mark->text.empty()) {
                         citation = "<text:note-citation text:label=\"" + esc(mark->text) + "\">" + esc(mark->text) +
                                    "</text:note-citation>";

@@ -18,8 +18,8 @@
 #include "codec-odf/report/export_warnings.h"
 #include "codec-ooxml/docx_write/package.h"
 #include "codec-ooxml/offcrypto.h"
-#include "tavrinel-core/profile.h"
 #include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-core/profile.h"
 #include "tavrinel-ffi/doc/frame.h"
 #include "tavrinel-ffi/doc/handle.h"
 #include "tavrinel-ffi/files/paths.h"
@@ -78,7 +78,8 @@ tavrinel_text_model::SectionProps page_for_locale(std::string_view locale) {
     if (!region && language == "en") region = "US";
 
     tavrinel_text_model::SectionProps page;
-    const bool letter = region && std::find(LETTER_REGIONS.begin(), LETTER_REGIONS.end(), *region) != LETTER_REGIONS.end();
+    const bool letter =
+        region && std::find(LETTER_REGIONS.begin(), LETTER_REGIONS.end(), *region) != LETTER_REGIONS.end();
     if (letter) return page;
     page.page_width = tavrinel_text_model::Length{7560310};
     page.page_height = tavrinel_text_model::Length{10692130};
@@ -273,7 +274,8 @@ int save_kzx(const TavrinelDoc* handle, const char* path, const char* password, 
             return saved(path, SavedFile::write_copy(path, *package));
         }
         if (!secret.empty()) {
-            auto package = codec_kzx::write_kzx_encrypted(d.editor.doc, codec_kzx::WriteOptions{}, secret, std::nullopt);
+            auto package =
+                codec_kzx::write_kzx_encrypted(d.editor.doc, codec_kzx::WriteOptions{}, secret, std::nullopt);
             if (!package) return failed(package.error().debug(), render::REFUSED);
             return saved(path, d.version.write_inner(path, *package, true));
         }
@@ -306,10 +308,14 @@ std::string joined(const std::vector<std::string>& lines) {
 std::uint8_t format_code(const props::DocumentProperties& p) {
     if (!p.source_format || !p.source || p.source->empty()) return 0;
     switch (*p.source_format) {
-        case props::PropertySource::Odf: return 1;
-        case props::PropertySource::Kzx: return 2;
-        case props::PropertySource::Docx: return 3;
-        case props::PropertySource::DocxParts: return 4;
+        case props::PropertySource::Odf:
+            return 1;
+        case props::PropertySource::Kzx:
+            return 2;
+        case props::PropertySource::Docx:
+            return 3;
+        case props::PropertySource::DocxParts:
+            return 4;
     }
     return 0;
 }
@@ -378,8 +384,7 @@ extern "C" int tavrinel_doc_save_kzx(const TavrinelDoc* doc, const char* path, c
     return save_kzx(doc, path, password, false);
 }
 
-extern "C" int tavrinel_doc_save_recovery_kzx(const TavrinelDoc* doc, const char* path,
-                                              const char* password) noexcept {
+extern "C" int tavrinel_doc_save_recovery_kzx(const TavrinelDoc* doc, const char* path, const char* password) noexcept {
     return save_kzx(doc, path, password, true);
 }
 
@@ -421,7 +426,8 @@ extern "C" int tavrinel_doc_export_pdf(TavrinelDoc* doc, const char* path) noexc
         const auto& store = tavrinel_layout::font::shared_store();
         if (!store) return failed(doc::FONTS_UNAVAILABLE_TEXT, render::IO_FAILED);
         tavrinel_render::pdf::PdfOptions options;
-        if (const auto& values = d.editor.doc.properties.values; values && values->title) options.title = *values->title;
+        if (const auto& values = d.editor.doc.properties.values; values && values->title)
+            options.title = *values->title;
         options.date = doc::today();
         auto exported = tavrinel_render::pdf::export_pdf(*store, d.editor.doc.media, d.pages(), options);
         if (!exported) return failed("PDF: " + std::string(exported.error().display()), render::REFUSED);

@@ -39,10 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TavrinelDoc* doc = reinterpret_cast<TavrinelDoc*>(1);
     int status = 0;
     switch (data[0] % 4) {
-        case 0: status = tavrinel_doc_open(path.c_str(), &doc); break;
-        case 1: status = tavrinel_doc_open_with_password(path.c_str(), "пароль-secret", &doc); break;
-        case 2: status = tavrinel_doc_open_with_password(path.c_str(), "wrong", &doc); break;
-        default: status = tavrinel_doc_open_from_template(path.c_str(), &doc); break;
+        case 0:
+            status = tavrinel_doc_open(path.c_str(), &doc);
+            break;
+        case 1:
+            status = tavrinel_doc_open_with_password(path.c_str(), "пароль-secret", &doc);
+            break;
+        case 2:
+            status = tavrinel_doc_open_with_password(path.c_str(), "wrong", &doc);
+            break;
+        default:
+            status = tavrinel_doc_open_from_template(path.c_str(), &doc);
+            break;
     }
     if (status != 0) {
         // -1 only when the fonts are missing or the file went away.

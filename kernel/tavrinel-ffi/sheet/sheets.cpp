@@ -180,7 +180,10 @@ extern "C" int tavrinel_book_rename_sheet(TavrinelBook* book, uint32_t sheet, co
         const std::string stripped(tavrinel_unicode::props::trim_white_space(*text));
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         return transact(
-            b, [](const TavrinelBook& from) { return Stores{from.cell_formats, from.cell_styles, from.layouts}; },
+            b,
+            [](const TavrinelBook& from) {
+                return Stores{from.cell_formats, from.cell_styles, from.layouts};
+            },
             [&](Workbook& wb) -> std::optional<std::string> {
                 if (auto ok = wb.rename_sheet(sheet, stripped); !ok) return ok.error();
                 return std::nullopt;

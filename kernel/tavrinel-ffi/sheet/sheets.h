@@ -44,6 +44,6 @@ namespace testing {
 // Runs after the workbook accepted an edit and before the swap, so a test
 // can throw there.
 void set_commit_hook(std::function<void()> hook);
-}
+}  // namespace testing
 
 }  // namespace tavrinel_ffi::sheet

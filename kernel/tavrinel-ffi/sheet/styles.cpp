@@ -69,7 +69,8 @@ std::optional<CellStyle> from_record(const TavrinelCellStyle& r) {
     s.valign = static_cast<xs::VAlign>(r.v_align);
     s.indent = std::min(r.indent, MAX_INDENT);
     for (std::size_t i = 0; i < 4; ++i) {
-        s.borders[i].style = r.border_style[i] > 13 ? xs::LineStyle::None : static_cast<xs::LineStyle>(r.border_style[i]);
+        s.borders[i].style =
+            r.border_style[i] > 13 ? xs::LineStyle::None : static_cast<xs::LineStyle>(r.border_style[i]);
         s.borders[i].color = r.border_color[i] & RGB;
     }
     s.bold = (r.flags & BOLD) != 0;

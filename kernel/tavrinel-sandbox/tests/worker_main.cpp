@@ -1,6 +1,8 @@
 // The test executable's main: a worker or a sandbox owner when started with
 // their switches, GoogleTest otherwise.
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/personality.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
@@ -9,8 +11,6 @@
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "change_list.h"
 #include "codec-odf/package/odt_reader.h"
 #include "codec-odf/package/odt_writer.h"
-#include "tavrinel-text-model/numbering.h"
-#include "change_list.h"
 #include "reference_support.h"
+#include "tavrinel-text-model/numbering.h"
 #include "testing/reference.h"
 
 namespace {
@@ -101,8 +101,9 @@ void shown_words(const Paragraph& p, std::vector<std::string>& out) {
 }
 
 TEST_F(RealFilesReferenceTest, OdfpyAndLibreOfficeKeepTheParagraphStyles) {
-    TAVRINEL_REQUIRE_REFERENCE(reference::python_has("odf.opendocument") && reference::run("soffice --version").status == 0,
-                               "python3-odf, libreoffice-writer-nogui");
+    TAVRINEL_REQUIRE_REFERENCE(
+        reference::python_has("odf.opendocument") && reference::run("soffice --version").status == 0,
+        "python3-odf, libreoffice-writer-nogui");
     const std::string name = "automatic-styles";
     ASSERT_TRUE(docs_->contains(name));
     const auto lo = resaved(name);

@@ -57,7 +57,8 @@ std::vector<std::string> texts(TavrinelDoc* d) {
 }
 
 std::string warnings(TavrinelDoc* d) {
-    return read_text([&](char* dst, std::size_t c, std::size_t* n) { return tavrinel_doc_import_warnings(d, dst, c, n); });
+    return read_text(
+        [&](char* dst, std::size_t c, std::size_t* n) { return tavrinel_doc_import_warnings(d, dst, c, n); });
 }
 
 // A profile of its own for the recovery copies, restored afterwards.
@@ -70,8 +71,10 @@ class Profile {
         ::setenv("QUOBRIX_PROFILE", dir_.path().c_str(), 1);
     }
     ~Profile() {
-        if (before_) ::setenv("QUOBRIX_PROFILE", before_->c_str(), 1);
-        else ::unsetenv("QUOBRIX_PROFILE");
+        if (before_)
+            ::setenv("QUOBRIX_PROFILE", before_->c_str(), 1);
+        else
+            ::unsetenv("QUOBRIX_PROFILE");
     }
     fs::path recovery() const { return dir_ / "recovery"; }
 
@@ -194,8 +197,13 @@ TEST(DocPdf, ADamagedPictureIsLeftOutAndNamed) {
     REQUIRE_FONTS();
     TempDir dir;
     tm::Paragraph pictured = para("Before ");
-    pictured.inlines.push_back(tm::Inline::Picture{"media/broken.png", tavrinel_core::units::Length{INCH},
-                                                   tavrinel_core::units::Length{INCH / 2}, {}, "broken", face(), {}});
+    pictured.inlines.push_back(tm::Inline::Picture{"media/broken.png",
+                                                   tavrinel_core::units::Length{INCH},
+                                                   tavrinel_core::units::Length{INCH / 2},
+                                                   {},
+                                                   "broken",
+                                                   face(),
+                                                   {}});
     tm::Document document = document_of({tm::Block(std::move(pictured))});
     tm::Bytes damaged = png(8, 8, 0xFF0000);
     damaged.resize(damaged.size() / 2);
@@ -337,7 +345,8 @@ const std::string ODF_META =
     "</office:meta></office:document-meta>";
 
 std::string properties_xml(TavrinelDoc* d) {
-    return read_text([&](char* dst, std::size_t c, std::size_t* n) { return tavrinel_doc_properties_xml(d, dst, c, n); });
+    return read_text(
+        [&](char* dst, std::size_t c, std::size_t* n) { return tavrinel_doc_properties_xml(d, dst, c, n); });
 }
 
 int set_properties(TavrinelDoc* d, std::uint32_t format, const std::string& xml) {
@@ -480,13 +489,26 @@ TEST(DocMisuseOpenSave, PathsPasswordsAndResultPointers) {
         {"save_kzx", [&](const char* p) { return tavrinel_doc_save_kzx(d.get(), p, nullptr); }},
         {"save_recovery_kzx", [&](const char* p) { return tavrinel_doc_save_recovery_kzx(d.get(), p, nullptr); }},
         {"save_docx", [&](const char* p) { return tavrinel_doc_save_docx(d.get(), p); }},
-        {"save_docx_with_password", [&](const char* p) { return tavrinel_doc_save_docx_with_password(d.get(), p, "pw"); }},
+        {"save_docx_with_password",
+         [&](const char* p) { return tavrinel_doc_save_docx_with_password(d.get(), p, "pw"); }},
         {"save_odt", [&](const char* p) { return tavrinel_doc_save_odt(d.get(), p); }},
         {"save_ott", [&](const char* p) { return tavrinel_doc_save_ott(d.get(), p); }},
         {"export_pdf", [&](const char* p) { return tavrinel_doc_export_pdf(d.get(), p); }},
-        {"open", [&](const char* p) { TavrinelDoc* o = nullptr; return tavrinel_doc_open(p, &o); }},
-        {"open_from_template", [&](const char* p) { TavrinelDoc* o = nullptr; return tavrinel_doc_open_from_template(p, &o); }},
-        {"open_with_password", [&](const char* p) { TavrinelDoc* o = nullptr; return tavrinel_doc_open_with_password(p, "", &o); }},
+        {"open",
+         [&](const char* p) {
+             TavrinelDoc* o = nullptr;
+             return tavrinel_doc_open(p, &o);
+         }},
+        {"open_from_template",
+         [&](const char* p) {
+             TavrinelDoc* o = nullptr;
+             return tavrinel_doc_open_from_template(p, &o);
+         }},
+        {"open_with_password",
+         [&](const char* p) {
+             TavrinelDoc* o = nullptr;
+             return tavrinel_doc_open_with_password(p, "", &o);
+         }},
     };
     for (const auto& [name, call] : writers) {
         EXPECT_EQ(call(nullptr), -3) << name;
@@ -543,7 +565,8 @@ TEST(DocOpen, HostileFilesLeaveNothingBehind) {
     TempDir dir;
     // Cut and truncated forms of each kind of package, and files of nothing.
     std::vector<std::pair<std::string, std::string>> files;
-    for (const char* name : {"python.docx", "python.odt", "plain.kzx", "sealed.kzx", "agile-officecrypto.docx", "standard-officecrypto.docx"}) {
+    for (const char* name : {"python.docx", "python.odt", "plain.kzx", "sealed.kzx", "agile-officecrypto.docx",
+                             "standard-officecrypto.docx"}) {
         const std::string whole = read_file(FIXTURES / name);
         files.emplace_back(std::string("half of ") + name, whole.substr(0, whole.size() / 2));
         files.emplace_back(std::string("no head of ") + name, whole.substr(64));

@@ -101,13 +101,14 @@ bool wait_for(pid_t pid, int& st) {
 // The calls that change what is on disk. A kill between two of them finds
 // the disk as a kill just before the second would, so these are the steps.
 const long CHANGING_CALLS[] = {
-    SYS_write,     SYS_pwrite64,  SYS_writev,    SYS_pwritev,   SYS_openat,        SYS_renameat,  SYS_renameat2,
-    SYS_unlinkat,  SYS_mkdirat,   SYS_fsync,     SYS_fdatasync, SYS_ftruncate,     SYS_truncate,  SYS_fchmod,
-    SYS_fchmodat,  SYS_fchown,    SYS_fchownat,  SYS_linkat,    SYS_symlinkat,     SYS_utimensat, SYS_fallocate,
-    SYS_copy_file_range, SYS_sendfile, SYS_fsetxattr, SYS_setxattr, SYS_lsetxattr, SYS_sync_file_range,
+    SYS_write,     SYS_pwrite64,  SYS_writev,          SYS_pwritev,         SYS_openat,    SYS_renameat,
+    SYS_renameat2, SYS_unlinkat,  SYS_mkdirat,         SYS_fsync,           SYS_fdatasync, SYS_ftruncate,
+    SYS_truncate,  SYS_fchmod,    SYS_fchmodat,        SYS_fchown,          SYS_fchownat,  SYS_linkat,
+    SYS_symlinkat, SYS_utimensat, SYS_fallocate,       SYS_copy_file_range, SYS_sendfile,  SYS_fsetxattr,
+    SYS_setxattr,  SYS_lsetxattr, SYS_sync_file_range,
 #if defined(__x86_64__)
-    SYS_open,      SYS_creat,     SYS_rename,    SYS_unlink,    SYS_mkdir,         SYS_rmdir,     SYS_link,
-    SYS_symlink,
+    SYS_open,      SYS_creat,     SYS_rename,          SYS_unlink,          SYS_mkdir,     SYS_rmdir,
+    SYS_link,      SYS_symlink,
 #endif
 };
 
@@ -183,7 +184,7 @@ std::vector<fs::path> temporaries(const Scene& scene) {
 
 // As if the stale age had passed since the kill.
 void age(const std::vector<fs::path>& files) {
-    struct timespec then[2] {};
+    struct timespec then[2]{};
     ::clock_gettime(CLOCK_REALTIME, &then[0]);
     then[0].tv_sec -= 2 * tavrinel_ffi::stale_temps::STALE_AGE.count();
     then[1] = then[0];

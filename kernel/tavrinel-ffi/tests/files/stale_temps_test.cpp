@@ -1,7 +1,7 @@
 #include "tavrinel-ffi/files/stale_temps.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -29,7 +29,7 @@ std::uint32_t gone_pid() {
 }
 
 void set_age(const fs::path& path, long seconds) {
-    struct timespec times[2] {};
+    struct timespec times[2]{};
     ::clock_gettime(CLOCK_REALTIME, &times[0]);
     times[0].tv_sec -= seconds;
     times[1] = times[0];

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,8 +16,8 @@
 #include "support.h"
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sheet/handle.h"
-#include "tavrinel-sandbox/serve.h"
 #include "tavrinel-ffi/tavrinel.h"
+#include "tavrinel-sandbox/serve.h"
 #include "tavrinel-text-model/snapshot.h"
 #include "testing/reference.h"
 
@@ -363,9 +363,9 @@ int main(int argc, char** argv) {
         std::fflush(stderr);
         ::_exit(tavrinel_sandbox::STATUS_UNCONFINED);
     }
-    bool enables = name != nullptr && (std::string_view(name) == "limits" || std::string_view(name) == "missing" ||
-                                       std::string_view(name) == "extra-arguments" ||
-                                       std::string_view(name) == "unconfined");
+    bool enables =
+        name != nullptr && (std::string_view(name) == "limits" || std::string_view(name) == "missing" ||
+                            std::string_view(name) == "extra-arguments" || std::string_view(name) == "unconfined");
     if (worker || (name != nullptr && !enables)) init();
     if (name != nullptr) return run_case(name);
     ::testing::InitGoogleTest(&argc, argv);

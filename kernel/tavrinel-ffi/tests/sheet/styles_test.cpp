@@ -80,7 +80,8 @@ TEST(BookStyles, RecordsAreStoredAsReadBackWithTheClamps) {
          }},
         {"colour without its bit", [](TavrinelCellStyle& r) { r.flags = 1, r.color = 0x123456, r.fill = 7; },
          [](TavrinelCellStyle& r) { r.flags = 1; }},
-        {"colours keep 24 bits", [](TavrinelCellStyle& r) { r.flags = 0x60, r.color = 0xFF123456, r.fill = 0x01ABCDEF; },
+        {"colours keep 24 bits",
+         [](TavrinelCellStyle& r) { r.flags = 0x60, r.color = 0xFF123456, r.fill = 0x01ABCDEF; },
          [](TavrinelCellStyle& r) { r.flags = 0x60, r.color = 0x123456, r.fill = 0xABCDEF; }},
         {"unknown flag bits", [](TavrinelCellStyle& r) { r.flags = 0xFFFFFF80u | 2u; },
          [](TavrinelCellStyle& r) { r.flags = 2; }},
@@ -226,8 +227,13 @@ TEST(BookStyles, NumberFormatCodes) {
         const char* stored;  // what cell_format reads afterwards
     };
     const Case cases[] = {
-        {"0.00%", "0.00%"}, {"GENERAL", ""},        {"general", ""},       {"", ""},
-        {nullptr, ""},      {"General ", "General "}, {"# ##0,00\" ₽\"", "# ##0,00\" ₽\""},
+        {"0.00%", "0.00%"},
+        {"GENERAL", ""},
+        {"general", ""},
+        {"", ""},
+        {nullptr, ""},
+        {"General ", "General "},
+        {"# ##0,00\" ₽\"", "# ##0,00\" ₽\""},
     };
     for (const auto& c : cases) {
         Book b;
@@ -254,9 +260,12 @@ TEST(BookStyles, ColumnWidths) {
         double want;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, std::nullopt, 8.43}, {10.0, std::nullopt, std::nullopt, 10.71},
-        {9.0, std::nullopt, std::nullopt, 9.57},          {0.0, std::nullopt, std::nullopt, 0.43},
-        {8.0, std::nullopt, std::nullopt, 8.43},          {10.0, 12.5, std::nullopt, 12.5},
+        {std::nullopt, std::nullopt, std::nullopt, 8.43},
+        {10.0, std::nullopt, std::nullopt, 10.71},
+        {9.0, std::nullopt, std::nullopt, 9.57},
+        {0.0, std::nullopt, std::nullopt, 0.43},
+        {8.0, std::nullopt, std::nullopt, 8.43},
+        {10.0, 12.5, std::nullopt, 12.5},
         {10.0, 12.5, 3.25, 3.25},
     };
     for (const auto& c : cases) {
