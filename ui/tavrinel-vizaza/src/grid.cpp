@@ -98,14 +98,14 @@ void Axis::bring_up_to_date() const {
 }
 
 double Axis::start_of(std::size_t k) const {
-    return double{special.indices[k]} * double{default_size} + special.offsets[k];
+    return static_cast<double>(special.indices[k]) * double{default_size} + special.offsets[k];
 }
 
 float Axis::pos(std::uint32_t index) const {
     bring_up_to_date();
     auto m = static_cast<std::size_t>(std::lower_bound(special.indices.begin(), special.indices.end(), index) -
                                       special.indices.begin());
-    return static_cast<float>(double{index} * double{default_size} + special.offsets[m]);
+    return static_cast<float>(static_cast<double>(index) * double{default_size} + special.offsets[m]);
 }
 
 std::uint32_t Axis::index_at(float offset) const {
@@ -134,7 +134,7 @@ std::uint32_t Axis::index_at(float offset) const {
             result = special.indices[j];
         } else {
             double rest = saturate((x - start - size) / d);
-            result = saturate(double{special.indices[j]} + 1 + rest);
+            result = saturate(static_cast<double>(special.indices[j]) + 1 + rest);
         }
     }
     return count == 0 ? 0 : std::min(result, count - 1);
