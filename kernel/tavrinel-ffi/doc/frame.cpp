@@ -21,25 +21,6 @@ std::vector<Applied> forward(const Step& step, std::size_t from) {
 
 }  // namespace
 
-bool text_buffer_ok(const char* dst, std::size_t capacity, const std::size_t* length) {
-    return length != nullptr && (dst != nullptr || capacity == 0);
-}
-
-int write_text(std::string_view text, char* dst, std::size_t capacity, std::size_t* length) {
-    if (!text_buffer_ok(dst, capacity, length)) {
-        render::fail(NULL_POINTER_TEXT);
-        return render::BAD_ARGUMENT;
-    }
-    *length = text.size();
-    if (capacity < text.size()) {
-        render::fail("буфер " + std::to_string(capacity) + " байт, нужно " + std::to_string(text.size()) +
-                     " / buffer too small");
-        return render::BAD_ARGUMENT;
-    }
-    if (!text.empty()) std::memcpy(dst, text.data(), text.size());
-    return render::OK;
-}
-
 void fixed_text(char* field, std::size_t size, std::string_view text) {
     if (size == 0) return;
     std::size_t n = std::min(text.size(), size - 1);

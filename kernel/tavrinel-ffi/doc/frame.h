@@ -17,7 +17,7 @@
 namespace tavrinel_ffi::doc {
 
 inline constexpr char NULL_DOC_TEXT[] = "документ NULL / null document";
-inline constexpr char NULL_POINTER_TEXT[] = "указатель NULL / null pointer";
+using render::NULL_POINTER_TEXT;
 inline constexpr char NULL_OUT_TEXT[] = "out NULL / null out";
 inline constexpr char NULL_TEXT_TEXT[] = "текст NULL / null text";
 inline constexpr char TEXT_NOT_UTF8_TEXT[] = "текст не UTF-8 / text is not UTF-8";
@@ -56,11 +56,8 @@ T doc_value(const TavrinelDoc* doc, T none, Body&& body) {
     });
 }
 
-// The output-text rule: the full length is always written; the bytes only
-// when they fit, with no NUL after them.
-int write_text(std::string_view text, char* dst, std::size_t capacity, std::size_t* length);
-// The pointer half of it, for functions that check their buffer before the handle.
-bool text_buffer_ok(const char* dst, std::size_t capacity, const std::size_t* length);
+using render::text_buffer_ok;
+using render::write_text;
 // A fixed field of `size` bytes: the text cut to a character boundary below
 // the size, a NUL, zeros after.
 void fixed_text(char* field, std::size_t size, std::string_view text);

@@ -36,7 +36,11 @@ struct Error {
     static Error refused(std::string text) { return {Kind::Refused, std::move(text)}; }
     static Error invalid(std::string text) { return {Kind::Invalid, std::move(text)}; }
     static Error from(IoError e) {
-        Kind kind = e.kind == tavrinel_file_platform::IoKind::QuotaExceeded ? Kind::Quota : Kind::Io;
+        using tavrinel_file_platform::IoKind;
+        // A lock another writer holds (the recovery store's, say) is a conflict the caller may retry.
+        Kind kind = e.kind == IoKind::QuotaExceeded ? Kind::Quota
+                    : e.kind == IoKind::WouldBlock  ? Kind::Conflict
+                                                    : Kind::Io;
         std::string text = e.text;
         return {kind, std::move(text), std::move(e)};
     }

@@ -10,6 +10,7 @@
 
 #include "tavrinel-calc/format/locale.h"
 #include "tavrinel-calc/functions/help/help.h"
+#include "tavrinel-ffi/runtime/render.h"
 
 namespace tavrinel_ffi::formula_help {
 
@@ -17,7 +18,7 @@ using tavrinel_calc::functions::help::FunctionHelp;
 using tavrinel_calc::locale::Locale;
 
 inline constexpr char NULL_OUT_TEXT[] = "out NULL / null out";
-inline constexpr char NULL_POINTER_TEXT[] = "указатель NULL / null pointer";
+using render::NULL_POINTER_TEXT;
 inline constexpr char NOT_UTF8_TEXT[] = "текст не UTF-8 / text is not UTF-8";
 
 // NULL and codes that begin with "ru" in any case (and end there or go on

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "tavrinel-ffi/tavrinel.h"
 
@@ -42,6 +43,25 @@ void fail(std::string_view message) {
 const char* last_error() {
     Guard guard;
     return LAST_ERROR.text.c_str();
+}
+
+bool text_buffer_ok(const char* dst, std::size_t capacity, const std::size_t* length) {
+    return length != nullptr && (dst != nullptr || capacity == 0);
+}
+
+int write_text(std::string_view text, char* dst, std::size_t capacity, std::size_t* length) {
+    if (!text_buffer_ok(dst, capacity, length)) {
+        fail(NULL_POINTER_TEXT);
+        return BAD_ARGUMENT;
+    }
+    *length = text.size();
+    if (capacity < text.size()) {
+        fail("буфер " + std::to_string(capacity) + " байт, нужно " + std::to_string(text.size()) +
+             " / buffer too small");
+        return BAD_ARGUMENT;
+    }
+    if (!text.empty()) std::memcpy(dst, text.data(), text.size());
+    return OK;
 }
 
 }  // namespace tavrinel_ffi::render

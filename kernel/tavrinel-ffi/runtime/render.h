@@ -2,6 +2,7 @@
 // The calling thread's last-error slot: the one place a failing interface
 // call leaves its message.
 
+#include <cstddef>
 #include <new>
 #include <string>
 #include <string_view>
@@ -19,6 +20,14 @@ inline constexpr int PANIC = -5;
 inline constexpr int PASSWORD = -6;
 inline constexpr int CONFLICT = -7;
 inline constexpr int CANCELLED = -8;
+
+inline constexpr char NULL_POINTER_TEXT[] = "указатель NULL / null pointer";
+
+// The output-text rule every interface shares: the full length is always
+// written; the bytes only when they fit, with no NUL after them.
+int write_text(std::string_view text, char* dst, std::size_t capacity, std::size_t* length);
+// The pointer half of it, for functions that check their buffer before the handle.
+bool text_buffer_ok(const char* dst, std::size_t capacity, const std::size_t* length);
 
 // NULs become spaces, so the message survives as a C text whole.
 void fail(std::string message);

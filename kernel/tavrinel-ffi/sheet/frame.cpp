@@ -91,25 +91,6 @@ std::optional<std::string_view> path_arg(const char* path) {
     return view;
 }
 
-bool buffer_ok(const char* dst, std::uint64_t capacity, const std::uint64_t* length) {
-    return length != nullptr && (dst != nullptr || capacity == 0);
-}
-
-int write_text(std::string_view text, char* dst, std::uint64_t capacity, std::uint64_t* length) {
-    if (!buffer_ok(dst, capacity, length)) {
-        render::fail(NULL_POINTER_TEXT);
-        return render::BAD_ARGUMENT;
-    }
-    *length = text.size();
-    if (capacity < text.size()) {
-        render::fail("буфер " + std::to_string(capacity) + " байт, нужно " + std::to_string(text.size()) +
-                     " / buffer too small");
-        return render::BAD_ARGUMENT;
-    }
-    if (!text.empty()) std::memcpy(dst, text.data(), text.size());
-    return render::OK;
-}
-
 void put_cstr(char (&field)[FIELD_BYTES], std::string_view text) {
     std::size_t n = std::min(text.size(), FIELD_BYTES - 1);
     // Back to the start of a character: never leave half of one.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "tavrinel-ffi/runtime/handles.h"
 #include "tavrinel-ffi/runtime/render.h"
@@ -18,7 +19,7 @@ namespace tavrinel_ffi::sheet {
 
 inline constexpr char NULL_BOOK_TEXT[] = "книга NULL / null book";
 inline constexpr char NULL_OUT_TEXT[] = "out NULL / null out";
-inline constexpr char NULL_POINTER_TEXT[] = "указатель NULL / null pointer";
+using render::NULL_POINTER_TEXT;
 inline constexpr char NULL_PATH_TEXT[] = "путь NULL / null path";
 inline constexpr char PATH_NOT_UTF8_TEXT[] = "путь не UTF-8 / path is not UTF-8";
 inline constexpr char FIELD_NOT_UTF8_TEXT[] = "текст не UTF-8 / text is not UTF-8";
@@ -93,9 +94,9 @@ std::string not_utf8(std::string_view name);
 // A path argument, with the path's own two messages.
 std::optional<std::string_view> path_arg(const char* path);
 
-// The output-text rule with 64-bit lengths.
-bool buffer_ok(const char* dst, std::uint64_t capacity, const std::uint64_t* length);
-int write_text(std::string_view text, char* dst, std::uint64_t capacity, std::uint64_t* length);
+// The output-text rule: the 64-bit lengths of the records are the interface's size type here.
+static_assert(std::is_same_v<std::uint64_t, std::size_t>);
+using render::write_text;
 
 // Fixed 256-byte text fields of C records.
 inline constexpr std::size_t FIELD_BYTES = 256;
