@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(part.has_value());
         bool kept = false;
         for (const auto& l : x.layouts)
-            for (const auto* b : {&l.drawing, &l.pivot_part, &l.single_cells_part, &l.raw.printer_settings})
+            for (const auto* b :
+                 {&l.drawing, &l.pivot_part, &l.single_cells_part, &l.raw.printer_settings, &l.chartsheet})
                 if (*b)
                     for (const auto& p : (*b)->parts) kept |= p.name == e.name;
         if (x.xml_maps)
@@ -90,5 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     xlsx::write::XlsxExtras x2;
     read_to_write::make(*again, wb2, x2);
     same_book(wb, wb2);
+    // A chartsheet stays one, in its place.
+    check(x.layouts.size() == x2.layouts.size());
+    for (std::size_t s = 0; s < x.layouts.size(); ++s) check(!x.layouts[s].chartsheet == !x2.layouts[s].chartsheet);
     return 0;
 }

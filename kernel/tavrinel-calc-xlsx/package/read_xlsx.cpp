@@ -347,6 +347,15 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
         return {};
     }
     const std::string& target = rel->target;
+    if (!rel->external && rel->type.ends_with("/chartsheet")) {
+        const std::string start[] = {target};
+        TAVRINEL_LET(group, drawing::collect(cx.package, start, cx.types));
+        if (!group.empty())
+            sheet.layout.chartsheet =
+                std::make_shared<const drawing::Drawing>(drawing::Drawing{target, std::move(group)});
+        book.sheets.push_back(std::move(sheet));
+        return {};
+    }
     TAVRINEL_LET(bytes, part(cx.package, target));
     if (!bytes) {
         book.sheets.push_back(std::move(sheet));
@@ -448,6 +457,7 @@ compat::PartSet claimed_parts(const Context& cx, std::span<const opc::Relationsh
         add_group(s.layout.pivot_part);
         add_group(s.layout.single_cells_part);
         add_group(s.layout.drawing);
+        add_group(s.layout.chartsheet);
     }
     for (auto list : {root_rels, std::span<const opc::Relationship>(cx.workbook_rels)})
         for (const auto& rel : list)

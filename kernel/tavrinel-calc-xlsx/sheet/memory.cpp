@@ -135,6 +135,7 @@ void heap(const sheet_layout::SheetLayout& s, Counter& c) {
     heap(s.drawing, c);
     heap(s.pivot_part, c);
     heap(s.single_cells_part, c);
+    heap(s.chartsheet, c);
     map(s.table_looks, c);
     for (const auto& [name, look] : s.table_looks) {
         text(name, c);

@@ -132,6 +132,9 @@ struct SheetLayout {
     std::vector<validation::Hyperlink> hyperlinks;
     std::set<std::uint32_t> row_breaks;
     std::set<std::uint32_t> col_breaks;
+    // A chartsheet: its part (the group's name) and all it reaches, written
+    // back in the sheet's place; such a sheet has no cells.
+    drawing::SharedDrawing chartsheet;
 
     // Fields 1 to 20 and the page setup, from the children of the worksheet
     // root (SpreadsheetML under "x"); the package reader fills the rest.

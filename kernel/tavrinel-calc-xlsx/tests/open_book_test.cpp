@@ -352,3 +352,78 @@ TEST(OpenBook, TextsUnderlinesAndNamesReadBackByOpenpyxl) {
               "B5 'tab\\t' None\nC5 'tab\\t' None\n"
               "Rng 'Sheet・1!$A$1:$A$4'\n");
 }
+
+namespace {
+
+std::vector<std::string> sheet_names(const XlsxBook& b) {
+    std::vector<std::string> out;
+    for (const auto& s : b.sheets) out.push_back(s.name);
+    return out;
+}
+
+// Each cell's place with its formula text, or its value where it has none.
+std::vector<std::string> cell_lines(const tavrinel_calc_xlsx::SheetData& sheet) {
+    std::vector<std::string> out;
+    for (const auto& c : sheet.cells)
+        out.push_back(std::to_string(c.row) + ":" + std::to_string(c.col) + " " +
+                      (c.formula ? "= " + c.formula->first : shown(c.value)));
+    return out;
+}
+
+}  // namespace
+
+// A chartsheet between two worksheets stays a chartsheet in its place, its
+// chart kept, and the worksheets around it keep their cells.
+TEST(OpenBook, ChartsheetKeptInPlace) {
+    XlsxBook book = read(file_bytes(committed("chartsheet-openpyxl.xlsx")));
+    ASSERT_EQ(sheet_names(book), (std::vector<std::string>{"Data", "Chart", "After"}));
+    const auto& chart = book.sheets[1].layout.chartsheet;
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->name, "xl/chartsheets/sheet1.xml");
+    std::set<std::string> kept;
+    for (const auto& p : chart->parts) kept.insert(p.name);
+    EXPECT_TRUE(kept.contains("xl/charts/chart1.xml"));
+    EXPECT_TRUE(kept.contains("xl/drawings/drawing1.xml"));
+    EXPECT_TRUE(book.sheets[1].cells.empty());
+    EXPECT_FALSE(book.sheets[0].layout.chartsheet);
+    EXPECT_FALSE(book.sheets[2].layout.chartsheet);
+    for (const auto& n : book.notices) EXPECT_NE(n.code, "chartsheets") << n.code;
+
+    book::Workbook wb;
+    tavrinel_calc_xlsx::write::XlsxExtras x;
+    read_to_write::make(book, wb, x);
+    // The engine holds an empty sheet in the chartsheet's place, so the
+    // numbering of the others stays as read.
+    ASSERT_EQ(wb.sheets.size(), 3u);
+    EXPECT_EQ(wb.sheets[1].name, "Chart");
+    EXPECT_EQ(sheet_index(wb, "After"), 2u);
+    auto bytes = tavrinel_calc_xlsx::write::write_xlsx_with(wb, x);
+
+    XlsxBook again = read(bytes);
+    ASSERT_EQ(sheet_names(again), sheet_names(book));
+    ASSERT_TRUE(again.sheets[1].layout.chartsheet);
+    EXPECT_EQ(*again.sheets[1].layout.chartsheet, *chart);
+    EXPECT_EQ(cell_lines(again.sheets[0]), cell_lines(book.sheets[0]));
+    EXPECT_EQ(cell_lines(again.sheets[2]), cell_lines(book.sheets[2]));
+    EXPECT_EQ(cell_lines(book.sheets[2]), (std::vector<std::string>{"0:0 s tail", "1:1 n 2.500000"}));
+    for (const auto& n : again.notices) EXPECT_NE(n.code, "chartsheets") << n.code;
+
+    // Saved twice, the same package.
+    book::Workbook wb2;
+    tavrinel_calc_xlsx::write::XlsxExtras x2;
+    read_to_write::make(again, wb2, x2);
+    EXPECT_EQ(tavrinel_calc_xlsx::write::write_xlsx_with(wb2, x2), bytes);
+
+    TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
+    const fs::path dir = sheet_test::scratch() / "chartsheet";
+    fs::create_directories(dir);
+    sheet_test::write_file(dir / "ours.xlsx", std::string(bytes.begin(), bytes.end()));
+    const std::string script = "/usr/bin/python3 " + sheet_test::script("chart_sheets.py");
+    ASSERT_TRUE(sheet_test::run(script + " --describe " + sheet_test::quote((dir / "ours.xlsx").string()) + " > " +
+                                sheet_test::quote((dir / "ours.txt").string())))
+        << sheet_test::last_stderr();
+    EXPECT_EQ(sheet_test::read_file(dir / "ours.txt"),
+              "'Data' Worksheet 0\n'Chart' Chartsheet 1\n'After' Worksheet 0\n"
+              "Data A1 'a'\nData B1 3\nData C1 '=SUM(B1:B3)'\nData A2 'b'\nData B2 5\nData A3 'c'\nData B3 8\n"
+              "After A1 'tail'\nAfter B2 2.5\n");
+}

@@ -52,6 +52,7 @@ KeptParts kept_parts(const XlsxExtras& extras, std::size_t sheets) {
         gather(layout.pivot_part);
         gather(layout.single_cells_part);
         gather(layout.raw.printer_settings);
+        gather(layout.chartsheet);
     }
     gather(extras.xml_maps);
     if (extras.passthrough) {

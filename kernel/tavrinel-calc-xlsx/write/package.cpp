@@ -41,6 +41,8 @@ std::set<std::string> generated_names(const book::Workbook& wb, const XlsxExtras
     std::set<std::string> out = {"[content_types].xml",        "_rels/.rels",          "xl/workbook.xml",
                                  "xl/_rels/workbook.xml.rels", "xl/sharedstrings.xml", "xl/styles.xml"};
     for (std::size_t i = 1; i <= wb.sheets.size(); ++i) {
+        // A chartsheet's place holds its kept part; the names stay free.
+        if (i <= extras.layouts.size() && extras.layouts[i - 1].chartsheet) continue;
         std::string n = std::to_string(i);
         out.insert("xl/worksheets/sheet" + n + ".xml");
         out.insert("xl/worksheets/_rels/sheet" + n + ".xml.rels");
@@ -85,8 +87,13 @@ std::vector<std::uint8_t> write_xlsx_with(const book::Workbook& wb, const XlsxEx
     SharedStrings strings;
     std::vector<SheetText> sheets;
     sheets.reserve(n);
-    for (std::size_t s = 0; s < n; ++s)
+    for (std::size_t s = 0; s < n; ++s) {
+        if (layout_of(s).chartsheet) {
+            sheets.push_back({});
+            continue;
+        }
         sheets.push_back({worksheet_xml(wb, s, layout_of(s), extras, styles, strings), !layout_of(s).comments.empty()});
+    }
 
     KeptParts kept = kept_parts(extras, n);
     std::set<std::string> generated = generated_names(wb, extras);
@@ -112,7 +119,8 @@ std::vector<std::uint8_t> write_xlsx_with(const book::Workbook& wb, const XlsxEx
     append_override(types, "/xl/sharedStrings.xml", names::SHARED_STRINGS_CONTENT);
     append_override(types, "/xl/styles.xml", names::STYLES_CONTENT);
     for (std::size_t i = 1; i <= n; ++i)
-        append_override(types, "/xl/worksheets/sheet" + std::to_string(i) + ".xml", names::WORKSHEET_CONTENT);
+        if (!layout_of(i - 1).chartsheet)
+            append_override(types, "/xl/worksheets/sheet" + std::to_string(i) + ".xml", names::WORKSHEET_CONTENT);
     for (const auto& [key, part] : kept)
         if (!part->name.ends_with(".rels")) append_override(types, "/" + part->name, part->content_type);
     bool any_comments = false;
@@ -150,6 +158,7 @@ std::vector<std::uint8_t> write_xlsx_with(const book::Workbook& wb, const XlsxEx
     for (std::size_t s = 0; s < n; ++s) {
         std::string i = std::to_string(s + 1);
         const sheet_layout::SheetLayout& layout = layout_of(s);
+        if (layout.chartsheet) continue;
         add(zip, "xl/worksheets/sheet" + i + ".xml", sheets[s].xml);
         std::string().swap(sheets[s].xml);
         if (sheets[s].comments) {

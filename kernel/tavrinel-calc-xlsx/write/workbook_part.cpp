@@ -232,8 +232,14 @@ std::string workbook_rels(const book::Workbook& wb, const XlsxExtras& extras, co
     auto type = [](std::string_view last) { return std::string(names::REL_TYPE_PREFIX) + std::string(last); };
     std::size_t n = wb.sheets.size();
     std::string out = rels_head();
-    for (std::size_t i = 1; i <= n; ++i)
-        append_rel(out, "rId" + std::to_string(i), type("worksheet"), "worksheets/sheet" + std::to_string(i) + ".xml");
+    for (std::size_t i = 1; i <= n; ++i) {
+        const auto* chart = i <= extras.layouts.size() ? &extras.layouts[i - 1].chartsheet : nullptr;
+        if (chart && *chart)
+            append_rel(out, "rId" + std::to_string(i), type("chartsheet"), drawing::relative("xl", (*chart)->name));
+        else
+            append_rel(out, "rId" + std::to_string(i), type("worksheet"),
+                       "worksheets/sheet" + std::to_string(i) + ".xml");
+    }
     append_rel(out, "rId" + std::to_string(n + 1), type("sharedStrings"), "sharedStrings.xml");
     append_rel(out, "rId" + std::to_string(n + 2), type("styles"), "styles.xml");
     if (extras.theme) append_rel(out, "rId" + std::to_string(n + 3), type("theme"), "theme/theme1.xml");
