@@ -311,13 +311,14 @@ int main(int argc, char** argv) {
     std::printf("ours, render page 250 at zoom 1          %9.3f ms warm (first %0.3f ms)\n", render * 1e3, cold * 1e3);
     for (std::size_t r = 0; r < full_renders.size(); ++r) {
         const auto& f = full_renders[r];
-        std::printf("ours, %s full render at zoom 1, %u pages %9.1f ms; glyph images hit %.1f%% (%llu of %llu), "
-                    "%.1f MiB in %zu images, %llu evicted\n",
-                    r ? "second" : "first", tavrinel_doc_page_count(live), f.seconds * 1e3,
-                    100.0 * f.stats.hits / std::max<double>(1, f.stats.hits + f.stats.misses),
-                    static_cast<unsigned long long>(f.stats.hits),
-                    static_cast<unsigned long long>(f.stats.hits + f.stats.misses), f.stats.bytes / 1048576.0,
-                    f.stats.entries, static_cast<unsigned long long>(f.stats.evictions));
+        std::printf(
+            "ours, %s full render at zoom 1, %u pages %9.1f ms; glyph images hit %.1f%% (%llu of %llu), "
+            "%.1f MiB in %zu images, %llu evicted\n",
+            r ? "second" : "first", tavrinel_doc_page_count(live), f.seconds * 1e3,
+            100.0 * f.stats.hits / std::max<double>(1, f.stats.hits + f.stats.misses),
+            static_cast<unsigned long long>(f.stats.hits),
+            static_cast<unsigned long long>(f.stats.hits + f.stats.misses), f.stats.bytes / 1048576.0, f.stats.entries,
+            static_cast<unsigned long long>(f.stats.evictions));
     }
     std::printf("load average %s", load().c_str());
     if (ours_only) return 0;

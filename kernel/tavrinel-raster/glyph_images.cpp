@@ -25,12 +25,12 @@ std::optional<Image> Image::of(const path::Path& outline, const geom::Transform&
     if (!((right - left) * (bottom - top) <= static_cast<double>(max_glyph_pixels))) return std::nullopt;
     const scan::ClipBox box{static_cast<std::int64_t>(left), static_cast<std::int64_t>(top),
                             static_cast<std::int64_t>(right), static_cast<std::int64_t>(bottom)};
-    edges.rasterize_rows(box, scan::FillRule::NonZero,
-                         [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> cov) {
-                             out.rows.push_back({y, x, static_cast<std::uint32_t>(out.bytes.size()),
-                                                 static_cast<std::uint32_t>(cov.size())});
-                             out.bytes.insert(out.bytes.end(), cov.begin(), cov.end());
-                         });
+    edges.rasterize_rows(
+        box, scan::FillRule::NonZero, [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> cov) {
+            out.rows.push_back(
+                {y, x, static_cast<std::uint32_t>(out.bytes.size()), static_cast<std::uint32_t>(cov.size())});
+            out.bytes.insert(out.bytes.end(), cov.begin(), cov.end());
+        });
     out.rows.shrink_to_fit();
     out.bytes.shrink_to_fit();
     return out;
@@ -55,8 +55,8 @@ std::optional<Placement> place(std::uint64_t face, std::uint32_t glyph, const ge
     return p;
 }
 
-void composite(pixmap::PixmapMut& target, const Image& image, std::int32_t x, std::int32_t y,
-               const pixmap::Rgba& color, const pixmap::Mask* mask) {
+void composite(pixmap::PixmapMut& target, const Image& image, std::int32_t x, std::int32_t y, const pixmap::Rgba& color,
+               const pixmap::Mask* mask) {
     if (color[3] == 0 || !target.usable()) return;
     const std::span<const std::uint8_t> bytes(image.bytes);
     for (const Image::Row& row : image.rows) {

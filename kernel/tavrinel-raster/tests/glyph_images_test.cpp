@@ -24,11 +24,9 @@ TEST(GlyphImagePlace, WholePixelQuarterStepAndVerticalFraction) {
         float y_fraction;
     };
     const Case cases[] = {
-        {10.0f, 5.0f, 10, 5, 0, 0.0f},       {10.1f, 5.25f, 10, 5, 0, 0.25f},
-        {10.2f, 5.5f, 10, 5, 1, 0.5f},       {10.5f, 0.75f, 10, 0, 2, 0.75f},
-        {10.9f, 5.0f, 11, 5, 0, 0.0f},       {10.875f, 5.0f, 11, 5, 0, 0.0f},
-        {-0.3f, -0.5f, -1, -1, 3, 0.5f},     {-2.0f, -3.0f, -2, -3, 0, 0.0f},
-        {1000.62f, 2.0f, 1000, 2, 2, 0.0f},
+        {10.0f, 5.0f, 10, 5, 0, 0.0f},   {10.1f, 5.25f, 10, 5, 0, 0.25f}, {10.2f, 5.5f, 10, 5, 1, 0.5f},
+        {10.5f, 0.75f, 10, 0, 2, 0.75f}, {10.9f, 5.0f, 11, 5, 0, 0.0f},   {10.875f, 5.0f, 11, 5, 0, 0.0f},
+        {-0.3f, -0.5f, -1, -1, 3, 0.5f}, {-2.0f, -3.0f, -2, -3, 0, 0.0f}, {1000.62f, 2.0f, 1000, 2, 2, 0.0f},
     };
     for (const Case& c : cases) {
         const auto p = gi::place(7, 3, {2, 0, 0, -2, c.tx, c.ty});
@@ -245,8 +243,8 @@ TEST(GlyphImageStore, ThreadsEvictingEachOther) {
             gi::Front front(store);
             for (int i = 0; i < 4000; ++i) {
                 const std::uint32_t g = rng() % 200;
-                const auto image = (i % 2) ? front.get(key(g), maker(g, 300 + g * 7))
-                                           : store.get(key(g), maker(g, 300 + g * 7));
+                const auto image =
+                    (i % 2) ? front.get(key(g), maker(g, 300 + g * 7)) : store.get(key(g), maker(g, 300 + g * 7));
                 if (!image || image->bytes.size() != 300 + g * 7 || image->bytes[0] != static_cast<std::uint8_t>(g))
                     ++wrong;
                 if (i % 500 == 0) front.clear();

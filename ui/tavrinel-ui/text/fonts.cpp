@@ -255,7 +255,8 @@ namespace {
 
 // Appends the glyph's shared image at its place, cut to the box. False when
 // it has none (too large, or placed out of range).
-bool shared_glyph(tavrinel_raster::glyph_images::Store& store, GlyphCoverage& run, std::uint64_t face, std::uint16_t glyph, const tavrinel_raster::path::Path& path,
+bool shared_glyph(tavrinel_raster::glyph_images::Store& store, GlyphCoverage& run, std::uint64_t face,
+                  std::uint16_t glyph, const tavrinel_raster::path::Path& path,
                   const tavrinel_raster::geom::Transform& t, const std::array<std::int64_t, 4>& box) {
     namespace gi = tavrinel_raster::glyph_images;
     const auto placed = gi::place(face, glyph, t);
@@ -298,7 +299,9 @@ std::shared_ptr<const GlyphCoverage> Fonts::run_coverage(const std::shared_ptr<c
                                                  -scale * k,
                                                  scale * (x + g.x),
                                                  scale * (baseline + g.y)};
-        if (s.glyph_images && shared_glyph(*s.glyph_images, *made, s.glyph_namespace | g.face, g.glyph, *outline, t, box)) continue;
+        if (s.glyph_images &&
+            shared_glyph(*s.glyph_images, *made, s.glyph_namespace | g.face, g.glyph, *outline, t, box))
+            continue;
         const auto glyph = glyph_coverage(g.face, g.glyph, t, box);
         if (!glyph) continue;
         const auto base = static_cast<std::uint32_t>(made->bytes.size());
