@@ -265,16 +265,17 @@ std::expected<void, Error> SavedFile::write_locked(Cell& cell, const Path& path,
         file_history::Staged staged{staging.path, now->digest, now->identity.size};
         return file_history::keep_staged(t, staged, bytes, digest);
     };
-    if (keep_history) {
+    if (keep_history && now && now->identity.size > MAX_PREVIOUS_BYTES) {
+        return std::unexpected(Error::refused(PREVIOUS_TOO_LARGE_TEXT));
+    }
+    // Once the new file is written (its digest done meanwhile).
+    auto keep = [&]() -> std::expected<void, Error> {
         hasher.join();
         bool same = now && now->identity.size == bytes.size() && now->digest == digest;
-        if (!now || (same && !file_history::sealed(bytes))) {
-            TAVRINEL_TRY(file_history::before_save(t, std::nullopt, bytes));
-        } else {
-            if (now->identity.size > MAX_PREVIOUS_BYTES) return std::unexpected(Error::refused(PREVIOUS_TOO_LARGE_TEXT));
-            TAVRINEL_TRY_SET(staging.path, file_history::stage_path(t));
-        }
-    }
+        if (!now || (same && !file_history::sealed(bytes))) return file_history::before_save(t, std::nullopt, bytes);
+        TAVRINEL_TRY_SET(staging.path, file_history::stage_path(t));
+        return stage_previous();
+    };
     bool trusted = now && now->settled;
 
     auto check = [&]() -> std::expected<void, IoError> {
@@ -303,8 +304,8 @@ std::expected<void, Error> SavedFile::write_locked(Cell& cell, const Path& path,
     // The old file joins the history last, once the writer has checked it
     // (a second name would make it refuse the file) and just before the rename.
     Committing platform([&]() -> std::expected<void, IoError> {
-        if (staging.path.empty()) return {};
-        auto staged = stage_previous();
+        if (!keep_history) return {};
+        auto staged = keep();
         if (staged) return {};
         refused = staged.error();
         return std::unexpected(tavrinel_file_platform::io_error(IoKind::Other, staged.error().text));
