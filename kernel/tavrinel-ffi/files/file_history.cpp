@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "codec-kzx/package/sealed.h"
@@ -19,6 +20,7 @@
 #include "tavrinel-core/id.h"
 #include "tavrinel-ffi/files/stale_temps.h"
 #include "tavrinel-file-platform/file.h"
+#include "tavrinel-file-platform/system.h"
 
 namespace tavrinel_ffi::file_history {
 
@@ -213,8 +215,18 @@ std::expected<std::vector<std::uint8_t>, Error> read_entry(const Path& folder, c
     return std::vector<std::uint8_t>(content.begin(), content.end());
 }
 
-std::expected<void, Error> before_save(const Path& target, std::optional<Bytes> previous, Bytes next) {
-    bool sealing = encrypted(next);
+namespace {
+
+// What the history needs of the previous version, and how to put it in place.
+struct Previous {
+    std::uint64_t size = 0;
+    std::string digest_hex;
+    bool same_as_next = false;
+    std::function<std::expected<bool, Error>()> encrypted;
+    std::function<std::expected<void, Error>(const Path& entry)> place;
+};
+
+std::expected<void, Error> keep(const Path& target, const std::optional<Previous>& previous, bool sealing) {
     Path folder = directory(target);
     TAVRINEL_LET(list, entries(folder));
     if (sealing) {
@@ -230,28 +242,79 @@ std::expected<void, Error> before_save(const Path& target, std::optional<Bytes> 
         }
         list = std::move(kept);
     }
-    if (!previous || std::ranges::equal(*previous, next) || (sealing && !encrypted(*previous))) return {};
+    if (!previous || previous->same_as_next) return {};
+    if (sealing) {
+        TAVRINEL_LET(old_sealed, previous->encrypted());
+        if (!old_sealed) return {};
+    }
 
-    std::string kept_digest = digest(*previous);
-    if (!list.empty() && list.front().name.ends_with(kept_digest)) return {};
+    if (!list.empty() && list.front().name.ends_with(previous->digest_hex)) return {};
     TAVRINEL_TRY(ensure_directory(folder, true));
 
     std::uint64_t total = 0;
     for (const Entry& entry : list) total += entry.size;
-    while (!list.empty() && (list.size() >= MAX_ENTRIES || total + previous->size() > MAX_BYTES)) {
+    while (!list.empty() && (list.size() >= MAX_ENTRIES || total + previous->size > MAX_BYTES)) {
         TAVRINEL_TRY(remove_entry(folder / list.back().name));
         total -= list.back().size;
         list.pop_back();
     }
-    if (previous->size() > MAX_BYTES) return std::unexpected(failure(NO_QUOTA_TEXT));
+    if (previous->size > MAX_BYTES) return std::unexpected(failure(NO_QUOTA_TEXT));
 
     TAVRINEL_LET(time, now_ms());
     if (!list.empty() && list.front().time != UINT64_MAX) time = std::max(time, list.front().time + 1);
     auto id = tavrinel_core::id::Uuid::v7().bytes();
-    Path entry = folder / entry_name(time, saved_file::hex(id), kept_digest);
-    auto written = tavrinel_core::atomic_file::write_atomic(entry.native(), *previous);
-    if (!written) return std::unexpected(Error::from(written.error()));
-    return {};
+    return previous->place(folder / entry_name(time, saved_file::hex(id), previous->digest_hex));
+}
+
+}  // namespace
+
+std::expected<void, Error> before_save(const Path& target, std::optional<Bytes> previous, Bytes next) {
+    std::optional<Previous> old;
+    if (previous) {
+        Bytes bytes = *previous;
+        old = Previous{bytes.size(), digest(bytes), std::ranges::equal(bytes, next),
+                       [bytes]() -> std::expected<bool, Error> { return encrypted(bytes); },
+                       [bytes](const Path& entry) -> std::expected<void, Error> {
+                           auto written = tavrinel_core::atomic_file::write_atomic(entry.native(), bytes);
+                           if (!written) return std::unexpected(Error::from(written.error()));
+                           return {};
+                       }};
+    }
+    return keep(target, old, encrypted(next));
+}
+
+bool sealed(Bytes bytes) {
+    return encrypted(bytes);
+}
+
+std::expected<Path, Error> stage_path(const Path& target) {
+    Path folder = directory(target);
+    TAVRINEL_TRY(ensure_directory(folder, true));
+    return folder / tavrinel_core::atomic_file::temp_name(tavrinel_file_platform::system::process_id(),
+                                                          tavrinel_core::id::Uuid::v7());
+}
+
+std::expected<void, Error> keep_staged(const Path& target, const Staged& previous, Bytes next,
+                                       const saved_file::Digest& next_digest) {
+    const Path staged = previous.path;
+    Previous old{previous.size, saved_file::hex(previous.digest),
+                 previous.size == next.size() && previous.digest == next_digest,
+                 [staged]() -> std::expected<bool, Error> {
+                     TAVRINEL_LET(content, saved_file::read_regular(staged, MAX_BYTES + 1));
+                     return encrypted(as_bytes(content));
+                 },
+                 [staged](const Path& entry) -> std::expected<void, Error> {
+                     // The entry appears whole or not at all, and survives a crash.
+                     if (::rename(staged.c_str(), entry.c_str()) != 0) return std::unexpected(os_failure(errno));
+                     int dir = ::open(entry.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                     if (dir < 0) return std::unexpected(os_failure(errno));
+                     int synced = ::fsync(dir);
+                     int err = errno;
+                     ::close(dir);
+                     if (synced != 0) return std::unexpected(os_failure(err));
+                     return {};
+                 }};
+    return keep(target, old, encrypted(next));
 }
 
 std::expected<std::vector<Entry>, Error> list(const Path& path) {

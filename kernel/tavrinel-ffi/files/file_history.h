@@ -50,6 +50,20 @@ struct Entry {
 
 // Called by the save under the file's save lock, before the file is replaced.
 std::expected<void, Error> before_save(const Path& target, std::optional<Bytes> previous, Bytes next);
+// The previous version already in the history folder under a temporary
+// name (a link to the old file, or its copy); the entry is made by renaming
+// it, and a caller removes what is still at `path` afterwards.
+struct Staged {
+    Path path;
+    saved_file::Digest digest{};
+    std::uint64_t size = 0;
+};
+// An encrypted document: its save keeps no readable earlier version.
+bool sealed(Bytes bytes);
+// A temporary name in the history folder beside `target` (the folder made).
+std::expected<Path, Error> stage_path(const Path& target);
+std::expected<void, Error> keep_staged(const Path& target, const Staged& previous, Bytes next,
+                                       const saved_file::Digest& next_digest);
 std::expected<std::vector<Entry>, Error> list(const Path& path);
 // The path of the new file beside the document.
 std::expected<Path, Error> restore_copy(const Path& path, const Entry& entry);

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,6 +105,54 @@ std::expected<std::optional<Digest>, Error> fingerprint(const Path& path) {
         hash.update(std::span(reinterpret_cast<const std::uint8_t*>(buffer.get()), *n));
     }
     return std::optional<Digest>(hash.finish());
+}
+
+Identity identity_of(const struct stat& st) {
+    return Identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                    static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                    st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
+std::expected<std::optional<Identity>, Error> identity(const Path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return std::optional<Identity>();
+        return std::unexpected(os_failure(errno));
+    }
+    if (!S_ISREG(st.st_mode)) return std::unexpected(Error::refused(NOT_REGULAR_TEXT));
+    return std::optional<Identity>(identity_of(st));
+}
+
+std::expected<std::optional<Fingerprinted>, Error> fingerprint_identified(const Path& path) {
+    auto opened = open_regular(path);
+    if (!opened) return std::unexpected(opened.error());
+    if (!*opened) return std::optional<Fingerprinted>();
+    const File& file = **opened;
+    // File times come from the coarse clock, and a folder may keep whole
+    // seconds only: a change that close to the read could keep the times.
+    struct timespec now {}, resolution {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    ::clock_getres(CLOCK_REALTIME_COARSE, &resolution);
+    struct stat before {};
+    if (::fstat(file.fd(), &before) != 0) return std::unexpected(os_failure(errno));
+    tavrinel_cipher::sha256::Sha256 hash;
+    auto buffer = std::make_unique<char[]>(READ_PIECE);
+    for (;;) {
+        auto n = read_some(file, buffer.get(), READ_PIECE);
+        if (!n) return std::unexpected(n.error());
+        if (*n == 0) break;
+        hash.update(std::span(reinterpret_cast<const std::uint8_t*>(buffer.get()), *n));
+    }
+    struct stat after {};
+    if (::fstat(file.fd(), &after) != 0) return std::unexpected(os_failure(errno));
+    Fingerprinted out{hash.finish(), identity_of(after), false};
+    if (!(out.identity == identity_of(before))) return std::unexpected(Error::changed());
+    auto ns = [](std::int64_t s, std::int64_t n) { return s * 1'000'000'000 + n; };
+    bool whole_seconds = after.st_mtim.tv_nsec == 0 && after.st_ctim.tv_nsec == 0;
+    std::int64_t margin = whole_seconds ? 2'000'000'000 : std::max<std::int64_t>(20'000'000, 2 * resolution.tv_nsec);
+    std::int64_t last = std::max(ns(after.st_mtim.tv_sec, after.st_mtim.tv_nsec), ns(after.st_ctim.tv_sec, after.st_ctim.tv_nsec));
+    out.settled = last + margin < ns(now.tv_sec, now.tv_nsec);
+    return std::optional<Fingerprinted>(out);
 }
 
 std::expected<std::string, Error> read_regular(const Path& path, std::uint64_t max_bytes) {

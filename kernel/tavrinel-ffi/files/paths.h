@@ -14,6 +14,8 @@
 #include "tavrinel-ffi/files/error.h"
 #include "tavrinel-file-platform/file.h"
 
+struct stat;
+
 namespace tavrinel_ffi::saved_file {
 
 using Path = std::filesystem::path;
@@ -47,6 +49,26 @@ std::expected<Path, Error> make_absolute(const Path& path);
 std::expected<Path, Error> target(const Path& path);
 // None when no file is there; only a regular file (links followed) has one.
 std::expected<std::optional<Digest>, Error> fingerprint(const Path& path);
+
+// What a change to a file's content moves: its inode, size and times.
+struct Identity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+    bool operator==(const Identity&) const = default;
+};
+struct Fingerprinted {
+    Digest digest{};
+    Identity identity;
+    // A later write gets other times than these: the file was last changed
+    // well before it was read. Otherwise only its bytes tell.
+    bool settled = false;
+};
+// One read of a regular file with its identity from before and after it;
+// the file changing while it is read is the file-changed conflict.
+std::expected<std::optional<Fingerprinted>, Error> fingerprint_identified(const Path& path);
+std::expected<std::optional<Identity>, Error> identity(const Path& path);
+Identity identity_of(const struct stat& st);
+
 // Full lower-casing, then NFC: names that differ in case or composition meet.
 std::string path_key(std::string_view text);
 bool same_path(const Path& a, const Path& b);

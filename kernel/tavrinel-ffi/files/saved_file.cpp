@@ -1,6 +1,10 @@
 #include "tavrinel-ffi/files/saved_file.h"
 
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <exception>
 #include <thread>
@@ -13,6 +17,7 @@
 #include "tavrinel-ffi/files/file_history.h"
 #include "tavrinel-ffi/files/stale_temps.h"
 #include "tavrinel-ffi/runtime/render.h"
+#include "tavrinel-file-platform/platform.h"
 
 namespace tavrinel_ffi::saved_file {
 
@@ -57,10 +62,72 @@ bool same_fingerprint(const std::optional<Digest>& a, const std::optional<Digest
     return a == b;
 }
 
-std::expected<std::uint64_t, Error> size_of(const Path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::unexpected(Error::from(tavrinel_file_platform::os_error(errno)));
-    return static_cast<std::uint64_t>(st.st_size);
+Error os_failure(int err) {
+    return Error::from(tavrinel_file_platform::os_error(err));
+}
+
+// Where a folder's file system makes no hard links, the history copies.
+bool link_refused(int err) {
+    return err == EXDEV || err == EPERM || err == EMLINK || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
+}
+
+// The history's temporary link or copy, gone unless it became the entry.
+struct Staging {
+    Path path;
+    bool linked = false;
+    int inode = -1;  // the old file, open through the link
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging() {
+        if (!path.empty()) ::unlink(path.c_str());
+        if (inode >= 0) ::close(inode);
+    }
+    // Once replaced, the old file lives on as the entry only: owner-only like
+    // a copied entry, unless another name of it is left elsewhere.
+    void make_private() const {
+        struct stat st {};
+        if (inode >= 0 && ::fstat(inode, &st) == 0 && st.st_nlink == 1) ::fchmod(inode, 0600);
+    }
+};
+
+// Removes the history's entries and temporary links that are the document's
+// own inode, left by a save that did not replace it. Only under the save lock.
+void unshare_entries(const Path& t) {
+    auto on_disk = identity(t);
+    if (!on_disk || !*on_disk) return;
+    const Identity& linked = **on_disk;
+    Path folder = file_history::directory(t);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (struct dirent* item = ::readdir(dir)) {
+        std::string name = item->d_name;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (static_cast<std::uint64_t>(st.st_dev) != linked.device || static_cast<std::uint64_t>(st.st_ino) != linked.inode) continue;
+        if (file_history::parse(name, 0) || stale_temps::writer_of(name)) ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+// The system, with one more step just before the replacing rename.
+class Committing : public tavrinel_file_platform::Platform {
+  public:
+    using Step = std::function<std::expected<void, IoError>()>;
+    explicit Committing(Step step) : step_(std::move(step)) {}
+    std::expected<void, IoError> commit_pending(tavrinel_file_platform::File& pending,
+                                                const std::string& target) const override {
+        if (auto r = step_(); !r) return r;
+        return Platform::commit_pending(pending, target);
+    }
+
+  private:
+    Step step_;
+};
+
+std::function<bool(int&)>& link_hook() {
+    static std::function<bool(int&)> hook;
+    return hook;
 }
 
 }  // namespace
@@ -116,13 +183,16 @@ std::expected<SavedFile::Opened, Error> SavedFile::read(const Path& path) {
     return Opened{std::vector<std::uint8_t>(content.begin(), content.end()), SavedFile(std::move(version))};
 }
 
-std::expected<void, Error> SavedFile::write_inner(const Path& path, Bytes bytes, bool keep_history) const {
+std::expected<void, Error> SavedFile::write_inner(const Path& path, Bytes bytes, bool keep_history,
+                                                  SaveReport* report) const {
     Held held(*cell_);
     TAVRINEL_TRY(held.usable());
-    return write_locked(*cell_, path, bytes, keep_history);
+    if (report) *report = {};
+    return write_locked(*cell_, path, bytes, keep_history, report);
 }
 
-std::expected<void, Error> SavedFile::write_locked(Cell& cell, const Path& path, Bytes bytes, bool keep_history) const {
+std::expected<void, Error> SavedFile::write_locked(Cell& cell, const Path& path, Bytes bytes, bool keep_history,
+                                                   SaveReport* report) const {
     TAVRINEL_LET(a, make_absolute(path));
     TAVRINEL_LET(t, target(a));
 
@@ -131,15 +201,12 @@ std::expected<void, Error> SavedFile::write_locked(Cell& cell, const Path& path,
     if (source && designates_source(*source, a, t)) return std::unexpected(Error::refused(IMPORT_REFUSED_TEXT));
     if (is_reserved_name(t)) return std::unexpected(Error::refused(RESERVED_NAME_TEXT));
 
-    std::optional<Digest> expected;
     if (cell.version && same_path(a, cell.version->path) && !same_path(t, cell.version->target)) {
         return std::unexpected(Error::changed());  // the name now designates another file
     }
-    if (cell.version && same_path(t, cell.version->target)) {
-        expected = cell.version->digest;
-    } else {
-        TAVRINEL_TRY_SET(expected, fingerprint(t));  // a save under another name
-    }
+    // A save under another name compares with what it finds under the lock.
+    std::optional<std::optional<Digest>> expected;
+    if (cell.version && same_path(t, cell.version->target)) expected = cell.version->digest;
     if (inside_history(t)) return std::unexpected(Error::refused(IN_HISTORY_TEXT));
 
     TAVRINEL_LET(save_lock, lock(t));
@@ -148,47 +215,110 @@ std::expected<void, Error> SavedFile::write_locked(Cell& cell, const Path& path,
     TAVRINEL_LET(again, target(a));
     if (!same_components(again, t)) return std::unexpected(Error::changed());
 
-    TAVRINEL_LET(now, fingerprint(t));
-    if (!now) {
-        if (expected) return std::unexpected(Error::changed());
-        if (keep_history) TAVRINEL_TRY(file_history::before_save(t, std::nullopt, bytes));
-    } else if (expected == now) {
-        if (keep_history) {
-            TAVRINEL_LET(size, size_of(t));
-            if (size > MAX_PREVIOUS_BYTES) return std::unexpected(Error::refused(PREVIOUS_TOO_LARGE_TEXT));
+    // The new digest is needed for the history and once the file is
+    // replaced: hash it while the old file is read and the new one written
+    // (joined on every path, an exception included).
+    Digest digest{};
+    std::jthread hasher([&] { digest = tavrinel_cipher::sha256::sha256(bytes); });
+
+    // A save killed between its history link and its rename leaves the
+    // document sharing its inode with the history.
+    if (struct stat st {}; ::stat(t.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) unshare_entries(t);
+
+    // The one read of the old file; the commit check compares its identity.
+    TAVRINEL_LET(now, fingerprint_identified(t));
+    std::optional<Digest> found;
+    if (now) found = now->digest;
+    if (!expected) expected = found;
+    if (*expected != found) return std::unexpected(Error::changed());
+    std::optional<Identity> seen;
+    if (now) seen = now->identity;
+
+    Staging staging;
+    std::optional<Error> refused;  // the check's or the history's own error, kept whole
+    auto stage_previous = [&]() -> std::expected<void, Error> {
+        int link_error = 0;
+        bool hooked = link_hook() && link_hook()(link_error);
+        if (!hooked && ::link(t.c_str(), staging.path.c_str()) != 0) link_error = errno;
+        if (link_error == 0) {
+            staging.linked = true;
+            staging.inode = ::open(staging.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            struct stat st {};
+            if (staging.inode < 0 || ::fstat(staging.inode, &st) != 0) return std::unexpected(os_failure(errno));
+            // Only the change time may move: anything else means another
+            // file took the name since it was read.
+            Identity compared = identity_of(st);
+            if (!seen) return std::unexpected(Error::changed());
+            compared.ctime_s = seen->ctime_s;
+            compared.ctime_ns = seen->ctime_ns;
+            if (!(compared == *seen)) return std::unexpected(Error::changed());
+        } else {
+            if (!link_refused(link_error)) return std::unexpected(os_failure(link_error));
             TAVRINEL_LET(previous, read_regular(t, MAX_PREVIOUS_BYTES + 1));
-            if (previous.size() > MAX_PREVIOUS_BYTES || sha256_of(previous) != *expected) {
+            if (previous.size() > MAX_PREVIOUS_BYTES || sha256_of(previous) != now->digest) {
                 return std::unexpected(Error::changed());
             }
-            auto previous_bytes = std::span(reinterpret_cast<const std::uint8_t*>(previous.data()), previous.size());
-            TAVRINEL_TRY(file_history::before_save(t, previous_bytes, bytes));
+            auto written = tavrinel_core::atomic_file::write_atomic(staging.path.native(), previous);
+            if (!written) return std::unexpected(Error::from(written.error()));
+            if (report) report->history_copied = std::string(HISTORY_COPIED_TEXT) + os_failure(link_error).text;
         }
-    } else {
-        return std::unexpected(Error::changed());
+        file_history::Staged staged{staging.path, now->digest, now->identity.size};
+        return file_history::keep_staged(t, staged, bytes, digest);
+    };
+    if (keep_history && now && now->identity.size > MAX_PREVIOUS_BYTES) {
+        return std::unexpected(Error::refused(PREVIOUS_TOO_LARGE_TEXT));
     }
+    // Once the new file is written (its digest done meanwhile).
+    auto keep = [&]() -> std::expected<void, Error> {
+        hasher.join();
+        bool same = now && now->identity.size == bytes.size() && now->digest == digest;
+        if (!now || (same && !file_history::sealed(bytes))) return file_history::before_save(t, std::nullopt, bytes);
+        TAVRINEL_TRY_SET(staging.path, file_history::stage_path(t));
+        return stage_previous();
+    };
+    bool trusted = now && now->settled;
 
-    // The check's own error, kept whole across the atomic writer.
-    std::optional<Error> refused;
     auto check = [&]() -> std::expected<void, IoError> {
         if (commit_hook()) commit_hook()();
         auto outcome = [&]() -> std::expected<void, Error> {
             TAVRINEL_LET(resolved, target(a));
             if (!same_components(resolved, t)) return std::unexpected(Error::changed());
-            TAVRINEL_LET(on_disk, fingerprint(t));
-            if (!same_fingerprint(on_disk, expected)) return std::unexpected(Error::changed());
+            TAVRINEL_LET(on_disk, identity(t));
+            if (on_disk == seen && (trusted || !on_disk)) return {};
+            // Moved times alone, or a file changed too recently for its
+            // times to tell: the bytes decide.
+            TAVRINEL_LET(content, fingerprint_identified(t));
+            std::optional<Digest> read_now;
+            if (content) read_now = content->digest;
+            if (!same_fingerprint(read_now, *expected)) return std::unexpected(Error::changed());
+            // The same bytes under new times or a new inode: that is what the
+            // history links and the next check compares with.
+            seen = content ? std::optional<Identity>(content->identity) : std::nullopt;
+            trusted = content && content->settled;
             return {};
         }();
         if (outcome) return {};
         refused = outcome.error();
         return std::unexpected(tavrinel_file_platform::io_error(IoKind::Other, outcome.error().text));
     };
-    // The new digest is needed only once the file is replaced: hash while
-    // writing (joined on every path, an exception from the writer included).
-    Digest digest{};
-    std::jthread hasher([&] { digest = tavrinel_cipher::sha256::sha256(bytes); });
-    auto written = tavrinel_core::atomic_file::write_atomic_checked(t.native(), as_text(bytes), check);
-    hasher.join();
-    if (!written) return std::unexpected(refused ? *refused : Error::from(written.error()));
+    // The old file joins the history last, once the writer has checked it
+    // (a second name would make it refuse the file) and just before the rename.
+    Committing platform([&]() -> std::expected<void, IoError> {
+        if (!keep_history) return {};
+        auto staged = keep();
+        if (staged) return {};
+        refused = staged.error();
+        return std::unexpected(tavrinel_file_platform::io_error(IoKind::Other, staged.error().text));
+    });
+    auto written = tavrinel_core::atomic_file::write_atomic_checked(t.native(), as_text(bytes), check, platform);
+    if (hasher.joinable()) hasher.join();
+    if (!written) {
+        // The file is still the old version: an entry sharing its inode
+        // would change with it, and the old version is kept anyway.
+        if (staging.linked) unshare_entries(t);
+        return std::unexpected(refused ? *refused : Error::from(written.error()));
+    }
+    staging.make_private();
 
     cell.version = Version{a, t, source, digest};
     return {};
@@ -254,6 +384,12 @@ int status(std::string_view context, const std::expected<void, Error>& result) {
 namespace testing {
 void set_commit_hook(std::function<void()> hook) {
     commit_hook() = std::move(hook);
+}
+void refuse_links(int err) {
+    link_hook() = err == 0 ? std::function<bool(int&)>() : std::function<bool(int&)>([err](int& e) {
+        e = err;
+        return true;
+    });
 }
 }  // namespace testing
 

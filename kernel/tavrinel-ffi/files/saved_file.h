@@ -30,6 +30,15 @@ inline constexpr char EXPORT_REFUSED_TEXT[] =
 inline constexpr char RESERVED_NAME_TEXT[] = "Reserved Quobrix lock file";
 inline constexpr char IN_HISTORY_TEXT[] = "Restore a history entry as a separate copy before editing";
 inline constexpr char PREVIOUS_TOO_LARGE_TEXT[] = "Previous version exceeds 256 MiB; save a separate copy";
+inline constexpr char HISTORY_COPIED_TEXT[] =
+    "Папка не допускает жёстких ссылок, прежняя версия скопирована в историю / "
+    "hard link refused, the previous version was copied into the history: ";
+
+// What a save did beyond replacing the file.
+struct SaveReport {
+    // Why the history copied the previous version instead of linking it.
+    std::optional<std::string> history_copied;
+};
 
 // The history reads the whole previous version into memory.
 inline constexpr std::uint64_t MAX_PREVIOUS_BYTES = 268'435'456;
@@ -50,7 +59,8 @@ class SavedFile {
     static std::expected<void, Error> write_copy(const Path& path, Bytes bytes);
 
     // The normal save; on success the cell holds the new version.
-    std::expected<void, Error> write_inner(const Path& path, Bytes bytes, bool keep_history) const;
+    std::expected<void, Error> write_inner(const Path& path, Bytes bytes, bool keep_history,
+                                           SaveReport* report = nullptr) const;
     // Refuses the document's own file and its import source; the cell stays.
     std::expected<void, Error> write_export(const Path& path, Bytes bytes) const;
     std::expected<void, Error> protect_source() const;
@@ -70,7 +80,8 @@ class SavedFile {
     class Held;
 
     explicit SavedFile(std::optional<Version> version);
-    std::expected<void, Error> write_locked(Cell& cell, const Path& path, Bytes bytes, bool keep_history) const;
+    std::expected<void, Error> write_locked(Cell& cell, const Path& path, Bytes bytes, bool keep_history,
+                                            SaveReport* report) const;
 
     std::shared_ptr<Cell> cell_;
 };
@@ -88,6 +99,8 @@ namespace testing {
 // Runs at the start of every commit check, so a test can change the file
 // between the lock and the rename.
 void set_commit_hook(std::function<void()> hook);
+// Every later hard link of the history fails with `err` (0: links again).
+void refuse_links(int err);
 }  // namespace testing
 
 }  // namespace tavrinel_ffi::saved_file

@@ -312,7 +312,8 @@ TEST(SavedFile, AChangeBetweenTheLockAndTheRenameIsCaught) {
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(read_file(doc), "someone else");
     EXPECT_EQ(file.version(), before);
-    EXPECT_EQ(strays(dir.path(), "report.kzx").size(), 1u);  // only the history folder
+    // The history joins only a save that replaces the file: nothing is left.
+    EXPECT_EQ(strays(dir.path(), "report.kzx"), std::vector<std::string>{});
 }
 
 TEST(SavedFile, AFifoIsNotARegularFileAndCannotHangTheSave) {
