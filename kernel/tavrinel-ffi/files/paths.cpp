@@ -108,9 +108,13 @@ std::expected<std::optional<Digest>, Error> fingerprint(const Path& path) {
 }
 
 Identity identity_of(const struct stat& st) {
-    return Identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                    static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                    st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    return Identity{static_cast<std::uint64_t>(st.st_dev),
+                    static_cast<std::uint64_t>(st.st_ino),
+                    static_cast<std::uint64_t>(st.st_size),
+                    st.st_mtim.tv_sec,
+                    st.st_mtim.tv_nsec,
+                    st.st_ctim.tv_sec,
+                    st.st_ctim.tv_nsec};
 }
 
 std::expected<std::optional<Identity>, Error> identity(const Path& path) {
@@ -130,7 +134,8 @@ std::expected<std::optional<Fingerprinted>, Error> fingerprint_identified(const 
     const File& file = **opened;
     // File times come from the coarse clock, and a folder may keep whole
     // seconds only: a change that close to the read could keep the times.
-    struct timespec now {}, resolution {};
+    struct timespec now {
+    }, resolution{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     ::clock_getres(CLOCK_REALTIME_COARSE, &resolution);
     struct stat before {};
@@ -150,7 +155,8 @@ std::expected<std::optional<Fingerprinted>, Error> fingerprint_identified(const 
     auto ns = [](std::int64_t s, std::int64_t n) { return s * 1'000'000'000 + n; };
     bool whole_seconds = after.st_mtim.tv_nsec == 0 && after.st_ctim.tv_nsec == 0;
     std::int64_t margin = whole_seconds ? 2'000'000'000 : std::max<std::int64_t>(20'000'000, 2 * resolution.tv_nsec);
-    std::int64_t last = std::max(ns(after.st_mtim.tv_sec, after.st_mtim.tv_nsec), ns(after.st_ctim.tv_sec, after.st_ctim.tv_nsec));
+    std::int64_t last =
+        std::max(ns(after.st_mtim.tv_sec, after.st_mtim.tv_nsec), ns(after.st_ctim.tv_sec, after.st_ctim.tv_nsec));
     out.settled = last + margin < ns(now.tv_sec, now.tv_nsec);
     return std::optional<Fingerprinted>(out);
 }

@@ -104,7 +104,9 @@ void unshare_entries(const Path& t) {
         std::string name = item->d_name;
         struct stat st {};
         if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (static_cast<std::uint64_t>(st.st_dev) != linked.device || static_cast<std::uint64_t>(st.st_ino) != linked.inode) continue;
+        if (static_cast<std::uint64_t>(st.st_dev) != linked.device ||
+            static_cast<std::uint64_t>(st.st_ino) != linked.inode)
+            continue;
         if (file_history::parse(name, 0) || stale_temps::writer_of(name)) ::unlinkat(::dirfd(dir), name.c_str(), 0);
     }
     ::closedir(dir);
@@ -223,7 +225,7 @@ std::expected<void, Error> SavedFile::write_locked(Cell& cell, const Path& path,
 
     // A save killed between its history link and its rename leaves the
     // document sharing its inode with the history.
-    if (struct stat st {}; ::stat(t.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) unshare_entries(t);
+    if (struct stat st{}; ::stat(t.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) unshare_entries(t);
 
     // The one read of the old file; the commit check compares its identity.
     TAVRINEL_LET(now, fingerprint_identified(t));

@@ -63,7 +63,7 @@ std::vector<std::string> leftovers(const fs::path& doc) {
 
 // The file's times well in the past, so that only they need telling apart.
 void settle(const fs::path& path) {
-    struct timespec then[2] {};
+    struct timespec then[2]{};
     ::clock_gettime(CLOCK_REALTIME, &then[0]);
     then[0].tv_sec -= 3600;
     then[1] = then[0];
@@ -216,8 +216,8 @@ const std::vector<Change>& changes() {
          },
          false},
         {"deleted", [](const fs::path& p) { fs::remove(p); }, true},
-        {"times touched only",
-         [](const fs::path& p) { ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), nullptr, 0), 0); }, false},
+        {"times touched only", [](const fs::path& p) { ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), nullptr, 0), 0); },
+         false},
     };
     return list;
 }
