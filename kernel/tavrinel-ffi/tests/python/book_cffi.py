@@ -7,7 +7,6 @@ Usage: book_cffi.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
 import base64
 import hashlib
 import os
-import subprocess
 import sys
 import zipfile
 from xml.etree import ElementTree
@@ -15,13 +14,8 @@ from xml.etree import ElementTree
 import cffi
 import openpyxl
 
+from cffi_header import declarations
 
-def declarations(header, compiler):
-    # As the preprocessor leaves the header, without the standard headers and layout checks.
-    own = "".join(line for line in open(header, encoding="utf-8") if not line.startswith("#include"))
-    text = subprocess.run([compiler, "-E", "-P", "-x", "c", "-"], input=own, capture_output=True, text=True,
-                          check=True).stdout
-    return "\n".join(line for line in text.splitlines() if not line.startswith(("#", "_Static_assert")))
 
 HASHES = {"SHA-512": "sha512", "SHA-384": "sha384", "SHA-256": "sha256", "SHA-1": "sha1"}
 

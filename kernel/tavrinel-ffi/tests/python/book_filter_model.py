@@ -9,7 +9,6 @@ import datetime
 import math
 import os
 import random
-import subprocess
 import sys
 
 import cffi
@@ -17,15 +16,10 @@ import openpyxl
 from openpyxl.worksheet.filters import (CustomFilter, CustomFilters, DateGroupItem, DynamicFilter, FilterColumn,
                                         Filters, Top10)
 
+from cffi_header import declarations
+
 ROWS = 60
 WORDS = ["Яблоко", "яблоко", "ЯБЛОКО", "груша", "Pear", "pear ", "слива", "Plum", ""]
-
-
-def declarations(header, compiler):
-    own = "".join(line for line in open(header, encoding="utf-8") if not line.startswith("#include"))
-    text = subprocess.run([compiler, "-E", "-P", "-x", "c", "-"], input=own, capture_output=True, text=True,
-                          check=True).stdout
-    return "\n".join(line for line in text.splitlines() if not line.startswith(("#", "_Static_assert")))
 
 
 def serial_date(x):

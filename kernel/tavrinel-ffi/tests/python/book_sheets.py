@@ -3,18 +3,12 @@
 interface: openpyxl reads the saved names, order, visibility and formula texts.
 Usage: book_sheets.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
 import os
-import subprocess
 import sys
 
 import cffi
 import openpyxl
 
-
-def declarations(header, compiler):
-    own = "".join(line for line in open(header, encoding="utf-8") if not line.startswith("#include"))
-    text = subprocess.run([compiler, "-E", "-P", "-x", "c", "-"], input=own, capture_output=True, text=True,
-                          check=True).stdout
-    return "\n".join(line for line in text.splitlines() if not line.startswith(("#", "_Static_assert")))
+from cffi_header import declarations
 
 
 def main():

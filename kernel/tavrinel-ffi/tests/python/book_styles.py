@@ -4,18 +4,12 @@ interface read back in openpyxl from the saved file as they were set.
 Usage: book_styles.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
 import math
 import os
-import subprocess
 import sys
 
 import cffi
 import openpyxl
 
-
-def declarations(header, compiler):
-    own = "".join(line for line in open(header, encoding="utf-8") if not line.startswith("#include"))
-    text = subprocess.run([compiler, "-E", "-P", "-x", "c", "-"], input=own, capture_output=True, text=True,
-                          check=True).stdout
-    return "\n".join(line for line in text.splitlines() if not line.startswith(("#", "_Static_assert")))
+from cffi_header import declarations
 
 
 BORDERS = ["thin", "medium", "thick", "dashed", "dotted", "double", "hair", "mediumDashed", "dashDot",

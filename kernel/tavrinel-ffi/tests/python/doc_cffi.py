@@ -4,19 +4,11 @@ taken from the C header as the preprocessor leaves it: the structures have
 the sizes the interface gives them, a document typed through it reads back,
 renders and refuses a NULL handle.
 Usage: doc_cffi.py <libtavrinel.so> <tavrinel.h> <C compiler>"""
-import subprocess
 import sys
 
 import cffi
 
-
-def declarations(header, compiler):
-    # The standard headers are cffi's own types; the pragmas are the compiler's.
-    own = "".join(line for line in open(header, encoding="utf-8") if not line.startswith("#include"))
-    text = subprocess.run([compiler, "-E", "-P", "-x", "c", "-"], input=own, capture_output=True, text=True,
-                          check=True).stdout
-    # The layout checks are the compiler's as well; cffi lays the structures out itself.
-    return "\n".join(line for line in text.splitlines() if not line.startswith(("#", "_Static_assert")))
+from cffi_header import declarations
 
 
 def main():
