@@ -244,20 +244,6 @@ int with_out(TavrinelDoc** out, Body&& body) {
     });
 }
 
-// A status function on a live handle whose NULL is worded "null document".
-template <class Body>
-int worded_call(const TavrinelDoc* handle, Body&& body) {
-    return render::guarded([&] {
-        tavrinel_ffi::handles::Entered<TavrinelDoc> in(handle);
-        if (in.entry() == tavrinel_ffi::handles::Entry::Unknown) return bad(doc::PROPERTY_NULL_DOC_TEXT);
-        if (in.entry() == tavrinel_ffi::handles::Entry::Busy) {
-            render::fail(tavrinel_ffi::handles::BUSY_TEXT);
-            return render::PANIC;
-        }
-        return body(*in);
-    });
-}
-
 int saved(const char* path, const std::expected<void, tavrinel_ffi::saved_file::Error>& result) {
     return saved_file::status(path, result);
 }
@@ -458,7 +444,7 @@ extern "C" int tavrinel_doc_recovery_snapshot(const TavrinelDoc* doc, TavrinelRe
 
 extern "C" int tavrinel_doc_import_warnings(const TavrinelDoc* doc, char* dst, size_t capacity,
                                             size_t* length) noexcept {
-    return worded_call(doc, [&](TavrinelDoc& d) { return doc::write_text(d.import_notice, dst, capacity, length); });
+    return doc::doc_call(doc, [&](TavrinelDoc& d) { return doc::write_text(d.import_notice, dst, capacity, length); });
 }
 
 extern "C" int tavrinel_doc_odt_warnings(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) noexcept {
@@ -477,7 +463,7 @@ extern "C" uint8_t tavrinel_doc_properties_format(const TavrinelDoc* doc) noexce
 
 extern "C" int tavrinel_doc_properties_xml(const TavrinelDoc* doc, char* dst, size_t capacity,
                                            size_t* length) noexcept {
-    return worded_call(doc, [&](TavrinelDoc& d) {
+    return doc::doc_call(doc, [&](TavrinelDoc& d) {
         if (length == nullptr || (dst == nullptr && capacity > 0)) return bad(doc::PROPERTY_NULL_OUT_TEXT);
         const auto& p = d.editor.doc.properties;
         if (format_code(p) == 0) {
@@ -493,7 +479,7 @@ extern "C" int tavrinel_doc_properties_xml(const TavrinelDoc* doc, char* dst, si
 
 extern "C" int tavrinel_doc_set_properties_xml(TavrinelDoc* doc, uint32_t format, const uint8_t* xml,
                                                size_t length) noexcept {
-    return worded_call(doc, [&](TavrinelDoc& d) {
+    return doc::doc_call(doc, [&](TavrinelDoc& d) {
         props::DocumentProperties next;
         if (format == 0 && length == 0) {
             // Cleared: nothing stored, empty values.

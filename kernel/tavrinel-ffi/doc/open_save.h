@@ -25,14 +25,14 @@ inline constexpr char LEFT_OUT_TEXT[] = "Рисунок не вошёл в PDF /
 inline constexpr char ODT_MIMETYPE[] = "application/vnd.oasis.opendocument.text";
 inline constexpr char OTT_MIMETYPE[] = "application/vnd.oasis.opendocument.text-template";
 
-// The property functions word their own failures, in English only.
-inline constexpr char PROPERTY_NULL_DOC_TEXT[] = "null document";
-inline constexpr char PROPERTY_NULL_OUT_TEXT[] = "null output pointer";
-inline constexpr char PROPERTY_SMALL_TEXT[] = "property XML buffer too small";
-inline constexpr char PROPERTY_FORMAT_TEXT[] = "unknown property format or nonempty clear";
-inline constexpr char PROPERTY_TOO_LARGE_TEXT[] = "property XML exceeds 32 MiB";
-inline constexpr char PROPERTY_MISSING_TEXT[] = "missing property XML";
-inline constexpr char PROPERTY_NULL_XML_TEXT[] = "null property XML";
+// The property functions' own failures; a NULL handle is the frame's NULL_DOC_TEXT.
+inline constexpr char PROPERTY_NULL_OUT_TEXT[] = "указатель вывода NULL / null output pointer";
+inline constexpr char PROPERTY_SMALL_TEXT[] = "буфер XML свойств слишком мал / property XML buffer too small";
+inline constexpr char PROPERTY_FORMAT_TEXT[] =
+    "неизвестный формат свойств или непустая очистка / unknown property format or nonempty clear";
+inline constexpr char PROPERTY_TOO_LARGE_TEXT[] = "XML свойств больше 32 МиБ / property XML exceeds 32 MiB";
+inline constexpr char PROPERTY_MISSING_TEXT[] = "нет XML свойств / missing property XML";
+inline constexpr char PROPERTY_NULL_XML_TEXT[] = "XML свойств NULL / null property XML";
 inline constexpr std::size_t MAX_PROPERTY_XML = 33'554'432;
 
 // The page a new document of this locale starts with: Letter in the

@@ -217,20 +217,10 @@ std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes
     // The worker hands back whatever session a package holds; only the
     // program's own recovery copy may choose where the next save goes.
     if (source != codec_kzx::Source::OwnRecoveryCopy) result.session.reset();
-    auto suspects = std::move(result.suspect_media);
+    // The worker probes its suspect pictures within the decode; one it left
+    // unprobed is not trusted to decode here.
+    for (auto& name : result.suspect_media) result.failed_media.push_back(std::move(name));
     result.suspect_media.clear();
-    for (auto& name : suspects) {
-        auto item = result.document.media.find(name);
-        if (item == result.document.media.end()) continue;
-        const auto& picture = item->second.data;
-        auto probe = run_headed(probe_image_head(picture.size()), picture);
-        bool decodes = false;
-        if (probe && std::holds_alternative<Reply>(*probe)) {
-            const auto* image = std::get_if<reply::Image>(&std::get<Reply>(*probe).value);
-            decodes = image != nullptr && image->ok;
-        }
-        if (!decodes) result.failed_media.push_back(std::move(name));
-    }
     return result;
 }
 

@@ -395,12 +395,12 @@ TEST(DocProperties, EdgeCases) {
 
     char small[4];
     EXPECT_EQ(tavrinel_doc_properties_xml(d.get(), small, sizeof small, &length), -3);
-    EXPECT_EQ(last_error(), "property XML buffer too small");
+    EXPECT_EQ(last_error(), "буфер XML свойств слишком мал / property XML buffer too small");
     EXPECT_EQ(length, CORE.size());
     EXPECT_EQ(tavrinel_doc_properties_xml(d.get(), nullptr, 5, &length), -3);
-    EXPECT_EQ(last_error(), "null output pointer");
+    EXPECT_EQ(last_error(), "указатель вывода NULL / null output pointer");
     EXPECT_EQ(tavrinel_doc_properties_xml(d.get(), small, sizeof small, nullptr), -3);
-    EXPECT_EQ(last_error(), "null output pointer");
+    EXPECT_EQ(last_error(), "указатель вывода NULL / null output pointer");
 
     struct Refused {
         std::uint32_t format;
@@ -412,11 +412,14 @@ TEST(DocProperties, EdgeCases) {
     const std::string big(tavrinel_ffi::doc::MAX_PROPERTY_XML + 1, ' ');
     const auto* some = reinterpret_cast<const std::uint8_t*>(CORE.data());
     const Refused refused[] = {
-        {5, some, CORE.size(), -3, "unknown property format or nonempty clear"},
-        {0, some, CORE.size(), -3, "unknown property format or nonempty clear"},
-        {3, reinterpret_cast<const std::uint8_t*>(big.data()), big.size(), -3, "property XML exceeds 32 MiB"},
-        {3, some, 0, -2, "missing property XML"},
-        {3, nullptr, 10, -3, "null property XML"},
+        {5, some, CORE.size(), -3,
+         "неизвестный формат свойств или непустая очистка / unknown property format or nonempty clear"},
+        {0, some, CORE.size(), -3,
+         "неизвестный формат свойств или непустая очистка / unknown property format or nonempty clear"},
+        {3, reinterpret_cast<const std::uint8_t*>(big.data()), big.size(), -3,
+         "XML свойств больше 32 МиБ / property XML exceeds 32 MiB"},
+        {3, some, 0, -2, "нет XML свойств / missing property XML"},
+        {3, nullptr, 10, -3, "XML свойств NULL / null property XML"},
         {2, some, CORE.size(), -2, ""},  // a core part is no native metadata part
         {1, reinterpret_cast<const std::uint8_t*>("<a"), 2, -2, ""},
     };
@@ -457,9 +460,9 @@ TEST(DocMisuseOpenSave, NullFreedAndForgedHandles) {
             {tavrinel_doc_export_pdf(h, path.c_str()), NULL_DOC},
             {tavrinel_doc_recovery_snapshot(h, &snapshot), NULL_DOC},
             {tavrinel_doc_odt_warnings(h, text, sizeof text, &n), NULL_DOC},
-            {tavrinel_doc_import_warnings(h, text, sizeof text, &n), "null document"},
-            {tavrinel_doc_properties_xml(h, text, sizeof text, &n), "null document"},
-            {tavrinel_doc_set_properties_xml(h, 0, nullptr, 0), "null document"},
+            {tavrinel_doc_import_warnings(h, text, sizeof text, &n), NULL_DOC},
+            {tavrinel_doc_properties_xml(h, text, sizeof text, &n), NULL_DOC},
+            {tavrinel_doc_set_properties_xml(h, 0, nullptr, 0), NULL_DOC},
         };
         for (const auto& [status, message] : calls) {
             EXPECT_EQ(status, -3);
@@ -473,9 +476,9 @@ TEST(DocMisuseOpenSave, NullFreedAndForgedHandles) {
     EXPECT_EQ(tavrinel_doc_save_docx(nullptr, path.c_str()), -3);
     EXPECT_EQ(last_error(), NULL_DOC);
     EXPECT_EQ(tavrinel_doc_import_warnings(nullptr, nullptr, 0, nullptr), -3);
-    EXPECT_EQ(last_error(), "null document");
+    EXPECT_EQ(last_error(), NULL_DOC);
     EXPECT_EQ(tavrinel_doc_set_properties_xml(forged, 1, nullptr, 0), -3);
-    EXPECT_EQ(last_error(), "null document");
+    EXPECT_EQ(last_error(), NULL_DOC);
 }
 
 TEST(DocMisuseOpenSave, PathsPasswordsAndResultPointers) {

@@ -14,7 +14,7 @@ from xml.etree import ElementTree
 import cffi
 import openpyxl
 
-from cffi_header import declarations
+from cffi_header import load
 
 
 HASHES = {"SHA-512": "sha512", "SHA-384": "sha384", "SHA-256": "sha256", "SHA-1": "sha1"}
@@ -29,9 +29,7 @@ def verify(algorithm, salt, spins, stored, password):
 
 def main():
     library, header, compiler, folder = sys.argv[1:5]
-    ffi = cffi.FFI()
-    ffi.cdef(declarations(header, compiler))
-    lib = ffi.dlopen(library)
+    ffi, lib = load(library, header, compiler)
     faults = []
 
     def check(ok, what):

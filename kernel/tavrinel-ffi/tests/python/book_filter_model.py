@@ -11,12 +11,11 @@ import os
 import random
 import sys
 
-import cffi
 import openpyxl
 from openpyxl.worksheet.filters import (CustomFilter, CustomFilters, DateGroupItem, DynamicFilter, FilterColumn,
                                         Filters, Top10)
 
-from cffi_header import declarations
+from cffi_header import load
 
 ROWS = 60
 WORDS = ["Яблоко", "яблоко", "ЯБЛОКО", "груша", "Pear", "pear ", "слива", "Plum", ""]
@@ -76,9 +75,7 @@ def make_sheets(rng):
 
 def main():
     library, header, compiler, folder = sys.argv[1:5]
-    ffi = cffi.FFI()
-    ffi.cdef(declarations(header, compiler))
-    lib = ffi.dlopen(library)
+    ffi, lib = load(library, header, compiler)
     rng = random.Random(97)
     sheets = make_sheets(rng)
     wb = openpyxl.Workbook()

@@ -5,17 +5,14 @@ Usage: book_sheets.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
 import os
 import sys
 
-import cffi
 import openpyxl
 
-from cffi_header import declarations
+from cffi_header import load
 
 
 def main():
     library, header, compiler, folder = sys.argv[1:5]
-    ffi = cffi.FFI()
-    ffi.cdef(declarations(header, compiler))
-    lib = ffi.dlopen(library)
+    ffi, lib = load(library, header, compiler)
     faults = []
 
     def check(ok, what):

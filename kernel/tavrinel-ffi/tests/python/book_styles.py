@@ -6,10 +6,9 @@ import math
 import os
 import sys
 
-import cffi
 import openpyxl
 
-from cffi_header import declarations
+from cffi_header import load
 
 
 BORDERS = ["thin", "medium", "thick", "dashed", "dotted", "double", "hair", "mediumDashed", "dashDot",
@@ -20,9 +19,7 @@ V_ALIGN = ["bottom", "top", "center", "justify", "distributed"]
 
 def main():
     library, header, compiler, folder = sys.argv[1:5]
-    ffi = cffi.FFI()
-    ffi.cdef(declarations(header, compiler))
-    lib = ffi.dlopen(library)
+    ffi, lib = load(library, header, compiler)
     faults = []
 
     def check(ok, what):

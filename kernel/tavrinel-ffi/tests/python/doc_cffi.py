@@ -8,14 +8,12 @@ import sys
 
 import cffi
 
-from cffi_header import declarations
+from cffi_header import load
 
 
 def main():
     library, header, compiler = sys.argv[1:4]
-    ffi = cffi.FFI()
-    ffi.cdef(declarations(header, compiler))
-    lib = ffi.dlopen(library)
+    ffi, lib = load(library, header, compiler)
     faults = []
 
     def check(ok, what):
