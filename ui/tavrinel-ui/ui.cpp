@@ -50,6 +50,24 @@ std::optional<Id> Interaction::topmost(float x, float y) const {
     return std::nullopt;
 }
 
+float Interaction::animate(Id id, float target, std::uint64_t duration, const std::array<float, 4>& curve) {
+    auto it = std::find_if(animations.begin(), animations.end(), [&](const auto& entry) { return entry.first == id; });
+    const auto [x1, y1, x2, y2] = curve;
+    if (it == animations.end()) {
+        animations.emplace_back(id, anim::Tween{x1, y1, x2, y2, now, 0, target, target});
+        return target;
+    }
+    anim::Tween& tween = it->second;
+    // Unequal when either is NaN, so a NaN target restarts every frame.
+    if (!(target == tween.to)) {
+        const float current = tween.at(now).value;
+        tween = anim::Tween{x1, y1, x2, y2, now, reduced_motion ? 0 : duration, current, target};
+    }
+    const anim::Tween::Sample sample = tween.at(now);
+    if (sample.running) animating = true;
+    return sample.value;
+}
+
 void Interaction::on_press(float x, float y) {
     pointer = Point{x, y};
     button_down = true;

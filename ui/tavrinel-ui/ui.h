@@ -3,6 +3,7 @@
 // objects: each frame registers its elements by identity, and every answer
 // (hover, press, click, focus) is read from the regions of the previous
 // frame. What is registered later lies on top.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,6 +16,7 @@
 #include "tavrinel-platform/cursor.h"
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-platform/role.h"
+#include "tavrinel-ui/anim.h"
 #include "tavrinel-ui/geom.h"
 
 namespace tavrinel_ui::ui {
@@ -149,6 +151,9 @@ class Interaction {
     std::uint8_t layer = 0;
     bool reduced_motion = false;
     bool animating = false;
+    // One tween per animated identity, in first-use order, kept for the life
+    // of the state.
+    std::vector<std::pair<Id, anim::Tween>> animations;
 
     // State kept between frames.
     std::optional<Id> pressed;
@@ -189,6 +194,14 @@ class Interaction {
 
     void push_clip(Rect rect);
     void pop_clip();
+
+    // The value to draw this frame for an identity easing toward `target`
+    // over `duration` ms along the curve (x1, y1, x2, y2). Shown at its target
+    // the first time; a new target continues from where the value was.
+    float animate(Id id, float target, std::uint64_t duration, const std::array<float, 4>& curve);
+
+    // The topmost region under the point in the previous frame.
+    std::optional<Id> top_at(float x, float y) const { return topmost(x, y); }
 
     Cursor cursor() const;
     std::optional<Rect> rect_of(Id id) const;

@@ -237,3 +237,151 @@ void Ui::focus_ring() {
 }
 
 }  // namespace tavrinel_ui::widgets
+
+namespace tavrinel_ui::widgets {
+
+using tavrinel_platform::Cursor;
+using ui::Role;
+
+namespace {
+
+constexpr float toggle_height = 24;
+constexpr float toggle_min_width = 26;
+constexpr float doc_tab_max_width = 220;
+constexpr float panel_title_height = 36;
+constexpr float panel_tab_height = 32;
+
+}  // namespace
+
+float Ui::toggle_width(std::string_view label, std::string_view icon, const TextStyle& style) const {
+    if (!icon.empty()) return toggle_min_width;
+    return std::max(text_width(label, style) + 12, toggle_min_width);
+}
+
+Sized Ui::toggle(Id id, float x, float y, std::string_view label, std::string_view icon, const TextStyle& style,
+                 bool checked, std::optional<Color> swatch) {
+    const float width = toggle_width(label, icon, style);
+    const Rect r{x, y, width, toggle_height};
+    const Hit h = interaction.hit_focusable(id, r, Cursor::Hand);
+    interaction.name(id, label.empty() ? icon : label);
+    if (checked) {
+        painter.fill_rrect(r, 4, color(slot::selected));
+        painter.stroke_rrect(r, 4, 1, color(slot::accent));
+    } else if (h.hovered) {
+        painter.fill_rrect(r, 4, color(slot::button_hover));
+    }
+    // The bar takes the glyph's place below its centre.
+    const float lift = swatch ? 1.0f : 0.0f;
+    if (!icon.empty())
+        painter.icon(icon, x + width / 2, y + toggle_height / 2 - lift, 16, color(slot::text));
+    else
+        painter.text(x + (width - text_width(label, style)) / 2,
+                     y + (toggle_height - painter.fonts.line_height(style)) / 2 - lift, label, style,
+                     color(slot::text));
+    if (swatch) painter.fill_rect({x + (width - 14) / 2, y + toggle_height - 6 - 3, 14, 3}, *swatch);
+    return {h, width};
+}
+
+SidePanel Ui::side_panel(Id id, Rect r, std::string_view title, std::span<const std::string_view> tabs,
+                         std::size_t active, bool right) {
+    SidePanel out;
+    painter.fill_rect(r, color(slot::surface));
+    painter.fill_rect({right ? r.x + r.w - 1 : r.x, r.y, 1, r.h}, color(slot::border));
+
+    const TextStyle title_style{12, text::Weight::SemiBold, Family::Ui};
+    const float title_w = text_width(title, title_style);
+    painter.text(r.x + 12, r.y + (panel_title_height - painter.fonts.line_height(title_style)) / 2, title, title_style,
+                 color(slot::text));
+    interaction.passive(id.with("title"), {r.x + 12, r.y, title_w, panel_title_height}, Role::Text, title);
+
+    const Id close = id.with("close");
+    out.closed = button(close, {r.x + r.w - 32, r.y + 6, 24, 24}, {}, "close", 12, ButtonStyle::Icon, false).clicked;
+    interaction.name(close, "Закрыть панель");
+    painter.fill_rect({r.x, r.y + panel_title_height - 1, r.w, 1}, color(slot::border));
+
+    float content_top = r.y + panel_title_height;
+    if (!tabs.empty()) {
+        const float strip = content_top;
+        float x = r.x + 4;
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            const bool is_active = i == active;
+            const TextStyle ts{12, is_active ? text::Weight::SemiBold : text::Weight::Regular, Family::Ui};
+            const float w = text_width(tabs[i], ts) + 16;
+            const Rect tab{x, strip, w, panel_tab_height};
+            const Id tab_id = id.with("tab").with(i);
+            const Hit h = interaction.hit_focusable(tab_id, tab, Cursor::Hand);
+            interaction.set_role(tab_id, Role::TabItem);
+            if (!tabs[i].empty()) interaction.name(tab_id, tabs[i]);
+            if (h.clicked) out.clicked_tab = i;
+            painter.text_center(tab, tabs[i], ts, color(is_active ? slot::strong_accent : slot::secondary_text));
+            if (is_active) painter.fill_rect({x, strip + 30, w, 2}, color(slot::accent));
+            x += w;
+        }
+        painter.fill_rect({r.x, strip + panel_tab_height, r.w, 1}, color(slot::border));
+        content_top = strip + panel_tab_height;
+    }
+    out.body = {r.x + 12, content_top + 10, r.w - 24, r.y + r.h - content_top - 20};
+    return out;
+}
+
+Hit Ui::style_card(Id id, Rect r, std::string_view name, std::string_view sample, const TextStyle& sample_style,
+                   Color sample_color, bool selected) {
+    const Hit h = interaction.hit_focusable(id, r, Cursor::Hand);
+    if (!name.empty()) interaction.name(id, name);
+    painter.fill_rrect(r, 6, color(slot::surface));
+    painter.stroke_rrect(r, 6, 1, color(selected ? slot::accent : h.hovered ? slot::strong_border : slot::border));
+    const TextStyle caption{11};
+    const float usable = r.w - 12;
+    const float s = painter.fonts.line_height(sample_style), k = painter.fonts.line_height(caption);
+    const float top = r.y + (r.h - s - 2 - k) / 2;
+    painter.text(r.x + 6, top, painter.fonts.elide(sample, sample_style, usable, false), sample_style, sample_color);
+    painter.text(r.x + 6, top + s + 2, painter.fonts.elide(name, caption, usable, false), caption,
+                 color(slot::secondary_text));
+    return h;
+}
+
+float Ui::doc_tab_width(std::string_view title, text::Weight weight) const {
+    return std::min(text_width(title, {12, weight, Family::Ui}) + 58, doc_tab_max_width);
+}
+
+DocTab Ui::doc_tab(Id id, Rect r, std::string_view title, bool active, bool modified) {
+    DocTab out;
+    out.tab = interaction.hit_focusable(id, r, Cursor::Hand);
+    interaction.set_role(id, Role::TabItem);
+    if (!title.empty()) interaction.name(id, title);
+    if (active) {
+        painter.fill_rrect(r, 6, color(slot::field));
+        painter.stroke_rrect(r, 6, 1, color(slot::border));
+    } else if (out.tab.hovered) {
+        painter.fill_rrect(r, 6, color(slot::hover));
+    }
+
+    const Color marker = color(active ? slot::accent : slot::muted_text);
+    if (modified)
+        painter.fill_circle(r.x + 13, r.y + r.h / 2, 3, marker);
+    else
+        painter.stroke_circle(r.x + 13, r.y + r.h / 2, 3, 1.5f, marker);
+
+    const bool has_close = active || r.w >= 48;
+    const float available = (has_close ? r.x + r.w - 24 : r.x + r.w) - 4 - (r.x + 24);
+    if (available > 12) {
+        const TextStyle ts{12, active ? text::Weight::Medium : text::Weight::Regular, Family::Ui};
+        const std::string shown = painter.fonts.elide(title, ts, available, true);
+        painter.text(r.x + 24, r.y + (r.h - painter.fonts.line_height(ts)) / 2, shown, ts,
+                     color(active ? slot::text : slot::secondary_text));
+    }
+
+    if (has_close) {
+        const Rect button{r.x + r.w - 6 - 18, r.y + (r.h - 18) / 2, 18, 18};
+        const Id close = id.with("close");
+        out.close = interaction.hit_focusable(close, button, Cursor::Hand);
+        interaction.name(close, "Закрыть документ");
+        if (active || out.tab.hovered || out.close.hovered) {
+            if (out.close.hovered) painter.fill_rrect(button, 6, color(slot::hover));
+            painter.icon("close", button.x + 9, button.y + 9, 12, color(slot::secondary_text));
+        }
+    }
+    return out;
+}
+
+}  // namespace tavrinel_ui::widgets

@@ -51,6 +51,17 @@ inline constexpr float min_zoom = 0.25f, max_zoom = 5;
 // The zoom control's percentage, such as "125 %"; halves away from zero.
 std::string zoom_text(float zoom);
 
+struct SidePanel {
+    std::optional<std::size_t> clicked_tab;
+    Rect body;  // left for the panel's content
+    bool closed = false;
+};
+
+struct DocTab {
+    Hit tab;
+    Hit close;  // all false while no close button is shown
+};
+
 // Built by the shell at the start of every frame.
 struct Ui {
     paint::Painter painter;
@@ -80,6 +91,22 @@ struct Ui {
     }
 
     Hit combo(Id id, Rect r, std::string_view current, Family family, bool open);
+
+    // A 24-high toggle showing an icon or a text; a swatch adds a colour bar
+    // under the glyph.
+    float toggle_width(std::string_view label, std::string_view icon, const TextStyle& style) const;
+    Sized toggle(Id id, float x, float y, std::string_view label, std::string_view icon, const TextStyle& style,
+                 bool checked, std::optional<Color> swatch);
+
+    // A pane beside the page: title bar with a close button, optional tabs.
+    SidePanel side_panel(Id id, Rect r, std::string_view title, std::span<const std::string_view> tabs,
+                         std::size_t active, bool right);
+    // A gallery card: a sample line in its own style above the name.
+    Hit style_card(Id id, Rect r, std::string_view name, std::string_view sample, const TextStyle& sample_style,
+                   Color sample_color, bool selected);
+    // A document's tab in the tab strip, with its saved state and close button.
+    float doc_tab_width(std::string_view title, text::Weight weight) const;
+    DocTab doc_tab(Id id, Rect r, std::string_view title, bool active, bool modified);
     ZoomChange zoom_control(Id id, float right, float cy, float zoom);
     Hit click_area(Id id, Rect r);
     void focus_ring();

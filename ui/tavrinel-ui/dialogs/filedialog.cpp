@@ -147,6 +147,12 @@ Options Options::save_as(std::string title, std::string badge, Filter filter, st
     return {std::move(title), std::move(badge), std::move(filter), std::move(file_name), {}, true};
 }
 
+Options Options::with_types(Options options, std::vector<Filter> filters) {
+    if (!filters.empty()) options.filter = filters.front();
+    options.types = std::move(filters);
+    return options;
+}
+
 std::string date_text(std::uint64_t seconds) {
     // Days to the proleptic Gregorian civil date, eras of 400 years from
     // 0000-03-01; every u64 second lands well inside int64 days.

@@ -43,6 +43,9 @@ struct Options {
 
     static Options open(std::string title, std::string badge, Filter filter);
     static Options save_as(std::string title, std::string badge, Filter filter, std::string file_name);
+    // The types offered; the first becomes the shown filter (an empty list
+    // leaves the filter as it was).
+    static Options with_types(Options options, std::vector<Filter> filters);
 };
 
 struct Entry {

@@ -43,6 +43,10 @@ TEST(Frames, Menus) {
     check_sheet("menus");
 }
 
+TEST(Frames, Panels) {
+    check_sheet("panels");
+}
+
 // Caches (shaping, glyph coverage, icons, clip masks) never change a pixel.
 TEST(Frames, ThousandFramesLater) {
     const auto draw = [](Ui& ui) {

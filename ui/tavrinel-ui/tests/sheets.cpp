@@ -11,6 +11,7 @@ using namespace tavrinel_ui::widgets;
 using tavrinel_ui::menu::MenuItem;
 using tavrinel_ui::menu::MenuOutcome;
 using tavrinel_ui::menu::MenuState;
+using tavrinel_ui::text::Weight;
 
 namespace {
 
@@ -205,10 +206,114 @@ Sheet menus() {
                  }};
 }
 
+Sheet panels() {
+    Sheet sheet{"panels", 780, 380, {}};
+    static constexpr std::string_view tabs[] = {"Заголовки", "Страницы", "Результаты"};
+    struct Panel {
+        const char* name;
+        bool tabs, right;
+        std::size_t active;
+        State state;
+        float px, py;
+    } panels[] = {
+        {"plain", false, false, 0, State::Plain, 0, 0},
+        {"tabs", true, true, 1, State::Plain, 0, 0},
+        {"tab-hovered", true, false, 0, State::Hovered, 140, 50},
+    };
+    for (std::size_t i = 0; i < std::size(panels); ++i) {
+        const Panel p = panels[i];
+        sheet.cells.push_back({std::string("panel-") + p.name, 260, 180,
+                               [=](Ui& ui) {
+                                   const SidePanel out = ui.side_panel(Id::of("pane"), {4, 4, 252, 172}, "Навигация",
+                                                                       p.tabs ? std::span<const std::string_view>(tabs)
+                                                                              : std::span<const std::string_view>(),
+                                                                       p.active, p.right);
+                                   ui.painter.fill_rect(out.body, ui.color(slot::hover));
+                                   std::string said_now = out.closed ? "closed" : "";
+                                   if (out.clicked_tab) said_now = "tab " + std::to_string(*out.clicked_tab);
+                                   return said_now;
+                               },
+                               script_for(p.state, p.px, p.py), i * 260.0f, 0});
+    }
+    struct Card {
+        const char* name;
+        const char* sample;
+        float size;
+        bool selected;
+        State state;
+    } cards[] = {
+        {"Обычный", "АаБбВв", 13, false, State::Plain},
+        {"Заголовок 1", "АаБбВв", 18, true, State::Plain},
+        {"Цитата с очень длинным названием", "Длинный образец текста", 13, false, State::Hovered},
+    };
+    for (std::size_t i = 0; i < std::size(cards); ++i) {
+        const Card k = cards[i];
+        sheet.cells.push_back(
+            {std::string("card") + std::to_string(i), 130, 76,
+             [=](Ui& ui) {
+                 const TextStyle sample{k.size, k.selected ? Weight::SemiBold : Weight::Regular, Family::Document};
+                 return said("card", ui.style_card(Id::of("card"), {6, 6, 118, 64}, k.name, k.sample, sample,
+                                                   ui.color(slot::text), k.selected));
+             },
+             script_for(k.state, 60, 38), i * 130.0f, 180});
+    }
+    struct Toggle {
+        const char* label;
+        const char* icon;
+        bool checked;
+        std::optional<Color> swatch;
+        State state;
+    } toggles[] = {
+        {"Ж", "", false, std::nullopt, State::Plain},
+        {"", "bold", true, std::nullopt, State::Plain},
+        {"", "italic", false, std::nullopt, State::Hovered},
+        {"", "highlighter", false, Color{242, 165, 65, 255}, State::Plain},
+        {"", "underline", true, Color{201, 42, 42, 255}, State::Plain},
+        {"Аа", "", false, std::nullopt, State::Focused},
+    };
+    for (std::size_t i = 0; i < std::size(toggles); ++i) {
+        const Toggle t = toggles[i];
+        sheet.cells.push_back(
+            {std::string("toggle") + std::to_string(i), 65, 38,
+             [=](Ui& ui) {
+                 return said("t",
+                             ui.toggle(Id::of("t"), 8, 7, t.label, t.icon, TextStyle{13}, t.checked, t.swatch).hit);
+             },
+             script_for(t.state, 18, 19), 390 + (i % 6) * 65.0f, 180});
+    }
+    struct Tab {
+        const char* title;
+        float w;
+        bool active, modified;
+        State state;
+        float px;
+    } doc_tabs[] = {
+        {"Отчёт.docx", 160, true, false, State::Plain, 0},
+        {"Отчёт.docx", 160, false, false, State::Plain, 0},
+        {"Письмо", 160, false, true, State::Hovered, 60},
+        {"Письмо", 160, true, true, State::Hovered, 145},
+        {"Годовой отчёт о деятельности предприятия за 2026 год.docx", 200, true, true, State::Plain, 0},
+        {"Узкая", 40, false, false, State::Plain, 0},
+        {"Узкая", 40, true, false, State::Plain, 0},
+        {"Вкладка", 120, false, false, State::Focused, 0},
+    };
+    for (std::size_t i = 0; i < std::size(doc_tabs); ++i) {
+        const Tab t = doc_tabs[i];
+        sheet.cells.push_back(
+            {std::string("doc-tab") + std::to_string(i), 210, 40,
+             [=](Ui& ui) {
+                 const DocTab out = ui.doc_tab(Id::of("doc"), {5, 5, t.w, 30}, t.title, t.active, t.modified);
+                 return joined(said("tab", out.tab), said("close", out.close));
+             },
+             script_for(t.state, 5 + t.px, 20), (i % 3) * 210.0f, 256 + (i / 3) * 40.0f});
+    }
+    return sheet;
+}
+
 }  // namespace
 
 std::vector<Sheet> sheets() {
-    return {buttons(), ribbon(), menus()};
+    return {buttons(), ribbon(), menus(), panels()};
 }
 
 std::optional<Sheet> sheet_named(const std::string& stem) {

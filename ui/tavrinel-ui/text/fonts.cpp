@@ -361,6 +361,11 @@ const Face* Fonts::face(FaceId id) const {
     return id < state_->faces.size() ? state_->faces[id].get() : nullptr;
 }
 
+std::string Fonts::face_name(const TextStyle& style) const {
+    const Face* f = face(primary_face(style));
+    return f ? f->name : std::string();
+}
+
 std::size_t Fonts::face_count() const {
     return state_->faces.size();
 }

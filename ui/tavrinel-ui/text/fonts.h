@@ -162,6 +162,8 @@ class Fonts {
 
     // Null while the row is empty.
     const Face* face(FaceId id) const;
+    // The name of the style's primary face; empty while that row is empty.
+    std::string face_name(const TextStyle& style) const;
     std::size_t face_count() const;
     const SystemFonts* system() const;
     std::size_t shape_cache_size() const;
