@@ -1,6 +1,6 @@
 #include "tavrinel-write/keytips.h"
 
-#include <set>
+#include <string>
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
@@ -11,28 +11,32 @@ namespace {
 
 namespace utf = tavrinel_unicode::utf;
 
-bool in_alphabet(char32_t c) {
-    return ALPHABET.find(c) != std::u32string_view::npos;
+// Index in ALPHABET, or npos.
+std::size_t alphabet_index(char32_t c) {
+    return ALPHABET.find(c);
 }
 
 bool is_digit(char32_t c) {
     return c >= U'1' && c <= U'9';
 }
 
-// The label's characters upper-cased, one-to-many mappings spread out.
-std::u32string upper_label(std::string_view label) {
-    std::u32string out;
+// Walks the label's characters upper-cased (one-to-many mappings spread
+// out) until `take` accepts one; stops early, as a frame asks every time.
+template <typename Take>
+void walk_upper(std::string_view label, Take&& take) {
     std::size_t pos = 0;
+    std::u32string mapped;
     while (pos < label.size()) {
-        char32_t c = utf::next_utf8(label, pos);
-        if (c >= U'a' && c <= U'z')
-            out.push_back(c - 32);
-        else if (c < 0xB5)
-            out.push_back(c);
-        else
-            tavrinel_unicode::casing::append_upper(out, c);
+        const char32_t c = utf::next_utf8(label, pos);
+        if (c < 0xB5) {
+            if (take(c >= U'a' && c <= U'z' ? c - 32 : c)) return;
+            continue;
+        }
+        mapped.clear();
+        tavrinel_unicode::casing::append_upper(mapped, c);
+        for (char32_t m : mapped)
+            if (take(m)) return;
     }
-    return out;
 }
 
 std::string utf8(std::u32string_view text) {
@@ -41,46 +45,52 @@ std::string utf8(std::u32string_view text) {
     return out;
 }
 
+constexpr std::size_t letters = ALPHABET.size();
+
 std::vector<Tip> single(const std::vector<Target>& targets) {
     std::vector<Tip> tips;
-    std::u32string used;
+    tips.reserve(targets.size());
+    bool used[letters] = {};
     for (const Target& target : targets) {
-        char32_t chosen = 0;
-        for (char32_t c : upper_label(target.label))
-            if (in_alphabet(c) && used.find(c) == std::u32string::npos) {
-                chosen = c;
-                break;
-            }
-        if (!chosen) {
-            for (char32_t c : ALPHABET)
-                if (used.find(c) == std::u32string::npos) {
-                    chosen = c;
+        std::size_t chosen = std::u32string_view::npos;
+        walk_upper(target.label, [&](char32_t c) {
+            const std::size_t i = alphabet_index(c);
+            if (i == std::u32string_view::npos || used[i]) return false;
+            chosen = i;
+            return true;
+        });
+        if (chosen == std::u32string_view::npos)
+            for (std::size_t i = 0; i < letters; ++i)
+                if (!used[i]) {
+                    chosen = i;
                     break;
                 }
-        }
         // At most ALPHABET.size() targets come here, so one is always free.
-        used.push_back(chosen);
-        tips.push_back(Tip{target.id, utf8(std::u32string_view(&chosen, 1))});
+        used[chosen] = true;
+        tips.push_back(Tip{target.id, utf8(ALPHABET.substr(chosen, 1))});
     }
     return tips;
 }
 
 std::vector<Tip> pairs(const std::vector<Target>& targets) {
     std::vector<Tip> tips;
-    std::set<std::u32string> used;
+    tips.reserve(targets.size());
+    std::vector<bool> used(letters * letters);
+    const std::size_t fallback = alphabet_index(FALLBACK_LEAD);
     for (const Target& target : targets) {
-        char32_t lead = FALLBACK_LEAD;
-        for (char32_t c : upper_label(target.label))
-            if (in_alphabet(c) && !is_digit(c)) {
-                lead = c;
-                break;
-            }
-        for (char32_t second : ALPHABET) {
-            std::u32string tip{lead, second};
-            if (used.insert(tip).second) {
-                tips.push_back(Tip{target.id, utf8(tip)});
-                break;
-            }
+        std::size_t lead = fallback;
+        walk_upper(target.label, [&](char32_t c) {
+            const std::size_t i = alphabet_index(c);
+            if (i == std::u32string_view::npos || is_digit(c)) return false;
+            lead = i;
+            return true;
+        });
+        for (std::size_t second = 0; second < letters; ++second) {
+            if (used[lead * letters + second]) continue;
+            used[lead * letters + second] = true;
+            const char32_t tip[] = {ALPHABET[lead], ALPHABET[second]};
+            tips.push_back(Tip{target.id, utf8(std::u32string_view(tip, 2))});
+            break;
         }
     }
     return tips;

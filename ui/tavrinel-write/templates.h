@@ -1,0 +1,29 @@
+#pragma once
+// The word processor's built-in document templates: complete DOCX packages
+// in the program's read-only data, named by the ids the start centre's
+// gallery uses.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace tavrinel_write::templates {
+
+inline constexpr std::size_t TEMPLATE_COUNT = 30;
+
+struct CatalogueRow {
+    std::string_view id;  // ASCII
+    std::string_view title;
+    std::string_view category;
+    std::string_view description;
+};
+
+// The 30 rows in the gallery's order.
+std::span<const CatalogueRow> catalogue();
+
+// The package of an id, exact bytes compared, or none. "meeting-notes" is
+// accepted for "meeting-minutes". The bytes live for the whole run.
+std::optional<std::span<const std::uint8_t>> bytes(std::string_view id);
+
+}  // namespace tavrinel_write::templates
