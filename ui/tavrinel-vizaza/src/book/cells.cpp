@@ -1,0 +1,181 @@
+#include <cstring>
+
+#include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/src/book/core.h"
+#include "tavrinel-vizaza/src/book/kernel.h"
+
+namespace tavrinel_vizaza::book {
+
+namespace {
+
+constexpr std::uint32_t BOLD = 1, ITALIC = 2, UNDERLINE = 4, STRIKE = 8, WRAP = 16, COLOR = 32, FILL = 64;
+constexpr std::uint32_t RGB = 0xFFFFFF;
+
+bool equals_general(std::string_view code) {
+    constexpr std::string_view general = "general";
+    if (code.size() != general.size()) return false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i] >= 'A' && code[i] <= 'Z' ? static_cast<char>(code[i] + 32) : code[i];
+        if (c != general[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CellStyle CellStyle::from_ffi(const TavrinelCellStyle& r) {
+    CellStyle s;
+    s.bold = r.flags & BOLD;
+    s.italic = r.flags & ITALIC;
+    s.underline = r.flags & UNDERLINE;
+    s.strike = r.flags & STRIKE;
+    s.wrap = r.flags & WRAP;
+    if (r.flags & COLOR) s.color = r.color & RGB;
+    if (r.flags & FILL) s.fill = r.fill & RGB;
+    s.size = r.size;
+    s.h_align = r.h_align;
+    s.v_align = r.v_align;
+    s.indent = r.indent;
+    for (std::size_t i = 0; i < 4; ++i) s.borders[i] = {r.border_color[i] & RGB, r.border_style[i]};
+    s.font = field_text(r.font, sizeof r.font);
+    return s;
+}
+
+TavrinelCellStyle CellStyle::to_ffi() const {
+    TavrinelCellStyle r{};
+    r.flags = (bold ? BOLD : 0) | (italic ? ITALIC : 0) | (underline ? UNDERLINE : 0) | (strike ? STRIKE : 0) |
+              (wrap ? WRAP : 0) | (color ? COLOR : 0) | (fill ? FILL : 0);
+    r.color = color.value_or(0);
+    r.fill = fill.value_or(0);
+    r.size = size;
+    r.h_align = h_align;
+    r.v_align = v_align;
+    r.indent = indent;
+    for (std::size_t i = 0; i < 4; ++i) {
+        r.border_style[i] = borders[i].style;
+        r.border_color[i] = borders[i].color;
+    }
+    // The longest prefix of at most 63 bytes that ends on a character boundary.
+    std::size_t n = std::min<std::size_t>(font.size(), sizeof r.font - 1);
+    while (n > 0 && n < font.size() && (static_cast<unsigned char>(font[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(r.font, font.data(), n);
+    return r;
+}
+
+std::string Book::text(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
+    return read_string([&](char* b, std::uint64_t c, std::uint64_t* l) {
+               return kernel().cell_text(handle_, sheet, row, col, b, c, l);
+           })
+        .value_or("");
+}
+
+std::string Book::input(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
+    return read_string([&](char* b, std::uint64_t c, std::uint64_t* l) {
+               return kernel().cell_input(handle_, sheet, row, col, b, c, l);
+           })
+        .value_or("");
+}
+
+CellValue Book::value(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
+    std::int32_t kind = 0;
+    double number = 0;
+    if (kernel().cell_value(handle_, sheet, row, col, &kind, &number) != 0) return EmptyValue{};
+    switch (kind) {
+        case 1:
+            return CellValue(std::in_place_type<double>, number);
+        case 2:
+            return TextValue{};
+        case 3:
+            return CellValue(std::in_place_type<bool>, number != 0);
+        case 4:
+            return ErrorValue{};
+        default:
+            return EmptyValue{};
+    }
+}
+
+std::string Book::format(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
+    std::string code = read_string([&](char* b, std::uint64_t c, std::uint64_t* l) {
+                           return kernel().cell_format(handle_, sheet, row, col, b, c, l);
+                       }).value_or("");
+    // A missing format and the general one read alike.
+    return equals_general(code) ? std::string() : code;
+}
+
+Result<> Book::set_format(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view code) {
+    invalidate();
+    auto c = c_string(code);
+    if (!c) return std::unexpected(c.error());
+    if (kernel().set_format(handle_, sheet, row, col, c->c_str()) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+std::vector<CellStyle> Book::range_styles(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1,
+                                          std::uint32_t row2, std::uint32_t col2) const {
+    // A reversed axis counts as one line: too few records, and the kernel refuses.
+    const std::uint64_t rows = row2 >= row1 ? std::uint64_t{row2} - row1 + 1 : 1;
+    const std::uint64_t cols = col2 >= col1 ? std::uint64_t{col2} - col1 + 1 : 1;
+    const std::uint64_t count = rows * cols;
+    // The kernel refuses more than this; a whole sheet's worth of default
+    // styles would not fit in memory, so nothing is allocated for it.
+    if (count > MAX_STYLE_CELLS) return {};
+    std::vector<TavrinelCellStyle> records(static_cast<std::size_t>(count));
+    if (kernel().range_styles(handle_, sheet, row1, col1, row2, col2, records.data(), count) != 0)
+        return std::vector<CellStyle>(static_cast<std::size_t>(count));
+    std::vector<CellStyle> out;
+    out.reserve(records.size());
+    for (const TavrinelCellStyle& r : records) out.push_back(CellStyle::from_ffi(r));
+    return out;
+}
+
+Result<> Book::set_style(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                         std::uint32_t col2, const CellStyle& style) {
+    invalidate();
+    const TavrinelCellStyle record = style.to_ffi();
+    // The default style removes the direct style instead of storing an empty one.
+    const TavrinelCellStyle* passed = style == CellStyle{} ? nullptr : &record;
+    if (kernel().set_cell_style(handle_, sheet, row1, col1, row2, col2, passed) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
+std::uint32_t Book::sheet_count() const {
+    const std::int32_t n = kernel().sheet_count(handle_);
+    return n > 0 ? static_cast<std::uint32_t>(n) : 0;
+}
+
+std::string Book::sheet_name(std::uint32_t sheet) const {
+    return read_string(
+               [&](char* b, std::uint64_t c, std::uint64_t* l) { return kernel().sheet_name(handle_, sheet, b, c, l); })
+        .value_or("");
+}
+
+Result<std::uint32_t> Book::add_sheet(std::optional<std::string_view> name) {
+    invalidate();
+    std::optional<std::string> n;
+    if (name) {
+        auto c = c_string(*name);
+        if (!c) return std::unexpected(c.error());
+        n = std::move(*c);
+    }
+    std::int32_t index = -1;
+    if (kernel().add_sheet(handle_, n ? n->c_str() : nullptr, &index) != 0 || index < 0)
+        return std::unexpected(last_error());
+    return static_cast<std::uint32_t>(index);
+}
+
+Result<> Book::move_sheet(std::uint32_t from, std::uint32_t to) {
+    invalidate();
+    if (kernel().move_sheet(handle_, from, to) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+Result<> Book::rename_sheet(std::uint32_t sheet, std::string_view name) {
+    invalidate();
+    auto n = c_string(name);
+    if (!n) return std::unexpected(n.error());
+    if (kernel().rename_sheet(handle_, sheet, n->c_str()) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+}  // namespace tavrinel_vizaza::book

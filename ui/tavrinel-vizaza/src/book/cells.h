@@ -1,0 +1,49 @@
+#pragma once
+// The application-side forms of a cell's value and direct style.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "tavrinel-ffi/tavrinel.h"
+
+namespace tavrinel_vizaza::book {
+
+struct EmptyValue {
+    friend bool operator==(EmptyValue, EmptyValue) = default;
+};
+struct TextValue {  // the text is read with `Book::text`
+    friend bool operator==(TextValue, TextValue) = default;
+};
+struct ErrorValue {  // the error's name is the cell's text
+    friend bool operator==(ErrorValue, ErrorValue) = default;
+};
+// Kernel kinds 0 (and anything unknown), 1 number, 2 text, 3 logical, 4 error.
+using CellValue = std::variant<EmptyValue, double, TextValue, bool, ErrorValue>;
+
+struct Border {
+    std::uint32_t color = 0;  // 0xRRGGBB
+    std::uint8_t style = 0;   // 0 none, 1 thin … 13
+    friend bool operator==(const Border&, const Border&) = default;
+};
+
+struct CellStyle {
+    std::string font;  // empty: the default font
+    std::optional<std::uint32_t> color;
+    std::optional<std::uint32_t> fill;
+    std::array<Border, 4> borders{};  // left, right, top, bottom
+    std::uint32_t size = 0;           // hundredths of a point; 0 the default
+    bool bold = false, italic = false, underline = false, strike = false, wrap = false;
+    std::uint8_t h_align = 0;
+    std::uint8_t v_align = 0;
+    std::uint8_t indent = 0;
+
+    static CellStyle from_ffi(const TavrinelCellStyle& record);
+    // The record the kernel takes; the font cut to 63 bytes on a character
+    // boundary, so the field always ends with a NUL.
+    TavrinelCellStyle to_ffi() const;
+    friend bool operator==(const CellStyle&, const CellStyle&) = default;
+};
+
+}  // namespace tavrinel_vizaza::book

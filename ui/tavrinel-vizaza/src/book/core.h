@@ -1,0 +1,182 @@
+#pragma once
+// `Book`: the spreadsheet's only owner of a workbook handle. Every read and
+// change goes through it; changes drop its caches first and count up its
+// generation, so (id, generation) names one state of the contents.
+#include <algorithm>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-ffi/tavrinel.h"
+#include "tavrinel-vizaza/src/book/cells.h"
+
+namespace tavrinel_ffi::cancellation {
+class DetachedBook;
+}
+
+namespace tavrinel_vizaza::book {
+
+// Failures are the kernel's text (or the adapter's own, named where used).
+template <typename T = void>
+using Result = std::expected<T, std::string>;
+
+inline constexpr std::string_view LOCALE = "ru-RU";
+inline constexpr std::string_view NUL_TEXT = "строка содержит NUL / string contains NUL";
+// The first read buffer: a typical cell text costs one kernel call.
+inline constexpr std::size_t FIRST_READ = 128;
+// The most cells one style read or write covers (the kernel's limit).
+inline constexpr std::uint64_t MAX_STYLE_CELLS = 4'000'000;
+// What the spell checker reads of one cell.
+inline constexpr std::size_t SPELL_INPUT_LIMIT = 0x40000;
+
+// The calling thread's kernel text, invalid UTF-8 replaced.
+std::string last_error();
+// The NUL-terminated copy, or the NUL refusal.
+Result<std::string> c_string(std::string_view text);
+// A fixed field of a kernel record: the bytes before its first NUL (all of
+// them without one), invalid UTF-8 replaced.
+std::string field_text(const char* field, std::size_t size);
+// The bytes as UTF-8, or a text naming the offset where they stop being so.
+Result<std::string> checked_utf8(std::string bytes);
+// One kernel text read, `call(buffer, capacity, &length)`: 128 bytes first,
+// then once more at exactly the reported length; never a third call.
+template <typename Call>
+Result<std::string> read_string(Call&& call) {
+    std::string buffer(FIRST_READ, '\0');
+    std::uint64_t length = 0;
+    int status = call(buffer.data(), buffer.size(), &length);
+    if (status == -3 && length > buffer.size()) {
+        buffer.assign(static_cast<std::size_t>(length), '\0');
+        length = 0;
+        status = call(buffer.data(), buffer.size(), &length);
+    }
+    if (status != 0) return std::unexpected(last_error());
+    buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size())));
+    return checked_utf8(std::move(buffer));
+}
+std::string kernel_version();
+
+struct Notice {
+    std::string key;
+    std::string message;
+    bool flag = false;
+};
+
+// A shared deep copy of the workbook, freed with its last holder.
+class Snapshot {
+  public:
+    explicit Snapshot(TavrinelBookSnapshot* handle) : handle_(handle) {}
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    ~Snapshot();
+
+    const TavrinelBookSnapshot* handle() const { return handle_; }
+    // A standalone copy in the flavour the workbook was opened with.
+    Result<> save_recovery_xlsx(std::string_view path) const;
+
+  private:
+    TavrinelBookSnapshot* handle_;
+};
+
+class InputBatch;
+
+class Book {
+  public:
+    static Result<Book> make(std::string_view locale = LOCALE);
+    static Result<Book> open(std::string_view path, std::string_view locale = LOCALE);
+    // Owns a handle a background job made.
+    static Book from_background(TavrinelBook* handle);
+
+    Book(Book&& other) noexcept;
+    Book& operator=(Book&& other) noexcept;
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
+    ~Book();
+
+    std::uint64_t id() const { return id_; }
+    std::uint64_t generation() const { return generation_; }
+    bool in_batch() const { return in_batch_; }
+    TavrinelBook* handle() const { return handle_; }
+
+    void invalidate();
+
+    // One past the last used row and column; (0, 0) when empty or on failure.
+    std::pair<std::uint32_t, std::uint32_t> used_range(std::uint32_t sheet) const;
+
+    Result<> set_input(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text);
+    // The input as the spell checker reads it, refused above 256 KiB.
+    Result<std::string> input_bounded(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    std::vector<Notice> notices() const;
+
+    // Flavours 0 to 3, bit 0x100 leaving the macro project out.
+    Result<> save_as(std::string_view path, std::uint32_t flags);
+    Result<> save_xlsx(std::string_view path);
+
+    // A background job's copy becomes the contents; `id` stays.
+    Result<> apply_background(tavrinel_ffi::cancellation::DetachedBook copy);
+
+    InputBatch batch(const TavrinelCancelToken* cancel = nullptr);
+
+    std::shared_ptr<const Snapshot> snapshot() const;
+    Result<> restore(const Snapshot& snapshot);
+
+    // Cells, styles and sheets (cells.cpp).
+    std::string text(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    std::string input(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    CellValue value(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    std::string format(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    Result<> set_format(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view code);
+    std::vector<CellStyle> range_styles(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                                        std::uint32_t col2) const;
+    Result<> set_style(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                       std::uint32_t col2, const CellStyle& style);
+    std::uint32_t sheet_count() const;
+    std::string sheet_name(std::uint32_t sheet) const;
+    Result<std::uint32_t> add_sheet(std::optional<std::string_view> name);
+    Result<> move_sheet(std::uint32_t from, std::uint32_t to);
+    Result<> rename_sheet(std::uint32_t sheet, std::string_view name);
+
+  private:
+    friend class InputBatch;
+    explicit Book(TavrinelBook* handle);
+    Result<> end_batch(bool prior, const TavrinelCancelToken* cancel);
+
+    TavrinelBook* handle_ = nullptr;
+    std::uint64_t id_ = 0;
+    std::uint64_t generation_ = 0;
+    bool in_batch_ = false;
+    bool pending_recalc_ = false;
+    mutable std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> used_ranges_;
+};
+
+// Inputs stored inside a batch skip recalculation; the workbook recalculates
+// once when the outermost batch ends, explicitly or when dropped.
+class InputBatch {
+  public:
+    InputBatch(InputBatch&& other) noexcept;
+    InputBatch(const InputBatch&) = delete;
+    InputBatch& operator=(const InputBatch&) = delete;
+    InputBatch& operator=(InputBatch&&) = delete;
+    ~InputBatch();
+
+    Result<> end();
+
+  private:
+    friend class Book;
+    InputBatch(Book& book, bool prior, const TavrinelCancelToken* cancel)
+        : book_(&book), prior_(prior), cancel_(cancel) {}
+
+    Book* book_;
+    bool prior_;
+    const TavrinelCancelToken* cancel_;
+    bool ended_ = false;
+};
+
+}  // namespace tavrinel_vizaza::book

@@ -1,0 +1,294 @@
+// The adapter's conventions: NUL refusals, the used-range cache, the read
+// buffer and its one retry, the spell checker's bounded read, saving in the
+// flavours, batches, identities and notices.
+#include <cstring>
+
+#include "book_support.h"
+#include "tavrinel-calc-xlsx/sample/demo_book.h"
+#include "tavrinel-ffi/sheet/detached.h"
+
+namespace {
+
+using namespace book_test;
+
+TEST(BookCore, NulTextsAreRefusedAfterTheCachesAreDropped) {
+    Book b = fresh();
+    const std::string nul("a\0b", 3);
+    struct Case {
+        const char* name;
+        std::function<Result<>(Book&)> call;
+    } cases[] = {
+        {"set_input", [&](Book& x) { return x.set_input(0, 0, 0, nul); }},
+        {"set_format", [&](Book& x) { return x.set_format(0, 0, 0, nul); }},
+        {"rename_sheet", [&](Book& x) { return x.rename_sheet(0, nul); }},
+        {"add_sheet",
+         [&](Book& x) -> Result<> {
+             if (auto r = x.add_sheet(nul); !r) return std::unexpected(r.error());
+             return {};
+         }},
+    };
+    for (const auto& c : cases) {
+        b.used_range(0);
+        const std::uint64_t before = b.generation();
+        const auto r = c.call(b);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(r.error(), NUL_TEXT) << c.name;
+        EXPECT_EQ(b.generation(), before + 1) << c.name;
+    }
+    EXPECT_EQ(b.save_as(nul, 0).error(), NUL_TEXT);
+    EXPECT_EQ(Book::open(nul).error(), NUL_TEXT);
+    EXPECT_EQ(Book::make(nul).error(), NUL_TEXT);
+}
+
+int counted_used_range(const TavrinelBook* book, uint32_t sheet, int32_t* rows, int32_t* cols) noexcept {
+    ++counts()["used_range"];
+    return tavrinel_book_used_range(book, sheet, rows, cols);
+}
+
+TEST(BookCore, UsedRangeIsCachedUntilAChange) {
+    KernelGuard guard;
+    kernel().used_range = &counted_used_range;
+    counts().clear();
+    Book b = fresh();
+    for (std::uint32_t sheet : {0u, 7u}) {
+        EXPECT_EQ(b.used_range(sheet), (std::pair<std::uint32_t, std::uint32_t>{0, 0})) << sheet;
+        EXPECT_EQ(b.used_range(sheet), (std::pair<std::uint32_t, std::uint32_t>{0, 0})) << sheet;
+    }
+    EXPECT_EQ(counts()["used_range"], 2) << "one call per sheet";
+    ASSERT_TRUE(b.set_input(0, 4, 2, "x"));
+    EXPECT_EQ(b.used_range(0), (std::pair<std::uint32_t, std::uint32_t>{5, 3}));
+    EXPECT_EQ(counts()["used_range"], 3);
+    // A failed change drops the cache too.
+    EXPECT_FALSE(b.set_input(99, 0, 0, "x"));
+    b.used_range(0);
+    EXPECT_EQ(counts()["used_range"], 4);
+}
+
+int counted_cell_text(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
+                      uint64_t capacity, uint64_t* length) noexcept {
+    ++counts()["cell_text"];
+    return tavrinel_book_cell_text(book, sheet, row, col, dst, capacity, length);
+}
+
+TEST(BookCore, ShortTextsCostOneCall) {
+    KernelGuard guard;
+    kernel().cell_text = &counted_cell_text;
+    Book b = fresh();
+    struct Case {
+        std::size_t bytes;
+        int calls;
+    } cases[] = {{0, 1}, {127, 1}, {128, 1}, {129, 2}, {5000, 2}};
+    for (const auto& c : cases) {
+        const std::string text(c.bytes, 'q');
+        ASSERT_TRUE(b.set_input(0, 0, 0, text.empty() ? "" : text));
+        counts().clear();
+        EXPECT_EQ(b.text(0, 0, 0), text) << c.bytes;
+        EXPECT_EQ(counts()["cell_text"], c.calls) << c.bytes;
+    }
+}
+
+// A kernel whose text grows between the calls: the second mismatch ends the
+// read instead of looping.
+int growing(const TavrinelBook*, uint32_t, uint32_t, uint32_t, char*, uint64_t capacity, uint64_t* length) noexcept {
+    ++counts()["cell_text"];
+    *length = capacity + 10;
+    return -3;
+}
+
+int bad_utf8(const TavrinelBook*, uint32_t, uint32_t, uint32_t, char* dst, uint64_t, uint64_t* length) noexcept {
+    std::memcpy(dst, "ab\xC3(", 4);
+    *length = 4;
+    return 0;
+}
+
+TEST(BookCore, ReadRuleEndsAtTheSecondCall) {
+    KernelGuard guard;
+    Book b = fresh();
+    kernel().cell_text = &growing;
+    counts().clear();
+    EXPECT_EQ(b.text(0, 0, 0), "");
+    EXPECT_EQ(counts()["cell_text"], 2);
+
+    const auto raw =
+        read_string([](char* d, std::uint64_t c, std::uint64_t* l) { return bad_utf8(nullptr, 0, 0, 0, d, c, l); });
+    ASSERT_FALSE(raw);
+    EXPECT_NE(raw.error().find("2"), std::string::npos) << raw.error();
+    kernel().cell_text = &bad_utf8;
+    EXPECT_EQ(b.text(0, 0, 0), "");
+}
+
+TEST(BookCore, InputBoundedAtTheSpellLimit) {
+    Book b = fresh();
+    struct Case {
+        std::size_t bytes;
+        bool ok;
+    } cases[] = {{10, true}, {SPELL_INPUT_LIMIT, true}, {SPELL_INPUT_LIMIT + 1, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(b.set_input(0, 1, 1, std::string(c.bytes, 'z')));
+        const auto read = b.input_bounded(0, 1, 1);
+        EXPECT_EQ(read.has_value(), c.ok) << c.bytes;
+        if (c.ok) {
+            EXPECT_EQ(read->size(), c.bytes) << c.bytes;
+        } else {
+            EXPECT_EQ(read.error(), "Текст ячейки превышает лимит орфографии");
+        }
+    }
+}
+
+TEST(BookCore, SavingFlavoursAndTheMacroProject) {
+    TempDir dir;
+    const auto bytes = tavrinel_calc_xlsx::sample::demo_macro_book();
+    std::ofstream(dir / "macro.xlsm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto opened = Book::open((dir / "macro.xlsm").string());
+    ASSERT_TRUE(opened) << opened.error();
+    struct Case {
+        std::uint32_t flags;
+        const char* file;
+        bool ok;
+        bool macros;
+        const char* error;
+    } cases[] = {
+        {0x100, "plain.xlsx", true, false, ""},
+        {1, "kept.xlsm", true, true, ""},
+        {4, "never.xlsx", false, false, "вид книги 4 / bad flavour"},
+        {0x104, "never2.xlsx", false, false, "вид книги 260 / bad flavour"},
+    };
+    for (const auto& c : cases) {
+        const auto saved = opened->save_as((dir / c.file).string(), c.flags);
+        ASSERT_EQ(saved.has_value(), c.ok) << c.flags;
+        if (!c.ok) {
+            EXPECT_EQ(saved.error(), c.error);
+            EXPECT_FALSE(fs::exists(dir / c.file));
+            continue;
+        }
+        EXPECT_EQ(read_file(dir / c.file).find("xl/vbaProject.bin") != std::string::npos, c.macros) << c.flags;
+    }
+}
+
+int counted_recalculate(TavrinelBook* book) noexcept {
+    ++counts()["recalculate"];
+    return tavrinel_book_recalculate(book);
+}
+
+TEST(BookCore, NestedBatchesRecalculateOnce) {
+    KernelGuard guard;
+    kernel().recalculate = &counted_recalculate;
+    Book b = fresh();
+    counts().clear();
+    {
+        auto outer = b.batch();
+        {
+            auto middle = b.batch();
+            {
+                auto inner = b.batch();
+                ASSERT_TRUE(b.set_input(0, 0, 0, "2"));
+                ASSERT_TRUE(b.set_input(0, 1, 0, "=A1*3"));
+                EXPECT_TRUE(inner.end());
+            }
+            EXPECT_TRUE(b.in_batch());
+        }
+        EXPECT_EQ(counts()["recalculate"], 0);
+        EXPECT_TRUE(outer.end());
+        EXPECT_EQ(counts()["recalculate"], 1);
+    }
+    EXPECT_EQ(counts()["recalculate"], 1) << "ending and then dropping recalculates once";
+    EXPECT_FALSE(b.in_batch());
+    EXPECT_EQ(b.text(0, 1, 0), "6");
+
+    { auto empty = b.batch(); }
+    EXPECT_EQ(counts()["recalculate"], 1) << "a batch without an input never recalculates";
+}
+
+TEST(BookCore, CancelledRecalculationReportsIt) {
+    Book b = fresh();
+    TavrinelCancelToken* token = tavrinel_cancel_new();
+    tavrinel_cancel_request(token);
+    auto batch = b.batch(token);
+    ASSERT_TRUE(b.set_input(0, 0, 0, "=1+1"));
+    const auto ended = batch.end();
+    tavrinel_cancel_free(token);
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(ended.error(), "Операция отменена / operation cancelled");
+}
+
+TEST(BookCore, IdentitiesAndBackgroundCopies) {
+    Book a = fresh();
+    Book b = fresh();
+    EXPECT_EQ(b.id(), a.id() + 1);
+    ASSERT_TRUE(a.set_input(0, 0, 0, "42"));
+    auto copy = tavrinel_ffi::cancellation::DetachedBook::copy_from(a.handle());
+    ASSERT_TRUE(copy);
+    const std::uint64_t id = b.id(), generation = b.generation();
+    ASSERT_TRUE(b.apply_background(std::move(*copy)));
+    EXPECT_EQ(b.id(), id);
+    EXPECT_EQ(b.generation(), generation + 1);
+    EXPECT_EQ(b.text(0, 0, 0), "42");
+
+    TavrinelBook* raw = nullptr;
+    ASSERT_EQ(tavrinel_book_new("ru-RU", &raw), 0);
+    Book adopted = Book::from_background(raw);
+    EXPECT_EQ(adopted.id(), b.id() + 1);
+    EXPECT_EQ(adopted.generation(), 0u);
+}
+
+TEST(BookCore, SnapshotsRestoreAndOutliveTheirBook) {
+    TempDir dir;
+    std::shared_ptr<const Snapshot> snap;
+    {
+        Book b = fresh();
+        ASSERT_TRUE(b.set_input(0, 0, 0, "before"));
+        snap = b.snapshot();
+        ASSERT_TRUE(snap);
+        ASSERT_TRUE(b.set_input(0, 0, 0, "after"));
+        ASSERT_TRUE(b.restore(*snap));
+        EXPECT_EQ(b.text(0, 0, 0), "before");
+    }
+    EXPECT_TRUE(snap->save_recovery_xlsx((dir / "copy.xlsx").string()));
+    auto reopened = Book::open((dir / "copy.xlsx").string());
+    ASSERT_TRUE(reopened) << reopened.error();
+    EXPECT_EQ(reopened->text(0, 0, 0), "before");
+}
+
+uint32_t two_notices(const TavrinelBook*) noexcept {
+    return 3;
+}
+int notice_texts(const TavrinelBook*, uint32_t index, int32_t* kind, char* dst, uint64_t capacity,
+                 uint64_t* length) noexcept {
+    const char* texts[] = {"key\tmessage one", "no tab here", "k2\tm2\twith a tab"};
+    *kind = static_cast<int32_t>(index);
+    const std::size_t n = std::strlen(texts[index]);
+    *length = n;
+    if (capacity < n) return -3;
+    std::memcpy(dst, texts[index], n);
+    return 0;
+}
+
+TEST(BookCore, NoticesWithoutATabAreLeftOut) {
+    KernelGuard guard;
+    kernel().notice_count = &two_notices;
+    kernel().notice = &notice_texts;
+    Book b = fresh();
+    const auto notices = b.notices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].key, "key");
+    EXPECT_EQ(notices[0].message, "message one");
+    EXPECT_FALSE(notices[0].flag);
+    EXPECT_EQ(notices[1].key, "k2");
+    EXPECT_EQ(notices[1].message, "m2\twith a tab");
+    EXPECT_TRUE(notices[1].flag);
+}
+
+TEST(BookCore, OpenFailuresGiveTheKernelsText) {
+    TempDir dir;
+    std::ofstream(dir / "broken.xlsx") << "not a zip";
+    const auto missing = Book::open((dir / "missing.xlsx").string());
+    ASSERT_FALSE(missing);
+    EXPECT_FALSE(missing.error().empty());
+    const auto broken = Book::open((dir / "broken.xlsx").string());
+    ASSERT_FALSE(broken);
+    EXPECT_FALSE(broken.error().empty());
+    EXPECT_EQ(kernel_version(), tavrinel_version());
+}
+
+}  // namespace
