@@ -21,7 +21,10 @@ inline bool have_python_module(const std::string& module) {
 // Lines are separated by "\n"; the input is written as it is.
 inline std::vector<std::string> run_reference(const std::string& script, const std::string& input) {
     auto dir = std::filesystem::temp_directory_path();
-    auto in = dir / ("vizaza-oracle-" + std::to_string(::getpid()) + "-" + script + ".in");
+    std::string stem = script;
+    for (char& ch : stem)
+        if (ch == '/') ch = '-';
+    auto in = dir / ("vizaza-oracle-" + std::to_string(::getpid()) + "-" + stem + ".in");
     {
         std::ofstream f(in, std::ios::binary);
         f << input;
