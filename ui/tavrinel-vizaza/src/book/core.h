@@ -69,6 +69,13 @@ struct Notice {
     bool flag = false;
 };
 
+struct ProtectedRange {
+    std::string name;
+    std::string range;
+    bool has_password = false;
+    bool unlocked = false;  // in this session
+};
+
 // A shared deep copy of the workbook, freed with its last holder.
 class Snapshot {
   public:
@@ -142,6 +149,19 @@ class Book {
     Result<std::uint32_t> add_sheet(std::optional<std::string_view> name);
     Result<> move_sheet(std::uint32_t from, std::uint32_t to);
     Result<> rename_sheet(std::uint32_t sheet, std::string_view name);
+
+    // Protection (side_model.cpp). Permission bits pass unchanged.
+    Result<> protect_sheet(std::uint32_t sheet, std::string_view password, std::uint32_t permissions);
+    Result<> unprotect_sheet(std::uint32_t sheet, std::string_view password);
+    Result<> protect_workbook(bool on, std::string_view password);
+    std::vector<ProtectedRange> protected_ranges(std::uint32_t sheet) const;
+    Result<> add_protected_range(std::uint32_t sheet, std::string_view name, std::string_view range,
+                                 std::string_view password);
+    // Only unlocks for this session: no change, so no invalidation.
+    Result<> unlock_protected_range(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                                    std::string_view password);
+    Result<> set_cell_protection(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                                 std::uint32_t col2, bool locked, bool hidden);
 
   private:
     friend class InputBatch;

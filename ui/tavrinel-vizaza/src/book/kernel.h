@@ -35,6 +35,13 @@ struct Kernel {
     decltype(&tavrinel_book_range_styles) range_styles = &tavrinel_book_range_styles;
     decltype(&tavrinel_book_set_cell_style) set_cell_style = &tavrinel_book_set_cell_style;
     decltype(&tavrinel_book_set_format) set_format = &tavrinel_book_set_format;
+    decltype(&tavrinel_book_protect_sheet) protect_sheet = &tavrinel_book_protect_sheet;
+    decltype(&tavrinel_book_protect_workbook) protect_workbook = &tavrinel_book_protect_workbook;
+    decltype(&tavrinel_book_protected_range_count) protected_range_count = &tavrinel_book_protected_range_count;
+    decltype(&tavrinel_book_protected_range) protected_range = &tavrinel_book_protected_range;
+    decltype(&tavrinel_book_add_protected_range) add_protected_range = &tavrinel_book_add_protected_range;
+    decltype(&tavrinel_book_unlock_protected_range) unlock_protected_range = &tavrinel_book_unlock_protected_range;
+    decltype(&tavrinel_book_set_cell_protection) set_cell_protection = &tavrinel_book_set_cell_protection;
     decltype(&tavrinel_function_count) function_count = &tavrinel_function_count;
     decltype(&tavrinel_function_info) function_info = &tavrinel_function_info;
     decltype(&tavrinel_formula_hint) formula_hint = &tavrinel_formula_hint;
