@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
     std::printf("load average before: %s; medians of %d runs, ours and the peer's in turn (%d for the covers)\n",
                 load().c_str(), RUNS, 3 * RUNS);
 
-    for (const char* name : {"photo.jpg", "photo-progressive.jpg"}) {
+    for (const char* name : {"photo.jpg", "photo-progressive.jpg", "photo-422.jpg"}) {
         const Bytes file = read_file(dir + "/" + name);
         const std::string label = std::string(name) + " to cover 300 x 200";
         const auto [ours, peer] = median_pair_ms([&] { keep(ours_cover(file, 300, 200).data().data()); },

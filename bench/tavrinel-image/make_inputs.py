@@ -4,7 +4,8 @@
     make_inputs.py DIR
 
 photo.jpg and photo-progressive.jpg: a 4000 × 3000 photograph-like picture
-through cjpeg -quality 90 (4:2:0); photo.png: the same as truecolour PNG;
+through cjpeg -quality 90 (4:2:0), photo-422.jpg the same as 4:2:2;
+photo.png: the same as truecolour PNG;
 screenshot.png: a 2000 × 2000 palette screenshot; picture.gif: 1000 × 1000;
 big.jpg: about 30 MB of JPEG for the cache-hit figure.
 """
@@ -36,9 +37,10 @@ def made(name):
 
 if not made("photo.ppm"):
     photo(4000, 3000, 1).save(os.path.join(out, "photo.ppm"))
-for name, args in (("photo.jpg", []), ("photo-progressive.jpg", ["-progressive"])):
+for name, args in (("photo.jpg", ["-sample", "2x2"]), ("photo-progressive.jpg", ["-sample", "2x2", "-progressive"]),
+                   ("photo-422.jpg", ["-sample", "2x1"])):
     if not made(name):
-        subprocess.run(["cjpeg", "-quality", "90", "-sample", "2x2", *args, "-outfile", os.path.join(out, name),
+        subprocess.run(["cjpeg", "-quality", "90", *args, "-outfile", os.path.join(out, name),
                         os.path.join(out, "photo.ppm")], check=True)
 if not made("photo.png"):
     Image.open(os.path.join(out, "photo.ppm")).save(os.path.join(out, "photo.png"), compress_level=6)

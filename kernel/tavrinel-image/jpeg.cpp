@@ -289,8 +289,16 @@ Result<void> Decoder::frame(std::span<const std::uint8_t> seg, std::uint8_t mark
         c.blocks_w = c.h * f.mcus_x;
         c.blocks_h = c.v * f.mcus_y;
         c.block_size = base;
-        if (f.hmax % c.h == 0 && f.vmax % c.v == 0 && f.hmax / c.h == f.vmax / c.v) {
-            c.block_size = std::min<std::uint64_t>(8, f.hmax / c.h * 8 / scale_);
+        if (f.hmax % c.h == 0 && f.vmax % c.v == 0) {
+            const std::uint64_t rh = f.hmax / c.h, rv = f.vmax / c.v, r = std::max(rh, rv);
+            if (rh == rv) {
+                c.block_size = std::min<std::uint64_t>(8, rh * 8 / scale_);
+            } else if (r * base <= 8 && r % rh == 0 && r % rv == 0) {
+                // Subsampled on one axis only (4:2:2, 4:4:0): transformed at
+                // least as finely as the output on both, and box-reduced on
+                // the finer one, so no sample mixes in its neighbour block.
+                c.block_size = r * base;
+            }
         }
         c.need = c.block_size == 8 ? 64 : c.block_size == 4 ? 25 : c.block_size == 2 ? 5 : 1;
         if (c.block_size == 8) {
@@ -677,6 +685,11 @@ class Sampler {
         vmax_ = f.vmax;
         direct_ = gh_ == f.hmax && gv_ == f.vmax;
         if (direct_) return;
+        if (gh_ >= f.hmax && gv_ >= f.vmax && gh_ % f.hmax == 0 && gv_ % f.vmax == 0) {
+            kx_ = gh_ / f.hmax;
+            ky_ = gv_ / f.vmax;
+            return;
+        }
         const std::int64_t last_x =
             static_cast<std::int64_t>(std::min((gh_ * out_w + f.hmax - 1) / f.hmax, plane.width)) - 1;
         last_y_ = static_cast<std::int64_t>(std::min((gv_ * out_h + f.vmax - 1) / f.vmax, plane.height)) - 1;
@@ -708,6 +721,7 @@ class Sampler {
     // The last plane row that output row y reads.
     std::uint64_t last_row(std::uint64_t y) const {
         if (direct_) return y;
+        if (kx_ != 0) return std::min(ky_ * y + ky_ - 1, plane_.height - 1);
         const std::int64_t py = static_cast<std::int64_t>(gv_ * (512 * y + 256) / (2 * vmax_)) - 128;
         return static_cast<std::uint64_t>(
             std::clamp<std::int64_t>((py >> 8) + 1, 0, std::max<std::int64_t>(last_y_, 0)));
@@ -717,6 +731,7 @@ class Sampler {
     // filled with out_w samples.
     const std::uint8_t* row(std::uint64_t y, std::uint64_t out_w, std::uint8_t* out) const {
         if (direct_) return plane_.row(y);
+        if (kx_ != 0) return box(y, out_w, out);
         const std::int64_t py = static_cast<std::int64_t>(gv_ * (512 * y + 256) / (2 * vmax_)) - 128;
         const std::int64_t top = std::max<std::int64_t>(last_y_, 0);
         const std::uint8_t* r0 = plane_.row(std::clamp<std::int64_t>(py >> 8, 0, top));
@@ -745,8 +760,25 @@ class Sampler {
         std::uint32_t x0, x1;
         std::int32_t fx;
     };
+
+    // The mean of the kx × ky plane samples under each output pixel.
+    const std::uint8_t* box(std::uint64_t y, std::uint64_t out_w, std::uint8_t* out) const {
+        std::array<const std::uint8_t*, 8> rows{};
+        for (std::uint64_t k = 0; k < ky_; ++k) rows[k] = plane_.row(std::min(ky_ * y + k, plane_.height - 1));
+        const std::uint32_t n = static_cast<std::uint32_t>(kx_ * ky_);
+        for (std::uint64_t x = 0; x < out_w; ++x) {
+            std::uint32_t sum = n / 2;
+            for (std::uint64_t k = 0; k < ky_; ++k) {
+                for (std::uint64_t i = 0; i < kx_; ++i) sum += rows[k][kx_ * x + i];
+            }
+            out[x] = static_cast<std::uint8_t>(sum / n);
+        }
+        return out;
+    }
+
     const Plane& plane_;
-    std::uint64_t columns_ = 0;  // plane columns the output reaches
+    std::uint64_t kx_ = 0, ky_ = 0;  // box factors, 0 when resampling
+    std::uint64_t columns_ = 0;      // plane columns the output reaches
     mutable std::vector<std::int32_t> mixed_;
     std::uint64_t gh_ = 1, gv_ = 1, hmax_ = 1, vmax_ = 1;
     std::int64_t last_y_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -225,6 +226,22 @@ Result<tavrinel_archive::inflate::Unzeroed> decompress(const Chunks& chunks, std
     return std::move(*raw);
 }
 
+// Paeth from the second pixel on, with a row above: p − a, p − b and p − c
+// as differences of the neighbours, and the choice without branches (the
+// winner changes from byte to byte in a photograph). `Step` fixes the pixel
+// size where it is known; 0 takes `bpp`.
+template <std::size_t Step>
+void paeth_rest(std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::size_t bpp = Step) {
+    const std::size_t step = Step ? Step : bpp;
+    for (std::size_t i = step; i < n; ++i) {
+        const int a = cur[i - step], b = prev[i], c = prev[i - step];
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int near_b = pb <= pc ? b : c;
+        const int pred = pa <= pb && pa <= pc ? a : near_b;
+        cur[i] = static_cast<std::uint8_t>(cur[i] + pred);
+    }
+}
+
 }  // namespace
 
 Result<void> unfilter(std::span<std::uint8_t> rows, std::uint64_t row_count, std::uint64_t width,
@@ -249,19 +266,34 @@ Result<void> unfilter(std::span<std::uint8_t> rows, std::uint64_t row_count, std
                 }
                 break;
             case 3:
-                for (std::size_t i = 0; i < n; ++i) {
-                    const unsigned a = i >= bpp ? cur[i - bpp] : 0, b = prev ? prev[i] : 0;
-                    cur[i] = static_cast<std::uint8_t>(cur[i] + ((a + b) >> 1));
+                if (!prev) {
+                    for (std::size_t i = bpp; i < n; ++i)
+                        cur[i] = static_cast<std::uint8_t>(cur[i] + (cur[i - bpp] >> 1));
+                    break;
                 }
+                for (std::size_t i = 0; i < std::min<std::size_t>(bpp, n); ++i)
+                    cur[i] = static_cast<std::uint8_t>(cur[i] + (prev[i] >> 1));
+                for (std::size_t i = bpp; i < n; ++i)
+                    cur[i] = static_cast<std::uint8_t>(cur[i] + ((unsigned{cur[i - bpp]} + prev[i]) >> 1));
                 break;
             case 4:
-                for (std::size_t i = 0; i < n; ++i) {
-                    const int a = i >= bpp ? cur[i - bpp] : 0, b = prev ? prev[i] : 0;
-                    const int c = prev && i >= bpp ? prev[i - bpp] : 0;
-                    const int p = a + b - c;
-                    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                    const int pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                    cur[i] = static_cast<std::uint8_t>(cur[i] + pred);
+                // With no row above the predictor is always the left byte, and
+                // for the first pixel always the byte above.
+                if (!prev) {
+                    for (std::size_t i = bpp; i < n; ++i) cur[i] = static_cast<std::uint8_t>(cur[i] + cur[i - bpp]);
+                    break;
+                }
+                for (std::size_t i = 0; i < std::min<std::size_t>(bpp, n); ++i)
+                    cur[i] = static_cast<std::uint8_t>(cur[i] + prev[i]);
+                switch (bpp) {
+                    case 3:
+                        paeth_rest<3>(cur, prev, n);
+                        break;
+                    case 4:
+                        paeth_rest<4>(cur, prev, n);
+                        break;
+                    default:
+                        paeth_rest<0>(cur, prev, n, bpp);
                 }
                 break;
             default:

@@ -19,7 +19,7 @@ constexpr std::uint8_t int32_prefix = 29;
 
 namespace op {
 constexpr std::uint16_t charset = 15, charstrings = 17, private_ = 18, subrs = 19, charstring_type = 1206,
-                        font_matrix = 1207, ros = 1230, cid_font_type = 1232, fd_array = 1236, fd_select = 1237,
+                        font_matrix = 1207, ros = 1230, cid_font_type = 1233, fd_array = 1236, fd_select = 1237,
                         font_name = 1238;
 }  // namespace op
 

@@ -82,6 +82,10 @@ __attribute__((target("avx2"))) void over_coverage_avx2(std::uint8_t* d, const s
     // A coverage byte into the four 16-bit lanes of its pixel.
     const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1, 2, -1,
                                             2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
+    const bool opaque = s[3] == 255;
+    std::uint32_t packed_colour;
+    std::memcpy(&packed_colour, s.data(), 4);
+    const __m256i whole = _mm256_set1_epi32(static_cast<int>(packed_colour));
     for (std::size_t i = 0; i < count; i += 8) {
         const std::size_t n = count - i < 8 ? count - i : 8;
         std::uint8_t* p = d + 4 * i;
@@ -91,6 +95,11 @@ __attribute__((target("avx2"))) void over_coverage_avx2(std::uint8_t* d, const s
         else
             for (std::size_t k = 0; k < n; ++k) cov8 |= std::uint64_t{coverage[i + k]} << (8 * k);
         if (cov8 == 0) continue;
+        if (opaque && cov8 == ~std::uint64_t{0}) {
+            // Eight whole pixels of an opaque colour are the colour.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), whole);
+            continue;
+        }
         __m256i bytes;
         if (n == 8) {
             bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "tavrinel-raster/composite.h"
+
 namespace tavrinel_raster::glyph_images {
 
 std::size_t KeyHash::operator()(const Key& k) const {
@@ -59,6 +61,20 @@ void composite(pixmap::PixmapMut& target, const Image& image, std::int32_t x, st
                const pixmap::Mask* mask) {
     if (color[3] == 0 || !target.usable()) return;
     const std::span<const std::uint8_t> bytes(image.bytes);
+    if (!mask) {
+        // A glyph's rows are short: straight to the coverage blend, the same
+        // arithmetic as `blend_row` without its scan for runs of one byte.
+        for (const Image::Row& row : image.rows) {
+            const std::int64_t ty = std::int64_t{y} + row.y, tx = std::int64_t{x} + row.x;
+            if (ty < 0 || ty >= target.height) continue;
+            const std::int64_t first = std::max<std::int64_t>(0, -tx);
+            const std::int64_t last = std::min<std::int64_t>(row.length, std::int64_t{target.width} - tx);
+            if (first >= last) continue;
+            composite::over_coverage(target.at(tx + first, ty), bytes.data() + row.offset + first,
+                                     static_cast<std::size_t>(last - first), color);
+        }
+        return;
+    }
     for (const Image::Row& row : image.rows) {
         const std::int64_t ty = std::int64_t{y} + row.y, tx = std::int64_t{x} + row.x;
         if (ty < 0 || ty >= target.height) continue;

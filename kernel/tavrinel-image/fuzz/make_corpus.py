@@ -5,7 +5,9 @@
 
 Runs tests/make_fixtures.py into a temporary folder and keeps its small
 files: PNG, JPEG and GIF seeds for their decoders (the PNG and JPEG targets
-read a reduction byte first), all three for info and decode_reduced.
+read a reduction byte first), all three for info and decode_reduced; and
+the committed chroma-halved-on-one-axis squares of tests/data/reduced at
+reductions 2, 4 and 8, whose reduced decodes take the box path.
 """
 import os
 import pathlib
@@ -32,3 +34,10 @@ with tempfile.TemporaryDirectory() as tmp:
             (CORPUS / kind / p.name).write_bytes(prefix + data)
             (CORPUS / "image-info" / p.name).write_bytes(data)
             (CORPUS / "image-decode-reduced" / p.name).write_bytes(bytes([(i * 7) % 70]) + data)
+
+for layout in ("422", "440"):
+    data = (HERE.parent / "tests" / "data" / "reduced" / f"squares-{layout}.jpg").read_bytes()
+    for scale in (2, 4, 8):
+        name = f"squares-{layout}-{scale}.jpg"
+        (CORPUS / "jpeg" / name).write_bytes(bytes([scale]) + data)
+        (CORPUS / "image-decode-reduced" / name).write_bytes(bytes([scale]) + data)

@@ -159,6 +159,26 @@ TEST(PngUnfilter, EachFilterAgainstTheRowAbove) {
     EXPECT_EQ(first, (Bytes{2, 7, 8}));
 }
 
+TEST(PngUnfilter, WholeRgbPixels) {
+    // Row above: (100, 50, 100), (100, 20, 80); the second pixel's channels
+    // pick left, up and upper-left in turn under Paeth.
+    struct Case {
+        const char* what;
+        Bytes rows;
+        std::uint64_t count;
+        Bytes expected;  // the last row's samples
+    } cases[] = {
+        {"Paeth", {0, 100, 50, 100, 100, 20, 80, 4, 5, 6, 20, 1, 2, 3}, 2, {105, 56, 120, 106, 22, 103}},
+        {"average", {0, 100, 50, 100, 100, 20, 80, 3, 5, 6, 20, 1, 2, 3}, 2, {55, 31, 70, 78, 27, 78}},
+        {"Paeth on the first row is the left byte", {4, 5, 6, 20, 1, 2, 3}, 1, {5, 6, 20, 6, 8, 23}},
+        {"average on the first row halves the left byte", {3, 5, 6, 20, 1, 2, 3}, 1, {5, 6, 20, 3, 5, 13}},
+    };
+    for (auto& c : cases) {
+        ASSERT_TRUE(png::unfilter(c.rows, c.count, 2, 24, 3)) << c.what;
+        EXPECT_EQ(Bytes(c.rows.end() - 6, c.rows.end()), c.expected) << c.what;
+    }
+}
+
 TEST(PngUnfilter, PaethTieBreaks) {
     // Second pixel: left 15, up 0, upper-left 10: up and upper-left tie at 5, up wins.
     Bytes up_first = {0, 10, 0, 4, 5, 0};

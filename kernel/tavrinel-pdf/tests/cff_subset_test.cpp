@@ -286,7 +286,7 @@ TEST(CffSubset, RefusesWhatItDoesNotPlainlyUnderstand) {
              s.top_ops = {140, 12, 6};
          })},
         {"CIDFontType 1", with([](CffSpec& s) {
-             s.top_ops = {140, 12, 32};
+             s.top_ops = {140, 12, 33};
          })},
         {"ROS with a real number", with([](CffSpec& s) { s.ros = false, s.top_ops = {139, 30, 0x1F, 139, 12, 30}; })},
         {"257 Font DICTs", with([](CffSpec& s) { s.fds = std::vector<FontDictSpec>(257, FontDictSpec{.subrs = {}}); })},
@@ -336,7 +336,8 @@ TEST(CffSubset, AcceptsTheNeighboursOfEachRefusal) {
     const std::pair<const char*, Bytes> cases[] = {
         {"undamaged", build_cff({}).bytes},
         {"256 Font DICTs", with([](CffSpec& s) { s.fds = std::vector<FontDictSpec>(256, FontDictSpec{.subrs = {}}); })},
-        {"charstring type 2 and CIDFontType 0", with([](CffSpec& s) { s.top_ops = {141, 12, 6, 139, 12, 32}; })},
+        {"charstring type 2 and CIDFontType 0", with([](CffSpec& s) { s.top_ops = {141, 12, 6, 139, 12, 33}; })},
+        {"CIDFontVersion and CIDFontRevision 1", with([](CffSpec& s) { s.top_ops = {140, 12, 31, 140, 12, 32}; })},
         {"names, notices and metrics in the Top DICT", with([](CffSpec& s) {
              s.top_ops = {139, 0, 140, 1, 139, 139, 139, 139, 5, 139, 12, 3, 140, 12, 31, 139, 12, 22};
          })},

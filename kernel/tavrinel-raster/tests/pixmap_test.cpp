@@ -70,6 +70,9 @@ TEST(PixelArithmetic, FastSourceOverRunsMatchTheOnePixelRule) {
             // The same colour under a coverage byte per pixel, 0 and 255 among them.
             std::vector<std::uint8_t> coverage(count);
             for (auto& c : coverage) c = rng() % 4 == 0 ? 0 : rng() % 4 == 0 ? 255 : static_cast<std::uint8_t>(rng());
+            // Eight or more whole pixels in a row, as inside a glyph's stems.
+            if (alpha % 2 == 1)
+                std::fill_n(coverage.begin() + count / 4, std::min<std::size_t>(count - count / 4, 16), 255);
             std::vector<std::uint8_t> covered = d;
             for (std::size_t i = 0; i < count; ++i)
                 if (coverage[i] != 0) pixmap::source_over(covered.data() + 4 * i, pixmap::scaled(s, coverage[i]));
