@@ -182,9 +182,21 @@ void Painter::blend_rows(const text::GlyphCoverage& coverage, const raster::pixm
         }
         const auto bytes = std::span(coverage.bytes).subspan(row.offset, row.length);
         uncovered(row.y, row.x, std::int64_t{row.x} + row.length, [&](std::int64_t a, std::int64_t b) {
-            canvas.blend_row(row.y, static_cast<std::int32_t>(a),
-                             bytes.subspan(static_cast<std::size_t>(a - row.x), static_cast<std::size_t>(b - a)), pre,
-                             mask);
+            if (mask) {
+                canvas.blend_row(row.y, static_cast<std::int32_t>(a),
+                                 bytes.subspan(static_cast<std::size_t>(a - row.x), static_cast<std::size_t>(b - a)),
+                                 pre, mask);
+                return;
+            }
+            // Without a mask the run goes to the vector blend whole, the
+            // same arithmetic as blending it pixel by pixel.
+            if (row.y < 0 || row.y >= height) return;
+            const std::int64_t from = std::max<std::int64_t>(a, 0), to = std::min<std::int64_t>(b, width);
+            if (from >= to) return;
+            raster::composite::over_coverage(base + (static_cast<std::size_t>(row.y) * static_cast<std::size_t>(width) +
+                                                     static_cast<std::size_t>(from)) *
+                                                        4,
+                                             bytes.data() + (from - row.x), static_cast<std::size_t>(to - from), pre);
         });
     }
 }

@@ -19,8 +19,10 @@ std::optional<std::size_t> first_bad_utf8(std::string_view bytes) {
     while (pos < bytes.size()) {
         const std::size_t at = pos;
         if (tavrinel_unicode::utf::next_utf8(bytes, pos) == 0xFFFD) {
-            // A real U+FFFD is three bytes EF BF BD; anything else was bad input.
-            if (pos - at != 3 || bytes.substr(at, 3) != "\xEF\xBF\xBD") return at;
+            // A replacement character that was in the text is three bytes
+            // EF BF BD; anything else the decoder replaced was bad input.
+            const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+            if (pos - at != 3 || byte(0) != 0xEF || byte(1) != 0xBF || byte(2) != 0xBD) return at;
         }
     }
     return std::nullopt;
