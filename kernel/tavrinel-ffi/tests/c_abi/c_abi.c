@@ -60,6 +60,21 @@ static void print_layout(void) {
            offsetof(TavrinelCellStyle, v_align), offsetof(TavrinelCellStyle, indent),
            offsetof(TavrinelCellStyle, reserved), offsetof(TavrinelCellStyle, border_style),
            offsetof(TavrinelCellStyle, border_color), offsetof(TavrinelCellStyle, font));
+    printf("TavrinelPageSetup %zu landscape %zu fit_to_page %zu grid_lines %zu headings %zu center_horizontally %zu "
+           "center_vertically %zu has_print_area %zu paper_size %zu scale %zu fit_width %zu fit_height %zu "
+           "margin_left_mm %zu margin_right_mm %zu margin_top_mm %zu margin_bottom_mm %zu margin_header_mm %zu "
+           "margin_footer_mm %zu area_first_row %zu area_first_col %zu area_last_row %zu area_last_col %zu\n",
+           sizeof(TavrinelPageSetup), offsetof(TavrinelPageSetup, landscape), offsetof(TavrinelPageSetup, fit_to_page),
+           offsetof(TavrinelPageSetup, grid_lines), offsetof(TavrinelPageSetup, headings),
+           offsetof(TavrinelPageSetup, center_horizontally), offsetof(TavrinelPageSetup, center_vertically),
+           offsetof(TavrinelPageSetup, has_print_area), offsetof(TavrinelPageSetup, paper_size),
+           offsetof(TavrinelPageSetup, scale), offsetof(TavrinelPageSetup, fit_width),
+           offsetof(TavrinelPageSetup, fit_height), offsetof(TavrinelPageSetup, margin_left_mm),
+           offsetof(TavrinelPageSetup, margin_right_mm), offsetof(TavrinelPageSetup, margin_top_mm),
+           offsetof(TavrinelPageSetup, margin_bottom_mm), offsetof(TavrinelPageSetup, margin_header_mm),
+           offsetof(TavrinelPageSetup, margin_footer_mm), offsetof(TavrinelPageSetup, area_first_row),
+           offsetof(TavrinelPageSetup, area_first_col), offsetof(TavrinelPageSetup, area_last_row),
+           offsetof(TavrinelPageSetup, area_last_col));
 }
 
 static void* fresh_thread(void* out) {
