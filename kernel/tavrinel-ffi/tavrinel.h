@@ -382,6 +382,10 @@ int tavrinel_book_set_print_ranges(TavrinelBook* book, uint32_t sheet, const cha
                                    const char* titles) TAVRINEL_NOEXCEPT;
 /* area: first row, first column, last row, last column; NULL removes the print area. */
 int tavrinel_book_replace_print_area(TavrinelBook* book, uint32_t sheet, const uint32_t* area) TAVRINEL_NOEXCEPT;
+/* Heights in points of rows first_row..last_row (at most 1,000,000), measured where no height is
+ * stored, 0 for hidden rows; custom (may be NULL) receives 1 for rows with a custom height. */
+int tavrinel_book_auto_row_heights(const TavrinelBook* book, uint32_t sheet, uint32_t first_row, uint32_t last_row,
+                                   double* heights, uint8_t* custom) TAVRINEL_NOEXCEPT;
 
 #pragma GCC visibility pop
 

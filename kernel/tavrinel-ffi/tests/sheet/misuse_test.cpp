@@ -164,6 +164,11 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
      }},
     {"set_print_ranges", [](TavrinelBook* b) { return tavrinel_book_set_print_ranges(b, 0, "A1:B2", ""); }},
     {"replace_print_area", [](TavrinelBook* b) { return tavrinel_book_replace_print_area(b, 0, nullptr); }},
+    {"auto_row_heights",
+     [](TavrinelBook* b) {
+         double h[2];
+         return tavrinel_book_auto_row_heights(b, 0, 0, 1, h, nullptr);
+     }},
 };
 
 TEST(BookMisuse, NullFreedAndMadeUpHandles) {
