@@ -333,3 +333,102 @@ TEST(SheetDrawing, PicturesThatCannotPrintBecomePlaceholdersOrFailTheSheet) {
 }
 
 }  // namespace
+
+#include "book_support.h"
+#include "tavrinel-ffi/sheet/handle.h"
+#include "tavrinel-ffi/sheet/sheet_print/used_area.h"
+
+namespace {
+
+namespace sp = tavrinel_ffi::sheet::print;
+using book_test::Book;
+
+std::string anchored(int c1, int r1, int c2, int r2, int off2, const std::string& body,
+                     const std::string& client = "<xdr:clientData/>") {
+    auto m = [](const char* tag, int c, int r, int off) {
+        return std::string("<xdr:") + tag + "><xdr:col>" + std::to_string(c) + "</xdr:col><xdr:colOff>" +
+               std::to_string(off) + "</xdr:colOff><xdr:row>" + std::to_string(r) + "</xdr:row><xdr:rowOff>" +
+               std::to_string(off) + "</xdr:rowOff></xdr:" + tag + ">";
+    };
+    return "<xdr:twoCellAnchor>" + m("from", c1, r1, 0) + m("to", c2, r2, off2) + body + client +
+           "</xdr:twoCellAnchor>";
+}
+
+std::optional<std::array<std::uint32_t, 4>> used(const Book& b) {
+    const auto& layout = b.b->layouts.empty() ? sd::SheetLayout{} : b.b->layouts[0];
+    auto a = sp::used_area(*b.b, 0, layout);
+    if (!a) return std::nullopt;
+    return std::array{a->first_row, a->first_col, a->last_row, a->last_col};
+}
+
+using Range = std::optional<std::array<std::uint32_t, 4>>;
+
+TEST(UsedArea, ValuesVisibleFormatsAndMergesCount) {
+    Book b;
+    EXPECT_EQ(used(b), Range{});
+    TavrinelCellStyle bold;
+    std::memset(&bold, 0, sizeof bold);
+    bold.flags = 1;
+    ASSERT_EQ(tavrinel_book_set_cell_style(b, 0, 20, 20, 20, 20, &bold), 0);
+    ASSERT_EQ(tavrinel_book_set_input(b, 0, 30, 30, "=\"\""), 0);
+    EXPECT_EQ(used(b), (Range{{30, 30, 30, 30}})) << "the empty text counts";
+    Book c;
+    ASSERT_EQ(tavrinel_book_set_cell_style(c, 0, 20, 20, 20, 20, &bold), 0);
+    EXPECT_EQ(used(c), Range{}) << "bold alone does not";
+    ASSERT_EQ(tavrinel_book_set_input(c, 0, 4, 2, "5"), 0);
+    EXPECT_EQ(used(c), (Range{{4, 2, 4, 2}}));
+    TavrinelCellStyle fill = bold;
+    fill.flags = 1u << 6, fill.fill = 0xFFFF00;
+    ASSERT_EQ(tavrinel_book_set_cell_style(c, 0, 0, 0, 0, 0, &fill), 0);
+    EXPECT_EQ(used(c), (Range{{0, 0, 4, 2}}));
+    c.b->layout_of(0)->merges.push_back({9, 4, 11, 5});
+    EXPECT_EQ(used(c), (Range{{0, 0, 11, 5}}));
+    TavrinelCellStyle border = bold;
+    border.border_style[3] = 1;
+    ASSERT_EQ(tavrinel_book_set_cell_style(c, 0, 40, 7, 40, 7, &border), 0);
+    EXPECT_EQ(used(c), (Range{{0, 0, 40, 7}}));
+}
+
+TEST(UsedArea, PrintedDrawingsCountByTheCellsTheyReach) {
+    const struct {
+        const char* what;
+        std::string anchor;
+        Range want;
+    } cases[] = {
+        {"ending inside D4", anchored(1, 1, 3, 3, 9525, picture("rId1")), Range{{1, 1, 3, 3}}},
+        {"ending on row 4's top edge", anchored(1, 1, 3, 3, 0, picture("rId1")), Range{{1, 1, 2, 2}}},
+        {"hidden",
+         anchored(1, 1, 3, 3, 9525,
+                  "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"x\" hidden=\"1\"/><xdr:cNvSpPr/>"
+                  "</xdr:nvSpPr><xdr:spPr>" +
+                      std::string(SOLID) + "</xdr:spPr></xdr:sp>"),
+         Range{}},
+        {"not printing", anchored(1, 1, 3, 3, 9525, picture("rId1"), "<xdr:clientData fPrintsWithSheet=\"0\"/>"),
+         Range{}},
+        {"a text box at its anchor",
+         anchored(2, 5, 4, 8, 1,
+                  "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"t\"/>"
+                  "<xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr/>"
+                  "<xdr:txBody/></xdr:sp>"),
+         Range{{5, 2, 8, 4}}},
+    };
+    for (const auto& c : cases) {
+        Book b;
+        b.b->layout_of(0)->drawing = std::make_shared<const Drawing>(drawing({c.anchor}));
+        EXPECT_EQ(used(b), c.want) << c.what;
+    }
+}
+
+TEST(UsedArea, ADamagedDrawingIsNeverEmpty) {
+    for (bool values : {true, false}) {
+        Book b;
+        if (values) ASSERT_EQ(tavrinel_book_set_input(b, 0, 4, 2, "x"), 0);
+        Drawing cut = drawing({anchored(1, 1, 30, 30, 0, picture("rId1"))});
+        cut.parts[0].data.resize(cut.parts[0].data.size() / 2);
+        b.b->layout_of(0)->drawing = std::make_shared<const Drawing>(cut);
+        const Range want = values ? Range{{0, 0, 4, 2}} : Range{{0, 0, 0, 0}};
+        EXPECT_EQ(used(b), want);
+    }
+}
+
+}  // namespace
