@@ -387,6 +387,37 @@ int tavrinel_book_replace_print_area(TavrinelBook* book, uint32_t sheet, const u
 int tavrinel_book_auto_row_heights(const TavrinelBook* book, uint32_t sheet, uint32_t first_row, uint32_t last_row,
                                    double* heights, uint8_t* custom) TAVRINEL_NOEXCEPT;
 
+/* One printed page: its body rows and columns, the print area it belongs to, the repeated
+ * titles (0 when not repeated), the paper after orientation, where the printed block starts,
+ * the unscaled heading sizes and the page's scale, all lengths in points. */
+typedef struct TavrinelPrintPage {
+    uint32_t row_first;
+    uint32_t col_first;
+    uint32_t row_last;
+    uint32_t col_last;
+    uint32_t area_row_first;
+    uint32_t area_col_first;
+    uint32_t area_row_last;
+    uint32_t area_col_last;
+    uint32_t area_index;
+    uint8_t repeat_rows;
+    uint8_t repeat_cols;
+    uint32_t title_row_first;
+    uint32_t title_row_last;
+    uint32_t title_col_first;
+    uint32_t title_col_last;
+    double page_width;
+    double page_height;
+    double origin_x;
+    double origin_y;
+    double heading_width;
+    double heading_height;
+    double scale;
+} TavrinelPrintPage;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelPrintPage) == 112, "TavrinelPrintPage is 112 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPrintPage, title_row_first) == 40, "TavrinelPrintPage's titles at 40");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPrintPage, page_width) == 56, "TavrinelPrintPage's paper at 56");
+
 #pragma GCC visibility pop
 
 #ifdef __cplusplus

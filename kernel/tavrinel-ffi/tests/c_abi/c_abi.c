@@ -75,6 +75,21 @@ static void print_layout(void) {
            offsetof(TavrinelPageSetup, margin_footer_mm), offsetof(TavrinelPageSetup, area_first_row),
            offsetof(TavrinelPageSetup, area_first_col), offsetof(TavrinelPageSetup, area_last_row),
            offsetof(TavrinelPageSetup, area_last_col));
+    printf("TavrinelPrintPage %zu row_first %zu col_first %zu row_last %zu col_last %zu area_row_first %zu "
+           "area_col_first %zu area_row_last %zu area_col_last %zu area_index %zu repeat_rows %zu repeat_cols %zu "
+           "title_row_first %zu title_row_last %zu title_col_first %zu title_col_last %zu page_width %zu "
+           "page_height %zu origin_x %zu origin_y %zu heading_width %zu heading_height %zu scale %zu\n",
+           sizeof(TavrinelPrintPage), offsetof(TavrinelPrintPage, row_first), offsetof(TavrinelPrintPage, col_first),
+           offsetof(TavrinelPrintPage, row_last), offsetof(TavrinelPrintPage, col_last),
+           offsetof(TavrinelPrintPage, area_row_first), offsetof(TavrinelPrintPage, area_col_first),
+           offsetof(TavrinelPrintPage, area_row_last), offsetof(TavrinelPrintPage, area_col_last),
+           offsetof(TavrinelPrintPage, area_index), offsetof(TavrinelPrintPage, repeat_rows),
+           offsetof(TavrinelPrintPage, repeat_cols), offsetof(TavrinelPrintPage, title_row_first),
+           offsetof(TavrinelPrintPage, title_row_last), offsetof(TavrinelPrintPage, title_col_first),
+           offsetof(TavrinelPrintPage, title_col_last), offsetof(TavrinelPrintPage, page_width),
+           offsetof(TavrinelPrintPage, page_height), offsetof(TavrinelPrintPage, origin_x),
+           offsetof(TavrinelPrintPage, origin_y), offsetof(TavrinelPrintPage, heading_width),
+           offsetof(TavrinelPrintPage, heading_height), offsetof(TavrinelPrintPage, scale));
 }
 
 static void* fresh_thread(void* out) {
