@@ -418,6 +418,23 @@ TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelPrintPage) == 112, "TavrinelPrintPage is 11
 TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPrintPage, title_row_first) == 40, "TavrinelPrintPage's titles at 40");
 TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPrintPage, page_width) == 56, "TavrinelPrintPage's paper at 56");
 
+/* Print jobs: sheets paginated over the job's own copy of the workbook. */
+typedef struct TavrinelPrintJob TavrinelPrintJob;
+/* setup NULL: the sheet's stored setup; its breaks either way. */
+int tavrinel_book_print_job_new(const TavrinelBook* book, uint32_t sheet, const TavrinelPageSetup* setup,
+                                uint8_t ignore_print_names, TavrinelPrintJob** out) TAVRINEL_NOEXCEPT;
+/* count 0: every visible sheet; otherwise visible sheets in increasing order. */
+int tavrinel_book_print_job_new_vizaza(const TavrinelBook* book, const uint32_t* sheets, uint32_t count,
+                                       TavrinelPrintJob** out) TAVRINEL_NOEXCEPT;
+int tavrinel_book_print_page_count(const TavrinelBook* book, uint32_t sheet, const uint32_t* row_breaks,
+                                   uint32_t row_count, const uint32_t* col_breaks, uint32_t col_count,
+                                   uint32_t* out) TAVRINEL_NOEXCEPT;
+/* out NULL with capacity 0 gives the count alone. */
+int tavrinel_print_job_pages(const TavrinelPrintJob* job, TavrinelPrintPage* out, uint32_t capacity,
+                             uint32_t* out_count) TAVRINEL_NOEXCEPT;
+int tavrinel_print_job_page_sheet(const TavrinelPrintJob* job, uint32_t page, uint32_t* out_sheet) TAVRINEL_NOEXCEPT;
+void tavrinel_print_job_free(TavrinelPrintJob* job) TAVRINEL_NOEXCEPT;
+
 #pragma GCC visibility pop
 
 #ifdef __cplusplus

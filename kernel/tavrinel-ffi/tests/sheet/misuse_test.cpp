@@ -169,6 +169,18 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          double h[2];
          return tavrinel_book_auto_row_heights(b, 0, 0, 1, h, nullptr);
      }},
+    {"print_job_new",
+     [](TavrinelBook* b) {
+         TavrinelPrintJob* job = nullptr;
+         const int rc = tavrinel_book_print_job_new(b, 0, nullptr, 0, &job);
+         tavrinel_print_job_free(job);
+         return rc;
+     }},
+    {"print_page_count",
+     [](TavrinelBook* b) {
+         uint32_t n;
+         return tavrinel_book_print_page_count(b, 0, nullptr, 0, nullptr, 0, &n);
+     }},
 };
 
 TEST(BookMisuse, NullFreedAndMadeUpHandles) {
