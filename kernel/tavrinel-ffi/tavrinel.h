@@ -329,6 +329,112 @@ int tavrinel_book_set_freeze(TavrinelBook* book, uint32_t sheet, uint32_t rows, 
 /* 1 when the row passes the sheet's autofilter (or there is none), 0 when it is filtered out. */
 uint8_t tavrinel_book_filter_row_visible(const TavrinelBook* book, uint32_t sheet, uint32_t row) TAVRINEL_NOEXCEPT;
 
+/* Printing a sheet. Margins in millimetres; paper_size an XLSX paper code (0 not set);
+ * scale 0 (100 %) or 10-400 percent; fit counts 0 for any number of pages. The print
+ * area's corners may come in either order; they are read back ordered. */
+typedef struct TavrinelPageSetup {
+    uint8_t landscape;
+    uint8_t fit_to_page;
+    uint8_t grid_lines;
+    uint8_t headings;
+    uint8_t center_horizontally;
+    uint8_t center_vertically;
+    uint8_t has_print_area;
+    uint32_t paper_size;
+    uint32_t scale;
+    uint32_t fit_width;
+    uint32_t fit_height;
+    double margin_left_mm;
+    double margin_right_mm;
+    double margin_top_mm;
+    double margin_bottom_mm;
+    double margin_header_mm;
+    double margin_footer_mm;
+    uint32_t area_first_row;
+    uint32_t area_first_col;
+    uint32_t area_last_row;
+    uint32_t area_last_col;
+} TavrinelPageSetup;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelPageSetup) == 88, "TavrinelPageSetup is 88 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPageSetup, paper_size) == 8, "TavrinelPageSetup's paper_size at 8");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPageSetup, margin_left_mm) == 24, "TavrinelPageSetup's margins at 24");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPageSetup, area_first_row) == 72, "TavrinelPageSetup's area at 72");
+
+int tavrinel_book_page_setup(const TavrinelBook* book, uint32_t sheet, TavrinelPageSetup* out) TAVRINEL_NOEXCEPT;
+/* Replaces the setup; the headers and footers stay. */
+int tavrinel_book_set_page_setup(TavrinelBook* book, uint32_t sheet, const TavrinelPageSetup* setup) TAVRINEL_NOEXCEPT;
+/* which 0: the odd-page header, 1: the odd-page footer; codes are not expanded. */
+int tavrinel_book_header_footer(const TavrinelBook* book, uint32_t sheet, uint32_t which, char* dst, uint64_t capacity,
+                                uint64_t* out_len) TAVRINEL_NOEXCEPT;
+/* NULL is the empty text; at most 255 characters. */
+int tavrinel_book_set_header_footer(TavrinelBook* book, uint32_t sheet, uint32_t which,
+                                    const char* text) TAVRINEL_NOEXCEPT;
+/* rows nonzero: row breaks, 0: column breaks; ascending, the count whatever the capacity. */
+int tavrinel_book_page_breaks(const TavrinelBook* book, uint32_t sheet, uint8_t rows, uint32_t* out, uint64_t capacity,
+                              uint64_t* out_count) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_page_breaks(TavrinelBook* book, uint32_t sheet, uint8_t rows, const uint32_t* list,
+                                  uint64_t count) TAVRINEL_NOEXCEPT;
+/* kind 0: the print-area name's text, 1: the print-titles name's text. */
+int tavrinel_book_print_ranges(const TavrinelBook* book, uint32_t sheet, uint32_t kind, char* dst, uint64_t capacity,
+                               uint64_t* out_len) TAVRINEL_NOEXCEPT;
+/* Empty texts remove the names; the page setup's area follows the first area. */
+int tavrinel_book_set_print_ranges(TavrinelBook* book, uint32_t sheet, const char* area,
+                                   const char* titles) TAVRINEL_NOEXCEPT;
+/* area: first row, first column, last row, last column; NULL removes the print area. */
+int tavrinel_book_replace_print_area(TavrinelBook* book, uint32_t sheet, const uint32_t* area) TAVRINEL_NOEXCEPT;
+/* Heights in points of rows first_row..last_row (at most 1,000,000), measured where no height is
+ * stored, 0 for hidden rows; custom (may be NULL) receives 1 for rows with a custom height. */
+int tavrinel_book_auto_row_heights(const TavrinelBook* book, uint32_t sheet, uint32_t first_row, uint32_t last_row,
+                                   double* heights, uint8_t* custom) TAVRINEL_NOEXCEPT;
+
+/* One printed page: its body rows and columns, the print area it belongs to, the repeated
+ * titles (0 when not repeated), the paper after orientation, where the printed block starts,
+ * the unscaled heading sizes and the page's scale, all lengths in points. */
+typedef struct TavrinelPrintPage {
+    uint32_t row_first;
+    uint32_t col_first;
+    uint32_t row_last;
+    uint32_t col_last;
+    uint32_t area_row_first;
+    uint32_t area_col_first;
+    uint32_t area_row_last;
+    uint32_t area_col_last;
+    uint32_t area_index;
+    uint8_t repeat_rows;
+    uint8_t repeat_cols;
+    uint32_t title_row_first;
+    uint32_t title_row_last;
+    uint32_t title_col_first;
+    uint32_t title_col_last;
+    double page_width;
+    double page_height;
+    double origin_x;
+    double origin_y;
+    double heading_width;
+    double heading_height;
+    double scale;
+} TavrinelPrintPage;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelPrintPage) == 112, "TavrinelPrintPage is 112 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPrintPage, title_row_first) == 40, "TavrinelPrintPage's titles at 40");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPrintPage, page_width) == 56, "TavrinelPrintPage's paper at 56");
+
+/* Print jobs: sheets paginated over the job's own copy of the workbook. */
+typedef struct TavrinelPrintJob TavrinelPrintJob;
+/* setup NULL: the sheet's stored setup; its breaks either way. */
+int tavrinel_book_print_job_new(const TavrinelBook* book, uint32_t sheet, const TavrinelPageSetup* setup,
+                                uint8_t ignore_print_names, TavrinelPrintJob** out) TAVRINEL_NOEXCEPT;
+/* count 0: every visible sheet; otherwise visible sheets in increasing order. */
+int tavrinel_book_print_job_new_vizaza(const TavrinelBook* book, const uint32_t* sheets, uint32_t count,
+                                       TavrinelPrintJob** out) TAVRINEL_NOEXCEPT;
+int tavrinel_book_print_page_count(const TavrinelBook* book, uint32_t sheet, const uint32_t* row_breaks,
+                                   uint32_t row_count, const uint32_t* col_breaks, uint32_t col_count,
+                                   uint32_t* out) TAVRINEL_NOEXCEPT;
+/* out NULL with capacity 0 gives the count alone. */
+int tavrinel_print_job_pages(const TavrinelPrintJob* job, TavrinelPrintPage* out, uint32_t capacity,
+                             uint32_t* out_count) TAVRINEL_NOEXCEPT;
+int tavrinel_print_job_page_sheet(const TavrinelPrintJob* job, uint32_t page, uint32_t* out_sheet) TAVRINEL_NOEXCEPT;
+void tavrinel_print_job_free(TavrinelPrintJob* job) TAVRINEL_NOEXCEPT;
+
 #pragma GCC visibility pop
 
 #ifdef __cplusplus

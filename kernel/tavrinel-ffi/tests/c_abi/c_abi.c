@@ -60,6 +60,36 @@ static void print_layout(void) {
            offsetof(TavrinelCellStyle, v_align), offsetof(TavrinelCellStyle, indent),
            offsetof(TavrinelCellStyle, reserved), offsetof(TavrinelCellStyle, border_style),
            offsetof(TavrinelCellStyle, border_color), offsetof(TavrinelCellStyle, font));
+    printf("TavrinelPageSetup %zu landscape %zu fit_to_page %zu grid_lines %zu headings %zu center_horizontally %zu "
+           "center_vertically %zu has_print_area %zu paper_size %zu scale %zu fit_width %zu fit_height %zu "
+           "margin_left_mm %zu margin_right_mm %zu margin_top_mm %zu margin_bottom_mm %zu margin_header_mm %zu "
+           "margin_footer_mm %zu area_first_row %zu area_first_col %zu area_last_row %zu area_last_col %zu\n",
+           sizeof(TavrinelPageSetup), offsetof(TavrinelPageSetup, landscape), offsetof(TavrinelPageSetup, fit_to_page),
+           offsetof(TavrinelPageSetup, grid_lines), offsetof(TavrinelPageSetup, headings),
+           offsetof(TavrinelPageSetup, center_horizontally), offsetof(TavrinelPageSetup, center_vertically),
+           offsetof(TavrinelPageSetup, has_print_area), offsetof(TavrinelPageSetup, paper_size),
+           offsetof(TavrinelPageSetup, scale), offsetof(TavrinelPageSetup, fit_width),
+           offsetof(TavrinelPageSetup, fit_height), offsetof(TavrinelPageSetup, margin_left_mm),
+           offsetof(TavrinelPageSetup, margin_right_mm), offsetof(TavrinelPageSetup, margin_top_mm),
+           offsetof(TavrinelPageSetup, margin_bottom_mm), offsetof(TavrinelPageSetup, margin_header_mm),
+           offsetof(TavrinelPageSetup, margin_footer_mm), offsetof(TavrinelPageSetup, area_first_row),
+           offsetof(TavrinelPageSetup, area_first_col), offsetof(TavrinelPageSetup, area_last_row),
+           offsetof(TavrinelPageSetup, area_last_col));
+    printf("TavrinelPrintPage %zu row_first %zu col_first %zu row_last %zu col_last %zu area_row_first %zu "
+           "area_col_first %zu area_row_last %zu area_col_last %zu area_index %zu repeat_rows %zu repeat_cols %zu "
+           "title_row_first %zu title_row_last %zu title_col_first %zu title_col_last %zu page_width %zu "
+           "page_height %zu origin_x %zu origin_y %zu heading_width %zu heading_height %zu scale %zu\n",
+           sizeof(TavrinelPrintPage), offsetof(TavrinelPrintPage, row_first), offsetof(TavrinelPrintPage, col_first),
+           offsetof(TavrinelPrintPage, row_last), offsetof(TavrinelPrintPage, col_last),
+           offsetof(TavrinelPrintPage, area_row_first), offsetof(TavrinelPrintPage, area_col_first),
+           offsetof(TavrinelPrintPage, area_row_last), offsetof(TavrinelPrintPage, area_col_last),
+           offsetof(TavrinelPrintPage, area_index), offsetof(TavrinelPrintPage, repeat_rows),
+           offsetof(TavrinelPrintPage, repeat_cols), offsetof(TavrinelPrintPage, title_row_first),
+           offsetof(TavrinelPrintPage, title_row_last), offsetof(TavrinelPrintPage, title_col_first),
+           offsetof(TavrinelPrintPage, title_col_last), offsetof(TavrinelPrintPage, page_width),
+           offsetof(TavrinelPrintPage, page_height), offsetof(TavrinelPrintPage, origin_x),
+           offsetof(TavrinelPrintPage, origin_y), offsetof(TavrinelPrintPage, heading_width),
+           offsetof(TavrinelPrintPage, heading_height), offsetof(TavrinelPrintPage, scale));
 }
 
 static void* fresh_thread(void* out) {

@@ -22,6 +22,18 @@ EXPECTED = {
                                  "style": 84}),
     "TavrinelCellStyle": (104, {"flags": 0, "color": 4, "fill": 8, "size": 12, "h_align": 16, "v_align": 17,
                                 "indent": 18, "reserved": 19, "border_style": 20, "border_color": 24, "font": 40}),
+    "TavrinelPageSetup": (88, {"landscape": 0, "fit_to_page": 1, "grid_lines": 2, "headings": 3,
+                               "center_horizontally": 4, "center_vertically": 5, "has_print_area": 6,
+                               "paper_size": 8, "scale": 12, "fit_width": 16, "fit_height": 20,
+                               "margin_left_mm": 24, "margin_right_mm": 32, "margin_top_mm": 40,
+                               "margin_bottom_mm": 48, "margin_header_mm": 56, "margin_footer_mm": 64,
+                               "area_first_row": 72, "area_first_col": 76, "area_last_row": 80, "area_last_col": 84}),
+    "TavrinelPrintPage": (112, {"row_first": 0, "col_first": 4, "row_last": 8, "col_last": 12, "area_row_first": 16,
+                                "area_col_first": 20, "area_row_last": 24, "area_col_last": 28, "area_index": 32,
+                                "repeat_rows": 36, "repeat_cols": 37, "title_row_first": 40, "title_row_last": 44,
+                                "title_col_first": 48, "title_col_last": 52, "page_width": 56, "page_height": 64,
+                                "origin_x": 72, "origin_y": 80, "heading_width": 88, "heading_height": 96,
+                                "scale": 104}),
 }
 
 

@@ -131,6 +131,56 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          uint8_t h;
          return tavrinel_book_sheet_hidden(b, 0, &h);
      }},
+    {"page_setup",
+     [](TavrinelBook* b) {
+         TavrinelPageSetup s;
+         return tavrinel_book_page_setup(b, 0, &s);
+     }},
+    {"set_page_setup",
+     [](TavrinelBook* b) {
+         TavrinelPageSetup s{};
+         return tavrinel_book_set_page_setup(b, 0, &s);
+     }},
+    {"header_footer",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_header_footer(b, 0, 0, nullptr, 0, &n);
+     }},
+    {"set_header_footer", [](TavrinelBook* b) { return tavrinel_book_set_header_footer(b, 0, 0, "&P"); }},
+    {"page_breaks",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_page_breaks(b, 0, 1, nullptr, 0, &n);
+     }},
+    {"set_page_breaks",
+     [](TavrinelBook* b) {
+         const uint32_t v = 3;
+         return tavrinel_book_set_page_breaks(b, 0, 1, &v, 1);
+     }},
+    {"print_ranges",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_print_ranges(b, 0, 0, nullptr, 0, &n);
+     }},
+    {"set_print_ranges", [](TavrinelBook* b) { return tavrinel_book_set_print_ranges(b, 0, "A1:B2", ""); }},
+    {"replace_print_area", [](TavrinelBook* b) { return tavrinel_book_replace_print_area(b, 0, nullptr); }},
+    {"auto_row_heights",
+     [](TavrinelBook* b) {
+         double h[2];
+         return tavrinel_book_auto_row_heights(b, 0, 0, 1, h, nullptr);
+     }},
+    {"print_job_new",
+     [](TavrinelBook* b) {
+         TavrinelPrintJob* job = nullptr;
+         const int rc = tavrinel_book_print_job_new(b, 0, nullptr, 0, &job);
+         tavrinel_print_job_free(job);
+         return rc;
+     }},
+    {"print_page_count",
+     [](TavrinelBook* b) {
+         uint32_t n;
+         return tavrinel_book_print_page_count(b, 0, nullptr, 0, nullptr, 0, &n);
+     }},
 };
 
 TEST(BookMisuse, NullFreedAndMadeUpHandles) {
