@@ -8,7 +8,7 @@
 
 #include "tavrinel-calc-xlsx/numbering.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
-#include "tavrinel-xml/detail/scan.h"
+#include "tavrinel-xml/chars.h"
 #include "tavrinel-xml/parser.h"
 
 namespace tavrinel_calc_xlsx::cells {
