@@ -52,16 +52,28 @@ inline std::uint64_t total_size(Pieces pieces) {
     return size;
 }
 
+// A worker's limits unless its caller sets its own: past one, the request
+// ends with its own failure instead of pressing the machine. A minute of
+// work is taken as stuck; the address space holds a request's decoded form
+// four times over; a reply may be larger than its request.
+inline constexpr auto DEFAULT_TIMEOUT = std::chrono::seconds(60);
+inline constexpr std::uint64_t DEFAULT_MEMORY_LIMIT = std::uint64_t{2} << 30;  // 2 GiB, RLIMIT_AS
+inline constexpr std::uint64_t DEFAULT_CPU_SECONDS = 60;
+inline constexpr std::uint64_t DEFAULT_MAX_REQUEST = std::uint64_t{512} << 20;  // 512 MiB
+inline constexpr std::uint64_t DEFAULT_MAX_REPLY = std::uint64_t{1} << 30;      // 1 GiB
+// Requests one worker serves before a fresh one takes its place.
+inline constexpr std::uint32_t DEFAULT_MAX_JOBS = 16;
+
 struct WorkerSpec {
     std::filesystem::path program;
     std::vector<std::string> args;
     // Counted from the moment a worker is in hand.
-    std::chrono::nanoseconds timeout = std::chrono::seconds(60);
-    std::uint64_t memory_limit = 0x80000000;
-    std::uint64_t cpu_seconds = 60;
-    std::uint64_t max_request = 0x20000000;
-    std::uint64_t max_reply = 0x40000000;
-    std::uint32_t max_jobs = 16;
+    std::chrono::nanoseconds timeout = DEFAULT_TIMEOUT;
+    std::uint64_t memory_limit = DEFAULT_MEMORY_LIMIT;
+    std::uint64_t cpu_seconds = DEFAULT_CPU_SECONDS;
+    std::uint64_t max_request = DEFAULT_MAX_REQUEST;
+    std::uint64_t max_reply = DEFAULT_MAX_REPLY;
+    std::uint32_t max_jobs = DEFAULT_MAX_JOBS;
 };
 
 // A worker whose reply was this long is not reused: its heap is large now.

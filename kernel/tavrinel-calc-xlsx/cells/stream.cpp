@@ -8,7 +8,7 @@
 
 #include "tavrinel-calc-xlsx/numbering.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
-#include "tavrinel-xml/detail/scan.h"
+#include "tavrinel-xml/chars.h"
 #include "tavrinel-xml/parser.h"
 
 namespace tavrinel_calc_xlsx::cells {
@@ -150,8 +150,8 @@ constexpr std::array<std::string_view, 3> FORMULA_NAMES = {"t", "ref", "si"};
 class Scanner {
   public:
     Scanner(std::string_view text, std::string_view sheet_name, std::span<const tavrinel_calc::value::Text> strings,
-            StreamedData& out)
-        : text_(text), sheet_name_(sheet_name), strings_(strings), out_(out) {
+            StreamedData& out, std::uint64_t tags_before)
+        : text_(text), sheet_name_(sheet_name), strings_(strings), out_(out), tags_before_(tags_before) {
         open_.reserve(16);
         attrs_.reserve(16);
     }
@@ -173,6 +173,7 @@ class Scanner {
     std::string_view sheet_name_;
     std::span<const tavrinel_calc::value::Text> strings_;
     StreamedData& out_;
+    std::uint64_t tags_before_ = 0;
 
     std::string_view prefix_;  // of the sheetData's written name, ':' included
     std::vector<Open> open_;
@@ -396,7 +397,12 @@ bool Scanner::start_element(std::size_t lt, std::size_t& next) {
     std::string_view written;
     bool empty = false;
     if (!tag(lt, next, written, empty)) return false;
-    ++out_.start_tags;
+    // Checked here, before the cells are built: a part past the parser's
+    // limit is refused, however many more cells it holds.
+    if (++out_.start_tags > tavrinel_xml::MAX_START_TAGS - std::min(tags_before_, tavrinel_xml::MAX_START_TAGS)) {
+        out_.past_tag_limit = next;
+        return false;
+    }
     // Every element inside carries the sheetData's own prefix, so the
     // binding that names sheetData names them too.
     if (!written.starts_with(prefix_)) return false;
@@ -521,10 +527,14 @@ bool Scanner::finish() {
 }  // namespace
 
 std::optional<StreamedData> stream_sheet_data(std::string_view text, std::size_t start, std::string_view sheet_name,
-                                              std::span<const tavrinel_calc::value::Text> strings) {
+                                              std::span<const tavrinel_calc::value::Text> strings,
+                                              std::uint64_t tags_before) {
     StreamedData out;
-    if (!Scanner(text, sheet_name, strings, out).run(start)) return std::nullopt;
-    return out;
+    if (Scanner(text, sheet_name, strings, out, tags_before).run(start)) return out;
+    if (!out.past_tag_limit) return std::nullopt;
+    StreamedData refused;
+    refused.past_tag_limit = out.past_tag_limit;
+    return refused;
 }
 
 }  // namespace tavrinel_calc_xlsx::cells

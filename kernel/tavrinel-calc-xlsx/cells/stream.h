@@ -35,13 +35,20 @@ struct StreamedData {
     // the shared-formula expansion's first.
     std::optional<shared::ExpandError> shared_fault;
     std::optional<CellError> cell_fault;
+    // Where the parser's start-tag limit was passed, counting `tags_before`:
+    // the parser would refuse the part there, so the reading stops at once
+    // and nothing else of this value is filled.
+    std::optional<std::uint64_t> past_tag_limit;
 };
 
 // The sheetData element whose start tag begins at `start`, in text the
 // parser would take as it stands (UTF-8 with no byte-order mark). Its
 // elements are taken as SpreadsheetML: the caller checks that the parser
 // names the element itself "x:sheetData".
+// `tags_before` counts the start tags of the text before the content, the
+// sheetData's own included.
 std::optional<StreamedData> stream_sheet_data(std::string_view text, std::size_t start, std::string_view sheet_name,
-                                              std::span<const tavrinel_calc::value::Text> strings);
+                                              std::span<const tavrinel_calc::value::Text> strings,
+                                              std::uint64_t tags_before = 0);
 
 }  // namespace tavrinel_calc_xlsx::cells

@@ -88,9 +88,9 @@ constexpr std::array<std::string_view, 14> REGENERATED = {
     "spreadsheetml.calcChain+xml",
 };
 
-constexpr std::array<std::string_view, 14> FIXED_CODES = {
-    "macros",  "charts",   "shapes",   "pictures", "cond",  "ext",     "outline",
-    "dynamic", "elements", "workbook", "external", "parts", "damaged", "images",
+constexpr std::array<std::string_view, 15> FIXED_CODES = {
+    "macros",   "charts",   "shapes",   "pictures", "cond",    "ext",    "outline", "dynamic",
+    "elements", "workbook", "external", "parts",    "damaged", "images", "formats",
 };
 
 // A legacy drawing is read for this check only, each entry up to this size.

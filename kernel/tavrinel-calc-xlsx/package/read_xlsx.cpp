@@ -158,6 +158,7 @@ struct Context {
     style::ThemeColors theme = style::Theme::DEFAULT;
     drawing::ContentTypes types;
     std::vector<compat::SheetFacts> facts;
+    bool capped_formats = false;  // the styles part held more than MAX_CELL_FORMATS
 };
 
 Result<void> read_shared_strings(Context& cx) {
@@ -196,14 +197,51 @@ std::vector<std::string> dxf_texts(std::string_view text) {
     return out;
 }
 
+// The styles text with its cellXfs cut after MAX_CELL_FORMATS formats, so
+// that no tree of a larger table is built; nothing when it holds no more.
+std::optional<std::string> capped_cell_formats(std::string_view text) {
+    for (const raw::Span& table : raw::children(text)) {
+        if (table.name != "cellXfs" && !table.name.ends_with(":cellXfs")) continue;
+        const std::string_view block = text.substr(table.start, table.end - table.start);
+        std::size_t formats = 0;
+        for (const raw::Span& xf : raw::children(block)) {
+            if (xf.name != "xf" && !xf.name.ends_with(":xf")) continue;
+            if (++formats <= MAX_CELL_FORMATS) continue;
+            // Cut before the first format past the cap, up to the table's end tag.
+            const std::size_t close = block.rfind("</");
+            if (close == std::string_view::npos || close < xf.start) return std::nullopt;
+            std::string out(text.substr(0, table.start + xf.start));
+            out += block.substr(close);
+            out += text.substr(table.end);
+            return out;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+compat::Notice cell_formats_notice() {
+    const std::string n = std::to_string(MAX_CELL_FORMATS);
+    return {"Форматов ячеек больше " + n + ": прочитаны первые " + n +
+                ", остальные ячейки получили обычный формат / More than " + n + " cell formats: the first " + n +
+                " were read, the other cells get the default format",
+            "formats", false};
+}
+
 Result<void> read_styles(Context& cx) {
     const opc::Relationship* rel = first_of_type(cx.workbook_rels, "/styles");
     if (!rel) return {};
     TAVRINEL_LET(bytes, part(cx.package, rel->target));
     if (!bytes) return {};
-    TAVRINEL_LET(root, parse(*bytes));
     XlsxBook& book = cx.book;
-    book.dxf_xml = dxf_texts(decoded(*bytes));
+    std::string text = decoded(*bytes);
+    if (auto capped = capped_cell_formats(text)) {
+        text = std::move(*capped);
+        *bytes = std::vector<std::uint8_t>(text.begin(), text.end());
+        cx.capped_formats = true;
+    }
+    TAVRINEL_LET(root, parse(*bytes));
+    book.dxf_xml = dxf_texts(text);
     book.cell_styles = style::read_cell_styles(root, cx.theme);
     book.default_font = style::default_font(root);
     book.dxfs = cond::read_dxfs(root, cx.theme);
@@ -291,9 +329,18 @@ struct Streamed {
 // The worksheet's tree without the content of its sheetData, which is read
 // from the text as it stands; nothing when the text is not one to read so
 // (the reader then builds the whole tree, and gives its faults).
-std::optional<Streamed> streamed_sheet(std::span<const std::uint8_t> bytes, std::string_view text,
-                                       std::span<const raw::Span> kids, std::string_view sheet_name,
-                                       std::span<const tavrinel_calc::value::Text> strings) {
+// Start tags in `text`, which holds no CDATA section: each "<" that a name
+// follows.
+std::uint64_t start_tags_in(std::string_view text) {
+    std::uint64_t n = 0;
+    for (std::size_t lt = text.find('<'); lt != std::string_view::npos; lt = text.find('<', lt + 1))
+        if (lt + 1 < text.size() && text[lt + 1] != '/' && text[lt + 1] != '?' && text[lt + 1] != '!') ++n;
+    return n;
+}
+
+Result<std::optional<Streamed>> streamed_sheet(std::span<const std::uint8_t> bytes, std::string_view text,
+                                               std::span<const raw::Span> kids, std::string_view sheet_name,
+                                               std::span<const tavrinel_calc::value::Text> strings) {
     // The parser reads the bytes themselves: valid UTF-8 with no byte-order mark.
     if (text.data() != as_text(bytes).data() &&
         (text.size() != bytes.size() || std::memcmp(text.data(), bytes.data(), text.size()) != 0))
@@ -307,8 +354,16 @@ std::optional<Streamed> streamed_sheet(std::span<const std::uint8_t> bytes, std:
         ++k;
     }
     if (k == kids.size()) return std::nullopt;
-    auto data = cells::stream_sheet_data(text, kids[k].start, sheet_name, strings);
+    const std::string_view before = text.substr(0, kids[k].start + 1);
+    const std::uint64_t tags_before = before.find("<![CDATA[") == std::string_view::npos ? start_tags_in(before) : 0;
+    auto data = cells::stream_sheet_data(text, kids[k].start, sheet_name, strings, tags_before);
     if (!data) return std::nullopt;
+    // The parser's own refusal, given before a single cell is built past it.
+    if (data->past_tag_limit && tags_before != 0)
+        return std::unexpected(ReadError{
+            ReadError::Kind::Xml,
+            tavrinel_xml::XmlError{tavrinel_xml::messages::LIMITS_EXCEEDED, *data->past_tag_limit}.display()});
+    if (data->past_tag_limit) return std::nullopt;
     std::string rest;
     rest.reserve(text.size() - (data->content_end - data->content_begin));
     rest.append(text.substr(0, data->content_begin)).append(text.substr(data->content_end));
@@ -366,7 +421,7 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
     const std::string_view text = decoded_view(*bytes, mended);
     // The text's top-level elements, scanned once for its readers.
     std::vector<raw::Span> kids = raw::children_parsed(text);
-    std::optional<Streamed> streamed = streamed_sheet(*bytes, text, kids, entry.name, cx.shared_strings);
+    TAVRINEL_LET(streamed, streamed_sheet(*bytes, text, kids, entry.name, cx.shared_strings));
     Element root;
     if (streamed) {
         root = std::move(streamed->root);
@@ -545,6 +600,7 @@ Result<void> read_book(std::span<const std::uint8_t> bytes, const opc::Package& 
     // A part read despite a checksum that does not match is named, so a
     // damaged file never opens as if it were sound.
     for (const std::string& name : package.damaged()) book.notices.push_back(compat::damaged_part_notice(name));
+    if (cx.capped_formats) book.notices.push_back(cell_formats_notice());
     read_pivot_caches(cx, workbook);
     read_names(workbook, book);
     return {};

@@ -87,4 +87,9 @@ std::string_view builtin_number_format(std::uint64_t id);
 
 inline constexpr std::string_view NO_WORKBOOK = "нет workbook.xml / no workbook.xml";
 
+// Cell formats read from the styles part: the saving program makes at most
+// 64,000, so a table past this is a generator's or a bomb's; the rest are
+// dropped with a notice and their cells take the default format.
+inline constexpr std::size_t MAX_CELL_FORMATS = 65'536;
+
 }  // namespace tavrinel_calc_xlsx

@@ -725,6 +725,8 @@ tavrinel_wire::Result<Point> Point::take(tavrinel_wire::Reader& r) {
     if (tag == 0) return Point{Min{}};
     if (tag == 1) return Point{Max{}};
     TAVRINEL_LET(value, tavrinel_wire::take<double>(r));
+    // No file gives a NaN threshold, and one would never equal itself.
+    if (std::isnan(value)) return std::unexpected(tavrinel_wire::WireError::invalid("threshold"));
     if (tag == 2) return Point{Num{value}};
     if (tag == 3) return Point{Percent{value}};
     return Point{Percentile{value}};

@@ -318,6 +318,10 @@ tavrinel_wire::Result<PageSetup> PageSetup::take(tavrinel_wire::Reader& r) {
     TAVRINEL_TRY(tavrinel_wire::take_all(r, p.landscape, p.paper_size, p.scale, p.fit, p.grid_lines, p.headings,
                                          p.horizontal_centered, p.vertical_centered, p.margins, p.print_area,
                                          p.header_footer));
+    // The reader gives no NaN margin, and one would never equal itself.
+    if (p.margins)
+        for (double m : *p.margins)
+            if (std::isnan(m)) return std::unexpected(tavrinel_wire::WireError::invalid("margin"));
     return p;
 }
 

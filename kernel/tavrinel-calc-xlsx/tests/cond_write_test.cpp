@@ -274,6 +274,10 @@ TEST(CondSnapshot, Errors) {
         {{4, 9}, WireError::limit("length")},
         {{6, 0}, WireError::truncated()},
         {{9, 0, 0, 0}, WireError::truncated()},
+        // A NaN threshold would not equal itself once read back.
+        {{5, 2, 0, 0, 0, 0, 0, 0, 0xF8, 0x7F, 0, 0}, WireError::invalid("threshold")},
+        {{4, 1, 3, 1, 0, 0, 0, 0, 0, 0xF0, 0xFF, 0}, WireError::invalid("threshold")},
+        {{4, 1, 4, 0, 0, 0, 0, 0, 0, 0xF8, 0xFF, 0}, WireError::invalid("threshold")},
     };
     for (const auto& c : kinds) EXPECT_EQ(tavrinel_wire::decode<CondKind>(c.bytes).error(), c.error);
     struct Whole {

@@ -327,7 +327,8 @@ TEST(OpenBook, CellMapsAgreeWithOpenpyxl) {
 // another script unquoted in a name, as openpyxl wrote them: openpyxl reads
 // our save of the book as the input, the formulas with their texts cached.
 // openpyxl writes a return as "&#13;" and decodes no "_x000D_", so the
-// returns we write in the saving program's escape read back escaped there.
+// returns we write in the saving program's escape read back escaped there;
+// the formulas' cached texts hold them as "&#13;" (read as returns).
 TEST(OpenBook, TextsUnderlinesAndNamesReadBackByOpenpyxl) {
     TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
     const fs::path dir = sheet_test::scratch() / "peer-texts";
@@ -345,10 +346,10 @@ TEST(OpenBook, TextsUnderlinesAndNamesReadBackByOpenpyxl) {
         << sheet_test::last_stderr();
     EXPECT_EQ(sheet_test::read_file(dir / "ours.txt"),
               "['Sheet・1']\n"
-              "A1 1 'single'\nB1 'a_x000D_\\nb' None\nC1 'a_x000D_\\nb' None\n"
+              "A1 1 'single'\nB1 'a_x000D_\\nb' None\nC1 'a\\r\\nb' None\n"
               "A2 2 'double'\nB2 ' lead' None\nC2 ' lead' None\n"
               "A3 3 'singleAccounting'\nB3 'trail ' None\nC3 'trail ' None\n"
-              "A4 4 'doubleAccounting'\nB4 '_x000D_' None\nC4 '_x000D_' None\n"
+              "A4 4 'doubleAccounting'\nB4 '_x000D_' None\nC4 '\\r' None\n"
               "B5 'tab\\t' None\nC5 'tab\\t' None\n"
               "Rng 'Sheet・1!$A$1:$A$4'\n");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "sheet_xml.h"
@@ -185,4 +186,16 @@ TEST(PageSetupSnapshot, RoundTripAndErrors) {
     Bytes bad_hf_flag = plain;
     bad_hf_flag[16] = 2;
     EXPECT_EQ(tavrinel_wire::decode<PageSetup>(bad_hf_flag).error(), WireError::invalid("bool"));
+    // A NaN margin would not equal itself once read back; infinities do.
+    for (std::size_t k = 0; k < 6; ++k) {
+        PageSetup odd;
+        odd.margins = print::Margins{1, 2, 3, 4, 5, 6};
+        (*odd.margins)[k] = std::numeric_limits<double>::quiet_NaN();
+        EXPECT_EQ(tavrinel_wire::decode<PageSetup>(tavrinel_wire::encode(odd)).error(), WireError::invalid("margin"))
+            << k;
+        (*odd.margins)[k] = -std::numeric_limits<double>::infinity();
+        auto back = tavrinel_wire::decode<PageSetup>(tavrinel_wire::encode(odd));
+        ASSERT_TRUE(back) << k;
+        EXPECT_EQ(*back, odd) << k;
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "codec-ooxml/xml/xml.h"
 #include "packages.h"
 #include "tavrinel-archive/cfb_write.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
@@ -74,6 +75,98 @@ TEST(ReadXlsx, NumberFormatCodesFromCustomFormatsElseTheBuiltInTable) {
     Package plain = book("<sheetData/>", "", STYLES_REL);
     plain.set("xl/styles.xml", styles("<cellXfs><xf numFmtId=\"14\"/></cellXfs>"));
     EXPECT_EQ(read_ok(plain).xf_formats, (std::vector<std::string>{"m/d/yyyy"}));
+}
+
+// A styles part with more cell formats than the cap reads the first ones
+// and says so once; what follows the table is still read.
+TEST(ReadXlsx, CellFormatsPastTheCapAreDroppedWithANotice) {
+    using tavrinel_calc_xlsx::MAX_CELL_FORMATS;
+    struct Case {
+        std::size_t formats;
+        const char* prefix;  // of the table's element names
+        bool capped;
+    };
+    const Case cases[] = {
+        {3, "", false},
+        {MAX_CELL_FORMATS, "", false},
+        {MAX_CELL_FORMATS + 1, "", true},
+        {MAX_CELL_FORMATS + 50, "x:", true},
+    };
+    for (const Case& c : cases) {
+        const std::string x = c.prefix;
+        std::string table = "<" + x + "numFmts><" + x + "numFmt numFmtId=\"170\" formatCode=\"0.000\"/></" + x +
+                            "numFmts><" + x + "cellXfs count=\"" + std::to_string(c.formats) + "\">";
+        for (std::size_t i = 0; i < c.formats; ++i)
+            table += i % 2 == 1 ? "<" + x + "xf numFmtId=\"170\"/>" : "<" + x + "xf numFmtId=\"0\"/>";
+        table += "</" + x + "cellXfs><" + x + "dxfs count=\"1\"><" + x + "dxf><" + x + "font><" + x + "b/></" + x +
+                 "font></" + x + "dxf></" + x + "dxfs>";
+        const std::string root = x.empty() ? "<styleSheet xmlns=\"" + std::string(MAIN) + "\">"
+                                           : "<x:styleSheet xmlns:x=\"" + std::string(MAIN) + "\">";
+        Package p = book("<sheetData/>", "", STYLES_REL);
+        p.set("xl/styles.xml", root + table + "</" + x + "styleSheet>");
+        XlsxBook b = read_ok(p);
+        const std::size_t read = std::min(c.formats, MAX_CELL_FORMATS);
+        ASSERT_EQ(b.xf_formats.size(), read) << c.formats;
+        EXPECT_EQ(b.xf_formats[1], "0.000") << c.formats;
+        EXPECT_EQ(b.xf_formats.back(), (read - 1) % 2 == 1 ? "0.000" : "General") << c.formats;
+        EXPECT_EQ(b.cell_styles.size(), read) << c.formats;
+        // What follows the table is still read.
+        EXPECT_EQ(b.dxfs.size(), 1u) << c.formats;
+        std::size_t notices = 0;
+        for (const auto& n : b.notices)
+            if (n.code == "formats") {
+                ++notices;
+                EXPECT_NE(n.text.find("Форматов ячеек больше 65536"), std::string::npos) << n.text;
+                EXPECT_NE(n.text.find("More than 65536 cell formats"), std::string::npos) << n.text;
+            }
+        EXPECT_EQ(notices, c.capped ? 1u : 0u) << c.formats;
+    }
+}
+
+// A worksheet past the parser's start-tag limit is refused while its cells
+// are read, with the parser's own error for the same part; one at the limit
+// reads whole.
+TEST(ReadXlsx, WorksheetPastTheStartTagLimitIsRefusedAsTheParserRefusesIt) {
+    constexpr std::uint64_t LIMIT = tavrinel_xml::MAX_START_TAGS;
+    const std::string row = "<row><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c><c><v>4</v></c></row>";  // 9 tags
+    struct Case {
+        const char* before;  // elements ahead of sheetData, counted too
+        std::uint64_t over;  // start tags past the limit
+    };
+    const Case cases[] = {{"", 0}, {"", 1}, {"<sheetPr><outlinePr/></sheetPr>", 0}, {"<dimension ref=\"A1\"/>", 1}};
+    for (const Case& c : cases) {
+        const std::string before = c.before;
+        // The worksheet and sheetData, what stands before, and the rows.
+        std::uint64_t tags = 2;
+        for (std::size_t k = 0; k + 1 < before.size(); ++k) tags += before[k] == '<' && before[k + 1] != '/';
+        std::string data;
+        data.reserve((LIMIT / 9 + 1) * row.size());
+        std::size_t cells = 0;
+        while (tags + 9 <= LIMIT) {
+            data += row;
+            tags += 9;
+            cells += 4;
+        }
+        while (tags < LIMIT + c.over) {
+            data += "<row/>";
+            ++tags;
+        }
+        const std::string text = sheet(before + "<sheetData>" + data + "</sheetData>");
+        Package p = book();
+        p.set("xl/worksheets/sheet1.xml", text);
+        auto read = read_xlsx(p.bytes());
+        auto parsed = codec_ooxml::xml::parse(text);
+        if (c.over == 0) {
+            ASSERT_TRUE(parsed) << c.before;
+            ASSERT_TRUE(read) << c.before << ": " << read.error().message;
+            EXPECT_EQ(read->sheets.at(0).cells.size(), cells) << c.before;
+            continue;
+        }
+        ASSERT_FALSE(parsed) << c.before;
+        ASSERT_FALSE(read) << c.before;
+        EXPECT_EQ(read.error().kind, ReadError::Kind::Xml) << c.before;
+        EXPECT_EQ(read.error().message, parsed.error().display()) << c.before;
+    }
 }
 
 TEST(ReadXlsx, BuiltInNumberFormatTable) {

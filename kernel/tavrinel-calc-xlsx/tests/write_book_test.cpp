@@ -520,17 +520,18 @@ TEST(Cells, SharedStringsAcrossSheets) {
             "<si><t>x&lt;&amp;&gt;_x000B_</t></si></sst>");
 }
 
-// Carriage returns as "_x000D_", and white space around a text kept, in
-// shared strings and in formula results alike.
+// Carriage returns as "_x000D_" in shared strings and as "&#13;" in formula
+// results, where LibreOffice does not decode the escape (the results were
+// written with the escape before); white space around a text kept in both.
 TEST(Cells, ReturnsAndSpacesInTexts) {
     struct Case {
         const char* text;
         const char* item;    // its shared string
         const char* result;  // as a formula's cached text
     } cases[] = {
-        {"a\r\nb", "<t>a_x000D_\nb</t>", "<v>a_x000D_\nb</v>"},
-        {"\r", "<t xml:space=\"preserve\">_x000D_</t>", "<v xml:space=\"preserve\">_x000D_</v>"},
-        {"a\rb\r", "<t xml:space=\"preserve\">a_x000D_b_x000D_</t>", "<v xml:space=\"preserve\">a_x000D_b_x000D_</v>"},
+        {"a\r\nb", "<t>a_x000D_\nb</t>", "<v>a&#13;\nb</v>"},
+        {"\r", "<t xml:space=\"preserve\">_x000D_</t>", "<v xml:space=\"preserve\">&#13;</v>"},
+        {"a\rb\r", "<t xml:space=\"preserve\">a_x000D_b_x000D_</t>", "<v xml:space=\"preserve\">a&#13;b&#13;</v>"},
         {"a_x000D_b", "<t>a_x005F_x000D_b</t>", "<v>a_x005F_x000D_b</v>"},  // literal, not a return
         {" x", "<t xml:space=\"preserve\"> x</t>", "<v xml:space=\"preserve\"> x</v>"},
         {"x ", "<t xml:space=\"preserve\">x </t>", "<v xml:space=\"preserve\">x </v>"},

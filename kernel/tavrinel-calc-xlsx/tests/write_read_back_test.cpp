@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "packages.h"
@@ -178,6 +179,40 @@ TEST_P(ReadBack, EqualWorkbookThroughTheConversion) {
 INSTANTIATE_TEST_SUITE_P(Flavours, ReadBack,
                          ::testing::Values(compat::Flavor::Workbook, compat::Flavor::MacroWorkbook,
                                            compat::Flavor::Template, compat::Flavor::MacroTemplate));
+
+// The checked write reads every part it made back before it answers: the
+// same bytes as the plain write when all of them parse, and a refusal naming
+// the part, in both languages, when one does not.
+TEST(ReadBack, CheckedWriteRefusesAPartItsReaderRefuses) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> ext;  // kept verbatim in the first rule
+        const char* failure;             // nothing: the write succeeds
+    };
+    const Case cases[] = {
+        {"as read", std::nullopt, nullptr},
+        {"well-formed kept markup", "<extLst><ext uri=\"u\"/></extLst>", nullptr},
+        {"unclosed kept markup", "<extLst><ext uri=\"u\">", "xl/worksheets/sheet1.xml"},
+        {"stray end tag", "</cfRule></conditionalFormatting><x>", "xl/worksheets/sheet1.xml"},
+    };
+    for (const Case& c : cases) {
+        auto b = written_books::rich_book(compat::Flavor::Workbook);
+        auto& rules = b->extras.layouts.at(0).cond_formats;
+        ASSERT_FALSE(rules.empty());
+        if (c.ext) rules[0].ext = *c.ext;
+        auto checked = xw::write_xlsx_checked(b->wb, b->extras);
+        if (c.failure == nullptr) {
+            ASSERT_TRUE(checked) << c.what << ": " << checked.error();
+            EXPECT_EQ(*checked, xw::write_xlsx_with(b->wb, b->extras)) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(checked) << c.what;
+        EXPECT_NE(checked.error().find(std::string("часть ") + c.failure + " записана с ошибкой"), std::string::npos)
+            << checked.error();
+        EXPECT_NE(checked.error().find(std::string("part ") + c.failure + " was written malformed"), std::string::npos)
+            << checked.error();
+    }
+}
 
 TEST(ReadBack, DatesOf1904AndTheDefaultFontAndTheme) {
     tavrinel_calc::book::Workbook wb;

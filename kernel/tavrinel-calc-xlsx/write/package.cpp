@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <set>
 
+#include "codec-ooxml/xml/xml.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-calc-xlsx/write/comments.h"
@@ -10,6 +11,7 @@
 #include "tavrinel-calc-xlsx/write/workbook_part.h"
 #include "tavrinel-calc-xlsx/write/worksheet_part.h"
 #include "tavrinel-calc-xlsx/write/write.h"
+#include "tavrinel-xml/parser.h"
 
 namespace tavrinel_calc_xlsx::write {
 
@@ -61,10 +63,33 @@ bool stored_as_is(std::string_view content_type) {
            content_type.find("wmf") == std::string_view::npos;
 }
 
-void add(tavrinel_archive::zip::ZipWriter& zip, std::string_view name, std::string_view text) {
-    // A name added twice is refused; the first entry stands.
-    (void)zip.add(name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, true);
+// The text of the failure when the reader's parser refuses `text`. The check
+// without a tree comes first; it is stricter than the reader, so only what
+// it refuses is parsed again the reader's way.
+std::optional<std::string> malformed(std::string_view name, std::string_view text) {
+    if (tavrinel_xml::check_complete(text)) return std::nullopt;
+    auto parsed = codec_ooxml::xml::parse(text);
+    if (parsed) return std::nullopt;
+    const std::string why = parsed.error().display();
+    const std::string part(name);
+    return "часть " + part + " записана с ошибкой: " + why + " / part " + part + " was written malformed: " + why;
 }
+
+// The package being written. With `check`, every part this writer makes is
+// read back first: one the reader's parser refuses makes the save fail
+// instead of giving a file that no longer opens. Parts kept from the source
+// go in as they came.
+struct Sink {
+    tavrinel_archive::zip::ZipWriter zip;
+    bool check = false;
+    std::optional<std::string> failure;
+
+    void add(std::string_view name, std::string_view text) {
+        if (check && !failure) failure = malformed(name, text);
+        // A name added twice is refused; the first entry stands.
+        (void)zip.add(name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, true);
+    }
+};
 
 void append_override(std::string& out, std::string_view part, std::string_view type) {
     out += "<Override PartName=\"";
@@ -74,9 +99,8 @@ void append_override(std::string& out, std::string_view part, std::string_view t
     out += "\"/>";
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> write_xlsx_with(const book::Workbook& wb, const XlsxExtras& extras) {
+std::pair<std::vector<std::uint8_t>, std::optional<std::string>> write(const book::Workbook& wb,
+                                                                       const XlsxExtras& extras, bool check) {
     static const sheet_layout::SheetLayout EMPTY;
     auto layout_of = [&](std::size_t s) -> const sheet_layout::SheetLayout& {
         return s < extras.layouts.size() ? extras.layouts[s] : EMPTY;
@@ -139,48 +163,61 @@ std::vector<std::uint8_t> write_xlsx_with(const book::Workbook& wb, const XlsxEx
     for (const names::DocProperty* p : props) append_override(types, "/" + std::string(p->path), p->content_type);
     types += "</Types>";
 
-    tavrinel_archive::zip::ZipWriter zip;
-    add(zip, "[Content_Types].xml", types);
+    Sink zip{.check = check};
+    zip.add("[Content_Types].xml", types);
 
     std::string rels = rels_head();
     append_rel(rels, "rId1", std::string(names::REL_TYPE_PREFIX) + "officeDocument", "xl/workbook.xml");
     for (std::size_t k = 0; k < props.size(); ++k) {
         append_rel(rels, "rIdKvProps" + std::to_string(k + 1), props[k]->rel_type, props[k]->path);
-        add(zip, props[k]->path, *prop_texts[k]);
+        zip.add(props[k]->path, *prop_texts[k]);
     }
     rels += "</Relationships>";
-    add(zip, "_rels/.rels", rels);
+    zip.add("_rels/.rels", rels);
 
-    add(zip, "xl/workbook.xml", workbook_xml(wb, extras, kept));
-    add(zip, "xl/_rels/workbook.xml.rels", workbook_rels(wb, extras, kept));
+    zip.add("xl/workbook.xml", workbook_xml(wb, extras, kept));
+    zip.add("xl/_rels/workbook.xml.rels", workbook_rels(wb, extras, kept));
 
     std::size_t table_number = 1;
     for (std::size_t s = 0; s < n; ++s) {
         std::string i = std::to_string(s + 1);
         const sheet_layout::SheetLayout& layout = layout_of(s);
         if (layout.chartsheet) continue;
-        add(zip, "xl/worksheets/sheet" + i + ".xml", sheets[s].xml);
+        zip.add("xl/worksheets/sheet" + i + ".xml", sheets[s].xml);
         std::string().swap(sheets[s].xml);
         if (sheets[s].comments) {
-            add(zip, "xl/comments" + i + ".xml", comments::comments_xml(layout.comments));
-            add(zip, "xl/drawings/vmlDrawingKv" + i + ".vml", comments::vml(layout.comments, std::uint32_t(s + 1)));
+            zip.add("xl/comments" + i + ".xml", comments::comments_xml(layout.comments));
+            zip.add("xl/drawings/vmlDrawingKv" + i + ".vml", comments::vml(layout.comments, std::uint32_t(s + 1)));
         }
         std::size_t first_table = table_number;
         for (const tavrinel_calc::tables::Table* t : sheet_tables(wb, s)) {
-            add(zip, "xl/tables/table" + std::to_string(table_number) + ".xml",
-                table_xml(wb, *t, table_number, s < extras.layouts.size() ? &layout : nullptr));
+            zip.add("xl/tables/table" + std::to_string(table_number) + ".xml",
+                    table_xml(wb, *t, table_number, s < extras.layouts.size() ? &layout : nullptr));
             ++table_number;
         }
         if (auto sheet_rel = sheet_rels(wb, s, layout, first_table))
-            add(zip, "xl/worksheets/_rels/sheet" + i + ".xml.rels", *sheet_rel);
+            zip.add("xl/worksheets/_rels/sheet" + i + ".xml.rels", *sheet_rel);
     }
 
-    if (extras.theme) (void)zip.add("xl/theme/theme1.xml", *extras.theme, true);
-    for (const auto& [key, part] : kept) (void)zip.add(part->name, part->data, !stored_as_is(part->content_type));
+    if (extras.theme) (void)zip.zip.add("xl/theme/theme1.xml", *extras.theme, true);
+    for (const auto& [key, part] : kept) (void)zip.zip.add(part->name, part->data, !stored_as_is(part->content_type));
 
-    add(zip, "xl/sharedStrings.xml", strings.xml());
-    add(zip, "xl/styles.xml", styles.xml());
-    return std::move(zip).finish();
+    zip.add("xl/sharedStrings.xml", strings.xml());
+    zip.add("xl/styles.xml", styles.xml());
+    return {std::move(zip.zip).finish(), std::move(zip.failure)};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> write_xlsx_with(const book::Workbook& wb, const XlsxExtras& extras) {
+    return write(wb, extras, false).first;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> write_xlsx_checked(const book::Workbook& wb,
+                                                                         const XlsxExtras& extras) {
+    auto [bytes, failure] = write(wb, extras, true);
+    if (failure) return std::unexpected(std::move(*failure));
+    return std::move(bytes);
 }
 
 }  // namespace tavrinel_calc_xlsx::write

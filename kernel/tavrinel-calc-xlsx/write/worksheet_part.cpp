@@ -16,11 +16,15 @@ namespace tavrinel_calc_xlsx::write {
 namespace {
 
 // Every reader turns a raw carriage return before a line feed into the line
-// feed alone, so a text keeps its returns as "_x000D_".
-void append_text(std::string& out, std::string_view text) {
+// feed alone, so a text keeps its returns as "_x000D_", or as a character
+// reference in a formula's cached text: there LibreOffice shows the escape
+// itself, while every XML reader gives the reference back as the return.
+enum class Returns : std::uint8_t { Escaped, Referenced };
+
+void append_text(std::string& out, std::string_view text, Returns returns = Returns::Escaped) {
     for (std::size_t cr; (cr = text.find('\r')) != std::string_view::npos; text.remove_prefix(cr + 1)) {
         append_esc(out, text.substr(0, cr));
-        out += "_x000D_";
+        out += returns == Returns::Escaped ? "_x000D_" : "&#13;";
     }
     append_esc(out, text);
 }
@@ -154,7 +158,7 @@ class SheetWriter {
                     open(" t=\"str\"");
                     out += formula_;
                     out += spaced(v.text_view()) ? "<v xml:space=\"preserve\">" : "<v>";
-                    append_text(out, v.text_view());
+                    append_text(out, v.text_view(), Returns::Referenced);
                     out += "</v></c>";
                 } else {
                     open(" t=\"s\"");

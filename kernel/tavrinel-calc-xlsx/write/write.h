@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,11 @@ struct XlsxExtras {
 
 // Every input gives a package; the same inputs give the same bytes.
 std::vector<std::uint8_t> write_xlsx_with(const tavrinel_calc::book::Workbook& book, const XlsxExtras& extras);
+// The same bytes once every part this writer made reads back through the
+// reader's parser; otherwise the bilingual text of the first part that does
+// not, and no package.
+std::expected<std::vector<std::uint8_t>, std::string> write_xlsx_checked(const tavrinel_calc::book::Workbook& book,
+                                                                         const XlsxExtras& extras);
 
 // Markup characters as entities and the characters XML forbids as
 // "_xHHHH_", a literal "_xHHHH_" with its underscore escaped: the escaping

@@ -113,6 +113,13 @@ class Reader {
     }
     void add(Kind k, char32_t ch = 0) { sec().items.push_back(make(k, ch)); }
 
+    static bool is_placeholder(char32_t c) { return c == '0' || c == '#' || c == '?'; }
+    bool has_digit() {
+        for (const Item& it : sec().items)
+            if (it.kind == Kind::Digit) return true;
+        return false;
+    }
+
     // The rest of the code from here starts with `word`, ASCII case ignored.
     bool at_word(std::string_view word) const {
         if (s_.size() - i_ < word.size()) return false;
@@ -174,7 +181,17 @@ class Reader {
                 if (i_ + 1 < s_.size() && (s_[i_ + 1] == '+' || s_[i_ + 1] == '-')) {
                     add(Kind::Exponent);
                     sec().items.back().plus = s_[i_ + 1] == '+';
+                    sec().items.back().text = c == 'e' ? "e" : "E";
                     i_ += 2;
+                    return;
+                }
+                // Without a sign, after a digit placeholder and before one,
+                // it is still an exponent, signed only when negative ("0E0"
+                // shows 1E3 and 1E-4), in the letter's own case.
+                if (i_ + 1 < s_.size() && is_placeholder(s_[i_ + 1]) && has_digit()) {
+                    add(Kind::Exponent);
+                    sec().items.back().text = c == 'e' ? "e" : "E";
+                    i_ += 1;
                     return;
                 }
                 general_branch();

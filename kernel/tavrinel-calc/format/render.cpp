@@ -264,7 +264,8 @@ void fraction_part(std::string& out, const Section& s, const Layout& l, std::str
 }
 
 void exponent_part(std::string& out, const Section& s, const Layout& l, std::int64_t e) {
-    out += 'E';
+    const std::string& letter = s.items[l.exp_begin - 1].text;
+    out += letter.empty() ? "E" : letter;
     if (e < 0)
         out += '-';
     else if (l.exp_plus)

@@ -1,11 +1,13 @@
 // Pieces shared by the parser and the source index: decoding the stored
-// bytes to UTF-8, character classes of names and whitespace, and references.
+// bytes to UTF-8, line ends, and the byte-parallel checks (the character
+// classes and references are public, in chars.h).
 // Private to the XML library: other libraries use its public headers.
 #pragma once
 
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/chars.h"
 #include "tavrinel-xml/parser.h"
 
 #include <array>
@@ -67,49 +69,6 @@ class LineEnds {
 // `valid_xml_chars` without vector instructions: the reference the fast path
 // is tested against.
 bool valid_xml_chars_portable(std::string_view text);
-
-namespace chars {
-
-// The ASCII name characters, by byte; none past ASCII is marked, so a caller
-// taking the ASCII run itself leaves the rest to `name_end`.
-inline constexpr std::array<bool, 256> ASCII_NAME_BYTE = [] {
-    std::array<bool, 256> t{};
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
-    for (int c = '0'; c <= '9'; ++c) t[c] = true;
-    t['-'] = t['.'] = t['_'] = t[':'] = true;
-    return t;
-}();
-
-// Length in bytes of the name character at `pos`, or 0 when it is none.
-// Name characters: Unicode letters and digits (Alphabetic, Numeric), "-",
-// ".", "_", ":", U+00B7 and U+0300..U+036F; no rule on the first one.
-std::size_t name_char(std::string_view text, std::size_t pos);
-// Length of the whitespace character (Unicode White_Space) at `pos`, or 0.
-std::size_t space_char(std::string_view text, std::size_t pos);
-
-// End of the longest run of name characters starting at `pos`.
-std::size_t name_end(std::string_view text, std::size_t pos);
-std::size_t skip_space(std::string_view text, std::size_t pos);
-std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin);
-bool all_space(std::string_view text);
-
-}  // namespace chars
-
-// References: only lt, gt, amp, quot, apos and numeric character references;
-// the name between "&" and ";" has at most this many bytes.
-inline constexpr std::size_t MAX_REFERENCE_NAME = 32;
-
-// Complete mode: every "&" starts a known reference to an allowed character
-// (decimal, or "#x" with a lower-case x).
-bool valid_references(std::string_view raw);
-
-enum class UnescapeMode : std::uint8_t { Text, Attribute };
-
-// Appends `raw` with references replaced; in attribute mode literal TAB and
-// LF become spaces. Unknown or bad references of the right shape are
-// removed; an "&" with no ";" close enough stays literal.
-void unescape(std::string_view raw, UnescapeMode mode, std::string& out);
 
 // Appends text to an element, joining it to a trailing text child.
 void push_text(Element& element, std::string_view text);
