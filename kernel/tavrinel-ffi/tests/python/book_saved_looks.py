@@ -1,10 +1,14 @@
 #!/usr/bin/python3
 """Autofilters, hidden rows and columns, outline groups and conditional-format
 rules set through the workbook interface: openpyxl reads them from the saved file.
-Usage: book_saved_looks.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
+With --office LibreOffice converts the saved file to CSV and its values are compared.
+Usage: book_saved_looks.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder> [--office]"""
+import csv
 import os
 import re
+import subprocess
 import sys
+import tempfile
 import zipfile
 
 import openpyxl
@@ -14,6 +18,7 @@ from cffi_header import load
 
 def main():
     library, header, compiler, folder = sys.argv[1:5]
+    os.makedirs(folder, exist_ok=True)
     ffi, lib = load(library, header, compiler)
     faults = []
 
@@ -185,6 +190,21 @@ def main():
               [("min", "0"), ("percent", "33"), ("percent", "67")] or
               ic.iconSet == "3Arrows" and [v.type for v in ic.cfvo] == ["min", "percent", "percent"],
               f"icons {ic.iconSet} {[(v.type, v.val) for v in ic.cfvo]}")
+    if "--office" in sys.argv:
+        tools_env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
+        out_dir = os.path.join(folder, "csv")
+        profile = tempfile.mkdtemp()
+        subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "csv",
+                        "--outdir", out_dir, path], capture_output=True, timeout=600, env=tools_env)
+        csv_path = os.path.join(out_dir, "looks.csv")
+        check(os.path.exists(csv_path), "LibreOffice did not convert looks.xlsx")
+        if os.path.exists(csv_path):
+            with open(csv_path, newline="", encoding="utf-8") as f:
+                rows = [r for r in csv.reader(f)]
+            check(rows[0] == ["name", "n", "day", "colour", "top", "dyn"], f"LibreOffice header {rows[0]}")
+            check([r[:2] + r[3:] for r in rows[1:3]] == [["Abc", "1", "x", "5", "1"], ["def", "2", "y", "7", "2"]],
+                  f"LibreOffice values {rows[1:3]}")
+            check(len(rows) == 3, f"LibreOffice rows {len(rows)}")
     for f in faults:
         print(f)
     sys.exit(1 if faults else 0)
