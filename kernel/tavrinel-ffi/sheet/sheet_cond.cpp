@@ -126,19 +126,13 @@ struct Evaluation {
 };
 
 struct Sorted {
-    std::vector<double> v;
+    const std::vector<double>& v;
     double lowest() const { return v.empty() ? 0 : v.front(); }
     double highest() const { return v.empty() ? 0 : v.back(); }
 };
 
 bool total_less(double a, double b) {
     return std::strong_order(a, b) < 0;
-}
-
-Sorted sorted_numbers(const TavrinelBook& book, std::uint32_t sheet, const CondFormat& rule) {
-    Sorted s{numbers(book, sheet, rule.areas)};
-    std::sort(s.v.begin(), s.v.end(), total_less);
-    return s;
 }
 
 double percentile(const std::vector<double>& s, double value) {
@@ -257,6 +251,62 @@ std::vector<Cell> cell_list(const TavrinelBook& book, std::uint32_t sheet, const
     return out;
 }
 
+}  // namespace
+
+// Per rule of a sheet, what its statistics need from its whole ranges.
+struct RuleStats {
+    std::vector<Merge> areas;
+    std::size_t kind = 0;
+    std::vector<double> sorted;  // colour scales, data bars, top and bottom: ascending
+    double mean = 0, deviation = 0;
+    std::size_t count = 0;                                  // averages: how many numbers
+    std::unordered_map<std::string, std::uint64_t> counts;  // duplicates and unique values
+};
+struct Stats {
+    std::map<std::pair<std::uint32_t, std::size_t>, RuleStats> rules;  // (sheet, rule index)
+};
+
+namespace {
+
+RuleStats gather(const TavrinelBook& book, std::uint32_t sheet, const CondFormat& rule) {
+    RuleStats st;
+    st.areas = rule.areas;
+    st.kind = rule.kind.v.index();
+    switch (st.kind) {
+        case 2:
+        case 3: {
+            const auto& map = book.workbook.sheets[sheet].cells;
+            for (const Merge& m : rule.areas)
+                map.for_each_in(m.first_row, m.first_col, m.last_row, m.last_col,
+                                [&](std::uint32_t r, std::uint32_t c, const auto&) {
+                                    if (auto key = value_key(book.workbook.value(sheet, r, c))) ++st.counts[*key];
+                                });
+            break;
+        }
+        case 4:
+        case 5:
+        case 6:
+            st.sorted = numbers(book, sheet, rule.areas);
+            std::sort(st.sorted.begin(), st.sorted.end(), total_less);
+            break;
+        case 7: {
+            const std::vector<double> xs = numbers(book, sheet, rule.areas);
+            st.count = xs.size();
+            if (xs.empty()) break;
+            double sum = 0;
+            for (double x : xs) sum += x;
+            st.mean = sum / double(xs.size());
+            double sq = 0;
+            for (double x : xs) sq += (x - st.mean) * (x - st.mean);
+            st.deviation = std::sqrt(sq / double(xs.size()));
+            break;
+        }
+        default:
+            break;
+    }
+    return st;
+}
+
 struct Run {
     const TavrinelBook& book;
     std::uint32_t sheet;
@@ -267,7 +317,16 @@ struct Run {
 
     Value value(const Cell& c) const { return book.workbook.value(sheet, c.row, c.col); }
 
-    void apply(const CondFormat& rule) {
+    // Gathered once per rule until the handle changes.
+    const RuleStats& stats(std::size_t index, const CondFormat& rule) {
+        if (!book.cond_stats) book.cond_stats = std::make_shared<Stats>();
+        RuleStats& slot = book.cond_stats->rules[{sheet, index}];
+        if (slot.kind != rule.kind.v.index() || slot.areas != rule.areas || slot.areas.empty())
+            slot = gather(book, sheet, rule);
+        return slot;
+    }
+
+    void apply(std::size_t index, const CondFormat& rule) {
         const std::vector<Cell> cells = cell_list(book, sheet, rule, area);
         if (cells.empty()) return;
         const Style plain = rule_style(rule);
@@ -294,13 +353,7 @@ struct Run {
                     });
                 } else if constexpr (std::is_same_v<K, CondKind::DuplicateValues> ||
                                      std::is_same_v<K, CondKind::UniqueValues>) {
-                    std::unordered_map<std::string, std::uint64_t> counts;
-                    const auto& map = book.workbook.sheets[sheet].cells;
-                    for (const Merge& m : rule.areas)
-                        map.for_each_in(m.first_row, m.first_col, m.last_row, m.last_col,
-                                        [&](std::uint32_t r, std::uint32_t c, const auto&) {
-                                            if (auto key = value_key(book.workbook.value(sheet, r, c))) ++counts[*key];
-                                        });
+                    const auto& counts = stats(index, rule).counts;
                     constexpr bool dup = std::is_same_v<K, CondKind::DuplicateValues>;
                     each([&](const Cell& c) {
                         const auto key = value_key(value(c));
@@ -311,7 +364,7 @@ struct Run {
                     });
                 } else if constexpr (std::is_same_v<K, CondKind::ColorScale>) {
                     if (k.stops.size() < 2) return;
-                    const Sorted s = sorted_numbers(book, sheet, rule);
+                    const Sorted s{stats(index, rule).sorted};
                     std::vector<double> th;
                     for (const auto& stop : k.stops) th.push_back(threshold(stop.first, s));
                     each([&](const Cell& c) {
@@ -322,7 +375,7 @@ struct Run {
                         matched(c, st, false);
                     });
                 } else if constexpr (std::is_same_v<K, CondKind::DataBar>) {
-                    const Sorted s = sorted_numbers(book, sheet, rule);
+                    const Sorted s{stats(index, rule).sorted};
                     const double lo = threshold(k.min, s), hi = threshold(k.max, s);
                     each([&](const Cell& c) {
                         const Value v = value(c);
@@ -334,28 +387,24 @@ struct Run {
                         matched(c, st, false);
                     });
                 } else if constexpr (std::is_same_v<K, CondKind::Top10>) {
-                    Sorted s = sorted_numbers(book, sheet, rule);
-                    if (s.v.empty()) return;
-                    if (!k.bottom) std::reverse(s.v.begin(), s.v.end());
-                    const std::uint64_t count = s.v.size();
+                    const std::vector<double>& s = stats(index, rule).sorted;
+                    if (s.empty()) return;
+                    const std::uint64_t count = s.size();
                     std::uint64_t n = k.rank;
                     if (k.percent) n = std::max<std::uint64_t>(1, std::uint64_t(k.rank) * count / 100);
-                    const std::uint64_t at = std::min(count, n);
-                    const double t = s.v[at == 0 ? 0 : at - 1];
+                    // Position at - 1 of the list sorted the rule's way: from the top end for top.
+                    const std::uint64_t at = std::max<std::uint64_t>(1, std::min(count, n));
+                    const double t = k.bottom ? s[at - 1] : s[count - at];
                     each([&](const Cell& c) {
                         const Value v = value(c);
                         if (!v.is_number()) return;
                         if (k.bottom ? v.number() <= t : v.number() >= t) matched(c, plain, true);
                     });
                 } else if constexpr (std::is_same_v<K, CondKind::AboveAverage>) {
-                    const std::vector<double> xs = numbers(book, sheet, rule.areas);
-                    if (xs.empty()) return;
-                    double sum = 0;
-                    for (double x : xs) sum += x;
-                    const double mean = sum / double(xs.size());
-                    double sq = 0;
-                    for (double x : xs) sq += (x - mean) * (x - mean);
-                    const double d = double(k.std_dev) * std::sqrt(sq / double(xs.size()));
+                    const RuleStats& st = stats(index, rule);
+                    if (st.count == 0) return;
+                    const double mean = st.mean;
+                    const double d = double(k.std_dev) * st.deviation;
                     each([&](const Cell& c) {
                         const Value v = value(c);
                         if (!v.is_number()) return;
@@ -442,7 +491,7 @@ struct LooksCall {
 
 void run_rules(void* p) {
     auto* call = static_cast<LooksCall*>(p);
-    for (const CondFormat& rule : *call->rules) call->run->apply(rule);
+    for (std::size_t i = 0; i < call->rules->size(); ++i) call->run->apply(i, (*call->rules)[i]);
 }
 
 }  // namespace
@@ -481,7 +530,7 @@ Looks cond_looks(const TavrinelBook& book, std::uint32_t sheet, const sheet::Rec
     const auto& rules = layout->cond_formats;
     const bool formulas = std::any_of(rules.begin(), rules.end(), is_formula_kind);
     if (!formulas) {
-        for (const CondFormat& rule : rules) run.apply(rule);
+        for (std::size_t i = 0; i < rules.size(); ++i) run.apply(i, rules[i]);
         return std::move(run.looks);
     }
     run.evaluation = std::make_unique<Evaluation>(book.workbook);

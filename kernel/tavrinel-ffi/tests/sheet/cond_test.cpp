@@ -617,3 +617,29 @@ TEST(CondRules, ThresholdTextIsTheShortestPlainDecimal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CondLooks, GatheredStatisticsFollowEveryChange) {
+    Book b;
+    column(b, 0, {"0", "5", "10"});
+    auto r = rule(4, {{0, 0, 2, 0}});
+    r.point_count = 2;
+    r.point_types[1] = 1;
+    r.point_colors[1] = 0xFFFFFF;
+    add(b, r);
+    auto top = filled(rule(6, {{0, 0, 2, 0}}, 1), 7);
+    add(b, top);
+    EXPECT_EQ(at(looks(b), 1, 0)->fill, 0x808080u);
+    EXPECT_EQ(at(looks(b), 2, 0)->font_color, std::nullopt);
+    type(b, 2, 0, "20");  // 5 is now a quarter of the way
+    EXPECT_EQ(at(looks(b), 1, 0)->fill, 0x404040u);
+    type(b, 0, 0, "30");  // the top one moves too
+    EXPECT_EQ(at(looks(b), 0, 0)->fill, 0xFFFFFFu);
+    ASSERT_EQ(tavrinel_book_cond_remove(b, 0, 0), 0);
+    const auto l = looks(b);
+    EXPECT_EQ(at(l, 0, 0)->fill, 7u);  // the rule now first is the top one, not the scale's figures
+    EXPECT_FALSE(at(l, 1, 0));
+}
+
+}  // namespace
