@@ -186,16 +186,38 @@ std::uint32_t scale_color(const CondKind::ColorScale& scale, const std::vector<d
     return out;
 }
 
-// The counting key of a value for duplicates and unique values.
-std::optional<std::string> value_key(const Value& v) {
-    if (v.is_number()) {
-        char buf[40];
-        auto res = std::to_chars(buf, buf + sizeof buf, v.number());
-        return "n" + std::string(buf, res.ptr);
+// A stored cell's value, as Workbook::value gives it, without looking the cell up again.
+Value stored_value(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t r, std::uint32_t c,
+                   const tc::book::Cell& cell) {
+    (void)book, (void)sheet, (void)r, (void)c;
+    return cell.value;
+}
+
+// The counting key of a value for duplicates and unique values: a number by
+// its bits (so 0 and negative zero differ), a text by its lower-case form, a
+// logical and an error by name; none for empty and array values.
+struct Key {
+    std::uint8_t tag = 0;  // 1 number, 2 text, 3 logical, 4 error
+    std::uint64_t bits = 0;
+    std::string text;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+        return k.tag == 2 ? std::hash<std::string>()(k.text) : std::hash<std::uint64_t>()(k.bits * 31 + k.tag);
     }
-    if (v.is_text()) return "t" + tc::casefold::fold(v.text_view());
-    if (v.is_bool()) return std::string(v.boolean() ? "btrue" : "bfalse");
-    if (v.is_error()) return "e" + std::string(tc::value::error_text(v.error()));
+};
+
+std::optional<Key> value_key(const Value& v) {
+    if (v.is_number()) {
+        const double x = v.number();
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        return Key{1, bits, {}};
+    }
+    if (v.is_text()) return Key{2, 0, tc::casefold::fold(v.text_view())};
+    if (v.is_bool()) return Key{3, v.boolean() ? 1u : 0u, {}};
+    if (v.is_error()) return Key{4, static_cast<std::uint64_t>(v.error()), {}};
     return std::nullopt;
 }
 
@@ -257,37 +279,54 @@ std::vector<Cell> cell_list(const TavrinelBook& book, std::uint32_t sheet, const
 struct RuleStats {
     std::vector<Merge> areas;
     std::size_t kind = 0;
-    std::vector<double> sorted;  // colour scales, data bars, top and bottom: ascending
+    std::shared_ptr<const std::vector<double>> sorted;  // colour scales, data bars, top and bottom: ascending
     double mean = 0, deviation = 0;
-    std::size_t count = 0;                                  // averages: how many numbers
-    std::unordered_map<std::string, std::uint64_t> counts;  // duplicates and unique values
+    std::size_t count = 0;                                   // averages: how many numbers
+    std::unordered_map<Key, std::uint64_t, KeyHash> counts;  // duplicates and unique values
 };
 struct Stats {
     std::map<std::pair<std::uint32_t, std::size_t>, RuleStats> rules;  // (sheet, rule index)
+    // Rules over the same ranges share their sorted numbers.
+    std::map<std::pair<std::uint32_t, std::vector<std::uint32_t>>, std::shared_ptr<const std::vector<double>>> sorted;
 };
 
 namespace {
 
-RuleStats gather(const TavrinelBook& book, std::uint32_t sheet, const CondFormat& rule) {
+RuleStats gather(const TavrinelBook& book, std::uint32_t sheet, const CondFormat& rule, Stats& shelf) {
     RuleStats st;
     st.areas = rule.areas;
     st.kind = rule.kind.v.index();
+    auto sorted_numbers = [&] {
+        std::vector<std::uint32_t> corners;
+        for (const Merge& m : rule.areas)
+            corners.insert(corners.end(), {m.first_row, m.first_col, m.last_row, m.last_col});
+        auto& shared = shelf.sorted[{sheet, std::move(corners)}];
+        if (!shared) {
+            auto xs = numbers(book, sheet, rule.areas);
+            std::sort(xs.begin(), xs.end(), total_less);
+            shared = std::make_shared<const std::vector<double>>(std::move(xs));
+        }
+        st.sorted = shared;
+    };
     switch (st.kind) {
         case 2:
         case 3: {
+            // Numbers are counted in the sorted list; the other values by key.
+            sorted_numbers();
             const auto& map = book.workbook.sheets[sheet].cells;
             for (const Merge& m : rule.areas)
                 map.for_each_in(m.first_row, m.first_col, m.last_row, m.last_col,
-                                [&](std::uint32_t r, std::uint32_t c, const auto&) {
-                                    if (auto key = value_key(book.workbook.value(sheet, r, c))) ++st.counts[*key];
+                                [&](std::uint32_t r, std::uint32_t c, const auto& cell) {
+                                    if (cell.value.is_number()) return;
+                                    if (auto key = value_key(stored_value(book, sheet, r, c, cell)))
+                                        ++st.counts[std::move(*key)];
                                 });
             break;
         }
         case 4:
         case 5:
         case 6:
-            st.sorted = numbers(book, sheet, rule.areas);
-            std::sort(st.sorted.begin(), st.sorted.end(), total_less);
+            sorted_numbers();
             break;
         case 7: {
             const std::vector<double> xs = numbers(book, sheet, rule.areas);
@@ -322,7 +361,7 @@ struct Run {
         if (!book.cond_stats) book.cond_stats = std::make_shared<Stats>();
         RuleStats& slot = book.cond_stats->rules[{sheet, index}];
         if (slot.kind != rule.kind.v.index() || slot.areas != rule.areas || slot.areas.empty())
-            slot = gather(book, sheet, rule);
+            slot = gather(book, sheet, rule, *book.cond_stats);
         return slot;
     }
 
@@ -356,15 +395,23 @@ struct Run {
                     const auto& counts = stats(index, rule).counts;
                     constexpr bool dup = std::is_same_v<K, CondKind::DuplicateValues>;
                     each([&](const Cell& c) {
-                        const auto key = value_key(value(c));
-                        if (!key) return;
-                        auto it = counts.find(*key);
-                        const std::uint64_t n = it == counts.end() ? 0 : it->second;
+                        const Value v = value(c);
+                        std::uint64_t n = 0;
+                        if (v.is_number()) {
+                            const auto& s = *stats(index, rule).sorted;
+                            const auto [lo, hi] = std::equal_range(s.begin(), s.end(), v.number(), total_less);
+                            n = static_cast<std::uint64_t>(hi - lo);
+                        } else {
+                            const auto key = value_key(v);
+                            if (!key) return;
+                            auto it = counts.find(*key);
+                            n = it == counts.end() ? 0 : it->second;
+                        }
                         if (dup ? n >= 2 : n <= 1) matched(c, plain, true);
                     });
                 } else if constexpr (std::is_same_v<K, CondKind::ColorScale>) {
                     if (k.stops.size() < 2) return;
-                    const Sorted s{stats(index, rule).sorted};
+                    const Sorted s{*stats(index, rule).sorted};
                     std::vector<double> th;
                     for (const auto& stop : k.stops) th.push_back(threshold(stop.first, s));
                     each([&](const Cell& c) {
@@ -375,7 +422,7 @@ struct Run {
                         matched(c, st, false);
                     });
                 } else if constexpr (std::is_same_v<K, CondKind::DataBar>) {
-                    const Sorted s{stats(index, rule).sorted};
+                    const Sorted s{*stats(index, rule).sorted};
                     const double lo = threshold(k.min, s), hi = threshold(k.max, s);
                     each([&](const Cell& c) {
                         const Value v = value(c);
@@ -387,7 +434,7 @@ struct Run {
                         matched(c, st, false);
                     });
                 } else if constexpr (std::is_same_v<K, CondKind::Top10>) {
-                    const std::vector<double>& s = stats(index, rule).sorted;
+                    const std::vector<double>& s = *stats(index, rule).sorted;
                     if (s.empty()) return;
                     const std::uint64_t count = s.size();
                     std::uint64_t n = k.rank;
@@ -502,9 +549,10 @@ std::vector<double> numbers(const TavrinelBook& book, std::uint32_t sheet, std::
     const auto& cells = book.workbook.sheets[sheet].cells;
     for (const Merge& m : ranges)
         cells.for_each_in(m.first_row, m.first_col, m.last_row, m.last_col,
-                          [&](std::uint32_t r, std::uint32_t c, const auto&) {
-                              const Value v = book.workbook.value(sheet, r, c);
-                              if (v.is_number()) out.push_back(v.number());
+                          [&](std::uint32_t r, std::uint32_t c, const auto& cell) {
+                              // The stored value is the one Workbook::value reads.
+                              (void)r, (void)c;
+                              if (cell.value.is_number()) out.push_back(cell.value.number());
                           });
     return out;
 }
