@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book_support.h"
@@ -316,6 +318,54 @@ TEST(BookAutofilter, FilterChangesReachSubtotalAtOnce) {
     ASSERT_EQ(tavrinel_book_set_filter_values(b, 0, 0, nullptr, 0), 0);  // the row is now hidden by hand
     EXPECT_EQ(text(b, 0, 0, 2), "4");
     EXPECT_EQ(text(b, 0, 1, 2), "6");
+}
+
+}  // namespace
+
+namespace {
+
+// The local date `days` from today as typed input, and its weekday (Sunday 0).
+std::pair<std::string, int> local_day(int days) {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    t.tm_mday += days;
+    t.tm_hour = 12;
+    std::mktime(&t);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &t);
+    return {text, t.tm_wday};
+}
+
+TEST(BookAutofilter, FilterWeeksRunFromMondayAndPeriodWeeksFromSunday) {
+    Book b;
+    ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 0, "day"), 0);
+    for (int d = -8; d <= 8; ++d)
+        ASSERT_EQ(tavrinel_book_set_input(b, 0, uint32_t(d + 9), 0, local_day(d).first.c_str()), 0) << last();
+    ASSERT_EQ(tavrinel_book_set_autofilter(b, 0, 1, 0, 0, 17, 0), 0);
+    auto week = cond(4);
+    week.code1 = 3;  // thisWeek
+    ASSERT_EQ(tavrinel_book_set_filter_cond(b, 0, 0, &week), 0) << last();
+    TavrinelCondRule period;
+    std::memset(&period, 0, sizeof period);
+    period.kind = 10;
+    period.param = 4;  // thisWeek
+    period.range_count = 1;
+    period.ranges[0][0] = 1;
+    period.ranges[0][2] = 17;
+    ASSERT_EQ(tavrinel_book_cond_add(b, 0, &period), 0) << last();
+    const int today = local_day(0).second;
+    const int monday = -((today + 6) % 7), sunday = -today;
+    bool told_apart = false;
+    for (int d = -8; d <= 8; ++d) {
+        const uint32_t row = uint32_t(d + 9);
+        const bool in_monday_week = d >= monday && d <= monday + 6;
+        const bool in_sunday_week = d >= sunday && d <= sunday + 6;
+        told_apart = told_apart || in_monday_week != in_sunday_week;
+        EXPECT_EQ(tavrinel_book_filter_row_visible(b, 0, row), in_monday_week ? 1 : 0) << d;
+        EXPECT_EQ(tavrinel_book_cond_formula_hit(b, 0, 0, row, 0), in_sunday_week ? 1 : 0) << d;
+    }
+    EXPECT_TRUE(told_apart);
 }
 
 }  // namespace
