@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "common/median.h"
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_cond.h"
@@ -139,6 +141,28 @@ void outline() {
 
 }  // namespace
 
+// Calc through python3-uno on the same column and rows, the bridge's empty call taken off each figure.
+void calc() {
+    char profile[] = "/tmp/tavrinel-calc-bench-XXXXXX";
+    if (mkdtemp(profile) == nullptr) return;
+    const std::string cmd = "/usr/bin/python3 '" BENCH_DIR "/calc_filter_outline.py' '" + std::string(profile) + "' " +
+                            std::to_string(ROWS) + " " + std::to_string(GROUP) + " " + std::to_string(ROUNDS);
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (pipe == nullptr) return;
+    double empty = 0;
+    char name[64];
+    double seconds;
+    while (std::fscanf(pipe, "%63s %lf", name, &seconds) == 2) {
+        if (std::strcmp(name, "empty-call") == 0) {
+            empty = seconds;
+            continue;
+        }
+        std::printf("Calc %s: %.1f ms\n", name, (seconds - empty) * 1e3);
+    }
+    if (pclose(pipe) != 0) std::printf("Calc run failed\n");
+    std::system(("rm -rf '" + std::string(profile) + "'").c_str());
+}
+
 int main() {
     load("before");
     TavrinelBook* book = column_book();
@@ -146,6 +170,8 @@ int main() {
     looks(book);
     tavrinel_book_free(book);
     outline();
+    std::fflush(stdout);
+    calc();
     load("after");
     return 0;
 }
