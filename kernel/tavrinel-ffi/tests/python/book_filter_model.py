@@ -2,7 +2,8 @@
 """The autofilter row test of the workbook interface against a model of the
 conditions written here: openpyxl writes sheets of random columns each under
 one kind of filter (value lists, date groups, two-criteria custom filters,
-top and bottom items and percents, above and below average), the workbook is
+top and bottom items and percents, above and below average, the 32 date
+periods around today's local date), the workbook is
 opened through cffi, and every row's answer must agree with the model.
 Usage: book_filter_model.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
 import datetime
@@ -70,7 +71,46 @@ def make_sheets(rng):
             return v > mean if kind == "aboveAverage" else v < mean
 
         sheets.append((kind, numbers(rng), FilterColumn(colId=0, dynamicFilter=DynamicFilter(type=kind)), model))
+    # The date periods around today, the local date the kernel's clock gives too; weeks run Monday to Sunday.
+    today = datetime.date.today()
+    near = [today + datetime.timedelta(days=d) for d in range(-9, 10)]
+    for kind in DATE_KINDS:
+        days = near + [today + datetime.timedelta(days=rng.randrange(-800, 800)) for _ in range(ROWS - len(near))]
+        sheets.append((kind, days, FilterColumn(colId=0, dynamicFilter=DynamicFilter(type=kind)),
+                       lambda v, col, kind=kind: in_period(kind, v, today)))
     return sheets
+
+
+DATE_KINDS = ["today", "yesterday", "tomorrow", "thisWeek", "lastWeek", "nextWeek", "thisMonth", "lastMonth",
+              "nextMonth", "thisQuarter", "lastQuarter", "nextQuarter", "thisYear", "lastYear", "nextYear",
+              "yearToDate"] + [f"Q{i}" for i in range(1, 5)] + [f"M{i}" for i in range(1, 13)]
+
+
+def in_period(kind, v, today):
+    day = datetime.timedelta(days=1)
+
+    def monday(d):
+        return d - datetime.timedelta(days=d.weekday())
+
+    def months(d):
+        return d.year * 12 + d.month - 1
+
+    def quarters(d):
+        return d.year * 4 + (d.month - 1) // 3
+
+    step = {"last": -1, "this": 0, "next": 1}
+    if kind in ("today", "yesterday", "tomorrow"):
+        return v == today + {"today": 0, "yesterday": -1, "tomorrow": 1}[kind] * day
+    for unit, index in (("Week", lambda d: monday(d).toordinal() // 7), ("Month", months), ("Quarter", quarters),
+                        ("Year", lambda d: d.year)):
+        for prefix, k in step.items():
+            if kind == prefix + unit:
+                return index(v) == index(today) + k
+    if kind == "yearToDate":
+        return v.year == today.year and v <= today
+    if kind.startswith("Q"):
+        return (v.month - 1) // 3 == int(kind[1:]) - 1
+    return v.month == int(kind[1:])
 
 
 def main():
