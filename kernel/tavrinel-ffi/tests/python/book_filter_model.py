@@ -3,7 +3,7 @@
 conditions written here: openpyxl writes sheets of random columns each under
 one kind of filter (value lists, date groups, two-criteria custom filters,
 top and bottom items and percents, above and below average, the 32 date
-periods around today's local date), the workbook is
+periods around today's local date, cell and font colours), the workbook is
 opened through cffi, and every row's answer must agree with the model.
 Usage: book_filter_model.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
 import datetime
@@ -13,8 +13,10 @@ import random
 import sys
 
 import openpyxl
-from openpyxl.worksheet.filters import (CustomFilter, CustomFilters, DateGroupItem, DynamicFilter, FilterColumn,
-                                        Filters, Top10)
+from openpyxl.styles import Font, PatternFill
+from openpyxl.styles.differential import DifferentialStyle
+from openpyxl.worksheet.filters import (ColorFilter, CustomFilter, CustomFilters, DateGroupItem, DynamicFilter,
+                                        FilterColumn, Filters, Top10)
 
 from cffi_header import load
 
@@ -78,6 +80,13 @@ def make_sheets(rng):
         days = near + [today + datetime.timedelta(days=rng.randrange(-800, 800)) for _ in range(ROWS - len(near))]
         sheets.append((kind, days, FilterColumn(colId=0, dynamicFilter=DynamicFilter(type=kind)),
                        lambda v, col, kind=kind: in_period(kind, v, today)))
+    # Cell fills and font colours: the colour filter lets through the cells of its colour.
+    colours = ["FF0000", "00B050", "0070C0"]
+    for cell_color in (True, False):
+        looks = [rng.choice(colours + [None]) for _ in range(ROWS)]
+        sheets.append((f"colour-{cell_color}", [(f"w{i}", c) for i, c in enumerate(looks)],
+                       ("colour", cell_color, "00B050"),
+                       lambda v, col: v[1] == "00B050"))
     return sheets
 
 
@@ -124,9 +133,22 @@ def main():
         ws = wb.create_sheet(title)
         ws["A1"] = "head"
         for i, v in enumerate(cells):
+            if isinstance(v, tuple):
+                cell = ws.cell(row=i + 2, column=1, value=v[0])
+                if v[1] and column[1]:
+                    cell.fill = PatternFill(fill_type="solid", fgColor="FF" + v[1])
+                elif v[1]:
+                    cell.font = Font(color="FF" + v[1])
+                continue
             ws.cell(row=i + 2, column=1, value=v)
             if isinstance(v, datetime.date):
                 ws.cell(row=i + 2, column=1).number_format = "yyyy-mm-dd"
+        if isinstance(column, tuple):
+            _, cell_color, rgb = column
+            look = PatternFill(fill_type="solid", bgColor="FF" + rgb) if cell_color else None
+            dxf = DifferentialStyle(fill=look) if cell_color else DifferentialStyle(font=Font(color="FF" + rgb))
+            column = FilterColumn(colId=0, colorFilter=ColorFilter(dxfId=wb._differential_styles.add(dxf),
+                                                                   cellColor=cell_color))
         ws.auto_filter.ref = f"A1:A{ROWS + 1}"
         ws.auto_filter.filterColumn.append(column)
     path = os.path.join(folder, "filters-model.xlsx")
