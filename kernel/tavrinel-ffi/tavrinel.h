@@ -435,6 +435,98 @@ int tavrinel_print_job_pages(const TavrinelPrintJob* job, TavrinelPrintPage* out
 int tavrinel_print_job_page_sheet(const TavrinelPrintJob* job, uint32_t page, uint32_t* out_sheet) TAVRINEL_NOEXCEPT;
 void tavrinel_print_job_free(TavrinelPrintJob* job) TAVRINEL_NOEXCEPT;
 
+/* Autofilter. A column's filter: kind 0 none, 1 value and/or date list (read
+ * only), 2 custom (mode 1: all criteria; operators 0-11), 3 top-N, 4 dynamic
+ * (code1 0-33), 5 colour (mode 1: fill, count 1: code1 is 0xRRGGBB). */
+typedef struct TavrinelFilterCond {
+    int32_t kind;
+    uint8_t mode;
+    uint8_t top;
+    uint8_t percent;
+    int32_t count;
+    int32_t code1;
+    int32_t code2;
+    double amount;
+    char text1[256];
+    char text2[256];
+} TavrinelFilterCond;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelFilterCond) == 544, "TavrinelFilterCond is 544 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelFilterCond, amount) == 24, "TavrinelFilterCond's amount at 24");
+
+int tavrinel_book_autofilter(const TavrinelBook* book, uint32_t sheet, uint8_t* has, uint32_t* first_row,
+                             uint32_t* first_col, uint32_t* last_row, uint32_t* last_col) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_autofilter(TavrinelBook* book, uint32_t sheet, uint8_t on, uint32_t row1, uint32_t col1,
+                                 uint32_t row2, uint32_t col2) TAVRINEL_NOEXCEPT;
+int tavrinel_book_filter_cond(const TavrinelBook* book, uint32_t sheet, uint32_t col,
+                              TavrinelFilterCond* dst) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_filter_cond(TavrinelBook* book, uint32_t sheet, uint32_t col,
+                                  const TavrinelFilterCond* cond) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_book_filter_value_count(const TavrinelBook* book, uint32_t sheet, uint32_t col) TAVRINEL_NOEXCEPT;
+int tavrinel_book_filter_value(const TavrinelBook* book, uint32_t sheet, uint32_t col, uint32_t index, char* dst,
+                               uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_filter_values(TavrinelBook* book, uint32_t sheet, uint32_t col, const char* const* values,
+                                    uint32_t count) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_book_filter_date_count(const TavrinelBook* book, uint32_t sheet, uint32_t col) TAVRINEL_NOEXCEPT;
+/* Packed YYYYMMDD; month 0 a whole year, day 0 a whole month. */
+uint32_t tavrinel_book_filter_date(const TavrinelBook* book, uint32_t sheet, uint32_t col,
+                                   uint32_t index) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_filter_dates(TavrinelBook* book, uint32_t sheet, uint32_t col, const uint32_t* packed,
+                                   uint32_t count) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_filter_none_selected(TavrinelBook* book, uint32_t sheet, uint32_t col) TAVRINEL_NOEXCEPT;
+
+/* Hidden rows and columns, outline levels 0-7. is_row 0 addresses columns. */
+int tavrinel_book_set_hidden(TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t first, uint32_t last,
+                             uint8_t hidden) TAVRINEL_NOEXCEPT;
+int tavrinel_book_is_hidden(const TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t index,
+                            uint8_t* hidden) TAVRINEL_NOEXCEPT;
+uint8_t tavrinel_book_outline_level(const TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t index,
+                                    uint8_t* collapsed) TAVRINEL_NOEXCEPT;
+uint8_t tavrinel_book_outline_max(const TavrinelBook* book, uint32_t sheet, uint8_t is_row) TAVRINEL_NOEXCEPT;
+int tavrinel_book_outline_summary(const TavrinelBook* book, uint32_t sheet, uint8_t* below,
+                                  uint8_t* right) TAVRINEL_NOEXCEPT;
+/* step > 0 groups, step < 0 ungroups, by one level. */
+int tavrinel_book_set_outline_level(TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t first, uint32_t last,
+                                    int32_t step) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_outline_collapsed(TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t index,
+                                        uint8_t collapsed) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_outline_summary(TavrinelBook* book, uint32_t sheet, uint8_t below,
+                                      uint8_t right) TAVRINEL_NOEXCEPT;
+
+/* Conditional formats. kind 0 cell value (param: operator 0-7), 1 text
+ * contains, 2 duplicates, 3 unique, 4 colour scale, 5 data bar, 6 top or
+ * bottom (param: rank), 7 average (param bit 0 below, bit 1 equal counts),
+ * 8 formula, 9 icon set, 10 date period (param 0-9). Formulas in the book's
+ * locale without "="; ranges (first row, first col, last row, last col).
+ * flags: bit 0 bold, 1 italic, 5 font colour, 6 fill, 7 stop if true,
+ * 8 bottom, 9 percent, 10 reverse icons, 11 hide values. */
+typedef struct TavrinelCondRule {
+    uint32_t kind;
+    uint32_t param;
+    uint32_t range_count;
+    uint32_t ranges[8][4];
+    uint32_t flags;
+    uint32_t font_color;
+    uint32_t fill_color;
+    uint32_t point_count;
+    uint8_t point_types[4];
+    double point_values[3];
+    uint32_t point_colors[3];
+    char text1[256];
+    char text2[256];
+} TavrinelCondRule;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelCondRule) == 712, "TavrinelCondRule is 712 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelCondRule, point_values) == 160, "TavrinelCondRule's point_values at 160");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelCondRule, text1) == 196, "TavrinelCondRule's text1 at 196");
+
+uint32_t tavrinel_book_cond_count(const TavrinelBook* book, uint32_t sheet) TAVRINEL_NOEXCEPT;
+int tavrinel_book_cond_rule(const TavrinelBook* book, uint32_t sheet, uint32_t index,
+                            TavrinelCondRule* out) TAVRINEL_NOEXCEPT;
+int tavrinel_book_cond_add(TavrinelBook* book, uint32_t sheet, const TavrinelCondRule* rule) TAVRINEL_NOEXCEPT;
+int tavrinel_book_cond_remove(TavrinelBook* book, uint32_t sheet, uint32_t index) TAVRINEL_NOEXCEPT;
+int tavrinel_book_cond_clear(TavrinelBook* book, uint32_t sheet) TAVRINEL_NOEXCEPT;
+uint8_t tavrinel_book_cond_formula_hit(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t row,
+                                       uint32_t col) TAVRINEL_NOEXCEPT;
+
 #pragma GCC visibility pop
 
 #ifdef __cplusplus

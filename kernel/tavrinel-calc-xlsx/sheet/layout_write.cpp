@@ -122,6 +122,8 @@ std::string SheetLayout::head_xml() const {
     named.insert(hidden_cols.begin(), hidden_cols.end());
     for (auto& [c, _] : col_levels) named.insert(c);
     named.insert(collapsed_cols.begin(), collapsed_cols.end());
+    // Nor past the last column.
+    named.erase(named.lower_bound(16'384), named.end());
     if (!named.empty()) {
         auto same = [&](std::uint32_t a, std::uint32_t b) {
             return same_bits(find(col_widths, a), find(col_widths, b)) &&

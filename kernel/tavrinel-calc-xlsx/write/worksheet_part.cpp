@@ -87,6 +87,8 @@ std::vector<std::uint32_t> setting_rows(const sheet_layout::SheetLayout& l) {
     rows.insert(l.hidden_rows.begin(), l.hidden_rows.end());
     for (const auto& [r, v] : l.row_levels) rows.insert(r);
     rows.insert(l.collapsed_rows.begin(), l.collapsed_rows.end());
+    // Marks kept on rows past the grid are never written: no program opens such a row.
+    rows.erase(rows.lower_bound(1'048'576), rows.end());
     return {rows.begin(), rows.end()};
 }
 

@@ -1,7 +1,15 @@
 #include "tavrinel-ffi/sheet/filter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <set>
+#include <string>
+#include <tuple>
+
+#include "tavrinel-calc/formula/address.h"
 
 #include "tavrinel-ffi/sheet/cells.h"
 #include "tavrinel-ffi/sheet/frame.h"
@@ -63,4 +71,404 @@ extern "C" uint8_t tavrinel_book_filter_row_visible(const TavrinelBook* book, ui
         // This test records nothing; a failure lets the row be seen.
         return 1;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Setting and reading the autofilter.
+
+namespace {
+
+namespace xl = tavrinel_calc_xlsx::sheet_layout;
+namespace sp = tavrinel_ffi::sheet_protect;
+namespace render = tavrinel_ffi::render;
+
+constexpr char DATABASE_NAME[] = "_xlnm._FilterDatabase";
+constexpr std::uint32_t AUTO_FILTER = 0x800;
+
+bool fail_with(std::string_view text) {
+    render::fail(text);
+    return false;
+}
+
+std::string database_text(std::string_view sheet, const Rect& r) {
+    std::string out = "'";
+    for (char c : sheet) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    namespace ast = tavrinel_calc::ast;
+    out += "'!$" + ast::col_name(r.c1) + "$" + std::to_string(std::uint64_t(r.r1) + 1) + ":$" + ast::col_name(r.c2) +
+           "$" + std::to_string(std::uint64_t(r.r2) + 1);
+    return out;
+}
+
+// Each entry keyed by an old offset moves to the new one, or goes when its
+// column leaves the range.
+template <class Map>
+Map carried(const Map& old, std::uint32_t old_first, std::uint32_t first, std::uint32_t last) {
+    Map out;
+    for (const auto& [offset, entry] : old) {
+        const std::uint64_t column = std::uint64_t(offset) + old_first;
+        if (column >= first && column <= last) out.emplace(std::uint32_t(column - first), entry);
+    }
+    return out;
+}
+
+// The autofilter column frame: the column's offset inside the range, with
+// the two refusals of a sheet without filter and a column outside it.
+std::optional<std::uint32_t> column_of(TavrinelBook& b, std::uint32_t sheet, std::uint32_t col) {
+    SheetLayout* layout = b.layout_of(sheet);
+    if (layout == nullptr) return std::nullopt;
+    if (!layout->autofilter) {
+        fail_with("на листе нет автофильтра / no autofilter on the sheet");
+        return std::nullopt;
+    }
+    const auto& area = layout->autofilter->area;
+    if (col < area.first_col || col > area.last_col) {
+        fail_with("столбец вне автофильтра / column outside the autofilter");
+        return std::nullopt;
+    }
+    return col - area.first_col;
+}
+
+template <class Change>
+int column_setter(TavrinelBook* book, std::uint32_t sheet, std::uint32_t col, std::function<bool()> check,
+                  Change&& change) {
+    return guard_first(book, sheet, sp::Action::allowed(AUTO_FILTER), std::move(check), [&](TavrinelBook& b) {
+        const auto offset = column_of(b, sheet, col);
+        if (!offset) return render::BAD_ARGUMENT;
+        xl::AutoFilter& f = *b.layout_of(sheet)->autofilter;
+        if (int rc = change(f, *offset); rc != render::OK) return rc;
+        b.changed();
+        refresh_row_visibility(b, sheet);
+        return render::OK;
+    });
+}
+
+const xl::AutoFilter* filter_at(const TavrinelBook& b, std::uint32_t sheet) {
+    const SheetLayout* layout = b.layout_at(sheet);
+    return layout && layout->autofilter ? &*layout->autofilter : nullptr;
+}
+
+// The column's offset for the readers; nothing left of or beyond the range.
+std::optional<std::uint32_t> read_offset(const xl::AutoFilter& f, std::uint32_t col) {
+    if (col < f.area.first_col || col > f.area.last_col) return std::nullopt;
+    return col - f.area.first_col;
+}
+
+std::string unsigned_text(std::int32_t v) {
+    return std::to_string(static_cast<std::uint32_t>(v));
+}
+
+}  // namespace
+
+extern "C" int tavrinel_book_autofilter(const TavrinelBook* book, uint32_t sheet, uint8_t* has, uint32_t* first_row,
+                                        uint32_t* first_col, uint32_t* last_row, uint32_t* last_col) noexcept {
+    return render::guarded([&] {
+        if (!has || !first_row || !first_col || !last_row || !last_col) {
+            render::fail(NULL_POINTER_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        return on_book(book, [&](const TavrinelBook& b) {
+            if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+            const xl::AutoFilter* f = filter_at(b, sheet);
+            if (f == nullptr) {
+                *has = 0;
+                return render::OK;
+            }
+            *has = 1;
+            *first_row = f->area.first_row;
+            *first_col = f->area.first_col;
+            *last_row = f->area.last_row;
+            *last_col = f->area.last_col;
+            return render::OK;
+        });
+    });
+}
+
+extern "C" int tavrinel_book_set_autofilter(TavrinelBook* book, uint32_t sheet, uint8_t on, uint32_t row1,
+                                            uint32_t col1, uint32_t row2, uint32_t col2) noexcept {
+    return guard_first(
+        book, sheet, sp::Action::sheet_change(), [] { return true; },
+        [&](TavrinelBook& b) {
+            SheetLayout* layout = b.layout_of(sheet);
+            if (layout == nullptr) return render::BAD_ARGUMENT;
+            auto& wb = b.workbook;
+            if (on == 0) {
+                layout->autofilter.reset();
+                wb.remove_name(DATABASE_NAME, sheet);
+                b.changed();
+                wb.recalc();
+                refresh_row_visibility(b, sheet);
+                return render::OK;
+            }
+            const Rect r = normalised(row1, col1, row2, col2);
+            if (!cell_ok(r.r2, r.c2)) return render::BAD_ARGUMENT;
+            if (auto defined = wb.define_name(DATABASE_NAME, sheet, database_text(wb.sheets[sheet].name, r));
+                !defined) {
+                render::fail(defined.error().message);
+                return render::BAD_ARGUMENT;
+            }
+            wb.set_name_hidden(DATABASE_NAME, sheet, true);
+            b.changed();
+            wb.recalc();
+            xl::AutoFilter next;
+            next.area = {r.r1, r.c1, r.r2, r.c2};
+            if (layout->autofilter) {
+                const xl::AutoFilter& old = *layout->autofilter;
+                const std::uint32_t from = old.area.first_col;
+                next.values = carried(old.values, from, r.c1, r.c2);
+                next.dates = carried(old.dates, from, r.c1, r.c2);
+                next.conditions = carried(old.conditions, from, r.c1, r.c2);
+            }
+            layout->autofilter = std::move(next);
+            refresh_row_visibility(b, sheet);
+            return render::OK;
+        });
+}
+
+extern "C" int tavrinel_book_set_filter_values(TavrinelBook* book, uint32_t sheet, uint32_t col,
+                                               const char* const* values, uint32_t count) noexcept {
+    std::vector<std::string> texts;
+    return column_setter(
+        book, sheet, col,
+        [&] {
+            if (count > 0 && values == nullptr) return fail_with("values NULL / null values");
+            texts.reserve(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                auto text = text_arg(values[i], "значение / value");
+                if (!text) return false;
+                texts.emplace_back(*text);
+            }
+            return true;
+        },
+        [&](xl::AutoFilter& f, std::uint32_t at) {
+            f.dates.erase(at);
+            if (count > 0) {
+                f.conditions.erase(at);
+                f.values[at] = std::move(texts);
+            } else {
+                f.values.erase(at);
+            }
+            return render::OK;
+        });
+}
+
+extern "C" int tavrinel_book_set_filter_dates(TavrinelBook* book, uint32_t sheet, uint32_t col, const uint32_t* packed,
+                                              uint32_t count) noexcept {
+    std::vector<tavrinel_calc_xlsx::filter::DateGroup> groups;
+    return column_setter(
+        book, sheet, col,
+        [&] {
+            if (count > 0 && packed == nullptr) return fail_with("packed NULL / null packed");
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint32_t p = packed[i];
+                const uint32_t day = p % 100, month = (p / 100) % 100;
+                if (p < 19000000 || p > 99999999 || day > 31 || month > 12 || (month == 0 && day != 0))
+                    return fail_with("узел даты ГГГГММДД / date node YYYYMMDD: " + std::to_string(p));
+                groups.push_back({std::uint16_t(p / 10000), std::uint8_t(month), std::uint8_t(day)});
+            }
+            auto key = [](const auto& g) { return std::tuple(g.year, g.month, g.day); };
+            std::sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+            groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+            return true;
+        },
+        [&](xl::AutoFilter& f, std::uint32_t at) {
+            f.conditions.erase(at);
+            if (count > 0) {
+                f.values.try_emplace(at);
+                f.dates[at] = std::move(groups);
+            } else {
+                f.dates.erase(at);
+            }
+            return render::OK;
+        });
+}
+
+extern "C" int tavrinel_book_set_filter_none_selected(TavrinelBook* book, uint32_t sheet, uint32_t col) noexcept {
+    return column_setter(
+        book, sheet, col, [] { return true; },
+        [&](xl::AutoFilter& f, std::uint32_t at) {
+            f.conditions.erase(at);
+            f.dates.erase(at);
+            f.values[at] = {};
+            return render::OK;
+        });
+}
+
+extern "C" int tavrinel_book_set_filter_cond(TavrinelBook* book, uint32_t sheet, uint32_t col,
+                                             const TavrinelFilterCond* cond) noexcept {
+    namespace xf = tavrinel_calc_xlsx::filter;
+    TavrinelFilterCond c{};
+    return column_setter(
+        book, sheet, col,
+        [&] {
+            if (cond == nullptr) return fail_with("cond NULL / null cond");
+            std::memcpy(&c, cond, sizeof c);
+            return true;
+        },
+        [&](xl::AutoFilter& f, std::uint32_t at) {
+            const std::uint32_t kind = static_cast<std::uint32_t>(c.kind);
+            xf::ColumnCond made;
+            switch (kind) {
+                case 0:
+                    f.values.erase(at);
+                    f.dates.erase(at);
+                    f.conditions.erase(at);
+                    return render::OK;
+                case 2: {
+                    xf::CustomCond custom;
+                    custom.match_all = c.mode != 0;
+                    const int n = c.count == 0 || c.count == 1 ? 1 : 2;
+                    const std::int32_t codes[2] = {c.code1, c.code2};
+                    const char(*texts[2])[FIELD_BYTES] = {&c.text1, &c.text2};
+                    for (int i = 0; i < n; ++i) {
+                        if (static_cast<std::uint32_t>(codes[i]) >= xf::FILTER_OPS) {
+                            render::fail("оператор 0–11 / operator 0–11: " + unsigned_text(codes[i]));
+                            return render::BAD_ARGUMENT;
+                        }
+                        auto text = get_cstr(*texts[i]);
+                        if (!text) {
+                            render::fail(FIELD_NOT_UTF8_TEXT);
+                            return render::BAD_ARGUMENT;
+                        }
+                        custom.criteria.emplace_back(static_cast<xf::FilterOp>(codes[i]), std::move(*text));
+                    }
+                    made.v = std::move(custom);
+                    break;
+                }
+                case 3: {
+                    const double limit = c.percent != 0 ? 100 : 500;
+                    if (!std::isfinite(c.amount) || c.amount < 1 || c.amount > limit) {
+                        render::fail("N: 1–500 элементов или 1–100 % / 1–500 items or 1–100 %");
+                        return render::BAD_ARGUMENT;
+                    }
+                    made.v = xf::Top10Cond{c.top != 0, c.percent != 0, c.amount};
+                    break;
+                }
+                case 4:
+                    if (c.code1 < 0 || c.code1 > 33) {
+                        render::fail("вид фильтра по дате 0–33 / dynamic kind 0–33: " + unsigned_text(c.code1));
+                        return render::BAD_ARGUMENT;
+                    }
+                    made.v = xf::DynamicCond{xf::DynKind{static_cast<std::uint8_t>(c.code1)}};
+                    break;
+                case 5: {
+                    xf::ColorCond color;
+                    color.cell_color = c.mode != 0;
+                    if (c.count != 0) color.rgb = static_cast<std::uint32_t>(c.code1) & 0xFFFFFF;
+                    made.v = std::move(color);
+                    break;
+                }
+                default:
+                    render::fail("вид 0, 2–5 / kind 0, 2–5: " + std::to_string(kind));
+                    return render::BAD_ARGUMENT;
+            }
+            f.values.erase(at);
+            f.dates.erase(at);
+            f.conditions[at] = std::move(made);
+            return render::OK;
+        });
+}
+
+extern "C" int tavrinel_book_filter_cond(const TavrinelBook* book, uint32_t sheet, uint32_t col,
+                                         TavrinelFilterCond* dst) noexcept {
+    namespace xf = tavrinel_calc_xlsx::filter;
+    return render::guarded([&] {
+        if (dst == nullptr) {
+            render::fail(NULL_OUT_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        return on_book(book, [&](const TavrinelBook& b) {
+            if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+            TavrinelFilterCond out;
+            std::memset(&out, 0, sizeof out);
+            const xl::AutoFilter* f = filter_at(b, sheet);
+            const auto at = f ? read_offset(*f, col) : std::nullopt;
+            if (at) {
+                if (auto it = f->conditions.find(*at); it != f->conditions.end()) {
+                    std::visit(
+                        [&](const auto& k) {
+                            using K = std::decay_t<decltype(k)>;
+                            if constexpr (std::is_same_v<K, xf::CustomCond>) {
+                                out.kind = 2;
+                                out.mode = k.match_all ? 1 : 0;
+                                out.count = static_cast<std::int32_t>(k.criteria.size());
+                                if (!k.criteria.empty()) {
+                                    out.code1 = static_cast<std::int32_t>(k.criteria[0].first);
+                                    put_cstr(out.text1, k.criteria[0].second);
+                                }
+                                if (k.criteria.size() > 1) {
+                                    out.code2 = static_cast<std::int32_t>(k.criteria[1].first);
+                                    put_cstr(out.text2, k.criteria[1].second);
+                                }
+                            } else if constexpr (std::is_same_v<K, xf::Top10Cond>) {
+                                out.kind = 3;
+                                out.top = k.top ? 1 : 0;
+                                out.percent = k.percent ? 1 : 0;
+                                out.amount = k.val;
+                            } else if constexpr (std::is_same_v<K, xf::DynamicCond>) {
+                                out.kind = 4;
+                                out.code1 = k.kind.value;
+                            } else {
+                                out.kind = 5;
+                                out.mode = k.cell_color ? 1 : 0;
+                                out.count = k.rgb ? 1 : 0;
+                                out.code1 = static_cast<std::int32_t>(k.rgb.value_or(0));
+                            }
+                        },
+                        it->second.v);
+                } else if (f->values.contains(*at) || f->dates.contains(*at)) {
+                    out.kind = 1;
+                }
+            }
+            std::memcpy(dst, &out, sizeof out);
+            return render::OK;
+        });
+    });
+}
+
+extern "C" uint32_t tavrinel_book_filter_value_count(const TavrinelBook* book, uint32_t sheet, uint32_t col) noexcept {
+    return book_value<uint32_t>(book, 0, [&](const TavrinelBook& b) -> uint32_t {
+        const xl::AutoFilter* f = filter_at(b, sheet);
+        if (f == nullptr || col < f->area.first_col) return 0;
+        auto it = f->values.find(col - f->area.first_col);
+        return it == f->values.end() ? 0 : static_cast<uint32_t>(it->second.size());
+    });
+}
+
+extern "C" uint32_t tavrinel_book_filter_date_count(const TavrinelBook* book, uint32_t sheet, uint32_t col) noexcept {
+    return book_value<uint32_t>(book, 0, [&](const TavrinelBook& b) -> uint32_t {
+        const xl::AutoFilter* f = filter_at(b, sheet);
+        if (f == nullptr || col < f->area.first_col) return 0;
+        auto it = f->dates.find(col - f->area.first_col);
+        return it == f->dates.end() ? 0 : static_cast<uint32_t>(it->second.size());
+    });
+}
+
+extern "C" uint32_t tavrinel_book_filter_date(const TavrinelBook* book, uint32_t sheet, uint32_t col,
+                                              uint32_t index) noexcept {
+    return book_value<uint32_t>(book, 0, [&](const TavrinelBook& b) -> uint32_t {
+        const xl::AutoFilter* f = filter_at(b, sheet);
+        if (f == nullptr || col < f->area.first_col) return 0;
+        auto it = f->dates.find(col - f->area.first_col);
+        if (it == f->dates.end() || index >= it->second.size()) return 0;
+        const auto& g = it->second[index];
+        return std::uint32_t(g.year) * 10000 + std::uint32_t(g.month) * 100 + g.day;
+    });
+}
+
+extern "C" int tavrinel_book_filter_value(const TavrinelBook* book, uint32_t sheet, uint32_t col, uint32_t index,
+                                          char* dst, uint64_t capacity, uint64_t* length) noexcept {
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+        const xl::AutoFilter* f = filter_at(b, sheet);
+        if (f != nullptr && col >= f->area.first_col) {
+            auto it = f->values.find(col - f->area.first_col);
+            if (it != f->values.end() && index < it->second.size())
+                return write_text(it->second[index], dst, capacity, length);
+        }
+        render::fail("нет значения " + std::to_string(index) + " / no value " + std::to_string(index));
+        return render::BAD_ARGUMENT;
+    });
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "tavrinel-calc-xlsx/sheet/filter_rows.h"
+#include "tavrinel-ffi/sheet/frame.h"
 #include "tavrinel-ffi/sheet/handle.h"
+#include "tavrinel-ffi/sheet/sheet_protect.h"
 
 namespace tavrinel_ffi::sheet {
 
@@ -16,5 +18,32 @@ tavrinel_calc_xlsx::filter::CellLook filter_look(const TavrinelBook& book, std::
 // Hands the engine the sheet's hidden rows and those of them the autofilter
 // hides, recalculating when that changed; nothing for a sheet without side model.
 void refresh_row_visibility(TavrinelBook& book, std::uint32_t sheet);
+
+// The frame of a changing call whose guard comes first and whose own
+// argument checks come before the handle's: a live handle is guarded, then
+// `check` runs (recording its message, false to refuse), then a handle not
+// live is the null book, then `body`.
+template <class Check, class Body>
+int guard_first(TavrinelBook* book, std::uint32_t sheet, const sheet_protect::Action& action, Check&& check,
+                Body&& body) {
+    return render::guarded([&] {
+        handles::Entered<TavrinelBook> in(book);
+        if (in.entry() == handles::Entry::Busy) {
+            render::fail(handles::BUSY_TEXT);
+            return render::PANIC;
+        }
+        const bool live = in.entry() == handles::Entry::Entered;
+        if (live) {
+            call_hook();
+            if (int rc = sheet_protect::guard(*in, sheet, action); rc != render::OK) return rc;
+        }
+        if (!check()) return render::BAD_ARGUMENT;
+        if (!live) {
+            render::fail(NULL_BOOK_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        return body(*in);
+    });
+}
 
 }  // namespace tavrinel_ffi::sheet

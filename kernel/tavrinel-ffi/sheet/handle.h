@@ -77,6 +77,10 @@ BookParts parts_from(sandbox::DecodedBook decoded, const tavrinel_calc::locale::
 
 }  // namespace tavrinel_ffi::sheet
 
+namespace tavrinel_ffi::sheet_cond {
+struct Stats;
+}
+
 struct TavrinelBook : tavrinel_ffi::handles::Handle, tavrinel_ffi::sheet::BookParts {
     static constexpr auto KIND = tavrinel_ffi::handles::Kind::Workbook;
 
@@ -93,7 +97,14 @@ struct TavrinelBook : tavrinel_ffi::handles::Handle, tavrinel_ffi::sheet::BookPa
 
     // Called by every function that changes cells or a side model: the row
     // filters read values and side models as they were.
-    void changed() const { filters.clear(); }
+    void changed() const {
+        filters.clear();
+        cond_stats.reset();
+    }
+
+    // What the conditional-format looks gather over their rules' ranges,
+    // kept like the row filters until the next change.
+    mutable std::shared_ptr<tavrinel_ffi::sheet_cond::Stats> cond_stats;
 
     // One row filter per sheet, kept until the next change: testing every
     // row of a sheet evaluates its filter once.

@@ -90,6 +90,22 @@ static void print_layout(void) {
            offsetof(TavrinelPrintPage, page_height), offsetof(TavrinelPrintPage, origin_x),
            offsetof(TavrinelPrintPage, origin_y), offsetof(TavrinelPrintPage, heading_width),
            offsetof(TavrinelPrintPage, heading_height), offsetof(TavrinelPrintPage, scale));
+    printf("TavrinelFilterCond %zu kind %zu mode %zu top %zu percent %zu count %zu code1 %zu code2 %zu amount %zu "
+           "text1 %zu text2 %zu\n",
+           sizeof(TavrinelFilterCond), offsetof(TavrinelFilterCond, kind), offsetof(TavrinelFilterCond, mode),
+           offsetof(TavrinelFilterCond, top), offsetof(TavrinelFilterCond, percent),
+           offsetof(TavrinelFilterCond, count), offsetof(TavrinelFilterCond, code1),
+           offsetof(TavrinelFilterCond, code2), offsetof(TavrinelFilterCond, amount),
+           offsetof(TavrinelFilterCond, text1), offsetof(TavrinelFilterCond, text2));
+    printf("TavrinelCondRule %zu kind %zu param %zu range_count %zu ranges %zu flags %zu font_color %zu fill_color %zu "
+           "point_count %zu point_types %zu point_values %zu point_colors %zu text1 %zu text2 %zu\n",
+           sizeof(TavrinelCondRule), offsetof(TavrinelCondRule, kind), offsetof(TavrinelCondRule, param),
+           offsetof(TavrinelCondRule, range_count), offsetof(TavrinelCondRule, ranges),
+           offsetof(TavrinelCondRule, flags), offsetof(TavrinelCondRule, font_color),
+           offsetof(TavrinelCondRule, fill_color), offsetof(TavrinelCondRule, point_count),
+           offsetof(TavrinelCondRule, point_types), offsetof(TavrinelCondRule, point_values),
+           offsetof(TavrinelCondRule, point_colors), offsetof(TavrinelCondRule, text1),
+           offsetof(TavrinelCondRule, text2));
 }
 
 static void* fresh_thread(void* out) {

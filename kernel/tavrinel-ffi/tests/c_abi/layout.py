@@ -34,6 +34,11 @@ EXPECTED = {
                                 "title_col_first": 48, "title_col_last": 52, "page_width": 56, "page_height": 64,
                                 "origin_x": 72, "origin_y": 80, "heading_width": 88, "heading_height": 96,
                                 "scale": 104}),
+    "TavrinelFilterCond": (544, {"kind": 0, "mode": 4, "top": 5, "percent": 6, "count": 8, "code1": 12, "code2": 16,
+                                 "amount": 24, "text1": 32, "text2": 288}),
+    "TavrinelCondRule": (712, {"kind": 0, "param": 4, "range_count": 8, "ranges": 12, "flags": 140,
+                               "font_color": 144, "fill_color": 148, "point_count": 152, "point_types": 156,
+                               "point_values": 160, "point_colors": 184, "text1": 196, "text2": 452}),
 }
 
 
@@ -43,7 +48,7 @@ def pahole_layout(library, name):
         sys.exit(f"pahole found no {name} in {library}")
     fields = {}
     for line in out.splitlines():
-        m = re.match(r"\s+\S+\s+(\w+)(\[\d+\])?;\s+/\*\s+(\d+)\s+(\d+)\s+\*/", line)
+        m = re.match(r"\s+\S+\s+(\w+)(\[\d+\])*;\s+/\*\s+(\d+)\s+(\d+)\s+\*/", line)
         if m:
             fields[m.group(1)] = int(m.group(3))
     size = int(re.search(r"/\* size: (\d+)", out).group(1))

@@ -2,7 +2,8 @@
 """The autofilter row test of the workbook interface against a model of the
 conditions written here: openpyxl writes sheets of random columns each under
 one kind of filter (value lists, date groups, two-criteria custom filters,
-top and bottom items and percents, above and below average), the workbook is
+top and bottom items and percents, above and below average, the 32 date
+periods around today's local date, cell and font colours), the workbook is
 opened through cffi, and every row's answer must agree with the model.
 Usage: book_filter_model.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
 import datetime
@@ -12,8 +13,10 @@ import random
 import sys
 
 import openpyxl
-from openpyxl.worksheet.filters import (CustomFilter, CustomFilters, DateGroupItem, DynamicFilter, FilterColumn,
-                                        Filters, Top10)
+from openpyxl.styles import Font, PatternFill
+from openpyxl.styles.differential import DifferentialStyle
+from openpyxl.worksheet.filters import (ColorFilter, CustomFilter, CustomFilters, DateGroupItem, DynamicFilter,
+                                        FilterColumn, Filters, Top10)
 
 from cffi_header import load
 
@@ -70,7 +73,53 @@ def make_sheets(rng):
             return v > mean if kind == "aboveAverage" else v < mean
 
         sheets.append((kind, numbers(rng), FilterColumn(colId=0, dynamicFilter=DynamicFilter(type=kind)), model))
+    # The date periods around today, the local date the kernel's clock gives too; weeks run Monday to Sunday.
+    today = datetime.date.today()
+    near = [today + datetime.timedelta(days=d) for d in range(-9, 10)]
+    for kind in DATE_KINDS:
+        days = near + [today + datetime.timedelta(days=rng.randrange(-800, 800)) for _ in range(ROWS - len(near))]
+        sheets.append((kind, days, FilterColumn(colId=0, dynamicFilter=DynamicFilter(type=kind)),
+                       lambda v, col, kind=kind: in_period(kind, v, today)))
+    # Cell fills and font colours: the colour filter lets through the cells of its colour.
+    colours = ["FF0000", "00B050", "0070C0"]
+    for cell_color in (True, False):
+        looks = [rng.choice(colours + [None]) for _ in range(ROWS)]
+        sheets.append((f"colour-{cell_color}", [(f"w{i}", c) for i, c in enumerate(looks)],
+                       ("colour", cell_color, "00B050"),
+                       lambda v, col: v[1] == "00B050"))
     return sheets
+
+
+DATE_KINDS = ["today", "yesterday", "tomorrow", "thisWeek", "lastWeek", "nextWeek", "thisMonth", "lastMonth",
+              "nextMonth", "thisQuarter", "lastQuarter", "nextQuarter", "thisYear", "lastYear", "nextYear",
+              "yearToDate"] + [f"Q{i}" for i in range(1, 5)] + [f"M{i}" for i in range(1, 13)]
+
+
+def in_period(kind, v, today):
+    day = datetime.timedelta(days=1)
+
+    def monday(d):
+        return d - datetime.timedelta(days=d.weekday())
+
+    def months(d):
+        return d.year * 12 + d.month - 1
+
+    def quarters(d):
+        return d.year * 4 + (d.month - 1) // 3
+
+    step = {"last": -1, "this": 0, "next": 1}
+    if kind in ("today", "yesterday", "tomorrow"):
+        return v == today + {"today": 0, "yesterday": -1, "tomorrow": 1}[kind] * day
+    for unit, index in (("Week", lambda d: monday(d).toordinal() // 7), ("Month", months), ("Quarter", quarters),
+                        ("Year", lambda d: d.year)):
+        for prefix, k in step.items():
+            if kind == prefix + unit:
+                return index(v) == index(today) + k
+    if kind == "yearToDate":
+        return v.year == today.year and v <= today
+    if kind.startswith("Q"):
+        return (v.month - 1) // 3 == int(kind[1:]) - 1
+    return v.month == int(kind[1:])
 
 
 def main():
@@ -84,9 +133,22 @@ def main():
         ws = wb.create_sheet(title)
         ws["A1"] = "head"
         for i, v in enumerate(cells):
+            if isinstance(v, tuple):
+                cell = ws.cell(row=i + 2, column=1, value=v[0])
+                if v[1] and column[1]:
+                    cell.fill = PatternFill(fill_type="solid", fgColor="FF" + v[1])
+                elif v[1]:
+                    cell.font = Font(color="FF" + v[1])
+                continue
             ws.cell(row=i + 2, column=1, value=v)
             if isinstance(v, datetime.date):
                 ws.cell(row=i + 2, column=1).number_format = "yyyy-mm-dd"
+        if isinstance(column, tuple):
+            _, cell_color, rgb = column
+            look = PatternFill(fill_type="solid", bgColor="FF" + rgb) if cell_color else None
+            dxf = DifferentialStyle(fill=look) if cell_color else DifferentialStyle(font=Font(color="FF" + rgb))
+            column = FilterColumn(colId=0, colorFilter=ColorFilter(dxfId=wb._differential_styles.add(dxf),
+                                                                   cellColor=cell_color))
         ws.auto_filter.ref = f"A1:A{ROWS + 1}"
         ws.auto_filter.filterColumn.append(column)
     path = os.path.join(folder, "filters-model.xlsx")
