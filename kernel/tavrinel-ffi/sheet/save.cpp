@@ -19,7 +19,8 @@ bool has_macros(Flavor f) {
 
 }  // namespace
 
-std::vector<std::uint8_t> package_bytes(const TavrinelBook& b, Flavor flavor, bool leave_out_macros) {
+std::expected<std::vector<std::uint8_t>, std::string> package_bytes(const TavrinelBook& b, Flavor flavor,
+                                                                    bool leave_out_macros) {
     xlsx::write::XlsxExtras extras;
     extras.number_formats = b.cell_formats;
     extras.cell_styles = b.cell_styles;
@@ -39,7 +40,7 @@ std::vector<std::uint8_t> package_bytes(const TavrinelBook& b, Flavor flavor, bo
     }
     extras.passthrough->flavor = flavor;
     extras.flavor = flavor;
-    return xlsx::write::write_xlsx_with(b.workbook, extras);
+    return xlsx::write::write_xlsx_checked(b.workbook, extras);
 }
 
 int save_xlsx(const TavrinelBook* book, const char* path, bool recovery, std::optional<std::uint32_t> flavor,
@@ -65,9 +66,14 @@ int save_xlsx(const TavrinelBook* book, const char* path, bool recovery, std::op
         else if (macros != MacroChoice::Unspecified && flavor)
             written = static_cast<Flavor>(*flavor);
         const auto bytes = package_bytes(b, written, macros == MacroChoice::LeaveOut);
+        // A package that would not read back is never written.
+        if (!bytes) {
+            render::fail(bytes.error());
+            return render::PANIC;
+        }
         const saved_file::Path target{std::string(*where)};
-        if (recovery) return saved_file::status(*where, saved_file::SavedFile::write_copy(target, bytes));
-        return saved_file::status(*where, b.saved_version.write_inner(target, bytes, true));
+        if (recovery) return saved_file::status(*where, saved_file::SavedFile::write_copy(target, *bytes));
+        return saved_file::status(*where, b.saved_version.write_inner(target, *bytes, true));
     });
 }
 
