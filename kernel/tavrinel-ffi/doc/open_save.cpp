@@ -277,8 +277,9 @@ int save_kzx(const TavrinelDoc* handle, const char* path, const char* password, 
 int save_odf(const TavrinelDoc* handle, const char* path, const char* mimetype) {
     return doc::doc_call(handle, [&](TavrinelDoc& d) {
         if (!path_ok(path)) return render::BAD_ARGUMENT;
-        const auto package = codec_odf::write::write_text_package(d.editor.doc, mimetype);
-        return saved(path, d.version.write_export(path, package));
+        const auto package = codec_odf::write::write_text_package_checked(d.editor.doc, mimetype);
+        if (!package) return failed(package.error().display(), render::REFUSED);
+        return saved(path, d.version.write_export(path, *package));
     });
 }
 
