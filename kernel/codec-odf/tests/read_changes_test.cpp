@@ -281,8 +281,13 @@ TEST(ChangeMarkTest, Marks) {
         {"<text:p>" + start("i") + "a</text:p><text:p>b<text:note><text:note-body><text:p>n" + start("j") +
              "m</text:p><text:p>o</text:p></text:note-body></text:note>c" + end("i") + "</text:p><text:p>z</text:p>",
          {"[I1aI1]", "[I1b^1cI1]", "z"}},
-        // Several paragraphs, a list or a table deleted at one point.
-        {"<text:p>a" + point("d2") + "b</text:p>", {"a[D5one|twoD5]b"}, "", true},
+        // Whole paragraphs deleted at one point give the paragraphs back, the
+        // deletion running over each paragraph end (they used to be joined
+        // into one with line breaks); a list or a table stays one fragment.
+        {"<text:p>a" + point("d2") + "b</text:p>", {"a[D5oneD5]", "[D5twoD5]b"}},
+        {"<text:p>" + start("i") + "a" + point("d2") + "b" + end("i") + "</text:p>",
+         {"[I1a[D5oneD5]I1]", "[I1[D5twoD5]bI1]"}},
+        {"<text:p>a<text:span>" + point("d2") + "</text:span>b</text:p>", {"a[D5oneD5]", "[D5twoD5]b"}},
         {"<text:p>" + point("dl") + "</text:p>", {"[D6a|bD6]"}, "", true},
         {"<text:p>" + point("dt") + "</text:p>", {"[D7c1|c2D7]"}, "", true},
         {"<text:p>" + point("dx") + "</text:p>", {"[D9xD9]"}, "", true},
@@ -325,8 +330,8 @@ TEST(ChangeMarkTest, NoteStoryKeepsItsOwnMarks) {
 }
 
 // Accepting removes exactly the deleted text and keeps the inserted text;
-// rejecting does the opposite, the joined paragraphs coming back with line
-// breaks where their ends were.
+// rejecting does the opposite, the deleted paragraphs coming back as
+// paragraphs.
 TEST(ChangeMarkTest, AcceptAndReject) {
     const std::string body = "<text:p>x" + start("i") + "new</text:p><text:p>more" + end("i") + "!</text:p><text:p>y" +
                              point("d2") + "z</text:p>";
@@ -335,8 +340,10 @@ TEST(ChangeMarkTest, AcceptAndReject) {
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {true, {"xnew", "more!", "yz"}},
-        {false, {"x", "!", "yone\u2028twoz"}},
+        // The model holds no deleted paragraph mark: accepting the deletion
+        // over a paragraph end leaves the two paragraphs it split into.
+        {true, {"xnew", "more!", "y", "z"}},
+        {false, {"x", "!", "yone", "twoz"}},
     };
     for (const Case& c : cases) {
         auto got = read_doc(HISTORY + body);
