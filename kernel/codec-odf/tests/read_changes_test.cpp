@@ -8,6 +8,8 @@
 
 #include "read_support.h"
 #include "tavrinel-edit/editor.h"
+#include "write_package_support.h"
+#include "write_support.h"
 
 namespace {
 
@@ -316,6 +318,21 @@ TEST(ChangeMarkTest, Marks) {
         EXPECT_EQ(body_marks(*got), c.paragraphs) << c.body;
         EXPECT_EQ(got->warned(JOINED), c.joined) << c.body;
     }
+}
+
+// Paragraphs a deletion runs over are saved as one paragraph with one region
+// holding them, and read back as the same paragraphs.
+TEST(ChangeMarkTest, DeletedParagraphsSurviveASave) {
+    auto got = read_doc(HISTORY + "<text:p>a" + point("d2") + "b</text:p><text:p>c</text:p>");
+    ASSERT_TRUE(got.has_value()) << got.error();
+    auto parts = write_package::write(got->doc);
+    EXPECT_EQ(write_support::count(parts.content, "<text:changed-region"), 1u) << parts.content;
+    EXPECT_EQ(write_support::count(parts.content, "<text:change "), 1u) << parts.content;
+    auto again = codec_odf::read::read_odt(parts.package);
+    ASSERT_TRUE(again.has_value()) << again.error();
+    std::vector<std::string> texts;
+    for (const Paragraph* p : again->document.paragraphs()) texts.push_back(marks(p->inlines));
+    EXPECT_EQ(texts, (std::vector<std::string>{"a[D1oneD1]", "[D1twoD1]b", "c"}));
 }
 
 TEST(ChangeMarkTest, NoteStoryKeepsItsOwnMarks) {
