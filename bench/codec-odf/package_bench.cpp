@@ -1,6 +1,7 @@
 // Saving and opening a generated 500-page document (10,000 paragraphs, 200
 // tables, lists, headers and footers, 100 pictures of 200 KB) as a whole ODT
-// package: write_odt and read_odt beside odfpy's load and save of the same
+// package: write_odt (and the save's checked form, each part parsed again)
+// and read_odt beside odfpy's load and save of the same
 // file and LibreOffice loading and saving it (one start for all its rounds,
 // the start-up on an empty document left out), medians of several runs, and
 // the heap each of ours holds at its peak.
@@ -133,6 +134,18 @@ int main() {
         package = codec_odf::write::write_odt(doc);
         write_heap = scope.above_start();
     });
+    // The save's own form: the same package after every XML part is parsed
+    // again, beside the plain write.
+    std::size_t checked_heap = 0;
+    const double checked = bench::median_seconds(ROUNDS, [&] {
+        peak_heap::Scope scope;
+        auto written = codec_odf::write::write_text_package_checked(doc, "application/vnd.oasis.opendocument.text");
+        if (!written) {
+            std::fprintf(stderr, "checked write failed: %s\n", written.error().display().c_str());
+            std::abort();
+        }
+        checked_heap = scope.above_start();
+    });
     const double read = bench::median_seconds(ROUNDS, [&] {
         peak_heap::Scope scope;
         auto got = codec_odf::read::read_odt(package);
@@ -160,10 +173,14 @@ int main() {
         "(ours) and %d runs\n",
         paragraphs, static_cast<std::size_t>(TABLES), doc.media.size(), package.size() / 1e6, ROUNDS, TOOL_ROUNDS);
     std::printf("  write_odt          %9.1f ms  peak heap %.1f MB\n", write * 1e3, write_heap / 1e6);
+    std::printf("  write, checked     %9.1f ms  peak heap %.1f MB  (%.2f x write_odt)\n", checked * 1e3,
+                checked_heap / 1e6, checked / write);
     std::printf("  read_odt           %9.1f ms  peak heap %.1f MB\n", read * 1e3, read_heap / 1e6);
     std::printf("  odfpy load         %9.1f ms  (%.1f x read_odt)\n", odfpy_load * 1e3, odfpy_load / read);
     std::printf("  odfpy save         %9.1f ms  (%.1f x write_odt)\n", odfpy_save * 1e3, odfpy_save / write);
-    std::printf("  LibreOffice load+save %6.1f ms  (%.1f x ours together; its start-up, %.1f ms, left out)\n", lo * 1e3,
-                lo / (write + read), lo_startup * 1e3);
+    std::printf(
+        "  LibreOffice load+save %6.1f ms  (%.1f x ours together, %.1f x with the checked write; its start-up, "
+        "%.1f ms, left out)\n",
+        lo * 1e3, lo / (write + read), lo / (checked + read), lo_startup * 1e3);
     return 0;
 }

@@ -168,6 +168,9 @@ int tavrinel_doc_open_from_template(const char* path, TavrinelDoc** out) TAVRINE
 int tavrinel_doc_open_from_template_verified(const char* path, const uint8_t* sha256,
                                              TavrinelDoc** out) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_open_with_password(const char* path, const char* password, TavrinelDoc** out) TAVRINEL_NOEXCEPT;
+/* tavrinel_doc_open whose decode stops with -8 once the token is set; the token may be freed meanwhile. */
+int tavrinel_doc_open_cancellable(const char* path, const TavrinelCancelToken* token,
+                                  TavrinelDoc** out) TAVRINEL_NOEXCEPT;
 /* password NULL or "" for a plain package. */
 int tavrinel_doc_save_kzx(const TavrinelDoc* doc, const char* path, const char* password) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_save_recovery_kzx(const TavrinelDoc* doc, const char* path, const char* password) TAVRINEL_NOEXCEPT;

@@ -129,6 +129,8 @@ std::string Failure::display() const {
             return "разборщик аварийно завершился / the parser crashed" + crash_lines(detail);
         case FailureKind::Rejected:
             return "ответ разборщика не принят: " + detail + " / reply rejected";
+        case FailureKind::Cancelled:
+            return "разбор отменён / parsing cancelled";
     }
     return {};
 }
@@ -426,13 +428,15 @@ class Exchanger {
         x_->caller_awaits_write = true;
     }
 
-    // Waits until `done` holds or the deadline passes; false on the deadline.
+    // Waits until `done` holds or the deadline passes or the token is set;
+    // false on the deadline and on the token.
     template <typename Done>
-    bool wait_until(std::chrono::steady_clock::time_point deadline, Done done) {
+    bool wait_until(std::chrono::steady_clock::time_point deadline, Done done,
+                    const tavrinel_base::CancelToken& cancel = {}) {
         std::unique_lock lock(x_->mutex);
         while (!done(*x_)) {
             auto left = deadline - std::chrono::steady_clock::now();
-            if (left <= std::chrono::steady_clock::duration::zero()) return false;
+            if (left <= std::chrono::steady_clock::duration::zero() || cancel.cancelled()) return false;
             x_->to_caller.wait_for(lock, std::min<std::chrono::steady_clock::duration>(left, WAIT_SLICE));
         }
         return true;
@@ -546,10 +550,11 @@ std::expected<FrameBytes, Failure> Sandbox::run(std::span<const std::uint8_t> re
     return run_pieces(one);
 }
 
-std::expected<FrameBytes, Failure> Sandbox::run_pieces(Pieces request) const {
+std::expected<FrameBytes, Failure> Sandbox::run_pieces(Pieces request, const tavrinel_base::CancelToken& cancel) const {
     const WorkerSpec& spec = shared_->spec;
     if (total_size(request) > spec.max_request)
         return std::unexpected(failure(FailureKind::Rejected, REQUEST_TOO_LARGE));
+    if (cancel.cancelled()) return std::unexpected(failure(FailureKind::Cancelled));
 
     std::optional<Ready> worker;
     {
@@ -600,10 +605,11 @@ std::expected<FrameBytes, Failure> Sandbox::run_pieces(Pieces request) const {
     exchanger.begin(*worker, spec.max_reply, request, write_small_frame(worker->stdin_pipe.get(), request));
 
     exchanger.spin_for_reply();
-    bool answered = exchanger.wait_until(deadline, [](Exchange& s) { return s.reply.has_value(); });
+    bool answered = exchanger.wait_until(
+        deadline, [](Exchange& s) { return s.reply.has_value(); }, cancel);
     std::optional<Failure> known;
     if (!answered) {
-        known = failure(FailureKind::TimeLimit);
+        known = failure(cancel.cancelled() ? FailureKind::Cancelled : FailureKind::TimeLimit);
     } else if (!*x.reply) {
         const SysError& error = x.reply->error();
         if (error.kind == SysErrorKind::Other && error.text == FRAME_LIMIT)

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-base/cancel.h"
 #include "tavrinel-sandbox/child.h"
 
 namespace tavrinel_sandbox {
@@ -99,7 +100,9 @@ inline constexpr std::string_view FRAME_LIMIT = "frame limit";
 inline constexpr std::string_view SHORT_FRAME = "short frame";
 inline constexpr std::string_view FRAME_TOO_LARGE = "frame too large";
 
-enum class FailureKind : std::uint8_t { Spawn, TimeLimit, CpuLimit, MemoryLimit, Crashed, Rejected };
+// Cancelled: the caller's token was set while the worker ran; the worker is
+// killed, as at the time limit.
+enum class FailureKind : std::uint8_t { Spawn, TimeLimit, CpuLimit, MemoryLimit, Crashed, Rejected, Cancelled };
 
 struct Failure {
     FailureKind kind = FailureKind::Crashed;
@@ -228,8 +231,10 @@ class Sandbox {
 
     std::expected<FrameBytes, Failure> run(std::span<const std::uint8_t> request) const;
     // A request made of pieces, so a caller need not join a large file to
-    // what comes before it; the worker receives their bytes in turn.
-    std::expected<FrameBytes, Failure> run_pieces(Pieces request) const;
+    // what comes before it; the worker receives their bytes in turn. The
+    // token is looked at every WAIT_SLICE while the worker runs, and once
+    // before one is taken.
+    std::expected<FrameBytes, Failure> run_pieces(Pieces request, const tavrinel_base::CancelToken& cancel = {}) const;
     // Fills the idle slot in the background.
     void warm() const;
 

@@ -71,4 +71,10 @@ std::expected<void, KzxError> add_entry(tavrinel_archive::zip::ZipWriter& zip, s
     return {};
 }
 
+std::uint64_t part_cap(std::string_view entry_name) {
+    if (entry_name == FOREIGN_INDEX) return MAX_PART_BYTES;
+    if (entry_name.starts_with(MEDIA_FOLDER) || entry_name.starts_with(FOREIGN_FOLDER)) return MAX_MEDIA_BYTES;
+    return MAX_PART_BYTES;
+}
+
 }  // namespace codec_kzx

@@ -19,16 +19,37 @@ inline constexpr std::string_view ENCRYPTED_MIME = "application/vnd.quobrix.encr
 
 // A media type is a short text; anything longer is not one.
 static constexpr std::uint64_t MAX_MIMETYPE_BYTES = 256;
-// No part of a document comes near this; it bounds what a damaged or
-// hostile package can make the reader allocate for one entry.
-static constexpr std::uint64_t MAX_PART_BYTES = 1073741824;
+// No XML part of a document comes near this; it bounds what a damaged or
+// hostile package can make the reader allocate for one entry, before the
+// entry is inflated and again while it is: the parser's tree of a part is a
+// few times its size, so a part at the cap still opens in bounded memory.
+static constexpr std::uint64_t MAX_PART_BYTES = std::uint64_t{64} << 20;
+// A picture or a kept DOCX part, which may be large but is never parsed here.
+static constexpr std::uint64_t MAX_MEDIA_BYTES = std::uint64_t{256} << 20;
+// The parts of one package together, unpacked: the DOCX reader's bound on
+// its media. The reader's budget adds what the fixed entries may hold.
+static constexpr std::uint64_t MAX_PACKAGE_BYTES = std::uint64_t{512} << 20;
+// The sealed package's encrypted payload, a stored entry: bounded by the
+// file's own size as well.
+static constexpr std::uint64_t MAX_SEALED_BYTES = std::uint64_t{1} << 30;
 // An editor session is a few paths and digests.
 static constexpr std::uint64_t MAX_SESSION_BYTES = 1048576;
+// What a reader may unpack from one package: its parts, the manifest (an XML
+// part), the session and the media type.
+static constexpr std::uint64_t MAX_UNPACKED_BYTES =
+    MAX_PACKAGE_BYTES + MAX_PART_BYTES + MAX_SESSION_BYTES + MAX_MIMETYPE_BYTES;
 
 inline constexpr std::string_view FOREIGN_FOLDER = "foreign/ooxml/";
 inline constexpr std::string_view FOREIGN_INDEX = "foreign/ooxml/index.xml";
 inline constexpr std::string_view MEDIA_FOLDER = "media/";
 inline constexpr std::string_view SESSION_ENTRY = "session.bin";
+
+// The cap of the entry named so: MAX_MEDIA_BYTES for pictures and kept DOCX
+// parts, MAX_PART_BYTES for the rest, the foreign index among them.
+std::uint64_t part_cap(std::string_view entry_name);
+
+inline constexpr std::string_view TOO_LARGE_TO_READ =
+    " больше, чем пакет может хранить / is larger than a package may hold";
 
 // True to deflate, false to store: formats that are compressed already are
 // stored (by exact, case-sensitive extension).

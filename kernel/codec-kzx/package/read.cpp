@@ -39,11 +39,12 @@ std::unexpected<KzxError> zip_error(const tavrinel_archive::zip::ZipError& e) {
 }
 
 // A part by exact name, extracted whole with its CRC checked; nothing when
-// the package has no such entry.
+// the package has no such entry. The cap is checked against the declared
+// size before inflating, and bounds the inflated output as well.
 std::expected<std::optional<Bytes>, KzxError> fetch(const ZipArchive& archive, std::string_view name) {
     const auto* entry = archive.find(name);
     if (!entry) return std::nullopt;
-    auto bytes = archive.extract(*entry, MAX_PART_BYTES, true);
+    auto bytes = archive.extract(*entry, part_cap(name), true);
     if (!bytes) return zip_error(bytes.error());
     return std::move(*bytes);
 }
@@ -189,28 +190,29 @@ std::expected<RawParts, KzxError> read_foreign(std::span<const std::uint8_t> ind
 
 std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_t> bytes, Source source) {
     xml::set_style_ids({});
-    auto archive = ZipArchive::open(bytes);
-    if (!archive) return zip_error(archive.error());
-    auto type = mimetype(*archive);
+    auto opened = ZipArchive::open(bytes);
+    if (!opened) return zip_error(opened.error());
+    const ZipArchive archive = ZipArchive::with_budget(std::move(*opened), MAX_UNPACKED_BYTES);
+    auto type = mimetype(archive);
     if (!type) return std::unexpected(KzxError::missing("mimetype"));
     if (*type == ENCRYPTED_MIME) return std::unexpected(KzxError{KzxError::Kind::Encrypted, {}});
     if (*type != WRITE_MIME && *type != TEMPLATE_MIME)
         return std::unexpected(KzxError{KzxError::Kind::NotWrite, *type});
 
-    TAVRINEL_LET(manifest, manifest_of(*archive));
-    TAVRINEL_LET(content, fetch_checked(*archive, manifest, parts::CONTENT));
+    TAVRINEL_LET(manifest, manifest_of(archive));
+    TAVRINEL_LET(content, fetch_checked(archive, manifest, parts::CONTENT));
     if (!content) return std::unexpected(KzxError::missing(parts::CONTENT));
 
     ReadResult result;
     Document& document = result.document;
-    TAVRINEL_TRY(read_parts(*archive, manifest, std::move(*content), result));
-    TAVRINEL_TRY(read_media(*archive, manifest, document));
-    TAVRINEL_LET(index, fetch_checked(*archive, manifest, FOREIGN_INDEX));
+    TAVRINEL_TRY(read_parts(archive, manifest, std::move(*content), result));
+    TAVRINEL_TRY(read_media(archive, manifest, document));
+    TAVRINEL_LET(index, fetch_checked(archive, manifest, FOREIGN_INDEX));
     if (index) {
-        TAVRINEL_LET(raw, read_foreign(*index, *archive, manifest));
+        TAVRINEL_LET(raw, read_foreign(*index, archive, manifest));
         document.raw_parts = std::move(raw);
     }
-    auto session = read_session(*archive, manifest);
+    auto session = read_session(archive, manifest);
     if (!session) return std::unexpected(session.error());
     if (source == Source::OwnRecoveryCopy) result.session = std::move(*session);
 

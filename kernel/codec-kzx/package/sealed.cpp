@@ -94,7 +94,7 @@ std::expected<ReadResult, KzxError> read_kzx_session_with_password(std::span<con
     }
     auto h = header::EncryptionHeader::from_xml(*header_bytes);
     if (!h) return opening_failed(h.error());
-    TAVRINEL_LET(stream_bytes, entry(*archive, "package.bin", MAX_PART_BYTES));
+    TAVRINEL_LET(stream_bytes, entry(*archive, "package.bin", MAX_SEALED_BYTES));
     auto opened = seal::open(*h, std::move(stream_bytes), tavrinel_crypto::envelope::Credential::password(password));
     if (!opened) return opening_failed(opened.error());
     auto result = read_kzx_session(opened->plain, source);

@@ -61,6 +61,14 @@ std::vector<Part> document_parts(const tavrinel_text_model::Document& document, 
 std::expected<std::vector<Part>, KzxError> checked_parts(const tavrinel_text_model::Document& document,
                                                          const WriteOptions& options) {
     auto out = document_parts(document, options);
+    // What the reader would refuse is not written: a save that cannot be
+    // opened again fails here instead.
+    std::uint64_t total = 0;
+    for (const auto& part : out) {
+        total += part.bytes.size();
+        if (part.bytes.size() > part_cap(part.name) || total > MAX_PACKAGE_BYTES)
+            return std::unexpected(KzxError::zip(part.name + std::string(TOO_LARGE_TO_READ)));
+    }
     for (const auto& part : out) {
         if (part.name == parts::META) {
             std::string_view text(reinterpret_cast<const char*>(part.bytes.data()), part.bytes.size());

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iterator>
 
+#include "codec-kzx/package/layout.h"
 #include "codec-kzx/package/media.h"
 #include "codec-kzx/package/write.h"
 #include "support.h"
@@ -308,7 +310,9 @@ namespace {
 // single run of "a", deflated at the highest level with a correct digest,
 // and optionally an archive entry that understates the run's size. Each
 // ends promptly with its own cause: the understated entry at its declared
-// size, a run longer than the parser's value cap where the parser meets it.
+// size, a part over the package's part cap at its declared size, before
+// anything is inflated. (The two long runs used to be inflated whole, up to
+// a gigabyte, and refused only where the parser met its value cap.)
 TEST(ReadKzx, OversizedTextEndsWithItsCause) {
     TAVRINEL_REQUIRE_REFERENCE(have_python_modules("zlib, hashlib"), "python3");
     const std::string size_mismatch =
@@ -316,7 +320,7 @@ TEST(ReadKzx, OversizedTextEndsWithItsCause) {
             "content.xml: распакованная запись больше объявленного размера / entry unpacks beyond its "
             "declared size")
             .display();
-    const std::string too_large = "значение больше предела / value too large";
+    const std::string too_large = KzxError::zip("content.xml: запись больше предела / entry too large").display();
     struct Case {
         const char* name;
         std::string run;
@@ -325,8 +329,10 @@ TEST(ReadKzx, OversizedTextEndsWithItsCause) {
     } cases[] = {
         {"a short run opens", "1000", "", ""},
         {"an entry that declares 1 KiB and inflates to 64 MiB", "67108864", "1024", size_mismatch},
-        {"a run one byte over the value cap", std::to_string((std::size_t{256} << 20) + 1), "", too_large},
-        // The part stays within the package's 1 GiB cap, markup included.
+        // The script's markup around the run is 215 bytes.
+        {"a part of exactly the cap opens", std::to_string(MAX_PART_BYTES - 215), "", ""},
+        {"a part one byte over the cap", std::to_string(MAX_PART_BYTES - 214), "", too_large},
+        {"a run one byte over the parser's value cap", std::to_string((std::size_t{256} << 20) + 1), "", too_large},
         {"the megabyte package with a gigabyte run", std::to_string((std::size_t{1} << 30) - 1024), "", too_large},
     };
     TempDir dir;
@@ -337,7 +343,11 @@ TEST(ReadKzx, OversizedTextEndsWithItsCause) {
         ASSERT_EQ(made.status, 0) << c.name << ": " << made.out;
         std::ifstream in(path, std::ios::binary);
         const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto start = std::chrono::steady_clock::now();
         auto read = read_kzx_session(bytes, Source::Opened);
+        // Refused from the directory alone: no time to speak of, on any machine.
+        if (!c.declared.empty() || !c.error.empty())
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
         if (c.error.empty()) {
             ASSERT_TRUE(read.has_value()) << c.name << ": " << read.error();
             EXPECT_NE(read->document.plain_text().find(std::string(std::stoul(c.run), 'a')), std::string::npos)

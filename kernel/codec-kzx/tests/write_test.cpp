@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codec-kzx/package/layout.h"
 #include "codec-kzx/package/manifest.h"
 #include "codec-kzx/package/media.h"
 #include "codec-kzx/package/read.h"
@@ -126,6 +127,32 @@ TEST(WritePackage, CheckedPartsRefuseMetadataThatDoesNotReadBack) {
     EXPECT_EQ(out.error().display(), "ошибка XML / XML error: meta.xml: Invalid document property update");
     options.title = "заголовок";
     EXPECT_TRUE(checked_parts(simple_document(), options));
+}
+
+// A part the reader would refuse for its size fails the save instead of
+// making a file that does not open again.
+TEST(WritePackage, CheckedPartsRefuseWhatTheReaderWouldRefuse) {
+    auto document = simple_document();
+    document.media.insert_or_assign(
+        "media/big.bin", tavrinel_text_model::Media{"application/octet-stream", Bytes(MAX_MEDIA_BYTES + 1, 0)});
+    auto out = checked_parts(document, {});
+    ASSERT_FALSE(out);
+    EXPECT_TRUE(out.error().display().ends_with(" больше, чем пакет может хранить / is larger than a package may hold"))
+        << out.error();
+    EXPECT_NE(out.error().display().find("media/"), std::string::npos) << out.error();
+}
+
+TEST(PackageLayout, EachEntryHasItsCap) {
+    const std::pair<std::string_view, std::uint64_t> cases[] = {
+        {"content.xml", MAX_PART_BYTES},
+        {"styles.xml", MAX_PART_BYTES},
+        {"manifest.xml", MAX_PART_BYTES},
+        {"foreign/ooxml/index.xml", MAX_PART_BYTES},
+        {"foreign/ooxml/word/theme/theme1.xml", MAX_MEDIA_BYTES},
+        {"media/image-1.png", MAX_MEDIA_BYTES},
+        {"mediaX.xml", MAX_PART_BYTES},
+    };
+    for (const auto& [name, cap] : cases) EXPECT_EQ(part_cap(name), cap) << name;
 }
 
 TEST(WritePackage, ManifestOptions) {

@@ -435,6 +435,35 @@ std::vector<std::uint8_t> write_text_package(const tm::Document& document, std::
     return zip_package(mimetype, package_parts(document));
 }
 
+std::expected<void, OdtError> parts_read_back(std::string_view mimetype, const PackageParts& parts) {
+    const std::string manifest = manifest_xml(mimetype, parts);
+    std::vector<std::pair<std::string_view, std::string_view>> xml_parts = {{"content.xml", parts.content},
+                                                                            {"styles.xml", parts.styles},
+                                                                            {"meta.xml", parts.meta.meta},
+                                                                            {"settings.xml", parts.settings},
+                                                                            {"META-INF/manifest.xml", manifest}};
+    if (parts.meta.carrier) xml_parts.emplace_back(metadata::PART_NAME, *parts.meta.carrier);
+    if (parts.compatibility) xml_parts.emplace_back(compatibility::PART_NAME, *parts.compatibility);
+    for (const auto& [name, text] : xml_parts) {
+        auto parsed = read::xml(text, name);
+        if (parsed) continue;
+        const std::string part(name);
+        const std::string why = parsed.error().xml_cause ? parsed.error().xml_cause->display() : parsed.error().message;
+        OdtError e = parsed.error();
+        e.message =
+            "часть " + part + " записана с ошибкой: " + why + " / part " + part + " was written malformed: " + why;
+        return std::unexpected(std::move(e));
+    }
+    return {};
+}
+
+std::expected<std::vector<std::uint8_t>, OdtError> write_text_package_checked(const tm::Document& document,
+                                                                              std::string_view mimetype) {
+    PackageParts parts = package_parts(document);
+    if (auto checked = parts_read_back(mimetype, parts); !checked) return std::unexpected(std::move(checked).error());
+    return zip_package(mimetype, parts);
+}
+
 std::vector<std::uint8_t> write_odt(const tm::Document& document) {
     return write_text_package(document, read::TEXT_MIMETYPE);
 }

@@ -1,17 +1,20 @@
 // Saving a text document as ODT or OTT: the normalised copy the body is
 // written from, the picture names, the body at section level, meta.xml with
 // the property carrier, settings.xml, the manifest and the fixed entry order.
-// Writing never fails: what ODF cannot hold is listed by export_warnings.
+// What ODF cannot hold is listed by export_warnings; a save goes through the
+// checked form, which refuses a part its own reader would not parse.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "codec-odf/error.h"
 #include "tavrinel-text-model/document.h"
 
 namespace codec_odf::write {
@@ -21,6 +24,10 @@ namespace codec_odf::write {
 std::vector<std::uint8_t> write_text_package(const tavrinel_text_model::Document& document, std::string_view mimetype);
 std::vector<std::uint8_t> write_odt(const tavrinel_text_model::Document& document);
 std::vector<std::uint8_t> write_ott(const tavrinel_text_model::Document& document);
+// The same package, or the failure of the first XML part the reader's own
+// parser refuses: a save never writes a file it cannot open again.
+std::expected<std::vector<std::uint8_t>, OdtError> write_text_package_checked(
+    const tavrinel_text_model::Document& document, std::string_view mimetype);
 
 // Bound on the roots of content.xml, styles.xml and settings.xml alike,
 // followed by office:version="1.3".
@@ -80,6 +87,10 @@ struct PackageParts {
 PackageParts package_parts(const tavrinel_text_model::Document& document);
 
 std::string manifest_xml(std::string_view mimetype, const PackageParts& parts);
+
+// Every XML part of the package, the manifest included, parsed as the
+// reader parses it; the first that does not parse is the error.
+std::expected<void, OdtError> parts_read_back(std::string_view mimetype, const PackageParts& parts);
 
 // "mimetype" first and stored, the XML parts deflated, pictures stored, the
 // manifest last.

@@ -155,7 +155,11 @@ std::expected<void, OdtError> Reader::change_mark(const Element& element, styles
         ++blocks;
     }
     bool single = blocks == 1 && (only->name == "text:p" || only->name == "text:h");
-    if (!single) warn("Удалённые абзацы исправления перенесены одним фрагментом с разрывами строк.");
+    // Whole paragraphs deleted at the top level of a body paragraph split it
+    // back into the paragraphs they were: the deletion then runs over each
+    // paragraph end, as the model holds a deleted paragraph mark.
+    const bool splits_here = !single && blocks == paragraphs.size() && &out == split_target;
+    if (!single && !splits_here) warn("Удалённые абзацы исправления перенесены одним фрагментом с разрывами строк.");
     const Revision& revision = *change.revision;
     out.emplace_back(Inline::RevisionStart{revision});
     bool first = true;
@@ -163,6 +167,21 @@ std::expected<void, OdtError> Reader::change_mark(const Element& element, styles
     const bool freeing = std::exchange(free_body_rows, false);
     for (const Element* p : paragraphs) {
         TAVRINEL_LET(deleted, isolated_list_history([&] { return paragraph(*p, origin, depth + 1, std::nullopt); }));
+        if (!first && splits_here) {
+            // Every change open here ends with this paragraph and opens again
+            // in the next.
+            out.emplace_back(Inline::RevisionEnd{revision.kind, revision.id});
+            for (auto at = state.open_marks.rbegin(); at != state.open_marks.rend(); ++at)
+                if (at->second) out.emplace_back(Inline::RevisionEnd{at->second->kind, at->second->id});
+            std::vector<Inline> text = std::exchange(deleted.inlines, {});
+            splits.push_back({out.size(), std::move(deleted)});
+            for (const auto& [id, open] : state.open_marks)
+                if (open) out.emplace_back(Inline::RevisionStart{*open});
+            out.emplace_back(Inline::RevisionStart{revision});
+            if (!text.empty()) state.emitted = true;
+            std::move(text.begin(), text.end(), std::back_inserter(out));
+            continue;
+        }
         if (!first) out.emplace_back(Inline::Break{tavrinel_text_model::BreakType::Line, CharProps{}});
         first = false;
         if (!deleted.inlines.empty()) state.emitted = true;

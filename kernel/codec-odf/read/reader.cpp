@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "tavrinel-base/try.h"
 
 namespace codec_odf::read {
 
+using tavrinel_text_model::Inline;
 using tavrinel_xml::Element;
 using tavrinel_xml::Node;
 
@@ -98,6 +100,17 @@ std::expected<std::vector<Block>, OdtError> Reader::blocks(const Element& elemen
     return out;
 }
 
+void Reader::split_paragraph(std::vector<Split> found, std::vector<Block>& out) {
+    std::vector<Inline> all = std::exchange(out.back().paragraph()->inlines, {});
+    auto from = [&](std::size_t at) { return std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(at)); };
+    out.back().paragraph()->inlines.assign(from(0), from(found.front().at));
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        Paragraph next = std::move(found[k].shell);
+        next.inlines.assign(from(found[k].at), from(k + 1 < found.size() ? found[k + 1].at : all.size()));
+        out.emplace_back(std::move(next));
+    }
+}
+
 // Blocks are appended to the story they end up in, and a paragraph is read in
 // the place it keeps: a paragraph is about a kilobyte, and a table cell holds
 // one of them in the common case.
@@ -107,7 +120,15 @@ std::expected<void, OdtError> Reader::add_blocks(const Element& element, styles:
     std::string_view name = element.name;
     if (name == "text:p" || name == "text:h") {
         TAVRINEL_TRY(spend());
-        return read_paragraph(element, origin, depth, membership, *out.emplace_back().paragraph());
+        Paragraph& p = *out.emplace_back().paragraph();
+        const auto* outer_target = std::exchange(split_target, &p.inlines);
+        auto outer_splits = std::exchange(splits, {});
+        auto read = read_paragraph(element, origin, depth, membership, p);
+        split_target = outer_target;
+        auto found = std::exchange(splits, std::move(outer_splits));
+        if (!read || found.empty()) return read;
+        split_paragraph(std::move(found), out);
+        return {};
     }
     if (name == "table:table") {
         TAVRINEL_TRY(spend());

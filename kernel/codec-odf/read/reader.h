@@ -93,6 +93,17 @@ struct Reader {
     // Change marks still open at the end of the last paragraph of the story
     // being read: the next paragraph opens them again.
     std::vector<content::OpenMark> carried_marks;
+    // A deletion whose content is whole paragraphs, met at the top level of
+    // the body paragraph being read: the paragraph ends after each deleted
+    // paragraph but the last, and the next takes that deleted paragraph's
+    // style. `split_target` is the paragraph's inline list, `splits` where
+    // in it each new paragraph starts.
+    struct Split {
+        std::size_t at = 0;
+        Paragraph shell;
+    };
+    const std::vector<tavrinel_text_model::Inline>* split_target = nullptr;
+    std::vector<Split> splits;
     // Set by the package reader, which owns the content tree and reads each
     // element of the body once: a table of the content part frees each
     // row's cells once the row is read, so the model's records take that
@@ -212,6 +223,8 @@ struct Reader {
     std::expected<void, OdtError> comment(const tavrinel_xml::Element& element, styles::Origin origin,
                                           std::size_t depth, const CharProps& props,
                                           std::vector<tavrinel_text_model::Inline>& out);
+    // The body paragraph just read, out.back(), cut where `found` says.
+    void split_paragraph(std::vector<Split> found, std::vector<Block>& out);
     std::expected<void, OdtError> change_mark(const tavrinel_xml::Element& element, styles::Origin origin,
                                               std::size_t depth, content::TextState& state,
                                               std::vector<tavrinel_text_model::Inline>& out);

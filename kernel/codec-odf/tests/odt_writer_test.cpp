@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec-odf/package/metadata.h"
+#include "codec-odf/package/odt_reader.h"
 #include "reference_support.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-text-model/properties/property_updates.h"
@@ -313,6 +314,63 @@ TEST(ManifestXmlTest, ListsWhatIsWritten) {
                         R"( manifest:media-type="image/x-&quot;odd&quot;"/></manifest:manifest>)"),
               std::string::npos)
         << full;
+}
+
+// A save refuses a part its own reader would not parse, naming the part, and
+// passes every part the writer makes of an ordinary document.
+TEST(CheckedPackageTest, RefusesWhatDoesNotReadBack) {
+    std::vector<std::uint8_t> picture(16, 1);
+    const std::string mime = "application/vnd.oasis.opendocument.text";
+    struct Case {
+        std::string name;
+        std::function<void(PackageParts&)> spoil;
+        std::string part;  // empty: the package is written
+    };
+    const std::vector<Case> cases = {
+        {"as built", [](PackageParts&) {}, ""},
+        {"content cut short", [](PackageParts& p) { p.content.resize(p.content.size() - 5); }, "content.xml"},
+        {"styles with bytes that are not UTF-8", [](PackageParts& p) { p.styles.insert(p.styles.size() - 20, "\xff"); },
+         "styles.xml"},
+        {"meta empty", [](PackageParts& p) { p.meta.meta.clear(); }, "meta.xml"},
+        {"settings with an unbound prefix", [](PackageParts& p) { p.settings = "<x:y/>"; }, "settings.xml"},
+        {"carrier with two roots", [](PackageParts& p) { p.meta.carrier = "<a/><b/>"; },
+         "Quobrix/document-properties.xml"},
+        {"compatibility part unclosed", [](PackageParts& p) { p.compatibility = "<c:compatibility>"; },
+         "VididadoDedude/compatibility.xml"},
+        {"picture type that breaks nothing", [](PackageParts& p) { p.pictures[0].content_type = "<&\">"; }, ""},
+    };
+    for (const Case& c : cases) {
+        PackageParts parts = sample_parts(picture, false);
+        c.spoil(parts);
+        auto checked = parts_read_back(mime, parts);
+        if (c.part.empty()) {
+            EXPECT_TRUE(checked.has_value()) << c.name << ": " << checked.error().message;
+            continue;
+        }
+        ASSERT_FALSE(checked.has_value()) << c.name;
+        EXPECT_EQ(checked.error().kind, codec_odf::OdtError::Kind::Xml) << c.name;
+        EXPECT_TRUE(checked.error().message.starts_with("часть " + c.part + " записана с ошибкой: "))
+            << c.name << ": " << checked.error().message;
+        EXPECT_NE(checked.error().message.find(" / part " + c.part + " was written malformed: "), std::string::npos)
+            << c.name << ": " << checked.error().message;
+    }
+}
+
+// Text bytes that are not UTF-8 are copied into the body as they are; the
+// checked save refuses such a body instead of writing a file that does not
+// open, and an ordinary document is written byte for byte as before.
+TEST(CheckedPackageTest, DocumentSaves) {
+    tm::Document good;
+    good.sections.push_back(section({para({text("Привет, мир")})}));
+    auto written = write_text_package_checked(good, codec_odf::read::TEXT_MIMETYPE);
+    ASSERT_TRUE(written.has_value()) << written.error().message;
+    EXPECT_EQ(*written, write_odt(good));
+
+    tm::Document bad;
+    bad.sections.push_back(section({para({text("a\xff\xfe b")})}));
+    auto refused = write_text_package_checked(bad, codec_odf::read::TEXT_MIMETYPE);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().message.starts_with("часть content.xml записана с ошибкой")) << refused.error().message;
 }
 
 // python3 zipfile sees the order and storage, xmllint passes every XML

@@ -8,6 +8,8 @@
 
 #include "read_support.h"
 #include "tavrinel-edit/editor.h"
+#include "write_package_support.h"
+#include "write_support.h"
 
 namespace {
 
@@ -281,8 +283,13 @@ TEST(ChangeMarkTest, Marks) {
         {"<text:p>" + start("i") + "a</text:p><text:p>b<text:note><text:note-body><text:p>n" + start("j") +
              "m</text:p><text:p>o</text:p></text:note-body></text:note>c" + end("i") + "</text:p><text:p>z</text:p>",
          {"[I1aI1]", "[I1b^1cI1]", "z"}},
-        // Several paragraphs, a list or a table deleted at one point.
-        {"<text:p>a" + point("d2") + "b</text:p>", {"a[D5one|twoD5]b"}, "", true},
+        // Whole paragraphs deleted at one point give the paragraphs back, the
+        // deletion running over each paragraph end (they used to be joined
+        // into one with line breaks); a list or a table stays one fragment.
+        {"<text:p>a" + point("d2") + "b</text:p>", {"a[D5oneD5]", "[D5twoD5]b"}},
+        {"<text:p>" + start("i") + "a" + point("d2") + "b" + end("i") + "</text:p>",
+         {"[I1a[D5oneD5]I1]", "[I1[D5twoD5]bI1]"}},
+        {"<text:p>a<text:span>" + point("d2") + "</text:span>b</text:p>", {"a[D5oneD5]", "[D5twoD5]b"}},
         {"<text:p>" + point("dl") + "</text:p>", {"[D6a|bD6]"}, "", true},
         {"<text:p>" + point("dt") + "</text:p>", {"[D7c1|c2D7]"}, "", true},
         {"<text:p>" + point("dx") + "</text:p>", {"[D9xD9]"}, "", true},
@@ -313,6 +320,21 @@ TEST(ChangeMarkTest, Marks) {
     }
 }
 
+// Paragraphs a deletion runs over are saved as one paragraph with one region
+// holding them, and read back as the same paragraphs.
+TEST(ChangeMarkTest, DeletedParagraphsSurviveASave) {
+    auto got = read_doc(HISTORY + "<text:p>a" + point("d2") + "b</text:p><text:p>c</text:p>");
+    ASSERT_TRUE(got.has_value()) << got.error();
+    auto parts = write_package::write(got->doc);
+    EXPECT_EQ(write_support::count(parts.content, "<text:changed-region"), 1u) << parts.content;
+    EXPECT_EQ(write_support::count(parts.content, "<text:change "), 1u) << parts.content;
+    auto again = codec_odf::read::read_odt(parts.package);
+    ASSERT_TRUE(again.has_value()) << again.error();
+    std::vector<std::string> texts;
+    for (const Paragraph* p : again->document.paragraphs()) texts.push_back(marks(p->inlines));
+    EXPECT_EQ(texts, (std::vector<std::string>{"a[D1oneD1]", "[D1twoD1]b", "c"}));
+}
+
 TEST(ChangeMarkTest, NoteStoryKeepsItsOwnMarks) {
     auto got = read_doc(HISTORY + "<text:p>" + start("i") + "a<text:note><text:note-body><text:p>n" + start("j") +
                         "m</text:p><text:p>o</text:p></text:note-body></text:note>b" + end("i") + "</text:p>");
@@ -325,8 +347,8 @@ TEST(ChangeMarkTest, NoteStoryKeepsItsOwnMarks) {
 }
 
 // Accepting removes exactly the deleted text and keeps the inserted text;
-// rejecting does the opposite, the joined paragraphs coming back with line
-// breaks where their ends were.
+// rejecting does the opposite, the deleted paragraphs coming back as
+// paragraphs.
 TEST(ChangeMarkTest, AcceptAndReject) {
     const std::string body = "<text:p>x" + start("i") + "new</text:p><text:p>more" + end("i") + "!</text:p><text:p>y" +
                              point("d2") + "z</text:p>";
@@ -335,8 +357,10 @@ TEST(ChangeMarkTest, AcceptAndReject) {
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {true, {"xnew", "more!", "yz"}},
-        {false, {"x", "!", "yone\u2028twoz"}},
+        // The model holds no deleted paragraph mark: accepting the deletion
+        // over a paragraph end leaves the two paragraphs it split into.
+        {true, {"xnew", "more!", "y", "z"}},
+        {false, {"x", "!", "yone", "twoz"}},
     };
     for (const Case& c : cases) {
         auto got = read_doc(HISTORY + body);

@@ -339,6 +339,63 @@ TEST(ChangeTest, InsertionAcrossParagraphsIsOneRegion) {
     }
 }
 
+// A deletion over a paragraph end (closed at the end, opened again at the
+// next paragraph's start) joins the paragraphs into one with one region,
+// its deletion holding a paragraph per part, each part with its own style.
+TEST(ChangeTest, DeletionAcrossParagraphsIsOneRegion) {
+    Revision del = rev("1", RevisionKind::Delete);
+    Revision other = rev("4", RevisionKind::Delete);
+    const std::string mark = R"(<text:change text:change-id="r1"/>)";
+    auto aligned = [](std::vector<Inline> inlines, styles::Alignment align) {
+        Block b = para(std::move(inlines));
+        b.paragraph()->props.align = align;
+        return b;
+    };
+    Paragraph numbered;
+    numbered.props.numbering = styles::NumRef{1, 0};
+    numbered.inlines = {rs(del), text("two"), re(del), text("b")};
+    const struct {
+        std::string name;
+        std::vector<Block> blocks;
+        std::string expected;
+        std::vector<std::string> deleted;  // the paragraphs of each region
+    } cases[] = {
+        {"two paragraphs",
+         {para({text("a"), rs(del), text("one"), re(del)}), para({rs(del), text("two"), re(del), text("b")})},
+         "<text:p>a" + mark + "b</text:p>",
+         {"<text:p>one</text:p><text:p>two</text:p>"}},
+        {"three, the middle one deleted whole",
+         {para({text("a"), rs(del), text("one"), re(del)}), para({rs(del), text("mid"), re(del)}),
+          para({rs(del), text("two"), re(del), text("b")})},
+         "<text:p>a" + mark + "b</text:p>",
+         {"<text:p>one</text:p><text:p>mid</text:p><text:p>two</text:p>"}},
+        {"each part keeps its paragraph's properties",
+         {aligned({rs(del), text("one"), re(del)}, styles::Alignment::Center),
+          aligned({rs(del), text("two"), re(del)}, styles::Alignment::End)},
+         "<text:p text:style-name=\"P1\">" + mark + "</text:p>",
+         {"<text:p text:style-name=\"P1\">one</text:p><text:p text:style-name=\"P2\">two</text:p>"}},
+        {"text after the end stays apart",
+         {para({rs(del), text("one"), re(del), text("x")}), para({rs(del), text("two"), re(del)})},
+         "<text:p>" + mark + "x</text:p><text:p><text:change text:change-id=\"r2\"/></text:p>",
+         {"<text:p>one</text:p>", "<text:p>two</text:p>"}},
+        {"another deletion next",
+         {para({rs(del), text("one"), re(del)}), para({rs(other), text("two"), re(other)})},
+         "<text:p>" + mark + "</text:p><text:p><text:change text:change-id=\"r2\"/></text:p>",
+         {"<text:p>one</text:p>", "<text:p>two</text:p>"}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EXPECT_EQ(f.body(c.blocks), c.expected) << c.name;
+        ASSERT_EQ(f.revisions.size(), c.deleted.size()) << c.name;
+        for (std::size_t k = 0; k < c.deleted.size(); ++k)
+            EXPECT_TRUE(has(f.revisions[k], c.deleted[k] + "</text:deletion>")) << c.name << ": " << f.revisions[k];
+    }
+    // A numbered paragraph is a list item of its own: not joined.
+    Fixture f;
+    std::string out = f.body({para({text("a"), rs(del), text("one"), re(del)}), Block{numbered}});
+    EXPECT_EQ(f.revisions.size(), 2u) << out;
+}
+
 TEST(ChangeTest, StoriesKeepTheirOwnOpenChanges) {
     // A change open in a note does not reach into the body.
     Revision del = rev("1", RevisionKind::Delete);

@@ -123,6 +123,29 @@ void Writer::frame_group(const std::vector<const Paragraph*>& group) {
     pending_frames.append("</draw:text-box></draw:frame>"sv);
 }
 
+namespace {
+
+// Whether `p` ends inside a deletion that `next` opens with, and `next` can
+// become part of `p`: no list, frame or break of its own before.
+bool deletion_joins(const tavrinel_text_model::Paragraph& p, const tavrinel_text_model::Paragraph& next) {
+    using tavrinel_text_model::Inline;
+    if (p.inlines.empty() || next.inlines.empty()) return false;
+    const auto* end = p.inlines.back().as<Inline::RevisionEnd>();
+    const auto* start = next.inlines.front().as<Inline::RevisionStart>();
+    if (!end || !start || end->kind != tavrinel_text_model::RevisionKind::Delete || start->revision.kind != end->kind ||
+        start->revision.id != end->id)
+        return false;
+    if (next.props.numbering || next.props.frame || next.props.page_break_before.value_or(false)) return false;
+    // The deletion's start lies in `p`: an end without one is not a region.
+    for (const Inline& in : p.inlines) {
+        const auto* open = in.as<Inline::RevisionStart>();
+        if (open && open->revision.kind == end->kind && open->revision.id == end->id) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optional<std::string> master_page,
                     std::optional<std::uint32_t> page_number) {
     ListState state;
@@ -185,12 +208,25 @@ void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optio
         } else {
             state.close(out);
         }
+        // A deletion that runs over this paragraph's end into the next one,
+        // which opens with it, joins the two: ODF keeps a deleted paragraph
+        // end as one region whose deletion holds both parts.
+        std::optional<Paragraph> joined;
+        while (i + 1 < list.size() && list[i + 1].paragraph() &&
+               deletion_joins(joined ? *joined : p, *list[i + 1].paragraph())) {
+            const Paragraph& n = *list[i + 1].paragraph();
+            if (!joined) joined = p;
+            joined->inlines.pop_back();
+            deleted_joins.emplace_back(joined->inlines.size(), &n);
+            joined->inlines.insert(joined->inlines.end(), n.inlines.begin() + 1, n.inlines.end());
+            ++i;
+        }
         // A paragraph a frame group takes is not written next here.
         const Paragraph* following = i + 1 < list.size() ? list[i + 1].paragraph() : nullptr;
         if (following && following->props.frame && !following->props.frame->drop_cap && table_styles.empty())
             following = nullptr;
         next_paragraph = following;
-        paragraph(out, p, std::move(master_page), page_number);
+        paragraph(out, joined ? *joined : p, std::move(master_page), page_number);
         master_page.reset();
         page_number.reset();
         ++i;

@@ -190,6 +190,8 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     const Paragraph* following = deleted_copy ? nullptr : std::exchange(next_paragraph, nullptr);
     std::vector<std::pair<tavrinel_text_model::Revision, std::string>> continued_in, continued_out;
     if (!deleted_copy) continued_in = std::exchange(continued_insertions, {});
+    std::vector<std::pair<std::size_t, const Paragraph*>> joins;
+    if (!deleted_copy) joins = std::exchange(deleted_joins, {});
     // 1. A leading page break is the paragraph's break before.
     std::optional<Paragraph> copy;
     for (std::size_t i = 0; i < given.inlines.size(); ++i) {
@@ -199,6 +201,8 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
             copy = given;
             copy->inlines.erase(copy->inlines.begin() + static_cast<std::ptrdiff_t>(i));
             copy->props.page_break_before = true;
+            for (auto& join : joins)
+                if (join.first > i) --join.first;
         }
         break;
     }
@@ -319,12 +323,25 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
         const bool deletion = rev.kind == RevisionKind::Delete || rev.kind == RevisionKind::MoveFrom;
         if (deletion) {
             std::size_t until = s.to.value_or(inlines.size());
-            Paragraph removed = p;
-            removed.props.page_break_before.reset();
-            removed.inlines.assign(inlines.begin() + static_cast<std::ptrdiff_t>(std::min(content_from, until)),
-                                   inlines.begin() + static_cast<std::ptrdiff_t>(until));
+            std::size_t part_from = std::min(content_from, until);
+            const Paragraph* owner = &p;
             std::string content;
-            paragraph_in(content, removed, std::nullopt, std::nullopt, true);
+            // One deleted paragraph per part the joined paragraphs gave,
+            // each with its own paragraph's properties.
+            auto write_part = [&](std::size_t part_to) {
+                Paragraph removed = *owner;
+                removed.props.page_break_before.reset();
+                removed.inlines.assign(inlines.begin() + static_cast<std::ptrdiff_t>(part_from),
+                                       inlines.begin() + static_cast<std::ptrdiff_t>(part_to));
+                paragraph_in(content, removed, std::nullopt, std::nullopt, true);
+            };
+            for (const auto& [at, next_owner] : joins) {
+                if (at <= part_from || at > until) continue;
+                write_part(at);
+                part_from = at;
+                owner = next_owner;
+            }
+            write_part(until);
             region += "<text:deletion>" + info + content + "</text:deletion>";
             // A break that ends the region is still written, as the split.
             skip_to = !s.to ? inlines.size() : splits(inlines[*s.to]) ? *s.to : *s.to + 1;

@@ -83,6 +83,11 @@ class Writer {
     // id): an insertion that runs on into the next paragraph is one region.
     const Paragraph* next_paragraph = nullptr;
     std::vector<std::pair<tavrinel_text_model::Revision, std::string>> continued_insertions;
+    // Paragraphs a deletion joins are written as one, its region holding
+    // each deleted part as a paragraph of its own: where in the joined
+    // paragraph's inlines each later paragraph's part starts, and that
+    // paragraph. Taken by the next paragraph written.
+    std::vector<std::pair<std::size_t, const Paragraph*>> deleted_joins;
 
     // A block list; the first paragraph or table takes the master page, the
     // first paragraph the page number.

@@ -25,6 +25,7 @@
 #include "tavrinel-ffi/files/paths.h"
 #include "tavrinel-ffi/files/recovery_snapshot.h"
 #include "tavrinel-ffi/files/saved_file.h"
+#include "tavrinel-ffi/runtime/cancel.h"
 #include "tavrinel-ffi/runtime/render.h"
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-layout/font.h"
@@ -137,6 +138,7 @@ namespace render = tavrinel_ffi::render;
 namespace sandbox = tavrinel_ffi::sandbox;
 namespace saved_file = tavrinel_ffi::saved_file;
 namespace rs = tavrinel_ffi::recovery_snapshot;
+namespace cancel = tavrinel_ffi::cancel;
 namespace props = tavrinel_text_model::properties;
 using saved_file::SavedFile;
 
@@ -207,7 +209,10 @@ int finish_open(tavrinel_text_model::Document document, Opening opening, Tavrine
     return render::OK;
 }
 
-int open_document_checked(const char* path, bool as_template, const std::uint8_t* digest, TavrinelDoc** out) {
+static_assert(sandbox::CANCELLED == render::CANCELLED);
+
+int open_document_checked(const char* path, bool as_template, const std::uint8_t* digest, TavrinelDoc** out,
+                          const tavrinel_base::CancelToken& stop = {}) {
     if (!path_ok(path)) return render::BAD_ARGUMENT;
     auto opened = SavedFile::read(path);
     if (!opened) return failed(in_context(path, opened.error().text), render::IO_FAILED);
@@ -216,7 +221,9 @@ int open_document_checked(const char* path, bool as_template, const std::uint8_t
         if (std::memcmp(sum.data(), digest, sum.size()) != 0)
             return failed(doc::TEMPLATE_CHANGED_TEXT, render::CONFLICT);
     }
-    auto decoded = sandbox::doc(opened->bytes, std::nullopt, source_of(path));
+    auto decoded = sandbox::doc(opened->bytes, std::nullopt, source_of(path), stop);
+    if (!decoded && decoded.error().code == sandbox::CANCELLED)
+        return failed(cancel::CANCELLED_TEXT, render::CANCELLED);
     if (!decoded) return failed(in_context(path, decoded.error().message), decoded.error().code);
 
     Opening opening{opened->file, std::move(decoded->notice), false, std::move(decoded->failed_media)};
@@ -277,8 +284,9 @@ int save_kzx(const TavrinelDoc* handle, const char* path, const char* password, 
 int save_odf(const TavrinelDoc* handle, const char* path, const char* mimetype) {
     return doc::doc_call(handle, [&](TavrinelDoc& d) {
         if (!path_ok(path)) return render::BAD_ARGUMENT;
-        const auto package = codec_odf::write::write_text_package(d.editor.doc, mimetype);
-        return saved(path, d.version.write_export(path, package));
+        const auto package = codec_odf::write::write_text_package_checked(d.editor.doc, mimetype);
+        if (!package) return failed(package.error().display(), render::REFUSED);
+        return saved(path, d.version.write_export(path, *package));
     });
 }
 
@@ -342,6 +350,14 @@ extern "C" int tavrinel_doc_open_from_template_verified(const char* path, const 
     return with_out(out, [&] {
         if (sha256 == nullptr) return bad(doc::NULL_DIGEST_TEXT);
         return open_document_checked(path, true, sha256, out);
+    });
+}
+
+extern "C" int tavrinel_doc_open_cancellable(const char* path, const TavrinelCancelToken* token,
+                                             TavrinelDoc** out) noexcept {
+    return with_out(out, [&] {
+        if (token == nullptr) return bad(doc::NULL_TOKEN_TEXT);
+        return open_document_checked(path, false, nullptr, out, token->share());
     });
 }
 

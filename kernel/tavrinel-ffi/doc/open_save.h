@@ -16,6 +16,7 @@ namespace tavrinel_ffi::doc {
 
 inline constexpr char LOCALE_NOT_UTF8_TEXT[] = "локаль не UTF-8 / locale is not UTF-8";
 inline constexpr char NULL_DIGEST_TEXT[] = "SHA256 NULL / null SHA256";
+inline constexpr char NULL_TOKEN_TEXT[] = "токен отмены NULL / null cancel token";
 inline constexpr char TEMPLATE_CHANGED_TEXT[] =
     "Шаблон изменился после выбора. Обновите галерею и выберите его снова. / Template changed; refresh the gallery.";
 inline constexpr char EMPTY_PASSWORD_TEXT[] = "пустой пароль / empty password";

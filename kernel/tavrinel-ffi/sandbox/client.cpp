@@ -80,6 +80,10 @@ std::unexpected<DecodeFailure> fail(std::string message) {
     return std::unexpected(DecodeFailure{UNDECODABLE, std::move(message)});
 }
 
+DecodeFailure cancelled() {
+    return {CANCELLED, tavrinel_sandbox::Failure{tavrinel_sandbox::FailureKind::Cancelled, {}}.display()};
+}
+
 std::string failure_text(const tavrinel_sandbox::Failure& f) {
     using K = tavrinel_sandbox::FailureKind;
     switch (f.kind) {
@@ -146,8 +150,9 @@ namespace {
 // is when its encoding began.
 std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_encoded(const tavrinel_sandbox::Sandbox* sandbox,
                                                                          std::chrono::steady_clock::time_point start,
-                                                                         tavrinel_sandbox::Pieces encoded) {
-    auto answer = sandbox->run_pieces(encoded);
+                                                                         tavrinel_sandbox::Pieces encoded,
+                                                                         const tavrinel_base::CancelToken& cancel) {
+    auto answer = sandbox->run_pieces(encoded, cancel);
     if (env_is("TAVRINEL_SANDBOX_TRACE", "1")) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         const std::uint64_t size = tavrinel_sandbox::total_size(encoded);
@@ -160,6 +165,7 @@ std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_encoded(const t
     if (!answer) {
         if (answer.error().kind == tavrinel_sandbox::FailureKind::Spawn)
             return fail(std::string(message::NO_WORKER) + answer.error().detail);
+        if (answer.error().kind == tavrinel_sandbox::FailureKind::Cancelled) return std::unexpected(cancelled());
         return fail(failure_text(answer.error()));
     }
     auto reply = tavrinel_wire::decode<Reply>(*answer);
@@ -169,13 +175,14 @@ std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_encoded(const t
 
 // A request whose bytes follow a short head, sent without joining the two.
 std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_headed(const Bytes& head,
-                                                                        std::span<const std::uint8_t> bytes) {
+                                                                        std::span<const std::uint8_t> bytes,
+                                                                        const tavrinel_base::CancelToken& cancel = {}) {
     if (const auto* reason = broken_reason()) return fail(std::string(message::NO_WORKER) + *reason);
     const auto* sandbox = current();
     if (sandbox == nullptr) return InProcess{};
     auto start = std::chrono::steady_clock::now();
     const std::span<const std::uint8_t> pieces[] = {head, bytes};
-    return run_encoded(sandbox, start, pieces);
+    return run_encoded(sandbox, start, pieces, cancel);
 }
 
 }  // namespace
@@ -200,11 +207,18 @@ void set_reply_hook(std::function<void(Reply&)> hook) {
 }  // namespace testing
 
 std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes,
-                                             std::optional<std::string_view> password, codec_kzx::Source source) {
+                                             std::optional<std::string_view> password, codec_kzx::Source source,
+                                             const tavrinel_base::CancelToken& cancel) {
+    if (cancel.cancelled()) return std::unexpected(cancelled());
     // The request a copy of the bytes would make, sent from them directly.
-    auto outcome = run_headed(decode_doc_head(password, bytes.size()), bytes);
+    auto outcome = run_headed(decode_doc_head(password, bytes.size()), bytes, cancel);
     if (!outcome) return std::unexpected(std::move(outcome).error());
-    if (std::holds_alternative<InProcess>(*outcome)) return decode_doc(bytes, password, source);
+    // Decoding here has no point to stop at; the token is looked at after it.
+    if (std::holds_alternative<InProcess>(*outcome)) {
+        auto decoded = decode_doc(bytes, password, source);
+        if (cancel.cancelled()) return std::unexpected(cancelled());
+        return decoded;
+    }
     auto& reply = std::get<Reply>(*outcome);
     if (reply_hook()) reply_hook()(reply);
     if (auto* e = std::get_if<reply::Error>(&reply.value))

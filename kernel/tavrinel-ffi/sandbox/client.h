@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "codec-kzx/package/read.h"
+#include "tavrinel-base/cancel.h"
 #include "tavrinel-ffi/sandbox/decoders.h"
 #include "tavrinel-ffi/sandbox/jobs.h"
 #include "tavrinel-ffi/sandbox/protocol.h"
@@ -71,9 +72,11 @@ tavrinel_sandbox::WorkerSpec worker_spec(std::filesystem::path program);
 std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& request);
 
 // `source` names the caller's own recovery copy, the only kind of file whose
-// session record is kept.
+// session record is kept. A set token ends the decode with CANCELLED, the
+// worker killed within WAIT_SLICE.
 std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes,
-                                             std::optional<std::string_view> password, codec_kzx::Source source);
+                                             std::optional<std::string_view> password, codec_kzx::Source source,
+                                             const tavrinel_base::CancelToken& cancel = {});
 
 std::variant<Bytes, std::string, Unavailable> run_job(std::string_view name, std::span<const std::uint8_t> payload);
 

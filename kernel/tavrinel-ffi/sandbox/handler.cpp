@@ -12,6 +12,11 @@ namespace tavrinel_ffi::sandbox {
 
 namespace {
 
+std::function<void()>& decode_hook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 // Decoded bytes at 4 a pixel from which a picture is looked at twice.
 constexpr std::uint64_t SUSPECT_DECODED = 67'108'863;
 constexpr std::uint64_t SUSPECT_RATIO = 50;
@@ -157,6 +162,7 @@ Bytes handle(std::span<const std::uint8_t> payload) {
             if (r.password) password = *r.password;
             // The worker cannot tell a recovery copy; the client drops the
             // session unless its caller named one.
+            if (decode_hook()) decode_hook()();
             auto doc = decode_doc(r.bytes, password, codec_kzx::Source::OwnRecoveryCopy);
             if (!doc) return encode_reply(error_reply(std::move(doc).error()));
             screen_pictures(*doc);
@@ -180,5 +186,11 @@ Bytes handle(std::span<const std::uint8_t> payload) {
         }
     }
 }
+
+namespace testing {
+void set_decode_hook(std::function<void()> hook) {
+    decode_hook() = std::move(hook);
+}
+}  // namespace testing
 
 }  // namespace tavrinel_ffi::sandbox

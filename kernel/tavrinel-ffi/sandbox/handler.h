@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "tavrinel-ffi/sandbox/protocol.h"
@@ -33,5 +34,11 @@ Bytes encode_reply_of(const Reply& reply);
 // its own while its reply goes out. For the worker process only, which ends
 // without running destructors; elsewhere it is freed before `handle` returns.
 void free_decoded_in_background();
+
+namespace testing {
+// Runs in the worker before each document is decoded, so a test can make a
+// decode as slow as a hostile file would.
+void set_decode_hook(std::function<void()> hook);
+}  // namespace testing
 
 }  // namespace tavrinel_ffi::sandbox

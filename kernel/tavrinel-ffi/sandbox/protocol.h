@@ -25,6 +25,7 @@ using Bytes = tavrinel_wire::Bytes;
 // Failure codes an `Error` reply and the decoders carry.
 inline constexpr std::int32_t UNDECODABLE = -2;
 inline constexpr std::int32_t PASSWORD = -6;
+inline constexpr std::int32_t CANCELLED = -8;
 
 // The snapshot reader accepts longer varints and repeated or unordered keys,
 // which decode to a value whose own encoding differs. The decoders of the

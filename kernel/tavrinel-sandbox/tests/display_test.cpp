@@ -21,6 +21,7 @@ TEST(FailureDisplay, FixedTextsOfEachKind) {
         {{FailureKind::MemoryLimit, ""}, "разбор превысил предел памяти / parsing exceeded the memory limit"},
         {{FailureKind::Rejected, "ответ больше предела / reply too large"},
          "ответ разборщика не принят: ответ больше предела / reply too large / reply rejected"},
+        {{FailureKind::Cancelled, ""}, "разбор отменён / parsing cancelled"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.failure.display(), c.shown);
 }

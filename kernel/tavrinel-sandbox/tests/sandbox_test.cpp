@@ -136,6 +136,44 @@ TEST(SandboxRun, SilentWorkerTimesOutAndAFreshOneWaits) {
     EXPECT_EQ(pid_of(sandbox), idle[0]);
 }
 
+// A set token ends the wait at once and kills the worker; one set before the
+// request takes no worker; one never set changes nothing.
+TEST(SandboxRun, CancelledRequestEndsItsWorker) {
+    std::string marker = new_marker();
+    Sandbox sandbox(short_spec(marker));
+    pid_t busy = pid_of(sandbox);
+    auto token = tavrinel_base::CancelToken::make();
+    const Bytes sleep = bytes("sleep");
+    const std::span<const std::uint8_t> pieces[] = {sleep};
+    auto start = Clock::now();
+    auto later = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        token.cancel();
+    });
+    auto reply = sandbox.run_pieces(pieces, token);
+    auto took = Clock::now() - start;
+    later.get();
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error().kind, FailureKind::Cancelled);
+    EXPECT_GE(took, std::chrono::milliseconds(150));
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_TRUE(gone(busy));
+
+    std::vector<pid_t> idle;
+    ASSERT_TRUE(eventually([&] { return (idle = workers_with(marker)).size() == 1; }));
+    auto again = sandbox.run_pieces(pieces, token);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error().kind, FailureKind::Cancelled);
+    EXPECT_FALSE(gone(idle[0]));
+    EXPECT_EQ(pid_of(sandbox), idle[0]);
+
+    const Bytes hello = bytes("hello");
+    const std::span<const std::uint8_t> greeting[] = {hello};
+    auto answered = sandbox.run_pieces(greeting, tavrinel_base::CancelToken::make());
+    ASSERT_TRUE(answered.has_value()) << answered.error().display();
+    EXPECT_EQ(text(*answered), "hello");
+}
+
 // How a worker that ends without a reply is told apart.
 TEST(SandboxRun, WorkerEndsAreClassified) {
     struct Case {

@@ -10,11 +10,13 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec-kzx/package/write.h"
 #include "support.h"
 #include "tavrinel-ffi/sandbox/client.h"
+#include "tavrinel-ffi/sandbox/handler.h"
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-sandbox/serve.h"
@@ -31,6 +33,8 @@ constexpr const char* CASE = "TAVRINEL_CLIENT_CASE";
 constexpr std::string_view UNCONFINED_SWITCH = "--unconfined-for-test";
 constexpr const char* UNCONFINED_LINE =
     "разборщик без ограничений не работает / the parser will not run unconfined: test";
+// A worker started with this takes a minute before each document decode.
+constexpr std::string_view SLOW_SWITCH = "--slow-decode-for-test";
 
 Bytes bytes_of(std::string_view text) {
     return {text.begin(), text.end()};
@@ -205,6 +209,44 @@ int run_case(const std::string& name) {
         const int status = tavrinel_doc_open(path, &d);
         say("forged " + std::to_string(status) + (d == nullptr ? " null" : " handle"));
         say(tavrinel_last_error());
+    } else if (name == "doc-cancel") {
+        // A decode that would run past the worker's time limit, cancelled from
+        // another thread; the same file with a token nobody sets, and with one
+        // set before the open.
+        auto spec = worker_spec(self());
+        spec.args.push_back(std::string(SLOW_SWITCH));
+        enable(spec);
+        const char* path = std::getenv("TAVRINEL_TEST_DOC");
+        TavrinelCancelToken* token = tavrinel_cancel_new();
+        std::thread later([token] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            tavrinel_cancel_request(token);
+        });
+        TavrinelDoc* d = reinterpret_cast<TavrinelDoc*>(1);
+        const auto start = std::chrono::steady_clock::now();
+        int status = tavrinel_doc_open_cancellable(path, token, &d);
+        const auto took = std::chrono::steady_clock::now() - start;
+        later.join();
+        say("cancelled " + std::to_string(status) + (d == nullptr ? " null" : " handle") +
+            (took < std::chrono::seconds(5) ? " at once" : " late"));
+        say(tavrinel_last_error());
+        d = reinterpret_cast<TavrinelDoc*>(1);
+        status = tavrinel_doc_open_cancellable(path, token, &d);
+        say("set before " + std::to_string(status) + (d == nullptr ? " null" : " handle"));
+        tavrinel_cancel_free(token);
+        d = reinterpret_cast<TavrinelDoc*>(1);
+        status = tavrinel_doc_open_cancellable(path, nullptr, &d);
+        say("no token " + std::to_string(status) + (d == nullptr ? " null" : " handle"));
+        say(tavrinel_last_error());
+    } else if (name == "doc-cancel-unset") {
+        const char* path = std::getenv("TAVRINEL_TEST_DOC");
+        TavrinelCancelToken* token = tavrinel_cancel_new();
+        TavrinelDoc* d = nullptr;
+        const int status = tavrinel_doc_open_cancellable(path, token, &d);
+        tavrinel_cancel_free(token);
+        say("open " + std::to_string(status) +
+            (d == nullptr ? "" : " paragraphs " + std::to_string(tavrinel_doc_para_count(d))));
+        if (d != nullptr) tavrinel_doc_free(d);
     } else if (name == "extra-arguments") {
         auto spec = worker_spec(self());
         spec.args.push_back("--ignored");
@@ -337,6 +379,20 @@ TEST(SandboxClient, TextDocumentOpensThroughTheWorker) {
     }
 }
 
+// A set token ends an open whose decode is still running: the worker is
+// killed and the open fails as cancelled, long before the decode would end.
+TEST(SandboxClient, OpenEndsWhenCancelled) {
+    const std::string path = std::string(TAVRINEL_OPEN_FIXTURES) + "/python.docx";
+    const std::pair<std::string, std::optional<std::string>> fonts{"QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR};
+    auto got = child("doc-cancel", {{"TAVRINEL_TEST_DOC", path}, fonts});
+    EXPECT_EQ(got.out,
+              "cancelled -8 null at once\nОперация отменена / operation cancelled\nset before -8 null\n"
+              "no token -3 null\nтокен отмены NULL / null cancel token\n")
+        << got.err;
+    got = child("doc-cancel-unset", {{"TAVRINEL_TEST_DOC", path}, fonts});
+    EXPECT_EQ(got.out, "open 0 paragraphs 5\n") << got.err;
+}
+
 TEST(SandboxClient, ForgedWorkerReplyIsRefused) {
     const std::string path = std::string(TAVRINEL_OPEN_FIXTURES) + "/python.docx";
     auto got = child("doc-forged", {{"TAVRINEL_TEST_DOC", path}, {"QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR}});
@@ -363,9 +419,12 @@ int main(int argc, char** argv) {
         std::fflush(stderr);
         ::_exit(tavrinel_sandbox::STATUS_UNCONFINED);
     }
+    if (worker && argc > 2 && std::string_view(argv[2]) == SLOW_SWITCH)
+        tavrinel_ffi::sandbox::testing::set_decode_hook([] { std::this_thread::sleep_for(std::chrono::minutes(1)); });
     bool enables =
         name != nullptr && (std::string_view(name) == "limits" || std::string_view(name) == "missing" ||
-                            std::string_view(name) == "extra-arguments" || std::string_view(name) == "unconfined");
+                            std::string_view(name) == "extra-arguments" || std::string_view(name) == "unconfined" ||
+                            std::string_view(name) == "doc-cancel");
     if (worker || (name != nullptr && !enables)) init();
     if (name != nullptr) return run_case(name);
     ::testing::InitGoogleTest(&argc, argv);
