@@ -204,6 +204,11 @@ int tavrinel_doc_key(TavrinelDoc* doc, uint32_t code, int32_t flags) TAVRINEL_NO
 int tavrinel_doc_insert_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_paste_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
 
+/* Sections, page setup, headers, footers, page numbers and tables. story:
+ * 0 the body (notes included), 1 a header or footer. */
+uint8_t tavrinel_doc_story(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_story(TavrinelDoc* doc, uint32_t story) TAVRINEL_NOEXCEPT;
+
 /* Workbooks. Sheets, rows and columns count from 0; output lengths are 64-bit.
  * Statuses: 0 success, -1 file, -2 refused with a message, -3 invalid argument
  * or protection, -5 internal failure, -6 password, -7 save conflict, -8 cancelled. */
