@@ -204,6 +204,17 @@ int tavrinel_doc_key(TavrinelDoc* doc, uint32_t code, int32_t flags) TAVRINEL_NO
 int tavrinel_doc_insert_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_paste_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
 
+/* Character formatting of the selection (of the next typed text when it is
+ * collapsed). size in half points, 0 leaves it; colours 0xRRGGBB; case 0
+ * sentence, 1 lower, 2 upper, 3 each word, 4 swapped; toggles as
+ * tavrinel_doc_is_on; property 1 colour, 2 size, 3 typeface. */
+int tavrinel_doc_set_font(TavrinelDoc* doc, const char* family, uint32_t size) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_color(TavrinelDoc* doc, uint32_t color) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_highlight(TavrinelDoc* doc, uint32_t color, uint8_t none) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_case(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_toggle(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_clear_char_prop(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
+
 /* Sections, page setup, headers, footers, page numbers and tables. story:
  * 0 the body (notes included), 1 a header or footer. */
 uint8_t tavrinel_doc_story(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;

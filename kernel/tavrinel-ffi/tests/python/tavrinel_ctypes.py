@@ -91,6 +91,14 @@ SIGNATURES = {
     "tavrinel_doc_properties_format": (c_uint8, (D,)),
     "tavrinel_doc_properties_xml": (c_int, (D,) + TEXT),
     "tavrinel_doc_set_properties_xml": (c_int, (D, c_uint32, c_char_p, c_size_t)),
+    "tavrinel_doc_set_font": (c_int, (D, c_char_p, c_uint32)),
+    "tavrinel_doc_set_color": (c_int, (D, c_uint32)),
+    "tavrinel_doc_set_highlight": (c_int, (D, c_uint32, c_uint8)),
+    "tavrinel_doc_set_case": (c_int, (D, c_uint32)),
+    "tavrinel_doc_toggle": (c_int, (D, c_uint32)),
+    "tavrinel_doc_clear_char_prop": (c_int, (D, c_uint32)),
+    "tavrinel_doc_story": (c_uint8, (D,)),
+    "tavrinel_doc_set_story": (c_int, (D, c_uint32)),
 }
 
 
