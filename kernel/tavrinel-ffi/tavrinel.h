@@ -215,6 +215,63 @@ int tavrinel_doc_set_case(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_toggle(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_clear_char_prop(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
 
+/* Paragraph formatting. mask: bit 0 indent_left, 1 indent_right, 2
+ * indent_first, 3 space_before, 4 space_after, 5 line_rule with line_value.
+ * line_rule 0 multiple (line_value in 240ths of a line, 24 to 2400), 1 at
+ * least, 2 exactly (line_value in EMU). */
+typedef struct TavrinelParaProps {
+    uint32_t mask;
+    int64_t indent_left;
+    int64_t indent_right;
+    int64_t indent_first;
+    int64_t space_before;
+    int64_t space_after;
+    uint32_t line_rule;
+    int64_t line_value;
+} TavrinelParaProps;
+
+/* kind 0 left, 1 centre, 2 right, 3 decimal; leader 0 none, 1 dot, 2 hyphen, 3 underscore. */
+typedef struct TavrinelTabStop {
+    int64_t position;
+    uint32_t kind;
+    uint32_t leader;
+} TavrinelTabStop;
+
+/* kind 0 paragraph, 1 character, 2 table, 3 numbering. */
+typedef struct TavrinelStyleInfo {
+    char id[128];
+    char name[128];
+    uint32_t kind;
+    uint8_t is_default;
+} TavrinelStyleInfo;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelParaProps) == 64, "TavrinelParaProps is 64 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelParaProps, line_value) == 56, "TavrinelParaProps's line_value at 56");
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelTabStop) == 16, "TavrinelTabStop is 16 bytes");
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelStyleInfo) == 264, "TavrinelStyleInfo is 264 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelStyleInfo, is_default) == 260, "TavrinelStyleInfo's is_default at 260");
+
+/* alignment 0 left, 1 centred, 2 right, 3 justified; list kind 0 none, 1 bullets, 2 numbers. */
+int tavrinel_doc_set_alignment(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_para_props(const TavrinelDoc* doc, TavrinelParaProps* out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_para_props(TavrinelDoc* doc, const TavrinelParaProps* props) TAVRINEL_NOEXCEPT;
+/* NULL or "" takes the paragraph style away. */
+int tavrinel_doc_set_para_style(TavrinelDoc* doc, const char* style) TAVRINEL_NOEXCEPT;
+/* Every style, in ascending byte order of the identifiers. */
+uint32_t tavrinel_doc_style_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_style_info(const TavrinelDoc* doc, uint32_t index, TavrinelStyleInfo* out) TAVRINEL_NOEXCEPT;
+/* The selected paragraphs show exactly these stops, inherited ones cancelled. */
+int tavrinel_doc_set_tabs(TavrinelDoc* doc, const TavrinelTabStop* stops, size_t count) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_doc_tab_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_tab_at(const TavrinelDoc* doc, uint32_t index, TavrinelTabStop* out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_list(TavrinelDoc* doc, uint32_t kind) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_doc_list_kind(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+/* Levels deeper (positive) or shallower, at most eight. */
+int tavrinel_doc_list_level(TavrinelDoc* doc, int32_t delta) TAVRINEL_NOEXCEPT;
+/* A start of 0 counts as 1. */
+int tavrinel_doc_restart_list(TavrinelDoc* doc, uint32_t start) TAVRINEL_NOEXCEPT;
+bool tavrinel_doc_hyphenation(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_hyphenation(TavrinelDoc* doc, uint8_t on) TAVRINEL_NOEXCEPT;
+
 /* Sections, page setup, headers, footers, page numbers and tables. story:
  * 0 the body (notes included), 1 a header or footer. */
 uint8_t tavrinel_doc_story(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;

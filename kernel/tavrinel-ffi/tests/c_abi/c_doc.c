@@ -55,6 +55,17 @@ void print_doc_layout(void) {
            offsetof(TavrinelCaretState, color), offsetof(TavrinelCaretState, has_color),
            offsetof(TavrinelCaretState, reserved), offsetof(TavrinelCaretState, alignment),
            offsetof(TavrinelCaretState, style));
+    printf("TavrinelParaProps %zu mask %zu indent_left %zu indent_right %zu indent_first %zu space_before %zu "
+           "space_after %zu line_rule %zu line_value %zu\n",
+           sizeof(TavrinelParaProps), offsetof(TavrinelParaProps, mask), offsetof(TavrinelParaProps, indent_left),
+           offsetof(TavrinelParaProps, indent_right), offsetof(TavrinelParaProps, indent_first),
+           offsetof(TavrinelParaProps, space_before), offsetof(TavrinelParaProps, space_after),
+           offsetof(TavrinelParaProps, line_rule), offsetof(TavrinelParaProps, line_value));
+    printf("TavrinelTabStop %zu position %zu kind %zu leader %zu\n", sizeof(TavrinelTabStop),
+           offsetof(TavrinelTabStop, position), offsetof(TavrinelTabStop, kind), offsetof(TavrinelTabStop, leader));
+    printf("TavrinelStyleInfo %zu id %zu name %zu kind %zu is_default %zu\n", sizeof(TavrinelStyleInfo),
+           offsetof(TavrinelStyleInfo, id), offsetof(TavrinelStyleInfo, name), offsetof(TavrinelStyleInfo, kind),
+           offsetof(TavrinelStyleInfo, is_default));
 }
 
 #define NULL_DOC "документ NULL / null document"

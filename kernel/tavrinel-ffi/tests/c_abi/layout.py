@@ -20,6 +20,10 @@ EXPECTED = {
     "TavrinelCaretState": (212, {"font": 0, "size_half_points": 64, "bold": 68, "italic": 69, "underline": 70,
                                  "strike": 71, "color": 72, "has_color": 76, "reserved": 77, "alignment": 80,
                                  "style": 84}),
+    "TavrinelParaProps": (64, {"mask": 0, "indent_left": 8, "indent_right": 16, "indent_first": 24,
+                               "space_before": 32, "space_after": 40, "line_rule": 48, "line_value": 56}),
+    "TavrinelTabStop": (16, {"position": 0, "kind": 8, "leader": 12}),
+    "TavrinelStyleInfo": (264, {"id": 0, "name": 128, "kind": 256, "is_default": 260}),
     "TavrinelCellStyle": (104, {"flags": 0, "color": 4, "fill": 8, "size": 12, "h_align": 16, "v_align": 17,
                                 "indent": 18, "reserved": 19, "border_style": 20, "border_color": 24, "font": 40}),
 }

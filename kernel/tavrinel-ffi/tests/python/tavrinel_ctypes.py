@@ -22,7 +22,21 @@ class TavrinelCaretState(Structure):
                 ("reserved", c_uint8 * 3), ("alignment", c_int32), ("style", c_char * 128)]
 
 
-STRUCTURES = [TavrinelRect, TavrinelFormatMark, TavrinelCaretState]
+class TavrinelParaProps(Structure):
+    _fields_ = [("mask", c_uint32), ("indent_left", c_int64), ("indent_right", c_int64), ("indent_first", c_int64),
+                ("space_before", c_int64), ("space_after", c_int64), ("line_rule", c_uint32), ("line_value", c_int64)]
+
+
+class TavrinelTabStop(Structure):
+    _fields_ = [("position", c_int64), ("kind", c_uint32), ("leader", c_uint32)]
+
+
+class TavrinelStyleInfo(Structure):
+    _fields_ = [("id", c_char * 128), ("name", c_char * 128), ("kind", c_uint32), ("is_default", c_uint8)]
+
+
+STRUCTURES = [TavrinelRect, TavrinelFormatMark, TavrinelCaretState, TavrinelParaProps, TavrinelTabStop,
+              TavrinelStyleInfo]
 
 D = c_void_p          # the handle
 TEXT = (POINTER(c_char), c_size_t, POINTER(c_size_t))  # output text: destination, capacity, length
@@ -97,6 +111,21 @@ SIGNATURES = {
     "tavrinel_doc_set_case": (c_int, (D, c_uint32)),
     "tavrinel_doc_toggle": (c_int, (D, c_uint32)),
     "tavrinel_doc_clear_char_prop": (c_int, (D, c_uint32)),
+    "tavrinel_doc_set_alignment": (c_int, (D, c_uint32)),
+    "tavrinel_doc_para_props": (c_int, (D, POINTER(TavrinelParaProps))),
+    "tavrinel_doc_set_para_props": (c_int, (D, POINTER(TavrinelParaProps))),
+    "tavrinel_doc_set_para_style": (c_int, (D, c_char_p)),
+    "tavrinel_doc_style_count": (c_uint32, (D,)),
+    "tavrinel_doc_style_info": (c_int, (D, c_uint32, POINTER(TavrinelStyleInfo))),
+    "tavrinel_doc_set_tabs": (c_int, (D, POINTER(TavrinelTabStop), c_size_t)),
+    "tavrinel_doc_tab_count": (c_uint32, (D,)),
+    "tavrinel_doc_tab_at": (c_int, (D, c_uint32, POINTER(TavrinelTabStop))),
+    "tavrinel_doc_set_list": (c_int, (D, c_uint32)),
+    "tavrinel_doc_list_kind": (c_uint32, (D,)),
+    "tavrinel_doc_list_level": (c_int, (D, c_int32)),
+    "tavrinel_doc_restart_list": (c_int, (D, c_uint32)),
+    "tavrinel_doc_hyphenation": (c_bool, (D,)),
+    "tavrinel_doc_set_hyphenation": (c_int, (D, c_uint8)),
     "tavrinel_doc_story": (c_uint8, (D,)),
     "tavrinel_doc_set_story": (c_int, (D, c_uint32)),
 }
