@@ -9,8 +9,9 @@ import tempfile
 from ctypes import byref, c_size_t
 
 import docx
-from docx.enum.text import WD_UNDERLINE
-from docx.shared import Pt, RGBColor
+from docx.enum.text import WD_LINE_SPACING, WD_TAB_ALIGNMENT, WD_UNDERLINE
+from docx.oxml.ns import qn
+from docx.shared import Emu, Pt, RGBColor
 
 import tavrinel_ctypes as t
 
@@ -166,10 +167,118 @@ def letter_case():
             d.close()
 
 
+# C line rule, its value, what python-docx reports as the rule and the spacing.
+LINE_CASES = [
+    (0, 360, WD_LINE_SPACING.ONE_POINT_FIVE, 1.5),
+    (0, 600, WD_LINE_SPACING.MULTIPLE, 2.5),
+    (1, 254000, WD_LINE_SPACING.AT_LEAST, Emu(254000)),
+    (2, 190500, WD_LINE_SPACING.EXACTLY, Emu(190500)),
+]
+INDENTS = (457200, 228600, -114300, 76200, 38100)  # left, right, first line, before, after
+
+
+def paragraphs(folder):
+    d = t.Doc(lib)
+    write(d, [f"line {i}" for i in range(len(LINE_CASES))] + ["tabs", "styled", "bullet", "number"])
+    for index, (rule, value, _, _) in enumerate(LINE_CASES):
+        select(d, index)
+        props = t.TavrinelParaProps(63, *INDENTS, rule, value)
+        check(lib.tavrinel_doc_set_para_props(d.handle, byref(props)) == 0, f"line {index}: {err()}")
+    styles = style_ids(d)
+    tabs_at = len(LINE_CASES)
+    select(d, tabs_at + 1)
+    chosen = next(s for s in styles if s.startswith("Heading"))
+    check(lib.tavrinel_doc_set_para_style(d.handle, chosen.encode()) == 0, f"style {chosen}: {err()}")
+    for offset, kind in ((2, 1), (3, 2)):
+        select(d, tabs_at + offset)
+        check(lib.tavrinel_doc_set_list(d.handle, kind) == 0, f"list {kind}: {err()}")
+        check(lib.tavrinel_doc_list_kind(d.handle) == kind, f"list kind {kind}")
+    ids = style_ids(d)
+    path = os.path.join(folder, "paragraphs.docx")
+    check(lib.tavrinel_doc_save_docx(d.handle, path.encode()) == 0, f"save: {err()}")
+    d.close()
+
+    saved = docx.Document(path)
+    for index, (rule, value, docx_rule, spacing) in enumerate(LINE_CASES):
+        f = saved.paragraphs[index].paragraph_format
+        got = (f.left_indent, f.right_indent, f.first_line_indent, f.space_before, f.space_after)
+        check(got == INDENTS, f"line {index}: indents and spacing {got}")
+        check(f.line_spacing_rule == docx_rule, f"line {index}: rule {f.line_spacing_rule}, want {docx_rule}")
+        check(f.line_spacing == spacing, f"line {index}: spacing {f.line_spacing}, want {spacing}")
+    check(saved.paragraphs[tabs_at + 1].style.style_id == chosen,
+          f"style {saved.paragraphs[tabs_at + 1].style.style_id}, want {chosen}")
+    numbering = saved.part.numbering_part.element
+    for offset, kind in ((2, "bullet"), (3, "number")):
+        p = saved.paragraphs[tabs_at + offset]._p
+        num = p.find(f"{qn('w:pPr')}/{qn('w:numPr')}")
+        check(num is not None, f"{kind}: no w:numPr")
+        if num is not None:
+            check(number_format(numbering, num) == ("bullet" if kind == "bullet" else "decimal"),
+                  f"{kind}: format {number_format(numbering, num)}")
+    # The interface's list of styles is python's sort of the saved file's by bytes.
+    listed = sorted((s.style_id for s in saved.styles if s.style_id), key=lambda i: i.encode())
+    check(ids == listed, f"styles {ids} against {listed}")
+
+
+def tabs(folder):
+    """The caller's stops on a paragraph whose style has stops of its own: the
+    saved paragraph holds the caller's and a clear stop at each inherited one
+    the caller did not place."""
+    source = docx.Document()
+    style = source.styles.add_style("Tabbed", 1)
+    for position in (Emu(457200), Emu(914400), Emu(2743200)):
+        style.paragraph_format.tab_stops.add_tab_stop(position)
+    source.add_paragraph("a\tb\tc", style="Tabbed")
+    made = os.path.join(folder, "tabbed-source.docx")
+    source.save(made)
+    handle = t.c_void_p()
+    check(lib.tavrinel_doc_open(made.encode(), byref(handle)) == 0, f"open: {err()}")
+    d = Opened(handle)
+    check(lib.tavrinel_doc_tab_count(d.handle) == 3, f"inherited stops {lib.tavrinel_doc_tab_count(d.handle)}")
+    stops = (t.TavrinelTabStop * 3)((1828800, 1, 1), (914400, 2, 0), (914400, 3, 3))
+    check(lib.tavrinel_doc_set_tabs(d.handle, stops, 3) == 0, f"tabs: {err()}")
+    path = os.path.join(folder, "tabbed.docx")
+    check(lib.tavrinel_doc_save_docx(d.handle, path.encode()) == 0, f"save: {err()}")
+    d.close()
+    saved = docx.Document(path).paragraphs[0].paragraph_format.tab_stops
+    got = [(s.position, s.alignment) for s in saved]
+    want = [(Emu(457200), WD_TAB_ALIGNMENT.CLEAR), (Emu(914400), WD_TAB_ALIGNMENT.RIGHT),
+            (Emu(914400), WD_TAB_ALIGNMENT.DECIMAL), (Emu(1828800), WD_TAB_ALIGNMENT.CENTER),
+            (Emu(2743200), WD_TAB_ALIGNMENT.CLEAR)]
+    check(got == want, f"saved tab stops {got}, want {want}")
+
+
+class Opened(t.Doc):
+    def __init__(self, handle):
+        self.lib = lib
+        self.handle = handle
+
+
+def number_format(numbering, num_pr):
+    num_id = num_pr.find(qn("w:numId")).get(qn("w:val"))
+    level = num_pr.find(qn("w:ilvl")).get(qn("w:val"))
+    num = next(n for n in numbering.findall(qn("w:num")) if n.get(qn("w:numId")) == num_id)
+    abstract = num.find(qn("w:abstractNumId")).get(qn("w:val"))
+    definition = next(a for a in numbering.findall(qn("w:abstractNum")) if a.get(qn("w:abstractNumId")) == abstract)
+    lvl = next(v for v in definition.findall(qn("w:lvl")) if v.get(qn("w:ilvl")) == level)
+    return lvl.find(qn("w:numFmt")).get(qn("w:val"))
+
+
+def style_ids(d):
+    out = []
+    for i in range(lib.tavrinel_doc_style_count(d.handle)):
+        info = t.TavrinelStyleInfo()
+        check(lib.tavrinel_doc_style_info(d.handle, i, byref(info)) == 0, err())
+        out.append(info.id.decode())
+    return out
+
+
 def main():
     with tempfile.TemporaryDirectory() as folder:
         characters(folder)
         letter_case()
+        paragraphs(folder)
+        tabs(folder)
     print("\n".join(faults) if faults else "ok")
     sys.exit(1 if faults else 0)
 
