@@ -277,6 +277,42 @@ int tavrinel_doc_set_hyphenation(TavrinelDoc* doc, uint8_t on) TAVRINEL_NOEXCEPT
 uint8_t tavrinel_doc_story(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_set_story(TavrinelDoc* doc, uint32_t story) TAVRINEL_NOEXCEPT;
 
+/* Page setup of the caret's section; lengths in EMU. even_odd is the
+ * document's: even pages have headers and footers of their own. */
+typedef struct TavrinelSectionProps {
+    int64_t page_width;
+    int64_t page_height;
+    int64_t margin_top;
+    int64_t margin_right;
+    int64_t margin_bottom;
+    int64_t margin_left;
+    int64_t header_distance;
+    int64_t footer_distance;
+    uint8_t landscape;
+    uint32_t columns;
+    int64_t column_spacing;
+    uint8_t title_page;
+    uint8_t even_odd;
+} TavrinelSectionProps;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelSectionProps) == 88, "TavrinelSectionProps is 88 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelSectionProps, columns) == 68, "TavrinelSectionProps's columns at 68");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelSectionProps, even_odd) == 81, "TavrinelSectionProps's even_odd at 81");
+
+int tavrinel_doc_section_props(const TavrinelDoc* doc, TavrinelSectionProps* out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_section_props(TavrinelDoc* doc, const TavrinelSectionProps* props) TAVRINEL_NOEXCEPT;
+/* 0 the new section starts on a new page, 1 on the same page. */
+int tavrinel_doc_insert_section_break(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
+/* The header (footer non-zero: the footer) shown on a laid-out page. */
+int tavrinel_doc_edit_header_footer(TavrinelDoc* doc, uint32_t page, uint8_t footer) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_remove_header_footer(TavrinelDoc* doc, uint32_t page, uint8_t footer) TAVRINEL_NOEXCEPT;
+/* style 0 "Страница N из M", 1 "N / M", 2 "N" on the right, 3 no footer. */
+int tavrinel_doc_set_page_number(TavrinelDoc* doc, uint32_t page, uint32_t style) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_insert_table(TavrinelDoc* doc, uint32_t rows, uint32_t columns) TAVRINEL_NOEXCEPT;
+/* 0 outside a table row; else bit 0, bit 1 a header row, bit 2 kept on one page. */
+int tavrinel_doc_row_pagination(const TavrinelDoc* doc, uint32_t* out) TAVRINEL_NOEXCEPT;
+/* property 0 keep the row on one page, 1 repeat it as a header row. */
+int tavrinel_doc_set_row_pagination(TavrinelDoc* doc, uint32_t property, uint8_t on) TAVRINEL_NOEXCEPT;
+
 /* Workbooks. Sheets, rows and columns count from 0; output lengths are 64-bit.
  * Statuses: 0 success, -1 file, -2 refused with a message, -3 invalid argument
  * or protection, -5 internal failure, -6 password, -7 save conflict, -8 cancelled. */

@@ -66,6 +66,16 @@ void print_doc_layout(void) {
     printf("TavrinelStyleInfo %zu id %zu name %zu kind %zu is_default %zu\n", sizeof(TavrinelStyleInfo),
            offsetof(TavrinelStyleInfo, id), offsetof(TavrinelStyleInfo, name), offsetof(TavrinelStyleInfo, kind),
            offsetof(TavrinelStyleInfo, is_default));
+    printf("TavrinelSectionProps %zu page_width %zu page_height %zu margin_top %zu margin_right %zu margin_bottom %zu "
+           "margin_left %zu header_distance %zu footer_distance %zu landscape %zu columns %zu column_spacing %zu "
+           "title_page %zu even_odd %zu\n",
+           sizeof(TavrinelSectionProps), offsetof(TavrinelSectionProps, page_width),
+           offsetof(TavrinelSectionProps, page_height), offsetof(TavrinelSectionProps, margin_top),
+           offsetof(TavrinelSectionProps, margin_right), offsetof(TavrinelSectionProps, margin_bottom),
+           offsetof(TavrinelSectionProps, margin_left), offsetof(TavrinelSectionProps, header_distance),
+           offsetof(TavrinelSectionProps, footer_distance), offsetof(TavrinelSectionProps, landscape),
+           offsetof(TavrinelSectionProps, columns), offsetof(TavrinelSectionProps, column_spacing),
+           offsetof(TavrinelSectionProps, title_page), offsetof(TavrinelSectionProps, even_odd));
 }
 
 #define NULL_DOC "документ NULL / null document"

@@ -24,6 +24,10 @@ EXPECTED = {
                                "space_before": 32, "space_after": 40, "line_rule": 48, "line_value": 56}),
     "TavrinelTabStop": (16, {"position": 0, "kind": 8, "leader": 12}),
     "TavrinelStyleInfo": (264, {"id": 0, "name": 128, "kind": 256, "is_default": 260}),
+    "TavrinelSectionProps": (88, {"page_width": 0, "page_height": 8, "margin_top": 16, "margin_right": 24,
+                                  "margin_bottom": 32, "margin_left": 40, "header_distance": 48,
+                                  "footer_distance": 56, "landscape": 64, "columns": 68, "column_spacing": 72,
+                                  "title_page": 80, "even_odd": 81}),
     "TavrinelCellStyle": (104, {"flags": 0, "color": 4, "fill": 8, "size": 12, "h_align": 16, "v_align": 17,
                                 "indent": 18, "reserved": 19, "border_style": 20, "border_color": 24, "font": 40}),
 }

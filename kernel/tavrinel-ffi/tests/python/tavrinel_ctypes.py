@@ -35,8 +35,15 @@ class TavrinelStyleInfo(Structure):
     _fields_ = [("id", c_char * 128), ("name", c_char * 128), ("kind", c_uint32), ("is_default", c_uint8)]
 
 
+class TavrinelSectionProps(Structure):
+    _fields_ = [("page_width", c_int64), ("page_height", c_int64), ("margin_top", c_int64), ("margin_right", c_int64),
+                ("margin_bottom", c_int64), ("margin_left", c_int64), ("header_distance", c_int64),
+                ("footer_distance", c_int64), ("landscape", c_uint8), ("columns", c_uint32),
+                ("column_spacing", c_int64), ("title_page", c_uint8), ("even_odd", c_uint8)]
+
+
 STRUCTURES = [TavrinelRect, TavrinelFormatMark, TavrinelCaretState, TavrinelParaProps, TavrinelTabStop,
-              TavrinelStyleInfo]
+              TavrinelStyleInfo, TavrinelSectionProps]
 
 D = c_void_p          # the handle
 TEXT = (POINTER(c_char), c_size_t, POINTER(c_size_t))  # output text: destination, capacity, length
@@ -128,6 +135,15 @@ SIGNATURES = {
     "tavrinel_doc_set_hyphenation": (c_int, (D, c_uint8)),
     "tavrinel_doc_story": (c_uint8, (D,)),
     "tavrinel_doc_set_story": (c_int, (D, c_uint32)),
+    "tavrinel_doc_section_props": (c_int, (D, POINTER(TavrinelSectionProps))),
+    "tavrinel_doc_set_section_props": (c_int, (D, POINTER(TavrinelSectionProps))),
+    "tavrinel_doc_insert_section_break": (c_int, (D, c_uint32)),
+    "tavrinel_doc_edit_header_footer": (c_int, (D, c_uint32, c_uint8)),
+    "tavrinel_doc_remove_header_footer": (c_int, (D, c_uint32, c_uint8)),
+    "tavrinel_doc_set_page_number": (c_int, (D, c_uint32, c_uint32)),
+    "tavrinel_doc_insert_table": (c_int, (D, c_uint32, c_uint32)),
+    "tavrinel_doc_row_pagination": (c_int, (D, POINTER(c_uint32))),
+    "tavrinel_doc_set_row_pagination": (c_int, (D, c_uint32, c_uint8)),
 }
 
 
