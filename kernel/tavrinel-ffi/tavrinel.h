@@ -313,6 +313,35 @@ int tavrinel_doc_row_pagination(const TavrinelDoc* doc, uint32_t* out) TAVRINEL_
 /* property 0 keep the row on one page, 1 repeat it as a header row. */
 int tavrinel_doc_set_row_pagination(TavrinelDoc* doc, uint32_t property, uint8_t on) TAVRINEL_NOEXCEPT;
 
+/* Pictures. wrap 0 in line, 1 square (tight kept), 2 top and bottom, 3
+ * behind the text, 4 in front; above 4 is taken as 1. Sizes 1 to 40233600
+ * EMU. page, page_x, page_y and the shown size: where a page shows it. */
+typedef struct TavrinelPicture {
+    int64_t width;
+    int64_t height;
+    uint8_t floating;
+    uint32_t wrap;
+    uint8_t behind;
+    int64_t offset_x;
+    int64_t offset_y;
+    uint32_t page;
+    int64_t page_x;
+    int64_t page_y;
+    int64_t shown_width;
+    int64_t shown_height;
+} TavrinelPicture;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelPicture) == 88, "TavrinelPicture is 88 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPicture, offset_x) == 32, "TavrinelPicture's offset_x at 32");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPicture, page_x) == 56, "TavrinelPicture's page_x at 56");
+
+/* content_type "image/png", "image/jpeg", "image/gif", "image/bmp", "image/svg+xml" or "image/webp". */
+int tavrinel_doc_insert_picture(TavrinelDoc* doc, const uint8_t* bytes, size_t count, const char* content_type,
+                                int64_t width, int64_t height, const char* description) TAVRINEL_NOEXCEPT;
+/* hit (may be NULL): 1 when a picture under the point was selected. */
+int tavrinel_doc_picture_at(TavrinelDoc* doc, uint32_t page, int64_t x, int64_t y, uint8_t* hit) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_selected_picture(const TavrinelDoc* doc, TavrinelPicture* out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_picture(TavrinelDoc* doc, const TavrinelPicture* picture) TAVRINEL_NOEXCEPT;
+
 /* Workbooks. Sheets, rows and columns count from 0; output lengths are 64-bit.
  * Statuses: 0 success, -1 file, -2 refused with a message, -3 invalid argument
  * or protection, -5 internal failure, -6 password, -7 save conflict, -8 cancelled. */

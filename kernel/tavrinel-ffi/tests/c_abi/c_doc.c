@@ -76,6 +76,13 @@ void print_doc_layout(void) {
            offsetof(TavrinelSectionProps, footer_distance), offsetof(TavrinelSectionProps, landscape),
            offsetof(TavrinelSectionProps, columns), offsetof(TavrinelSectionProps, column_spacing),
            offsetof(TavrinelSectionProps, title_page), offsetof(TavrinelSectionProps, even_odd));
+    printf("TavrinelPicture %zu width %zu height %zu floating %zu wrap %zu behind %zu offset_x %zu offset_y %zu page %zu "
+           "page_x %zu page_y %zu shown_width %zu shown_height %zu\n",
+           sizeof(TavrinelPicture), offsetof(TavrinelPicture, width), offsetof(TavrinelPicture, height),
+           offsetof(TavrinelPicture, floating), offsetof(TavrinelPicture, wrap), offsetof(TavrinelPicture, behind),
+           offsetof(TavrinelPicture, offset_x), offsetof(TavrinelPicture, offset_y), offsetof(TavrinelPicture, page),
+           offsetof(TavrinelPicture, page_x), offsetof(TavrinelPicture, page_y),
+           offsetof(TavrinelPicture, shown_width), offsetof(TavrinelPicture, shown_height));
 }
 
 #define NULL_DOC "документ NULL / null document"

@@ -28,6 +28,9 @@ EXPECTED = {
                                   "margin_bottom": 32, "margin_left": 40, "header_distance": 48,
                                   "footer_distance": 56, "landscape": 64, "columns": 68, "column_spacing": 72,
                                   "title_page": 80, "even_odd": 81}),
+    "TavrinelPicture": (88, {"width": 0, "height": 8, "floating": 16, "wrap": 20, "behind": 24, "offset_x": 32,
+                             "offset_y": 40, "page": 48, "page_x": 56, "page_y": 64, "shown_width": 72,
+                             "shown_height": 80}),
     "TavrinelCellStyle": (104, {"flags": 0, "color": 4, "fill": 8, "size": 12, "h_align": 16, "v_align": 17,
                                 "indent": 18, "reserved": 19, "border_style": 20, "border_color": 24, "font": 40}),
 }

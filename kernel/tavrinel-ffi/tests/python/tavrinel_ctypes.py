@@ -42,8 +42,14 @@ class TavrinelSectionProps(Structure):
                 ("column_spacing", c_int64), ("title_page", c_uint8), ("even_odd", c_uint8)]
 
 
+class TavrinelPicture(Structure):
+    _fields_ = [("width", c_int64), ("height", c_int64), ("floating", c_uint8), ("wrap", c_uint32), ("behind", c_uint8),
+                ("offset_x", c_int64), ("offset_y", c_int64), ("page", c_uint32), ("page_x", c_int64),
+                ("page_y", c_int64), ("shown_width", c_int64), ("shown_height", c_int64)]
+
+
 STRUCTURES = [TavrinelRect, TavrinelFormatMark, TavrinelCaretState, TavrinelParaProps, TavrinelTabStop,
-              TavrinelStyleInfo, TavrinelSectionProps]
+              TavrinelStyleInfo, TavrinelSectionProps, TavrinelPicture]
 
 D = c_void_p          # the handle
 TEXT = (POINTER(c_char), c_size_t, POINTER(c_size_t))  # output text: destination, capacity, length
@@ -144,6 +150,10 @@ SIGNATURES = {
     "tavrinel_doc_insert_table": (c_int, (D, c_uint32, c_uint32)),
     "tavrinel_doc_row_pagination": (c_int, (D, POINTER(c_uint32))),
     "tavrinel_doc_set_row_pagination": (c_int, (D, c_uint32, c_uint8)),
+    "tavrinel_doc_insert_picture": (c_int, (D, c_char_p, c_size_t, c_char_p, c_int64, c_int64, c_char_p)),
+    "tavrinel_doc_picture_at": (c_int, (D, c_uint32, c_int64, c_int64, POINTER(c_uint8))),
+    "tavrinel_doc_selected_picture": (c_int, (D, POINTER(TavrinelPicture))),
+    "tavrinel_doc_set_picture": (c_int, (D, POINTER(TavrinelPicture))),
 }
 
 
