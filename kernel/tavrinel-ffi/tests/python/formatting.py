@@ -2,11 +2,22 @@
 """Formatting made through ctypes and read back by other projects' readers:
 python3-docx and lxml for the saved DOCX, python3-odf for the ODT, and
 python3's own case mappings for the letter-case codes.
-Usage: formatting.py <libtavrinel.so>"""
+Usage: formatting.py <libtavrinel.so> [--office]
+With --office, LibreOffice turns the saved page-number and table files into
+PDF once, and pdftotext reads its pages."""
+import io
 import os
+import re
+import subprocess
 import sys
 import tempfile
-from ctypes import byref, c_size_t
+import zipfile
+from ctypes import byref, c_uint8, c_uint32
+
+from PIL import Image
+from docx.enum.section import WD_ORIENT
+from odf.draw import Frame
+from odf.opendocument import load as odf_load
 
 import docx
 from docx.enum.text import WD_LINE_SPACING, WD_TAB_ALIGNMENT, WD_UNDERLINE
@@ -17,6 +28,11 @@ import tavrinel_ctypes as t
 
 faults = []
 lib = t.library()
+OFFICE = "--office" in sys.argv[2:]
+# The sanitizer's runtime is preloaded for this process only; the tools run without it.
+TOOLS_ENV = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
+W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+WP = "{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}"
 
 
 def check(ok, what):
@@ -273,12 +289,228 @@ def style_ids(d):
     return out
 
 
+# Whole twips (635 EMU), as DOCX stores them.
+SETUP = dict(page_width=10692130, page_height=7560310, margin_top=720090, margin_right=539750,
+             margin_bottom=899795, margin_left=1080135, header_distance=360045, footer_distance=396240,
+             landscape=1, columns=1, column_spacing=360000, title_page=1, even_odd=1)
+
+
+def sections(folder):
+    d = t.Doc(lib)
+    write(d, ["page setup"])
+    props = t.TavrinelSectionProps(**SETUP)
+    check(lib.tavrinel_doc_set_section_props(d.handle, byref(props)) == 0, f"page setup: {err()}")
+    path = os.path.join(folder, "setup.docx")
+    check(lib.tavrinel_doc_save_docx(d.handle, path.encode()) == 0, f"save: {err()}")
+    d.close()
+    s = docx.Document(path).sections[0]
+    got = dict(page_width=s.page_width, page_height=s.page_height, margin_top=s.top_margin,
+               margin_right=s.right_margin, margin_bottom=s.bottom_margin, margin_left=s.left_margin,
+               header_distance=s.header_distance, footer_distance=s.footer_distance)
+    check(got == {k: SETUP[k] for k in got}, f"section {got}")
+    check(s.orientation == WD_ORIENT.LANDSCAPE, f"orientation {s.orientation}")
+    check(s.different_first_page_header_footer, "no title page")
+    with zipfile.ZipFile(path) as z:
+        check(b"evenAndOddHeaders" in z.read("word/settings.xml"), "no w:evenAndOddHeaders in the settings part")
+
+
+def pages(d, count):
+    """Text on `count` pages, a page break between."""
+    for i in range(count):
+        if i:
+            check(lib.tavrinel_doc_key(d.handle, 3, 2) == 0, "page break")
+        check(d.type(f"page text {i + 1}") == 0, err())
+
+
+def page_numbers(folder):
+    """Page-number footers, each saved for LibreOffice and exported by us:
+    name, how the document is made, page index and style, the footer
+    python-docx should find filled, the page and the text it shows there."""
+    def plain(d):
+        pages(d, 3)
+
+    def even(d):
+        pages(d, 3)
+        props = t.TavrinelSectionProps()
+        check(lib.tavrinel_doc_section_props(d.handle, byref(props)) == 0, err())
+        props.even_odd = 1
+        check(lib.tavrinel_doc_set_section_props(d.handle, byref(props)) == 0, f"even pages: {err()}")
+
+    def second_section(d):
+        check(d.type("first section") == 0, err())
+        check(lib.tavrinel_doc_insert_section_break(d.handle, 0) == 0, f"break: {err()}")
+        pages(d, 2)
+
+    def title(d):
+        pages(d, 3)
+        props = t.TavrinelSectionProps()
+        check(lib.tavrinel_doc_section_props(d.handle, byref(props)) == 0, err())
+        props.title_page = 1
+        check(lib.tavrinel_doc_set_section_props(d.handle, byref(props)) == 0, f"title page: {err()}")
+
+    cases = [
+        ("numbers-0", plain, 0, 0, (0, "footer"), 2, "Страница 2 из 3"),
+        ("numbers-1", even, 1, 1, (0, "even_page_footer"), 2, "2 / 3"),
+        ("numbers-2", second_section, 1, 2, (1, "footer"), 2, "2"),
+        ("numbers-title", title, 0, 0, (0, "first_page_footer"), 1, "Страница 1 из 3"),
+    ]
+    made = []
+    for name, build, page, style, (section, footer), shown_on, text in cases:
+        d = t.Doc(lib)
+        build(d)
+        check(lib.tavrinel_doc_set_page_number(d.handle, page, style) == 0, f"{name}: {err()}")
+        check(lib.tavrinel_doc_story(d.handle) == 1, f"{name}: story byte")
+        path = os.path.join(folder, name + ".docx")
+        check(lib.tavrinel_doc_save_docx(d.handle, path.encode()) == 0, f"{name}: save {err()}")
+        ours = os.path.join(folder, name + "-ours.pdf")
+        check(lib.tavrinel_doc_export_pdf(d.handle, ours.encode()) == 0, f"{name}: export {err()}")
+        d.close()
+        part = getattr(docx.Document(path).sections[section], footer)
+        check(not part.is_linked_to_previous and "PAGE" in part._element.xml,
+              f"{name}: no page field in section {section}'s {footer}")
+        made.append((path, ours, shown_on, text, name))
+    for _, ours, shown_on, text, name in made:
+        check(footer_line(ours, shown_on) == text, f"{name}: our PDF shows {footer_line(ours, shown_on)!r} on page "
+              f"{shown_on}, want {text!r}")
+    return made
+
+
+def page_text(pdf, page):
+    out = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), "-raw", pdf, "-"], capture_output=True,
+                         text=True, env=TOOLS_ENV).stdout
+    return [" ".join(line.split()) for line in out.splitlines() if line.strip()]
+
+
+def footer_line(pdf, page):
+    lines = page_text(pdf, page)
+    return lines[-1] if lines else None
+
+
+def tables(folder):
+    d = t.Doc(lib)
+    check(lib.tavrinel_doc_insert_table(d.handle, 60, 2) == 0, f"table: {err()}")
+    check(d.type("HEADROW") == 0, err())
+    check(lib.tavrinel_doc_set_row_pagination(d.handle, 1, 1) == 0, f"header row: {err()}")
+    check(lib.tavrinel_doc_set_row_pagination(d.handle, 0, 1) == 0, f"keep row: {err()}")
+    flags = c_uint32(0)
+    check(lib.tavrinel_doc_row_pagination(d.handle, byref(flags)) == 0 and flags.value == 7, f"flags {flags.value}")
+    for row in range(1, 60):
+        for _ in range(2):
+            check(lib.tavrinel_doc_key(d.handle, 4, 0) == 0, f"tab: {err()}")
+        check(d.type(f"row {row}") == 0, err())
+    path = os.path.join(folder, "table.docx")
+    check(lib.tavrinel_doc_save_docx(d.handle, path.encode()) == 0, f"save: {err()}")
+    d.close()
+    with zipfile.ZipFile(path) as z:
+        body = z.read("word/document.xml").decode()
+    check("<w:tblHeader" in body, "no w:tblHeader")
+    check("<w:cantSplit" in body, "no w:cantSplit")
+    return path
+
+
+def picture_bytes(kind, size):
+    image = Image.new("RGB", size, (40, 120, 200))
+    out = io.BytesIO()
+    image.save(out, {"png": "PNG", "jpeg": "JPEG", "gif": "GIF"}[kind])
+    return out.getvalue()
+
+
+# content type, pixels, size given in EMU
+PICTURES = [("png", (20, 10), 1828800, 914400), ("jpeg", (16, 16), 914400, 914400), ("gif", (8, 24), 457200, 1371600)]
+# wrapping code, the element wp:anchor holds, behindDoc
+WRAPS = [(1, "wrapSquare", "0"), (2, "wrapTopAndBottom", "0"), (3, "wrapNone", "1"), (4, "wrapNone", "0"),
+         (7, "wrapSquare", "0")]
+
+
+def pictures(folder):
+    d = t.Doc(lib)
+    for i, (kind, pixels, w, h) in enumerate(PICTURES):
+        if i:
+            check(lib.tavrinel_doc_key(d.handle, 3, 0) == 0, "enter")
+        data = picture_bytes(kind, pixels)
+        status = lib.tavrinel_doc_insert_picture(d.handle, data, len(data), f"image/{kind}".encode(), w, h,
+                                                 kind.encode())
+        check(status == 0, f"{kind}: {status} {err()}")
+    path = os.path.join(folder, "pictures.docx")
+    check(lib.tavrinel_doc_save_docx(d.handle, path.encode()) == 0, f"save: {err()}")
+    odt = os.path.join(folder, "pictures.odt")
+    check(lib.tavrinel_doc_save_odt(d.handle, odt.encode()) == 0, f"save odt: {err()}")
+    d.close()
+    shapes = [(s.width, s.height) for s in docx.Document(path).inline_shapes]
+    check(shapes == [(w, h) for _, _, w, h in PICTURES], f"inline shapes {shapes}")
+    frames = [(emu(f.getAttribute("width")), emu(f.getAttribute("height")))
+              for f in odf_load(odt).getElementsByType(Frame)]
+    check(sorted(frames) == sorted((w, h) for _, _, w, h in PICTURES), f"ODT frames {frames}")
+
+    for code, element, behind in WRAPS:
+        d = t.Doc(lib)
+        data = picture_bytes("png", (10, 10))
+        check(d.type("x") == 0, err())
+        check(lib.tavrinel_doc_insert_picture(d.handle, data, len(data), b"image/png", 914400, 914400, None) == 0, err())
+        select(d, 0, 1, 2)
+        p = t.TavrinelPicture(width=1828800, height=914400, wrap=code, offset_x=254000, offset_y=127000)
+        check(lib.tavrinel_doc_set_picture(d.handle, byref(p)) == 0, f"wrap {code}: {err()}")
+        path = os.path.join(folder, f"wrap-{code}.docx")
+        check(lib.tavrinel_doc_save_docx(d.handle, path.encode()) == 0, f"save: {err()}")
+        odt = os.path.join(folder, f"wrap-{code}.odt")
+        check(lib.tavrinel_doc_save_odt(d.handle, odt.encode()) == 0, f"save odt: {err()}")
+        d.close()
+        with zipfile.ZipFile(path) as z:
+            body = z.read("word/document.xml").decode()
+        anchor = re.search(r"<wp:anchor\b[^>]*>", body)
+        check(anchor is not None, f"wrap {code}: no wp:anchor")
+        if anchor:
+            check(f'behindDoc="{behind}"' in anchor.group(0), f"wrap {code}: {anchor.group(0)}")
+        check(f"<wp:{element}" in body, f"wrap {code}: no wp:{element}")
+        # Floated from in line: relative to margin and paragraph, at the offsets.
+        check('relativeFrom="margin"' in body and 'relativeFrom="paragraph"' in body, f"wrap {code}: frames")
+        check("<wp:posOffset>254000</wp:posOffset>" in body and "<wp:posOffset>127000</wp:posOffset>" in body,
+              f"wrap {code}: offsets")
+        frames = [(emu(f.getAttribute("width")), emu(f.getAttribute("height")))
+                  for f in odf_load(odt).getElementsByType(Frame)]
+        check(frames == [(1828800, 914400)], f"wrap {code}: ODT frames {frames}")
+
+
+def emu(length):
+    """An ODF length to EMU, rounded to a tenth of a millimetre's worth."""
+    m = re.fullmatch(r"([0-9.]+)(cm|mm|in|pt)", length)
+    factor = {"cm": 360000, "mm": 36000, "in": 914400, "pt": 12700}[m.group(2)]
+    return round(float(m.group(1)) * factor / 3600) * 3600
+
+
+def office_check(folder, numbered, table):
+    """LibreOffice's PDF of the saved files, one call for all."""
+    files = [path for path, _, _, _, _ in numbered] + [table]
+    out = os.path.join(folder, "office")
+    profile = tempfile.mkdtemp()
+    subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "pdf",
+                    "--outdir", out] + files, capture_output=True, timeout=600, env=TOOLS_ENV)
+    pdf = lambda f: os.path.join(out, os.path.splitext(os.path.basename(f))[0] + ".pdf")
+    for path, _, shown_on, text, name in numbered:
+        if not os.path.exists(pdf(path)):
+            check(False, f"LibreOffice did not convert {name}")
+            continue
+        check(footer_line(pdf(path), shown_on) == text,
+              f"{name}: LibreOffice shows {footer_line(pdf(path), shown_on)!r} on page {shown_on}, want {text!r}")
+    if os.path.exists(pdf(table)):
+        second = page_text(pdf(table), 2)
+        check(bool(second) and second[0].startswith("HEADROW"), f"table: page 2 begins {second[:1]}")
+    else:
+        check(False, "LibreOffice did not convert the table")
+
+
 def main():
     with tempfile.TemporaryDirectory() as folder:
         characters(folder)
         letter_case()
         paragraphs(folder)
         tabs(folder)
+        sections(folder)
+        numbered = page_numbers(folder)
+        table = tables(folder)
+        pictures(folder)
+        if OFFICE:
+            office_check(folder, numbered, table)
     print("\n".join(faults) if faults else "ok")
     sys.exit(1 if faults else 0)
 
