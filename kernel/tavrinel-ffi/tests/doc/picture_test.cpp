@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/documents.h"
+#include "support.h"
 #include "testing/reference.h"
 
 namespace {
@@ -262,6 +263,80 @@ TEST(DocPicture, WrappingCodesGiveTheirAnchors) {
         EXPECT_EQ(got.floating, c.want ? 1 : 0) << c.what;
         EXPECT_EQ(got.behind, c.reads == 3 ? 1 : 0) << c.what;
         EXPECT_EQ(undo_label(d.get()), "вставку объекта");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= data[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// A PNG whose header claims 100,000 × 100,000 pixels, its checksum right.
+std::vector<std::uint8_t> huge_png() {
+    std::vector<std::uint8_t> b = png(1, 1, 0);
+    for (const std::size_t at : {16u, 20u}) {
+        const std::uint32_t v = 100000;
+        b[at] = v >> 24, b[at + 1] = (v >> 16) & 0xFF, b[at + 2] = (v >> 8) & 0xFF, b[at + 3] = v & 0xFF;
+    }
+    const std::uint32_t crc = crc32(b.data() + 12, 17);  // "IHDR" and its 13 bytes
+    b[29] = crc >> 24, b[30] = (crc >> 16) & 0xFF, b[31] = (crc >> 8) & 0xFF, b[32] = crc & 0xFF;
+    return b;
+}
+
+// One 1 × 1 image whose LZW code size (12) no decoder accepts.
+std::vector<std::uint8_t> bad_gif() {
+    const std::string head = "GIF89a";
+    std::vector<std::uint8_t> b(head.begin(), head.end());
+    const std::uint8_t rest[] = {1, 0, 1, 0, 0x80, 0, 0, 0, 0,  0, 255,  255,  255, 0x2C, 0,
+                                 0, 0, 0, 1, 0,    1, 0, 0, 12, 2, 0x4C, 0x01, 0,   0x3B};
+    b.insert(b.end(), std::begin(rest), std::end(rest));
+    return b;
+}
+
+TEST(DocPicture, HostileBytesDrawNothingAndSurviveASave) {
+    REQUIRE_FONTS();
+    std::vector<std::uint8_t> cut = png(16, 16, 0x00FF00);
+    cut.resize(cut.size() / 2);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* type;
+    };
+    const Case cases[] = {{"cut PNG", cut, "image/png"},
+                          {"GIF with a bad code size", bad_gif(), "image/gif"},
+                          {"100,000 × 100,000 header", huge_png(), "image/png"},
+                          {"SVG the decoder cannot read", {'<', 's', 'v', 'g', '/', '>'}, "image/svg+xml"}};
+    ffi_test::TempDir dir;
+    for (const Case& c : cases) {
+        Doc d = blank();
+        ASSERT_EQ(type(d.get(), "before "), 0);
+        ASSERT_EQ(tavrinel_doc_insert_picture(d.get(), c.bytes.data(), c.bytes.size(), c.type, INCH, INCH, nullptr), 0)
+            << c.what << ": " << last_error();
+        std::vector<std::uint8_t> pixels(100 * 130 * 4);
+        EXPECT_EQ(tavrinel_doc_render_page(d.get(), 0, 0.2f, pixels.data(), 100 * 4, 100, 130), 0)
+            << c.what << ": " << last_error();
+        const std::string path = (dir.path() / "hostile.kzx").string();
+        ASSERT_EQ(tavrinel_doc_save_kzx(d.get(), path.c_str(), nullptr), 0) << c.what << ": " << last_error();
+        TavrinelDoc* reopened = nullptr;
+        ASSERT_EQ(tavrinel_doc_open(path.c_str(), &reopened), 0) << c.what << ": " << last_error();
+        Doc again(reopened);
+        ASSERT_EQ(again->editor.doc.media.size(), 1u) << c.what;
+        EXPECT_EQ(again->editor.doc.media.begin()->second.data, c.bytes) << c.what;
+        // The package names its media itself; the picture still refers to the same bytes.
+        const auto& inlines = again->editor.doc.sections[0].blocks.at(0).paragraph()->inlines;
+        ASSERT_EQ(inlines.size(), 2u) << c.what;
+        const auto* pic = inlines[1].as<I::Picture>();
+        ASSERT_TRUE(pic) << c.what;
+        EXPECT_EQ(pic->width, tm::Length{INCH});
+        EXPECT_EQ(again->editor.doc.media.at(pic->media).data, c.bytes) << c.what;
     }
 }
 
