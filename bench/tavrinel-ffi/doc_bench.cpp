@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codec-ooxml/docx/docx.h"
@@ -114,12 +115,14 @@ struct Row {
 // One kind of edit made EDITS times at the place: through the interface on
 // `live`; and the same editor command on `mirror`, timed apart from the
 // relayout, and `relayout_document` alone on the step it made.
+// With `from` below the place's offset, [from, offset) is selected instead.
 Row edits(TavrinelDoc* live, TavrinelDoc& mirror, ld::KeptLayout& kept, std::pair<std::uint32_t, std::uint32_t> at,
           const std::function<int(TavrinelDoc*)>& call,
-          const std::function<void(tavrinel_edit::editor::Editor&)>& command) {
+          const std::function<void(tavrinel_edit::editor::Editor&)>& command, std::uint32_t from = UINT32_MAX) {
     std::vector<double> totals, commands, alones, relaid;
-    tavrinel_doc_select_para(live, at.first, at.second, at.second);
-    tavrinel_doc_select_para(&mirror, at.first, at.second, at.second);
+    from = std::min(from, at.second);
+    tavrinel_doc_select_para(live, at.first, from, at.second);
+    tavrinel_doc_select_para(&mirror, at.first, from, at.second);
     for (int n = 0; n < EDITS; ++n) {
         auto start = std::chrono::steady_clock::now();
         if (call(live) != 0) std::printf("the edit failed: %s\n", tavrinel_last_error());
@@ -237,6 +240,70 @@ int main(int argc, char** argv) {
         live, mirror, kept, *edit_at, [](TavrinelDoc* d) { return tavrinel_doc_key(d, 3, 0); },
         [](Editor& e) { (void)e.split_paragraph(); });
 
+    // Formatting on page 250: bold on the marker word, a paragraph style, the
+    // paragraph's tab stops; the editor's own command stands in for the
+    // interface's tab edit on the mirror (the same head edit).
+    const auto word = static_cast<std::uint32_t>(edit_at->second - std::string_view(EDIT_MARKER).size());
+    const Row bold = edits(
+        live, mirror, kept, *edit_at, [](TavrinelDoc* d) { return tavrinel_doc_toggle(d, 1); },
+        [](Editor& e) { (void)e.toggle(tavrinel_edit::editor::Toggle::Bold); }, word);
+    std::string other_style;
+    for (std::uint32_t i = 0; i < tavrinel_doc_style_count(live) && other_style.empty(); ++i) {
+        TavrinelStyleInfo info{};
+        if (tavrinel_doc_style_info(live, i, &info) == 0 && info.kind == 0 && std::string_view(info.id) != "Normal")
+            other_style = info.id;
+    }
+    int styled = 0, mirrored_style = 0;
+    // The generated document may have no paragraph style to change to.
+    if (other_style.empty()) std::printf("no paragraph style but Normal: the style row is left out\n");
+    const Row style = other_style.empty()
+                          ? Row{}
+                          : edits(
+                                live, mirror, kept, *edit_at,
+                                [&](TavrinelDoc* d) {
+                                    return tavrinel_doc_set_para_style(d, styled++ % 2 ? "" : other_style.c_str());
+                                },
+                                [&](Editor& e) {
+                                    (void)e.set_para_style(
+                                        mirrored_style++ % 2 ? std::nullopt : std::optional<std::string>(other_style));
+                                });
+    int tabbed = 0, mirrored_tabs = 0;
+    const Row tabs = edits(
+        live, mirror, kept, *edit_at,
+        [&](TavrinelDoc* d) {
+            const TavrinelTabStop stop{(1 + tabbed++ % 2) * 914400, 1, 1};
+            return tavrinel_doc_set_tabs(d, &stop, 1);
+        },
+        [&](Editor& e) {
+            // The same head edit, replacing the list rather than merging into it.
+            const std::vector<tm::styles::TabStop> list{{tm::Length{(1 + mirrored_tabs++ % 2) * 914400},
+                                                         tm::styles::TabAlign::Center, tm::styles::TabLeader::Dot}};
+            const auto spans = e.selected_paragraphs();
+            const auto keep = e.selection;
+            (void)e.run(
+                tavrinel_edit::history::StepKind::ParaFormat, false,
+                [&](tavrinel_edit::editor::Tx& tx) -> tavrinel_edit::Result<tavrinel_edit::history::Selection> {
+                    for (const auto& span : spans) {
+                        auto para = tavrinel_edit::path::paragraph(tx.doc, span.para);
+                        if (!para) continue;
+                        auto head = tavrinel_edit::op::ParaHead::of(**para);
+                        head.props.tabs = list;
+                        if (auto done = tx.apply(tavrinel_edit::op::Op::SetParaHead{span.para, std::move(head)}); !done)
+                            return std::unexpected(done.error());
+                    }
+                    return keep;
+                });
+        });
+    // The page setup of the caret's section: its pages flow again.
+    TavrinelSectionProps setup{};
+    tavrinel_doc_section_props(live, &setup);
+    int margins = 0;
+    const double section = bench::median_seconds(5, [&] {
+        setup.margin_left = margins++ % 2 ? 914400 : 1005840;
+        if (tavrinel_doc_set_section_props(live, &setup) != 0)
+            std::printf("page setup failed: %s\n", tavrinel_last_error());
+    });
+
     // Lines are made when first read after an edit, paragraph numbers over all pages then too.
     std::vector<double> first_reads, numbered;
     for (int n = 0; n < EDITS; ++n) {
@@ -296,11 +363,14 @@ int main(int argc, char** argv) {
 
     std::printf("ours, full pass of the document          %9.3f ms\n", full * 1e3);
     for (const auto& [name, row] :
-         {std::pair{"typed character", typed}, std::pair{"Backspace", backspace}, std::pair{"Enter", enter}})
+         {std::pair{"typed character", typed}, std::pair{"Backspace", backspace}, std::pair{"Enter", enter},
+          std::pair{"bold on a word", bold}, std::pair{"paragraph style", style}, std::pair{"set_tabs", tabs}})
         std::printf(
             "ours, %-16s with relayout      %9.3f ms; relayout_document alone %7.3f ms; the interface's share "
             "%7.3f ms, of it the editor's command %7.3f ms; %.0f pages laid out anew\n",
             name, row.total * 1e3, row.alone * 1e3, (row.total - row.alone) * 1e3, row.command * 1e3, row.relaid);
+    std::printf("ours, set_section_props on the caret's section (of %zu) %9.3f ms; %.2f times the full pass\n",
+                live->editor.doc.sections.size(), section * 1e3, section / full);
     std::printf(
         "ours, after a keystroke: its page's lines %9.3f ms when first read; the first line with its paragraph "
         "number %0.3f ms\n",

@@ -207,6 +207,144 @@ int tavrinel_doc_key(TavrinelDoc* doc, uint32_t code, int32_t flags) TAVRINEL_NO
 int tavrinel_doc_insert_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_paste_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
 
+/* Character formatting of the selection (of the next typed text when it is
+ * collapsed). size in half points, 0 leaves it; colours 0xRRGGBB; case 0
+ * sentence, 1 lower, 2 upper, 3 each word, 4 swapped; toggles as
+ * tavrinel_doc_is_on; property 1 colour, 2 size, 3 typeface. */
+int tavrinel_doc_set_font(TavrinelDoc* doc, const char* family, uint32_t size) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_color(TavrinelDoc* doc, uint32_t color) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_highlight(TavrinelDoc* doc, uint32_t color, uint8_t none) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_case(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_toggle(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_clear_char_prop(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
+
+/* Paragraph formatting. mask: bit 0 indent_left, 1 indent_right, 2
+ * indent_first, 3 space_before, 4 space_after, 5 line_rule with line_value.
+ * line_rule 0 multiple (line_value in 240ths of a line, 24 to 2400), 1 at
+ * least, 2 exactly (line_value in EMU). */
+typedef struct TavrinelParaProps {
+    uint32_t mask;
+    int64_t indent_left;
+    int64_t indent_right;
+    int64_t indent_first;
+    int64_t space_before;
+    int64_t space_after;
+    uint32_t line_rule;
+    int64_t line_value;
+} TavrinelParaProps;
+
+/* kind 0 left, 1 centre, 2 right, 3 decimal; leader 0 none, 1 dot, 2 hyphen, 3 underscore. */
+typedef struct TavrinelTabStop {
+    int64_t position;
+    uint32_t kind;
+    uint32_t leader;
+} TavrinelTabStop;
+
+/* kind 0 paragraph, 1 character, 2 table, 3 numbering. */
+typedef struct TavrinelStyleInfo {
+    char id[128];
+    char name[128];
+    uint32_t kind;
+    uint8_t is_default;
+} TavrinelStyleInfo;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelParaProps) == 64, "TavrinelParaProps is 64 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelParaProps, line_value) == 56, "TavrinelParaProps's line_value at 56");
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelTabStop) == 16, "TavrinelTabStop is 16 bytes");
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelStyleInfo) == 264, "TavrinelStyleInfo is 264 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelStyleInfo, is_default) == 260, "TavrinelStyleInfo's is_default at 260");
+
+/* alignment 0 left, 1 centred, 2 right, 3 justified; list kind 0 none, 1 bullets, 2 numbers. */
+int tavrinel_doc_set_alignment(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_para_props(const TavrinelDoc* doc, TavrinelParaProps* out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_para_props(TavrinelDoc* doc, const TavrinelParaProps* props) TAVRINEL_NOEXCEPT;
+/* NULL or "" takes the paragraph style away. */
+int tavrinel_doc_set_para_style(TavrinelDoc* doc, const char* style) TAVRINEL_NOEXCEPT;
+/* Every style, in ascending byte order of the identifiers. */
+uint32_t tavrinel_doc_style_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_style_info(const TavrinelDoc* doc, uint32_t index, TavrinelStyleInfo* out) TAVRINEL_NOEXCEPT;
+/* The selected paragraphs show exactly these stops, inherited ones cancelled. */
+int tavrinel_doc_set_tabs(TavrinelDoc* doc, const TavrinelTabStop* stops, size_t count) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_doc_tab_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_tab_at(const TavrinelDoc* doc, uint32_t index, TavrinelTabStop* out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_list(TavrinelDoc* doc, uint32_t kind) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_doc_list_kind(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+/* Levels deeper (positive) or shallower, at most eight. */
+int tavrinel_doc_list_level(TavrinelDoc* doc, int32_t delta) TAVRINEL_NOEXCEPT;
+/* A start of 0 counts as 1. */
+int tavrinel_doc_restart_list(TavrinelDoc* doc, uint32_t start) TAVRINEL_NOEXCEPT;
+bool tavrinel_doc_hyphenation(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_hyphenation(TavrinelDoc* doc, uint8_t on) TAVRINEL_NOEXCEPT;
+
+/* Sections, page setup, headers, footers, page numbers and tables. story:
+ * 0 the body (notes included), 1 a header or footer. */
+uint8_t tavrinel_doc_story(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_story(TavrinelDoc* doc, uint32_t story) TAVRINEL_NOEXCEPT;
+
+/* Page setup of the caret's section; lengths in EMU. even_odd is the
+ * document's: even pages have headers and footers of their own. */
+typedef struct TavrinelSectionProps {
+    int64_t page_width;
+    int64_t page_height;
+    int64_t margin_top;
+    int64_t margin_right;
+    int64_t margin_bottom;
+    int64_t margin_left;
+    int64_t header_distance;
+    int64_t footer_distance;
+    uint8_t landscape;
+    uint32_t columns;
+    int64_t column_spacing;
+    uint8_t title_page;
+    uint8_t even_odd;
+} TavrinelSectionProps;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelSectionProps) == 88, "TavrinelSectionProps is 88 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelSectionProps, columns) == 68, "TavrinelSectionProps's columns at 68");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelSectionProps, even_odd) == 81, "TavrinelSectionProps's even_odd at 81");
+
+int tavrinel_doc_section_props(const TavrinelDoc* doc, TavrinelSectionProps* out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_section_props(TavrinelDoc* doc, const TavrinelSectionProps* props) TAVRINEL_NOEXCEPT;
+/* 0 the new section starts on a new page, 1 on the same page. */
+int tavrinel_doc_insert_section_break(TavrinelDoc* doc, uint32_t code) TAVRINEL_NOEXCEPT;
+/* The header (footer non-zero: the footer) shown on a laid-out page. */
+int tavrinel_doc_edit_header_footer(TavrinelDoc* doc, uint32_t page, uint8_t footer) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_remove_header_footer(TavrinelDoc* doc, uint32_t page, uint8_t footer) TAVRINEL_NOEXCEPT;
+/* style 0 "Страница N из M", 1 "N / M", 2 "N" on the right, 3 no footer. */
+int tavrinel_doc_set_page_number(TavrinelDoc* doc, uint32_t page, uint32_t style) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_insert_table(TavrinelDoc* doc, uint32_t rows, uint32_t columns) TAVRINEL_NOEXCEPT;
+/* 0 outside a table row; else bit 0, bit 1 a header row, bit 2 kept on one page. */
+int tavrinel_doc_row_pagination(const TavrinelDoc* doc, uint32_t* out) TAVRINEL_NOEXCEPT;
+/* property 0 keep the row on one page, 1 repeat it as a header row. */
+int tavrinel_doc_set_row_pagination(TavrinelDoc* doc, uint32_t property, uint8_t on) TAVRINEL_NOEXCEPT;
+
+/* Pictures. wrap 0 in line, 1 square (tight kept), 2 top and bottom, 3
+ * behind the text, 4 in front; above 4 is taken as 1. Sizes 1 to 40233600
+ * EMU. page, page_x, page_y and the shown size: where a page shows it. */
+typedef struct TavrinelPicture {
+    int64_t width;
+    int64_t height;
+    uint8_t floating;
+    uint32_t wrap;
+    uint8_t behind;
+    int64_t offset_x;
+    int64_t offset_y;
+    uint32_t page;
+    int64_t page_x;
+    int64_t page_y;
+    int64_t shown_width;
+    int64_t shown_height;
+} TavrinelPicture;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelPicture) == 88, "TavrinelPicture is 88 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPicture, offset_x) == 32, "TavrinelPicture's offset_x at 32");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelPicture, page_x) == 56, "TavrinelPicture's page_x at 56");
+
+/* content_type "image/png", "image/jpeg", "image/gif", "image/bmp", "image/svg+xml" or "image/webp". */
+int tavrinel_doc_insert_picture(TavrinelDoc* doc, const uint8_t* bytes, size_t count, const char* content_type,
+                                int64_t width, int64_t height, const char* description) TAVRINEL_NOEXCEPT;
+/* hit (may be NULL): 1 when a picture under the point was selected. */
+int tavrinel_doc_picture_at(TavrinelDoc* doc, uint32_t page, int64_t x, int64_t y, uint8_t* hit) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_selected_picture(const TavrinelDoc* doc, TavrinelPicture* out) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_picture(TavrinelDoc* doc, const TavrinelPicture* picture) TAVRINEL_NOEXCEPT;
+
 /* Workbooks. Sheets, rows and columns count from 0; output lengths are 64-bit.
  * Statuses: 0 success, -1 file, -2 refused with a message, -3 invalid argument
  * or protection, -5 internal failure, -6 password, -7 save conflict, -8 cancelled. */

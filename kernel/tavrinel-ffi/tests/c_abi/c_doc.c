@@ -55,9 +55,99 @@ void print_doc_layout(void) {
            offsetof(TavrinelCaretState, color), offsetof(TavrinelCaretState, has_color),
            offsetof(TavrinelCaretState, reserved), offsetof(TavrinelCaretState, alignment),
            offsetof(TavrinelCaretState, style));
+    printf("TavrinelParaProps %zu mask %zu indent_left %zu indent_right %zu indent_first %zu space_before %zu "
+           "space_after %zu line_rule %zu line_value %zu\n",
+           sizeof(TavrinelParaProps), offsetof(TavrinelParaProps, mask), offsetof(TavrinelParaProps, indent_left),
+           offsetof(TavrinelParaProps, indent_right), offsetof(TavrinelParaProps, indent_first),
+           offsetof(TavrinelParaProps, space_before), offsetof(TavrinelParaProps, space_after),
+           offsetof(TavrinelParaProps, line_rule), offsetof(TavrinelParaProps, line_value));
+    printf("TavrinelTabStop %zu position %zu kind %zu leader %zu\n", sizeof(TavrinelTabStop),
+           offsetof(TavrinelTabStop, position), offsetof(TavrinelTabStop, kind), offsetof(TavrinelTabStop, leader));
+    printf("TavrinelStyleInfo %zu id %zu name %zu kind %zu is_default %zu\n", sizeof(TavrinelStyleInfo),
+           offsetof(TavrinelStyleInfo, id), offsetof(TavrinelStyleInfo, name), offsetof(TavrinelStyleInfo, kind),
+           offsetof(TavrinelStyleInfo, is_default));
+    printf("TavrinelSectionProps %zu page_width %zu page_height %zu margin_top %zu margin_right %zu margin_bottom %zu "
+           "margin_left %zu header_distance %zu footer_distance %zu landscape %zu columns %zu column_spacing %zu "
+           "title_page %zu even_odd %zu\n",
+           sizeof(TavrinelSectionProps), offsetof(TavrinelSectionProps, page_width),
+           offsetof(TavrinelSectionProps, page_height), offsetof(TavrinelSectionProps, margin_top),
+           offsetof(TavrinelSectionProps, margin_right), offsetof(TavrinelSectionProps, margin_bottom),
+           offsetof(TavrinelSectionProps, margin_left), offsetof(TavrinelSectionProps, header_distance),
+           offsetof(TavrinelSectionProps, footer_distance), offsetof(TavrinelSectionProps, landscape),
+           offsetof(TavrinelSectionProps, columns), offsetof(TavrinelSectionProps, column_spacing),
+           offsetof(TavrinelSectionProps, title_page), offsetof(TavrinelSectionProps, even_odd));
+    printf("TavrinelPicture %zu width %zu height %zu floating %zu wrap %zu behind %zu offset_x %zu offset_y %zu page %zu "
+           "page_x %zu page_y %zu shown_width %zu shown_height %zu\n",
+           sizeof(TavrinelPicture), offsetof(TavrinelPicture, width), offsetof(TavrinelPicture, height),
+           offsetof(TavrinelPicture, floating), offsetof(TavrinelPicture, wrap), offsetof(TavrinelPicture, behind),
+           offsetof(TavrinelPicture, offset_x), offsetof(TavrinelPicture, offset_y), offsetof(TavrinelPicture, page),
+           offsetof(TavrinelPicture, page_x), offsetof(TavrinelPicture, page_y),
+           offsetof(TavrinelPicture, shown_width), offsetof(TavrinelPicture, shown_height));
 }
 
 #define NULL_DOC "документ NULL / null document"
+
+/* The formatting, section, table and picture functions on a handle that is
+ * not live, with valid arguments: the null-document text, 0 or false. */
+static void check_null_formatting(TavrinelDoc* doc) {
+    TavrinelParaProps para;
+    TavrinelTabStop stop;
+    TavrinelStyleInfo style;
+    TavrinelSectionProps setup;
+    TavrinelPicture picture;
+    uint32_t flags = 9;
+    uint8_t hit = 9;
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    memset(&para, 0, sizeof para);
+    memset(&setup, 0, sizeof setup);
+    memset(&picture, 0, sizeof picture);
+    setup.page_width = setup.page_height = 7772400;
+    setup.columns = 1;
+    picture.width = picture.height = 914400;
+    stop.position = 0;
+    stop.kind = stop.leader = 0;
+
+    CHECK(tavrinel_doc_set_font(doc, "Serif", 24) == -3);
+    CHECK(tavrinel_doc_set_color(doc, 0) == -3);
+    CHECK(tavrinel_doc_set_highlight(doc, 0, 0) == -3);
+    CHECK(tavrinel_doc_set_case(doc, 1) == -3);
+    CHECK(tavrinel_doc_toggle(doc, 1) == -3);
+    CHECK(tavrinel_doc_clear_char_prop(doc, 1) == -3);
+    CHECK_ERROR(NULL_DOC);
+    CHECK(tavrinel_doc_set_alignment(doc, 1) == -3);
+    CHECK(tavrinel_doc_para_props(doc, &para) == -3);
+    CHECK(tavrinel_doc_set_para_props(doc, &para) == -3);
+    CHECK(tavrinel_doc_set_para_style(doc, "Normal") == -3);
+    CHECK(tavrinel_doc_style_count(doc) == 0);
+    CHECK(tavrinel_doc_style_info(doc, 0, &style) == -3);
+    CHECK(tavrinel_doc_set_tabs(doc, &stop, 1) == -3);
+    CHECK(tavrinel_doc_tab_count(doc) == 0);
+    CHECK(tavrinel_doc_tab_at(doc, 0, &stop) == -3);
+    CHECK(tavrinel_doc_set_list(doc, 1) == -3);
+    CHECK(tavrinel_doc_list_kind(doc) == 0);
+    CHECK(tavrinel_doc_list_level(doc, 1) == -3);
+    CHECK(tavrinel_doc_restart_list(doc, 1) == -3);
+    CHECK(!tavrinel_doc_hyphenation(doc));
+    CHECK(tavrinel_doc_set_hyphenation(doc, 1) == -3);
+    CHECK_ERROR(NULL_DOC);
+    CHECK(tavrinel_doc_section_props(doc, &setup) == -3);
+    CHECK(tavrinel_doc_set_section_props(doc, &setup) == -3);
+    CHECK(tavrinel_doc_insert_section_break(doc, 0) == -3);
+    CHECK(tavrinel_doc_edit_header_footer(doc, 0, 1) == -3);
+    CHECK(tavrinel_doc_remove_header_footer(doc, 0, 1) == -3);
+    CHECK(tavrinel_doc_set_page_number(doc, 0, 0) == -3);
+    CHECK(tavrinel_doc_story(doc) == 0);
+    CHECK(tavrinel_doc_set_story(doc, 0) == -3);
+    CHECK(tavrinel_doc_insert_table(doc, 2, 2) == -3);
+    CHECK(tavrinel_doc_row_pagination(doc, &flags) == -3);
+    CHECK(tavrinel_doc_set_row_pagination(doc, 0, 1) == -3);
+    CHECK_ERROR(NULL_DOC);
+    CHECK(tavrinel_doc_insert_picture(doc, bytes, sizeof bytes, "image/png", 914400, 914400, NULL) == -3);
+    CHECK(tavrinel_doc_picture_at(doc, 0, 0, 0, &hit) == -3);
+    CHECK(tavrinel_doc_selected_picture(doc, &picture) == -3);
+    CHECK(tavrinel_doc_set_picture(doc, &picture) == -3);
+    CHECK_ERROR(NULL_DOC);
+}
 
 /* Every function given `doc` answers as for NULL: -3 with the null-document
  * text where it returns a status, 0 or false where it returns a value. */
@@ -123,6 +213,7 @@ static void check_null_answers(TavrinelDoc* doc) {
     CHECK(tavrinel_doc_insert_text(doc, "x", 1) == -3);
     CHECK(tavrinel_doc_paste_text(doc, "x", 1) == -3);
     CHECK_ERROR(NULL_DOC);
+    check_null_formatting(doc);
 }
 
 static void check_frame_edges(void) {

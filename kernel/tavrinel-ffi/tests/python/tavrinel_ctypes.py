@@ -22,7 +22,34 @@ class TavrinelCaretState(Structure):
                 ("reserved", c_uint8 * 3), ("alignment", c_int32), ("style", c_char * 128)]
 
 
-STRUCTURES = [TavrinelRect, TavrinelFormatMark, TavrinelCaretState]
+class TavrinelParaProps(Structure):
+    _fields_ = [("mask", c_uint32), ("indent_left", c_int64), ("indent_right", c_int64), ("indent_first", c_int64),
+                ("space_before", c_int64), ("space_after", c_int64), ("line_rule", c_uint32), ("line_value", c_int64)]
+
+
+class TavrinelTabStop(Structure):
+    _fields_ = [("position", c_int64), ("kind", c_uint32), ("leader", c_uint32)]
+
+
+class TavrinelStyleInfo(Structure):
+    _fields_ = [("id", c_char * 128), ("name", c_char * 128), ("kind", c_uint32), ("is_default", c_uint8)]
+
+
+class TavrinelSectionProps(Structure):
+    _fields_ = [("page_width", c_int64), ("page_height", c_int64), ("margin_top", c_int64), ("margin_right", c_int64),
+                ("margin_bottom", c_int64), ("margin_left", c_int64), ("header_distance", c_int64),
+                ("footer_distance", c_int64), ("landscape", c_uint8), ("columns", c_uint32),
+                ("column_spacing", c_int64), ("title_page", c_uint8), ("even_odd", c_uint8)]
+
+
+class TavrinelPicture(Structure):
+    _fields_ = [("width", c_int64), ("height", c_int64), ("floating", c_uint8), ("wrap", c_uint32), ("behind", c_uint8),
+                ("offset_x", c_int64), ("offset_y", c_int64), ("page", c_uint32), ("page_x", c_int64),
+                ("page_y", c_int64), ("shown_width", c_int64), ("shown_height", c_int64)]
+
+
+STRUCTURES = [TavrinelRect, TavrinelFormatMark, TavrinelCaretState, TavrinelParaProps, TavrinelTabStop,
+              TavrinelStyleInfo, TavrinelSectionProps, TavrinelPicture]
 
 D = c_void_p          # the handle
 TEXT = (POINTER(c_char), c_size_t, POINTER(c_size_t))  # output text: destination, capacity, length
@@ -91,6 +118,42 @@ SIGNATURES = {
     "tavrinel_doc_properties_format": (c_uint8, (D,)),
     "tavrinel_doc_properties_xml": (c_int, (D,) + TEXT),
     "tavrinel_doc_set_properties_xml": (c_int, (D, c_uint32, c_char_p, c_size_t)),
+    "tavrinel_doc_set_font": (c_int, (D, c_char_p, c_uint32)),
+    "tavrinel_doc_set_color": (c_int, (D, c_uint32)),
+    "tavrinel_doc_set_highlight": (c_int, (D, c_uint32, c_uint8)),
+    "tavrinel_doc_set_case": (c_int, (D, c_uint32)),
+    "tavrinel_doc_toggle": (c_int, (D, c_uint32)),
+    "tavrinel_doc_clear_char_prop": (c_int, (D, c_uint32)),
+    "tavrinel_doc_set_alignment": (c_int, (D, c_uint32)),
+    "tavrinel_doc_para_props": (c_int, (D, POINTER(TavrinelParaProps))),
+    "tavrinel_doc_set_para_props": (c_int, (D, POINTER(TavrinelParaProps))),
+    "tavrinel_doc_set_para_style": (c_int, (D, c_char_p)),
+    "tavrinel_doc_style_count": (c_uint32, (D,)),
+    "tavrinel_doc_style_info": (c_int, (D, c_uint32, POINTER(TavrinelStyleInfo))),
+    "tavrinel_doc_set_tabs": (c_int, (D, POINTER(TavrinelTabStop), c_size_t)),
+    "tavrinel_doc_tab_count": (c_uint32, (D,)),
+    "tavrinel_doc_tab_at": (c_int, (D, c_uint32, POINTER(TavrinelTabStop))),
+    "tavrinel_doc_set_list": (c_int, (D, c_uint32)),
+    "tavrinel_doc_list_kind": (c_uint32, (D,)),
+    "tavrinel_doc_list_level": (c_int, (D, c_int32)),
+    "tavrinel_doc_restart_list": (c_int, (D, c_uint32)),
+    "tavrinel_doc_hyphenation": (c_bool, (D,)),
+    "tavrinel_doc_set_hyphenation": (c_int, (D, c_uint8)),
+    "tavrinel_doc_story": (c_uint8, (D,)),
+    "tavrinel_doc_set_story": (c_int, (D, c_uint32)),
+    "tavrinel_doc_section_props": (c_int, (D, POINTER(TavrinelSectionProps))),
+    "tavrinel_doc_set_section_props": (c_int, (D, POINTER(TavrinelSectionProps))),
+    "tavrinel_doc_insert_section_break": (c_int, (D, c_uint32)),
+    "tavrinel_doc_edit_header_footer": (c_int, (D, c_uint32, c_uint8)),
+    "tavrinel_doc_remove_header_footer": (c_int, (D, c_uint32, c_uint8)),
+    "tavrinel_doc_set_page_number": (c_int, (D, c_uint32, c_uint32)),
+    "tavrinel_doc_insert_table": (c_int, (D, c_uint32, c_uint32)),
+    "tavrinel_doc_row_pagination": (c_int, (D, POINTER(c_uint32))),
+    "tavrinel_doc_set_row_pagination": (c_int, (D, c_uint32, c_uint8)),
+    "tavrinel_doc_insert_picture": (c_int, (D, c_char_p, c_size_t, c_char_p, c_int64, c_int64, c_char_p)),
+    "tavrinel_doc_picture_at": (c_int, (D, c_uint32, c_int64, c_int64, POINTER(c_uint8))),
+    "tavrinel_doc_selected_picture": (c_int, (D, POINTER(TavrinelPicture))),
+    "tavrinel_doc_set_picture": (c_int, (D, POINTER(TavrinelPicture))),
 }
 
 
