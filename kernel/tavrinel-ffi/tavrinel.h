@@ -204,6 +204,15 @@ int tavrinel_doc_key(TavrinelDoc* doc, uint32_t code, int32_t flags) TAVRINEL_NO
 int tavrinel_doc_insert_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_paste_text(TavrinelDoc* doc, const char* text, size_t length) TAVRINEL_NOEXCEPT;
 
+/* Find and replace in the body. flags: 1 match case, 2 whole words, 4 backwards
+ * (find only). found: 1 when a match was selected, 0 when the body has none. */
+int tavrinel_doc_find(TavrinelDoc* doc, const char* pattern, size_t pattern_length, int32_t flags,
+                      uint8_t* found) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_replace(TavrinelDoc* doc, const char* pattern, size_t pattern_length, const char* replacement,
+                         size_t replacement_length, int32_t flags, uint8_t* found) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_replace_all(TavrinelDoc* doc, const char* pattern, size_t pattern_length, const char* replacement,
+                             size_t replacement_length, int32_t flags, int32_t* count) TAVRINEL_NOEXCEPT;
+
 /* Sections, page setup, headers, footers, page numbers and tables. story:
  * 0 the body (notes included), 1 a header or footer. */
 uint8_t tavrinel_doc_story(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
