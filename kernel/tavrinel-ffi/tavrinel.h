@@ -213,6 +213,21 @@ int tavrinel_doc_replace(TavrinelDoc* doc, const char* pattern, size_t pattern_l
 int tavrinel_doc_replace_all(TavrinelDoc* doc, const char* pattern, size_t pattern_length, const char* replacement,
                              size_t replacement_length, int32_t flags, int32_t* count) TAVRINEL_NOEXCEPT;
 
+/* Plain-text buffers. kind: 1, 2, 3, 4 or 8. Codes: 0 success, 1 NULL handle
+ * or pointer, 2 invalid text, offset or range, 3 internal failure, 4 buffer
+ * too small (the length is written). The last error is never touched. */
+typedef struct TavrinelDocument TavrinelDocument;
+TavrinelDocument* tavrinel_document_new(uint32_t kind) TAVRINEL_NOEXCEPT;
+void tavrinel_document_free(TavrinelDocument* document) TAVRINEL_NOEXCEPT;
+int tavrinel_document_id(const TavrinelDocument* document, uint8_t* id) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_document_kind(const TavrinelDocument* document) TAVRINEL_NOEXCEPT;
+uint64_t tavrinel_document_text_len(const TavrinelDocument* document) TAVRINEL_NOEXCEPT;
+int tavrinel_document_copy_text(const TavrinelDocument* document, uint8_t* dst, uint64_t capacity,
+                                uint64_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_document_insert_text(TavrinelDocument* document, uint64_t offset, const uint8_t* data,
+                                  uint64_t length) TAVRINEL_NOEXCEPT;
+int tavrinel_document_delete_text(TavrinelDocument* document, uint64_t start, uint64_t end) TAVRINEL_NOEXCEPT;
+
 /* Sections, page setup, headers, footers, page numbers and tables. story:
  * 0 the body (notes included), 1 a header or footer. */
 uint8_t tavrinel_doc_story(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
