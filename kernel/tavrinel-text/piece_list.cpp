@@ -92,6 +92,11 @@ void PieceList::insert(const Place& place, const Piece& piece) {
     pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(index), piece);
     ++count_;
     add_bytes(block, static_cast<std::int64_t>(piece.len));
+    split_full(block);
+}
+
+void PieceList::split_full(std::size_t block) {
+    std::vector<Piece>& pieces = blocks_[block];
     if (pieces.size() <= MAX_BLOCK) return;
     std::vector<Piece> upper(pieces.begin() + MAX_BLOCK / 2, pieces.end());
     pieces.resize(MAX_BLOCK / 2);
@@ -103,12 +108,28 @@ void PieceList::insert(const Place& place, const Piece& piece) {
     rebuild();
 }
 
-void PieceList::split(const Place& place, std::uint64_t keep) {
-    Piece& held = blocks_[place.block][place.index];
-    const Piece rest{held.start + keep, held.len - keep, held.source};
+void PieceList::split(const Place& place, std::uint64_t keep, std::uint64_t gap, const Piece* middle) {
+    std::vector<Piece>& pieces = blocks_[place.block];
+    Piece& held = pieces[place.index];
+    const Piece rest{held.start + keep + gap, held.len - keep - gap, held.source};
     held.len = keep;
-    add_bytes(place.block, -static_cast<std::int64_t>(rest.len));
-    insert({place.block, place.index + 1, 0}, rest);
+    Piece added[2];
+    std::size_t n = 0;
+    if (middle != nullptr) added[n++] = *middle;
+    if (rest.len > 0) added[n++] = rest;
+    pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(place.index) + 1, added, added + n);
+    count_ += n;
+    const std::int64_t grown = middle != nullptr ? static_cast<std::int64_t>(middle->len) : 0;
+    if (grown != static_cast<std::int64_t>(gap)) add_bytes(place.block, grown - static_cast<std::int64_t>(gap));
+    split_full(place.block);
+}
+
+void PieceList::trim(const Place& place, std::uint64_t front, std::uint64_t back) {
+    Piece& held = blocks_[place.block][place.index];
+    if (front + back >= held.len) return erase(place, {place.block, place.index + 1, 0});
+    held.start += front;
+    held.len -= front + back;
+    add_bytes(place.block, -static_cast<std::int64_t>(front + back));
 }
 
 void PieceList::erase(const Place& from, const Place& to_place) {

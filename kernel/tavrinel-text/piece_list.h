@@ -73,8 +73,13 @@ class PieceList {
     void grow_before(const Place& place, std::uint64_t bytes);
     // Puts `piece` in front of `place`.
     void insert(const Place& place, const Piece& piece);
-    // Cuts the piece at `place` after its first `keep` bytes; the rest follows it.
-    void split(const Place& place, std::uint64_t keep);
+    // Cuts the piece at `place` after its first `keep` bytes (at least one),
+    // drops the `gap` bytes after them, and puts `middle`, when given, between
+    // the two parts; a part left empty is dropped.
+    void split(const Place& place, std::uint64_t keep, std::uint64_t gap = 0, const Piece* middle = nullptr);
+    // Takes `front` bytes off the start of the piece at `place` and `back`
+    // off its end, dropping it when nothing is left.
+    void trim(const Place& place, std::uint64_t front, std::uint64_t back);
     // Drops the pieces from `from` up to, not including, `to`.
     void erase(const Place& from, const Place& to);
 
@@ -88,6 +93,7 @@ class PieceList {
     std::size_t count_ = 0;
 
     void add_bytes(std::size_t block, std::int64_t delta);
+    void split_full(std::size_t block);
     void rebuild();
     std::uint64_t bytes_before(std::size_t block) const;
 };

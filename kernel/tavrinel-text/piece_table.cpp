@@ -27,6 +27,20 @@ std::string_view PieceTable::piece_str(const Piece& piece) const {
     return std::string_view(buffer).substr(piece.start, piece.len);
 }
 
+namespace {
+
+bool continuation(const std::string& buffer, std::uint64_t at) {
+    return (static_cast<unsigned char>(buffer[at]) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+bool PieceTable::inside_char(const PieceList::Place& h, std::uint64_t position) const {
+    if (h.block >= pieces.block_count() || position == h.run_start) return false;
+    const Piece& piece = pieces.at(h);
+    return continuation(piece.source ? added : initial, piece.start + (position - h.run_start));
+}
+
 std::expected<void, PieceTableError> PieceTable::check_boundary(std::uint64_t position) const {
     if (position > len) {
         return std::unexpected(PieceTableError{OutOfRange{position, len}});
@@ -34,14 +48,7 @@ std::expected<void, PieceTableError> PieceTable::check_boundary(std::uint64_t po
     if (position == 0 || position == len) {
         return {};
     }
-    const PieceList::Place h = pieces.find(position);
-    if (position == h.run_start) {
-        return {};
-    }
-    const Piece& piece = pieces.at(h);
-    const std::string& buffer = piece.source ? added : initial;
-    auto byte = static_cast<unsigned char>(buffer[piece.start + (position - h.run_start)]);
-    if ((byte & 0xC0) == 0x80) {
+    if (inside_char(pieces.find(position), position)) {
         return std::unexpected(PieceTableError{NotCharBoundary{position}});
     }
     return {};
@@ -57,8 +64,12 @@ PieceList::Place PieceTable::cut_at(std::uint64_t position) {
 }
 
 std::expected<void, PieceTableError> PieceTable::insert(std::uint64_t position, std::string_view text) {
-    if (auto ok = check_boundary(position); !ok) {
-        return ok;
+    if (position > len) {
+        return std::unexpected(PieceTableError{OutOfRange{position, len}});
+    }
+    const PieceList::Place h = pieces.find(position);
+    if (inside_char(h, position)) {
+        return std::unexpected(PieceTableError{NotCharBoundary{position}});
     }
     if (text.empty()) {
         return {};
@@ -66,10 +77,9 @@ std::expected<void, PieceTableError> PieceTable::insert(std::uint64_t position, 
     std::uint64_t a = added.size();
     added.append(text);
     const Piece inserted{a, text.size(), true};
-    const PieceList::Place h = pieces.find(position);
     const Piece* previous = pieces.before(h);
     if (h.block < pieces.block_count() && position > h.run_start) {
-        pieces.insert(cut_at(position), inserted);
+        pieces.split(h, position - h.run_start, 0, &inserted);
     } else if (previous != nullptr && previous->source && previous->start + previous->len == a) {
         // Typing at the end of the previous insertion grows that piece.
         pieces.grow_before(h, text.size());
@@ -84,8 +94,29 @@ std::expected<void, PieceTableError> PieceTable::delete_range(std::uint64_t star
     if (end < start) {
         return std::unexpected(PieceTableError{BadRange{start, end}});
     }
-    if (auto ok = check_boundary(start); !ok) {
-        return ok;
+    if (start > len) {
+        return std::unexpected(PieceTableError{OutOfRange{start, len}});
+    }
+    const PieceList::Place first = pieces.find(start);
+    if (inside_char(first, start)) {
+        return std::unexpected(PieceTableError{NotCharBoundary{start}});
+    }
+    if (first.block < pieces.block_count() && end < first.run_start + pieces.at(first).len) {
+        // Both ends in one piece, the usual case of a short deletion.
+        if (inside_char(first, end)) {
+            return std::unexpected(PieceTableError{NotCharBoundary{end}});
+        }
+        if (start == end) {
+            return {};
+        }
+        const std::uint64_t keep = start - first.run_start;
+        if (keep == 0) {
+            pieces.trim(first, end - start, 0);
+        } else {
+            pieces.split(first, keep, end - start);
+        }
+        len -= end - start;
+        return {};
     }
     if (auto ok = check_boundary(end); !ok) {
         return ok;

@@ -52,6 +52,8 @@ class PieceTable {
     std::string_view piece_str(const Piece& piece) const;
 
   private:
+    // Whether `position`, in the piece at `h`, falls after a character's first byte.
+    bool inside_char(const PieceList::Place& h, std::uint64_t position) const;
     // Makes `position` the start of a piece (or the end of the text) and gives that piece.
     PieceList::Place cut_at(std::uint64_t position);
 };

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "tavrinel-edit/core/units.h"
-#include "tavrinel-ffi/doc/body.h"
 #include "tavrinel-ffi/doc/frame.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
@@ -21,12 +20,20 @@ namespace {
 // caller can pass in a UTF-8 pattern equals it.
 constexpr char32_t NOT_TEXT = 0xFFFFFFFF;
 
-std::vector<char32_t> chars_of(const tm::Paragraph& para, bool folded) {
-    std::vector<char32_t> out;
+void chars_of(const tm::Paragraph& para, bool folded, std::vector<char32_t>& out) {
+    out.clear();
     for (const tm::Inline& item : para.inlines) {
         if (const auto* t = item.as<tm::Inline::Text>()) {
-            for (std::size_t at = 0; at < t->text.size();) {
-                const char32_t c = utf::next_utf8(t->text, at);
+            const std::string& bytes = t->text;
+            for (std::size_t at = 0; at < bytes.size();) {
+                const auto b = static_cast<unsigned char>(bytes[at]);
+                if (b < 0x80) {
+                    // Most text is ASCII: no decoding, and folding only A to Z.
+                    ++at;
+                    out.push_back(folded && b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+                    continue;
+                }
+                const char32_t c = utf::next_utf8(bytes, at);
                 out.push_back(folded ? fold(c) : c);
             }
         } else if (item.as<tm::Inline::Tab>()) {
@@ -37,14 +44,18 @@ std::vector<char32_t> chars_of(const tm::Paragraph& para, bool folded) {
             out.insert(out.end(), tavrinel_edit::units::inline_units(item), NOT_TEXT);
         }
     }
-    return out;
 }
 
-void scan(const path::ParaPath& where, const std::vector<char32_t>& text, const std::u32string& pattern,
-          bool whole_words, std::vector<Match>& out) {
+void scan(const path::ContainerPath& container, std::uint64_t index, const std::vector<char32_t>& text,
+          const std::u32string& pattern, bool whole_words, std::vector<Match>& out) {
     const std::size_t n = pattern.size();
     if (text.size() < n) return;
+    const char32_t first = pattern[0];
     for (std::size_t j = 0; j + n <= text.size();) {
+        if (text[j] != first) {
+            ++j;
+            continue;
+        }
         bool equal = true;
         for (std::size_t k = 0; k < n && equal; ++k) equal = text[j + k] == pattern[k];
         if (equal && whole_words) {
@@ -56,10 +67,33 @@ void scan(const path::ParaPath& where, const std::vector<char32_t>& text, const 
             ++j;
             continue;
         }
-        out.push_back({where, j, j + n});
+        out.push_back({container.para(index), j, j + n});
         j += n;
     }
 }
+
+struct Search {
+    std::u32string pattern;
+    bool folded = false, whole_words = false;
+    std::vector<char32_t> text;  // reused from paragraph to paragraph
+    std::vector<Match> out;
+
+    // The paragraphs in the order `paragraphs_of` gives them, table cells
+    // entered; a path is made only for a match.
+    void walk(const std::vector<tm::Block>& list, const path::ContainerPath& here) {
+        for (std::uint64_t i = 0; i < list.size(); ++i) {
+            if (const tm::Paragraph* para = list[i].paragraph()) {
+                chars_of(*para, folded, text);
+                scan(here, i, text, pattern, whole_words, out);
+                continue;
+            }
+            const auto& table = *list[i].table();
+            for (std::uint64_t r = 0; r < table.rows.size(); ++r)
+                for (std::uint64_t c = 0; c < table.rows[r].cells.size(); ++c)
+                    walk(table.rows[r].cells[c].blocks, here.cell(i, r, c));
+        }
+    }
+};
 
 }  // namespace
 
@@ -78,20 +112,17 @@ bool is_word_char(char32_t c) {
 }
 
 std::vector<Match> find_all(const tm::Document& doc, std::string_view pattern, std::int32_t flags) {
-    std::vector<Match> out;
-    if (pattern.empty()) return out;
-    const bool folded = (flags & MATCH_CASE) == 0;
-    std::u32string wanted;
+    if (pattern.empty()) return {};
+    Search search;
+    search.folded = (flags & MATCH_CASE) == 0;
+    search.whole_words = (flags & WHOLE_WORDS) != 0;
     for (std::size_t at = 0; at < pattern.size();) {
         const char32_t c = utf::next_utf8(pattern, at);
-        wanted.push_back(folded ? fold(c) : c);
+        search.pattern.push_back(search.folded ? fold(c) : c);
     }
-    for (const path::ParaPath& where : body_paragraphs(doc)) {
-        auto para = path::paragraph(doc, where);
-        if (!para) continue;
-        scan(where, chars_of(**para, folded), wanted, (flags & WHOLE_WORDS) != 0, out);
-    }
-    return out;
+    for (std::uint64_t s = 0; s < doc.sections.size(); ++s)
+        search.walk(doc.sections[s].blocks, path::ContainerPath{path::Body{s}, {}});
+    return std::move(search.out);
 }
 
 }  // namespace tavrinel_ffi::edit
