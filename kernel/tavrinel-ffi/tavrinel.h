@@ -213,6 +213,23 @@ int tavrinel_doc_replace(TavrinelDoc* doc, const char* pattern, size_t pattern_l
 int tavrinel_doc_replace_all(TavrinelDoc* doc, const char* pattern, size_t pattern_length, const char* replacement,
                              size_t replacement_length, int32_t flags, int32_t* count) TAVRINEL_NOEXCEPT;
 
+/* Bookmarks, hyperlinks, page fields and footnotes. A link target reads "#"
+ * and a bookmark name for an internal target, anything else an external
+ * address, returned as the document holds it. Field kind: 0 page number,
+ * 1 page count. */
+int tavrinel_doc_bookmarks(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_insert_bookmark(TavrinelDoc* doc, const char* name) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_remove_bookmark(TavrinelDoc* doc, const char* name) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_goto_bookmark(TavrinelDoc* doc, const char* name) TAVRINEL_NOEXCEPT;
+uint8_t tavrinel_doc_valid_bookmark_name(const char* name) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_insert_link(TavrinelDoc* doc, const char* target, const char* display) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_edit_link(TavrinelDoc* doc, const char* target, const char* display) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_remove_link(TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_link_at(const TavrinelDoc* doc, uint32_t page, int64_t x, int64_t y, char* dst, size_t capacity,
+                         size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_insert_page_field(TavrinelDoc* doc, uint32_t kind) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_insert_footnote(TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+
 /* Plain-text buffers. kind: 1, 2, 3, 4 or 8. Codes: 0 success, 1 NULL handle
  * or pointer, 2 invalid text, offset or range, 3 internal failure, 4 buffer
  * too small (the length is written). The last error is never touched. */
