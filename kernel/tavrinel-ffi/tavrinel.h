@@ -230,6 +230,29 @@ int tavrinel_doc_link_at(const TavrinelDoc* doc, uint32_t page, int64_t x, int64
 int tavrinel_doc_insert_page_field(TavrinelDoc* doc, uint32_t kind) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_insert_footnote(TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
 
+/* Comments, indexed by their place in the comment order (made afresh at each
+ * call), and tracked changes. Revision kinds: 0 insertion, 1 deletion, 2 moved
+ * away, 3 moved here. Comment text fields: 0 content, 1 author, 2 initials, 3 date. */
+int tavrinel_doc_add_comment(TavrinelDoc* doc, const char* text, const char* author, const char* initials,
+                             int32_t* index) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_reply_comment(TavrinelDoc* doc, uint32_t parent, const char* text, const char* author,
+                               const char* initials, int32_t* index) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_delete_comment(TavrinelDoc* doc, uint32_t index) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_doc_comment_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_comment_state(const TavrinelDoc* doc, uint32_t index, int32_t* parent, uint8_t* done, int32_t* page,
+                               int64_t* x, int64_t* y) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_comment_text(const TavrinelDoc* doc, uint32_t index, int32_t field, char* dst, size_t capacity,
+                              size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_comment_text(TavrinelDoc* doc, uint32_t index, const char* text, size_t length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_comment_done(TavrinelDoc* doc, uint32_t index, uint8_t done) TAVRINEL_NOEXCEPT;
+bool tavrinel_doc_tracking(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_tracking(TavrinelDoc* doc, const char* author, size_t length) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_doc_revision_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_revision_info(const TavrinelDoc* doc, uint32_t index, int32_t* kind, char* dst, size_t capacity,
+                               size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_select_revision(TavrinelDoc* doc, uint8_t forward, uint8_t* found) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_resolve_revisions(TavrinelDoc* doc, uint8_t accept, uint8_t all) TAVRINEL_NOEXCEPT;
+
 /* Plain-text buffers. kind: 1, 2, 3, 4 or 8. Codes: 0 success, 1 NULL handle
  * or pointer, 2 invalid text, offset or range, 3 internal failure, 4 buffer
  * too small (the length is written). The last error is never touched. */
