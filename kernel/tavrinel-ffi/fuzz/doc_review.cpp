@@ -1,11 +1,12 @@
-// The bytes are a script of review calls on one handle: typing, selections,
-// undo and redo between finds, replaces and replace-alls with fuzzed
-// patterns and replacements (not always UTF-8, lengths past the text, NULL
-// pointers) and flags. After every call the handle still holds pages, its
+// The bytes are a script of review calls on one handle: typing, selections
+// and undo between links, bookmarks, comments, tracking, finds, replaces and
+// replace-alls, with fuzzed texts (not always UTF-8, lengths past the text,
+// NULL pointers), indices and flags. After every call the handle still holds pages, its
 // layout is of the editor's revision, and every paragraph of every story
 // has the key of its own path.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "tavrinel-ffi/doc/handle.h"
@@ -49,11 +50,106 @@ Text text_of(Script& s) {
     return t;
 }
 
+// A NUL-terminated text of the script's bytes, or NULL.
+struct CText {
+    std::string bytes;
+    const char* get() const { return null ? nullptr : bytes.c_str(); }
+    bool null = false;
+};
+
+CText c_text(Script& s) {
+    const Text t = text_of(s);
+    CText out;
+    out.null = t.data == nullptr;
+    for (char c : t.bytes)
+        if (c != 0) out.bytes.push_back(c);
+    return out;
+}
+
+void refs_call(TavrinelDoc* d, Script& s) {
+    char buffer[32];
+    std::size_t length = 0;
+    const std::uint32_t index = s.byte() % 6;
+    switch (s.byte() % 14) {
+        case 0:
+            tavrinel_doc_insert_bookmark(d, c_text(s).get());
+            break;
+        case 1:
+            tavrinel_doc_remove_bookmark(d, c_text(s).get());
+            break;
+        case 2:
+            tavrinel_doc_goto_bookmark(d, c_text(s).get());
+            break;
+        case 3: {
+            const CText target = c_text(s), shown = c_text(s);
+            tavrinel_doc_insert_link(d, target.get(), shown.get());
+            break;
+        }
+        case 4: {
+            const CText target = c_text(s), shown = c_text(s);
+            tavrinel_doc_edit_link(d, target.get(), shown.get());
+            break;
+        }
+        case 5:
+            tavrinel_doc_remove_link(d);
+            break;
+        case 6:
+            tavrinel_doc_link_at(d, index % 2, (s.byte() - 64) * 20000, (s.byte() - 64) * 20000, buffer, s.byte() % 33,
+                                 &length);
+            tavrinel_doc_bookmarks(d, buffer, s.byte() % 33, &length);
+            break;
+        case 7: {
+            const CText text = c_text(s), author = c_text(s);
+            std::int32_t at = 0;
+            tavrinel_doc_add_comment(d, text.get(), author.get(), nullptr, &at);
+            break;
+        }
+        case 8: {
+            const CText text = c_text(s);
+            tavrinel_doc_reply_comment(d, index, text.get(), "r", "R", nullptr);
+            break;
+        }
+        case 9:
+            tavrinel_doc_delete_comment(d, index);
+            break;
+        case 10: {
+            const Text t = text_of(s);
+            tavrinel_doc_set_comment_text(d, index, t.data, t.size);
+            tavrinel_doc_set_comment_done(d, index, s.byte());
+            break;
+        }
+        case 11: {
+            std::int32_t parent = 0, page = 0;
+            std::uint8_t done = 0;
+            std::int64_t x = 0, y = 0;
+            tavrinel_doc_comment_state(d, index, &parent, &done, &page, &x, &y);
+            tavrinel_doc_comment_text(d, index, static_cast<std::int32_t>(s.byte() % 6) - 1, buffer, s.byte() % 33,
+                                      &length);
+            break;
+        }
+        case 12: {
+            const Text t = text_of(s);
+            tavrinel_doc_set_tracking(d, t.data, t.size);
+            std::int32_t kind = 0;
+            tavrinel_doc_revision_info(d, index, &kind, buffer, s.byte() % 33, &length);
+            break;
+        }
+        default: {
+            std::uint8_t found = 0;
+            tavrinel_doc_select_revision(d, s.byte() % 2, &found);
+            tavrinel_doc_resolve_revisions(d, s.byte() % 2, s.byte() % 2);
+            tavrinel_doc_insert_page_field(d, s.byte() % 3);
+            if (s.byte() % 4 == 0) tavrinel_doc_insert_footnote(d);
+            break;
+        }
+    }
+}
+
 void one_call(TavrinelDoc* d, Script& s) {
     std::uint8_t found = 0;
     std::int32_t count = 0;
     const std::int32_t flags = static_cast<std::int32_t>(s.byte()) - 8;
-    switch (s.byte() % 8) {
+    switch (s.byte() % 10) {
         case 0:
         case 1: {
             const Text t = text_of(s);
@@ -81,8 +177,11 @@ void one_call(TavrinelDoc* d, Script& s) {
             tavrinel_doc_replace_all(d, p.data, p.size, r.data, r.size, flags, s.byte() % 2 ? &count : nullptr);
             break;
         }
-        default:
+        case 7:
             tavrinel_doc_key(d, 1 + s.byte() % 4, s.byte() % 4);
+            break;
+        default:
+            refs_call(d, s);
             break;
     }
 }
