@@ -14,6 +14,7 @@
 #include "tavrinel-ffi/doc/body.h"
 #include "tavrinel-ffi/doc/find.h"
 #include "tavrinel-ffi/doc/handle.h"
+#include "tavrinel-ffi/doc/review.h"
 #include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-layout/font.h"
 #include "tavrinel-layout/pages/pagination.h"
@@ -111,6 +112,39 @@ int main() {
         "ratio %.2f (line 1.5)\n",
         count, replace_all * 1e3, full_pass * 1e3, editor_alone * 1e3, (full_pass + editor_alone) * 1e3,
         replace_all / (full_pass + editor_alone));
+
+    // Every comment's state and text with 500 comments, each call building the order afresh.
+    tm::Document commented = document;
+    {
+        std::vector<tm::Paragraph*> texts;
+        for (auto& block : commented.sections[0].blocks)
+            if (tm::Paragraph* p = block.paragraph()) texts.push_back(p);
+        for (int i = 0; i < 500 && !texts.empty(); ++i) {
+            const std::string id = std::to_string(i);
+            texts[static_cast<std::size_t>(i) * texts.size() / 500]->inlines.push_back(tm::Inline::CommentRef{id, {}});
+            tm::Comment c;
+            c.author = "Reviewer";
+            c.blocks.push_back(tm::Paragraph{});
+            commented.comments[id] = std::move(c);
+        }
+    }
+    TavrinelDoc* with_comments = handle_of(commented);
+    const double comments = bench::median_seconds(ROUNDS, [&] {
+        char text[256];
+        std::size_t length = 0;
+        for (std::uint32_t i = 0; i < tavrinel_doc_comment_count(with_comments); ++i) {
+            std::int32_t parent = 0, page = 0;
+            std::uint8_t done = 0;
+            std::int64_t x = 0, y = 0;
+            tavrinel_doc_comment_state(with_comments, i, &parent, &done, &page, &x, &y);
+            tavrinel_doc_comment_text(with_comments, i, 0, text, sizeof text, &length);
+        }
+    });
+    const double one_order =
+        bench::median_seconds(ROUNDS, [&] { (void)edit::comments_in_order(with_comments->editor.doc); });
+    std::printf("state and text of 500 comments: %.1f ms (line 20 ms); one comment order %.2f ms\n", comments * 1e3,
+                one_order * 1e3);
+    tavrinel_doc_free(with_comments);
     std::printf("medians of %d; load average %s", ROUNDS, load().c_str());
     tavrinel_doc_free(d);
     return 0;

@@ -61,21 +61,38 @@ std::string now_iso() {
     return iso_of(clock ? clock() : realtime_ns());
 }
 
+namespace {
+
+// The reference markers of a block list in document order, table cells
+// entered; a path is made only where a marker is.
+void collect(const tm::Document& doc, const std::vector<tm::Block>& list, const path::ContainerPath& here,
+             std::set<std::string, std::less<>>& seen, std::vector<OrderedComment>& out) {
+    for (std::uint64_t i = 0; i < list.size(); ++i) {
+        if (const tm::Paragraph* para = list[i].paragraph()) {
+            std::uint64_t unit = 0;
+            for (const tm::Inline& item : para->inlines) {
+                if (const auto* ref = item.as<tm::Inline::CommentRef>();
+                    ref && doc.comments.contains(ref->id) && seen.insert(ref->id).second)
+                    out.push_back({ref->id, here.para(i).at(unit)});
+                unit += tavrinel_edit::units::inline_units(item);
+            }
+            continue;
+        }
+        const auto& table = *list[i].table();
+        for (std::uint64_t r = 0; r < table.rows.size(); ++r)
+            for (std::uint64_t c = 0; c < table.rows[r].cells.size(); ++c)
+                collect(doc, table.rows[r].cells[c].blocks, here.cell(i, r, c), seen, out);
+    }
+}
+
+}  // namespace
+
 std::vector<OrderedComment> comments_in_order(const tm::Document& doc) {
     std::vector<OrderedComment> out;
     std::set<std::string, std::less<>> seen;
+    if (doc.comments.empty()) return out;
     for (const path::Root& root : roots_of(doc))
-        for (const path::ParaPath& where : path::paragraphs_of(doc, root)) {
-            auto para = path::paragraph(doc, where);
-            if (!para) continue;
-            std::uint64_t unit = 0;
-            for (const tm::Inline& item : (*para)->inlines) {
-                if (const auto* ref = item.as<tm::Inline::CommentRef>();
-                    ref && doc.comments.contains(ref->id) && seen.insert(ref->id).second)
-                    out.push_back({ref->id, where.at(unit)});
-                unit += tavrinel_edit::units::inline_units(item);
-            }
-        }
+        if (auto list = path::root_blocks(doc, root)) collect(doc, **list, path::ContainerPath{root, {}}, seen, out);
     for (const auto& [id, comment] : doc.comments)
         if (!seen.contains(id)) out.push_back({id, std::nullopt});
     return out;
