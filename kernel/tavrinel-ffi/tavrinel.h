@@ -274,6 +274,69 @@ int tavrinel_doc_list_level(TavrinelDoc* doc, int32_t delta) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_restart_list(TavrinelDoc* doc, uint32_t start) TAVRINEL_NOEXCEPT;
 bool tavrinel_doc_hyphenation(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_set_hyphenation(TavrinelDoc* doc, uint8_t on) TAVRINEL_NOEXCEPT;
+/* Find and replace in the body. flags: 1 match case, 2 whole words, 4 backwards
+ * (find only). found: 1 when a match was selected, 0 when the body has none. */
+int tavrinel_doc_find(TavrinelDoc* doc, const char* pattern, size_t pattern_length, int32_t flags,
+                      uint8_t* found) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_replace(TavrinelDoc* doc, const char* pattern, size_t pattern_length, const char* replacement,
+                         size_t replacement_length, int32_t flags, uint8_t* found) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_replace_all(TavrinelDoc* doc, const char* pattern, size_t pattern_length, const char* replacement,
+                             size_t replacement_length, int32_t flags, int32_t* count) TAVRINEL_NOEXCEPT;
+
+/* Bookmarks, hyperlinks, page fields and footnotes. A link target reads "#"
+ * and a bookmark name for an internal target, anything else an external
+ * address, returned as the document holds it. Field kind: 0 page number,
+ * 1 page count. */
+int tavrinel_doc_bookmarks(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_insert_bookmark(TavrinelDoc* doc, const char* name) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_remove_bookmark(TavrinelDoc* doc, const char* name) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_goto_bookmark(TavrinelDoc* doc, const char* name) TAVRINEL_NOEXCEPT;
+uint8_t tavrinel_doc_valid_bookmark_name(const char* name) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_insert_link(TavrinelDoc* doc, const char* target, const char* display) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_edit_link(TavrinelDoc* doc, const char* target, const char* display) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_remove_link(TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_link_at(const TavrinelDoc* doc, uint32_t page, int64_t x, int64_t y, char* dst, size_t capacity,
+                         size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_insert_page_field(TavrinelDoc* doc, uint32_t kind) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_insert_footnote(TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+
+/* Comments, indexed by their place in the comment order (made afresh at each
+ * call), and tracked changes. Revision kinds: 0 insertion, 1 deletion, 2 moved
+ * away, 3 moved here. Comment text fields: 0 content, 1 author, 2 initials, 3 date. */
+int tavrinel_doc_add_comment(TavrinelDoc* doc, const char* text, const char* author, const char* initials,
+                             int32_t* index) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_reply_comment(TavrinelDoc* doc, uint32_t parent, const char* text, const char* author,
+                               const char* initials, int32_t* index) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_delete_comment(TavrinelDoc* doc, uint32_t index) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_doc_comment_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_comment_state(const TavrinelDoc* doc, uint32_t index, int32_t* parent, uint8_t* done, int32_t* page,
+                               int64_t* x, int64_t* y) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_comment_text(const TavrinelDoc* doc, uint32_t index, int32_t field, char* dst, size_t capacity,
+                              size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_comment_text(TavrinelDoc* doc, uint32_t index, const char* text, size_t length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_comment_done(TavrinelDoc* doc, uint32_t index, uint8_t done) TAVRINEL_NOEXCEPT;
+bool tavrinel_doc_tracking(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_set_tracking(TavrinelDoc* doc, const char* author, size_t length) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_doc_revision_count(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_revision_info(const TavrinelDoc* doc, uint32_t index, int32_t* kind, char* dst, size_t capacity,
+                               size_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_select_revision(TavrinelDoc* doc, uint8_t forward, uint8_t* found) TAVRINEL_NOEXCEPT;
+int tavrinel_doc_resolve_revisions(TavrinelDoc* doc, uint8_t accept, uint8_t all) TAVRINEL_NOEXCEPT;
+
+/* Plain-text buffers. kind: 1, 2, 3, 4 or 8. Codes: 0 success, 1 NULL handle
+ * or pointer, 2 invalid text, offset or range, 3 internal failure, 4 buffer
+ * too small (the length is written). The last error is never touched. */
+typedef struct TavrinelDocument TavrinelDocument;
+TavrinelDocument* tavrinel_document_new(uint32_t kind) TAVRINEL_NOEXCEPT;
+void tavrinel_document_free(TavrinelDocument* document) TAVRINEL_NOEXCEPT;
+int tavrinel_document_id(const TavrinelDocument* document, uint8_t* id) TAVRINEL_NOEXCEPT;
+uint32_t tavrinel_document_kind(const TavrinelDocument* document) TAVRINEL_NOEXCEPT;
+uint64_t tavrinel_document_text_len(const TavrinelDocument* document) TAVRINEL_NOEXCEPT;
+int tavrinel_document_copy_text(const TavrinelDocument* document, uint8_t* dst, uint64_t capacity,
+                                uint64_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_document_insert_text(TavrinelDocument* document, uint64_t offset, const uint8_t* data,
+                                  uint64_t length) TAVRINEL_NOEXCEPT;
+int tavrinel_document_delete_text(TavrinelDocument* document, uint64_t start, uint64_t end) TAVRINEL_NOEXCEPT;
 
 /* Sections, page setup, headers, footers, page numbers and tables. story:
  * 0 the body (notes included), 1 a header or footer. */

@@ -22,20 +22,23 @@ std::string PieceTableError::display() const {
     return std::visit(Visitor{}, kind);
 }
 
-PieceTable::Holder PieceTable::holder_of(std::uint64_t position) const {
-    std::uint64_t run_start = 0;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (run_start + pieces[i].len > position) {
-            return {i, run_start};
-        }
-        run_start += pieces[i].len;
-    }
-    return {pieces.size(), run_start};
-}
-
 std::string_view PieceTable::piece_str(const Piece& piece) const {
     const std::string& buffer = piece.source ? added : initial;
     return std::string_view(buffer).substr(piece.start, piece.len);
+}
+
+namespace {
+
+bool continuation(const std::string& buffer, std::uint64_t at) {
+    return (static_cast<unsigned char>(buffer[at]) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+bool PieceTable::inside_char(const PieceList::Place& h, std::uint64_t position) const {
+    if (h.block >= pieces.block_count() || position == h.run_start) return false;
+    const Piece& piece = pieces.at(h);
+    return continuation(piece.source ? added : initial, piece.start + (position - h.run_start));
 }
 
 std::expected<void, PieceTableError> PieceTable::check_boundary(std::uint64_t position) const {
@@ -45,41 +48,43 @@ std::expected<void, PieceTableError> PieceTable::check_boundary(std::uint64_t po
     if (position == 0 || position == len) {
         return {};
     }
-    Holder h = holder_of(position);
-    const Piece& piece = pieces[h.index];
-    if (position == h.run_start) {
-        return {};
-    }
-    const std::string& buffer = piece.source ? added : initial;
-    auto byte = static_cast<unsigned char>(buffer[piece.start + (position - h.run_start)]);
-    if ((byte & 0xC0) == 0x80) {
+    if (inside_char(pieces.find(position), position)) {
         return std::unexpected(PieceTableError{NotCharBoundary{position}});
     }
     return {};
 }
 
+PieceList::Place PieceTable::cut_at(std::uint64_t position) {
+    PieceList::Place h = pieces.find(position);
+    if (h.block < pieces.block_count() && position > h.run_start) {
+        pieces.split(h, position - h.run_start);
+        h = pieces.find(position);
+    }
+    return h;
+}
+
 std::expected<void, PieceTableError> PieceTable::insert(std::uint64_t position, std::string_view text) {
-    if (auto ok = check_boundary(position); !ok) {
-        return ok;
+    if (position > len) {
+        return std::unexpected(PieceTableError{OutOfRange{position, len}});
+    }
+    const PieceList::Place h = pieces.find(position);
+    if (inside_char(h, position)) {
+        return std::unexpected(PieceTableError{NotCharBoundary{position}});
     }
     if (text.empty()) {
         return {};
     }
     std::uint64_t a = added.size();
     added.append(text);
-    Piece inserted{a, text.size(), true};
-    Holder h = holder_of(position);
-    if (h.index < pieces.size() && position > h.run_start) {
-        Piece& held = pieces[h.index];
-        std::uint64_t kept = position - h.run_start;
-        Piece rest{held.start + kept, held.len - kept, held.source};
-        held.len = kept;
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(h.index) + 1, {inserted, rest});
-    } else if (h.index > 0 && pieces[h.index - 1].source && pieces[h.index - 1].start + pieces[h.index - 1].len == a) {
+    const Piece inserted{a, text.size(), true};
+    const Piece* previous = pieces.before(h);
+    if (h.block < pieces.block_count() && position > h.run_start) {
+        pieces.split(h, position - h.run_start, 0, &inserted);
+    } else if (previous != nullptr && previous->source && previous->start + previous->len == a) {
         // Typing at the end of the previous insertion grows that piece.
-        pieces[h.index - 1].len += text.size();
+        pieces.grow_before(h, text.size());
     } else {
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(h.index), inserted);
+        pieces.insert(h, inserted);
     }
     len += text.size();
     return {};
@@ -89,8 +94,29 @@ std::expected<void, PieceTableError> PieceTable::delete_range(std::uint64_t star
     if (end < start) {
         return std::unexpected(PieceTableError{BadRange{start, end}});
     }
-    if (auto ok = check_boundary(start); !ok) {
-        return ok;
+    if (start > len) {
+        return std::unexpected(PieceTableError{OutOfRange{start, len}});
+    }
+    const PieceList::Place first = pieces.find(start);
+    if (inside_char(first, start)) {
+        return std::unexpected(PieceTableError{NotCharBoundary{start}});
+    }
+    if (first.block < pieces.block_count() && end < first.run_start + pieces.at(first).len) {
+        // Both ends in one piece, the usual case of a short deletion.
+        if (inside_char(first, end)) {
+            return std::unexpected(PieceTableError{NotCharBoundary{end}});
+        }
+        if (start == end) {
+            return {};
+        }
+        const std::uint64_t keep = start - first.run_start;
+        if (keep == 0) {
+            pieces.trim(first, end - start, 0);
+        } else {
+            pieces.split(first, keep, end - start);
+        }
+        len -= end - start;
+        return {};
     }
     if (auto ok = check_boundary(end); !ok) {
         return ok;
@@ -98,23 +124,10 @@ std::expected<void, PieceTableError> PieceTable::delete_range(std::uint64_t star
     if (start == end) {
         return {};
     }
-    Holder first = holder_of(start);
-    Holder last = holder_of(end);
-    std::vector<Piece> result(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(first.index));
-    if (start > first.run_start) {
-        Piece head = pieces[first.index];
-        head.len = start - first.run_start;
-        result.push_back(head);
-    }
-    if (last.index < pieces.size()) {
-        Piece tail = pieces[last.index];
-        std::uint64_t skip = end - last.run_start;
-        tail.start += skip;
-        tail.len -= skip;
-        result.push_back(tail);
-        result.insert(result.end(), pieces.begin() + static_cast<std::ptrdiff_t>(last.index) + 1, pieces.end());
-    }
-    pieces = std::move(result);
+    cut_at(start);
+    cut_at(end);
+    // Found again: cutting at the end may have moved pieces between blocks.
+    pieces.erase(pieces.find(start), pieces.find(end));
     len -= end - start;
     return {};
 }

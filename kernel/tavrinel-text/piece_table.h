@@ -7,18 +7,12 @@
 #include <variant>
 #include <vector>
 
+#include "tavrinel-text/piece_list.h"
+
 // The text store of the plain text buffer: edits only append to `added` and
 // rearrange the list of pieces; stored text is never moved. Positions are
 // byte offsets into the whole UTF-8 text.
 namespace tavrinel_text::piece_table {
-
-struct Piece {
-    std::uint64_t start = 0;
-    std::uint64_t len = 0;
-    bool source = false;  // false: `initial`, true: `added`
-
-    bool operator==(const Piece&) const = default;
-};
 
 struct OutOfRange {
     std::uint64_t index;
@@ -48,7 +42,7 @@ class PieceTable {
   public:
     std::string initial;
     std::string added;
-    std::vector<Piece> pieces;
+    PieceList pieces;
     std::uint64_t len = 0;
 
     std::expected<void, PieceTableError> check_boundary(std::uint64_t position) const;
@@ -58,11 +52,10 @@ class PieceTable {
     std::string_view piece_str(const Piece& piece) const;
 
   private:
-    struct Holder {
-        std::size_t index;        // pieces.size() when the position is the end
-        std::uint64_t run_start;  // text offset of the holding piece's first byte
-    };
-    Holder holder_of(std::uint64_t position) const;
+    // Whether `position`, in the piece at `h`, falls after a character's first byte.
+    bool inside_char(const PieceList::Place& h, std::uint64_t position) const;
+    // Makes `position` the start of a piece (or the end of the text) and gives that piece.
+    PieceList::Place cut_at(std::uint64_t position);
 };
 
 }  // namespace tavrinel_text::piece_table

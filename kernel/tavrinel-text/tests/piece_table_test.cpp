@@ -157,4 +157,37 @@ TEST(PieceTable, AgreesWithAStringModelUnderRandomEdits) {
     }
 }
 
+// Thousands of pieces: blocks split as they fill, and deletions reach over
+// many blocks, over one block's end exactly, and take everything.
+TEST(PieceTable, ManyPiecesOverManyBlocks) {
+    std::mt19937_64 rng(7);
+    PieceTable t;
+    std::string model;
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t p = model.empty() ? 0 : rng() % (model.size() + 1);
+        const char c = static_cast<char>('a' + i % 26);
+        ASSERT_TRUE(t.insert(p, std::string_view(&c, 1)));
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(p), c);
+    }
+    ASSERT_EQ(text_of(t), model);
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint64_t p = rng() % model.size();
+        const std::uint64_t q = std::min<std::uint64_t>(model.size(), p + 1 + (i % 100 == 0 ? rng() % 500 : 0));
+        ASSERT_TRUE(t.delete_range(p, q));
+        model.erase(p, q - p);
+        ASSERT_EQ(t.len, model.size());
+    }
+    ASSERT_EQ(text_of(t), model);
+    std::uint64_t position = 0;
+    for (std::size_t i = 0; i < t.pieces.size(); ++i) {
+        ASSERT_EQ(t.pieces[i], *std::next(t.pieces.begin(), static_cast<std::ptrdiff_t>(i)));
+        position += t.pieces[i].len;
+    }
+    ASSERT_EQ(position, model.size());
+    ASSERT_TRUE(t.delete_range(0, t.len));
+    EXPECT_TRUE(t.pieces.empty());
+    ASSERT_TRUE(t.insert(0, "z"));
+    EXPECT_EQ(text_of(t), "z");
+}
+
 }  // namespace

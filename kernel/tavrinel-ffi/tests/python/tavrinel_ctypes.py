@@ -154,6 +154,17 @@ SIGNATURES = {
     "tavrinel_doc_picture_at": (c_int, (D, c_uint32, c_int64, c_int64, POINTER(c_uint8))),
     "tavrinel_doc_selected_picture": (c_int, (D, POINTER(TavrinelPicture))),
     "tavrinel_doc_set_picture": (c_int, (D, POINTER(TavrinelPicture))),
+    "tavrinel_doc_find": (c_int, (D, c_char_p, c_size_t, c_int32, POINTER(c_uint8))),
+    "tavrinel_doc_replace": (c_int, (D, c_char_p, c_size_t, c_char_p, c_size_t, c_int32, POINTER(c_uint8))),
+    "tavrinel_doc_replace_all": (c_int, (D, c_char_p, c_size_t, c_char_p, c_size_t, c_int32, POINTER(c_int32))),
+    "tavrinel_document_new": (c_void_p, (c_uint32,)),
+    "tavrinel_document_free": (None, (c_void_p,)),
+    "tavrinel_document_id": (c_int, (c_void_p, POINTER(c_uint8))),
+    "tavrinel_document_kind": (c_uint32, (c_void_p,)),
+    "tavrinel_document_text_len": (c_uint64, (c_void_p,)),
+    "tavrinel_document_copy_text": (c_int, (c_void_p, POINTER(c_uint8), c_uint64, POINTER(c_uint64))),
+    "tavrinel_document_insert_text": (c_int, (c_void_p, c_uint64, POINTER(c_uint8), c_uint64)),
+    "tavrinel_document_delete_text": (c_int, (c_void_p, c_uint64, c_uint64)),
 }
 
 
