@@ -131,6 +131,19 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          uint8_t h;
          return tavrinel_book_sheet_hidden(b, 0, &h);
      }},
+    {"insert_rows", [](TavrinelBook* b) { return tavrinel_book_insert_rows(b, 0, 0, 1); }},
+    {"insert_cols", [](TavrinelBook* b) { return tavrinel_book_insert_cols(b, 0, 0, 1); }},
+    {"delete_rows", [](TavrinelBook* b) { return tavrinel_book_delete_rows(b, 0, 0, 1); }},
+    {"delete_cols", [](TavrinelBook* b) { return tavrinel_book_delete_cols(b, 0, 0, 1); }},
+    {"shift_cells", [](TavrinelBook* b) { return tavrinel_book_shift_cells(b, 0, 0, 0, 0, 0, 1, 1); }},
+    {"move_range", [](TavrinelBook* b) { return tavrinel_book_move_range(b, 0, 0, 0, 0, 0, 0, 1, 1); }},
+    {"copy_cell", [](TavrinelBook* b) { return tavrinel_book_copy_cell(b, 0, 0, 0, 1, 1); }},
+    {"find",
+     [](TavrinelBook* b) {
+         uint8_t f;
+         int32_t r, c;
+         return tavrinel_book_find(b, 0, "x", 0, 0, 0, &f, &r, &c);
+     }},
 };
 
 TEST(BookMisuse, NullFreedAndMadeUpHandles) {
