@@ -349,6 +349,33 @@ int tavrinel_book_copy_cell(TavrinelBook* book, uint32_t sheet, uint32_t row, ui
 int tavrinel_book_find(const TavrinelBook* book, uint32_t sheet, const char* text, int32_t options, uint32_t row,
                        uint32_t col, uint8_t* found, int32_t* found_row, int32_t* found_col) TAVRINEL_NOEXCEPT;
 
+/* Merged ranges. Merging removes every merge the range touches and empties
+ * every cell but the top-left one. */
+int tavrinel_book_merge(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                        uint32_t col2) TAVRINEL_NOEXCEPT;
+int tavrinel_book_merge_count(const TavrinelBook* book, uint32_t sheet) TAVRINEL_NOEXCEPT;
+int tavrinel_book_merge_at(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t* row1, uint32_t* col1,
+                           uint32_t* row2, uint32_t* col2) TAVRINEL_NOEXCEPT;
+/* Removes every merge holding the cell. */
+int tavrinel_book_unmerge(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col) TAVRINEL_NOEXCEPT;
+/* Comments in cell order. which: 0 the text, 1 the author. An empty text
+ * removes the cell's comment. */
+int tavrinel_book_comment_count(const TavrinelBook* book, uint32_t sheet) TAVRINEL_NOEXCEPT;
+int tavrinel_book_comment_at(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t* row,
+                             uint32_t* col) TAVRINEL_NOEXCEPT;
+int tavrinel_book_comment(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, int32_t which,
+                          char* dst, uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_comment(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, const char* text,
+                              const char* author) TAVRINEL_NOEXCEPT;
+/* The first link covering the cell. which: 0 target, 1 location, 2 tooltip,
+ * 3 display. Targets are as the file holds them: check the scheme before
+ * opening one. Setting with neither target nor location removes the cell's
+ * own link. */
+int tavrinel_book_hyperlink(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, uint32_t which,
+                            char* dst, uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_hyperlink(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, const char* target,
+                                const char* location, const char* tooltip) TAVRINEL_NOEXCEPT;
+
 /* 1 when the row passes the sheet's autofilter (or there is none), 0 when it is filtered out. */
 uint8_t tavrinel_book_filter_row_visible(const TavrinelBook* book, uint32_t sheet, uint32_t row) TAVRINEL_NOEXCEPT;
 
