@@ -19,8 +19,10 @@ template <class Map>
 std::vector<std::pair<CellKey, typename Map::mapped_type>> take_out(Map& map, std::uint64_t sheet, Rect r) {
     std::vector<std::pair<CellKey, typename Map::mapped_type>> out;
     auto it = map.lower_bound(CellKey{sheet, r.r1, r.c1});
-    const auto end = map.lower_bound(CellKey{sheet, std::uint64_t(r.r2) + 1, 0});
-    while (it != end) {
+    // A jump to the next row may land past the block's last row, so the
+    // bound is a key, not an iterator.
+    const CellKey end{sheet, std::uint64_t(r.r2) + 1, 0};
+    while (it != map.end() && it->first < end) {
         const auto [s, row, col] = it->first;
         if (col < r.c1) {
             it = map.lower_bound(CellKey{s, row, r.c1});

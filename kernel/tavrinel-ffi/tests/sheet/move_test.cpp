@@ -57,6 +57,16 @@ TEST(BookMove, OverlappingMoveDownKeepsAllFormats) {
                               {0, 1, 0, "0.0"}, {0, 2, 0, "0.00"}, {0, 3, 0, "0%"}}));
 }
 
+TEST(BookMove, EntriesOutsideTheBlockStay) {
+    Book b;
+    style(b, 0, 1, 5, 15);  // right of the block, on its last row
+    style(b, 0, 2, 0, 20);  // below it, left of its columns
+    style(b, 0, 2, 1, 21);  // below it, in its columns
+    style(b, 0, 0, 1, 1);   // inside
+    ASSERT_EQ(tavrinel_book_move_range(b, 0, 0, 1, 1, 1, 0, 0, 10), 0) << last();
+    EXPECT_EQ(styles(b), (std::set<Key>{{0, 0, 10, 1}, {0, 1, 5, 15}, {0, 2, 0, 20}, {0, 2, 1, 21}}));
+}
+
 TEST(BookMove, ToAnotherSheet) {
     Book b;
     ASSERT_EQ(tavrinel_book_add_sheet(b, "Two", nullptr), 0);
