@@ -98,9 +98,9 @@ int main() {
     load("before");
     ours();
     std::fflush(stdout);
-    const std::string cmd = std::string("python3 '") + BENCH_DIR + "/book_edits_calc.py' " + std::to_string(ROWS) +
-                            " " + std::to_string(COLS) + " " + std::to_string(FORMULA_COLS) + " " +
-                            std::to_string(STYLED_COLS) + " " + std::to_string(ROUNDS);
+    const std::string cmd = std::string("/usr/bin/python3 '") + BENCH_DIR + "/book_edits_calc.py' " +
+                            std::to_string(ROWS) + " " + std::to_string(COLS) + " " + std::to_string(FORMULA_COLS) +
+                            " " + std::to_string(STYLED_COLS) + " " + std::to_string(ROUNDS);
     if (std::system(cmd.c_str()) != 0) std::printf("LibreOffice Calc run failed\n");
     load("after");
 }

@@ -42,7 +42,15 @@ def main():
     with tempfile.TemporaryDirectory() as profile:
         office, desktop = connect(profile, "tavrinel_book_edits_bench")
         try:
-            doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ())
+            hidden = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
+            hidden.Name, hidden.Value = "Hidden", True
+            doc = None
+            # A freshly started office may not take the first load yet.
+            for _ in range(20):
+                doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (hidden,))
+                if doc is not None:
+                    break
+                time.sleep(0.5)
             sheets = doc.getSheets()
             sheet = sheets.getByIndex(0)
             data = tuple(tuple(f"=A{r + 1}+{c}" if c >= cols - formula_cols else r * 0.5 + c for c in range(cols))
