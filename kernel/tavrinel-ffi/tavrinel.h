@@ -530,6 +530,56 @@ int tavrinel_book_freeze(const TavrinelBook* book, uint32_t sheet, uint32_t* row
 /* 0 and 0 remove the frozen panes. */
 int tavrinel_book_set_freeze(TavrinelBook* book, uint32_t sheet, uint32_t rows, uint32_t cols) TAVRINEL_NOEXCEPT;
 
+/* Rows and columns. An insertion pushes what passes the last row or column
+ * off the sheet; a deletion reaching past the end deletes to it. */
+int tavrinel_book_insert_rows(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) TAVRINEL_NOEXCEPT;
+int tavrinel_book_insert_cols(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) TAVRINEL_NOEXCEPT;
+int tavrinel_book_delete_rows(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) TAVRINEL_NOEXCEPT;
+int tavrinel_book_delete_cols(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) TAVRINEL_NOEXCEPT;
+/* insert nonzero inserts the block (cells move away), zero deletes it;
+ * vertical nonzero moves cells down or up, zero right or left. */
+int tavrinel_book_shift_cells(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                              uint32_t col2, int32_t insert, int32_t vertical) TAVRINEL_NOEXCEPT;
+/* Moves the block with its formats, styles, merges, comments, links and
+ * rules; the destination is its new top-left cell. */
+int tavrinel_book_move_range(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                             uint32_t col2, uint32_t to_sheet, uint32_t to_row, uint32_t to_col) TAVRINEL_NOEXCEPT;
+/* Copies content, format and style; a formula is shifted as a fill shifts it. */
+int tavrinel_book_copy_cell(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, uint32_t to_row,
+                            uint32_t to_col) TAVRINEL_NOEXCEPT;
+/* options: 1 match case, 2 entire cell, 4 look in formulas. The search
+ * starts after (row, col) and wraps around to it; row and col are written
+ * only when found is set. */
+int tavrinel_book_find(const TavrinelBook* book, uint32_t sheet, const char* text, int32_t options, uint32_t row,
+                       uint32_t col, uint8_t* found, int32_t* found_row, int32_t* found_col) TAVRINEL_NOEXCEPT;
+
+/* Merged ranges. Merging removes every merge the range touches and empties
+ * every cell but the top-left one. */
+int tavrinel_book_merge(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                        uint32_t col2) TAVRINEL_NOEXCEPT;
+int tavrinel_book_merge_count(const TavrinelBook* book, uint32_t sheet) TAVRINEL_NOEXCEPT;
+int tavrinel_book_merge_at(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t* row1, uint32_t* col1,
+                           uint32_t* row2, uint32_t* col2) TAVRINEL_NOEXCEPT;
+/* Removes every merge holding the cell. */
+int tavrinel_book_unmerge(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col) TAVRINEL_NOEXCEPT;
+/* Comments in cell order. which: 0 the text, 1 the author. An empty text
+ * removes the cell's comment. */
+int tavrinel_book_comment_count(const TavrinelBook* book, uint32_t sheet) TAVRINEL_NOEXCEPT;
+int tavrinel_book_comment_at(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t* row,
+                             uint32_t* col) TAVRINEL_NOEXCEPT;
+int tavrinel_book_comment(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, int32_t which,
+                          char* dst, uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_comment(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, const char* text,
+                              const char* author) TAVRINEL_NOEXCEPT;
+/* The first link covering the cell. which: 0 target, 1 location, 2 tooltip,
+ * 3 display. Targets are as the file holds them: check the scheme before
+ * opening one. Setting with neither target nor location removes the cell's
+ * own link. */
+int tavrinel_book_hyperlink(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, uint32_t which,
+                            char* dst, uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_hyperlink(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, const char* target,
+                                const char* location, const char* tooltip) TAVRINEL_NOEXCEPT;
+
 /* 1 when the row passes the sheet's autofilter (or there is none), 0 when it is filtered out. */
 uint8_t tavrinel_book_filter_row_visible(const TavrinelBook* book, uint32_t sheet, uint32_t row) TAVRINEL_NOEXCEPT;
 

@@ -38,6 +38,12 @@ std::string fresh_sheet_name(const TavrinelBook& book, char32_t decimal) {
     }
 }
 
+std::vector<SheetLayout> full_layouts(const TavrinelBook& b) {
+    std::vector<SheetLayout> layouts = b.layouts;
+    if (layouts.size() < b.workbook.sheets.size()) layouts.resize(b.workbook.sheets.size());
+    return layouts;
+}
+
 int transact(TavrinelBook& book, const std::function<Stores(const TavrinelBook&)>& build,
              const std::function<std::optional<std::string>(Workbook&)>& edit, bool recalculate) {
     Stores next = build(book);
@@ -72,12 +78,6 @@ using sheet_protect::Action;
 namespace {
 
 constexpr char HIDE_LAST_TEXT[] = "нельзя скрыть последний видимый лист / cannot hide the last visible sheet";
-
-std::vector<SheetLayout> full_layouts(const TavrinelBook& b) {
-    std::vector<SheetLayout> layouts = b.layouts;
-    if (layouts.size() < b.workbook.sheets.size()) layouts.resize(b.workbook.sheets.size());
-    return layouts;
-}
 
 }  // namespace
 

@@ -26,6 +26,9 @@ Map remap_sheet_keys(const Map& map, Rule&& rule) {
     return out;
 }
 
+// The side models lengthened to the sheet count, so every sheet has one.
+std::vector<SheetLayout> full_layouts(const TavrinelBook& book);
+
 // The stores a structural edit builds anew before the workbook is asked.
 struct Stores {
     FormatMap formats;

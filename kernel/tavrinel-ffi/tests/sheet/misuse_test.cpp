@@ -181,6 +181,43 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          uint32_t n;
          return tavrinel_book_print_page_count(b, 0, nullptr, 0, nullptr, 0, &n);
      }},
+    {"insert_rows", [](TavrinelBook* b) { return tavrinel_book_insert_rows(b, 0, 0, 1); }},
+    {"insert_cols", [](TavrinelBook* b) { return tavrinel_book_insert_cols(b, 0, 0, 1); }},
+    {"delete_rows", [](TavrinelBook* b) { return tavrinel_book_delete_rows(b, 0, 0, 1); }},
+    {"delete_cols", [](TavrinelBook* b) { return tavrinel_book_delete_cols(b, 0, 0, 1); }},
+    {"shift_cells", [](TavrinelBook* b) { return tavrinel_book_shift_cells(b, 0, 0, 0, 0, 0, 1, 1); }},
+    {"move_range", [](TavrinelBook* b) { return tavrinel_book_move_range(b, 0, 0, 0, 0, 0, 0, 1, 1); }},
+    {"copy_cell", [](TavrinelBook* b) { return tavrinel_book_copy_cell(b, 0, 0, 0, 1, 1); }},
+    {"find",
+     [](TavrinelBook* b) {
+         uint8_t f;
+         int32_t r, c;
+         return tavrinel_book_find(b, 0, "x", 0, 0, 0, &f, &r, &c);
+     }},
+    {"merge", [](TavrinelBook* b) { return tavrinel_book_merge(b, 0, 0, 0, 1, 1); }},
+    {"merge_at",
+     [](TavrinelBook* b) {
+         uint32_t r1, c1, r2, c2;
+         return tavrinel_book_merge_at(b, 0, 0, &r1, &c1, &r2, &c2);
+     }},
+    {"unmerge", [](TavrinelBook* b) { return tavrinel_book_unmerge(b, 0, 0, 0); }},
+    {"comment_at",
+     [](TavrinelBook* b) {
+         uint32_t r, c;
+         return tavrinel_book_comment_at(b, 0, 0, &r, &c);
+     }},
+    {"comment",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_comment(b, 0, 0, 0, 0, nullptr, 0, &n);
+     }},
+    {"set_comment", [](TavrinelBook* b) { return tavrinel_book_set_comment(b, 0, 0, 0, "t", "a"); }},
+    {"hyperlink",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_hyperlink(b, 0, 0, 0, 0, nullptr, 0, &n);
+     }},
+    {"set_hyperlink", [](TavrinelBook* b) { return tavrinel_book_set_hyperlink(b, 0, 0, 0, "https://x", 0, 0); }},
 };
 
 TEST(BookMisuse, NullFreedAndMadeUpHandles) {
@@ -202,6 +239,8 @@ TEST(BookMisuse, NullFreedAndMadeUpHandles) {
     for (TavrinelBook* h : {static_cast<TavrinelBook*>(nullptr), freed, made_up}) {
         EXPECT_EQ(tavrinel_book_protected_range_count(h, 0), 0u);
         EXPECT_EQ(tavrinel_book_sheet_count(h), 0);
+        EXPECT_EQ(tavrinel_book_merge_count(h, 0), 0);
+        EXPECT_EQ(tavrinel_book_comment_count(h, 0), 0);
     }
     EXPECT_EQ(std::vector<long>(storage, storage + 64), std::vector<long>(64, 0))
         << "a made-up handle is never written";

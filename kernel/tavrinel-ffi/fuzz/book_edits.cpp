@@ -1,0 +1,185 @@
+// A script of structural edits, moves, finds, merges, comments and links on
+// one workbook, with fuzzed indices, names, records and formula texts. After
+// every call the handle's stores must agree; no call may end in a caught
+// panic. With TAVRINEL_FUZZ_SAVE_DIR set the result is saved there, for a
+// reader outside to load.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "book_checker.h"
+#include "tavrinel-ffi/sheet/handle.h"
+#include "tavrinel-ffi/tavrinel.h"
+
+namespace {
+
+struct Script {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+
+    bool done() const { return at >= size; }
+    std::uint8_t byte() { return at < size ? data[at++] : 0; }
+    // Indices near the edges of the grid are as likely as small ones.
+    std::uint32_t index() {
+        static constexpr std::uint32_t EDGES[] = {0,         1,         2,      3,      1'048'574,  1'048'575,
+                                                  1'048'576, 16'382,    16'383, 16'384, 0xFFFFFFFF, 0x7FFFFFFF,
+                                                  100,       1'000'000, 4'000,  65'536};
+        const std::uint8_t b = byte();
+        if (b < 0xC0) return b & 0x0F;
+        if (b < 0xF0) return EDGES[b & 0x0F];
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = (v << 8) | byte();
+        return v;
+    }
+    std::string text() {
+        const std::size_t wanted = byte();
+        const std::size_t n = std::min(wanted, size - std::min(at, size));
+        std::string out(reinterpret_cast<const char*>(data) + at, n);
+        at += n;
+        // A NUL would only cut the text short.
+        for (char& c : out)
+            if (c == '\0') c = ' ';
+        return out;
+    }
+};
+
+void expect_status(int rc) {
+    if (rc == -5) std::abort();
+}
+
+void check(const TavrinelBook* book) {
+    if (!book_test::faults_of(*book).empty()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TavrinelBook* book = nullptr;
+    if (tavrinel_book_new((size > 0 && (data[0] & 1)) ? "ru" : "en", &book) != 0) std::abort();
+    Script s{data, size, size > 0 ? 1u : 0u};
+    for (int step = 0; step < 64 && !s.done(); ++step) {
+        const std::uint8_t op = s.byte() % 20;
+        const std::uint32_t sheet = s.byte() % 4;
+        int rc = 0;
+        switch (op) {
+            case 0: {
+                const std::uint32_t r = s.index(), c = s.index();
+                rc = tavrinel_book_set_input(book, sheet, r, c, s.text().c_str());
+                break;
+            }
+            case 1:
+                rc = tavrinel_book_insert_rows(book, sheet, s.index(), s.index());
+                break;
+            case 2:
+                rc = tavrinel_book_insert_cols(book, sheet, s.index(), s.index());
+                break;
+            case 3:
+                rc = tavrinel_book_delete_rows(book, sheet, s.index(), s.index());
+                break;
+            case 4:
+                rc = tavrinel_book_delete_cols(book, sheet, s.index(), s.index());
+                break;
+            case 5: {
+                const std::uint32_t r1 = s.index(), c1 = s.index(), r2 = s.index(), c2 = s.index();
+                const std::uint8_t how = s.byte();
+                rc = tavrinel_book_shift_cells(book, sheet, r1, c1, r2, c2, how & 1, how & 2);
+                break;
+            }
+            case 6: {
+                const std::uint32_t r1 = s.index(), c1 = s.index(), r2 = s.index(), c2 = s.index();
+                const std::uint32_t to = s.byte() % 4, tr = s.index(), tc = s.index();
+                rc = tavrinel_book_move_range(book, sheet, r1, c1, r2, c2, to, tr, tc);
+                break;
+            }
+            case 7: {
+                const std::uint32_t r = s.index(), c = s.index(), tr = s.index(), tc = s.index();
+                rc = tavrinel_book_copy_cell(book, sheet, r, c, tr, tc);
+                break;
+            }
+            case 8: {
+                const std::string what = s.text();
+                const std::int32_t options = s.byte();
+                const std::uint32_t r = s.index(), c = s.index();
+                uint8_t found = 0;
+                int32_t fr = 0, fc = 0;
+                rc = tavrinel_book_find(book, sheet, what.c_str(), options, r, c, &found, &fr, &fc);
+                break;
+            }
+            case 9: {
+                const std::uint32_t r1 = s.index(), c1 = s.index(), r2 = s.index(), c2 = s.index();
+                rc = tavrinel_book_merge(book, sheet, r1, c1, r2, c2);
+                break;
+            }
+            case 10: {
+                const std::uint32_t r = s.index(), c = s.index();
+                rc = tavrinel_book_unmerge(book, sheet, r, c);
+                break;
+            }
+            case 11: {
+                const std::uint32_t r = s.index(), c = s.index();
+                const std::string body = s.text(), author = s.text();
+                rc = tavrinel_book_set_comment(book, sheet, r, c, body.c_str(), author.c_str());
+                break;
+            }
+            case 12: {
+                const std::uint32_t r = s.index(), c = s.index();
+                const std::string target = s.text(), location = s.text(), tip = s.text();
+                rc = tavrinel_book_set_hyperlink(book, sheet, r, c, target.c_str(), location.c_str(), tip.c_str());
+                break;
+            }
+            case 13:
+                rc = tavrinel_book_add_sheet(book, s.text().c_str(), nullptr);
+                break;
+            case 14:
+                rc = tavrinel_book_delete_sheet(book, sheet);
+                break;
+            case 15:
+                rc = tavrinel_book_move_sheet(book, sheet, s.byte() % 4);
+                break;
+            case 16:
+                rc = tavrinel_book_rename_sheet(book, sheet, s.text().c_str());
+                break;
+            case 17: {
+                const std::uint32_t r1 = s.index(), c1 = s.index();
+                TavrinelCellStyle style{};
+                for (std::size_t i = 0; i < sizeof style && !s.done(); i += 13)
+                    reinterpret_cast<std::uint8_t*>(&style)[i] = s.byte();
+                // Small blocks: a styled range walks its cells.
+                rc =
+                    tavrinel_book_set_cell_style(book, sheet, r1, c1, r1 + (s.byte() & 7), c1 + (s.byte() & 7), &style);
+                break;
+            }
+            case 18: {
+                const std::uint32_t r = s.index(), c = s.index();
+                rc = tavrinel_book_set_format(book, sheet, r, c, s.text().c_str());
+                break;
+            }
+            default: {
+                // Every reader over what the sheet holds.
+                for (uint32_t i = 0; i < 4; ++i) {
+                    uint32_t a, b, c, d;
+                    expect_status(tavrinel_book_merge_at(book, sheet, i, &a, &b, &c, &d));
+                    expect_status(tavrinel_book_comment_at(book, sheet, i, &a, &b));
+                    char buffer[64];
+                    uint64_t length = 0;
+                    expect_status(
+                        tavrinel_book_comment(book, sheet, i, i, int32_t(i & 1), buffer, sizeof buffer, &length));
+                    expect_status(tavrinel_book_hyperlink(book, sheet, i, i, i, buffer, sizeof buffer, &length));
+                }
+                break;
+            }
+        }
+        expect_status(rc);
+        check(book);
+    }
+    if (const char* dir = std::getenv("TAVRINEL_FUZZ_SAVE_DIR")) {
+        // One file per script, named by its length and first bytes.
+        std::string name = std::string(dir) + "/edits-" + std::to_string(size);
+        for (std::size_t i = 1; i < size && i < 9; ++i) name += std::to_string(data[i] % 10);
+        expect_status(tavrinel_book_save_xlsx(book, (name + ".xlsx").c_str()));
+    }
+    tavrinel_book_free(book);
+    return 0;
+}

@@ -1,0 +1,172 @@
+// Moving blocks of cells and copying cells with their formats and styles.
+#include "tavrinel-ffi/sheet/move.h"
+
+#include <vector>
+
+#include "tavrinel-calc/formula/adjust.h"
+#include "tavrinel-ffi/sheet/restructure.h"
+#include "tavrinel-ffi/sheet/sheet_protect.h"
+#include "tavrinel-ffi/sheet/sheets.h"
+
+namespace tavrinel_ffi::sheet {
+
+namespace {
+
+using tavrinel_calc::value::Value;
+using tavrinel_calc_xlsx::sheet_layout::Merge;
+
+template <class Map>
+std::vector<std::pair<CellKey, typename Map::mapped_type>> take_out(Map& map, std::uint64_t sheet, Rect r) {
+    std::vector<std::pair<CellKey, typename Map::mapped_type>> out;
+    auto it = map.lower_bound(CellKey{sheet, r.r1, r.c1});
+    // A jump to the next row may land past the block's last row, so the
+    // bound is a key, not an iterator.
+    const CellKey end{sheet, std::uint64_t(r.r2) + 1, 0};
+    while (it != map.end() && it->first < end) {
+        const auto [s, row, col] = it->first;
+        if (col < r.c1) {
+            it = map.lower_bound(CellKey{s, row, r.c1});
+        } else if (col > r.c2) {
+            it = map.lower_bound(CellKey{s, row + 1, r.c1});
+        } else {
+            out.emplace_back(it->first, std::move(it->second));
+            it = map.erase(it);
+        }
+    }
+    return out;
+}
+
+template <class Map>
+Map carry(const Map& map, std::uint64_t from_sheet, Rect from, std::uint64_t to_sheet, Rect to) {
+    Map out = map;
+    auto taken = take_out(out, from_sheet, from);
+    take_out(out, to_sheet, to);
+    const std::int64_t dr = std::int64_t(to.r1) - from.r1, dc = std::int64_t(to.c1) - from.c1;
+    for (auto& [key, value] : taken) {
+        const auto [s, r, c] = key;
+        out.insert_or_assign(
+            CellKey{to_sheet, std::uint64_t(std::int64_t(r) + dr), std::uint64_t(std::int64_t(c) + dc)},
+            std::move(value));
+    }
+    return out;
+}
+
+// A merge of the sheet's side model that the rectangle cuts through.
+bool splits_merge(const TavrinelBook& b, std::uint32_t sheet, Rect r) {
+    const SheetLayout* layout = b.layout_at(sheet);
+    if (layout == nullptr) return false;
+    for (const Merge& m : layout->merges) {
+        const bool meets = m.first_row <= r.r2 && r.r1 <= m.last_row && m.first_col <= r.c2 && r.c1 <= m.last_col;
+        const bool inside = m.first_row >= r.r1 && m.last_row <= r.r2 && m.first_col >= r.c1 && m.last_col <= r.c2;
+        if (meets && !inside) return true;
+    }
+    return false;
+}
+
+Merge merge_of(Rect r) {
+    return Merge{r.r1, r.c1, r.r2, r.c2};
+}
+
+template <class Map>
+void copy_entry(Map& map, CellKey from, CellKey to) {
+    auto it = map.find(from);
+    if (it == map.end())
+        map.erase(to);
+    else
+        map.insert_or_assign(to, typename Map::mapped_type(it->second));
+}
+
+}  // namespace
+
+FormatMap carried(const FormatMap& map, std::uint64_t from_sheet, Rect from, std::uint64_t to_sheet, Rect to) {
+    return carry(map, from_sheet, from, to_sheet, to);
+}
+
+StyleMap carried(const StyleMap& map, std::uint64_t from_sheet, Rect from, std::uint64_t to_sheet, Rect to) {
+    return carry(map, from_sheet, from, to_sheet, to);
+}
+
+}  // namespace tavrinel_ffi::sheet
+
+using namespace tavrinel_ffi;
+using namespace tavrinel_ffi::sheet;
+using sheet_protect::Action;
+
+extern "C" int tavrinel_book_move_range(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                                        uint32_t col2, uint32_t to_sheet, uint32_t to_row, uint32_t to_col) noexcept {
+    return book_call(book, [&](TavrinelBook& b) {
+        if (int rc = sheet_protect::guard(b, sheet, Action::sheet_change()); rc != render::OK) return rc;
+        if (to_sheet != sheet)
+            if (int rc = sheet_protect::guard(b, to_sheet, Action::sheet_change()); rc != render::OK) return rc;
+        if (!sheet_ok(b, sheet) || !sheet_ok(b, to_sheet)) return render::BAD_ARGUMENT;
+        if (row2 < row1 || col2 >= MAX_COLS || row2 >= MAX_ROWS || col2 < col1) {
+            render::fail(BLOCK_RANGE_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        const std::uint64_t last_row = std::uint64_t(to_row) + (row2 - row1);
+        const std::uint64_t last_col = std::uint64_t(to_col) + (col2 - col1);
+        if (last_row >= MAX_ROWS || last_col >= MAX_COLS) {
+            render::fail(BLOCK_DOES_NOT_FIT_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        const Rect from{row1, col1, row2, col2};
+        const Rect to{to_row, to_col, std::uint32_t(last_row), std::uint32_t(last_col)};
+        if (splits_merge(b, sheet, from) || splits_merge(b, to_sheet, to)) {
+            render::fail(MERGE_PART_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        // Onto itself: nothing moves.
+        if (sheet == to_sheet && row1 == to_row && col1 == to_col) return render::OK;
+        return transact(
+            b,
+            [&](const TavrinelBook& old) {
+                Stores s{carried(old.cell_formats, sheet, from, to_sheet, to),
+                         carried(old.cell_styles, sheet, from, to_sheet, to), full_layouts(old)};
+                auto block = s.layouts[sheet].take_block(merge_of(from));
+                s.layouts[to_sheet].clear_block(merge_of(to));
+                s.layouts[to_sheet].put_block(std::move(block), std::int64_t(to_row) - row1,
+                                              std::int64_t(to_col) - col1);
+                return s;
+            },
+            [&](Workbook& wb) -> std::optional<std::string> {
+                tavrinel_calc::graph::Area area{sheet, row1, col1, row2, col2};
+                if (auto ok = wb.move_range(sheet, area, to_sheet, to_row, to_col); !ok) return ok.error();
+                return std::nullopt;
+            },
+            true);
+    });
+}
+
+extern "C" int tavrinel_book_copy_cell(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, uint32_t to_row,
+                                       uint32_t to_col) noexcept {
+    return book_call(book, [&](TavrinelBook& b) {
+        if (int rc = sheet_protect::guard(b, sheet, Action::cells_of({to_row, to_col, to_row, to_col}));
+            rc != render::OK)
+            return rc;
+        if (!sheet_ok(b, sheet) || !cell_ok(row, col) || !cell_ok(to_row, to_col)) return render::BAD_ARGUMENT;
+        const CellKey from{sheet, row, col}, to{sheet, to_row, to_col};
+        return transact(
+            b,
+            [&](const TavrinelBook& old) {
+                Stores s{old.cell_formats, old.cell_styles, old.layouts};
+                copy_entry(s.formats, from, to);
+                copy_entry(s.styles, from, to);
+                // The row's height is measured again from what it now holds.
+                if (sheet < s.layouts.size()) s.layouts[sheet].row_heights.erase(to_row);
+                return s;
+            },
+            [&](Workbook& wb) -> std::optional<std::string> {
+                if (auto expr = wb.formula_expr(sheet, row, col)) {
+                    const std::int64_t dr = std::int64_t(to_row) - row, dc = std::int64_t(to_col) - col;
+                    wb.set_formula_expr(
+                        sheet, to_row, to_col,
+                        std::make_shared<const tavrinel_calc::ast::Expr>(tavrinel_calc::ast::shift(*expr, dr, dc)));
+                } else {
+                    Value v = wb.value(sheet, row, col);
+                    wb.set_value(sheet, to_row, to_col, std::move(v));
+                }
+                return std::nullopt;
+            },
+            true);
+    });
+}

@@ -1,0 +1,168 @@
+// Inserting and deleting rows, columns and blocks of cells.
+#include "tavrinel-ffi/sheet/restructure.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "tavrinel-ffi/sheet/frame.h"
+#include "tavrinel-ffi/sheet/sheet_protect.h"
+#include "tavrinel-ffi/sheet/sheets.h"
+
+namespace tavrinel_ffi::sheet {
+
+namespace {
+
+// Sheet protection bits for the four band edits.
+constexpr std::uint32_t INSERT_COLUMNS = 0x20, INSERT_ROWS = 0x40, DELETE_COLUMNS = 0x100, DELETE_ROWS = 0x200;
+
+template <class Map>
+Map moved(const Map& map, std::uint64_t sheet, bool columns, std::uint32_t at, std::int64_t count, Cross cross) {
+    const std::uint32_t limit = columns ? MAX_COLS : MAX_ROWS;
+    Map out;
+    auto lo = map.lower_bound(first_key(sheet)), hi = map.lower_bound(end_key(sheet));
+    for (auto it = map.begin(); it != lo; ++it) out.emplace_hint(out.end(), *it);
+    // The rule keeps the order along the axis and never sends two entries
+    // to one key, so only the change of order across a block needs a sort.
+    std::vector<std::pair<CellKey, typename Map::mapped_type>> sheet_entries;
+    for (auto it = lo; it != hi; ++it) {
+        auto [s, r, c] = it->first;
+        const std::uint32_t row = std::uint32_t(r), col = std::uint32_t(c);
+        const std::uint32_t across = columns ? row : col;
+        if (!cross || (across >= cross->first && across <= cross->second)) {
+            auto to = band_point(columns ? col : row, at, count, limit);
+            if (!to) continue;
+            sheet_entries.emplace_back(columns ? CellKey{s, row, *to} : CellKey{s, *to, col}, it->second);
+        } else {
+            sheet_entries.emplace_back(it->first, it->second);
+        }
+    }
+    if (cross)
+        std::stable_sort(sheet_entries.begin(), sheet_entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& e : sheet_entries) out.insert_or_assign(out.end(), e.first, std::move(e.second));
+    for (auto it = hi; it != map.end(); ++it) out.emplace_hint(out.end(), *it);
+    return out;
+}
+
+int band_edit(TavrinelBook& b, std::uint32_t sheet, bool columns, std::uint32_t at, std::int64_t count, Cross cross) {
+    const std::string name = b.workbook.sheets[sheet].name;
+    return transact(
+        b,
+        [&](const TavrinelBook& from) {
+            Stores s{band_moved(from.cell_formats, sheet, columns, at, count, cross),
+                     band_moved(from.cell_styles, sheet, columns, at, count, cross), from.layouts};
+            if (sheet < s.layouts.size()) {
+                if (cross)
+                    s.layouts[sheet].shift_band(!columns, at, count, cross->first, cross->second);
+                else
+                    s.layouts[sheet].restructure(!columns, at, count, name);
+            }
+            return s;
+        },
+        [&](Workbook& wb) -> std::optional<std::string> {
+            auto ok = cross ? wb.shift_cells(sheet, !columns, at, count, cross->first, cross->second)
+                            : wb.restructure_band(sheet, columns, at, count, std::nullopt);
+            if (!ok) return ok.error();
+            return std::nullopt;
+        },
+        true);
+}
+
+int band_call(TavrinelBook* book, std::uint32_t sheet, bool columns, std::uint32_t at, std::uint32_t count,
+              bool insert) {
+    return book_call(book, [&](TavrinelBook& b) {
+        const std::uint32_t bit =
+            columns ? (insert ? INSERT_COLUMNS : DELETE_COLUMNS) : (insert ? INSERT_ROWS : DELETE_ROWS);
+        if (int rc = sheet_protect::guard(b, sheet, sheet_protect::Action::allowed(bit)); rc != render::OK) return rc;
+        return restructure(b, sheet, columns, at, insert ? std::int64_t(count) : -std::int64_t(count));
+    });
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> band_point(std::uint32_t p, std::uint32_t at, std::int64_t count, std::uint32_t limit) {
+    if (p < at) return p;
+    if (count >= 0) {
+        const std::uint64_t to = std::uint64_t(p) + std::uint64_t(count);
+        if (to >= limit) return std::nullopt;
+        return std::uint32_t(to);
+    }
+    const std::uint64_t n = std::uint64_t(-count);
+    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t(at) + n, std::numeric_limits<std::uint32_t>::max());
+    if (p < end) return std::nullopt;
+    return std::uint32_t(p - n);
+}
+
+FormatMap band_moved(const FormatMap& map, std::uint64_t sheet, bool columns, std::uint32_t at, std::int64_t count,
+                     Cross cross) {
+    return moved(map, sheet, columns, at, count, cross);
+}
+
+StyleMap band_moved(const StyleMap& map, std::uint64_t sheet, bool columns, std::uint32_t at, std::int64_t count,
+                    Cross cross) {
+    return moved(map, sheet, columns, at, count, cross);
+}
+
+int restructure(TavrinelBook& b, std::uint32_t sheet, bool columns, std::uint32_t at, std::int64_t count) {
+    if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+    const std::uint32_t limit = columns ? MAX_COLS : MAX_ROWS;
+    const std::uint64_t magnitude = count < 0 ? std::uint64_t(-count) : std::uint64_t(count);
+    if (at >= limit || count == 0 || magnitude > limit) {
+        render::fail(BAND_RANGE_TEXT);
+        return render::BAD_ARGUMENT;
+    }
+    return band_edit(b, sheet, columns, at, count, std::nullopt);
+}
+
+}  // namespace tavrinel_ffi::sheet
+
+using namespace tavrinel_ffi;
+using namespace tavrinel_ffi::sheet;
+
+extern "C" int tavrinel_book_insert_rows(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) noexcept {
+    return band_call(book, sheet, false, at, count, true);
+}
+
+extern "C" int tavrinel_book_insert_cols(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) noexcept {
+    return band_call(book, sheet, true, at, count, true);
+}
+
+extern "C" int tavrinel_book_delete_rows(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) noexcept {
+    return band_call(book, sheet, false, at, count, false);
+}
+
+extern "C" int tavrinel_book_delete_cols(TavrinelBook* book, uint32_t sheet, uint32_t at, uint32_t count) noexcept {
+    return band_call(book, sheet, true, at, count, false);
+}
+
+extern "C" int tavrinel_book_shift_cells(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1,
+                                         uint32_t row2, uint32_t col2, int32_t insert, int32_t vertical) noexcept {
+    return book_call(book, [&](TavrinelBook& b) {
+        if (int rc = sheet_protect::guard(b, sheet, sheet_protect::Action::sheet_change()); rc != render::OK) return rc;
+        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+        if (row2 < row1 || col2 >= MAX_COLS || row2 >= MAX_ROWS || col2 < col1) {
+            render::fail(BLOCK_RANGE_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        const bool down = vertical != 0;
+        if (const SheetLayout* layout = b.layout_at(sheet)) {
+            // The region whose cells move: from the block to the sheet's edge.
+            const Rect region = down ? Rect{row1, col1, MAX_ROWS - 1, col2} : Rect{row1, col1, row2, MAX_COLS - 1};
+            for (const auto& m : layout->merges) {
+                const bool meets = m.first_row <= region.r2 && region.r1 <= m.last_row && m.first_col <= region.c2 &&
+                                   region.c1 <= m.last_col;
+                const bool inside = m.first_row >= region.r1 && m.last_row <= region.r2 && m.first_col >= region.c1 &&
+                                    m.last_col <= region.c2;
+                if (meets && !inside) {
+                    render::fail(MERGE_PART_TEXT);
+                    return render::BAD_ARGUMENT;
+                }
+            }
+        }
+        const std::uint32_t at = down ? row1 : col1;
+        const std::int64_t n = down ? std::int64_t(row2 - row1) + 1 : std::int64_t(col2 - col1) + 1;
+        const Cross cross = down ? std::pair{col1, col2} : std::pair{row1, row2};
+        return band_edit(b, sheet, !down, at, insert != 0 ? n : -n, cross);
+    });
+}
