@@ -10,7 +10,7 @@
 
 namespace tavrinel_ffi::edit {
 
-namespace tm = tavrinel_text_model;
+namespace text_model = tavrinel_text_model;
 namespace path = tavrinel_edit::path;
 namespace utf = tavrinel_unicode::utf;
 
@@ -20,10 +20,10 @@ namespace {
 // caller can pass in a UTF-8 pattern equals it.
 constexpr char32_t NOT_TEXT = 0xFFFFFFFF;
 
-void chars_of(const tm::Paragraph& para, bool folded, std::vector<char32_t>& out) {
+void chars_of(const text_model::Paragraph& para, bool folded, std::vector<char32_t>& out) {
     out.clear();
-    for (const tm::Inline& item : para.inlines) {
-        if (const auto* t = item.as<tm::Inline::Text>()) {
+    for (const text_model::Inline& item : para.inlines) {
+        if (const auto* t = item.as<text_model::Inline::Text>()) {
             const std::string& bytes = t->text;
             for (std::size_t at = 0; at < bytes.size();) {
                 const auto b = static_cast<unsigned char>(bytes[at]);
@@ -36,10 +36,10 @@ void chars_of(const tm::Paragraph& para, bool folded, std::vector<char32_t>& out
                 const char32_t c = utf::next_utf8(bytes, at);
                 out.push_back(folded ? fold(c) : c);
             }
-        } else if (item.as<tm::Inline::Tab>()) {
+        } else if (item.as<text_model::Inline::Tab>()) {
             out.push_back(U'\t');
-        } else if (const auto* b = item.as<tm::Inline::Break>()) {
-            out.push_back(b->kind == tm::BreakType::Line ? U'\u2028' : U'\f');
+        } else if (const auto* b = item.as<text_model::Inline::Break>()) {
+            out.push_back(b->kind == text_model::BreakType::Line ? U'\u2028' : U'\f');
         } else {
             out.insert(out.end(), tavrinel_edit::units::inline_units(item), NOT_TEXT);
         }
@@ -80,9 +80,9 @@ struct Search {
 
     // The paragraphs in the order `paragraphs_of` gives them, table cells
     // entered; a path is made only for a match.
-    void walk(const std::vector<tm::Block>& list, const path::ContainerPath& here) {
+    void walk(const std::vector<text_model::Block>& list, const path::ContainerPath& here) {
         for (std::uint64_t i = 0; i < list.size(); ++i) {
-            if (const tm::Paragraph* para = list[i].paragraph()) {
+            if (const text_model::Paragraph* para = list[i].paragraph()) {
                 chars_of(*para, folded, text);
                 scan(here, i, text, pattern, whole_words, out);
                 continue;
@@ -111,7 +111,7 @@ bool is_word_char(char32_t c) {
     return tavrinel_unicode::props::is_alphabetic(c) || tavrinel_unicode::props::is_numeric(c);
 }
 
-std::vector<Match> find_all(const tm::Document& doc, std::string_view pattern, std::int32_t flags) {
+std::vector<Match> find_all(const text_model::Document& doc, std::string_view pattern, std::int32_t flags) {
     if (pattern.empty()) return {};
     Search search;
     search.folded = (flags & MATCH_CASE) == 0;

@@ -42,7 +42,7 @@ namespace {
 
 namespace doc = tavrinel_ffi::doc;
 namespace render = tavrinel_ffi::render;
-namespace tm = tavrinel_text_model;
+namespace text_model = tavrinel_text_model;
 namespace units = tavrinel_edit::units;
 namespace op = tavrinel_edit::op;
 using doc::ErrorText;
@@ -57,12 +57,12 @@ int fail(std::string text) {
     return render::BAD_ARGUMENT;
 }
 
-int char_props(TavrinelDoc& d, ErrorText errors, const tm::CharProps& props) {
+int char_props(TavrinelDoc& d, ErrorText errors, const text_model::CharProps& props) {
     return doc::command(d, errors, [&] { return d.editor.set_char_props(props); });
 }
 
 // Takes one direct property away: 1 the colour, 2 the size, 3 the typeface.
-void clear(tm::CharProps& props, std::uint32_t code) {
+void clear(text_model::CharProps& props, std::uint32_t code) {
     switch (code) {
         case 1:
             props.color.reset();
@@ -76,8 +76,8 @@ void clear(tm::CharProps& props, std::uint32_t code) {
     }
 }
 
-tm::CharProps* props_of(tm::Inline& item) {
-    using I = tm::Inline;
+text_model::CharProps* props_of(text_model::Inline& item) {
+    using I = text_model::Inline;
     if (auto* x = item.as<I::Text>()) return &x->props;
     if (auto* x = item.as<I::Tab>()) return &x->props;
     if (auto* x = item.as<I::Break>()) return &x->props;
@@ -98,8 +98,8 @@ tavrinel_edit::Result<void> clear_in_selection(tavrinel_edit::editor::Editor& ed
             auto copy = para->inlines;
             TAVRINEL_LET(items, units::take(copy, s.from, s.to - s.from));
             const auto before = items;
-            for (tm::Inline& item : items)
-                if (tm::CharProps* p = props_of(item)) clear(*p, code);
+            for (text_model::Inline& item : items)
+                if (text_model::CharProps* p = props_of(item)) clear(*p, code);
             // Text that never had the property is no edit, so no empty step is recorded.
             if (items != before) TAVRINEL_TRY(tx.replace(s.para, s.from, s.to - s.from, std::move(items)));
         }
@@ -122,13 +122,13 @@ extern "C" int tavrinel_doc_set_font(TavrinelDoc* doc, const char* family, uint3
             return fail(tavrinel_ffi::recovery_snapshot::PATH_NOT_UTF8_TEXT);
         if (size > MAX_HALF_POINTS) return fail("кегль до 1638 пт / size up to 1638 pt");
         return doc::on_doc(doc, [&](TavrinelDoc& d) {
-            tm::CharProps props;
+            text_model::CharProps props;
             const std::string_view name = family ? tavrinel_unicode::props::trim_white_space(family) : "";
             if (!name.empty()) {
                 const std::string face(name);
-                props.fonts = tm::styles::FontSet{face, face, face, face, std::nullopt};
+                props.fonts = text_model::styles::FontSet{face, face, face, face, std::nullopt};
             }
-            if (size != 0) props.size = tm::Length{std::int64_t{size} * EMU_PER_HALF_POINT};
+            if (size != 0) props.size = text_model::Length{std::int64_t{size} * EMU_PER_HALF_POINT};
             return char_props(d, ErrorText::KindName, props);
         });
     });
@@ -136,7 +136,7 @@ extern "C" int tavrinel_doc_set_font(TavrinelDoc* doc, const char* family, uint3
 
 extern "C" int tavrinel_doc_set_color(TavrinelDoc* doc, uint32_t color) noexcept {
     return doc::doc_call(doc, [&](TavrinelDoc& d) {
-        tm::CharProps props;
+        text_model::CharProps props;
         props.color = color & 0xFFFFFFu;
         return char_props(d, ErrorText::KindName, props);
     });
@@ -144,7 +144,7 @@ extern "C" int tavrinel_doc_set_color(TavrinelDoc* doc, uint32_t color) noexcept
 
 extern "C" int tavrinel_doc_set_highlight(TavrinelDoc* doc, uint32_t color, uint8_t none) noexcept {
     return doc::doc_call(doc, [&](TavrinelDoc& d) {
-        tm::CharProps props;
+        text_model::CharProps props;
         // Set but empty takes the highlight away.
         props.highlight = none ? std::optional<std::uint32_t>() : std::optional<std::uint32_t>(color & 0xFFFFFFu);
         return char_props(d, ErrorText::Display, props);
@@ -176,7 +176,7 @@ extern "C" int tavrinel_doc_clear_char_prop(TavrinelDoc* doc, uint32_t code) noe
             auto& ed = d.editor;
             if (ed.selection.is_collapsed()) {
                 ed.last_typed = tavrinel_edit::editor::NOTHING_TYPED;
-                tm::CharProps typing = ed.typing_props();
+                text_model::CharProps typing = ed.typing_props();
                 clear(typing, code);
                 ed.typing = std::move(typing);
                 return render::OK;

@@ -16,7 +16,7 @@ namespace {
 
 namespace doc = tavrinel_ffi::doc;
 namespace render = tavrinel_ffi::render;
-namespace tm = tavrinel_text_model;
+namespace text_model = tavrinel_text_model;
 namespace op = tavrinel_edit::op;
 namespace path = tavrinel_edit::path;
 namespace ts = tavrinel_text_model::styles;
@@ -48,7 +48,7 @@ ts::LineRule line_rule(std::uint32_t code, std::int64_t value) {
     for (const auto& [c, kind] : LINE_RULES) {
         if (c != code) continue;
         if (kind == ts::LineRule::Kind::Auto) return ts::LineRule::automatic(static_cast<std::uint32_t>(value));
-        return {kind, 0, tm::Length{value}};
+        return {kind, 0, text_model::Length{value}};
     }
     return {};
 }
@@ -63,17 +63,17 @@ bool line_ok(const TavrinelParaProps& p) {
     return (p.line_rule == 1 || p.line_rule == 2) && p.line_value >= 1;
 }
 
-std::optional<std::string_view> style_of(const tm::Paragraph& p) {
+std::optional<std::string_view> style_of(const text_model::Paragraph& p) {
     return p.style ? std::optional<std::string_view>(*p.style) : std::nullopt;
 }
 
 // The caret's paragraph, or null when the caret is not in one.
-const tm::Paragraph* caret_paragraph(const TavrinelDoc& d) {
+const text_model::Paragraph* caret_paragraph(const TavrinelDoc& d) {
     auto para = path::paragraph(d.editor.doc, d.editor.selection.focus.para);
     return para ? *para : nullptr;
 }
 
-std::vector<ts::TabStop> resolved_tabs(const TavrinelDoc& d, const tm::Paragraph& para) {
+std::vector<ts::TabStop> resolved_tabs(const TavrinelDoc& d, const text_model::Paragraph& para) {
     return d.editor.doc.styles.resolve_para_in(std::nullopt, style_of(para), nullptr, para.props).tabs;
 }
 
@@ -158,7 +158,7 @@ extern "C" int tavrinel_doc_set_alignment(TavrinelDoc* doc, uint32_t code) noexc
         if (code > 3) return fail("выравнивание 0–3 / alignment 0–3: " + std::to_string(code));
         static constexpr ts::Alignment ALIGNMENTS[] = {ts::Alignment::Left, ts::Alignment::Center, ts::Alignment::Right,
                                                        ts::Alignment::Justify};
-        tm::ParaProps props;
+        text_model::ParaProps props;
         props.align = ALIGNMENTS[code];
         return doc::command(d, ErrorText::KindName, [&] { return d.editor.set_para_props(props); });
     });
@@ -167,7 +167,7 @@ extern "C" int tavrinel_doc_set_alignment(TavrinelDoc* doc, uint32_t code) noexc
 extern "C" int tavrinel_doc_para_props(const TavrinelDoc* doc, TavrinelParaProps* out) noexcept {
     return doc::doc_call(doc, [&](TavrinelDoc& d) {
         if (!out) return fail(doc::NULL_POINTER_TEXT);
-        const tm::Paragraph* para = caret_paragraph(d);
+        const text_model::Paragraph* para = caret_paragraph(d);
         if (!para) return fail(NO_CARET_PARA_TEXT);
         const ts::ResolvedPara r =
             d.editor.doc.styles.resolve_para_in(std::nullopt, style_of(*para), nullptr, para->props);
@@ -192,12 +192,12 @@ extern "C" int tavrinel_doc_set_para_props(TavrinelDoc* doc, const TavrinelParaP
         if (((p.mask & 8) && p.space_before < 0) || ((p.mask & 16) && p.space_after < 0))
             return fail("отрицательный интервал / negative spacing");
         return doc::on_doc(doc, [&](TavrinelDoc& d) {
-            tm::ParaProps set;
-            if (p.mask & 1) set.indent_left = tm::Length{p.indent_left};
-            if (p.mask & 2) set.indent_right = tm::Length{p.indent_right};
-            if (p.mask & 4) set.indent_first = tm::Length{p.indent_first};
-            if (p.mask & 8) set.space_before = tm::Length{p.space_before}, set.space_before_auto = false;
-            if (p.mask & 16) set.space_after = tm::Length{p.space_after}, set.space_after_auto = false;
+            text_model::ParaProps set;
+            if (p.mask & 1) set.indent_left = text_model::Length{p.indent_left};
+            if (p.mask & 2) set.indent_right = text_model::Length{p.indent_right};
+            if (p.mask & 4) set.indent_first = text_model::Length{p.indent_first};
+            if (p.mask & 8) set.space_before = text_model::Length{p.space_before}, set.space_before_auto = false;
+            if (p.mask & 16) set.space_after = text_model::Length{p.space_after}, set.space_after_auto = false;
             if (p.mask & 32) set.line = line_rule(p.line_rule, p.line_value);
             return doc::command(d, ErrorText::Display, [&] { return d.editor.set_para_props(set); });
         });
@@ -253,8 +253,8 @@ extern "C" int tavrinel_doc_set_tabs(TavrinelDoc* doc, const TavrinelTabStop* st
             const TavrinelTabStop s = stops[i];
             if (s.position < 0 || s.kind > 3 || s.leader > 3)
                 return fail("неверная позиция табуляции / invalid tab stop");
-            list.push_back(
-                {tm::Length{s.position}, static_cast<ts::TabAlign>(s.kind), static_cast<ts::TabLeader>(s.leader)});
+            list.push_back({text_model::Length{s.position}, static_cast<ts::TabAlign>(s.kind),
+                            static_cast<ts::TabLeader>(s.leader)});
         }
         std::stable_sort(list.begin(), list.end(),
                          [](const ts::TabStop& a, const ts::TabStop& b) { return a.pos < b.pos; });
@@ -267,14 +267,14 @@ extern "C" int tavrinel_doc_set_tabs(TavrinelDoc* doc, const TavrinelTabStop* st
 
 extern "C" uint32_t tavrinel_doc_tab_count(const TavrinelDoc* doc) noexcept {
     return caret_value<std::uint32_t>(doc, 0, [](TavrinelDoc& d) -> std::uint32_t {
-        const tm::Paragraph* para = caret_paragraph(d);
+        const text_model::Paragraph* para = caret_paragraph(d);
         return para ? static_cast<std::uint32_t>(resolved_tabs(d, *para).size()) : 0;
     });
 }
 
 extern "C" int tavrinel_doc_tab_at(const TavrinelDoc* doc, uint32_t index, TavrinelTabStop* out) noexcept {
     return doc::doc_call(doc, [&](TavrinelDoc& d) {
-        const tm::Paragraph* para = caret_paragraph(d);
+        const text_model::Paragraph* para = caret_paragraph(d);
         const std::vector<ts::TabStop> tabs = para ? resolved_tabs(d, *para) : std::vector<ts::TabStop>();
         if (index >= tabs.size()) {
             const std::string n = std::to_string(index);

@@ -16,7 +16,7 @@ namespace doc = tavrinel_ffi::doc;
 namespace edit = tavrinel_ffi::edit;
 namespace render = tavrinel_ffi::render;
 namespace rs = tavrinel_ffi::recovery_snapshot;
-namespace tm = tavrinel_text_model;
+namespace text_model = tavrinel_text_model;
 namespace ts = tavrinel_text_model::styles;
 namespace ld = tavrinel_layout::document;
 namespace path = tavrinel_edit::path;
@@ -47,8 +47,8 @@ std::optional<path::Pos> picture_of(const TavrinelDoc& d, std::size_t page, cons
         auto para = path::paragraph(d.editor.doc, key);
         if (!para) return false;
         std::uint64_t at = 0;
-        for (const tm::Inline& item : (*para)->inlines) {
-            const auto* pic = item.as<tm::Inline::Picture>();
+        for (const text_model::Inline& item : (*para)->inlines) {
+            const auto* pic = item.as<text_model::Inline::Picture>();
             if (pic && pic->media == image.media && pic->width == image.width && pic->height == image.height) {
                 found = key.at(at);
                 return true;
@@ -72,12 +72,12 @@ std::optional<std::pair<std::uint32_t, const ld::Image*>> shown(const TavrinelDo
     return std::nullopt;
 }
 
-std::uint32_t wrap_code(const tm::Anchor& a) {
+std::uint32_t wrap_code(const text_model::Anchor& a) {
     switch (a.wrap) {
-        case tm::Wrap::Square:
-        case tm::Wrap::Tight:
+        case text_model::Wrap::Square:
+        case text_model::Wrap::Tight:
             return 1;
-        case tm::Wrap::None:
+        case text_model::Wrap::None:
             return a.behind ? 3 : 4;
         default:
             return 2;
@@ -85,9 +85,9 @@ std::uint32_t wrap_code(const tm::Anchor& a) {
 }
 
 // The anchor a wrapping code gives a picture that has `now` (none when inline).
-std::optional<tm::Anchor> anchor_for(const TavrinelPicture& p, const std::optional<tm::Anchor>& now) {
+std::optional<text_model::Anchor> anchor_for(const TavrinelPicture& p, const std::optional<text_model::Anchor>& now) {
     if (p.wrap == 0) return std::nullopt;
-    tm::Anchor a;
+    text_model::Anchor a;
     if (now) {
         a = *now;
     } else {
@@ -96,17 +96,17 @@ std::optional<tm::Anchor> anchor_for(const TavrinelPicture& p, const std::option
     }
     const std::uint32_t code = p.wrap > 4 ? 1 : p.wrap;
     if (code == 2)
-        a.wrap = tm::Wrap::TopBottom;
+        a.wrap = text_model::Wrap::TopBottom;
     else if (code >= 3)
-        a.wrap = tm::Wrap::None;
-    else if (!(now && now->wrap == tm::Wrap::Tight))
-        a.wrap = tm::Wrap::Square;
+        a.wrap = text_model::Wrap::None;
+    else if (!(now && now->wrap == text_model::Wrap::Tight))
+        a.wrap = text_model::Wrap::Square;
     a.behind = code == 3;
     // An alignment would override a changed offset, so it goes with the change.
     if (a.x.emu != p.offset_x) a.align_x.reset();
     if (a.y.emu != p.offset_y) a.align_y.reset();
-    a.x = tm::Length{p.offset_x};
-    a.y = tm::Length{p.offset_y};
+    a.x = text_model::Length{p.offset_x};
+    a.y = text_model::Length{p.offset_y};
     return a;
 }
 
@@ -122,7 +122,7 @@ extern "C" int tavrinel_doc_insert_picture(TavrinelDoc* doc, const uint8_t* byte
         if (!tavrinel_unicode::utf::valid_utf8(content_type)) return fail(rs::PATH_NOT_UTF8_TEXT);
         if (description && !tavrinel_unicode::utf::valid_utf8(description)) return fail(rs::PATH_NOT_UTF8_TEXT);
         return doc::on_doc(doc, [&](TavrinelDoc& d) {
-            tm::Bytes data(bytes, bytes + count);
+            text_model::Bytes data(bytes, bytes + count);
             std::string alt = description ? description : "";
             return doc::command(d, ErrorText::Display, [&] {
                 return d.editor.insert_picture(std::move(data), content_type, width, height, std::move(alt));
@@ -161,7 +161,7 @@ extern "C" int tavrinel_doc_selected_picture(const TavrinelDoc* doc, TavrinelPic
         out->width = picture->width.emu;
         out->height = picture->height.emu;
         if (picture->anchor) {
-            const tm::Anchor& a = *picture->anchor;
+            const text_model::Anchor& a = *picture->anchor;
             out->floating = 1;
             out->behind = a.behind ? 1 : 0;
             out->offset_x = a.x.emu;

@@ -9,26 +9,26 @@
 
 namespace tavrinel_ffi::edit {
 
-namespace tm = tavrinel_text_model;
+namespace text_model = tavrinel_text_model;
 
-std::string target_text(const tm::LinkTarget& target) {
-    return target.kind == tm::LinkTarget::Kind::Bookmark ? "#" + target.text : target.text;
+std::string target_text(const text_model::LinkTarget& target) {
+    return target.kind == text_model::LinkTarget::Kind::Bookmark ? "#" + target.text : target.text;
 }
 
-tm::LinkTarget parse_target(std::string_view text) {
+text_model::LinkTarget parse_target(std::string_view text) {
     const std::string_view trimmed = tavrinel_unicode::props::trim_white_space(text);
-    if (trimmed.starts_with('#')) return {tm::LinkTarget::Kind::Bookmark, std::string(trimmed.substr(1))};
-    return {tm::LinkTarget::Kind::Url, std::string(trimmed)};
+    if (trimmed.starts_with('#')) return {text_model::LinkTarget::Kind::Bookmark, std::string(trimmed.substr(1))};
+    return {text_model::LinkTarget::Kind::Url, std::string(trimmed)};
 }
 
-std::optional<std::string> link_around(const std::vector<tm::Inline>& inlines, std::uint64_t offset) {
+std::optional<std::string> link_around(const std::vector<text_model::Inline>& inlines, std::uint64_t offset) {
     const auto held = tavrinel_edit::units::locate(inlines, offset);
     if (!held || held->first == 0 || held->first >= inlines.size()) return std::nullopt;
     if (tavrinel_edit::units::is_marker(inlines[held->first])) return std::nullopt;
-    const tm::LinkTarget* open = nullptr;
+    const text_model::LinkTarget* open = nullptr;
     for (std::size_t i = 0; i < held->first; ++i) {
-        if (const auto* start = inlines[i].as<tm::Inline::LinkStart>()) open = &start->target;
-        if (inlines[i].as<tm::Inline::LinkEnd>()) open = nullptr;
+        if (const auto* start = inlines[i].as<text_model::Inline::LinkStart>()) open = &start->target;
+        if (inlines[i].as<text_model::Inline::LinkEnd>()) open = nullptr;
     }
     if (open == nullptr) return std::nullopt;
     return target_text(*open);
@@ -42,7 +42,7 @@ namespace doc = tavrinel_ffi::doc;
 namespace edit = tavrinel_ffi::edit;
 namespace render = tavrinel_ffi::render;
 namespace path = tavrinel_edit::path;
-namespace tm = tavrinel_text_model;
+namespace text_model = tavrinel_text_model;
 using doc::ErrorText;
 
 // Names and targets are reported with the path texts, as everywhere names
@@ -72,14 +72,15 @@ std::string_view without_hashes(std::string_view name) {
 }
 
 // A bookmark start of that name in a section body: its paragraph and unit.
-std::optional<path::Pos> bookmark_start(const tm::Document& d, std::string_view name) {
+std::optional<path::Pos> bookmark_start(const text_model::Document& d, std::string_view name) {
     for (std::uint64_t s = 0; s < d.sections.size(); ++s)
         for (const path::ParaPath& where : path::paragraphs_of(d, path::Body{s})) {
             auto para = path::paragraph(d, where);
             if (!para) continue;
             std::uint64_t unit = 0;
-            for (const tm::Inline& item : (*para)->inlines) {
-                if (const auto* b = item.as<tm::Inline::BookmarkStart>(); b && b->name == name) return where.at(unit);
+            for (const text_model::Inline& item : (*para)->inlines) {
+                if (const auto* b = item.as<text_model::Inline::BookmarkStart>(); b && b->name == name)
+                    return where.at(unit);
                 unit += tavrinel_edit::units::inline_units(item);
             }
         }
@@ -93,7 +94,7 @@ int link_call(TavrinelDoc* handle, const char* target, const char* display, bool
         const auto wanted = name_argument(target);
         const auto shown = display == nullptr ? std::optional<std::string_view>("") : name_argument(display);
         if (!wanted || !shown) return render::BAD_ARGUMENT;
-        const tm::LinkTarget parsed = edit::parse_target(*wanted);
+        const text_model::LinkTarget parsed = edit::parse_target(*wanted);
         if (refuse_empty && parsed.text.empty()) {
             render::fail(EMPTY_TARGET_TEXT);
             return render::BAD_ARGUMENT;
@@ -168,14 +169,14 @@ extern "C" uint8_t tavrinel_doc_valid_bookmark_name(const char* name) noexcept {
 
 extern "C" int tavrinel_doc_insert_link(TavrinelDoc* doc, const char* target, const char* display) noexcept {
     return link_call(doc, target, display, true,
-                     [](tavrinel_edit::editor::Editor& ed, const tm::LinkTarget& t, std::string_view shown) {
+                     [](tavrinel_edit::editor::Editor& ed, const text_model::LinkTarget& t, std::string_view shown) {
                          return ed.insert_link(t, shown);
                      });
 }
 
 extern "C" int tavrinel_doc_edit_link(TavrinelDoc* doc, const char* target, const char* display) noexcept {
     return link_call(doc, target, display, false,
-                     [](tavrinel_edit::editor::Editor& ed, const tm::LinkTarget& t, std::string_view shown) {
+                     [](tavrinel_edit::editor::Editor& ed, const text_model::LinkTarget& t, std::string_view shown) {
                          return ed.edit_link(t, std::string(shown));
                      });
 }
@@ -224,9 +225,9 @@ extern "C" int tavrinel_doc_insert_page_field(TavrinelDoc* doc, uint32_t kind) n
         }
         return doc::on_doc(doc, [&](TavrinelDoc& d) {
             return doc::command(d, ErrorText::Display, [&] {
-                tm::Inline::Field field{kind == 0 ? tm::FieldKind::Page : tm::FieldKind::NumPages,
-                                        d.editor.typing_props()};
-                return d.editor.insert_inline(tm::Inline(std::move(field)));
+                text_model::Inline::Field field{
+                    kind == 0 ? text_model::FieldKind::Page : text_model::FieldKind::NumPages, d.editor.typing_props()};
+                return d.editor.insert_inline(text_model::Inline(std::move(field)));
             });
         });
     });

@@ -15,7 +15,7 @@
 
 namespace tavrinel_ffi::edit {
 
-namespace tm = tavrinel_text_model;
+namespace text_model = tavrinel_text_model;
 namespace path = tavrinel_edit::path;
 
 namespace {
@@ -65,13 +65,14 @@ namespace {
 
 // The reference markers of a block list in document order, table cells
 // entered; a path is made only where a marker is.
-void collect(const tm::Document& doc, const std::vector<tm::Block>& list, const path::ContainerPath& here,
-             std::set<std::string, std::less<>>& seen, std::vector<OrderedComment>& out) {
+void collect(const text_model::Document& doc, const std::vector<text_model::Block>& list,
+             const path::ContainerPath& here, std::set<std::string, std::less<>>& seen,
+             std::vector<OrderedComment>& out) {
     for (std::uint64_t i = 0; i < list.size(); ++i) {
-        if (const tm::Paragraph* para = list[i].paragraph()) {
+        if (const text_model::Paragraph* para = list[i].paragraph()) {
             std::uint64_t unit = 0;
-            for (const tm::Inline& item : para->inlines) {
-                if (const auto* ref = item.as<tm::Inline::CommentRef>();
+            for (const text_model::Inline& item : para->inlines) {
+                if (const auto* ref = item.as<text_model::Inline::CommentRef>();
                     ref && doc.comments.contains(ref->id) && seen.insert(ref->id).second)
                     out.push_back({ref->id, here.para(i).at(unit)});
                 unit += tavrinel_edit::units::inline_units(item);
@@ -87,7 +88,7 @@ void collect(const tm::Document& doc, const std::vector<tm::Block>& list, const 
 
 }  // namespace
 
-std::vector<OrderedComment> comments_in_order(const tm::Document& doc) {
+std::vector<OrderedComment> comments_in_order(const text_model::Document& doc) {
     std::vector<OrderedComment> out;
     std::set<std::string, std::less<>> seen;
     if (doc.comments.empty()) return out;
@@ -111,7 +112,7 @@ namespace doc = tavrinel_ffi::doc;
 namespace edit = tavrinel_ffi::edit;
 namespace render = tavrinel_ffi::render;
 namespace path = tavrinel_edit::path;
-namespace tm = tavrinel_text_model;
+namespace text_model = tavrinel_text_model;
 using doc::ErrorText;
 
 constexpr char NOT_UTF8_TEXT[] = "путь не UTF-8 / path is not UTF-8";
@@ -165,16 +166,16 @@ int added(TavrinelDoc& d, std::int32_t* index, Add&& add) {
     return render::OK;
 }
 
-std::string content_text(const tm::Comment& comment) {
+std::string content_text(const text_model::Comment& comment) {
     std::string out;
     bool first = true;
-    for (const tm::Block& block : comment.blocks) {
-        const tm::Paragraph* p = block.paragraph();
+    for (const text_model::Block& block : comment.blocks) {
+        const text_model::Paragraph* p = block.paragraph();
         if (p == nullptr) continue;
         if (!first) out += '\n';
         first = false;
-        for (const tm::Inline& item : p->inlines)
-            if (const auto* t = item.as<tm::Inline::Text>()) out += t->text;
+        for (const text_model::Inline& item : p->inlines)
+            if (const auto* t = item.as<text_model::Inline::Text>()) out += t->text;
     }
     return out;
 }
@@ -248,7 +249,7 @@ extern "C" int tavrinel_doc_comment_state(const TavrinelDoc* doc, uint32_t index
         }
         const auto order = edit::comments_in_order(d.editor.doc);
         if (index >= order.size()) return no_comment(index);
-        const tm::Comment& comment = d.editor.doc.comments.at(order[index].id);
+        const text_model::Comment& comment = d.editor.doc.comments.at(order[index].id);
         *parent = comment.parent ? position_of(order, *comment.parent) : -1;
         *done = comment.resolved ? 1 : 0;
         *page = -1;
@@ -272,7 +273,7 @@ extern "C" int tavrinel_doc_comment_text(const TavrinelDoc* doc, uint32_t index,
             render::fail("which 0–3");
             return render::BAD_ARGUMENT;
         }
-        const tm::Comment& c = d.editor.doc.comments.at(order[index].id);
+        const text_model::Comment& c = d.editor.doc.comments.at(order[index].id);
         const std::string text = field == 0   ? content_text(c)
                                  : field == 1 ? c.author
                                  : field == 2 ? c.initials

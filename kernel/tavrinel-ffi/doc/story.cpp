@@ -115,7 +115,7 @@ extern "C" int tavrinel_doc_set_story(TavrinelDoc* doc, uint32_t story) noexcept
 
 namespace {
 
-namespace tm = tavrinel_text_model;
+namespace text_model = tavrinel_text_model;
 namespace story = tavrinel_ffi::edit::story;
 using doc::ErrorText;
 
@@ -145,8 +145,8 @@ bool setup_ok(const TavrinelSectionProps& p) {
     return p.margin_top + p.margin_bottom < p.page_height && p.margin_left + p.margin_right < p.page_width;
 }
 
-bool even_pages_anywhere(const tm::Document& d) {
-    for (const tm::Section& s : d.sections)
+bool even_pages_anywhere(const text_model::Document& d) {
+    for (const text_model::Section& s : d.sections)
         if (s.headers.even_page || s.footers.even_page) return true;
     return false;
 }
@@ -165,17 +165,17 @@ std::optional<story::PageStory> page_checked(const TavrinelDoc& d, std::uint32_t
 }
 
 // One footer paragraph: page number (and count) fields with their texts.
-tm::Paragraph page_number_paragraph(const tm::Document& d, std::uint32_t style) {
-    using I = tm::Inline;
-    tm::Paragraph p;
+text_model::Paragraph page_number_paragraph(const text_model::Document& d, std::uint32_t style) {
+    using I = text_model::Inline;
+    text_model::Paragraph p;
     const auto text = [&](const char* t) { p.inlines.push_back(I::Text{t, {}}); };
-    const auto field = [&](tm::FieldKind kind) { p.inlines.push_back(I::Field{kind, {}}); };
+    const auto field = [&](text_model::FieldKind kind) { p.inlines.push_back(I::Field{kind, {}}); };
     if (style == 0) text("Страница ");
-    field(tm::FieldKind::Page);
+    field(text_model::FieldKind::Page);
     if (style == 0) text(" из ");
     if (style == 1) text(" / ");
-    if (style != 2) field(tm::FieldKind::NumPages);
-    p.props.align = style == 2 ? tm::styles::Alignment::Right : tm::styles::Alignment::Center;
+    if (style != 2) field(text_model::FieldKind::NumPages);
+    p.props.align = style == 2 ? text_model::styles::Alignment::Right : text_model::styles::Alignment::Center;
     for (const char* name : {"Footer", "footer"})
         if (d.styles.styles.contains(std::string_view(name))) {
             p.style = std::string(name);
@@ -192,8 +192,8 @@ extern "C" int tavrinel_doc_section_props(const TavrinelDoc* doc, TavrinelSectio
         const auto& sections = d.editor.doc.sections;
         const std::uint64_t index = story::caret_section(d);
         if (index >= sections.size()) return fail(NO_SECTION_TEXT);
-        const tm::Section& s = sections[index];
-        const tm::SectionProps& p = s.props;
+        const text_model::Section& s = sections[index];
+        const text_model::SectionProps& p = s.props;
         *out = TavrinelSectionProps{};
         out->page_width = p.page_width.emu;
         out->page_height = p.page_height.emu;
@@ -221,16 +221,16 @@ extern "C" int tavrinel_doc_set_section_props(TavrinelDoc* doc, const TavrinelSe
             const std::uint64_t index = story::caret_section(d);
             if (index >= d.editor.doc.sections.size()) return fail(NO_SECTION_TEXT);
             // Start, gutter and the rest are the section's own and stay.
-            tm::SectionProps next = d.editor.doc.sections[index].props;
-            next.page_width = tm::Length{p.page_width};
-            next.page_height = tm::Length{p.page_height};
-            next.margin_top = tm::Length{p.margin_top};
-            next.margin_right = tm::Length{p.margin_right};
-            next.margin_bottom = tm::Length{p.margin_bottom};
-            next.margin_left = tm::Length{p.margin_left};
-            next.header_distance = tm::Length{p.header_distance};
-            next.footer_distance = tm::Length{p.footer_distance};
-            next.column_spacing = tm::Length{p.column_spacing};
+            text_model::SectionProps next = d.editor.doc.sections[index].props;
+            next.page_width = text_model::Length{p.page_width};
+            next.page_height = text_model::Length{p.page_height};
+            next.margin_top = text_model::Length{p.margin_top};
+            next.margin_right = text_model::Length{p.margin_right};
+            next.margin_bottom = text_model::Length{p.margin_bottom};
+            next.margin_left = text_model::Length{p.margin_left};
+            next.header_distance = text_model::Length{p.header_distance};
+            next.footer_distance = text_model::Length{p.footer_distance};
+            next.column_spacing = text_model::Length{p.column_spacing};
             next.columns = static_cast<std::uint16_t>(p.columns);
             next.landscape = p.landscape != 0;
             const int status = doc::command(d, ErrorText::Display,
@@ -281,8 +281,9 @@ extern "C" int tavrinel_doc_set_page_number(TavrinelDoc* doc, uint32_t page, uin
         const auto at = page_checked(d, page, true, status);
         if (!at) return status;
         if (style > 3) return fail("неверный вид номера / invalid page number style");
-        std::optional<std::vector<tm::Block>> content;
-        if (style < 3) content = std::vector<tm::Block>{tm::Block(page_number_paragraph(d.editor.doc, style))};
+        std::optional<std::vector<text_model::Block>> content;
+        if (style < 3)
+            content = std::vector<text_model::Block>{text_model::Block(page_number_paragraph(d.editor.doc, style))};
         status = doc::command(d, ErrorText::Display, [&] {
             return d.editor.set_header_footer(at->section, true, at->slot, std::move(content));
         });
