@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "doc_invariants.h"
 #include "tavrinel-ffi/doc/handle.h"
 #include "tavrinel-ffi/tavrinel.h"
 
@@ -143,20 +144,6 @@ void one_call(TavrinelDoc* d, Script& s) {
     }
 }
 
-// The invariants every call must leave.
-void check(const TavrinelDoc& d) {
-    if (d.pages().empty() || d.laid_out_revision != d.editor.revision) std::abort();
-    if (d.layout.lines.size() != d.pages().size()) std::abort();
-    namespace path = tavrinel_edit::path;
-    for (const path::Root& root : tavrinel_ffi::edit::roots_of(d.editor.doc))
-        for (const path::ParaPath& p : path::paragraphs_of(d.editor.doc, root)) {
-            auto para = path::paragraph(d.editor.doc, p);
-            const auto key =
-                para ? d.layout.keys.find(d.editor.doc, tavrinel_ffi::edit::identity(**para)) : std::nullopt;
-            if (!key || !(*key == p)) std::abort();
-        }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -165,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Script script(data, size);
     for (int calls = 0; calls < 200 && !script.done(); ++calls) {
         one_call(d, script);
-        check(*d);
+        doc_fuzz::check_invariants(*d);
     }
     tavrinel_doc_free(d);
     return 0;

@@ -14,7 +14,7 @@ from xml.etree import ElementTree
 import cffi
 import openpyxl
 
-from cffi_header import load
+from cffi_header import Checks, load
 
 
 HASHES = {"SHA-512": "sha512", "SHA-384": "sha384", "SHA-256": "sha256", "SHA-1": "sha1"}
@@ -30,18 +30,10 @@ def verify(algorithm, salt, spins, stored, password):
 def main():
     library, header, compiler, folder = sys.argv[1:5]
     ffi, lib = load(library, header, compiler)
-    faults = []
+    checks = Checks(ffi, lib)
+    faults, check, error = checks.faults, checks.check, checks.error
 
-    def check(ok, what):
-        if not ok:
-            faults.append(what)
-
-    def error():
-        return ffi.string(lib.tavrinel_last_error()).decode()
-
-    out = ffi.new("TavrinelBook**")
-    check(lib.tavrinel_book_new(b"ru", out) == 0, "new")
-    book = out[0]
+    book = checks.new_book(b"ru")
     check(lib.tavrinel_book_set_input(book, 0, 0, 0, "1,5".encode()) == 0, "typing")
     check(lib.tavrinel_book_add_protected_range(book, 0, "Бюджет".encode(), b"B2:C4", b"range-pw") == 0, error())
     check(lib.tavrinel_book_add_protected_range(book, 0, b"Open", b"E1", ffi.NULL) == 0, error())

@@ -9,24 +9,16 @@ import sys
 
 import openpyxl
 
-from cffi_header import load
+from cffi_header import Checks, load
 
 
 def main():
     library, header, compiler, folder = sys.argv[1:5]
     ffi, lib = load(library, header, compiler)
-    faults = []
+    checks = Checks(ffi, lib)
+    faults, check, error = checks.faults, checks.check, checks.error
 
-    def check(ok, what):
-        if not ok:
-            faults.append(what)
-
-    def error():
-        return ffi.string(lib.tavrinel_last_error()).decode()
-
-    out = ffi.new("TavrinelBook**")
-    check(lib.tavrinel_book_new(b"en", out) == 0, "new")
-    book = out[0]
+    book = checks.new_book(b"en")
     ok = lambda rc: check(rc == 0, error())
     ok(lib.tavrinel_book_set_input(book, 0, 9, 0, b"5"))
     ok(lib.tavrinel_book_set_format(book, 0, 9, 0, b"0.00"))

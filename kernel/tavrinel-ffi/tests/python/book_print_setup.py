@@ -7,24 +7,16 @@ import sys
 
 import openpyxl
 
-from cffi_header import load
+from cffi_header import Checks, load
 
 
 def main():
     library, header, compiler, folder = sys.argv[1:5]
     ffi, lib = load(library, header, compiler)
-    faults = []
+    checks = Checks(ffi, lib)
+    faults, check, error = checks.faults, checks.check, checks.error
 
-    def check(ok, what):
-        if not ok:
-            faults.append(what)
-
-    def error():
-        return ffi.string(lib.tavrinel_last_error()).decode()
-
-    out = ffi.new("TavrinelBook**")
-    check(lib.tavrinel_book_new(b"ru", out) == 0, "new")
-    book = out[0]
+    book = checks.new_book(b"ru")
     index = ffi.new("int32_t*")
     check(lib.tavrinel_book_add_sheet(book, "Отчёт".encode(), index) == 0, error())
     # Sheet 0: landscape A4 at 75 %, own margins, a header, breaks, an area and titles.

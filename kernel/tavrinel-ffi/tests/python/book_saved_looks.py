@@ -13,21 +13,15 @@ import zipfile
 
 import openpyxl
 
-from cffi_header import load
+from cffi_header import Checks, load
 
 
 def main():
     library, header, compiler, folder = sys.argv[1:5]
     os.makedirs(folder, exist_ok=True)
     ffi, lib = load(library, header, compiler)
-    faults = []
-
-    def check(ok, what):
-        if not ok:
-            faults.append(what)
-
-    def error():
-        return ffi.string(lib.tavrinel_last_error()).decode()
+    checks = Checks(ffi, lib)
+    faults, check, error = checks.faults, checks.check, checks.error
 
     def ok(rc, what):
         check(rc == 0, f"{what}: {rc} {error()}")

@@ -11,7 +11,7 @@ import tempfile
 
 import openpyxl
 
-from cffi_header import load
+from cffi_header import Checks, load
 
 
 def office_values(path, values, check):
@@ -46,18 +46,10 @@ def main():
     library, header, compiler, folder = sys.argv[1:5]
     os.makedirs(folder, exist_ok=True)
     ffi, lib = load(library, header, compiler)
-    faults = []
+    checks = Checks(ffi, lib)
+    faults, check, error = checks.faults, checks.check, checks.error
 
-    def check(ok, what):
-        if not ok:
-            faults.append(what)
-
-    def error():
-        return ffi.string(lib.tavrinel_last_error()).decode()
-
-    out = ffi.new("TavrinelBook**")
-    check(lib.tavrinel_book_new(b"ru", out) == 0, "new")
-    book = out[0]
+    book = checks.new_book(b"ru")
     for name in (ffi.NULL, "Данные".encode(), b"Gone", b"Last"):
         check(lib.tavrinel_book_add_sheet(book, name, ffi.NULL) == 0, error())
     # Лист1, Лист2, Данные, Gone, Last

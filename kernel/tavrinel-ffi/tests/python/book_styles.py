@@ -8,7 +8,7 @@ import sys
 
 import openpyxl
 
-from cffi_header import load
+from cffi_header import Checks, load
 
 
 BORDERS = ["thin", "medium", "thick", "dashed", "dotted", "double", "hair", "mediumDashed", "dashDot",
@@ -20,18 +20,10 @@ V_ALIGN = ["bottom", "top", "center", "justify", "distributed"]
 def main():
     library, header, compiler, folder = sys.argv[1:5]
     ffi, lib = load(library, header, compiler)
-    faults = []
+    checks = Checks(ffi, lib)
+    faults, check, error = checks.faults, checks.check, checks.error
 
-    def check(ok, what):
-        if not ok:
-            faults.append(what)
-
-    def error():
-        return ffi.string(lib.tavrinel_last_error()).decode()
-
-    out = ffi.new("TavrinelBook**")
-    check(lib.tavrinel_book_new(b"en", out) == 0, "new")
-    book = out[0]
+    book = checks.new_book(b"en")
     # One styled cell per row: emphasis, colours, a border style per side, alignments.
     cases = []
     for i in range(13):

@@ -18,3 +18,23 @@ def load(library, header, compiler):
     ffi = cffi.FFI()
     ffi.cdef(declarations(header, compiler))
     return ffi, ffi.dlopen(library)
+
+
+class Checks:
+    """The faults a script collects as it goes, the kernel's last error text,
+    and new workbooks whose creation counts as one more check."""
+
+    def __init__(self, ffi, lib):
+        self.ffi, self.lib, self.faults = ffi, lib, []
+
+    def check(self, ok, what):
+        if not ok:
+            self.faults.append(what)
+
+    def error(self):
+        return self.ffi.string(self.lib.tavrinel_last_error()).decode()
+
+    def new_book(self, locale):
+        out = self.ffi.new("TavrinelBook**")
+        self.check(self.lib.tavrinel_book_new(locale, out) == 0, "new")
+        return out[0]
