@@ -13,21 +13,6 @@ namespace {
 using I = tm::Inline;
 using tm::styles::VertAlign;
 
-// The properties an item carries that formatting may change; markers and
-// items without properties give none.
-tm::CharProps* formattable(I& item) {
-    if (auto* x = item.as<I::Text>()) return &x->props;
-    if (auto* x = item.as<I::Tab>()) return &x->props;
-    if (auto* x = item.as<I::Break>()) return &x->props;
-    if (auto* x = item.as<I::Picture>()) return &x->props;
-    if (auto* x = item.as<I::Field>()) return &x->props;
-    if (auto* x = item.as<I::Shape>()) return &x->shape->props;
-    if (auto* x = item.as<I::NoteRef>()) return &x->props;
-    if (auto* x = item.as<I::CommentRef>()) return &x->props;
-    if (auto* x = item.as<I::Foreign>()) return &x->foreign->props;
-    return nullptr;
-}
-
 bool flag_of(const tm::styles::ResolvedChar& r, Toggle kind) {
     switch (kind) {
         case Toggle::Bold:
@@ -81,6 +66,19 @@ std::optional<std::string_view> style_of(const tm::Paragraph& p) {
 }
 
 }  // namespace
+
+tm::CharProps* formattable(I& item) {
+    if (auto* x = item.as<I::Text>()) return &x->props;
+    if (auto* x = item.as<I::Tab>()) return &x->props;
+    if (auto* x = item.as<I::Break>()) return &x->props;
+    if (auto* x = item.as<I::Picture>()) return &x->props;
+    if (auto* x = item.as<I::Field>()) return &x->props;
+    if (auto* x = item.as<I::Shape>()) return &x->shape->props;
+    if (auto* x = item.as<I::NoteRef>()) return &x->props;
+    if (auto* x = item.as<I::CommentRef>()) return &x->props;
+    if (auto* x = item.as<I::Foreign>()) return &x->foreign->props;
+    return nullptr;
+}
 
 tm::CharProps Editor::typing_props() const {
     if (typing) return *typing;

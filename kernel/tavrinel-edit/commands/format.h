@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-text-model/content.h"
+
 namespace tavrinel_edit::editor {
 
 enum class Toggle : std::uint8_t {
@@ -19,6 +21,10 @@ enum class Toggle : std::uint8_t {
 };
 
 enum class CaseMode : std::uint8_t { Sentence = 0, Lower = 1, Upper = 2, Title = 3, Toggle = 4 };
+
+// The properties an item carries that formatting may change; markers and
+// items without properties give none.
+tavrinel_text_model::CharProps* formattable(tavrinel_text_model::Inline& item);
 
 namespace story {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tavrinel-base/try.h"
+#include "tavrinel-edit/commands/format.h"
 #include "tavrinel-edit/core/units.h"
 #include "tavrinel-ffi/doc/frame.h"
 #include "tavrinel-ffi/files/recovery_snapshot.h"
@@ -76,20 +77,6 @@ void clear(text_model::CharProps& props, std::uint32_t code) {
     }
 }
 
-text_model::CharProps* props_of(text_model::Inline& item) {
-    using I = text_model::Inline;
-    if (auto* x = item.as<I::Text>()) return &x->props;
-    if (auto* x = item.as<I::Tab>()) return &x->props;
-    if (auto* x = item.as<I::Break>()) return &x->props;
-    if (auto* x = item.as<I::Picture>()) return &x->props;
-    if (auto* x = item.as<I::Field>()) return &x->props;
-    if (auto* x = item.as<I::Shape>()) return &x->shape->props;
-    if (auto* x = item.as<I::NoteRef>()) return &x->props;
-    if (auto* x = item.as<I::CommentRef>()) return &x->props;
-    if (auto* x = item.as<I::Foreign>()) return &x->foreign->props;
-    return nullptr;
-}
-
 tavrinel_edit::Result<void> clear_in_selection(tavrinel_edit::editor::Editor& ed, tavrinel_edit::editor::Tx& tx,
                                                std::uint32_t code) {
     for (const auto& s : ed.selected_paragraphs()) {
@@ -99,7 +86,7 @@ tavrinel_edit::Result<void> clear_in_selection(tavrinel_edit::editor::Editor& ed
             TAVRINEL_LET(items, units::take(copy, s.from, s.to - s.from));
             const auto before = items;
             for (text_model::Inline& item : items)
-                if (text_model::CharProps* p = props_of(item)) clear(*p, code);
+                if (text_model::CharProps* p = tavrinel_edit::editor::formattable(item)) clear(*p, code);
             // Text that never had the property is no edit, so no empty step is recorded.
             if (items != before) TAVRINEL_TRY(tx.replace(s.para, s.from, s.to - s.from, std::move(items)));
         }
