@@ -178,4 +178,49 @@ Result<> Book::rename_sheet(std::uint32_t sheet, std::string_view name) {
     return {};
 }
 
+Result<> Book::set_hidden(std::uint32_t sheet, bool rows, std::uint32_t first, std::uint32_t last, bool hidden) {
+    invalidate();
+    if (kernel().set_hidden(handle_, sheet, rows ? 1 : 0, first, last, hidden ? 1 : 0) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> Book::find(std::uint32_t sheet, std::string_view text,
+                                                                  FindOptions options, std::uint32_t row,
+                                                                  std::uint32_t col) const {
+    // A NUL inside the text finds nothing, with no failure text.
+    auto t = c_string(text);
+    if (!t) return std::nullopt;
+    std::uint8_t found = 0;
+    std::int32_t r = -1, c = -1;
+    if (kernel().find(handle_, sheet, t->c_str(), options.bits(), row, col, &found, &r, &c) != 0 || !found || r < 0 ||
+        c < 0)
+        return std::nullopt;
+    return std::pair{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)};
+}
+
+std::vector<grid::Range> Book::merges(std::uint32_t sheet) const {
+    std::vector<grid::Range> out;
+    const int count = kernel().merge_count(handle_, sheet);
+    for (int i = 0; i < count; ++i) {
+        grid::Range r;
+        if (kernel().merge_at(handle_, sheet, static_cast<std::uint32_t>(i), &r.first_row, &r.first_col, &r.last_row,
+                              &r.last_col) == 0)
+            out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<std::pair<double, bool>> Book::auto_row_heights(std::uint32_t sheet, std::uint32_t first,
+                                                            std::uint32_t last) const {
+    if (last < first) return {};
+    const std::size_t n = static_cast<std::size_t>(last - first) + 1;
+    std::vector<double> heights(n);
+    std::vector<std::uint8_t> flags(n);
+    if (kernel().auto_row_heights(handle_, sheet, first, last, heights.data(), flags.data()) != 0) return {};
+    std::vector<std::pair<double, bool>> out(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = {heights[i], flags[i] != 0};
+    return out;
+}
+
 }  // namespace tavrinel_vizaza::book

@@ -16,6 +16,7 @@
 
 #include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-vizaza/src/book/cells.h"
+#include "tavrinel-vizaza/src/grid.h"
 
 namespace tavrinel_ffi::cancellation {
 class DetachedBook;
@@ -67,6 +68,14 @@ struct Notice {
     std::string key;
     std::string message;
     bool flag = false;
+};
+
+struct FindOptions {
+    bool match_case = false;
+    bool whole_cell = false;
+    bool in_formulas = false;
+    // Bits 0, 1 and 2 in this order, as the kernel takes them.
+    std::int32_t bits() const { return (match_case ? 1 : 0) | (whole_cell ? 2 : 0) | (in_formulas ? 4 : 0); }
 };
 
 struct ProtectedRange {
@@ -149,6 +158,17 @@ class Book {
     Result<std::uint32_t> add_sheet(std::optional<std::string_view> name);
     Result<> move_sheet(std::uint32_t from, std::uint32_t to);
     Result<> rename_sheet(std::uint32_t sheet, std::string_view name);
+    // Rows first..last (rows set) or columns; the flag passes unchanged.
+    Result<> set_hidden(std::uint32_t sheet, bool rows, std::uint32_t first, std::uint32_t last, bool hidden);
+    // The next match after the start, wrapping; row 0xFFFFF and column 0x3FFF
+    // start from the top.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> find(std::uint32_t sheet, std::string_view text,
+                                                                FindOptions options, std::uint32_t row,
+                                                                std::uint32_t col) const;
+    std::vector<grid::Range> merges(std::uint32_t sheet) const;
+    // (height in points, the kernel's flag) per row; empty when last < first.
+    std::vector<std::pair<double, bool>> auto_row_heights(std::uint32_t sheet, std::uint32_t first,
+                                                          std::uint32_t last) const;
 
     // Protection (side_model.cpp). Permission bits pass unchanged.
     Result<> protect_sheet(std::uint32_t sheet, std::string_view password, std::uint32_t permissions);

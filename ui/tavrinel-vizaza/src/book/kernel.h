@@ -35,6 +35,11 @@ struct Kernel {
     decltype(&tavrinel_book_range_styles) range_styles = &tavrinel_book_range_styles;
     decltype(&tavrinel_book_set_cell_style) set_cell_style = &tavrinel_book_set_cell_style;
     decltype(&tavrinel_book_set_format) set_format = &tavrinel_book_set_format;
+    decltype(&tavrinel_book_set_hidden) set_hidden = &tavrinel_book_set_hidden;
+    decltype(&tavrinel_book_find) find = &tavrinel_book_find;
+    decltype(&tavrinel_book_merge_count) merge_count = &tavrinel_book_merge_count;
+    decltype(&tavrinel_book_merge_at) merge_at = &tavrinel_book_merge_at;
+    decltype(&tavrinel_book_auto_row_heights) auto_row_heights = &tavrinel_book_auto_row_heights;
     decltype(&tavrinel_book_protect_sheet) protect_sheet = &tavrinel_book_protect_sheet;
     decltype(&tavrinel_book_protect_workbook) protect_workbook = &tavrinel_book_protect_workbook;
     decltype(&tavrinel_book_protected_range_count) protected_range_count = &tavrinel_book_protected_range_count;
