@@ -2,6 +2,9 @@
 // and the requests.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+
 #include "broker_run.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-broker/server.h"
@@ -428,9 +431,17 @@ TEST(BrokerPeers, CutFramesAndAbandonedConnections) {
         p.send_bytes(std::vector<std::uint8_t>(session.begin(), session.begin() + cut));
     }
     // A client that stops reading and leaves while events are written to it.
-    Peer p(b.address());
-    ASSERT_TRUE(p.hello(b.nonce()));
-    EXPECT_TRUE(as<rep::Pong>(p.call(req::Ping{})));
+    // The cut connections end on their own threads; until enough of them have,
+    // the connection cap turns a newcomer away. Once they have, it is served.
+    std::optional<Peer> p;
+    for (int tries = 0; tries < 100; ++tries) {
+        p.emplace(b.address());
+        if (p->hello(b.nonce())) break;
+        p.reset();
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(p.has_value());
+    EXPECT_TRUE(as<rep::Pong>(p->call(req::Ping{})));
     EXPECT_FALSE(b.wait(100ms).has_value());
 }
 
