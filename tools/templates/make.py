@@ -360,7 +360,9 @@ def package(index, row):
 def main():
     os.makedirs(OUT, exist_ok=True)
     for index, row in enumerate(TEMPLATES):
-        with open(os.path.join(OUT, row[0] + ".docx"), "wb") as f:
+        # Files are named by catalogue row, which is the order the program
+        # compiles them in.
+        with open(os.path.join(OUT, f"{index:02d}.docx"), "wb") as f:
             f.write(package(index, row))
 
 if __name__ == "__main__":

@@ -15,6 +15,11 @@ from xml.etree import ElementTree as ET
 
 import docx
 
+# The packages are named by catalogue row; the ids come from the script that
+# made them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "templates"))
+from content import TEMPLATES  # noqa: E402
+
 PARTS = sorted([
     "[Content_Types].xml", "_rels/.rels", "customXml/_rels/item1.xml.rels", "customXml/item1.xml",
     "customXml/itemProps1.xml", "docProps/app.xml", "docProps/core.xml", "docProps/thumbnail.jpeg",
@@ -41,13 +46,17 @@ def check(ok, what):
         failures.append(what)
 
 
+def ident_of(path):
+    return TEMPLATES[int(os.path.basename(path)[:-5])][0]
+
+
 def placeholders(z):
     text = "".join(t.text or "" for t in ET.fromstring(z.read("word/document.xml")).iter(f"{{{NS['w']}}}t"))
     return set(re.findall(r"\[[^\]]+\]", text))
 
 
 def check_package(path):
-    ident = os.path.basename(path)[:-5]
+    ident = ident_of(path)
     with zipfile.ZipFile(path) as z:
         infos = z.infolist()
         check(sorted(i.filename for i in infos) == PARTS, f"{ident}: parts {[i.filename for i in infos]}")
@@ -85,8 +94,8 @@ def check_office(paths):
     subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "pdf",
                     "--outdir", out] + paths, capture_output=True, timeout=600)
     for path in paths:
-        ident = os.path.basename(path)[:-5]
-        pdf = os.path.join(out, ident + ".pdf")
+        ident = ident_of(path)
+        pdf = os.path.join(out, os.path.basename(path)[:-5] + ".pdf")
         if not os.path.exists(pdf):
             check(False, f"{ident}: LibreOffice did not convert it")
             continue

@@ -3,6 +3,7 @@
 // each as the document its catalogue row names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -17,20 +18,23 @@ namespace {
 using tavrinel_write::templates::bytes;
 using tavrinel_write::templates::catalogue;
 
-std::vector<std::uint8_t> committed(std::string_view id) {
-    std::ifstream in(std::string(TAVRINEL_SOURCE_DIR) + "/ui/tavrinel-write/templates/" + std::string(id) + ".docx",
-                     std::ios::binary);
+// The committed package of a catalogue row, named by the row.
+std::vector<std::uint8_t> committed(std::size_t row) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02zu.docx", row);
+    std::ifstream in(std::string(TAVRINEL_SOURCE_DIR) + "/ui/tavrinel-write/templates/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST(Templates, EveryCatalogueIdGivesItsCommittedPackage) {
     ASSERT_EQ(catalogue().size(), 30u);
     std::set<std::string_view> ids;
-    for (const auto& row : catalogue()) {
+    for (std::size_t i = 0; i < catalogue().size(); ++i) {
+        const auto& row = catalogue()[i];
         EXPECT_TRUE(ids.insert(row.id).second) << row.id;
         const auto found = bytes(row.id);
         ASSERT_TRUE(found) << row.id;
-        const auto want = committed(row.id);
+        const auto want = committed(i);
         ASSERT_FALSE(want.empty()) << row.id;
         EXPECT_TRUE(std::ranges::equal(*found, want)) << row.id;
         // Handed out in place, not copied.
