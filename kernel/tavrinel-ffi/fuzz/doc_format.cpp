@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "scratch_file.h"
 #include "tavrinel-ffi/doc/handle.h"
 #include "tavrinel-ffi/tavrinel.h"
 
@@ -37,18 +38,6 @@ struct Bytes {
         return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + b * static_cast<std::uint64_t>(length()));
     }
 };
-
-const std::string& file() {
-    static const std::string path = [] {
-        char name[] = "/tmp/fuzz-doc-format-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd < 0) std::abort();
-        ::close(fd);
-        std::atexit([] { ::unlink(file().c_str()); });
-        return std::string(name);
-    }();
-    return path;
-}
 
 const char* const STYLES[] = {"", "Normal", "Heading1", "Title", "nope", "Footer"};
 const char* const FONTS[] = {nullptr, "Liberation Sans", "  ", "Liberation Mono"};
@@ -141,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (status != 0 && status != -3 && status != -4) std::abort();
         if (status != 0 && tavrinel_last_error()[0] == '\0') std::abort();
     }
-    const std::string& path = file();
+    const std::string& path = fuzz_support::scratch_file();
     if (tavrinel_doc_save_kzx(doc, path.c_str(), nullptr) != 0) std::abort();
     TavrinelDoc* again = nullptr;
     if (tavrinel_doc_open(path.c_str(), &again) != 0) std::abort();

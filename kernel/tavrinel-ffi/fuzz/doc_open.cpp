@@ -11,27 +11,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "scratch_file.h"
 #include "tavrinel-ffi/tavrinel.h"
-
-namespace {
-
-const std::string& file() {
-    static const std::string path = [] {
-        char name[] = "/tmp/fuzz-doc-open-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd < 0) std::abort();
-        ::close(fd);
-        std::atexit([] { ::unlink(file().c_str()); });
-        return std::string(name);
-    }();
-    return path;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const std::string& path = file();
+    const std::string& path = fuzz_support::scratch_file();
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
         std::fclose(f);
