@@ -416,6 +416,9 @@ int tavrinel_book_open(const char* path, const char* locale, TavrinelBook** out)
 void tavrinel_book_free(TavrinelBook* book) TAVRINEL_NOEXCEPT;
 TavrinelBookSnapshot* tavrinel_book_snapshot(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
 int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnapshot* snapshot) TAVRINEL_NOEXCEPT;
+/* The bytes the handle keeps alive by the workbook model's own estimate, each
+ * shared value once: what a history holding the handle as a copy weighs. */
+int tavrinel_book_retained_bytes(const TavrinelBook* book, uint64_t* out) TAVRINEL_NOEXCEPT;
 
 /* Cells. */
 int tavrinel_book_set_input(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,

@@ -228,3 +228,14 @@ extern "C" int tavrinel_book_restore(TavrinelBook* book, const TavrinelBookSnaps
         });
     });
 }
+
+extern "C" int tavrinel_book_retained_bytes(const TavrinelBook* book, uint64_t* out) noexcept {
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (out == nullptr) {
+            render::fail(NULL_OUT_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        *out = b.estimated_retained_bytes();
+        return render::OK;
+    });
+}

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/src/book/kernel.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -37,6 +40,252 @@ std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view t
     double room = std::floor(double{width} / hash);
     std::size_t count = room >= 1 ? static_cast<std::size_t>(room) : 1;
     return std::string(count, '#');
+}
+
+grid::Axis new_col_axis() {
+    grid::Axis a;
+    a.default_size = 64;
+    a.min_size = 12;
+    a.max_size = 600;
+    a.count = grid::COLS;
+    return a;
+}
+
+grid::Axis new_row_axis() {
+    grid::Axis a;
+    a.default_size = 22;
+    a.min_size = 8;
+    a.max_size = 600;
+    a.count = grid::ROWS;
+    return a;
+}
+
+book::Result<App> App::make(Settings settings) {
+    auto made = book::Book::make(LOCALE);
+    if (!made) return std::unexpected(made.error());
+    App app{.book = std::move(*made)};
+    app.settings = settings;
+    app.kernel_version = book::kernel_version();
+    app.sync_cols();
+    return app;
+}
+
+void App::sync_cols() {
+    const std::size_t n = book.handle() ? book.sheet_count() : 0;
+    col_axes.resize(n, new_col_axis());
+    row_axes.resize(n, new_row_axis());
+    merges.resize(n);
+    filters.resize(n);
+    freezes.resize(n, {0, 0});
+    cond_rules.resize(n);
+    page_setups.resize(n);
+}
+
+book::Result<> App::new_book() {
+    auto made = book::Book::make(LOCALE);
+    if (!made) return std::unexpected(made.error());
+    const bool had_path = saved_path.has_value();
+    const bool was_dirty = dirty;
+    book = std::move(*made);
+    book::Result<> result;
+    while (book.sheet_count() < settings.new_book_vizaza) {
+        if (auto added = book.add_sheet(std::nullopt); !added) {
+            result = std::unexpected(added.error());
+            break;
+        }
+    }
+    // An untouched unnamed workbook gives its number to the next one.
+    if (had_path || was_dirty) ++untitled_number;
+    saved_path.reset();
+    display_name.reset();
+    dirty = false;
+    ++book_generation;
+    reset_view();
+    return result;
+}
+
+void App::switch_sheet(std::uint32_t sheet) {
+    if (!book.handle() || sheet >= book.sheet_count() || sheet == active_sheet || book::sheet_hidden(book, sheet))
+        return;
+    commit_edit(0, 0);
+    active_sheet = sheet;
+    cursor = anchor = {};
+    scroll = {0, 0};
+    for (auto& s : split_scrolls) s = {0, 0};
+}
+
+book::Result<> App::add_sheet() {
+    commit_edit(0, 0);
+    auto before = book::keep(book);
+    if (!before) return std::unexpected(std::string(NO_COPY_TEXT));
+    const std::uint32_t sheet_before = active_sheet;
+    auto added = book.add_sheet(std::nullopt);
+    if (!added) return std::unexpected(added.error());
+    auto after = book::keep(book);
+    if (!after) return std::unexpected(std::string(NO_COPY_TEXT));
+    push_step(step::WholeBook{std::move(*before), std::move(*after), sheet_before, *added});
+    after_sheet_op(*added);
+    return {};
+}
+
+bool App::is_blank() const {
+    if (bulk_job || dirty || saved_path) return false;
+    const std::uint32_t n = book.sheet_count();
+    if (n > std::max<std::uint32_t>(settings.new_book_vizaza, 1)) return false;
+    for (std::uint32_t s = 0; s < n; ++s) {
+        auto [rows, cols] = book.used_range(s);
+        if (rows != 0 || cols != 0) return false;
+    }
+    return true;
+}
+
+std::string App::doc_name() const {
+    if (saved_path) {
+        std::filesystem::path p(*saved_path);
+        std::string name = p.filename().string();
+        if (name.empty()) name = *saved_path;
+        std::string out;
+        std::size_t pos = 0;
+        while (pos < name.size()) tavrinel_unicode::utf::append_utf8(out, tavrinel_unicode::utf::next_utf8(name, pos));
+        return out;
+    }
+    if (display_name) return *display_name;
+    return "Книга" + std::to_string(untitled_number);
+}
+
+void App::reset_view() {
+    col_axes.clear();
+    row_axes.clear();
+    merges.clear();
+    filters.clear();
+    freezes.clear();
+    cond_rules.clear();
+    page_setups.clear();
+    reload_vizaza();
+    auto visible = visible_vizaza();
+    active_sheet = visible.empty() ? 0 : visible.front();
+    cell_editor.reset();
+    name_box_editor.reset();
+    rename_editor.reset();
+    cursor = anchor = {};
+    extra_areas.clear();
+    areas_origin = {NONE, NONE};
+    scroll = {0, 0};
+    undo.clear();
+    redo.clear();
+    undo_weights.clear();
+    redo_weights.clear();
+    undo_names.clear();
+    redo_names.clear();
+    dropped_steps = 0;
+    cut_pending.reset();
+    cells_to_check.clear();
+}
+
+void App::load_layout(std::uint32_t sheet) {
+    sync_cols();
+    if (sheet >= merges.size()) return;
+    merges[sheet] = book.merges(sheet);
+    freezes[sheet] = book::freeze(book, sheet);
+}
+
+void App::reload_vizaza() {
+    sync_cols();
+    for (std::uint32_t s = 0; s < merges.size(); ++s) load_layout(s);
+}
+
+std::uint32_t App::last_sheet() const {
+    const std::uint32_t n = book.handle() ? book.sheet_count() : 0;
+    return n == 0 ? 0 : n - 1;
+}
+
+void App::after_sheet_op(std::uint32_t sheet) {
+    reload_vizaza();
+    active_sheet = std::min(sheet, last_sheet());
+    if (book::sheet_hidden(book, active_sheet)) {
+        auto visible = visible_vizaza();
+        active_sheet = visible.empty() ? 0 : visible.front();
+    }
+    cursor = anchor = {};
+    scroll = {0, 0};
+}
+
+std::vector<std::uint32_t> App::visible_vizaza() const {
+    std::vector<std::uint32_t> out;
+    if (!book.handle()) return out;
+    for (std::uint32_t s = 0, n = book.sheet_count(); s < n; ++s)
+        if (!book::sheet_hidden(book, s)) out.push_back(s);
+    return out;
+}
+
+void App::say(std::string text, bool error) {
+    notice = Notice{std::move(text), error, now + NOTICE_MS};
+}
+
+void App::say_until_replaced(std::string text) {
+    notice = Notice{std::move(text), true, NEVER};
+}
+
+bool App::commit_edit(std::int32_t row_step, std::int32_t col_step) {
+    if (cell_editor) {
+        const edit::EditedCell at = cell_editor->cell;
+        std::string text = std::move(cell_editor->text);
+        cell_editor.reset();
+        if (auto error = apply({Edit{.input = std::move(text), .sheet = at.sheet, .row = at.row, .col = at.col}})) {
+            say(*error, true);
+            return false;
+        }
+    }
+    if (row_step != 0 || col_step != 0) {
+        const auto move = [](std::uint32_t v, std::int32_t d, std::uint32_t last) {
+            const std::int64_t x = std::clamp<std::int64_t>(std::int64_t{v} + d, 0, last);
+            return static_cast<std::uint32_t>(x);
+        };
+        cursor = {move(cursor.row, row_step, LAST_ROW), move(cursor.col, col_step, LAST_COL)};
+        anchor = cursor;
+    }
+    return true;
+}
+
+grid::Range App::selection() const {
+    return grid::Range::make(anchor.row, anchor.col, cursor.row, cursor.col);
+}
+
+bool App::several_areas() const {
+    return !extra_areas.empty() && areas_origin == anchor;
+}
+
+std::vector<grid::Range> App::sel_areas() const {
+    std::vector<grid::Range> out;
+    if (several_areas()) out = extra_areas;
+    grid::Range main = selection();
+    const auto& list = active_sheet < merges.size() ? merges[active_sheet] : std::vector<grid::Range>{};
+    // Widen by every merge the rectangle touches until none sticks out.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& m : list) {
+            const bool touches = m.first_row <= main.last_row && m.last_row >= main.first_row &&
+                                 m.first_col <= main.last_col && m.last_col >= main.first_col;
+            if (!touches) continue;
+            grid::Range wider{std::min(main.first_row, m.first_row), std::min(main.first_col, m.first_col),
+                              std::max(main.last_row, m.last_row), std::max(main.last_col, m.last_col)};
+            if (!(wider == main)) {
+                main = wider;
+                grew = true;
+            }
+        }
+    }
+    out.push_back(main);
+    return out;
+}
+
+void App::select_areas(const std::vector<grid::Range>& areas) {
+    if (areas.empty()) return;
+    const auto& last = areas.back();
+    anchor = {last.first_row, last.first_col};
+    cursor = {last.last_row, last.last_col};
+    extra_areas.assign(areas.begin(), areas.end() - 1);
+    areas_origin = anchor;
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -1,11 +1,24 @@
 #pragma once
-// The application core's small text functions.
+// The state of one spreadsheet window and the operations that create it,
+// run its commands and keep its undo history; the small text functions the
+// window's commands share.
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/style.h"
+#include "tavrinel-vizaza/src/app/cmd.h"
+#include "tavrinel-vizaza/src/app/steps.h"
+#include "tavrinel-vizaza/src/book/core.h"
+#include "tavrinel-vizaza/src/edit.h"
+#include "tavrinel-vizaza/src/grid.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -17,5 +30,264 @@ std::string swap_case(std::string_view text);
 // one however narrow the room.
 std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view text,
                        const tavrinel_ui::text::TextStyle& font, float width);
+
+inline constexpr std::string_view LOCALE = "ru-RU";
+inline constexpr std::string_view NO_COPY_TEXT =
+    "Не удалось запомнить книгу для отмены / could not keep the workbook for undo";
+inline constexpr std::string_view SEVERAL_AREAS_TEXT =
+    "Эта команда неприменима для несвязных диапазонов / this command cannot be used on several areas";
+inline constexpr std::string_view NOT_BUILT_TEXT = "команда ещё не собрана / command not built: ";
+inline constexpr std::string_view JOB_RUNNING_TEXT =
+    "Дождитесь завершения текущей операции / wait for the current operation to finish";
+inline constexpr std::string_view ZERO_LIMITS_TEXT =
+    "Лимиты истории должны быть больше нуля / history limits must be above zero";
+inline constexpr std::string_view TOO_LARGE_TEXT =
+    "Слишком большой диапазон для одной операции / too large a range for one operation";
+inline constexpr std::string_view NEW_WINDOW_TEXT = "Новая книга открывается в новом окне";
+inline constexpr std::string_view COPIED_TEXT = "Скопировано в буфер обмена";
+inline constexpr std::string_view DEFAULT_STEP_NAME = "Изменение";
+inline constexpr std::uint64_t NOTICE_MS = 4000;
+inline constexpr std::uint64_t NEVER = ~std::uint64_t{0};
+inline constexpr std::uint64_t MAX_CELLS = 200'000;
+inline constexpr std::uint32_t LAST_ROW = 0xFFFFF;
+inline constexpr std::uint32_t LAST_COL = 0x3FFF;
+inline constexpr std::uint64_t HISTORY_BYTES = 268'435'456;
+inline constexpr std::size_t HISTORY_STEPS = 500;
+inline constexpr std::uint32_t NONE = ~std::uint32_t{0};
+
+// The fonts of the font-family command, by index.
+inline constexpr std::array<std::string_view, 6> FONT_FAMILIES = {"Calibri", "Arial",    "Times New Roman",
+                                                                  "Cambria", "Consolas", "Courier New"};
+
+struct Cell {
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+// What one frame or command asks of the shell.
+struct Requests {
+    std::optional<std::uint64_t> repaint_after;
+    std::string title;
+    std::optional<std::string> clipboard;
+    std::optional<std::string> open_url;
+    std::optional<std::string> template_window;
+    struct NewWindow {
+        std::optional<std::string> path;
+        bool flag = false;
+    };
+    std::optional<NewWindow> new_window;
+    bool toggle_maximize = false;
+    bool minimize = false;
+    bool quit = false;
+    bool read_clipboard = false;
+    bool repaint = false;
+    std::uint8_t cursor = 0;
+};
+
+struct Notice {
+    std::string text;
+    bool error = false;
+    std::uint64_t expires = 0;  // NEVER for a notice that stays until replaced
+};
+
+// The editing preferences the settings file holds.
+struct Settings {
+    bool autocorrect = true;
+    bool fill_handle = true;
+    std::optional<std::pair<std::int32_t, std::int32_t>> enter_move = std::pair{1, 0};
+    std::uint8_t status_items = 35;
+    std::uint32_t new_book_vizaza = 1;
+};
+
+// The running background edit; the window only sees its cancel flag.
+struct BulkJob {
+    std::shared_ptr<Cancel> cancel = std::make_shared<Cancel>();
+    bool close_after = false;
+};
+
+struct CutMark {
+    grid::Range range;
+    std::uint64_t revision = 0;
+    std::uint32_t sheet = 0;
+};
+
+struct Clip {
+    std::string text;
+    grid::Block texts;
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+};
+
+struct PageSetup {
+    double margins[4] = {19.1, 19.1, 17.8, 17.8};
+    std::uint32_t scale = 100;
+    bool operator==(const PageSetup&) const = default;
+};
+
+grid::Axis new_col_axis();
+grid::Axis new_row_axis();
+
+struct App {
+    // Document.
+    book::Book book;
+    std::optional<std::string> saved_path;
+    std::optional<std::string> display_name;
+    std::uint32_t untitled_number = 1;
+    bool dirty = false;
+    std::uint64_t book_generation = 1;
+    std::uint64_t edit_revision = 0;
+    std::vector<SheetCell> cells_to_check;
+    std::string kernel_version;
+
+    // Selection and view.
+    std::uint32_t active_sheet = 0;
+    Cell cursor;
+    Cell anchor;
+    std::pair<float, float> scroll{0, 0};
+    std::vector<grid::Range> extra_areas;
+    Cell areas_origin{NONE, NONE};
+    float zoom = 1.0f;
+    std::pair<float, float> viewport{1200.0f, 700.0f};
+    bool split = false;
+    std::vector<std::pair<float, float>> split_scrolls;
+    float page_layout_scroll = 0;
+    std::uint8_t theme = 255;
+    std::uint8_t open_popup = 255;
+    std::uint8_t toggled_popup = 255;
+    bool ribbon_collapsed = false;
+    bool ribbon_popped = false;
+    bool show_gridlines = true;
+    bool focus_cell = false;
+    bool show_headings = true;
+    bool show_formula_bar = true;
+    bool formula_bar_expanded = false;
+    bool show_page_breaks = false;
+    bool page_layout_view = false;
+    bool page_break_preview = false;
+    bool show_formulas = false;
+    bool show_all_notes = false;
+    bool clipboard_panel = false;
+    bool file_view = false;
+    bool file_view_print = false;
+    bool file_view_info = false;
+    bool file_view_create = false;
+    std::uint32_t font_color = 0xFF0000;
+    std::uint32_t fill_color = 0xFFFF00;
+    std::optional<CutMark> cut_pending;
+    std::vector<SheetCell> invalid_circles;
+    bool traces = false;  // formula-trace arrows shown
+    bool close_warning = false;
+    bool close_request = false;
+
+    // Commands and notices.
+    std::optional<std::string> pending_step_name;
+    std::optional<Cmd> last_command;
+    std::uint64_t command_count = 0;
+    std::optional<Notice> notice;
+    std::uint64_t now = 0;  // the frame time in milliseconds
+
+    // Undo history.
+    std::vector<Step> undo, redo;
+    std::vector<std::uint64_t> undo_weights, redo_weights;
+    std::vector<std::string> undo_names, redo_names;
+    std::uint64_t history_byte_limit = HISTORY_BYTES;
+    std::size_t history_step_limit = HISTORY_STEPS;
+    std::size_t dropped_steps = 0;
+    std::size_t history_suspend = 0;
+    std::optional<BulkJob> bulk_job;
+
+    // Editing.
+    std::optional<edit::Editor> cell_editor;
+    std::optional<edit::Editor> name_box_editor;
+    std::optional<edit::Editor> rename_editor;
+    std::optional<Clip> clip;
+    std::vector<std::string> recent_functions;
+
+    // One entry per sheet, in sheet order (`sync_cols`).
+    std::vector<grid::Axis> col_axes;
+    std::vector<grid::Axis> row_axes;
+    std::vector<std::vector<grid::Range>> merges;
+    std::vector<std::optional<AutoFilter>> filters;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> freezes;
+    std::vector<std::vector<CondRule>> cond_rules;
+    std::vector<PageSetup> page_setups;
+
+    Settings settings;
+
+    static book::Result<App> make(Settings settings = {});
+
+    // State (app.cpp).
+    void sync_cols();
+    book::Result<> new_book();
+    void switch_sheet(std::uint32_t sheet);
+    book::Result<> add_sheet();
+    bool is_blank() const;
+    std::string doc_name() const;
+    void set_display_name(std::string name) { display_name = std::move(name); }
+    void reset_view();
+    void load_layout(std::uint32_t sheet);
+    void reload_vizaza();
+    void after_sheet_op(std::uint32_t sheet);
+    std::vector<std::uint32_t> visible_vizaza() const;
+    void say(std::string text, bool error);
+    void say_until_replaced(std::string text);
+    bool commit_edit(std::int32_t row_step, std::int32_t col_step);
+    std::vector<grid::Range> sel_areas() const;
+    grid::Range selection() const;
+    bool several_areas() const;
+    void select_areas(const std::vector<grid::Range>& areas);
+    std::uint32_t last_sheet() const;
+
+    // Commands (app/dispatch.cpp).
+    void run(const Cmd& command, Requests& requests);
+
+    // Steps (app/steps.cpp).
+    Snap snapshot(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    std::optional<std::string> apply(std::vector<Edit> edits);
+    void push_step(Step step);
+
+    // Undo and redo (app/undo.cpp).
+    bool undo_step();
+    bool redo_step();
+    void replay(Step& step, bool redo);
+    void replay_cells(const std::vector<Change>& changes, bool redo);
+    std::vector<Edit> row_edits(std::uint32_t first_col, std::uint32_t last_col, std::uint32_t first_row,
+                                const std::vector<std::uint32_t>& source_rows, std::uint32_t last_row) const;
+
+    // History limits (app/history_budget.cpp).
+    book::Result<> set_history_limits(std::uint64_t bytes, std::size_t steps);
+    void enforce_history_limits();
+
+    // Names (app/undo_list.cpp).
+    std::vector<std::string> undo_name_list() const;
+    std::string command_name(const Cmd& command) const;
+    void named(std::string name, const std::function<void()>& action);
+    // Records one filter change made by `action`, which gives the state
+    // before and after it; `setter` names it outside a command.
+    void change_filter(std::string_view setter, std::uint32_t sheet, std::uint32_t first_row, std::uint32_t last_row,
+                       const std::function<std::optional<std::pair<FilterState, FilterState>>()>& action);
+
+    // Operations the commands reach (app/operations.cpp).
+    std::optional<std::string> copy_selection(Requests& requests);
+    std::optional<std::string> clear_selection();
+    std::optional<std::string> format_selection(std::string_view code);
+    std::optional<std::string> restyle_font(std::string_view font);
+    std::optional<std::string> fill_direction(std::uint8_t direction);
+    std::optional<std::string> insert_lines(bool rows);
+    std::optional<std::string> delete_lines(bool rows);
+    std::optional<std::string> hide_lines(bool rows, bool hide);
+    std::optional<std::string> merge_and_center();
+    std::optional<std::string> set_note(std::uint32_t row, std::uint32_t col, std::optional<NoteText> note);
+    std::optional<std::string> sheet_op(const std::function<book::Result<std::uint32_t>()>& change);
+    std::optional<std::string> delete_sheet();
+    std::optional<std::string> hide_sheet();
+    std::optional<std::string> show_vizaza();
+    std::optional<std::string> move_sheet(std::uint8_t direction);
+    void insert_function(std::string_view name);
+    void type_into_cell(std::string_view text);
+    void request_close();
+};
 
 }  // namespace tavrinel_vizaza::app

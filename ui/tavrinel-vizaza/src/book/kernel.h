@@ -50,6 +50,22 @@ struct Kernel {
     decltype(&tavrinel_function_count) function_count = &tavrinel_function_count;
     decltype(&tavrinel_function_info) function_info = &tavrinel_function_info;
     decltype(&tavrinel_formula_hint) formula_hint = &tavrinel_formula_hint;
+    // Structure, notes and weights of the window's undo steps (edits.h).
+    decltype(&tavrinel_book_retained_bytes) retained_bytes = &tavrinel_book_retained_bytes;
+    decltype(&tavrinel_book_cell_style) cell_style = &tavrinel_book_cell_style;
+    decltype(&tavrinel_book_delete_sheet) delete_sheet = &tavrinel_book_delete_sheet;
+    decltype(&tavrinel_book_sheet_hidden) sheet_hidden = &tavrinel_book_sheet_hidden;
+    decltype(&tavrinel_book_set_sheet_hidden) set_sheet_hidden = &tavrinel_book_set_sheet_hidden;
+    decltype(&tavrinel_book_insert_rows) insert_rows = &tavrinel_book_insert_rows;
+    decltype(&tavrinel_book_insert_cols) insert_cols = &tavrinel_book_insert_cols;
+    decltype(&tavrinel_book_delete_rows) delete_rows = &tavrinel_book_delete_rows;
+    decltype(&tavrinel_book_delete_cols) delete_cols = &tavrinel_book_delete_cols;
+    decltype(&tavrinel_book_is_hidden) is_hidden = &tavrinel_book_is_hidden;
+    decltype(&tavrinel_book_merge) merge = &tavrinel_book_merge;
+    decltype(&tavrinel_book_unmerge) unmerge = &tavrinel_book_unmerge;
+    decltype(&tavrinel_book_comment) comment = &tavrinel_book_comment;
+    decltype(&tavrinel_book_set_comment) set_comment = &tavrinel_book_set_comment;
+    decltype(&tavrinel_book_freeze) freeze = &tavrinel_book_freeze;
 };
 
 // The table in use; tests replace entries and put the defaults back.

@@ -1,0 +1,314 @@
+#include "tavrinel-vizaza/src/app/operations.h"
+
+#include <algorithm>
+
+#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/src/refs.h"
+
+namespace tavrinel_vizaza::app {
+
+namespace {
+
+constexpr std::uint32_t COPY_COLS = 1001;
+constexpr std::uint64_t COPY_CELLS = 100'000;
+constexpr std::uint8_t CENTER = 2;
+
+std::uint64_t cell_count(const grid::Range& r) {
+    return std::uint64_t(r.last_row - r.first_row + 1) * (r.last_col - r.first_col + 1);
+}
+
+// The rectangle cut to the used range; none when it starts outside it.
+std::optional<grid::Range> in_used(const book::Book& book, std::uint32_t sheet, grid::Range r) {
+    auto [rows, cols] = book.used_range(sheet);
+    if (rows == 0 || cols == 0 || r.first_row >= rows || r.first_col >= cols) return std::nullopt;
+    r.last_row = std::min(r.last_row, rows - 1);
+    r.last_col = std::min(r.last_col, cols - 1);
+    return r;
+}
+
+}  // namespace
+
+std::optional<std::string> App::copy_selection(Requests& requests) {
+    const grid::Range area = sel_areas().back();
+    grid::Range r = area;
+    auto [rows, cols] = book.used_range(active_sheet);
+    // Cut to the used range, keeping at least the first row and column.
+    r.last_row = std::max(r.first_row, std::min(r.last_row, rows == 0 ? r.first_row : rows - 1));
+    r.last_col = std::max(r.first_col, std::min(r.last_col, cols == 0 ? r.first_col : cols - 1));
+    r.last_col = std::min(r.last_col, r.first_col + COPY_COLS - 1);
+    const std::uint64_t width = r.last_col - r.first_col + 1;
+    r.last_row = static_cast<std::uint32_t>(std::min<std::uint64_t>(r.last_row, r.first_row + COPY_CELLS / width - 1));
+    Clip c{.sheet = active_sheet, .row = r.first_row, .col = r.first_col};
+    for (std::uint32_t row = r.first_row; row <= r.last_row; ++row) {
+        auto& line = c.texts.emplace_back();
+        for (std::uint32_t col = r.first_col; col <= r.last_col; ++col)
+            line.push_back(book.text(active_sheet, row, col));
+    }
+    c.text = grid::to_tsv(c.texts);
+    requests.clipboard = c.text;
+    clip = std::move(c);
+    return {};
+}
+
+std::optional<std::string> App::clear_selection() {
+    if (!commit_edit(0, 0)) return {};
+    std::vector<Edit> edits;
+    std::uint64_t examined = 0;
+    for (const grid::Range& area : sel_areas()) {
+        auto r = in_used(book, active_sheet, area);
+        if (!r) continue;
+        for (std::uint32_t row = r->first_row; row <= r->last_row && examined < MAX_CELLS; ++row)
+            for (std::uint32_t col = r->first_col; col <= r->last_col && examined < MAX_CELLS; ++col, ++examined)
+                if (!book.input(active_sheet, row, col).empty())
+                    edits.push_back(Edit{.input = std::string(), .sheet = active_sheet, .row = row, .col = col});
+    }
+    return apply(std::move(edits));
+}
+
+std::optional<std::string> App::format_selection(std::string_view code) {
+    if (!commit_edit(0, 0)) return {};
+    const grid::Range r = selection();
+    if (cell_count(r) > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
+    std::vector<Edit> edits;
+    for (std::uint32_t row = r.first_row; row <= r.last_row; ++row)
+        for (std::uint32_t col = r.first_col; col <= r.last_col; ++col)
+            edits.push_back(Edit{.format = std::string(code), .sheet = active_sheet, .row = row, .col = col});
+    return apply(std::move(edits));
+}
+
+std::optional<std::string> App::restyle_font(std::string_view font) {
+    if (!commit_edit(0, 0)) return {};
+    const grid::Range r = selection();
+    if (cell_count(r) > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
+    std::vector<Edit> edits;
+    const auto styles = book.range_styles(active_sheet, r.first_row, r.first_col, r.last_row, r.last_col);
+    std::size_t k = 0;
+    for (std::uint32_t row = r.first_row; row <= r.last_row; ++row)
+        for (std::uint32_t col = r.first_col; col <= r.last_col; ++col, ++k) {
+            CellStyle s = k < styles.size() ? styles[k] : CellStyle{};
+            s.font = std::string(font);
+            edits.push_back(Edit{.style = std::move(s), .sheet = active_sheet, .row = row, .col = col});
+        }
+    return apply(std::move(edits));
+}
+
+std::optional<std::string> App::fill_direction(std::uint8_t direction) {
+    if (!commit_edit(0, 0)) return {};
+    grid::Range r = selection();
+    const bool vertical = direction == 0 || direction == 2;
+    const bool forward = direction == 0 || direction == 1;
+    // One line selected takes the line before it as the source.
+    if (vertical && r.first_row == r.last_row) {
+        if (forward ? r.first_row == 0 : r.first_row == LAST_ROW) return {};
+        (forward ? r.first_row : r.last_row) += forward ? -1 : 1;
+    } else if (!vertical && r.first_col == r.last_col) {
+        if (forward ? r.first_col == 0 : r.first_col == LAST_COL) return {};
+        (forward ? r.first_col : r.last_col) += forward ? -1 : 1;
+    }
+    if (cell_count(r) > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
+    std::vector<Edit> edits;
+    const std::uint32_t sheet = active_sheet;
+    if (vertical) {
+        const std::uint32_t src = forward ? r.first_row : r.last_row;
+        for (std::uint32_t col = r.first_col; col <= r.last_col; ++col) {
+            const Snap s = snapshot(sheet, src, col);
+            for (std::uint32_t row = r.first_row; row <= r.last_row; ++row) {
+                if (row == src) continue;
+                edits.push_back(Edit{.input = refs::shift_formula(s.input, std::int64_t{row} - src, 0),
+                                     .format = s.format,
+                                     .style = s.style_or_default(),
+                                     .sheet = sheet,
+                                     .row = row,
+                                     .col = col});
+            }
+        }
+    } else {
+        const std::uint32_t src = forward ? r.first_col : r.last_col;
+        for (std::uint32_t row = r.first_row; row <= r.last_row; ++row) {
+            const Snap s = snapshot(sheet, row, src);
+            for (std::uint32_t col = r.first_col; col <= r.last_col; ++col) {
+                if (col == src) continue;
+                edits.push_back(Edit{.input = refs::shift_formula(s.input, 0, std::int64_t{col} - src),
+                                     .format = s.format,
+                                     .style = s.style_or_default(),
+                                     .sheet = sheet,
+                                     .row = row,
+                                     .col = col});
+            }
+        }
+    }
+    return apply(std::move(edits));
+}
+
+std::optional<std::string> App::insert_lines(bool rows) {
+    const grid::Range r = selection();
+    const std::uint32_t first = rows ? r.first_row : r.first_col;
+    const std::uint32_t count = rows ? r.last_row - r.first_row + 1 : r.last_col - r.first_col + 1;
+    if (auto done = book::insert_lines(book, active_sheet, rows, first, count); !done) return done.error();
+    push_step(step::Lines{std::nullopt, active_sheet, first, count, rows, true});
+    load_layout(active_sheet);
+    return {};
+}
+
+std::optional<std::string> App::delete_lines(bool rows) {
+    const grid::Range r = selection();
+    const std::uint32_t first = rows ? r.first_row : r.first_col;
+    const std::uint32_t count = rows ? r.last_row - r.first_row + 1 : r.last_col - r.first_col + 1;
+    // Without a copy, undoing brings back blank lines only.
+    auto copy = book::keep(book);
+    if (auto done = book::delete_lines(book, active_sheet, rows, first, count); !done) return done.error();
+    push_step(step::Lines{std::move(copy), active_sheet, first, count, rows, false});
+    load_layout(active_sheet);
+    return {};
+}
+
+std::optional<std::string> App::hide_lines(bool rows, bool hide) {
+    const grid::Range r = selection();
+    const std::uint32_t first = rows ? r.first_row : r.first_col;
+    const std::uint32_t last = rows ? r.last_row : r.last_col;
+    std::vector<std::uint32_t> was_hidden;
+    for (std::uint64_t i = first; i <= last; ++i)
+        if (book::line_hidden(book, active_sheet, rows, static_cast<std::uint32_t>(i)))
+            was_hidden.push_back(static_cast<std::uint32_t>(i));
+    if (auto done = book.set_hidden(active_sheet, rows, first, last, hide); !done) return done.error();
+    push_step(step::Hidden{std::move(was_hidden), active_sheet, first, last, rows, hide});
+    load_layout(active_sheet);
+    return {};
+}
+
+std::optional<std::string> App::merge_and_center() {
+    if (!commit_edit(0, 0)) return {};
+    sync_cols();
+    const grid::Range sel = selection();
+    const std::uint32_t sheet = active_sheet;
+    std::vector<std::array<std::uint32_t, 4>> inside;
+    for (const auto& m : book.merges(sheet))
+        if (m.first_row <= sel.last_row && m.last_row >= sel.first_row && m.first_col <= sel.last_col &&
+            m.last_col >= sel.first_col)
+            inside.push_back({m.first_row, m.first_col, m.last_row, m.last_col});
+    const std::array<std::uint32_t, 4> range{sel.first_row, sel.first_col, sel.last_row, sel.last_col};
+    if (!inside.empty()) {
+        for (const auto& [a, b, c, d] : inside)
+            if (auto done = book::unmerge(book, sheet, a, b); !done) return done.error();
+        push_step(step::Merging{{}, std::move(inside), range, sheet, false});
+        load_layout(sheet);
+        return {};
+    }
+    if (cell_count(sel) < 2) return {};
+    if (cell_count(sel) > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
+    // The first cell's image too: centring changes its style.
+    std::vector<step::MergedCell> cells;
+    for (std::uint32_t row = sel.first_row; row <= sel.last_row; ++row)
+        for (std::uint32_t col = sel.first_col; col <= sel.last_col; ++col) {
+            Snap s = snapshot(sheet, row, col);
+            const bool first = row == sel.first_row && col == sel.first_col;
+            if (first || !(s == Snap{})) cells.push_back({row, col, std::move(s)});
+        }
+    if (auto done = book::merge(book, sheet, sel.first_row, sel.first_col, sel.last_row, sel.last_col); !done)
+        return done.error();
+    CellStyle centred = cells.front().image.style_or_default();
+    centred.h_align = CENTER;
+    (void)book.set_style(sheet, sel.first_row, sel.first_col, sel.first_row, sel.first_col, centred);
+    push_step(step::Merging{std::move(cells), {}, range, sheet, true});
+    load_layout(sheet);
+    return {};
+}
+
+std::optional<std::string> App::set_note(std::uint32_t row, std::uint32_t col, std::optional<NoteText> note) {
+    if (!commit_edit(0, 0)) return {};
+    auto before = book::note(book, active_sheet, row, col);
+    if (before == note) return {};
+    if (auto done = book::set_note(book, active_sheet, row, col, note); !done) return done.error();
+    push_step(step::NoteEdit{std::move(before), std::move(note), active_sheet, row, col});
+    return {};
+}
+
+std::optional<std::string> App::sheet_op(const std::function<book::Result<std::uint32_t>()>& change) {
+    if (!commit_edit(0, 0)) return {};
+    auto before = book::keep(book);
+    if (!before) return std::string(NO_COPY_TEXT);
+    const std::uint32_t sheet_before = active_sheet;
+    auto target = change();
+    if (!target) return target.error();
+    auto after = book::keep(book);
+    if (!after) {
+        // The change stays; put the workbook back so nothing goes unrecorded.
+        (void)book.restore(*before->copy);
+        reload_vizaza();
+        return std::string(NO_COPY_TEXT);
+    }
+    push_step(step::WholeBook{std::move(*before), std::move(*after), sheet_before, *target});
+    after_sheet_op(*target);
+    return {};
+}
+
+std::optional<std::string> App::delete_sheet() {
+    const std::uint32_t sheet = active_sheet;
+    return sheet_op([&]() -> book::Result<std::uint32_t> {
+        if (auto r = book::delete_sheet(book, sheet); !r) return std::unexpected(r.error());
+        return sheet == 0 ? 0 : sheet - 1;
+    });
+}
+
+std::optional<std::string> App::hide_sheet() {
+    const std::uint32_t sheet = active_sheet;
+    return sheet_op([&]() -> book::Result<std::uint32_t> {
+        if (auto r = book::set_sheet_hidden(book, sheet, true); !r) return std::unexpected(r.error());
+        return sheet;
+    });
+}
+
+std::optional<std::string> App::show_vizaza() {
+    std::vector<std::uint32_t> hidden;
+    for (std::uint32_t s = 0, n = book.sheet_count(); s < n; ++s)
+        if (book::sheet_hidden(book, s)) hidden.push_back(s);
+    if (hidden.empty()) return {};
+    const std::uint32_t sheet = active_sheet;
+    return sheet_op([&]() -> book::Result<std::uint32_t> {
+        for (std::uint32_t s : hidden)
+            if (auto r = book::set_sheet_hidden(book, s, false); !r) return std::unexpected(r.error());
+        return sheet;
+    });
+}
+
+std::optional<std::string> App::move_sheet(std::uint8_t direction) {
+    const std::uint32_t sheet = active_sheet;
+    const bool right = direction != 0;
+    if (right ? sheet + 1 >= book.sheet_count() : sheet == 0) return {};
+    const std::uint32_t target = right ? sheet + 1 : sheet - 1;
+    return sheet_op([&]() -> book::Result<std::uint32_t> {
+        if (auto r = book.move_sheet(sheet, target); !r) return std::unexpected(r.error());
+        return target;
+    });
+}
+
+void App::insert_function(std::string_view name) {
+    std::erase(recent_functions, std::string(name));
+    recent_functions.insert(recent_functions.begin(), std::string(name));
+    const std::string call = std::string(name) + "(";
+    if (cell_editor && cell_editor->text.starts_with('=')) {
+        cell_editor->insert(call);
+        return;
+    }
+    cell_editor = edit::Editor::typed({active_sheet, anchor.row, anchor.col}, "=" + call);
+}
+
+void App::type_into_cell(std::string_view text) {
+    cell_editor = edit::Editor::typed({active_sheet, anchor.row, anchor.col}, std::string(text));
+}
+
+void App::request_close() {
+    if (bulk_job) {
+        bulk_job->close_after = true;
+        bulk_job->cancel->request();
+        return;
+    }
+    commit_edit(0, 0);
+    if (dirty)
+        close_warning = true;
+    else
+        close_request = true;
+}
+
+}  // namespace tavrinel_vizaza::app
