@@ -29,6 +29,14 @@ std::optional<grid::Range> in_used(const book::Book& book, std::uint32_t sheet, 
 
 }  // namespace
 
+book::Result<> merge_centred(book::Book& book, std::uint32_t sheet, const std::array<std::uint32_t, 4>& range) {
+    const auto [r1, c1, r2, c2] = range;
+    if (auto done = book::merge(book, sheet, r1, c1, r2, c2); !done) return done;
+    CellStyle centred = book::cell_style(book, sheet, r1, c1);
+    centred.h_align = CENTER;
+    return book.set_style(sheet, r1, c1, r1, c1, centred);
+}
+
 std::optional<std::string> App::copy_selection(Requests& requests) {
     const grid::Range area = sel_areas().back();
     grid::Range r = area;
@@ -205,11 +213,7 @@ std::optional<std::string> App::merge_and_center() {
             const bool first = row == sel.first_row && col == sel.first_col;
             if (first || !(s == Snap{})) cells.push_back({row, col, std::move(s)});
         }
-    if (auto done = book::merge(book, sheet, sel.first_row, sel.first_col, sel.last_row, sel.last_col); !done)
-        return done.error();
-    CellStyle centred = cells.front().image.style_or_default();
-    centred.h_align = CENTER;
-    (void)book.set_style(sheet, sel.first_row, sel.first_col, sel.first_row, sel.first_col, centred);
+    if (auto done = merge_centred(book, sheet, range); !done) return done.error();
     push_step(step::Merging{std::move(cells), {}, range, sheet, true});
     load_layout(sheet);
     return {};

@@ -1,5 +1,7 @@
 #include "tavrinel-vizaza/src/app/undo.h"
 
+#include "tavrinel-vizaza/src/app/operations.h"
+
 #include <algorithm>
 
 #include "tavrinel-vizaza/src/app.h"
@@ -138,8 +140,7 @@ void App::replay(Step& step, bool redo) {
             const auto [r1, c1, r2, c2] = s.range;
             if (s.merge) {
                 if (redo) {
-                    // Merging clears every cell but the first, as the command did.
-                    (void)book::merge(app.book, s.sheet, r1, c1, r2, c2);
+                    (void)merge_centred(app.book, s.sheet, s.range);
                 } else {
                     (void)book::unmerge(app.book, s.sheet, r1, c1);
                     for (const auto& cell : s.cells) {
