@@ -159,6 +159,21 @@ TEST(BookHandle, SharedThemeIsWeighedOnce) {
     EXPECT_GT(both.total, one);
 }
 
+TEST(BookHandle, RetainedBytesAreTheHandlesOwnEstimate) {
+    Book b;
+    std::uint64_t empty = 0;
+    ASSERT_EQ(tavrinel_book_retained_bytes(b, &empty), 0);
+    EXPECT_EQ(empty, b.b->estimated_retained_bytes());
+    for (std::uint32_t r = 0; r < 200; ++r)
+        ASSERT_EQ(tavrinel_book_set_input(b, 0, r, 0, "a text long enough to own a block"), 0);
+    Book copy(tavrinel_book_snapshot(b));
+    std::uint64_t full = 0;
+    ASSERT_EQ(tavrinel_book_retained_bytes(copy, &full), 0);
+    EXPECT_EQ(full, copy.b->estimated_retained_bytes());
+    EXPECT_GT(full, empty + 200 * 30);
+    EXPECT_EQ(tavrinel_book_retained_bytes(b, nullptr), -3);
+}
+
 TEST(BookHandle, ASecondThreadIsTurnedAway) {
     Book b;
     std::atomic<int> stage{0};

@@ -20,6 +20,11 @@ using Call = std::function<int(TavrinelBook*)>;
 // The status functions, each with otherwise good arguments.
 const std::pair<const char*, Call> STATUS_CALLS[] = {
     {"restore", [](TavrinelBook* b) { return tavrinel_book_restore(b, b); }},
+    {"retained_bytes",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_retained_bytes(b, &n);
+     }},
     {"set_input", [](TavrinelBook* b) { return tavrinel_book_set_input(b, 0, 0, 0, "1"); }},
     {"set_input_deferred", [](TavrinelBook* b) { return tavrinel_book_set_input_deferred(b, 0, 0, 0, "1"); }},
     {"cell_input",
