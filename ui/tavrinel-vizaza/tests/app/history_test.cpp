@@ -233,6 +233,33 @@ TEST(UndoRedo, ADeletionWithoutACopyBringsBackBlankWholeRows) {
     EXPECT_EQ(a.cursor, (app::Cell{3, app::LAST_COL}));
 }
 
+TEST(UndoRedo, ASheetOperationWithoutACopyChangesNothing) {
+    KernelGuard guard;
+    struct Case {
+        const char* shows;
+        bool fail_first;
+    } cases[] = {{"no copy before", true}, {"no copy after", false}};
+    for (const auto& c : cases) {
+        App a = fixture_app();
+        const std::string before = have_openpyxl() ? dump(a) : std::string();
+        static int calls;
+        calls = 0;
+        book::kernel().snapshot =
+            c.fail_first ? +[](const TavrinelBook*) noexcept -> TavrinelBookSnapshot* { return nullptr; }
+                         : +[](const TavrinelBook* b) noexcept -> TavrinelBookSnapshot* {
+              return ++calls == 1 ? tavrinel_book_snapshot(b) : nullptr;
+          };
+        app::Requests req;
+        a.run(cmd::DeleteSheet{}, req);
+        book::kernel() = book::Kernel{};
+        ASSERT_TRUE(a.notice) << c.shows;
+        EXPECT_EQ(a.notice->text, app::NO_COPY_TEXT) << c.shows;
+        EXPECT_TRUE(a.undo.empty()) << c.shows;
+        EXPECT_EQ(a.book.sheet_count(), 3u) << c.shows;
+        if (have_openpyxl()) EXPECT_EQ(dump(a), before) << c.shows;
+    }
+}
+
 TEST(UndoRedo, HidingRowsKeepsARowHiddenBefore) {
     App a = fixture_app();
     ASSERT_TRUE(book::line_hidden(a.book, 0, true, 6));
@@ -328,9 +355,17 @@ TEST(UndoRedo, EveryKernelCallFailingLeavesAConsistentHistory) {
     a.run(cmd::ClearContents{}, req);
     a.run(cmd::DeleteRows{}, req);
     a.run(cmd::InsertSheet{}, req);
+    a.active_sheet = 0;
     select(a, 0, 0, 1, 1);
     a.run(cmd::MergeCenter{}, req);
-    ASSERT_EQ(a.undo.size(), 4u);
+    select(a, 5, 0, 6, 0);
+    a.run(cmd::Hide{true}, req);
+    select(a, 2, 4, 2, 4);  // the note moved up with the deleted rows
+    a.run(cmd::DeleteNote{}, req);
+    select(a, 0, 3, 0, 3);
+    a.run(cmd::InsertColumns{}, req);
+    const std::size_t steps = a.undo.size();
+    ASSERT_EQ(steps, 7u);
     book::Kernel failing;
     failing.restore = [](TavrinelBook*, const TavrinelBookSnapshot*) noexcept {
         return tavrinel_book_restore(nullptr, nullptr);
@@ -348,18 +383,35 @@ TEST(UndoRedo, EveryKernelCallFailingLeavesAConsistentHistory) {
     failing.insert_rows = [](TavrinelBook*, uint32_t, uint32_t, uint32_t) noexcept {
         return tavrinel_book_insert_rows(nullptr, 0, 0, 0);
     };
+    failing.delete_rows = failing.insert_cols = failing.delete_cols = failing.insert_rows;
+    failing.set_format = [](TavrinelBook*, uint32_t, uint32_t, uint32_t, const char*) noexcept {
+        return tavrinel_book_set_format(nullptr, 0, 0, 0, nullptr);
+    };
+    failing.recalculate = [](TavrinelBook*) noexcept { return tavrinel_book_recalculate(nullptr); };
+    failing.set_hidden = [](TavrinelBook*, uint32_t, uint8_t, uint32_t, uint32_t, uint8_t) noexcept {
+        return tavrinel_book_set_hidden(nullptr, 0, 0, 0, 0, 0);
+    };
+    failing.set_comment = [](TavrinelBook*, uint32_t, uint32_t, uint32_t, const char*, const char*) noexcept {
+        return tavrinel_book_set_comment(nullptr, 0, 0, 0, nullptr, nullptr);
+    };
+    failing.merge = [](TavrinelBook*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) noexcept {
+        return tavrinel_book_merge(nullptr, 0, 0, 0, 0, 0);
+    };
     book::kernel() = failing;
-    for (int k = 0; k < 4; ++k) EXPECT_TRUE(a.undo_step());
-    EXPECT_EQ(a.redo.size(), 4u);
-    EXPECT_EQ(a.redo_weights.size(), 4u);
-    EXPECT_EQ(a.redo_names.size(), 4u);
+    for (std::size_t k = 0; k < steps; ++k) EXPECT_TRUE(a.undo_step());
+    EXPECT_FALSE(a.undo_step());
+    EXPECT_EQ(a.redo.size(), steps);
+    EXPECT_EQ(a.redo_weights.size(), steps);
+    EXPECT_EQ(a.redo_names.size(), steps);
     ASSERT_TRUE(a.notice);
-    for (int k = 0; k < 4; ++k) EXPECT_TRUE(a.redo_step());
-    EXPECT_EQ(a.undo.size(), 4u);
-    EXPECT_EQ(a.undo_weights.size(), 4u);
+    EXPECT_EQ(a.notice->expires, app::NEVER);
+    for (std::size_t k = 0; k < steps; ++k) EXPECT_TRUE(a.redo_step());
+    EXPECT_EQ(a.undo.size(), steps);
+    EXPECT_EQ(a.undo_weights.size(), steps);
     book::kernel() = book::Kernel{};
-    for (int k = 0; k < 4; ++k) EXPECT_TRUE(a.undo_step());
+    for (std::size_t k = 0; k < steps; ++k) EXPECT_TRUE(a.undo_step());
     EXPECT_EQ(a.book.sheet_count(), 3u);
+    EXPECT_EQ(a.book.input(0, 1, 0), "20");
 }
 
 // Limits.
