@@ -4,13 +4,20 @@ qpdf, poppler's tools and pikepdf: the file is sound, its fonts are embedded
 subsets, the paper is the locale's, cell texts, hashes, spilled texts and
 footers are where a model of the grid puts them, gridlines and borders have
 their widths and dashes, and a page raster matches poppler's.
+Hostile packages (a cut drawing part, a picture declaring 100,000 × 100,000
+pixels, 10,001 anchors, a header of 1 MiB) print with their refusals or
+placeholders and leave the workbook as it was.
 Usage: book_print_pdf.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
 import os
 import re
 import subprocess
 import sys
 
+import io
 import json
+import struct
+import zipfile
+import zlib
 
 from PIL import Image, ImageChops
 
@@ -74,6 +81,54 @@ def print_facts(pdf, page_index):
 def grey_rects(pdf, page_index, grey):
     """Filled rectangles in a grey level, as (width, height) in points."""
     return [(w, h) for r, g, b, w, h in facts(pdf, page_index)["rects"] if r == g == b == grey]
+
+
+def hostile_packages(folder):
+    """The fixtures, each a rewrite of one small workbook with a picture."""
+    import openpyxl
+    from openpyxl.drawing.image import Image as SheetImage
+
+    base = os.path.join(folder, "base.xlsx")
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws["A1"] = "intact"
+    ws["B3"] = 42
+    picture = io.BytesIO()
+    Image.new("RGB", (200, 100), (0, 120, 200)).save(picture, "PNG")
+    picture.seek(0)
+    ws.add_image(SheetImage(picture), "C2")
+    wb.save(base)
+
+    def cut(name, data):
+        return data[: len(data) // 2] if name == "xl/drawings/drawing1.xml" else data
+
+    def huge(name, data):
+        if not name.startswith("xl/media/"):
+            return data
+        ihdr = struct.pack(">II", 100000, 100000) + data[24:29]
+        return data[:16] + ihdr + struct.pack(">I", zlib.crc32(b"IHDR" + ihdr)) + data[33:]
+
+    def many(name, data):
+        if name != "xl/drawings/drawing1.xml":
+            return data
+        text = data.decode()
+        m = re.search(r"<oneCellAnchor>.*?</oneCellAnchor>", text, re.S)
+        return (text[: m.start()] + m.group(0) * 10001 + text[m.end():]).encode()
+
+    def header(name, data):
+        if name != "xl/worksheets/sheet1.xml":
+            return data
+        own = "<headerFooter><oddHeader>&amp;C" + "x" * (1 << 20) + "</oddHeader><oddFooter>&amp;Cfoot</oddFooter>"
+        return data.decode().replace("</worksheet>", own + "</headerFooter></worksheet>").encode()
+
+    out = {}
+    for name, change in (("cut", cut), ("huge", huge), ("many", many), ("header", header)):
+        path = os.path.join(folder, name + ".xlsx")
+        with zipfile.ZipFile(base) as zin, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as zout:
+            for item in zin.infolist():
+                zout.writestr(item, change(item.filename, zin.read(item.filename)))
+        out[name] = path
+    return out
 
 
 def main():
@@ -233,6 +288,33 @@ def main():
     check(title(pdf) == "Второй", f"title of one sheet {title(pdf)}")
     lib.tavrinel_print_job_free(job[0])
     lib.tavrinel_book_free(book)
+
+    # Hostile packages, opened in this process.
+    os.environ["TAVRINEL_SANDBOX"] = "0"
+    expected = {
+        "cut": (-3, "XML: "),
+        "huge": (0, "Рисунок «Picture»"),
+        "many": (-3, "sheet drawing object limit exceeded"),
+        "header": (0, "foot"),
+    }
+    for name, path in hostile_packages(folder).items():
+        out = ffi.new("TavrinelBook**")
+        check(lib.tavrinel_book_open(path.encode(), b"en", out) == 0, f"{name}: {error()}")
+        pdf = path + ".pdf"
+        rc = lib.tavrinel_book_export_pdf(out[0], 0, pdf.encode(), ffi.NULL, 0, ffi.NULL, 0)
+        want_rc, want_text = expected[name]
+        check(rc == want_rc, f"{name}: status {rc} {error()}")
+        if rc != 0:
+            check(error().startswith(want_text), f"{name}: {error()}")
+            check(not os.path.exists(pdf), f"{name}: a refused export wrote a file")
+        else:
+            text = run("pdftotext", "-layout", pdf, "-").stdout
+            check(want_text in text and "intact" in text and "42" in text, f"{name}: {text[:300]!r}")
+        size = ffi.new("uint64_t*")
+        cell = ffi.new("char[64]")
+        check(lib.tavrinel_book_cell_text(out[0], 0, 0, 0, cell, 64, size) == 0 and ffi.string(cell) == b"intact",
+              f"{name}: the workbook changed")
+        lib.tavrinel_book_free(out[0])
 
     for fault in faults:
         print("FAULT:", fault)
