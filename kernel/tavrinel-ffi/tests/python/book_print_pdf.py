@@ -6,7 +6,11 @@ footers are where a model of the grid puts them, gridlines and borders have
 their widths and dashes, and a page raster matches poppler's.
 Hostile packages (a cut drawing part, a picture declaring 100,000 × 100,000
 pixels, 10,001 anchors, a header of 1 MiB) print with their refusals or
-placeholders and leave the workbook as it was.
+placeholders and leave the workbook as it was. Drawings print as a raster
+sampled by colour shows them: a box, a picture turned a quarter and one
+flipped within half a point of where the transform puts them, placeholders
+named by kind, the refusals that fail a sheet, and pictures stored once per
+sheet.
 Usage: book_print_pdf.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
 import os
 import re
@@ -131,9 +135,93 @@ def hostile_packages(folder):
     return out
 
 
+NS = ('xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
+      'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+      'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"')
+
+
+def anchor(c1, r1, c2, r2, body):
+    def mark(tag, col, row):
+        return (f"<xdr:{tag}><xdr:col>{col}</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>{row}</xdr:row>"
+                f"<xdr:rowOff>0</xdr:rowOff></xdr:{tag}>")
+    return f"<xdr:twoCellAnchor>{mark('from', c1, r1)}{mark('to', c2, r2)}{body}<xdr:clientData/></xdr:twoCellAnchor>"
+
+
+def pic(name, xfrm="", src=""):
+    return (f'<xdr:pic><xdr:nvPicPr><xdr:cNvPr id="3" name="{name}"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>'
+            f'<a:blip r:embed="rId1"/>{src}<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr>{xfrm}'
+            '<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>')
+
+
+def box(name, fill):
+    return (f'<xdr:sp><xdr:nvSpPr><xdr:cNvPr id="2" name="{name}"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>'
+            f'<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="{fill}"/></a:solidFill>'
+            '</xdr:spPr></xdr:sp>')
+
+
+def drawing_book(folder, name, anchors, sheets=1):
+    """A workbook whose first sheet's drawing is the anchors given, over one
+    picture: its left half blue, its right half yellow. With two sheets the
+    second shows the same picture part once."""
+    import openpyxl
+    from openpyxl.drawing.image import Image as SheetImage
+
+    wb = openpyxl.Workbook()
+    for s in range(sheets):
+        ws = wb.active if s == 0 else wb.create_sheet(f"S{s + 1}")
+        ws["A1"] = "drawn"
+        ws["M20"] = "end"
+        picture = io.BytesIO()
+        image = Image.new("RGB", (200, 100), (0, 0, 255))
+        image.paste((255, 255, 0), (100, 0, 200, 100))
+        image.save(picture, "PNG")
+        picture.seek(0)
+        ws.add_image(SheetImage(picture), "B2")
+    raw = os.path.join(folder, name + "-raw.xlsx")
+    wb.save(raw)
+    path = os.path.join(folder, name + ".xlsx")
+    with zipfile.ZipFile(raw) as zin, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if item.filename == "xl/drawings/drawing1.xml":
+                data = f"<xdr:wsDr {NS}>{''.join(anchors)}</xdr:wsDr>".encode()
+            elif item.filename == "xl/drawings/_rels/drawing2.xml.rels":
+                data = data.replace(b"image2.png", b"image1.png")
+            zout.writestr(item, data)
+    return path
+
+
+def bbox_of(image, colour, tolerance=60):
+    px = image.load()
+    xs, ys = [], []
+    for y in range(image.size[1]):
+        for x in range(image.size[0]):
+            p = px[x, y]
+            if all(abs(p[i] - colour[i]) <= tolerance for i in range(3)):
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
+
+
+def image_count(pdf):
+    env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
+    done = subprocess.run([sys.executable, __file__, "--images", pdf], capture_output=True, text=True, env=env,
+                          check=True)
+    return int(done.stdout)
+
+
+def print_images(pdf):
+    import pikepdf
+    with pikepdf.open(pdf) as doc:
+        print(sum(1 for o in doc.objects if isinstance(o, pikepdf.Stream) and o.get("/Subtype") == "/Image"))
+
+
 def main():
     if sys.argv[1] == "--facts":
         print_facts(sys.argv[2], int(sys.argv[3]))
+        return
+    if sys.argv[1] == "--images":
+        print_images(sys.argv[2])
         return
     from cffi_header import Checks, load
     library, header, compiler, folder = sys.argv[1:5]
@@ -315,6 +403,82 @@ def main():
         check(lib.tavrinel_book_cell_text(out[0], 0, 0, 0, cell, 64, size) == 0 and ffi.string(cell) == b"intact",
               f"{name}: the workbook changed")
         lib.tavrinel_book_free(out[0])
+
+    # Drawings: a red box, a picture turned a quarter, one flipped, placeholders by kind.
+    def open_book(path):
+        out = ffi.new("TavrinelBook**")
+        check(lib.tavrinel_book_open(path.encode(), b"en", out) == 0, f"{path}: {error()}")
+        return out[0]
+
+    anchors = [
+        anchor(1, 1, 3, 5, box("Box", "FF0000")),
+        anchor(5, 1, 7, 5, pic("Turned", '<a:xfrm rot="5400000"><a:off x="0" y="0"/><a:ext cx="0" cy="0"/></a:xfrm>')),
+        anchor(8, 1, 10, 5, pic("Flipped", '<a:xfrm flipH="1"><a:off x="0" y="0"/><a:ext cx="0" cy="0"/></a:xfrm>')),
+        anchor(1, 7, 3, 11, pic("Again")),
+        anchor(5, 7, 7, 11, '<xdr:sp><xdr:nvSpPr><xdr:cNvPr id="4" name="Звезда 4"/><xdr:cNvSpPr/></xdr:nvSpPr>'
+               '<xdr:spPr><a:prstGeom prst="star5"><a:avLst/></a:prstGeom></xdr:spPr></xdr:sp>'),
+    ]
+    book = open_book(drawing_book(folder, "drawn", anchors))
+    pdf = os.path.join(folder, "drawn.pdf")
+    check(lib.tavrinel_book_export_pdf(book, 0, pdf.encode(), ffi.NULL, 0, ffi.NULL, 0) == 0, error())
+    text = run("pdftotext", "-layout", pdf, "-").stdout
+    check("Фигура «Звезда 4»" in text, f"star placeholder: {text[:400]!r}")
+    check(image_count(pdf) == 1, f"one picture part, {image_count(pdf)} images")
+    job = ffi.new("TavrinelPrintJob**")
+    check(lib.tavrinel_book_print_job_new(book, 0, ffi.NULL, 0, job) == 0, error())
+    count = ffi.new("uint32_t*")
+    check(lib.tavrinel_print_job_pages(job[0], ffi.NULL, 0, count) == 0, error())
+    first = ffi.new("TavrinelPrintPage[]", count[0])
+    check(lib.tavrinel_print_job_pages(job[0], first, count[0], count) == 0, error())
+    origin_x, origin_y = first[0].origin_x, first[0].origin_y  # openpyxl's own margins
+    width, height = 1224, 1584  # 2 pixels a point
+    pixels = ffi.new("uint8_t[]", width * height * 4)
+    check(lib.tavrinel_print_job_render(job[0], 0, width, height, pixels, width * height * 4) == 0, error())
+    page = Image.frombuffer("RGBA", (width, height), bytes(ffi.buffer(pixels)), "raw", "RGBA", 0, 1).convert("RGB")
+    lib.tavrinel_print_job_free(job[0])
+    lib.tavrinel_book_free(book)
+
+    def expect(colour, left, top, right, bottom, what):
+        """The colour covers the box given in sheet points from A1's corner."""
+        found = bbox_of(page.crop((int(2 * (origin_x + left)) - 8, int(2 * (origin_y + top)) - 8,
+                                   int(2 * (origin_x + right)) + 8, int(2 * (origin_y + bottom)) + 8)), colour)
+        if found is None:
+            check(False, f"{what}: colour {colour} not drawn")
+            return
+        got = [(found[0] - 8) / 2 + left, (found[1] - 8) / 2 + top, (found[2] - 8) / 2 + left,
+               (found[3] - 8) / 2 + top]
+        want = [left, top, right, bottom]
+        check(all(abs(g - w) <= 0.5 for g, w in zip(got, want)), f"{what}: {got} want {want}")
+
+    h = row_height(11)
+    expect((255, 0, 0), COLUMN, h, 3 * COLUMN, 5 * h, "red box")
+    # A quarter turn about the centre: 96 × 60 becomes 60 × 96, blue on top,
+    # cut where the cells begin.
+    cx, cy = 6 * COLUMN, 3 * h
+    expect((0, 0, 255), cx - 30, max(cy - 48, 0), cx + 30, cy, "turned picture's blue half")
+    expect((255, 255, 0), cx - 30, cy, cx + 30, cy + 48, "turned picture's yellow half")
+    expect((255, 255, 0), 8 * COLUMN, h, 9 * COLUMN, 5 * h, "flipped picture's yellow half")
+    expect((0, 0, 255), 9 * COLUMN, h, 10 * COLUMN, 5 * h, "flipped picture's blue half")
+    expect((0, 0, 255), COLUMN, 7 * h, 2 * COLUMN, 11 * h, "the picture again, unturned")
+
+    for name, src, message in (
+            ("crop", '<a:srcRect l="50000" r="50000"/>', "empty picture source crop"),
+            ("rect", "", "invalid drawing rectangle")):
+        body = pic("Bad", "", src)
+        bad = anchor(1, 1, 3, 5, body) if name == "crop" else (
+            '<xdr:absoluteAnchor><xdr:pos x="9000000000000000000" y="0"/><xdr:ext cx="9000000000000000000" '
+            'cy="100"/>' + body + '<xdr:clientData/></xdr:absoluteAnchor>')
+        book = open_book(drawing_book(folder, name, [bad]))
+        rc = lib.tavrinel_book_export_pdf(book, 0, pdf.encode(), ffi.NULL, 0, ffi.NULL, 0)
+        check(rc == -3 and message in error(), f"{name}: {rc} {error()}")
+        lib.tavrinel_book_free(book)
+
+    book = open_book(drawing_book(folder, "two", [anchor(1, 1, 3, 5, pic("One"))], sheets=2))
+    check(lib.tavrinel_book_print_job_new_vizaza(book, ffi.NULL, 0, job) == 0, error())
+    check(lib.tavrinel_print_job_export_pdf(job[0], pdf.encode()) == 0, error())
+    check(image_count(pdf) == 2, f"two sheets of one picture part, {image_count(pdf)} images")
+    lib.tavrinel_print_job_free(job[0])
+    lib.tavrinel_book_free(book)
 
     for fault in faults:
         print("FAULT:", fault)
