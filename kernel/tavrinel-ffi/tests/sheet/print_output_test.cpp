@@ -108,6 +108,21 @@ TEST_F(Output, RasterBuffersAreCheckedFirst) {
     EXPECT_EQ(last(), "job NULL");
     EXPECT_EQ(tavrinel_print_job_export_pdf(freed, (dir / "x.pdf").c_str()), -3);
     EXPECT_EQ(last(), "job NULL");
+    // A made-up pointer is never read.
+    const auto* forged = reinterpret_cast<const TavrinelPrintJob*>(big.data());
+    EXPECT_EQ(tavrinel_print_job_render(forged, 0, 10, 10, big.data() + 64, 400), -3);
+    EXPECT_EQ(last(), "job NULL");
+    EXPECT_EQ(tavrinel_print_job_export_pdf(forged, (dir / "x.pdf").c_str()), -3);
+    EXPECT_EQ(last(), "job NULL");
+    TavrinelBook* gone = nullptr;
+    ASSERT_EQ(tavrinel_book_new("en", &gone), 0);
+    tavrinel_book_free(gone);
+    for (const TavrinelBook* book : {static_cast<const TavrinelBook*>(gone),
+                                     reinterpret_cast<const TavrinelBook*>(big.data())}) {
+        EXPECT_EQ(tavrinel_book_export_pdf(book, 0, (dir / "x.pdf").c_str(), nullptr, 0, nullptr, 0), -3);
+        EXPECT_EQ(last(), "книга NULL / null book");
+    }
+    EXPECT_FALSE(fs::exists(dir / "x.pdf"));
 }
 
 TEST_F(Output, PagesAreLaidOutOnceAndTheCacheKeepsFour) {
