@@ -117,8 +117,8 @@ TEST_F(Output, RasterBuffersAreCheckedFirst) {
     TavrinelBook* gone = nullptr;
     ASSERT_EQ(tavrinel_book_new("en", &gone), 0);
     tavrinel_book_free(gone);
-    for (const TavrinelBook* book : {static_cast<const TavrinelBook*>(gone),
-                                     reinterpret_cast<const TavrinelBook*>(big.data())}) {
+    for (const TavrinelBook* book :
+         {static_cast<const TavrinelBook*>(gone), reinterpret_cast<const TavrinelBook*>(big.data())}) {
         EXPECT_EQ(tavrinel_book_export_pdf(book, 0, (dir / "x.pdf").c_str(), nullptr, 0, nullptr, 0), -3);
         EXPECT_EQ(last(), "книга NULL / null book");
     }
