@@ -128,8 +128,13 @@ extern "C" int tavrinel_print_job_export_pdf(const TavrinelPrintJob* job, const 
             for (auto& page : laid) pages.push_back(std::move(page));
             for (const auto& [key, item] : plan.graphics.media) media.insert_or_assign(key, item);
         };
-        add(j.first_sheet, j.first_plan);
-        for (const auto& [sheet, plan] : j.more_plans) add(sheet, plan);
+        {
+            // Laying out reads caches the job's book keeps (the conditional looks'
+            // statistics), so layouts of one job take turns, as the raster's do.
+            std::lock_guard lock(j.cache_lock);
+            add(j.first_sheet, j.first_plan);
+            for (const auto& [sheet, plan] : j.more_plans) add(sheet, plan);
+        }
         tavrinel_render::pdf::PdfOptions options;
         const auto& sheets = j.book->workbook.sheets;
         if (!j.more_plans.empty())

@@ -155,6 +155,13 @@ TEST_F(Output, EightThreadsOnOneJobGiveTheSerialPixels) {
     Book b;
     rows(b, 0, 400);
     ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 5, "wide"), 0);
+    // Conditional looks gather statistics the book keeps between layouts.
+    tavrinel_calc_xlsx::cond::CondFormat rule;
+    rule.areas = {{0, 0, 399, 0}};
+    rule.kind.v = tavrinel_calc_xlsx::cond::CondKind::AboveAverage{false, false, 0};
+    rule.style.fill_color = 0x00FF00;
+    b.b->layout_of(0)->cond_formats.push_back(rule);
+    b.b->changed();
     Job job;
     ASSERT_EQ(tavrinel_book_print_job_new(b, 0, nullptr, 0, &job.j), 0) << last();
     const auto count = static_cast<uint32_t>(job.j->pages.size());
@@ -164,7 +171,11 @@ TEST_F(Output, EightThreadsOnOneJobGiveTheSerialPixels) {
     std::vector<std::vector<std::vector<uint8_t>>> seen(8);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) threads.emplace_back([&, t] { seen[t] = all_pages(job, count); });
+    // An export lays the same pages out meanwhile.
+    int exported = 1;
+    threads.emplace_back([&] { exported = tavrinel_print_job_export_pdf(job, (dir / "meanwhile.pdf").c_str()); });
     for (auto& t : threads) t.join();
+    EXPECT_EQ(exported, 0);
     for (int t = 0; t < 8; ++t) EXPECT_TRUE(seen[t] == serial) << t;
 }
 
