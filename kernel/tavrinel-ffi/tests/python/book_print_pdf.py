@@ -473,6 +473,31 @@ def main():
         check(rc == -3 and message in error(), f"{name}: {rc} {error()}")
         lib.tavrinel_book_free(book)
 
+    # Charts with and without a title and a text box from xlsxwriter print as labelled placeholders.
+    import xlsxwriter
+    path = os.path.join(folder, "charts.xlsx")
+    wb = xlsxwriter.Workbook(path)
+    ws = wb.add_worksheet("Charts")
+    for r in range(10):
+        ws.write(r, 0, r)
+    titled = wb.add_chart({"type": "column"})
+    titled.add_series({"values": "=Charts!$A$1:$A$10"})
+    titled.set_title({"name": "Итоги"})
+    ws.insert_chart("C2", titled)
+    plain = wb.add_chart({"type": "line"})
+    plain.add_series({"values": "=Charts!$A$1:$A$10"})
+    plain.set_title({"none": True})
+    ws.insert_chart("C20", plain)
+    ws.insert_textbox("K2", "Текст в рамке")
+    wb.close()
+    book = open_book(path)
+    check(lib.tavrinel_book_export_pdf(book, 0, pdf.encode(), ffi.NULL, 0, ffi.NULL, 0) == 0, error())
+    text = run("pdftotext", "-layout", pdf, "-").stdout
+    for label in ("Диаграмма «Итоги»", "Надпись «TextBox 3»", "Объект не поддержан, будет в 1.5"):
+        check(label in text, f"{label!r} missing: {text[:600]!r}")
+    check(re.search(r"Диаграмма «Chart \d»", text), f"untitled chart: {text[:600]!r}")
+    lib.tavrinel_book_free(book)
+
     book = open_book(drawing_book(folder, "two", [anchor(1, 1, 3, 5, pic("One"))], sheets=2))
     check(lib.tavrinel_book_print_job_new_vizaza(book, ffi.NULL, 0, job) == 0, error())
     check(lib.tavrinel_print_job_export_pdf(job[0], pdf.encode()) == 0, error())
