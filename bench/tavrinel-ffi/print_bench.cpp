@@ -75,6 +75,8 @@ double poppler(const fs::path& pdf, const fs::path& out) {
 
 int main(int argc, char** argv) {
     tavrinel_ffi::sandbox::init();
+    // Rows show as they are measured, so a long run can be followed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path("bench-ffi-print-files");
     if (!fs::exists(folder / "sheet.xlsx")) {
         const fs::path script = fs::path(TAVRINEL_BENCH_DIR) / "tavrinel-ffi" / "make_print_fixture.py";
