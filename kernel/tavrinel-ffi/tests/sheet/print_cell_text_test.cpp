@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "print_paint_support.h"
+#include "tavrinel-calc/functions/time/clock.h"
 #include "tavrinel-ffi/sheet/sheet_print/header_footer.h"
+#include "tavrinel-ffi/sheet/sheet_print/job.h"
 
 namespace {
 
@@ -316,6 +318,38 @@ TEST_F(Painted, BlankPartsAddNothingAndTheStripIgnoresTheScale) {
     // The header's items come after the page's own.
     const auto all = texts(pages[0]);
     EXPECT_EQ(all.back().text, "mid");
+}
+
+// 2026-03-04 22:30 UTC.
+tavrinel_calc::functions::time::Instant late_evening() {
+    return {1'772'663'400, 0};
+}
+
+TEST_F(Painted, AJobPrintsTheLocalDayAndTimeItWasMadeAtAndDatesItsPdfInUtc) {
+    namespace clock = tavrinel_calc::functions::time;
+    const char* old_tz = std::getenv("TZ");
+    const std::string saved = old_tz ? old_tz : "";
+    ::setenv("TZ", "Europe/Moscow", 1);
+    ::tzset();
+    const clock::Clock before = clock::set_clock(&late_evening);
+    Book b("ru");
+    put(b, 0, 0, "x");
+    layout(b).page_setup.header_footer.odd_header = "&D &T";
+    TavrinelPrintJob* job = nullptr;
+    const int rc = tavrinel_book_print_job_new(b, 0, nullptr, 0, &job);
+    clock::set_clock(before);
+    if (old_tz)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    ASSERT_EQ(rc, 0) << last();
+    const auto pages = sp::render_prepared(*job->book, 0, *fonts(), job->first_plan, false, 0);
+    const auto found = strip_texts(pages.at(0), 21.6, 21.6 + 14.3);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].text, "05.03.2026 01:30");
+    EXPECT_EQ(job->first_plan.utc_date.day, 4);
+    tavrinel_print_job_free(job);
 }
 
 }  // namespace
