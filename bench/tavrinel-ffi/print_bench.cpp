@@ -1,6 +1,7 @@
 // Printing sheets through the C interface: the PDF of a 100,000-row sheet
 // beside LibreOffice Calc converting the same file headless (its start-up,
-// measured on a one-cell book, taken off); paginating 1,000,000 rows; a
+// measured on a one-cell book, taken off); paginating 1,000,000 rows beside
+// Calc's getRendererCount through python3-uno (calc_print_pages.py); a
 // preview page rastered at 1,240 × 1,754 pixels beside pdftoppm on that page
 // of our PDF (its one-page run taken off), and the cached page's copy beside
 // a memcpy of the same bytes.
@@ -107,13 +108,27 @@ int main(int argc, char** argv) {
 
     TavrinelBook* tall = nullptr;
     if (tavrinel_book_new("en", &tall) != 0) fail(tavrinel_last_error());
-    if (tavrinel_book_set_input(tall, 0, 0, 0, "first") != 0 || tavrinel_book_set_input(tall, 0, 999'999, 0, "last"))
-        fail(tavrinel_last_error());
+    for (uint32_t r = 0; r < 1'000'000; ++r)
+        if (tavrinel_book_set_input_deferred(tall, 0, r, 0, std::to_string(r).c_str()) != 0)
+            fail(tavrinel_last_error());
     uint32_t count = 0;
     const double paginate = bench::median_seconds(ROUNDS, [&] {
         if (tavrinel_book_print_page_count(tall, 0, nullptr, 0, nullptr, 0, &count) != 0) fail(tavrinel_last_error());
     });
-    std::printf("paginate 1,000,000 rows ours %9.1f ms (%u pages)\n", ms(paginate), count);
+    // Calc through the bridge, the bridge's empty call taken off.
+    const fs::path profile = out / "uno";
+    const std::string script = (fs::path(TAVRINEL_BENCH_DIR) / "tavrinel-ffi" / "calc_print_pages.py").string();
+    const std::string lines =
+        bench::shell("/usr/bin/python3 '" + script + "' '" + profile.string() + "' 1000000 " + std::to_string(ROUNDS));
+    double empty = 0, calc_pages_time = 0;
+    unsigned calc_pages = 0;
+    if (const auto at = lines.find("empty-call "); at != std::string::npos) empty = std::atof(lines.c_str() + at + 11);
+    if (const auto at = lines.find("pages-time "); at != std::string::npos)
+        calc_pages_time = std::atof(lines.c_str() + at + 11);
+    if (const auto at = lines.find("\npages "); at != std::string::npos)
+        calc_pages = static_cast<unsigned>(std::atol(lines.c_str() + at + 7));
+    std::printf("paginate 1,000,000 rows ours %9.1f ms (%u pages)   Calc getRendererCount %9.1f ms (%u pages)\n",
+                ms(paginate), count, ms(calc_pages_time - empty), calc_pages);
 
     std::vector<uint8_t> pixels(std::size_t{WIDTH} * HEIGHT * 4), copy(pixels.size());
     uint32_t page = 0;
