@@ -110,10 +110,11 @@ void App::refresh_caches() {
     if (!guard) return;
     caret_state = (*guard)->caret_state();
     row_pagination = {};
-    // Bit 0: in a table row; bit 1 keep together; bit 2 repeat as header.
+    // Bit 0: in a table row; the kernel keeps the header-row flag in bit 1
+    // and keep-together in bit 2.
     if (const auto flags = (*guard)->row_pagination(); flags && (*flags & 1)) {
-        row_pagination.keep = (*flags >> 1) & 1;
-        row_pagination.repeat = (*flags >> 2) & 1;
+        row_pagination.keep = (*flags >> 2) & 1;
+        row_pagination.repeat = (*flags >> 1) & 1;
     }
     if (!styles_revision || *styles_revision != d.revision || styles.empty()) {
         styles = (*guard)->styles();
