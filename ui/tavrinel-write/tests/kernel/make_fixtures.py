@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the documents the kernel bridge's tests open, into tests/data/kernel:
 a twenty-page DOCX from python3-docx (one page break after each page's
-paragraphs), an ODT from python3-odf, and damaged copies of both (cut inside
+paragraphs), one of paragraph and character formats, an ODT from python3-odf, and damaged copies of both (cut inside
 the main part, cut to its first 100 bytes, empty). Run once; the output is committed:
   /usr/bin/python3 ui/tavrinel-write/tests/kernel/make_fixtures.py
 """
@@ -35,6 +35,26 @@ def twenty_pages(path):
     d.save(path)
 
 
+def formats(path):
+    # Paragraphs 0 to 4: distributed, justified, a heading at outline level
+    # 12 (past the nine the outline shows), red text, 10.5 pt text.
+    from docx.enum.text import WD_ALIGN_PARAGRAPH
+    from docx.oxml import OxmlElement
+    from docx.oxml.ns import qn
+    from docx.shared import Pt, RGBColor
+    d = Document()
+    d.add_paragraph("Распределённый абзац").alignment = WD_ALIGN_PARAGRAPH.DISTRIBUTE
+    d.add_paragraph("Абзац по ширине").alignment = WD_ALIGN_PARAGRAPH.JUSTIFY
+    deep = d.add_paragraph("Глубокий заголовок")
+    level = OxmlElement("w:outlineLvl")
+    level.set(qn("w:val"), "11")
+    deep._p.get_or_add_pPr().append(level)
+    d.add_paragraph().add_run("Красный текст").font.color.rgb = RGBColor(0xFF, 0, 0)
+    d.add_paragraph().add_run("Мелкий текст").font.size = Pt(10.5)
+    d.add_heading("Обычный заголовок", level=2)
+    d.save(path)
+
+
 def odt(path):
     doc = OpenDocumentText()
     for text in ("Первый абзац.", "Второй абзац."):
@@ -59,6 +79,7 @@ def main():
     twenty_pages(twenty)
     with zipfile.ZipFile(twenty) as z:
         assert z.testzip() is None
+    formats(os.path.join(OUT, "formats.docx"))
     plain = os.path.join(OUT, "plain.odt")
     odt(plain)
     damaged(twenty, "twenty", ".docx", "word/document.xml")
