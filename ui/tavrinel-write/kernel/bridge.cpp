@@ -30,6 +30,7 @@ std::string lossy(std::span<const char> bytes) {
 }
 
 std::string fixed_field(std::span<const char> field) {
+    if (field.empty()) return {};
     const void* nul = std::memchr(field.data(), '\0', field.size());
     const std::size_t size =
         nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field.data()) : field.size();

@@ -17,7 +17,7 @@ namespace {
 namespace utf = tavrinel_unicode::utf;
 
 constexpr double EMU_PER_POINT = 12700;
-constexpr std::uint32_t MAX_OUTLINE_LEVEL = 9;
+constexpr std::int32_t MAX_OUTLINE_LEVEL = 9;
 
 float points(std::int64_t emu) {
     return static_cast<float>(static_cast<double>(emu) / EMU_PER_POINT);
@@ -48,6 +48,10 @@ bool blank(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();)
         if (!tavrinel_unicode::props::is_white_space(utf::next_utf8(text, pos))) return false;
     return true;
+}
+
+std::uint32_t outline_level(std::int32_t level) {
+    return static_cast<std::uint32_t>(std::clamp<std::int32_t>(level, 1, MAX_OUTLINE_LEVEL));
 }
 
 std::vector<std::string> split_names(std::string_view text) {
@@ -203,7 +207,7 @@ std::vector<OutlineItem> KernelDoc::outline() const {
         OutlineItem item;
         item.text = lossy(std::span<const char>(buffer.data(), std::min(buffer.size(), again)));
         item.page = static_cast<std::uint32_t>(std::max(page, 0));
-        item.level = std::clamp<std::uint32_t>(static_cast<std::uint32_t>(std::max(level, 1)), 1, MAX_OUTLINE_LEVEL);
+        item.level = outline_level(level);
         out.push_back(std::move(item));
     }
     return out;

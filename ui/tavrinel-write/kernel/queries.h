@@ -124,6 +124,9 @@ std::vector<PageParagraph> join_lines(const std::vector<LaidLine>& lines);
 // empty lines dropped.
 std::vector<std::string> split_names(std::string_view text);
 
+// An outline level as the kernel reports it, read into 1 to 9.
+std::uint32_t outline_level(std::int32_t level);
+
 // True when the text holds nothing but Unicode white space.
 bool blank(std::string_view text);
 

@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""Writes the documents the kernel bridge's tests open, into tests/data/kernel:
+a twenty-page DOCX from python3-docx (one page break after each page's
+paragraphs), one of paragraph and character formats, an ODT from python3-odf, and damaged copies of both (cut inside
+the main part, cut to its first 100 bytes, empty). Run once; the output is committed:
+  /usr/bin/python3 ui/tavrinel-write/tests/kernel/make_fixtures.py
+"""
+import os
+import zipfile
+
+from docx import Document
+from docx.enum.text import WD_BREAK
+from odf.opendocument import OpenDocumentText
+from odf.text import P
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "data", "kernel")
+
+WORDS = ("отчёт", "данные", "страница", "пример", "abstract", "river", "число", "meeting", "задача", "ответ")
+
+
+def paragraph(page, index):
+    # Long enough to wrap over two or three lines; the words differ per page.
+    words = [WORDS[(page * 7 + index * 3 + k) % len(WORDS)] for k in range(28)]
+    return "Страница %d, абзац %d: " % (page + 1, index + 1) + " ".join(words) + "."
+
+
+def twenty_pages(path):
+    d = Document()
+    for page in range(20):
+        for index in range(3):
+            p = d.add_paragraph(paragraph(page, index))
+            if index == 2 and page < 19:
+                p.add_run().add_break(WD_BREAK.PAGE)
+    d.save(path)
+
+
+def formats(path):
+    # Paragraphs 0 to 4: distributed, justified, a heading at outline level
+    # 12 (past the nine the outline shows), red text, 10.5 pt text.
+    from docx.enum.text import WD_ALIGN_PARAGRAPH
+    from docx.oxml import OxmlElement
+    from docx.oxml.ns import qn
+    from docx.shared import Pt, RGBColor
+    d = Document()
+    d.add_paragraph("Распределённый абзац").alignment = WD_ALIGN_PARAGRAPH.DISTRIBUTE
+    d.add_paragraph("Абзац по ширине").alignment = WD_ALIGN_PARAGRAPH.JUSTIFY
+    deep = d.add_paragraph("Глубокий заголовок")
+    level = OxmlElement("w:outlineLvl")
+    level.set(qn("w:val"), "11")
+    deep._p.get_or_add_pPr().append(level)
+    d.add_paragraph().add_run("Красный текст").font.color.rgb = RGBColor(0xFF, 0, 0)
+    d.add_paragraph().add_run("Мелкий текст").font.size = Pt(10.5)
+    d.add_heading("Обычный заголовок", level=2)
+    d.save(path)
+
+
+def odt(path):
+    doc = OpenDocumentText()
+    for text in ("Первый абзац.", "Второй абзац."):
+        doc.text.addElement(P(text=text))
+    doc.save(path)
+
+
+def damaged(source, stem, suffix, main_part):
+    # Cut inside the main part's compressed bytes: a cut after it leaves a
+    # package the reader may still recover from its local headers.
+    data = open(source, "rb").read()
+    with zipfile.ZipFile(source) as z:
+        entry = z.getinfo(main_part)
+    cut = entry.header_offset + 30 + len(entry.filename) + entry.compress_size // 2
+    open(os.path.join(OUT, stem + "-cut" + suffix), "wb").write(data[:cut])
+    open(os.path.join(OUT, stem + "-head" + suffix), "wb").write(data[:100])
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    twenty = os.path.join(OUT, "twenty.docx")
+    twenty_pages(twenty)
+    with zipfile.ZipFile(twenty) as z:
+        assert z.testzip() is None
+    formats(os.path.join(OUT, "formats.docx"))
+    plain = os.path.join(OUT, "plain.odt")
+    odt(plain)
+    damaged(twenty, "twenty", ".docx", "word/document.xml")
+    damaged(plain, "plain", ".odt", "content.xml")
+    open(os.path.join(OUT, "empty.docx"), "wb").close()
+
+
+if __name__ == "__main__":
+    main()
