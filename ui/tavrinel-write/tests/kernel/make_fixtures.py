@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Writes the documents the kernel bridge's tests open, into tests/data/kernel:
 a twenty-page DOCX from python3-docx (one page break after each page's
-paragraphs), one of paragraph and character formats, an ODT from python3-odf, and damaged copies of both (cut inside
-the main part, cut to its first 100 bytes, empty). Run once; the output is committed:
+paragraphs), one of paragraph and character formats, an ODT from
+python3-odf, damaged copies of both (cut inside the main part, cut to the
+first 100 bytes, empty), and a package with two entries of one name holding
+a NUL byte, and one whose name is not UTF-8. Run once; the output is committed:
   /usr/bin/python3 ui/tavrinel-write/tests/kernel/make_fixtures.py
 """
 import os
@@ -73,6 +75,20 @@ def damaged(source, stem, suffix, main_part):
     open(os.path.join(OUT, stem + "-head" + suffix), "wb").write(data[:100])
 
 
+def odd_name(path, byte):
+    # Two entries of one name holding the bytes: the package reader's
+    # message quotes the name. The names are written as UTF-8 (flag bit 11
+    # set, which zipfile does for a non-ASCII name) and patched afterwards,
+    # since zipfile cuts a name at a NUL.
+    import io
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        z.writestr("dupЖname.xml", "<a/>")
+        z.writestr("dupЖname.xml", "<b/>")
+    data = buffer.getvalue().replace("Ж".encode(), byte)
+    open(path, "wb").write(data)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     twenty = os.path.join(OUT, "twenty.docx")
@@ -85,6 +101,8 @@ def main():
     damaged(twenty, "twenty", ".docx", "word/document.xml")
     damaged(plain, "plain", ".odt", "content.xml")
     open(os.path.join(OUT, "empty.docx"), "wb").close()
+    odd_name(os.path.join(OUT, "nul-name.docx"), b"\0\0")
+    odd_name(os.path.join(OUT, "broken-name.docx"), b"\xff\xfe")
 
 
 if __name__ == "__main__":
