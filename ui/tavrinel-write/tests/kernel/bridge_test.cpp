@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/support.h"
+#include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/kernel/bridge.h"
 #include "tavrinel-write/kernel/snapshot.h"
 
@@ -153,6 +154,25 @@ TEST(KernelText, LastErrorKeepsTheFirstFailure) {
     ASSERT_TRUE(doc.select_all());
     ASSERT_TRUE(doc.insert_text("x"));
     EXPECT_EQ(kernel::last_error(), "неверный вид списка / invalid list kind");
+}
+
+TEST(KernelText, NulInAKernelMessageReadsAsASpace) {
+    ASSERT_TRUE(fonts_ready());
+    auto outcome = kernel::KernelDoc::open_checked(fixture("nul-name.docx"), std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<kernel::Failed>(outcome));
+    const std::string& text = std::get<kernel::Failed>(outcome).error.text;
+    EXPECT_NE(text.find("dup  name.xml"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_EQ(kernel::last_error(), text);
+}
+
+TEST(KernelText, BrokenUtf8InAKernelMessageReadsAsReplacement) {
+    ASSERT_TRUE(fonts_ready());
+    auto outcome = kernel::KernelDoc::open_checked(fixture("broken-name.docx"), std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<kernel::Failed>(outcome));
+    const std::string& text = std::get<kernel::Failed>(outcome).error.text;
+    EXPECT_NE(text.find("dup\xEF\xBF\xBD\xEF\xBF\xBDname.xml"), std::string::npos) << text;
+    EXPECT_TRUE(tavrinel_unicode::utf::valid_utf8(text));
 }
 
 TEST(KernelText, LastErrorIsPerThread) {

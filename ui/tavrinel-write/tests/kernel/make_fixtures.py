@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """Writes the documents the kernel bridge's tests open, into tests/data/kernel:
 a twenty-page DOCX from python3-docx (one page break after each page's
-paragraphs), one of paragraph and character formats, an ODT from python3-odf, and damaged copies of both (cut inside
-the main part, cut to its first 100 bytes, empty). Run once; the output is committed:
+paragraphs), one of paragraph and character formats, an ODT from
+python3-odf, damaged copies of both (cut inside the main part, cut to the
+first 100 bytes, empty), and a package with two entries of one name holding
+a NUL byte, one whose name is not UTF-8, and a DOCX with a comment the text
+never refers to. Run once; the output is committed:
   /usr/bin/python3 ui/tavrinel-write/tests/kernel/make_fixtures.py
 """
 import os
@@ -73,6 +76,47 @@ def damaged(source, stem, suffix, main_part):
     open(os.path.join(OUT, stem + "-head" + suffix), "wb").write(data[:100])
 
 
+def odd_name(path, byte):
+    # Two entries of one name holding the bytes: the package reader's
+    # message quotes the name. The names are written as UTF-8 (flag bit 11
+    # set, which zipfile does for a non-ASCII name) and patched afterwards,
+    # since zipfile cuts a name at a NUL.
+    import io
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        z.writestr("dupЖname.xml", "<a/>")
+        z.writestr("dupЖname.xml", "<b/>")
+    data = buffer.getvalue().replace("Ж".encode(), byte)
+    open(path, "wb").write(data)
+
+
+def unplaced_comment(path):
+    # A comment the text never refers to: it has no place on any page.
+    source = os.path.join(OUT, "unplaced-source.docx")
+    d = Document()
+    d.add_paragraph("Абзац без примечаний")
+    d.save(source)
+    w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+    comments = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+                '<w:comments xmlns:w="%s"><w:comment w:id="0" w:author="Анна" w:initials="А" '
+                'w:date="2026-01-02T03:04:05Z"><w:p><w:r><w:t>Без места</w:t></w:r></w:p></w:comment>'
+                '</w:comments>' % w)
+    kind = "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml"
+    relation = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments"
+    with zipfile.ZipFile(source) as z, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as out:
+        for item in z.infolist():
+            data = z.read(item.filename)
+            if item.filename == "[Content_Types].xml":
+                data = data.replace(b"</Types>", ('<Override PartName="/word/comments.xml" ContentType="%s"/>'
+                                                  "</Types>" % kind).encode())
+            if item.filename == "word/_rels/document.xml.rels":
+                data = data.replace(b"</Relationships>", ('<Relationship Id="rIdC1" Type="%s" '
+                                                          'Target="comments.xml"/></Relationships>' % relation).encode())
+            out.writestr(item, data)
+        out.writestr("word/comments.xml", comments)
+    os.remove(source)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     twenty = os.path.join(OUT, "twenty.docx")
@@ -85,6 +129,9 @@ def main():
     damaged(twenty, "twenty", ".docx", "word/document.xml")
     damaged(plain, "plain", ".odt", "content.xml")
     open(os.path.join(OUT, "empty.docx"), "wb").close()
+    unplaced_comment(os.path.join(OUT, "unplaced-comment.docx"))
+    odd_name(os.path.join(OUT, "nul-name.docx"), b"\0\0")
+    odd_name(os.path.join(OUT, "broken-name.docx"), b"\xff\xfe")
 
 
 if __name__ == "__main__":

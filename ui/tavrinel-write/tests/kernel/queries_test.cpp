@@ -268,6 +268,18 @@ TEST(KernelQueries, Comments) {
     EXPECT_NE(copy, doc.comments());
 }
 
+TEST(KernelQueries, ACommentWithoutAPlaceHasNoAnchor) {
+    KernelDoc doc = opened("unplaced-comment.docx");
+    const auto comments = doc.comments();
+    ASSERT_EQ(comments.size(), 1u);
+    EXPECT_FALSE(comments[0].anchor);
+    EXPECT_EQ(comments[0].body, "Без места");
+    EXPECT_EQ(comments[0].author, "Анна");
+    EXPECT_EQ(comments[0].initials, "А");
+    EXPECT_FALSE(comments[0].date.empty());
+    EXPECT_FALSE(comments[0].parent);
+}
+
 TEST(KernelQueries, StylesTabsSetupAndLabels) {
     KernelDoc doc = typed({"Текст"});
     const auto styles = doc.styles();
