@@ -130,7 +130,7 @@ bool App::window_shortcut(const ui::KeyPress& k) {
         run(Cmd::CommandPalette);
         return true;
     }
-    if (k.key == key::function_key(7) && !k.shift && !k.ctrl && !k.alt) {
+    if (k.key == key::function_key(7) && !k.shift) {
         run(Cmd::Spelling);
         return true;
     }
