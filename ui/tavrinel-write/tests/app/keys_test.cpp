@@ -43,6 +43,8 @@ std::vector<Shortcut> window_wide() {
         {'0', 0, ctrl, [](App& a) { EXPECT_FLOAT_EQ(a.zoom, 1.0f); }},
         {key::F1, 0, ctrl, [](App& a) { EXPECT_TRUE(a.ribbon_collapsed); }},
         {key::PageDown, 0, none, [](App& a) { EXPECT_GE(a.docs[0].scroll_y, 0.0f); }},
+        {key::PageUp, 0, none, [](App& a) { EXPECT_EQ(a.docs[0].scroll_y, 0.0f); }},
+        {'n', U'т', ctrl_shift, [](App& a) { EXPECT_EQ(a.docs.size(), 1u); }},
         // Open, print, link and comment forms, spelling: their dialogs land later.
         {'o', U'щ', ctrl, [](App& a) { EXPECT_EQ(a.docs.size(), 1u); }},
         {'p', U'з', ctrl, [](App& a) { EXPECT_FALSE(a.palette_query); }},
@@ -191,6 +193,32 @@ TEST(Keys, EditingKeysAndCaret) {
     w.h.key(key::Enter, ctrl);
     w.frame();
     EXPECT_EQ(w.app.docs[0].page_count, 2u);
+}
+
+TEST(Keys, WordDeletionAndScrolling) {
+    Window w(1280, 700);
+    w.app.new_doc();
+    w.h.type("два слова");
+    w.frame();
+    w.h.key(key::Backspace, ctrl);
+    w.frame();
+    EXPECT_EQ(joined(w.app, 0), "два ");
+    w.h.key(key::Home);
+    w.h.key(key::Delete, ctrl);
+    w.frame();
+    EXPECT_EQ(joined(w.app, 0), "");
+    // Page keys move by 0.9 of the canvas, within the pages.
+    w.h.key(key::Enter, ctrl);
+    w.h.key(key::Enter, ctrl);
+    w.frame();
+    w.app.docs[0].scroll_y = 0;
+    w.h.key(key::PageDown);
+    w.frame();
+    EXPECT_FLOAT_EQ(w.app.docs[0].scroll_y, 0.9f * w.app.canvas_rect.h);
+    w.h.key(key::PageUp);
+    w.h.key(key::PageUp);
+    w.frame();
+    EXPECT_EQ(w.app.docs[0].scroll_y, 0);
 }
 
 TEST(Keys, EdgeCases) {
