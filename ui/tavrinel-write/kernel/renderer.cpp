@@ -36,6 +36,9 @@ struct Renderer::Queues {
     std::mutex done_mutex;
     std::deque<Done> done;
     bool collector_gone = false;
+    // Held around each wake, so that once the renderer has gone no worker
+    // is inside the callback or enters it again.
+    std::mutex wake_mutex;
     Wake wake;
 };
 
@@ -66,6 +69,7 @@ void work(const std::shared_ptr<Renderer::Queues>& queues) {
             if (queues->collector_gone) return;
             queues->done.push_back(std::move(done));
         }
+        std::lock_guard lock(queues->wake_mutex);
         if (queues->wake) queues->wake();
     }
 }
@@ -156,6 +160,10 @@ void Renderer::close() {
         std::lock_guard lock(queues_->done_mutex);
         queues_->collector_gone = true;
         done.swap(queues_->done);
+    }
+    {
+        std::lock_guard lock(queues_->wake_mutex);
+        queues_->wake = nullptr;
     }
     queues_.reset();
 }

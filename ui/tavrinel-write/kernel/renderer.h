@@ -76,6 +76,7 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
     // Closes both queues; workers end after their current page, never joined.
+    // Once it returns the wake callback is not called again.
     ~Renderer();
 
     // Once at the start of every frame: collects the finished results and

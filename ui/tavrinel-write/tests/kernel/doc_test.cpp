@@ -50,6 +50,14 @@ TEST(KernelOpen, PasswordOutcome) {
     ASSERT_TRUE(std::holds_alternative<kernel::Opened>(opened));
     KernelDoc& doc = std::get<kernel::Opened>(opened).doc;
     EXPECT_EQ(doc.para_text(0), "Заголовок документа");
+    // LibreOffice's DOCX of the ODT fixture reads as the ODT does.
+    auto office = KernelDoc::open_checked(fixture("office.docx"), std::nullopt);
+    auto odt = KernelDoc::open_checked(fixture("plain.odt"), std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<kernel::Opened>(office));
+    ASSERT_TRUE(std::holds_alternative<kernel::Opened>(odt));
+    for (std::uint32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(std::get<kernel::Opened>(office).doc.para_text(i), std::get<kernel::Opened>(odt).doc.para_text(i));
+    EXPECT_EQ(std::get<kernel::Opened>(odt).doc.para_text(1), "Второй абзац.");
     // A plain file opens with or without a password.
     EXPECT_TRUE(std::holds_alternative<kernel::Opened>(
         KernelDoc::open_checked(KERNEL_FIXTURES / "open/python.docx", std::nullopt)));

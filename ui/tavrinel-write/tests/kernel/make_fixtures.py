@@ -2,10 +2,11 @@
 """Writes the documents the kernel bridge's tests open, into tests/data/kernel:
 a twenty-page DOCX from python3-docx (one page break after each page's
 paragraphs), one of paragraph and character formats, an ODT from
-python3-odf, damaged copies of both (cut inside the main part, cut to the
-first 100 bytes, empty), and a package with two entries of one name holding
-a NUL byte, one whose name is not UTF-8, and a DOCX with a comment the text
-never refers to. Run once; the output is committed:
+python3-odf and its DOCX from LibreOffice Writer, damaged copies of the
+twenty pages and the ODT (cut inside the main part, cut to the first 100
+bytes, empty), packages with two entries of one name holding a NUL byte or
+bytes that are not UTF-8, and a DOCX with a comment the text never refers
+to. Run once; the output is committed:
   /usr/bin/python3 ui/tavrinel-write/tests/kernel/make_fixtures.py
 """
 import os
@@ -117,6 +118,17 @@ def unplaced_comment(path):
     os.remove(source)
 
 
+def office_copy(source, target):
+    # LibreOffice Writer headless, with a profile of its own.
+    import shutil
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run(["soffice", "-env:UserInstallation=file://" + work + "/profile", "--headless",
+                        "--convert-to", "docx", "--outdir", work, source], check=True, capture_output=True)
+        shutil.copy(os.path.join(work, os.path.splitext(os.path.basename(source))[0] + ".docx"), target)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     twenty = os.path.join(OUT, "twenty.docx")
@@ -128,6 +140,7 @@ def main():
     odt(plain)
     damaged(twenty, "twenty", ".docx", "word/document.xml")
     damaged(plain, "plain", ".odt", "content.xml")
+    office_copy(plain, os.path.join(OUT, "office.docx"))
     open(os.path.join(OUT, "empty.docx"), "wb").close()
     unplaced_comment(os.path.join(OUT, "unplaced-comment.docx"))
     odd_name(os.path.join(OUT, "nul-name.docx"), b"\0\0")

@@ -298,6 +298,21 @@ TEST(KernelRenderer, PoolPicturesEqualTheSynchronousOnes) {
     EXPECT_EQ(wakes.seen(), asked);
 }
 
+TEST(KernelRenderer, NoWakeOnceTheRendererIsGone) {
+    auto doc = shared({"Текст"});
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    auto late = std::make_shared<std::atomic<int>>(0);
+    auto renderer = std::make_unique<Renderer>(3, [gone, late] {
+        if (*gone) ++*late;
+    });
+    for (std::uint32_t i = 0; i < 12; ++i) renderer->page(1, doc, 0, 200 + i, 280, 200.0f / 595.0f, 1);
+    std::this_thread::sleep_for(5ms);
+    renderer.reset();
+    *gone = true;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(*late, 0);
+}
+
 TEST(KernelRenderer, RandomUseFromTwoDocuments) {
     SharedDoc docs[] = {shared({"Первый документ"}), shared({"Второй документ", "с двумя абзацами"})};
     Wakes wakes;
