@@ -1,0 +1,111 @@
+// The App's frame on a 500-page DOCX at 1920 × 1080, scale 1: a keystroke in
+// the middle of page 250 (edit transaction, relayout, refresh and the frame)
+// beside the kernel's own insert of the same text, a frame with no input and
+// two tabs open, and a 16 MiB paste to the next frame. The machine is shared:
+// the load average is printed first.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "median.h"
+#include "shell.h"
+#include "tavrinel-ffi/tavrinel.h"
+#include "tavrinel-ui/widgets.h"
+#include "tavrinel-write/app/app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace kernel = tavrinel_write::kernel;
+using tavrinel_write::app::App;
+
+constexpr std::uint32_t PAGE = 249;
+constexpr int ROUNDS = 9;
+
+struct Screen {
+    tavrinel_raster::pixmap::Pixmap canvas = *tavrinel_raster::pixmap::Pixmap::create(1920, 1080);
+    tavrinel_ui::ui::Interaction ia;
+    tavrinel_ui::paint::Icons icons;
+    tavrinel_ui::paint::MaskCache masks;
+    std::uint64_t clock = 1000;
+
+    tavrinel_write::app::Requests frame(App& app, kernel::Renderer& renderer, const tavrinel_ui::text::Fonts& fonts) {
+        clock += 16;
+        ia.now = clock;
+        ia.begin();
+        tavrinel_ui::widgets::Ui ui{{{}, canvas, fonts, icons, masks, 1}, ia, tavrinel_ui::widgets::THEMES[0]};
+        ui.painter.clear(ui.color(tavrinel_ui::widgets::slot::field));
+        auto out = app.frame(ui, renderer, clock);
+        ia.end();
+        return out;
+    }
+};
+
+// The caret in the middle of the page's first paragraph.
+void caret_to_page(App& app) {
+    app.apply([](kernel::KernelDoc& d) { return d.click(PAGE, 3'000'000, 2'500'000, 1, false); }, 0);
+}
+
+}  // namespace
+
+int main() {
+    ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
+    std::printf("load average %s", bench::shell("cut -d' ' -f1-3 /proc/loadavg").c_str());
+    const fs::path dir = fs::temp_directory_path() / ("tavrinel-bench-app-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path docx = dir / "long.docx";
+    (void)bench::shell("/usr/bin/python3 '" TAVRINEL_BENCH_DIR "/long_docx.py' '" + docx.string() + "'");
+    auto fonts = tavrinel_ui::text::Fonts::bundled();
+    if (!fonts) {
+        std::printf("no fonts: %s\n", fonts.error().c_str());
+        return 1;
+    }
+    kernel::Renderer renderer(0);
+    App app("bench");
+    for (int i = 0; i < 2; ++i) {
+        auto opened = kernel::KernelDoc::open(docx);
+        if (!opened) {
+            std::printf("no document: %s\n", opened.error().text.c_str());
+            return 1;
+        }
+        app.add_doc("long.docx", docx, std::move(*opened));
+    }
+    Screen screen;
+    screen.frame(app, renderer, *fonts);
+    caret_to_page(app);
+    std::printf("%u pages, caret on page %u\n", app.docs[1].page_count, PAGE + 1);
+
+    const double keystroke = bench::median_seconds(ROUNDS, [&] {
+        screen.ia.text = "ж";
+        screen.frame(app, renderer, *fonts);
+    });
+    TavrinelDoc* raw = nullptr;
+    if (tavrinel_doc_open(docx.c_str(), &raw) != 0) return 1;
+    (void)tavrinel_doc_click(raw, PAGE, 3'000'000, 2'500'000, 1, 0);
+    const double direct = bench::median_seconds(ROUNDS, [&] { (void)tavrinel_doc_insert_text(raw, "ж", 2); });
+    tavrinel_doc_free(raw);
+    std::printf("keystroke on page %u: App::frame %8.3f ms, kernel insert %8.3f ms (line 8 ms)\n", PAGE + 1,
+                keystroke * 1e3, direct * 1e3);
+
+    screen.frame(app, renderer, *fonts);
+    const double idle = bench::median_seconds(ROUNDS * 3, [&] { screen.frame(app, renderer, *fonts); });
+    std::printf("idle frame, two tabs: %8.3f ms (line 2 ms)\n", idle * 1e3);
+
+    std::string big;
+    std::string line;
+    while (line.size() < 4000) line += "строка вставленного текста, line of pasted text 0123456789 ";
+    line += '\n';
+    while (big.size() + line.size() <= (16u << 20)) big += line;
+    App fresh("bench");
+    fresh.new_doc();
+    screen.frame(fresh, renderer, *fonts);
+    const double paste = bench::median_seconds(3, [&] {
+        screen.ia.clipboard = big;
+        screen.frame(fresh, renderer, *fonts);
+        screen.frame(fresh, renderer, *fonts);
+    });
+    std::printf("16 MiB paste to the next frame: %8.3f ms (line 1000 ms)\n", paste * 1e3);
+    fs::remove_all(dir);
+    return 0;
+}

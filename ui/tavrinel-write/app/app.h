@@ -1,0 +1,274 @@
+#pragma once
+// The whole state of one word-processor window between two frames, and the
+// tabs of its documents. One window thread owns it; only the documents,
+// each behind its shared lock, are reached by other threads.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-ui/ui.h"
+#include "tavrinel-ui/widgets.h"
+#include "tavrinel-write/app/cmd.h"
+#include "tavrinel-write/app/edit.h"
+#include "tavrinel-write/app/frame.h"
+#include "tavrinel-write/app/tabs.h"
+#include "tavrinel-write/kernel/doc.h"
+#include "tavrinel-write/kernel/queries.h"
+#include "tavrinel-write/kernel/renderer.h"
+
+namespace tavrinel_write::app {
+
+namespace ui = tavrinel_ui::ui;
+using tavrinel_ui::widgets::Ui;
+
+inline constexpr float MIN_ZOOM = 0.25f;
+inline constexpr float MAX_ZOOM = 5.0f;
+// Points per EMU: page sizes come from the kernel in EMU.
+inline constexpr double EMU_PER_POINT = 12700;
+// The page shown when the kernel cannot tell a new tab's size.
+inline constexpr float A4_WIDTH_PT = 595.3f, A4_HEIGHT_PT = 841.9f;
+inline constexpr std::string_view UNTITLED_PREFIX = "Документ ";
+inline constexpr std::string_view TITLE_SUFFIX = " — Quobrix Duver";
+inline constexpr std::string_view NO_TAB_TITLE = "Quobrix";
+inline constexpr std::string_view NEW_DOC_LOCALE = "ru-RU";
+
+using SharedDoc = kernel::SharedDoc;
+
+struct Doc {
+    std::string title;
+    std::vector<kernel::OutlineItem> outline;
+    std::vector<std::vector<kernel::PageParagraph>> page_paragraphs;
+    std::vector<kernel::CommentInfo> comments;
+    std::optional<std::filesystem::path> path;
+    std::optional<std::string> password;
+    SharedDoc document;
+    std::uint64_t serial = 0;
+    float scroll_x = 0, scroll_y = 0;
+    std::uint64_t revision = 0;
+    std::uint32_t page_count = 1;
+    float page_w = A4_WIDTH_PT, page_h = A4_HEIGHT_PT;
+    float nav_scroll = 0;
+    bool modified = false;
+};
+
+struct Popup {
+    std::uint8_t kind = 0;  // 0: the symbol picker
+    float x = 0, y = 0;
+};
+
+enum class PasswordPurpose : std::uint8_t { Open, Encrypt, Restore };
+
+// The password prompt's record; the prompt itself is drawn by its own pass.
+struct PasswordPrompt {
+    PasswordPurpose purpose = PasswordPurpose::Encrypt;
+    std::uint64_t serial = 0;
+};
+
+// The cached formatting at the caret and whether it sits in a table row.
+struct RowPagination {
+    std::uint8_t keep = 2;  // 2: not in a table row
+    std::uint8_t repeat = 0;
+};
+
+class App {
+  public:
+    explicit App(std::string kernel_version);
+
+    // Documents and tabs.
+    std::vector<Doc> docs;
+    std::optional<std::size_t> active;
+    std::uint64_t next_serial = 1;
+    std::vector<std::filesystem::path> recent;
+    std::vector<std::filesystem::path> broker_paths;
+    std::string kernel_version;
+
+    // Time and keyboard focus.
+    std::uint64_t now = 0;
+    edit::EditState edit;
+
+    // View settings.
+    float zoom = 1.0f;
+    std::uint8_t view_mode = 1;
+    std::optional<std::uint8_t> theme_choice;
+    bool system_dark = false;
+    bool nav_pane_shown = true;
+    bool styles_pane_shown = true;
+    bool ruler_shown = true;
+    bool comments_pane_shown = true;
+    bool report_pane_shown = false;
+    bool marks_shown = false;
+    bool ribbon_collapsed = false;
+    bool ribbon_peek = false;  // a collapsed ribbon opened for a moment
+    std::uint64_t ribbon_tab = 0;
+    bool window_maximised = false;
+    float title_inset = 0;
+    bool window_buttons = false;
+    Rect canvas_rect;
+    std::uint32_t current_page = 0;
+    std::string font_family_text = "Carlito";
+    std::string font_size_text = "11";
+    std::uint32_t highlight_colour = 0x00FFFF00;
+    std::uint32_t text_colour = 0x00C00000;
+
+    // Chrome.
+    std::optional<std::uint64_t> backstage_page;
+    std::uint8_t keytip_level = 2;  // 2 hidden, 0 the tab row's, 1 the tab's commands
+    std::string keytip_prefix;
+    std::optional<std::string> palette_query;
+    std::uint64_t palette_selection = 0;
+    std::optional<Popup> popup;
+    std::vector<ui::Id> disabled_controls;
+
+    // Caches of the active document, refreshed every frame.
+    std::optional<kernel::CaretState> caret_state;
+    RowPagination row_pagination;
+    std::vector<kernel::StyleInfo> styles;
+    std::optional<std::uint64_t> styles_revision;
+
+    // Open dialogs. Each is a modal surface of its own pass; absent while closed.
+    std::optional<closing::Closing> closing;
+    std::optional<PasswordPrompt> password_prompt;
+    bool file_dialog_open = false;
+    bool history_open = false;
+    bool tab_menu_open = false;
+    bool doc_menu_open = false;
+    bool page_menu_open = false;
+    bool more_tabs_menu_open = false;
+    bool compat_confirm_open = false;
+    bool form_open = false;
+    bool export_confirm_open = false;
+    bool save_dialog_open = false;
+    bool spelling_open = false;
+    bool find_focused = false;
+
+    // Requests for the window shell, taken after the frame.
+    std::optional<std::string> clipboard_out;
+    std::optional<std::string> edit_clipboard_out;
+    bool paste_requested = false;
+    std::optional<std::string> url_to_open;
+    std::vector<std::string> notices;
+    std::optional<std::uint64_t> notice_since;
+    std::optional<std::uint64_t> repaint_after;
+    std::optional<Rect> ime_area;
+    std::optional<PrintJob> print_request;
+
+    // Tabs (tabs.cpp).
+    void add_doc(std::string title, std::optional<std::filesystem::path> path, kernel::KernelDoc document);
+    void new_doc();
+    void close_doc(std::size_t index, kernel::Renderer& renderer);
+    void request_close(const std::vector<std::size_t>& indices, bool quit);
+    void request_quit();
+    bool checked(std::uint8_t kind, std::uint8_t arg) const;
+    // One step of the close queue; the answer is the save prompt's for the
+    // queue's first tab in this frame. True when the window is to close.
+    bool work_close_queue(closing::Answer answer, kernel::Renderer& renderer);
+    // The serial the save prompt is shown for, if any, after the last step.
+    std::optional<std::uint64_t> prompt_serial() const;
+    std::optional<std::size_t> index_of(std::uint64_t serial) const;
+
+    // Commands (cmd.cpp).
+    void run(Cmd cmd);
+    void act(Action action);
+    void menu_command(std::uint32_t item);
+    std::optional<std::string> tooltip_text(const ui::Interaction& ia, ui::Id id) const;
+    static float clamped_zoom(float z);
+
+    // Edit transactions (edit.cpp).
+    template <class Call>
+    void apply(Call&& call, std::uint64_t at);
+    void after_edit(std::size_t index, std::uint64_t at);
+    void after_edit_pub(std::size_t index) { after_edit(index, now); }
+    std::optional<std::string> selected_text();
+    bool selection_contains(std::size_t index, float x, float y);
+    void edit_act(Action action, std::uint64_t at);
+    std::optional<std::uint32_t> hit_page(std::size_t index, float x, float y) const;
+    void scroll_by(float dx, float dy);
+    // Readers of the active document for the ribbon's toggles; false with no
+    // tab or a poisoned lock.
+    bool hyphenation_on() const;
+    bool tracking_on() const;
+    std::optional<kernel::SectionSetup> section_now() const;
+    bool section_flag_on(bool first_page) const;
+
+    // The frame (frame.cpp) and its parts.
+    Requests frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms);
+    Layout layout_for(float width, float height) const;
+    std::pair<std::optional<std::string>, std::optional<std::string>> undo_redo_labels();
+    std::string window_title() const;
+    bool modal_open() const;
+    bool editing() const;
+
+    // The entry points of the commands that arrive with their own dialogs,
+    // panels and jobs; until then they change nothing.
+    void request_new_window() {}
+    void open_link_form() {}
+    void open_bookmark_form() {}
+    void open_comment_form() {}
+    void open_stats() {}
+    void open_para_form() {}
+    void open_file_dialog() {}
+    void open_save_dialog_for(std::size_t) {}
+    void show_history() {}
+    void prepare_print() {}
+    void request_export(std::uint8_t) {}
+    void open_spelling() {}
+    void restart_numbering() {}
+    void toggle_hyphenation() {}
+    void enter_hf(bool) {}
+    bool hf_mode() const { return false; }
+    void close_hf() {}
+    void open_find(bool) {}
+    void save(std::uint64_t) {}
+    void open_choice(std::uint8_t) {}
+    void toggle_tracking() {}
+    void goto_revision(bool) {}
+    void open_picture_form() {}
+    void keytip_press(char32_t) {}
+
+  private:
+    void key_queue(ui::Interaction& ia, Requests& out);
+    bool editing_key(const ui::KeyPress& k, Requests& out);
+    bool window_shortcut(const ui::KeyPress& k);
+    void route_text(ui::Interaction& ia);
+    void refresh_caches();
+    void notices_pass(Ui& ui, float width, float height);
+    void title_row(Ui& ui, const Rect& row, Requests& out);
+    void open_symbol_picker();
+    void section_flag(bool first_page);
+    template <class Call>
+    void transaction(Call&& call, std::uint64_t at, bool focus);
+};
+
+template <class Call>
+void App::apply(Call&& call, std::uint64_t at) {
+    transaction(std::forward<Call>(call), at, false);
+}
+
+// Lock, one call, unlock, keep the outcome, refresh. A poisoned lock makes
+// no call and its text is the outcome.
+template <class Call>
+void App::transaction(Call&& call, std::uint64_t at, bool focus) {
+    if (!active) return;
+    const std::size_t i = *active;
+    std::optional<std::string> outcome;
+    {
+        auto guard = docs[i].document->lock();
+        if (!guard) {
+            outcome = guard.error().text;
+        } else if (auto done = call(**guard); !done) {
+            outcome = done.error().text;
+        }
+    }
+    edit.last_error = std::move(outcome);
+    if (focus) edit.doc_focus = true;
+    after_edit(i, at);
+}
+
+}  // namespace tavrinel_write::app

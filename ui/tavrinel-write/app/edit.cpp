@@ -1,0 +1,338 @@
+#include "tavrinel-write/app/edit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tavrinel-write/app/app.h"
+
+namespace tavrinel_write::app {
+
+namespace {
+
+// Logical pixels per point at zoom 1.
+constexpr float PX_PER_PT = 96.0f / 72.0f;
+// The canvas's margin above the first page and the gap between pages.
+constexpr float PAGE_TOP = 24, PAGE_GAP = 16, PAGE_SIDE = 24;
+// The caret is kept this far inside the canvas's top and bottom.
+constexpr float CARET_MARGIN = 8;
+constexpr std::uint32_t TABLE_ROWS = 3, TABLE_COLUMNS = 3;
+
+}  // namespace
+
+namespace edit {
+
+SaveOptions save_options(std::string_view suggested_name) {
+    return {"Сохранить документ как",
+            "W",
+            std::string(suggested_name),
+            {{"Quobrix (.kzx)", "kzx"}, {"Word (.docx)", "docx"}}};
+}
+
+std::vector<MenuEntry> doc_menu_items(bool in_list) {
+    std::vector<MenuEntry> items{
+        {"Вырезать", "Ctrl+X"}, {"Копировать", "Ctrl+C"}, {"Вставить", "Ctrl+V"}, {}, {"Выделить всё", "Ctrl+A"}, {},
+        {"Абзац…", ""}};
+    if (in_list) items.push_back({"Начать заново с 1", ""});
+    return items;
+}
+
+}  // namespace edit
+
+void App::after_edit(std::size_t index, std::uint64_t at) {
+    if (index >= docs.size()) return;
+    Doc& d = docs[index];
+    std::uint64_t r = 0;
+    std::uint32_t n = 1;
+    std::optional<std::pair<std::int64_t, std::int64_t>> size;
+    std::optional<kernel::CaretRect> caret;
+    {
+        auto guard = d.document->lock();
+        if (!guard) return;
+        r = (*guard)->revision();
+        n = std::max<std::uint32_t>((*guard)->page_count(), 1);
+        size = (*guard)->page_size(0);
+        caret = (*guard)->caret_rect();
+    }
+    edit.last_edit_time = at;
+    if (r != d.revision) {
+        d.revision = r;
+        d.modified = true;
+        d.page_count = n;
+        if (size) {
+            d.page_w = static_cast<float>(static_cast<double>(size->first) / EMU_PER_POINT);
+            d.page_h = static_cast<float>(static_cast<double>(size->second) / EMU_PER_POINT);
+        }
+        auto guard = d.document->lock();
+        if (guard) {
+            std::vector<std::vector<kernel::PageParagraph>> pages;
+            pages.reserve(n);
+            for (std::uint32_t p = 0; p < n; ++p) pages.push_back((*guard)->page_paragraphs(p));
+            d.page_paragraphs = std::move(pages);
+            d.comments = (*guard)->comments();
+        }
+    }
+    if (!caret || !active || *active != index) return;
+    const float s = zoom * PX_PER_PT;
+    const float ph = d.page_h * s;
+    const Rect c = canvas_rect;
+    const float top = c.y + PAGE_TOP + static_cast<float>(caret->page) * (ph + PAGE_GAP) - d.scroll_y +
+                      static_cast<float>(static_cast<double>(caret->y) / EMU_PER_POINT) * s;
+    float moved = 0;
+    if (top < c.y + CARET_MARGIN) {
+        moved = top - c.y - CARET_MARGIN;
+    } else {
+        const float bottom = top + static_cast<float>(static_cast<double>(caret->height) / EMU_PER_POINT) * s;
+        if (bottom > c.y + c.h - CARET_MARGIN) moved = bottom - (c.y + c.h) + CARET_MARGIN;
+    }
+    if (moved == 0) return;
+    d.scroll_y += moved;
+    const float pages = static_cast<float>(d.page_count);
+    const float max_x = std::max(std::max(d.page_w * s + 2 * PAGE_SIDE, c.w) - c.w, 0.0f);
+    const float max_y = std::max(pages * ph + std::max(pages - 1, 0.0f) * PAGE_GAP + 2 * PAGE_TOP - c.h, 0.0f);
+    d.scroll_x = std::clamp(d.scroll_x, 0.0f, max_x);
+    d.scroll_y = std::clamp(d.scroll_y, 0.0f, max_y);
+}
+
+std::optional<std::string> App::selected_text() {
+    if (!active) return std::nullopt;
+    auto guard = docs[*active].document->lock();
+    if (!guard) return std::nullopt;
+    std::string text = (*guard)->selected_text();
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::uint32_t> App::hit_page(std::size_t index, float x, float y) const {
+    if (index >= docs.size()) return std::nullopt;
+    const Doc& d = docs[index];
+    const float s = zoom * PX_PER_PT;
+    const float pw = d.page_w * s, ph = d.page_h * s;
+    const Rect c = canvas_rect;
+    const float left = c.x + std::max((c.w - pw) * 0.5f, PAGE_SIDE) - d.scroll_x;
+    if (x < left || x >= left + pw) return std::nullopt;
+    const float from_top = y - (c.y + PAGE_TOP - d.scroll_y);
+    if (from_top < 0 || ph <= 0) return std::nullopt;
+    const auto page = static_cast<std::uint32_t>(std::floor(from_top / (ph + PAGE_GAP)));
+    if (page >= d.page_count || from_top - static_cast<float>(page) * (ph + PAGE_GAP) >= ph) return std::nullopt;
+    return page;
+}
+
+bool App::selection_contains(std::size_t index, float x, float y) {
+    const auto page = hit_page(index, x, y);
+    if (!page) return false;
+    const Doc& d = docs[index];
+    std::vector<kernel::SelectionRect> rects;
+    {
+        auto guard = d.document->lock();
+        if (!guard) return false;
+        rects = (*guard)->selection(*page);
+    }
+    const float s = zoom * PX_PER_PT;
+    const float k = s / static_cast<float>(EMU_PER_POINT);
+    const float ph = d.page_h * s;
+    const Rect c = canvas_rect;
+    const float left = c.x + std::max((c.w - d.page_w * s) * 0.5f, PAGE_SIDE) - d.scroll_x;
+    const float top = c.y + PAGE_TOP + static_cast<float>(*page) * (ph + PAGE_GAP) - d.scroll_y;
+    return std::any_of(rects.begin(), rects.end(), [&](const kernel::SelectionRect& r) {
+        const float rx = static_cast<float>(r.x), ry = static_cast<float>(r.y);
+        const float rw = static_cast<float>(r.width), rh = static_cast<float>(r.height);
+        return left + rx * k <= x && x < left + (rx + rw) * k && top + ry * k <= y && y < top + (ry + rh) * k;
+    });
+}
+
+void App::edit_act(Action action, std::uint64_t at) {
+    switch (action.tag) {
+        case Action::Cut:
+            edit_clipboard_out = selected_text();
+            if (edit_clipboard_out) apply([](kernel::KernelDoc& d) { return d.key(2, 0); }, at);
+            break;
+        case Action::Copy:
+            edit_clipboard_out = selected_text();
+            break;
+        case Action::Paste:
+            paste_requested = true;
+            break;
+        case Action::InsertTable:
+            apply([](kernel::KernelDoc& d) { return d.insert_table(TABLE_ROWS, TABLE_COLUMNS); }, at);
+            break;
+        case Action::KeepRowTogether:
+        case Action::RepeatHeaderRow: {
+            if (row_pagination.keep == 2) break;
+            const bool repeat = action.tag == Action::RepeatHeaderRow;
+            const bool was_on = repeat ? row_pagination.repeat != 0 : row_pagination.keep != 0;
+            apply([&](kernel::KernelDoc& d) { return d.set_row_pagination(repeat ? 1 : 0, !was_on); }, at);
+            if (repeat)
+                notices.emplace_back(was_on ? "Повтор заголовка выключен" : "Повтор: от первой строки до текущей");
+            break;
+        }
+        case Action::Select:
+            apply([](kernel::KernelDoc& d) { return d.select_all(); }, at);
+            break;
+        case Action::Find:
+            open_find(false);
+            break;
+        default:
+            return;
+    }
+    edit.doc_focus = true;
+}
+
+bool App::hyphenation_on() const {
+    if (!active) return false;
+    auto guard = docs[*active].document->lock();
+    return guard && (*guard)->hyphenation();
+}
+
+bool App::tracking_on() const {
+    if (!active) return false;
+    auto guard = docs[*active].document->lock();
+    return guard && (*guard)->tracking();
+}
+
+std::optional<kernel::SectionSetup> App::section_now() const {
+    if (!active) return std::nullopt;
+    auto guard = docs[*active].document->lock();
+    if (!guard) return std::nullopt;
+    return (*guard)->section_props();
+}
+
+bool App::section_flag_on(bool first_page) const {
+    const auto s = section_now();
+    return s && (first_page ? s->different_first_page : s->different_odd_even);
+}
+
+void App::section_flag(bool first_page) {
+    auto setup = section_now();
+    if (!setup) return;
+    bool& flag = first_page ? setup->different_first_page : setup->different_odd_even;
+    flag = !flag;
+    apply([&](kernel::KernelDoc& d) { return d.set_section_props(*setup); }, now);
+}
+
+void App::open_symbol_picker() {
+    // Its left edge 150 px left of the canvas's middle, at the canvas top.
+    popup = Popup{0, canvas_rect.x + canvas_rect.w * 0.5f - 150, canvas_rect.y};
+}
+
+void App::act(Action a) {
+    switch (a.tag) {
+        case Action::None:
+            break;
+        case Action::SetTheme:
+            run(Cmd::theme(a.byte));
+            break;
+        case Action::ZoomBy:
+            run(Cmd::zoom_by(a.number));
+            break;
+        case Action::ZoomTo:
+            run(Cmd::zoom_to(a.number));
+            break;
+        case Action::SetView:
+            view_mode = a.byte;
+            break;
+        case Action::ToggleNavigation:
+            nav_pane_shown = !nav_pane_shown;
+            break;
+        case Action::ToggleStylesPane:
+            styles_pane_shown = !styles_pane_shown;
+            break;
+        case Action::ToggleComments:
+            comments_pane_shown = !comments_pane_shown;
+            break;
+        case Action::LinkForm:
+            open_link_form();
+            break;
+        case Action::BookmarkForm:
+            open_bookmark_form();
+            break;
+        case Action::CommentForm:
+            open_comment_form();
+            break;
+        case Action::Statistics:
+            open_stats();
+            break;
+        case Action::PageBreak:
+            transaction([](kernel::KernelDoc& d) { return d.key(3, 2); }, now, true);
+            break;
+        case Action::BlankPage:
+            // Two breaks in one transaction; the second only after the first held.
+            transaction(
+                [](kernel::KernelDoc& d) -> kernel::Result<void> {
+                    if (auto first = d.key(3, 2); !first) return first;
+                    return d.key(3, 2);
+                },
+                now, true);
+            break;
+        case Action::SymbolPicker:
+            open_symbol_picker();
+            break;
+        case Action::ToggleRuler:
+            ruler_shown = !ruler_shown;
+            break;
+        case Action::CommandPalette:
+            run(Cmd::CommandPalette);
+            break;
+        case Action::NewDocument:
+            new_doc();
+            break;
+        case Action::Cut:
+        case Action::Copy:
+        case Action::Paste:
+        case Action::InsertTable:
+        case Action::KeepRowTogether:
+        case Action::RepeatHeaderRow:
+        case Action::Select:
+        case Action::Find:
+            edit_act(a, now);
+            break;
+        case Action::Spelling:
+            open_spelling();
+            break;
+        case Action::ToggleHyphenation:
+            toggle_hyphenation();
+            break;
+        case Action::Menu:
+            open_choice(a.byte);
+            break;
+        case Action::ToggleMarks:
+            marks_shown = !marks_shown;
+            break;
+        case Action::Footnote:
+            if (hf_mode()) close_hf();
+            if (active) apply([](kernel::KernelDoc& d) { return d.insert_footnote(); }, now);
+            edit.doc_focus = true;
+            break;
+        case Action::ParagraphForm:
+            open_para_form();
+            break;
+        case Action::DifferentFirstPage:
+            section_flag(true);
+            break;
+        case Action::DifferentOddEven:
+            section_flag(false);
+            break;
+        case Action::EditHeader:
+            enter_hf(false);
+            break;
+        case Action::EditFooter:
+            enter_hf(true);
+            break;
+        case Action::CloseHeaderFooter:
+            close_hf();
+            break;
+        case Action::ToggleTracking:
+            toggle_tracking();
+            break;
+        case Action::PreviousChange:
+            goto_revision(false);
+            break;
+        case Action::NextChange:
+            goto_revision(true);
+            break;
+        case Action::PictureForm:
+            open_picture_form();
+            break;
+    }
+}
+
+}  // namespace tavrinel_write::app

@@ -1,0 +1,58 @@
+#pragma once
+// What the window keeps about editing between frames, and the two item
+// lists of the editing module.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel_write::app::edit {
+
+struct HoveredLink {
+    std::string address;
+    float x = 0, y = 0;
+};
+
+// The canvas's drag and multi-click state; filled by the pointer input.
+struct Gesture {
+    bool dragging = false;
+    std::uint32_t clicks = 0;
+    std::uint64_t last_click = 0;
+};
+
+struct EditState {
+    std::uint64_t last_edit_time = 0;
+    bool doc_focus = false;
+    // The outcome of the last edit transaction: the kernel's refusal or none.
+    std::optional<std::string> last_error;
+    std::optional<HoveredLink> hovered_link;
+    Gesture gesture;
+};
+
+// What a document lock reports when a holder failed inside it.
+inline constexpr std::string_view POISONED_TEXT = "poisoned lock: another task failed inside";
+
+struct FileType {
+    std::string_view name;
+    std::string_view extension;
+};
+
+struct SaveOptions {
+    std::string_view title;
+    std::string_view letter;
+    std::string suggested;
+    std::vector<FileType> types;
+};
+
+SaveOptions save_options(std::string_view suggested_name);
+
+struct MenuEntry {
+    std::string_view label;  // empty: a separator
+    std::string_view shortcut;
+};
+
+// The document context menu's editing items; the restart item only in a list.
+std::vector<MenuEntry> doc_menu_items(bool in_list);
+
+}  // namespace tavrinel_write::app::edit
