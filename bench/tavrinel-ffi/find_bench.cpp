@@ -1,9 +1,16 @@
 // Find and replace on the generated 500-page document with a word in 2,000
 // of its paragraphs: selecting the next match, and replacing every match
 // with its relayout beside a full pass and the editor's replacements alone,
-// all in the same run.
+// and every comment's state and text on a document with 500 comments, all in
+// the same run; LibreOffice Writer doing the same through python3-uno
+// (writer_find.py, the bridge's empty-call cost taken off) beside.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +59,20 @@ tm::Document generated() {
     for (std::size_t i = 0; i < OCCURRENCES && !texts.empty(); ++i)
         texts[i * texts.size() / OCCURRENCES]->inlines.back().as<tm::Inline::Text>()->text += std::string(" ") + WORD;
     return d;
+}
+
+// Writer's rows from writer_find.py: name and median seconds.
+std::map<std::string, double> writer(const std::filesystem::path& docx, const std::filesystem::path& commented,
+                                     const std::filesystem::path& profile) {
+    const std::string out = bench::shell("/usr/bin/python3 '" BENCH_DIR "/writer_find.py' '" + docx.string() + "' '" +
+                                         commented.string() + "' '" + profile.string() + "' " + WORD + " " +
+                                         REPLACEMENT + " " + std::to_string(ROUNDS) + " 2>/dev/null");
+    std::map<std::string, double> rows;
+    std::istringstream in(out);
+    std::string name;
+    double value = 0;
+    while (in >> name >> value) rows[name] = value;
+    return rows;
 }
 
 TavrinelDoc* handle_of(const tm::Document& d) {
@@ -144,6 +165,34 @@ int main() {
         bench::median_seconds(ROUNDS, [&] { (void)edit::comments_in_order(with_comments->editor.doc); });
     std::printf("state and text of 500 comments: %.1f ms (line 20 ms); one comment order %.2f ms\n", comments * 1e3,
                 one_order * 1e3);
+    // Writer on the same two documents, saved as DOCX.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bench-ffi-find-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    TavrinelDoc* fresh = handle_of(document);
+    const auto docx = dir / "find.docx", commented_docx = dir / "comments.docx";
+    if (tavrinel_doc_save_docx(fresh, docx.c_str()) != 0 ||
+        tavrinel_doc_save_docx(with_comments, commented_docx.c_str()) != 0) {
+        std::printf("saving for Writer failed: %s\n", tavrinel_last_error());
+    } else {
+        auto w = writer(docx, commented_docx, dir / "profile");
+        if (!w.contains("replace-all")) {
+            std::printf("Writer run failed (soffice, python3-uno)\n");
+        } else {
+            const double call = w["empty-call"];
+            std::printf("Writer (%.0f pages; one bridge call %.3f ms taken off each row):\n", w["pages"], call * 1e3);
+            std::printf("    findNext %.2f ms (ours %.2f ms)\n", (w["find-next"] - call) * 1e3, find * 1e3);
+            std::printf("    replaceAll of %.0f and a page count %.1f ms (ours %.1f ms)\n", w["replaced"],
+                        (w["replace-all"] - 2 * call) * 1e3, replace_all * 1e3);
+            if (w.contains("annotations"))
+                std::printf("    %.0f annotation fields' author, text and state %.1f ms (ours %.1f ms)\n",
+                            w["comments"], w["annotations"] * 1e3, comments * 1e3);
+            else
+                std::printf("    the document with comments did not load in Writer (soffice ended)\n");
+        }
+    }
+    tavrinel_doc_free(fresh);
+    std::filesystem::remove_all(dir);
     tavrinel_doc_free(with_comments);
     std::printf("medians of %d; load average %s", ROUNDS, load().c_str());
     tavrinel_doc_free(d);

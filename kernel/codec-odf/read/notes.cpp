@@ -128,6 +128,7 @@ std::expected<void, OdtError> Reader::change_mark(const Element& element, styles
     const Change& change = found->second;
     state.flush(out);
     if (element.name == "text:change-end") {
+        if (deletions_at_start.contains(*id)) return {};
         if (state.open_marks.empty()) return fail("конец исправления без начала");
         if (state.open_marks.back().first != *id) return fail("перекрещивающиеся исправления пока не поддерживаются");
         if (const auto& revision = state.open_marks.back().second) {
@@ -137,10 +138,15 @@ std::expected<void, OdtError> Reader::change_mark(const Element& element, styles
         return {};
     }
     if (element.name == "text:change-start") {
-        if (change.deletion) return fail("удаление должно иметь точечную метку");
-        if (change.revision) out.emplace_back(Inline::RevisionStart{*change.revision});
-        state.open_marks.emplace_back(std::string(*id), change.revision);
-        return {};
+        if (!change.deletion) {
+            if (change.revision) out.emplace_back(Inline::RevisionStart{*change.revision});
+            state.open_marks.emplace_back(std::string(*id), change.revision);
+            return {};
+        }
+        // A deletion holds no body text between marks: its start mark stands
+        // for it as a point mark would, and its end mark, if any, is passed by.
+        warn("Удаление отмечено начальной меткой; удалённый текст поставлен на её место.");
+        deletions_at_start.emplace(*id);
     }
     if (!change.deletion) return fail("точечная метка не относится к удалению");
     // Several paragraphs, a list or a table go into the one deletion the

@@ -93,6 +93,8 @@ struct Reader {
     // Change marks still open at the end of the last paragraph of the story
     // being read: the next paragraph opens them again.
     std::vector<content::OpenMark> carried_marks;
+    // Deletions a start mark stood for: their end marks, if any, mark nothing.
+    std::set<std::string, std::less<>> deletions_at_start;
     // A deletion whose content is whole paragraphs, met at the top level of
     // the body paragraph being read: the paragraph ends after each deleted
     // paragraph but the last, and the next takes that deleted paragraph's

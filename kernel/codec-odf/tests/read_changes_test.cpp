@@ -301,7 +301,12 @@ TEST(ChangeMarkTest, Marks) {
         {"<text:p>a</text:p><text:p>" + start("i") + "</text:p><text:p>" + end("j") + "</text:p>",
          {},
          "перекрещивающиеся исправления пока не поддерживаются"},
-        {"<text:p>" + start("d") + "</text:p>", {}, "удаление должно иметь точечную метку"},
+        // Changed: a deletion's start mark stands for it as a point mark
+        // does, and its end mark, if any, marks nothing (the file used to be
+        // refused).
+        {"<text:p>" + start("d") + "</text:p>", {"[D4oldD4]"}},
+        {"<text:p>a" + start("d") + "b" + end("d") + "c</text:p>", {"a[D4oldD4]bc"}},
+        {"<text:p>a" + start("d") + "b</text:p><text:p>c</text:p>", {"a[D4oldD4]b", "c"}},
         {"<text:p>" + point("i") + "</text:p>", {}, "точечная метка не относится к удалению"},
         {"<text:p>" + point("f") + "</text:p>", {}, "точечная метка не относится к удалению"},
         {"<text:p><text:change/></text:p>", {}, "метка исправления без идентификатора"},

@@ -278,11 +278,18 @@ TEST(FrameReadTest, ContentChoiceAndDescription) {
          "title"},
         {R"(<draw:frame><draw:text-box/></draw:frame>)", "shape", ""},
         {R"(<draw:frame><draw:object xlink:href="./Object 1"/></draw:frame>)", "", ""},
+        // An object's replacement picture is the frame's one picture.
+        {R"(<draw:frame><draw:object xlink:href="./Object 1"/><draw:image xlink:href="a.png"/></draw:frame>)",
+         "picture", ""},
+        {R"(<draw:frame><draw:object-ole xlink:href="./Object 1"/><draw:image xlink:href="a.png"/></draw:frame>)",
+         "picture", ""},
     };
     for (const Case& c : cases) {
         auto got = read(in_p("a" + c.frame + "b"), entries);
         ASSERT_TRUE(got.has_value()) << c.frame << ": " << got.error();
         auto found = objects(*got);
+        EXPECT_LE(found.size(), 1u) << c.frame;
+        EXPECT_LE(got->doc.media.size(), 1u) << c.frame;
         std::string kind;
         if (!found.empty()) kind = std::holds_alternative<Inline::Picture>(found[0]->value) ? "picture" : "shape";
         EXPECT_EQ(kind, c.kind) << c.frame;

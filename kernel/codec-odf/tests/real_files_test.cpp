@@ -23,6 +23,7 @@
 #include "change_list.h"
 #include "codec-odf/package/odt_writer.h"
 #include "read_support.h"
+#include "tavrinel-archive/zip.h"
 
 namespace {
 
@@ -76,6 +77,14 @@ std::vector<std::string> texts(const Document& doc) {
 }
 
 using change_list::changes;
+
+// The pictures the body's paragraphs show.
+std::size_t pictures(const Document& doc) {
+    std::size_t n = 0;
+    for (const Paragraph* p : doc.paragraphs())
+        for (const Inline& in : p->inlines) n += in.as<Inline::Picture>() != nullptr;
+    return n;
+}
 
 TEST(RealFilesTest, AutomaticStylesStayOutOfTheStyleList) {
     Read before = read_file("automatic-styles");
@@ -138,6 +147,11 @@ TEST(RealFilesTest, ReadsAsOtherProgramsRead) {
           "level 11", "after"},
          "девятом уровне"},
         {"missing-replacement", {"before  after"}, "ObjectReplacements/Object 1"},
+        // The object's replacement is its picture.
+        {"object-replacement", {"before \uFFFC after"}, ""},
+        // A deletion opened by a start mark, closed by none: the deleted text
+        // stands where the mark is, as a point mark's does.
+        {"open-deletion", {"kept goneand more", "next"}, "Удаление отмечено начальной меткой"},
         {"wide-row", {"a", "b", "c", "d", "e"}, "сетка дополнена"},
         {"continue-missing", {"one"}, "список начат заново"},
         {"no-size", {"plain"}, ""},
@@ -235,7 +249,27 @@ TEST(RealFilesTest, SaveKeepsWhatWasRead) {
         EXPECT_EQ(read_support::labels(after), read_support::labels(before)) << name;
         EXPECT_EQ(changes(after.doc), changes(before.doc)) << name;
         EXPECT_EQ(after.doc.footnotes.size(), before.doc.footnotes.size()) << name;
+        EXPECT_EQ(pictures(after.doc), pictures(before.doc)) << name;
+        EXPECT_EQ(after.doc.media.size(), before.doc.media.size()) << name;
     }
+}
+
+// An object's replacement picture is the frame's one picture, held once, and
+// saved once.
+TEST(RealFilesTest, ObjectReplacementIsHeldOnce) {
+    Read before = read_file("object-replacement");
+    EXPECT_EQ(pictures(before.doc), 1u);
+    EXPECT_EQ(before.doc.media.size(), 1u);
+    const auto package = codec_odf::write::write_odt(before.doc);
+    auto zip = tavrinel_archive::zip::ZipArchive::open(package);
+    ASSERT_TRUE(zip.has_value());
+    std::vector<std::string> held;
+    for (const auto& e : zip->entries())
+        if (e.name.starts_with("Pictures/") || e.name.starts_with("ObjectReplacements/")) held.push_back(e.name);
+    EXPECT_EQ(held.size(), 1u) << ::testing::PrintToString(held);
+    Read after = round_trip(before.doc);
+    EXPECT_EQ(pictures(after.doc), 1u);
+    EXPECT_EQ(after.doc.media.size(), 1u);
 }
 
 // Insertions and deletions beside paragraph ends, each region its own change:

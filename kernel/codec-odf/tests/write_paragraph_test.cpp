@@ -5,6 +5,8 @@
 #include <clocale>
 #include <random>
 
+#include "change_list.h"
+#include "codec-odf/package/odt_writer.h"
 #include "picture_bytes.h"
 #include "read_support.h"
 #include "reference_support.h"
@@ -278,19 +280,45 @@ TEST(ChangeTest, MarksAndRegions) {
     }
 }
 
+// Changed: a deletion left open at a paragraph's end goes on in the next
+// paragraphs, which it joins as a closed one does: one region holding a
+// paragraph per part (it used to be one region per paragraph, read back as
+// three changes).
 TEST(ChangeTest, OpenDeletionRunsOnIntoTheNextParagraphs) {
     Revision del = rev("1", RevisionKind::Delete);
-    Fixture f;
-    std::string out =
-        f.body({para({text("a "), rs(del), text("b")}), para({text("c")}), para({text("d"), re(del), text("e")})});
-    EXPECT_EQ(out, R"(<text:p>a<text:s/><text:change text:change-id="r1"/></text:p>)"
-                   R"(<text:p><text:change text:change-id="r2"/></text:p>)"
-                   R"(<text:p><text:change text:change-id="r3"/>e</text:p>)");
-    ASSERT_EQ(f.revisions.size(), 3u);
-    EXPECT_TRUE(has(f.revisions[0], "<text:p>b</text:p>"));
-    EXPECT_TRUE(has(f.revisions[1], "<text:p>c</text:p>"));
-    EXPECT_TRUE(has(f.revisions[2], "<text:p>d</text:p>"));
-    for (const auto& r : f.revisions) EXPECT_TRUE(has(r, "<dc:creator>Ann</dc:creator>"));
+    const struct {
+        std::string name;
+        std::vector<Block> blocks;
+        std::string expected;
+        std::string deleted;
+    } cases[] = {
+        {"ended two paragraphs on",
+         {para({text("a "), rs(del), text("b")}), para({text("c")}), para({text("d"), re(del), text("e")})},
+         R"(<text:p>a<text:s/><text:change text:change-id="r1"/>e</text:p>)",
+         "<text:p>b</text:p><text:p>c</text:p><text:p>d</text:p>"},
+        {"never ended",
+         {para({text("a "), rs(del), text("b")}), para({text("c")})},
+         R"(<text:p>a<text:s/><text:change text:change-id="r1"/></text:p>)",
+         "<text:p>b</text:p><text:p>c</text:p>"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        std::string out = f.body(c.blocks);
+        EXPECT_EQ(out, c.expected) << c.name;
+        ASSERT_EQ(f.revisions.size(), 1u) << c.name;
+        EXPECT_TRUE(has(f.revisions[0], c.deleted)) << c.name << ": " << f.revisions[0];
+        for (const auto& r : f.revisions) EXPECT_TRUE(has(r, "<dc:creator>Ann</dc:creator>")) << c.name;
+    }
+    // Read back: the same paragraphs, one deletion.
+    Document doc;
+    doc.sections.emplace_back();
+    doc.sections[0].blocks = cases[0].blocks;
+    auto back = read_support::drive(codec_odf::write::write_odt(doc));
+    ASSERT_TRUE(back.has_value()) << back.error().display();
+    std::vector<std::string> texts;
+    for (const Paragraph* p : back->doc.paragraphs()) texts.push_back(p->text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"a b", "c", "de"}));
+    EXPECT_EQ(change_list::changes(back->doc), (std::vector<std::string>{"1Ann:bcd"}));
 }
 
 // An insertion the next paragraph goes on with is one region, its end mark

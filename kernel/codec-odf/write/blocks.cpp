@@ -125,23 +125,39 @@ void Writer::frame_group(const std::vector<const Paragraph*>& group) {
 
 namespace {
 
-// Whether `p` ends inside a deletion that `next` opens with, and `next` can
-// become part of `p`: no list, frame or break of its own before.
-bool deletion_joins(const tavrinel_text_model::Paragraph& p, const tavrinel_text_model::Paragraph& next) {
+// How `p` ends inside a deletion that goes on in `next`, if `next` can become
+// part of `p` (no list, frame or break of its own before): `closed`, the
+// deletion's end mark closing `p` and its start mark opening `next`; `open`,
+// the deletion opened in `p` left without an end mark, which carries it on
+// into `next`.
+enum class Join : std::uint8_t { none, closed, open };
+
+Join deletion_joins(const tavrinel_text_model::Paragraph& p, const tavrinel_text_model::Paragraph& next) {
     using tavrinel_text_model::Inline;
-    if (p.inlines.empty() || next.inlines.empty()) return false;
+    using tavrinel_text_model::RevisionKind;
+    if (p.inlines.empty()) return Join::none;
+    if (next.props.numbering || next.props.frame || next.props.page_break_before.value_or(false)) return Join::none;
     const auto* end = p.inlines.back().as<Inline::RevisionEnd>();
-    const auto* start = next.inlines.front().as<Inline::RevisionStart>();
-    if (!end || !start || end->kind != tavrinel_text_model::RevisionKind::Delete || start->revision.kind != end->kind ||
-        start->revision.id != end->id)
-        return false;
-    if (next.props.numbering || next.props.frame || next.props.page_break_before.value_or(false)) return false;
-    // The deletion's start lies in `p`: an end without one is not a region.
-    for (const Inline& in : p.inlines) {
-        const auto* open = in.as<Inline::RevisionStart>();
-        if (open && open->revision.kind == end->kind && open->revision.id == end->id) return true;
+    const auto* start = next.inlines.empty() ? nullptr : next.inlines.front().as<Inline::RevisionStart>();
+    if (end && end->kind == RevisionKind::Delete) {
+        if (!start || start->revision.kind != end->kind || start->revision.id != end->id) return Join::none;
+        // The deletion's start lies in `p`: an end without one is not a region.
+        for (const Inline& in : p.inlines) {
+            const auto* open = in.as<Inline::RevisionStart>();
+            if (open && open->revision.kind == end->kind && open->revision.id == end->id) return Join::closed;
+        }
+        return Join::none;
     }
-    return false;
+    // The last mark of `p` opens a deletion that nothing in `p` ends.
+    for (auto at = p.inlines.rbegin(); at != p.inlines.rend(); ++at) {
+        if (at->as<Inline::RevisionEnd>()) return Join::none;
+        const auto* open = at->as<Inline::RevisionStart>();
+        if (!open) continue;
+        if (open->revision.kind != RevisionKind::Delete) return Join::none;
+        if (start && start->revision.id == open->revision.id) return Join::none;
+        return Join::open;
+    }
+    return Join::none;
 }
 
 }  // namespace
@@ -212,13 +228,15 @@ void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optio
         // which opens with it, joins the two: ODF keeps a deleted paragraph
         // end as one region whose deletion holds both parts.
         std::optional<Paragraph> joined;
-        while (i + 1 < list.size() && list[i + 1].paragraph() &&
-               deletion_joins(joined ? *joined : p, *list[i + 1].paragraph())) {
+        while (i + 1 < list.size() && list[i + 1].paragraph()) {
             const Paragraph& n = *list[i + 1].paragraph();
+            const Join join = deletion_joins(joined ? *joined : p, n);
+            if (join == Join::none) break;
             if (!joined) joined = p;
-            joined->inlines.pop_back();
+            const bool closed = join == Join::closed;
+            if (closed) joined->inlines.pop_back();
             deleted_joins.emplace_back(joined->inlines.size(), &n);
-            joined->inlines.insert(joined->inlines.end(), n.inlines.begin() + 1, n.inlines.end());
+            joined->inlines.insert(joined->inlines.end(), n.inlines.begin() + (closed ? 1 : 0), n.inlines.end());
             ++i;
         }
         // A paragraph a frame group takes is not written next here.

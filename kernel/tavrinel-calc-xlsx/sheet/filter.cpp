@@ -12,7 +12,6 @@
 #include "tavrinel-calc-xlsx/xml_text.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/format/number_text.h"
-#include "tavrinel-calc/functions/time/clock.h"
 #include "tavrinel-unicode/casing.h"
 
 namespace tavrinel_calc_xlsx::filter {
@@ -221,10 +220,14 @@ bool DynKind::date_matches(date::Ymd d, date::Ymd today) const {
     }
 }
 
-std::int64_t today_serial(date::DateSystem system) {
-    double local = tavrinel_calc::functions::time::local_serial(tavrinel_calc::functions::time::read_clock());
+std::int64_t day_serial(date::DateSystem system, tavrinel_calc::functions::time::Instant now) {
+    double local = tavrinel_calc::functions::time::local_serial(now);
     auto days = std::int64_t(std::floor(local));
     return system == date::DateSystem::Date1904 ? days - std::int64_t(date::OFFSET_1904) : days;
+}
+
+std::int64_t today_serial(date::DateSystem system) {
+    return day_serial(system, tavrinel_calc::functions::time::read_clock());
 }
 
 std::int64_t today_serial(const tavrinel_calc::book::Workbook& workbook) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tavrinel-calc/format/date.h"
+#include "tavrinel-calc/functions/time/clock.h"
 #include "tavrinel-wire/wire.h"
 #include "tavrinel-xml/element.h"
 
@@ -157,6 +158,8 @@ bool custom_matches(FilterOp op, std::string_view criterion, std::string_view te
 // TODAY() reads.
 std::int64_t today_serial(const tavrinel_calc::book::Workbook& workbook);
 std::int64_t today_serial(tavrinel_calc::date::DateSystem system);
+// The local date of the moment `now`, as a serial of `system`.
+std::int64_t day_serial(tavrinel_calc::date::DateSystem system, tavrinel_calc::functions::time::Instant now);
 std::optional<tavrinel_calc::date::Ymd> ymd(tavrinel_calc::date::DateSystem system, double serial);
 
 std::string escape(std::string_view text);

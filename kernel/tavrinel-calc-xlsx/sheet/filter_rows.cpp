@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/functions/time/clock.h"
 #include "tavrinel-unicode/casing.h"
 
 namespace tavrinel_calc_xlsx::filter {
 
 namespace book = tavrinel_calc::book;
+namespace clock = tavrinel_calc::functions::time;
 using tavrinel_calc::value::Value;
 
 namespace {
@@ -63,7 +65,23 @@ RowFilter::RowFilter(const book::Workbook& workbook, std::size_t sheet, const sh
         dated = dated || is_date_kind(cond);
         conditions_.push_back(c);
     }
-    if (dated) today_ = ymd(system_, double(today_serial(system_)));
+    if (dated) {
+        const clock::Instant now = clock::read_clock();
+        const double local = clock::local_serial(now);
+        // The 23 hours from the local midnight lie within the day on any
+        // clock change; past them the day is looked up again.
+        const auto midnight = now.seconds - std::int64_t(std::floor((local - std::floor(local)) * 86400));
+        day_ = {midnight, midnight + 23 * 3600};
+        serial_ = day_serial(system_, now);
+        today_ = ymd(system_, double(serial_));
+    }
+}
+
+bool RowFilter::current() const {
+    if (!day_) return true;
+    const clock::Instant now = clock::read_clock();
+    if (now.seconds >= day_->first && now.seconds < day_->second) return true;
+    return day_serial(system_, now) == serial_;
 }
 
 Value RowFilter::value_at(const std::optional<std::uint32_t>& col, std::uint32_t row) const {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-calc-xlsx/sheet/filter.h"
@@ -35,6 +36,9 @@ class RowFilter {
     RowFilter(const tavrinel_calc::book::Workbook& workbook, std::size_t sheet, const sheet_layout::AutoFilter& filter);
     // Rows outside the data rows (the header row, rows past the last) pass.
     bool visible(std::uint32_t row, const CellView& view) const;
+    // False once the clock has moved past the day this filter took as today:
+    // its date periods then need a new filter.
+    bool current() const;
 
   private:
     struct Column {
@@ -61,6 +65,10 @@ class RowFilter {
     std::vector<Column> lists_;
     std::vector<Condition> conditions_;
     std::optional<tavrinel_calc::date::Ymd> today_;
+    // For filters with date periods: the serial of `today_`, and seconds of
+    // the clock known to lie in that local day.
+    std::int64_t serial_ = 0;
+    std::optional<std::pair<std::int64_t, std::int64_t>> day_;
 };
 
 // Whether `row` passes the filter; one evaluation for one row.

@@ -120,7 +120,8 @@ const tavrinel_calc_xlsx::filter::RowFilter* TavrinelBook::row_filter(std::uint3
     const SheetLayout* layout = layout_at(sheet);
     if (layout == nullptr || !layout->autofilter) return nullptr;
     auto& slot = filters[sheet];
-    if (!slot) slot = std::make_unique<tavrinel_calc_xlsx::filter::RowFilter>(workbook, sheet, *layout->autofilter);
+    if (!slot || !slot->current())
+        slot = std::make_unique<tavrinel_calc_xlsx::filter::RowFilter>(workbook, sheet, *layout->autofilter);
     return slot.get();
 }
 

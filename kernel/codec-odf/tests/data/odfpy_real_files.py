@@ -3,15 +3,20 @@
 form of something documents other programs write hold: automatic styles over
 a few common ones, ruby, spaces beside line breaks, styled links, drawings
 with text, deep lists, object frames, wide table rows, continued lists that
-do not exist, and a document that sets no font size. Run once; the files are
+do not exist, a document that sets no font size, a deletion opened by a
+start mark that no end mark closes, and an object frame with its replacement
+picture. Run once; the files are
 committed:  python3 odfpy_real_files.py real-files [name ...]"""
+import io
 import os
 import sys
+
+import PIL.Image
 
 from odf.namespaces import TEXTNS
 
 from odf.draw import Circle, Frame, G, Image, Line, Object, Path, TextBox
-from odf.opendocument import OpenDocumentText
+from odf.opendocument import IS_IMAGE, OpenDocumentDrawing, OpenDocumentText
 from odf.style import ParagraphProperties, Style, TextProperties
 from odf.svg import Desc, Title
 from odf.table import Table, TableCell, TableColumn, TableRow
@@ -150,6 +155,25 @@ def missing_replacement():
     return doc
 
 
+def object_replacement():
+    doc = document()
+    drawing = OpenDocumentDrawing()
+    name = doc.addObject(drawing)
+    # A small picture, stored where other programs keep an object's preview.
+    out = io.BytesIO()
+    PIL.Image.new("RGB", (4, 3), (200, 40, 40)).save(out, "PNG")
+    png = out.getvalue()
+    doc.Pictures["ObjectReplacements/" + name.removeprefix("./")] = (IS_IMAGE, png, "image/png")
+    p = P(text="before ")
+    frame = Frame(width="2cm", height="1cm", anchortype="as-char")
+    frame.addElement(Object(href=name))
+    frame.addElement(Image(href="./ObjectReplacements/" + name.removeprefix("./")))
+    p.addElement(frame)
+    p.addText(" after")
+    doc.text.addElement(p)
+    return doc
+
+
 def wide_row():
     doc = document()
     table = Table(name="Table1")
@@ -234,6 +258,19 @@ def changes():
     return doc
 
 
+def open_deletion():
+    doc = document()
+    tracked = TrackedChanges()
+    tracked.addElement(region("d1", Deletion, "gone"))
+    doc.text.addElement(tracked)
+    p = P(text="kept ")
+    p.addElement(ChangeStart(changeid="d1"))
+    p.addText("and more")
+    doc.text.addElement(p)
+    doc.text.addElement(P(text="next"))
+    return doc
+
+
 def letter_list():
     doc = document()
     style = ListStyle(name="Letters")
@@ -288,6 +325,8 @@ def empty_paragraphs():
 
 FILES = {
     "changes": changes,
+    "open-deletion": open_deletion,
+    "object-replacement": object_replacement,
     "letter-list": letter_list,
     "note-mark": note_mark,
     "empty-paragraphs": empty_paragraphs,

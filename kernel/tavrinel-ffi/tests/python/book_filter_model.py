@@ -5,7 +5,10 @@ one kind of filter (value lists, date groups, two-criteria custom filters,
 top and bottom items and percents, above and below average, the 32 date
 periods around today's local date, cell and font colours), the workbook is
 opened through cffi, and every row's answer must agree with the model.
-Usage: book_filter_model.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
+With --days, the check runs once on each day given (YYYY-MM-DD, comma
+separated), the wall clock fixed at its noon UTC through fixed_clock.c,
+which must then be loaded before the library.
+Usage: book_filter_model.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder> [--days D1,D2,...]"""
 import datetime
 import math
 import os
@@ -122,9 +125,7 @@ def in_period(kind, v, today):
     return v.month == int(kind[1:])
 
 
-def main():
-    library, header, compiler, folder = sys.argv[1:5]
-    ffi, lib = load(library, header, compiler)
+def check(ffi, lib, folder):
     rng = random.Random(97)
     sheets = make_sheets(rng)
     wb = openpyxl.Workbook()
@@ -156,8 +157,7 @@ def main():
 
     out = ffi.new("TavrinelBook**")
     if lib.tavrinel_book_open(path.encode(), b"en", out) != 0:
-        print("open:", ffi.string(lib.tavrinel_last_error()).decode())
-        sys.exit(1)
+        return ["open: " + ffi.string(lib.tavrinel_last_error()).decode()]
     book = out[0]
     faults = []
     for index, (title, cells, _, model) in enumerate(sheets):
@@ -169,6 +169,23 @@ def main():
             if got != want:
                 faults.append(f"{title} row {i + 2} ({v!r}): got {got}, want {want}")
     lib.tavrinel_book_free(book)
+    return faults
+
+
+def main():
+    library, header, compiler, folder = sys.argv[1:5]
+    ffi, lib = load(library, header, compiler)
+    if "--days" not in sys.argv:
+        faults = check(ffi, lib, folder)
+    else:
+        faults = []
+        for day in sys.argv[sys.argv.index("--days") + 1].split(","):
+            noon = datetime.datetime.fromisoformat(day).replace(hour=12, tzinfo=datetime.timezone.utc)
+            os.environ["TAVRINEL_TEST_NOW"] = str(int(noon.timestamp()))
+            if datetime.date.today() != noon.date():
+                sys.exit("the clock is not fixed: fixed_clock.c is not loaded")
+            faults += [f"{day}: {f}" for f in check(ffi, lib, folder)]
+        del os.environ["TAVRINEL_TEST_NOW"]
     print("\n".join(faults) if faults else "ok")
     sys.exit(1 if faults else 0)
 

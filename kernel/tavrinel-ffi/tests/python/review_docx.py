@@ -5,11 +5,17 @@ names, internal anchors and the exact external address, PAGE and NUMPAGES
 field codes, the footnotes part, every comment's author, initials, date and
 text, insertions and deletions with their author; then accepting and
 rejecting every change gives the texts a python model of the edits predicts.
-Usage: review_docx.py <libtavrinel.so>"""
+With --office, LibreOffice's PDF of the saved file shows each page's number
+and the page count in the footer (pdftotext), and every link annotation in it
+(pikepdf) goes to an address of the document.
+Usage: review_docx.py <libtavrinel.so> [--office]"""
 import ctypes
+import json
 import os
+import subprocess
 import sys
 import tempfile
+import urllib.parse
 import zipfile
 
 from lxml import etree
@@ -31,7 +37,19 @@ SIGNATURES = {
     "tavrinel_doc_set_tracking": (ctypes.c_int, (t.D, ctypes.c_char_p, ctypes.c_size_t)),
     "tavrinel_doc_resolve_revisions": (ctypes.c_int, (t.D, ctypes.c_uint8, ctypes.c_uint8)),
     "tavrinel_doc_move": (ctypes.c_int, (t.D, ctypes.c_uint32, ctypes.c_uint8)),
+    "tavrinel_doc_edit_header_footer": (ctypes.c_int, (t.D, ctypes.c_uint32, ctypes.c_uint8)),
+    "tavrinel_doc_page_count": (ctypes.c_uint32, (t.D,)),
 }
+PDF_LINKS = """
+import json, sys
+import pikepdf
+with pikepdf.open(sys.argv[1]) as p:
+    uris = [str(a.A.URI) for page in p.pages for a in page.get("/Annots", [])
+            if a.get("/Subtype") == "/Link" and "/A" in a and "/URI" in a.A]
+    print(json.dumps({"uris": uris, "pages": len(p.pages)}))
+"""
+# The tools run without the sanitizer's runtime the library needs.
+TOOLS_ENV = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
 
 
 def ok(status, lib, what):
@@ -40,6 +58,31 @@ def ok(status, lib, what):
 
 def q(name):
     return "{%s}%s" % (W, name)
+
+
+def office_check(folder, path, pages):
+    """LibreOffice's PDF of the saved file, one call."""
+    out = os.path.join(folder, "office")
+    profile = tempfile.mkdtemp()
+    subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "pdf",
+                    "--outdir", out, path], capture_output=True, timeout=600, env=TOOLS_ENV)
+    pdf = os.path.join(out, "review.pdf")
+    assert os.path.exists(pdf), "LibreOffice did not convert review.docx"
+    # pikepdf runs apart: its exceptions trip the sanitizer's runtime loaded here.
+    listing = subprocess.run([sys.executable, "-c", PDF_LINKS, pdf], capture_output=True, text=True,
+                             env=TOOLS_ENV, check=True).stdout
+    found = json.loads(listing)
+    uris, count = found["uris"], found["pages"]
+    # LibreOffice writes the address percent-encoded. It makes an annotation
+    # only of a link whose runs carry a character style named "Hyperlink",
+    # which these do not, so none need be there.
+    assert all(urllib.parse.unquote(u) == EXTERNAL for u in uris), uris
+    assert count == pages, (count, pages)
+    for page in range(1, count + 1):
+        text = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), "-raw", pdf, "-"], capture_output=True,
+                              text=True, env=TOOLS_ENV).stdout
+        lines = [" ".join(line.split()) for line in text.splitlines() if line.strip()]
+        assert lines and lines[-1] == f"{page} / {count}", (page, lines[-3:])
 
 
 def main():
@@ -73,6 +116,18 @@ def main():
     ok(lib.tavrinel_doc_insert_page_field(d.handle, 1), lib, "pages")
     ok(lib.tavrinel_doc_insert_footnote(d.handle), lib, "footnote")
     ok(d.type("note text"), lib, "note text")
+    # Pages enough for the footer's numbers, then the page fields in the footer.
+    ok(lib.tavrinel_doc_select_para(d.handle, 0, 0, 0), lib, "back to the body")
+    ok(lib.tavrinel_doc_move(d.handle, 12, 0), lib, "story end")
+    for i in range(90):
+        ok(lib.tavrinel_doc_key(d.handle, 3, 0), lib, "enter")
+        ok(d.type(f"filler line {i}"), lib, "filler")
+    pages = lib.tavrinel_doc_page_count(d.handle)
+    assert pages >= 2, pages
+    ok(lib.tavrinel_doc_edit_header_footer(d.handle, 0, 1), lib, "footer")
+    ok(lib.tavrinel_doc_insert_page_field(d.handle, 0), lib, "footer page")
+    ok(d.type(" / "), lib, "footer text")
+    ok(lib.tavrinel_doc_insert_page_field(d.handle, 1), lib, "footer pages")
     # Back to the body for the tracked edits.
     ok(lib.tavrinel_doc_select_para(d.handle, 0, 0, 0), lib, "back to the body")
     ok(lib.tavrinel_doc_key(d.handle, 3, 0), lib, "enter")  # a new first paragraph
@@ -114,6 +169,8 @@ def main():
             ins = [e.get(q("author")) for e in body.iter(q("ins"))]
             dels = [e.get(q("author")) for e in body.iter(q("del"))]
             assert ins and dels and set(ins + dels) == {"Рецензент"}, (ins, dels)
+        if "--office" in sys.argv:
+            office_check(folder, path, pages)
     # The model of the typed edits: "gone" deleted, "new " inserted at the start.
     accepted = "new " + before_tracking[:5] + before_tracking[9:]
     ok(lib.tavrinel_doc_resolve_revisions(d.handle, 1, 1), lib, "accept")
