@@ -206,30 +206,31 @@ class App {
     bool editing() const;
 
     // The entry points of the commands that arrive with their own dialogs,
-    // panels and jobs; until then they change nothing.
-    void request_new_window() {}
-    void open_link_form() {}
-    void open_bookmark_form() {}
-    void open_comment_form() {}
-    void open_stats() {}
-    void open_para_form() {}
-    void open_file_dialog() {}
-    void open_save_dialog_for(std::size_t) {}
-    void show_history() {}
-    void prepare_print() {}
-    void request_export(std::uint8_t) {}
-    void open_spelling() {}
-    void restart_numbering() {}
-    void toggle_hyphenation() {}
-    void enter_hf(bool) {}
+    // panels and jobs; until then they say so and change nothing else.
+    void not_built(std::string_view what) { notices.push_back("не собрано / not built: " + std::string(what)); }
+    void request_new_window() { not_built("новое окно / new window"); }
+    void open_link_form() { not_built("ссылка / link"); }
+    void open_bookmark_form() { not_built("закладка / bookmark"); }
+    void open_comment_form() { not_built("примечание / comment"); }
+    void open_stats() { not_built("статистика / statistics"); }
+    void open_para_form() { not_built("абзац / paragraph"); }
+    void open_file_dialog() { not_built("открытие / open"); }
+    void open_save_dialog_for(std::size_t) { not_built("сохранение как / save as"); }
+    void show_history() { not_built("версии / versions"); }
+    void prepare_print() { not_built("печать / print"); }
+    void request_export(std::uint8_t) { not_built("экспорт / export"); }
+    void open_spelling() { not_built("орфография / spelling"); }
+    void restart_numbering() { not_built("нумерация / numbering"); }
+    void toggle_hyphenation() { not_built("перенос слов / hyphenation"); }
+    void enter_hf(bool) { not_built("колонтитулы / header and footer"); }
     bool hf_mode() const { return false; }
     void close_hf() {}
-    void open_find(bool) {}
-    void save(std::uint64_t) {}
-    void open_choice(std::uint8_t) {}
-    void toggle_tracking() {}
-    void goto_revision(bool) {}
-    void open_picture_form() {}
+    void open_find(bool) { not_built("поиск / find"); }
+    void save(std::uint64_t) { not_built("сохранение / save"); }
+    void open_choice(std::uint8_t) { not_built("выбор / choice"); }
+    void toggle_tracking() { not_built("исправления / track changes"); }
+    void goto_revision(bool) { not_built("исправления / track changes"); }
+    void open_picture_form() { not_built("рисунок / picture"); }
     void keytip_press(char32_t) {}
 
   private:
