@@ -1,0 +1,67 @@
+#pragma once
+// The application-side forms of a sheet's autofilter conditions, notes,
+// links and outline levels, as `Book` hands them to dialogs and painting.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tavrinel_vizaza::book {
+
+namespace filter {
+
+// Operators 0 to 11: equals, does not equal, >, >=, <, <=, begins with, does
+// not begin with, ends with, does not end with, contains, does not contain.
+struct Custom {
+    std::uint32_t op1 = 0;
+    std::string text1;
+    std::uint32_t op2 = 0;
+    std::optional<std::string> text2;
+    bool match_all = false;  // both conditions must hold, else either
+    friend bool operator==(const Custom&, const Custom&) = default;
+};
+
+struct Top10 {
+    bool top = true;       // highest, else lowest
+    bool percent = false;  // the value is a percentage, else a count
+    double value = 10;
+    friend bool operator==(const Top10&, const Top10&) = default;
+};
+
+// Kinds 0 to 33 in the order of the file format's dynamic filter types.
+struct Dynamic {
+    std::uint32_t kind = 0;
+    friend bool operator==(const Dynamic&, const Dynamic&) = default;
+};
+
+struct Color {
+    std::optional<std::uint32_t> dxf;  // the colour the kernel keeps, when one is set
+    bool cell_color = true;            // fill colour, else font colour
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+}  // namespace filter
+
+using FilterCond = std::variant<filter::Custom, filter::Top10, filter::Dynamic, filter::Color>;
+
+struct Comment {
+    std::string text;
+    std::string author;
+    friend bool operator==(const Comment&, const Comment&) = default;
+};
+
+struct Hyperlink {
+    std::string target;    // an external address
+    std::string location;  // a place in the workbook
+    std::string tooltip;
+    friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
+};
+
+// One entry per index asked for: the level (0 for none) and the collapsed flag.
+struct OutlineLevels {
+    std::vector<std::uint8_t> levels;
+    std::vector<bool> collapsed;
+};
+
+}  // namespace tavrinel_vizaza::book
