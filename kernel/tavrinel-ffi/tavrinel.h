@@ -689,6 +689,17 @@ int tavrinel_print_job_pages(const TavrinelPrintJob* job, TavrinelPrintPage* out
 int tavrinel_print_job_page_sheet(const TavrinelPrintJob* job, uint32_t page, uint32_t* out_sheet) TAVRINEL_NOEXCEPT;
 void tavrinel_print_job_free(TavrinelPrintJob* job) TAVRINEL_NOEXCEPT;
 
+/* PDF files and page rasters of printed sheets. The book export paginates one
+ * sheet with the given breaks (NULL or count 0: none); the job export writes
+ * every job page in order. The raster is width x height premultiplied RGBA
+ * rows without padding, at most 64 MiB, the page fitted by its width; threads
+ * may render pages of one job at once. */
+int tavrinel_book_export_pdf(const TavrinelBook* book, uint32_t sheet, const char* path, const uint32_t* row_breaks,
+                             uint32_t row_count, const uint32_t* col_breaks, uint32_t col_count) TAVRINEL_NOEXCEPT;
+int tavrinel_print_job_export_pdf(const TavrinelPrintJob* job, const char* path) TAVRINEL_NOEXCEPT;
+int tavrinel_print_job_render(const TavrinelPrintJob* job, uint32_t page, uint32_t width, uint32_t height,
+                              uint8_t* pixels, uint64_t length) TAVRINEL_NOEXCEPT;
+
 /* Autofilter. A column's filter: kind 0 none, 1 value and/or date list (read
  * only), 2 custom (mode 1: all criteria; operators 0-11), 3 top-N, 4 dynamic
  * (code1 0-33), 5 colour (mode 1: fill, count 1: code1 is 0xRRGGBB). */

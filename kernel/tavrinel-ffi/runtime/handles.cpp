@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace tavrinel_ffi::handles {
@@ -33,7 +34,19 @@ Handle* find(Registry& r, const void* address, Kind kind) {
 
 bool claim(Handle& h) {
     std::uint64_t none = 0;
-    return h.owner.compare_exchange_strong(none, self(), std::memory_order_acquire);
+    if (!h.owner.compare_exchange_strong(none, self())) return false;
+    // Readers raise their count before they look at the owner, so one of the
+    // two always sees the other.
+    if (h.readers.load() == 0) return true;
+    h.owner.store(0);
+    return false;
+}
+
+bool claim_shared(Handle& h) {
+    h.readers.fetch_add(1);
+    if (h.owner.load() == 0) return true;
+    h.readers.fetch_sub(1);
+    return false;
 }
 
 }  // namespace
@@ -73,6 +86,39 @@ Inside::Inside(const void* address, Kind kind) {
 
 Inside::~Inside() {
     if (handle_ != nullptr) handle_->owner.store(0, std::memory_order_release);
+}
+
+Shared::Shared(const void* address, Kind kind) {
+    Registry& r = registry();
+    std::shared_lock lock(r.mutex);
+    Handle* h = find(r, address, kind);
+    if (h == nullptr) return;
+    if (!claim_shared(*h)) {
+        entry_ = Entry::Busy;
+        return;
+    }
+    handle_ = h;
+    entry_ = Entry::Entered;
+}
+
+Shared::~Shared() {
+    if (handle_ != nullptr) handle_->readers.fetch_sub(1, std::memory_order_release);
+}
+
+Entry remove_shared(const void* address, Kind kind, Handle*& removed) {
+    removed = nullptr;
+    Handle* h = nullptr;
+    {
+        Registry& r = registry();
+        std::unique_lock lock(r.mutex);
+        h = find(r, address, kind);
+        if (h == nullptr) return Entry::Unknown;
+        r.live.erase(address);
+    }
+    // Nobody enters any more; the ones inside finish their calls.
+    while (!claim(*h)) std::this_thread::yield();
+    removed = h;
+    return Entry::Entered;
 }
 
 std::uint64_t live_count() {

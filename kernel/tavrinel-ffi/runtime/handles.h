@@ -22,6 +22,8 @@ struct Handle {
     const Kind kind;
     // The thread inside the handle, 0 while none is.
     std::atomic<std::uint64_t> owner{0};
+    // Threads inside it together, for handles whose calls only read (see Shared).
+    std::atomic<std::uint32_t> readers{0};
 };
 
 inline constexpr char BUSY_TEXT[] = "дескриптор занят другим потоком / the handle is in use by another thread";
@@ -63,6 +65,40 @@ class Entered {
   private:
     Inside inside_;
 };
+
+// Several threads inside the live handle at `address` at once, for handles
+// whose calls change nothing but state they lock themselves. Only an
+// exclusive entry turns them away; `remove_shared` waits for them to leave.
+class Shared {
+  public:
+    Shared(const void* address, Kind kind);
+    ~Shared();
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+
+    Entry entry() const { return entry_; }
+    Handle* handle() const { return handle_; }
+
+  private:
+    Handle* handle_ = nullptr;
+    Entry entry_ = Entry::Unknown;
+};
+
+template <class T>
+class SharedEntered {
+  public:
+    explicit SharedEntered(const T* address) : shared_(address, T::KIND) {}
+    Entry entry() const { return shared_.entry(); }
+    T& operator*() const { return *static_cast<T*>(shared_.handle()); }
+    T* operator->() const { return static_cast<T*>(shared_.handle()); }
+
+  private:
+    Shared shared_;
+};
+
+// Takes the handle out of the registry, so no thread enters it again, then
+// waits until the threads inside it have left; Unknown when it is not live.
+Entry remove_shared(const void* address, Kind kind, Handle*& removed);
 
 // The number of live handles, for tests that check nothing leaks.
 std::uint64_t live_count();

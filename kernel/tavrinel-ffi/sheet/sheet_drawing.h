@@ -79,6 +79,13 @@ struct Placeholder {
     std::int64_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// A placeholder on a page, in points, with the cell area that clips it.
+struct PlacedPlaceholder {
+    std::string label;
+    double x = 0, y = 0, width = 0, height = 0;
+    double clip_x = 0, clip_y = 0, clip_width = 0, clip_height = 0;
+};
+
 // What `shape` reads of a simple shape.
 struct ShapeLook {
     std::optional<Outline> outline;
@@ -97,7 +104,7 @@ struct Graphics {
     DrawingAxis rows;
     std::vector<Graphic> items;
     std::vector<Placeholder> placeholders;
-    std::map<std::string, tavrinel_text_model::Media> media;
+    std::map<std::string, tavrinel_text_model::Media, std::less<>> media;
 
     // The sheet's printable drawing, or the reason its printing fails.
     static Result<Graphics> make(std::uint32_t sheet, const SheetLayout& layout, const RowHeights& measured,

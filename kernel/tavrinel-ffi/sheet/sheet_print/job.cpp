@@ -35,8 +35,10 @@ std::expected<std::unique_ptr<TavrinelPrintJob>, std::string> TavrinelPrintJob::
     std::uint64_t first = 0;
     const sp::PrintDate date = plans.front().second.print_date;
     const std::string time = plans.front().second.print_time;
+    const sp::PrintDate utc = plans.front().second.utc_date;
     for (auto& [sheet, plan] : plans) {
         plan.print_date = date;
+        plan.utc_date = utc;
         plan.print_time = time;
         plan.first_page = first;
         plan.total_pages = total;
@@ -232,26 +234,7 @@ extern "C" int tavrinel_book_print_page_count(const TavrinelBook* book, uint32_t
     });
 }
 
-namespace {
-
-// The body of a job reader: a job not live is "job NULL"; one another thread is inside, -5.
-template <class Body>
-int job_call(const TavrinelPrintJob* job, const char* null_text, Body&& body) {
-    return render::guarded([&] {
-        handles::Entered<TavrinelPrintJob> in(job);
-        if (in.entry() == handles::Entry::Unknown) {
-            render::fail(null_text);
-            return render::BAD_ARGUMENT;
-        }
-        if (in.entry() == handles::Entry::Busy) {
-            render::fail(handles::BUSY_TEXT);
-            return render::PANIC;
-        }
-        return body(*in);
-    });
-}
-
-}  // namespace
+using sp::job_call;
 
 extern "C" int tavrinel_print_job_pages(const TavrinelPrintJob* job, TavrinelPrintPage* out, uint32_t cap,
                                         uint32_t* out_count) noexcept {
@@ -302,7 +285,7 @@ extern "C" int tavrinel_print_job_page_sheet(const TavrinelPrintJob* job, uint32
 extern "C" void tavrinel_print_job_free(TavrinelPrintJob* job) noexcept {
     try {
         handles::Handle* removed = nullptr;
-        handles::remove(job, TavrinelPrintJob::KIND, removed);
+        handles::remove_shared(job, TavrinelPrintJob::KIND, removed);
         delete static_cast<TavrinelPrintJob*>(removed);
     } catch (...) {
         // Freeing answers nothing, so nothing is reported either.

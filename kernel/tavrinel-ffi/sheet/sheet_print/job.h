@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tavrinel-ffi/runtime/handles.h"
+#include "tavrinel-ffi/runtime/render.h"
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_print/pagination.h"
 #include "tavrinel-layout/document.h"
@@ -35,6 +36,7 @@ struct TavrinelPrintJob : tavrinel_ffi::handles::Handle {
 
     mutable std::mutex cache_lock;
     mutable std::unordered_map<std::uint64_t, std::shared_ptr<const tavrinel_layout::document::Page>> page_cache;
+    mutable std::uint64_t pages_laid_out = 0;  // under cache_lock; tests count layouts with it
 
     TavrinelPrintJob() : Handle(KIND) {}
 
@@ -45,3 +47,25 @@ struct TavrinelPrintJob : tavrinel_ffi::handles::Handle {
     static std::expected<std::unique_ptr<TavrinelPrintJob>, std::string> from_plans(
         const TavrinelBook& book, std::vector<std::pair<std::uint64_t, tavrinel_ffi::sheet::print::Prepared>> plans);
 };
+
+namespace tavrinel_ffi::sheet::print {
+
+// The body of a job reader: a job not live is `null_text`. Every call only
+// reads the job (the page cache has its own lock), so threads share it.
+template <class Body>
+int job_call(const TavrinelPrintJob* job, const char* null_text, Body&& body) {
+    return render::guarded([&] {
+        handles::SharedEntered<TavrinelPrintJob> in(job);
+        if (in.entry() == handles::Entry::Unknown) {
+            render::fail(null_text);
+            return render::BAD_ARGUMENT;
+        }
+        if (in.entry() == handles::Entry::Busy) {
+            render::fail(handles::BUSY_TEXT);
+            return render::PANIC;
+        }
+        return body(static_cast<const TavrinelPrintJob&>(*in));
+    });
+}
+
+}  // namespace tavrinel_ffi::sheet::print

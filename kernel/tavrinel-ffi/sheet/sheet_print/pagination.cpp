@@ -147,6 +147,15 @@ std::pair<PrintDate, std::string> print_moment() {
     return {date, time};
 }
 
+PrintDate utc_today() {
+    namespace clock = tavrinel_calc::functions::time;
+    const std::int64_t seconds = clock::read_clock().seconds;
+    if (seconds < 0) return {};
+    const auto ymd = tavrinel_calc::date::from_serial(seconds / 86'400 + 25'569);
+    return {static_cast<std::uint16_t>(ymd.year), static_cast<std::uint8_t>(ymd.month),
+            static_cast<std::uint8_t>(ymd.day)};
+}
+
 std::vector<std::pair<std::uint32_t, std::uint32_t>> col_segments(const TavrinelPrintPage& p) {
     if (!p.repeat_cols) return {{p.col_first, p.col_last}};
     if (std::uint64_t{p.col_first} == std::uint64_t{p.title_col_last} + 1) return {{p.title_col_first, p.col_last}};
@@ -300,6 +309,7 @@ std::expected<Prepared, std::string> prepare(const TavrinelBook& book, std::uint
     if (!graphics) return std::unexpected(graphics.error());
     out.graphics = std::move(*graphics);
     std::tie(out.print_date, out.print_time) = print_moment();
+    out.utc_date = utc_today();
     out.first_page = 0;
     out.total_pages = out.pages.size();
     return out;

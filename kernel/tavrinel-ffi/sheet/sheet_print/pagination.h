@@ -62,6 +62,7 @@ struct Prepared {
     std::vector<TavrinelPrintPage> pages;
     PrintDate print_date;
     std::string print_time;  // "hh:mm"
+    PrintDate utc_date;      // the day a PDF of it is dated
     std::unordered_map<std::uint32_t, double> row_heights;
     std::uint32_t bounds_first_row = 0, bounds_first_col = 0, bounds_last_row = 0, bounds_last_col = 0;
     std::uint64_t first_page = 0;
@@ -82,5 +83,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> row_segments(const Tavrinel
 
 // The local date and time the workbook's clock (the one TODAY reads) gives now.
 std::pair<PrintDate, std::string> print_moment();
+// Today in UTC by the same clock; a clock before 1970 gives 1970-01-01.
+PrintDate utc_today();
 
 }  // namespace tavrinel_ffi::sheet::print

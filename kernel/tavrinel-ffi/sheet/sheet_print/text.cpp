@@ -131,6 +131,12 @@ void place_text(const FontStore& fonts, std::vector<PageItem>& items, const Text
     for (ld::Rect& r : decorations) items.emplace_back(r);
 }
 
+double natural_width(const FontStore& fonts, std::string_view text, double size, FontId font) {
+    if (text.empty()) return 0;
+    const lp::ParagraphLayout laid = lay_out(fonts, text, size, font, false, 0, 0);
+    return laid.lines.empty() ? 0 : pt(laid.lines.front().width);
+}
+
 double col_pt(const SheetLayout& layout, std::uint32_t col) {
     if (layout.hidden_cols.contains(col)) return 0;
     const double width = styles::col_width(&layout, col);

@@ -48,6 +48,8 @@ struct TextBox {
 
 // Appends the box's glyph runs, then its underline and strike rectangles per line.
 void place_text(const FontStore& fonts, std::vector<PageItem>& items, const TextBox& box);
+// The width in points of the text's first line laid out unwrapped as `place_text` lays it out; 0 without one.
+double natural_width(const FontStore& fonts, std::string_view text, double size, FontId font);
 
 double col_pt(const SheetLayout& layout, std::uint32_t col);
 double row_pt(const SheetLayout& layout, std::uint32_t row);
