@@ -580,6 +580,44 @@ int tavrinel_book_hyperlink(const TavrinelBook* book, uint32_t sheet, uint32_t r
 int tavrinel_book_set_hyperlink(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, const char* target,
                                 const char* location, const char* tooltip) TAVRINEL_NOEXCEPT;
 
+/* Tables, by index in the workbook's list over all sheets. Changing a
+ * table's totals row moves it to the end of the list. */
+typedef struct TavrinelTableInfo {
+    char name[256];
+    uint32_t sheet;
+    uint32_t first_row;
+    uint32_t first_col;
+    uint32_t last_row;
+    uint32_t last_col;
+    uint32_t header_rows;
+    uint32_t totals_rows;
+    char style[64];
+    uint8_t show_first_column;
+    uint8_t show_last_column;
+    uint8_t show_row_stripes;
+    uint8_t show_column_stripes;
+} TavrinelTableInfo;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelTableInfo) == 352, "TavrinelTableInfo is 352 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelTableInfo, style) == 284, "TavrinelTableInfo's style at 284");
+
+/* Corners in any order; style NULL or blank is "TableStyleMedium2"; index may be NULL. */
+int tavrinel_book_add_table(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                            uint32_t col2, uint8_t has_header, const char* style, int32_t* index) TAVRINEL_NOEXCEPT;
+/* The cells stay as they are. */
+int tavrinel_book_remove_table(TavrinelBook* book, uint32_t index) TAVRINEL_NOEXCEPT;
+int tavrinel_book_table_at(const TavrinelBook* book, uint32_t index, TavrinelTableInfo* out) TAVRINEL_NOEXCEPT;
+int tavrinel_book_table_count(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
+/* A NULL or blank style keeps the current one; the four flags are always set. */
+int tavrinel_book_set_table_style(TavrinelBook* book, uint32_t index, const char* style, uint8_t show_first_column,
+                                  uint8_t show_last_column, uint8_t show_row_stripes,
+                                  uint8_t show_column_stripes) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_table_totals(TavrinelBook* book, uint32_t index, uint8_t on) TAVRINEL_NOEXCEPT;
+/* Function codes: 0 none, 1 sum, 2 average, 3 count, 4 countNums, 5 max, 6 min, 7 stdDev, 8 var. */
+int tavrinel_book_set_table_total_fn(TavrinelBook* book, uint32_t index, uint32_t column,
+                                     uint32_t function) TAVRINEL_NOEXCEPT;
+int tavrinel_book_table_total_fn(const TavrinelBook* book, uint32_t index, uint32_t column,
+                                 int32_t* function) TAVRINEL_NOEXCEPT;
+
 /* 1 when the row passes the sheet's autofilter (or there is none), 0 when it is filtered out. */
 uint8_t tavrinel_book_filter_row_visible(const TavrinelBook* book, uint32_t sheet, uint32_t row) TAVRINEL_NOEXCEPT;
 
