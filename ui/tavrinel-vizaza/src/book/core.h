@@ -219,6 +219,14 @@ class Book {
     // Not all-or-nothing: the rules added before a failure stay.
     Result<> set_cond_rules(std::uint32_t sheet, std::span<const TavrinelCondRule> rules);
     OutlineLevels outline_levels(std::uint32_t sheet, bool rows, std::uint32_t count) const;
+    std::vector<TableInfo> tables() const;
+    // No style: the kernel's default table style. The new table's index.
+    Result<std::uint32_t> add_table(std::uint32_t sheet, const grid::Range& range, bool has_header,
+                                    std::optional<std::string_view> style);
+    // No style keeps the current one; the four flags are always set.
+    Result<> set_table_style(std::uint32_t table, std::optional<std::string_view> style, bool first_column,
+                             bool last_column, bool row_stripes, bool column_stripes);
+    Result<> set_table_totals(std::uint32_t table, bool on);
 
     // Page setup, breaks, print ranges and print jobs (print.cpp).
     TavrinelPageSetup page_setup(std::uint32_t sheet) const;

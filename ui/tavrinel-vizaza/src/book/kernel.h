@@ -83,6 +83,14 @@ struct Kernel {
     decltype(&tavrinel_print_job_pages) print_job_pages = &tavrinel_print_job_pages;
     decltype(&tavrinel_print_job_page_sheet) print_job_page_sheet = &tavrinel_print_job_page_sheet;
     decltype(&tavrinel_print_job_free) print_job_free = &tavrinel_print_job_free;
+    decltype(&tavrinel_print_job_render) print_job_render = &tavrinel_print_job_render;
+    decltype(&tavrinel_print_job_export_pdf) print_job_export_pdf = &tavrinel_print_job_export_pdf;
+    // Tables.
+    decltype(&tavrinel_book_table_count) table_count = &tavrinel_book_table_count;
+    decltype(&tavrinel_book_table_at) table_at = &tavrinel_book_table_at;
+    decltype(&tavrinel_book_add_table) add_table = &tavrinel_book_add_table;
+    decltype(&tavrinel_book_set_table_style) set_table_style = &tavrinel_book_set_table_style;
+    decltype(&tavrinel_book_set_table_totals) set_table_totals = &tavrinel_book_set_table_totals;
 };
 
 // The table in use; tests replace entries and put the defaults back.

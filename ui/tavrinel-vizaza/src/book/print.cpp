@@ -1,5 +1,7 @@
 #include "tavrinel-vizaza/src/book/print.h"
 
+#include <cmath>
+
 #include "tavrinel-vizaza/src/book/core.h"
 #include "tavrinel-vizaza/src/book/kernel.h"
 
@@ -55,6 +57,41 @@ std::expected<PrintJobRef, std::string> PrintJob::from_ptr(const TavrinelBook* b
         out->page_sheets_.emplace_back(sheet, std::move(*name));
     }
     return out;
+}
+
+std::expected<PageImage, std::string> PrintJob::image(std::uint32_t page, std::uint32_t width) const {
+    const std::uint64_t key = (std::uint64_t{page} << 32) | width;
+    if (auto it = images_.find(key); it != images_.end()) return it->second;
+    if (page >= pages_.size()) return std::unexpected(std::string("Нет страницы / missing page"));
+    const TavrinelPrintPage& p = pages_[page];
+    const double exact = std::ceil(static_cast<double>(width) * p.page_height / p.page_width);
+    // A page without a shape (NaN) gets no height and fails below.
+    const std::uint64_t height = !(exact > 0)               ? 0
+                                 : exact >= 4'294'967'295.0 ? 4'294'967'295
+                                                            : static_cast<std::uint64_t>(exact);
+    if (std::uint64_t{width} * height > MAX_PAGE_PIXELS)
+        return std::unexpected(std::string("Слишком большой растр печати / print raster limit exceeded"));
+    if (width == 0 || height == 0)
+        return std::unexpected(std::string("Не удалось создать растр / raster allocation failed"));
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(std::uint64_t{width} * height * 4), 0);
+    if (kernel().print_job_render(job_, page, width, static_cast<std::uint32_t>(height), pixels.data(),
+                                  pixels.size()) != 0)
+        return std::unexpected(last_error());
+    auto pixmap =
+        tavrinel_raster::pixmap::Pixmap::from_vec(std::move(pixels), width, static_cast<std::uint32_t>(height));
+    if (!pixmap) return std::unexpected(std::string("Не удалось создать растр / raster allocation failed"));
+    PageImage made = std::make_shared<const tavrinel_raster::pixmap::Pixmap>(std::move(*pixmap));
+    std::uint64_t bytes = made->data().size();
+    for (const auto& [k, image] : images_) bytes += image->data().size();
+    if (images_.size() >= MAX_IMAGES || bytes > MAX_IMAGE_BYTES) images_.clear();
+    images_.emplace(key, made);
+    return made;
+}
+
+std::expected<void, std::string> PrintJob::export_pdf(std::string_view path) const {
+    auto p = c_string(path);
+    if (!p) return std::unexpected(p.error());
+    return status(kernel().print_job_export_pdf(job_, p->c_str()));
 }
 
 TavrinelPageSetup Book::page_setup(std::uint32_t sheet) const {

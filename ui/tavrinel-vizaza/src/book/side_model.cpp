@@ -293,4 +293,52 @@ OutlineLevels Book::outline_levels(std::uint32_t sheet, bool rows, std::uint32_t
     return out;
 }
 
+std::vector<TableInfo> Book::tables() const {
+    std::vector<TableInfo> out;
+    const int count = kernel().table_count(handle_);
+    for (int i = 0; i < count; ++i) {
+        TavrinelTableInfo r{};
+        if (kernel().table_at(handle_, static_cast<std::uint32_t>(i), &r) != 0) continue;
+        out.push_back({field(r.name), field(r.style), static_cast<std::uint32_t>(i), r.sheet, r.first_row, r.first_col,
+                       r.last_row, r.last_col, r.header_rows > 0, r.totals_rows > 0, r.show_first_column != 0,
+                       r.show_last_column != 0, r.show_row_stripes != 0, r.show_column_stripes != 0});
+    }
+    return out;
+}
+
+Result<std::uint32_t> Book::add_table(std::uint32_t sheet, const grid::Range& range, bool has_header,
+                                      std::optional<std::string_view> style) {
+    invalidate();
+    std::optional<std::string> s;
+    if (style) {
+        auto checked = c_string(*style);
+        if (!checked) return std::unexpected(checked.error());
+        s = std::move(*checked);
+    }
+    std::int32_t index = -1;
+    if (kernel().add_table(handle_, sheet, range.first_row, range.first_col, range.last_row, range.last_col,
+                           has_header ? 1 : 0, s ? s->c_str() : nullptr, &index) != 0)
+        return std::unexpected(last_error());
+    if (index < 0) return std::unexpected(std::string("таблица без номера / table without an index"));
+    return static_cast<std::uint32_t>(index);
+}
+
+Result<> Book::set_table_style(std::uint32_t table, std::optional<std::string_view> style, bool first_column,
+                               bool last_column, bool row_stripes, bool column_stripes) {
+    invalidate();
+    std::optional<std::string> s;
+    if (style) {
+        auto checked = c_string(*style);
+        if (!checked) return std::unexpected(checked.error());
+        s = std::move(*checked);
+    }
+    return status(kernel().set_table_style(handle_, table, s ? s->c_str() : nullptr, first_column, last_column,
+                                           row_stripes, column_stripes));
+}
+
+Result<> Book::set_table_totals(std::uint32_t table, bool on) {
+    invalidate();
+    return status(kernel().set_table_totals(handle_, table, on ? 1 : 0));
+}
+
 }  // namespace tavrinel_vizaza::book

@@ -58,6 +58,17 @@ struct Hyperlink {
     friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
 };
 
+struct TableInfo {
+    std::string name;
+    std::string style;        // the table style's name
+    std::uint32_t index = 0;  // in the workbook's list over all sheets
+    std::uint32_t sheet = 0;
+    std::uint32_t first_row = 0, first_col = 0, last_row = 0, last_col = 0;
+    bool header_row = false, totals_row = false;
+    bool first_column = false, last_column = false, row_stripes = false, column_stripes = false;
+    friend bool operator==(const TableInfo&, const TableInfo&) = default;
+};
+
 // One entry per index asked for: the level (0 for none) and the collapsed flag.
 struct OutlineLevels {
     std::vector<std::uint8_t> levels;

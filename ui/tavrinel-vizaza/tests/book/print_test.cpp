@@ -1,7 +1,11 @@
 // Page setup, breaks, print ranges and the print-job caches of the adapter.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "book_support.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -12,6 +16,16 @@ const bool fonts_found = [] {
     ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
     return true;
 }();
+
+std::string command_output(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
 
 // Thirty filled rows on the first sheet, a second sheet with one cell.
 Book printable() {
@@ -304,6 +318,111 @@ TEST(BookPrintJob, AJobThatCannotBeReadIsFreed) {
         EXPECT_EQ(freed_jobs, 1) << "still held here";
     }
     EXPECT_EQ(freed_jobs, 2) << "freed with its last holder";
+}
+
+int squared_pages(const TavrinelPrintJob* job, TavrinelPrintPage* out, uint32_t capacity, uint32_t* count) noexcept {
+    const int status = tavrinel_print_job_pages(job, out, capacity, count);
+    if (out != nullptr)
+        for (std::uint32_t i = 0; i < std::min(capacity, *count); ++i) out[i].page_height = out[i].page_width;
+    return status;
+}
+int renders = 0;
+int counting_render(const TavrinelPrintJob* job, uint32_t page, uint32_t width, uint32_t height, uint8_t* pixels,
+                    uint64_t length) noexcept {
+    ++renders;
+    return tavrinel_print_job_render(job, page, width, height, pixels, length);
+}
+
+// The three-page job of the first sheet: breaks after rows 10 and 20.
+PrintJobRef three_pages(Book& b) {
+    EXPECT_TRUE(b.set_page_breaks(0, 1, std::vector<std::uint32_t>{10, 20}));
+    auto job = b.print_job(0, a4(), false);
+    EXPECT_TRUE(job) << job.error();
+    EXPECT_EQ((*job)->pages().size(), 3u);
+    return *job;
+}
+
+TEST(BookPageImages, SizesAndTheirLimits) {
+    KernelGuard guard;
+    Book b = printable();
+    const PrintJobRef job = three_pages(b);
+    auto image = job->image(0, 600);
+    ASSERT_TRUE(image) << image.error();
+    const auto& page = job->pages()[0];
+    EXPECT_EQ((*image)->width(), 600u);
+    EXPECT_EQ((*image)->height(), static_cast<std::uint32_t>(std::ceil(600 * page.page_height / page.page_width)));
+    const auto& px = (*image)->data();
+    EXPECT_TRUE(std::any_of(px.begin(), px.end(), [](std::uint8_t v) { return v != 0; })) << "something was drawn";
+
+    EXPECT_EQ(job->image(3, 600).error(), "Нет страницы / missing page");
+    EXPECT_EQ(job->image(0, 0).error(), "Не удалось создать растр / raster allocation failed");
+
+    kernel().print_job_pages = &squared_pages;
+    ASSERT_TRUE(b.set_input(0, 0, 1, "x"));
+    auto square = b.print_job(0, a4(), false);
+    ASSERT_TRUE(square);
+    auto largest = (*square)->image(1, 4096);
+    ASSERT_TRUE(largest) << largest.error();
+    EXPECT_EQ((*largest)->height(), 4096u);
+    EXPECT_EQ((*square)->image(1, 4097).error(), "Слишком большой растр печати / print raster limit exceeded");
+}
+
+TEST(BookPageImages, RenderedOncePerPageAndWidthWhileKept) {
+    KernelGuard guard;
+    kernel().print_job_render = &counting_render;
+    Book b = printable();
+    const PrintJobRef job = three_pages(b);
+    renders = 0;
+    const auto first = job->image(0, 200);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(job->image(0, 200)->get(), first->get());
+    EXPECT_EQ(renders, 1);
+    // Eight pairs fill the cache; the ninth empties it before going in.
+    const std::pair<std::uint32_t, std::uint32_t> pairs[] = {{0, 201}, {0, 202}, {1, 200}, {1, 201},
+                                                             {1, 202}, {2, 200}, {2, 201}};
+    for (auto [page, width] : pairs) ASSERT_TRUE(job->image(page, width));
+    EXPECT_EQ(renders, 8);
+    EXPECT_EQ(job->image(0, 200)->get(), first->get()) << "eight are kept";
+    EXPECT_EQ(renders, 8);
+    ASSERT_TRUE(job->image(2, 202));
+    EXPECT_EQ(renders, 9);
+    EXPECT_NE(job->image(0, 200)->get(), first->get()) << "the ninth emptied the cache";
+    EXPECT_EQ(renders, 10);
+    EXPECT_TRUE(job->image(2, 202));
+    EXPECT_EQ(renders, 10) << "the ninth itself was kept";
+}
+
+TEST(BookPageImages, LargeImagesKeepTheCacheUnder64MiB) {
+    KernelGuard guard;
+    kernel().print_job_render = &counting_render;
+    Book b = printable();
+    const PrintJobRef job = three_pages(b);
+    renders = 0;
+    // About 31 MiB each at this width on A4: a third would pass 64 MiB.
+    ASSERT_TRUE(job->image(0, 2400));
+    ASSERT_TRUE(job->image(1, 2400));
+    ASSERT_TRUE(job->image(2, 2400));
+    EXPECT_EQ(renders, 3);
+    ASSERT_TRUE(job->image(2, 2400));
+    ASSERT_TRUE(job->image(0, 2400));
+    EXPECT_EQ(renders, 4) << "the first two went when the third came";
+}
+
+TEST(BookPageImages, PdfHasTheJobsPagesAndTexts) {
+    TAVRINEL_REQUIRE_REFERENCE(std::system("pdfinfo -v >/dev/null 2>&1") == 0, "poppler-utils (pdfinfo, pdftotext)");
+    Book b = printable();
+    const PrintJobRef job = three_pages(b);
+    TempDir dir;
+    const auto path = dir / "job.pdf";
+    ASSERT_TRUE(job->export_pdf(path.string()));
+    const std::string info = command_output("pdfinfo '" + path.string() + "'");
+    const std::size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::stoi(info.substr(at + 6)), 3) << info;
+    const std::string text = command_output("pdftotext '" + path.string() + "' -");
+    for (int r = 1; r <= 30; ++r) EXPECT_NE(text.find("строка " + std::to_string(r) + "\n"), std::string::npos) << r;
+    EXPECT_FALSE(job->export_pdf(std::string("a\0b", 3)));
+    EXPECT_FALSE(job->export_pdf((dir / "no such folder" / "job.pdf").string()).error().empty());
 }
 
 }  // namespace

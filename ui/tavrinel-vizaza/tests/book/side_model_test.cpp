@@ -1,12 +1,14 @@
 // Protection, autofilter conditions, notes, links, conditional formats and
 // outlines through the adapter.
 #include <cstring>
+#include <tuple>
 
 #include "book_support.h"
 
 namespace {
 
 using namespace book_test;
+namespace grid = tavrinel_vizaza::grid;
 
 TEST(BookProtection, SheetProtectionAndItsRefusals) {
     Book b = fresh();
@@ -404,6 +406,107 @@ TEST(BookOutline, LevelsAndCollapsedFlagsPerLine) {
     EXPECT_EQ(rows.collapsed, (std::vector<bool>{false, false, true, false, false, false}));
     const auto none = b.outline_levels(7, true, 2);
     EXPECT_EQ(none.levels, (std::vector<std::uint8_t>{0, 0})) << "a missing sheet has no levels";
+}
+
+// A header and three data rows in A1:C4.
+Book with_data() {
+    Book b = fresh();
+    const char* rows[][3] = {{"Товар", "Цена", "Число"}, {"чай", "10", "2"}, {"кофе", "20", "1"}, {"сок", "5", "4"}};
+    for (std::uint32_t r = 0; r < 4; ++r)
+        for (std::uint32_t c = 0; c < 3; ++c) EXPECT_TRUE(b.set_input(0, r, c, rows[r][c]));
+    return b;
+}
+
+TEST(BookTables, AddedDescribedAndRestyled) {
+    Book b = with_data();
+    EXPECT_TRUE(b.tables().empty());
+    auto first = b.add_table(0, grid::Range::make(0, 0, 3, 2), true, std::nullopt);
+    ASSERT_TRUE(first) << first.error();
+    auto second = b.add_table(0, grid::Range::make(10, 0, 6, 1), false, "TableStyleLight9");
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_NE(*first, *second);
+    auto tables = b.tables();
+    ASSERT_EQ(tables.size(), 2u);
+    const TableInfo& t = tables[*first];
+    EXPECT_FALSE(t.name.empty());
+    EXPECT_EQ(t.style, "TableStyleMedium2") << "no style asked: the default";
+    EXPECT_EQ(t.index, *first);
+    EXPECT_EQ(t.sheet, 0u);
+    EXPECT_EQ(std::tuple(t.first_row, t.first_col, t.last_row, t.last_col), std::tuple(0u, 0u, 3u, 2u));
+    EXPECT_TRUE(t.header_row);
+    EXPECT_FALSE(t.totals_row);
+    const TableInfo& u = tables[*second];
+    EXPECT_EQ(u.style, "TableStyleLight9");
+    EXPECT_FALSE(u.header_row);
+    EXPECT_EQ(std::tuple(u.first_row, u.last_row), std::tuple(6u, 10u)) << "corners in any order";
+
+    struct Case {
+        std::optional<std::string> style;
+        bool first, last, rows, cols;
+        const char* expected_style;
+    };
+    const Case cases[] = {
+        {"TableStyleDark1", true, false, false, true, "TableStyleDark1"},
+        {std::nullopt, false, true, true, false, "TableStyleDark1"},
+        {std::nullopt, false, false, false, false, "TableStyleDark1"},
+    };
+    for (const auto& c : cases) {
+        const auto set = b.set_table_style(*first, c.style, c.first, c.last, c.rows, c.cols);
+        ASSERT_TRUE(set) << set.error();
+        const TableInfo now = b.tables()[*first];
+        EXPECT_EQ(now.style, c.expected_style);
+        EXPECT_EQ(std::tuple(now.first_column, now.last_column, now.row_stripes, now.column_stripes),
+                  std::tuple(c.first, c.last, c.rows, c.cols));
+    }
+}
+
+TEST(BookTables, TotalsRowTurnsOnAndOff) {
+    Book b = with_data();
+    auto t = b.add_table(0, grid::Range::make(0, 0, 3, 2), true, std::nullopt);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(b.set_table_totals(*t, true));
+    auto tables = b.tables();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_TRUE(tables[0].totals_row);
+    EXPECT_EQ(tables[0].last_row, 4u);
+    ASSERT_TRUE(b.set_table_totals(tables[0].index, false));
+    EXPECT_FALSE(b.tables()[0].totals_row);
+}
+
+TEST(BookTables, RefusalsAreTheKernels) {
+    struct Case {
+        const char* name;
+        grid::Range range;
+        bool header;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"header only", grid::Range::make(0, 0, 0, 2), true,
+         "нужна хотя бы одна строка данных / at least one data row is needed"},
+        {"overlap", grid::Range::make(2, 1, 6, 4), true, "область пересекает другую таблицу / overlaps another table"},
+        {"merged", grid::Range::make(20, 0, 25, 2), true,
+         "в области есть объединённые ячейки / the area has merged cells"},
+    };
+    for (const auto& c : cases) {
+        Book b = with_data();
+        ASSERT_TRUE(b.add_table(0, grid::Range::make(0, 0, 3, 2), true, std::nullopt));
+        ASSERT_EQ(tavrinel_book_merge(b.handle(), 0, 21, 0, 22, 1), 0) << last_error();
+        const std::uint64_t g = b.generation();
+        const auto r = b.add_table(0, c.range, c.header, std::nullopt);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(r.error(), c.text) << c.name;
+        EXPECT_EQ(b.generation(), g + 1) << c.name;
+        EXPECT_EQ(b.tables().size(), 1u) << c.name;
+    }
+    Book b = fresh();
+    auto bottom = b.add_table(0, grid::Range::make(1048570, 0, 1048575, 1), true, std::nullopt);
+    ASSERT_TRUE(bottom) << bottom.error();
+    EXPECT_EQ(b.set_table_totals(*bottom, true).error(), "под таблицей нет места / no room below the table");
+    EXPECT_EQ(b.add_table(0, grid::Range::make(0, 5, 3, 6), true, std::string("a\0", 2)).error(), NUL_TEXT);
+    EXPECT_EQ(b.set_table_style(*bottom, std::string("\0", 1), false, false, false, false).error(), NUL_TEXT);
+    EXPECT_FALSE(b.set_table_style(7, std::nullopt, false, false, false, false).error().empty());
+    EXPECT_FALSE(b.set_table_totals(7, true).error().empty());
+    EXPECT_FALSE(b.add_table(4, grid::Range::make(0, 0, 3, 1), true, std::nullopt).error().empty());
 }
 
 }  // namespace
