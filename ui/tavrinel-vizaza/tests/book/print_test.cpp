@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "book_support.h"
+#include "oracle.h"
 #include "testing/reference.h"
 
 namespace {
@@ -423,6 +424,53 @@ TEST(BookPageImages, PdfHasTheJobsPagesAndTexts) {
     for (int r = 1; r <= 30; ++r) EXPECT_NE(text.find("строка " + std::to_string(r) + "\n"), std::string::npos) << r;
     EXPECT_FALSE(job->export_pdf(std::string("a\0b", 3)));
     EXPECT_FALSE(job->export_pdf((dir / "no such folder" / "job.pdf").string()).error().empty());
+}
+
+TEST(BookPageSetup, SavedSetupReadsTheSameInOpenpyxl) {
+    TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("openpyxl"), "python3-openpyxl");
+    Book b = printable();
+    TavrinelPageSetup setup = a4();
+    setup.landscape = 1;
+    setup.scale = 80;
+    setup.grid_lines = 1;
+    setup.center_horizontally = 1;
+    setup.margin_left_mm = 25.4;
+    setup.margin_top_mm = 12.7;
+    ASSERT_TRUE(b.set_page_setup(0, setup));
+    TavrinelPageSetup fit = a4();
+    fit.fit_to_page = 1;
+    fit.fit_width = 1;
+    fit.fit_height = 0;
+    fit.headings = 1;
+    fit.center_vertically = 1;
+    ASSERT_TRUE(b.set_page_setup(1, fit));
+    ASSERT_TRUE(b.set_header_footer(0, 0, "&CОтчёт"));
+    ASSERT_TRUE(b.set_header_footer(0, 1, "&RСтраница &P"));
+    ASSERT_TRUE(b.set_page_breaks(0, 1, std::vector<std::uint32_t>{10, 20}));
+    ASSERT_TRUE(b.set_print_ranges(0, "A1:A25", "$1:$2"));
+    TempDir dir;
+    const auto path = dir / "setup.xlsx";
+    ASSERT_TRUE(b.save_xlsx(path.string()));
+    const auto lines = vizaza_test::run_reference("book/saved_page_setup.py", read_file(path));
+    const std::vector<std::string> expected{
+        "Лист1 setup landscape 9 80 - - 0",
+        "Лист1 options 1 0 1 0",
+        "Лист1 margins 25.40 17.80 12.70 19.10 7.60 7.60",
+        "Лист1 header Отчёт",
+        "Лист1 footer Страница &P",
+        "Лист1 row breaks 10 20",
+        "Лист1 area $A$1:$A$25",
+        "Лист1 titles $1:$2",
+        "Второй setup - 9 - 1 0 1",
+        "Второй options 0 1 0 1",
+        "Второй margins 17.80 17.80 19.10 19.10 7.60 7.60",
+        "Второй header -",
+        "Второй footer -",
+        "Второй row breaks",
+        "Второй area -",
+        "Второй titles -",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

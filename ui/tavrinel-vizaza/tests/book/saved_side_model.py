@@ -35,6 +35,13 @@ for ws in wb.worksheets:
     for cf in ws.conditional_formatting:
         for rule in cf.rules:
             print(name, "rule", str(cf.sqref), rule.type, rule.operator or "-", *(rule.formula or []))
+    for table in ws.tables.values():
+        info = table.tableStyleInfo
+        print(name, "table", table.displayName, table.ref, info.name if info else "-",
+              "".join(str(int(bool(getattr(info, f, False)))) for f in
+                      ("showFirstColumn", "showLastColumn", "showRowStripes", "showColumnStripes")),
+              "header" if table.headerRowCount != 0 else "no-header",
+              "totals" if table.totalsRowCount else "no-totals")
     for r, dim in sorted(ws.row_dimensions.items()):
         if dim.outlineLevel:
             print(name, "row level", r, dim.outlineLevel)

@@ -39,6 +39,14 @@ TEST(BookSaved, SideModelReadsTheSameInOpenpyxl) {
     ASSERT_TRUE(b.set_cond_rules(0, rules));
     ASSERT_EQ(tavrinel_book_set_outline_level(b.handle(), 0, 1, 1, 3, 1), 0) << last_error();
     ASSERT_EQ(tavrinel_book_set_outline_level(b.handle(), 0, 0, 3, 4, 1), 0) << last_error();
+    const char* goods[][2] = {{"Товар", "Цена"}, {"чай", "10"}, {"сок", "5"}};
+    for (std::uint32_t r = 0; r < 3; ++r)
+        for (std::uint32_t c = 0; c < 2; ++c) ASSERT_TRUE(b.set_input(0, 10 + r, 4 + c, goods[r][c]));
+    auto table = b.add_table(0, tavrinel_vizaza::grid::Range::make(10, 4, 12, 5), true, "TableStyleLight9");
+    ASSERT_TRUE(table) << table.error();
+    ASSERT_TRUE(b.set_table_style(*table, std::nullopt, true, false, false, true));
+    ASSERT_TRUE(b.set_table_totals(*table, true));
+    const std::string table_name = b.tables().at(0).name;
     ASSERT_TRUE(b.protect_sheet(0, "", 0));
     ASSERT_TRUE(b.protect_workbook(true, ""));
 
@@ -62,6 +70,7 @@ TEST(BookSaved, SideModelReadsTheSameInOpenpyxl) {
         "Лист1 row level 4 1",
         "Лист1 col level 4 5 1",
     };
+    expected.push_back("Лист1 table " + table_name + " E11:F14 TableStyleLight9 1001 header totals");
     std::ranges::sort(expected);
     EXPECT_EQ(lines, expected);
 }
