@@ -618,6 +618,54 @@ int tavrinel_book_set_table_total_fn(TavrinelBook* book, uint32_t index, uint32_
 int tavrinel_book_table_total_fn(const TavrinelBook* book, uint32_t index, uint32_t column,
                                  int32_t* function) TAVRINEL_NOEXCEPT;
 
+/* Data validation rules of a sheet, in list order. kind: 0 any, 1 whole,
+ * 2 decimal, 3 list, 4 date, 5 time, 6 text length, 7 custom; op: 0 between,
+ * 1 not between, 2 equal, 3 not equal, 4 greater, 5 less, 6 greater or equal,
+ * 7 less or equal; error_style 0 stop, 1 warning, 2 information. In, the
+ * corners come in any order and areas is ignored; out, they are the first
+ * area and areas counts them. */
+typedef struct TavrinelValidation {
+    uint32_t row1;
+    uint32_t col1;
+    uint32_t row2;
+    uint32_t col2;
+    uint32_t areas;
+    uint8_t kind;
+    uint8_t op;
+    uint8_t allow_blank;
+    uint8_t in_cell_list;
+    uint8_t show_input;
+    uint8_t show_error;
+    uint8_t error_style;
+} TavrinelValidation;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelValidation) == 28, "TavrinelValidation is 28 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelValidation, kind) == 20, "TavrinelValidation's kind at 20");
+
+/* Bounds as the user types them in the handle's locale; the new range is cut
+ * out of the sheet's older rules. Texts may be NULL; index may be NULL. */
+int tavrinel_book_add_validation(TavrinelBook* book, uint32_t sheet, const TavrinelValidation* rule,
+                                 const char* formula1, const char* formula2, const char* prompt_title,
+                                 const char* prompt, const char* error_title, const char* error_message,
+                                 int32_t* index) TAVRINEL_NOEXCEPT;
+int tavrinel_book_remove_validation(TavrinelBook* book, uint32_t sheet, uint32_t index) TAVRINEL_NOEXCEPT;
+int tavrinel_book_validation_count(const TavrinelBook* book, uint32_t sheet) TAVRINEL_NOEXCEPT;
+int tavrinel_book_validation_at(const TavrinelBook* book, uint32_t sheet, uint32_t index,
+                                TavrinelValidation* out) TAVRINEL_NOEXCEPT;
+/* which: 0 formula1 and 1 formula2 as the user sees them, 2 prompt title,
+ * 3 prompt, 4 error title, 5 error message, 6 the areas ("A1:B5 D2"). */
+int tavrinel_book_validation_text(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t which, char* dst,
+                                  uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+/* index receives the first rule covering the cell, or -1. */
+int tavrinel_book_validation_find(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                  int32_t* index) TAVRINEL_NOEXCEPT;
+/* The items of the cell's list rule, one per line. */
+int tavrinel_book_validation_list_items(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
+                                        uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+/* ok receives whether the text may be entered; the message is empty when it
+ * may. Checking changes nothing in the workbook. */
+int tavrinel_book_validate_input(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, const char* text,
+                                 uint8_t* ok, char* message, uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+
 /* 1 when the row passes the sheet's autofilter (or there is none), 0 when it is filtered out. */
 uint8_t tavrinel_book_filter_row_visible(const TavrinelBook* book, uint32_t sheet, uint32_t row) TAVRINEL_NOEXCEPT;
 
