@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Bytes in(data, size);
     for (int step = 0; step < 200 && !in.empty(); ++step) {
-        switch (in.byte() % 16) {
+        switch (in.byte() % 20) {
             case 0:
             case 1: {
                 const auto s = sheet_of(in);
@@ -195,6 +195,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 15:
                 (void)b.set_header_footer(sheet_of(in), in.byte() % 3, in.text());
                 break;
+            case 16: {
+                const auto s = sheet_of(in);
+                const auto r1 = row_of(in), c1 = col_of(in), r2 = row_of(in), c2 = col_of(in);
+                (void)b.add_table(s, tavrinel_vizaza::grid::Range::make(r1, c1, r2, c2), in.byte() & 1, std::nullopt);
+                const auto tables = b.tables();
+                if (!tables.empty()) (void)b.set_table_totals(tables[in.byte() % tables.size()].index, in.byte() & 1);
+                break;
+            }
+            case 17: {
+                const auto s = sheet_of(in);
+                const auto r1 = row_of(in), c1 = col_of(in), r2 = row_of(in), c2 = col_of(in);
+                const std::uint8_t kind = in.byte() % 9, op = in.byte() % 9;
+                (void)b.add_validation(s, tavrinel_vizaza::grid::Range::make(r1, c1, r2, c2), kind, op, in.text(),
+                                       in.text(), in.text());
+                (void)b.validation_at_cell(s, r1, c1);
+                break;
+            }
+            case 18: {
+                const auto s = sheet_of(in);
+                const auto r = row_of(in), c = col_of(in);
+                (void)b.validate_input(s, r, c, in.text());
+                (void)b.validation_list_items(s, r, c);
+                break;
+            }
+            case 19: {
+                const std::vector<std::uint32_t> breaks{row_of(in), row_of(in)};
+                (void)b.set_page_breaks(sheet_of(in), in.byte() & 1, breaks);
+                (void)b.page_breaks(0, 1);
+                break;
+            }
         }
         check(b);
     }

@@ -219,6 +219,18 @@ class Book {
     // Not all-or-nothing: the rules added before a failure stay.
     Result<> set_cond_rules(std::uint32_t sheet, std::span<const TavrinelCondRule> rules);
     OutlineLevels outline_levels(std::uint32_t sheet, bool rows, std::uint32_t count) const;
+    std::optional<Validation> validation_at_cell(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    // The new rule's index; it always shows its list, prompt and error.
+    Result<std::uint32_t> add_validation_rule(std::uint32_t sheet, const grid::Range& range,
+                                              const ValidationRule& rule);
+    Result<std::uint32_t> add_validation(std::uint32_t sheet, const grid::Range& range, std::uint8_t kind,
+                                         std::uint8_t op, std::string_view formula1, std::string_view formula2,
+                                         std::string_view error);
+    // Nothing when the text may be entered, else the message to show (which
+    // may be empty).
+    std::optional<std::string> validate_input(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                                              std::string_view text);
+    std::vector<std::string> validation_list_items(std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
     std::vector<TableInfo> tables() const;
     // No style: the kernel's default table style. The new table's index.
     Result<std::uint32_t> add_table(std::uint32_t sheet, const grid::Range& range, bool has_header,

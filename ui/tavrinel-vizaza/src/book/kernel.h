@@ -85,6 +85,13 @@ struct Kernel {
     decltype(&tavrinel_print_job_free) print_job_free = &tavrinel_print_job_free;
     decltype(&tavrinel_print_job_render) print_job_render = &tavrinel_print_job_render;
     decltype(&tavrinel_print_job_export_pdf) print_job_export_pdf = &tavrinel_print_job_export_pdf;
+    // Data validation.
+    decltype(&tavrinel_book_validation_find) validation_find = &tavrinel_book_validation_find;
+    decltype(&tavrinel_book_validation_at) validation_at = &tavrinel_book_validation_at;
+    decltype(&tavrinel_book_validation_text) validation_text = &tavrinel_book_validation_text;
+    decltype(&tavrinel_book_add_validation) add_validation = &tavrinel_book_add_validation;
+    decltype(&tavrinel_book_validate_input) validate_input = &tavrinel_book_validate_input;
+    decltype(&tavrinel_book_validation_list_items) validation_list_items = &tavrinel_book_validation_list_items;
     // Tables.
     decltype(&tavrinel_book_table_count) table_count = &tavrinel_book_table_count;
     decltype(&tavrinel_book_table_at) table_at = &tavrinel_book_table_at;

@@ -293,6 +293,101 @@ OutlineLevels Book::outline_levels(std::uint32_t sheet, bool rows, std::uint32_t
     return out;
 }
 
+std::optional<Validation> Book::validation_at_cell(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
+    std::int32_t found = -1;
+    if (kernel().validation_find(handle_, sheet, row, col, &found) != 0 || found < 0) return std::nullopt;
+    const auto index = static_cast<std::uint32_t>(found);
+    TavrinelValidation r{};
+    if (kernel().validation_at(handle_, sheet, index, &r) != 0) return std::nullopt;
+    const auto text = [&](std::uint32_t which) {
+        return read_string([&](char* b, std::uint64_t c, std::uint64_t* l) {
+                   return kernel().validation_text(handle_, sheet, index, which, b, c, l);
+               })
+            .value_or(std::string());
+    };
+    Validation v{text(0), text(1), text(2), text(3), text(4), text(5)};
+    v.index = index;
+    v.show_list = r.in_cell_list != 0;
+    v.show_prompt = r.show_input != 0;
+    v.kind = r.kind;
+    v.op = r.op;
+    v.style = r.error_style;
+    return v;
+}
+
+Result<std::uint32_t> Book::add_validation_rule(std::uint32_t sheet, const grid::Range& range,
+                                                const ValidationRule& rule) {
+    invalidate();
+    TavrinelValidation r{};
+    r.row1 = range.first_row;
+    r.col1 = range.first_col;
+    r.row2 = range.last_row;
+    r.col2 = range.last_col;
+    r.areas = 1;
+    r.kind = rule.kind;
+    r.op = rule.op;
+    r.allow_blank = r.in_cell_list = r.show_input = r.show_error = 1;
+    r.error_style = std::min<std::uint8_t>(rule.style, 2);
+    const std::string_view given[] = {rule.formula1, rule.formula2,    rule.prompt_title,
+                                      rule.prompt,   rule.error_title, rule.error};
+    std::string texts[6];
+    for (std::size_t i = 0; i < 6; ++i) {
+        auto t = c_string(given[i]);
+        if (!t) return std::unexpected(t.error());
+        texts[i] = std::move(*t);
+    }
+    std::int32_t index = -1;
+    if (kernel().add_validation(handle_, sheet, &r, texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
+                                texts[3].c_str(), texts[4].c_str(), texts[5].c_str(), &index) != 0)
+        return std::unexpected(last_error());
+    if (index < 0) return std::unexpected(std::string("правило без номера / rule without an index"));
+    return static_cast<std::uint32_t>(index);
+}
+
+Result<std::uint32_t> Book::add_validation(std::uint32_t sheet, const grid::Range& range, std::uint8_t kind,
+                                           std::uint8_t op, std::string_view formula1, std::string_view formula2,
+                                           std::string_view error) {
+    ValidationRule rule;
+    rule.formula1 = formula1;
+    rule.formula2 = formula2;
+    rule.error = error;
+    rule.kind = kind;
+    rule.op = op;
+    return add_validation_rule(sheet, range, rule);
+}
+
+std::optional<std::string> Book::validate_input(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                                                std::string_view text) {
+    invalidate();
+    auto t = c_string(text);
+    if (!t) return t.error();
+    std::uint8_t ok = 1;
+    auto message = read_string([&](char* b, std::uint64_t c, std::uint64_t* l) {
+        ok = 1;
+        return kernel().validate_input(handle_, sheet, row, col, t->c_str(), &ok, b, c, l);
+    });
+    if (ok == 1) return std::nullopt;
+    return message.value_or(std::string());
+}
+
+std::vector<std::string> Book::validation_list_items(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
+    invalidate();
+    auto list = read_string([&](char* b, std::uint64_t c, std::uint64_t* l) {
+        return kernel().validation_list_items(handle_, sheet, row, col, b, c, l);
+    });
+    std::vector<std::string> items;
+    if (!list) return items;
+    std::string_view rest = *list;
+    while (!rest.empty()) {
+        const std::size_t lf = rest.find('\n');
+        std::string_view line = rest.substr(0, lf);
+        rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
+        if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        if (!line.empty()) items.emplace_back(line);
+    }
+    return items;
+}
+
 std::vector<TableInfo> Book::tables() const {
     std::vector<TableInfo> out;
     const int count = kernel().table_count(handle_);

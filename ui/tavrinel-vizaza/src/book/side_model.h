@@ -58,6 +58,32 @@ struct Hyperlink {
     friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
 };
 
+// Kinds: 0 any value, 1 whole number, 2 decimal, 3 list, 4 date, 5 time,
+// 6 text length, 7 custom formula. Operators: 0 between, 1 not between,
+// 2 equal, 3 not equal, 4 greater, 5 less, 6 greater or equal, 7 less or
+// equal. Styles: 0 stop, 1 warning, 2 information.
+struct Validation {
+    std::string formula1, formula2;  // in the workbook locale's form
+    std::string prompt_title, prompt;
+    std::string error_title, error;
+    std::uint32_t index = 0;  // among the sheet's rules
+    bool show_list = false;
+    bool show_prompt = false;
+    std::uint8_t kind = 0;
+    std::uint8_t op = 0;
+    std::uint8_t style = 0;
+    friend bool operator==(const Validation&, const Validation&) = default;
+};
+
+struct ValidationRule {
+    std::string formula1, formula2;
+    std::string prompt_title, prompt;
+    std::string error_title, error;
+    std::uint8_t kind = 0;
+    std::uint8_t op = 0;
+    std::uint8_t style = 0;
+};
+
 struct TableInfo {
     std::string name;
     std::string style;        // the table style's name

@@ -35,6 +35,9 @@ for ws in wb.worksheets:
     for cf in ws.conditional_formatting:
         for rule in cf.rules:
             print(name, "rule", str(cf.sqref), rule.type, rule.operator or "-", *(rule.formula or []))
+    for dv in ws.data_validations.dataValidation:
+        print(name, "validation", str(dv.sqref), dv.type or "none", dv.operator or "between", dv.formula1 or "-",
+              dv.formula2 or "-", dv.errorStyle or "stop", dv.error or "-", dv.prompt or "-")
     for table in ws.tables.values():
         info = table.tableStyleInfo
         print(name, "table", table.displayName, table.ref, info.name if info else "-",

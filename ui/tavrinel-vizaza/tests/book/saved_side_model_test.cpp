@@ -47,6 +47,9 @@ TEST(BookSaved, SideModelReadsTheSameInOpenpyxl) {
     ASSERT_TRUE(b.set_table_style(*table, std::nullopt, true, false, false, true));
     ASSERT_TRUE(b.set_table_totals(*table, true));
     const std::string table_name = b.tables().at(0).name;
+    ASSERT_TRUE(b.add_validation(0, tavrinel_vizaza::grid::Range::make(1, 1, 4, 1), 1, 0, "1", "100", "от 1 до 100"));
+    ValidationRule list{"да;нет", "", "", "Выберите", "", "", 3, 0, 1};
+    ASSERT_TRUE(b.add_validation_rule(0, tavrinel_vizaza::grid::Range::make(6, 0, 8, 0), list));
     ASSERT_TRUE(b.protect_sheet(0, "", 0));
     ASSERT_TRUE(b.protect_workbook(true, ""));
 
@@ -65,6 +68,8 @@ TEST(BookSaved, SideModelReadsTheSameInOpenpyxl) {
         "Лист1 link A3 https://example.org/|",
         "Лист1 link A4 |'Лист1'!B2",
         "Лист1 rule B1:B5 cellIs greaterThan 10",
+        "Лист1 validation B2:B5 whole between 1 100 stop от 1 до 100 -",
+        "Лист1 validation A7:A9 list between \"да,нет\" - warning - Выберите",
         "Лист1 row level 2 1",
         "Лист1 row level 3 1",
         "Лист1 row level 4 1",

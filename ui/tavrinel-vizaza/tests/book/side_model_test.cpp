@@ -509,4 +509,129 @@ TEST(BookTables, RefusalsAreTheKernels) {
     EXPECT_FALSE(b.add_table(4, grid::Range::make(0, 0, 3, 1), true, std::nullopt).error().empty());
 }
 
+TavrinelValidation last_validation_record;
+int add_validation_calls = 0;
+int recording_add_validation(TavrinelBook* book, uint32_t sheet, const TavrinelValidation* rule, const char* f1,
+                             const char* f2, const char* pt, const char* p, const char* et, const char* e,
+                             int32_t* index) noexcept {
+    ++add_validation_calls;
+    last_validation_record = *rule;
+    return tavrinel_book_add_validation(book, sheet, rule, f1, f2, pt, p, et, e, index);
+}
+
+TEST(BookValidation, RulesReadBackAtTheirCells) {
+    KernelGuard guard;
+    kernel().add_validation = &recording_add_validation;
+    struct Case {
+        const char* name;
+        ValidationRule rule;
+        std::uint8_t stored_style;
+        const char* read1;  // bounds read back as the user sees them
+        const char* read2;
+    };
+    const Case cases[] = {
+        {"whole between", {"1", "10", "Число", "от 1 до 10", "Ошибка", "Не то число", 1, 0, 0}, 0, "=1", "=10"},
+        {"decimal greater, warning", {"2,5", "", "", "", "", "Мало", 2, 4, 1}, 1, "=2,5", ""},
+        {"list, information", {"да;нет", "", "", "", "", "", 3, 0, 2}, 2, "да;нет", ""},
+        {"text length, style past the end", {"5", "", "", "", "", "", 6, 7, 9}, 2, "=5", ""},
+        {"no prompt texts", {"0", "", "", "", "", "", 1, 6, 0}, 0, "=0", ""},
+    };
+    for (const auto& c : cases) {
+        Book b = fresh();
+        EXPECT_FALSE(b.validation_at_cell(0, 2, 2)) << c.name << ": no rule yet";
+        auto index = b.add_validation_rule(0, grid::Range::make(1, 1, 4, 3), c.rule);
+        ASSERT_TRUE(index) << c.name << ": " << index.error();
+        EXPECT_EQ(last_validation_record.error_style, c.stored_style) << c.name;
+        EXPECT_EQ(last_validation_record.areas, 1u) << c.name;
+        EXPECT_EQ(last_validation_record.allow_blank + last_validation_record.in_cell_list +
+                      last_validation_record.show_input + last_validation_record.show_error,
+                  4)
+            << c.name;
+        const auto v = b.validation_at_cell(0, 2, 2);
+        ASSERT_TRUE(v) << c.name;
+        EXPECT_EQ(v->formula1, c.read1) << c.name;
+        EXPECT_EQ(v->formula2, c.read2) << c.name;
+        EXPECT_EQ(v->prompt_title, c.rule.prompt_title) << c.name;
+        EXPECT_EQ(v->prompt, c.rule.prompt) << c.name;
+        EXPECT_EQ(v->error_title, c.rule.error_title) << c.name;
+        EXPECT_EQ(v->error, c.rule.error) << c.name;
+        EXPECT_EQ(v->index, *index) << c.name;
+        EXPECT_TRUE(v->show_list) << c.name;
+        EXPECT_TRUE(v->show_prompt) << c.name;
+        EXPECT_EQ(std::tuple(v->kind, v->op, v->style), std::tuple(c.rule.kind, c.rule.op, c.stored_style)) << c.name;
+        EXPECT_FALSE(b.validation_at_cell(0, 0, 0)) << c.name << ": outside the range";
+        EXPECT_FALSE(b.validation_at_cell(0, 5, 2)) << c.name << ": outside the range";
+    }
+}
+
+TEST(BookValidation, RefusedRules) {
+    KernelGuard guard;
+    kernel().add_validation = &recording_add_validation;
+    Book b = fresh();
+    ValidationRule bad_kind{"1", "", "", "", "", "", 8, 0, 0};
+    EXPECT_TRUE(
+        b.add_validation_rule(0, grid::Range::make(0, 0, 1, 1), bad_kind).error().starts_with("kind 0–7, op 0–7"));
+    ValidationRule bad_op{"1", "", "", "", "", "", 1, 8, 0};
+    EXPECT_TRUE(
+        b.add_validation_rule(0, grid::Range::make(0, 0, 1, 1), bad_op).error().starts_with("kind 0–7, op 0–7"));
+    EXPECT_FALSE(b.add_validation(0, grid::Range::make(0, 0, 1, 1), 7, 0, "=СУММ(", "", "").error().empty());
+    EXPECT_FALSE(b.add_validation(5, grid::Range::make(0, 0, 1, 1), 1, 0, "1", "2", "").error().empty());
+    add_validation_calls = 0;
+    for (int i = 0; i < 6; ++i) {
+        ValidationRule r{"1", "2", "", "", "", "", 1, 0, 0};
+        std::string* texts[] = {&r.formula1, &r.formula2, &r.prompt_title, &r.prompt, &r.error_title, &r.error};
+        *texts[i] = std::string("x\0y", 3);
+        EXPECT_EQ(b.add_validation_rule(0, grid::Range::make(0, 0, 1, 1), r).error(), NUL_TEXT) << i;
+    }
+    EXPECT_EQ(add_validation_calls, 0);
+}
+
+TEST(BookValidation, InputsCheckedAgainstTheRule) {
+    Book b = fresh();
+    ASSERT_TRUE(b.add_validation(0, grid::Range::make(0, 0, 9, 0), 1, 0, "1", "10", "Введите от 1 до 10"));
+    ASSERT_TRUE(b.add_validation(0, grid::Range::make(0, 1, 9, 1), 6, 7, "3", "", ""));
+    struct Case {
+        std::uint32_t col;
+        std::string text;
+        std::optional<std::string> message;
+    };
+    const Case cases[] = {
+        {0, "5", std::nullopt},
+        {0, "10", std::nullopt},
+        {0, "11", "Введите от 1 до 10"},
+        {0, "2,5", "Введите от 1 до 10"},
+        {0, "текст", "Введите от 1 до 10"},
+        {1, "абв", std::nullopt},
+        {2, "что угодно", std::nullopt},
+        {0, std::string("5\0", 2), std::string(NUL_TEXT)},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t g = b.generation();
+        EXPECT_EQ(b.validate_input(0, 3, c.col, c.text), c.message) << c.text;
+        EXPECT_EQ(b.generation(), g + 1) << "checking drops the caches too";
+    }
+    const auto long_text = b.validate_input(0, 3, 1, "абвг");
+    ASSERT_TRUE(long_text);
+    EXPECT_FALSE(long_text->empty()) << "a rule without an error text still says why";
+}
+
+int list_text(TavrinelBook*, uint32_t, uint32_t, uint32_t, char* dst, uint64_t capacity, uint64_t* length) noexcept {
+    const std::string_view text = "a\r\n\nb";
+    *length = text.size();
+    if (capacity < text.size()) return -3;
+    std::memcpy(dst, text.data(), text.size());
+    return 0;
+}
+
+TEST(BookValidation, ListItemsSplitIntoLines) {
+    KernelGuard guard;
+    Book b = fresh();
+    ASSERT_TRUE(b.add_validation(0, grid::Range::make(0, 0, 5, 0), 3, 0, "да;нет;может быть", "", ""));
+    EXPECT_EQ(b.validation_list_items(0, 2, 0), (std::vector<std::string>{"да", "нет", "может быть"}));
+    EXPECT_TRUE(b.validation_list_items(0, 2, 4).empty());
+    EXPECT_TRUE(b.validation_list_items(8, 2, 0).empty());
+    kernel().validation_list_items = &list_text;
+    EXPECT_EQ(b.validation_list_items(0, 2, 0), (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace
