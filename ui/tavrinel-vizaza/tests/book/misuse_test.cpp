@@ -145,4 +145,50 @@ TEST(BookMisuse, FailingReadsGiveNothing) {
     EXPECT_TRUE(b.tables().empty());
 }
 
+// Sheets past the end and cells past the grid: changes fail with a text, reads
+// give their empty forms, and nothing throws.
+TEST(BookMisuse, PlacesOutsideTheWorkbook) {
+    struct Place {
+        std::uint32_t sheet, row, col;
+    };
+    const Place places[] = {{9, 0, 0}, {0, 1'048'576, 0}, {0, 0, 16'384}, {0, 0xFFFFFFFF, 0xFFFFFFFF}};
+    for (const auto& p : places) {
+        Book b = fresh();
+        const auto fails = [&](const char* what, const Result<>& r) {
+            EXPECT_FALSE(r) << what << " at " << p.sheet << "/" << p.row << "/" << p.col;
+            if (!r) EXPECT_FALSE(r.error().empty()) << what;
+        };
+        const auto all = [&] {
+            fails("set_comment", b.set_comment(p.sheet, p.row, p.col, "x", ""));
+            fails("set_hyperlink", b.set_hyperlink(p.sheet, p.row, p.col, "https://example.org", ""));
+            fails("set_filter_cond", b.set_filter_cond(p.sheet, p.col, filter::Dynamic{1}));
+            fails("set_filter_values", b.set_filter_values(p.sheet, p.col, std::vector<std::string>{"a"}));
+            const grid::Range range{p.row, p.col, p.row, p.col};
+            auto table = b.add_table(p.sheet, range, false, std::nullopt);
+            EXPECT_FALSE(table) << "add_table";
+            auto rule = b.add_validation(p.sheet, range, 1, 0, "1", "2", "");
+            EXPECT_FALSE(rule) << "add_validation";
+            EXPECT_FALSE(b.comment(p.sheet, p.row, p.col));
+            EXPECT_FALSE(b.hyperlink(p.sheet, p.row, p.col));
+            EXPECT_FALSE(b.filter_cond(p.sheet, p.col));
+            EXPECT_FALSE(b.validation_at_cell(p.sheet, p.row, p.col));
+            EXPECT_TRUE(b.validation_list_items(p.sheet, p.row, p.col).empty());
+            (void)b.validate_input(p.sheet, p.row, p.col, "1");
+            EXPECT_EQ(b.outline_levels(p.sheet, true, 3).levels.size(), 3u);
+        };
+        EXPECT_NO_THROW(all());
+        if (p.sheet == 9) {
+            fails("set_cond_rules", b.set_cond_rules(p.sheet, {}));
+            fails("set_page_setup", b.set_page_setup(p.sheet, TavrinelPageSetup{}));
+            fails("set_header_footer", b.set_header_footer(p.sheet, 0, "x"));
+            fails("set_page_breaks", b.set_page_breaks(p.sheet, 1, std::vector<std::uint32_t>{2}));
+            fails("set_print_ranges", b.set_print_ranges(p.sheet, "A1:B2", ""));
+            EXPECT_FALSE(b.print_job(p.sheet, TavrinelPageSetup{}, false));
+            EXPECT_FALSE(b.workbook_print_job(std::vector<std::uint32_t>{p.sheet}));
+            EXPECT_TRUE(b.comments(p.sheet).empty());
+            EXPECT_TRUE(b.cond_rules(p.sheet).empty());
+        }
+    }
+}
+
 }  // namespace
