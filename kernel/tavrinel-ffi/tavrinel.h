@@ -583,6 +583,92 @@ int tavrinel_book_hyperlink(const TavrinelBook* book, uint32_t sheet, uint32_t r
 int tavrinel_book_set_hyperlink(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, const char* target,
                                 const char* location, const char* tooltip) TAVRINEL_NOEXCEPT;
 
+/* Tables, by index in the workbook's list over all sheets. Changing a
+ * table's totals row moves it to the end of the list. */
+typedef struct TavrinelTableInfo {
+    char name[256];
+    uint32_t sheet;
+    uint32_t first_row;
+    uint32_t first_col;
+    uint32_t last_row;
+    uint32_t last_col;
+    uint32_t header_rows;
+    uint32_t totals_rows;
+    char style[64];
+    uint8_t show_first_column;
+    uint8_t show_last_column;
+    uint8_t show_row_stripes;
+    uint8_t show_column_stripes;
+} TavrinelTableInfo;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelTableInfo) == 352, "TavrinelTableInfo is 352 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelTableInfo, style) == 284, "TavrinelTableInfo's style at 284");
+
+/* Corners in any order; style NULL or blank is "TableStyleMedium2"; index may be NULL. */
+int tavrinel_book_add_table(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                            uint32_t col2, uint8_t has_header, const char* style, int32_t* index) TAVRINEL_NOEXCEPT;
+/* The cells stay as they are. */
+int tavrinel_book_remove_table(TavrinelBook* book, uint32_t index) TAVRINEL_NOEXCEPT;
+int tavrinel_book_table_at(const TavrinelBook* book, uint32_t index, TavrinelTableInfo* out) TAVRINEL_NOEXCEPT;
+int tavrinel_book_table_count(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
+/* A NULL or blank style keeps the current one; the four flags are always set. */
+int tavrinel_book_set_table_style(TavrinelBook* book, uint32_t index, const char* style, uint8_t show_first_column,
+                                  uint8_t show_last_column, uint8_t show_row_stripes,
+                                  uint8_t show_column_stripes) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_table_totals(TavrinelBook* book, uint32_t index, uint8_t on) TAVRINEL_NOEXCEPT;
+/* Function codes: 0 none, 1 sum, 2 average, 3 count, 4 countNums, 5 max, 6 min, 7 stdDev, 8 var. */
+int tavrinel_book_set_table_total_fn(TavrinelBook* book, uint32_t index, uint32_t column,
+                                     uint32_t function) TAVRINEL_NOEXCEPT;
+int tavrinel_book_table_total_fn(const TavrinelBook* book, uint32_t index, uint32_t column,
+                                 int32_t* function) TAVRINEL_NOEXCEPT;
+
+/* Data validation rules of a sheet, in list order. kind: 0 any, 1 whole,
+ * 2 decimal, 3 list, 4 date, 5 time, 6 text length, 7 custom; op: 0 between,
+ * 1 not between, 2 equal, 3 not equal, 4 greater, 5 less, 6 greater or equal,
+ * 7 less or equal; error_style 0 stop, 1 warning, 2 information. In, the
+ * corners come in any order and areas is ignored; out, they are the first
+ * area and areas counts them. */
+typedef struct TavrinelValidation {
+    uint32_t row1;
+    uint32_t col1;
+    uint32_t row2;
+    uint32_t col2;
+    uint32_t areas;
+    uint8_t kind;
+    uint8_t op;
+    uint8_t allow_blank;
+    uint8_t in_cell_list;
+    uint8_t show_input;
+    uint8_t show_error;
+    uint8_t error_style;
+} TavrinelValidation;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelValidation) == 28, "TavrinelValidation is 28 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelValidation, kind) == 20, "TavrinelValidation's kind at 20");
+
+/* Bounds as the user types them in the handle's locale; the new range is cut
+ * out of the sheet's older rules. Texts may be NULL; index may be NULL. */
+int tavrinel_book_add_validation(TavrinelBook* book, uint32_t sheet, const TavrinelValidation* rule,
+                                 const char* formula1, const char* formula2, const char* prompt_title,
+                                 const char* prompt, const char* error_title, const char* error_message,
+                                 int32_t* index) TAVRINEL_NOEXCEPT;
+int tavrinel_book_remove_validation(TavrinelBook* book, uint32_t sheet, uint32_t index) TAVRINEL_NOEXCEPT;
+int tavrinel_book_validation_count(const TavrinelBook* book, uint32_t sheet) TAVRINEL_NOEXCEPT;
+int tavrinel_book_validation_at(const TavrinelBook* book, uint32_t sheet, uint32_t index,
+                                TavrinelValidation* out) TAVRINEL_NOEXCEPT;
+/* which: 0 formula1 and 1 formula2 as the user sees them, 2 prompt title,
+ * 3 prompt, 4 error title, 5 error message, 6 the areas ("A1:B5 D2"). */
+int tavrinel_book_validation_text(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t which, char* dst,
+                                  uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+/* index receives the first rule covering the cell, or -1. */
+int tavrinel_book_validation_find(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
+                                  int32_t* index) TAVRINEL_NOEXCEPT;
+/* The items of the cell's list rule, one per line. */
+int tavrinel_book_validation_list_items(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
+                                        uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+/* ok receives whether the text may be entered; the message is empty when it
+ * may. Checking changes nothing in the workbook. */
+int tavrinel_book_validate_input(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, const char* text,
+                                 uint8_t* ok, char* message, uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+
 /* 1 when the row passes the sheet's autofilter (or there is none), 0 when it is filtered out. */
 uint8_t tavrinel_book_filter_row_visible(const TavrinelBook* book, uint32_t sheet, uint32_t row) TAVRINEL_NOEXCEPT;
 

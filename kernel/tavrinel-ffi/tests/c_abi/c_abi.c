@@ -60,6 +60,24 @@ static void print_layout(void) {
            offsetof(TavrinelCellStyle, v_align), offsetof(TavrinelCellStyle, indent),
            offsetof(TavrinelCellStyle, reserved), offsetof(TavrinelCellStyle, border_style),
            offsetof(TavrinelCellStyle, border_color), offsetof(TavrinelCellStyle, font));
+    printf("TavrinelTableInfo %zu name %zu sheet %zu first_row %zu first_col %zu last_row %zu last_col %zu "
+           "header_rows %zu totals_rows %zu style %zu show_first_column %zu show_last_column %zu "
+           "show_row_stripes %zu show_column_stripes %zu\n",
+           sizeof(TavrinelTableInfo), offsetof(TavrinelTableInfo, name), offsetof(TavrinelTableInfo, sheet),
+           offsetof(TavrinelTableInfo, first_row), offsetof(TavrinelTableInfo, first_col),
+           offsetof(TavrinelTableInfo, last_row), offsetof(TavrinelTableInfo, last_col),
+           offsetof(TavrinelTableInfo, header_rows), offsetof(TavrinelTableInfo, totals_rows),
+           offsetof(TavrinelTableInfo, style), offsetof(TavrinelTableInfo, show_first_column),
+           offsetof(TavrinelTableInfo, show_last_column), offsetof(TavrinelTableInfo, show_row_stripes),
+           offsetof(TavrinelTableInfo, show_column_stripes));
+    printf("TavrinelValidation %zu row1 %zu col1 %zu row2 %zu col2 %zu areas %zu kind %zu op %zu allow_blank %zu "
+           "in_cell_list %zu show_input %zu show_error %zu error_style %zu\n",
+           sizeof(TavrinelValidation), offsetof(TavrinelValidation, row1), offsetof(TavrinelValidation, col1),
+           offsetof(TavrinelValidation, row2), offsetof(TavrinelValidation, col2),
+           offsetof(TavrinelValidation, areas), offsetof(TavrinelValidation, kind), offsetof(TavrinelValidation, op),
+           offsetof(TavrinelValidation, allow_blank), offsetof(TavrinelValidation, in_cell_list),
+           offsetof(TavrinelValidation, show_input), offsetof(TavrinelValidation, show_error),
+           offsetof(TavrinelValidation, error_style));
     printf("TavrinelPageSetup %zu landscape %zu fit_to_page %zu grid_lines %zu headings %zu center_horizontally %zu "
            "center_vertically %zu has_print_area %zu paper_size %zu scale %zu fit_width %zu fit_height %zu "
            "margin_left_mm %zu margin_right_mm %zu margin_top_mm %zu margin_bottom_mm %zu margin_header_mm %zu "

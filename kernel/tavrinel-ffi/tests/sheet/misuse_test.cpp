@@ -223,6 +223,53 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          return tavrinel_book_hyperlink(b, 0, 0, 0, 0, nullptr, 0, &n);
      }},
     {"set_hyperlink", [](TavrinelBook* b) { return tavrinel_book_set_hyperlink(b, 0, 0, 0, "https://x", 0, 0); }},
+    {"add_table", [](TavrinelBook* b) { return tavrinel_book_add_table(b, 0, 0, 0, 2, 2, 1, nullptr, nullptr); }},
+    {"remove_table", [](TavrinelBook* b) { return tavrinel_book_remove_table(b, 0); }},
+    {"table_at",
+     [](TavrinelBook* b) {
+         TavrinelTableInfo t;
+         return tavrinel_book_table_at(b, 0, &t);
+     }},
+    {"set_table_style", [](TavrinelBook* b) { return tavrinel_book_set_table_style(b, 0, "x", 0, 0, 1, 0); }},
+    {"set_table_totals", [](TavrinelBook* b) { return tavrinel_book_set_table_totals(b, 0, 1); }},
+    {"set_table_total_fn", [](TavrinelBook* b) { return tavrinel_book_set_table_total_fn(b, 0, 0, 1); }},
+    {"table_total_fn",
+     [](TavrinelBook* b) {
+         int32_t f;
+         return tavrinel_book_table_total_fn(b, 0, 0, &f);
+     }},
+    {"add_validation",
+     [](TavrinelBook* b) {
+         const TavrinelValidation v{};
+         return tavrinel_book_add_validation(b, 0, &v, "1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+     }},
+    {"remove_validation", [](TavrinelBook* b) { return tavrinel_book_remove_validation(b, 0, 0); }},
+    {"validation_at",
+     [](TavrinelBook* b) {
+         TavrinelValidation v;
+         return tavrinel_book_validation_at(b, 0, 0, &v);
+     }},
+    {"validation_text",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_validation_text(b, 0, 0, 0, nullptr, 0, &n);
+     }},
+    {"validation_find",
+     [](TavrinelBook* b) {
+         int32_t i;
+         return tavrinel_book_validation_find(b, 0, 0, 0, &i);
+     }},
+    {"validation_list_items",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_validation_list_items(b, 0, 0, 0, nullptr, 0, &n);
+     }},
+    {"validate_input",
+     [](TavrinelBook* b) {
+         uint8_t ok;
+         uint64_t n;
+         return tavrinel_book_validate_input(b, 0, 0, 0, "x", &ok, nullptr, 0, &n);
+     }},
 };
 
 TEST(BookMisuse, NullFreedAndMadeUpHandles) {
@@ -246,6 +293,8 @@ TEST(BookMisuse, NullFreedAndMadeUpHandles) {
         EXPECT_EQ(tavrinel_book_sheet_count(h), 0);
         EXPECT_EQ(tavrinel_book_merge_count(h, 0), 0);
         EXPECT_EQ(tavrinel_book_comment_count(h, 0), 0);
+        EXPECT_EQ(tavrinel_book_table_count(h), 0);
+        EXPECT_EQ(tavrinel_book_validation_count(h, 0), 0);
     }
     EXPECT_EQ(std::vector<long>(storage, storage + 64), std::vector<long>(64, 0))
         << "a made-up handle is never written";

@@ -114,7 +114,8 @@ Book::Book(Book&& other) noexcept
       generation_(other.generation_),
       in_batch_(other.in_batch_),
       pending_recalc_(other.pending_recalc_),
-      used_ranges_(std::move(other.used_ranges_)) {}
+      used_ranges_(std::move(other.used_ranges_)),
+      print_caches_(std::move(other.print_caches_)) {}
 
 Book& Book::operator=(Book&& other) noexcept {
     if (this != &other) {
@@ -125,6 +126,7 @@ Book& Book::operator=(Book&& other) noexcept {
         in_batch_ = other.in_batch_;
         pending_recalc_ = other.pending_recalc_;
         used_ranges_ = std::move(other.used_ranges_);
+        print_caches_ = std::move(other.print_caches_);
     }
     return *this;
 }
@@ -136,6 +138,7 @@ Book::~Book() {
 void Book::invalidate() {
     ++generation_;
     used_ranges_.clear();
+    print_caches_.clear();
 }
 
 std::pair<std::uint32_t, std::uint32_t> Book::used_range(std::uint32_t sheet) const {

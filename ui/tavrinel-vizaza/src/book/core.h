@@ -16,6 +16,8 @@
 
 #include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-vizaza/src/book/cells.h"
+#include "tavrinel-vizaza/src/book/print.h"
+#include "tavrinel-vizaza/src/book/side_model.h"
 #include "tavrinel-vizaza/src/grid.h"
 
 namespace tavrinel_ffi::cancellation {
@@ -194,6 +196,69 @@ class Book {
     bool in_batch_ = false;
     bool pending_recalc_ = false;
     mutable std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> used_ranges_;
+
+  public:
+    // Autofilter conditions and selections, notes, links, conditional
+    // formats and outlines (side_model.cpp).
+    std::optional<FilterCond> filter_cond(std::uint32_t sheet, std::uint32_t col) const;
+    // No condition clears the column's condition.
+    Result<> set_filter_cond(std::uint32_t sheet, std::uint32_t col, const std::optional<FilterCond>& cond);
+    std::vector<std::string> filter_values(std::uint32_t sheet, std::uint32_t col) const;
+    Result<> set_filter_values(std::uint32_t sheet, std::uint32_t col, std::span<const std::string> values);
+    // Packed year * 10000 + month * 100 + day.
+    std::vector<std::uint32_t> filter_dates(std::uint32_t sheet, std::uint32_t col) const;
+    std::optional<Comment> comment(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> comments(std::uint32_t sheet) const;
+    // No text (or an empty one) removes the note.
+    Result<> set_comment(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                         std::optional<std::string_view> text, std::string_view author);
+    std::optional<Hyperlink> hyperlink(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    Result<> set_hyperlink(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view target,
+                           std::string_view location);
+    std::vector<TavrinelCondRule> cond_rules(std::uint32_t sheet) const;
+    // Not all-or-nothing: the rules added before a failure stay.
+    Result<> set_cond_rules(std::uint32_t sheet, std::span<const TavrinelCondRule> rules);
+    OutlineLevels outline_levels(std::uint32_t sheet, bool rows, std::uint32_t count) const;
+    std::optional<Validation> validation_at_cell(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    // The new rule's index; it always shows its list, prompt and error.
+    Result<std::uint32_t> add_validation_rule(std::uint32_t sheet, const grid::Range& range,
+                                              const ValidationRule& rule);
+    Result<std::uint32_t> add_validation(std::uint32_t sheet, const grid::Range& range, std::uint8_t kind,
+                                         std::uint8_t op, std::string_view formula1, std::string_view formula2,
+                                         std::string_view error);
+    // Nothing when the text may be entered, else the message to show (which
+    // may be empty).
+    std::optional<std::string> validate_input(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                                              std::string_view text);
+    std::vector<std::string> validation_list_items(std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
+    std::vector<TableInfo> tables() const;
+    // No style: the kernel's default table style. The new table's index.
+    Result<std::uint32_t> add_table(std::uint32_t sheet, const grid::Range& range, bool has_header,
+                                    std::optional<std::string_view> style);
+    // No style keeps the current one; the four flags are always set.
+    Result<> set_table_style(std::uint32_t table, std::optional<std::string_view> style, bool first_column,
+                             bool last_column, bool row_stripes, bool column_stripes);
+    Result<> set_table_totals(std::uint32_t table, bool on);
+
+    // Page setup, breaks, print ranges and print jobs (print.cpp).
+    TavrinelPageSetup page_setup(std::uint32_t sheet) const;
+    Result<> set_page_setup(std::uint32_t sheet, const TavrinelPageSetup& setup);
+    // which 0 the header, 1 the footer.
+    std::string header_footer(std::uint32_t sheet, std::uint32_t which) const;
+    Result<> set_header_footer(std::uint32_t sheet, std::uint32_t which, std::string_view text);
+    // kind nonzero: row breaks, 0: column breaks.
+    std::vector<std::uint32_t> page_breaks(std::uint32_t sheet, std::uint8_t kind) const;
+    Result<> set_page_breaks(std::uint32_t sheet, std::uint8_t kind, std::span<const std::uint32_t> positions);
+    // (print areas, print titles).
+    Result<std::pair<std::string, std::string>> print_ranges(std::uint32_t sheet) const;
+    Result<> set_print_ranges(std::uint32_t sheet, std::string_view areas, std::string_view titles);
+    // The last single-sheet and the last multi-sheet preparation are kept,
+    // failures included, until the next change.
+    Result<PrintJobRef> print_job(std::uint32_t sheet, const TavrinelPageSetup& setup, bool ignore_print_areas) const;
+    Result<PrintJobRef> workbook_print_job(std::span<const std::uint32_t> sheets) const;
+
+  private:
+    mutable PrintCaches print_caches_;
 };
 
 // Inputs stored inside a batch skip recalculation; the workbook recalculates

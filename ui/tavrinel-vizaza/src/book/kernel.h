@@ -63,9 +63,55 @@ struct Kernel {
     decltype(&tavrinel_book_is_hidden) is_hidden = &tavrinel_book_is_hidden;
     decltype(&tavrinel_book_merge) merge = &tavrinel_book_merge;
     decltype(&tavrinel_book_unmerge) unmerge = &tavrinel_book_unmerge;
-    decltype(&tavrinel_book_comment) comment = &tavrinel_book_comment;
-    decltype(&tavrinel_book_set_comment) set_comment = &tavrinel_book_set_comment;
     decltype(&tavrinel_book_freeze) freeze = &tavrinel_book_freeze;
+    // Autofilter conditions, notes, links, conditional formats and outlines.
+    decltype(&tavrinel_book_filter_cond) filter_cond = &tavrinel_book_filter_cond;
+    decltype(&tavrinel_book_set_filter_cond) set_filter_cond = &tavrinel_book_set_filter_cond;
+    decltype(&tavrinel_book_filter_value_count) filter_value_count = &tavrinel_book_filter_value_count;
+    decltype(&tavrinel_book_filter_value) filter_value = &tavrinel_book_filter_value;
+    decltype(&tavrinel_book_set_filter_values) set_filter_values = &tavrinel_book_set_filter_values;
+    decltype(&tavrinel_book_filter_date_count) filter_date_count = &tavrinel_book_filter_date_count;
+    decltype(&tavrinel_book_filter_date) filter_date = &tavrinel_book_filter_date;
+    decltype(&tavrinel_book_comment) comment = &tavrinel_book_comment;
+    decltype(&tavrinel_book_comment_count) comment_count = &tavrinel_book_comment_count;
+    decltype(&tavrinel_book_comment_at) comment_at = &tavrinel_book_comment_at;
+    decltype(&tavrinel_book_set_comment) set_comment = &tavrinel_book_set_comment;
+    decltype(&tavrinel_book_hyperlink) hyperlink = &tavrinel_book_hyperlink;
+    decltype(&tavrinel_book_set_hyperlink) set_hyperlink = &tavrinel_book_set_hyperlink;
+    decltype(&tavrinel_book_cond_count) cond_count = &tavrinel_book_cond_count;
+    decltype(&tavrinel_book_cond_rule) cond_rule = &tavrinel_book_cond_rule;
+    decltype(&tavrinel_book_cond_clear) cond_clear = &tavrinel_book_cond_clear;
+    decltype(&tavrinel_book_cond_add) cond_add = &tavrinel_book_cond_add;
+    decltype(&tavrinel_book_outline_level) outline_level = &tavrinel_book_outline_level;
+    // Page setup, breaks, print ranges and print jobs.
+    decltype(&tavrinel_book_page_setup) page_setup = &tavrinel_book_page_setup;
+    decltype(&tavrinel_book_set_page_setup) set_page_setup = &tavrinel_book_set_page_setup;
+    decltype(&tavrinel_book_header_footer) header_footer = &tavrinel_book_header_footer;
+    decltype(&tavrinel_book_set_header_footer) set_header_footer = &tavrinel_book_set_header_footer;
+    decltype(&tavrinel_book_page_breaks) page_breaks = &tavrinel_book_page_breaks;
+    decltype(&tavrinel_book_set_page_breaks) set_page_breaks = &tavrinel_book_set_page_breaks;
+    decltype(&tavrinel_book_print_ranges) print_ranges = &tavrinel_book_print_ranges;
+    decltype(&tavrinel_book_set_print_ranges) set_print_ranges = &tavrinel_book_set_print_ranges;
+    decltype(&tavrinel_book_print_job_new) print_job_new = &tavrinel_book_print_job_new;
+    decltype(&tavrinel_book_print_job_new_vizaza) print_job_new_vizaza = &tavrinel_book_print_job_new_vizaza;
+    decltype(&tavrinel_print_job_pages) print_job_pages = &tavrinel_print_job_pages;
+    decltype(&tavrinel_print_job_page_sheet) print_job_page_sheet = &tavrinel_print_job_page_sheet;
+    decltype(&tavrinel_print_job_free) print_job_free = &tavrinel_print_job_free;
+    decltype(&tavrinel_print_job_render) print_job_render = &tavrinel_print_job_render;
+    decltype(&tavrinel_print_job_export_pdf) print_job_export_pdf = &tavrinel_print_job_export_pdf;
+    // Data validation.
+    decltype(&tavrinel_book_validation_find) validation_find = &tavrinel_book_validation_find;
+    decltype(&tavrinel_book_validation_at) validation_at = &tavrinel_book_validation_at;
+    decltype(&tavrinel_book_validation_text) validation_text = &tavrinel_book_validation_text;
+    decltype(&tavrinel_book_add_validation) add_validation = &tavrinel_book_add_validation;
+    decltype(&tavrinel_book_validate_input) validate_input = &tavrinel_book_validate_input;
+    decltype(&tavrinel_book_validation_list_items) validation_list_items = &tavrinel_book_validation_list_items;
+    // Tables.
+    decltype(&tavrinel_book_table_count) table_count = &tavrinel_book_table_count;
+    decltype(&tavrinel_book_table_at) table_at = &tavrinel_book_table_at;
+    decltype(&tavrinel_book_add_table) add_table = &tavrinel_book_add_table;
+    decltype(&tavrinel_book_set_table_style) set_table_style = &tavrinel_book_set_table_style;
+    decltype(&tavrinel_book_set_table_totals) set_table_totals = &tavrinel_book_set_table_totals;
 };
 
 // The table in use; tests replace entries and put the defaults back.
