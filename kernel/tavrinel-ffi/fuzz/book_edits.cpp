@@ -5,6 +5,7 @@
 // panic. With TAVRINEL_FUZZ_SAVE_DIR set the result is saved there, for a
 // reader outside to load.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -50,8 +51,11 @@ void expect_status(int rc) {
     if (rc == -5) std::abort();
 }
 
-void check(const TavrinelBook* book) {
-    if (!book_test::faults_of(*book).empty()) std::abort();
+void check(const TavrinelBook* book, int step, int op) {
+    const std::string faults = book_test::faults_of(*book);
+    if (faults.empty()) return;
+    std::fprintf(stderr, "step %d, call %d:\n%s", step, op, faults.c_str());
+    std::abort();
 }
 
 }  // namespace
@@ -233,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         expect_status(rc);
-        check(book);
+        check(book, step, op);
     }
     if (const char* dir = std::getenv("TAVRINEL_FUZZ_SAVE_DIR")) {
         // One file per script, named by its length and first bytes.

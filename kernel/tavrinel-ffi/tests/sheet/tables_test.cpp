@@ -476,4 +476,45 @@ TEST(BookTables, ProtectedSheetRefusesChanges) {
     EXPECT_EQ(tavrinel_book_add_table(b, 1, 10, 0, 12, 1, 1, nullptr, nullptr), 0);
 }
 
+TEST(BookTables, ColumnNamesFollowColumnEdits) {
+    struct Case {
+        int (*edit)(TavrinelBook*);
+        uint32_t first_col, last_col;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {[](TavrinelBook* b) { return tavrinel_book_delete_cols(b, 0, 1, 1); }, 0, 1, {"Item", "Amount"}},
+        {[](TavrinelBook* b) { return tavrinel_book_insert_cols(b, 0, 1, 2); },
+         0,
+         4,
+         {"Item", "Column2", "Column3", "Qty", "Amount"}},
+        {[](TavrinelBook* b) { return tavrinel_book_insert_cols(b, 0, 0, 1); }, 1, 3, {"Item", "Qty", "Amount"}},
+        {[](TavrinelBook* b) { return tavrinel_book_delete_cols(b, 0, 2, 5); }, 0, 1, {"Item", "Qty"}},
+        // Cells shifted right within rows that hold the whole table.
+        {[](TavrinelBook* b) { return tavrinel_book_shift_cells(b, 0, 0, 1, 9, 1, 1, 0); },
+         0,
+         3,
+         {"Item", "Column2", "Qty", "Amount"}},
+    };
+    for (const auto& c : cases) {
+        Book b;
+        sales(b);
+        ASSERT_EQ(tavrinel_book_add_table(b, 0, 0, 0, 4, 2, 1, nullptr, nullptr), 0);
+        ASSERT_EQ(tavrinel_book_set_input(b, 0, 8, 8, "=SUM(Table1[Amount])"), 0);
+        ASSERT_EQ(c.edit(b), 0) << last();
+        const TavrinelTableInfo t = info(b, 0);
+        EXPECT_EQ(t.first_col, c.first_col);
+        EXPECT_EQ(t.last_col, c.last_col);
+        EXPECT_EQ(columns(b, 0), c.names);
+        EXPECT_EQ(faults_of(*b.b), "");
+    }
+    // The reference to a column still there keeps its sum.
+    Book b;
+    sales(b);
+    ASSERT_EQ(tavrinel_book_add_table(b, 0, 0, 0, 4, 2, 1, nullptr, nullptr), 0);
+    ASSERT_EQ(tavrinel_book_set_input(b, 0, 8, 5, "=SUM(Table1[Amount])"), 0);
+    ASSERT_EQ(tavrinel_book_insert_cols(b, 0, 1, 1), 0);
+    EXPECT_EQ(text(b, 0, 8, 6), "100");
+}
+
 }  // namespace
