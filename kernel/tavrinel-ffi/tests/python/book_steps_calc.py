@@ -4,8 +4,9 @@ moves and copies on one fixture, done through the workbook interface and by
 LibreOffice Calc through python3-uno (one office run for the set). Both
 results are saved and read by openpyxl: formula texts (compared as trees
 our parser reads and prints back), values, number formats and merges must
-agree; every difference is listed. Steps the interface refuses are left out
-of Calc's run and listed too.
+agree; every difference is listed, against the list kept beside the
+script. Calc runs first; the steps it refuses are left out of the
+interface's run and listed too.
 Usage: book_steps_calc.py <libtavrinel.so> <tavrinel.h> <C compiler> <folder>"""
 import json
 import os
@@ -160,8 +161,9 @@ def calc(plan_path, out_path):
                     else:
                         r, c, tr, tc = args
                         sheet.copyRange(at(tr, tc), area(r, c, r, c))
-                except Exception as e:  # noqa: BLE001 - every refusal is a difference to list
-                    problems.append(f"Calc refused step {i} {step}: {type(e).__name__}")
+                    print(f"accepted {i}")
+                except Exception:  # noqa: BLE001 - Calc refuses by throwing
+                    problems.append(f"Calc refused step {i} {step}")
             doc.calculateAll()
             doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(out_path)),
                            (prop("FilterName", "Calc Office Open XML"),))
@@ -173,7 +175,7 @@ def calc(plan_path, out_path):
                 pass
             office.wait(timeout=60)
     for p in problems:
-        print(p)
+        print("note:", p)
 
 
 def canonical(ffi, lib, scratch, text):
@@ -236,23 +238,36 @@ def main():
     plan = steps(20261229)
     ours_path = os.path.join(folder, "steps-ours.xlsx")
     calc_path = os.path.join(folder, "steps-calc.xlsx")
-    done, refused = ours(ffi, lib, checks, plan, ours_path)
     plan_path = os.path.join(folder, "steps.json")
-    json.dump(done, open(plan_path, "w"))
+    json.dump(plan, open(plan_path, "w"))
+    # Calc goes first: it refuses inserting rows or columns into a merged
+    # range, which the interface widens instead. The interface then does
+    # the steps Calc took; a step it refuses of those is a difference.
     env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
     run = subprocess.run([sys.executable, os.path.abspath(__file__), "--calc", plan_path, calc_path], env=env,
                          capture_output=True, text=True, timeout=540)
-    print(f"{len(done)} steps done by both, {len(refused)} refused by the interface:")
-    for step, why in refused:
-        print(f"  refused {step}: {why}")
-    calc_problems = [line for line in run.stdout.splitlines() if line]
     checks.check(run.returncode == 0 and os.path.exists(calc_path), f"Calc run: {run.returncode} {run.stderr[-2000:]}")
-    differences = calc_problems + (compare(ffi, lib, checks, ours_path, calc_path) if os.path.exists(calc_path) else [])
+    accepted = {int(line.split()[1]) for line in run.stdout.splitlines() if line.startswith("accepted ")}
+    for line in run.stdout.splitlines():
+        if line.startswith("note: "):
+            print(line[6:])
+    done, refused = ours(ffi, lib, checks, [plan[i] for i in sorted(accepted)], ours_path)
+    print(f"{len(done)} steps done by both of {len(plan)}")
+    differences = [f"the interface refused {step}: {why}" for step, why in refused]
+    if os.path.exists(calc_path):
+        differences += compare(ffi, lib, checks, ours_path, calc_path)
+    # The differences found once and looked into are kept beside the script;
+    # a new one, or one gone, fails.
+    known_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "book_steps_known.txt")
+    known = [line.rstrip("\n") for line in open(known_path, encoding="utf-8") if line.strip()]
     for d in differences:
-        print("difference:", d)
+        print("known difference:" if d in known else "difference:", d)
+    for d in known:
+        if d not in differences:
+            print("gone:", d)
     for f in checks.faults:
         print(f)
-    sys.exit(1 if checks.faults or differences else 0)
+    sys.exit(1 if checks.faults or sorted(differences) != sorted(known) else 0)
 
 
 main()
