@@ -196,6 +196,18 @@ TEST(BookTables, IndexAndPointerRefusals) {
     EXPECT_EQ(tavrinel_book_set_table_style(b, 5, "x", 0, 0, 0, 0), -3);
     EXPECT_EQ(last(), "нет таблицы 5 / no table 5");
     EXPECT_EQ(tavrinel_book_table_count(nullptr), 0);
+    EXPECT_EQ(tavrinel_book_remove_table(b, 4'294'967'295u), -3);
+    EXPECT_EQ(last(), "нет таблицы 4294967295 / no table 4294967295");
+    ASSERT_EQ(tavrinel_book_set_table_totals(b, 0, 1), 0);
+    EXPECT_EQ(tavrinel_book_set_table_total_fn(b, 0, 4'294'967'295u, 1), -3);
+    EXPECT_EQ(last(), "столбец или функция вне диапазона / column or function out of range");
+    EXPECT_EQ(tavrinel_book_set_table_total_fn(b, 0, 0, 4'294'967'295u), -3);
+    EXPECT_EQ(last(), "столбец или функция вне диапазона / column or function out of range");
+    ASSERT_EQ(tavrinel_book_table_total_fn(b, 0, 4'294'967'295u, &code), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(tavrinel_book_add_table(b, 0, 4'294'967'295u, 0, 0, 0, 0, nullptr, nullptr), -3);
+    EXPECT_EQ(last(), "ячейка (4294967295, 0) вне листа / cell out of the sheet");
+    EXPECT_EQ(tavrinel_book_add_table(b, 0, 1'048'575, 16'383, 1'048'575, 16'383, 0, nullptr, nullptr), 0);
 }
 
 TEST(BookTables, TotalsOnWritesSubtotalAndLabel) {
