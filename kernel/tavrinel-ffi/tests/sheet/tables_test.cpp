@@ -434,6 +434,23 @@ TEST(BookTables, TotalsRefusalsLeaveEverything) {
     EXPECT_EQ(faults_of(*bad.b), "");
 }
 
+TEST(BookTables, TotalsRowInsertionBesideATableOnTheLastRow) {
+    // A table on the last row of the sheet beside the row insertion.
+    Book b;
+    ASSERT_EQ(tavrinel_book_add_table(b, 0, 1'048'575, 5, 1'048'575, 6, 0, nullptr, nullptr), 0);
+    sales(b);
+    ASSERT_EQ(tavrinel_book_set_input(b, 0, 5, 0, "in the way"), 0);
+    ASSERT_EQ(tavrinel_book_add_table(b, 0, 0, 0, 4, 2, 1, nullptr, nullptr), 0);
+    ASSERT_EQ(tavrinel_book_set_table_totals(b, 1, 1), 0) << last();
+    const uint32_t last_index = uint32_t(tavrinel_book_table_count(b) - 1);
+    const TavrinelTableInfo t = info(b, last_index);
+    EXPECT_STREQ(t.name, "Table2");
+    EXPECT_EQ(t.last_row, 5u);
+    EXPECT_EQ(input(b, 0, 5, 2), "=SUBTOTAL(109,Table2[Amount])");
+    EXPECT_EQ(text(b, 0, 6, 0), "in the way");
+    EXPECT_EQ(faults_of(*b.b), "");
+}
+
 TEST(BookTables, RemovingKeepsCells) {
     Book b;
     sales(b);
