@@ -1,9 +1,11 @@
-// A script of structural edits, moves, finds, merges, comments and links on
+// A script of structural edits, moves, finds, merges, comments, links, tables
+// and validation rules on
 // one workbook, with fuzzed indices, names, records and formula texts. After
 // every call the handle's stores must agree; no call may end in a caught
 // panic. With TAVRINEL_FUZZ_SAVE_DIR set the result is saved there, for a
 // reader outside to load.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -49,8 +51,11 @@ void expect_status(int rc) {
     if (rc == -5) std::abort();
 }
 
-void check(const TavrinelBook* book) {
-    if (!book_test::faults_of(*book).empty()) std::abort();
+void check(const TavrinelBook* book, int step, int op) {
+    const std::string faults = book_test::faults_of(*book);
+    if (faults.empty()) return;
+    std::fprintf(stderr, "step %d, call %d:\n%s", step, op, faults.c_str());
+    std::abort();
 }
 
 }  // namespace
@@ -60,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tavrinel_book_new((size > 0 && (data[0] & 1)) ? "ru" : "en", &book) != 0) std::abort();
     Script s{data, size, size > 0 ? 1u : 0u};
     for (int step = 0; step < 64 && !s.done(); ++step) {
-        const std::uint8_t op = s.byte() % 20;
+        const std::uint8_t op = s.byte() % 28;
         const std::uint32_t sheet = s.byte() % 4;
         int rc = 0;
         switch (op) {
@@ -156,6 +161,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 rc = tavrinel_book_set_format(book, sheet, r, c, s.text().c_str());
                 break;
             }
+            case 19: {
+                const std::uint32_t r1 = s.index(), c1 = s.index(), r2 = s.index(), c2 = s.index();
+                const std::uint8_t header = s.byte();
+                int32_t index = -1;
+                rc = tavrinel_book_add_table(book, sheet, r1, c1, r2, c2, header & 1, s.text().c_str(), &index);
+                break;
+            }
+            case 20:
+                rc = tavrinel_book_remove_table(book, s.byte() % 4);
+                break;
+            case 21:
+                rc = tavrinel_book_set_table_totals(book, s.byte() % 4, s.byte() & 1);
+                break;
+            case 22: {
+                const std::uint32_t t = s.byte() % 4, column = s.byte() % 4, code = s.byte() % 10;
+                rc = tavrinel_book_set_table_total_fn(book, t, column, code);
+                break;
+            }
+            case 23: {
+                const std::uint32_t t = s.byte() % 4;
+                const std::uint8_t flags = s.byte();
+                rc = tavrinel_book_set_table_style(book, t, s.text().c_str(), flags & 1, flags & 2, flags & 4,
+                                                   flags & 8);
+                break;
+            }
+            case 24: {
+                TavrinelValidation v{};
+                v.row1 = s.index(), v.col1 = s.index(), v.row2 = s.index(), v.col2 = s.index();
+                const std::uint8_t kind = s.byte(), flags = s.byte();
+                v.kind = kind % 9, v.op = (kind >> 4) % 9;
+                v.allow_blank = flags & 1, v.in_cell_list = flags & 2, v.show_input = flags & 4;
+                v.show_error = flags & 8, v.error_style = flags >> 4;
+                const std::string f1 = s.text(), f2 = s.text(), message = s.text();
+                rc = tavrinel_book_add_validation(book, sheet, &v, f1.c_str(), f2.c_str(), nullptr, nullptr, nullptr,
+                                                  message.c_str(), nullptr);
+                break;
+            }
+            case 25:
+                rc = tavrinel_book_remove_validation(book, sheet, s.byte() % 4);
+                break;
+            case 26: {
+                const std::uint32_t r = s.index(), c = s.index();
+                const std::string entry = s.text();
+                uint8_t ok = 0;
+                char buffer[128];
+                uint64_t length = 0;
+                rc =
+                    tavrinel_book_validate_input(book, sheet, r, c, entry.c_str(), &ok, buffer, sizeof buffer, &length);
+                expect_status(tavrinel_book_validation_list_items(book, sheet, r, c, buffer, sizeof buffer, &length));
+                break;
+            }
             default: {
                 // Every reader over what the sheet holds.
                 for (uint32_t i = 0; i < 4; ++i) {
@@ -167,12 +223,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     expect_status(
                         tavrinel_book_comment(book, sheet, i, i, int32_t(i & 1), buffer, sizeof buffer, &length));
                     expect_status(tavrinel_book_hyperlink(book, sheet, i, i, i, buffer, sizeof buffer, &length));
+                    TavrinelTableInfo table;
+                    int32_t code = 0;
+                    expect_status(tavrinel_book_table_at(book, i, &table));
+                    expect_status(tavrinel_book_table_total_fn(book, i, i, &code));
+                    TavrinelValidation rule;
+                    expect_status(tavrinel_book_validation_at(book, sheet, i, &rule));
+                    for (uint32_t which = 0; which < 7; ++which)
+                        expect_status(
+                            tavrinel_book_validation_text(book, sheet, i, which, buffer, sizeof buffer, &length));
                 }
                 break;
             }
         }
         expect_status(rc);
-        check(book);
+        check(book, step, op);
     }
     if (const char* dir = std::getenv("TAVRINEL_FUZZ_SAVE_DIR")) {
         // One file per script, named by its length and first bytes.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "tavrinel-calc/casefold.h"
 #include "tavrinel-ffi/sheet/frame.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 #include "tavrinel-ffi/sheet/sheets.h"
@@ -45,8 +46,47 @@ Map moved(const Map& map, std::uint64_t sheet, bool columns, std::uint32_t at, s
     return out;
 }
 
+// The engine moves a table's area with its columns but keeps its list of
+// column names: the names follow their columns, a deleted column's name
+// goes and an inserted column inside the table gets a generated one.
+void follow_columns(Workbook& wb, const std::vector<tavrinel_calc::tables::Table>& before, std::uint32_t sheet,
+                    std::uint32_t at, std::int64_t count, const std::string& stem) {
+    bool renamed = false;
+    for (auto& t : wb.tables) {
+        if (t.sheet != sheet) continue;
+        auto old = std::find_if(before.begin(), before.end(), [&](const auto& o) { return o.name == t.name; });
+        if (old == before.end() || (old->area.col1 == t.area.col1 && old->area.col2 == t.area.col2)) continue;
+        std::vector<std::string> names(std::size_t(t.area.col2 - t.area.col1) + 1);
+        for (std::size_t i = 0; i < old->columns.size(); ++i) {
+            auto to = band_point(old->area.col1 + std::uint32_t(i), at, count, MAX_COLS);
+            if (to && *to >= t.area.col1 && *to <= t.area.col2) names[*to - t.area.col1] = old->columns[i];
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (!names[i].empty()) continue;
+            for (std::uint64_t n = i + 1;; ++n) {
+                std::string candidate = stem + std::to_string(n);
+                const bool taken = std::any_of(names.begin(), names.end(), [&](const std::string& x) {
+                    return tavrinel_calc::casefold::name_equal(x, candidate);
+                });
+                if (!taken) {
+                    names[i] = std::move(candidate);
+                    break;
+                }
+            }
+        }
+        renamed = renamed || names != t.columns;
+        t.columns = std::move(names);
+    }
+    // Structured references find their columns by name.
+    if (renamed) {
+        wb.graph = tavrinel_calc::graph::Graph::rebuild(wb);
+        wb.mark_all_dirty();
+    }
+}
+
 int band_edit(TavrinelBook& b, std::uint32_t sheet, bool columns, std::uint32_t at, std::int64_t count, Cross cross) {
     const std::string name = b.workbook.sheets[sheet].name;
+    const std::string stem = b.russian() ? "Столбец" : "Column";
     return transact(
         b,
         [&](const TavrinelBook& from) {
@@ -61,9 +101,11 @@ int band_edit(TavrinelBook& b, std::uint32_t sheet, bool columns, std::uint32_t 
             return s;
         },
         [&](Workbook& wb) -> std::optional<std::string> {
+            const auto before = wb.tables;
             auto ok = cross ? wb.shift_cells(sheet, !columns, at, count, cross->first, cross->second)
                             : wb.restructure_band(sheet, columns, at, count, std::nullopt);
             if (!ok) return ok.error();
+            if (columns) follow_columns(wb, before, sheet, at, count, stem);
             return std::nullopt;
         },
         true);

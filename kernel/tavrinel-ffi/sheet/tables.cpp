@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "tavrinel-calc/casefold.h"
@@ -144,7 +145,12 @@ int totals_on(TavrinelBook& b, std::uint32_t index) {
     const std::uint32_t row = std::uint32_t(below);
     if (holds_content(b.workbook, sheet, row, t.area.col1, t.area.col2))
         if (int rc = restructure(b, sheet, false, row, 1); rc != render::OK) return rc;
-    t = b.workbook.tables[index];
+    // The insertion may have pushed another table off the sheet, which the
+    // workbook drops: the table is found again by its name.
+    auto same = std::find_if(b.workbook.tables.begin(), b.workbook.tables.end(),
+                             [&](const Table& other) { return other.name == t.name; });
+    if (same == b.workbook.tables.end()) throw std::logic_error("table lost by its own totals row");
+    t = *same;
     const std::uint32_t width = t.area.col2 - t.area.col1 + 1;
     std::uint32_t k = width - 1, code = 3;
     for (std::uint32_t i = width; i-- > 0;)

@@ -1,7 +1,8 @@
 #pragma once
 // What every structural edit must leave true of a handle's four stores:
 // per-cell keys name a sheet and a cell of the grid, the side models are no
-// more than the sheets, merges lie in the grid the right way round.
+// more than the sheets, merges, validation areas and tables lie in the grid
+// the right way round.
 
 #include <string>
 
@@ -30,6 +31,16 @@ inline std::string faults_of(const TavrinelBook& b) {
             if (m.first_row > m.last_row || m.first_col > m.last_col || m.last_row >= MAX_ROWS ||
                 m.last_col >= MAX_COLS)
                 out += "merge on sheet " + std::to_string(i) + "\n";
+    for (std::size_t i = 0; i < b.layouts.size(); ++i)
+        for (const auto& v : b.layouts[i].validations)
+            for (const auto& a : v.areas)
+                if (a.first_row > a.last_row || a.first_col > a.last_col || a.last_row >= MAX_ROWS ||
+                    a.last_col >= MAX_COLS)
+                    out += "validation area on sheet " + std::to_string(i) + "\n";
+    for (const auto& t : b.workbook.tables)
+        if (t.sheet >= sheets || t.area.row1 > t.area.row2 || t.area.col1 > t.area.col2 || t.area.row2 >= MAX_ROWS ||
+            t.area.col2 >= MAX_COLS || t.columns.size() != std::size_t(t.area.col2 - t.area.col1) + 1)
+            out += "table " + t.name + "\n";
     return out;
 }
 

@@ -196,6 +196,18 @@ TEST(BookTables, IndexAndPointerRefusals) {
     EXPECT_EQ(tavrinel_book_set_table_style(b, 5, "x", 0, 0, 0, 0), -3);
     EXPECT_EQ(last(), "нет таблицы 5 / no table 5");
     EXPECT_EQ(tavrinel_book_table_count(nullptr), 0);
+    EXPECT_EQ(tavrinel_book_remove_table(b, 4'294'967'295u), -3);
+    EXPECT_EQ(last(), "нет таблицы 4294967295 / no table 4294967295");
+    ASSERT_EQ(tavrinel_book_set_table_totals(b, 0, 1), 0);
+    EXPECT_EQ(tavrinel_book_set_table_total_fn(b, 0, 4'294'967'295u, 1), -3);
+    EXPECT_EQ(last(), "столбец или функция вне диапазона / column or function out of range");
+    EXPECT_EQ(tavrinel_book_set_table_total_fn(b, 0, 0, 4'294'967'295u), -3);
+    EXPECT_EQ(last(), "столбец или функция вне диапазона / column or function out of range");
+    ASSERT_EQ(tavrinel_book_table_total_fn(b, 0, 4'294'967'295u, &code), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(tavrinel_book_add_table(b, 0, 4'294'967'295u, 0, 0, 0, 0, nullptr, nullptr), -3);
+    EXPECT_EQ(last(), "ячейка (4294967295, 0) вне листа / cell out of the sheet");
+    EXPECT_EQ(tavrinel_book_add_table(b, 0, 1'048'575, 16'383, 1'048'575, 16'383, 0, nullptr, nullptr), 0);
 }
 
 TEST(BookTables, TotalsOnWritesSubtotalAndLabel) {
@@ -422,6 +434,23 @@ TEST(BookTables, TotalsRefusalsLeaveEverything) {
     EXPECT_EQ(faults_of(*bad.b), "");
 }
 
+TEST(BookTables, TotalsRowInsertionBesideATableOnTheLastRow) {
+    // A table on the last row of the sheet beside the row insertion.
+    Book b;
+    ASSERT_EQ(tavrinel_book_add_table(b, 0, 1'048'575, 5, 1'048'575, 6, 0, nullptr, nullptr), 0);
+    sales(b);
+    ASSERT_EQ(tavrinel_book_set_input(b, 0, 5, 0, "in the way"), 0);
+    ASSERT_EQ(tavrinel_book_add_table(b, 0, 0, 0, 4, 2, 1, nullptr, nullptr), 0);
+    ASSERT_EQ(tavrinel_book_set_table_totals(b, 1, 1), 0) << last();
+    const uint32_t last_index = uint32_t(tavrinel_book_table_count(b) - 1);
+    const TavrinelTableInfo t = info(b, last_index);
+    EXPECT_STREQ(t.name, "Table2");
+    EXPECT_EQ(t.last_row, 5u);
+    EXPECT_EQ(input(b, 0, 5, 2), "=SUBTOTAL(109,Table2[Amount])");
+    EXPECT_EQ(text(b, 0, 6, 0), "in the way");
+    EXPECT_EQ(faults_of(*b.b), "");
+}
+
 TEST(BookTables, RemovingKeepsCells) {
     Book b;
     sales(b);
@@ -474,6 +503,47 @@ TEST(BookTables, ProtectedSheetRefusesChanges) {
     EXPECT_EQ(tavrinel_book_table_total_fn(b, 1, 2, &code), 0);
     EXPECT_EQ(code, 3);  // an empty table counts
     EXPECT_EQ(tavrinel_book_add_table(b, 1, 10, 0, 12, 1, 1, nullptr, nullptr), 0);
+}
+
+TEST(BookTables, ColumnNamesFollowColumnEdits) {
+    struct Case {
+        int (*edit)(TavrinelBook*);
+        uint32_t first_col, last_col;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {[](TavrinelBook* b) { return tavrinel_book_delete_cols(b, 0, 1, 1); }, 0, 1, {"Item", "Amount"}},
+        {[](TavrinelBook* b) { return tavrinel_book_insert_cols(b, 0, 1, 2); },
+         0,
+         4,
+         {"Item", "Column2", "Column3", "Qty", "Amount"}},
+        {[](TavrinelBook* b) { return tavrinel_book_insert_cols(b, 0, 0, 1); }, 1, 3, {"Item", "Qty", "Amount"}},
+        {[](TavrinelBook* b) { return tavrinel_book_delete_cols(b, 0, 2, 5); }, 0, 1, {"Item", "Qty"}},
+        // Cells shifted right within rows that hold the whole table.
+        {[](TavrinelBook* b) { return tavrinel_book_shift_cells(b, 0, 0, 1, 9, 1, 1, 0); },
+         0,
+         3,
+         {"Item", "Column2", "Qty", "Amount"}},
+    };
+    for (const auto& c : cases) {
+        Book b;
+        sales(b);
+        ASSERT_EQ(tavrinel_book_add_table(b, 0, 0, 0, 4, 2, 1, nullptr, nullptr), 0);
+        ASSERT_EQ(tavrinel_book_set_input(b, 0, 8, 8, "=SUM(Table1[Amount])"), 0);
+        ASSERT_EQ(c.edit(b), 0) << last();
+        const TavrinelTableInfo t = info(b, 0);
+        EXPECT_EQ(t.first_col, c.first_col);
+        EXPECT_EQ(t.last_col, c.last_col);
+        EXPECT_EQ(columns(b, 0), c.names);
+        EXPECT_EQ(faults_of(*b.b), "");
+    }
+    // The reference to a column still there keeps its sum.
+    Book b;
+    sales(b);
+    ASSERT_EQ(tavrinel_book_add_table(b, 0, 0, 0, 4, 2, 1, nullptr, nullptr), 0);
+    ASSERT_EQ(tavrinel_book_set_input(b, 0, 8, 5, "=SUM(Table1[Amount])"), 0);
+    ASSERT_EQ(tavrinel_book_insert_cols(b, 0, 1, 1), 0);
+    EXPECT_EQ(text(b, 0, 8, 6), "100");
 }
 
 }  // namespace

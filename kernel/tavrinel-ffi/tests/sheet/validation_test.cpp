@@ -456,6 +456,27 @@ TEST(BookValidation, Refusals) {
     EXPECT_EQ(last(), "нет листа 1 из 1 / sheet out of range");
 }
 
+TEST(BookValidation, HostileNumbersAndShortBuffers) {
+    Book b;
+    ASSERT_EQ(add(b, rule(0, 0, 4'294'967'295u, 0, 1, 0), "1"), -3);
+    ASSERT_EQ(add(b, rule(1'048'575, 16'383, 1'048'575, 16'383, 3, 0), "a,b"), 0);
+    EXPECT_EQ(tavrinel_book_remove_validation(b, 0, 4'294'967'295u), -3);
+    EXPECT_EQ(last(), "нет правила 4294967295 / no rule 4294967295");
+    uint64_t length = 0;
+    EXPECT_EQ(tavrinel_book_validation_text(b, 0, 0, 4'294'967'295u, nullptr, 0, &length), -3);
+    EXPECT_EQ(last(), "which 0–6");
+    EXPECT_EQ(tavrinel_book_validation_text(b, 4'294'967'295u, 0, 0, nullptr, 0, &length), -3);
+    char small[3] = {'x', 'x', 'x'};
+    EXPECT_EQ(tavrinel_book_validation_text(b, 0, 0, 6, small, sizeof small, &length), -3);
+    EXPECT_EQ(length, 10u);  // XFD1048576
+    EXPECT_EQ(tavrinel_book_validation_text(b, 0, 0, 6, small, 3, nullptr), -3);
+    EXPECT_EQ(tavrinel_book_validation_list_items(b, 0, 1'048'575, 16'383, small, 2, &length), -3);
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(items(b, 1'048'575, 16'383), "a\nb");
+    EXPECT_EQ(vtext(b, 0, 6), "XFD1048576");
+    EXPECT_EQ(tavrinel_book_validation_count(b, 4'294'967'295u), 0);
+}
+
 TEST(BookValidation, RemovingRenumbers) {
     Book b;
     ASSERT_EQ(add(b, rule(0, 0, 0, 0, 1, 0), "1"), 0);
