@@ -53,19 +53,6 @@ class Inside {
     Entry entry_ = Entry::Unknown;
 };
 
-// The same for a handle type: its `KIND`, and the handle as that type.
-template <class T>
-class Entered {
-  public:
-    explicit Entered(const T* address) : inside_(address, T::KIND) {}
-    Entry entry() const { return inside_.entry(); }
-    T& operator*() const { return *static_cast<T*>(inside_.handle()); }
-    T* operator->() const { return static_cast<T*>(inside_.handle()); }
-
-  private:
-    Inside inside_;
-};
-
 // Several threads inside the live handle at `address` at once, for handles
 // whose calls change nothing but state they lock themselves. Only an
 // exclusive entry turns them away; `remove_shared` waits for them to leave.
@@ -84,17 +71,21 @@ class Shared {
     Entry entry_ = Entry::Unknown;
 };
 
-template <class T>
-class SharedEntered {
+// Either way of being inside, for a handle type: its `KIND`, and the handle as that type.
+template <class T, class Way = Inside>
+class Entered {
   public:
-    explicit SharedEntered(const T* address) : shared_(address, T::KIND) {}
-    Entry entry() const { return shared_.entry(); }
-    T& operator*() const { return *static_cast<T*>(shared_.handle()); }
-    T* operator->() const { return static_cast<T*>(shared_.handle()); }
+    explicit Entered(const T* address) : way_(address, T::KIND) {}
+    Entry entry() const { return way_.entry(); }
+    T& operator*() const { return *static_cast<T*>(way_.handle()); }
+    T* operator->() const { return static_cast<T*>(way_.handle()); }
 
   private:
-    Shared shared_;
+    Way way_;
 };
+
+template <class T>
+using SharedEntered = Entered<T, Shared>;
 
 // Takes the handle out of the registry, so no thread enters it again, then
 // waits until the threads inside it have left; Unknown when it is not live.

@@ -152,12 +152,9 @@ std::string Book::sheet_name(std::uint32_t sheet) const {
 
 Result<std::uint32_t> Book::add_sheet(std::optional<std::string_view> name) {
     invalidate();
-    std::optional<std::string> n;
-    if (name) {
-        auto c = c_string(*name);
-        if (!c) return std::unexpected(c.error());
-        n = std::move(*c);
-    }
+    auto n_checked = optional_c_string(name);
+    if (!n_checked) return std::unexpected(n_checked.error());
+    const std::optional<std::string>& n = *n_checked;
     std::int32_t index = -1;
     if (kernel().add_sheet(handle_, n ? n->c_str() : nullptr, &index) != 0 || index < 0)
         return std::unexpected(last_error());

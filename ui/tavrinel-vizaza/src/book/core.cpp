@@ -53,6 +53,13 @@ Result<std::string> c_string(std::string_view text) {
     return std::string(text);
 }
 
+Result<std::optional<std::string>> optional_c_string(std::optional<std::string_view> text) {
+    if (!text) return std::optional<std::string>();
+    auto checked = c_string(*text);
+    if (!checked) return std::unexpected(checked.error());
+    return std::optional<std::string>(std::move(*checked));
+}
+
 std::string field_text(const char* field, std::size_t size) {
     return lossy(std::string_view(field, strnlen(field, size)));
 }

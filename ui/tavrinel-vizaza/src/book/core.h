@@ -43,6 +43,8 @@ inline constexpr std::size_t SPELL_INPUT_LIMIT = 0x40000;
 std::string last_error();
 // The NUL-terminated copy, or the NUL refusal.
 Result<std::string> c_string(std::string_view text);
+// The same for a text that may be absent.
+Result<std::optional<std::string>> optional_c_string(std::optional<std::string_view> text);
 // A fixed field of a kernel record: the bytes before its first NUL (all of
 // them without one), invalid UTF-8 replaced.
 std::string field_text(const char* field, std::size_t size);

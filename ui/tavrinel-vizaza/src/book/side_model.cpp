@@ -230,12 +230,9 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> Book::comments(std::uint32_
 Result<> Book::set_comment(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
                            std::optional<std::string_view> text, std::string_view author) {
     invalidate();
-    std::optional<std::string> t;
-    if (text) {
-        auto checked = c_string(*text);
-        if (!checked) return std::unexpected(checked.error());
-        t = std::move(*checked);
-    }
+    auto t_checked = optional_c_string(text);
+    if (!t_checked) return std::unexpected(t_checked.error());
+    const std::optional<std::string>& t = *t_checked;
     auto a = c_string(author);
     if (!a) return std::unexpected(a.error());
     return status(kernel().set_comment(handle_, sheet, row, col, t ? t->c_str() : nullptr, a->c_str()));
@@ -404,12 +401,9 @@ std::vector<TableInfo> Book::tables() const {
 Result<std::uint32_t> Book::add_table(std::uint32_t sheet, const grid::Range& range, bool has_header,
                                       std::optional<std::string_view> style) {
     invalidate();
-    std::optional<std::string> s;
-    if (style) {
-        auto checked = c_string(*style);
-        if (!checked) return std::unexpected(checked.error());
-        s = std::move(*checked);
-    }
+    auto s_checked = optional_c_string(style);
+    if (!s_checked) return std::unexpected(s_checked.error());
+    const std::optional<std::string>& s = *s_checked;
     std::int32_t index = -1;
     if (kernel().add_table(handle_, sheet, range.first_row, range.first_col, range.last_row, range.last_col,
                            has_header ? 1 : 0, s ? s->c_str() : nullptr, &index) != 0)
@@ -421,12 +415,9 @@ Result<std::uint32_t> Book::add_table(std::uint32_t sheet, const grid::Range& ra
 Result<> Book::set_table_style(std::uint32_t table, std::optional<std::string_view> style, bool first_column,
                                bool last_column, bool row_stripes, bool column_stripes) {
     invalidate();
-    std::optional<std::string> s;
-    if (style) {
-        auto checked = c_string(*style);
-        if (!checked) return std::unexpected(checked.error());
-        s = std::move(*checked);
-    }
+    auto s_checked = optional_c_string(style);
+    if (!s_checked) return std::unexpected(s_checked.error());
+    const std::optional<std::string>& s = *s_checked;
     return status(kernel().set_table_style(handle_, table, s ? s->c_str() : nullptr, first_column, last_column,
                                            row_stripes, column_stripes));
 }
