@@ -178,6 +178,9 @@ def main():
     if "--days" not in sys.argv:
         faults = check(ffi, lib, folder)
     else:
+        # A folder of its own: the run on today's clock may write its workbook at the same time.
+        folder = os.path.join(folder, "fixed-days")
+        os.makedirs(folder, exist_ok=True)
         faults = []
         for day in sys.argv[sys.argv.index("--days") + 1].split(","):
             noon = datetime.datetime.fromisoformat(day).replace(hour=12, tzinfo=datetime.timezone.utc)
