@@ -53,6 +53,22 @@ void refresh_row_visibility(TavrinelBook& book, std::uint32_t sheet) {
     }
 }
 
+std::set<std::uint32_t> filtered_out_rows(const TavrinelBook& book, std::uint32_t sheet) {
+    std::set<std::uint32_t> out;
+    const SheetLayout* layout = book.layout_at(sheet);
+    if (layout == nullptr || !layout->autofilter || sheet >= book.workbook.sheets.size()) return out;
+    const auto& f = *layout->autofilter;
+    if (f.values.empty() && f.dates.empty() && f.conditions.empty()) return out;
+    const filter::RowFilter* rows = book.row_filter(sheet);
+    if (rows == nullptr) return out;
+    const auto view = view_of(book, sheet);
+    // Nothing past the grid is written.
+    const std::uint32_t last = std::min<std::uint32_t>(f.area.last_row, 1'048'575);
+    for (std::uint64_t r = std::uint64_t(f.area.first_row) + 1; r <= last; ++r)
+        if (!rows->visible(std::uint32_t(r), view)) out.insert(out.end(), std::uint32_t(r));
+    return out;
+}
+
 }  // namespace tavrinel_ffi::sheet
 
 using namespace tavrinel_ffi::sheet;

@@ -3,6 +3,7 @@
 // the engine told which hidden rows the filter hides.
 
 #include <cstdint>
+#include <set>
 
 #include "tavrinel-calc-xlsx/sheet/filter_rows.h"
 #include "tavrinel-ffi/sheet/frame.h"
@@ -18,6 +19,11 @@ tavrinel_calc_xlsx::filter::CellLook filter_look(const TavrinelBook& book, std::
 // Hands the engine the sheet's hidden rows and those of them the autofilter
 // hides, recalculating when that changed; nothing for a sheet without side model.
 void refresh_row_visibility(TavrinelBook& book, std::uint32_t sheet);
+
+// The data rows of the sheet's autofilter that its filters hide, whether or
+// not they are hidden yet: a save writes them hidden, as other programs show
+// a filtered sheet from its hidden rows alone.
+std::set<std::uint32_t> filtered_out_rows(const TavrinelBook& book, std::uint32_t sheet);
 
 // The frame of a changing call whose guard comes first and whose own
 // argument checks come before the handle's: a live handle is guarded, then

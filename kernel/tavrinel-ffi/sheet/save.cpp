@@ -4,6 +4,7 @@
 
 #include "tavrinel-calc-xlsx/write/write.h"
 #include "tavrinel-ffi/files/saved_file.h"
+#include "tavrinel-ffi/sheet/filter.h"
 #include "tavrinel-ffi/sheet/frame.h"
 
 namespace tavrinel_ffi::sheet {
@@ -25,6 +26,10 @@ std::expected<std::vector<std::uint8_t>, std::string> package_bytes(const Tavrin
     extras.number_formats = b.cell_formats;
     extras.cell_styles = b.cell_styles;
     extras.layouts = b.layouts;
+    // The spreadsheet hides filtered rows itself; whatever it did, the file
+    // carries them hidden under the filter that hides them.
+    for (std::uint32_t s = 0; s < extras.layouts.size(); ++s)
+        extras.layouts[s].hidden_rows.merge(filtered_out_rows(b, s));
     extras.pivot_caches = b.pivot_caches;
     for (const auto& [kind, bytes] : b.property_parts)
         extras.doc_props.emplace_back(kind, std::string(bytes.begin(), bytes.end()));

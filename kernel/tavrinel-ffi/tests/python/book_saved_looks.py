@@ -16,6 +16,42 @@ import openpyxl
 from cffi_header import Checks, load
 
 
+def filtered_rows(ffi, lib, checks, folder):
+    """Rows an autofilter over A1:A6 hides are saved hidden; a program that
+    does not apply the filter again shows the sheet from them."""
+    check, error = checks.check, checks.error
+    cases = [  # what, filter, condition, cleared before the save, row hidden by hand (1-based), rows saved hidden
+        ("a filter hiding rows 3 and 5", True, True, False, None, [3, 5]),
+        ("a filter cleared before the save", True, True, True, None, []),
+        ("a row hidden by hand outside the range", True, True, False, 8, [3, 5, 8]),
+        ("a filter without condition", True, False, False, None, []),
+        ("a sheet without filter", False, False, False, 4, [4]),
+    ]
+    for what, has_filter, condition, cleared, by_hand, want in cases:
+        book = checks.new_book(b"en")
+        for r, v in enumerate(["head", "a", "b", "a", "c", "a", "", "z"]):
+            if v:
+                check(lib.tavrinel_book_set_input(book, 0, r, 0, v.encode()) == 0, f"{what}: input {error()}")
+        if has_filter:
+            check(lib.tavrinel_book_set_autofilter(book, 0, 1, 0, 0, 5, 0) == 0, f"{what}: autofilter {error()}")
+        if condition:
+            let = [ffi.new("char[]", b"a")]
+            check(lib.tavrinel_book_set_filter_values(book, 0, 0, ffi.new("char*[]", let), 1) == 0,
+                  f"{what}: values {error()}")
+        if cleared:
+            check(lib.tavrinel_book_set_filter_cond(book, 0, 0, ffi.new("TavrinelFilterCond*")) == 0,
+                  f"{what}: clear {error()}")
+        if by_hand:
+            check(lib.tavrinel_book_set_hidden(book, 0, 1, by_hand - 1, by_hand - 1, 1) == 0, f"{what}: hide {error()}")
+        path = os.path.join(folder, "filtered-rows.xlsx")
+        check(lib.tavrinel_book_save_xlsx(book, path.encode()) == 0, f"{what}: save {error()}")
+        lib.tavrinel_book_free(book)
+        ws = openpyxl.load_workbook(path).worksheets[0]
+        got = [r for r in range(1, 12) if ws.row_dimensions[r].hidden]
+        check(got == want, f"{what}: hidden rows {got}, want {want}")
+        check((ws.auto_filter.ref is not None) == has_filter, f"{what}: autofilter {ws.auto_filter.ref}")
+
+
 def main():
     library, header, compiler, folder = sys.argv[1:5]
     os.makedirs(folder, exist_ok=True)
@@ -140,7 +176,9 @@ def main():
           db[0][1] in ("Sheet1!$A$1:$G$20", "'Sheet1'!$A$1:$G$20"), f"database name {db}")
 
     rows = ws.row_dimensions
-    check([r for r in range(1, 12) if rows[r].hidden] == [6, 7, 8], "hidden rows")
+    # No data row passes every filter: the filtered rows are saved hidden with those hidden by hand.
+    check([r for r in range(1, 25) if rows[r].hidden] == list(range(2, 21)),
+          f"hidden rows {[r for r in range(1, 25) if rows[r].hidden]}")
     check([rows[r].outlineLevel for r in (5, 6, 7, 8, 9)] == [0, 1, 2, 1, 0],
           f"row levels {[rows[r].outlineLevel for r in (5, 6, 7, 8, 9)]}")
     check(rows[9].collapsed, "collapsed row 9")
@@ -184,6 +222,7 @@ def main():
               [("min", "0"), ("percent", "33"), ("percent", "67")] or
               ic.iconSet == "3Arrows" and [v.type for v in ic.cfvo] == ["min", "percent", "percent"],
               f"icons {ic.iconSet} {[(v.type, v.val) for v in ic.cfvo]}")
+    filtered_rows(ffi, lib, checks, folder)
     if "--office" in sys.argv:
         tools_env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
         out_dir = os.path.join(folder, "csv")

@@ -1,6 +1,8 @@
 // Opening workbook files, a worker's reply checked whole, and the autofilter row test.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "book_support.h"
 #include "support.h"
 #include "tavrinel-ffi/sandbox/check.h"
@@ -242,6 +244,64 @@ TEST(BookFilter, AnEditDropsTheCachedFilter) {
     ASSERT_EQ(tavrinel_book_set_input(b, 0, 1, 0, "100"), 0);
     EXPECT_EQ(tavrinel_book_filter_row_visible(b, 0, 4), 0);
     EXPECT_EQ(tavrinel_book_filter_row_visible(b, 0, 1), 1);
+}
+
+// Rows the autofilter hides are saved hidden, as every spreadsheet program
+// writes them, and open again as rows hidden by the filter: SUBTOTAL(3)
+// leaves them out while counting rows hidden by hand.
+TEST(BookSave, RowsTheFilterHidesAreSavedHidden) {
+    struct Case {
+        const char* what;
+        bool filter;                   // an autofilter over A1:A6
+        bool values;                   // letting "a" through
+        bool cleared;                  // the condition cleared before the save
+        int hand_hidden;               // a row hidden by hand, or -1
+        std::vector<uint32_t> hidden;  // 0-based rows of A1:A8 saved hidden
+        const char* counted;           // SUBTOTAL(3,A2:A6) after opening again
+    };
+    const Case cases[] = {
+        {"a filter hiding rows 3 and 5", true, true, false, -1, {2, 4}, "3"},
+        {"a filter cleared before the save", true, true, true, -1, {}, "5"},
+        {"a row hidden by hand below the range", true, true, false, 7, {2, 4, 7}, "3"},
+        {"a row hidden by hand inside, passing the filter", true, true, false, 1, {1, 2, 4}, "3"},
+        {"a filter without condition", true, false, false, -1, {}, "5"},
+        {"a sheet without filter", false, false, false, 3, {3}, "5"},
+    };
+    for (const auto& c : cases) {
+        ffi_test::TempDir dir;
+        const std::string path = (dir / "saved.xlsx").string();
+        {
+            Book b;
+            const char* column[] = {"head", "a", "b", "a", "c", "a", "", "z"};
+            for (uint32_t r = 0; r < 8; ++r)
+                if (*column[r]) ASSERT_EQ(tavrinel_book_set_input(b, 0, r, 0, column[r]), 0) << last();
+            ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 2, "=SUBTOTAL(3,A2:A6)"), 0) << last();
+            if (c.filter) ASSERT_EQ(tavrinel_book_set_autofilter(b, 0, 1, 0, 0, 5, 0), 0) << last();
+            if (c.values) {
+                const char* let[] = {"a"};
+                ASSERT_EQ(tavrinel_book_set_filter_values(b, 0, 0, let, 1), 0) << last();
+            }
+            if (c.cleared) {
+                TavrinelFilterCond none{};
+                ASSERT_EQ(tavrinel_book_set_filter_cond(b, 0, 0, &none), 0) << last();
+            }
+            if (c.hand_hidden >= 0)
+                ASSERT_EQ(tavrinel_book_set_hidden(b, 0, 1, uint32_t(c.hand_hidden), uint32_t(c.hand_hidden), 1), 0)
+                    << last();
+            ASSERT_EQ(tavrinel_book_save_xlsx(b, path.c_str()), 0) << last();
+        }
+        TavrinelBook* out = nullptr;
+        ASSERT_EQ(tavrinel_book_open(path.c_str(), "en", &out), 0) << last();
+        Book b(out);
+        std::vector<uint32_t> hidden;
+        for (uint32_t r = 0; r < 8; ++r) {
+            uint8_t is = 0;
+            ASSERT_EQ(tavrinel_book_is_hidden(b, 0, 1, r, &is), 0) << last();
+            if (is) hidden.push_back(r);
+        }
+        EXPECT_EQ(hidden, c.hidden) << c.what;
+        EXPECT_EQ(text(b, 0, 0, 2), c.counted) << c.what;
+    }
 }
 
 }  // namespace
