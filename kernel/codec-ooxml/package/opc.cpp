@@ -94,13 +94,18 @@ Result<Package> Package::open(std::vector<uint8_t> bytes) {
     // The archive borrows the bytes, so they move into their final place first.
     auto owned = std::make_unique<std::vector<uint8_t>>(std::move(bytes));
     auto archive = ZipArchive::open(*owned);
+    const bool recovered = !archive;
     if (!archive) {
         auto recovered = ZipArchive::recover(*owned);
         if (!recovered) return std::unexpected(PackageError{.kind = PackageError::Kind::Open, .zip = archive.error()});
         archive = std::move(recovered);
     }
-    auto state = std::unique_ptr<State>(new State{
-        .bytes = std::move(*owned), .archive = std::move(*archive), .index = {}, .damaged_lock = {}, .damaged = {}});
+    auto state = std::unique_ptr<State>(new State{.bytes = std::move(*owned),
+                                                  .archive = std::move(*archive),
+                                                  .index = {},
+                                                  .damaged_lock = {},
+                                                  .damaged = {},
+                                                  .recovered = recovered});
     // The vector's buffer did not move, so the archive's view stays valid.
     std::vector<std::pair<std::string, std::string>> pairs;
     pairs.reserve(state->archive.entries().size());

@@ -91,6 +91,10 @@ class Package {
     // Exact entry names of the parts `part` returned despite a CRC mismatch,
     // each once, in the order met.
     std::vector<std::string> damaged() const;
+    // The archive's directory could not be read and the entries were found
+    // by their local headers: the file is likely cut, and parts past the cut
+    // are simply absent.
+    bool recovered() const { return state_->recovered; }
 
     const tavrinel_archive::zip::ZipArchive& archive() const { return state_->archive; }
 
@@ -101,6 +105,7 @@ class Package {
         std::map<std::string, std::string, std::less<>> index;  // lookup key -> exact name
         mutable std::mutex damaged_lock;
         mutable std::vector<std::string> damaged;
+        bool recovered = false;
     };
     explicit Package(std::unique_ptr<State> state) : state_(std::move(state)) {}
 

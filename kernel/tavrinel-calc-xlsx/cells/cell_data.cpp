@@ -106,6 +106,12 @@ std::expected<Value, CellError> cell_value(std::string_view type, std::optional<
     return *n ? Value(**n) : Value();
 }
 
+void note_string(SheetCells& out, std::string_view type, bool has_v, const Value& value, std::uint32_t r,
+                 std::uint32_t col) {
+    if (type != "s" || !has_v || !value.is_empty()) return;
+    if (out.unresolved_strings++ == 0) out.first_unresolved = std::pair{r, col};
+}
+
 void keep(SheetCells& out, CellFormula formula, Value value, std::uint32_t r, std::uint32_t col,
           std::optional<std::string_view> s, bool dynamic) {
     std::uint32_t style = s ? numbers::unsigned_as<std::uint32_t>(*s).value_or(0) : 0;
@@ -178,6 +184,7 @@ std::expected<void, CellError> read_cells(const Element& worksheet, std::string_
             fault = std::move(value).error();
             return false;
         }
+        cells::note_string(out, type, v != nullptr, *value, r, col);
         auto formula = f ? formula_of(*f, {r, col}, formulas, next_formula) : CellFormula();
         cells::keep(out, std::move(formula), std::move(*value), r, col, s, dynamic);
         return true;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-calc-xlsx/cells/shared.h"
@@ -87,6 +88,11 @@ struct SheetCells {
     std::vector<CellData> cells;  // document order, duplicates and out-of-grid cells kept
     std::vector<StyledBlank> styled_blanks;
     std::uint64_t dynamic_cells = 0;
+    // Shared-string cells whose index names no item the strings part gave
+    // (the part absent, cut short or shorter than the sheet expects): their
+    // text is lost, which the reader must tell.
+    std::uint64_t unresolved_strings = 0;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> first_unresolved;  // row, column
 };
 
 struct CellError {
@@ -129,6 +135,10 @@ CellFormula own_formula(std::optional<std::string_view> t, std::optional<std::st
     if (blank_text(own)) return std::nullopt;
     return std::pair{std::move(own), FormulaKind{}};
 }
+
+// Counts a shared-string cell whose value did not resolve.
+void note_string(SheetCells& out, std::string_view type, bool has_v, const tavrinel_calc::value::Value& value,
+                 std::uint32_t r, std::uint32_t col);
 
 // Appends the cell, or its styled blank when it has neither value nor
 // formula; `s` is its first "s".

@@ -364,6 +364,7 @@ void Scanner::close_element(Kind kind) {
             formula = own_formula(f_t_, f_ref_, [&]() -> const std::string& { return f_text_; });
         }
     }
+    note_string(out_.cells, type, has_v_, *value, r, col);
     if (shared) pending_shared_.push_back(out_.cells.cells.size());
     if (out_.cells.cells.size() == ESTIMATE_AFTER) make_room();
     keep(out_.cells, std::move(formula), std::move(*value), r, col, cell_s_, dynamic_);

@@ -357,6 +357,34 @@ Notice damaged_part_notice(std::string_view name) {
             "damaged", false};
 }
 
+Notice recovered_archive_notice() {
+    return {
+        "Оглавление архива не найдено (файл обрезан или повреждён), части прочитаны по их заголовкам / The "
+        "archive's directory is missing (the file is cut or damaged), the parts were read from their own headers",
+        "damaged", false};
+}
+
+Notice lost_part_notice(std::string_view name) {
+    return {cat("Части «", name, "» нет в файле (он обрезан или повреждён), её содержимое потеряно / Part «", name,
+                "» is missing from the file (it is cut or damaged), its content is lost"),
+            "damaged", false};
+}
+
+Notice lost_sheet_notice(std::string_view sheet) {
+    return {
+        cat("Лист «", sheet, "»: его содержимого нет в файле (он обрезан или повреждён), лист открыт пустым / Sheet «",
+            sheet, "»: its content is missing from the file (it is cut or damaged), the sheet opens empty"),
+        "damaged", false};
+}
+
+Notice lost_strings_notice(std::string_view sheet, std::uint64_t count, std::string_view first_cell) {
+    const std::string n = std::to_string(count);
+    return {cat("Лист «", sheet, "»: текст ячеек потерян (", n, ", первая ", first_cell,
+                "): их общих строк нет в файле / Sheet «", sheet, "»: the text of cells is lost (", n, ", the first ",
+                first_cell, "): the file does not hold their shared strings"),
+            "damaged", false};
+}
+
 std::vector<Notice> audit(std::span<const std::uint8_t> package, const Passthrough& record,
                           std::span<const SheetFacts> sheets, std::span<const std::string> workbook_labels,
                           const PartSet& claimed) {

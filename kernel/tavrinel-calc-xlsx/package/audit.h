@@ -65,6 +65,19 @@ PartKind part_kind(std::string_view content_type, std::string_view name);
 // A part whose stored checksum does not match, read as it stands.
 Notice damaged_part_notice(std::string_view name);
 
+// The archive opened from its local headers, its directory unread.
+Notice recovered_archive_notice();
+
+// A part the package refers to that the archive does not hold.
+Notice lost_part_notice(std::string_view name);
+
+// A sheet the workbook lists whose worksheet the package does not hold.
+Notice lost_sheet_notice(std::string_view sheet);
+
+// `count` shared-string cells of a sheet with no string to show, the first
+// at `first_cell` ("B7").
+Notice lost_strings_notice(std::string_view sheet, std::uint64_t count, std::string_view first_cell);
+
 // Every code a notice may carry, for the snapshot's interning.
 std::span<const std::string_view> notice_codes();
 

@@ -18,6 +18,7 @@
 #include "tavrinel-calc-xlsx/sheet/comments.h"
 #include "tavrinel-calc-xlsx/sheet/raw.h"
 #include "tavrinel-calc-xlsx/sheet/validation.h"
+#include "tavrinel-calc/formula/address.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_calc_xlsx {
@@ -159,6 +160,15 @@ struct Context {
     drawing::ContentTypes types;
     std::vector<compat::SheetFacts> facts;
     bool capped_formats = false;  // the styles part held more than MAX_CELL_FORMATS
+    // Internal targets of the sheets' relationships, for naming what a cut
+    // archive lost.
+    std::vector<std::string> sheet_targets;
+    // Relationships parts that parts read refer to through "r:id" and the
+    // archive does not hold; sheets whose content is not in the file.
+    std::vector<std::string> lost_rels;
+    std::vector<compat::Notice> lost_sheets;
+    std::set<std::string, std::less<>> lost_sheet_parts;  // lookup keys, told by the sheet's notice
+    std::vector<compat::Notice> lost_strings;
 };
 
 Result<void> read_shared_strings(Context& cx) {
@@ -387,6 +397,17 @@ Result<std::optional<Streamed>> streamed_sheet(std::span<const std::uint8_t> byt
     return Streamed{std::move(*root), std::move(*data)};
 }
 
+// Whether the worksheet's own elements or their children name a related
+// part: its tables, drawings, links.
+bool refers_by_id(const Element& worksheet) {
+    for (const Element& e : worksheet.elements()) {
+        if (e.attr("r:id")) return true;
+        for (const Element& c : e.elements())
+            if (c.attr("r:id")) return true;
+    }
+    return false;
+}
+
 Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
     XlsxBook& book = cx.book;
     SheetData sheet{.name = entry.name};
@@ -398,6 +419,7 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
             break;
         }
     if (!rel) {
+        cx.lost_sheets.push_back(compat::lost_sheet_notice(entry.name));
         book.sheets.push_back(std::move(sheet));
         return {};
     }
@@ -413,6 +435,10 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
     }
     TAVRINEL_LET(bytes, part(cx.package, target));
     if (!bytes) {
+        if (!rel->external) {
+            cx.lost_sheets.push_back(compat::lost_sheet_notice(entry.name));
+            cx.lost_sheet_parts.insert(opc::lookup_key(target));
+        }
         book.sheets.push_back(std::move(sheet));
         return {};
     }
@@ -443,6 +469,10 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
     if (streamed && streamed->data.row_outline) facts.outline = true;
 
     TAVRINEL_LET(sheet_rels, rels(cx.package, target));
+    for (const auto& r : sheet_rels)
+        if (!r.external) cx.sheet_targets.push_back(r.target);
+    if (cx.package.recovered() && refers_by_id(root) && !cx.package.has(opc::rels_name(target)))
+        cx.lost_rels.push_back(opc::rels_name(target));
     TAVRINEL_TRY(read_comments(cx, sheet_rels, layout));
     TAVRINEL_TRY_SET(layout.raw.printer_settings,
                      drawing::read_related(cx.package, target, cx.types, "/printerSettings"));
@@ -485,6 +515,12 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
             return std::unexpected(ReadError{ReadError::Kind::CellNumber, done.error().message});
     }
     facts.dynamic_formulas = cells.dynamic_cells;
+    if (cells.unresolved_strings != 0 && cells.first_unresolved) {
+        const auto [r, col] = *cells.first_unresolved;
+        cx.lost_strings.push_back(
+            compat::lost_strings_notice(entry.name, cells.unresolved_strings,
+                                        tavrinel_calc::ast::col_name(col) + std::to_string(std::uint64_t(r) + 1)));
+    }
     sheet.cells = std::move(cells.cells);
     sheet.styled_blanks = std::move(cells.styled_blanks);
     cx.facts.push_back(std::move(facts));
@@ -518,6 +554,28 @@ compat::PartSet claimed_parts(const Context& cx, std::span<const opc::Relationsh
         for (const auto& rel : list)
             if (!rel.external && (is_kept_property(rel.type) || rel.type.ends_with("/theme")))
                 out.insert(tavrinel_base::ascii::to_lower(rel.target));
+    return out;
+}
+
+// The parts a package opened from its local headers refers to but does not
+// hold, each once: the package's own parts, the relationships parts that
+// parts read refer to, the relationships' targets, then the parts the
+// content types list.
+std::vector<std::string> lost_parts(const Context& cx, std::span<const opc::Relationship> root_rels) {
+    std::vector<std::string> out;
+    std::set<std::string, std::less<>> seen = cx.lost_sheet_parts;
+    auto check = [&](const std::string& name) {
+        if (name.empty() || cx.package.has(name)) return;
+        if (seen.insert(opc::lookup_key(name)).second) out.push_back(name);
+    };
+    check("[Content_Types].xml");
+    check("_rels/.rels");
+    for (const std::string& name : cx.lost_rels) check(name);
+    for (auto list : {root_rels, std::span<const opc::Relationship>(cx.workbook_rels)})
+        for (const auto& rel : list)
+            if (!rel.external) check(rel.target);
+    for (const std::string& target : cx.sheet_targets) check(target);
+    for (const auto& [name, type] : cx.types.overrides) check(name);
     return out;
 }
 
@@ -580,6 +638,8 @@ Result<void> read_book(std::span<const std::uint8_t> bytes, const opc::Package& 
     TAVRINEL_TRY(read_theme(cx));
     TAVRINEL_TRY(read_styles(cx));
     const std::vector<SheetEntry> entries = sheet_list(workbook);
+    if (package.recovered() && !entries.empty() && !package.has(opc::rels_name(workbook_part)))
+        cx.lost_rels.push_back(opc::rels_name(workbook_part));
     cx.types = drawing::ContentTypes::read(package);
     TAVRINEL_TRY_SET(book.xml_maps, drawing::read_related(package, workbook_part, cx.types, "/xmlMaps"));
     const std::vector<std::string> workbook_labels = workbook_facts(workbook.children, book.passthrough);
@@ -600,6 +660,15 @@ Result<void> read_book(std::span<const std::uint8_t> bytes, const opc::Package& 
     // A part read despite a checksum that does not match is named, so a
     // damaged file never opens as if it were sound.
     for (const std::string& name : package.damaged()) book.notices.push_back(compat::damaged_part_notice(name));
+    // A cut file loses the parts past the cut with no error from the
+    // archive: each one named, and the texts its cells can no longer show.
+    if (package.recovered()) {
+        book.notices.push_back(compat::recovered_archive_notice());
+        for (const std::string& name : lost_parts(cx, root_rels))
+            book.notices.push_back(compat::lost_part_notice(name));
+    }
+    for (compat::Notice& n : cx.lost_sheets) book.notices.push_back(std::move(n));
+    for (compat::Notice& n : cx.lost_strings) book.notices.push_back(std::move(n));
     if (cx.capped_formats) book.notices.push_back(cell_formats_notice());
     read_pivot_caches(cx, workbook);
     read_names(workbook, book);
