@@ -47,7 +47,11 @@ Area Eval::clip(Area a) const {
             std::tie(max_row, max_col) = it->second;
         }
     }
+    // The formula's own spill does not count: it would widen what the
+    // formula reads, and so the spill again, a row per evaluation.
+    const std::uint64_t own = a.sheet == origin.sheet ? book::pack(origin.row, origin.col) : ~std::uint64_t{0};
     for (const auto& [covered, anchor] : s.spill_anchors) {
+        if (anchor == own) continue;
         max_row = std::max(max_row, book::packed_row(covered));
         max_col = std::max(max_col, book::packed_col(covered));
     }

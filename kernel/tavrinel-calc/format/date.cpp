@@ -226,7 +226,7 @@ std::optional<double> parse_date_time_in(std::string_view text, DateSystem syste
         return std::nullopt;
     };
     if (auto d = parse_date(text)) return in_range(*d - offset);
-    if (auto t = parse_time(text)) return t;
+    if (auto t = parse_time(text)) return in_range(*t);
     std::string_view s = trim_space(text);
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] != ' ' && s[i] != 'T') continue;

@@ -100,7 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wb->mark_all_dirty();
         wb->recalc();
         twin->recalc();
-        check_same(*wb, *twin);
+        // A formula that reads itself reads its own last result, one step a
+        // recalculation: what the snapshot carried, which the twin, entered
+        // afresh, never had.
+        if (wb->circular.empty() && twin->circular.empty()) check_same(*wb, *twin);
     }
     auto edit = [&](Workbook& w) {
         std::vector<bool> done;

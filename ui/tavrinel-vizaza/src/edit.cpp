@@ -296,6 +296,8 @@ bool Editor::toggle_absolute() {
     auto old_len = hit->text.size();
     text.replace(start, old_len, replacement);
     caret = chars_in(std::string_view(text).substr(0, start + replacement.size()));
+    // The text changed under any selection: it would cover other characters.
+    anchor.reset();
     pointing.reset();
     return true;
 }

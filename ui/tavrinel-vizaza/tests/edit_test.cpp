@@ -167,6 +167,29 @@ TEST(Editor, F4CyclesEveryCaretPlace) {
     EXPECT_FALSE(at("=A1+1", 5).toggle_absolute());
 }
 
+// F4 rewrites the reference under the caret; a selection kept across it
+// would cover other characters, or end past a text that shrank.
+TEST(Editor, F4DropsTheSelection) {
+    struct Case {
+        const char* text;
+        std::size_t caret, anchor;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"=$A$1", 5, 5, "=A$1"},        // an empty selection at the end, past it after
+        {"=A1+$B$2", 8, 4, "=A1+B$2"},  // the reference selected
+        {"=A1+1", 3, 0, "=$A$1+1"},     // a selection over more than the reference
+    };
+    for (const Case& c : cases) {
+        auto e = at(c.text, c.caret);
+        e.anchor = c.anchor;
+        ASSERT_TRUE(e.toggle_absolute()) << c.text;
+        EXPECT_EQ(e.text, c.after);
+        EXPECT_EQ(e.anchor, std::nullopt) << c.text;
+        EXPECT_EQ(e.selected_text(), std::nullopt) << c.text;
+    }
+}
+
 TEST(Editor, HugeTextsStayQuick) {
     std::string big;
     while (big.size() < (64u << 20)) big += "слово A1+B2 ";

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <functional>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "tavrinel-calc/eval/eval.h"
@@ -42,6 +43,32 @@ TEST(Limits, HugeSpillsAreBlocked) {
     EXPECT_EQ(b.get("A1"), "#SPILL!");
     EXPECT_TRUE(b.wb.sheets[0].spill_anchors.size() < 10u);
     EXPECT_EQ(b.get("B17006"), "4");
+}
+
+// A whole-column read is clipped to the used part of the sheet, spills
+// included; a formula's own spill once widened its own read, a row per
+// evaluation, and the recalculation ran on over the whole sheet.
+TEST(Limits, OwnSpillDoesNotWidenWhatAFormulaReads) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> inputs;
+        std::vector<std::pair<const char*, const char*>> want;
+        std::size_t covered;  // cells spilled into
+    };
+    const Case cases[] = {
+        // A1 is blocked by A2, whose read ends at the used row 2.
+        {{{"A1", "=AA:BS"}, {"A2", "=AA:BS"}}, {{"A1", "#SPILL!"}, {"A2", "0"}, {"AS3", "0"}, {"A4", "<empty>"}}, 89},
+        {{{"C1", "1"}, {"B5", "=C:C"}}, {{"B5", "1"}, {"B9", "0"}, {"B10", "<empty>"}}, 4},
+        // Another formula's spill still counts.
+        {{{"A1", "=SEQUENCE(70000)"}, {"B1", "=SUM(A:A)"}}, {{"B1", "2450035000"}}, 69999},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        for (auto [cell, text] : c.inputs) b.set(cell, text);
+        b.recalc();
+        std::string label = c.inputs.back().second;
+        for (auto [cell, shown] : c.want) EXPECT_EQ(b.get(cell), shown) << label << " " << cell;
+        EXPECT_EQ(b.wb.sheets[0].spill_anchors.size(), c.covered) << label;
+    }
 }
 
 TEST(Limits, DamagedFunctionIdGivesAnErrorValue) {

@@ -76,6 +76,11 @@ TEST(ParseDateTime, Table) {
         {"January 5, 2024 3:00 PM", 45296.625},
         {"2024-01-05t12:00", std::nullopt},
         {"25:00", 25.0 / 24},
+        // Hours past the last day the date system shows are no date-time.
+        {"222222222922222222:2", std::nullopt},
+        {"222222222922222222:2", std::nullopt, DateSystem::Date1904},
+        {"71003184:00", std::nullopt},
+        {"71003183:00", 71003183.0 / 24},
         {"1/5/29", serial(2029, 1, 5)},
         {"1/5/30", serial(1930, 1, 5)},
     };

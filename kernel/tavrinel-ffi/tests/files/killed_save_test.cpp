@@ -28,6 +28,7 @@
 #include "codec-kzx/package/write.h"
 #include "support.h"
 #include "tavrinel-ffi/files/file_history.h"
+#include "tavrinel-ffi/files/paths.h"
 #include "tavrinel-ffi/files/recovery_snapshot.h"
 #include "tavrinel-ffi/files/saved_file.h"
 #include "tavrinel-ffi/files/stale_temps.h"
@@ -63,23 +64,38 @@ struct Scene {
         old_copy = *codec_kzx::write_kzx_session(one_paragraph("old"), {}, "");
         new_copy = *codec_kzx::write_kzx_session(one_paragraph("new"), {}, "");
         write_file(recovery, std::string(old_copy.begin(), old_copy.end()));
+        // A file changed just before the save is read again before the
+        // rename: waiting until both are settled gives every run one path,
+        // and so the same stops, however slow the build.
+        for (const fs::path& file : {doc, recovery}) {
+            for (;;) {
+                auto read = sf::fingerprint_identified(file);
+                if (!read || !*read || (*read)->settled) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
     }
 
     std::vector<fs::path> folders() const { return {dir.path(), fh::directory(doc), recovery.parent_path()}; }
 };
 
-// What the killed process does: open, save with history, write the recovery snapshot.
-[[noreturn]] void save_in_child(const Scene& scene) {
+// What the killed process does: open, save with history, write the recovery
+// snapshot. The status it ends with: 0 when all was done.
+int save(const Scene& scene) {
     auto opened = SavedFile::read(scene.doc);
-    if (!opened) ::_exit(2);
+    if (!opened) return 2;
     if (auto saved = opened->file.write_inner(scene.doc, bytes(NEW_TEXT), true); !saved) {
         std::fprintf(stderr, "save: %s\n", saved.error().text.c_str());
-        ::_exit(3);
+        return 3;
     }
     auto* snapshot = tavrinel_ffi::recovery_snapshot::make(one_paragraph("new"), "");
     int written = tavrinel_recovery_snapshot_write(snapshot, scene.recovery.c_str(), nullptr);
     tavrinel_recovery_snapshot_free(snapshot);
-    ::_exit(written == 0 ? 0 : 4);
+    return written == 0 ? 0 : 4;
+}
+
+[[noreturn]] void save_in_child(const Scene& scene) {
+    ::_exit(save(scene));
 }
 
 struct Traced {
@@ -88,13 +104,12 @@ struct Traced {
     int status = -1;
 };
 
-// Waits for the child's next stop or end, retrying interrupted waits.
-bool wait_for(pid_t pid, int& st) {
+// Waits for the next stop or end of any thread of the traced child (the
+// test's only child at that time), retrying interrupted waits.
+pid_t wait_any(int& st) {
     for (;;) {
-        pid_t got = ::waitpid(pid, &st, 0);
-        if (got == pid) return true;
-        if (got < 0 && errno == EINTR) continue;
-        return false;
+        pid_t got = ::waitpid(-1, &st, __WALL);
+        if (got >= 0 || errno != EINTR) return got;
     }
 }
 
@@ -126,7 +141,16 @@ void stop_at_changing_calls() {
 }
 
 // Runs the save in a child that stops before each changing call, killed at
-// stop `kill_at` (never when none).
+// the saving thread's stop `kill_at` (never when none).
+//
+// Every thread of the child is traced. The filter is inherited by the
+// threads the save starts (its hasher), and a trapped call of a thread no
+// tracer follows fails with ENOSYS. The hasher makes no such call itself,
+// but under the sanitizers its start writes to a pipe (the runtime's check
+// that memory is readable); failing with ENOSYS, that write fails the
+// runtime's CHECK, which ends the whole process with status 0 halfway
+// through the save. Only the saving thread's stops are counted, so each run
+// has the same kill points in any interleaving.
 Traced traced_save(const Scene& scene, std::optional<std::size_t> kill_at) {
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -137,29 +161,31 @@ Traced traced_save(const Scene& scene, std::optional<std::size_t> kill_at) {
     }
     Traced run;
     int st = 0;
-    wait_for(pid, st);
-    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL));
-    int pass = 0;
+    if (::waitpid(pid, &st, 0) != pid) return run;
+    long options = PTRACE_O_TRACESECCOMP | PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL;
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(options));
+    ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     for (;;) {
-        ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(pass)));
-        if (!wait_for(pid, st)) break;
+        pid_t who = wait_any(st);
+        if (who < 0) return run;
         if (WIFEXITED(st) || WIFSIGNALED(st)) {
+            if (who != pid) continue;  // a thread of the child
             run.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
             return run;
         }
-        pass = 0;
-        if (st >> 8 != (SIGTRAP | (PTRACE_EVENT_SECCOMP << 8))) {
-            pass = WSTOPSIG(st);
-            continue;
-        }
-        if (++run.stops == kill_at) {
+        int event = st >> 16;
+        int pass = 0;
+        if (event == PTRACE_EVENT_SECCOMP && who == pid && ++run.stops == kill_at) {
             ::kill(pid, SIGKILL);
-            wait_for(pid, st);
+            // Until the whole child is gone: its threads end first.
+            while (wait_any(st) >= 0) {}
             run.killed = true;
             return run;
         }
+        // A new thread's first stop and the events carry no signal.
+        if (event == 0 && WSTOPSIG(st) != SIGSTOP) pass = WSTOPSIG(st);
+        ::ptrace(PTRACE_CONT, who, nullptr, reinterpret_cast<void*>(static_cast<long>(pass)));
     }
-    return run;
 }
 
 // Runs the save in a child killed after `delay`.
@@ -215,11 +241,13 @@ void expect_recovers(const Scene& scene, const std::string& point) {
 }
 
 TEST(KilledSave, EverySystemCallOfTheSaveIsAPointToSurvive) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers' runtime the traced child ends with status 0
-    // before its save is done; the random kills below still run there.
-    GTEST_SKIP() << "the traced save does not finish under the sanitizers";
-#endif
+    {
+        // What a process sets up on its first save (the sanitizers' runtime
+        // checks memory through a pipe the first time, for one) is done
+        // here, before any child is forked, so every child makes the same calls.
+        Scene scene;
+        ASSERT_EQ(save(scene), 0);
+    }
     std::size_t total = 0;
     {
         Scene scene;
