@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -50,6 +51,9 @@ struct SharedState {
     alignment_intent::Observations observations;
     bool logical_alignment = false;
     bool even_and_odd_headers = false;
+    // Character styles that only mark link runs for other programs (see
+    // link_look): read as no style on the runs inside a link.
+    std::set<std::string, std::less<>> link_looks;
 };
 
 struct Ctx {

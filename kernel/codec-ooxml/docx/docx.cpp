@@ -228,12 +228,12 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
 
     steps.begin(12);
     auto shared = std::make_shared<SharedState>(
-        SharedState{alignment_intent::Observations::make(alignment), logical_alignment(settings), even_and_odd});
+        SharedState{alignment_intent::Observations::make(alignment), logical_alignment(settings), even_and_odd, {}});
 
     steps.begin(13);
     bool styles_left_out = false;
     if (auto root = part_of(package, main_rels, "styles")) {
-        styles_left_out = read_styles(root->children, sheet, shared->logical_alignment);
+        styles_left_out = read_styles(root->children, sheet, shared->logical_alignment, &shared->link_looks);
         alignment_intent::Import::styles(alignment, *root, sheet);
     }
 

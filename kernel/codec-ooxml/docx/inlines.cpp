@@ -296,7 +296,9 @@ void push_text(std::vector<Inline>& out, std::string_view text, const CharProps&
 
 void read_run(const tavrinel_xml::Element& r, Ctx& ctx, std::vector<Inline>& out) {
     const auto* rpr = r.child("w:rPr");
-    const CharProps props = rpr ? char_props(rpr->children) : CharProps{};
+    CharProps props = rpr ? char_props(rpr->children) : CharProps{};
+    if (ctx.in_hyperlink && props.style && ctx.shared && ctx.shared->link_looks.contains(*props.style))
+        props.style.reset();
     std::optional<std::string_view> symbol_font;
     if (props.fonts) {
         const auto& f = *props.fonts;

@@ -4,6 +4,8 @@
 #include "codec-ooxml/docx/table.h"
 #include "codec-ooxml/xml/numbers.h"
 
+#include <algorithm>
+
 namespace codec_ooxml::docx {
 
 using namespace tavrinel_text_model::styles;
@@ -64,7 +66,22 @@ void theme_colors(const tavrinel_xml::Element& root, ThemeColors& colors) {
     }
 }
 
-bool read_styles(Nodes children, StyleSheet& sheet, bool logical) {
+bool link_look(const tavrinel_xml::Element& style) {
+    if (style.attr("w:type") != "character" || style.attr("w:default")) return false;
+    const auto id = style.attr("w:styleId");
+    const auto* name = style.child("w:name");
+    if (!id || !name || name->attr("w:val") != *id || !id->starts_with("Hyperlink")) return false;
+    if (!std::all_of(id->begin() + 9, id->end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    if (!style.child("w:semiHidden") || !style.child("w:unhideWhenUsed")) return false;
+    for (const auto& node : style.children)
+        if (const auto* e = node.element(); e && e->name != "w:name" && e->name != "w:semiHidden" &&
+                                            e->name != "w:unhideWhenUsed" && e->name != "w:uiPriority" &&
+                                            e->name != "w:rsid" && !(e->name == "w:rPr" && e->children.empty()))
+            return false;
+    return true;
+}
+
+bool read_styles(Nodes children, StyleSheet& sheet, bool logical, std::set<std::string, std::less<>>* link_looks) {
     bool left_out = false;
     if (const auto* defaults = first_child(children, "w:docDefaults")) {
         if (const auto* rpr_default = defaults->child("w:rPrDefault"))
@@ -76,6 +93,10 @@ bool read_styles(Nodes children, StyleSheet& sheet, bool logical) {
     for (const auto& node : children) {
         const auto* e = node.element();
         if (!e || e->name != "w:style") continue;
+        if (link_looks && link_look(*e)) {
+            link_looks->emplace(*e->attr("w:styleId"));
+            continue;
+        }
         const auto* name_el = e->child("w:name");
         const auto name = name_el ? name_el->attr("w:val") : std::nullopt;
         auto id = e->attr("w:styleId");

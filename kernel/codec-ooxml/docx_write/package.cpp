@@ -194,8 +194,15 @@ std::expected<std::vector<uint8_t>, std::string> write_docx_checked(const Docume
     auto changes = change_numbers(doc, alignment.active() ? &census : nullptr);
     alignment.bookmark_ids = std::move(census.ids);
     alignment.bookmark_names = std::move(census.names);
-    PackageState state{
-        doc, alignment, 1, comment_numbers(doc), std::move(changes), note_ids(doc.footnotes), note_ids(doc.endnotes)};
+    PackageState state{doc,
+                       alignment,
+                       1,
+                       comment_numbers(doc),
+                       std::move(changes),
+                       note_ids(doc.footnotes),
+                       note_ids(doc.endnotes),
+                       link_look_id(doc.styles),
+                       false};
     Package pkg(doc);
 
     std::vector<std::vector<HeaderFooterRef>> refs;
@@ -217,7 +224,8 @@ std::expected<std::vector<uint8_t>, std::string> write_docx_checked(const Docume
                      "http://schemas.microsoft.com/office/2011/relationships/commentsExtended");
     }
 
-    pkg.add_part("word/styles.xml", styles_xml(doc), wordml("styles"), "styles");
+    pkg.add_part("word/styles.xml", styles_xml(doc, state.link_look_used ? state.link_look : std::string_view{}),
+                 wordml("styles"), "styles");
     pkg.add_part("word/settings.xml", settings_xml(doc, pkg.even_headers), wordml("settings"), "settings");
     if (doc.numbering != numbering::NumberingDefs{})
         pkg.add_part("word/numbering.xml",

@@ -494,6 +494,13 @@ void PartWriter::inline_item(std::string& out, const Inline& item, Ranges& range
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, Inline::Text>) {
+                if (!v.props.style && !state_.link_look.empty() && ranges.link_open()) {
+                    CharProps linked = v.props;
+                    linked.style = state_.link_look;
+                    state_.link_look_used = true;
+                    text_run(out, v.text, linked, ranges.deleting());
+                    return;
+                }
                 text_run(out, v.text, v.props, ranges.deleting());
             } else if constexpr (std::is_same_v<T, Inline::Tab>) {
                 out += "<w:r>";

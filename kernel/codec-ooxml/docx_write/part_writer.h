@@ -38,6 +38,10 @@ struct PackageState {
     // Note key to the w:id its note and every reference to it carry.
     std::map<std::string, NoteId, std::less<>> footnote_ids;
     std::map<std::string, NoteId, std::less<>> endnote_ids;
+    // The character style a link's unstyled runs carry, so that other
+    // programs take them for a link (none when empty), and whether a run did.
+    std::string link_look;
+    bool link_look_used = false;
 };
 
 // Numbers for comments (a key that is a non-negative decimal keeps it, and

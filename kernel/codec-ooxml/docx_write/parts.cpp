@@ -5,6 +5,7 @@
 #include "codec-ooxml/docx_write/xml_text.h"
 
 #include <array>
+#include <set>
 
 namespace codec_ooxml::docx_write {
 
@@ -46,7 +47,20 @@ std::string sect_pr(const Section& s, const std::vector<HeaderFooterRef>& refs) 
     return out;
 }
 
-std::string styles_xml(const Document& d) {
+std::string link_look_id(const StyleSheet& sheet) {
+    std::set<std::string_view> taken;
+    for (const auto& [key, s] : sheet.styles) {
+        taken.insert(key);
+        taken.insert(s.id);
+        taken.insert(s.name);
+        if (s.based_on) taken.insert(*s.based_on);
+    }
+    std::string id = "Hyperlink";
+    for (size_t n = 2; taken.contains(id); ++n) id = "Hyperlink" + std::to_string(n);
+    return id;
+}
+
+std::string styles_xml(const Document& d, std::string_view link_look) {
     static constexpr std::array<std::string_view, 4> KIND = {"paragraph", "character", "table", "numbering"};
     const StyleSheet& sheet = d.styles;
     const uint32_t legacy = d.settings.compat_mode && *d.settings.compat_mode < 13 ? flags::LEGACY : 0;
@@ -96,6 +110,15 @@ std::string styles_xml(const Document& d) {
             out += *s.cant_split ? "<w:trPr><w:cantSplit w:val=\"1\"/></w:trPr>"
                                  : "<w:trPr><w:cantSplit w:val=\"0\"/></w:trPr>";
         out += "</w:style>";
+    }
+    // Other programs make a link of a w:hyperlink only when its runs carry a
+    // character style; this one has no look, so the text looks as it does here.
+    if (!link_look.empty()) {
+        out += "<w:style w:type=\"character\" w:styleId=\"";
+        out += link_look;
+        out += "\"><w:name w:val=\"";
+        out += link_look;
+        out += "\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>";
     }
     out += "</w:styles>";
     return out;

@@ -35,7 +35,11 @@ struct HeaderFooterRef {
 };
 
 std::string sect_pr(const tavrinel_text_model::Section& section, const std::vector<HeaderFooterRef>& refs);
-std::string styles_xml(const tavrinel_text_model::Document& document);
+// A free id (and name) for the look-less link style: "Hyperlink", or with a
+// number when the sheet has that id or name.
+std::string link_look_id(const tavrinel_text_model::styles::StyleSheet& sheet);
+// With `link_look`, the look-less character style of that id is added.
+std::string styles_xml(const tavrinel_text_model::Document& document, std::string_view link_look = {});
 std::string settings_xml(const tavrinel_text_model::Document& document, bool even_headers);
 
 }  // namespace codec_ooxml::docx_write

@@ -158,7 +158,7 @@ std::vector<std::string> our_view(const Document& d) {
 // LibreOffice shows are compared); pandoc reads them as headings instead of
 // list items, so its list labels are left aside too.
 
-enum class Kind : uint8_t { Text, Outline };
+enum class Kind : uint8_t { Text, Outline, Added };
 
 struct Deviation {
     Kind kind;
@@ -185,6 +185,10 @@ constexpr std::string_view NOTE_MARK_WHY =
     "last; saved in the order of their ids, the one that raises the mark comes first";
 constexpr std::string_view CONTROL_WHY =
     "content controls are read as their content; LibreOffice draws a control apart from the text beside it";
+
+constexpr std::string_view LINK_STYLE_WHY =
+    "text inside a link is saved with a look-less character style of its own, without which LibreOffice makes "
+    "no link of it in a PDF";
 
 constexpr Deviation DEVIATIONS[] = {
     {Kind::Outline, "hw-headings-mixed", "ours", "", "", OUTLINE_WHY},
@@ -235,6 +239,7 @@ constexpr Deviation DEVIATIONS[] = {
     {Kind::Text, "lo-changes", "libreoffice", "i \u041A\u043E\u043D\u0435\u0446", "i\u041A\u043E\u043D\u0435\u0446",
      NOTE_MARK_WHY},
     {Kind::Text, "body-controls", "libreoffice", "clear \u2610.", "clear \u2610 .", CONTROL_WHY},
+    {Kind::Added, "pd-links-fields", "python-docx", "", "style Hyperlink based=-", LINK_STYLE_WHY},
 };
 
 // "p style=X num=N text=T", indented or not: the style and numbering fields.
@@ -317,6 +322,11 @@ void apply_deviations(std::string_view file, std::string_view reader, std::vecto
             } else {
                 outline_styles(before, after);
             }
+            continue;
+        }
+        if (d.kind == Kind::Added) {
+            // A line only the save has.
+            met[i] += static_cast<int>(std::erase(after, std::string(d.after)));
             continue;
         }
         for (std::string& line : before)

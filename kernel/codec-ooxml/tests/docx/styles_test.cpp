@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace {
 
 using namespace tavrinel_text_model::styles;
@@ -57,6 +60,53 @@ TEST(Styles, IdentifiersKindsAndLinks) {
     EXPECT_EQ(sheet.styles.at("C").kind, StyleKind::Character);
     EXPECT_EQ(sheet.styles.at("N").kind, StyleKind::Numbering);
     EXPECT_FALSE(styles("<w:style w:styleId=\"S\" w:default=\"yes\"/>").styles.at("S").is_default);
+}
+
+// Only the look-less link style the writer adds is left out of the sheet;
+// the styles other programs write for links, and others alike, stay.
+TEST(Styles, TheWritersLinkStyleIsNotTheDocuments) {
+    const std::string tail = "<w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/>";
+    const auto style = [&](std::string attrs, std::string name, std::string inner) {
+        return "<w:style " + attrs + "><w:name w:val=\"" + name + "\"/>" + inner + "</w:style>";
+    };
+    struct Case {
+        std::string what;
+        std::string xml;
+        bool look;
+    } cases[] = {
+        {"the writer's", style("w:type=\"character\" w:styleId=\"Hyperlink\"", "Hyperlink", tail), true},
+        {"numbered", style("w:type=\"character\" w:styleId=\"Hyperlink12\"", "Hyperlink12", tail), true},
+        {"an empty w:rPr", style("w:type=\"character\" w:styleId=\"Hyperlink\"", "Hyperlink", tail + "<w:rPr/>"), true},
+        {"with a look",
+         style("w:type=\"character\" w:styleId=\"Hyperlink\"", "Hyperlink",
+               "<w:basedOn w:val=\"DefaultParagraphFont\"/>" + tail +
+                   "<w:rPr><w:color w:val=\"0563C1\"/><w:u w:val=\"single\"/></w:rPr>"),
+         false},
+        {"underlined only",
+         style("w:type=\"character\" w:styleId=\"Hyperlink\"", "Hyperlink",
+               tail + "<w:rPr><w:u w:val=\"single\"/></w:rPr>"),
+         false},
+        {"shown in the list", style("w:type=\"character\" w:styleId=\"Hyperlink\"", "Hyperlink", ""), false},
+        {"the default run font",
+         style("w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\"", "Default Paragraph Font",
+               tail),
+         false},
+        {"a paragraph style", style("w:type=\"paragraph\" w:styleId=\"Hyperlink\"", "Hyperlink", tail), false},
+        {"a name other than its id", style("w:type=\"character\" w:styleId=\"Hyperlink\"", "Link", tail), false},
+        {"letters after the name", style("w:type=\"character\" w:styleId=\"HyperlinkX\"", "HyperlinkX", tail), false},
+    };
+    for (const Case& c : cases) {
+        const auto e = snippets::element("<w:styles>" + c.xml + "</w:styles>");
+        StyleSheet sheet;
+        std::set<std::string, std::less<>> looks;
+        codec_ooxml::docx::read_styles(e.children, sheet, false, &looks);
+        EXPECT_EQ(looks.size(), c.look ? 1u : 0u) << c.what;
+        EXPECT_EQ(sheet.styles.size(), c.look ? 0u : 1u) << c.what;
+        // Without a set to take them, every style is the document's.
+        StyleSheet plain;
+        codec_ooxml::docx::read_styles(e.children, plain, false);
+        EXPECT_EQ(plain.styles.size(), 1u) << c.what;
+    }
 }
 
 tavrinel_xml::Element theme(std::string_view scheme) {

@@ -167,6 +167,41 @@ inline int64_t twips_emu(Length l) {
     return std::stoll(codec_ooxml::docx_write::tw(l)) * 635;
 }
 
+// Whether text inside a link has no character style: the writer then adds
+// its look-less link style, which python-docx lists last.
+inline bool unstyled_link_text(const std::vector<Block>& blocks) {
+    for (const Block& b : blocks) {
+        if (const auto* t = b.table()) {
+            for (const TableRow& r : t->rows)
+                for (const TableCell& c : r.cells)
+                    if (unstyled_link_text(c.blocks)) return true;
+            continue;
+        }
+        bool in_link = false;
+        for (const Inline& i : b.paragraph()->inlines) {
+            if (i.as<Inline::LinkStart>()) in_link = true;
+            if (i.as<Inline::LinkEnd>()) in_link = false;
+            if (const auto* x = i.as<Inline::Text>(); x && in_link && !x->props.style) return true;
+        }
+    }
+    return false;
+}
+
+inline bool unstyled_link_text(const Document& doc) {
+    for (const Section& s : doc.sections) {
+        if (unstyled_link_text(s.blocks)) return true;
+        for (const auto* set : {&s.headers, &s.footers})
+            for (const auto* slot : {&set->default_page, &set->first_page, &set->even_page})
+                if (*slot && unstyled_link_text(**slot)) return true;
+    }
+    for (const auto* notes : {&doc.footnotes, &doc.endnotes})
+        for (const auto& [key, blocks] : *notes)
+            if (unstyled_link_text(blocks)) return true;
+    for (const auto& [key, c] : doc.comments)
+        if (unstyled_link_text(c.blocks)) return true;
+    return false;
+}
+
 inline std::vector<std::string> expected_view(const Document& doc) {
     std::vector<std::string> lines;
     for (size_t i = 0; i < doc.sections.size(); ++i) {
@@ -226,6 +261,7 @@ inline std::vector<std::string> expected_view(const Document& doc) {
                 base = it->second.name;
         lines.push_back("style " + style.name + "<" + base);
     }
+    if (unstyled_link_text(doc)) lines.push_back("style " + codec_ooxml::docx_write::link_look_id(doc.styles) + "<");
     return lines;
 }
 

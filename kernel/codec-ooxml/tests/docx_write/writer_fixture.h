@@ -18,7 +18,7 @@ using namespace tavrinel_text_model::styles;
 using namespace codec_ooxml::docx_write;
 
 struct Writer {
-    explicit Writer(const Document& doc) : document(doc), state{document, alignment, 1, {}, {}, {}, {}} {
+    explicit Writer(const Document& doc) : document(doc), state{document, alignment, 1, {}, {}, {}, {}, {}, false} {
         state.comment_numbers = comment_numbers(doc);
         state.change_numbers = change_numbers(doc);
         state.footnote_ids = note_ids(doc.footnotes);

@@ -6,8 +6,8 @@ field codes, the footnotes part, every comment's author, initials, date and
 text, insertions and deletions with their author; then accepting and
 rejecting every change gives the texts a python model of the edits predicts.
 With --office, LibreOffice's PDF of the saved file shows each page's number
-and the page count in the footer (pdftotext), and every link annotation in it
-(pikepdf) goes to an address of the document.
+and the page count in the footer (pdftotext), and it has a link annotation
+(pikepdf) for the external address and one for the link to the bookmark.
 Usage: review_docx.py <libtavrinel.so> [--office]"""
 import ctypes
 import json
@@ -44,9 +44,20 @@ PDF_LINKS = """
 import json, sys
 import pikepdf
 with pikepdf.open(sys.argv[1]) as p:
-    uris = [str(a.A.URI) for page in p.pages for a in page.get("/Annots", [])
-            if a.get("/Subtype") == "/Link" and "/A" in a and "/URI" in a.A]
-    print(json.dumps({"uris": uris, "pages": len(p.pages)}))
+    pages = {page.objgen: i for i, page in enumerate(p.pages)}
+    links = []
+    for i, page in enumerate(p.pages):
+        for a in page.get("/Annots", []):
+            if a.get("/Subtype") != "/Link":
+                continue
+            link = {"page": i, "rect": [float(x) for x in a.Rect]}
+            if "/A" in a and "/URI" in a.A:
+                link["uri"] = str(a.A.URI)
+            dest = a.get("/Dest") if "/Dest" in a else (a.A.get("/D") if "/A" in a else None)
+            if isinstance(dest, pikepdf.Array) and len(dest) >= 4 and dest[1] == "/XYZ":
+                link["to"] = [pages.get(dest[0].objgen), float(dest[3])]
+            links.append(link)
+    print(json.dumps({"links": links, "pages": len(p.pages)}))
 """
 # The tools run without the sanitizer's runtime the library needs.
 TOOLS_ENV = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
@@ -72,11 +83,18 @@ def office_check(folder, path, pages):
     listing = subprocess.run([sys.executable, "-c", PDF_LINKS, pdf], capture_output=True, text=True,
                              env=TOOLS_ENV, check=True).stdout
     found = json.loads(listing)
-    uris, count = found["uris"], found["pages"]
-    # LibreOffice writes the address percent-encoded. It makes an annotation
-    # only of a link whose runs carry a character style named "Hyperlink",
-    # which these do not, so none need be there.
-    assert all(urllib.parse.unquote(u) == EXTERNAL for u in uris), uris
+    links, count = found["links"], found["pages"]
+    # The external link has one annotation (LibreOffice writes the address
+    # percent-encoded); left of it on its line, the link to the bookmark at
+    # the start of that paragraph goes to that line. The footnote's marks
+    # have links of their own.
+    external = [link for link in links if "uri" in link]
+    assert [urllib.parse.unquote(link["uri"]) for link in external] == [EXTERNAL], links
+    line = external[0]["rect"]
+    inside = [link for link in links if "to" in link and link["page"] == 0 and link["rect"][1] == line[1]
+              and link["rect"][2] <= line[0]]
+    assert len(inside) == 1, links
+    assert inside[0]["to"][0] == 0 and line[1] <= inside[0]["to"][1] <= line[3] + 1, links
     assert count == pages, (count, pages)
     for page in range(1, count + 1):
         text = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), "-raw", pdf, "-"], capture_output=True,
