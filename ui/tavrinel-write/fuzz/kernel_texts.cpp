@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '\n') continue;
-        std::string_view piece(text.data() + start, i - start);
-        if (piece.starts_with('\t')) ++paragraph;
+        std::string_view row(text.data() + start, i - start);
+        if (row.starts_with('\t')) ++paragraph;
         const auto story = static_cast<kernel::Story>((stories >> (lines.size() % 4)) % 5);
-        lines.push_back({std::string(piece), paragraph, story, std::int64_t(lines.size()) * 7, 0, 12700, 12700, false});
+        lines.push_back({std::string(row), paragraph, story, std::int64_t(lines.size()) * 7, 0, 12700, 12700, false});
         start = i + 1;
     }
     for (const auto& p : kernel::join_lines(lines)) {
