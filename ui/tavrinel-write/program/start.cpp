@@ -1,4 +1,4 @@
-#include "tavrinel-write/start.h"
+#include "tavrinel-write/program/start.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include "tavrinel-write/kernel/doc.h"
 #include "tavrinel-write/kernel/renderer.h"
 #include "tavrinel-write/menu.h"
-#include "tavrinel-write/shell.h"
+#include "tavrinel-write/program/shell.h"
 
 namespace tavrinel_write {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/start.h"
+#include "tavrinel-write/program/start.h"
 
 int main(int argc, char** argv) {
     return tavrinel_write::main(argc, argv);

@@ -37,6 +37,8 @@ class Shell final : public tavrinel_ui::host::Program {
     void frame(tavrinel_ui::host::Frame& frame) override;
     void presented(tavrinel_ui::host::Surface& surface, std::uint64_t frames) override;
     void finish(tavrinel_ui::host::Surface& surface) override;
+    // Closing goes through the App's close queue, which asks about unsaved work.
+    bool close_requested(tavrinel_ui::host::Surface& surface) override;
 
     // The App's requests of the last frame, before they became the loop's.
     const app::Requests& last() const { return last_; }

@@ -1,4 +1,4 @@
-#include "tavrinel-write/headless.h"
+#include "tavrinel-write/program/headless.h"
 
 #include <chrono>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "tavrinel-ui/host/headless.h"
 #include "tavrinel-write/app/app.h"
 #include "tavrinel-write/kernel/renderer.h"
-#include "tavrinel-write/shell.h"
+#include "tavrinel-write/program/shell.h"
 
 namespace tavrinel_write::headless {
 

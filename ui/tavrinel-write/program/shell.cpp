@@ -1,4 +1,4 @@
-#include "tavrinel-write/shell.h"
+#include "tavrinel-write/program/shell.h"
 
 #include <cstdio>
 #include <fstream>
@@ -50,6 +50,12 @@ void Shell::presented(host::Surface&, std::uint64_t frames) {
         std::printf("window id: %llu\n", static_cast<unsigned long long>(window_->id()));
         std::fflush(stdout);
     }
+}
+
+bool Shell::close_requested(host::Surface& surface) {
+    app_.request_quit();
+    surface.request_redraw();
+    return false;
 }
 
 void Shell::finish(host::Surface&) {
