@@ -24,6 +24,10 @@ struct BrokerSlot {
     std::unique_ptr<tavrinel_broker::client::Client> client;
 };
 
+// A text in double quotes with backslash escapes for quotes, backslashes and
+// control characters, as the test diagnostics print it.
+std::string debug_text(std::string_view text);
+
 // The App's requests as the host loop's.
 tavrinel_ui::host::Requests host_requests(const app::Requests& r);
 
@@ -35,6 +39,7 @@ class Shell final : public tavrinel_ui::host::Program {
 
     tavrinel_ui::widgets::Look look(bool system_dark) const override;
     void frame(tavrinel_ui::host::Frame& frame) override;
+    void event(tavrinel_ui::host::Surface& surface, const tavrinel_platform::Event& event) override;
     void presented(tavrinel_ui::host::Surface& surface, std::uint64_t frames) override;
     void finish(tavrinel_ui::host::Surface& surface) override;
     // Closing goes through the App's close queue, which asks about unsaved work.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -188,6 +189,47 @@ TEST(Program, AMissingOrAlteredFontBundleStopsTheStart) {
         EXPECT_TRUE(r.err.starts_with(c.err_start)) << r.err;
         EXPECT_EQ(r.out, "") << c.folder;
     }
+}
+
+TEST(Program, FirstFrameDiagnostics) {
+    TAVRINEL_REQUIRE_REFERENCE(have_xvfb(), "xvfb");
+    Home home;
+    const Outcome r = home.run({"--quit-after", "1500", "--ax-dump", "--ax-press", "Новый документ", "--menu", "3",
+                                "--snap-check", "--text-input", "a|b|в", "--inset", "78"},
+                               "", "xvfb-run -a -s '-screen 0 1920x1200x24 -nolisten tcp'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.front().starts_with("window id: "));
+    const auto has = [&](const std::string& want) {
+        return std::find(lines.begin(), lines.end(), want) != lines.end();
+    };
+    EXPECT_TRUE(has("menu 3: нет пункта / no item")) << r.out;
+    EXPECT_TRUE(has("snap: на этой ОС не применяется / not applicable")) << r.out;
+    EXPECT_TRUE(has("snap: окно развёрнуто / maximized: false")) << r.out;
+    EXPECT_TRUE(has("ax-press «Новый документ»: ok")) << r.out;
+    EXPECT_TRUE(has("text-input preedit: \"a\"")) << r.out;
+    EXPECT_TRUE(has("text-input delivered: \"b\"")) << r.out;
+    EXPECT_TRUE(has("text-input delivered: \"в\"")) << r.out;
+    std::size_t ax_lines = 0;
+    for (const auto& l : lines) ax_lines += l.starts_with("ax: ") ? 1 : 0;
+    ASSERT_GE(ax_lines, 2u) << r.out;
+    const auto count =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("ax: "); });
+    EXPECT_TRUE(count->ends_with(" элементов / nodes")) << *count;
+    const std::size_t nodes = std::stoul(count->substr(4));
+    EXPECT_EQ(ax_lines - 1, std::min<std::size_t>(nodes, 12));
+}
+
+TEST(Program, ClipboardCheckWithoutAnOwner) {
+    TAVRINEL_REQUIRE_REFERENCE(have_xvfb(), "xvfb");
+    Home home;
+    const Outcome r = home.run({"--quit-after", "0", "--clipboard-check", "привет"}, "", "xvfb-run -a");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("clipboard read: None\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("clipboard back: Some(\"привет\")\n"), std::string::npos) << r.out;
 }
 
 }  // namespace
