@@ -226,10 +226,23 @@ TEST(Program, FirstFrameDiagnostics) {
 TEST(Program, ClipboardCheckWithoutAnOwner) {
     TAVRINEL_REQUIRE_REFERENCE(have_xvfb(), "xvfb");
     Home home;
-    const Outcome r = home.run({"--quit-after", "0", "--clipboard-check", "привет"}, "", "xvfb-run -a");
+    const Outcome r = home.run({"--quit-after", "1500", "--clipboard-check", "привет"}, "", "xvfb-run -a");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("clipboard read: None\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("clipboard back: Some(\"привет\")\n"), std::string::npos) << r.out;
+}
+
+// The desktop's resolution scales the window once, at its creation.
+TEST(Program, AtXftDpi144TheWindowIsScaledByOneAndAHalf) {
+    TAVRINEL_REQUIRE_REFERENCE(std::system("command -v xvfb-run xrdb >/dev/null 2>&1") == 0, "xvfb x11-xserver-utils");
+    Home home;
+    const fs::path script = home.dir / "dpi.sh";
+    std::ofstream(script) << "echo 'Xft.dpi: 144' | xrdb -merge\nexec \"$@\"\n";
+    const Outcome r =
+        home.run({"--quit-after", "800", "--dump-frame", "d.png"}, "",
+                 "xvfb-run -a -s '-screen 0 3840x2160x24 -nolisten tcp -noreset' bash " + quoted(script.string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("frame dumped: d.png (2160x1350, scale 1.5, frames "), std::string::npos) << r.out;
 }
 
 }  // namespace
