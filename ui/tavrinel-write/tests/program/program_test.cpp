@@ -245,4 +245,28 @@ TEST(Program, AtXftDpi144TheWindowIsScaledByOneAndAHalf) {
     EXPECT_NE(r.out.find("frame dumped: d.png (2160x1350, scale 1.5, frames "), std::string::npos) << r.out;
 }
 
+// A close from the window manager with nothing unsaved ends the process
+// cleanly, through the same close queue as the window's own button.
+TEST(Program, DeleteWindowWithUnmodifiedTabsEndsWithZero) {
+    TAVRINEL_REQUIRE_REFERENCE(
+        std::system("command -v xvfb-run xdotool >/dev/null 2>&1 && /usr/bin/python3 -c 'import Xlib' 2>/dev/null") ==
+            0,
+        "xvfb xdotool python3-xlib");
+    Home home;
+    const fs::path script = home.dir / "close.sh";
+    std::ofstream(script)
+        << "\"$@\" & pid=$!\n"
+           "for _ in $(seq 600); do win=$(xdotool search --class TavrinelWindow 2>/dev/null | head -1);"
+           " [ -n \"$win\" ] && break; sleep 0.1; done\n"
+           "sleep 1\n"
+           "/usr/bin/python3 '"
+        << TAVRINEL_SOURCE_DIR
+        << "/ui/tavrinel-platform/tests/data/x11_peer.py' delete \"$win\"\n"
+           "wait $pid; echo \"status $?\"\n";
+    const Outcome r =
+        home.run({}, "", "QUOBRIX_NO_RECOVER=1 QUOBRIX_NO_BROKER=1 xvfb-run -a bash " + quoted(script.string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "status 0\n") << r.err;
+}
+
 }  // namespace
