@@ -1,0 +1,159 @@
+#include "tavrinel-write/program/start.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tavrinel-broker/client.h"
+#include "tavrinel-ffi/sandbox/client.h"
+#include "tavrinel-ui/host/window.h"
+#include "tavrinel-ui/text/fonts.h"
+#include "tavrinel-write/kernel/bridge.h"
+#include "tavrinel-write/kernel/doc.h"
+#include "tavrinel-write/kernel/renderer.h"
+#include "tavrinel-write/menu.h"
+#include "tavrinel-write/program/shell.h"
+
+namespace tavrinel_write {
+
+namespace {
+
+void error_line(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fputc('\n', stderr);
+}
+
+std::string not_built(const char* what) {
+    return std::string(NOT_BUILT_TEXT) + ": " + what;
+}
+
+// A document of a path as a further tab that becomes the current one.
+bool open_tab(app::App& app, const std::filesystem::path& path) {
+    auto doc = kernel::KernelDoc::open(path);
+    if (!doc) {
+        error_line(path.string() + ": " + doc.error().text);
+        return false;
+    }
+    app.add_doc(path.filename().string(), path, std::move(*doc));
+    return true;
+}
+
+bool env_set(const char* name) {
+    return std::getenv(name) != nullptr;
+}
+
+}  // namespace
+
+void open_initial(app::App& app, const Opts& opts) {
+    if (opts.window) {
+        for (const auto& path : opts.paths) {
+            // A document already open in this window is brought forward, not opened twice.
+            const auto same = std::find_if(app.docs.begin(), app.docs.end(),
+                                           [&](const app::Doc& d) { return d.path && *d.path == path; });
+            if (same != app.docs.end()) {
+                app.active = static_cast<std::size_t>(same - app.docs.begin());
+                continue;
+            }
+            open_tab(app, path);
+        }
+        if (app.docs.empty()) app.new_doc();
+        if (!app.docs.empty()) app.active = app.docs.size() - 1;
+        return;
+    }
+    app.new_doc();
+    app.new_doc();
+    if (!app.docs.empty()) app.active = 0;
+    for (const auto& path : opts.paths) open_tab(app, path);
+}
+
+std::expected<void, std::string> run_window(app::App& app, const Opts& opts, const tavrinel_platform::Config& config) {
+    auto fonts = tavrinel_ui::text::Fonts::bundled();
+    if (!fonts) return std::unexpected(std::string(FONTS_TEXT) + ": " + fonts.error());
+    tavrinel_ui::text::enable_system_fonts(*fonts);
+
+    const unsigned available = std::thread::hardware_concurrency();
+    const std::size_t workers = kernel::Renderer::workers_for(available);
+    auto slot = std::make_shared<BrokerSlot>();
+    std::unique_ptr<kernel::Renderer> renderer;
+
+    tavrinel_ui::host::Options options;
+    options.quit_after_ms = opts.quit_after;
+    const auto build = [&](tavrinel_platform::Window& window) -> std::unique_ptr<tavrinel_ui::host::Program> {
+        const tavrinel_platform::Waker waker = window.waker();
+        renderer = std::make_unique<kernel::Renderer>(workers, [waker] { waker.wake(); });
+        if (!opts.quit_after && !env_set("QUOBRIX_NO_BROKER")) {
+            // The window works without the broker; a failure is not retried.
+            std::thread([slot, waker] {
+                auto client = tavrinel_broker::client::connect_or_spawn("write", true, [waker] { waker.wake(); });
+                if (!client) return;
+                {
+                    const std::lock_guard hold(slot->lock);
+                    slot->client = std::move(*client);
+                }
+                waker.wake();
+            }).detach();
+        }
+        return std::make_unique<Shell>(app, *renderer, opts, &window, slot);
+    };
+    auto ran = tavrinel_ui::host::run_window(config, *fonts, options, build);
+    if (!ran) return std::unexpected(ran.error().text);
+    return {};
+}
+
+int main(int argc, char** argv) {
+    tavrinel_ffi::sandbox::init();
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    auto parsed = parse_args(args);
+    if (!parsed) {
+        error_line(parsed.error());
+        return 2;
+    }
+    const Opts& opts = *parsed;
+    // Start-up steps whose parts are still to come end the start plainly
+    // rather than run a window that silently lacks them.
+    if (opts.screenshot) {
+        error_line(not_built("--screenshot"));
+        return 1;
+    }
+    if (opts.template_text) {
+        error_line(not_built("--template"));
+        return 1;
+    }
+    if (opts.print) {
+        error_line(not_built("--print"));
+        return 1;
+    }
+    if (opts.window && opts.handoff) {
+        error_line(not_built("--handoff"));
+        return 1;
+    }
+
+    tavrinel_platform::Config config;
+    config.title = WINDOW_TITLE;
+    config.menus = menu::menus(WINDOW_TITLE);
+    config.width = opts.width;
+    config.height = opts.height;
+
+    app::App app(kernel::version());
+    // Any value of the variable, even an empty one, turns recovery off.
+    if (!opts.quit_after && !env_set("QUOBRIX_NO_RECOVER")) {
+        error_line(not_built("восстановление / recovery"));
+        return 1;
+    }
+    open_initial(app, opts);
+    if (opts.theme) app.theme_choice = opts.theme;
+    if (opts.tab) app.ribbon_tab = *opts.tab;
+
+    if (auto ran = run_window(app, opts, config); !ran) {
+        error_line(ran.error());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace tavrinel_write

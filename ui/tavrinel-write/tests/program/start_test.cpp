@@ -1,0 +1,61 @@
+// The tabs a window starts with, by its command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "tavrinel-write/args.h"
+#include "tavrinel-write/kernel/bridge.h"
+#include "tavrinel-write/program/start.h"
+
+namespace {
+
+using tavrinel_write::app::App;
+
+const std::string data = std::string(TAVRINEL_WRITE_TESTS_DIR) + "/data/kernel/";
+
+struct Start {
+    std::vector<std::string> args;
+    std::vector<std::string> titles;
+    std::size_t active;
+    std::string err;
+};
+
+class OpenInitial : public testing::TestWithParam<Start> {};
+
+TEST_P(OpenInitial, MakesItsTabs) {
+    ui_test::use_build_fonts();
+    const auto opts = tavrinel_write::parse_args(GetParam().args);
+    ASSERT_TRUE(opts.has_value()) << opts.error();
+    App app(tavrinel_write::kernel::version());
+    testing::internal::CaptureStderr();
+    tavrinel_write::open_initial(app, *opts);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::vector<std::string> titles;
+    for (const auto& d : app.docs) titles.push_back(d.title);
+    EXPECT_EQ(titles, GetParam().titles);
+    EXPECT_EQ(app.active, GetParam().active);
+    if (GetParam().err.empty())
+        EXPECT_EQ(err, "");
+    else
+        EXPECT_TRUE(err.starts_with(GetParam().err)) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenInitial,
+    testing::Values(
+        Start{{}, {"Документ 1", "Документ 2"}, 0, ""}, Start{{"--window"}, {"Документ 1"}, 0, ""},
+        Start{{"--window", data + "office.docx", data + "formats.docx"}, {"office.docx", "formats.docx"}, 1, ""},
+        Start{{data + "office.docx"}, {"Документ 1", "Документ 2", "office.docx"}, 2, ""},
+        // "--wait" takes its value; the path after it still opens.
+        Start{{"--wait", "x", data + "formats.docx"}, {"Документ 1", "Документ 2", "formats.docx"}, 2, ""},
+        Start{{data + "missing.docx", data + "office.docx"},
+              {"Документ 1", "Документ 2", "office.docx"},
+              2,
+              data + "missing.docx: "},
+        Start{{"--window", data + "missing.docx"}, {"Документ 1"}, 0, data + "missing.docx: "},
+        // The same document twice in one window is one tab.
+        Start{{"--window", data + "office.docx", data + "office.docx"}, {"office.docx"}, 0, ""}));
+
+}  // namespace
