@@ -134,6 +134,11 @@ void Loop::key(const ev::Key& k) {
 void Loop::wake() {
     repaint_at_.reset();
     if (deadline_ && surface_.now_ms() >= *deadline_) {
+        if (frames_ == 0 && surface_.now_ms() < *deadline_ + FIRST_FRAME_GRACE_MS) {
+            surface_.wake_after(FIRST_FRAME_RETRY_MS);
+            redraw();
+            return;
+        }
         deadline_.reset();
         program_.finish(surface_);
         surface_.close();

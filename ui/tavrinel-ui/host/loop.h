@@ -98,6 +98,12 @@ class Loop {
     Loop(const Loop&) = delete;
     Loop& operator=(const Loop&) = delete;
 
+    // A timed run whose deadline passes before its first frame looks again
+    // this often, for at most this long past the deadline, so that it still
+    // ends with a frame drawn when the machine is slow to show the window.
+    static constexpr std::uint64_t FIRST_FRAME_RETRY_MS = 10;
+    static constexpr std::uint64_t FIRST_FRAME_GRACE_MS = 5000;
+
     // Arms a timed run's deadline; before the first event.
     void start();
     void event(const tavrinel_platform::Event& event);

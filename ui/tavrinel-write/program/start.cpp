@@ -140,11 +140,9 @@ int main(int argc, char** argv) {
     config.height = opts.height;
 
     app::App app(kernel::version());
-    // Any value of the variable, even an empty one, turns recovery off.
-    if (!opts.quit_after && !env_set("QUOBRIX_NO_RECOVER")) {
-        error_line(not_built("восстановление / recovery"));
-        return 1;
-    }
+    // Any value of the variable, even an empty one, turns recovery off. Until
+    // recovery is built there is nothing to adopt, so the window still opens.
+    if (!opts.quit_after && !env_set("QUOBRIX_NO_RECOVER")) error_line(not_built("восстановление / recovery"));
     open_initial(app, opts);
     if (opts.theme) app.theme_choice = opts.theme;
     if (opts.tab) app.ribbon_tab = *opts.tab;

@@ -210,6 +210,20 @@ TEST(HostLoop, ATimedRunFinishesAtTheFirstWakeAfterItsDeadline) {
     EXPECT_EQ(probe.finished, 1u);
 }
 
+// A deadline that passes before the window has drawn anything waits for the
+// first frame, so a timed run never ends having shown nothing.
+TEST(HostLoop, ATimedRunDrawsItsFirstFrameBeforeItFinishes) {
+    LoopProbe probe;
+    auto h = driver(probe, 400, 300, 1, host::Options{0, true});
+    h->post(tp::event::Wake{});  // the deadline's wake, ahead of any frame
+    h->pump();
+    EXPECT_FALSE(h->closed());
+    EXPECT_EQ(h->frames(), 1u);
+    h->wait(host::Loop::FIRST_FRAME_RETRY_MS);
+    EXPECT_TRUE(h->closed());
+    EXPECT_EQ(probe.finished, 1u);
+}
+
 // A frame that asks for a later frame starts one timer; a request due no
 // sooner than the one already running starts none.
 TEST(HostLoop, DelayedFramesShareATimerDueSoonEnough) {

@@ -112,8 +112,17 @@ INSTANTIATE_TEST_SUITE_P(Table, NotBuiltYet,
                          testing::Values(Missing{{"--screenshot", "s.png"}, "--screenshot"},
                                          Missing{{"--template", "letter"}, "--template"},
                                          Missing{{"--print"}, "--print"},
-                                         Missing{{"--window", "--handoff-title", "T"}, "--handoff"},
-                                         Missing{{}, "восстановление / recovery"}));
+                                         Missing{{"--window", "--handoff-title", "T"}, "--handoff"}));
+
+// Recovery runs on every start: until it is built it says so and the start
+// goes on to the window, here the missing display.
+TEST(Program, RecoveryStillToComeDoesNotStopTheStart) {
+    Home home;
+    const Outcome r = home.run({}, "-u DISPLAY -u QUOBRIX_NO_RECOVER");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "не собрано / not built: восстановление / recovery\nXOpenDisplay\n");
+    EXPECT_EQ(r.out, "");
+}
 
 TEST(Program, WithoutADisplayTheWindowIsNotMade) {
     Home home;
