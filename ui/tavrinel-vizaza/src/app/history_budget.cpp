@@ -9,7 +9,7 @@ namespace tavrinel_vizaza::app {
 namespace {
 
 // Texts this short live inside the string object and own no block.
-constexpr std::size_t INLINE_TEXT = std::string().capacity();
+const std::size_t INLINE_TEXT = std::string().capacity();
 
 constexpr std::uint64_t CHANGE_SIZE = 128;
 constexpr std::uint64_t STYLE_SIZE = 104;
