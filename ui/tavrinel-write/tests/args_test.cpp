@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct Failure {
     std::vector<std::string> args;
     std::string text;
 };
+
+// Test names show the command line, not the record's bytes.
+void PrintTo(const Failure& f, std::ostream* os) {
+    *os << testing::PrintToString(f.args);
+}
 
 class ParseFailure : public testing::TestWithParam<Failure> {};
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "support.h"
@@ -28,6 +29,10 @@ struct Size {
     std::string error;  // empty: accepted
     std::uint32_t px_width = 0, px_height = 0;
 };
+
+void PrintTo(const Size& s, std::ostream* os) {
+    *os << s.width << "x" << s.height << " at " << s.scale;
+}
 
 class HeadlessSize : public testing::TestWithParam<Size> {};
 

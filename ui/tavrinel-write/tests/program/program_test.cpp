@@ -2,7 +2,9 @@
 // window with its one message, and a timed run under a virtual X server
 // prints its window and its last frame.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <ostream>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +76,11 @@ struct BadLine {
     std::string err;
 };
 
+// Test names show the command line, not the record's bytes.
+void PrintTo(const BadLine& b, std::ostream* os) {
+    *os << testing::PrintToString(b.args);
+}
+
 class BadCommandLine : public testing::TestWithParam<BadLine> {};
 
 TEST_P(BadCommandLine, EndsWithStatusTwoAndItsMessageOnly) {
@@ -96,6 +103,10 @@ struct Missing {
     std::vector<std::string> args;
     std::string err;
 };
+
+void PrintTo(const Missing& m, std::ostream* os) {
+    *os << testing::PrintToString(m.args);
+}
 
 class NotBuiltYet : public testing::TestWithParam<Missing> {};
 

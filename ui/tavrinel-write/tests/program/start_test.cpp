@@ -1,6 +1,7 @@
 // The tabs a window starts with, by its command line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct Start {
     std::size_t active;
     std::string err;
 };
+
+// Test names show the command line, not the record's bytes.
+void PrintTo(const Start& s, std::ostream* os) {
+    *os << testing::PrintToString(s.args);
+}
 
 class OpenInitial : public testing::TestWithParam<Start> {};
 
