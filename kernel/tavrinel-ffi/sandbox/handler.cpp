@@ -17,6 +17,11 @@ std::function<void()>& decode_hook() {
     return hook;
 }
 
+std::function<void(std::span<const std::uint8_t>)>& book_decode_hook() {
+    static std::function<void(std::span<const std::uint8_t>)> hook;
+    return hook;
+}
+
 // Decoded bytes at 4 a pixel from which a picture is looked at twice.
 constexpr std::uint64_t SUSPECT_DECODED = 67'108'863;
 constexpr std::uint64_t SUSPECT_RATIO = 50;
@@ -170,6 +175,7 @@ Bytes handle(std::span<const std::uint8_t> payload) {
             return encode_then_discard(Reply{reply::Doc{std::move(*doc)}});
         }
         case 1: {
+            if (book_decode_hook()) book_decode_hook()(r.bytes);
             auto book = decode_book(r.bytes);
             if (!book) return encode_reply(error_reply(std::move(book).error()));
             return encode_then_discard(Reply{reply::Book{std::move(*book)}});
@@ -190,6 +196,9 @@ Bytes handle(std::span<const std::uint8_t> payload) {
 namespace testing {
 void set_decode_hook(std::function<void()> hook) {
     decode_hook() = std::move(hook);
+}
+void set_book_decode_hook(std::function<void(std::span<const std::uint8_t>)> hook) {
+    book_decode_hook() = std::move(hook);
 }
 }  // namespace testing
 

@@ -39,6 +39,9 @@ namespace testing {
 // Runs in the worker before each document is decoded, so a test can make a
 // decode as slow as a hostile file would.
 void set_decode_hook(std::function<void()> hook);
+// Runs in the worker before each workbook is decoded, with the file's bytes,
+// so a test can hold the decode of one file.
+void set_book_decode_hook(std::function<void(std::span<const std::uint8_t>)> hook);
 }  // namespace testing
 
 }  // namespace tavrinel_ffi::sandbox

@@ -1,0 +1,137 @@
+// Opens through a real parse worker. Started with the worker switch, the
+// program serves as its own worker; the hold switch makes the worker spin on
+// every workbook of the given size, so a test can kill it mid-decode.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tavrinel-ffi/sandbox/client.h"
+#include "tavrinel-ffi/sandbox/handler.h"
+#include "tavrinel-vizaza/src/book/cells.h"
+#include "tavrinel-vizaza/src/book/core.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavrinel_vizaza::book;
+
+constexpr std::string_view HOLD_SWITCH = "--hold-workbooks-of-size";
+
+const fs::path HELD = fs::path(TAVRINEL_TEST_DATA) / "window.xlsx";
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Worker {
+    pid_t pid = 0;
+    unsigned long long cpu_ticks = 0;
+};
+
+// Our own parse workers, with the processor time each has used.
+std::vector<Worker> own_workers() {
+    std::vector<Worker> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string cmdline = read_all(entry.path() / "cmdline");
+        if (cmdline.find(tavrinel_ffi::sandbox::WORKER_ARGUMENT) == std::string::npos) continue;
+        // The command's name may hold spaces: the fields start after its ')'.
+        const std::string stat = read_all(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        long long ppid = 0;
+        fields >> state >> ppid;
+        if (ppid != ::getpid()) continue;
+        std::string skip;
+        for (int i = 0; i < 9; ++i) fields >> skip;
+        unsigned long long utime = 0, stime = 0;
+        fields >> utime >> stime;
+        out.push_back({static_cast<pid_t>(std::stoll(name)), utime + stime});
+    }
+    return out;
+}
+
+// The worker that has spun for half a second: it holds the decode.
+std::optional<pid_t> spinning_worker(std::chrono::seconds deadline) {
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        for (const Worker& w : own_workers())
+            if (w.cpu_ticks >= static_cast<unsigned long long>(ticks / 2)) return w.pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+TEST(BookWorker, KilledWorkerFailsTheOpenAndTheNextOpenWorks) {
+    const std::string before = read_all(HELD);
+    ASSERT_FALSE(before.empty());
+
+    auto opening = std::async(std::launch::async, [] { return Book::open(HELD.string()); });
+    auto pid = spinning_worker(std::chrono::seconds(30));
+    ASSERT_TRUE(pid) << "no worker took the open";
+    ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+    ASSERT_EQ(opening.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    auto failed = opening.get();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), HELD.string() + ": " + std::string(tavrinel_ffi::sandbox::message::CRASHED));
+    // The file the open was reading is as it was.
+    EXPECT_EQ(read_all(HELD), before);
+
+    // A fresh worker takes the next open.
+    const fs::path other = fs::temp_directory_path() / ("vizaza-worker-" + std::to_string(::getpid()) + ".xlsx");
+    {
+        auto made = Book::make();
+        ASSERT_TRUE(made) << made.error();
+        ASSERT_TRUE(made->set_input(0, 0, 0, "после / after"));
+        ASSERT_TRUE(made->set_input(0, 1, 0, "=2*21"));
+        ASSERT_TRUE(made->save_xlsx(other.string()));
+    }
+    auto reopened = Book::open(other.string());
+    std::error_code ec;
+    fs::remove(other, ec);
+    ASSERT_TRUE(reopened) << reopened.error();
+    EXPECT_EQ(reopened->text(0, 0, 0), "после / after");
+    EXPECT_EQ(reopened->text(0, 1, 0), "42");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool worker = argc > 1 && std::string_view(argv[1]) == tavrinel_ffi::sandbox::WORKER_ARGUMENT;
+    if (worker) {
+        if (argc > 3 && std::string_view(argv[2]) == HOLD_SWITCH) {
+            const std::uint64_t size = std::strtoull(argv[3], nullptr, 10);
+            tavrinel_ffi::sandbox::testing::set_book_decode_hook([size](std::span<const std::uint8_t> bytes) {
+                if (bytes.size() != size) return;
+                for (volatile std::uint64_t i = 0;; i = i + 1) {}
+            });
+        }
+        tavrinel_ffi::sandbox::init();  // serves and ends the process
+        return 0;
+    }
+    auto spec = tavrinel_ffi::sandbox::worker_spec(fs::read_symlink("/proc/self/exe"));
+    spec.args.push_back(std::string(HOLD_SWITCH));
+    spec.args.push_back(std::to_string(fs::file_size(HELD)));
+    tavrinel_ffi::sandbox::enable(std::move(spec));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
