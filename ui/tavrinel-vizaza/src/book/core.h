@@ -54,14 +54,16 @@ Result<std::string> checked_utf8(std::string bytes);
 // then once more at exactly the reported length; never a third call.
 template <typename Call>
 Result<std::string> read_string(Call&& call) {
-    std::string buffer(FIRST_READ, '\0');
+    // The first read lands on the stack, so a short text never reaches the heap.
+    char first[FIRST_READ] = {};
     std::uint64_t length = 0;
-    int status = call(buffer.data(), buffer.size(), &length);
-    if (status == -3 && length > buffer.size()) {
-        buffer.assign(static_cast<std::size_t>(length), '\0');
-        length = 0;
-        status = call(buffer.data(), buffer.size(), &length);
-    }
+    int status = call(first, FIRST_READ, &length);
+    if (status == 0)
+        return checked_utf8(std::string(first, static_cast<std::size_t>(std::min<std::uint64_t>(length, FIRST_READ))));
+    if (status != -3 || length <= FIRST_READ) return std::unexpected(last_error());
+    std::string buffer(static_cast<std::size_t>(length), '\0');
+    length = 0;
+    status = call(buffer.data(), buffer.size(), &length);
     if (status != 0) return std::unexpected(last_error());
     buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size())));
     return checked_utf8(std::move(buffer));
