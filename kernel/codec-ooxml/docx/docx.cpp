@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 namespace codec_ooxml::docx {
 
@@ -48,6 +49,13 @@ std::string Notice::text() const {
         case Kind::StylesLeftOut:
             return "стили после 16384-го в " + part + " не прочитаны: превышен предел / styles past the 16,384th in " +
                    part + " not read: over the limit";
+        case Kind::RecoveredArchive:
+            return "Оглавление архива не найдено (файл обрезан или повреждён), части прочитаны по их заголовкам / The "
+                   "archive's directory is missing (the file is cut or damaged), the parts were read from their own "
+                   "headers";
+        case Kind::LostPart:
+            return "Части «" + part + "» нет в файле (он обрезан или повреждён), её содержимое потеряно / Part «" +
+                   part + "» is missing from the file (it is cut or damaged), its content is lost";
     }
     return {};
 }
@@ -154,6 +162,37 @@ void load_media(const opc::Package& p, const std::vector<std::string>& targets, 
         }
         d.media.emplace(target, Media{content_type_of(target), std::move(**bytes)});
     }
+}
+
+// The parts a cut archive no longer holds although the package refers to
+// them: the two package parts, the main part's relationships, every
+// relationship target of the package and the main part, and every part the
+// content types name. Each once, in that order.
+std::vector<std::string> lost_parts(const opc::Package& p, std::string_view main_part,
+                                    const std::vector<opc::Relationship>& package_rels,
+                                    const std::vector<opc::Relationship>& main_rels) {
+    std::vector<std::string> out;
+    std::set<std::string, std::less<>> seen;
+    auto check = [&](std::string_view name) {
+        if (name.empty() || p.has(name)) return;
+        if (seen.insert(opc::lookup_key(name)).second) out.emplace_back(name);
+    };
+    check("[Content_Types].xml");
+    check("_rels/.rels");
+    check(opc::rels_name(main_part));
+    for (const auto* list : {&package_rels, &main_rels})
+        for (const auto& r : *list)
+            if (!r.external) check(r.target);
+    if (auto types = p.part("[Content_Types].xml"); types && *types)
+        if (auto root = xml::parse(std::span<const uint8_t>(**types)))
+            for (const auto& e : root->elements())
+                if (std::string_view(e.name).ends_with("Override"))
+                    if (const auto name = e.attr("PartName")) {
+                        std::string_view n = *name;
+                        while (n.starts_with('/')) n.remove_prefix(1);
+                        check(n);
+                    }
+    return out;
 }
 
 }  // namespace
@@ -353,6 +392,13 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     // A damaged file is never reported as read cleanly.
     std::vector<Notice> damaged;
     for (const std::string& name : package.damaged()) damaged.push_back({Notice::Kind::DamagedPart, name});
+    // A cut file loses the parts past the cut with no error from the
+    // archive: the reader takes them as absent, so each one is named.
+    if (package.recovered()) {
+        damaged.push_back({Notice::Kind::RecoveredArchive, {}});
+        for (std::string& name : lost_parts(package, main_part, *package_rels, main_rels))
+            damaged.push_back({Notice::Kind::LostPart, std::move(name)});
+    }
     read.notices.insert(read.notices.begin(), damaged.begin(), damaged.end());
     return read;
 }

@@ -46,6 +46,8 @@ struct Notice {
         PartsLeftOut,      // the first part a kept-part limit left out
         PropertiesUnread,  // the document properties could not be read; `detail` says why
         StylesLeftOut,     // styles past MAX_STYLES not read
+        RecoveredArchive,  // no directory: the parts were found by their local headers
+        LostPart,          // referred to and not in a recovered archive
     };
     Kind kind;
     std::string part;

@@ -27,6 +27,17 @@ DecodedDoc plain(tavrinel_text_model::Document document) {
     return d;
 }
 
+// The reader's notices (a damaged or cut file, parts left out) are the
+// document's import notice, one a line.
+DecodedDoc from_docx(docx::DocxRead read) {
+    DecodedDoc d = plain(std::move(read.document));
+    for (const docx::Notice& n : read.notices) {
+        if (!d.notice.empty()) d.notice += '\n';
+        d.notice += n.text();
+    }
+    return d;
+}
+
 DecodedDoc native(codec_kzx::ReadResult read) {
     DecodedDoc d;
     d.document = std::move(read.document);
@@ -37,8 +48,8 @@ DecodedDoc native(codec_kzx::ReadResult read) {
 std::expected<DecodedDoc, DecodeFailure> with_password(std::span<const std::uint8_t> bytes, std::string_view password,
                                                        codec_kzx::Source source) {
     if (codec_ooxml::offcrypto::is_encrypted(bytes)) {
-        auto read = docx::read_docx_with_password(bytes, password);
-        if (read) return plain(std::move(*read));
+        auto read = docx::read_docx_with_password_and_notices(bytes, password);
+        if (read) return from_docx(std::move(*read));
         if (read.error().kind == docx::DocxError::Kind::WrongPassword)
             return fail(PASSWORD, std::string(message::WRONG_PASSWORD));
         return fail(UNDECODABLE, read.error().display());
@@ -76,11 +87,11 @@ std::expected<DecodedDoc, DecodeFailure> without_password(std::span<const std::u
     if (package.error().kind == codec_kzx::KzxError::Kind::Encrypted)
         return fail(PASSWORD, std::string(message::ENCRYPTED));
     if (native_package(bytes)) return fail(UNDECODABLE, package.error().display());
-    auto read = docx::read_docx(bytes);
-    if (read) return plain(std::move(*read));
+    auto read = docx::read_docx_with_notices(bytes);
+    if (read) return from_docx(std::move(*read));
     if (read.error().kind == docx::DocxError::Kind::Encrypted) {
-        auto opened = docx::read_docx_with_password(bytes, OOXML_DEFAULT_PASSWORD);
-        if (opened) return plain(std::move(*opened));
+        auto opened = docx::read_docx_with_password_and_notices(bytes, OOXML_DEFAULT_PASSWORD);
+        if (opened) return from_docx(std::move(*opened));
         return fail(PASSWORD, std::string(message::ENCRYPTED));
     }
     return fail(UNDECODABLE, read.error().display());

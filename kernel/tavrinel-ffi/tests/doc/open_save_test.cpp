@@ -601,4 +601,36 @@ TEST(DocOpen, HostileFilesLeaveNothingBehind) {
     }
 }
 
+// A DOCX cut at its styles still opens, and its import warnings say what the
+// cut took; the whole file warns of nothing.
+TEST(DocOpen, CutDocxNamesWhatItLost) {
+    REQUIRE_FONTS();
+    TempDir dir;
+    const std::string whole = read_file(FIXTURES / "python.docx");
+    const std::size_t styles_entry = whole.find("word/styles.xml") - 30;  // its local header
+    struct Case {
+        std::string what, content;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"whole", whole, {}},
+        {"cut at the styles",
+         whole.substr(0, styles_entry),
+         {"Оглавление архива не найдено (файл обрезан или повреждён), части прочитаны по их заголовкам / The "
+          "archive's directory is missing (the file is cut or damaged), the parts were read from their own headers",
+          "Части «word/styles.xml» нет в файле (он обрезан или повреждён), её содержимое потеряно / Part "
+          "«word/styles.xml» is missing from the file (it is cut or damaged), its content is lost"}},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = dir / "cut.docx";
+        write_file(path, c.content);
+        int status = 0;
+        Doc d = open(path, &status);
+        ASSERT_EQ(status, 0) << c.what << ": " << last_error();
+        const std::string got = warnings(d.get());
+        if (c.lines.empty()) EXPECT_EQ(got, "") << c.what;
+        for (const std::string& line : c.lines) EXPECT_NE(got.find(line), std::string::npos) << c.what << ": " << got;
+        EXPECT_EQ(texts(d.get()).at(0), "Заголовок документа") << c.what;
+    }
+}
+
 }  // namespace
