@@ -140,6 +140,10 @@ def calc(plan_path, out_path):
 
             for i, step in enumerate(plan):
                 kind, args = step[0], step[1:]
+                # The sheet object is a range of its own: a removeRange that
+                # shifts cells up clips it to the rows above the cut, and
+                # every later row or column call on it is refused.
+                sheet = doc.getSheets().getByIndex(0)
                 try:
                     if kind == "ins_rows":
                         sheet.getRows().insertByIndex(*args)
@@ -259,7 +263,18 @@ def main():
     # The differences found once and looked into are kept beside the script;
     # a new one, or one gone, fails.
     known_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "book_steps_known.txt")
-    known = [line.rstrip("\n") for line in open(known_path, encoding="utf-8") if line.strip()]
+    # One difference a line, a tab and why it is Calc's and not ours; lines
+    # starting with "#" are comments.
+    known, unexplained = [], []
+    for line in open(known_path, encoding="utf-8"):
+        if not line.strip() or line.startswith("#"):
+            continue
+        difference, _, why = line.rstrip("\n").partition("\t")
+        known.append(difference)
+        if not why.strip():
+            unexplained.append(difference)
+    for d in unexplained:
+        print("known difference without its reason:", d)
     for d in differences:
         print("known difference:" if d in known else "difference:", d)
     for d in known:
@@ -267,7 +282,7 @@ def main():
             print("gone:", d)
     for f in checks.faults:
         print(f)
-    sys.exit(1 if checks.faults or sorted(differences) != sorted(known) else 0)
+    sys.exit(1 if checks.faults or unexplained or sorted(differences) != sorted(known) else 0)
 
 
 main()
