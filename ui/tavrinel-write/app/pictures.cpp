@@ -38,8 +38,14 @@ std::int64_t saturated(double v) {
     return static_cast<std::int64_t>(v);
 }
 
-std::int64_t to_emu_truncated(float px, float s) {
-    return std::max<std::int64_t>(saturated(std::trunc(static_cast<double>(px) / s * 12700)), 36000);
+// Pixels at a zoom to EMU: 9525 EMU a pixel at zoom 1, which keeps whole
+// pixels whole where dividing by the rounded scale would not.
+double emu_of(float px, float zoom) {
+    return static_cast<double>(px) * EMU_PER_PIXEL / static_cast<double>(zoom);
+}
+
+std::int64_t to_emu_truncated(float px, float zoom) {
+    return std::max<std::int64_t>(saturated(std::trunc(emu_of(px, zoom))), 36000);
 }
 
 bool near(float a, float b) {
@@ -158,7 +164,7 @@ std::optional<Handle> handle_at(const tavrinel_ui::geom::Rect& f, float px, floa
     return std::nullopt;
 }
 
-void drag_to(PictureDrag& drag, float dx, float dy, float s) {
+void drag_to(PictureDrag& drag, float dx, float dy, float zoom) {
     const auto [x, y, w, h] = drag.from;
     drag.moved = std::fabs(dx) > 2 || std::fabs(dy) > 2;
     drag.width = drag.start.width;
@@ -175,8 +181,8 @@ void drag_to(PictureDrag& drag, float dx, float dy, float s) {
         const float lx = right ? x : x + w - nw;
         const float ly = (drag.handle == 0 || drag.handle == 1) ? y + h - nh : y;
         drag.live = {lx, ly, nw, nh};
-        drag.width = to_emu_truncated(nw, s);
-        drag.height = to_emu_truncated(nh, s);
+        drag.width = to_emu_truncated(nw, zoom);
+        drag.height = to_emu_truncated(nh, zoom);
     } else if (drag.kind == 1) {
         Rect l = drag.from;
         switch (drag.handle) {
@@ -196,11 +202,11 @@ void drag_to(PictureDrag& drag, float dx, float dy, float s) {
                 break;
         }
         drag.live = l;
-        drag.width = to_emu_truncated(l.w, s);
-        drag.height = to_emu_truncated(l.h, s);
+        drag.width = to_emu_truncated(l.w, zoom);
+        drag.height = to_emu_truncated(l.h, zoom);
     } else if (drag.start.floating) {
-        drag.offset_x = drag.start.offset_x + saturated(std::trunc(static_cast<double>(dx) / s * 12700));
-        drag.offset_y = drag.start.offset_y + saturated(std::trunc(static_cast<double>(dy) / s * 12700));
+        drag.offset_x = drag.start.offset_x + saturated(std::trunc(emu_of(dx, zoom)));
+        drag.offset_y = drag.start.offset_y + saturated(std::trunc(emu_of(dy, zoom)));
         drag.live = {x + dx, y + dy, w, h};
     }
 }
@@ -267,7 +273,7 @@ void App::picture_drag_pass(Ui& ui) {
     if (!picture_drag || !ui.interaction.pointer) return;
     auto& drag = *picture_drag;
     const auto p = *ui.interaction.pointer;
-    pictures::drag_to(drag, p.x - drag.press_x, p.y - drag.press_y, canvas::scale(zoom));
+    pictures::drag_to(drag, p.x - drag.press_x, p.y - drag.press_y, zoom);
     if (ui.interaction.button_down) {
         if (drag.moved) {
             const tavrinel_ui::color::Color line = ui.color(tavrinel_ui::widgets::slot::strong_accent);

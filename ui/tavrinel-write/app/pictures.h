@@ -67,7 +67,7 @@ struct Handle {
 };
 std::optional<Handle> handle_at(const tavrinel_ui::geom::Rect& f, float px, float py);
 
-// The drag's live rectangle and values for a pointer moved by (dx, dy) at scale s.
-void drag_to(PictureDrag& drag, float dx, float dy, float s);
+// The drag's live rectangle and values for a pointer moved by (dx, dy) at a zoom.
+void drag_to(PictureDrag& drag, float dx, float dy, float zoom);
 
 }  // namespace tavrinel_write::app::pictures
