@@ -123,6 +123,8 @@ void App::canvas(Ui& ui, kernel::Renderer& renderer, const Rect& given, Requests
     for (std::uint32_t i = first; i < end; ++i) {
         const Rect r = canvas::page_rect(v, i);
         ia.hit(ui::Id::of("page").with(i), r, Cursor::Text);
+        // Each visible page is a node of its own, for readers and for the tests' dumps.
+        ia.passive(ui::Id::of("page").with(i), r, ui::Role::Text, "Страница " + std::to_string(i + 1));
         ui.painter.fill_rect({r.x - 1, r.y + 1, 1, r.h + 2}, shadow.edge);
         ui.painter.fill_rect({r.x + r.w, r.y + 1, 1, r.h + 2}, shadow.edge);
         ui.painter.fill_rect({r.x, r.y + r.h, r.w, 3}, shadow.edge.over(shadow.drop));
