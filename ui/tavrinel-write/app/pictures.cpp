@@ -88,8 +88,11 @@ Size insert_size(std::uint32_t width_px, std::uint32_t height_px, const std::opt
     Size out{std::int64_t{width_px} * EMU_PER_PIXEL, std::int64_t{height_px} * EMU_PER_PIXEL};
     if (!section) return out;
     const std::int64_t columns = section->columns == 0 ? 1 : section->columns;
-    const std::int64_t column =
-        std::max(section->page_width - section->margin_left - section->margin_right, MIN_COLUMN) / columns;
+    // Wide arithmetic: a section read from a file may hold any margins.
+    const __int128 text_width =
+        static_cast<__int128>(section->page_width) - section->margin_left - section->margin_right;
+    const std::int64_t column = static_cast<std::int64_t>(
+        std::clamp<__int128>(text_width, MIN_COLUMN, std::numeric_limits<std::int64_t>::max()) / columns);
     if (column < out.width && out.width > 0) {
         out.height = static_cast<std::int64_t>(static_cast<__int128>(out.height) * column / out.width);
         out.width = column;

@@ -365,3 +365,86 @@ TEST(PictureFiles, FormWithoutPicture) {
 
 }  // namespace
 }  // namespace write_test
+
+namespace write_test {
+namespace {
+
+// A document holding one 100 x 50 mm picture, selected.
+struct WithPicture : Window {
+    WithPicture() : Window(1000, 700) {
+        app.new_doc();
+        frame();
+        auto png = tavrinel_raster::pixmap::Pixmap::create(20, 10);
+        png->fill({1, 2, 3, 255});
+        const auto bytes = png->encode_png();
+        app.apply([&](kernel::KernelDoc& d) { return d.insert_picture(bytes, "image/png", 3600000, 1800000, "p"); }, 0);
+        frame();
+        const Rect page = app.page_rect(0, 0);
+        for (float y = page.y + 40; y < page.y + 300 && !app.picture_now(); y += 8)
+            for (float x = page.x + 40; x < page.x + 300 && !app.picture_now(); x += 8) {
+                const auto at = app.hit_page(0, x, y);
+                auto guard = app.docs[0].document->lock();
+                (void)(*guard)->picture_at(at->page, at->x_emu, at->y_emu);
+            }
+    }
+};
+
+TEST(PictureFiles, FormSubmit) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> fields;
+        std::optional<std::string> error;
+        std::int64_t width, height;
+    };
+    const Case cases[] = {
+        {"width alone keeps the proportions", {"50", "50", "да"}, std::nullopt, 1800000, 900000},
+        {"height alone", {"100", "25", ""}, std::nullopt, 1800000, 900000},
+        {"both changed stay as typed", {"60", "60", "да"}, std::nullopt, 2160000, 2160000},
+        {"proportions off", {"50", "50", "Нет"}, std::nullopt, 1800000, 1800000},
+        {"a comma and a point alike", {"10,5", "10.5", "н"}, std::nullopt, 378000, 378000},
+        {"zero refused", {"0", "50"}, "Ширина: введите число миллиметров", 3600000, 1800000},
+        {"2001 refused", {"50", "2001"}, "Высота: введите число миллиметров", 3600000, 1800000},
+        {"offsets ignored inline", {"100", "50", "да", "текст", "x"}, std::nullopt, 3600000, 1800000},
+        {"missing fields", {}, "Ширина: введите число миллиметров", 3600000, 1800000},
+    };
+    for (const auto& c : cases) {
+        WithPicture w;
+        ASSERT_TRUE(w.app.picture_now()) << c.what;
+        const auto got = w.app.picture_form_submit(c.fields);
+        if (c.error) {
+            ASSERT_FALSE(got) << c.what;
+            EXPECT_EQ(got.error(), *c.error) << c.what;
+        } else {
+            EXPECT_TRUE(got) << c.what << ": " << (got ? "" : got.error());
+        }
+        const auto p = w.app.picture_now();
+        ASSERT_TRUE(p) << c.what;
+        EXPECT_EQ(p->width, c.width) << c.what;
+        EXPECT_EQ(p->height, c.height) << c.what;
+        EXPECT_FALSE(w.app.edit.last_error) << c.what;
+    }
+}
+
+TEST(PictureFiles, HandleDragResizes) {
+    WithPicture w;
+    const auto f = w.app.picture_frame();
+    ASSERT_TRUE(f);
+    // The bottom-right handle dragged 30 px right: proportions kept.
+    w.h.move(f->x + f->w, f->y + f->h);
+    w.h.press(f->x + f->w, f->y + f->h);
+    w.frame();
+    ASSERT_TRUE(w.app.picture_drag);
+    w.h.move(f->x + f->w + 30, f->y + f->h + 5);
+    w.frame();
+    w.h.release(f->x + f->w + 30, f->y + f->h + 5);
+    w.frame();
+    EXPECT_FALSE(w.app.picture_drag);
+    const auto p = w.app.picture_now();
+    ASSERT_TRUE(p);
+    const std::int64_t want_w = static_cast<std::int64_t>((f->w + 30) * 9525);
+    EXPECT_NEAR(static_cast<double>(p->width), static_cast<double>(want_w), 9525);
+    EXPECT_NEAR(static_cast<double>(p->height), static_cast<double>(p->width) / 2, 2);
+}
+
+}  // namespace
+}  // namespace write_test
