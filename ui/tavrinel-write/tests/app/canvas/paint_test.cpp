@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 
 #include "../window.h"
@@ -283,6 +285,122 @@ TEST(CanvasPaint, ReferenceFrames) {
             check_reference(w.h.canvas, node_text(w.h),
                             std::string("canvas-") + name + "-" + std::to_string(static_cast<int>(scale)));
         }
+}
+
+}  // namespace
+}  // namespace write_test
+
+namespace write_test {
+namespace {
+
+namespace cv = tavrinel_write::app::canvas;
+using tavrinel_ui::geom::Rect;
+
+TEST(CanvasPaint, RulerMarks) {
+    // A4 at zoom 1: 37.8 px a centimetre, so whole centimetres carry numbers.
+    const float s1 = cv::scale(1);
+    const auto wide = cv::ruler_marks(595.3f, s1, 100);
+    ASSERT_EQ(wide.size(), 41u);  // floor(595.3 / 72 * 2.54 * 2) = 42 half-centimetres
+    EXPECT_FALSE(wide[0].number);
+    EXPECT_FALSE(wide[0].long_tick);
+    EXPECT_EQ(wide[1].number, 1);
+    EXPECT_EQ(wide[39].number, 20);
+    EXPECT_NEAR(wide[1].x, 100 + s1 * 28.346457f, 1e-3);
+    for (const auto& m : wide) EXPECT_FALSE(m.long_tick);
+    // At zoom 0.5 (18.9 px a centimetre): ticks only, long ones on whole centimetres.
+    const auto narrow = cv::ruler_marks(595.3f, cv::scale(0.5f), 0);
+    for (std::size_t k = 0; k < narrow.size(); ++k) {
+        EXPECT_FALSE(narrow[k].number);
+        EXPECT_EQ(narrow[k].long_tick, (k + 1) % 2 == 0) << k;
+    }
+    // Under two half-centimetres nothing is drawn.
+    EXPECT_TRUE(cv::ruler_marks(20, s1, 0).empty());
+    EXPECT_TRUE(cv::ruler_marks(-5, s1, 0).empty());
+    EXPECT_TRUE(cv::ruler_marks(std::numeric_limits<float>::quiet_NaN(), s1, 0).empty());
+}
+
+TEST(CanvasPaint, ScrollIndicators) {
+    // Three 1000 px pages in a canvas 1000 × 800: content 3080 px high.
+    cv::View v{{0, 100, 1000, 800}, 1, 0, 0, 3, 600, 750};
+    auto bars = cv::indicators(v);
+    ASSERT_TRUE(bars.vertical);
+    EXPECT_FALSE(bars.horizontal);
+    EXPECT_FLOAT_EQ(bars.vertical->h, 800.0f / 3080 * 800);
+    EXPECT_FLOAT_EQ(bars.vertical->x, 993);
+    EXPECT_FLOAT_EQ(bars.vertical->y, 100);
+    v.scroll_y = 2280;
+    EXPECT_FLOAT_EQ(cv::indicators(v).vertical->y, 100 + 800 - 800.0f / 3080 * 800);
+    // Very long content: never shorter than 24 px.
+    v.pages = 5000;
+    EXPECT_FLOAT_EQ(cv::indicators(v).vertical->h, 24);
+    // Wider than the canvas: a horizontal bar too.
+    cv::View wide{{0, 0, 1000, 800}, 5, 100, 0, 1, 595.3f, 841.9f};
+    bars = cv::indicators(wide);
+    ASSERT_TRUE(bars.horizontal);
+    const float cw = 595.3f * 5 * 4 / 3 + 48;
+    EXPECT_NEAR(bars.horizontal->w, 1000 / cw * 1000, 1e-2);
+    EXPECT_NEAR(bars.horizontal->x, (1000 - 1000 / cw * 1000) * 100 / (cw - 1000), 1e-2);
+    EXPECT_FLOAT_EQ(bars.horizontal->y, 793);
+    // One short page: none.
+    cv::View short_page{{0, 0, 1000, 800}, 0.5f, 0, 0, 1, 595.3f, 841.9f};
+    bars = cv::indicators(short_page);
+    EXPECT_FALSE(bars.vertical);
+    EXPECT_FALSE(bars.horizontal);
+}
+
+TEST(CanvasPaint, BlinkAndShadows) {
+    struct Case {
+        std::uint64_t now, edit;
+        bool reduced;
+        bool shown;
+        std::optional<std::uint64_t> wake;
+    };
+    const Case cases[] = {
+        {1000, 1000, false, true, 530},         {1529, 1000, false, true, 1},  {1530, 1000, false, false, 530},
+        {2060, 1000, false, true, 530},         {900, 1000, false, true, 530},  // an edit time in the future
+        {1600, 1000, true, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto b = cv::blink(c.now, c.edit, c.reduced);
+        EXPECT_EQ(b.shown, c.shown) << c.now;
+        EXPECT_EQ(b.wake, c.wake) << c.now;
+    }
+    const auto light = cv::shadow_for(true), dark = cv::shadow_for(false);
+    EXPECT_EQ(light.edge, (cv::Color{0x10, 0x18, 0x28, 0x14}));
+    EXPECT_EQ(light.drop, (cv::Color{0x10, 0x18, 0x28, 0x1F}));
+    EXPECT_EQ(dark.edge, (cv::Color{0, 0, 0, 0x66}));
+    EXPECT_EQ(dark.drop, (cv::Color{0, 0, 0, 0x80}));
+}
+
+TEST(CanvasPaint, PageBreakLineEndsAtTheMargin) {
+    Window w(1000, 700);
+    w.app.new_doc();
+    w.frame();
+    w.app.apply([](kernel::KernelDoc& d) { return d.insert_text("до разрыва"); }, 0);
+    w.app.apply([](kernel::KernelDoc& d) { return d.key(3, 2); }, 0);
+    w.app.marks_shown = true;
+    w.app.docs[0].scroll_y = 0;
+    w.app.edit.doc_focus = false;
+    w.frame();
+    std::vector<kernel::FormatMark> marks;
+    {
+        auto guard = w.app.docs[0].document->lock();
+        marks = (*guard)->format_marks(0);
+    }
+    const auto brk = std::find_if(marks.begin(), marks.end(), [](const auto& m) { return m.kind > 3; });
+    ASSERT_NE(brk, marks.end());
+    const float s = cv::scale(1);
+    const Rect page = w.app.page_rect(0, 0);
+    const float y = page.y + cv::from_emu(brk->y, s) + cv::from_emu(brk->height, s) * 0.5f;
+    const auto section = w.app.section_now();
+    ASSERT_TRUE(section);
+    const float end = page.x + page.w - cv::from_emu(section->margin_right, s);
+    // Some dash within the last 7 px before the margin, none past it.
+    bool before = false, after = false;
+    for (float x = end - 8; x < end - 1; x += 1) before = before || px(w, x, y)[0] != 255;
+    for (float x = end + 1; x < end + 20; x += 1) after = after || px(w, x, y)[0] != 255;
+    EXPECT_TRUE(before);
+    EXPECT_FALSE(after);
 }
 
 }  // namespace
