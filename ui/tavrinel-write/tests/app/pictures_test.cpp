@@ -337,6 +337,17 @@ TEST(PictureFiles, InsertAndRefuse) {
     }
     const std::string shapes = inline_shapes(w.app, "inserted");
     EXPECT_EQ(shapes, "381000,285750 " + std::to_string(want.width) + "," + std::to_string(want.height));
+    // A header claiming 100,000 pixels square inserts at the column's width
+    // and draws as nothing; the document still saves and opens again.
+    const auto huge = write_file("huge.png", png_header(100000, 100000, 33));
+    ASSERT_TRUE(w.app.insert_picture_file(huge));
+    w.frame();
+    const auto path = std::filesystem::path(scratch_dir()) / "huge.docx";
+    {
+        auto guard = w.app.docs[0].document->lock();
+        ASSERT_TRUE((*guard)->save_docx(path));
+    }
+    EXPECT_TRUE(kernel::KernelDoc::open(path));
 }
 
 TEST(PictureFiles, Drops) {
