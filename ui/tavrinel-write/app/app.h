@@ -15,9 +15,11 @@
 
 #include "tavrinel-ui/ui.h"
 #include "tavrinel-ui/widgets.h"
+#include "tavrinel-write/app/canvas/geometry.h"
 #include "tavrinel-write/app/cmd.h"
 #include "tavrinel-write/app/edit.h"
 #include "tavrinel-write/app/frame.h"
+#include "tavrinel-write/app/pictures.h"
 #include "tavrinel-write/app/tabs.h"
 #include "tavrinel-write/kernel/doc.h"
 #include "tavrinel-write/kernel/queries.h"
@@ -188,7 +190,6 @@ class App {
     std::optional<std::string> selected_text();
     bool selection_contains(std::size_t index, float x, float y);
     void edit_act(Action action, std::uint64_t at);
-    std::optional<std::uint32_t> hit_page(std::size_t index, float x, float y) const;
     void scroll_by(float dx, float dy);
     // Readers of the active document for the ribbon's toggles; false with no
     // tab or a poisoned lock.
@@ -196,6 +197,30 @@ class App {
     bool tracking_on() const;
     std::optional<kernel::SectionSetup> section_now() const;
     bool section_flag_on(bool first_page) const;
+
+    // Page geometry of a tab (canvas/geometry.cpp).
+    canvas::View view_of(std::size_t index) const;
+    Rect page_rect(std::size_t index, std::uint32_t page) const;
+    std::optional<canvas::PageHit> hit_page(std::size_t index, float x, float y) const;
+    // The page whose rectangle holds the point, if any.
+    std::optional<std::uint32_t> page_under(std::size_t index, float x, float y) const;
+    void show_page(std::uint32_t page);
+
+    // The canvas pass (canvas/paint.cpp, canvas/pointer.cpp) and pictures (pictures.cpp).
+    void canvas(Ui& ui, kernel::Renderer& renderer, const Rect& given, Requests& out);
+    void comment_markers(Ui& ui);
+    void pointer_wheel(ui::Interaction& ia);
+    void pointer(Ui& ui);
+    void follow_link(const std::string& address);
+    void picture_drag_pass(Ui& ui);
+    std::optional<kernel::Picture> picture_now() const;
+    std::optional<Rect> picture_frame() const;
+    bool picture_press(std::size_t tab, float px, float py, const canvas::PageHit& at);
+    void set_picture(const kernel::Picture& picture);
+    std::expected<void, std::string> insert_picture_file(const std::filesystem::path& path);
+    std::expected<void, std::string> drop_path(const std::filesystem::path& path);
+    std::expected<void, std::string> picture_form_submit(const std::vector<std::string>& fields);
+    std::optional<pictures::PictureDrag> picture_drag;
 
     // The frame (frame.cpp) and its parts.
     Requests frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms);

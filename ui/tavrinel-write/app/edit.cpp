@@ -102,23 +102,8 @@ std::optional<std::string> App::selected_text() {
     return text;
 }
 
-std::optional<std::uint32_t> App::hit_page(std::size_t index, float x, float y) const {
-    if (index >= docs.size()) return std::nullopt;
-    const Doc& d = docs[index];
-    const float s = zoom * PX_PER_PT;
-    const float pw = d.page_w * s, ph = d.page_h * s;
-    const Rect c = canvas_rect;
-    const float left = c.x + std::max((c.w - pw) * 0.5f, PAGE_SIDE) - d.scroll_x;
-    if (x < left || x >= left + pw) return std::nullopt;
-    const float from_top = y - (c.y + PAGE_TOP - d.scroll_y);
-    if (from_top < 0 || ph <= 0) return std::nullopt;
-    const auto page = static_cast<std::uint32_t>(std::floor(from_top / (ph + PAGE_GAP)));
-    if (page >= d.page_count || from_top - static_cast<float>(page) * (ph + PAGE_GAP) >= ph) return std::nullopt;
-    return page;
-}
-
 bool App::selection_contains(std::size_t index, float x, float y) {
-    const auto page = hit_page(index, x, y);
+    const auto page = page_under(index, x, y);
     if (!page) return false;
     const Doc& d = docs[index];
     std::vector<kernel::SelectionRect> rects;

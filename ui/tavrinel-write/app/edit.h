@@ -19,6 +19,16 @@ struct Gesture {
     bool dragging = false;
     std::uint32_t clicks = 0;
     std::uint64_t last_click = 0;
+    bool has_last_click = false;
+    float last_x = 0, last_y = 0;
+};
+
+// Where the hovered link was last looked up.
+struct LinkKey {
+    std::uint64_t serial = 0, revision = 0;
+    std::int64_t x = 0, y = 0;
+    std::uint32_t page = 0;
+    friend bool operator==(const LinkKey&, const LinkKey&) = default;
 };
 
 struct EditState {
@@ -28,6 +38,8 @@ struct EditState {
     std::optional<std::string> last_error;
     std::optional<HoveredLink> hovered_link;
     Gesture gesture;
+    std::optional<LinkKey> link_key;
+    std::optional<std::string> link_address;
 };
 
 // What a document lock reports when a holder failed inside it.

@@ -21,7 +21,6 @@ constexpr Region RIBBON{"ribbon", "Лента"};
 constexpr Region STATUS{"statusbar", "Строка состояния"};
 constexpr Region NOTICE_BAR{"compat-bar", "Уведомление о совместимости"};
 constexpr Region NAV{"nav-pane", "Навигация"};
-constexpr Region CANVAS{"canvas", "Документ"};
 constexpr Region RIGHT_PANES[] = {
     {"", ""},
     {"spell-pane", "Орфография"},
@@ -181,7 +180,8 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     canvas_rect = l.canvas;
 
     renderer.begin_frame();
-    region(ui, CANVAS, l.canvas, slot::backdrop);
+    canvas(ui, renderer, l.canvas, out);
+    comment_markers(ui);
     if (l.nav) region(ui, NAV, *l.nav, slot::surface);
     if (l.right_pane) region(ui, RIGHT_PANES[static_cast<std::size_t>(l.right)], *l.right_pane, slot::surface);
     if (l.notice_bar) region(ui, NOTICE_BAR, *l.notice_bar, slot::surface);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <utility>
+#include <variant>
 
 namespace tavrinel_write {
 
@@ -78,7 +80,13 @@ tavrinel_ui::widgets::Look Shell::look(bool system_dark) const {
     return system_dark ? tavrinel_ui::widgets::Look::Dark : tavrinel_ui::widgets::Look::Light;
 }
 
-void Shell::event(host::Surface&, const tavrinel_platform::Event& event) {
+void Shell::event(host::Surface& surface, const tavrinel_platform::Event& event) {
+    if (const auto* drop = std::get_if<tavrinel_platform::event::DroppedFile>(&event)) {
+        if (auto done = app_.drop_path(drop->path); !done)
+            std::fprintf(stderr, "%s: %s\n", drop->path.c_str(), done.error().c_str());
+        surface.request_redraw();
+        return;
+    }
     if (!opts_ || !opts_->text_input) return;
     if (const auto* pre = std::get_if<tavrinel_platform::event::ImePreedit>(&event))
         line("text-input preedit: " + debug_text(pre->text));
@@ -106,6 +114,9 @@ void Shell::frame(host::Frame& frame) {
     scale_ = frame.ui.painter.scale;
     app_.window_maximised = frame.maximized;
     last_ = app_.frame(frame.ui, renderer_, frame.ui.interaction.now);
+    // The platform checks the address again before handing it to the desktop.
+    if (auto url = std::exchange(app_.url_to_open, std::nullopt); url && window_ != nullptr)
+        if (auto opened = window_->open_url(*url); !opened) app_.notices.push_back(opened.error());
     frame.requests = host_requests(last_);
     if (!forward_redraw) frame.requests.redraw = false;
 }

@@ -67,7 +67,8 @@ TEST(Frame, RegionsByWidth) {
             }
         }
         EXPECT_EQ(*canvas, (Rect{c.nav, 163, right_x - c.nav, 513}));
-        EXPECT_EQ(w.app.canvas_rect, *canvas);
+        // The ruler's band comes off the top in page layout.
+        EXPECT_EQ(w.app.canvas_rect, (Rect{canvas->x, canvas->y + 20, canvas->w, canvas->h - 20}));
     }
 }
 
@@ -148,8 +149,9 @@ TEST(Frame, NoticeBoxGeometry) {
 }
 
 TEST(Frame, WakeAfter) {
-    {  // Idle: no wake-up at all.
+    {  // Idle: no wake-up at all (with a steady caret).
         Window w;
+        w.h.ia.reduced_motion = true;
         w.app.new_doc();
         w.frame();
         EXPECT_FALSE(w.frame().wake_after);
@@ -190,7 +192,7 @@ TEST(Frame, Requests) {
     w.h.move(plus->x + 5, plus->y + 5);
     EXPECT_EQ(w.frame().cursor, 1);
     w.h.move(640, 500);
-    EXPECT_EQ(w.frame().cursor, 0);
+    EXPECT_EQ(w.frame().cursor, 2);  // the I-beam over the page
     // Input repaints; a still frame does not.
     w.h.type("а");
     EXPECT_TRUE(w.frame().repaint);
