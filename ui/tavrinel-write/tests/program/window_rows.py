@@ -123,8 +123,9 @@ def geometry(server, window):
 
 
 def xdotool(server, *args):
+    # A UTF-8 locale, or xdotool cannot read a Cyrillic argument.
     subprocess.run(["xdotool"] + [str(a) for a in args], check=True,
-                   env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})
+                   env={"DISPLAY": server.display, "PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"})
 
 
 def clipboard_rows(server):
@@ -244,6 +245,57 @@ def title_drag_row(server):
     shutil.rmtree(folder)
 
 
+def typing_row(server):
+    """xdotool types on a us,ru keyboard; the close then asks about unsaved work."""
+    folder = home()
+    env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
+    subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=env, check=False)
+    untyped = start(server, [], folder)
+    typed = None
+    window = None
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and window is None:
+        r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True, env=env)
+        window = int(r.stdout.split()[0]) if r.stdout.split() else None
+        time.sleep(0.1)
+    ended_untyped = typed_stays = False
+    if window:
+        time.sleep(1)
+        # Untouched, the close ends the program at once.
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+        try:
+            ended_untyped = untyped.wait(timeout=30) == 0
+        except subprocess.TimeoutExpired:
+            untyped.kill()
+        typed = start(server, [], folder)
+        window = None
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and window is None:
+            r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True,
+                               env=env)
+            window = int(r.stdout.split()[0]) if r.stdout.split() else None
+            time.sleep(0.1)
+    if window:
+        time.sleep(1)
+        xdotool(server, "windowfocus", window)
+        xdotool(server, "type", "--delay", "20", "abc где")
+        time.sleep(0.5)
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+        # Modified: the save prompt holds the window open.
+        try:
+            typed.wait(timeout=2)
+        except subprocess.TimeoutExpired:
+            typed_stays = True
+    for p in (untyped, typed):
+        if p and p.poll() is None:
+            p.kill()
+        if p:
+            p.communicate()
+    check("typed keys on a us,ru keyboard reach the document (the close asks)", ended_untyped and typed_stays,
+          "untyped ended with 0: %s, typed stayed open: %s" % (ended_untyped, typed_stays))
+    shutil.rmtree(folder)
+
+
 def xio_row():
     # A server of its own: this row kills it.
     own = Server()
@@ -276,6 +328,7 @@ def main():
         capture_row(server)
         pointer_row(server)
         title_drag_row(server)
+        typing_row(server)
         xio_row()
     finally:
         server.end()
