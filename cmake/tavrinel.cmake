@@ -17,7 +17,10 @@
 set(TAVRINEL_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
 set(TAVRINEL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
-if(TAVRINEL_SANITIZE)
+if(TAVRINEL_SANITIZE STREQUAL "thread")
+  # -DTAVRINEL_SANITIZE=thread: ThreadSanitizer instead, for the code that shares work between threads.
+  set(TAVRINEL_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(TAVRINEL_SANITIZE)
   set(TAVRINEL_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 endif()
 if(TAVRINEL_FUZZ)

@@ -128,13 +128,19 @@ int main() {
     {
         const double one = bench::median_seconds(
             5, [&] { (void)shared->with([&](kernel::KernelDoc& d) { return d.render(PAGE, zoom, WIDTH, height); }); });
+        // A page the handle has never drawn costs far more than drawing one again.
+        std::uint32_t fresh_page = PAGE + 40;
+        const double first = bench::median_seconds(5, [&] {
+            (void)shared->with([&](kernel::KernelDoc& d) { return d.render(fresh_page++, zoom, WIDTH, height); });
+        });
+        std::printf("a page drawn for the first time %8.3f ms, drawn again %8.3f ms\n", first * 1e3, one * 1e3);
         // Each document renders one page at a time under its lock, so the
         // thirty pages come from thirty documents of the same file.
         std::vector<kernel::SharedDoc> docs;
         for (int i = 0; i < 30; ++i) {
             docs.push_back(kernel::LockedDoc::make(std::move(*kernel::KernelDoc::open(docx))));
-            // Warm, as the one-page figure is: the first render of a handle fills its caches.
-            (void)docs.back()->with([&](kernel::KernelDoc& d) { return d.render(PAGE, zoom, WIDTH, height); });
+            // Warm, as the one-page figure is: the first render of a page fills its caches.
+            (void)docs.back()->with([&](kernel::KernelDoc& d) { return d.render(PAGE - 15 + i, zoom, WIDTH, height); });
         }
         Wakes wakes;
         kernel::Renderer pool(4, wakes.callback());
@@ -144,17 +150,21 @@ int main() {
         wakes.wait_for(30);
         const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         pool.begin_frame();
-        std::printf("thirty pages, 4 workers: %8.3f ms; one page %8.3f ms, line 1.5 x 30 / 4 x one = %8.3f ms\n",
-                    all * 1e3, one * 1e3, 1.5 * 30 / 4 * one * 1e3);
+        std::printf(
+            "thirty pages (each drawn before), 4 workers: %8.3f ms; one page %8.3f ms, line 1.5 x 30 / 4 x one = %8.3f "
+            "ms\n",
+            all * 1e3, one * 1e3, 1.5 * 30 / 4 * one * 1e3);
         // One document: its lock lets one render run at a time, so thirty of
         // its pages take thirty renders whatever the number of workers.
+        for (std::uint32_t i = 0; i < 30; ++i)
+            (void)shared->with([&](kernel::KernelDoc& d) { return d.render(PAGE - 15 + i, zoom, WIDTH, height); });
         Wakes same;
         kernel::Renderer serial(4, same.callback());
         const auto begun = std::chrono::steady_clock::now();
         for (std::uint32_t i = 0; i < 30; ++i)
             (void)serial.page(0, shared, PAGE - 15 + i, WIDTH, height, zoom, revision);
         same.wait_for(30);
-        std::printf("thirty pages of one document, 4 workers: %8.3f ms\n",
+        std::printf("thirty pages of one document (each drawn before), 4 workers: %8.3f ms\n",
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() * 1e3);
     }
     std::error_code ignored;

@@ -185,7 +185,12 @@ class App {
     // Edit transactions (edit.cpp).
     template <class Call>
     void apply(Call&& call, std::uint64_t at);
-    void after_edit(std::size_t index, std::uint64_t at);
+    // For typing, deleting and pasting: the refresh starts at the page the
+    // caret was on and reads only as far as the change reaches.
+    template <class Call>
+    void apply_local(Call&& call, std::uint64_t at);
+    // `from_page`: a page the edit began on; without it every page is read.
+    void after_edit(std::size_t index, std::uint64_t at, std::optional<std::uint32_t> from_page = std::nullopt);
     void after_edit_pub(std::size_t index) { after_edit(index, now); }
     std::optional<std::string> selected_text();
     bool selection_contains(std::size_t index, float x, float y);
@@ -269,7 +274,11 @@ class App {
     void open_symbol_picker();
     void section_flag(bool first_page);
     template <class Call>
-    void transaction(Call&& call, std::uint64_t at, bool focus);
+    void transaction(Call&& call, std::uint64_t at, bool focus, bool local = false);
+    // Whether a deleted character could be a note mark: notes renumber later pages.
+    bool has_notes(const Doc& d) const;
+    void refresh_pages(Doc& d, kernel::KernelDoc& k, std::uint32_t count,
+                       std::optional<std::pair<std::uint32_t, std::uint32_t>> span);
 };
 
 template <class Call>
@@ -277,24 +286,36 @@ void App::apply(Call&& call, std::uint64_t at) {
     transaction(std::forward<Call>(call), at, false);
 }
 
+template <class Call>
+void App::apply_local(Call&& call, std::uint64_t at) {
+    transaction(std::forward<Call>(call), at, false, true);
+}
+
 // Lock, one call, unlock, keep the outcome, refresh. A poisoned lock makes
 // no call and its text is the outcome.
 template <class Call>
-void App::transaction(Call&& call, std::uint64_t at, bool focus) {
+void App::transaction(Call&& call, std::uint64_t at, bool focus, bool local) {
     if (!active) return;
     const std::size_t i = *active;
     std::optional<std::string> outcome;
+    std::optional<std::uint32_t> from_page;
     {
         auto guard = docs[i].document->lock();
+        // A selection may hold note marks and list items renumber later
+        // pages: those edits read every page.
+        if (guard && local && (*guard)->list_kind() == 0 && (*guard)->selected_text().empty())
+            if (const auto caret = (*guard)->caret_rect(); caret && caret->page >= 0)
+                from_page = static_cast<std::uint32_t>(caret->page);
         if (!guard) {
             outcome = guard.error().text;
         } else if (auto done = call(**guard); !done) {
             outcome = done.error().text;
         }
+        if (guard && from_page && (*guard)->list_kind() != 0) from_page.reset();
     }
     edit.last_error = std::move(outcome);
     if (focus) edit.doc_focus = true;
-    after_edit(i, at);
+    after_edit(i, at, from_page);
 }
 
 }  // namespace tavrinel_write::app

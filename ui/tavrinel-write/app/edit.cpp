@@ -38,7 +38,119 @@ std::vector<MenuEntry> doc_menu_items(bool in_list) {
 
 }  // namespace edit
 
-void App::after_edit(std::size_t index, std::uint64_t at) {
+namespace {
+
+using Page = std::vector<kernel::PageParagraph>;
+
+// Where a page's text begins: the first body paragraph's piece on it.
+const kernel::PageParagraph* first_body(const Page& page) {
+    for (const auto& p : page)
+        if (p.story == kernel::Story::Body) return &p;
+    return nullptr;
+}
+
+bool same_start(const Page& fresh, const Page& old) {
+    const auto* a = first_body(fresh);
+    const auto* b = first_body(old);
+    return a && b ? *a == *b : a == b;
+}
+
+// The kernel numbers paragraphs in the order they first appear, so an edit
+// that adds or removes paragraphs moves every later number by one amount.
+// A page laid out as before up to that move ends the change: the pages after
+// it are the old ones renumbered. The move and the first number it applies
+// to, when `fresh` is such a page.
+struct Renumber {
+    std::int64_t by = 0;
+    std::uint32_t from = 0;
+};
+std::optional<Renumber> same_but_numbers(const Page& fresh, const Page& old) {
+    if (fresh.size() != old.size() || fresh.empty()) return std::nullopt;
+    Renumber r;
+    bool moved = false;
+    std::uint32_t kept_max = 0;
+    bool any_kept = false;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        kernel::PageParagraph a = fresh[i];
+        const kernel::PageParagraph& b = old[i];
+        const std::int64_t by = static_cast<std::int64_t>(a.paragraph) - static_cast<std::int64_t>(b.paragraph);
+        a.paragraph = b.paragraph;
+        if (!(a == b)) return std::nullopt;
+        if (by == 0) {
+            kept_max = any_kept ? std::max(kept_max, b.paragraph) : b.paragraph;
+            any_kept = true;
+            continue;
+        }
+        if (moved && by != r.by) return std::nullopt;
+        r.from = moved ? std::min(r.from, b.paragraph) : b.paragraph;
+        r.by = by;
+        moved = true;
+    }
+    // A kept number above a moved one is no single move.
+    if (moved && any_kept && kept_max >= r.from) return std::nullopt;
+    return r;
+}
+
+}  // namespace
+
+bool App::has_notes(const Doc& d) const {
+    return std::any_of(d.page_paragraphs.begin(), d.page_paragraphs.end(), [](const Page& page) {
+        return std::any_of(page.begin(), page.end(), [](const kernel::PageParagraph& p) {
+            return p.story == kernel::Story::Footnote || p.story == kernel::Story::Endnote;
+        });
+    });
+}
+
+void App::refresh_pages(Doc& d, kernel::KernelDoc& k, std::uint32_t count,
+                        std::optional<std::pair<std::uint32_t, std::uint32_t>> span) {
+    std::vector<Page>& old = d.page_paragraphs;
+    const auto n = static_cast<std::size_t>(count);
+    if (!span || old.empty()) {
+        std::vector<Page> pages;
+        pages.reserve(n);
+        for (std::uint32_t p = 0; p < count; ++p) pages.push_back(k.page_paragraphs(p));
+        old = std::move(pages);
+        return;
+    }
+    const std::size_t m = old.size();
+    const std::size_t start = std::min<std::size_t>({span->first, m - 1, n - 1});
+    const std::size_t edited = std::max<std::size_t>(start, span->second);
+    std::vector<std::optional<Page>> fresh(n);
+    // Backwards while a page's start moved: the page before it ends elsewhere.
+    std::size_t first = start;
+    fresh[first] = k.page_paragraphs(static_cast<std::uint32_t>(first));
+    while (first > 0 && !same_start(*fresh[first], old[first])) {
+        --first;
+        fresh[first] = k.page_paragraphs(static_cast<std::uint32_t>(first));
+    }
+    // Forwards until a page after the edit is the old one renumbered. With a
+    // new page count every page is read: a page-count field may show it.
+    std::optional<Renumber> settled;
+    std::size_t last = start;
+    for (std::size_t p = start + 1; p < n; ++p) {
+        fresh[p] = k.page_paragraphs(static_cast<std::uint32_t>(p));
+        last = p;
+        if (n == m && p > edited && (settled = same_but_numbers(*fresh[p], old[p]))) break;
+    }
+    std::vector<Page> pages(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        if (p >= first && p <= last) {
+            pages[p] = std::move(*fresh[p]);
+        } else if (p < first) {
+            pages[p] = std::move(old[p]);
+        } else {
+            pages[p] = std::move(old[p]);
+            if (settled && settled->by != 0)
+                for (auto& para : pages[p])
+                    if (para.paragraph >= settled->from)
+                        para.paragraph =
+                            static_cast<std::uint32_t>(static_cast<std::int64_t>(para.paragraph) + settled->by);
+        }
+    }
+    old = std::move(pages);
+}
+
+void App::after_edit(std::size_t index, std::uint64_t at, std::optional<std::uint32_t> from_page) {
     if (index >= docs.size()) return;
     Doc& d = docs[index];
     std::uint64_t r = 0;
@@ -64,10 +176,13 @@ void App::after_edit(std::size_t index, std::uint64_t at) {
         }
         auto guard = d.document->lock();
         if (guard) {
-            std::vector<std::vector<kernel::PageParagraph>> pages;
-            pages.reserve(n);
-            for (std::uint32_t p = 0; p < n; ++p) pages.push_back((*guard)->page_paragraphs(p));
-            d.page_paragraphs = std::move(pages);
+            // The change spans the pages the caret was on before and after it.
+            std::optional<std::pair<std::uint32_t, std::uint32_t>> span;
+            if (from_page && caret && caret->page >= 0) {
+                const auto after = static_cast<std::uint32_t>(caret->page);
+                span = std::pair{std::min(*from_page, after), std::max(*from_page, after)};
+            }
+            refresh_pages(d, **guard, n, span);
             d.comments = (*guard)->comments();
         }
     }

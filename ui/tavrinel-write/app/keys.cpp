@@ -147,7 +147,12 @@ bool App::editing_key(const ui::KeyPress& k, Requests& out) {
         if (k.key == e.key && !k.alt) {
             // Ctrl+Tab switches tabs instead.
             if (e.key == key::Tab && k.ctrl) return false;
-            apply([&](kernel::KernelDoc& d) { return d.key(e.kind, m); }, now);
+            const auto call = [&](kernel::KernelDoc& d) { return d.key(e.kind, m); };
+            // Backspace and Delete: kinds 1 and 2.
+            if (e.kind <= 2 && active && has_notes(docs[*active]))
+                apply(call, now);
+            else
+                apply_local(call, now);
             return true;
         }
     for (const Move& mv : MOVES)
@@ -302,9 +307,10 @@ void App::route_text(ui::Interaction& ia) {
     }
     if (!editing()) return;
     const std::string typed = std::exchange(ia.text, {});
-    if (!typed.empty() && active) apply([&](kernel::KernelDoc& d) { return d.insert_text(typed); }, now);
+    if (!typed.empty() && active) apply_local([&](kernel::KernelDoc& d) { return d.insert_text(typed); }, now);
     std::optional<std::string> pasted = std::exchange(ia.clipboard, std::nullopt);
-    if (pasted && !pasted->empty() && active) apply([&](kernel::KernelDoc& d) { return d.paste_text(*pasted); }, now);
+    if (pasted && !pasted->empty() && active)
+        apply_local([&](kernel::KernelDoc& d) { return d.paste_text(*pasted); }, now);
 }
 
 void App::scroll_by(float dx, float dy) {

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -139,6 +143,30 @@ TEST(Headless, TheSameScriptGivesTheSameBytes) {
     const auto b = scripted();
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
+}
+
+// The committed image was made by the plain build; the sanitised one must
+// round alike. TAVRINEL_WRITE_REFERENCES=1 rewrites it.
+TEST(Headless, TheScriptGivesTheCommittedBytesInEveryBuild) {
+    const auto png = scripted();
+    ASSERT_FALSE(png.empty());
+    const auto path = std::filesystem::path(TAVRINEL_WRITE_TESTS_DIR) / "reference" / "headless-script.png";
+    if (const char* rewrite = std::getenv("TAVRINEL_WRITE_REFERENCES"); rewrite && std::string(rewrite) == "1") {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<std::uint8_t> want{std::istreambuf_iterator<char>(in), {}};
+    if (want != png) {
+        const auto failed =
+            std::filesystem::path(TAVRINEL_WRITE_BUILD_DIR) / "reference-failures" / "headless-script.png";
+        std::filesystem::create_directories(failed.parent_path());
+        std::ofstream(failed, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        ADD_FAILURE() << "the image differs; see " << failed;
+    }
 }
 
 }  // namespace

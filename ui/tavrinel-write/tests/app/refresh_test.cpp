@@ -1,0 +1,183 @@
+// The page texts kept after an edit: read again from the edited page on, as
+// far as the change reaches, and always equal to reading every page.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tavrinel-write/kernel/bridge.h"
+#include "window.h"
+
+namespace write_test {
+namespace {
+
+using tavrinel_write::kernel::KernelDoc;
+using Pages = std::vector<std::vector<kernel::PageParagraph>>;
+
+constexpr std::uint32_t PARAGRAPHS = 400;
+
+// A tab of one-line paragraphs "строка N" over several pages, its texts read.
+void long_doc(Window& w) {
+    w.app.new_doc();
+    std::string text;
+    for (std::uint32_t i = 0; i < PARAGRAPHS; ++i)
+        text += "строка " + std::to_string(i) + (i + 1 < PARAGRAPHS ? "\n" : "");
+    w.app.apply([&](KernelDoc& k) { return k.paste_text(text); }, 1);
+}
+
+// Eight pages of ten paragraphs, each page ended by a page break (Ctrl+Enter).
+void broken_doc(Window& w) {
+    w.app.new_doc();
+    for (std::uint32_t page = 0; page < 8; ++page) {
+        std::string text;
+        for (std::uint32_t i = 0; i < 10; ++i) text += "строка " + std::to_string(page * 10 + i) + (i < 9 ? "\n" : "");
+        w.app.apply([&](KernelDoc& k) { return k.paste_text(text); }, 1);
+        if (page < 7) w.app.apply([](KernelDoc& k) { return k.key(3, 2); }, 1);
+    }
+}
+
+Pages read_all(App& app) {
+    auto guard = app.docs[0].document->lock();
+    Pages out;
+    for (std::uint32_t p = 0; p < (*guard)->page_count(); ++p) out.push_back((*guard)->page_paragraphs(p));
+    return out;
+}
+
+// The calls that reading pages [from, to) makes.
+std::uint64_t read_calls(App& app, std::uint32_t from, std::uint32_t to) {
+    auto guard = app.docs[0].document->lock();
+    const std::uint64_t before = kernel::kernel_calls();
+    for (std::uint32_t p = from; p < to; ++p) (void)(*guard)->page_paragraphs(p);
+    return kernel::kernel_calls() - before;
+}
+
+// The body paragraph shown in the middle of a page, by its text.
+std::uint32_t middle_of(App& app, std::uint32_t page) {
+    const auto& paras = app.docs[0].page_paragraphs.at(page);
+    return static_cast<std::uint32_t>(
+        std::stoul(paras.at(paras.size() / 2).text.substr(std::string("строка ").size())));
+}
+
+std::uint32_t first_on(App& app, std::uint32_t page) {
+    return static_cast<std::uint32_t>(
+        std::stoul(app.docs[0].page_paragraphs.at(page).front().text.substr(std::string("строка ").size())));
+}
+
+void caret_to(App& app, std::uint32_t para, std::uint32_t start, std::uint32_t end) {
+    auto guard = app.docs[0].document->lock();
+    ASSERT_TRUE((*guard)->select_para(para, start, end));
+}
+
+TEST(AfterEditRefresh, EqualsReadingEveryPage) {
+    struct Case {
+        const char* name;
+        std::function<void(App&)> place;  // the caret or selection before the edit
+        std::function<void(App&)> edit;
+    };
+    const auto type = [](std::string text) {
+        return [text](App& a) { a.apply_local([&](KernelDoc& k) { return k.insert_text(text); }, 2); };
+    };
+    const auto key = [](std::uint32_t kind) {
+        return [kind](App& a) { a.apply_local([&](KernelDoc& k) { return k.key(kind, 0); }, 2); };
+    };
+    const Case cases[] = {
+        {"one letter mid page 4", [](App& a) { caret_to(a, middle_of(a, 4), 3, 3); }, type("ж")},
+        // Every later page moves by one line; the numbers after it by one.
+        {"Enter mid page 4", [](App& a) { caret_to(a, middle_of(a, 4), 3, 3); }, key(3)},
+        // The first paragraph of page 4 joins the last of page 3.
+        {"Backspace at the top of page 4", [](App& a) { caret_to(a, first_on(a, 4), 0, 0); }, key(1)},
+        {"Delete at the end of page 3",
+         [](App& a) {
+             caret_to(a, first_on(a, 4) - 1, 0, 0);
+             auto guard = a.docs[0].document->lock();
+             ASSERT_TRUE((*guard)->move(8, false));
+         },
+         key(2)},
+        {"paste of three paragraphs on page 2", [](App& a) { caret_to(a, middle_of(a, 2), 2, 2); },
+         [](App& a) { a.apply_local([](KernelDoc& k) { return k.paste_text("а\nб\nв"); }, 2); }},
+        // A page more at the end.
+        {"a page of text at the end",
+         [](App& a) {
+             auto guard = a.docs[0].document->lock();
+             ASSERT_TRUE((*guard)->move(12, false));
+         },
+         [](App& a) {
+             std::string many;
+             for (int i = 0; i < 60; ++i) many += "\nновая";
+             a.apply_local([&](KernelDoc& k) { return k.paste_text(many); }, 2);
+         }},
+        // A selection from page 1 to page 5 typed over: read in full.
+        {"typing over a selection across pages",
+         [](App& a) {
+             auto guard = a.docs[0].document->lock();
+             ASSERT_TRUE((*guard)->select_para(middle_of(a, 1), 0, 0));
+             for (int i = 0; i < 200; ++i) ASSERT_TRUE((*guard)->move(6, true));
+         },
+         type("з")},
+        // Undo goes through the full refresh: it may undo anything.
+        {"undo after typing", [](App& a) { caret_to(a, middle_of(a, 4), 3, 3); },
+         [&](App& a) {
+             type("ж")(a);
+             a.apply([](KernelDoc& k) { return k.undo(); }, 3);
+         }},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        long_doc(w);
+        ASSERT_GE(w.app.docs[0].page_count, 7u);
+        c.place(w.app);
+        c.edit(w.app);
+        const Pages all = read_all(w.app);
+        EXPECT_EQ(w.app.docs[0].page_count, all.size()) << c.name;
+        EXPECT_TRUE(w.app.docs[0].page_paragraphs == all) << c.name;
+    }
+}
+
+// A new paragraph on a page with room to spare: the pages after it keep
+// their lines, their paragraphs numbered one further.
+TEST(AfterEditRefresh, ANewParagraphRenumbersThePagesAfterIt) {
+    Window w;
+    broken_doc(w);
+    ASSERT_EQ(w.app.docs[0].page_count, 8u);
+    caret_to(w.app, middle_of(w.app, 2), 3, 3);
+    const std::uint64_t before = kernel::kernel_calls();
+    w.app.apply_local([](KernelDoc& k) { return k.key(3, 0); }, 2);
+    const std::uint64_t used = kernel::kernel_calls() - before;
+    EXPECT_LE(used, read_calls(w.app, 2, 4) + 64);
+    EXPECT_TRUE(w.app.docs[0].page_paragraphs == read_all(w.app));
+    // Typing mid page 2 and back: nothing renumbered.
+    w.app.apply_local([](KernelDoc& k) { return k.key(1, 0); }, 3);
+    EXPECT_TRUE(w.app.docs[0].page_paragraphs == read_all(w.app));
+}
+
+TEST(AfterEditRefresh, TypingOnAPageReadsNoPageBeforeIt) {
+    for (const std::uint32_t page : {3u, 5u}) {
+        Window w;
+        long_doc(w);
+        caret_to(w.app, middle_of(w.app, page), 3, 3);
+        const std::uint64_t before = kernel::kernel_calls();
+        w.app.apply_local([](KernelDoc& k) { return k.insert_text("ж"); }, 2);
+        const std::uint64_t used = kernel::kernel_calls() - before;
+        // The edit, its page and the next one, compared with the old texts.
+        EXPECT_LE(used, read_calls(w.app, page, page + 2) + 64) << page;
+        EXPECT_TRUE(w.app.docs[0].page_paragraphs == read_all(w.app)) << page;
+    }
+}
+
+TEST(AfterEditRefresh, TypedTextThroughTheFrameReadsLocally) {
+    Window w;
+    long_doc(w);
+    w.frame();
+    caret_to(w.app, middle_of(w.app, 5), 3, 3);
+    // The pages before page 5 as marked: a full refresh would replace them.
+    auto& pages = w.app.docs[0].page_paragraphs;
+    for (std::uint32_t p = 0; p < 5; ++p) pages[p].front().x = -1;
+    w.h.type("ж");
+    w.frame();
+    for (std::uint32_t p = 0; p < 5; ++p) EXPECT_EQ(pages[p].front().x, -1) << p;
+    EXPECT_TRUE(pages[5] == read_all(w.app)[5]) << "page 5 is read again";
+}
+
+}  // namespace
+}  // namespace write_test

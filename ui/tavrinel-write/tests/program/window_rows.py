@@ -1,0 +1,339 @@
+#!/usr/bin/python3
+"""The writer's window on a real X server: one program start a row.
+
+usage: window_rows.py PROGRAM FONTS PEER
+
+Starts an Xvfb of its own (and openbox where a row needs a window manager);
+prints one line a row and ends with 1 when any row fails.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM, FONTS, PEER = (os.path.abspath(a) for a in sys.argv[1:4])
+failures = []
+
+
+def check(row, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + row + ("" if ok else ": " + detail[:2000]), flush=True)
+    if not ok:
+        failures.append(row)
+
+
+class Server:
+    """An Xvfb on a free display, ended with the script."""
+
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        with os.fdopen(r, "rb") as f:
+            number = f.readline().strip()
+        if not number:
+            raise SystemExit("Xvfb did not start")
+        self.display = ":" + number.decode()
+
+    def env(self, home):
+        e = {k: v for k, v in os.environ.items() if not k.startswith(("QUOBRIX_", "XDG_"))}
+        e.update(DISPLAY=self.display, HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_RUNTIME_DIR=home + "/runtime",
+                 QUOBRIX_PROFILE=home + "/profile", QUOBRIX_FONTS_DIR=FONTS, QUOBRIX_NO_RECOVER="1",
+                 QUOBRIX_NO_BROKER="1", TAVRINEL_NO_SYSTEM_FONTS="1")
+        return e
+
+    def end(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+
+
+def home():
+    d = tempfile.mkdtemp(prefix="tavrinel-write-rows-")
+    os.makedirs(d + "/config")
+    os.makedirs(d + "/runtime", mode=0o700)
+    return d
+
+
+def start(server, args, folder):
+    return subprocess.Popen([PROGRAM] + args, cwd=folder, env=server.env(folder), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def run(server, args, folder, timeout=120):
+    p = start(server, args, folder)
+    out, err = p.communicate(timeout=timeout)
+    return p.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+
+def first_line(p, timeout=60):
+    """The program's first stdout line ("window id: N"), waited for with a deadline."""
+    deadline = time.monotonic() + timeout
+    line = b""
+    os.set_blocking(p.stdout.fileno(), False)
+    while time.monotonic() < deadline and not line.endswith(b"\n"):
+        try:
+            part = p.stdout.read(1)
+        except BlockingIOError:
+            part = None
+        if part:
+            line += part
+        elif p.poll() is not None:
+            break
+        else:
+            time.sleep(0.02)
+    os.set_blocking(p.stdout.fileno(), True)
+    return line.decode("utf-8", "replace")
+
+
+def window_of(line):
+    m = re.match(r"window id: (\d+)", line)
+    return int(m.group(1)) if m else None
+
+
+def xclip_owner(server, data):
+    """xclip owns CLIPBOARD with these bytes until the script ends it."""
+    p = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-quiet"], stdin=subprocess.PIPE,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env={"DISPLAY": server.display,
+                                                                                  "PATH": os.environ["PATH"]})
+    p.stdin.write(data)
+    p.stdin.close()
+    # Owned once another client can read it back.
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        r = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"], capture_output=True,
+                           env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})
+        if r.returncode == 0 and b"UTF8_STRING" in r.stdout:
+            break
+        time.sleep(0.05)
+    return p
+
+
+def geometry(server, window):
+    r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)], capture_output=True, text=True,
+                       env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})
+    values = dict(l.split("=", 1) for l in r.stdout.split() if "=" in l)
+    return int(values.get("X", -1)), int(values.get("Y", -1)), int(values.get("WIDTH", 0))
+
+
+def xdotool(server, *args):
+    # A UTF-8 locale, or xdotool cannot read a Cyrillic argument.
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True,
+                   env={"DISPLAY": server.display, "PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"})
+
+
+def clipboard_rows(server):
+    folder = home()
+    owner = xclip_owner(server, "ёжик и ель".encode())
+    status, out, err = run(server, ["--quit-after", "1500", "--clipboard-check", ""], folder)
+    owner.kill()
+    owner.wait()
+    check("clipboard read from an xclip owner", status == 0 and 'clipboard read: Some("ёжик и ель")\n' in out,
+          out + err)
+
+    big = 64 * 1024 * 1024
+    owner = xclip_owner(server, b"x" * big)
+    status, out, err = run(server, ["--quit-after", "1500", "--clipboard-check", ""], folder)
+    owner.kill()
+    owner.wait()
+    line = next((l for l in out.splitlines() if l.startswith("clipboard read: ")), "")
+    check("a 64 MiB clipboard offer arrives whole", status == 0 and line == 'clipboard read: Some("' + "x" * big + '")',
+          "status %d, read line of %d bytes, %s" % (status, len(line), err))
+    shutil.rmtree(folder)
+
+
+def text_input_row(server):
+    folder = home()
+    # Linux passes no single argument past 128 KiB (MAX_ARG_STRLEN): the
+    # largest input a start can carry, as "composition|committed|typed".
+    composition = "слово " * 5000
+    committed = "word " * 12000
+    typed = "ёж"
+    status, out, err = run(server, ["--quit-after", "1500", "--text-input", composition + "|" + committed + "|" + typed],
+                           folder)
+    lines = out.splitlines()
+    delivered = [l for l in lines if l.startswith("text-input delivered: ")]
+    check("the largest --text-input one argument carries",
+          status == 0 and 'text-input preedit: "' + composition + '"' in lines and
+          delivered == ['text-input delivered: "' + t + '"' for t in [committed, "ё", "ж"]],
+          "status %d, %d delivered lines, %s" % (status, len(delivered), err))
+    shutil.rmtree(folder)
+
+
+def capture_row(server):
+    from PIL import Image
+    folder = home()
+    p = start(server, ["--quit-after", "2500", "--dump-frame", "d.png"], folder)
+    window = window_of(first_line(p))
+    captured = False
+    if window:
+        time.sleep(1.2)
+        captured = subprocess.run(["import", "-window", str(window), folder + "/cap.png"],
+                                  env=server.env(folder)).returncode == 0
+    out, err = p.communicate(timeout=120)
+    detail = "window %s, status %s, %s" % (window, p.returncode, err.decode("utf-8", "replace"))
+    ok = False
+    if captured and p.returncode == 0:
+        import numpy
+        dump = numpy.asarray(Image.open(folder + "/d.png").convert("RGBA")).astype(numpy.uint32)
+        cap = numpy.asarray(Image.open(folder + "/cap.png").convert("RGB")).astype(numpy.uint32)
+        # A 24-bit window shows the frame over black: where the frame is not
+        # opaque (the page area until pages are drawn) it shows colour x alpha.
+        shown = (dump[:, :, :3] * dump[:, :, 3:] + 127) // 255
+        ok = shown.shape == cap.shape
+        if ok:
+            # Below the title row, which shows the window's focus.
+            differ = numpy.argwhere((shown[36:] != cap[36:]).any(axis=2))
+            ok = len(differ) == 0
+            detail += " %d pixels differ, first %s" % (len(differ), differ[:1].tolist())
+        detail += " sizes %s %s" % (shown.shape, cap.shape)
+    check("the window's pixels are the dumped frame below the title row", ok, detail)
+    shutil.rmtree(folder)
+
+
+def pointer_row(server):
+    folder = home()
+    p = start(server, ["--quit-after", "2500", "--dump-frame", "m.png"], folder)
+    window = window_of(first_line(p))
+    if window:
+        subprocess.run(["/usr/bin/python3", PEER, "motions", "1000"], env=server.env(folder), check=False)
+    out, err = p.communicate(timeout=120)
+    m = re.search(rb"frames (\d+),", out)
+    frames = int(m.group(1)) if m else -1
+    # The caret's blinking draws a few frames of its own in 2.5 s.
+    check("1,000 pointer moves give a few frames", p.returncode == 0 and 0 < frames <= 40,
+          "status %s, frames %d, %s" % (p.returncode, frames, err.decode("utf-8", "replace")))
+    shutil.rmtree(folder)
+
+
+def title_drag_row(server):
+    folder = home()
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    p = start(server, ["--quit-after", "5000"], folder)
+    window = window_of(first_line(p))
+    moved = before = after = None
+    if window:
+        time.sleep(0.5)
+        before = geometry(server, window)
+        x, y, width = before
+        # An empty stretch of the title row, left of the window buttons.
+        gx, gy = x + width - 400, y + 18
+        xdotool(server, "mousemove", gx, gy)
+        time.sleep(0.2)
+        xdotool(server, "mousedown", 1)
+        for i in range(1, 11):
+            xdotool(server, "mousemove", gx + 12 * i, gy + 8 * i)
+            time.sleep(0.03)
+        xdotool(server, "mouseup", 1)
+        time.sleep(0.5)
+        after = geometry(server, window)
+        moved = after[0] - before[0], after[1] - before[1]
+    p.kill()
+    p.communicate()
+    wm.terminate()
+    wm.wait()
+    check("a title-row press moves the window under openbox", moved is not None and moved[0] > 60 and moved[1] > 40,
+          "before %s after %s" % (before, after))
+    shutil.rmtree(folder)
+
+
+def typing_row(server):
+    """xdotool types on a us,ru keyboard; the close then asks about unsaved work."""
+    folder = home()
+    env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
+    subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=env, check=False)
+    untyped = start(server, [], folder)
+    typed = None
+    window = None
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and window is None:
+        r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True, env=env)
+        window = int(r.stdout.split()[0]) if r.stdout.split() else None
+        time.sleep(0.1)
+    ended_untyped = typed_stays = False
+    if window:
+        time.sleep(1)
+        # Untouched, the close ends the program at once.
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+        try:
+            ended_untyped = untyped.wait(timeout=30) == 0
+        except subprocess.TimeoutExpired:
+            untyped.kill()
+        typed = start(server, [], folder)
+        window = None
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and window is None:
+            r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True,
+                               env=env)
+            window = int(r.stdout.split()[0]) if r.stdout.split() else None
+            time.sleep(0.1)
+    if window:
+        time.sleep(1)
+        xdotool(server, "windowfocus", window)
+        xdotool(server, "type", "--delay", "20", "abc где")
+        time.sleep(0.5)
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+        # Modified: the save prompt holds the window open.
+        try:
+            typed.wait(timeout=2)
+        except subprocess.TimeoutExpired:
+            typed_stays = True
+    for p in (untyped, typed):
+        if p and p.poll() is None:
+            p.kill()
+        if p:
+            p.communicate()
+    check("typed keys on a us,ru keyboard reach the document (the close asks)", ended_untyped and typed_stays,
+          "untyped ended with 0: %s, typed stayed open: %s" % (ended_untyped, typed_stays))
+    shutil.rmtree(folder)
+
+
+def xio_row():
+    # A server of its own: this row kills it.
+    own = Server()
+    folder = home()
+    p = start(own, ["--quit-after", "30000"], folder)
+    window = window_of(first_line(p))
+    own.proc.kill()
+    own.proc.wait()
+    out, err = p.communicate(timeout=60)
+    err = err.decode("utf-8", "replace")
+    cores = [f for f in os.listdir(folder) if f.startswith("core")]
+    check("the server gone mid-run ends with XIO and status 1",
+          window is not None and p.returncode == 1 and "XIO" in err and not cores,
+          "window %s, status %s, stderr %r, cores %s" % (window, p.returncode, err, cores))
+    shutil.rmtree(folder)
+
+
+def main():
+    missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "import") if not shutil.which(t)]
+    if missing:
+        print("skipped: no " + " ".join(missing))
+        return 77
+    server = Server()
+    try:
+        if "--only" in sys.argv:
+            globals()[sys.argv[sys.argv.index("--only") + 1]](server)
+            return 1 if failures else 0
+        clipboard_rows(server)
+        text_input_row(server)
+        capture_row(server)
+        pointer_row(server)
+        title_drag_row(server)
+        typing_row(server)
+        xio_row()
+    finally:
+        server.end()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
