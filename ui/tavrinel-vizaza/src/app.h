@@ -20,6 +20,10 @@
 #include "tavrinel-vizaza/src/edit.h"
 #include "tavrinel-vizaza/src/grid.h"
 
+namespace tavrinel_ui::widgets {
+struct Ui;
+}
+
 namespace tavrinel_vizaza::app {
 
 // Upper case letters go lower, everything else upper, with the full
@@ -288,6 +292,46 @@ struct App {
     void insert_function(std::string_view name);
     void type_into_cell(std::string_view text);
     void request_close();
+
+    // The frame (app/frame.cpp, app/head.cpp, app/routing.cpp, app/modal.cpp).
+    struct RibbonMenu {
+        std::uint8_t tab = 0;
+        std::uint8_t group = 0;
+        float x = 0, y = 0;
+    };
+    // The cell Enter and Tab visit inside the selection.
+    struct Walk {
+        grid::Range range;
+        Cell at;
+    };
+    std::uint8_t keytip_level = 2;  // 0 tabs, 1 commands, 2 off
+    std::string keytip_prefix;
+    std::optional<RibbonMenu> ribbon_menu;
+    book::CellStyle active_style;
+    std::uint8_t selection_mode = 0;  // 0 normal, 1 extend (F8), 2 add (Shift+F8)
+    bool add_mode_mark = false;
+    bool end_mode = false;
+    std::optional<Walk> walk;
+    std::optional<book::CellStyle> brush;  // the format painter
+    bool brush_keep = false;
+    std::uint64_t cycles_revision = 0;
+    std::vector<SheetCell> cycle_cells;
+    bool new_cycle = false;  // the circular-reference warning is shown
+    bool compat_notice = false;
+    bool recovery_enabled = false;
+    std::optional<std::string> autosave_minutes;  // the setting's text
+    bool autosave_running = false;
+    std::optional<std::uint64_t> autosave_started;
+    bool checkpoint = false;
+    std::uint64_t frames = 0;
+
+    // One frame of the window: draws into the Ui's canvas, takes its input and
+    // answers what the shell is to do.
+    Requests frame(tavrinel_ui::widgets::Ui& ui);
+    bool modal_open() const;
+    // Any dialog, panel or pop-up of the window, modal or not.
+    bool any_open() const;
+    Cell active_cell() const;
 };
 
 }  // namespace tavrinel_vizaza::app
