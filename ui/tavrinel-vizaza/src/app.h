@@ -324,6 +324,18 @@ struct App {
     std::optional<std::uint64_t> autosave_started;
     bool checkpoint = false;
     std::uint64_t frames = 0;
+    struct FindBar {
+        edit::Editor query;
+        edit::Editor replacement;
+        bool replace_row = false;
+        bool in_replacement = false;  // the replacement field has the focus
+        std::uint8_t options = 0;
+        std::uint32_t matches = 0;
+    };
+    std::optional<FindBar> find;
+    // The calls of operations whose own work is still to come, each with its
+    // arguments, oldest first (app/awaiting.cpp).
+    std::vector<std::string> awaited;
 
     // One frame of the window: draws into the Ui's canvas, takes its input and
     // answers what the shell is to do.
@@ -332,6 +344,31 @@ struct App {
     // Any dialog, panel or pop-up of the window, modal or not.
     bool any_open() const;
     Cell active_cell() const;
+    // Whether Enter and Tab walk inside the selection: more than one cell.
+    bool walks_range() const;
+
+    // The operations the keys ask for whose own work is still to come: each
+    // shows the command-not-built notice and records its call.
+    void awaiting(std::string_view name, std::string arguments);
+    void step(std::int32_t rows, std::int32_t cols, bool extend);
+    void jump(std::int32_t rows, std::int32_t cols, bool extend);
+    void add_mode_step(std::int32_t rows, std::int32_t cols);
+    void enter_walk(bool backward);
+    void walk_range(bool backward);
+    void open_note();
+    void open_fn_wizard();
+    void open_spelling();
+    void open_goto();
+    void save_as_dialog();
+    void repeat_last();
+    std::optional<std::string> go_to_ref(std::string_view text);
+    std::optional<std::string> eval_in_editor();
+    std::uint32_t find_step(bool backward);
+    book::Result<std::uint32_t> replace_current();
+    book::Result<std::uint32_t> select_all_matches();
+    // The grid's own answers, quiet until the grid is drawn.
+    void reveal() {}
+    void autocomplete() {}
 };
 
 }  // namespace tavrinel_vizaza::app

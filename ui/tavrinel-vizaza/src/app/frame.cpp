@@ -1,6 +1,7 @@
 #include "tavrinel-vizaza/src/app/frame.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "tavrinel-vizaza/src/app/routing.h"
@@ -154,14 +155,19 @@ void bulk_frame(App& app, Pass& pass) {
 namespace {
 
 std::uint64_t interval_ms(const std::optional<std::string>& minutes) {
-    // Digits only, above 60 counted as 60; anything else is unset.
-    if (!minutes || minutes->empty() || minutes->size() > 18) return 5000;
-    std::uint64_t n = 0;
-    for (char c : *minutes) {
-        if (c < '0' || c > '9') return 5000;
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return std::min<std::uint64_t>(n, 60) * 60'000;
+    // As the word processor reads the same setting: an optional "+", digits
+    // only, within 32 bits, above 60 counted as 60; anything else is unset.
+    constexpr std::uint64_t unset = 5000;
+    if (!minutes) return unset;
+    std::string_view text = *minutes;
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return unset;
+    for (char c : text)
+        if (c < '0' || c > '9') return unset;
+    std::uint32_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size()) return unset;
+    return std::uint64_t{std::min<std::uint32_t>(n, 60)} * 60'000;
 }
 
 void wake_within(Requests& r, std::uint64_t ms) {
