@@ -109,3 +109,21 @@ class Window {
 };
 
 }  // namespace frame_test
+
+namespace frame_test {
+
+// The window over the committed frame workbook.
+inline App frame_app() {
+    App a = blank_app();
+    auto opened = tavrinel_vizaza::book::Book::open(std::string(TAVRINEL_TEST_DATA) + "/frame.xlsx");
+    EXPECT_TRUE(opened) << opened.error();
+    a.book = std::move(*opened);
+    a.reset_view();
+    return a;
+}
+
+inline std::uint32_t packed(tavrinel_ui::color::Color c) {
+    return std::uint32_t{c.r} << 24 | std::uint32_t{c.g} << 16 | std::uint32_t{c.b} << 8 | c.a;
+}
+
+}  // namespace frame_test
