@@ -88,13 +88,14 @@ std::string window_title(const App& app) {
     return title + " — Quobrix Vizaza";
 }
 
+// The ribbon's group menu is not counted: the key tips walk into it, and
+// Escape in key-tip mode closes it.
 bool App::any_open() const {
-    return modal_open() || open_popup != 255 || toggled_popup != 255 || clipboard_panel || name_box_editor ||
-           rename_editor;
+    return modal_open() || toggled_popup != 255 || clipboard_panel || find || name_box_editor || rename_editor;
 }
 
 bool App::modal_open() const {
-    return open_popup != 255 || ribbon_menu || close_warning || new_cycle || compat_notice || file_view;
+    return open_popup != 255 || close_warning || new_cycle || compat_notice || file_view;
 }
 
 Cell App::active_cell() const {
