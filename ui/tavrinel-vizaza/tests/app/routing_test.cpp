@@ -521,3 +521,40 @@ TEST(Routing, PageRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Routing, KeyTipBadgesSitOnTheirWidgets) {
+    using tavrinel_ui::ui::Id;
+    struct Case {
+        const char* letters;
+        const char* prefix;
+        bool shown;
+    } cases[] = {{"Я", "", true}, {"ЯЖЫ", "", true}, {"ЯЖЫ", "Я", true}, {"ЖЫ", "Я", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letters);
+        vz::Plan plan;
+        const Id widget = Id::of("test.widget");
+        plan.regions[1].step = [&](vz::App&, vz::Pass& pass) {
+            pass.ui.interaction.label(widget, {100, 250, 60, 20}, "Кнопка");
+        };
+        plan.keytip_targets = [&](const vz::App&) { return std::vector<vz::KeytipTarget>{{c.letters, widget}}; };
+        Window w(frame_app(), 400, 400);
+        w.app.keytip_level = vz::KEYTIPS_TABS;
+        w.app.keytip_prefix = c.prefix;
+        w.frame(plan);
+        w.frame(plan);
+        const float width = std::max(fonts().width(c.letters, {10, tavrinel_ui::text::Weight::SemiBold}) + 6, 14.0f);
+        const float left = 100 + (60 - width) / 2, top = 263;
+        const std::uint32_t ink = packed(vz::palette(Look::Light)[vz::colour::text]);
+        EXPECT_EQ(w.pixel(std::ceil(left), top + 7) == ink, c.shown) << "left edge";
+        EXPECT_EQ(w.pixel(std::floor(left + width) - 1, top + 7) == ink, c.shown) << "right edge";
+        EXPECT_EQ(w.pixel(130, top + 1) == ink, c.shown) << "top";
+        EXPECT_EQ(w.pixel(130, top + 13) == ink, c.shown) << "bottom";
+        EXPECT_NE(w.pixel(std::floor(left) - 1, top + 7), ink);
+        EXPECT_NE(w.pixel(130, top - 1), ink);
+        EXPECT_NE(w.pixel(130, top + 14), ink);
+    }
+}
+
+}  // namespace
