@@ -121,7 +121,6 @@ TEST_P(NotBuiltYet, EndsWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Table, NotBuiltYet,
                          testing::Values(Missing{{"--screenshot", "s.png"}, "--screenshot"},
-                                         Missing{{"--template", "letter"}, "--template"},
                                          Missing{{"--print"}, "--print"},
                                          Missing{{"--window", "--handoff-title", "T"}, "--handoff"}));
 
