@@ -211,7 +211,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
         !ia.button_down && !ia.pressed && ia.keys.empty() && ia.text.empty() && ia.wheel_dx == 0 && ia.wheel_dy == 0;
     out.repaint = had_input || !idle;
     // Tab belongs to the document while it takes typing, not to the focus traversal.
-    ia.keep_tab = editing();
+    ia.keep_tab = editing() || password_prompt.has_value();
     return out;
 }
 
