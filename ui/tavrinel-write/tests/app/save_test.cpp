@@ -238,6 +238,50 @@ TEST(Save, TwoTabsOfOneFileTheSecondIsRefused) {
     EXPECT_TRUE(texts[1].starts_with("Вторая. ")) << texts[1];
 }
 
+// One office run converts every saved DOCX to PDF; each paragraph is found
+// in its text. The office start takes seconds, so the files share it.
+TEST(Save, SavedDocxConvertsInTheOffice) {
+    if (std::system("command -v soffice pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice, pdftotext";
+    const fs::path dir = test_dir();
+    {
+        Window w;
+        ASSERT_TRUE(w.app.open_path(fixture("letter.docx")).has_value());
+        w.app.save_to(0, dir / "letter-saved.docx", 1);
+        ASSERT_FALSE(w.app.edit.last_error) << *w.app.edit.last_error;
+        w.app.new_doc();
+        type_into(w.app, "Родной пакет, затем Word");
+        w.app.save_to(1, dir / "native.kzx", 1);
+        ASSERT_FALSE(w.app.edit.last_error) << *w.app.edit.last_error;
+    }
+    Window w;
+    ASSERT_TRUE(w.app.open_path(dir / "native.kzx").has_value());
+    w.app.save_to(0, dir / "native-turned.docx", 1);
+    ASSERT_FALSE(w.app.edit.last_error) << *w.app.edit.last_error;
+    const std::string cmd =
+        "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + dir.string() +
+        "/profile --headless --convert-to pdf letter-saved.docx native-turned.docx >/dev/null 2>&1" +
+        " && pdftotext letter-saved.pdf && pdftotext native-turned.pdf";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto texts = python_lines(DOCX_TEXTS, {dir / "letter-saved.docx", dir / "native-turned.docx"}, dir);
+    ASSERT_EQ(texts.size(), 2u);
+    const std::string pdf[] = {read_file(dir / "letter-saved.txt"), read_file(dir / "native-turned.txt")};
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::size_t at = 0;
+        while (at <= texts[i].size()) {
+            const std::size_t end = std::min(texts[i].find('|', at), texts[i].size());
+            const std::string para = texts[i].substr(at, end - at);
+            // Words only: the office may break a line inside a paragraph.
+            for (std::size_t w0 = 0; w0 < para.size();) {
+                const std::size_t w1 = std::min(para.find(' ', w0), para.size());
+                if (w1 > w0) EXPECT_NE(pdf[i].find(para.substr(w0, w1 - w0)), std::string::npos) << para;
+                w0 = w1 + 1;
+            }
+            at = end + 1;
+        }
+    }
+    EXPECT_NE(texts[1].find("Родной пакет, затем Word"), std::string::npos) << texts[1];
+}
+
 TEST(Save, DialogResultSavesTheTabByItsSerial) {
     Window w;
     const fs::path dir = test_dir();
