@@ -4,6 +4,8 @@
 // msoffcrypto-tool.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -280,6 +282,39 @@ TEST(Save, SavedDocxConvertsInTheOffice) {
         }
     }
     EXPECT_NE(texts[1].find("Родной пакет, затем Word"), std::string::npos) << texts[1];
+}
+
+// In a child dropped to an ordinary user: another user's file, read-only to
+// us, and a link of ours to it are refused and keep their bytes.
+TEST(Save, AnotherUsersFileIsRefused) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
+    const fs::path dir = test_dir();
+    fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    std::ofstream(dir / "root.docx") << "keep";
+    fs::permissions(dir / "root.docx",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+    Window w;
+    w.app.new_doc();
+    type_into(w.app, "чужое");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+        int failed = 0;
+        w.app.save_to(0, dir / "root.docx", 1);
+        failed |= w.app.edit.last_error ? 1 : 0;
+        fs::create_symlink(dir / "root.docx", dir / "mine.docx");
+        w.app.save_to(0, dir / "mine.docx", 1);
+        failed |= w.app.edit.last_error ? 2 : 0;
+        ::_exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(read_file(dir / "root.docx"), "keep");
+    EXPECT_TRUE(fs::is_symlink(dir / "mine.docx"));
 }
 
 TEST(Save, DialogResultSavesTheTabByItsSerial) {
