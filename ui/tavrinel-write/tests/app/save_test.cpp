@@ -317,6 +317,38 @@ TEST(Save, AnotherUsersFileIsRefused) {
     EXPECT_TRUE(fs::is_symlink(dir / "mine.docx"));
 }
 
+// A full disk: the save fails with the system's text, the old file keeps
+// its bytes and the tab stays modified.
+TEST(Save, FullDiskKeepsTheOldFile) {
+    const fs::path dir = test_dir();
+    const fs::path mnt = dir / "mnt";
+    fs::create_directories(mnt);
+    const std::string mount = "mount -t tmpfs -o size=1m tmpfs '" + mnt.string() + "' 2>/dev/null";
+    if (::getuid() != 0 || std::system(mount.c_str()) != 0) GTEST_SKIP() << "needs to mount a 1 MiB tmpfs";
+    Window w;
+    w.app.new_doc();
+    type_into(w.app, "старая версия");
+    w.app.save_to(0, mnt / "doc.kzx", 1);
+    EXPECT_FALSE(w.app.edit.last_error);
+    const std::string old = read_file(mnt / "doc.kzx");
+    {
+        std::ofstream fill(mnt / "fill", std::ios::binary);
+        const std::string block(64 * 1024, 'x');
+        for (int i = 0; i < 32 && fill; ++i) fill << block;
+    }
+    type_into(w.app, std::string(200 * 1024, 'n'));
+    w.app.save(2);
+    const std::optional<std::string> error = w.app.edit.last_error;
+    const std::string after = read_file(mnt / "doc.kzx");
+    EXPECT_EQ(std::system(("umount '" + mnt.string() + "'").c_str()), 0);
+    EXPECT_EQ(after, old);
+    EXPECT_FALSE(old.empty());
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("No space left on device"), std::string::npos) << *error;
+    EXPECT_TRUE(w.app.docs[0].modified);
+    EXPECT_TRUE(w.app.save_dialog_shown());
+}
+
 TEST(Save, DialogResultSavesTheTabByItsSerial) {
     Window w;
     const fs::path dir = test_dir();
