@@ -11,7 +11,7 @@ std::string App::window_title() const {
 }
 
 bool App::modal_open() const {
-    return file_dialog_open || history_open || tab_menu_open || doc_menu_open || page_menu_open ||
+    return file_dialog.has_value() || history_open || tab_menu.has_value() || doc_menu_open || page_menu_open ||
            more_tabs_menu_open || closing.has_value() || compat_confirm_open || password_prompt.has_value() ||
            form_open || export_confirm_open;
 }

@@ -2,7 +2,9 @@
 // The whole state of one word-processor window between two frames, and the
 // tabs of its documents. One window thread owns it; only the documents,
 // each behind its shared lock, are reached by other threads.
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -13,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-ui/dialogs/filedialog.h"
+#include "tavrinel-ui/menu.h"
 #include "tavrinel-ui/ui.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-write/app/canvas/geometry.h"
@@ -20,6 +24,7 @@
 #include "tavrinel-write/app/edit.h"
 #include "tavrinel-write/app/frame.h"
 #include "tavrinel-write/app/pictures.h"
+#include "tavrinel-write/app/protect.h"
 #include "tavrinel-write/app/tabs.h"
 #include "tavrinel-write/kernel/doc.h"
 #include "tavrinel-write/kernel/queries.h"
@@ -65,12 +70,19 @@ struct Popup {
     float x = 0, y = 0;
 };
 
-enum class PasswordPurpose : std::uint8_t { Open, Encrypt, Restore };
+using protect::PasswordPrompt;
 
-// The password prompt's record; the prompt itself is drawn by its own pass.
-struct PasswordPrompt {
-    PasswordPurpose purpose = PasswordPurpose::Encrypt;
-    std::uint64_t serial = 0;
+// What the one file dialog of the window is for; none after a cancel.
+struct FilePurpose {
+    enum class Kind : std::uint8_t { Open, Save, Export };
+    Kind kind = Kind::Open;
+    std::uint64_t serial = 0;  // the tab to save
+};
+
+// The tab strip's context menu, for the tab at `index`.
+struct TabMenu {
+    std::size_t index = 0;
+    tavrinel_ui::menu::MenuState state;
 };
 
 // The cached formatting at the caret and whether it sits in a table row.
@@ -137,16 +149,17 @@ class App {
     // Open dialogs. Each is a modal surface of its own pass; absent while closed.
     std::optional<closing::Closing> closing;
     std::optional<PasswordPrompt> password_prompt;
-    bool file_dialog_open = false;
+    std::deque<protect::Purpose> password_queue;
+    std::optional<tavrinel_ui::filedialog::FileDialog> file_dialog;
+    std::optional<FilePurpose> file_purpose;
+    std::optional<TabMenu> tab_menu;
     bool history_open = false;
-    bool tab_menu_open = false;
     bool doc_menu_open = false;
     bool page_menu_open = false;
     bool more_tabs_menu_open = false;
     bool compat_confirm_open = false;
     bool form_open = false;
     bool export_confirm_open = false;
-    bool save_dialog_open = false;
     bool spelling_open = false;
     bool find_focused = false;
 
@@ -226,6 +239,28 @@ class App {
     std::expected<void, std::string> drop_path(const std::filesystem::path& path);
     std::expected<void, std::string> picture_form_submit(const std::vector<std::string>& fields);
     std::optional<pictures::PictureDrag> picture_drag;
+    // Files: opening (open.cpp), saving (save.cpp), the password prompt
+    // (protect.cpp), the save prompt and the tab menu (closing.cpp), new
+    // documents from templates (templates_new.cpp).
+    std::expected<void, std::string> open_path(const std::filesystem::path& path);
+    void open_file_dialog();
+    void recent_touch(const std::filesystem::path& path);
+    void show_import_notice(const std::string& title, const std::string& warnings);
+    void save(std::uint64_t at);
+    void save_to(std::size_t index, const std::filesystem::path& path, std::uint64_t at);
+    void save_docx_in_place(std::size_t index, const std::filesystem::path& path, std::uint64_t at);
+    void open_save_dialog_for(std::size_t index);
+    bool save_dialog_shown() const;
+    void request_encrypt();
+    closing::Answer ask_save(Ui& ui, std::size_t index, bool shown_before);
+    void tab_menu_overlay(Ui& ui, Requests& out);
+    void move_to_new_window(std::size_t) { not_built("новое окно / new window"); }
+    // Where built-in templates are copied for the kernel; empty: the user's
+    // private temporary folder.
+    std::string template_folder;
+    std::expected<void, std::string> new_template(std::string_view text);
+    std::expected<void, std::string> new_external_template_checked(
+        const std::filesystem::path& path, const std::optional<std::array<std::uint8_t, 32>>& digest);
 
     // The frame (frame.cpp) and its parts.
     Requests frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms);
@@ -244,8 +279,6 @@ class App {
     void open_comment_form() { not_built("примечание / comment"); }
     void open_stats() { not_built("статистика / statistics"); }
     void open_para_form() { not_built("абзац / paragraph"); }
-    void open_file_dialog() { not_built("открытие / open"); }
-    void open_save_dialog_for(std::size_t) { not_built("сохранение как / save as"); }
     void show_history() { not_built("версии / versions"); }
     void prepare_print() { not_built("печать / print"); }
     void request_export(std::uint8_t) { not_built("экспорт / export"); }
@@ -256,7 +289,6 @@ class App {
     bool hf_mode() const { return false; }
     void close_hf() {}
     void open_find(bool) { not_built("поиск / find"); }
-    void save(std::uint64_t) { not_built("сохранение / save"); }
     void open_choice(std::uint8_t) { not_built("выбор / choice"); }
     void toggle_tracking() { not_built("исправления / track changes"); }
     void goto_revision(bool) { not_built("исправления / track changes"); }
@@ -271,6 +303,10 @@ class App {
     void refresh_caches();
     void notices_pass(Ui& ui, float width, float height);
     void title_row(Ui& ui, const Rect& row, Requests& out);
+    void file_dialog_pass(Ui& ui, float width, float height);
+    void password_pass(Ui& ui, float width, float height);
+    void submit_password();
+    void close_queue_pass(Ui& ui, kernel::Renderer& renderer, Requests& out);
     void open_symbol_picker();
     void section_flag(bool first_page);
     template <class Call>

@@ -176,10 +176,7 @@ void App::run(Cmd cmd) {
             request_new_window();
             break;
         case Cmd::EncryptDocument:
-            if (active) {
-                backstage_page.reset();
-                password_prompt = PasswordPrompt{PasswordPurpose::Encrypt, docs[*active].serial};
-            }
+            request_encrypt();
             break;
         case Cmd::ToggleComments:
             comments_pane_shown = !comments_pane_shown;

@@ -196,7 +196,11 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     if (clipboard_out) out.clipboard = std::exchange(clipboard_out, std::nullopt);
     out.title = window_title();
 
-    if (work_close_queue(closing::Answer::None, renderer)) out.close_window = true;
+    // Modal surfaces, each drawn above the one before.
+    tab_menu_overlay(ui, out);
+    file_dialog_pass(ui, width, height);
+    password_pass(ui, width, height);
+    close_queue_pass(ui, renderer, out);
 
     notices_pass(ui, width, height);
     if (repaint_after) out.wake_after = std::min(out.wake_after.value_or(*repaint_after), *repaint_after);
@@ -207,7 +211,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
         !ia.button_down && !ia.pressed && ia.keys.empty() && ia.text.empty() && ia.wheel_dx == 0 && ia.wheel_dy == 0;
     out.repaint = had_input || !idle;
     // Tab belongs to the document while it takes typing, not to the focus traversal.
-    ia.keep_tab = editing();
+    ia.keep_tab = editing() || password_prompt.has_value();
     return out;
 }
 

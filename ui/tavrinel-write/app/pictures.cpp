@@ -335,8 +335,7 @@ std::expected<void, std::string> App::insert_picture_file(const std::filesystem:
 
 std::expected<void, std::string> App::drop_path(const std::filesystem::path& path) {
     if (active && pictures::is_picture_extension(pictures::extension_of(path))) return insert_picture_file(path);
-    // Documents open through the opening of files, which lands apart.
-    return std::unexpected(std::string("не собрано / not built: открытие / open"));
+    return open_path(path);
 }
 
 std::expected<void, std::string> App::picture_form_submit(const std::vector<std::string>& fields) {

@@ -89,7 +89,7 @@ bool App::work_close_queue(closing::Answer answer, kernel::Renderer& renderer) {
     closing.reset();
     using Stage = closing::Closing::Stage;
     if (c.stage == Stage::AwaitingSave) {
-        if (save_dialog_open) {
+        if (save_dialog_shown()) {
             closing = std::move(c);
             return false;
         }
@@ -132,7 +132,7 @@ bool App::work_close_queue(closing::Answer answer, kernel::Renderer& renderer) {
                 continue;
             case closing::Answer::Save:
                 save(now);
-                if (save_dialog_open) {
+                if (save_dialog_shown()) {
                     c.stage = Stage::AwaitingSave;
                     c.awaiting = serial;
                     closing = std::move(c);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tavrinel-write/app/app.h"
+#include "tavrinel-write/app/closing.h"
 
 namespace tavrinel_write::app {
 
@@ -110,6 +111,15 @@ void App::title_row(Ui& ui, const Rect& row, Requests& out) {
         else if (tab.tab.clicked)
             clicked = i;
         x += r.w + tb::TAB_GAP;
+    }
+    // A secondary click or the menu key on a tab opens its menu at the pointer.
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        if (ia.context_menu != ui::Id::of("doc-tab").with(docs[i].serial)) continue;
+        const auto at = ia.context_menu_at.value_or(ui::ContextRequest{true, {}});
+        const Rect tab_rect = ia.rect_of(*ia.context_menu).value_or(Rect{});
+        const float mx = at.keyboard ? tab_rect.x : at.at.x, my = at.keyboard ? tab_rect.y + tab_rect.h : at.at.y;
+        const auto items = closing::tab_menu_items(i, docs.size(), docs[i].path.has_value());
+        tab_menu = TabMenu{i, tavrinel_ui::menu::MenuState::open(mx, my, at.keyboard, items)};
     }
     if (close_clicked) {
         request_close({*close_clicked}, false);

@@ -49,6 +49,10 @@ bool env_set(const char* name) {
 }  // namespace
 
 void open_initial(app::App& app, const Opts& opts) {
+    if (opts.template_text) {
+        if (auto made = app.new_template(*opts.template_text); !made) error_line("шаблон / template: " + made.error());
+        return;
+    }
     if (opts.window) {
         for (const auto& path : opts.paths) {
             // A document already open in this window is brought forward, not opened twice.
@@ -118,10 +122,6 @@ int main(int argc, char** argv) {
     // rather than run a window that silently lacks them.
     if (opts.screenshot) {
         error_line(not_built("--screenshot"));
-        return 1;
-    }
-    if (opts.template_text) {
-        error_line(not_built("--template"));
         return 1;
     }
     if (opts.print) {

@@ -36,7 +36,8 @@ std::vector<Effect> effects() {
          [](App& a, bool tab) {
              EXPECT_EQ(a.password_prompt.has_value(), tab);
              if (tab) {
-                 EXPECT_EQ(a.password_prompt->serial, a.docs[0].serial);
+                 EXPECT_EQ(std::get<tavrinel_write::app::protect::SetPassword>(a.password_prompt->purpose).serial,
+                           a.docs[0].serial);
                  EXPECT_FALSE(a.backstage_page);
              } else {
                  EXPECT_EQ(a.backstage_page, 3u);

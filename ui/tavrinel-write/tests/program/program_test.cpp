@@ -121,7 +121,6 @@ TEST_P(NotBuiltYet, EndsWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Table, NotBuiltYet,
                          testing::Values(Missing{{"--screenshot", "s.png"}, "--screenshot"},
-                                         Missing{{"--template", "letter"}, "--template"},
                                          Missing{{"--print"}, "--print"},
                                          Missing{{"--window", "--handoff-title", "T"}, "--handoff"}));
 
@@ -241,6 +240,24 @@ TEST(Program, FirstFrameDiagnostics) {
     EXPECT_TRUE(count->ends_with(" элементов / nodes")) << *count;
     const std::size_t nodes = std::stoul(count->substr(4));
     EXPECT_EQ(ax_lines - 1, std::min<std::size_t>(nodes, 12));
+}
+
+// A template on the command line is the window's only tab; a bad one is
+// said on the error output and the window opens empty.
+TEST(Program, TemplateStartsTheWindow) {
+    TAVRINEL_REQUIRE_REFERENCE(have_xvfb(), "xvfb");
+    Home home;
+    const Outcome made = home.run({"--quit-after", "1500", "--ax-dump", "--template", "business-letter"}, "",
+                                  "xvfb-run -a -s '-screen 0 1920x1200x24 -nolisten tcp'");
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    EXPECT_TRUE(made.out.starts_with("window id: ")) << made.out;
+    EXPECT_NE(made.out.find("Деловое письмо"), std::string::npos) << made.out;
+    const Outcome bad = home.run({"--quit-after", "1500", "--template", "no-such-template"}, "",
+                                 "xvfb-run -a -s '-screen 0 1920x1200x24 -nolisten tcp'");
+    EXPECT_EQ(bad.status, 0) << bad.err;
+    EXPECT_TRUE(bad.err.starts_with("шаблон / template: ")) << bad.err;
+    EXPECT_TRUE(bad.out.starts_with("window id: ")) << bad.out;
 }
 
 TEST(Program, ClipboardCheckWithoutAnOwner) {

@@ -41,7 +41,10 @@ TEST_P(OpenInitial, MakesItsTabs) {
     std::vector<std::string> titles;
     for (const auto& d : app.docs) titles.push_back(d.title);
     EXPECT_EQ(titles, GetParam().titles);
-    EXPECT_EQ(app.active, GetParam().active);
+    if (GetParam().titles.empty())
+        EXPECT_FALSE(app.active);
+    else
+        EXPECT_EQ(app.active, GetParam().active);
     if (GetParam().err.empty())
         EXPECT_EQ(err, "");
     else
@@ -52,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, OpenInitial,
     testing::Values(
         Start{{}, {"Документ 1", "Документ 2"}, 0, ""}, Start{{"--window"}, {"Документ 1"}, 0, ""},
+        // A template makes the only tab; the paths are left alone.
+        Start{{"--template", "business-letter", data + "office.docx"}, {"Деловое письмо"}, 0, ""},
+        Start{{"--template", "meeting-notes"}, {"Протокол встречи"}, 0, ""},
+        Start{{"--template", "quobrix-template-v9:x"}, {}, 0, "шаблон / template: Неизвестная версия запроса шаблона"},
         Start{{"--window", data + "office.docx", data + "formats.docx"}, {"office.docx", "formats.docx"}, 1, ""},
         Start{{data + "office.docx"}, {"Документ 1", "Документ 2", "office.docx"}, 2, ""},
         // "--wait" takes its value; the path after it still opens.
