@@ -80,7 +80,7 @@ bool in_rect(const Rect& r, float x, float y) {
 // cover it is open.
 static bool pointer_on_canvas(const App& app, const ui::Interaction& ia) {
     return ia.pointer && in_rect(app.canvas_rect, ia.pointer->x, ia.pointer->y) && !app.palette_query &&
-           !app.backstage_page && !app.file_dialog_open && !app.history_open;
+           !app.backstage_page && !app.file_dialog && !app.history_open;
 }
 
 void App::pointer_wheel(ui::Interaction& ia) {
@@ -205,7 +205,7 @@ void App::pointer(Ui& ui) {
 
     // The context menu from the pointer: the caret moves to the point first
     // unless the point is inside the selection.
-    if (ia.context_menu_at && !ia.context_menu_at->keyboard && on_page && !doc_menu_open && !tab_menu_open) {
+    if (ia.context_menu_at && !ia.context_menu_at->keyboard && on_page && !doc_menu_open && !tab_menu) {
         edit.doc_focus = true;
         if (!selection_contains(tab, px, py))
             apply([&](kernel::KernelDoc& d) { return d.click(hit->page, hit->x_emu, hit->y_emu, 1, false); }, now);
