@@ -20,6 +20,10 @@
 #include "tavrinel-vizaza/src/edit.h"
 #include "tavrinel-vizaza/src/grid.h"
 
+namespace tavrinel_ui::widgets {
+struct Ui;
+}
+
 namespace tavrinel_vizaza::app {
 
 // Upper case letters go lower, everything else upper, with the full
@@ -289,6 +293,83 @@ struct App {
     void insert_function(std::string_view name);
     void type_into_cell(std::string_view text);
     void request_close();
+
+    // The frame (app/frame.cpp, app/head.cpp, app/routing.cpp, app/modal.cpp).
+    struct RibbonMenu {
+        std::uint8_t tab = 0;
+        std::uint8_t group = 0;
+        float x = 0, y = 0;
+    };
+    // The cell Enter and Tab visit inside the selection.
+    struct Walk {
+        grid::Range range;
+        Cell at;
+    };
+    std::uint8_t keytip_level = 2;  // 0 tabs, 1 commands, 2 off
+    std::string keytip_prefix;
+    std::optional<RibbonMenu> ribbon_menu;
+    book::CellStyle active_style;
+    std::uint8_t selection_mode = 0;  // 0 normal, 1 extend (F8), 2 add (Shift+F8)
+    bool add_mode_mark = false;
+    bool end_mode = false;
+    std::optional<Walk> walk;
+    std::optional<book::CellStyle> brush;  // the format painter
+    bool brush_keep = false;
+    std::uint64_t cycles_revision = 0;
+    std::vector<SheetCell> cycle_cells;
+    bool new_cycle = false;  // the circular-reference warning is shown
+    bool compat_notice = false;
+    bool recovery_enabled = false;
+    std::optional<std::string> autosave_minutes;  // the setting's text
+    bool autosave_running = false;
+    std::optional<std::uint64_t> autosave_started;
+    bool checkpoint = false;
+    std::uint64_t frames = 0;
+    struct FindBar {
+        edit::Editor query;
+        edit::Editor replacement;
+        bool replace_row = false;
+        bool in_replacement = false;  // the replacement field has the focus
+        std::uint8_t options = 0;
+        std::uint32_t matches = 0;
+    };
+    std::optional<FindBar> find;
+    // The calls of operations whose own work is still to come, each with its
+    // arguments, oldest first (app/awaiting.cpp).
+    std::vector<std::string> awaited;
+
+    // One frame of the window: draws into the Ui's canvas, takes its input and
+    // answers what the shell is to do.
+    Requests frame(tavrinel_ui::widgets::Ui& ui);
+    bool modal_open() const;
+    // Any dialog, panel or pop-up of the window, modal or not.
+    bool any_open() const;
+    Cell active_cell() const;
+    // Whether Enter and Tab walk inside the selection: more than one cell.
+    bool walks_range() const;
+
+    // The operations the keys ask for whose own work is still to come: each
+    // shows the command-not-built notice and records its call.
+    void awaiting(std::string_view name, std::string arguments);
+    void step(std::int32_t rows, std::int32_t cols, bool extend);
+    void jump(std::int32_t rows, std::int32_t cols, bool extend);
+    void add_mode_step(std::int32_t rows, std::int32_t cols);
+    void enter_walk(bool backward);
+    void walk_range(bool backward);
+    void open_note();
+    void open_fn_wizard();
+    void open_spelling();
+    void open_goto();
+    void save_as_dialog();
+    void repeat_last();
+    std::optional<std::string> go_to_ref(std::string_view text);
+    std::optional<std::string> eval_in_editor();
+    std::uint32_t find_step(bool backward);
+    book::Result<std::uint32_t> replace_current();
+    book::Result<std::uint32_t> select_all_matches();
+    // The grid's own answers, quiet until the grid is drawn.
+    void reveal() {}
+    void autocomplete() {}
 };
 
 }  // namespace tavrinel_vizaza::app

@@ -1,0 +1,82 @@
+// The operations the frame's keys reach whose own work is still to come.
+// Each says so in the notice, as the dispatcher does for a command not
+// built, and records the call so the keys can be checked.
+#include <string>
+
+#include "tavrinel-vizaza/src/app.h"
+
+namespace tavrinel_vizaza::app {
+
+namespace {
+
+std::string yes_no(bool b) {
+    return b ? "true" : "false";
+}
+
+}  // namespace
+
+void App::awaiting(std::string_view name, std::string arguments) {
+    say(std::string(NOT_BUILT_TEXT) + std::string(name), true);
+    awaited.push_back(std::string(name) + "(" + arguments + ")");
+}
+
+bool App::walks_range() const {
+    const grid::Range r = selection();
+    return several_areas() || r.first_row != r.last_row || r.first_col != r.last_col;
+}
+
+void App::step(std::int32_t rows, std::int32_t cols, bool extend) {
+    awaiting("step", std::to_string(rows) + ", " + std::to_string(cols) + ", " + yes_no(extend));
+}
+void App::jump(std::int32_t rows, std::int32_t cols, bool extend) {
+    awaiting("jump", std::to_string(rows) + ", " + std::to_string(cols) + ", " + yes_no(extend));
+}
+void App::add_mode_step(std::int32_t rows, std::int32_t cols) {
+    awaiting("add_mode_step", std::to_string(rows) + ", " + std::to_string(cols));
+}
+void App::enter_walk(bool backward) {
+    awaiting("enter_walk", yes_no(backward));
+}
+void App::walk_range(bool backward) {
+    awaiting("walk_range", yes_no(backward));
+}
+void App::open_note() {
+    awaiting("open_note", "");
+}
+void App::open_fn_wizard() {
+    awaiting("open_fn_wizard", "");
+}
+void App::open_spelling() {
+    awaiting("open_spelling", "");
+}
+void App::open_goto() {
+    awaiting("open_goto", "");
+}
+void App::save_as_dialog() {
+    awaiting("save_as_dialog", "");
+}
+void App::repeat_last() {
+    awaiting("repeat_last", "");
+}
+std::optional<std::string> App::go_to_ref(std::string_view text) {
+    awaiting("go_to_ref", std::string(text));
+    return std::nullopt;
+}
+std::optional<std::string> App::eval_in_editor() {
+    awaiting("eval_in_editor", "");
+    return std::nullopt;
+}
+std::uint32_t App::find_step(bool backward) {
+    awaiting("find_step", yes_no(backward));
+    return 1;
+}
+book::Result<std::uint32_t> App::replace_current() {
+    awaiting("replace_current", "");
+    return 1u;
+}
+book::Result<std::uint32_t> App::select_all_matches() {
+    awaiting("select_all_matches", "");
+    return 1u;
+}
+
+}  // namespace tavrinel_vizaza::app

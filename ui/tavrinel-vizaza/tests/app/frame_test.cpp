@@ -1,0 +1,252 @@
+// The frame pass over a real window: its table of regions, the entry, the
+// end of the frame and its wake-ups.
+#include "frame_harness.h"
+
+namespace {
+
+using namespace frame_test;
+namespace vz = tavrinel_vizaza::app;
+
+tavrinel_vizaza::grid::Range grid_range(std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2) {
+    return tavrinel_vizaza::grid::Range::make(r1, c1, r2, c2);
+}
+
+TEST(FrameRegions, EachRegionBuiltOrWaiting) {
+    struct Row {
+        int number;
+        const char* subsystem;
+        bool built;
+    } rows[] = {
+        {1, "frame", true},       {2, "formula bar", false}, {3, "grid", true},         {4, "grid", false},
+        {5, "grid", false},       {6, "grid", false},        {7, "find", false},        {8, "panels", false},
+        {9, "panels", false},     {10, "sheet tabs", false}, {11, "status bar", false}, {12, "title bar", false},
+        {13, "ribbon", false},    {14, "dialogs", false},    {15, "dialogs", false},    {16, "dialogs", false},
+        {17, "dialogs", false},   {18, "dialogs", false},    {19, "history", false},    {20, "dialogs", false},
+        {21, "file view", false}, {22, "file view", false},  {23, "import", true},      {24, "frame", true},
+        {25, "frame", true},
+    };
+    const auto table = vz::regions();
+    ASSERT_EQ(table.size(), std::size(rows));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(table[i].name);
+        EXPECT_EQ(table[i].number, rows[i].number);
+        EXPECT_EQ(table[i].subsystem, rows[i].subsystem);
+        EXPECT_EQ(table[i].built, rows[i].built);
+        EXPECT_EQ(static_cast<bool>(table[i].step), rows[i].built);
+    }
+}
+
+TEST(Frame, FirstFramePaintsTheBackgroundAndTheGridBand) {
+    Window w(blank_app(), 800, 600);
+    const Requests r = w.frame();
+    EXPECT_EQ(r.title, "Книга1 — Quobrix Vizaza");
+    const auto& theme = vz::palette(Look::Light);
+    EXPECT_EQ(w.pixel(5, 5), packed(theme[vz::colour::background]));
+    // The grid band lies between the formula bar (ends at 192) and the tabs.
+    EXPECT_EQ(w.pixel(400, 300), packed(theme[vz::colour::field]));
+    EXPECT_EQ(w.pixel(400, 590), packed(theme[vz::colour::background]));
+}
+
+TEST(Palette, BrandSlotsAreTheSpreadsheetsAndTheRestTheToolkits) {
+    using tavrinel_ui::widgets::THEMES;
+    struct Case {
+        Look look;
+        std::uint32_t brand, strong, soft;
+    } cases[] = {
+        {Look::Light, 0x1e8e5aff, 0x007546ff, 0xdcf4e4ff},
+        {Look::Dark, 0x4ea173ff, 0x7bba94ff, 0x1e8e5a29},
+        {Look::HighContrast, 0x4ea173ff, 0x7bba94ff, 0x1e8e5a29},
+    };
+    for (const auto& c : cases) {
+        const auto& p = vz::palette(c.look);
+        const auto& toolkit = THEMES[static_cast<std::size_t>(c.look)];
+        EXPECT_EQ(packed(p[20]), c.brand);
+        EXPECT_EQ(packed(p[21]), c.strong);
+        EXPECT_EQ(packed(p[22]), c.soft);
+        for (std::size_t i = 0; i < 25; ++i)
+            if (i < 20 || i > 22) EXPECT_EQ(packed(p[i]), packed(toolkit[i])) << "slot " << i;
+    }
+}
+
+// The two sets of slot names the window's drawing code is written against.
+TEST(Palette, SlotNamesOfBothNamingsPointAtOneNumber) {
+    struct Case {
+        const char* name;
+        std::size_t slot;
+        std::size_t number;
+    } cases[] = {
+        // As the frame and its dialogs name them.
+        {"background", vz::colour::background, 0},
+        {"surface", vz::colour::surface, 1},
+        {"border", vz::colour::border, 5},
+        {"border_strong", vz::colour::border_strong, 6},
+        {"text", vz::colour::text, 7},
+        {"text_secondary", vz::colour::text_secondary, 8},
+        {"text_muted", vz::colour::text_muted, 9},
+        {"accent_soft", vz::colour::accent_soft, 10},
+        {"hover_soft", vz::colour::hover_soft, 13},
+        {"shadow", vz::colour::shadow, 15},
+        {"danger", vz::colour::danger, 18},
+        {"brand", vz::colour::brand, 20},
+        {"brand_soft", vz::colour::brand_soft, 22},
+        {"navy", vz::colour::navy, 24},
+        // As the grid and the formatting name them.
+        {"header", vz::colour::surface_alt, 2},
+        {"canvas", vz::colour::field, 4},
+        {"gridline", vz::colour::border, 5},
+        {"border (grid)", vz::colour::border_strong, 6},
+        {"text_muted (grid)", vz::colour::text_secondary, 8},
+        {"text_faint", vz::colour::text_muted, 9},
+        {"selection_tint", vz::colour::accent_soft, 10},
+        {"hover_tint", vz::colour::hover_soft, 13},
+        {"vizaza_accent", vz::colour::brand, 20},
+        {"accent_tint", vz::colour::brand_soft, 22},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.slot, c.number) << c.name;
+}
+
+TEST(Frame, RunningJobShowsOnlyItsViewAndWakesIn50Ms) {
+    Window w(frame_app(), 800, 600);
+    w.app.bulk_job = vz::BulkJob{};
+    w.frame();
+    w.click(400, 300);
+    const Requests r = w.frame();
+    EXPECT_EQ(r.repaint_after, 50u);
+    EXPECT_TRUE(r.repaint);
+    EXPECT_EQ(w.app.cursor, (vz::Cell{0, 0}));
+    // No band was drawn: the grid band keeps the window's background.
+    EXPECT_EQ(w.pixel(400, 300), packed(vz::palette(Look::Light)[vz::colour::background]));
+    w.key(key::function_key(9));
+    w.type("x");
+    w.frame();
+    EXPECT_FALSE(w.app.notice);
+    EXPECT_FALSE(w.app.cell_editor);
+}
+
+TEST(Frame, TitleMarksAChangedWorkbook) {
+    Window w(blank_app());
+    w.type("5");
+    w.frame();
+    w.key(key::Enter);
+    const Requests changed = w.frame();
+    ASSERT_EQ(w.app.undo.size(), 1u);
+    EXPECT_EQ(changed.title, "Книга1 • — Quobrix Vizaza");
+    w.app.dirty = false;
+    EXPECT_EQ(w.frame().title, "Книга1 — Quobrix Vizaza");
+}
+
+TEST(Frame, NoticeWakesTheWindowAtItsExpiryAndIsGoneThen) {
+    struct Case {
+        const char* shows;
+        std::int64_t expires_in;
+        std::uint64_t wake;
+    } cases[] = {
+        {"three seconds ahead", 3000, 3010},
+        {"already past", -500, 10},
+        {"just now", 0, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        Window w(blank_app());
+        w.frame();
+        w.app.notice =
+            vz::Notice{"x", false, static_cast<std::uint64_t>(static_cast<std::int64_t>(w.clock) + c.expires_in)};
+        const Requests r = w.frame();
+        if (c.expires_in > 0) {
+            EXPECT_EQ(r.repaint_after, c.wake);
+            w.wait(c.wake);
+            const Requests later = w.frame();
+            EXPECT_FALSE(w.app.notice);
+            EXPECT_FALSE(later.repaint_after);
+        } else {
+            // Expired before the frame: dropped in its head, no wake-up.
+            EXPECT_FALSE(w.app.notice);
+            EXPECT_FALSE(r.repaint_after);
+        }
+    }
+    // A notice that stays until replaced asks for no wake-up.
+    Window w(blank_app());
+    w.app.say_until_replaced("stays");
+    EXPECT_FALSE(w.frame().repaint_after);
+}
+
+TEST(Frame, RecoveryWakesByTheAutosaveInterval) {
+    struct Case {
+        const char* minutes;
+        std::uint64_t wake;
+    } cases[] = {
+        {"0", 1000},     {"1", 60'000}, {"61", 60'000}, {"+2", 60'000}, {"-1", 5000},
+        {"1e300", 5000}, {"NaN", 5000}, {"abc", 5000},  {"", 5000},     {"4294967296", 5000},
+    };
+    for (const auto& c : cases) {
+        Window w(blank_app());
+        w.app.recovery_enabled = true;
+        w.app.autosave_minutes = c.minutes;
+        EXPECT_EQ(w.frame().repaint_after, c.wake) << c.minutes;
+    }
+    Window unset(blank_app());
+    unset.app.recovery_enabled = true;
+    EXPECT_EQ(unset.frame().repaint_after, 5000u);
+    Window off(blank_app());
+    off.app.autosave_minutes = "1";
+    EXPECT_FALSE(off.frame().repaint_after);
+}
+
+TEST(Frame, AutosaveStartsWhenDirtyAndTheIntervalPassed) {
+    Window w(blank_app());
+    w.app.recovery_enabled = true;
+    w.app.autosave_minutes = "1";
+    w.app.dirty = true;
+    w.frame();
+    ASSERT_TRUE(w.app.autosave_started);
+    const std::uint64_t first = *w.app.autosave_started;
+    w.wait(59'000);
+    w.frame();
+    EXPECT_EQ(*w.app.autosave_started, first);
+    w.wait(1000);
+    w.frame();
+    EXPECT_EQ(*w.app.autosave_started, first + 60'000);
+    // Interval 0: never starts.
+    Window zero(blank_app());
+    zero.app.recovery_enabled = true;
+    zero.app.autosave_minutes = "0";
+    zero.app.dirty = true;
+    zero.frame();
+    EXPECT_FALSE(zero.app.autosave_started);
+}
+
+TEST(Frame, ExtraAreasWhoseAnchorMovedAreClearedAtTheNextEntry) {
+    Window w(frame_app());
+    w.app.select_areas({grid_range(0, 0, 1, 1), grid_range(4, 4, 5, 5)});
+    w.frame();
+    EXPECT_EQ(w.app.extra_areas.size(), 1u);
+    w.app.anchor = w.app.cursor = {9, 9};
+    w.frame();
+    EXPECT_TRUE(w.app.extra_areas.empty());
+}
+
+// What the end of the frame sees: only the head and the end run, so input
+// no region takes is still there.
+TEST(Frame, PendingInputAsksForRepaint) {
+    vz::Plan plan;
+    plan.regions = {vz::regions().front(), vz::regions().back()};
+    struct Case {
+        const char* input;
+        std::function<void(Window&)> feed;
+        bool repaint;
+    } cases[] = {
+        {"nothing", [](Window&) {}, false},
+        {"held button", [](Window& w) { w.press(300, 300); }, true},
+        {"keys", [](Window& w) { w.key(key::Down); }, true},
+        {"text", [](Window& w) { w.type("a"); }, true},
+        {"wheel", [](Window& w) { w.wheel(-40); }, true},
+    };
+    for (const auto& c : cases) {
+        Window w(blank_app());
+        w.frame(plan);
+        c.feed(w);
+        EXPECT_EQ(w.frame(plan).repaint, c.repaint) << c.input;
+    }
+}
+
+}  // namespace
