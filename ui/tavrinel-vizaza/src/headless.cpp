@@ -68,7 +68,7 @@ std::vector<AccessNode> access_nodes(const app::App& app, const Interaction& ia)
 // frame asks: the driver records it and decides about a second frame.
 class Program final : public host::Program {
   public:
-    explicit Program(app::App& app) : app_(app) {}
+    Program(app::App& app, const app::Plan* plan) : app_(app), plan_(plan) {}
 
     tavrinel_ui::widgets::Look look(bool system_dark) const override {
         if (app_.theme <= 2) return static_cast<Look>(app_.theme);
@@ -79,7 +79,9 @@ class Program final : public host::Program {
         ia.begin();
         ia.keys.insert(ia.keys.begin(), tabs.begin(), tabs.end());
     }
-    void frame(host::Frame& frame) override { last_ = app_.frame(frame.ui); }
+    void frame(host::Frame& frame) override {
+        last_ = plan_ != nullptr ? app::run_frame(app_, frame.ui, *plan_) : app_.frame(frame.ui);
+    }
     std::vector<AccessNode> access_nodes(const Interaction& ia) const override {
         return headless::access_nodes(app_, ia);
     }
@@ -87,6 +89,7 @@ class Program final : public host::Program {
 
   private:
     app::App& app_;
+    const app::Plan* plan_;
     app::Requests last_;
 };
 
@@ -95,7 +98,7 @@ Headless::Headless(tavrinel_ui::text::Fonts fonts) : fonts_(std::move(fonts)) {}
 Headless::~Headless() = default;
 
 std::expected<std::unique_ptr<Headless>, std::string> Headless::create(std::uint32_t width, std::uint32_t height,
-                                                                       float scale) {
+                                                                       float scale, const app::Plan* plan) {
     const std::uint64_t w = device(width, scale), h = device(height, scale);
     if (w == 0 || h == 0) return std::unexpected(std::string(host::EMPTY_SIZE_TEXT));
     if (w > MAX_SIDE || h > MAX_SIDE) return std::unexpected(std::string(TOO_LARGE_TEXT));
@@ -105,7 +108,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::create(std::uint
     if (!fonts) return std::unexpected(std::string(FONTS_TEXT) + ": " + fonts.error());
     std::unique_ptr<Headless> driver(new Headless(std::move(*fonts)));
     driver->app_ = std::make_unique<app::App>(std::move(*made));
-    driver->program_ = std::make_unique<Program>(*driver->app_);
+    driver->program_ = std::make_unique<Program>(*driver->app_, plan);
     auto hosted = host::Headless::create(*driver->program_, driver->fonts_, width, height, scale);
     if (!hosted) return std::unexpected(hosted.error());
     driver->host_ = std::move(*hosted);

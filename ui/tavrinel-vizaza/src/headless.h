@@ -14,6 +14,7 @@
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-ui/host/headless.h"
 #include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/src/app/frame.h"
 
 namespace tavrinel_vizaza::headless {
 
@@ -74,9 +75,10 @@ class Program;
 
 class Headless {
   public:
-    // width × height logical pixels at `scale`, each side rounded.
+    // width × height logical pixels at `scale`, each side rounded. `plan`
+    // replaces the window's regions (tests); it must outlive the driver.
     static std::expected<std::unique_ptr<Headless>, std::string> create(std::uint32_t width, std::uint32_t height,
-                                                                        float scale);
+                                                                        float scale, const app::Plan* plan = nullptr);
     ~Headless();
     Headless(const Headless&) = delete;
     Headless& operator=(const Headless&) = delete;

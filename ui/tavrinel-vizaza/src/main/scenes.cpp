@@ -21,6 +21,9 @@ using Step = std::expected<void, std::string>;
 
 constexpr Mods ALT{false, false, true, false};
 constexpr char AUTHOR[] = "Анна Смирнова";
+constexpr char MERGE_TEXT[] =
+    "Итог года: EBITDA 32,5 млн ₽ при рентабельности 17,4 % — "
+    "выше плана на 4,6 млн ₽";
 constexpr char PAGE_HEADER[] = "&CСтраница &P из &N";
 constexpr char PAGE_FOOTER[] = "&L&A&R&D";
 constexpr std::uint32_t HEADER = 0, FOOTER = 1;
@@ -315,9 +318,7 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
          }},
         {"merge",
          [](Script& s) -> Step {
-             SCENE_TRY(s.input("A14",
-                               "Итог года: EBITDA 32,5 млн ₽ при рентабельности 17,4 % — выше плана на 4,6 млн "
-                               "₽"));
+             SCENE_TRY(s.input("A14", MERGE_TEXT));
              SCENE_TRY(s.select("A14:D14"));
              SCENE_TRY(s.frame());
              SCENE_TRY(s.named({"Объединить и поместить в центре", "Перенести текст"}));

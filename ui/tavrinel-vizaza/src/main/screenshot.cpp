@@ -1,6 +1,7 @@
 #include "tavrinel-vizaza/src/main/screenshot.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,12 @@ namespace {
 std::expected<void, std::string> write_picture(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return std::unexpected(shown(path) + ": " + std::strerror(errno));
+    // Only a plain file is removed after a failure, never a device or the like.
+    struct stat st {};
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const auto remove_cut = [&] {
+        if (plain) ::unlink(path.c_str());
+    };
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -28,14 +35,14 @@ std::expected<void, std::string> write_picture(const std::string& path, const st
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            ::unlink(path.c_str());
+            remove_cut();
             return std::unexpected(shown(path) + ": " + std::strerror(err));
         }
         done += static_cast<std::size_t>(n);
     }
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(path.c_str());
+        remove_cut();
         return std::unexpected(shown(path) + ": " + std::strerror(err));
     }
     return {};

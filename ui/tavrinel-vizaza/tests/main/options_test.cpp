@@ -104,3 +104,29 @@ TEST(SpellingWorker, WithMoreArgumentsEndsSilentlyWithOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExportPdf, AFileThatCannotBeOpenedNamesThePathAndTheReason) {
+    Home home;
+    const Outcome r = home.run({"--export-pdf", "out.pdf", "missing.xlsx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("missing.xlsx: ")) << r.err;
+    EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(home.work() / "out.pdf"));
+}
+
+TEST(Modes, WhatIsStillToComeSaysSo) {
+    Home home;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--export-pdf", "out.pdf", "--demo"}, std::vector<std::string>{"--spelling-worker"},
+          std::vector<std::string>{"--demo"}}) {
+        const Outcome r = home.run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "ещё не собрано / not built yet\n") << args[0];
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+}  // namespace
