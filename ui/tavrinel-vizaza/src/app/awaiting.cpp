@@ -72,11 +72,11 @@ std::uint32_t App::find_step(bool backward) {
 }
 book::Result<std::uint32_t> App::replace_current() {
     awaiting("replace_current", "");
-    return 1u;
+    return std::unexpected(notice->text);
 }
 book::Result<std::uint32_t> App::select_all_matches() {
     awaiting("select_all_matches", "");
-    return 1u;
+    return std::unexpected(notice->text);
 }
 
 }  // namespace tavrinel_vizaza::app

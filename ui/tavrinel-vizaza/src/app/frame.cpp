@@ -184,6 +184,9 @@ std::uint64_t autosave_interval(const App& app) {
 void end_of_frame(App& app, Pass& pass) {
     auto& ia = pass.ui.interaction;
     pass.ui.focus_ring();
+    // Tab stays a key for the grid, the editors and a dialog's fields unless
+    // a widget holds the keyboard focus, which Tab then moves.
+    ia.keep_tab = pass.fields_take_tab || !ia.focused_id();
     pass.requests.title = window_title(app);
     pass.requests.cursor = static_cast<std::uint8_t>(ia.cursor());
     if (ia.button_down || ia.pressed || !ia.keys.empty() || !ia.text.empty() || ia.wheel_dx != 0 || ia.wheel_dy != 0 ||

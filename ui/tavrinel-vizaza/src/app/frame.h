@@ -60,7 +60,8 @@ struct Pass {
     bool modal = false;    // asked once in the head
     bool keytips = false;  // the key-tip keys had this frame
     Bands bands;
-    bool handed_over = false;  // the background job's view took the frame
+    bool handed_over = false;      // the background job's view took the frame
+    bool fields_take_tab = false;  // a dialog's fields move the focus by Tab
 };
 
 struct Region {

@@ -36,7 +36,14 @@ Rect modal_panel(const Rect& window, float width, float height) {
 
 std::optional<std::string> modal_typed(std::string_view typed) {
     if (!has_printable(typed)) return std::nullopt;
-    return std::string(typed);
+    // The control characters beside the letters are left out as well.
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < typed.size()) {
+        const char32_t c = tavrinel_unicode::utf::next_utf8(typed, pos);
+        if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F)) tavrinel_unicode::utf::append_utf8(out, c);
+    }
+    return out;
 }
 
 std::string first_line(std::string_view pasted) {
@@ -107,6 +114,7 @@ ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::si
     if (ui.button(id.with("cancel"), cancel, look.cancel, {}, 13, ButtonStyle::Outlined, false).clicked)
         end = ModalEnd::Cancelled;
 
+    pass.fields_take_tab = pass.fields_take_tab || !kit.fields.empty();
     // The keys come after the buttons, so they win in the same frame; the
     // dialog takes all input, whatever it does not use is dropped.
     edit::Editor* field = focus < kit.fields.size() ? kit.fields[focus].editor : nullptr;

@@ -250,3 +250,22 @@ TEST(Frame, PendingInputAsksForRepaint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Frame, TinyAndVeryWideWindowsDrawWithinTheirBuffer) {
+    struct Case {
+        float w, h;
+    } cases[] = {{1, 1}, {16384, 600}, {3, 200}};
+    for (const auto& c : cases) {
+        Window w(frame_app(), c.w, c.h);
+        w.type("7");
+        w.frame();
+        w.key(key::Enter);
+        const Requests r = w.frame();
+        EXPECT_EQ(w.app.book.input(0, 0, 0), "7") << c.w << "x" << c.h;
+        EXPECT_EQ(r.title, "Книга1 • — Quobrix Vizaza");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The window's frame skeleton (head, bands, routing, the end of the frame,
+// the regions not drawn yet empty, the buffer clear included) at 3840 x 2160
+// scale 2 and 1920 x 1080 scale 1, and 10,000 queued key presses routed to
+// the grid; then the toolkit's busy-window frame in the same run, beside.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "median.h"
+#include "tavrinel-ui/widgets.h"
+#include "tavrinel-vizaza/src/app/frame.h"
+
+namespace {
+
+namespace app = tavrinel_vizaza::app;
+using tavrinel_raster::pixmap::Pixmap;
+
+constexpr int ROUNDS = 31;
+
+const tavrinel_ui::text::Fonts& fonts() {
+    static const tavrinel_ui::text::Fonts* f = [] {
+        ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
+        auto made = tavrinel_ui::text::Fonts::bundled();
+        if (!made) std::abort();
+        return new tavrinel_ui::text::Fonts(std::move(*made));
+    }();
+    return *f;
+}
+
+app::App make_app() {
+    auto a = app::App::make();
+    if (!a) {
+        std::fprintf(stderr, "%s\n", a.error().c_str());
+        std::exit(1);
+    }
+    auto opened = tavrinel_vizaza::book::Book::open(FIXTURE);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.error().c_str());
+        std::exit(1);
+    }
+    a->book = std::move(*opened);
+    a->reset_view();
+    return std::move(*a);
+}
+
+struct Window {
+    app::App state = make_app();
+    Pixmap canvas;
+    float scale;
+    tavrinel_ui::ui::Interaction ia;
+    tavrinel_ui::paint::Icons icons;
+    tavrinel_ui::paint::MaskCache masks;
+
+    Window(std::uint32_t w, std::uint32_t h, float s) : canvas(*Pixmap::create(w, h)), scale(s) {}
+
+    void frame() {
+        ia.begin();
+        tavrinel_ui::widgets::Ui ui{{{}, canvas, fonts(), icons, masks, scale},
+                                    ia,
+                                    tavrinel_ui::widgets::THEMES[0],
+                                    tavrinel_ui::widgets::Look::Light};
+        state.frame(ui);
+        ia.end();
+    }
+};
+
+void skeleton(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    win.frame();
+    const double s = bench::median_seconds(ROUNDS, [&] { win.frame(); });
+    std::printf("%-44s %9.3f ms\n", name, s * 1e3);
+}
+
+void routing() {
+    Window win(1920, 1080, 1);
+    win.frame();
+    for (int i = 0; i < 10'000; ++i) win.ia.on_key(tavrinel_platform::key::Down, {});
+    const double s = bench::median_seconds(
+        ROUNDS, [&] { win.frame(); },
+        [&] {
+            win.state.awaited.clear();
+            for (int i = 0; i < 10'000; ++i) win.ia.on_key(tavrinel_platform::key::Down, {});
+        });
+    std::printf("%-44s %9.3f ms\n", "frame with 10,000 keys to the grid", s * 1e3);
+}
+
+}  // namespace
+
+int main() {
+    std::printf("median of %d frames\n", ROUNDS);
+    skeleton("frame skeleton 3840 x 2160, scale 2", 3840, 2160, 2);
+    skeleton("frame skeleton 1920 x 1080, scale 1", 1920, 1080, 1);
+    routing();
+    std::fflush(stdout);
+    // The toolkit's busy window, in the same run.
+    const std::string beside = std::string(BENCH_UI_FRAME) + " --benchmark_min_time=0.2";
+    return std::system(beside.c_str()) == 0 ? 0 : 1;
+}
