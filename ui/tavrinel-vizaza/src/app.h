@@ -335,8 +335,9 @@ struct App {
     };
     std::optional<FindBar> find;
     // The calls of operations whose own work is still to come, each with its
-    // arguments, oldest first (app/awaiting.cpp).
+    // arguments, oldest first, the newest 256 kept (app/awaiting.cpp).
     std::vector<std::string> awaited;
+    std::uint64_t awaited_calls = 0;
 
     // One frame of the window: draws into the Ui's canvas, takes its input and
     // answers what the shell is to do.

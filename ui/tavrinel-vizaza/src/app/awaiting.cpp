@@ -17,7 +17,10 @@ std::string yes_no(bool b) {
 
 void App::awaiting(std::string_view name, std::string arguments) {
     say(std::string(NOT_BUILT_TEXT) + std::string(name), true);
+    // Bounded: a long session of arrow keys must not grow the record.
+    if (awaited.size() >= 256) awaited.erase(awaited.begin(), awaited.begin() + 128);
     awaited.push_back(std::string(name) + "(" + arguments + ")");
+    ++awaited_calls;
 }
 
 bool App::walks_range() const {

@@ -229,7 +229,12 @@ TEST(Frame, ExtraAreasWhoseAnchorMovedAreClearedAtTheNextEntry) {
 // no region takes is still there.
 TEST(Frame, PendingInputAsksForRepaint) {
     vz::Plan plan;
-    plan.regions = {vz::regions().front(), vz::regions().back()};
+    vz::Region target = vz::regions()[1];
+    target.step = [](vz::App&, vz::Pass& pass) {
+        pass.ui.interaction.hit(tavrinel_ui::ui::Id::of("test.target"), {200, 200, 200, 200},
+                                tavrinel_platform::Cursor::Arrow);
+    };
+    plan.regions = {vz::regions().front(), target, vz::regions().back()};
     struct Case {
         const char* input;
         std::function<void(Window&)> feed;
@@ -240,6 +245,8 @@ TEST(Frame, PendingInputAsksForRepaint) {
         {"keys", [](Window& w) { w.key(key::Down); }, true},
         {"text", [](Window& w) { w.type("a"); }, true},
         {"wheel", [](Window& w) { w.wheel(-40); }, true},
+        {"click on a region", [](Window& w) { w.click(300, 300); }, true},
+        {"click on nothing", [](Window& w) { w.click(100, 100); }, false},
     };
     for (const auto& c : cases) {
         Window w(blank_app());

@@ -490,7 +490,9 @@ TEST(Routing, HostileInputStaysBounded) {
         EXPECT_TRUE(w.ia.keys.empty());
         // With the key tips on, the first Down turned them off and the rest
         // reached the grid.
-        EXPECT_EQ(w.app.awaited.size(), level == vz::KEYTIPS_OFF ? 5000u : 4999u);
+        EXPECT_EQ(w.app.awaited_calls, level == vz::KEYTIPS_OFF ? 5000u : 4999u);
+        EXPECT_LE(w.app.awaited.size(), 256u);
+        EXPECT_EQ(w.app.awaited.back(), "step(1, 0, false)");
     }
     Window w(frame_app());
     w.type(std::string(1 << 20, 'x'));
