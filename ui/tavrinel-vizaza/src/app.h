@@ -158,6 +158,7 @@ struct App {
     std::vector<std::pair<float, float>> split_scrolls;
     float page_layout_scroll = 0;
     std::uint8_t theme = 255;
+    bool pdf_workbook = false;  // print and export the whole workbook, not the active sheet
     std::uint8_t open_popup = 255;
     std::uint8_t toggled_popup = 255;
     bool ribbon_collapsed = false;

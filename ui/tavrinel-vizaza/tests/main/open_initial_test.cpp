@@ -1,0 +1,135 @@
+// What a fresh App holds after the command line's paths, demo and template,
+// through the real App and kernel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/app_support.h"
+#include "tavrinel-vizaza/src/demo.h"
+#include "tavrinel-vizaza/src/main/open_initial.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace app_test;
+using tavrinel_vizaza::open_initial;
+using tavrinel_vizaza::Opts;
+
+// A saved workbook whose A1 says which one it is.
+fs::path workbook(const std::string& a1, const std::string& name = ".xlsx") {
+    App a = blank_app();
+    EXPECT_TRUE(a.book.set_input(0, 0, 0, a1));
+    const fs::path p = scratch(name);
+    EXPECT_TRUE(a.book.save_xlsx(p.string()));
+    return p;
+}
+
+TEST(OpenInitial, PathsOpenInOrderIntoOneStateAndTheLastIsHeld) {
+    const fs::path first = workbook("first"), second = workbook("second");
+    App a = blank_app();
+    Opts opts;
+    opts.paths = {first.string(), second.string()};
+    opts.demo = true;  // only without paths
+    ASSERT_TRUE(open_initial(a, opts, false));
+    EXPECT_EQ(a.book.input(0, 0, 0), "second");
+    EXPECT_EQ(a.saved_path, second.string());
+    EXPECT_EQ(a.book.input(0, 0, 1), "");
+    EXPECT_FALSE(a.dirty);
+    fs::remove(first);
+    fs::remove(second);
+}
+
+TEST(OpenInitial, TheFirstFailureIsReturnedOrEveryFailurePrinted) {
+    const fs::path good = workbook("good");
+    const std::string missing = scratch("-missing.xlsx").string();
+    Opts opts;
+    opts.paths = {missing, good.string()};
+    App a = blank_app();
+    auto r = open_initial(a, opts, false);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with(missing + ": ")) << r.error();
+    EXPECT_EQ(a.book.input(0, 0, 0), "");
+
+    App b = blank_app();
+    testing::internal::CaptureStderr();
+    auto r2 = open_initial(b, opts, true);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(r2);
+    EXPECT_TRUE(err.starts_with(missing + ": ")) << err;
+    EXPECT_EQ(b.book.input(0, 0, 0), "good");
+    fs::remove(good);
+}
+
+TEST(OpenInitial, APathWithLatin1BytesOpens) {
+    const fs::path utf8 = workbook("latin");
+    const fs::path p = utf8.string() + "-caf\xe9.xlsx";
+    fs::rename(utf8, p);
+    Opts opts;
+    opts.paths = {p.string()};
+    App a = blank_app();
+    ASSERT_TRUE(open_initial(a, opts, false));
+    EXPECT_EQ(a.book.input(0, 0, 0), "latin");
+    fs::remove(p);
+}
+
+TEST(OpenInitial, ATemplateNameOpensTheFileWhenOneIsThere) {
+    const fs::path dir = scratch("-cwd");
+    fs::create_directories(dir);
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    Opts opts;
+    opts.paths = {"budget"};
+    {
+        // No file of that name: the template, whose generators are still to come.
+        App a = blank_app();
+        auto r = open_initial(a, opts, false);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), tavrinel_vizaza::NOT_BUILT_YET_TEXT);
+        App b = blank_app();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(open_initial(b, opts, true));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("шаблон / template: ") + tavrinel_vizaza::NOT_BUILT_YET_TEXT + "\n");
+    }
+    fs::copy_file(workbook("a file named budget"), dir / "budget");
+    App c = blank_app();
+    ASSERT_TRUE(open_initial(c, opts, false));
+    EXPECT_EQ(c.book.input(0, 0, 0), "a file named budget");
+    fs::current_path(here);
+    fs::remove_all(dir);
+}
+
+TEST(OpenInitial, DemoThemeAndScope) {
+    Opts opts;
+    opts.demo = true;
+    opts.theme = 1;
+    opts.pdf_workbook = true;
+    App a = blank_app();
+    ASSERT_TRUE(open_initial(a, opts, false));
+    EXPECT_EQ(a.book.input(0, 1, 0), "Выручка");
+    EXPECT_EQ(a.theme, 1);
+    EXPECT_TRUE(a.pdf_workbook);
+    EXPECT_FALSE(a.dirty);
+    Opts plain;
+    App b = blank_app();
+    b.theme = 2;
+    ASSERT_TRUE(open_initial(b, plain, false));
+    EXPECT_EQ(b.theme, 255);
+    EXPECT_EQ(b.book.input(0, 1, 0), "");
+}
+
+TEST(OpenInitial, ATemplateIsAppliedAfterThePaths) {
+    const fs::path p = workbook("opened first");
+    Opts opts;
+    opts.paths = {p.string()};
+    opts.template_text = "invoice";
+    App a = blank_app();
+    auto r = open_initial(a, opts, false);
+    // The path was opened before the template was tried.
+    EXPECT_EQ(a.book.input(0, 0, 0), "opened first");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), tavrinel_vizaza::NOT_BUILT_YET_TEXT);
+    fs::remove(p);
+}
+
+}  // namespace
