@@ -252,7 +252,8 @@ TEST(Program, TemplateStartsTheWindow) {
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.err, "");
     EXPECT_TRUE(made.out.starts_with("window id: ")) << made.out;
-    EXPECT_NE(made.out.find("Деловое письмо"), std::string::npos) << made.out;
+    // The letter's own text is on the page.
+    EXPECT_NE(made.out.find("Уважаемый(ая)"), std::string::npos) << made.out;
     const Outcome bad = home.run({"--quit-after", "1500", "--template", "no-such-template"}, "",
                                  "xvfb-run -a -s '-screen 0 1920x1200x24 -nolisten tcp'");
     EXPECT_EQ(bad.status, 0) << bad.err;
