@@ -38,12 +38,14 @@ function(tavrinel_apply_flags target)
   endif()
 endfunction()
 
-# Test programs and the fuzz replays: -O1 takes about two thirds of the time
-# of -O2 and still gives full sanitizer reports. The libraries keep -O2.
+# Test programs and the fuzz replays: -Og compiles in the time of -O0, about
+# two thirds of that of -O1, over the largest part of the build, yet runs the
+# tests nearly as fast as -O1 (-O0 takes twice as long), with full sanitizer
+# reports. The libraries keep -O2.
 function(tavrinel_test_flags target)
   tavrinel_apply_flags(${target})
   if(TAVRINEL_SANITIZE)
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -Og)
   endif()
 endfunction()
 
@@ -124,7 +126,12 @@ function(tavrinel_fuzz fuzz_name source)
     target_link_options(fuzz-${fuzz_name} PRIVATE -fsanitize=address,undefined,fuzzer)
   elseif(TAVRINEL_TESTS)
     set(fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
-    add_executable(fuzz-replay-${fuzz_name} ${source} ${TAVRINEL_ROOT}/kernel/testing/fuzz_replay.cpp)
+    # The replaying entry is the same for every target: compiled once.
+    if(NOT TARGET tavrinel-fuzz-replay)
+      add_library(tavrinel-fuzz-replay OBJECT ${TAVRINEL_ROOT}/kernel/testing/fuzz_replay.cpp)
+      tavrinel_test_flags(tavrinel-fuzz-replay)
+    endif()
+    add_executable(fuzz-replay-${fuzz_name} ${source} $<TARGET_OBJECTS:tavrinel-fuzz-replay>)
     target_link_libraries(fuzz-replay-${fuzz_name} PRIVATE ${name})
     tavrinel_test_flags(fuzz-replay-${fuzz_name})
     add_test(NAME fuzz-replay-${fuzz_name}
