@@ -63,6 +63,8 @@ void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c
     Value result;
     std::optional<book::Extent> now;
     bool touched = false;
+    // Set when the extent stays: only the covered cells whose element changed are notified.
+    std::optional<Value> kept;
     std::uint32_t want_rows = 1, want_cols = 1;
     if (v.is_array() && !v.array().values.empty()) {
         const value::Array& a = v.array();
@@ -81,8 +83,20 @@ void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c
                 for (std::uint32_t i = 0; i < want_rows; ++i)
                     for (std::uint32_t j = 0; j < want_cols; ++j)
                         if (i || j) sh.spill_anchors[book::pack(r + i, c + j)] = book::pack(r, c);
+                touched = true;
+            } else if (!before->result.is_array() || before->result.array().rows != a.rows ||
+                       before->result.array().cols != a.cols) {
+                touched = true;
+            } else {
+                // A reader of an element that stays the same would compute the same
+                // again; without this a formula that reads its own spill is sent back
+                // to the next pass after every store, whether or not anything moved.
+                const value::Array& old = before->result.array();
+                if (&old != &a)
+                    for (std::size_t k = 1; k < a.values.size() && !touched; ++k)
+                        touched = !(old.values[k] == a.values[k]);
+                if (touched) kept = before->result;
             }
-            touched = true;
         } else {
             shown = Value(ErrorKind::Spill);
             result = shown;
@@ -118,6 +132,14 @@ void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c
     std::uint32_t rows = std::max(prev ? prev->rows : 1u, now ? now->rows : 1u);
     std::uint32_t cols = std::max(prev ? prev->cols : 1u, now ? now->cols : 1u);
     if (!now && !prev) return;
+    if (kept) {
+        const value::Array& old = kept->array();
+        const value::Array& fresh = v.array();
+        for (std::uint32_t i = 0; i < rows; ++i)
+            for (std::uint32_t j = 0; j < cols; ++j)
+                if ((i || j) && !(old.at(i, j) == fresh.at(i, j))) book.changed(s, r + i, c + j);
+        return;
+    }
     for (std::uint32_t i = 0; i < rows; ++i)
         for (std::uint32_t j = 0; j < cols; ++j)
             if (i || j) book.changed(s, r + i, c + j);

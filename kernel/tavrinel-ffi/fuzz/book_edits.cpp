@@ -151,9 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 TavrinelCellStyle style{};
                 for (std::size_t i = 0; i < sizeof style && !s.done(); i += 13)
                     reinterpret_cast<std::uint8_t*>(&style)[i] = s.byte();
-                // Small blocks: a styled range walks its cells.
-                rc =
-                    tavrinel_book_set_cell_style(book, sheet, r1, c1, r1 + (s.byte() & 7), c1 + (s.byte() & 7), &style);
+                // Small blocks: a styled range walks its cells. Operands are read
+                // before the call, as compilers differ in the order they evaluate
+                // a call's arguments.
+                const std::uint32_t r2 = r1 + (s.byte() & 7), c2 = c1 + (s.byte() & 7);
+                rc = tavrinel_book_set_cell_style(book, sheet, r1, c1, r2, c2, &style);
                 break;
             }
             case 18: {
@@ -171,9 +173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 20:
                 rc = tavrinel_book_remove_table(book, s.byte() % 4);
                 break;
-            case 21:
-                rc = tavrinel_book_set_table_totals(book, s.byte() % 4, s.byte() & 1);
+            case 21: {
+                const std::uint32_t t = s.byte() % 4;
+                rc = tavrinel_book_set_table_totals(book, t, s.byte() & 1);
                 break;
+            }
             case 22: {
                 const std::uint32_t t = s.byte() % 4, column = s.byte() % 4, code = s.byte() % 10;
                 rc = tavrinel_book_set_table_total_fn(book, t, column, code);

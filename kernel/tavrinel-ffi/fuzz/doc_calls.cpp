@@ -60,17 +60,26 @@ void read_calls(TavrinelDoc* d, Script& s) {
         case 1:
             tavrinel_doc_line_lang(d, page, line, dst, capacity, len);
             break;
-        case 2:
-            tavrinel_doc_line_span(d, page, line, s.number(), s.number(), &a, &b);
+        case 2: {
+            // Operands are read before a call throughout: compilers differ in the
+            // order they evaluate a call's arguments, and a saved input must run
+            // the same in the fuzzer's build and in the test build.
+            const auto from = s.number(), to = s.number();
+            tavrinel_doc_line_span(d, page, line, from, to, &a, &b);
             break;
+        }
         case 3: {
             TavrinelFormatMark marks[4];
-            tavrinel_doc_format_marks(d, page, s.byte() % 2 ? marks : nullptr, s.byte() % 5, len);
+            TavrinelFormatMark* out = s.byte() % 2 ? marks : nullptr;
+            const auto room = s.byte() % 5;
+            tavrinel_doc_format_marks(d, page, out, room, len);
             break;
         }
         case 4: {
             TavrinelRect rects[4];
-            tavrinel_doc_selection_rects(d, page, s.byte() % 2 ? rects : nullptr, s.byte() % 5, len);
+            TavrinelRect* out = s.byte() % 2 ? rects : nullptr;
+            const auto room = s.byte() % 5;
+            tavrinel_doc_selection_rects(d, page, out, room, len);
             break;
         }
         case 5:
@@ -87,7 +96,8 @@ void read_calls(TavrinelDoc* d, Script& s) {
             tavrinel_doc_selected_text(d, dst, capacity, len);
             break;
     }
-    (void)tavrinel_doc_kind_at(d, page, s.coordinate(), s.coordinate());
+    const auto x = s.coordinate(), y = s.coordinate();
+    (void)tavrinel_doc_kind_at(d, page, x, y);
     (void)tavrinel_doc_line_kind(d, page, line);
     (void)tavrinel_doc_is_on(d, line);
 }
@@ -96,8 +106,9 @@ void render(TavrinelDoc* d, Script& s) {
     const std::uint32_t width = s.byte() % 48, height = s.byte() % 48, pad = s.byte() % 3;
     std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4 + pad * height * 4 + 16);
     const float zoom = ZOOMS[s.byte() % std::size(ZOOMS)];
-    tavrinel_doc_render_page(d, s.number(), zoom, s.byte() % 6 ? pixels.data() : nullptr, width * 4 + pad * 4, width,
-                             height);
+    const auto page = s.number();
+    std::uint8_t* out = s.byte() % 6 ? pixels.data() : nullptr;
+    tavrinel_doc_render_page(d, page, zoom, out, width * 4 + pad * 4, width, height);
 }
 
 void one_call(TavrinelDoc* d, Script& s) {
@@ -114,24 +125,34 @@ void one_call(TavrinelDoc* d, Script& s) {
             tavrinel_doc_paste_text(d, t.data(), t.size());
             break;
         }
-        case 3:
-            tavrinel_doc_key(d, s.number() % 7, static_cast<std::int32_t>(s.byte()));
+        case 3: {
+            const auto key = s.number() % 7;
+            tavrinel_doc_key(d, key, static_cast<std::int32_t>(s.byte()));
             break;
+        }
         case 4:
             tavrinel_doc_undo(d, s.byte() % 2 ? &changed : nullptr);
             break;
         case 5:
             tavrinel_doc_redo(d, &changed);
             break;
-        case 6:
-            tavrinel_doc_select_para(d, s.number(), s.number(), s.number());
+        case 6: {
+            const auto para = s.number(), from = s.number(), to = s.number();
+            tavrinel_doc_select_para(d, para, from, to);
             break;
-        case 7:
-            tavrinel_doc_click(d, s.number() % 4, s.coordinate() * 10, s.coordinate() * 10, s.byte() % 5, s.byte() % 2);
+        }
+        case 7: {
+            const auto page = s.number() % 4;
+            const auto x = s.coordinate() * 10, y = s.coordinate() * 10;
+            const auto clicks = s.byte() % 5, extend = s.byte() % 2;
+            tavrinel_doc_click(d, page, x, y, clicks, extend);
             break;
-        case 8:
-            tavrinel_doc_move(d, s.number() % 15, s.byte() % 2);
+        }
+        case 8: {
+            const auto how = s.number() % 15;
+            tavrinel_doc_move(d, how, s.byte() % 2);
             break;
+        }
         case 9:
             tavrinel_doc_select_all(d);
             break;

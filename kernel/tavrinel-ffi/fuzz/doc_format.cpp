@@ -44,12 +44,19 @@ const char* const FONTS[] = {nullptr, "Liberation Sans", "  ", "Liberation Mono"
 
 int call(TavrinelDoc* doc, Bytes& in) {
     switch (in.byte() % 24) {
-        case 0:
-            return tavrinel_doc_set_font(doc, FONTS[in.byte() % 4], in.u32() % 4000);
+        // Operands are read before a call: compilers differ in the order they
+        // evaluate a call's arguments, and a saved input must run the same in
+        // the fuzzer's build and in the test build.
+        case 0: {
+            const char* font = FONTS[in.byte() % 4];
+            return tavrinel_doc_set_font(doc, font, in.u32() % 4000);
+        }
         case 1:
             return tavrinel_doc_set_color(doc, in.u32());
-        case 2:
-            return tavrinel_doc_set_highlight(doc, in.u32(), in.byte() % 2);
+        case 2: {
+            const auto color = in.u32();
+            return tavrinel_doc_set_highlight(doc, color, in.byte() % 2);
+        }
         case 3:
             return tavrinel_doc_set_case(doc, in.byte() % 6);
         case 4:
@@ -90,18 +97,28 @@ int call(TavrinelDoc* doc, Bytes& in) {
         }
         case 15:
             return tavrinel_doc_insert_section_break(doc, in.byte() % 3);
-        case 16:
-            return tavrinel_doc_edit_header_footer(doc, in.byte() % 4, in.byte() % 2);
-        case 17:
-            return tavrinel_doc_remove_header_footer(doc, in.byte() % 4, in.byte() % 2);
-        case 18:
-            return tavrinel_doc_set_page_number(doc, in.byte() % 4, in.byte() % 5);
+        case 16: {
+            const auto first = in.byte() % 4;
+            return tavrinel_doc_edit_header_footer(doc, first, in.byte() % 2);
+        }
+        case 17: {
+            const auto first = in.byte() % 4;
+            return tavrinel_doc_remove_header_footer(doc, first, in.byte() % 2);
+        }
+        case 18: {
+            const auto first = in.byte() % 4;
+            return tavrinel_doc_set_page_number(doc, first, in.byte() % 5);
+        }
         case 19:
             return tavrinel_doc_set_story(doc, in.byte() % 3);
-        case 20:
-            return tavrinel_doc_insert_table(doc, in.byte() % 5, in.byte() % 5);
-        case 21:
-            return tavrinel_doc_set_row_pagination(doc, in.byte() % 3, in.byte() % 3);
+        case 20: {
+            const auto first = in.byte() % 5;
+            return tavrinel_doc_insert_table(doc, first, in.byte() % 5);
+        }
+        case 21: {
+            const auto first = in.byte() % 3;
+            return tavrinel_doc_set_row_pagination(doc, first, in.byte() % 3);
+        }
         case 22: {
             const std::uint32_t para = in.byte() % 4, a = in.byte() % 12, b = in.byte() % 12;
             return tavrinel_doc_select_para(doc, para, a < b ? a : b, a < b ? b : a);

@@ -94,11 +94,16 @@ void refs_call(TavrinelDoc* d, Script& s) {
         case 5:
             tavrinel_doc_remove_link(d);
             break;
-        case 6:
-            tavrinel_doc_link_at(d, index % 2, (s.byte() - 64) * 20000, (s.byte() - 64) * 20000, buffer, s.byte() % 33,
-                                 &length);
+        case 6: {
+            // Operands are read before a call: compilers differ in the order they
+            // evaluate a call's arguments, and a saved input must run the same in
+            // the fuzzer's build and in the test build.
+            const auto x = (s.byte() - 64) * 20000, y = (s.byte() - 64) * 20000;
+            const auto room = s.byte() % 33;
+            tavrinel_doc_link_at(d, index % 2, x, y, buffer, room, &length);
             tavrinel_doc_bookmarks(d, buffer, s.byte() % 33, &length);
             break;
+        }
         case 7: {
             const CText text = c_text(s), author = c_text(s);
             std::int32_t at = 0;
@@ -124,8 +129,9 @@ void refs_call(TavrinelDoc* d, Script& s) {
             std::uint8_t done = 0;
             std::int64_t x = 0, y = 0;
             tavrinel_doc_comment_state(d, index, &parent, &done, &page, &x, &y);
-            tavrinel_doc_comment_text(d, index, static_cast<std::int32_t>(s.byte() % 6) - 1, buffer, s.byte() % 33,
-                                      &length);
+            const std::int32_t which = static_cast<std::int32_t>(s.byte() % 6) - 1;
+            const auto room = s.byte() % 33;
+            tavrinel_doc_comment_text(d, index, which, buffer, room, &length);
             break;
         }
         case 12: {
@@ -138,7 +144,8 @@ void refs_call(TavrinelDoc* d, Script& s) {
         default: {
             std::uint8_t found = 0;
             tavrinel_doc_select_revision(d, s.byte() % 2, &found);
-            tavrinel_doc_resolve_revisions(d, s.byte() % 2, s.byte() % 2);
+            const auto accept = s.byte() % 2;
+            tavrinel_doc_resolve_revisions(d, accept, s.byte() % 2);
             tavrinel_doc_insert_page_field(d, s.byte() % 3);
             if (s.byte() % 4 == 0) tavrinel_doc_insert_footnote(d);
             break;
@@ -157,9 +164,11 @@ void one_call(TavrinelDoc* d, Script& s) {
             tavrinel_doc_insert_text(d, t.data, t.size);
             break;
         }
-        case 2:
-            tavrinel_doc_select_para(d, s.byte() % 4, s.byte() % 24, s.byte() % 24);
+        case 2: {
+            const auto para = s.byte() % 4, from = s.byte() % 24, to = s.byte() % 24;
+            tavrinel_doc_select_para(d, para, from, to);
             break;
+        }
         case 3:
             tavrinel_doc_undo(d, nullptr);
             break;
@@ -178,9 +187,11 @@ void one_call(TavrinelDoc* d, Script& s) {
             tavrinel_doc_replace_all(d, p.data, p.size, r.data, r.size, flags, s.byte() % 2 ? &count : nullptr);
             break;
         }
-        case 7:
-            tavrinel_doc_key(d, 1 + s.byte() % 4, s.byte() % 4);
+        case 7: {
+            const auto key = 1 + s.byte() % 4;
+            tavrinel_doc_key(d, key, s.byte() % 4);
             break;
+        }
         default:
             refs_call(d, s);
             break;

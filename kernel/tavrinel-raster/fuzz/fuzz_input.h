@@ -40,30 +40,37 @@ inline r::path::Path read_path(Input& in) {
     r::path::PathBuilder b;
     const int verbs = 1 + in.byte() % max_verbs;
     for (int i = 0; i < verbs && !in.done(); ++i) {
-        switch (in.byte() % 8) {
+        // Operands are read into place first: the order in which a call's
+        // arguments are evaluated differs between compilers, and a saved input
+        // must draw the same in the fuzzer's build and in the test build.
+        const unsigned verb = in.byte() % 8;
+        static constexpr int operands[8] = {2, 2, 4, 6, 0, 3, 4, 4};
+        float v[6] = {};
+        for (int k = 0; k < operands[verb]; ++k) v[k] = in.number();
+        switch (verb) {
             case 0:
-                b.move_to(in.number(), in.number());
+                b.move_to(v[0], v[1]);
                 break;
             case 1:
-                b.line_to(in.number(), in.number());
+                b.line_to(v[0], v[1]);
                 break;
             case 2:
-                b.quad_to(in.number(), in.number(), in.number(), in.number());
+                b.quad_to(v[0], v[1], v[2], v[3]);
                 break;
             case 3:
-                b.cubic_to(in.number(), in.number(), in.number(), in.number(), in.number(), in.number());
+                b.cubic_to(v[0], v[1], v[2], v[3], v[4], v[5]);
                 break;
             case 4:
                 b.close();
                 break;
             case 5:
-                b.push_circle(in.number(), in.number(), in.number());
+                b.push_circle(v[0], v[1], v[2]);
                 break;
             case 6:
-                b.push_rect({in.number(), in.number(), in.number(), in.number()});
+                b.push_rect({v[0], v[1], v[2], v[3]});
                 break;
             default:
-                b.push_oval({in.number(), in.number(), in.number(), in.number()});
+                b.push_oval({v[0], v[1], v[2], v[3]});
                 break;
         }
     }

@@ -29,8 +29,10 @@ r::geom::Transform read_transform(Input& in) {
     switch (in.byte() % 4) {
         case 0:
             return {};
-        case 1:
-            return r::geom::Transform::translate(in.number(), in.number());
+        case 1: {
+            const float x = in.number(), y = in.number();
+            return r::geom::Transform::translate(x, y);
+        }
         case 2:
             return {in.number(), 0, 0, in.number(), in.number(), in.number()};
         default:
@@ -53,9 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<r::pixmap::Mask> mask;
     if (in.byte() & 1) {
         const auto mx = static_cast<std::int8_t>(in.byte()), my = static_cast<std::int8_t>(in.byte());
-        mask = r::pixmap::Mask::create_at(mx, my, 1 + in.byte() % max_side, 1 + in.byte() % max_side);
-        mask->fill_path(read_path(in), in.byte() & 1 ? r::scan::FillRule::EvenOdd : r::scan::FillRule::NonZero,
-                        in.byte() & 1, read_transform(in));
+        const std::uint32_t mw = 1 + in.byte() % max_side, mh = 1 + in.byte() % max_side;
+        mask = r::pixmap::Mask::create_at(mx, my, mw, mh);
+        const r::path::Path path = read_path(in);
+        const auto rule = in.byte() & 1 ? r::scan::FillRule::EvenOdd : r::scan::FillRule::NonZero;
+        const bool anti_alias = in.byte() & 1;
+        mask->fill_path(path, rule, anti_alias, read_transform(in));
         if (in.byte() & 1) std::fill(mask->data.begin(), mask->data.end(), in.byte());
     }
     const r::pixmap::Mask* m = mask ? &*mask : nullptr;
@@ -64,25 +69,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!in.done()) {
         const r::scan::Paint paint{{in.byte(), in.byte(), in.byte(), in.byte()}, (in.byte() & 1) != 0};
         switch (in.byte() % 4) {
-            case 0:
-                target.fill_path(read_path(in), paint,
-                                 in.byte() & 1 ? r::scan::FillRule::EvenOdd : r::scan::FillRule::NonZero,
-                                 read_transform(in), m);
+            // Each operand is read before the call (see read_path).
+            case 0: {
+                const r::path::Path path = read_path(in);
+                const auto rule = in.byte() & 1 ? r::scan::FillRule::EvenOdd : r::scan::FillRule::NonZero;
+                target.fill_path(path, paint, rule, read_transform(in), m);
                 break;
+            }
             case 1: {
                 const r::stroke::Stroke s{in.number(), in.number(), static_cast<r::stroke::LineCap>(in.byte() % 3),
                                           static_cast<r::stroke::LineJoin>(in.byte() % 4)};
-                target.stroke_path(read_path(in), paint, s, read_transform(in), m);
+                const r::path::Path path = read_path(in);
+                target.stroke_path(path, paint, s, read_transform(in), m);
                 break;
             }
-            case 2:
-                target.fill_rect({in.number(), in.number(), in.number(), in.number()}, paint, read_transform(in), m);
+            case 2: {
+                const r::geom::Rect rect{in.number(), in.number(), in.number(), in.number()};
+                target.fill_rect(rect, paint, read_transform(in), m);
                 break;
+            }
             default: {
-                auto source = r::pixmap::Pixmap::create(1 + in.byte() % 16, 1 + in.byte() % 16);
+                const std::uint32_t sw = 1 + in.byte() % 16, sh = 1 + in.byte() % 16;
+                auto source = r::pixmap::Pixmap::create(sw, sh);
                 for (std::uint8_t& b : source->data_mut()) b = in.byte();
                 const auto x = static_cast<std::int8_t>(in.byte()), y = static_cast<std::int8_t>(in.byte());
-                target.draw_pixmap(x, y, *source, in.byte() & 1, in.byte(), read_transform(in), m);
+                const bool bilinear = in.byte() & 1;
+                const std::uint8_t opacity = in.byte();
+                target.draw_pixmap(x, y, *source, bilinear, opacity, read_transform(in), m);
                 r::png::encode(*source);
                 break;
             }

@@ -6,6 +6,7 @@
 using namespace engine_test;
 using tavrinel_calc::book::Extent;
 using tavrinel_calc::book::FormulaState;
+using tavrinel_calc::book::RecalcStatus;
 
 namespace {
 
@@ -125,6 +126,48 @@ TEST(Spill, RemovingTheAnchorEmptiesTheArea) {
     b.set("A1", "");
     EXPECT_EQ(b.get("B1"), "<empty>");
     EXPECT_TRUE(b.wb.sheets[0].spill_anchors.empty());
+}
+
+// A formula that reads its own spilled cells: once its elements stop changing
+// the recalculation is complete; elements that never settle still run to the
+// pass limit.
+TEST(Spill, ReadingItsOwnAreaSettles) {
+    struct Row {
+        const char* formula;
+        RecalcStatus status;
+        const char* shown;  // A1 B1 A2 B2
+        bool circular;
+    } rows[] = {
+        {"=B1:C2", RecalcStatus::Complete, "5 5 6 6 ", false},
+        {"=A1:B2", RecalcStatus::Complete, "0 0 0 0 ", true},
+        {"=A1:A2+C1", RecalcStatus::Incomplete, "320 <empty> 320 <empty> ", true},
+        {"={1,1}+B1", RecalcStatus::Incomplete, "64 64 <empty> <empty> ", false},
+    };
+    for (const Row& row : rows) {
+        Book b;
+        b.set("C1", "5");
+        b.set("C2", "6");
+        b.set("A1", row.formula);
+        EXPECT_EQ(b.wb.recalc(), row.status) << row.formula;
+        EXPECT_EQ(block(b, {"A1", "B1", "A2", "B2"}), row.shown) << row.formula;
+        EXPECT_EQ(!b.wb.circular.empty(), row.circular) << row.formula;
+    }
+}
+
+// Re-storing an array of the same extent: readers of the elements that moved
+// are recalculated, with the new values.
+TEST(Spill, ChangedElementsReachTheirReaders) {
+    Book b;
+    b.set("C1", "1");
+    b.set("A1", "=IF({1;0;1},C1,7)");
+    b.set("D1", "=A2*10");
+    b.set("D2", "=A3*10");
+    b.set("D3", "=SUM(A1:A3)");
+    b.recalc();
+    EXPECT_EQ(block(b, {"D1", "D2", "D3"}), "70 10 9 ");
+    b.set("C1", "2");
+    EXPECT_EQ(b.wb.recalc(), RecalcStatus::Complete);
+    EXPECT_EQ(block(b, {"A1", "A2", "A3", "D1", "D2", "D3"}), "2 7 2 70 20 11 ");
 }
 
 }  // namespace
