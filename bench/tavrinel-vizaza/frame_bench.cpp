@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../tavrinel-ui/bench_fonts.h"
 #include "median.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-vizaza/src/app/frame.h"
@@ -17,15 +18,7 @@ using tavrinel_raster::pixmap::Pixmap;
 
 constexpr int ROUNDS = 31;
 
-const tavrinel_ui::text::Fonts& fonts() {
-    static const tavrinel_ui::text::Fonts* f = [] {
-        ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
-        auto made = tavrinel_ui::text::Fonts::bundled();
-        if (!made) std::abort();
-        return new tavrinel_ui::text::Fonts(std::move(*made));
-    }();
-    return *f;
-}
+using ui_bench::fonts;
 
 app::App make_app() {
     auto a = app::App::make();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "../../tavrinel-ui/fuzz/fonts.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/src/app/frame.h"
@@ -15,17 +16,7 @@ namespace {
 using tavrinel_raster::pixmap::Pixmap;
 using tavrinel_vizaza::app::App;
 
-const tavrinel_ui::text::Fonts& fonts() {
-    static const tavrinel_ui::text::Fonts* shared = [] {
-#ifdef TAVRINEL_FONTS_BUILD_DIR
-        ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
-#endif
-        auto made = tavrinel_ui::text::Fonts::bundled();
-        if (!made) std::abort();
-        return new tavrinel_ui::text::Fonts(std::move(*made));
-    }();
-    return *shared;
-}
+using ui_fuzz::fonts;
 
 struct Reader {
     const std::uint8_t* data;
