@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,6 +30,8 @@
 #include "tavrinel-write/kernel/doc.h"
 #include "tavrinel-write/kernel/queries.h"
 #include "tavrinel-write/kernel/renderer.h"
+#include "tavrinel-write/keytips.h"
+#include "tavrinel-write/ribbon.h"
 
 namespace tavrinel_write::app {
 
@@ -65,9 +68,24 @@ struct Doc {
     bool modified = false;
 };
 
+// The one open pop-up under the ribbon.
 struct Popup {
-    std::uint8_t kind = 0;  // 0: the symbol picker
-    float x = 0, y = 0;
+    std::uint8_t kind = 0;             // 0 symbols, 1 colour, 2 font families, 3 font sizes, 4 a collapsed group
+    bool highlight = false;            // kind 1: the highlight palette, else the text colour's
+    Rect anchor;                       // the control that opened it
+    std::uint64_t tab = 0, group = 0;  // kind 4
+};
+
+// The menu of ribbon tabs that did not fit the row.
+struct RibbonMenu {
+    std::vector<std::uint64_t> tabs;
+    tavrinel_ui::menu::MenuState state;
+};
+
+// Where the ribbon's groups were laid out in the last frame; key tips read it.
+struct RibbonLayout {
+    bool laid_out = false;
+    Rect area;
 };
 
 using protect::PasswordPrompt;
@@ -283,8 +301,8 @@ class App {
     void prepare_print() { not_built("печать / print"); }
     void request_export(std::uint8_t) { not_built("экспорт / export"); }
     void open_spelling() { not_built("орфография / spelling"); }
-    void restart_numbering() { not_built("нумерация / numbering"); }
-    void toggle_hyphenation() { not_built("перенос слов / hyphenation"); }
+    void restart_numbering();
+    void toggle_hyphenation();
     void enter_hf(bool) { not_built("колонтитулы / header and footer"); }
     bool hf_mode() const { return false; }
     void close_hf() {}
@@ -293,9 +311,38 @@ class App {
     void toggle_tracking() { not_built("исправления / track changes"); }
     void goto_revision(bool) { not_built("исправления / track changes"); }
     void open_picture_form() { not_built("рисунок / picture"); }
-    void keytip_press(char32_t) {}
+    void style_pick(std::string_view) { not_built("стили / styles"); }
+
+    // The ribbon (app/ribbon/), its pop-ups, key tips and tooltips, and the
+    // list commands (app/lists.cpp).
+    std::array<bool, 6> standby_flags{true, false, false, false, false, false};  // bold .. superscript
+    std::uint8_t standby_alignment = 0;
+    std::uint64_t last_style_card = 0;
+    Rect menu_anchor;  // where a page menu opens
+    bool menu_anchor_found = false;
+    std::optional<RibbonMenu> ribbon_menu;
+    RibbonLayout ribbon_layout;
+    std::optional<ui::Id> keytip_pending;  // pressed by its key tip when drawn
+    void ribbon(Ui& ui, const Rect& area);
+    void ribbon_menu_pass(Ui& ui);
+    void popup_pass(Ui& ui, float width, float height);
+    void overlays(Ui& ui, float width, float height, Requests& out);
+    void group_items(Ui& ui, ui::Id group, std::span<const ribbon::RibbonItem> items, const Rect& rect);
+    float group_content_width(const Ui& ui, std::span<const ribbon::RibbonItem> items) const;
+    static float font_block_width(const Ui& ui);
+    std::vector<keytips::Tip> keytip_targets(const ui::Interaction& ia) const;
+    void keytip_press(ui::Interaction& ia, char32_t key);
+    std::uint8_t list_kind_now() const;
+    void show_symbols();
 
   private:
+    // True once for the control its key tip pressed.
+    bool tip_pressed(ui::Id id);
+    // Dimmed, out of the accessibility tree's actions and in `disabled_controls`.
+    void dim_control(Ui& ui, ui::Id id, const Rect& r);
+    void font_block(Ui& ui, ui::Id id, float x, float m, float& width);
+    void paragraph_block(Ui& ui, ui::Id id, float x, float m);
+    float style_gallery(Ui& ui, ui::Id id, float x, float m, const Rect& rect);
     void key_queue(ui::Interaction& ia, Requests& out);
     bool editing_key(const ui::KeyPress& k, Requests& out);
     bool window_shortcut(const ui::KeyPress& k);
@@ -307,7 +354,6 @@ class App {
     void password_pass(Ui& ui, float width, float height);
     void submit_password();
     void close_queue_pass(Ui& ui, kernel::Renderer& renderer, Requests& out);
-    void open_symbol_picker();
     void section_flag(bool first_page);
     template <class Call>
     void transaction(Call&& call, std::uint64_t at, bool focus, bool local = false);

@@ -194,7 +194,7 @@ void App::run(Cmd cmd) {
             open_stats();
             break;
         case Cmd::SymbolPicker:
-            open_symbol_picker();
+            show_symbols();
             break;
         case Cmd::Open:
             open_file_dialog();

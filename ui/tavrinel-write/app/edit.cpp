@@ -309,11 +309,6 @@ void App::section_flag(bool first_page) {
     apply([&](kernel::KernelDoc& d) { return d.set_section_props(*setup); }, now);
 }
 
-void App::open_symbol_picker() {
-    // Its left edge 150 px left of the canvas's middle, at the canvas top.
-    popup = Popup{0, canvas_rect.x + canvas_rect.w * 0.5f - 150, canvas_rect.y};
-}
-
 void App::act(Action a) {
     switch (a.tag) {
         case Action::None:
@@ -364,7 +359,7 @@ void App::act(Action a) {
                 now, true);
             break;
         case Action::SymbolPicker:
-            open_symbol_picker();
+            show_symbols();
             break;
         case Action::ToggleRuler:
             ruler_shown = !ruler_shown;

@@ -17,7 +17,6 @@ struct Region {
     std::string_view key;
     std::string_view name;
 };
-constexpr Region RIBBON{"ribbon", "Лента"};
 constexpr Region STATUS{"statusbar", "Строка состояния"};
 constexpr Region NOTICE_BAR{"compat-bar", "Уведомление о совместимости"};
 constexpr Region NAV{"nav-pane", "Навигация"};
@@ -87,7 +86,7 @@ Layout App::layout_for(float width, float height) const {
     LayoutInput in;
     in.width = width;
     in.height = height;
-    in.ribbon_collapsed = ribbon_collapsed && !ribbon_peek;
+    in.ribbon_collapsed = ribbon_collapsed;  // a peek floats over the document
     in.has_tab = active.has_value();
     in.nav_shown = nav_pane_shown;
     in.spelling_open = spelling_open;
@@ -187,7 +186,12 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     if (l.notice_bar) region(ui, NOTICE_BAR, *l.notice_bar, slot::surface);
     region(ui, STATUS, l.status, slot::surface);
     title_row(ui, l.title, out);
-    region(ui, RIBBON, l.ribbon, slot::surface);
+    // A window as short as the title row has no ribbon to draw.
+    if (l.ribbon.h > 0) ribbon(ui, l.ribbon);
+    popup_pass(ui, width, height);
+    ribbon_menu_pass(ui);
+    overlays(ui, width, height, out);
+    keytip_pending.reset();
 
     if (ia.animating) out.wake_after = std::min(out.wake_after.value_or(frame::WAKE_ANIMATION), frame::WAKE_ANIMATION);
     if (ia.focus_visible) ui.focus_ring();

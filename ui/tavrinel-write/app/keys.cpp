@@ -235,7 +235,7 @@ void App::key_queue(ui::Interaction& ia, Requests& out) {
         }
         if (keytip_level != 2) {
             if (!is_named(k.key)) {
-                keytip_press(static_cast<char32_t>(k.key));
+                keytip_press(ia, static_cast<char32_t>(k.key));
             } else if (k.key == key::Escape) {
                 if (!keytip_prefix.empty())
                     keytip_prefix.clear();
@@ -287,7 +287,7 @@ void App::route_text(ui::Interaction& ia) {
         while (i < typed.size()) {
             const char32_t c = tavrinel_unicode::utf::next_utf8(typed, i);
             if (c != U' ' && c != U'\t' && c != U'\n' && c != U'\r') {
-                keytip_press(c);
+                keytip_press(ia, c);
                 break;
             }
         }

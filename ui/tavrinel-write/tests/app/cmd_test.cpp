@@ -52,8 +52,8 @@ std::vector<Effect> effects() {
          [](App& a, bool) {
              ASSERT_TRUE(a.popup);
              EXPECT_EQ(a.popup->kind, 0);
-             EXPECT_FLOAT_EQ(a.popup->x, 100 + 600 * 0.5f - 150);
-             EXPECT_FLOAT_EQ(a.popup->y, 50);
+             EXPECT_FLOAT_EQ(a.popup->anchor.x, 100 + 600 * 0.5f - 150);
+             EXPECT_FLOAT_EQ(a.popup->anchor.y, 50);
          }},
         {Cmd::Open, same},
         {Cmd::History, same},

@@ -59,7 +59,10 @@ TEST(Frame, RegionsByWidth) {
         if (nav) EXPECT_EQ(*nav, (Rect{0, 163, 240, 513}));
         float right_x = c.width;
         for (const std::string_view pane : {"Орфография", "Совместимость DOCX", "Примечания", "Стили"}) {
-            const auto r = w.node(pane);
+            // Below the ribbon: its controls share some of these names.
+            std::optional<Rect> r;
+            for (const auto& n : w.h.nodes())
+                if (n.name == pane && n.rect.y >= 163) r = n.rect;
             EXPECT_EQ(r.has_value(), pane == c.right) << pane;
             if (r && pane == c.right) {
                 EXPECT_EQ(*r, (Rect{c.width - c.right_w, 163, c.right_w, 513}));
@@ -78,9 +81,10 @@ TEST(Frame, CollapsedRibbonAndTinyWindows) {
         w.app.ribbon_collapsed = true;
         w.frame();
         EXPECT_EQ(*w.node("Лента"), (Rect{0, 36, 1000, 35}));
+        // The peek floats over the document, which stays where it was.
         w.app.ribbon_peek = true;
         w.frame();
-        EXPECT_EQ(*w.node("Лента"), (Rect{0, 36, 1000, 127}));
+        EXPECT_EQ(*w.node("Лента"), (Rect{0, 36, 1000, 35}));
     }
     // Regions shrink to what is left; none is negative.
     const auto l = tavrinel_write::app::lay_out({.width = 300, .height = 100, .has_tab = true, .nav_shown = true});
