@@ -323,6 +323,9 @@ class App {
     std::optional<RibbonMenu> ribbon_menu;
     RibbonLayout ribbon_layout;
     std::optional<ui::Id> keytip_pending;  // pressed by its key tip when drawn
+    // The controls that open and close pop-ups, drawn this frame: they stay
+    // clickable above an open pop-up's backdrop.
+    std::vector<std::pair<ui::Id, Rect>> popup_openers;
     void ribbon(Ui& ui, const Rect& area);
     void ribbon_menu_pass(Ui& ui);
     void popup_pass(Ui& ui, float width, float height);

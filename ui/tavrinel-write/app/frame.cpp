@@ -187,6 +187,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     region(ui, STATUS, l.status, slot::surface);
     title_row(ui, l.title, out);
     // A window as short as the title row has no ribbon to draw.
+    popup_openers.clear();
     if (l.ribbon.h > 0) ribbon(ui, l.ribbon);
     popup_pass(ui, width, height);
     ribbon_menu_pass(ui);

@@ -150,6 +150,7 @@ void App::font_block(Ui& ui, ui::Id id, float x, float m, float& width) {
     const bool font_open = popup && popup->kind == 2;
     const ui::Hit font = ui.combo(font_id, font_box, font_family_text, family_of(font_family_text), font_open);
     ia.name(font_id, "Шрифт");
+    popup_openers.emplace_back(font_id, font_box);
     if (font.clicked || tip_pressed(font_id)) {
         if (font_open)
             popup.reset();
@@ -161,6 +162,7 @@ void App::font_block(Ui& ui, ui::Id id, float x, float m, float& width) {
     const bool size_open = popup && popup->kind == 3;
     const ui::Hit size = ui.combo(size_id, size_box, font_size_text, Family::Ui, size_open);
     ia.name(size_id, "Размер шрифта");
+    popup_openers.emplace_back(size_id, size_box);
     if (size.clicked || tip_pressed(size_id)) {
         if (size_open)
             popup.reset();
@@ -211,6 +213,7 @@ void App::font_block(Ui& ui, ui::Id id, float x, float m, float& width) {
         const auto s = ui.toggle(tid, bx, row2, t, {}, format_style(i), i < 6 && on[i], swatch);
         ia.name(tid, control_name(t));
         const Rect r{bx, row2, s.width, 24};
+        if (swatch) popup_openers.emplace_back(tid, r);
         bx += s.width + 2;
         if (!s.hit.clicked && !tip_pressed(tid)) continue;
         if (i < 6) {

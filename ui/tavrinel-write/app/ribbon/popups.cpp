@@ -71,6 +71,8 @@ void App::popup_pass(Ui& ui, float width, float height) {
         ia.layer = layer;
         return;
     }
+    // An opener clicked again closes or switches its pop-up itself.
+    for (const auto& [id, r] : popup_openers) ia.hit(id, r, ui::Cursor::Hand);
     const auto after = [&](auto&& call) {
         popup.reset();
         if (active) apply(call, now);

@@ -156,11 +156,14 @@ void App::ribbon(Ui& ui, const Rect& area) {
         ui.painter.text(x + (widths[n] - ui.text_width(label, ts)) / 2,
                         r + (row::TAB_ROW_H - ui.painter.fonts.line_height(ts)) / 2, label, ts,
                         ui.color(selected ? slot::text : slot::secondary_text));
-        if (h.double_clicked) {
+        if (tip_pressed(id)) {
+            // The key tip has already opened the peek.
+            ribbon_tab = n;
+        } else if (h.double_clicked) {
             ribbon_collapsed = !ribbon_collapsed;
             ribbon_peek = false;
             ribbon_tab = n;
-        } else if (h.clicked || tip_pressed(id)) {
+        } else if (h.clicked) {
             if (ribbon_collapsed) ribbon_peek = n != ribbon_tab || !ribbon_peek;
             ribbon_tab = n;
         }
