@@ -284,12 +284,10 @@ void App::route_text(ui::Interaction& ia) {
     if (keytip_level != 2) {
         const std::string typed = std::exchange(ia.text, {});
         std::size_t i = 0;
-        while (i < typed.size()) {
+        // Each letter goes to the tips; once they are hidden the rest is dropped.
+        while (i < typed.size() && keytip_level != 2) {
             const char32_t c = tavrinel_unicode::utf::next_utf8(typed, i);
-            if (c != U' ' && c != U'\t' && c != U'\n' && c != U'\r') {
-                keytip_press(ia, c);
-                break;
-            }
+            if (c != U' ' && c != U'\t' && c != U'\n' && c != U'\r') keytip_press(ia, c);
         }
         return;
     }
