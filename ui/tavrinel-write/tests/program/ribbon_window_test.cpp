@@ -1,0 +1,106 @@
+// The real program under a virtual display with a us,ru keyboard: a word
+// made bold by its key tips (the tab's letter typed on the Latin layout) and
+// coloured by two clicks, read back from the file Ctrl+S wrote. Where the
+// controls are and what their tips are comes from the same App in process.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "../app/ribbon/ribbon.h"
+#include "tavrinel-write/app/canvas/geometry.h"
+#include "testing/reference.h"
+
+namespace write_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = tavrinel_platform::key;
+
+std::string whole(float v) {
+    return std::to_string(static_cast<long>(v));
+}
+
+TEST(RibbonWindow, KeyTipsAndAColourPickReachTheSavedFile) {
+    TAVRINEL_REQUIRE_REFERENCE(std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 "
+                                           "&& command -v setxkbmap >/dev/null 2>&1") == 0,
+                               "xvfb, xdotool, x11-xkb-utils");
+    char t[] = "/tmp/tavrinel-write-ribbon-XXXXXX";
+    const fs::path dir = ::mkdtemp(t);
+    fs::create_directories(dir / "runtime");
+    fs::permissions(dir / "runtime", fs::perms::owner_all);
+    const fs::path file = dir / "word.docx";
+    {
+        Window w;
+        w.app.new_doc();
+        w.app.apply([](tavrinel_write::kernel::KernelDoc& d) { return d.insert_text("слово"); }, 0);
+        auto guard = w.app.docs[0].document->lock();
+        ASSERT_TRUE(guard);
+        ASSERT_TRUE((*guard)->save_docx(file));
+    }
+    // The same window in process: where the page's text, the colour toggle
+    // and its swatch are, and the bold button's tip.
+    Window w(1440, 900);
+    ASSERT_TRUE(w.app.open_path(file));
+    w.frame();
+    w.frame();
+    float px = 0, py = 0;
+    {
+        auto guard = w.app.docs[0].document->lock();
+        const auto c = (*guard)->caret_rect();
+        ASSERT_TRUE(c);
+        const float s = tavrinel_write::app::canvas::scale(w.app.zoom);
+        const auto page = w.app.page_rect(0, static_cast<std::uint32_t>(c->page));
+        px = page.x + tavrinel_write::app::canvas::from_emu(c->x, s) + 10;
+        py = page.y + tavrinel_write::app::canvas::from_emu(c->y + c->height / 2, s);
+    }
+    w.h.key(key::AltTap);
+    w.frame();
+    w.h.type("Г");
+    w.frame();
+    w.frame();
+    std::string bold;
+    for (const auto& tip : w.app.keytip_targets(w.h.ia))
+        if (w.h.ia.name_of(tip.id) == "Полужирный") bold = tip.tip;
+    ASSERT_FALSE(bold.empty());
+    w.app.keytip_level = 2;
+    w.frame();
+    const auto colour = w.node("Цвет шрифта");
+    ASSERT_TRUE(colour);
+    ASSERT_TRUE(click_named(w, "Цвет шрифта"));
+    const auto swatch = w.node("Синий");
+    ASSERT_TRUE(swatch);
+
+    const auto at = [](const tavrinel_ui::geom::Rect& r) { return whole(r.x + r.w / 2) + " " + whole(r.y + r.h / 2); };
+    std::ofstream(dir / "drive.sh") << "setxkbmap -layout us,ru -option grp:alt_shift_toggle\n"
+                                    << "'" << TAVRINEL_WRITE_PROGRAM << "' '" << file.string() << "' &\n"
+                                    << "P=$!\n"
+                                    << "W=$(xdotool search --sync --class TavrinelWindow | head -1)\n"
+                                    << "sleep 1\n"
+                                    << "xdotool mousemove --window $W " << whole(px) << " " << whole(py)
+                                    << " click 1\nsleep 0.4\n"
+                                    << "xdotool key ctrl+a\nsleep 0.4\n"
+                                    << "xdotool key alt\nsleep 0.4\n"
+                                    << "xdotool key u\nsleep 0.4\n"  // the key of "Г"
+                                    << "xdotool type --delay 80 '" << bold << "'\nsleep 0.4\n"
+                                    << "xdotool mousemove --window $W " << at(*colour) << " click 1\nsleep 0.4\n"
+                                    << "xdotool mousemove --window $W " << at(*swatch) << " click 1\nsleep 0.4\n"
+                                    << "xdotool key ctrl+s\nsleep 1\n"
+                                    << "kill $P\nwait $P\n";
+    const std::string d = dir.string();
+    const std::string out = run_command(
+        "cd '" + d + "' && env LC_ALL=C.UTF-8 HOME='" + d + "' XDG_CONFIG_HOME='" + d + "/config' XDG_RUNTIME_DIR='" +
+        d + "/runtime' QUOBRIX_PROFILE='" + d + "/profile' QUOBRIX_NO_RECOVER=1 QUOBRIX_NO_BROKER=1 " +
+        "TAVRINEL_NO_SYSTEM_FONTS=1 QUOBRIX_FONTS_DIR='" + TAVRINEL_FONTS_BUILD_DIR +
+        "' xvfb-run -a -s '-screen 0 1920x1200x24 -nolisten tcp' timeout 120 sh drive.sh 2>&1");
+    const std::string facts = run_command("/usr/bin/python3 " + std::string(TAVRINEL_WRITE_TESTS_DIR) +
+                                          "/app/ribbon/docx_facts.py '" + file.string() + "' 2>&1");
+    // run|text|b|i|u|strike|sz|color|...
+    EXPECT_NE(facts.find("run|слово|1|||||0070C0|"), std::string::npos) << facts << "\n" << out;
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace write_test
