@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "ribbon/ribbon.h"
+#include "testing/reference.h"
 
 namespace write_test {
 namespace {
@@ -98,6 +101,45 @@ TEST(Lists, RestartedListHasItsOwnNumbering) {
     EXPECT_EQ(num_of["три"], num_of["четыре"]);
     EXPECT_NE(num_of["два"], num_of["три"]);
     EXPECT_EQ(start_of[num_of["три"]], "1");
+}
+
+TEST(Lists, RestartedListNumbersInLibreOffice) {
+    TAVRINEL_REQUIRE_REFERENCE(
+        std::system("command -v soffice >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0,
+        "libreoffice-writer, poppler-utils");
+    Window w;
+    w.app.new_doc();
+    w.frame();
+    word(w.app, "один");
+    w.app.apply([](KernelDoc& d) { return d.set_list(2); }, w.app.now);
+    for (const char* t : {"два", "три", "четыре"}) word(w.app, t);
+    w.app.apply([](KernelDoc& d) { return d.move(10, false); }, w.app.now);
+    w.app.apply([](KernelDoc& d) { return d.move(9, false); }, w.app.now);
+    w.app.apply([](KernelDoc& d) { return d.move(9, false); }, w.app.now);
+    w.app.run(Cmd::RestartNumbering);
+    ASSERT_FALSE(w.app.edit.last_error);
+    const auto dir = std::filesystem::path(scratch_dir()) / "restart-office";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "list.docx";
+    {
+        auto guard = w.app.docs[0].document->lock();
+        ASSERT_TRUE(guard);
+        ASSERT_TRUE((*guard)->save_docx(file));
+    }
+    // A profile of its own, so other office runs do not share it.
+    const std::string d = dir.string();
+    run_command("cd '" + d + "' && timeout 180 soffice -env:UserInstallation=file://" + d +
+                "/profile --headless --convert-to pdf list.docx >/dev/null 2>&1");
+    const std::string text = run_command("pdftotext -layout '" + d + "/list.pdf' - 2>&1");
+    std::vector<std::string> numbers;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find_first_not_of(' ');
+        if (at != std::string::npos && std::isdigit(static_cast<unsigned char>(line[at])))
+            numbers.push_back(line.substr(at, line.find_first_of(" .)", at) - at));
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "1", "2"})) << text;
 }
 
 }  // namespace
