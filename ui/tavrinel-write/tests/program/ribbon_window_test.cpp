@@ -24,6 +24,8 @@ std::string whole(float v) {
 }
 
 TEST(RibbonWindow, KeyTipsAndAColourPickReachTheSavedFile) {
+    // Its own CTest row runs it, one X row at a time (CMakeLists.txt).
+    if (std::getenv("TAVRINEL_X11_ROWS") == nullptr) GTEST_SKIP() << "run by write-ribbon-window";
     TAVRINEL_REQUIRE_REFERENCE(std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 "
                                            "&& command -v setxkbmap >/dev/null 2>&1") == 0,
                                "xvfb, xdotool, x11-xkb-utils");
@@ -74,21 +76,33 @@ TEST(RibbonWindow, KeyTipsAndAColourPickReachTheSavedFile) {
     ASSERT_TRUE(swatch);
 
     const auto at = [](const tavrinel_ui::geom::Rect& r) { return whole(r.x + r.w / 2) + " " + whole(r.y + r.h / 2); };
-    std::ofstream(dir / "drive.sh") << "setxkbmap -layout us,ru -option grp:alt_shift_toggle\n"
-                                    << "'" << TAVRINEL_WRITE_PROGRAM << "' '" << file.string() << "' &\n"
-                                    << "P=$!\n"
-                                    << "W=$(xdotool search --sync --class TavrinelWindow | head -1)\n"
-                                    << "sleep 1\n"
-                                    << "xdotool mousemove --window $W " << whole(px) << " " << whole(py)
-                                    << " click 1\nsleep 0.4\n"
-                                    << "xdotool key ctrl+a\nsleep 0.4\n"
-                                    << "xdotool key alt\nsleep 0.4\n"
-                                    << "xdotool key u\nsleep 0.4\n"  // the key of "Г"
-                                    << "xdotool type --delay 80 '" << bold << "'\nsleep 0.4\n"
-                                    << "xdotool mousemove --window $W " << at(*colour) << " click 1\nsleep 0.4\n"
-                                    << "xdotool mousemove --window $W " << at(*swatch) << " click 1\nsleep 0.4\n"
-                                    << "xdotool key ctrl+s\nsleep 1\n"
-                                    << "kill $P\nwait $P\n";
+    // Each step waits for what it needs: the first frame's line, a frame
+    // between input that hit-tests against the last one, the saved file.
+    const std::string saved_bold =
+        "/usr/bin/python3 -c \"import zipfile,sys; x=zipfile.ZipFile(sys.argv[1]).read("
+        "'word/document.xml'); sys.exit(0 if b'<w:b/>' in x or b'<w:b ' in x else 1)\" '" +
+        file.string() + "'";
+    std::ofstream(dir / "drive.sh")
+        << "setxkbmap -layout us,ru -option grp:alt_shift_toggle\n"
+        << "'" << TAVRINEL_WRITE_PROGRAM << "' --quit-after 120000 '" << file.string() << "' > out.txt 2>&1 &\n"
+        << "P=$!\n"
+        << "i=0; until grep -q 'window id' out.txt || [ $i -gt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+        << "W=$(xdotool search --sync --class TavrinelWindow | head -1)\n"
+        << "sleep 1\n"
+        << "xdotool mousemove --window $W " << whole(px) << " " << whole(py) << " click 1\nsleep 1\n"
+        << "xdotool key ctrl+a\nsleep 1\n"
+        << "xdotool key alt\nsleep 0.5\n"
+        << "xdotool key u\nsleep 1\n"  // the key of "Г"
+        << "xdotool type --delay 100 '" << bold << "'\nsleep 0.5\n"
+        << "xdotool key ctrl+s\n"
+        << "i=0; until " << saved_bold << " || [ $i -gt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+        << "xdotool mousemove --window $W " << at(*colour) << " click 1\nsleep 1.5\n"
+        << "xdotool mousemove --window $W " << at(*swatch) << " click 1\nsleep 0.5\n"
+        << "xdotool key ctrl+s\n"
+        << "i=0; until grep -q 0070C0 '" << file.string() << "' 2>/dev/null || /usr/bin/python3 -c \"import "
+        << "zipfile,sys; sys.exit(0 if b'0070C0' in zipfile.ZipFile(sys.argv[1]).read('word/document.xml') else 1)\" '"
+        << file.string() << "' || [ $i -gt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+        << "kill $P\nwait $P\ncat out.txt\n";
     const std::string d = dir.string();
     const std::string out = run_command(
         "cd '" + d + "' && env LC_ALL=C.UTF-8 HOME='" + d + "' XDG_CONFIG_HOME='" + d + "/config' XDG_RUNTIME_DIR='" +
