@@ -237,7 +237,9 @@ TEST(RibbonRow, ReferenceFrames) {
         float scale;
     };
     std::vector<Shot> shots;
-    for (const std::uint64_t tab : {0u, 1u, 3u, 4u, 5u, 6u}) shots.push_back({tab, 1280, Look::Light, 1});
+    for (const std::uint64_t tab : {0u, 1u, 3u, 4u, 5u, 6u})
+        for (const float width : {1920.0f, 1280.0f, 900.0f})
+            if (tab != 0 || width == 1280) shots.push_back({tab, width, Look::Light, 1});
     for (const float width : {1920.0f, 900.0f})
         for (const Look look : {Look::Light, Look::Dark, Look::HighContrast})
             for (const float scale : {1.0f, 2.0f}) shots.push_back({0, width, look, scale});
