@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ribbon.h"
 
 namespace write_test {
@@ -207,6 +209,91 @@ TEST(RibbonGroups, ColourPopupsOpenCloseAndSwitch) {
     w.h.click(1000, 450);
     w.frame();
     EXPECT_FALSE(w.app.popup);
+}
+
+}  // namespace
+}  // namespace write_test
+
+namespace write_test {
+namespace {
+
+using tavrinel_write::kernel::KernelDoc;
+
+TEST(RibbonGroups, EachButtonDoesWhatItsActionNames) {
+    struct Before {
+        bool ruler, nav, styles, comments, hyphenation;
+        std::size_t docs;
+        std::uint32_t pages;
+        float zoom;
+        std::string text;
+    };
+    Window w(1920, 600);
+    w.app.new_doc();
+    w.app.apply([](KernelDoc& d) { return d.insert_text("текст"); }, 0);
+    w.frame();
+    const std::pair<std::uint64_t, std::string_view> presses[] = {
+        {6, "Линейка"},
+        {6, "Навигация"},
+        {6, "Стили"},
+        {6, "Режим чтения"},
+        {6, "Веб-документ"},
+        {6, "Разметка страницы"},
+        {6, "Тёмная"},
+        {6, "Как в системе"},
+        {6, "Светлая"},
+        {6, "Масштаб"},
+        {6, "Уменьшить"},
+        {6, "100 %"},
+        {5, "Показать примечания"},
+        {5, "Расстановка переносов"},
+        {3, "Расстановка переносов"},
+        {1, "Разрыв страницы"},
+        {1, "Символ"},
+        {4, "Вставить сноску"},
+        {6, "Палитра команд"},
+        {6, "Новый документ"},
+    };
+    for (const auto& [tab, control] : presses) {
+        w.app.popup.reset();
+        w.app.palette_query.reset();
+        w.app.ribbon_tab = tab;
+        w.frame();
+        w.frame();
+        const std::size_t active = w.app.active.value_or(0);
+        const Before b{
+            w.app.ruler_shown,      w.app.nav_pane_shown, w.app.styles_pane_shown,       w.app.comments_pane_shown,
+            w.app.hyphenation_on(), w.app.docs.size(),    w.app.docs[active].page_count, w.app.zoom,
+            joined(w.app, active)};
+        const std::uint8_t view = w.app.view_mode;
+        const auto theme = w.app.theme_choice;
+        ASSERT_TRUE(click_named(w, control)) << control;
+        App& a = w.app;
+        const std::string c(control);
+        EXPECT_EQ(a.ruler_shown, b.ruler != (c == "Линейка")) << c;
+        EXPECT_EQ(a.nav_pane_shown, b.nav != (c == "Навигация")) << c;
+        EXPECT_EQ(a.styles_pane_shown, b.styles != (c == "Стили")) << c;
+        EXPECT_EQ(a.comments_pane_shown, b.comments != (c == "Показать примечания")) << c;
+        EXPECT_EQ(a.hyphenation_on(), b.hyphenation != (c == "Расстановка переносов")) << c;
+        EXPECT_EQ(a.docs.size(), b.docs + (c == "Новый документ")) << c;
+        const std::map<std::string, std::uint8_t> views{
+            {"Режим чтения", 0}, {"Разметка страницы", 1}, {"Веб-документ", 2}};
+        EXPECT_EQ(a.view_mode, views.contains(c) ? views.at(c) : view) << c;
+        const std::map<std::string, std::optional<std::uint8_t>> themes{
+            {"Светлая", 0}, {"Тёмная", 1}, {"Как в системе", std::nullopt}};
+        EXPECT_EQ(a.theme_choice, themes.contains(c) ? themes.at(c) : theme) << c;
+        const float zoom = c == "Масштаб"     ? b.zoom + 0.25f
+                           : c == "Уменьшить" ? b.zoom - 0.25f
+                           : c == "100 %"     ? 1
+                                              : b.zoom;
+        EXPECT_FLOAT_EQ(a.zoom, zoom) << c;
+        EXPECT_EQ(a.popup.has_value() && a.popup->kind == 0, c == "Символ") << c;
+        EXPECT_EQ(a.palette_query.has_value(), c == "Палитра команд") << c;
+        if (c == "Новый документ") continue;
+        const bool edits = c == "Разрыв страницы" || c == "Вставить сноску";
+        EXPECT_EQ(joined(a, active) != b.text || a.docs[active].page_count != b.pages, edits) << c;
+        if (c == "Разрыв страницы") EXPECT_EQ(a.docs[active].page_count, b.pages + 1);
+        EXPECT_FALSE(a.edit.last_error) << c << ": " << a.edit.last_error.value_or("");
+    }
 }
 
 }  // namespace
