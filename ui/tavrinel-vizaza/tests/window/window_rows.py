@@ -395,6 +395,76 @@ def drop_row(server):
     shutil.rmtree(folder)
 
 
+def title(server, window):
+    r = subprocess.run(["xprop", "-id", str(window), "_NET_WM_NAME"], capture_output=True, env=server.tool_env())
+    m = re.search(rb'= "(.*)"', r.stdout)
+    return m.group(1).decode() if m else None
+
+
+def keys(server, window, *names):
+    subprocess.run(["xdotool", "key", "--window", str(window)] + list(names), env=server.tool_env(), check=False,
+                   stderr=subprocess.DEVNULL)
+
+
+def edit_rows(server):
+    """A typed cell marks the title; the close then asks, and a killed process leaves the file as saved."""
+    folder = home()
+    make_book(folder + "/kept.xlsx", "kept")
+    before = open(folder + "/kept.xlsx", "rb").read()
+    listing = sorted(os.listdir(folder))
+    p = start(server, ["kept.xlsx"], folder)
+    window = find_window(server)
+    untouched = typed = None
+    stays = False
+    if window:
+        # The first frame names the workbook; before it the window has the program's title.
+        untouched = wait_for(lambda: (title(server, window) or "").startswith("kept") and title(server, window),
+                             timeout=30)
+        keys(server, window, "7", "Return")
+        typed = wait_for(lambda: "•" in (title(server, window) or "") and title(server, window), timeout=30)
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+        try:
+            p.wait(timeout=1.5)
+        except subprocess.TimeoutExpired:
+            stays = True
+    check("xprop shows the workbook's title, and a typed cell marks it",
+          untouched == "kept.xlsx — Quobrix Vizaza" and typed == "kept.xlsx • — Quobrix Vizaza", (untouched, typed))
+    check("a close with an unsaved edit keeps the window open (the close prompt)", stays)
+    if p.poll() is None:
+        p.send_signal(signal.SIGKILL)
+    p.communicate()
+    after = open(folder + "/kept.xlsx", "rb").read()
+    left = sorted(os.listdir(folder))
+    status, out, err = run(server, ["--quit-after", "300", "--dump-frame", "k.png", "kept.xlsx"], folder)
+    check("kill -9 after an edit leaves the file as saved, nothing beside it, and the next start opens it",
+          after == before and left == listing and status == 0 and err.count("\n") == 1 and "kept.xlsx" not in err,
+          (len(before), len(after), listing, left, status, err))
+    shutil.rmtree(folder)
+
+
+def idle_rows(server):
+    folder = home()
+    status, out, err = run(server, ["--quit-after", "3000", "--dump-frame", "idle.png"], folder)
+    m = DUMPED.search(out)
+    # The first frame, and at most one more when the server exposes the new window.
+    check("an idle window draws one or two frames in 3 s", status == 0 and m and int(m.group(5)) <= 2, out + err)
+    counts = {}
+    for after in (2000, 6000):
+        p = start(server, ["--quit-after", str(after), "--dump-frame", "f%d.png" % after], folder)
+        window = window_of(first_line(p))
+        if window:
+            keys(server, window, "F9")
+        status, out, err = finish(p)
+        m = DUMPED.search(out)
+        counts[after] = int(m.group(5)) if status == 0 and m else -1
+    idle = pixels(folder + "/idle.png")
+    expired = (pixels(folder + "/f6000.png") == idle).all() if counts[6000] > 0 else None
+    # F9's notice lasts 4 s: one more frame without input takes it away.
+    check("F9 draws its frames, and the notice's expiry one more that leaves the idle picture",
+          expired and counts[6000] > counts[2000] > 1, (counts, expired))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "import", "xwininfo", "xrdb") if not shutil.which(t)]
     if missing:
@@ -402,7 +472,7 @@ def main():
         return 77
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
-            key_burst_row, drop_row]
+            key_burst_row, drop_row, edit_rows, idle_rows]
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
