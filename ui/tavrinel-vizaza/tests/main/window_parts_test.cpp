@@ -311,6 +311,30 @@ TEST(Broker, OpenPathsFirstHereOnAnUnchangedFileFurtherOnesInNewProcesses) {
     EXPECT_EQ(a.book.input(0, 0, 0), "two");
 }
 
+// A path that reads as an option still goes to the new process as a path,
+// which is made absolute before the start.
+TEST(Broker, PathsToNewProcessesArePathsTemplatesAreWords) {
+    struct Kinds final : broker::Window {
+        std::vector<std::vector<tavrinel_platform::SelfArgument>> starts;
+        std::uint64_t id() const override { return 5; }
+        void come_forward(bool) override {}
+        void start(std::vector<tavrinel_platform::SelfArgument> args, std::string) override { starts.push_back(args); }
+        void opened(const std::string&) override {}
+    } w;
+    broker::Link link(nullptr);
+    App a = blank_app();
+    a.dirty = true;
+    link.carry_out(a, w, broker::Asked{{"--export-pdf"}, {"budget"}, false});
+    ASSERT_EQ(w.starts.size(), 2u);
+    ASSERT_EQ(w.starts[0].size(), 2u);
+    EXPECT_FALSE(w.starts[0][0].is_path);
+    EXPECT_EQ(w.starts[0][0].text, "--template");
+    EXPECT_FALSE(w.starts[0][1].is_path);
+    ASSERT_EQ(w.starts[1].size(), 1u);
+    EXPECT_TRUE(w.starts[1][0].is_path);
+    EXPECT_EQ(w.starts[1][0].text, "--export-pdf");
+}
+
 TEST(Broker, AFailedOpenIsOneLineAndChangesNothing) {
     broker::Link link(nullptr);
     App a = blank_app();

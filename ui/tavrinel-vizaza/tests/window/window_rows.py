@@ -465,14 +465,78 @@ def idle_rows(server):
     shutil.rmtree(folder)
 
 
+def xclip_owner(server, data):
+    """xclip owns CLIPBOARD with these bytes until it is ended."""
+    p = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-quiet"], stdin=subprocess.PIPE,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=server.tool_env())
+    p.stdin.write(data)
+    p.stdin.close()
+    wait_for(lambda: b"UTF8_STRING" in subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"],
+                                                       capture_output=True, env=server.tool_env()).stdout, timeout=30)
+    return p
+
+
+def clipboard_rows(server):
+    folder = home()
+    for label, data in [("no owner", None), ("a 64 MiB offer", b"x" * (64 * 1024 * 1024)), ("a short text", b"5")]:
+        owner = xclip_owner(server, data) if data is not None else None
+        p = start(server, ["--quit-after", "3000", "--dump-frame", "c.png"], folder)
+        window = window_of(first_line(p))
+        if window:
+            keys(server, window, "ctrl+v", "ctrl+v")
+        status, out, err = finish(p)
+        if owner:
+            owner.kill()
+            owner.wait()
+        check("Ctrl+V with %s: the clipboard is read and the run ends normally" % label,
+              window and status == 0 and DUMPED.search(out) and "ERROR" not in err, (status, out, err[-1500:]))
+    shutil.rmtree(folder)
+
+
+def wm_state(server, window):
+    r = subprocess.run(["xprop", "-id", str(window), "WM_STATE"], capture_output=True, text=True,
+                       env=server.tool_env())
+    m = re.search(r"window state: (\w+)", r.stdout)
+    return m.group(1) if m else None
+
+
+def minimised_rows(server):
+    folder = home()
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    wait_for(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                                    env=server.tool_env()).stdout.find(b"window id") >= 0, timeout=30)
+    counts = {}
+    for minimise in (False, True):
+        p = start(server, ["--quit-after", "4000", "--dump-frame", "n.png"], folder)
+        window = window_of(first_line(p))
+        state = None
+        if window:
+            if minimise:
+                subprocess.run(["xdotool", "windowminimize", str(window)], env=server.tool_env(), check=False)
+                state = wait_for(lambda: wm_state(server, window) == "Iconic" and "Iconic", timeout=30)
+            keys(server, window, *(["F9", "Escape"] * 10))
+        status, out, err = finish(p)
+        m = DUMPED.search(out)
+        counts[minimise] = (int(m.group(5)) if status == 0 and m else -1, state)
+    wm.terminate()
+    wm.wait()
+    shown, iconic = counts[False][0], counts[True][0]
+    check("an iconified window (openbox, WM_STATE Iconic) draws nothing for the keys that draw when shown",
+          # the frames of the start and of the state change only
+          counts[True][1] == "Iconic" and 0 < iconic <= 3 and shown >= 20, counts)
+    shutil.rmtree(folder)
+
+
 def main():
-    missing = [t for t in ("Xvfb", "xdotool", "import", "xwininfo", "xrdb") if not shutil.which(t)]
+    missing = [t for t in ("Xvfb", "xdotool", "import", "xwininfo", "xrdb", "xprop", "xclip", "openbox")
+               if not shutil.which(t)]
     if missing:
         print("skipped: no " + " ".join(missing))
         return 77
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
-            key_burst_row, drop_row, edit_rows, idle_rows]
+            key_burst_row, drop_row, edit_rows, idle_rows, clipboard_rows, minimised_rows]
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
