@@ -79,6 +79,8 @@ Look Shell::look(bool system_dark) const {
 }
 
 void Shell::paint_started(host::Surface&) {
+    starts_ = 0;
+    if (refused_ != 0) error_line(TOO_MANY_TEXT + std::to_string(std::exchange(refused_, 0)));
     const Clock::time_point now = Clock::now();
     interval_ = last_frame_ ? std::optional(ms_between(*last_frame_, now)) : std::nullopt;
     last_frame_ = now;
@@ -246,6 +248,11 @@ void Shell::come_forward(bool repaint) {
 }
 
 void Shell::start(std::vector<SelfArgument> arguments, std::string prefix) {
+    if (starts_ >= MAX_STARTS_PER_FRAME) {
+        ++refused_;
+        return;
+    }
+    ++starts_;
     frame_pass::start_self(arguments, prefix);
 }
 

@@ -19,6 +19,12 @@ namespace tavrinel_vizaza {
 
 inline constexpr char BULK_SCENE_TEXT[] = "bulk operation scene: ";
 inline constexpr char FRAME_DUMPED_TEXT[] = "frame dumped: ";
+// A drop of many files, or a broker asking for many, starts at most this
+// many processes between two frames; the rest are named in one line.
+inline constexpr unsigned MAX_STARTS_PER_FRAME = 8;
+inline constexpr char TOO_MANY_TEXT[] =
+    "новые окна не запущены, слишком много сразу / new windows not started, too many "
+    "at once: ";
 
 class Shell final : public tavrinel_ui::host::Program, private broker::Window {
   public:
@@ -66,6 +72,8 @@ class Shell final : public tavrinel_ui::host::Program, private broker::Window {
     const tavrinel_raster::pixmap::Pixmap* canvas_ = nullptr;
     std::uint64_t frames_ = 0;
     tavrinel_ui::host::Requests* requests_ = nullptr;
+    unsigned starts_ = 0;        // since the last frame
+    std::uint64_t refused_ = 0;  // starts past the cap since the last frame
     bool activated_ = false;
     bool repaint_ = false;
     std::optional<std::string> seen_path_;

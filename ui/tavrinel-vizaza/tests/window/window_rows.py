@@ -356,8 +356,9 @@ def make_book(path, text):
     book.save(path)
 
 
-def started_with(parent, argument):
-    """The children of `parent` whose first argument is `argument`, with their state."""
+def started_with(parent, argument, prefix=False):
+    """The children of `parent` whose first argument is `argument` (or begins
+    with it), with their state."""
     r = subprocess.run(["ps", "-o", "pid=,stat=", "--ppid", str(parent)], capture_output=True, text=True)
     found = []
     for l in r.stdout.splitlines():
@@ -366,7 +367,7 @@ def started_with(parent, argument):
             args = open("/proc/%s/cmdline" % pid, "rb").read().split(b"\0")
         except OSError:
             continue
-        if args[1:2] == [argument.encode()]:
+        if args[1:2] == [argument.encode()] or (prefix and len(args) > 1 and args[1].startswith(argument.encode())):
             found.append((int(pid), stat))
     return found
 
@@ -392,6 +393,34 @@ def drop_row(server):
     stop(p)
     check("a file dropped on a shown workbook starts a second process with it, and no zombie stays",
           child and gone, child)
+    shutil.rmtree(folder)
+
+
+def drop_many_row(server):
+    folder = home()
+    make_book(folder + "/shown.xlsx", "shown")
+    p = start(server, ["--quit-after", "8000", "--dump-frame", "many.png", "shown.xlsx"], folder)
+    window = window_of(first_line(p))
+    uris = ["file://%s/missing-%04d.xlsx" % (folder, i) for i in range(1000)]
+    started = []
+    if window:
+        subprocess.run(["/usr/bin/python3", PEER, "drop", str(window), "plain"] + uris, env=server.env(folder),
+                       capture_output=True, timeout=120)
+        # The first batch starts at once; wait until the count stops growing.
+        def settled():
+            now = started_with(p.pid, folder + "/missing-", prefix=True)
+            if len(now) == len(started) and now:
+                return now
+            started[:] = now
+            return None
+        wait_for(settled, timeout=30, step=0.5)
+    for pid, _ in started:
+        os.kill(pid, signal.SIGKILL)
+    status, out, err = finish(p)
+    refused = sum(int(n) for n in re.findall(r"too many at once: (\d+)\n", err))
+    check("a drop of 1,000 files starts a few processes, names the rest in a line, and the window goes on",
+          window and 0 < len(started) <= 8 and len(started) + refused == 1000 and status == 0 and
+          DUMPED.search(out), (len(started), refused, status, err[-800:]))
     shutil.rmtree(folder)
 
 
@@ -536,7 +565,7 @@ def main():
         return 77
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
-            key_burst_row, drop_row, edit_rows, idle_rows, clipboard_rows, minimised_rows]
+            key_burst_row, drop_row, drop_many_row, edit_rows, idle_rows, clipboard_rows, minimised_rows]
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
