@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The spreadsheet's window on an X server of its own: one program start a row.
 
-usage: window_rows.py PROGRAM FONTS PEER [--only ROW]
+usage: window_rows.py PROGRAM FONTS PEER [BROKER] [--only ROW]
 
 Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
@@ -17,6 +17,7 @@ import tempfile
 import time
 
 PROGRAM, FONTS, PEER = (os.path.abspath(a) for a in sys.argv[1:4])
+BROKER = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 and not sys.argv[4].startswith("--") else None
 failures = []
 
 
@@ -157,7 +158,7 @@ def size_rows(server):
                                    (144, ["--size", "800x500"], (1200, 750), "1.5")]:
         folder = home()
         server.dpi(dpi)
-        p = start(server, ["--quit-after", "1500", "--dump-frame", "f.png"] + args, folder)
+        p = start(server, ["--quit-after", "800", "--dump-frame", "f.png"] + args, folder)
         window = window_of(first_line(p))
         shown = window_size(server, window) if window else None
         status, out, err = finish(p)
@@ -334,7 +335,7 @@ def pointer_row(server):
 
 def key_burst_row(server):
     folder = home()
-    p = start(server, ["--quit-after", "6000", "--dump-frame", "k.png"], folder)
+    p = start(server, ["--quit-after", "4000", "--dump-frame", "k.png"], folder)
     window = window_of(first_line(p))
     if window:
         xdotool = ["xdotool", "key", "--window", str(window), "--delay", "0"]
@@ -399,7 +400,7 @@ def drop_row(server):
 def drop_many_row(server):
     folder = home()
     make_book(folder + "/shown.xlsx", "shown")
-    p = start(server, ["--quit-after", "8000", "--dump-frame", "many.png", "shown.xlsx"], folder)
+    p = start(server, ["--quit-after", "5000", "--dump-frame", "many.png", "shown.xlsx"], folder)
     window = window_of(first_line(p))
     uris = ["file://%s/missing-%04d.xlsx" % (folder, i) for i in range(1000)]
     started = []
@@ -421,6 +422,49 @@ def drop_many_row(server):
     check("a drop of 1,000 files starts a few processes, names the rest in a line, and the window goes on",
           window and 0 < len(started) <= 8 and len(started) + refused == 1000 and status == 0 and
           DUMPED.search(out), (len(started), refused, status, err[-800:]))
+    shutil.rmtree(folder)
+
+
+def brokers_of(folder):
+    """The broker processes serving this fixture's profile."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            args = open("/proc/%s/cmdline" % pid, "rb").read().split(b"\0")
+        except OSError:
+            continue
+        if args[:1] == [BROKER.encode()] and (folder + "/profile").encode() in args:
+            found.append(int(pid))
+    return found
+
+
+def broker_rows(server):
+    if BROKER is None:
+        print("wait broker rows: no broker program given", flush=True)
+        return
+    folder = home()
+    make_book(folder + "/report.final.xlsx", "report")
+    extra = {"QUOBRIX_BROKER_EXE": BROKER}
+    status, out, err = run(server, ["--quit-after", "1500", "--dump-frame", "b.png", "report.final.xlsx"], folder, extra)
+    recent = folder + "/profile/recent.tsv"
+    line = wait_for(lambda: os.path.exists(recent) and next(
+        (l for l in open(recent, encoding="utf-8") if l.startswith(folder + "/report.final.xlsx\t")), None), 30)
+    check("with the broker running nothing is printed, and the shown file is a recent use titled report.final",
+          status == 0 and err == "" and line and line.split("\t")[1:3] == ["vizaza", "report.final"],
+          (status, err, line))
+    pids = brokers_of(folder)
+    # Killed mid-run: the window goes on without a flood of messages.
+    p = start(server, ["--quit-after", "4000", "--dump-frame", "k.png", "report.final.xlsx"], folder, extra)
+    window = window_of(first_line(p))
+    for pid in pids:
+        os.kill(pid, signal.SIGKILL)
+    if window:
+        keys(server, window, *(["F9", "Escape"] * 20))
+    status, out, err = finish(p)
+    check("a broker killed with kill -9 mid-run: the window goes on quietly and ends with 0",
+          pids and window and status == 0 and DUMPED.search(out) and err.count("\n") <= 1, (pids, status, err))
+    for pid in brokers_of(folder):
+        os.kill(pid, signal.SIGKILL)
     shutil.rmtree(folder)
 
 
@@ -473,10 +517,10 @@ def edit_rows(server):
 
 def idle_rows(server):
     folder = home()
-    status, out, err = run(server, ["--quit-after", "3000", "--dump-frame", "idle.png"], folder)
+    status, out, err = run(server, ["--quit-after", "2000", "--dump-frame", "idle.png"], folder)
     m = DUMPED.search(out)
     # The first frame, and at most one more when the server exposes the new window.
-    check("an idle window draws one or two frames in 3 s", status == 0 and m and int(m.group(5)) <= 2, out + err)
+    check("an idle window draws one or two frames in 2 s", status == 0 and m and int(m.group(5)) <= 2, out + err)
     counts = {}
     for after in (2000, 6000):
         p = start(server, ["--quit-after", str(after), "--dump-frame", "f%d.png" % after], folder)
@@ -509,7 +553,7 @@ def clipboard_rows(server):
     folder = home()
     for label, data in [("no owner", None), ("a 64 MiB offer", b"x" * (64 * 1024 * 1024)), ("a short text", b"5")]:
         owner = xclip_owner(server, data) if data is not None else None
-        p = start(server, ["--quit-after", "3000", "--dump-frame", "c.png"], folder)
+        p = start(server, ["--quit-after", "1500", "--dump-frame", "c.png"], folder)
         window = window_of(first_line(p))
         if window:
             keys(server, window, "ctrl+v", "ctrl+v")
@@ -537,7 +581,7 @@ def minimised_rows(server):
                                     env=server.tool_env()).stdout.find(b"window id") >= 0, timeout=30)
     counts = {}
     for minimise in (False, True):
-        p = start(server, ["--quit-after", "4000", "--dump-frame", "n.png"], folder)
+        p = start(server, ["--quit-after", "3000", "--dump-frame", "n.png"], folder)
         window = window_of(first_line(p))
         state = None
         if window:
@@ -565,7 +609,8 @@ def main():
         return 77
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
-            key_burst_row, drop_row, drop_many_row, edit_rows, idle_rows, clipboard_rows, minimised_rows]
+            key_burst_row, drop_row, drop_many_row, edit_rows, idle_rows, clipboard_rows, minimised_rows,
+            broker_rows]
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
