@@ -148,6 +148,7 @@ void Loop::wake() {
 }
 
 void Loop::paint() {
+    program_.paint_started(surface_);
     queued_ = 0;
     const auto [width, height] = surface_.size_px();
     // Iconic or empty: nothing drawn; the window keeps its last frame.

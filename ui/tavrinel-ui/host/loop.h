@@ -56,6 +56,9 @@ class Program {
     // The theme of the next frame, given the desktop's preference.
     virtual widgets::Look look(bool system_dark) const;
     virtual void frame(Frame& frame) = 0;
+    // Every Paint before anything else, also one that draws nothing (an
+    // iconic or empty window): where a program takes its frame times.
+    virtual void paint_started(Surface& surface) {}
     // Every event but Paint, before the loop takes it into the interaction:
     // where a program handles dropped files, menu commands, activation and
     // wakes (its broker, its timed run), and prints its diagnostics.

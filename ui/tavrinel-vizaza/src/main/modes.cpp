@@ -34,10 +34,6 @@ std::expected<void, std::string> export_pdf(const Opts& opts, const std::string&
     return std::unexpected(std::string(NOT_BUILT_YET_TEXT));
 }
 
-std::expected<void, std::string> run_window(const Opts&) {
-    return std::unexpected(std::string(NOT_BUILT_YET_TEXT));
-}
-
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], SPELLING_WORKER_WORD) == 0) {
         if (argc != 2) return 1;

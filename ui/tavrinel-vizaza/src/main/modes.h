@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tavrinel-vizaza/src/main/options.h"
+#include "tavrinel-vizaza/src/main/window.h"
 
 namespace tavrinel_vizaza {
 
@@ -16,7 +17,5 @@ int main(int argc, char** argv);
 
 // "pdf saved: FILE (N pages)" after the print layout is written.
 std::expected<void, std::string> export_pdf(const Opts& opts, const std::string& path);
-
-std::expected<void, std::string> run_window(const Opts& opts);
 
 }  // namespace tavrinel_vizaza

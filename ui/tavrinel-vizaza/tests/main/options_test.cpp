@@ -119,12 +119,22 @@ TEST(ExportPdf, AFileThatCannotBeOpenedNamesThePathAndTheReason) {
 
 TEST(Modes, WhatIsStillToComeSaysSo) {
     Home home;
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--export-pdf", "out.pdf", "--demo"}, std::vector<std::string>{"--spelling-worker"},
-          std::vector<std::string>{"--demo"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--export-pdf", "out.pdf", "--demo"},
+                                                 std::vector<std::string>{"--spelling-worker"}}) {
         const Outcome r = home.run(args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err, "ещё не собрано / not built yet\n") << args[0];
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(Modes, TheWindowWithoutADisplayNamesTheCallAndEndsWithOne) {
+    Home home;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--demo"},
+                                                 std::vector<std::string>{"--quit-after", "0"}}) {
+        const Outcome r = home.run(args, "DISPLAY=");
+        EXPECT_EQ(r.status, 1) << testing::PrintToString(args);
+        EXPECT_EQ(r.err, "XOpenDisplay\n");
         EXPECT_EQ(r.out, "");
     }
 }

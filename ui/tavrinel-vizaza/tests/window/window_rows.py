@@ -1,0 +1,625 @@
+#!/usr/bin/python3
+"""The spreadsheet's window on an X server of its own: one program start a row.
+
+usage: window_rows.py PROGRAM FONTS PEER [BROKER] [--only ROW]
+
+Prints one line a row and ends with 1 when any row fails, 77 when the X
+tools are missing.
+"""
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM, FONTS, PEER = (os.path.abspath(a) for a in sys.argv[1:4])
+BROKER = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 and not sys.argv[4].startswith("--") else None
+failures = []
+
+
+def check(row, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + row + ("" if ok else ": " + str(detail)[:2000]), flush=True)
+    if not ok:
+        failures.append(row)
+
+
+def wait_for(test, timeout=30, step=0.02):
+    """Polls `test` until it gives something true or the deadline passes."""
+    deadline = time.monotonic() + timeout
+    while True:
+        got = test()
+        if got or time.monotonic() > deadline:
+            return got
+        time.sleep(step)
+
+
+class Server:
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r, "rb") as f:
+            number = f.readline().strip()
+        if not number:
+            raise SystemExit("Xvfb did not start")
+        self.display = ":" + number.decode()
+
+    def tool_env(self):
+        return {"DISPLAY": self.display, "PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"}
+
+    def env(self, home, extra=None):
+        e = {k: v for k, v in os.environ.items() if not k.startswith(("QUOBRIX_", "XDG_", "TAVRINEL_"))}
+        e.update(DISPLAY=self.display, HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_RUNTIME_DIR=home + "/runtime",
+                 QUOBRIX_PROFILE=home + "/profile", QUOBRIX_FONTS_DIR=FONTS, TAVRINEL_NO_SYSTEM_FONTS="1", TZ="UTC")
+        e.update(extra or {})
+        return e
+
+    def dpi(self, value):
+        """Xft.dpi on the root window, or none."""
+        text = "Xft.dpi: %s\n" % value if value else ""
+        subprocess.run(["xrdb", "-load", "-"], input=text.encode(), env=self.tool_env(), check=True)
+
+    def end(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+
+
+def home():
+    d = tempfile.mkdtemp(prefix="tavrinel-vizaza-rows-")
+    os.makedirs(d + "/config")
+    os.makedirs(d + "/profile")
+    os.makedirs(d + "/runtime", mode=0o700)
+    return d
+
+
+def start(server, args, folder, extra=None):
+    return subprocess.Popen([PROGRAM] + args, cwd=folder, env=server.env(folder, extra), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def run(server, args, folder, extra=None, timeout=120):
+    p = start(server, args, folder, extra)
+    out, err = p.communicate(timeout=timeout)
+    return p.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+
+def first_line(p, timeout=60):
+    """The first line of standard output, read with a deadline."""
+    deadline = time.monotonic() + timeout
+    line = b""
+    os.set_blocking(p.stdout.fileno(), False)
+    while time.monotonic() < deadline and not line.endswith(b"\n"):
+        try:
+            part = p.stdout.read(1)
+        except BlockingIOError:
+            part = None
+        if part:
+            line += part
+        elif p.poll() is not None:
+            break
+        else:
+            time.sleep(0.01)
+    os.set_blocking(p.stdout.fileno(), True)
+    return line.decode("utf-8", "replace")
+
+
+def window_of(line):
+    m = re.match(r"window id: (\d+)\n", line)
+    return int(m.group(1)) if m else None
+
+
+def finish(p, timeout=120):
+    out, err = p.communicate(timeout=timeout)
+    return p.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+
+def stop(p):
+    if p.poll() is None:
+        p.kill()
+    p.communicate()
+
+
+def window_size(server, window):
+    r = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, env=server.tool_env())
+    w = re.search(r"Width: (\d+)", r.stdout)
+    h = re.search(r"Height: (\d+)", r.stdout)
+    return (int(w.group(1)), int(h.group(1))) if w and h else None
+
+
+def find_window(server, timeout=60):
+    def look():
+        r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True,
+                           env=server.tool_env())
+        ids = r.stdout.split()
+        return int(ids[0]) if ids else None
+    return wait_for(look, timeout)
+
+
+def pixels(path):
+    from PIL import Image
+    import numpy
+    return numpy.asarray(Image.open(path).convert("RGBA")).astype(numpy.int32)
+
+
+DUMPED = re.compile(r"frame dumped: (\S+) \((\d+)x(\d+), scale ([0-9.]+), frames (\d+)\)\n$")
+
+
+def size_rows(server):
+    for dpi, args, size, scale in [(None, [], (1440, 900), "1"), (96, [], (1440, 900), "1"),
+                                   (90, [], (1440, 900), "1"), (144, [], (2160, 1350), "1.5"),
+                                   (120, [], (1800, 1125), "1.25"), (None, ["--size", "800x500"], (800, 500), "1"),
+                                   (144, ["--size", "800x500"], (1200, 750), "1.5")]:
+        folder = home()
+        server.dpi(dpi)
+        p = start(server, ["--quit-after", "800", "--dump-frame", "f.png"] + args, folder)
+        window = window_of(first_line(p))
+        shown = window_size(server, window) if window else None
+        status, out, err = finish(p)
+        m = DUMPED.search(out)
+        ok = (status == 0 and shown == size and m is not None and (int(m.group(2)), int(m.group(3))) == size and
+              m.group(4) == scale)
+        check("Xft.dpi %s %s: the window is %dx%d at scale %s" % (dpi, " ".join(args), size[0], size[1], scale), ok,
+              "xwininfo %s, out %r, err %r" % (shown, out, err))
+        shutil.rmtree(folder)
+    server.dpi(None)
+
+
+def timed_run_rows(server):
+    folder = home()
+    status, out, err = run(server, ["--quit-after", "1500", "--dump-frame", "f.png"], folder)
+    lines = out.splitlines(keepends=True)
+    check("a timed run prints its window first and its dump last, status 0",
+          status == 0 and len(lines) >= 2 and window_of(lines[0]) is not None and DUMPED.match(lines[-1]) and
+          DUMPED.match(lines[-1]).group(1) == "f.png" and os.path.getsize(folder + "/f.png") > 0, (status, out, err))
+    unavailable = "брокер недоступен / broker unavailable: "
+    check("without a broker program the message comes once and the window works",
+          err.count(unavailable) == 1 and err.startswith(unavailable) and err.count("\n") == 1, err)
+
+    status, out, err = run(server, ["--quit-after", "0", "--dump-frame", "z.png"], folder)
+    m = DUMPED.search(out)
+    check("--quit-after 0 ends at the first wake after one frame", status == 0 and m and m.group(5) == "1",
+          (status, out, err))
+
+    status, out, err = run(server, ["--quit-after", "800", "--dump-frame", "/nonexistent/f.png"], folder)
+    check("an unwritable dump is one line on standard error, status 0",
+          status == 0 and err.endswith("/nonexistent/f.png: No such file or directory\n") and
+          "frame dumped" not in out, (status, out, err))
+
+    # Without a timed run the dump is never written; the close ends it with 0.
+    p = start(server, ["--dump-frame", "never.png"], folder)
+    window = find_window(server)
+    if window:
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+    try:
+        status, out, err = finish(p, timeout=30)
+    except subprocess.TimeoutExpired:
+        stop(p)
+        status = None
+    check("--dump-frame alone writes nothing; a close without changes ends with 0",
+          window is not None and status == 0 and not os.path.exists(folder + "/never.png"), (window, status))
+    shutil.rmtree(folder)
+
+
+def capture_row(server):
+    folder = home()
+    p = start(server, ["--quit-after", "2500", "--dump-frame", "d.png"], folder)
+    window = window_of(first_line(p))
+    cap = folder + "/cap.png"
+    if window:
+        subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
+    status, out, err = finish(p)
+    subprocess.run([PROGRAM, "--screenshot", "s.png", "--size", "1440x900", "--scale", "1", "--theme", "light"],
+                   cwd=folder, env=server.env(folder), capture_output=True)
+    ok = False
+    detail = "window %s, status %s, %s" % (window, status, err)
+    if window and status == 0 and os.path.exists(cap):
+        dump, shot, got = pixels(folder + "/d.png"), pixels(folder + "/s.png"), pixels(cap)
+        differ = (dump[:, :, :3] != got[:, :, :3]).any(axis=2).sum() if dump.shape == got.shape else -1
+        shot_differ = (dump != shot).any(axis=2).sum() if dump.shape == shot.shape else -1
+        ok = differ == 0 and shot_differ == 0 and (dump[:, :, 3] == 255).all()
+        detail += " capture differs in %d pixels, screenshot in %d" % (differ, shot_differ)
+    check("the window's pixels are the dump, and the dump is --screenshot of the same state", ok, detail)
+    shutil.rmtree(folder)
+
+
+def theme_rows(server):
+    for saved, args, colour in [("dark", ["--theme", "light"], (0xF5, 0xF6, 0xF8)), ("dark", [], (0x16, 0x18, 0x1D)),
+                                (None, ["--theme", "hc"], (0, 0, 0)), ("hc", [], (0, 0, 0)), (None, [], (0xF5, 0xF6, 0xF8))]:
+        folder = home()
+        if saved:
+            with open(folder + "/profile/settings.tsv", "w") as f:
+                f.write("theme\t%s\n" % saved)
+        status, out, err = run(server, ["--quit-after", "600", "--dump-frame", "t.png"] + args, folder)
+        got = tuple(int(v) for v in pixels(folder + "/t.png")[0, 0, :3]) if status == 0 else None
+        check("saved theme %s with %s: the window's background is %02X%02X%02X" % ((saved, args) + colour),
+              got == colour, (status, got, err))
+        shutil.rmtree(folder)
+
+
+def accessibility_rows(server):
+    folder = home()
+    status, out, err = run(server, ["--quit-after", "800", "--ax-dump"], folder)
+    lines = out.splitlines()
+    head = re.match(r"ax: (\d+) элементов / nodes$", lines[1]) if len(lines) > 1 else None
+    nodes = [l for l in lines[2:] if l.startswith("ax: ")]
+    node = re.compile(r"ax: \S+ «(.*)» \[-?\d+, -?\d+, \d+×\d+\]$")
+    ok = status == 0 and head and int(head.group(1)) == len(nodes) and all(node.match(l) for l in nodes)
+    check("--ax-dump prints the count and then every node", ok, out + err)
+    names = [node.match(l).group(1) for l in nodes if node.match(l) and node.match(l).group(1)]
+    if names:
+        status, out, err = run(server, ["--quit-after", "800", "--ax-press", names[0]], folder)
+        check("--ax-press of a visible name is ok", status == 0 and ("ax-press «%s»: ok\n" % names[0]) in out,
+              out + err)
+    else:
+        # Until the window draws named widgets there is nothing to press.
+        print("wait --ax-press of a visible name: no named node in the frame yet", flush=True)
+    started = time.monotonic()
+    status, out, err = run(server, ["--quit-after", "1200", "--ax-press", "нет такого"], folder)
+    check("--ax-press of an unknown name says no node and the window stays open",
+          status == 0 and "ax-press «нет такого»: нет элемента / no node\n" in out and
+          time.monotonic() - started >= 1.2, out + err)
+    shutil.rmtree(folder)
+
+
+MEMBERS = ["schema_version", "status", "assessment", "source", "profile", "cpu_ms", "interval_ms",
+           "observed_under_16_67ms_cpu_budget", "observed_under_16_67ms_interval_budget", "note"]
+
+
+def frame_stats_rows(server):
+    folder = home()
+    status, out, err = run(server, ["--frame-stats", "r.json", "--frame-count", "30"], folder)
+    report = text = None
+    try:
+        with open(folder + "/r.json") as f:
+            text = f.read()
+        report = json.loads(text)
+    except (OSError, ValueError) as e:
+        err += repr(e)
+    summary = re.match(r"frame stats: r\.json \(30 frames, CPU p95 \d+\.\d{3} ms, interval p95 \d+\.\d{3} ms\)\n$", out)
+    ok = status == 0 and summary and report and list(report) == MEMBERS
+    if ok:
+        lists = re.findall(r'"samples": \[([^\]]*)\]', text)
+        ok = (len(lists) == 2 and all(len(l.split(",")) == 30 for l in lists) and
+              all(re.fullmatch(r"\d+\.\d{6}", v) for l in lists for v in l.split(",")) and
+              report["profile"]["frames"] == 30 and report["profile"]["warmup_frames"] == 10 and
+              report["profile"]["width_px"] == 1440 and report["profile"]["scale"] == 1 and
+              report["source"] == {"commit": "unavailable", "tree_sha256": "unavailable", "dirty": False} and
+              report["cpu_ms"]["p95"] == sorted(report["cpu_ms"]["samples"])[28] and
+              report["cpu_ms"]["median"] == sorted(report["cpu_ms"]["samples"])[15])
+    check("--frame-stats 30 frames: the summary and a report python reads, members in order", ok,
+          (status, out, err, text))
+
+    status, out, err = run(server, ["--frame-stats", "/nonexistent/r.json", "--frame-count", "30"], folder,
+                           {"QUOBRIX_SOURCE_COMMIT": "abc"})
+    check("an unwritable report is one line on standard error and status 0",
+          status == 0 and err.endswith("/nonexistent/r.json: No such file or directory\n") and out == "",
+          (status, out, err))
+
+    for size, four_k in [("3840x2160", True), ("3839x2160", False)]:
+        status, out, err = run(server, ["--frame-stats", "k.json", "--frame-count", "30", "--size", size], folder,
+                               {"QUOBRIX_SOURCE_COMMIT": "abc"})
+        report = json.load(open(folder + "/k.json")) if status == 0 else {}
+        check("a %s surface is four_k %s" % (size, four_k),
+              report.get("profile", {}).get("four_k_surface") == four_k and report["source"]["commit"] == "abc",
+              (status, out, err, report.get("profile")))
+    server.dpi(120)
+    status, out, err = run(server, ["--frame-stats", "s.json", "--frame-count", "30", "--size", "800x500"], folder)
+    report = json.load(open(folder + "/s.json")) if status == 0 else {}
+    check("at Xft.dpi 120 the report says scale 1.25",
+          report.get("profile", {}).get("scale") == 1.25 and '"scale": 1.25,' in open(folder + "/s.json").read(),
+          (status, out, err))
+    server.dpi(None)
+    shutil.rmtree(folder)
+
+
+def pointer_row(server):
+    folder = home()
+    p = start(server, ["--quit-after", "2500", "--dump-frame", "m.png"], folder)
+    window = window_of(first_line(p))
+    if window:
+        subprocess.run(["/usr/bin/python3", PEER, "motions", "1000"], env=server.env(folder), check=False)
+    status, out, err = finish(p)
+    m = DUMPED.search(out)
+    frames = int(m.group(5)) if m else -1
+    check("1,000 pointer moves give a few frames, not 1,000", status == 0 and 0 < frames <= 60,
+          "status %s, frames %d, %s" % (status, frames, err))
+    shutil.rmtree(folder)
+
+
+def key_burst_row(server):
+    folder = home()
+    p = start(server, ["--quit-after", "4000", "--dump-frame", "k.png"], folder)
+    window = window_of(first_line(p))
+    if window:
+        xdotool = ["xdotool", "key", "--window", str(window), "--delay", "0"]
+        keys = ["a", "ctrl+a", "Escape", "Tab", "F10", "shift+F10", "Down", "ctrl+z"] * 1250
+        for i in range(0, len(keys), 500):
+            subprocess.run(xdotool + keys[i:i + 500], env=server.tool_env(), check=False, stderr=subprocess.DEVNULL)
+    status, out, err = finish(p)
+    check("10,000 key presses in one burst: the run ends normally", window and status == 0 and DUMPED.search(out),
+          (status, out, err[-2000:]))
+    shutil.rmtree(folder)
+
+
+def make_book(path, text):
+    """A workbook saved by the program itself through its demo folder is not
+    needed: openpyxl writes the fixture."""
+    import openpyxl
+    book = openpyxl.Workbook()
+    book.active["A1"] = text
+    book.save(path)
+
+
+def started_with(parent, argument, prefix=False):
+    """The children of `parent` whose first argument is `argument` (or begins
+    with it), with their state."""
+    r = subprocess.run(["ps", "-o", "pid=,stat=", "--ppid", str(parent)], capture_output=True, text=True)
+    found = []
+    for l in r.stdout.splitlines():
+        pid, stat = l.split()[:2]
+        try:
+            args = open("/proc/%s/cmdline" % pid, "rb").read().split(b"\0")
+        except OSError:
+            continue
+        if args[1:2] == [argument.encode()] or (prefix and len(args) > 1 and args[1].startswith(argument.encode())):
+            found.append((int(pid), stat))
+    return found
+
+
+def drop_row(server):
+    folder = home()
+    make_book(folder + "/shown.xlsx", "shown")
+    make_book(folder + "/dropped.xlsx", "dropped")
+    dropped = folder + "/dropped.xlsx"
+    p = start(server, ["--quit-after", "30000", "shown.xlsx"], folder)
+    window = window_of(first_line(p))
+    child = None
+    if window:
+        subprocess.run(["/usr/bin/python3", PEER, "drop", str(window), "plain", "file://" + dropped],
+                       env=server.env(folder), capture_output=True, timeout=60)
+        child = wait_for(lambda: started_with(p.pid, dropped), timeout=30)
+    gone = False
+    if child:
+        pid = child[0][0]
+        os.kill(pid, signal.SIGKILL)
+        # Collected by the window's waiter: a zombie would keep its entry.
+        gone = wait_for(lambda: not os.path.exists("/proc/%d" % pid), timeout=30)
+    stop(p)
+    check("a file dropped on a shown workbook starts a second process with it, and no zombie stays",
+          child and gone, child)
+    shutil.rmtree(folder)
+
+
+def drop_many_row(server):
+    folder = home()
+    make_book(folder + "/shown.xlsx", "shown")
+    p = start(server, ["--quit-after", "5000", "--dump-frame", "many.png", "shown.xlsx"], folder)
+    window = window_of(first_line(p))
+    uris = ["file://%s/missing-%04d.xlsx" % (folder, i) for i in range(1000)]
+    started = []
+    if window:
+        subprocess.run(["/usr/bin/python3", PEER, "drop", str(window), "plain"] + uris, env=server.env(folder),
+                       capture_output=True, timeout=120)
+        # The first batch starts at once; wait until the count stops growing.
+        def settled():
+            now = started_with(p.pid, folder + "/missing-", prefix=True)
+            if len(now) == len(started) and now:
+                return now
+            started[:] = now
+            return None
+        wait_for(settled, timeout=30, step=0.5)
+    for pid, _ in started:
+        os.kill(pid, signal.SIGKILL)
+    status, out, err = finish(p)
+    refused = sum(int(n) for n in re.findall(r"too many at once: (\d+)\n", err))
+    check("a drop of 1,000 files starts a few processes, names the rest in a line, and the window goes on",
+          window and 0 < len(started) <= 8 and len(started) + refused == 1000 and status == 0 and
+          DUMPED.search(out), (len(started), refused, status, err[-800:]))
+    shutil.rmtree(folder)
+
+
+def brokers_of(folder):
+    """The broker processes serving this fixture's profile."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            args = open("/proc/%s/cmdline" % pid, "rb").read().split(b"\0")
+        except OSError:
+            continue
+        if args[:1] == [BROKER.encode()] and (folder + "/profile").encode() in args:
+            found.append(int(pid))
+    return found
+
+
+def broker_rows(server):
+    if BROKER is None:
+        print("wait broker rows: no broker program given", flush=True)
+        return
+    folder = home()
+    make_book(folder + "/report.final.xlsx", "report")
+    extra = {"QUOBRIX_BROKER_EXE": BROKER}
+    status, out, err = run(server, ["--quit-after", "1500", "--dump-frame", "b.png", "report.final.xlsx"], folder, extra)
+    recent = folder + "/profile/recent.tsv"
+    line = wait_for(lambda: os.path.exists(recent) and next(
+        (l for l in open(recent, encoding="utf-8") if l.startswith(folder + "/report.final.xlsx\t")), None), 30)
+    check("with the broker running nothing is printed, and the shown file is a recent use titled report.final",
+          status == 0 and err == "" and line and line.split("\t")[1:3] == ["vizaza", "report.final"],
+          (status, err, line))
+    pids = brokers_of(folder)
+    # Killed mid-run: the window goes on without a flood of messages.
+    p = start(server, ["--quit-after", "4000", "--dump-frame", "k.png", "report.final.xlsx"], folder, extra)
+    window = window_of(first_line(p))
+    for pid in pids:
+        os.kill(pid, signal.SIGKILL)
+    if window:
+        keys(server, window, *(["F9", "Escape"] * 20))
+    status, out, err = finish(p)
+    check("a broker killed with kill -9 mid-run: the window goes on quietly and ends with 0",
+          pids and window and status == 0 and DUMPED.search(out) and err.count("\n") <= 1, (pids, status, err))
+    for pid in brokers_of(folder):
+        os.kill(pid, signal.SIGKILL)
+    shutil.rmtree(folder)
+
+
+def title(server, window):
+    r = subprocess.run(["xprop", "-id", str(window), "_NET_WM_NAME"], capture_output=True, env=server.tool_env())
+    m = re.search(rb'= "(.*)"', r.stdout)
+    return m.group(1).decode() if m else None
+
+
+def keys(server, window, *names):
+    subprocess.run(["xdotool", "key", "--window", str(window)] + list(names), env=server.tool_env(), check=False,
+                   stderr=subprocess.DEVNULL)
+
+
+def edit_rows(server):
+    """A typed cell marks the title; the close then asks, and a killed process leaves the file as saved."""
+    folder = home()
+    make_book(folder + "/kept.xlsx", "kept")
+    before = open(folder + "/kept.xlsx", "rb").read()
+    listing = sorted(os.listdir(folder))
+    p = start(server, ["kept.xlsx"], folder)
+    window = find_window(server)
+    untouched = typed = None
+    stays = False
+    if window:
+        # The first frame names the workbook; before it the window has the program's title.
+        untouched = wait_for(lambda: (title(server, window) or "").startswith("kept") and title(server, window),
+                             timeout=30)
+        keys(server, window, "7", "Return")
+        typed = wait_for(lambda: "•" in (title(server, window) or "") and title(server, window), timeout=30)
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+        try:
+            p.wait(timeout=1.5)
+        except subprocess.TimeoutExpired:
+            stays = True
+    check("xprop shows the workbook's title, and a typed cell marks it",
+          untouched == "kept.xlsx — Quobrix Vizaza" and typed == "kept.xlsx • — Quobrix Vizaza", (untouched, typed))
+    check("a close with an unsaved edit keeps the window open (the close prompt)", stays)
+    if p.poll() is None:
+        p.send_signal(signal.SIGKILL)
+    p.communicate()
+    after = open(folder + "/kept.xlsx", "rb").read()
+    left = sorted(os.listdir(folder))
+    status, out, err = run(server, ["--quit-after", "300", "--dump-frame", "k.png", "kept.xlsx"], folder)
+    check("kill -9 after an edit leaves the file as saved, nothing beside it, and the next start opens it",
+          after == before and left == listing and status == 0 and err.count("\n") == 1 and "kept.xlsx" not in err,
+          (len(before), len(after), listing, left, status, err))
+    shutil.rmtree(folder)
+
+
+def idle_rows(server):
+    folder = home()
+    status, out, err = run(server, ["--quit-after", "2000", "--dump-frame", "idle.png"], folder)
+    m = DUMPED.search(out)
+    # The first frame, and at most one more when the server exposes the new window.
+    check("an idle window draws one or two frames in 2 s", status == 0 and m and int(m.group(5)) <= 2, out + err)
+    counts = {}
+    for after in (2000, 6000):
+        p = start(server, ["--quit-after", str(after), "--dump-frame", "f%d.png" % after], folder)
+        window = window_of(first_line(p))
+        if window:
+            keys(server, window, "F9")
+        status, out, err = finish(p)
+        m = DUMPED.search(out)
+        counts[after] = int(m.group(5)) if status == 0 and m else -1
+    idle = pixels(folder + "/idle.png")
+    expired = (pixels(folder + "/f6000.png") == idle).all() if counts[6000] > 0 else None
+    # F9's notice lasts 4 s: one more frame without input takes it away.
+    check("F9 draws its frames, and the notice's expiry one more that leaves the idle picture",
+          expired and counts[6000] > counts[2000] > 1, (counts, expired))
+    shutil.rmtree(folder)
+
+
+def xclip_owner(server, data):
+    """xclip owns CLIPBOARD with these bytes until it is ended."""
+    p = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-quiet"], stdin=subprocess.PIPE,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=server.tool_env())
+    p.stdin.write(data)
+    p.stdin.close()
+    wait_for(lambda: b"UTF8_STRING" in subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"],
+                                                       capture_output=True, env=server.tool_env()).stdout, timeout=30)
+    return p
+
+
+def clipboard_rows(server):
+    folder = home()
+    for label, data in [("no owner", None), ("a 64 MiB offer", b"x" * (64 * 1024 * 1024)), ("a short text", b"5")]:
+        owner = xclip_owner(server, data) if data is not None else None
+        p = start(server, ["--quit-after", "1500", "--dump-frame", "c.png"], folder)
+        window = window_of(first_line(p))
+        if window:
+            keys(server, window, "ctrl+v", "ctrl+v")
+        status, out, err = finish(p)
+        if owner:
+            owner.kill()
+            owner.wait()
+        check("Ctrl+V with %s: the clipboard is read and the run ends normally" % label,
+              window and status == 0 and DUMPED.search(out) and "ERROR" not in err, (status, out, err[-1500:]))
+    shutil.rmtree(folder)
+
+
+def wm_state(server, window):
+    r = subprocess.run(["xprop", "-id", str(window), "WM_STATE"], capture_output=True, text=True,
+                       env=server.tool_env())
+    m = re.search(r"window state: (\w+)", r.stdout)
+    return m.group(1) if m else None
+
+
+def minimised_rows(server):
+    folder = home()
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    wait_for(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                                    env=server.tool_env()).stdout.find(b"window id") >= 0, timeout=30)
+    counts = {}
+    for minimise in (False, True):
+        p = start(server, ["--quit-after", "3000", "--dump-frame", "n.png"], folder)
+        window = window_of(first_line(p))
+        state = None
+        if window:
+            if minimise:
+                subprocess.run(["xdotool", "windowminimize", str(window)], env=server.tool_env(), check=False)
+                state = wait_for(lambda: wm_state(server, window) == "Iconic" and "Iconic", timeout=30)
+            keys(server, window, *(["F9", "Escape"] * 10))
+        status, out, err = finish(p)
+        m = DUMPED.search(out)
+        counts[minimise] = (int(m.group(5)) if status == 0 and m else -1, state)
+    wm.terminate()
+    wm.wait()
+    shown, iconic = counts[False][0], counts[True][0]
+    check("an iconified window (openbox, WM_STATE Iconic) draws nothing for the keys that draw when shown",
+          # the frames of the start and of the state change only
+          counts[True][1] == "Iconic" and 0 < iconic <= 3 and shown >= 20, counts)
+    shutil.rmtree(folder)
+
+
+def main():
+    missing = [t for t in ("Xvfb", "xdotool", "import", "xwininfo", "xrdb", "xprop", "xclip", "openbox")
+               if not shutil.which(t)]
+    if missing:
+        print("skipped: no " + " ".join(missing))
+        return 77
+    server = Server()
+    rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
+            key_burst_row, drop_row, drop_many_row, edit_rows, idle_rows, clipboard_rows, minimised_rows,
+            broker_rows]
+    try:
+        if "--only" in sys.argv:
+            rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
+        for row in rows:
+            row(server)
+    finally:
+        server.end()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
