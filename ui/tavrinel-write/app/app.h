@@ -25,6 +25,7 @@
 #include "tavrinel-write/app/frame.h"
 #include "tavrinel-write/app/pictures.h"
 #include "tavrinel-write/app/protect.h"
+#include "tavrinel-write/app/recover.h"
 #include "tavrinel-write/app/tabs.h"
 #include "tavrinel-write/kernel/doc.h"
 #include "tavrinel-write/kernel/queries.h"
@@ -262,6 +263,29 @@ class App {
     std::expected<void, std::string> new_external_template_checked(
         const std::filesystem::path& path, const std::optional<std::array<std::uint8_t, 32>>& digest);
 
+    // Document safety: recovery copies and autosave (recover.cpp).
+    recover::Recovery recovery;
+    std::optional<std::string> last_recovery_error;
+    std::optional<std::uint64_t> last_autosave_ms;
+    // A message equal to the last one is not shown again until a copy is written.
+    void recovery_error(std::string message);
+    std::expected<void, std::string> ensure_recovery_lease();
+    void enable_recovery_excluding(const std::filesystem::path& dir, std::optional<std::filesystem::path> excluded);
+    void adopt_recovery(recover::RecoveryCopy copy, kernel::KernelDoc document, std::optional<std::string> password);
+    void release_recovery(const recover::RecoveryCopy& copy);
+    void next_recovery_prompt();
+    void recovery_cleanup();
+    void autosave_start(bool synchronous);
+    void autosave_collect(bool wait, std::optional<std::uint64_t> tab);
+    void autosave_done(std::uint64_t tab, std::uint64_t revision, std::expected<void, std::string> result);
+    std::expected<void, std::string> clear_recovery_for_protection(std::uint64_t tab);
+    void drop_copy(std::uint64_t tab);
+    // The end of a frame: finished jobs, the interval's timer, the wake-ups.
+    void autosave_tick(std::uint64_t now_ms, Requests& out);
+    void drop_pending_handoff() {}
+    std::optional<std::vector<std::string>> launch_args;
+    std::optional<std::string> launch_stdin;
+
     // The frame (frame.cpp) and its parts.
     Requests frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms);
     Layout layout_for(float width, float height) const;
@@ -306,6 +330,7 @@ class App {
     void file_dialog_pass(Ui& ui, float width, float height);
     void password_pass(Ui& ui, float width, float height);
     void submit_password();
+    void cancel_password();
     void close_queue_pass(Ui& ui, kernel::Renderer& renderer, Requests& out);
     void open_symbol_picker();
     void section_flag(bool first_page);

@@ -119,6 +119,8 @@ void Shell::frame(host::Frame& frame) {
         if (auto opened = window_->open_url(*url); !opened) app_.notices.push_back(opened.error());
     frame.requests = host_requests(last_);
     if (!forward_redraw) frame.requests.redraw = false;
+    // The window is about to close: this process's copies and lease go.
+    if (last_.close_window) app_.recovery_cleanup();
 }
 
 void Shell::presented(host::Surface&, std::uint64_t frames) {

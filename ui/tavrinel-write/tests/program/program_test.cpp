@@ -124,14 +124,18 @@ INSTANTIATE_TEST_SUITE_P(Table, NotBuiltYet,
                                          Missing{{"--print"}, "--print"},
                                          Missing{{"--window", "--handoff-title", "T"}, "--handoff"}));
 
-// Recovery runs on every start: until it is built it says so and the start
-// goes on to the window, here the missing display.
-TEST(Program, RecoveryStillToComeDoesNotStopTheStart) {
+// Recovery runs on every start, before the window (here the missing display):
+// the profile's folder is made private, and the lease the start took stays
+// only as an unlocked file the next start prunes.
+TEST(Program, RecoveryStartsBeforeTheWindow) {
     Home home;
     const Outcome r = home.run({}, "-u DISPLAY -u QUOBRIX_NO_RECOVER");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "не собрано / not built: восстановление / recovery\nXOpenDisplay\n");
+    EXPECT_EQ(r.err, "XOpenDisplay\n");
     EXPECT_EQ(r.out, "");
+    const fs::path folder = home.dir / "profile" / "recovery";
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST(Program, WithoutADisplayTheWindowIsNotMade) {
