@@ -141,10 +141,6 @@ int main(int argc, char** argv) {
         error_line(not_built("--print"));
         return 1;
     }
-    if (opts.window && opts.handoff) {
-        error_line(not_built("--handoff"));
-        return 1;
-    }
 
     tavrinel_platform::Config config;
     config.title = WINDOW_TITLE;
@@ -154,6 +150,10 @@ int main(int argc, char** argv) {
 
     app::App app(kernel::version());
     start_recovery(app, opts);
+    // A tab moved here from another window; the other paths open after it.
+    if (opts.window && opts.handoff)
+        if (auto adopted = app.adopt_handoff(*opts.handoff); !adopted)
+            error_line(app::recover::path_text(opts.handoff->snapshot) + ": " + adopted.error());
     open_initial(app, opts);
     if (opts.theme) app.theme_choice = opts.theme;
     if (opts.tab) app.ribbon_tab = *opts.tab;

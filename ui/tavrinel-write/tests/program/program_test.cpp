@@ -121,8 +121,17 @@ TEST_P(NotBuiltYet, EndsWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Table, NotBuiltYet,
                          testing::Values(Missing{{"--screenshot", "s.png"}, "--screenshot"},
-                                         Missing{{"--print"}, "--print"},
-                                         Missing{{"--window", "--handoff-title", "T"}, "--handoff"}));
+                                         Missing{{"--print"}, "--print"}));
+
+// A hand-off whose snapshot does not open is reported with its path, and the
+// start goes on to the window.
+TEST(Program, HandoffThatDoesNotOpenIsReportedAndTheStartGoesOn) {
+    Home home;
+    const Outcome r = home.run({"--window", "--handoff", "gone.kzx", "--handoff-title", "T"}, "-u DISPLAY");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("gone.kzx: ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nXOpenDisplay\n")) << r.err;
+}
 
 // Recovery runs on every start, before the window (here the missing display):
 // the profile's folder is made private, and the lease the start took stays
