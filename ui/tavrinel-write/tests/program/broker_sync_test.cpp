@@ -11,6 +11,7 @@
 #include "../app/files.h"
 #include "broker_run.h"
 #include "tavrinel-broker/client.h"
+#include "tavrinel-ui/host/headless.h"
 #include "tavrinel-write/program/shell.h"
 
 namespace write_test {
@@ -119,6 +120,25 @@ TEST(BrokerSync, TabsAreReportedOncePerChange) {
     l.shell->broker_sync();
     EXPECT_FALSE(l.shell->broker_due());
     EXPECT_FALSE(l.watcher->drain(std::chrono::milliseconds(500)).empty());
+}
+
+TEST(BrokerSync, ActivationBeforeTheConnectionIsReportedOnce) {
+    Linked l;
+    l.w.app.new_doc();
+    tavrinel_ui::host::HeadlessSurface surface;
+    l.shell->event(surface, tavrinel_platform::event::Activate{true});
+    ASSERT_TRUE(l.connect());
+    l.shell->event(surface, tavrinel_platform::event::Wake{});
+    auto live = l.live();
+    ASSERT_EQ(live.size(), 1u);
+    const std::uint64_t first = live[0].last_active;
+    EXPECT_GT(first, 0u);
+    // Later wakes carry no activation of their own.
+    l.shell->event(surface, tavrinel_platform::event::Wake{});
+    l.shell->event(surface, tavrinel_platform::event::Wake{});
+    live = l.live();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].last_active, first);
 }
 
 TEST(BrokerSync, TouchesCarryTheTitle) {
