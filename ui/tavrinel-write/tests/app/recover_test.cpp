@@ -248,6 +248,29 @@ TEST(Recover, DamagedEntriesAreNotedAndTheSoundOnesAdopted) {
     EXPECT_TRUE(fs::exists(other / "doc.kzx"));
 }
 
+TEST(Recover, CompressionBombIsReleasedWithoutHoldingUpTheStart) {
+    Store s;
+    // A package whose content.xml inflates to 128 MiB of zeros, past what a part may hold.
+    const fs::path bomb = s.dead_copy(1);
+    const std::string script = R"(import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("mimetype", "application/x-quobrix-write")
+    with z.open("content.xml", "w", force_zip64=True) as f:
+        block = bytes(1 << 20)
+        for _ in range(128):
+            f.write(block)
+)";
+    python_lines(script, {bomb}, s.dir.parent_path());
+    ASSERT_GT(fs::file_size(bomb), 0u);
+    write_copy(s.dead_copy(2), "целая");
+    const auto start = std::chrono::steady_clock::now();
+    Window w;
+    w.app.enable_recovery_excluding(s.dir, std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(titles(w.app), (std::vector<std::string>{"Документ (восстановлен)"}));
+    EXPECT_EQ(count_prefix(s.dir, recover::RELEASED_PREFIX), 1u);
+}
+
 TEST(Recover, FolderOfAnotherKindIsRefusedOnce) {
     const fs::path base = test_dir();
     const fs::path target = base / "real";
