@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -552,6 +553,87 @@ TEST(Autosave, LostLeaseWithCopiesStopsWriting) {
     s.w.app.autosave_start(true);
     EXPECT_TRUE(s.w.app.recovery.lease->registered());
     EXPECT_TRUE(fs::exists(s.own_copy()));
+}
+
+// A small file system of its own under the test's folder, where the test
+// may mount one (root in a mount namespace); otherwise the rows are skipped.
+struct SmallDisk {
+    fs::path dir;
+    bool mounted = false;
+    SmallDisk(const fs::path& at, const char* options) : dir(at) {
+        fs::create_directories(dir);
+        mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options) == 0;
+    }
+    void read_only() { mounted = ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=1m") == 0; }
+    ~SmallDisk() {
+        if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
+    }
+};
+
+TEST(Autosave, FullDiskKeepsTheDocumentAndThePreviousCopy) {
+    const fs::path base = test_dir();
+    SmallDisk disk(base / "profile", "size=1m,mode=0700");
+    if (!disk.mounted) GTEST_SKIP() << "no tmpfs mount here";
+    Window w;
+    w.app.enable_recovery_excluding(disk.dir / "recovery", std::nullopt);
+    w.app.new_doc();
+    {
+        auto guard = w.app.docs[0].document->lock();
+        ASSERT_TRUE((*guard)->insert_text("первая версия"));
+    }
+    w.app.docs[0].revision = 1;
+    w.app.docs[0].modified = true;
+    w.app.autosave_start(true);
+    const fs::path copy = w.app.recovery.lease->copy_path(store::CopyKind::Text, w.app.docs[0].serial);
+    ASSERT_TRUE(fs::exists(copy));
+    // Fill what is left.
+    {
+        std::ofstream filler(disk.dir / "filler", std::ios::binary);
+        const std::string block(64 * 1024, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
+    }
+    {
+        auto guard = w.app.docs[0].document->lock();
+        ASSERT_TRUE((*guard)->insert_text(" и вторая"));
+    }
+    w.app.docs[0].revision = 2;
+    const std::size_t before = w.app.notices.size();
+    w.app.autosave_start(true);
+    w.app.autosave_start(true);
+    ASSERT_EQ(w.app.notices.size(), before + 1);
+    EXPECT_TRUE(w.app.notices.back().starts_with(recover::NOT_SAVED_TEXT)) << w.app.notices.back();
+    EXPECT_TRUE(w.app.docs[0].modified);
+    EXPECT_FALSE(w.app.recovery.has_written(w.app.docs[0].serial, 2));
+    auto opened = kernel::KernelDoc::open_checked(copy, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<kernel::Opened>(opened)) << "the previous copy is gone";
+    EXPECT_EQ(std::get<kernel::Opened>(opened).doc.para_text(0), "первая версия");
+    // Room again: the next cycle writes, and a later failure is shown anew.
+    fs::remove(disk.dir / "filler");
+    w.app.autosave_start(true);
+    EXPECT_TRUE(w.app.recovery.has_written(w.app.docs[0].serial, 2));
+    EXPECT_FALSE(w.app.last_recovery_error);
+}
+
+TEST(Recover, ReadOnlyProfileRunsWithoutCopiesAndSaysSoOnce) {
+    const fs::path base = test_dir();
+    SmallDisk disk(base / "profile", "size=1m,mode=0700");
+    if (!disk.mounted) GTEST_SKIP() << "no tmpfs mount here";
+    fs::create_directories(disk.dir / "recovery");
+    ::chmod((disk.dir / "recovery").c_str(), 0700);
+    disk.read_only();
+    ASSERT_TRUE(disk.mounted);
+    Window w;
+    w.app.enable_recovery_excluding(disk.dir / "recovery", std::nullopt);
+    ASSERT_EQ(w.app.notices.size(), 1u);
+    EXPECT_TRUE(w.app.notices[0].starts_with(recover::UNAVAILABLE_TEXT)) << w.app.notices[0];
+    EXPECT_FALSE(w.app.recovery.lease);
+    w.app.new_doc();
+    w.app.docs[0].modified = true;
+    // Every cycle retries the lease; the failure is told once.
+    for (int i = 0; i < 3; ++i) w.app.autosave_start(true);
+    EXPECT_EQ(w.app.notices.size(), 2u);
+    EXPECT_TRUE(w.app.notices[1].starts_with(recover::NOT_SAVED_TEXT)) << w.app.notices[1];
+    EXPECT_TRUE(w.app.docs[0].modified);
 }
 
 // The window process that is killed: it writes a copy per keystroke and
