@@ -251,7 +251,7 @@ TEST(Recover, DamagedEntriesAreNotedAndTheSoundOnesAdopted) {
 
 TEST(Recover, CompressionBombIsReleasedWithoutHoldingUpTheStart) {
     Store s;
-    // A package whose content.xml inflates to 128 MiB of zeros, past what a part may hold.
+    // A package whose content.xml inflates to 128 MiB of zeros, past what a package entry may hold.
     const fs::path bomb = s.dead_copy(1);
     const std::string script = R"(import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
