@@ -26,7 +26,9 @@
 #include "tavrinel-write/app/frame.h"
 #include "tavrinel-write/app/pictures.h"
 #include "tavrinel-write/app/protect.h"
+#include "tavrinel-write/app/recover.h"
 #include "tavrinel-write/app/tabs.h"
+#include "tavrinel-write/app/windows.h"
 #include "tavrinel-write/kernel/doc.h"
 #include "tavrinel-write/kernel/queries.h"
 #include "tavrinel-write/kernel/renderer.h"
@@ -272,13 +274,51 @@ class App {
     void request_encrypt();
     closing::Answer ask_save(Ui& ui, std::size_t index, bool shown_before);
     void tab_menu_overlay(Ui& ui, Requests& out);
-    void move_to_new_window(std::size_t) { not_built("новое окно / new window"); }
     // Where built-in templates are copied for the kernel; empty: the user's
     // private temporary folder.
     std::string template_folder;
     std::expected<void, std::string> new_template(std::string_view text);
     std::expected<void, std::string> new_external_template_checked(
         const std::filesystem::path& path, const std::optional<std::array<std::uint8_t, 32>>& digest);
+
+    // Document safety: recovery copies and autosave (recover.cpp).
+    recover::Recovery recovery;
+    std::optional<std::string> last_recovery_error;
+    std::optional<std::uint64_t> last_autosave_ms;
+    // A message equal to the last one is not shown again until a copy is written.
+    void recovery_error(std::string message);
+    std::expected<void, std::string> ensure_recovery_lease();
+    void enable_recovery_excluding(const std::filesystem::path& dir, std::optional<std::filesystem::path> excluded);
+    void adopt_recovery(recover::RecoveryCopy copy, kernel::KernelDoc document, std::optional<std::string> password);
+    void release_recovery(const recover::RecoveryCopy& copy);
+    void next_recovery_prompt();
+    void recovery_cleanup();
+    void autosave_start(bool synchronous);
+    void autosave_collect(bool wait, std::optional<std::uint64_t> tab);
+    void autosave_done(std::uint64_t tab, std::uint64_t revision, std::expected<void, std::string> result);
+    std::expected<void, std::string> clear_recovery_for_protection(std::uint64_t tab);
+    void drop_copy(std::uint64_t tab);
+    // The end of a frame: finished jobs, the interval's timer, the wake-ups.
+    void autosave_tick(std::uint64_t now_ms, Requests& out);
+    // Moving a tab to a new window process, the broker's view of the tabs (windows.cpp).
+    std::optional<windows::PendingHandoff> pending_handoff;
+    std::optional<std::pair<std::filesystem::path, std::uint64_t>> received_handoff;
+    // A new instance of the program for the shell to start after the frame,
+    // and the line its standard input gets.
+    std::optional<std::vector<tavrinel_platform::SelfArgument>> launch_args;
+    std::optional<std::string> launch_stdin;
+    void move_to_new_window(std::size_t index);
+    void drop_pending_handoff();
+    void poll_handoff(std::uint64_t now_ms, kernel::Renderer& renderer);
+    void handoff_launch_failed();
+    std::expected<void, std::string> adopt_handoff(const Handoff& handoff);
+    void confirm_handoff_received();
+    void request_new_window();
+    std::vector<tavrinel_broker::DocumentState> broker_documents(std::uint32_t pid) const;
+    bool focus_broker_document(std::uint32_t pid, std::string_view id);
+    std::expected<void, std::string> open_or_focus(const std::filesystem::path& path);
+    // The end of a frame, before autosave: the acknowledgement's poll and its wake-ups.
+    void handoff_tick(std::uint64_t now_ms, kernel::Renderer& renderer, Requests& out);
 
     // The frame (frame.cpp) and its parts.
     Requests frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms);
@@ -291,7 +331,6 @@ class App {
     // The entry points of the commands that arrive with their own dialogs,
     // panels and jobs; until then they say so and change nothing else.
     void not_built(std::string_view what) { notices.push_back("не собрано / not built: " + std::string(what)); }
-    void request_new_window() { not_built("новое окно / new window"); }
     void open_link_form() { not_built("ссылка / link"); }
     void open_bookmark_form() { not_built("закладка / bookmark"); }
     void open_comment_form() { not_built("примечание / comment"); }
@@ -356,6 +395,7 @@ class App {
     void file_dialog_pass(Ui& ui, float width, float height);
     void password_pass(Ui& ui, float width, float height);
     void submit_password();
+    void cancel_password();
     void close_queue_pass(Ui& ui, kernel::Renderer& renderer, Requests& out);
     void section_flag(bool first_page);
     template <class Call>

@@ -217,6 +217,8 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     out.repaint = had_input || !idle;
     // Tab belongs to the document while it takes typing, not to the focus traversal.
     ia.keep_tab = editing() || password_prompt.has_value();
+    handoff_tick(now_ms, renderer, out);
+    autosave_tick(now_ms, out);
     return out;
 }
 

@@ -110,9 +110,13 @@ void App::request_encrypt() {
 void App::password_pass(Ui& ui, float width, float height) {
     using namespace protect;
     if (!password_prompt) {
-        if (password_queue.empty()) return;
-        password_prompt.emplace(std::move(password_queue.front()));
-        password_queue.pop_front();
+        if (password_queue.empty()) {
+            next_recovery_prompt();
+            if (!password_prompt) return;
+        } else {
+            password_prompt.emplace(std::move(password_queue.front()));
+            password_queue.pop_front();
+        }
     }
     PasswordPrompt& p = *password_prompt;
     ui::Interaction& ia = ui.interaction;
@@ -138,7 +142,7 @@ void App::password_pass(Ui& ui, float width, float height) {
                 break;
             }
         } else if (k.key == key::Escape) {
-            password_prompt.reset();
+            cancel_password();
             return;
         } else if (k.key == key::Backspace) {
             pop_char(p.focused());
@@ -217,10 +221,18 @@ void App::password_pass(Ui& ui, float width, float height) {
                                           tavrinel_ui::widgets::ButtonStyle::Outlined, false)
                                     .clicked;
     if (cancel_clicked) {
-        password_prompt.reset();
+        cancel_password();
         return;
     }
     if (submit || ok_clicked) submit_password();
+}
+
+void App::cancel_password() {
+    // A recovered copy goes back to the store for a later start.
+    if (password_prompt)
+        if (const auto* restore = std::get_if<protect::RestoreCopy>(&password_prompt->purpose))
+            release_recovery({restore->copy, restore->title, restore->source});
+    password_prompt.reset();
 }
 
 void App::submit_password() {
@@ -233,13 +245,21 @@ void App::submit_password() {
             p.focus = 1;
             return;
         }
-        // Recovery copies arrive with the document-safety work; until then a
-        // tab has none that could outlive its protection.
-        if (const auto at = index_of(set->serial)) {
+        // No copy sealed with the old password, or plain, may outlive the change.
+        const std::uint64_t serial = set->serial;
+        if (index_of(serial)) {
+            if (auto cleared = clear_recovery_for_protection(serial); !cleared) {
+                p.error = std::string(NOT_CHANGED_TEXT) + cleared.error();
+                return;
+            }
+        }
+        if (const auto at = index_of(serial)) {
             Doc& d = docs[*at];
             if (d.password) wipe(*d.password);
             d.password = p.password.empty() ? std::nullopt : std::optional<std::string>(p.password);
             d.modified = true;
+            autosave_collect(true, std::nullopt);
+            autosave_start(true);
         }
         password_prompt.reset();
         return;
@@ -274,11 +294,9 @@ void App::submit_password() {
         p.error = std::string(RESTORE_FAILED_TEXT) + failed->error.text;
         return;
     }
-    // Adopting the copy as the recovery store's own arrives with it; the tab
-    // keeps the title and no path, so a save asks where to go.
-    add_doc(restore.title, std::nullopt, std::move(std::get<kernel::Opened>(outcome).doc));
-    docs.back().password = p.password;
-    docs.back().modified = true;
+    // The tab keeps no path, so a save asks where to go.
+    adopt_recovery({restore.copy, restore.title, restore.source}, std::move(std::get<kernel::Opened>(outcome).doc),
+                   p.password);
     backstage_page.reset();
     notices.emplace_back(RESTORED_TEXT);
     password_prompt.reset();

@@ -65,6 +65,8 @@ void App::save_to(std::size_t index, const std::filesystem::path& path, std::uin
     d.path = path;
     if (auto name = opening::name_text(path)) d.title = std::move(*name);
     d.modified = false;
+    // The saved file is the document's safe place now.
+    drop_copy(d.serial);
     edit.last_error.reset();
     file_dialog.reset();
     file_purpose.reset();

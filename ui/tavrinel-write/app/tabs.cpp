@@ -44,6 +44,7 @@ void App::new_doc() {
 void App::close_doc(std::size_t index, kernel::Renderer& renderer) {
     if (index >= docs.size()) return;
     const std::uint64_t serial = docs[index].serial;
+    drop_copy(serial);
     // The record goes first; render workers may still hold the document a moment.
     docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(index));
     renderer.forget(serial);

@@ -1,10 +1,14 @@
 #include "tavrinel-write/program/shell.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <utility>
 #include <variant>
+
+#include "tavrinel-platform/spawn.h"
 
 namespace tavrinel_write {
 
@@ -80,7 +84,61 @@ tavrinel_ui::widgets::Look Shell::look(bool system_dark) const {
     return system_dark ? tavrinel_ui::widgets::Look::Dark : tavrinel_ui::widgets::Look::Light;
 }
 
+std::string Shell::touch_title(const std::filesystem::path& path) {
+    return app::recover::path_text(path.filename().stem());
+}
+
+bool Shell::broker_sync() {
+    if (!broker_) return false;
+    bool raise = false;
+    const auto pid = static_cast<std::uint32_t>(::getpid());
+    const std::lock_guard hold(broker_->lock);
+    auto* client = broker_->client.get();
+    if (client == nullptr) return false;
+    // Every failure of the broker is dropped: the window works alone.
+    if (std::exchange(activated_, false)) (void)client->activated();
+    auto documents = app_.broker_documents(pid);
+    if (!sent_documents_ || *sent_documents_ != documents) {
+        const std::string window_id = window_ != nullptr ? std::to_string(window_->id()) : "0";
+        if (client->document_snapshot(window_id, documents)) sent_documents_ = std::move(documents);
+    }
+    for (const auto& path : std::exchange(app_.broker_paths, {}))
+        (void)client->touch(app::recover::path_text(path), "write", touch_title(path));
+    while (auto event = client->events().try_next()) {
+        if (const auto* open = std::get_if<tavrinel_broker::event::OpenPaths>(&*event)) {
+            for (const auto& p : open->paths)
+                if (auto done = app_.open_or_focus(p); !done) app_.notices.push_back(done.error());
+            raise = true;
+        } else if (const auto* made = std::get_if<tavrinel_broker::event::NewDocument>(&*event)) {
+            if (!made->template_request) {
+                app_.new_doc();
+            } else if (auto done = app_.new_template(*made->template_request); !done) {
+                app_.notices.push_back(done.error());
+            }
+            raise = true;
+        } else if (const auto* focus = std::get_if<tavrinel_broker::event::FocusDocument>(&*event)) {
+            if (app_.focus_broker_document(pid, focus->document_id)) raise = true;
+        }
+    }
+    return raise;
+}
+
+bool Shell::broker_due() const {
+    if (!broker_) return false;
+    return !app_.broker_paths.empty() || !sent_documents_ ||
+           *sent_documents_ != app_.broker_documents(static_cast<std::uint32_t>(::getpid()));
+}
+
 void Shell::event(host::Surface& surface, const tavrinel_platform::Event& event) {
+    const auto* activate = std::get_if<tavrinel_platform::event::Activate>(&event);
+    if (activate && activate->active) activated_ = true;
+    if ((activate && activate->active) || std::holds_alternative<tavrinel_platform::event::Wake>(event)) {
+        if (broker_sync()) {
+            if (window_ != nullptr) window_->raise();
+            surface.request_redraw();
+        }
+        return;
+    }
     if (const auto* drop = std::get_if<tavrinel_platform::event::DroppedFile>(&event)) {
         if (auto done = app_.drop_path(drop->path); !done)
             std::fprintf(stderr, "%s: %s\n", drop->path.c_str(), done.error().c_str());
@@ -119,10 +177,31 @@ void Shell::frame(host::Frame& frame) {
         if (auto opened = window_->open_url(*url); !opened) app_.notices.push_back(opened.error());
     frame.requests = host_requests(last_);
     if (!forward_redraw) frame.requests.redraw = false;
+    // A new instance of the program asked for in the frame: a new window or a
+    // hand-off, its password only on the child's standard input.
+    if (app_.launch_args && window_ != nullptr) {
+        const auto args = std::exchange(app_.launch_args, std::nullopt);
+        auto input = std::exchange(app_.launch_stdin, std::nullopt);
+        auto started = tavrinel_platform::spawn_self(
+            *args, input ? std::optional<std::string_view>(*input) : std::optional<std::string_view>());
+        if (input) app::protect::wipe(*input);
+        if (!started) {
+            app_.handoff_launch_failed();
+            app_.notices.push_back(app::windows::LAUNCH_FAILED_TEXT + started.error());
+        }
+    }
+    // The window is about to close: this process's copies and lease go.
+    if (last_.close_window) app_.recovery_cleanup();
 }
 
-void Shell::presented(host::Surface&, std::uint64_t frames) {
+void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     frames_ = frames;
+    // The new window holds a moved tab once it has shown it.
+    app_.confirm_handoff_received();
+    if (broker_due() && broker_sync()) {
+        if (window_ != nullptr) window_->raise();
+        surface.request_redraw();
+    }
     if (frames != 1 || window_ == nullptr || !opts_) return;
     if (opts_->ax_dump) {
         const auto nodes = window_->accessibility_snapshot();

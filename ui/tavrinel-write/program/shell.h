@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tavrinel-broker/client.h"
 #include "tavrinel-platform/window.h"
@@ -45,6 +46,15 @@ class Shell final : public tavrinel_ui::host::Program {
     // Closing goes through the App's close queue, which asks about unsaved work.
     bool close_requested(tavrinel_ui::host::Surface& surface) override;
 
+    // Everything said to and asked by the broker, on the window thread: the
+    // activation, the tab list when it changed, opened and saved paths, and
+    // the broker's requests. True when the window is to be raised.
+    bool broker_sync();
+    // The broker's title for a touched path: its final component without the last extension.
+    static std::string touch_title(const std::filesystem::path& path);
+    // After a presented frame: only when there is something new to tell.
+    bool broker_due() const;
+
     // The App's requests of the last frame, before they became the loop's.
     const app::Requests& last() const { return last_; }
     // Headless, a frame that wants another is left to the driver: the loop
@@ -57,6 +67,8 @@ class Shell final : public tavrinel_ui::host::Program {
     std::optional<Opts> opts_;
     tavrinel_platform::Window* window_;
     std::shared_ptr<BrokerSlot> broker_;
+    bool activated_ = false;
+    std::optional<std::vector<tavrinel_broker::DocumentState>> sent_documents_;
     const tavrinel_raster::pixmap::Pixmap* canvas_ = nullptr;
     double scale_ = 1;
     std::uint64_t frames_ = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tavrinel-broker/client.h"
+#include "tavrinel-core/profile.h"
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ui/host/window.h"
 #include "tavrinel-ui/text/fonts.h"
@@ -17,6 +18,7 @@
 #include "tavrinel-write/kernel/renderer.h"
 #include "tavrinel-write/menu.h"
 #include "tavrinel-write/program/shell.h"
+#include "tavrinel-write/settings.h"
 
 namespace tavrinel_write {
 
@@ -47,6 +49,17 @@ bool env_set(const char* name) {
 }
 
 }  // namespace
+
+void start_recovery(app::App& app, const Opts& opts) {
+    // Any value of the variable, even an empty one, turns recovery off.
+    if (opts.quit_after || env_set("QUOBRIX_NO_RECOVER")) return;
+    std::optional<std::filesystem::path> excluded;
+    if (opts.handoff) excluded = opts.handoff->snapshot;
+    app.enable_recovery_excluding(tavrinel_core::profile::profile_dir() / tavrinel_core::profile::RECOVERY_FOLDER,
+                                  std::move(excluded));
+    app.recovery.autosave_interval_ms =
+        app::recover::interval_of(settings::Settings::standard().autosave_minutes_set());
+}
 
 void open_initial(app::App& app, const Opts& opts) {
     if (opts.template_text) {
@@ -128,10 +141,6 @@ int main(int argc, char** argv) {
         error_line(not_built("--print"));
         return 1;
     }
-    if (opts.window && opts.handoff) {
-        error_line(not_built("--handoff"));
-        return 1;
-    }
 
     tavrinel_platform::Config config;
     config.title = WINDOW_TITLE;
@@ -140,9 +149,11 @@ int main(int argc, char** argv) {
     config.height = opts.height;
 
     app::App app(kernel::version());
-    // Any value of the variable, even an empty one, turns recovery off. Until
-    // recovery is built there is nothing to adopt, so the window still opens.
-    if (!opts.quit_after && !env_set("QUOBRIX_NO_RECOVER")) error_line(not_built("восстановление / recovery"));
+    start_recovery(app, opts);
+    // A tab moved here from another window; the other paths open after it.
+    if (opts.window && opts.handoff)
+        if (auto adopted = app.adopt_handoff(*opts.handoff); !adopted)
+            error_line(app::recover::path_text(opts.handoff->snapshot) + ": " + adopted.error());
     open_initial(app, opts);
     if (opts.theme) app.theme_choice = opts.theme;
     if (opts.tab) app.ribbon_tab = *opts.tab;

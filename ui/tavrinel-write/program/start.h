@@ -23,6 +23,10 @@ int main(int argc, char** argv);
 // the call that failed.
 std::expected<void, std::string> run_window(app::App& app, const Opts& opts, const tavrinel_platform::Config& config);
 
+// Recovery on (unless "QUOBRIX_NO_RECOVER" or "--quit-after"): orphaned
+// copies of the profile's recovery folder adopted, the autosave interval set.
+void start_recovery(app::App& app, const Opts& opts);
+
 // The tabs the window starts with; a path that does not open is reported on
 // standard error and the others still open.
 void open_initial(app::App& app, const Opts& opts);

@@ -121,17 +121,30 @@ TEST_P(NotBuiltYet, EndsWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Table, NotBuiltYet,
                          testing::Values(Missing{{"--screenshot", "s.png"}, "--screenshot"},
-                                         Missing{{"--print"}, "--print"},
-                                         Missing{{"--window", "--handoff-title", "T"}, "--handoff"}));
+                                         Missing{{"--print"}, "--print"}));
 
-// Recovery runs on every start: until it is built it says so and the start
-// goes on to the window, here the missing display.
-TEST(Program, RecoveryStillToComeDoesNotStopTheStart) {
+// A hand-off whose snapshot does not open is reported with its path, and the
+// start goes on to the window.
+TEST(Program, HandoffThatDoesNotOpenIsReportedAndTheStartGoesOn) {
+    Home home;
+    const Outcome r = home.run({"--window", "--handoff", "gone.kzx", "--handoff-title", "T"}, "-u DISPLAY");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("gone.kzx: ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nXOpenDisplay\n")) << r.err;
+}
+
+// Recovery runs on every start, before the window (here the missing display):
+// the profile's folder is made private, and the lease the start took stays
+// only as an unlocked file the next start prunes.
+TEST(Program, RecoveryStartsBeforeTheWindow) {
     Home home;
     const Outcome r = home.run({}, "-u DISPLAY -u QUOBRIX_NO_RECOVER");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "не собрано / not built: восстановление / recovery\nXOpenDisplay\n");
+    EXPECT_EQ(r.err, "XOpenDisplay\n");
     EXPECT_EQ(r.out, "");
+    const fs::path folder = home.dir / "profile" / "recovery";
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST(Program, WithoutADisplayTheWindowIsNotMade) {
