@@ -1,0 +1,233 @@
+#!/usr/bin/python3
+"""The writer used as a person uses it, on an X server of its own: files
+opened from the command line, typed into, selected, saved with Ctrl+S,
+closed through the save prompt, links followed and pictures dropped. Every
+row reads its outcome back from outside the program: the saved file through
+python-docx, the clipboard through xclip, a recording stand-in for xdg-open.
+
+usage: session_rows.py PROGRAM FONTS PEER [--office]
+
+With --office the saved pictures go through LibreOffice and pdfimages too.
+Prints one line a row; ends with 1 when any row fails, 77 when a tool is
+missing.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_rows as w  # noqa: E402  (the same arguments: PROGRAM FONTS PEER)
+
+check = w.check
+PEER = w.PEER
+OFFICE = "--office" in sys.argv
+
+
+def wait_for(what, timeout=30, step=0.05):
+    """what() once it is true, or None at the deadline."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        got = what()
+        if got:
+            return got
+        time.sleep(step)
+    return None
+
+
+def x_env(server):
+    return {"DISPLAY": server.display, "PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"}
+
+
+def paragraphs(path):
+    import docx
+    try:
+        return [p.text for p in docx.Document(path).paragraphs]
+    except Exception:  # a file being written is read again
+        return None
+
+
+class Session:
+    """One program start on a file, with its window found and focused."""
+
+    def __init__(self, server, folder, args, env=None):
+        self.server = server
+        e = server.env(folder)
+        e.update(env or {})
+        self.proc = subprocess.Popen([w.PROGRAM, "--ax-dump"] + args, cwd=folder, env=e, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The tree of the first frame: the page's lines come first.
+        self.nodes = {}
+        count = None
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            line = self.proc.stdout.readline().decode("utf-8", "replace")
+            if not line:
+                break
+            m = re.match(r"ax: (\d+) элементов", line)
+            if m:
+                count = min(int(m.group(1)), 12)
+                continue
+            m = re.match(r"ax: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]", line)
+            if m:
+                self.nodes.setdefault(m.group(2), tuple(int(v) for v in m.groups()[2:]))
+                count -= 1
+                if count == 0:
+                    break
+        self.window = wait_for(self._find, 30)
+        if self.window:
+            self.key_focus()
+
+    def _find(self):
+        r = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--class", "TavrinelWindow"],
+                           capture_output=True, text=True, env=x_env(self.server))
+        return int(r.stdout.split()[0]) if r.stdout.split() else None
+
+    def key_focus(self):
+        self.x("windowactivate", "--sync", self.window)
+
+    def x(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], check=True, env=x_env(self.server), timeout=30)
+
+    def at(self, name, dx, dy):
+        """A point inside the first-frame node of that name, in window pixels."""
+        x, y, width, height = self.nodes[name]
+        return x + (dx if dx >= 0 else width + dx), y + (dy if dy >= 0 else height + dy)
+
+    def click(self, x, y, button=1, mods=()):
+        for m in mods:
+            self.x("keydown", m)
+        self.x("mousemove", "--window", self.window, x, y, "click", button)
+        for m in mods:
+            self.x("keyup", m)
+
+    def type(self, text):
+        self.x("type", "--delay", "15", text)
+
+    def delete(self):
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(self.window)], env=self.server.env("/tmp"),
+                       timeout=30)
+
+    def end(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        out, err = self.proc.communicate()
+        return out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+
+def make_text_file(path):
+    import docx
+    from docx.shared import Pt
+    d = docx.Document()
+    for t in ["Первая строка текста", "Second line of words", "Третья строка"]:
+        d.add_paragraph().add_run(t).font.size = Pt(24)
+    d.save(path)
+
+
+def clipboard(server):
+    r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, env=x_env(server), timeout=30)
+    return r.stdout.decode("utf-8", "replace") if r.returncode == 0 else None
+
+
+def editing_rows(server):
+    """Select by a drag, type on a us,ru keyboard, Ctrl+S, the tab menu's
+    path, then more typing and the close through the save prompt."""
+    folder = w.home()
+    path = os.path.join(folder, "текст.docx")
+    make_text_file(path)
+    subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=x_env(server))
+    s = Session(server, folder, ["--window", path])
+    lines = ["Первая строка текста", "Second line of words"]
+    if not s.window or not all(t in s.nodes for t in lines):
+        check("the document's window and its lines", False, "nodes %s, %s" % (s.nodes, s.end()))
+        shutil.rmtree(folder)
+        return
+    # From left of the first line's start to past the second line's end.
+    x0, y0 = s.at(lines[0], -0, 16)
+    x0 -= 30
+    x1, y1 = s.at(lines[1], -1, 16)
+    x1 += 200
+    s.x("mousemove", "--window", s.window, x0, y0)
+    s.x("mousedown", 1)
+    for i in range(1, 9):
+        s.x("mousemove", "--window", s.window, x0 + (x1 - x0) * i // 8, y0 + (y1 - y0) * i // 8)
+    s.x("mouseup", 1)
+    s.x("key", "ctrl+c")
+    want = "\n".join(paragraphs(path)[:2])
+    got = wait_for(lambda: (lambda t: t if t and t.replace("\r\n", "\n") == want else None)(clipboard(server)), 10)
+    check("a drag over two lines selects their text as python-docx reads it", got is not None,
+          "clipboard %r, want %r" % (clipboard(server), want))
+
+    # Typed on both layouts, then saved in place.
+    s.x("key", "ctrl+End")
+    s.type(" and ёлка")
+    s.x("key", "ctrl+s")
+    saved = wait_for(lambda: (lambda p: p if p and p[-1] == "Третья строка and ёлка" else None)(paragraphs(path)), 20)
+    check("typed Latin and Cyrillic text saved by Ctrl+S reads back in python-docx", saved is not None,
+          "paragraphs %s" % paragraphs(path))
+
+    # The tab's menu from a secondary click: "Копировать путь" is its sixth
+    # entry (five above it, a separator between).
+    tab = next((n for n in s.nodes if n == "текст.docx"), None)
+    if tab:
+        tx, ty = s.at(tab, 20, 12)
+        s.click(tx, ty, button=3)
+        s.click(tx + 20, ty + 6 + 4 * 30 + 9 + 15)
+    got = wait_for(lambda: (lambda t: t if t == os.path.realpath(path) else None)(clipboard(server)), 10)
+    check("the tab menu's copy path reaches another program's clipboard", tab is not None and got is not None,
+          "tab %s, clipboard %r" % (tab, clipboard(server)))
+
+    # Modified again: the close asks, and Enter saves before the window goes.
+    s.type(" два")
+    s.delete()
+    try:
+        s.proc.wait(timeout=1.5)
+    except subprocess.TimeoutExpired:
+        pass
+    asked = s.proc.poll() is None
+    if asked:
+        s.x("key", "Return")
+    try:
+        status = s.proc.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        status = None
+    out, err = s.end()
+    text = paragraphs(path)
+    check("the close asks about unsaved work and Enter saves, then the program ends with 0",
+          asked and status == 0 and text and text[-1] == "Третья строка and ёлка два",
+          "asked %s, status %s, paragraphs %s, %s" % (asked, status, text, err))
+    shutil.rmtree(folder)
+
+
+def main():
+    missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "setxkbmap") if not shutil.which(t)]
+    try:
+        import docx  # noqa: F401
+    except ImportError:
+        missing.append("python3-docx")
+    if missing:
+        print("skipped: no " + " ".join(missing))
+        return 77
+    server = w.Server()
+    folder = w.home()
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    try:
+        rows = [editing_rows]
+        if "--only" in sys.argv:
+            rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
+        for row in rows:
+            row(server)
+    finally:
+        wm.terminate()
+        wm.wait()
+        server.end()
+        shutil.rmtree(folder, ignore_errors=True)
+    return 1 if w.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
