@@ -202,6 +202,52 @@ def editing_rows(server):
     shutil.rmtree(folder)
 
 
+# The lines of the committed links.docx (tests/app/make_file_fixtures.py).
+LINKS = [("#target", "К закладке"), ("https://example.org/a", "Сайт примера"), ("file:///etc/passwd", "Файл системы"),
+         ("javascript:alert(1)", "Сценарий страницы")]
+
+
+def fixture(name):
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "files", name)
+
+
+def link_rows(server):
+    """Ctrl+click on each kind of link: only the web address reaches the
+    desktop's opener; the bookmark moves the caret, shown by what is typed."""
+    folder = w.home()
+    path = os.path.join(folder, "ссылки.docx")
+    shutil.copy(fixture("links.docx"), path)
+    stubs = os.path.join(folder, "bin")
+    os.makedirs(stubs)
+    record = os.path.join(folder, "opened.txt")
+    with open(os.path.join(stubs, "xdg-open"), "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % record)
+    os.chmod(os.path.join(stubs, "xdg-open"), 0o755)
+    s = Session(server, folder, ["--window", path], env={"PATH": stubs + ":" + os.environ["PATH"]})
+    if not s.window or not all(t in s.nodes for _, t in LINKS):
+        check("the links' window and lines", False, "nodes %s, %s" % (s.nodes, s.end()))
+        shutil.rmtree(folder)
+        return
+    # The refused kinds first: by the time the web address is recorded the
+    # ones before it have been handled, and nothing else may be in the record.
+    for target, text in LINKS[2:] + LINKS[1:2]:
+        x, y = s.at(text, 20, 16)
+        s.click(x, y, mods=("ctrl",))
+    opened = wait_for(lambda: os.path.exists(record) and open(record).read(), 10)
+    time.sleep(0.3)  # an opener started late would add a line meanwhile
+    check("Ctrl+click hands only the web address to xdg-open", opened == "https://example.org/a\n",
+          "recorded %r" % (open(record).read() if os.path.exists(record) else None))
+    x, y = s.at(LINKS[0][1], 20, 16)
+    s.click(x, y, mods=("ctrl",))
+    s.type("Ж")
+    s.x("key", "ctrl+s")
+    text = wait_for(lambda: (lambda p: p if p and "Ж" in "".join(p) else None)(paragraphs(path)), 20)
+    out, err = s.end()
+    check("Ctrl+click on a bookmark link moves the caret to the bookmark", text is not None and
+          text[-1] == "ЖЗакладка здесь", "paragraphs %s, %s" % (paragraphs(path), err))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "setxkbmap") if not shutil.which(t)]
     try:
@@ -216,7 +262,7 @@ def main():
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     try:
-        rows = [editing_rows]
+        rows = [editing_rows, link_rows]
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
         for row in rows:
