@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_rows as w  # noqa: E402  (the same arguments: PROGRAM FONTS PEER)
@@ -248,12 +249,73 @@ def link_rows(server):
     shutil.rmtree(folder)
 
 
+# Name, size in pixels; each saved at its own kind by PIL.
+PICTURES = [("кадр.png", (160, 120)), ("фото.JPG", (200, 100)), ("знак.gif", (64, 48)), ("план.bmp", (90, 60))]
+EMU_PER_PIXEL = 9525
+
+
+def picture_rows(server):
+    """Pictures dropped from another program by drag and drop, inserted at
+    their pixel sizes, saved with Ctrl+S and read back; LibreOffice finds each
+    in the PDF it makes of the saved file."""
+    from PIL import Image
+    import docx
+    folder = w.home()
+    path = os.path.join(folder, "картинки.docx")
+    docx.Document().save(path)
+    uris = []
+    for i, (name, size) in enumerate(PICTURES):
+        picture = os.path.join(folder, name)
+        Image.new("RGB", size, (40 * i, 90, 200 - 40 * i)).save(picture, format={
+            "png": "PNG", "jpg": "JPEG", "gif": "GIF", "bmp": "BMP"}[name.rsplit(".", 1)[1].lower()])
+        uris.append("file://" + urllib.parse.quote(picture))
+    s = Session(server, folder, ["--window", path])
+    dropped = ""
+    if s.window:
+        r = subprocess.run(["/usr/bin/python3", PEER, "drop", str(s.window), "plain"] + uris, capture_output=True,
+                           text=True, env=server.env(folder), timeout=90)
+        dropped = r.stdout
+        s.x("key", "ctrl+s")
+
+    def shapes():
+        try:
+            got = [(p.width, p.height) for p in docx.Document(path).inline_shapes]
+        except Exception:
+            return None
+        return got if len(got) == len(PICTURES) else None
+    got = wait_for(shapes, 20)
+    out, err = s.end()
+    want = [(wd * EMU_PER_PIXEL, ht * EMU_PER_PIXEL) for _, (wd, ht) in PICTURES]
+    check("PNG, JPEG, GIF and BMP dropped from another program insert at their pixel sizes",
+          "finished accepted=1" in dropped and got == want,
+          "peer %r, shapes %s, want %s, %s" % (dropped, got, want, err))
+    if OFFICE and got == want:
+        pdf = office_pdf(path, folder)
+        listed = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True).stdout if pdf else ""
+        rows = [l.split() for l in listed.splitlines()[2:] if l.strip()]
+        sizes = sorted((int(r[3]), int(r[4])) for r in rows if r[2] == "image")
+        check("LibreOffice's PDF of the saved file holds each picture", sizes == sorted(size for _, size in PICTURES),
+              "pdfimages %s" % listed)
+    shutil.rmtree(folder)
+
+
+def office_pdf(path, folder):
+    """The PDF LibreOffice makes of the file, with a profile of its own."""
+    profile = "-env:UserInstallation=file://" + os.path.join(folder, "office-profile")
+    r = subprocess.run(["soffice", profile, "--headless", "--convert-to", "pdf", "--outdir", folder, path],
+                       capture_output=True, timeout=240)
+    pdf = os.path.splitext(path)[0] + ".pdf"
+    return pdf if r.returncode == 0 and os.path.exists(pdf) else None
+
+
 def main():
     missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "setxkbmap") if not shutil.which(t)]
     try:
         import docx  # noqa: F401
     except ImportError:
         missing.append("python3-docx")
+    if OFFICE:
+        missing += [t for t in ("soffice", "pdfimages") if not shutil.which(t)]
     if missing:
         print("skipped: no " + " ".join(missing))
         return 77
@@ -262,7 +324,7 @@ def main():
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     try:
-        rows = [editing_rows, link_rows]
+        rows = [editing_rows, link_rows, picture_rows]
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
         for row in rows:
