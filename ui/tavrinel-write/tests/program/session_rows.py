@@ -308,6 +308,117 @@ def office_pdf(path, folder):
     return pdf if r.returncode == 0 and os.path.exists(pdf) else None
 
 
+# Small pages, so that some of their edges show at every offset: 4 × 3 in
+# with 0.5 in margins, at 96 px an inch.
+PAGE_W, PAGE_H, MARGIN = 384, 288, 48
+# The canvas below the ruler, in the window's pixels at 1440 × 900 (the
+# layout's numbers: page top 24 px, gap 16 px, caret kept 8 px inside).
+CANVAS_X, CANVAS_Y, CANVAS_W, CANVAS_H = 240, 183, 900, 693
+PAGE_TOP, PAGE_GAP, CARET_MARGIN = 24, 16, 8
+
+
+def make_pages_file(path):
+    import docx
+    from docx.shared import Inches
+    d = docx.Document()
+    section = d.sections[0]
+    section.page_width, section.page_height = Inches(4), Inches(3)
+    section.left_margin = section.right_margin = section.top_margin = section.bottom_margin = Inches(0.5)
+    for i in range(90):
+        d.add_paragraph("Строка %d" % (i + 1))
+    d.save(path)
+
+
+def capture(server, window):
+    from PIL import Image
+    import io
+    r = subprocess.run(["import", "-window", str(window), "png:-"], capture_output=True, env=x_env(server), timeout=30)
+    return Image.open(io.BytesIO(r.stdout)).convert("RGB") if r.returncode == 0 and r.stdout else None
+
+
+def white(pixel):
+    return min(pixel) >= 250
+
+
+def vertical_edges(image, x):
+    """Where a page's white starts and ends down one column of the canvas."""
+    out = []
+    for y in range(CANVAS_Y + 1, CANVAS_Y + CANVAS_H):
+        if white(image.getpixel((x, y))) != white(image.getpixel((x, y - 1))):
+            out.append(y)
+    return out
+
+
+def expected_edges(scroll, zoom=1.0):
+    ph, period = PAGE_H * zoom, PAGE_H * zoom + PAGE_GAP
+    out = []
+    for k in range(40):
+        top = CANVAS_Y + PAGE_TOP + k * period - scroll
+        for y in (top, top + ph):
+            if CANVAS_Y < y < CANVAS_Y + CANVAS_H:
+                out.append(y)
+    return out
+
+
+def close_to(got, want):
+    return len(got) == len(want) and all(abs(g - v) <= 1 for g, v in zip(got, want))
+
+
+def scroll_rows(server):
+    """Wheel, Page Down, Ctrl+Home and Ctrl+wheel in the window, each read back
+    from where the pages' edges are drawn."""
+    folder = w.home()
+    path = os.path.join(folder, "страницы.docx")
+    make_pages_file(path)
+    s = Session(server, folder, ["--window", path])
+    if not s.window or "Страница 1" not in s.nodes:
+        check("the pages' window", False, "nodes %s, %s" % (s.nodes, s.end()))
+        shutil.rmtree(folder)
+        return
+    column = CANVAS_X + (CANVAS_W - PAGE_W) // 2 + 10  # inside the left margin
+    s.x("mousemove", "--window", s.window, CANVAS_X + 450, CANVAS_Y + 300)
+    steps = [
+        ("at the start", None, 0),
+        ("five wheel notches down scroll 200 px", ("click", "--repeat", "5", "--delay", "30", "5"), 200),
+        ("Page Down scrolls nine tenths of the canvas", ("key", "Next"), 200 + 0.9 * CANVAS_H),
+        ("Ctrl+Home brings the first line back, 8 px inside", ("key", "ctrl+Home"), PAGE_TOP + MARGIN - CARET_MARGIN),
+    ]
+    for what, action, scroll in steps:
+        if action:
+            s.x(*action)
+        want = expected_edges(scroll)
+        seen = []
+        got = wait_for(lambda: (lambda i: close_to(seen.append(i and vertical_edges(i, column)) or seen[-1] or [],
+                                                   want))(capture(server, s.window)), 10)
+        check("scrolling: " + what, got, "edges %s, want %s" % (seen[-1:] or None, [round(v, 1) for v in want]))
+
+    # One Ctrl+wheel notch up zooms by 1.1: the page is drawn that much wider.
+    s.x("keydown", "ctrl")
+    s.x("click", "4")
+    s.x("keyup", "ctrl")
+    want = PAGE_W * 1.1
+    row = CANVAS_Y + 5
+
+    def width():
+        image = capture(server, s.window)
+        if image is None:
+            return None
+        # The widest white run across the top of the canvas is a page.
+        runs, start = [], None
+        for x in range(CANVAS_X, CANVAS_X + CANVAS_W):
+            if white(image.getpixel((x, row))) and start is None:
+                start = x
+            elif not white(image.getpixel((x, row))) and start is not None:
+                runs.append(x - start)
+                start = None
+        return max(runs, default=0)
+    widths = []
+    got = wait_for(lambda: abs((widths.append(width()) or widths[-1] or 0) - want) <= 1, 10)
+    out, err = s.end()
+    check("Ctrl+wheel zooms by one step of 1.1", got, "page widths seen %s, want %.1f; %s" % (widths[-3:], want, err))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "setxkbmap") if not shutil.which(t)]
     try:
@@ -324,7 +435,7 @@ def main():
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     try:
-        rows = [editing_rows, link_rows, picture_rows]
+        rows = [editing_rows, link_rows, picture_rows, scroll_rows]
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
         for row in rows:
