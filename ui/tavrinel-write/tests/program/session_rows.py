@@ -419,6 +419,25 @@ def scroll_rows(server):
     shutil.rmtree(folder)
 
 
+def minimised_row(server):
+    """An iconic window draws no frame, while a shown one draws its caret's
+    blinking: the frame counts of two timed runs of the same length."""
+    folder = w.home()
+    counts = {}
+    for mode in ("shown", "minimised"):
+        p = w.start(server, ["--quit-after", "2500", "--dump-frame", "f.png"], folder)
+        window = w.window_of(w.first_line(p))
+        if window and mode == "minimised":
+            subprocess.run(["xdotool", "windowminimize", "--sync", str(window)], env=x_env(server), timeout=30)
+        out, err = p.communicate(timeout=60)
+        m = re.search(rb"frames (\d+),", out)
+        counts[mode] = int(m.group(1)) if m else None
+    shown, minimised = counts["shown"], counts["minimised"]
+    check("a minimised window draws no frames", shown is not None and minimised is not None and minimised <= 4 and
+          shown >= minimised + 3, "frames shown %s, minimised %s" % (shown, minimised))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "setxkbmap") if not shutil.which(t)]
     try:
@@ -435,7 +454,7 @@ def main():
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     try:
-        rows = [editing_rows, link_rows, picture_rows, scroll_rows]
+        rows = [editing_rows, link_rows, picture_rows, scroll_rows, minimised_row]
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
         for row in rows:
