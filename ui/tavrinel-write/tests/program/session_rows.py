@@ -252,6 +252,25 @@ def link_rows(server):
 # Name, size in pixels; each saved at its own kind by PIL.
 PICTURES = [("кадр.png", (160, 120)), ("фото.JPG", (200, 100)), ("знак.gif", (64, 48)), ("план.bmp", (90, 60))]
 EMU_PER_PIXEL = 9525
+PICTURE_COLOUR = (200, 30, 60)  # the first one's, found on screen
+
+
+def colour_box(image, colour):
+    """The bounding box (x0, y0, x1, y1) of the pixels of exactly that colour."""
+    from PIL import ImageChops
+    if image is None:
+        return None
+    hit = [c.point(lambda v, want=want: 255 if v == want else 0) for c, want in zip(image.split(), colour)]
+    box = ImageChops.multiply(ImageChops.multiply(hit[0], hit[1]), hit[2]).getbbox()
+    return (box[0], box[1], box[2] - 1, box[3] - 1) if box else None
+
+
+def drag(s, x, y, dx, dy):
+    s.x("mousemove", "--window", s.window, x, y)
+    s.x("mousedown", 1)
+    for i in range(1, 9):
+        s.x("mousemove", "--window", s.window, x + dx * i // 8, y + dy * i // 8)
+    s.x("mouseup", 1)
 
 
 def picture_rows(server):
@@ -266,7 +285,7 @@ def picture_rows(server):
     uris = []
     for i, (name, size) in enumerate(PICTURES):
         picture = os.path.join(folder, name)
-        Image.new("RGB", size, (40 * i, 90, 200 - 40 * i)).save(picture, format={
+        Image.new("RGB", size, PICTURE_COLOUR if i == 0 else (40 * i, 90, 200 - 40 * i)).save(picture, format={
             "png": "PNG", "jpg": "JPEG", "gif": "GIF", "bmp": "BMP"}[name.rsplit(".", 1)[1].lower()])
         uris.append("file://" + urllib.parse.quote(picture))
     s = Session(server, folder, ["--window", path])
@@ -284,11 +303,27 @@ def picture_rows(server):
             return None
         return got if len(got) == len(PICTURES) else None
     got = wait_for(shapes, 20)
-    out, err = s.end()
+    err = ""
     want = [(wd * EMU_PER_PIXEL, ht * EMU_PER_PIXEL) for _, (wd, ht) in PICTURES]
     check("PNG, JPEG, GIF and BMP dropped from another program insert at their pixel sizes",
           "finished accepted=1" in dropped and got == want,
           "peer %r, shapes %s, want %s, %s" % (dropped, got, want, err))
+    # The first picture's handles, dragged: the corner keeps its proportions,
+    # the side's middle changes the width alone.
+    resized = None
+    if got == want:
+        frame = wait_for(lambda: colour_box(capture(server, s.window), PICTURE_COLOUR), 10)
+        if frame:
+            x0, y0, x1, y1 = frame
+            s.click((x0 + x1) // 2, (y0 + y1) // 2)
+            drag(s, x1, y1, 80, 40)
+            drag(s, x1 + 80, (y0 + y1 + 60) // 2, 40, 0)
+            s.x("key", "ctrl+s")
+            want_resized = (280 * EMU_PER_PIXEL, 180 * EMU_PER_PIXEL)
+            resized = wait_for(lambda: (lambda g: g if g and g[0] == want_resized else None)(shapes()), 20)
+        check("the picture's corner and side handles dragged resize it", resized is not None,
+              "frame on screen %s, shapes %s" % (frame, shapes()))
+    out, err = s.end()
     if OFFICE and got == want:
         pdf = office_pdf(path, folder)
         listed = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True).stdout if pdf else ""
