@@ -4,7 +4,9 @@ a DOCX of headings, plain paragraphs and two sections and one of links from pyth
 ODT from python3-odf and its OTT template from LibreOffice Writer, and the
 damaged ones (a cut DOCX is the kernel tests' own): an ODT whose "mimetype"
 names another type, a ZIP bomb (one entry inflating to 2 GiB) and a DOCX whose main
-part is 1 GiB of one element. Run once; the output is committed:
+part is 1 GiB of one element. locked.docx is the writer's own encrypted save
+(password "ключ"), copied from what start_test's AnEncryptedPathShowsThePasswordPrompt
+writes into the build folder. Run once; the output is committed:
   /usr/bin/python3 ui/tavrinel-write/tests/app/make_file_fixtures.py
 """
 import os

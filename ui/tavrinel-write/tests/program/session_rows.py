@@ -11,6 +11,7 @@ With --office the saved pictures go through LibreOffice and pdfimages too.
 Prints one line a row; ends with 1 when any row fails, 77 when a tool is
 missing.
 """
+import io
 import os
 import re
 import shutil
@@ -454,6 +455,49 @@ def scroll_rows(server):
     shutil.rmtree(folder)
 
 
+def password_row(server):
+    """An encrypted file named on the command line: its prompt is in the
+    first frame's tree, a wrong password keeps it, the right one opens the
+    document, and Ctrl+S writes it encrypted with that password again."""
+    import msoffcrypto
+    import docx
+    folder = w.home()
+    path = os.path.join(folder, "locked.docx")
+    shutil.copy(fixture("locked.docx"), path)
+    subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=x_env(server))
+    s = Session(server, folder, ["--window", path])
+    prompted = "Документ защищён паролем" in s.nodes
+    text = None
+    if s.window:
+        s.type("не тот")
+        s.x("key", "Return")
+        s.type("ключ")
+        s.x("key", "Return")
+        # Typed once the document's tab is there: the window takes its name.
+        wait_for(lambda: "locked.docx" in subprocess.run(["xdotool", "getwindowname", str(s.window)],
+                                                         capture_output=True, text=True,
+                                                         env=x_env(server)).stdout, 10)
+        s.type("Открыт")
+        s.x("key", "ctrl+s")
+
+        def decrypted():
+            try:
+                with open(path, "rb") as f:
+                    office = msoffcrypto.OfficeFile(f)
+                    office.load_key(password="ключ")
+                    plain = io.BytesIO()
+                    office.decrypt(plain)
+                got = [p.text for p in docx.Document(plain).paragraphs]
+            except Exception:
+                return None
+            return got if "Открыт" in "".join(got) else None
+        text = wait_for(decrypted, 20)
+    out, err = s.end()
+    check("an encrypted file from the command line asks, refuses a wrong password, opens with the right one",
+          prompted and text is not None, "prompt in the tree %s, text %s, %s" % (prompted, text, err))
+    shutil.rmtree(folder)
+
+
 def minimised_row(server):
     """An iconic window draws no frame, while a shown one draws its caret's
     blinking: the frame counts of two timed runs of the same length."""
@@ -475,10 +519,11 @@ def minimised_row(server):
 
 def main():
     missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "setxkbmap") if not shutil.which(t)]
-    try:
-        import docx  # noqa: F401
-    except ImportError:
-        missing.append("python3-docx")
+    for module, package in (("docx", "python3-docx"), ("msoffcrypto", "python3-msoffcrypto-tool"), ("PIL", "python3-pil")):
+        try:
+            __import__(module)
+        except ImportError:
+            missing.append(package)
     if OFFICE:
         missing += [t for t in ("soffice", "pdfimages") if not shutil.which(t)]
     if missing:
@@ -489,7 +534,7 @@ def main():
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     try:
-        rows = [editing_rows, link_rows, picture_rows, scroll_rows, minimised_row]
+        rows = [editing_rows, link_rows, picture_rows, scroll_rows, password_row, minimised_row]
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
         for row in rows:
