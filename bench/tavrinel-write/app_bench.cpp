@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
+#include <string>
 
 #include "median.h"
 #include "shell.h"
@@ -87,6 +89,25 @@ int main() {
     tavrinel_doc_free(raw);
     std::printf("keystroke on page %u: App::frame %8.3f ms, kernel insert %8.3f ms (line 8 ms)\n", PAGE + 1,
                 keystroke * 1e3, direct * 1e3);
+    // LibreOffice Writer's insertString at the same paragraph plus a page count
+    // that makes it lay out, its bridge's empty call taken off.
+    const std::string office = bench::shell(
+        "/usr/bin/python3 '" TAVRINEL_BENCH_DIR "/../tavrinel-ffi/writer_edits.py' '" + docx.string() + "' '" +
+        (dir / "office-profile").string() + "' 'Страница " + std::to_string(PAGE + 1) + ", абзац 2' 'Страница " +
+        std::to_string(PAGE + 2) + ", абзац 1' " + std::to_string(ROUNDS) + " 2>/dev/null");
+    double typed = -1, empty = 0;
+    std::istringstream rows(office);
+    for (std::string name; rows >> name;) {
+        double value = 0;
+        if (!(rows >> value)) break;
+        if (name == "type") typed = value;
+        if (name == "empty-call") empty = value;
+    }
+    if (typed >= 0)
+        std::printf("keystroke on page %u: LibreOffice insertString + page count %8.3f ms\n", PAGE + 1,
+                    (typed - empty) * 1e3);
+    else
+        std::printf("keystroke on page %u: LibreOffice not reached\n", PAGE + 1);
 
     screen.frame(app, renderer, *fonts);
     const double idle = bench::median_seconds(ROUNDS * 3, [&] { screen.frame(app, renderer, *fonts); });

@@ -51,7 +51,8 @@ struct ContextMenu {
     bool keyboard = false;
     double x = 0, y = 0;
 };
-// Carried for the programs' own use; the window never produces these two.
+// The held modifiers, sent before a button or wheel event; `Menu` is carried
+// for the programs' own use and the window never produces it.
 struct Modifiers {
     Mods mods;
 };

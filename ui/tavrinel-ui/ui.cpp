@@ -72,6 +72,7 @@ void Interaction::on_press(float x, float y) {
     pointer = Point{x, y};
     button_down = true;
     just_pressed = true;
+    press_at = Point{x, y};
     const std::optional<Id> under = topmost(x, y);
     hover_blocked = under;
     hover.reset();

@@ -140,6 +140,9 @@ class Interaction {
     std::optional<Point> pointer;
     bool button_down = false;
     bool just_pressed = false;
+    // Where the button last went down: the pointer may have moved on before
+    // the frame that handles the press.
+    Point press_at;
     std::vector<KeyPress> keys;  // oldest first
     std::string text;
     Mods mods;

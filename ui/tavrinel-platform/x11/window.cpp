@@ -500,6 +500,15 @@ void WindowImpl::handle_button(Handler& handler, const XButtonEvent& ev) {
     const bool down = ev.type == ButtonPress;
     last_x_root_ = ev.x_root;
     last_y_root_ = ev.y_root;
+    // A modifier pressed alone reaches the program as no key, so the state the
+    // press carries tells it what is held (Ctrl+click, Shift+click, Ctrl+wheel);
+    // sent while something is held and once more when it no longer is.
+    if (ev.button == Button1 || (down && ev.button >= 4 && ev.button <= 7)) {
+        const Mods held = mods_from_state(ev.state);
+        const bool any = held.shift || held.ctrl || held.alt || held.logo;
+        if (any || mods_sent_) emit(handler, event::Modifiers{held});
+        mods_sent_ = any;
+    }
     switch (ev.button) {
         case Button1:
             keys_.button();

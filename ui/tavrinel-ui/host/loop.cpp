@@ -123,6 +123,12 @@ void Loop::key(const ev::Key& k) {
     const bool shortcut = k.key < key::Enter && (k.mods.ctrl || k.mods.alt || k.mods.logo);
     // A queued press drops the text it carries: the frame acts on the key.
     if (paste || named || shortcut) {
+        // A frame takes its key presses before its typed text, so text typed
+        // before this key is drawn first: typing then Ctrl+S saves it all.
+        if (!ia.text.empty()) {
+            paint();
+            redraw();
+        }
         ia.on_key(k.key, k.mods);
         ++queued_;
     } else if (k.text) {

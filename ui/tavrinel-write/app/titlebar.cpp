@@ -112,12 +112,13 @@ void App::title_row(Ui& ui, const Rect& row, Requests& out) {
             clicked = i;
         x += r.w + tb::TAB_GAP;
     }
-    // A secondary click or the menu key on a tab opens its menu at the pointer.
+    // A secondary click on a tab opens its menu at the pointer; the menu key,
+    // just under the tab.
     for (std::size_t i = 0; i < docs.size(); ++i) {
         if (ia.context_menu != ui::Id::of("doc-tab").with(docs[i].serial)) continue;
         const auto at = ia.context_menu_at.value_or(ui::ContextRequest{true, {}});
         const Rect tab_rect = ia.rect_of(*ia.context_menu).value_or(Rect{});
-        const float mx = at.keyboard ? tab_rect.x : at.at.x, my = at.keyboard ? tab_rect.y + tab_rect.h : at.at.y;
+        const float mx = at.keyboard ? tab_rect.x : at.at.x, my = at.keyboard ? tab_rect.y + tab_rect.h + 4 : at.at.y;
         const auto items = closing::tab_menu_items(i, docs.size(), docs[i].path.has_value());
         tab_menu = TabMenu{i, tavrinel_ui::menu::MenuState::open(mx, my, at.keyboard, items)};
     }

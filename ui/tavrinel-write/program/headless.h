@@ -50,6 +50,8 @@ class Headless {
     const tavrinel_raster::pixmap::Pixmap* canvas() const { return host_->canvas(); }
     std::uint64_t now() const { return host_->surface().clock; }
     std::uint64_t frames() const { return host_->frames(); }
+    // What the loop asked of its window: the wakes, the presents.
+    const tavrinel_ui::host::HeadlessSurface& surface() const { return host_->surface(); }
     kernel::Renderer& renderer() { return renderer_; }
 
     // The App is idle when none of its background work is pending.

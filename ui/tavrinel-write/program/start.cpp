@@ -13,6 +13,7 @@
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ui/host/window.h"
 #include "tavrinel-ui/text/fonts.h"
+#include "tavrinel-write/app/open.h"
 #include "tavrinel-write/kernel/bridge.h"
 #include "tavrinel-write/kernel/doc.h"
 #include "tavrinel-write/kernel/renderer.h"
@@ -33,15 +34,10 @@ std::string not_built(const char* what) {
     return std::string(NOT_BUILT_TEXT) + ": " + what;
 }
 
-// A document of a path as a further tab that becomes the current one.
-bool open_tab(app::App& app, const std::filesystem::path& path) {
-    auto doc = kernel::KernelDoc::open(path);
-    if (!doc) {
-        error_line(path.string() + ": " + doc.error().text);
-        return false;
-    }
-    app.add_doc(path.filename().string(), path, std::move(*doc));
-    return true;
+// A document of a path as the App opens any file: a further tab that becomes
+// the current one, a password prompt for an encrypted one, an import copy.
+void open_tab(app::App& app, const std::filesystem::path& path) {
+    if (auto opened = app.open_path(path); !opened) error_line(path.string() + ": " + opened.error());
 }
 
 bool env_set(const char* name) {
@@ -69,8 +65,9 @@ void open_initial(app::App& app, const Opts& opts) {
     if (opts.window) {
         for (const auto& path : opts.paths) {
             // A document already open in this window is brought forward, not opened twice.
+            const auto canonical = app::opening::canonical_or_given(path);
             const auto same = std::find_if(app.docs.begin(), app.docs.end(),
-                                           [&](const app::Doc& d) { return d.path && *d.path == path; });
+                                           [&](const app::Doc& d) { return d.path && *d.path == canonical; });
             if (same != app.docs.end()) {
                 app.active = static_cast<std::size_t>(same - app.docs.begin());
                 continue;

@@ -103,6 +103,7 @@ std::string line(const tp::Event& e) {
             }
             if constexpr (std::is_same_v<T, tp::event::Key>)
                 return "Key " + key_name(v.key) + mods_text(v.mods) + (v.text ? " \"" + *v.text + "\"" : "");
+            if constexpr (std::is_same_v<T, tp::event::Modifiers>) return "Modifiers" + mods_text(v.mods);
             if constexpr (std::is_same_v<T, tp::event::DroppedFile>) return "DroppedFile " + v.path;
             if constexpr (std::is_same_v<T, tp::event::CloseRequested>) return "CloseRequested";
             if constexpr (std::is_same_v<T, tp::event::Activate>) return v.active ? "Activate 1" : "Activate 0";

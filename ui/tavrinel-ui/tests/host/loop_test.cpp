@@ -138,6 +138,26 @@ TEST(HostLoop, AHundredThousandQueuedKeysKeepEachFrameBounded) {
     EXPECT_GE(h->frames(), std::uint64_t{count / host::max_keys_per_frame});
 }
 
+// Typed text and a shortcut after it: the text reaches the program in a frame
+// before the shortcut's, as a frame takes its key presses first.
+TEST(HostLoop, TextTypedBeforeAShortcutComesFirst) {
+    LoopProbe probe;
+    std::vector<std::string> seen;
+    probe.extra = [&seen](host::Frame& f) {
+        std::string s = f.ui.interaction.text;
+        for (const auto& k : f.ui.interaction.keys) s = "[" + std::to_string(k.key) + "]" + s;
+        if (!s.empty()) seen.push_back(s);
+    };
+    auto h = driver(probe);
+    h->frame();
+    h->post(tp::event::Key{tp::key::Other, {}, std::string("a")});
+    h->post(tp::event::Key{tp::key::Other, {}, std::string("b")});
+    h->post(tp::event::Key{'s', tp::Mods{false, true, false, false}, std::nullopt});
+    h->post(tp::event::Key{tp::key::Other, {}, std::string("c")});
+    h->pump();
+    EXPECT_EQ(seen, (std::vector<std::string>{"ab", "[115]c"}));
+}
+
 // The scale changes between two frames: the next frame is drawn at the new
 // scale, and a press before it lands on nothing the old frame drew.
 TEST(HostLoop, AResolutionChangeDropsTheOldFramesRegions) {

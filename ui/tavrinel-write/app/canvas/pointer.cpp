@@ -126,7 +126,10 @@ void App::pointer(Ui& ui) {
     }
     const std::size_t tab = *active;
     Doc& doc = docs[tab];
-    const float px = ia.pointer->x, py = ia.pointer->y;
+    // A press acts where the button went down, not where a quick drag has
+    // taken the pointer by the frame.
+    const ui::Point here = ia.just_pressed ? ia.press_at : *ia.pointer;
+    const float px = here.x, py = here.y;
     const auto hit = hit_page(tab, px, py);
     const bool on_page = pointer_on_canvas(*this, ia) && hit && ia.top_at(px, py) == ui::Id::of("page").with(hit->page);
 

@@ -80,6 +80,32 @@ TEST(TabMenu, CopyPathGoesToTheClipboard) {
     EXPECT_FALSE(w.app.tab_menu);
 }
 
+// The menu key on a focused tab: the menu sits under the tab, its first entry
+// highlighted, and Enter chooses it.
+TEST(TabMenu, MenuKeyOnAFocusedTabOpensItUnderTheTab) {
+    Window w;
+    for (int i = 0; i < 3; ++i) w.app.new_doc();
+    w.frame();
+    const auto id = tavrinel_ui::ui::Id::of("doc-tab").with(w.app.docs[1].serial);
+    const auto tab = w.h.ia.rect_of(id);
+    ASSERT_TRUE(tab);
+    w.h.ia.focus = id;
+    w.h.ia.focus_visible = true;
+    w.h.context_menu(std::nullopt);
+    w.frame();
+    ASSERT_TRUE(w.app.tab_menu);
+    EXPECT_EQ(w.app.tab_menu->index, 1u);
+    EXPECT_FLOAT_EQ(w.app.tab_menu->state.x, tab->x);
+    EXPECT_FLOAT_EQ(w.app.tab_menu->state.y, tab->y + tab->h + 4);
+    EXPECT_EQ(w.app.tab_menu->state.highlight, std::optional<std::size_t>{0});
+    w.frame();
+    w.h.key(key::Enter);
+    w.frame();
+    EXPECT_FALSE(w.app.tab_menu);
+    ASSERT_EQ(w.app.docs.size(), 2u);
+    EXPECT_EQ(w.app.docs[1].serial, 3u);
+}
+
 TEST(TabMenu, DisabledEntryAndStaleIndexDoNothing) {
     Window w;
     w.app.new_doc();

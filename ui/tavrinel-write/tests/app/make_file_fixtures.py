@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """Writes the documents the writer's file tests open, into tests/data/files:
-a DOCX of headings, plain paragraphs and two sections from python3-docx, an
+a DOCX of headings, plain paragraphs and two sections and one of links from python3-docx, an
 ODT from python3-odf and its OTT template from LibreOffice Writer, and the
 damaged ones (a cut DOCX is the kernel tests' own): an ODT whose "mimetype"
 names another type, a ZIP bomb (one entry inflating to 2 GiB) and a DOCX whose main
-part is 1 GiB of one element. Run once; the output is committed:
+part is 1 GiB of one element. locked.docx is the writer's own encrypted save
+(password "ключ"), copied from what start_test's AnEncryptedPathShowsThePasswordPrompt
+writes into the build folder. Run once; the output is committed:
   /usr/bin/python3 ui/tavrinel-write/tests/app/make_file_fixtures.py
 """
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import zipfile
 import zlib
@@ -39,6 +42,50 @@ def notes(path):
     for line in ("Заметки встречи", "Обсудили план работ.", "Next steps follow."):
         doc.text.addElement(P(text=line))
     doc.save(path)
+
+
+# Each kind of link target, and the bookmark the first one names.
+LINKS = [("#target", "К закладке"), ("https://example.org/a", "Сайт примера"), ("file:///etc/passwd", "Файл системы"),
+         ("javascript:alert(1)", "Сценарий страницы")]
+
+
+def links(path):
+    from docx.oxml import OxmlElement
+    from docx.oxml.ns import qn
+    from docx.opc.constants import RELATIONSHIP_TYPE as RT
+    d = Document()
+
+    def run(text):
+        r = OxmlElement("w:r")
+        props = OxmlElement("w:rPr")
+        size = OxmlElement("w:sz")
+        size.set(qn("w:val"), "48")
+        props.append(size)
+        r.append(props)
+        t = OxmlElement("w:t")
+        t.text = text
+        r.append(t)
+        return r
+
+    for target, text in LINKS:
+        link = OxmlElement("w:hyperlink")
+        if target.startswith("#"):
+            link.set(qn("w:anchor"), target[1:])
+        else:
+            link.set(qn("r:id"), d.part.relate_to(target, RT.HYPERLINK, is_external=True))
+        link.append(run(text))
+        d.add_paragraph()._p.append(link)
+    d.add_paragraph()._p.append(run("Между ними"))
+    p = d.add_paragraph()._p
+    start = OxmlElement("w:bookmarkStart")
+    start.set(qn("w:id"), "7")
+    start.set(qn("w:name"), "target")
+    p.append(start)
+    p.append(run("Закладка здесь"))
+    end = OxmlElement("w:bookmarkEnd")
+    end.set(qn("w:id"), "7")
+    p.append(end)
+    d.save(path)
 
 
 def with_mimetype(source, target, mimetype):
@@ -108,6 +155,9 @@ MIB = 1 << 20
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    links(os.path.join(OUT, "links.docx"))
+    if sys.argv[1:] == ["links.docx"]:
+        return
     letter(os.path.join(OUT, "letter.docx"))
     notes(os.path.join(OUT, "notes.odt"))
     with tempfile.TemporaryDirectory() as tmp:

@@ -457,5 +457,24 @@ TEST(PictureFiles, HandleDragResizes) {
     EXPECT_NEAR(static_cast<double>(p->height), static_cast<double>(p->width) / 2, 2);
 }
 
+// A quick drag: the pointer is already on its way when the press's frame
+// comes, and the drag still counts from where the button went down.
+TEST(PictureFiles, AQuickHandleDragCountsFromThePress) {
+    WithPicture w;
+    const auto f = w.app.picture_frame();
+    ASSERT_TRUE(f);
+    w.h.move(f->x + f->w, f->y + f->h);
+    w.frame();
+    w.h.press(f->x + f->w, f->y + f->h);
+    w.h.move(f->x + f->w + 10, f->y + f->h + 2);
+    w.frame();
+    ASSERT_TRUE(w.app.picture_drag);
+    w.h.release(f->x + f->w + 40, f->y + f->h + 5);
+    w.frame();
+    const auto p = w.app.picture_now();
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(static_cast<double>(p->width), (f->w + 40) * 9525, 9525);
+}
+
 }  // namespace
 }  // namespace write_test

@@ -98,6 +98,19 @@ TEST(Headless, KeyModifiersAreHeldForTheFrameOnly) {
     EXPECT_FALSE(h->interaction().mods.shift);
 }
 
+// Each frame of a blinking caret asks to be woken; a wake already on its way
+// serves the next frame's request, so the window starts one sleeping thread.
+TEST(Headless, TwoWakeRequestsStartOneDelayedWake) {
+    auto h = make(1200, 800, 1);
+    ASSERT_TRUE(h);
+    h->app().new_doc();
+    const auto first = h->frame_once();
+    const auto second = h->frame_once();
+    ASSERT_TRUE(first.wake_after);
+    ASSERT_TRUE(second.wake_after);
+    EXPECT_EQ(h->surface().timers.size(), 1u);
+}
+
 TEST(Headless, WaitMovesOnlyTheDriversClock) {
     auto h = make(800, 600, 1);
     ASSERT_TRUE(h);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support.h"
+#include "tavrinel-write/program/headless.h"
 #include "testing/reference.h"
 
 namespace {
@@ -185,6 +187,28 @@ TEST(Program, TimedRunPrintsItsWindowAndDumpsItsLastFrame) {
     const std::string png = slurp(home.dir / "f.png");
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+// The window's first frame and the headless driver's frame of the same
+// start (two untitled tabs, the first current) are the same pixels.
+TEST(Program, TheWindowsFirstFrameIsTheHeadlessFrame) {
+    TAVRINEL_REQUIRE_REFERENCE(have_xvfb(), "xvfb");
+    Home home;
+    const Outcome r = home.run({"--quit-after", "0", "--dump-frame", "w.png"}, "",
+                               "xvfb-run -a -s '-screen 0 1920x1200x24 -nolisten tcp'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ui_test::use_build_fonts();
+    auto h = tavrinel_write::headless::Headless::create(1440, 900, 1);
+    ASSERT_TRUE(h) << h.error();
+    (*h)->app().new_doc();
+    (*h)->app().new_doc();
+    (*h)->app().active = 0;
+    (*h)->frame_once();
+    const std::vector<std::uint8_t> png = (*h)->png();
+    // One encoder on both sides: equal pixels are equal bytes.
+    const std::string window = slurp(home.dir / "w.png");
+    EXPECT_TRUE(window == std::string(png.begin(), png.end()))
+        << "window " << window.size() << " bytes, headless " << png.size();
 }
 
 TEST(Program, QuitAfterZeroEndsAfterTheFirstFrame) {

@@ -1,6 +1,7 @@
 // The tabs a window starts with, by its command line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace {
 using tavrinel_write::app::App;
 
 const std::string data = std::string(TAVRINEL_WRITE_TESTS_DIR) + "/data/kernel/";
+const std::string files = std::string(TAVRINEL_WRITE_TESTS_DIR) + "/data/files/";
 
 struct Start {
     std::vector<std::string> args;
@@ -69,6 +71,34 @@ INSTANTIATE_TEST_SUITE_P(
               data + "missing.docx: "},
         Start{{"--window", data + "missing.docx"}, {"Документ 1"}, 0, data + "missing.docx: "},
         // The same document twice in one window is one tab.
-        Start{{"--window", data + "office.docx", data + "office.docx"}, {"office.docx"}, 0, ""}));
+        Start{{"--window", data + "office.docx", data + "office.docx"}, {"office.docx"}, 0, ""},
+        // Opened as the App opens any file: an ODT is an import copy with its name.
+        Start{{"--window", files + "notes.odt"}, {"notes.odt"}, 0, ""}));
+
+// An encrypted document named on the command line asks for its password.
+TEST(OpenInitial, AnEncryptedPathShowsThePasswordPrompt) {
+    ui_test::use_build_fonts();
+    const auto dir = std::filesystem::path(TAVRINEL_WRITE_BUILD_DIR) / "start-scratch";
+    std::filesystem::create_directories(dir);
+    const auto locked = dir / "locked.docx";
+    {
+        App maker(tavrinel_write::kernel::version());
+        maker.new_doc();
+        maker.docs[0].password = "ключ";
+        maker.save_to(0, locked, 1);
+        ASSERT_FALSE(maker.edit.last_error) << *maker.edit.last_error;
+    }
+    const std::vector<std::string> args{"--window", locked.string()};
+    const auto opts = tavrinel_write::parse_args(args);
+    ASSERT_TRUE(opts.has_value());
+    App app(tavrinel_write::kernel::version());
+    testing::internal::CaptureStderr();
+    tavrinel_write::open_initial(app, *opts);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(app.password_prompt);
+    // The window is not left empty behind the prompt.
+    ASSERT_EQ(app.docs.size(), 1u);
+    EXPECT_FALSE(app.docs[0].path);
+}
 
 }  // namespace

@@ -242,6 +242,41 @@ TEST(CanvasPointer, CtrlClickOnLinks) {
     }
 }
 
+// Links as another program writes them (python-docx): each line's link is
+// found under the pointer, and Ctrl+click on it does what its kind says.
+TEST(CanvasPointer, LinksOfADocxFromOutside) {
+    struct Case {
+        std::string line, address;
+    };
+    const Case cases[] = {{"К закладке", "#target"},
+                          {"Сайт примера", "https://example.org/a"},
+                          {"Файл системы", "file:///etc/passwd"},
+                          {"Сценарий страницы", "javascript:alert(1)"},
+                          {"Между ними", ""}};
+    Window w(1280, 800);
+    ASSERT_TRUE(w.app.open_path(std::filesystem::path(TAVRINEL_WRITE_TESTS_DIR) / "data/files/links.docx"));
+    w.frame();
+    w.frame();
+    for (const Case& c : cases) {
+        const auto r = w.node(c.line);
+        ASSERT_TRUE(r) << c.line;
+        w.h.move(r->x + 20, r->y + r->h / 2);
+        w.frame();
+        if (c.address.empty()) {
+            EXPECT_FALSE(w.app.edit.hovered_link) << c.line;
+        } else {
+            ASSERT_TRUE(w.app.edit.hovered_link) << c.line;
+            EXPECT_EQ(w.app.edit.hovered_link->address, c.address);
+        }
+    }
+    const auto web = w.node("Сайт примера");
+    w.h.ia.mods.ctrl = true;
+    w.h.click(web->x + 20, web->y + web->h / 2);
+    w.frame();
+    w.h.ia.mods = {};
+    EXPECT_EQ(w.app.url_to_open, "https://example.org/a");
+}
+
 TEST(CanvasPointer, WheelScrollsAndZooms) {
     Window w(1280, 800);
     w.app.new_doc();

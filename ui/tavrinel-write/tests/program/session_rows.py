@@ -1,0 +1,551 @@
+#!/usr/bin/python3
+"""The writer used as a person uses it, on an X server of its own: files
+opened from the command line, typed into, selected, saved with Ctrl+S,
+closed through the save prompt, links followed and pictures dropped. Every
+row reads its outcome back from outside the program: the saved file through
+python-docx, the clipboard through xclip, a recording stand-in for xdg-open.
+
+usage: session_rows.py PROGRAM FONTS PEER [--office]
+
+With --office the saved pictures go through LibreOffice and pdfimages too.
+Prints one line a row; ends with 1 when any row fails, 77 when a tool is
+missing.
+"""
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_rows as w  # noqa: E402  (the same arguments: PROGRAM FONTS PEER)
+
+check = w.check
+PEER = w.PEER
+OFFICE = "--office" in sys.argv
+
+
+def wait_for(what, timeout=30, step=0.05):
+    """what() once it is true, or None at the deadline."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        got = what()
+        if got:
+            return got
+        time.sleep(step)
+    return None
+
+
+def x_env(server):
+    return {"DISPLAY": server.display, "PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"}
+
+
+def paragraphs(path):
+    import docx
+    try:
+        return [p.text for p in docx.Document(path).paragraphs]
+    except Exception:  # a file being written is read again
+        return None
+
+
+class Session:
+    """One program start on a file, with its window found and focused."""
+
+    def __init__(self, server, folder, args, env=None):
+        self.server = server
+        e = server.env(folder)
+        e.update(env or {})
+        self.proc = subprocess.Popen([w.PROGRAM, "--ax-dump"] + args, cwd=folder, env=e, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The tree of the first frame: the page's lines come first.
+        self.nodes = {}
+        count = None
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            line = self.proc.stdout.readline().decode("utf-8", "replace")
+            if not line:
+                break
+            m = re.match(r"ax: (\d+) элементов", line)
+            if m:
+                count = min(int(m.group(1)), 12)
+                continue
+            m = re.match(r"ax: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]", line)
+            if m:
+                self.nodes.setdefault(m.group(2), tuple(int(v) for v in m.groups()[2:]))
+                count -= 1
+                if count == 0:
+                    break
+        self.window = wait_for(self._find, 30)
+        if self.window:
+            self.key_focus()
+
+    def _find(self):
+        r = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--class", "TavrinelWindow"],
+                           capture_output=True, text=True, env=x_env(self.server))
+        return int(r.stdout.split()[0]) if r.stdout.split() else None
+
+    def key_focus(self):
+        self.x("windowactivate", "--sync", self.window)
+
+    def x(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], check=True, env=x_env(self.server), timeout=30)
+
+    def at(self, name, dx, dy):
+        """A point inside the first-frame node of that name, in window pixels."""
+        x, y, width, height = self.nodes[name]
+        return x + (dx if dx >= 0 else width + dx), y + (dy if dy >= 0 else height + dy)
+
+    def click(self, x, y, button=1, mods=()):
+        for m in mods:
+            self.x("keydown", m)
+        self.x("mousemove", "--window", self.window, x, y, "click", button)
+        for m in mods:
+            self.x("keyup", m)
+
+    def type(self, text):
+        self.x("type", "--delay", "15", text)
+
+    def delete(self):
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(self.window)], env=self.server.env("/tmp"),
+                       timeout=30)
+
+    def end(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        out, err = self.proc.communicate()
+        return out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+
+def make_text_file(path):
+    import docx
+    from docx.shared import Pt
+    d = docx.Document()
+    for t in ["Первая строка текста", "Second line of words", "Третья строка"]:
+        d.add_paragraph().add_run(t).font.size = Pt(24)
+    d.save(path)
+
+
+def clipboard(server):
+    r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, env=x_env(server), timeout=30)
+    return r.stdout.decode("utf-8", "replace") if r.returncode == 0 else None
+
+
+def editing_rows(server):
+    """Select by a drag, type on a us,ru keyboard, Ctrl+S, the tab menu's
+    path, then more typing and the close through the save prompt."""
+    folder = w.home()
+    path = os.path.join(folder, "текст.docx")
+    make_text_file(path)
+    subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=x_env(server))
+    s = Session(server, folder, ["--window", path])
+    lines = ["Первая строка текста", "Second line of words"]
+    if not s.window or not all(t in s.nodes for t in lines):
+        check("the document's window and its lines", False, "nodes %s, %s" % (s.nodes, s.end()))
+        shutil.rmtree(folder)
+        return
+    # From left of the first line's start to past the second line's end.
+    x0, y0 = s.at(lines[0], -0, 16)
+    x0 -= 30
+    x1, y1 = s.at(lines[1], -1, 16)
+    x1 += 200
+    s.x("mousemove", "--window", s.window, x0, y0)
+    s.x("mousedown", 1)
+    for i in range(1, 9):
+        s.x("mousemove", "--window", s.window, x0 + (x1 - x0) * i // 8, y0 + (y1 - y0) * i // 8)
+    s.x("mouseup", 1)
+    s.x("key", "ctrl+c")
+    want = "\n".join(paragraphs(path)[:2])
+    got = wait_for(lambda: (lambda t: t if t and t.replace("\r\n", "\n") == want else None)(clipboard(server)), 10)
+    check("a drag over two lines selects their text as python-docx reads it", got is not None,
+          "clipboard %r, want %r" % (clipboard(server), want))
+
+    # Typed on both layouts, then saved in place.
+    s.x("key", "ctrl+End")
+    s.type(" and ёлка")
+    s.x("key", "ctrl+s")
+    saved = wait_for(lambda: (lambda p: p if p and p[-1] == "Третья строка and ёлка" else None)(paragraphs(path)), 20)
+    check("typed Latin and Cyrillic text saved by Ctrl+S reads back in python-docx", saved is not None,
+          "paragraphs %s" % paragraphs(path))
+
+    # The tab's menu from a secondary click: "Копировать путь" is its sixth
+    # entry (five above it, a separator between).
+    tab = next((n for n in s.nodes if n == "текст.docx"), None)
+    if tab:
+        tx, ty = s.at(tab, 20, 12)
+        s.click(tx, ty, button=3)
+        s.click(tx + 20, ty + 6 + 4 * 30 + 9 + 15)
+    got = wait_for(lambda: (lambda t: t if t == os.path.realpath(path) else None)(clipboard(server)), 10)
+    check("the tab menu's copy path reaches another program's clipboard", tab is not None and got is not None,
+          "tab %s, clipboard %r" % (tab, clipboard(server)))
+
+    # Modified again: the close asks, and Enter saves before the window goes.
+    s.type(" два")
+    s.delete()
+    try:
+        s.proc.wait(timeout=1.5)
+    except subprocess.TimeoutExpired:
+        pass
+    asked = s.proc.poll() is None
+    if asked:
+        s.x("key", "Return")
+    try:
+        status = s.proc.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        status = None
+    out, err = s.end()
+    text = paragraphs(path)
+    check("the close asks about unsaved work and Enter saves, then the program ends with 0",
+          asked and status == 0 and text and text[-1] == "Третья строка and ёлка два",
+          "asked %s, status %s, paragraphs %s, %s" % (asked, status, text, err))
+    shutil.rmtree(folder)
+
+
+# The lines of the committed links.docx (tests/app/make_file_fixtures.py).
+LINKS = [("#target", "К закладке"), ("https://example.org/a", "Сайт примера"), ("file:///etc/passwd", "Файл системы"),
+         ("javascript:alert(1)", "Сценарий страницы")]
+
+
+def fixture(name):
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "files", name)
+
+
+def link_rows(server):
+    """Ctrl+click on each kind of link: only the web address reaches the
+    desktop's opener; the bookmark moves the caret, shown by what is typed."""
+    folder = w.home()
+    path = os.path.join(folder, "ссылки.docx")
+    shutil.copy(fixture("links.docx"), path)
+    stubs = os.path.join(folder, "bin")
+    os.makedirs(stubs)
+    record = os.path.join(folder, "opened.txt")
+    with open(os.path.join(stubs, "xdg-open"), "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % record)
+    os.chmod(os.path.join(stubs, "xdg-open"), 0o755)
+    s = Session(server, folder, ["--window", path], env={"PATH": stubs + ":" + os.environ["PATH"]})
+    if not s.window or not all(t in s.nodes for _, t in LINKS):
+        check("the links' window and lines", False, "nodes %s, %s" % (s.nodes, s.end()))
+        shutil.rmtree(folder)
+        return
+    # The refused kinds first: by the time the web address is recorded the
+    # ones before it have been handled, and nothing else may be in the record.
+    for target, text in LINKS[2:] + LINKS[1:2]:
+        x, y = s.at(text, 20, 16)
+        s.click(x, y, mods=("ctrl",))
+    opened = wait_for(lambda: os.path.exists(record) and open(record).read(), 10)
+    time.sleep(0.3)  # an opener started late would add a line meanwhile
+    check("Ctrl+click hands only the web address to xdg-open", opened == "https://example.org/a\n",
+          "recorded %r" % (open(record).read() if os.path.exists(record) else None))
+    x, y = s.at(LINKS[0][1], 20, 16)
+    s.click(x, y, mods=("ctrl",))
+    s.type("Ж")
+    s.x("key", "ctrl+s")
+    text = wait_for(lambda: (lambda p: p if p and "Ж" in "".join(p) else None)(paragraphs(path)), 20)
+    out, err = s.end()
+    check("Ctrl+click on a bookmark link moves the caret to the bookmark", text is not None and
+          text[-1] == "ЖЗакладка здесь", "paragraphs %s, %s" % (paragraphs(path), err))
+    shutil.rmtree(folder)
+
+
+# Name, size in pixels; each saved at its own kind by PIL.
+PICTURES = [("кадр.png", (160, 120)), ("фото.JPG", (200, 100)), ("знак.gif", (64, 48)), ("план.bmp", (90, 60))]
+EMU_PER_PIXEL = 9525
+PICTURE_COLOUR = (200, 30, 60)  # the first one's, found on screen
+
+
+def colour_box(image, colour):
+    """The bounding box (x0, y0, x1, y1) of the pixels of exactly that colour."""
+    from PIL import ImageChops
+    if image is None:
+        return None
+    hit = [c.point(lambda v, want=want: 255 if v == want else 0) for c, want in zip(image.split(), colour)]
+    box = ImageChops.multiply(ImageChops.multiply(hit[0], hit[1]), hit[2]).getbbox()
+    return (box[0], box[1], box[2] - 1, box[3] - 1) if box else None
+
+
+def drag(s, x, y, dx, dy):
+    s.x("mousemove", "--window", s.window, x, y)
+    s.x("mousedown", 1)
+    for i in range(1, 9):
+        s.x("mousemove", "--window", s.window, x + dx * i // 8, y + dy * i // 8)
+    s.x("mouseup", 1)
+
+
+def picture_rows(server):
+    """Pictures dropped from another program by drag and drop, inserted at
+    their pixel sizes, saved with Ctrl+S and read back; LibreOffice finds each
+    in the PDF it makes of the saved file."""
+    from PIL import Image
+    import docx
+    folder = w.home()
+    path = os.path.join(folder, "картинки.docx")
+    docx.Document().save(path)
+    uris = []
+    for i, (name, size) in enumerate(PICTURES):
+        picture = os.path.join(folder, name)
+        Image.new("RGB", size, PICTURE_COLOUR if i == 0 else (40 * i, 90, 200 - 40 * i)).save(picture, format={
+            "png": "PNG", "jpg": "JPEG", "gif": "GIF", "bmp": "BMP"}[name.rsplit(".", 1)[1].lower()])
+        uris.append("file://" + urllib.parse.quote(picture))
+    s = Session(server, folder, ["--window", path])
+    dropped = ""
+    if s.window:
+        r = subprocess.run(["/usr/bin/python3", PEER, "drop", str(s.window), "plain"] + uris, capture_output=True,
+                           text=True, env=server.env(folder), timeout=90)
+        dropped = r.stdout
+        s.x("key", "ctrl+s")
+
+    def shapes():
+        try:
+            got = [(p.width, p.height) for p in docx.Document(path).inline_shapes]
+        except Exception:
+            return None
+        return got if len(got) == len(PICTURES) else None
+    got = wait_for(shapes, 20)
+    err = ""
+    want = [(wd * EMU_PER_PIXEL, ht * EMU_PER_PIXEL) for _, (wd, ht) in PICTURES]
+    check("PNG, JPEG, GIF and BMP dropped from another program insert at their pixel sizes",
+          "finished accepted=1" in dropped and got == want,
+          "peer %r, shapes %s, want %s, %s" % (dropped, got, want, err))
+    # The first picture's handles, dragged: the corner keeps its proportions,
+    # the side's middle changes the width alone.
+    resized = None
+    if got == want:
+        frame = wait_for(lambda: colour_box(capture(server, s.window), PICTURE_COLOUR), 10)
+        if frame:
+            x0, y0, x1, y1 = frame
+            s.click((x0 + x1) // 2, (y0 + y1) // 2)
+            drag(s, x1, y1, 80, 40)
+            drag(s, x1 + 80, (y0 + y1 + 60) // 2, 40, 0)
+            s.x("key", "ctrl+s")
+            want_resized = (280 * EMU_PER_PIXEL, 180 * EMU_PER_PIXEL)
+            resized = wait_for(lambda: (lambda g: g if g and g[0] == want_resized else None)(shapes()), 20)
+        check("the picture's corner and side handles dragged resize it", resized is not None,
+              "frame on screen %s, shapes %s" % (frame, shapes()))
+    out, err = s.end()
+    if OFFICE and got == want:
+        pdf = office_pdf(path, folder)
+        listed = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True).stdout if pdf else ""
+        rows = [l.split() for l in listed.splitlines()[2:] if l.strip()]
+        sizes = sorted((int(r[3]), int(r[4])) for r in rows if r[2] == "image")
+        check("LibreOffice's PDF of the saved file holds each picture", sizes == sorted(size for _, size in PICTURES),
+              "pdfimages %s" % listed)
+    shutil.rmtree(folder)
+
+
+def office_pdf(path, folder):
+    """The PDF LibreOffice makes of the file, with a profile of its own."""
+    profile = "-env:UserInstallation=file://" + os.path.join(folder, "office-profile")
+    r = subprocess.run(["soffice", profile, "--headless", "--convert-to", "pdf", "--outdir", folder, path],
+                       capture_output=True, timeout=240)
+    pdf = os.path.splitext(path)[0] + ".pdf"
+    return pdf if r.returncode == 0 and os.path.exists(pdf) else None
+
+
+# Small pages, so that some of their edges show at every offset: 4 × 3 in
+# with 0.5 in margins, at 96 px an inch.
+PAGE_W, PAGE_H, MARGIN = 384, 288, 48
+# The canvas below the ruler, in the window's pixels at 1440 × 900 (the
+# layout's numbers: page top 24 px, gap 16 px, caret kept 8 px inside).
+CANVAS_X, CANVAS_Y, CANVAS_W, CANVAS_H = 240, 183, 900, 693
+PAGE_TOP, PAGE_GAP, CARET_MARGIN = 24, 16, 8
+
+
+def make_pages_file(path):
+    import docx
+    from docx.shared import Inches
+    d = docx.Document()
+    section = d.sections[0]
+    section.page_width, section.page_height = Inches(4), Inches(3)
+    section.left_margin = section.right_margin = section.top_margin = section.bottom_margin = Inches(0.5)
+    for i in range(90):
+        d.add_paragraph("Строка %d" % (i + 1))
+    d.save(path)
+
+
+def capture(server, window):
+    from PIL import Image
+    import io
+    r = subprocess.run(["import", "-window", str(window), "png:-"], capture_output=True, env=x_env(server), timeout=30)
+    return Image.open(io.BytesIO(r.stdout)).convert("RGB") if r.returncode == 0 and r.stdout else None
+
+
+def white(pixel):
+    return min(pixel) >= 250
+
+
+def vertical_edges(image, x):
+    """Where a page's white starts and ends down one column of the canvas."""
+    out = []
+    for y in range(CANVAS_Y + 1, CANVAS_Y + CANVAS_H):
+        if white(image.getpixel((x, y))) != white(image.getpixel((x, y - 1))):
+            out.append(y)
+    return out
+
+
+def expected_edges(scroll, zoom=1.0):
+    ph, period = PAGE_H * zoom, PAGE_H * zoom + PAGE_GAP
+    out = []
+    for k in range(40):
+        top = CANVAS_Y + PAGE_TOP + k * period - scroll
+        for y in (top, top + ph):
+            if CANVAS_Y < y < CANVAS_Y + CANVAS_H:
+                out.append(y)
+    return out
+
+
+def close_to(got, want):
+    return len(got) == len(want) and all(abs(g - v) <= 1 for g, v in zip(got, want))
+
+
+def scroll_rows(server):
+    """Wheel, Page Down, Ctrl+Home and Ctrl+wheel in the window, each read back
+    from where the pages' edges are drawn."""
+    folder = w.home()
+    path = os.path.join(folder, "страницы.docx")
+    make_pages_file(path)
+    s = Session(server, folder, ["--window", path])
+    if not s.window or "Страница 1" not in s.nodes:
+        check("the pages' window", False, "nodes %s, %s" % (s.nodes, s.end()))
+        shutil.rmtree(folder)
+        return
+    column = CANVAS_X + (CANVAS_W - PAGE_W) // 2 + 10  # inside the left margin
+    s.x("mousemove", "--window", s.window, CANVAS_X + 450, CANVAS_Y + 300)
+    steps = [
+        ("at the start", None, 0),
+        ("five wheel notches down scroll 200 px", ("click", "--repeat", "5", "--delay", "30", "5"), 200),
+        ("Page Down scrolls nine tenths of the canvas", ("key", "Next"), 200 + 0.9 * CANVAS_H),
+        ("Ctrl+Home brings the first line back, 8 px inside", ("key", "ctrl+Home"), PAGE_TOP + MARGIN - CARET_MARGIN),
+    ]
+    for what, action, scroll in steps:
+        if action:
+            s.x(*action)
+        want = expected_edges(scroll)
+        seen = []
+        got = wait_for(lambda: (lambda i: close_to(seen.append(i and vertical_edges(i, column)) or seen[-1] or [],
+                                                   want))(capture(server, s.window)), 10)
+        check("scrolling: " + what, got, "edges %s, want %s" % (seen[-1:] or None, [round(v, 1) for v in want]))
+
+    # One Ctrl+wheel notch up zooms by 1.1: the page is drawn that much wider.
+    s.x("keydown", "ctrl")
+    s.x("click", "4")
+    s.x("keyup", "ctrl")
+    want = PAGE_W * 1.1
+    row = CANVAS_Y + 5
+
+    def width():
+        image = capture(server, s.window)
+        if image is None:
+            return None
+        # The widest white run across the top of the canvas is a page.
+        runs, start = [], None
+        for x in range(CANVAS_X, CANVAS_X + CANVAS_W):
+            if white(image.getpixel((x, row))) and start is None:
+                start = x
+            elif not white(image.getpixel((x, row))) and start is not None:
+                runs.append(x - start)
+                start = None
+        return max(runs, default=0)
+    widths = []
+    got = wait_for(lambda: abs((widths.append(width()) or widths[-1] or 0) - want) <= 1, 10)
+    out, err = s.end()
+    check("Ctrl+wheel zooms by one step of 1.1", got, "page widths seen %s, want %.1f; %s" % (widths[-3:], want, err))
+    shutil.rmtree(folder)
+
+
+def password_row(server):
+    """An encrypted file named on the command line: its prompt is in the
+    first frame's tree, a wrong password keeps it, the right one opens the
+    document, and Ctrl+S writes it encrypted with that password again."""
+    import msoffcrypto
+    import docx
+    folder = w.home()
+    path = os.path.join(folder, "locked.docx")
+    shutil.copy(fixture("locked.docx"), path)
+    subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=x_env(server))
+    s = Session(server, folder, ["--window", path])
+    prompted = "Документ защищён паролем" in s.nodes
+    text = None
+    if s.window:
+        s.type("не тот")
+        s.x("key", "Return")
+        s.type("ключ")
+        s.x("key", "Return")
+        # Typed once the document's tab is there: the window takes its name.
+        wait_for(lambda: "locked.docx" in subprocess.run(["xdotool", "getwindowname", str(s.window)],
+                                                         capture_output=True, text=True,
+                                                         env=x_env(server)).stdout, 10)
+        s.type("Открыт")
+        s.x("key", "ctrl+s")
+
+        def decrypted():
+            try:
+                with open(path, "rb") as f:
+                    office = msoffcrypto.OfficeFile(f)
+                    office.load_key(password="ключ")
+                    plain = io.BytesIO()
+                    office.decrypt(plain)
+                got = [p.text for p in docx.Document(plain).paragraphs]
+            except Exception:
+                return None
+            return got if "Открыт" in "".join(got) else None
+        text = wait_for(decrypted, 20)
+    out, err = s.end()
+    check("an encrypted file from the command line asks, refuses a wrong password, opens with the right one",
+          prompted and text is not None, "prompt in the tree %s, text %s, %s" % (prompted, text, err))
+    shutil.rmtree(folder)
+
+
+def minimised_row(server):
+    """An iconic window draws no frame, while a shown one draws its caret's
+    blinking: the frame counts of two timed runs of the same length."""
+    folder = w.home()
+    counts = {}
+    for mode in ("shown", "minimised"):
+        p = w.start(server, ["--quit-after", "2500", "--dump-frame", "f.png"], folder)
+        window = w.window_of(w.first_line(p))
+        if window and mode == "minimised":
+            subprocess.run(["xdotool", "windowminimize", "--sync", str(window)], env=x_env(server), timeout=30)
+        out, err = p.communicate(timeout=60)
+        m = re.search(rb"frames (\d+),", out)
+        counts[mode] = int(m.group(1)) if m else None
+    shown, minimised = counts["shown"], counts["minimised"]
+    check("a minimised window draws no frames", shown is not None and minimised is not None and minimised <= 4 and
+          shown >= minimised + 3, "frames shown %s, minimised %s" % (shown, minimised))
+    shutil.rmtree(folder)
+
+
+def main():
+    missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "setxkbmap") if not shutil.which(t)]
+    for module, package in (("docx", "python3-docx"), ("msoffcrypto", "python3-msoffcrypto-tool"), ("PIL", "python3-pil")):
+        try:
+            __import__(module)
+        except ImportError:
+            missing.append(package)
+    if OFFICE:
+        missing += [t for t in ("soffice", "pdfimages") if not shutil.which(t)]
+    if missing:
+        print("skipped: no " + " ".join(missing))
+        return 77
+    server = w.Server()
+    folder = w.home()
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    try:
+        rows = [editing_rows, link_rows, picture_rows, scroll_rows, password_row, minimised_row]
+        if "--only" in sys.argv:
+            rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
+        for row in rows:
+            row(server)
+    finally:
+        wm.terminate()
+        wm.wait()
+        server.end()
+        shutil.rmtree(folder, ignore_errors=True)
+    return 1 if w.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
