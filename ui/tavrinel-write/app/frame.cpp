@@ -198,6 +198,8 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
 
     // Modal surfaces, each drawn above the one before.
     tab_menu_overlay(ui, out);
+    history_pass(ui, width, height);
+    export_panel_pass(ui, width, height);
     file_dialog_pass(ui, width, height);
     password_pass(ui, width, height);
     close_queue_pass(ui, renderer, out);

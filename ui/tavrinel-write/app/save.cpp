@@ -74,7 +74,8 @@ void App::save_to(std::size_t index, const std::filesystem::path& path, std::uin
 void App::open_save_dialog_for(std::size_t index) {
     if (index >= docs.size()) return;
     file_purpose.reset();
-    export_confirm_open = false;
+    export_confirm.reset();
+    pending_export.reset();
     const Doc& d = docs[index];
     std::optional<std::filesystem::path> start;
     if (d.path) start = opening::parent_folder(*d.path);
@@ -108,6 +109,7 @@ void App::file_dialog_pass(Ui& ui, float width, float height) {
         case fd::Action::Cancel:
             file_dialog.reset();
             file_purpose.reset();
+            pending_export.reset();
             return;
         case fd::Action::Open:
             if (auto opened = open_path(outcome.path); !opened) {
@@ -118,6 +120,10 @@ void App::file_dialog_pass(Ui& ui, float width, float height) {
             }
             return;
         case fd::Action::Save: {
+            if (pending_export) {
+                export_chosen(outcome.path);
+                return;
+            }
             if (!file_purpose || file_purpose->kind != FilePurpose::Kind::Save) {
                 file_dialog->message = std::string(saving::NOT_ASKED_TEXT);
                 return;

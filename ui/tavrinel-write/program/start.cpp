@@ -124,10 +124,6 @@ int main(int argc, char** argv) {
         error_line(not_built("--screenshot"));
         return 1;
     }
-    if (opts.print) {
-        error_line(not_built("--print"));
-        return 1;
-    }
     if (opts.window && opts.handoff) {
         error_line(not_built("--handoff"));
         return 1;
@@ -144,6 +140,8 @@ int main(int argc, char** argv) {
     // recovery is built there is nothing to adopt, so the window still opens.
     if (!opts.quit_after && !env_set("QUOBRIX_NO_RECOVER")) error_line(not_built("восстановление / recovery"));
     open_initial(app, opts);
+    // The first frame hands the file to the print program.
+    if (opts.print) app.prepare_print();
     if (opts.theme) app.theme_choice = opts.theme;
     if (opts.tab) app.ribbon_tab = *opts.tab;
 

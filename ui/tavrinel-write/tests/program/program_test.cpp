@@ -121,7 +121,6 @@ TEST_P(NotBuiltYet, EndsWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Table, NotBuiltYet,
                          testing::Values(Missing{{"--screenshot", "s.png"}, "--screenshot"},
-                                         Missing{{"--print"}, "--print"},
                                          Missing{{"--window", "--handoff-title", "T"}, "--handoff"}));
 
 // Recovery runs on every start: until it is built it says so and the start
