@@ -287,6 +287,12 @@ class App {
     void print_handed(const std::string& path, std::optional<std::string> outcome);
     void backstage_print(Ui& ui, float width, float top);
 
+    // The file view (backstage.cpp).
+    void backstage_pass(Ui& ui, float width, float height);
+    void backstage_create(Ui& ui, float top);
+    void backstage_info(Ui& ui, float top);
+    void backstage_settings(Ui& ui, float top);
+
     // The frame (frame.cpp) and its parts.
     Requests frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms);
     Layout layout_for(float width, float height) const;

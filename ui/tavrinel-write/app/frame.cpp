@@ -196,6 +196,8 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     if (clipboard_out) out.clipboard = std::exchange(clipboard_out, std::nullopt);
     out.title = window_title();
 
+    backstage_pass(ui, width, height);
+
     // Modal surfaces, each drawn above the one before.
     tab_menu_overlay(ui, out);
     history_pass(ui, width, height);
