@@ -293,6 +293,12 @@ class App {
     void backstage_info(Ui& ui, float top);
     void backstage_settings(Ui& ui, float top);
 
+    // The command palette and the title row's search box (palette.cpp).
+    float palette_slide = 0;
+    void search_box(Ui& ui, const Rect& row);
+    void palette_pass(Ui& ui, float width, float height);
+    void palette_enter();
+
     // The frame (frame.cpp) and its parts.
     Requests frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms);
     Layout layout_for(float width, float height) const;

@@ -169,7 +169,7 @@ void App::export_panel_pass(Ui& ui, float width, float height) {
     exporting::ExportConfirm& panel = *export_confirm;
     const bool notice = !panel.request.has_value();
 
-    ia.hit(ui::Id::of("export-scrim"), {0, 0, width, height}, tavrinel_platform::Cursor::Arrow);
+    ia.block(ui::Id::of("export-scrim"), {0, 0, width, height});
     ui.painter.fill_rect({0, 0, width, height}, ui.color(15));
 
     const float w = std::min(width - 32, 660.0f);

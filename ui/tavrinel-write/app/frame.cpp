@@ -188,6 +188,9 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     region(ui, STATUS, l.status, slot::surface);
     title_row(ui, l.title, out);
     region(ui, RIBBON, l.ribbon, slot::surface);
+    // The file view covers the window; the palette and every modal surface lie above it.
+    backstage_pass(ui, width, height);
+    palette_pass(ui, width, height);
 
     if (ia.animating) out.wake_after = std::min(out.wake_after.value_or(frame::WAKE_ANIMATION), frame::WAKE_ANIMATION);
     if (ia.focus_visible) ui.focus_ring();
@@ -195,8 +198,6 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     out.ime_area = ime_area;
     if (clipboard_out) out.clipboard = std::exchange(clipboard_out, std::nullopt);
     out.title = window_title();
-
-    backstage_pass(ui, width, height);
 
     // Modal surfaces, each drawn above the one before.
     tab_menu_overlay(ui, out);

@@ -117,6 +117,7 @@ void App::file_dialog_pass(Ui& ui, float width, float height) {
             } else {
                 file_dialog.reset();
                 file_purpose.reset();
+                backstage_page.reset();
             }
             return;
         case fd::Action::Save: {
