@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "files.h"
@@ -440,6 +441,111 @@ for f in (odt, ott):
     EXPECT_EQ(lines[7], body);
     EXPECT_EQ(lines[8], "mimetype True application/vnd.oasis.opendocument.text-template");
     EXPECT_EQ(lines[9], body);
+}
+
+// Page 1 of our PDF as poppler draws it at 96 dpi beside the kernel's own
+// render at the same resolution; and one office run converting the ODT and
+// OTT copies, whose text must hold every word of the document.
+TEST(Export, PdfMatchesTheRenderAndTheOfficeReadsTheCopies) {
+    if (std::system("command -v soffice pdftoppm pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soffice, pdftoppm, pdftotext";
+    const fs::path dir = test_dir();
+    Window w;
+    new_with(w.app, {"Квартальный отчёт", "Выручка выросла на двенадцать процентов.", "Расходы остались прежними."});
+    for (std::uint8_t kind = 0; kind < 3; ++kind) {
+        w.app.request_export(kind);
+        if (w.app.export_confirm) {
+            w.frame();
+            w.h.key(key::Enter);
+            w.frame();
+        }
+        // Stems of their own: the office names its PDFs after them.
+        w.app.export_chosen(dir /
+                            (std::string(kind == 2 ? "tmpl." : "copy.") + std::string(ex::KINDS[kind].extension)));
+        ASSERT_TRUE(w.app.export_result && *w.app.export_result) << w.app.export_result->error();
+    }
+    {
+        auto guard = w.app.docs[0].document->lock();
+        const auto size = (*guard)->page_size(0).value();
+        const auto px = [](std::int64_t emu) {
+            return static_cast<std::uint32_t>(std::lround(static_cast<double>(emu) / 12700 * 96 / 72));
+        };
+        auto rendered = (*guard)->render(0, 96.0f / 72, px(size.first), px(size.second));
+        ASSERT_TRUE(rendered.has_value()) << rendered.error().text;
+        const auto png = rendered->encode_png();
+        std::ofstream(dir / "ours.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    const std::string cmd =
+        "cd '" + dir.string() + "' && pdftoppm -r 96 -f 1 -l 1 -png copy.pdf poppler" +
+        " && soffice -env:UserInstallation=file://" + dir.string() +
+        "/profile --headless --convert-to pdf:writer_pdf_Export --outdir office copy.odt tmpl.ott" +
+        " >/dev/null 2>&1 && pdftotext office/copy.pdf odt.txt && pdftotext office/tmpl.pdf ott.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto lines = python_lines(R"(import sys, glob
+from PIL import Image, ImageChops, ImageStat
+ours = Image.open(sys.argv[1]).convert("L")
+poppler = Image.open(glob.glob(sys.argv[2] + "/poppler*.png")[0]).convert("L")
+w, h = min(ours.width, poppler.width), min(ours.height, poppler.height)
+a, b = ours.crop((0, 0, w, h)), poppler.crop((0, 0, w, h))
+print(abs(ours.width - poppler.width) <= 1 and abs(ours.height - poppler.height) <= 1)
+print("%.3f" % ImageStat.Stat(ImageChops.difference(a, b)).mean[0])
+ink = lambda im: sum(1 for v in im.getdata() if v < 128)
+print("%.3f" % (abs(ink(a) - ink(b)) / max(ink(b), 1)))
+)",
+                                    {dir / "ours.png", dir}, dir);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "True");
+    // Anti-aliasing differs between the two rasterisers; the text and its
+    // place must not: a mean difference under 1 of 255 and the dark pixel
+    // count within 15 %.
+    EXPECT_LT(std::stod(lines[1]), 1.0) << lines[1];
+    std::printf("page 1 against poppler: mean difference %s, dark pixels off by %s\n", lines[1].c_str(),
+                lines[2].c_str());
+    EXPECT_LT(std::stod(lines[2]), 0.15) << lines[2];
+    for (const char* txt : {"odt.txt", "ott.txt"}) {
+        const std::string text = read_file(dir / txt);
+        for (const char* word : {"Квартальный", "двенадцать", "процентов.", "прежними."})
+            EXPECT_NE(text.find(word), std::string::npos) << txt << ": " << word;
+    }
+}
+
+// A picture whose bytes are cut short or garbled after a valid header.
+TEST(Export, ADamagedPictureStillGivesASoundPdf) {
+    const fs::path dir = test_dir();
+    const std::vector<std::uint8_t> png_head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0,
+                                                0,    13,  'I', 'H', 'D',  'R',  0,    0,    0, 40,
+                                                0,    0,   0,   30,  8,    6,    0,    0,    0};
+    struct Bad {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* media;
+    };
+    std::vector<std::uint8_t> garbled = png_head;
+    for (int i = 0; i < 200; ++i) garbled.push_back(static_cast<std::uint8_t>(i * 37));
+    const Bad cases[] = {{"cut", png_head, "image/png"},
+                         {"garbled", garbled, "image/png"},
+                         {"jpeg-start", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F'}, "image/jpeg"}};
+    std::vector<fs::path> written;
+    for (const Bad& c : cases) {
+        Window w;
+        new_with(w.app, {"До рисунка"});
+        bool inserted = false;
+        {
+            auto guard = w.app.docs[0].document->lock();
+            inserted = (*guard)->insert_picture(c.bytes, c.media, 914400, 685800, c.name).has_value();
+        }
+        if (!inserted) continue;
+        w.app.after_edit_pub(0);
+        w.app.request_export(0);
+        const fs::path target = dir / (std::string(c.name) + ".pdf");
+        w.app.export_chosen(target);
+        ASSERT_TRUE(w.app.export_result && *w.app.export_result) << c.name << ": " << w.app.export_result->error();
+        written.push_back(target);
+    }
+    if (written.empty()) GTEST_SKIP() << "the kernel refuses every damaged picture at insertion";
+    for (const auto& f : written)
+        EXPECT_EQ(std::system(("qpdf --check '" + f.string() + "' >/dev/null 2>&1").c_str()), 0) << f;
 }
 
 TEST(Export, ToAFullDiskLeavesNoFileUnderTheName) {
