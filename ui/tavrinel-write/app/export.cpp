@@ -77,7 +77,6 @@ std::string row_text(const FormatRow& row) {
 
 void App::request_export(std::uint8_t kind) {
     if (kind >= exporting::KINDS.size()) return;
-    if (file_purpose && file_purpose->kind == FilePurpose::Kind::Save) file_purpose.reset();
     file_dialog.reset();
     file_purpose.reset();
     pending_export.reset();
