@@ -413,7 +413,7 @@ print(subprocess.run(["qpdf", "--check", pdf], capture_output=True).returncode)
 info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
 print([l.split(":", 1)[1].strip() for l in info.splitlines() if l.startswith("Pages")][0])
 print([l.split(":", 1)[1].strip() for l in info.splitlines() if l.startswith("Page size")][0])
-for p in (1, 7, 20):
+for p in range(1, 21):
     t = subprocess.run(["pdftotext", "-f", str(p), "-l", str(p), pdf, "-"], capture_output=True, text=True).stdout
     print(" ".join(t.split()))
 from odf.opendocument import load
@@ -425,7 +425,7 @@ for f in (odt, ott):
     print("|".join(teletype.extractText(p) for p in load(f).getElementsByType(text.P)))
 )",
                                     {dir / "copy.pdf", dir / "copy.odt", dir / "copy.ott"}, dir);
-    ASSERT_EQ(lines.size(), 10u);
+    ASSERT_EQ(lines.size(), 27u);
     EXPECT_EQ(lines[0], "0");
     EXPECT_EQ(lines[1], "20");
     // pdfinfo rounds points to whole or tenth values; the kernel's EMU agree with it.
@@ -434,13 +434,11 @@ for f in (odt, ott):
     ASSERT_EQ(std::sscanf(lines[2].c_str(), "%lf x %lf", &pw, &ph), 2) << lines[2];
     EXPECT_NEAR(pw, wpt, 0.5);
     EXPECT_NEAR(ph, hpt, 0.5);
-    EXPECT_EQ(lines[3], "Страница 1 отчёта");
-    EXPECT_EQ(lines[4], "Страница 7 отчёта");
-    EXPECT_EQ(lines[5], "Страница 20 отчёта");
-    EXPECT_EQ(lines[6], "mimetype True application/vnd.oasis.opendocument.text");
-    EXPECT_EQ(lines[7], body);
-    EXPECT_EQ(lines[8], "mimetype True application/vnd.oasis.opendocument.text-template");
-    EXPECT_EQ(lines[9], body);
+    for (std::size_t p = 0; p < 20; ++p) EXPECT_EQ(lines[3 + p], paras[p]);
+    EXPECT_EQ(lines[23], "mimetype True application/vnd.oasis.opendocument.text");
+    EXPECT_EQ(lines[24], body);
+    EXPECT_EQ(lines[25], "mimetype True application/vnd.oasis.opendocument.text-template");
+    EXPECT_EQ(lines[26], body);
 }
 
 // Page 1 of our PDF as poppler draws it at 96 dpi beside the kernel's own
