@@ -116,10 +116,19 @@ int main() {
         screen.ia.text = "х";
         screen.frame(app, renderer, *fonts);
     });
+    // The palette's own pass: the ranking and the card drawn over the window.
+    const double pass = bench::median_seconds(ROUNDS * 20, [&] {
+        app.palette_query = "сох";
+        screen.ia.begin();
+        tavrinel_ui::widgets::Ui ui{
+            {{}, screen.canvas, *fonts, screen.icons, screen.masks, 1}, screen.ia, tavrinel_ui::widgets::THEMES[0]};
+        app.palette_pass(ui, 1920, 1080);
+        screen.ia.end();
+    });
     std::printf(
-        "palette ranking of a 3-letter query: %8.1f µs; the whole frame with the drawn list: %8.1f µs "
-        "(line 200 µs)\n",
-        ranking * 1e6, drawn * 1e6);
+        "palette, a 3-letter query: ranking %8.1f µs, ranking and drawn list %8.1f µs (line 200 µs); "
+        "the whole window's frame with it %8.1f µs\n",
+        ranking * 1e6, pass * 1e6, drawn * 1e6);
     std::printf("load average %s", bench::shell("cut -d' ' -f1-3 /proc/loadavg").c_str());
     fs::remove_all(dir);
     return 0;
