@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "median.h"
 #include "shell.h"
@@ -60,7 +61,9 @@ double ours(App& app, std::uint8_t kind, const fs::path& target) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "palette": the palette rows only.
+    const bool palette_only = argc > 1 && std::string_view(argv[1]) == "palette";
     ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
     std::printf("load average %s", bench::shell("cut -d' ' -f1-3 /proc/loadavg").c_str());
     const fs::path dir = fs::temp_directory_path() / ("tavrinel-bench-export-" + std::to_string(::getpid()));
@@ -77,7 +80,7 @@ int main() {
     }
     std::printf("%u pages\n", app.docs[0].page_count);
 
-    const bool have_office = bench::shell("command -v soffice").size() > 0;
+    const bool have_office = !palette_only && bench::shell("command -v soffice").size() > 0;
     const double start_load = have_office ? office(dir, small, "odt") : 0;
     struct Row {
         std::uint8_t kind;
@@ -85,6 +88,7 @@ int main() {
         const char* office_to;
     };
     for (const Row r : {Row{0, "pdf", "pdf"}, Row{1, "odt", "odt"}}) {
+        if (palette_only) break;
         const fs::path target = dir / ("copy." + std::string(r.name));
         const double t = ours(app, r.kind, target);
         const bool written = app.export_result && *app.export_result;
@@ -125,6 +129,15 @@ int main() {
         app.palette_pass(ui, 1920, 1080);
         screen.ia.end();
     });
+    // The floor under the pass: the scrim over the whole window.
+    const double scrim = bench::median_seconds(ROUNDS * 20, [&] {
+        screen.ia.begin();
+        tavrinel_ui::widgets::Ui ui{
+            {{}, screen.canvas, *fonts, screen.icons, screen.masks, 1}, screen.ia, tavrinel_ui::widgets::THEMES[0]};
+        ui.painter.fill_rect({0, 0, 1920, 1080}, ui.color(tavrinel_ui::widgets::slot::backdrop));
+        screen.ia.end();
+    });
+    std::printf("the scrim alone over 1920 x 1080: %8.1f µs\n", scrim * 1e6);
     std::printf(
         "palette, a 3-letter query: ranking %8.1f µs, ranking and drawn list %8.1f µs (line 200 µs); "
         "the whole window's frame with it %8.1f µs\n",
