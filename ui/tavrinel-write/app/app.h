@@ -77,7 +77,7 @@ using protect::PasswordPrompt;
 
 // What the one file dialog of the window is for; none after a cancel.
 struct FilePurpose {
-    enum class Kind : std::uint8_t { Open, Save, Export };
+    enum class Kind : std::uint8_t { Open, Save, Export, Picture };
     Kind kind = Kind::Open;
     std::uint64_t serial = 0;  // the tab to save
 };

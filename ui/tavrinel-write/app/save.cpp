@@ -112,6 +112,16 @@ void App::file_dialog_pass(Ui& ui, float width, float height) {
             pending_export.reset();
             return;
         case fd::Action::Open:
+            // Opened to insert a picture: a refusal keeps the dialog, still for a picture.
+            if (file_purpose && file_purpose->kind == FilePurpose::Kind::Picture) {
+                if (auto inserted = insert_picture_file(outcome.path); !inserted) {
+                    file_dialog->message = std::move(inserted.error());
+                } else {
+                    file_dialog.reset();
+                    file_purpose.reset();
+                }
+                return;
+            }
             if (auto opened = open_path(outcome.path); !opened) {
                 file_dialog->message = std::move(opened.error());
             } else {

@@ -261,5 +261,35 @@ TEST(Palette, TheQueryLineShowsTheQueryAndPlacesTheInputMethod) {
     EXPECT_EQ(w.last.ime_area->w, 640 - 52);
 }
 
+// The file dialog opened for a picture: a file the kernel refuses keeps it
+// open with the error and still for a picture; a good one goes in.
+TEST(FileDialogRouting, ARefusedPictureKeepsThePictureMode) {
+    const fs::path dir = test_dir();
+    std::ofstream(dir / "broken.png", std::ios::binary) << "\x89PNG\r\n\x1a\n not a picture";
+    const unsigned char tiny[] = {0x42, 0x4D, 0x3A, 0,    0, 0, 0, 0, 0,    0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1,    0,
+                                  0,    0,    1,    0,    0, 0, 1, 0, 0x18, 0, 0,    0, 0, 0, 4,    0, 0, 0, 0x13, 0x0B,
+                                  0,    0,    0x13, 0x0B, 0, 0, 0, 0, 0,    0, 0,    0, 0, 0, 0,    0, 0, 0, 0xFF, 0};
+    std::ofstream(dir / "dot.bmp", std::ios::binary).write(reinterpret_cast<const char*>(tiny), sizeof tiny);
+    Window w;
+    w.app.new_doc();
+    namespace fd = tavrinel_ui::filedialog;
+    w.app.file_dialog.emplace(fd::Options::open("Рисунок", "W", fd::Filter::make("Рисунки", {"png", "bmp"})), dir,
+                              std::vector<fs::path>{});
+    w.app.file_purpose = tavrinel_write::app::FilePurpose{tavrinel_write::app::FilePurpose::Kind::Picture, 0};
+    w.frame();
+    w.h.paste((dir / "broken.png").string());
+    w.frame();
+    ASSERT_TRUE(w.app.file_dialog);
+    EXPECT_TRUE(w.app.file_dialog->message && !w.app.file_dialog->message->empty());
+    ASSERT_TRUE(w.app.file_purpose);
+    EXPECT_EQ(w.app.file_purpose->kind, tavrinel_write::app::FilePurpose::Kind::Picture);
+    EXPECT_EQ(w.app.docs.size(), 1u);
+    w.h.paste((dir / "dot.bmp").string());
+    w.frame();
+    EXPECT_FALSE(w.app.file_dialog) << w.app.file_dialog->message.value_or("");
+    EXPECT_EQ(w.app.docs.size(), 1u);
+    EXPECT_TRUE(w.app.picture_now() || w.app.docs[0].modified);
+}
+
 }  // namespace
 }  // namespace write_test
