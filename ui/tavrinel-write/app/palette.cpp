@@ -58,14 +58,30 @@ std::uint32_t score(std::string_view text, std::string_view query) {
     return score_lowered(lowered(text), lowered_query(query));
 }
 
+// The table's texts lower-cased once: the label, and the path with the label.
+struct Lowered {
+    std::vector<std::u32string> labels, both;
+};
+
+const Lowered& lowered_table() {
+    static const Lowered table = [] {
+        Lowered t;
+        for (const auto& r : command_table()) {
+            t.labels.push_back(lowered(r.label));
+            t.both.push_back(lowered(std::string(r.path) + " " + std::string(r.label)));
+        }
+        return t;
+    }();
+    return table;
+}
+
 std::vector<std::size_t> palette_results(std::string_view query) {
     const std::u32string q = lowered_query(query);
-    const auto table = command_table();
+    const Lowered& table = lowered_table();
     std::vector<std::pair<std::size_t, std::int32_t>> scored;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const auto s1 = static_cast<std::int32_t>(score_lowered(lowered(table[i].label), q));
-        const std::string both = std::string(table[i].path) + " " + std::string(table[i].label);
-        const auto s2 = static_cast<std::int32_t>(score_lowered(lowered(both), q));
+    for (std::size_t i = 0; i < table.labels.size(); ++i) {
+        const auto s1 = static_cast<std::int32_t>(score_lowered(table.labels[i], q));
+        const auto s2 = static_cast<std::int32_t>(score_lowered(table.both[i], q));
         const std::int32_t s = std::max(s1, s2 - 1);
         if (s > 0) scored.emplace_back(i, s);
     }
