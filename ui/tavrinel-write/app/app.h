@@ -23,8 +23,11 @@
 #include "tavrinel-write/app/canvas/geometry.h"
 #include "tavrinel-write/app/cmd.h"
 #include "tavrinel-write/app/edit.h"
+#include "tavrinel-write/app/export.h"
 #include "tavrinel-write/app/frame.h"
+#include "tavrinel-write/app/history.h"
 #include "tavrinel-write/app/pictures.h"
+#include "tavrinel-write/app/print.h"
 #include "tavrinel-write/app/protect.h"
 #include "tavrinel-write/app/recover.h"
 #include "tavrinel-write/app/tabs.h"
@@ -94,7 +97,7 @@ using protect::PasswordPrompt;
 
 // What the one file dialog of the window is for; none after a cancel.
 struct FilePurpose {
-    enum class Kind : std::uint8_t { Open, Save, Export };
+    enum class Kind : std::uint8_t { Open, Save, Export, Picture };
     Kind kind = Kind::Open;
     std::uint64_t serial = 0;  // the tab to save
 };
@@ -173,13 +176,11 @@ class App {
     std::optional<tavrinel_ui::filedialog::FileDialog> file_dialog;
     std::optional<FilePurpose> file_purpose;
     std::optional<TabMenu> tab_menu;
-    bool history_open = false;
     bool doc_menu_open = false;
     bool page_menu_open = false;
     bool more_tabs_menu_open = false;
     bool compat_confirm_open = false;
     bool form_open = false;
-    bool export_confirm_open = false;
     bool spelling_open = false;
     bool find_focused = false;
 
@@ -320,6 +321,42 @@ class App {
     // The end of a frame, before autosave: the acknowledgement's poll and its wake-ups.
     void handoff_tick(std::uint64_t now_ms, kernel::Renderer& renderer, Requests& out);
 
+    // Copies (export.cpp), printing (print.cpp) and earlier versions (history.cpp).
+    std::optional<exporting::Request> pending_export;
+    std::optional<exporting::ExportConfirm> export_confirm;
+    exporting::Result export_result;
+    float export_scroll = 0;
+    std::optional<history::HistoryState> history_state;
+    std::optional<std::string> print_status;
+    print::Files print_files;
+    // Where print files are made; empty: the user's private temporary folder.
+    std::string print_folder;
+    void request_export(std::uint8_t kind);
+    void pick_export(const exporting::Request& request);
+    // The save dialog's path for the pending export.
+    void export_chosen(const std::filesystem::path& path);
+    void export_panel_pass(Ui& ui, float width, float height);
+    void backstage_export(Ui& ui, const Rect& content, float content_top);
+    void show_history();
+    void history_pass(Ui& ui, float width, float height);
+    void prepare_print();
+    void print_result(std::optional<std::string> outcome);
+    // After the shell handed the job's file over: the file goes, whatever the outcome.
+    void print_handed(const std::string& path, std::optional<std::string> outcome);
+    void backstage_print(Ui& ui, float width, float top);
+
+    // The file view (backstage.cpp).
+    void backstage_pass(Ui& ui, float width, float height);
+    void backstage_create(Ui& ui, float top);
+    void backstage_info(Ui& ui, float top);
+    void backstage_settings(Ui& ui, float top);
+
+    // The command palette and the title row's search box (palette.cpp).
+    float palette_slide = 0;
+    void search_box(Ui& ui, const Rect& row);
+    void palette_pass(Ui& ui, float width, float height);
+    void palette_enter();
+
     // The frame (frame.cpp) and its parts.
     Requests frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms);
     Layout layout_for(float width, float height) const;
@@ -336,9 +373,6 @@ class App {
     void open_comment_form() { not_built("примечание / comment"); }
     void open_stats() { not_built("статистика / statistics"); }
     void open_para_form() { not_built("абзац / paragraph"); }
-    void show_history() { not_built("версии / versions"); }
-    void prepare_print() { not_built("печать / print"); }
-    void request_export(std::uint8_t) { not_built("экспорт / export"); }
     void open_spelling() { not_built("орфография / spelling"); }
     void restart_numbering();
     void toggle_hyphenation();

@@ -191,6 +191,9 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     if (l.ribbon.h > 0) ribbon(ui, l.ribbon);
     popup_pass(ui, width, height);
     ribbon_menu_pass(ui);
+    // The file view covers the window; the palette and every modal surface lie above it.
+    backstage_pass(ui, width, height);
+    palette_pass(ui, width, height);
     overlays(ui, width, height, out);
     keytip_pending.reset();
 
@@ -203,6 +206,8 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
 
     // Modal surfaces, each drawn above the one before.
     tab_menu_overlay(ui, out);
+    history_pass(ui, width, height);
+    export_panel_pass(ui, width, height);
     file_dialog_pass(ui, width, height);
     password_pass(ui, width, height);
     close_queue_pass(ui, renderer, out);

@@ -258,8 +258,9 @@ void App::key_queue(ui::Interaction& ia, Requests& out) {
                 if (palette_selection > 0) --palette_selection;
             } else if (k.key == key::Down) {
                 ++palette_selection;
+            } else if (k.key == key::Enter) {
+                palette_enter();
             }
-            // Enter runs the ranked result, which arrives with the palette's ranking.
             continue;
         }
         if (k.key == key::Escape && k.no_mods()) {

@@ -76,7 +76,8 @@ std::expected<void, std::string> App::open_path(const std::filesystem::path& giv
 
 void App::open_file_dialog() {
     file_purpose = FilePurpose{FilePurpose::Kind::Open, 0};
-    export_confirm_open = false;
+    export_confirm.reset();
+    pending_export.reset();
     std::optional<std::filesystem::path> start;
     if (active && docs[*active].path) {
         start = opening::parent_folder(*docs[*active].path);
@@ -95,12 +96,6 @@ void App::recent_touch(const std::filesystem::path& path) {
     std::erase_if(recent, [&](const std::filesystem::path& p) { return p == path; });
     recent.insert(recent.begin(), path);
     broker_paths.push_back(path);
-}
-
-// The notice panel of the import arrives with the version history; until
-// then the warnings go to the notice line under the file's name.
-void App::show_import_notice(const std::string& title, const std::string& warnings) {
-    notices.push_back(title + ": " + warnings);
 }
 
 }  // namespace tavrinel_write::app

@@ -76,7 +76,8 @@ void App::save_to(std::size_t index, const std::filesystem::path& path, std::uin
 void App::open_save_dialog_for(std::size_t index) {
     if (index >= docs.size()) return;
     file_purpose.reset();
-    export_confirm_open = false;
+    export_confirm.reset();
+    pending_export.reset();
     const Doc& d = docs[index];
     std::optional<std::filesystem::path> start;
     if (d.path) start = opening::parent_folder(*d.path);
@@ -110,16 +111,32 @@ void App::file_dialog_pass(Ui& ui, float width, float height) {
         case fd::Action::Cancel:
             file_dialog.reset();
             file_purpose.reset();
+            pending_export.reset();
             return;
         case fd::Action::Open:
+            // Opened to insert a picture: a refusal keeps the dialog, still for a picture.
+            if (file_purpose && file_purpose->kind == FilePurpose::Kind::Picture) {
+                if (auto inserted = insert_picture_file(outcome.path); !inserted) {
+                    file_dialog->message = std::move(inserted.error());
+                } else {
+                    file_dialog.reset();
+                    file_purpose.reset();
+                }
+                return;
+            }
             if (auto opened = open_path(outcome.path); !opened) {
                 file_dialog->message = std::move(opened.error());
             } else {
                 file_dialog.reset();
                 file_purpose.reset();
+                backstage_page.reset();
             }
             return;
         case fd::Action::Save: {
+            if (pending_export) {
+                export_chosen(outcome.path);
+                return;
+            }
             if (!file_purpose || file_purpose->kind != FilePurpose::Kind::Save) {
                 file_dialog->message = std::string(saving::NOT_ASKED_TEXT);
                 return;

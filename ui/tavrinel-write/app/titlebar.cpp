@@ -84,6 +84,7 @@ void App::title_row(Ui& ui, const Rect& row, Requests& out) {
     ui.painter.fill_rect(row, ui.color(slot::surface));
     ui.painter.fill_rect({row.x, row.y + row.h - 1, w, 1}, ui.color(slot::border));
     if (bar_hit.double_clicked) out.toggle_maximised = true;
+    search_box(ui, row);
 
     const float mark_x = row.x + title_inset + tb::MARK_LEFT;
     const float mark_y = c - tb::MARK_SIZE / 2;

@@ -176,6 +176,17 @@ void Shell::frame(host::Frame& frame) {
     if (auto url = std::exchange(app_.url_to_open, std::nullopt); url && window_ != nullptr)
         if (auto opened = window_->open_url(*url); !opened) app_.notices.push_back(opened.error());
     frame.requests = host_requests(last_);
+    // The print program has its own copy once print_pdf returns; ours goes then.
+    if (last_.print && window_ != nullptr) {
+        auto printed = window_->print_pdf(last_.print->pdf);
+        std::optional<std::string> failure;
+        if (!printed) {
+            std::fprintf(stderr, "печать / print: %s\n", printed.error().c_str());
+            failure = std::move(printed.error());
+        }
+        app_.print_handed(last_.print->pdf, std::move(failure));
+        frame.requests.redraw = true;
+    }
     if (!forward_redraw) frame.requests.redraw = false;
     // A new instance of the program asked for in the frame: a new window or a
     // hand-off, its password only on the child's standard input.

@@ -134,10 +134,6 @@ int main(int argc, char** argv) {
         error_line(not_built("--screenshot"));
         return 1;
     }
-    if (opts.print) {
-        error_line(not_built("--print"));
-        return 1;
-    }
 
     tavrinel_platform::Config config;
     config.title = WINDOW_TITLE;
@@ -152,6 +148,8 @@ int main(int argc, char** argv) {
         if (auto adopted = app.adopt_handoff(*opts.handoff); !adopted)
             error_line(app::recover::path_text(opts.handoff->snapshot) + ": " + adopted.error());
     open_initial(app, opts);
+    // The first frame hands the file to the print program.
+    if (opts.print) app.prepare_print();
     if (opts.theme) app.theme_choice = opts.theme;
     if (opts.tab) app.ribbon_tab = *opts.tab;
 

@@ -80,7 +80,7 @@ bool in_rect(const Rect& r, float x, float y) {
 // cover it is open.
 static bool pointer_on_canvas(const App& app, const ui::Interaction& ia) {
     return ia.pointer && in_rect(app.canvas_rect, ia.pointer->x, ia.pointer->y) && !app.palette_query &&
-           !app.backstage_page && !app.file_dialog && !app.history_open;
+           !app.backstage_page && !app.file_dialog && !app.history_state;
 }
 
 void App::pointer_wheel(ui::Interaction& ia) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tavrinel-write/app/palette.h"
 #include "window.h"
 
 namespace write_test {
@@ -318,7 +319,9 @@ TEST(Keys, PaletteTakesKeysAndText) {
     w.h.key(key::Down);
     w.h.key(key::Up);
     w.frame();
-    EXPECT_EQ(w.app.palette_selection, 1u);
+    // Kept within the ranked results.
+    const std::size_t ranked = tavrinel_write::app::palette_results(*w.app.palette_query).size();
+    EXPECT_EQ(w.app.palette_selection, std::min<std::size_t>(1, ranked ? ranked - 1 : 0));
     w.h.type("ы");
     w.frame();
     EXPECT_EQ(w.app.palette_selection, 0u);

@@ -61,13 +61,16 @@ TEST_P(OpensAsCopy, NoPathNoticeAndModifiedByKind) {
     EXPECT_EQ(d.title, GetParam().name);
     EXPECT_FALSE(d.path);
     EXPECT_EQ(d.modified, GetParam().modified);
-    ASSERT_EQ(w.app.notices.size(), 1u);
-    EXPECT_TRUE(w.app.notices[0].starts_with(std::string(GetParam().name) + ": ")) << w.app.notices[0];
+    ASSERT_TRUE(w.app.export_confirm);
+    EXPECT_EQ(w.app.export_confirm->title, "Открытие OpenDocument: " + std::string(GetParam().name));
+    EXPECT_FALSE(w.app.export_confirm->lines.empty());
+    EXPECT_FALSE(w.app.export_confirm->request);
     EXPECT_EQ(w.app.recent.front(), fs::canonical(fixture(GetParam().name)));
     // Saving a copy asks for a name.
     w.app.save(1);
     ASSERT_TRUE(w.app.file_dialog);
     EXPECT_TRUE(w.app.save_dialog_shown());
+    EXPECT_FALSE(w.app.export_confirm);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OpensAsCopy, testing::Values(CopyCase{"notes.odt", false}, CopyCase{"notes.ott", true}),

@@ -192,12 +192,12 @@ TEST(TitleRow, WindowButtons) {
     w.h.click(1280 - 23, 18);
     EXPECT_TRUE(w.frame().close_window);
     EXPECT_TRUE(w.app.docs.empty());
-    // A double click on the empty row toggles the maximised state.
+    // A double click on the empty row (right of the search box) toggles the maximised state.
     Window d(1280, 300);
     d.frame();
-    d.h.click(700, 18);
+    d.h.click(1000, 18);
     d.frame();
-    d.h.click(700, 18);
+    d.h.click(1000, 18);
     EXPECT_TRUE(d.frame().toggle_maximised);
 }
 

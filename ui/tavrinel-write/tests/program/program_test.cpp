@@ -122,8 +122,7 @@ TEST_P(NotBuiltYet, EndsWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NotBuiltYet,
-                         testing::Values(Missing{{"--screenshot", "s.png"}, "--screenshot"},
-                                         Missing{{"--print"}, "--print"}));
+                         testing::Values(Missing{{"--screenshot", "s.png"}, "--screenshot"}));
 
 // A hand-off whose snapshot does not open is reported with its path, and the
 // start goes on to the window.
@@ -342,6 +341,45 @@ TEST(Program, DeleteWindowWithUnmodifiedTabsEndsWithZero) {
         home.run({}, "", "QUOBRIX_NO_RECOVER=1 QUOBRIX_NO_BROKER=1 xvfb-run -a bash " + quoted(script.string()));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "status 0\n") << r.err;
+}
+
+// "--print": the document named on the command line goes to the print
+// program as one PDF, from the user's own temporary folder, which keeps no
+// print file afterwards; without "lp" the failure is reported.
+TEST(Program, PrintHandsOnePdfToLpAndKeepsNoFile) {
+    TAVRINEL_REQUIRE_REFERENCE(have_xvfb(), "xvfb");
+    for (const bool with_lp : {true, false}) {
+        Home home;
+        const fs::path bin = home.dir / "bin";
+        fs::create_directories(bin);
+        fs::copy_file(fs::path(TAVRINEL_WRITE_TESTS_DIR) / "data" / "files" / "letter.docx", home.dir / "letter.docx");
+        if (with_lp) {
+            std::ofstream(bin / "lp") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > "
+                                      << quoted((home.dir / "args").string()) << "\n/bin/cp \"$1\" "
+                                      << quoted((home.dir / "copy.pdf").string()) << "\n";
+            fs::permissions(bin / "lp", fs::perms::owner_all);
+        }
+        const Outcome r = home.run({"--quit-after", "1500", "--print", "letter.docx"}, "",
+                                   "PATH=" + quoted(bin.string()) +
+                                       ":/usr/bin:/bin QUOBRIX_NO_RECOVER=1 QUOBRIX_NO_BROKER=1 xvfb-run -a -s "
+                                       "'-screen 0 1920x1200x24 -nolisten tcp'");
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> left;
+        for (const auto& e : fs::recursive_directory_iterator(home.dir / "runtime"))
+            if (e.path().filename().string().starts_with("tavrinel-print-")) left.push_back(e.path().string());
+        EXPECT_TRUE(left.empty()) << left.front();
+        if (with_lp) {
+            const std::string args = slurp(home.dir / "args");
+            ASSERT_TRUE(args.starts_with("1\n")) << args << r.err;
+            const std::string path = args.substr(2, args.size() - 3);
+            EXPECT_TRUE(path.starts_with((home.dir / "runtime" / "quobrix" / "tavrinel-print-").string())) << path;
+            EXPECT_TRUE(path.ends_with(".pdf")) << path;
+            EXPECT_EQ(std::system(("qpdf --check " + quoted((home.dir / "copy.pdf").string()) + " >/dev/null").c_str()),
+                      0);
+        } else {
+            EXPECT_NE(r.err.find("печать / print: нет программы для печати PDF (код "), std::string::npos) << r.err;
+        }
+    }
 }
 
 }  // namespace
