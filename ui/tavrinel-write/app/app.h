@@ -21,6 +21,7 @@
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-write/app/canvas/geometry.h"
 #include "tavrinel-write/app/cmd.h"
+#include "tavrinel-write/app/compat.h"
 #include "tavrinel-write/app/edit.h"
 #include "tavrinel-write/app/frame.h"
 #include "tavrinel-write/app/pictures.h"
@@ -261,6 +262,25 @@ class App {
     std::expected<void, std::string> new_template(std::string_view text);
     std::expected<void, std::string> new_external_template_checked(
         const std::filesystem::path& path, const std::optional<std::array<std::uint8_t, 32>>& digest);
+
+    // The DOCX compatibility check (compat.cpp): one record per scanned tab,
+    // the in-place save waiting for a scan, and the question before a DOCX
+    // file is overwritten with losses.
+    compat::ScanDrain compat_drain;  // destroyed after the records
+    std::vector<compat::CompatDoc> compat_docs;
+    std::optional<compat::WaitingSave> compat_waiting;
+    std::optional<compat::DocxConfirm> docx_confirm;
+    void compat_start(std::uint64_t serial, const std::filesystem::path& path, std::optional<std::string> password);
+    compat::CompatDoc* compat_record(std::uint64_t serial);
+    const compat::Report* compat_report(std::size_t index) const;
+    bool compat_scanning() const;
+    // Early in every frame: drops records of closed tabs, takes finished
+    // scans, runs a waiting save.
+    void compat_collect(std::uint64_t at);
+    void compat_after_docx_save(std::uint64_t serial, const std::filesystem::path& path);
+    void save_docx_copy(std::size_t index, const std::filesystem::path& path);
+    // The confirmation's dialog, once per frame while it exists (compat_dialog.cpp).
+    void docx_confirm_step(Ui& ui, float width, float height);
 
     // The frame (frame.cpp) and its parts.
     Requests frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms);

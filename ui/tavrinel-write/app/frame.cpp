@@ -167,6 +167,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     Requests out;
     ui::Interaction& ia = ui.interaction;
     now = now_ms;
+    compat_collect(now_ms);
     const bool had_input = !ia.keys.empty() || !ia.text.empty();
 
     if (!modal_open()) key_queue(ia, out);
@@ -200,10 +201,12 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     tab_menu_overlay(ui, out);
     file_dialog_pass(ui, width, height);
     password_pass(ui, width, height);
+    docx_confirm_step(ui, width, height);
     close_queue_pass(ui, renderer, out);
 
     notices_pass(ui, width, height);
     if (repaint_after) out.wake_after = std::min(out.wake_after.value_or(*repaint_after), *repaint_after);
+    if (compat_scanning()) out.wake_after = std::min(out.wake_after.value_or(frame::WAKE_SCAN), frame::WAKE_SCAN);
     if (edit_clipboard_out) out.clipboard = std::exchange(edit_clipboard_out, std::nullopt);
     out.read_clipboard = std::exchange(paste_requested, false);
     out.cursor = static_cast<std::uint8_t>(ia.cursor());
