@@ -281,6 +281,11 @@ class App {
     void save_docx_copy(std::size_t index, const std::filesystem::path& path);
     // The confirmation's dialog, once per frame while it exists (compat_dialog.cpp).
     void docx_confirm_step(Ui& ui, float width, float height);
+    // The notice bar (compat_bar.cpp) and the report pane (compat_pane.cpp).
+    bool compat_bar_wanted() const;
+    void compat_bar_pass(Ui& ui, const Rect& bar);
+    float report_scroll = 0;
+    void compat_pane_pass(Ui& ui, const Rect& pane);
 
     // The frame (frame.cpp) and its parts.
     Requests frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms);

@@ -92,6 +92,7 @@ Layout App::layout_for(float width, float height) const {
     in.nav_shown = nav_pane_shown;
     in.spelling_open = spelling_open;
     in.report_shown = report_pane_shown;
+    in.notice_bar = compat_bar_wanted();
     in.comments_shown = comments_pane_shown;
     in.has_comments = active && !docs[*active].comments.empty();
     in.styles_shown = styles_pane_shown;
@@ -186,6 +187,8 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     if (l.nav) region(ui, NAV, *l.nav, slot::surface);
     if (l.right_pane) region(ui, RIGHT_PANES[static_cast<std::size_t>(l.right)], *l.right_pane, slot::surface);
     if (l.notice_bar) region(ui, NOTICE_BAR, *l.notice_bar, slot::surface);
+    if (l.notice_bar) compat_bar_pass(ui, *l.notice_bar);
+    if (l.right == Layout::Right::Report && l.right_pane) compat_pane_pass(ui, *l.right_pane);
     region(ui, STATUS, l.status, slot::surface);
     title_row(ui, l.title, out);
     region(ui, RIBBON, l.ribbon, slot::surface);
