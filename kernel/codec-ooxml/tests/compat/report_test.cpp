@@ -1,10 +1,17 @@
 #include "codec-ooxml/compat/report.h"
+#include "codec-ooxml/docx_write/package.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +134,11 @@ TEST(Report, Text) {
               "Будет потеряно при сохранении в DOCX: 0\n");
 }
 
+Bytes fixture_at(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
 Bytes fixture(const std::string& name) {
     std::ifstream in(std::filesystem::path(TAVRINEL_TEST_DATA) / "compat" / name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -147,6 +159,82 @@ TEST(Report, FixturesAgainstTheirRewrite) {
         }
     }
     EXPECT_FALSE(cc::report(Bytes{1, 2, 3}).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, cc::Scan> python_scans(const std::vector<fs::path>& files) {
+    const fs::path data = fs::path(TAVRINEL_TEST_DATA) / "compat";
+    const fs::path out = fs::temp_directory_path() / ("compat-report-" + std::to_string(::getpid()) + ".txt");
+    std::string cmd = "/usr/bin/python3 '" + (data / "count.py").string() + "'";
+    for (const auto& f : files) cmd += " '" + f.string() + "'";
+    cmd += " > '" + out.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::map<std::string, cc::Scan> scans;
+    std::ifstream in(out);
+    std::string line, current;
+    std::size_t k = 0;
+    while (std::getline(in, line)) {
+        if (line.starts_with("file ")) {
+            current = line.substr(5);
+            scans[current] = {};
+            k = 0;
+            continue;
+        }
+        std::istringstream row(line);
+        std::string key, sample;
+        int flag = 0;
+        row >> key >> scans[current].counts[k] >> flag;
+        std::getline(row >> std::ws, sample);
+        scans[current].in_runs.set(k, flag == 1);
+        if (sample != "-") scans[current].samples[k] = sample;
+        ++k;
+    }
+    fs::remove(out);
+    return scans;
+}
+
+// Each fixture's report against its rewrite equals the comparison of the
+// independent counts of the file and of the rewrite.
+TEST(Report, EqualsTheIndependentComparison) {
+    const fs::path data = fs::path(TAVRINEL_TEST_DATA) / "compat";
+    const fs::path dir = fs::temp_directory_path() / ("compat-rewrites-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<fs::path> sources, files;
+    for (const fs::path& d : {data, data / "kinds", data / "made"})
+        for (const auto& e : fs::directory_iterator(d))
+            // Of the per-kind pairs, the five-times form: the other adds nothing here.
+            if (e.path().extension() == ".docx" && !e.path().filename().string().ends_with("-1.docx"))
+                sources.push_back(e.path());
+    std::sort(sources.begin(), sources.end());
+    std::vector<cc::Report> ours;
+    std::vector<fs::path> copies;
+    for (const auto& s : sources) {
+        const Bytes bytes = fixture_at(s);
+        const auto document = codec_ooxml::docx::read_docx(bytes);
+        ASSERT_TRUE(document.has_value()) << s;
+        const auto copy = codec_ooxml::docx_write::write_docx_checked(*document);
+        ASSERT_TRUE(copy.has_value()) << s;
+        const fs::path c = dir / (s.parent_path().filename().string() + "-" + s.filename().string());
+        std::ofstream(c, std::ios::binary)
+            .write(reinterpret_cast<const char*>(copy->data()), static_cast<std::streamsize>(copy->size()));
+        copies.push_back(c);
+        ours.push_back(cc::report_for(bytes, *document));
+        files.push_back(s);
+        files.push_back(c);
+    }
+    const auto scans = python_scans(files);
+    fs::remove_all(dir);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        ASSERT_TRUE(scans.contains(sources[i].string()) && scans.contains(copies[i].string()));
+        cc::Scan source = scans.at(sources[i].string());
+        source.application = cc::scan(fixture_at(sources[i])).application;
+        EXPECT_EQ(ours[i], cc::compare(source, scans.at(copies[i].string()))) << sources[i];
+    }
 }
 
 }  // namespace

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +22,11 @@ namespace {
 
 namespace cc = codec_ooxml::compat;
 using Bytes = std::vector<uint8_t>;
+
+Bytes fixture_at(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
 
 Bytes fixture(const std::string& name) {
     std::ifstream in(std::filesystem::path(TAVRINEL_TEST_DATA) / "compat" / name, std::ios::binary);
@@ -181,6 +192,65 @@ TEST(Scan, HostilePartsCountNothing) {
     const cc::Scan s = cc::scan(zip_builder::build(entries));
     EXPECT_EQ(s.counts[row("text")], 0u);
     EXPECT_EQ(s.counts[row("styles")], 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every fixture, the committed per-kind ones included, against the
+// independent count of tests/data/compat/count.py (zipfile and lxml): every
+// kind's count, run flag and sample agree.
+TEST(Scan, AgreesWithTheIndependentCount) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(TAVRINEL_TEST_DATA) / "compat";
+    std::vector<fs::path> files;
+    for (const fs::path& dir : {data, data / "kinds", data / "made"})
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".docx") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 200u);
+    const fs::path out = fs::temp_directory_path() / ("compat-count-" + std::to_string(::getpid()) + ".txt");
+    std::string cmd = "/usr/bin/python3 '" + (data / "count.py").string() + "'";
+    for (const auto& f : files) cmd += " '" + f.string() + "'";
+    cmd += " > '" + out.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    std::map<std::string, std::vector<std::string>> lines;
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (line.starts_with("file "))
+            current = line.substr(5);
+        else
+            lines[current].push_back(line);
+    }
+    fs::remove(out);
+    ASSERT_EQ(lines.size(), files.size());
+    for (const auto& f : files) {
+        const cc::Scan s = cc::scan(fixture_at(f));
+        const auto& rows = lines[f.string()];
+        ASSERT_EQ(rows.size(), cc::KIND_COUNT) << f;
+        for (std::size_t k = 0; k < cc::KIND_COUNT; ++k) {
+            std::istringstream row(rows[k]);
+            std::string key, sample;
+            uint64_t count = 0;
+            int flag = 0;
+            row >> key >> count >> flag;
+            std::getline(row >> std::ws, sample);
+            EXPECT_EQ(key, cc::KINDS[k].key);
+            EXPECT_EQ(s.counts[k], count) << f.filename() << " " << key;
+            EXPECT_EQ(s.in_runs.test(k), flag == 1) << f.filename() << " " << key;
+            EXPECT_EQ(s.samples[k].value_or("-"), sample) << f.filename() << " " << key;
+        }
+        // A per-kind fixture holds its kind, five times over in its second form.
+        const std::string name = f.filename().string();
+        if (name.ends_with("-5.docx")) {
+            const std::string key = name.substr(0, name.size() - 7);
+            const cc::Scan once = cc::scan(fixture_at(f.parent_path() / (key + "-1.docx")));
+            EXPECT_GT(once.counts[row(key)], 0u) << key;
+            EXPECT_GT(s.counts[row(key)], once.counts[row(key)]) << key;
+        }
+    }
 }
 
 }  // namespace
