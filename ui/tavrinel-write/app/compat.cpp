@@ -113,6 +113,17 @@ ScanResult report_for_file(const std::filesystem::path& path, const std::optiona
 }
 
 std::expected<ScanJob, std::string> ScanJob::start(std::filesystem::path path, std::optional<std::string> password) {
+    return start_body([path = std::move(path), password = std::move(password)]() mutable {
+        ScanResult result = report_for_file(path, password);
+        if (password) {
+            std::fill(password->begin(), password->end(), '\0');
+            password.reset();
+        }
+        return result;
+    });
+}
+
+std::expected<ScanJob, std::string> ScanJob::start_body(std::function<ScanResult()> body) {
     ScanJob job;
     job.shared_ = std::make_shared<Shared>();
     {
@@ -120,30 +131,27 @@ std::expected<ScanJob, std::string> ScanJob::start(std::filesystem::path path, s
         ++live().threads;
     }
     try {
-        job.thread_ =
-            std::thread([shared = job.shared_, path = std::move(path), password = std::move(password)]() mutable {
-                ::pthread_setname_np(::pthread_self(), std::string(THREAD_NAME).c_str());
-                std::optional<ScanResult> result;
-                try {
-                    result = report_for_file(path, password);
-                } catch (...) {
-                    result.reset();
-                }
-                if (password) {
-                    std::fill(password->begin(), password->end(), '\0');
-                    password.reset();
-                }
-                if (!result) result = ScanResult(std::unexpected(std::string(PANIC_TEXT)));
-                {
-                    const std::lock_guard guard(shared->lock);
-                    shared->result = std::move(result);
-                    shared->done = true;
-                    shared->ended.notify_all();
-                }
-                const std::lock_guard guard(live().lock);
-                --live().threads;
-                live().ended.notify_all();
-            });
+        job.thread_ = std::thread([shared = job.shared_, body = std::move(body)]() mutable {
+            ::pthread_setname_np(::pthread_self(), std::string(THREAD_NAME).c_str());
+            std::optional<ScanResult> result;
+            try {
+                result = body();
+            } catch (...) {
+                result.reset();
+            }
+            // The body's copies of path and password go before the window hears of the end.
+            body = nullptr;
+            if (!result) result = ScanResult(std::unexpected(std::string(PANIC_TEXT)));
+            {
+                const std::lock_guard guard(shared->lock);
+                shared->result = std::move(result);
+                shared->done = true;
+                shared->ended.notify_all();
+            }
+            const std::lock_guard guard(live().lock);
+            --live().threads;
+            live().ended.notify_all();
+        });
     } catch (const std::system_error& e) {
         const std::lock_guard guard(live().lock);
         --live().threads;

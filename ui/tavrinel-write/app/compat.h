@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,8 @@ class ScanJob {
   public:
     // Starts the thread; the system's text when it cannot be started.
     static std::expected<ScanJob, std::string> start(std::filesystem::path path, std::optional<std::string> password);
+    // The same thread around any body; `start` runs `report_for_file`.
+    static std::expected<ScanJob, std::string> start_body(std::function<ScanResult()> body);
 
     ScanJob(ScanJob&&) noexcept = default;
     ScanJob& operator=(ScanJob&&) noexcept;

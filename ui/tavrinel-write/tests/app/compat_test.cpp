@@ -236,3 +236,26 @@ TEST(CompatCopy, SaveDocxCopyLeavesTheSourceAndTheTab) {
 
 }  // namespace
 }  // namespace write_test
+
+namespace write_test {
+namespace {
+
+// A scan body that fails unexpectedly marks the record failed; the tab goes on.
+TEST(CompatScan, APanickingScanMarksTheRecordFailed) {
+    Window w;
+    w.app.new_doc();
+    auto job = compat::ScanJob::start_body([]() -> compat::ScanResult { throw std::runtime_error("boom"); });
+    ASSERT_TRUE(job.has_value());
+    ASSERT_TRUE(job->wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    w.app.compat_docs.push_back({.state = compat::Pending{std::move(*job)}, .serial = w.app.docs[0].serial});
+    w.frame();
+    ASSERT_EQ(w.app.compat_docs.size(), 1u);
+    const auto* failed = std::get_if<compat::Failed>(&w.app.compat_docs[0].state);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, compat::PANIC_TEXT);
+    type_into(w.app, "дальше");
+    EXPECT_EQ(joined(w.app, 0), "дальше");
+}
+
+}  // namespace
+}  // namespace write_test
