@@ -151,7 +151,8 @@ void App::compat_pane_pass(Ui& ui, const Rect& pane) {
             for (std::size_t i = 0; i < lines.size(); ++i)
                 ui.painter.text_left({body.x + 26, y + 22 + cp::ROW_LINE * static_cast<float>(i), body.w - 36, 16},
                                      lines[i], SMALL, ui.color(slot::secondary_text));
-            ui.painter.text_left({body.x + 26, y + 22 + cp::ROW_LINE * m, body.w - 36, 16}, item.note, SMALL_BOLD,
+            ui.painter.text_left({body.x + 26, y + 22 + cp::ROW_LINE * m, body.w - 36, 16},
+                                 ui.painter.fonts.elide(item.note, SMALL_BOLD, body.w - 36, false), SMALL_BOLD,
                                  ui.color(slot::muted_text));
             if (hit.clicked && has_place) pending_place = *item.sample;
             y += row.h + 2;

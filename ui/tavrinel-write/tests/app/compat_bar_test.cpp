@@ -198,3 +198,39 @@ TEST(CompatPane, MessagesWithoutAReport) {
 
 }  // namespace
 }  // namespace write_test
+
+namespace write_test {
+namespace {
+
+using tavrinel_ui::widgets::Look;
+
+// The bar, the pane and the dialog each drawn alone, in the three themes.
+TEST(CompatFrames, ReferenceFrames) {
+    const fs::path dir = test_dir();
+    const fs::path file = own_docx(dir, "plan.docx");
+    const std::pair<Look, const char*> looks[] = {
+        {Look::Light, "light"}, {Look::Dark, "dark"}, {Look::HighContrast, "contrast"}};
+    std::vector<cc::Item> items = {
+        item(Unchanged, "Текст", 12, cc::Unit::Paragraphs), item(Simplified, "Диаграмма", 1, cc::Unit::Objects),
+        item(Lost, "Таблицы", 3, cc::Unit::Tables), item(Lost, "Выделение цветом", 7, cc::Unit::Characters)};
+    items[0].key = "text";
+    items[1].note = "показана пустой рамкой; в DOCX сохранится как была";
+    items[2].key = "tables";
+    items[3].key = "highlight";
+    for (const auto& [look, look_name] : looks) {
+        const auto draw = [&](float width, float height, const char* part, auto&& pass) {
+            Window w(width, height, 1, look);
+            open_with(w, file, items);
+            w.app.docx_confirm =
+                compat::DocxConfirm{.path = file, .serial = w.app.docs[0].serial, .content_loss = true};
+            for (int i = 0; i < 2; ++i) w.h.frame([&](tavrinel_ui::widgets::Ui& ui) { pass(w.app, ui); });
+            check_reference(w.h.canvas, node_text(w.h), std::string("compat-") + part + "-" + look_name);
+        };
+        draw(1280, 34, "bar", [](auto& app, auto& ui) { app.compat_bar_pass(ui, {0, 0, 1280, 34}); });
+        draw(330, 640, "pane", [](auto& app, auto& ui) { app.compat_pane_pass(ui, {0, 0, 330, 640}); });
+        draw(720, 640, "dialog", [](auto& app, auto& ui) { app.docx_confirm_step(ui, 720, 640); });
+    }
+}
+
+}  // namespace
+}  // namespace write_test
