@@ -259,3 +259,43 @@ TEST(CompatScan, APanickingScanMarksTheRecordFailed) {
 
 }  // namespace
 }  // namespace write_test
+
+namespace write_test {
+namespace {
+
+// The scan runs on a thread of its own name, and the window never waits for it.
+TEST(CompatScan, RunsOnItsNamedThread) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool release = false, started = false;
+    auto job = compat::ScanJob::start_body([&]() -> compat::ScanResult {
+        std::unique_lock guard(lock);
+        started = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return release; });
+        return std::unexpected(std::string("done"));
+    });
+    ASSERT_TRUE(job.has_value());
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return started; }));
+    }
+    EXPECT_FALSE(job->finished());
+    bool named = false;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        named = named || comm == compat::THREAD_NAME;
+    }
+    EXPECT_TRUE(named);
+    {
+        const std::lock_guard guard(lock);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(job->wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    EXPECT_EQ(job->join().error(), "done");
+}
+
+}  // namespace
+}  // namespace write_test
