@@ -22,6 +22,7 @@
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-write/app/canvas/geometry.h"
 #include "tavrinel-write/app/cmd.h"
+#include "tavrinel-write/app/compat.h"
 #include "tavrinel-write/app/edit.h"
 #include "tavrinel-write/app/export.h"
 #include "tavrinel-write/app/frame.h"
@@ -356,6 +357,30 @@ class App {
     void search_box(Ui& ui, const Rect& row);
     void palette_pass(Ui& ui, float width, float height);
     void palette_enter();
+
+    // The DOCX compatibility check (compat.cpp): one record per scanned tab,
+    // the in-place save waiting for a scan, and the question before a DOCX
+    // file is overwritten with losses.
+    compat::ScanDrain compat_drain;  // destroyed after the records
+    std::vector<compat::CompatDoc> compat_docs;
+    std::optional<compat::WaitingSave> compat_waiting;
+    std::optional<compat::DocxConfirm> docx_confirm;
+    void compat_start(std::uint64_t serial, const std::filesystem::path& path, std::optional<std::string> password);
+    compat::CompatDoc* compat_record(std::uint64_t serial);
+    const compat::Report* compat_report(std::size_t index) const;
+    bool compat_scanning() const;
+    // Early in every frame: drops records of closed tabs, takes finished
+    // scans, runs a waiting save.
+    void compat_collect(std::uint64_t at);
+    void compat_after_docx_save(std::uint64_t serial, const std::filesystem::path& path);
+    void save_docx_copy(std::size_t index, const std::filesystem::path& path);
+    // The confirmation's dialog, once per frame while it exists (compat_dialog.cpp).
+    void docx_confirm_step(Ui& ui, float width, float height);
+    // The notice bar (compat_bar.cpp) and the report pane (compat_pane.cpp).
+    bool compat_bar_wanted() const;
+    void compat_bar_pass(Ui& ui, const Rect& bar);
+    float report_scroll = 0;
+    void compat_pane_pass(Ui& ui, const Rect& pane);
 
     // The frame (frame.cpp) and its parts.
     Requests frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms);

@@ -91,6 +91,7 @@ Layout App::layout_for(float width, float height) const {
     in.nav_shown = nav_pane_shown;
     in.spelling_open = spelling_open;
     in.report_shown = report_pane_shown;
+    in.notice_bar = compat_bar_wanted();
     in.comments_shown = comments_pane_shown;
     in.has_comments = active && !docs[*active].comments.empty();
     in.styles_shown = styles_pane_shown;
@@ -166,6 +167,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     Requests out;
     ui::Interaction& ia = ui.interaction;
     now = now_ms;
+    compat_collect(now_ms);
     const bool had_input = !ia.keys.empty() || !ia.text.empty();
 
     if (!modal_open()) key_queue(ia, out);
@@ -184,6 +186,8 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     if (l.nav) region(ui, NAV, *l.nav, slot::surface);
     if (l.right_pane) region(ui, RIGHT_PANES[static_cast<std::size_t>(l.right)], *l.right_pane, slot::surface);
     if (l.notice_bar) region(ui, NOTICE_BAR, *l.notice_bar, slot::surface);
+    if (l.notice_bar) compat_bar_pass(ui, *l.notice_bar);
+    if (l.right == Layout::Right::Report && l.right_pane) compat_pane_pass(ui, *l.right_pane);
     region(ui, STATUS, l.status, slot::surface);
     title_row(ui, l.title, out);
     // A window as short as the title row has no ribbon to draw.
@@ -210,10 +214,12 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     export_panel_pass(ui, width, height);
     file_dialog_pass(ui, width, height);
     password_pass(ui, width, height);
+    docx_confirm_step(ui, width, height);
     close_queue_pass(ui, renderer, out);
 
     notices_pass(ui, width, height);
     if (repaint_after) out.wake_after = std::min(out.wake_after.value_or(*repaint_after), *repaint_after);
+    if (compat_scanning()) out.wake_after = std::min(out.wake_after.value_or(frame::WAKE_SCAN), frame::WAKE_SCAN);
     if (edit_clipboard_out) out.clipboard = std::exchange(edit_clipboard_out, std::nullopt);
     out.read_clipboard = std::exchange(paste_requested, false);
     out.cursor = static_cast<std::uint8_t>(ia.cursor());

@@ -69,6 +69,7 @@ std::expected<void, std::string> App::open_path(const std::filesystem::path& giv
         show_import_notice(title, warnings);
     } else {
         add_doc(std::move(title), path, std::move(document));
+        compat_start(docs.back().serial, path, std::nullopt);
     }
     recent_touch(path);
     return {};

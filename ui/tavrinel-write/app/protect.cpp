@@ -278,6 +278,7 @@ void App::submit_password() {
         const std::filesystem::path path = open->path;
         add_doc(opening::title_of(path), path, std::move(std::get<kernel::Opened>(outcome).doc));
         docs.back().password = p.password;
+        compat_start(docs.back().serial, path, p.password);
         backstage_page.reset();
         recent_touch(path);
         password_prompt.reset();

@@ -24,11 +24,6 @@ void App::save(std::uint64_t at) {
     }
 }
 
-// The compatibility check goes in front of this once it lands.
-void App::save_docx_in_place(std::size_t index, const std::filesystem::path& path, std::uint64_t at) {
-    save_to(index, path, at);
-}
-
 void App::save_to(std::size_t index, const std::filesystem::path& path, std::uint64_t at) {
     if (index >= docs.size()) return;
     const std::string ext = opening::extension_of(path);
@@ -62,7 +57,10 @@ void App::save_to(std::size_t index, const std::filesystem::path& path, std::uin
         }
         return;
     }
+    // The first save of the tab to this DOCX file: its check starts.
+    const bool scan = ext == "docx" && (!compat_record(d.serial) || d.path != path);
     d.path = path;
+    if (scan) compat_start(d.serial, path, d.password);
     if (auto name = opening::name_text(path)) d.title = std::move(*name);
     d.modified = false;
     // The saved file is the document's safe place now.

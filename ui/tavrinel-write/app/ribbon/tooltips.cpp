@@ -55,7 +55,7 @@ void App::overlays(Ui& ui, float width, float height, Requests& out) {
 
     // The hovered control's tooltip.
     const bool quiet =
-        keytip_level == keytip::HIDDEN && !popup && !palette_query && !file_dialog && !history_open && !ia.button_down;
+        keytip_level == keytip::HIDDEN && !popup && !palette_query && !file_dialog && !history_state && !ia.button_down;
     if (quiet && ia.hover) {
         const ui::Id id = ia.hover->id;
         bool focusable = false;

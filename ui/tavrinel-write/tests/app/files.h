@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,16 @@ inline fs::path test_dir() {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+}
+
+// Waits for every running compatibility scan of the window (with a deadline)
+// and lets the window take the results, as its next frame would.
+inline void settle_scans(App& app) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (auto& c : app.compat_docs)
+        if (auto* p = std::get_if<tavrinel_write::app::compat::Pending>(&c.state))
+            EXPECT_TRUE(p->job.wait_until(deadline)) << "the scan did not end";
+    app.compat_collect(app.now);
 }
 
 inline std::string read_file(const fs::path& path) {

@@ -134,6 +134,7 @@ TEST(Save, InPlaceByTheFilesKind) {
     const fs::path dir = test_dir();
     fs::copy_file(fixture("letter.docx"), dir / "letter.docx");
     ASSERT_TRUE(w.app.open_path(dir / "letter.docx").has_value());
+    settle_scans(w.app);
     type_into(w.app, "Добавлено. ");
     w.app.save(3);
     ASSERT_FALSE(w.app.edit.last_error) << *w.app.edit.last_error;
@@ -217,6 +218,7 @@ TEST(Save, TwoTabsOfOneFileTheSecondIsRefused) {
     fs::copy_file(fixture("letter.docx"), dir / "one.docx");
     ASSERT_TRUE(w.app.open_path(dir / "one.docx").has_value());
     ASSERT_TRUE(w.app.open_path(dir / "one.docx").has_value());
+    settle_scans(w.app);
     w.app.active = 0;
     type_into(w.app, "Первая. ");
     w.app.active = 1;

@@ -121,8 +121,7 @@ TEST_P(NotBuiltYet, EndsWithStatusOne) {
     EXPECT_EQ(r.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NotBuiltYet,
-                         testing::Values(Missing{{"--screenshot", "s.png"}, "--screenshot"}));
+INSTANTIATE_TEST_SUITE_P(Table, NotBuiltYet, testing::Values(Missing{{"--screenshot", "s.png"}, "--screenshot"}));
 
 // A hand-off whose snapshot does not open is reported with its path, and the
 // start goes on to the window.
