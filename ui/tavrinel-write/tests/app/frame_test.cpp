@@ -59,10 +59,11 @@ TEST(Frame, RegionsByWidth) {
         if (nav) EXPECT_EQ(*nav, (Rect{0, 163, 240, 513}));
         float right_x = c.width;
         for (const std::string_view pane : {"Орфография", "Совместимость DOCX", "Примечания", "Стили"}) {
-            // Below the ribbon: its controls share some of these names.
+            // Below the ribbon (its controls share some of these names); the
+            // region comes before the pane's own heading of the same name.
             std::optional<Rect> r;
             for (const auto& n : w.h.nodes())
-                if (n.name == pane && n.rect.y >= 163) r = n.rect;
+                if (n.name == pane && n.rect.y >= 163 && !r) r = n.rect;
             EXPECT_EQ(r.has_value(), pane == c.right) << pane;
             if (r && pane == c.right) {
                 EXPECT_EQ(*r, (Rect{c.width - c.right_w, 163, c.right_w, 513}));
