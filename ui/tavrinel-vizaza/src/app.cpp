@@ -226,25 +226,86 @@ void App::say_until_replaced(std::string text) {
     notice = Notice{std::move(text), true, NEVER};
 }
 
+void App::say(std::string text, bool error, std::uint64_t at) {
+    notice = Notice{std::move(text), error, at + NOTICE_MS};
+}
+
 bool App::commit_edit(std::int32_t row_step, std::int32_t col_step) {
-    if (cell_editor) {
-        const edit::EditedCell at = cell_editor->cell;
-        std::string text = std::move(cell_editor->text);
-        cell_editor.reset();
-        if (auto error = apply({Edit{.input = std::move(text), .sheet = at.sheet, .row = at.row, .col = at.col}})) {
-            say(*error, true);
-            return false;
-        }
+    if (!cell_editor) return true;
+    edit::Editor editor = std::move(*cell_editor);
+    cell_editor.reset();
+    const bool took_suggestion = editor.suggestion.has_value();
+    std::string text = took_suggestion ? *editor.suggestion : editor.text;
+    std::size_t caret = editor.caret;
+    if (took_suggestion) {
+        caret = 0;
+        for (std::size_t pos = 0; pos < text.size(); ++caret) tavrinel_unicode::utf::next_utf8(text, pos);
     }
-    if (row_step != 0 || col_step != 0) {
-        const auto move = [](std::uint32_t v, std::int32_t d, std::uint32_t last) {
-            const std::int64_t x = std::clamp<std::int64_t>(std::int64_t{v} + d, 0, last);
-            return static_cast<std::uint32_t>(x);
-        };
-        cursor = {move(cursor.row, row_step, LAST_ROW), move(cursor.col, col_step, LAST_COL)};
-        anchor = cursor;
+    const edit::EditedCell at = editor.cell;
+    // A refusal gives the user's text back to correct.
+    const auto reopen = [&](std::string message) {
+        notice = Notice{std::move(message), true, NEVER};
+        editor.text = text;
+        editor.suggestion.reset();
+        editor.caret = std::min(caret, editor.length());
+        cell_editor = std::move(editor);
+        return false;
+    };
+    if (auto broken = book.validate_input(at.sheet, at.row, at.col, text)) {
+        std::string message = broken->empty() ? std::string(RULE_BROKEN_TEXT) : std::move(*broken);
+        const auto rule = book.validation_at_cell(at.sheet, at.row, at.col);
+        if (!rule || rule->style == 0) return reopen(std::move(message));
+        say(std::move(message), false);
     }
+    const std::uint32_t sheet_before = active_sheet;
+    active_sheet = at.sheet;
+    book::CellStyle style = book::cell_style(book, at.sheet, at.row, at.col);
+    const bool wrap = text.find('\n') != std::string::npos && !style.wrap;
+    const auto name_before = std::exchange(pending_step_name, "Ввод в " + grid::cell_name(at.row, at.col));
+    std::optional<std::string> failed;
+    if (wrap) {
+        style.wrap = true;
+        failed = apply({Edit{.input = text, .style = style, .sheet = at.sheet, .row = at.row, .col = at.col}});
+    } else {
+        failed = input_cell(at.row, at.col, text);
+    }
+    pending_step_name = name_before;
+    if (failed) {
+        active_sheet = sheet_before;
+        return reopen(std::string(FORMULA_ERROR_TEXT) + *failed);
+    }
+    if (wrap) fit_rows = std::pair{at.sheet, grid::Range{at.row, at.col, at.row, at.col}};
+    active_sheet = sheet_before;
+    // Committing inside a selection that Enter and Tab walk keeps it, so the
+    // walk can go on from the cell just entered.
+    const bool walking = at.sheet == active_sheet && row_step == 0 && col_step == 0 && walks_range() &&
+                         selection().first_row <= at.row && at.row <= selection().last_row &&
+                         selection().first_col <= at.col && at.col <= selection().last_col;
+    if (walking) {
+        keep_active(at.row, at.col);
+    } else {
+        anchor = cursor = {at.row, at.col};
+        step(row_step, col_step, false);
+    }
+    entered_cell = SheetCell{at.sheet, at.row, at.col};
     return true;
+}
+
+std::optional<std::string> App::input_cell(std::uint32_t row, std::uint32_t col, std::string_view text) {
+    return apply({Edit{.input = std::string(text), .sheet = active_sheet, .row = row, .col = col}});
+}
+
+void App::type_into_cell(std::string_view text) {
+    if (cell_editor) {
+        cell_editor->insert(text);
+        return;
+    }
+    const Cell at = active_cell();
+    edit::Editor e;
+    e.cell = {active_sheet, at.row, at.col};
+    e.text = std::string(text);
+    e.caret = e.length();
+    cell_editor = std::move(e);
 }
 
 grid::Range App::selection() const {

@@ -3,6 +3,7 @@
 // run its commands and keep its undo history; the small text functions the
 // window's commands share.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -370,7 +371,50 @@ struct App {
     book::Result<std::uint32_t> select_all_matches();
     // The grid's own answers, quiet until the grid is drawn.
     void reveal() {}
-    void autocomplete() {}
+
+    // Typing into cells and moving around: committing (app.cpp), completion
+    // (app/autocomplete.cpp), selection areas (app/areas.cpp), the shortcut
+    // table (app/keys.cpp), totals and quick analysis
+    // (app/quick_analysis.cpp) and the function wizard (app/fn_wizard.cpp).
+    std::optional<SheetCell> entered_cell;                          // the grid widens its column at the next paint
+    std::optional<std::pair<std::uint32_t, grid::Range>> fit_rows;  // (sheet, rows) to fit
+    std::array<float, 4> popup_anchor{};                            // x, y, width, height of the open pop-up's anchor
+    struct FnWizard {
+        std::string search;
+    };
+    std::optional<FnWizard> fn_wizard;
+
+    std::optional<std::string> input_cell(std::uint32_t row, std::uint32_t col, std::string_view text);
+    void say(std::string text, bool error, std::uint64_t at);
+    void autocomplete();
+    std::vector<std::string> column_texts(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    void add_area_at(std::uint32_t row, std::uint32_t col);
+    void keep_active(std::uint32_t row, std::uint32_t col);
+    void walk_range(bool by_columns, bool backward);
+    void next_corner();
+    // The block of adjoining filled cells around a cell, diagonals included.
+    std::optional<grid::Range> current_region(std::uint32_t row, std::uint32_t col) const;
+    // Ctrl+A outside the cell editor.
+    void select_all();
+    std::optional<std::string> total(std::string_view function);
+    std::optional<std::string> open_quick_analysis();
+    std::optional<std::string> run_quick(std::uint8_t tab, std::uint8_t item);
 };
+
+inline constexpr std::uint8_t QUICK_ANALYSIS_POPUP = 11;
+inline constexpr std::string_view RULE_BROKEN_TEXT =
+    "Значение не соответствует ограничениям проверки данных для этой ячейки / the value breaks the cell's "
+    "data validation rule";
+inline constexpr std::string_view FORMULA_ERROR_TEXT = "Ошибка в формуле: ";
+inline constexpr std::string_view NO_ROOM_BELOW_TEXT =
+    "Под выделением нет места для итога / no room for a total below the selection";
+inline constexpr std::string_view NO_ROOM_RIGHT_TEXT =
+    "Справа от выделения нет места для итога / no room for a total right of the selection";
+inline constexpr std::string_view SELECT_DATA_TEXT =
+    "Выделите данные — хотя бы две ячейки / select data, at least two cells";
+
+// "=СУММ(A1:A9)": the function over the cells, in A1 form without dollars.
+std::string totals_formula(std::string_view function, std::uint32_t first_row, std::uint32_t first_col,
+                           std::uint32_t last_row, std::uint32_t last_col);
 
 }  // namespace tavrinel_vizaza::app

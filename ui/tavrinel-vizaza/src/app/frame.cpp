@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "tavrinel-vizaza/src/app/keys.h"
 #include "tavrinel-vizaza/src/app/routing.h"
 
 namespace tavrinel_vizaza::app {
@@ -78,7 +79,11 @@ std::vector<Region> regions() {
 }
 
 const Plan& default_plan() {
-    static const Plan plan;
+    static const Plan plan = [] {
+        Plan p;
+        p.shortcuts = shortcuts;
+        return p;
+    }();
     return plan;
 }
 
@@ -96,10 +101,6 @@ bool App::any_open() const {
 
 bool App::modal_open() const {
     return open_popup != 255 || close_warning || new_cycle || compat_notice || file_view;
-}
-
-Cell App::active_cell() const {
-    return walk ? walk->at : cursor;
 }
 
 Requests App::frame(Ui& ui) {
