@@ -131,6 +131,11 @@ void App::jump(std::int32_t rows, std::int32_t cols, bool extend) {
         // The used range is crossed at most once, so the search stays bounded
         // by its size even on a column of a million rows.
         r += dr, c += dc;
+        // Coming from beyond the data toward it, the search starts at the used
+        // range's edge; read literally it would end at once at the sheet's edge
+        // and jump over the data.
+        if (dr < 0 && r >= std::int64_t{used_rows} && c < std::int64_t{used_cols}) r = std::int64_t{used_rows} - 1;
+        if (dc < 0 && c >= std::int64_t{used_cols} && r < std::int64_t{used_rows}) c = std::int64_t{used_cols} - 1;
         bool found = false;
         while (in_used(r, c)) {
             if (full(r, c)) {
