@@ -99,7 +99,13 @@ bool App::modal_open() const {
 }
 
 Cell App::active_cell() const {
-    return walk ? walk->at : cursor;
+    if (walk && walk->range == selection()) {
+        const auto& r = walk->range;
+        if (walk->at.row >= r.first_row && walk->at.row <= r.last_row && walk->at.col >= r.first_col &&
+            walk->at.col <= r.last_col)
+            return walk->at;
+    }
+    return anchor;
 }
 
 Requests App::frame(Ui& ui) {
