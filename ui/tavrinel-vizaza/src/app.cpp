@@ -9,6 +9,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/src/book/edits.h"
 #include "tavrinel-vizaza/src/book/kernel.h"
+#include "tavrinel-vizaza/src/book/layout.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -180,12 +181,66 @@ void App::reset_view() {
     dropped_steps = 0;
     cut_pending.reset();
     cells_to_check.clear();
+    split = false;
+    split_scrolls.clear();
+    walk.reset();
+    find.reset();
+    file_view = false;
+    traces = false;
+    invalid_circles.clear();
+    cycle_cells.clear();
+}
+
+namespace {
+
+// Halves away from zero, as the workbook's sizes convert.
+float round_px(double v) {
+    return static_cast<float>(std::round(v));
+}
+
+}  // namespace
+
+float col_px(double characters) {
+    if (!(characters >= 1)) {
+        const float px = round_px(characters * 12);
+        return px > 0 ? px : 0;
+    }
+    return round_px(characters * 7 + 5);
+}
+
+float row_px(double points) {
+    return round_px(points * 22 / 15);
 }
 
 void App::load_layout(std::uint32_t sheet) {
     sync_cols();
     if (sheet >= merges.size()) return;
-    merges[sheet] = book.merges(sheet);
+    grid::Axis cols = new_col_axis();
+    cols.default_size = col_px(book::col_width(book, sheet, LAST_COL).value_or(8.43));
+    for (std::uint32_t c = 0; c <= LAST_COL; ++c) {
+        const float px = col_px(book::col_width(book, sheet, c).value_or(8.43));
+        if (std::fabs(px - cols.default_size) >= 0.5f) cols.sizes.emplace(c, px);
+        if (book::line_hidden(book, sheet, false, c)) cols.hidden.insert(c);
+    }
+    grid::Axis rows = new_row_axis();
+    if (auto h = book::row_height(book, sheet, LAST_ROW)) rows.default_size = row_px(*h);
+    const std::uint64_t used = book.used_range(sheet).first;
+    const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(used + 256, grid::ROWS) - 1);
+    const auto fitted = book.auto_row_heights(sheet, 0, last);
+    for (std::uint32_t r = 0; r <= last; ++r) {
+        if (book::line_hidden(book, sheet, true, r)) {
+            rows.hidden.insert(r);
+            continue;
+        }
+        const double points = r < fitted.size() ? fitted[r].first : book::row_height(book, sheet, r).value_or(15);
+        const float px = row_px(points);
+        if (px > 0 && std::fabs(px - rows.default_size) >= 0.5f) rows.sizes.emplace(r, px);
+    }
+    col_axes[sheet] = std::move(cols);
+    row_axes[sheet] = std::move(rows);
+    auto list = book.merges(sheet);
+    for (auto& m : list) m = grid::Range::make(m.first_row, m.first_col, m.last_row, m.last_col);
+    merges[sheet] = std::move(list);
     freezes[sheet] = book::freeze(book, sheet);
 }
 
@@ -274,7 +329,7 @@ bool App::commit_edit(std::int32_t row_step, std::int32_t col_step) {
         active_sheet = sheet_before;
         return reopen(std::string(FORMULA_ERROR_TEXT) + *failed);
     }
-    if (wrap) fit_rows = std::pair{at.sheet, grid::Range{at.row, at.col, at.row, at.col}};
+    if (wrap) fit_rows_request = FitRequest{at.sheet, grid::Range{at.row, at.col, at.row, at.col}};
     active_sheet = sheet_before;
     // Committing inside a selection that Enter and Tab walk keeps it, so the
     // walk can go on from the cell just entered.
@@ -287,7 +342,7 @@ bool App::commit_edit(std::int32_t row_step, std::int32_t col_step) {
         anchor = cursor = {at.row, at.col};
         step(row_step, col_step, false);
     }
-    entered_cell = SheetCell{at.sheet, at.row, at.col};
+    widen_request = WidenRequest{at.sheet, at.row, at.col};
     return true;
 }
 
@@ -347,6 +402,39 @@ void App::select_areas(const std::vector<grid::Range>& areas) {
     cursor = {last.last_row, last.last_col};
     extra_areas.assign(areas.begin(), areas.end() - 1);
     areas_origin = anchor;
+}
+
+std::optional<grid::Range> App::merge_at(std::uint32_t row, std::uint32_t col) const {
+    if (active_sheet >= merges.size()) return std::nullopt;
+    for (const auto& m : merges[active_sheet])
+        if (row >= m.first_row && row <= m.last_row && col >= m.first_col && col <= m.last_col) return m;
+    return std::nullopt;
+}
+
+void App::set_col_width(std::uint32_t col, float width) {
+    sync_cols();
+    if (active_sheet >= col_axes.size() || col > LAST_COL) return;
+    auto& axis = col_axes[active_sheet];
+    axis.set_size(col, width);
+    const auto kept = axis.sizes.find(col);
+    double characters = -1;
+    if (kept != axis.sizes.end()) {
+        const double w = kept->second;
+        characters = std::round((w < 12 ? w / 12 : (w - 5) / 7) * 100) / 100;
+    }
+    // The view keeps the width even when the workbook refuses it.
+    (void)book::set_col_width(book, active_sheet, col, characters);
+}
+
+void App::set_row_height(std::uint32_t row, float height) {
+    sync_cols();
+    if (active_sheet >= row_axes.size() || row > LAST_ROW) return;
+    auto& axis = row_axes[active_sheet];
+    axis.set_size(row, height);
+    const auto kept = axis.sizes.find(row);
+    double points = -1;
+    if (kept != axis.sizes.end()) points = std::round(double{kept->second} * 15 / 22 * 4) / 4;
+    (void)book::set_row_height(book, active_sheet, row, points);
 }
 
 }  // namespace tavrinel_vizaza::app

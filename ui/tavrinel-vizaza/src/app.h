@@ -133,6 +133,26 @@ struct PageSetup {
 
 grid::Axis new_col_axis();
 grid::Axis new_row_axis();
+// The workbook's sizes in grid pixels: widths in characters, heights in points.
+float col_px(double characters);
+float row_px(double points);
+
+// A rectangle on screen, in logical pixels.
+struct Box {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Box&) const = default;
+};
+
+// Lines whose widths or heights the next frame that draws the sheet fits.
+struct FitRequest {
+    std::uint32_t sheet = 0;
+    grid::Range range;
+};
+struct WidenRequest {
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+};
 
 struct App {
     // Document.
@@ -150,13 +170,13 @@ struct App {
     std::uint32_t active_sheet = 0;
     Cell cursor;
     Cell anchor;
-    std::pair<float, float> scroll{0, 0};
+    std::pair<double, double> scroll{0, 0};  // 64-bit: odd row starts stay exact past 2^24
     std::vector<grid::Range> extra_areas;
     Cell areas_origin{NONE, NONE};
     float zoom = 1.0f;
     std::pair<float, float> viewport{1200.0f, 700.0f};
     bool split = false;
-    std::vector<std::pair<float, float>> split_scrolls;
+    std::vector<std::pair<double, double>> split_scrolls;
     float page_layout_scroll = 0;
     std::uint8_t theme = 255;
     bool pdf_workbook = false;  // print and export the whole workbook, not the active sheet
@@ -369,16 +389,36 @@ struct App {
     std::uint32_t find_step(bool backward);
     book::Result<std::uint32_t> replace_current();
     book::Result<std::uint32_t> select_all_matches();
-    // The grid's own answers, quiet until the grid is drawn.
-    void reveal() {}
+    // The grid view (app/sheet_view.cpp, app/freeze.cpp).
+    Box cells_rect{0, 0, 0, 0};  // the cell area of the pane drawn last
+    bool hide_row_header = false;
+    bool hide_col_header = false;
+    bool passive_pane = false;
+    std::optional<WidenRequest> widen_request;
+    std::optional<FitRequest> fit_rows_request;
+    std::optional<FitRequest> fit_cols_request;
+    std::optional<grid::Range> merge_at(std::uint32_t row, std::uint32_t col) const;
+    // In sheet units; the book keeps characters and points.
+    void set_col_width(std::uint32_t col, float width);
+    void set_row_height(std::uint32_t row, float height);
+    std::pair<std::uint32_t, std::uint32_t> frozen() const;
+    // The cell `reveal` brings into view: the walk's cell, else the head.
+    Cell revealed_cell() const;
+    std::optional<Box> cell_rect(std::uint32_t row, std::uint32_t col) const;
+    void reveal();
+    Cell first_scrolled() const;
+    void snap_scroll();
+    book::Result<> set_freeze(std::uint32_t rows, std::uint32_t cols);
+    float fit_width(const tavrinel_ui::text::Fonts& fonts, std::uint32_t col,
+                    const tavrinel_ui::text::TextStyle& style) const;
+    std::size_t editor_index_at(const tavrinel_ui::text::Fonts& fonts, float origin_x, float origin_y,
+                                const tavrinel_ui::text::TextStyle& style, float x, float y) const;
 
     // Typing into cells and moving around: committing (app.cpp), completion
     // (app/autocomplete.cpp), selection areas (app/areas.cpp), the shortcut
     // table (app/keys.cpp), totals and quick analysis
     // (app/quick_analysis.cpp) and the function wizard (app/fn_wizard.cpp).
-    std::optional<SheetCell> entered_cell;                          // the grid widens its column at the next paint
-    std::optional<std::pair<std::uint32_t, grid::Range>> fit_rows;  // (sheet, rows) to fit
-    std::array<float, 4> popup_anchor{};                            // x, y, width, height of the open pop-up's anchor
+    Box popup_anchor;  // where the open pop-up hangs
     struct FnWizard {
         std::string search;
     };

@@ -79,9 +79,7 @@ std::optional<std::string> App::open_quick_analysis() {
     commit_edit(0, 0);
     const grid::Range area = selection();
     if (area.first_row == area.last_row && area.first_col == area.last_col) return std::string(SELECT_DATA_TEXT);
-    // The bottom-right cell's place on screen is the grid's to tell; until it
-    // does, the pop-up opens where an off-screen cell would put it.
-    popup_anchor = {200, 200, 1, 1};
+    popup_anchor = cell_rect(area.last_row, area.last_col).value_or(Box{200, 200, 1, 1});
     open_popup = QUICK_ANALYSIS_POPUP;
     return {};
 }

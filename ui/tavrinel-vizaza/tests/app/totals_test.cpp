@@ -155,6 +155,21 @@ TEST(QuickAnalysis, Opening) {
     a.cursor = {1, 1};
     EXPECT_FALSE(a.open_quick_analysis());
     EXPECT_EQ(a.open_popup, vz::QUICK_ANALYSIS_POPUP);
+    // Off screen (nothing drawn yet) it hangs at a fixed place.
+    EXPECT_EQ(a.popup_anchor, (vz::Box{200, 200, 1, 1}));
+}
+
+TEST(QuickAnalysis, OpensAtTheBottomRightCell) {
+    Window w(blank_app());
+    w.app.cursor = {1, 1};
+    w.app.cells_rect = {40, 120, 900, 600};
+    w.frame();
+    w.key('q', ctrl);
+    w.frame();
+    ASSERT_EQ(w.app.open_popup, vz::QUICK_ANALYSIS_POPUP);
+    const auto b2 = w.app.cell_rect(1, 1);
+    ASSERT_TRUE(b2);
+    EXPECT_EQ(w.app.popup_anchor, *b2);
 }
 
 TEST(QuickAnalysis, TotalsFormulas) {

@@ -42,8 +42,9 @@ TEST(Commit, TypedInputIsStored) {
         EXPECT_EQ(w.app.cursor, cell(1, 0));
         ASSERT_EQ(w.app.undo_names.size(), 1u);
         EXPECT_EQ(w.app.undo_names.back(), "Ввод в A1");
-        ASSERT_TRUE(w.app.entered_cell);
-        EXPECT_EQ(*w.app.entered_cell, (vz::SheetCell{0, 0, 0}));
+        ASSERT_TRUE(w.app.widen_request);
+        EXPECT_EQ(w.app.widen_request->row, 0u);
+        EXPECT_EQ(w.app.widen_request->col, 0u);
     }
 }
 
@@ -55,7 +56,7 @@ TEST(Commit, NothingToCommit) {
     EXPECT_EQ(a.anchor, cell(2, 2));
     EXPECT_EQ(a.cursor, cell(4, 5));
     EXPECT_TRUE(a.undo.empty());
-    EXPECT_FALSE(a.entered_cell);
+    EXPECT_FALSE(a.widen_request);
 }
 
 TEST(Commit, LineBreakTurnsWrappingOnInTheSameStep) {
@@ -67,8 +68,8 @@ TEST(Commit, LineBreakTurnsWrappingOnInTheSameStep) {
     EXPECT_EQ(a.book.input(0, 0, 0), "a\nb");
     EXPECT_TRUE(book::cell_style(a.book, 0, 0, 0).wrap);
     ASSERT_EQ(a.undo_names, std::vector<std::string>{"Ввод в A1"});
-    ASSERT_TRUE(a.fit_rows);
-    EXPECT_EQ(a.fit_rows->second, (Range{0, 0, 0, 0}));
+    ASSERT_TRUE(a.fit_rows_request);
+    EXPECT_EQ(a.fit_rows_request->range, (Range{0, 0, 0, 0}));
     ASSERT_TRUE(a.undo_step());
     EXPECT_EQ(a.book.input(0, 0, 0), "");
     EXPECT_FALSE(book::cell_style(a.book, 0, 0, 0).wrap);
