@@ -193,6 +193,32 @@ TEST(Commit, HostileInputs) {
     }
 }
 
+TEST(Commit, ListRuleOfAHundredThousandItems) {
+    App a = blank_app();
+    {
+        auto batch = a.book.batch();
+        for (std::uint32_t r = 0; r < 100'000; ++r) ASSERT_TRUE(a.book.set_input(0, r, 25, "v" + std::to_string(r)));
+        ASSERT_TRUE(batch.end());
+    }
+    auto rule = a.book.add_validation(0, Range{0, 0, 0, 0}, 3, 0, "=$Z$1:$Z$100000", "", "");
+    ASSERT_TRUE(rule) << rule.error();
+    // The workbook reads the first 32,767 items of a list; later ones are
+    // refused like any value not in it.
+    struct Case {
+        const char* typed;
+        bool stored;
+    } cases[] = {{"v5", true}, {"v32766", true}, {"v99999", false}, {"нет в списке", false}};
+    std::string last;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        a.cell_editor = Editor::typed({0, 0, 0}, c.typed);
+        EXPECT_EQ(a.commit_edit(1, 0), c.stored);
+        if (c.stored) last = c.typed;
+        EXPECT_EQ(a.book.input(0, 0, 0), last);
+        EXPECT_EQ(a.cell_editor.has_value(), !c.stored);
+    }
+}
+
 TEST(Commit, SayExpiresAfterFourSeconds) {
     App a = blank_app();
     a.say("готово", false, 10'000);
