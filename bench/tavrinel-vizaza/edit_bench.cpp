@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     int typed = 3;
     const auto edit = [&] {
         h.app().anchor = h.app().cursor = {0, 0};
-        h.interaction().text += std::to_string(typed++);
+        h.type_text(std::to_string(typed++));
         h.key(key::ENTER);
     };
     edit();
