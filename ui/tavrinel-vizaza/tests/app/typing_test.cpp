@@ -2,6 +2,7 @@
 // undo step it leaves, the refusals that give the text back, and the
 // completion proposed from the column.
 #include "frame_harness.h"
+#include "tavrinel-vizaza/src/headless.h"
 
 namespace {
 
@@ -297,6 +298,40 @@ TEST(Autocomplete, CommitStoresTheSuggestion) {
     w.frame();
     enter(w, "мо");
     EXPECT_EQ(w.app.book.input(0, 4, 0), "Москва");
+}
+
+}  // namespace
+
+namespace {
+
+// The same typing through the headless program driver: text, keys and
+// commands as the platform delivers them, the workbook then saved and read
+// back by openpyxl.
+TEST(HeadlessTyping, TypedCellsSaveAndReadBack) {
+    ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
+    auto made = tavrinel_vizaza::headless::Headless::create(800, 600, 1.0f);
+    ASSERT_TRUE(made) << made.error();
+    auto& h = **made;
+    namespace hk = tavrinel_vizaza::headless::key;
+    for (const char* text : {"Москва", "12,5", "=B1*2"}) {
+        h.type_text(text);
+        h.key(hk::ENTER);
+    }
+    // A completion from the column above, taken by Enter.
+    h.type_text("мо");
+    h.key(hk::ENTER);
+    h.key(key::Up, {false, true, false, false});
+    EXPECT_EQ(h.app().cursor, (vz::Cell{3, 0}));
+    h.app().anchor = h.app().cursor = {0, 1};
+    h.type_text("7");
+    h.key(hk::TAB);
+    EXPECT_EQ(h.app().active_cell(), (vz::Cell{0, 2}));
+    EXPECT_EQ(h.app().book.input(0, 3, 0), "Москва");
+    EXPECT_EQ(h.app().book.text(0, 2, 0), "14");
+    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    const std::string out = dump(h.app());
+    for (const char* line : {"cell A1 'Москва'", "cell A2 12.5", "cell A3 '=B1*2'", "cell A4 'Москва'", "cell B1 7"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
 }  // namespace
