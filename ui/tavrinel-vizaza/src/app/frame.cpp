@@ -26,10 +26,16 @@ const std::array<Theme, 3> PALETTES = {
     with_brand(THEMES[2], 0x4ea173ff, 0x7bba94ff, 0x1e8e5a29),
 };
 
+// The scroll-bar strips right of and under the panes.
+constexpr float BAR_STRIP = 12;
+
 void grid_area(App& app, Pass& pass) {
-    // Until the grid is drawn, its band shows the cell canvas.
-    pass.ui.painter.fill_rect(pass.bands.grid, pass.ui.color(colour::field));
-    (void)app;
+    const auto& band = pass.bands.grid;
+    // The strips show the canvas until the scroll bars draw there.
+    pass.ui.painter.fill_rect(band, pass.ui.color(colour::field));
+    if (app.page_layout_view) return;
+    const Box pane{band.x, band.y, std::max(0.f, band.w - BAR_STRIP), std::max(0.f, band.h - BAR_STRIP)};
+    app.grid(pass.ui, pane);
 }
 
 void import_failure(App&, Pass&) {}

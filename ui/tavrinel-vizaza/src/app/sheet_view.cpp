@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-ui/widgets.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/src/app/grid_paint.h"
+#include "tavrinel-vizaza/src/app/headers.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -260,6 +263,48 @@ std::size_t App::editor_index_at(const tavrinel_ui::text::Fonts& fonts, float or
         before = wj;
     }
     return index + n;
+}
+
+namespace {
+
+// The grid's cell face at a size: regular, proportional.
+tavrinel_ui::text::TextStyle cell_face(float size) {
+    tavrinel_ui::text::TextStyle style;
+    style.size = size;
+    style.family = tavrinel_ui::text::Family::Document;
+    return style;
+}
+
+}  // namespace
+
+void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
+    const auto& fonts = ui.painter.fonts;
+    const double v = std::isfinite(zoom) && zoom > 0 ? zoom : 1.0;
+    // One-shot requests, cleared whichever sheet they name.
+    if (auto request = std::exchange(fit_cols_request, std::nullopt); request && request->sheet == active_sheet) {
+        const std::uint32_t last = std::min(request->range.last_col, request->range.first_col + 199);
+        for (std::uint32_t c = request->range.first_col; c <= last && c <= LAST_COL; ++c)
+            set_col_width(c, fit_width(fonts, c, cell_face(static_cast<float>(CELL_TEXT_SIZE * v))));
+    }
+    if (auto request = std::exchange(widen_request, std::nullopt); request && request->sheet == active_sheet) {
+        const auto& axis = cols_of(*this);
+        if (!axis.sizes.contains(request->col) &&
+            std::holds_alternative<double>(book.value(active_sheet, request->row, request->col))) {
+            const float w =
+                fonts.shape(book.text(active_sheet, request->row, request->col), cell_face(CELL_TEXT_SIZE))->width + 12;
+            if (w > axis.size_of(request->col)) set_col_width(request->col, std::ceil(w));
+        }
+    }
+    sheet_view::wheel(*this, pane, ui.interaction);
+    if (frozen() != std::pair<std::uint32_t, std::uint32_t>{0, 0}) snap_scroll();
+    const auto g = pane_geometry(*this, pane);
+    cells_rect = g.cells;
+    const auto styles = grid_paint::Styles::read(*this, g);
+    const auto merged = grid_paint::visible_merges(*this, g);
+    grid_paint::paint_cells(*this, ui, g, styles, merged);
+    grid_paint::paint_dividers(*this, ui, g);
+    headers::paint(*this, ui, g);
+    if (!passive_pane) headers::drag(*this, ui.interaction);
 }
 
 }  // namespace tavrinel_vizaza::app
