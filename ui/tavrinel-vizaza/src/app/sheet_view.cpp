@@ -5,6 +5,7 @@
 
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/src/app/cell_text.h"
 #include "tavrinel-vizaza/src/app/grid_paint.h"
 #include "tavrinel-vizaza/src/app/headers.h"
 
@@ -157,6 +158,23 @@ bool wheel(App& app, const Box& pane, const tavrinel_ui::ui::Interaction& input)
     return true;
 }
 
+std::vector<std::string> wrap_paragraphs(const tavrinel_ui::text::Fonts& fonts, std::string_view text,
+                                         const tavrinel_ui::text::TextStyle& style, float width, unsigned limit) {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; lines.size() < limit;) {
+        const std::size_t lf = text.find('\n', from);
+        const std::string_view paragraph =
+            text.substr(from, lf == std::string_view::npos ? std::string_view::npos : lf - from);
+        auto wrapped = fonts.wrap(paragraph, style, width, static_cast<unsigned>(limit - lines.size()));
+        if (wrapped.empty()) wrapped.emplace_back();
+        for (auto& l : wrapped)
+            if (lines.size() < limit) lines.push_back(std::move(l));
+        if (lf == std::string_view::npos) break;
+        from = lf + 1;
+    }
+    return lines;
+}
+
 }  // namespace sheet_view
 
 using namespace sheet_view;
@@ -295,6 +313,7 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
             if (w > axis.size_of(request->col)) set_col_width(request->col, std::ceil(w));
         }
     }
+    if (auto request = std::exchange(fit_rows_request, std::nullopt)) cell_text::fit_rows(*this, fonts, *request);
     sheet_view::wheel(*this, pane, ui.interaction);
     if (frozen() != std::pair<std::uint32_t, std::uint32_t>{0, 0}) snap_scroll();
     const auto g = pane_geometry(*this, pane);
@@ -302,6 +321,7 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
     const auto styles = grid_paint::Styles::read(*this, g);
     const auto merged = grid_paint::visible_merges(*this, g);
     grid_paint::paint_cells(*this, ui, g, styles, merged);
+    cell_text::paint(*this, ui, g, styles, merged);
     grid_paint::paint_dividers(*this, ui, g);
     headers::paint(*this, ui, g);
     if (!passive_pane) headers::drag(*this, ui.interaction);
