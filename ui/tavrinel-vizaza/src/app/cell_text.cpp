@@ -51,6 +51,30 @@ int side_of(std::uint8_t code, std::size_t kind) {
     }
 }
 
+// The start (or with `from_end` the end) of a text that can show in `room`
+// pixels: every character but a zero-width one is at least a tenth of the
+// em wide, so the rest lies past the room. Long texts are not shaped whole.
+std::string showing(const std::string& text, float room, float size, bool from_end) {
+    const double most = std::ceil(std::max(0.f, room) / std::max(0.1f * size, 0.01f)) + 8;
+    if (static_cast<double>(text.size()) <= most) return text;
+    const auto keep = static_cast<std::size_t>(most);
+    std::size_t chars = 0, pos = 0;
+    if (!from_end) {
+        while (pos < text.size() && chars < keep) {
+            tavrinel_unicode::utf::next_utf8(text, pos);
+            ++chars;
+        }
+        return text.substr(0, pos);
+    }
+    pos = text.size();
+    while (pos > 0 && chars < keep) {
+        --pos;
+        while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) --pos;
+        ++chars;
+    }
+    return text.substr(pos);
+}
+
 bool in_merge(const App& app, std::uint32_t row, std::uint32_t col) {
     return app.merge_at(row, col).has_value();
 }
@@ -210,6 +234,7 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
                 continue;
             }
             if (style.h_align == 4) {
+                text = showing(text, c.size, face.size, false);
                 const float w = fonts.width(text, face);
                 const double room = w > 0 ? std::floor((inner - indent) / w) : 1;
                 // Bounded by the cell's width over the text's.
@@ -228,6 +253,15 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
                                             : left + (inner - indent) - w;
                 pass.draw(shown, x, y, ink, cell, face);
                 continue;
+            }
+            if (side != 2) {
+                // At most the cell and every empty neighbour on its side show.
+                float room = c.size;
+                if (side == 1)
+                    for (std::size_t j = k + 1; j < g.cols.size() && kinds[j] == EMPTY; ++j) room += g.cols[j].size;
+                if (side == 3)
+                    for (std::size_t j = k; j-- > 0 && kinds[j] == EMPTY;) room += g.cols[j].size;
+                text = showing(text, room, face.size, side == 3);
             }
             const float w = fonts.width(text, face);
             float ext_left = 0, ext_right = 0;

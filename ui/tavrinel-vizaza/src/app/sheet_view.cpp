@@ -8,6 +8,7 @@
 #include "tavrinel-vizaza/src/app/cell_text.h"
 #include "tavrinel-vizaza/src/app/grid_paint.h"
 #include "tavrinel-vizaza/src/app/headers.h"
+#include "tavrinel-vizaza/src/app/pointer.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -316,8 +317,10 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
     if (auto request = std::exchange(fit_rows_request, std::nullopt)) cell_text::fit_rows(*this, fonts, *request);
     sheet_view::wheel(*this, pane, ui.interaction);
     if (frozen() != std::pair<std::uint32_t, std::uint32_t>{0, 0}) snap_scroll();
-    const auto g = pane_geometry(*this, pane);
+    auto g = pane_geometry(*this, pane);
     cells_rect = g.cells;
+    pointer::step(*this, ui, g);
+    g.selection_box = selection_box(*this);  // the press may have moved it
     const auto styles = grid_paint::Styles::read(*this, g);
     const auto merged = grid_paint::visible_merges(*this, g);
     grid_paint::paint_cells(*this, ui, g, styles, merged);

@@ -202,4 +202,25 @@ TEST(CellText, RowFitTakesTheWrappedLines) {
     EXPECT_EQ(t.a.row_axes[0].size_of(3), 22);
 }
 
+TEST(CellText, LongSingleLinesAreCutToWhatCanShowFromTheirAlignedEnd) {
+    Texts t;
+    std::string text = "начало";
+    while (text.size() < 32'000) text += " слово";
+    text += " конец";
+    t.input(1, 1, text);
+    t.input(1, 2, "x");  // no spill to the right
+    t.input(3, 2, text);
+    t.style(3, 2, aligned(3));
+    const auto drawn = t.draw();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_TRUE(drawn[0].text.starts_with("начало"));
+    EXPECT_LT(drawn[0].text.size(), 2000u);
+    EXPECT_EQ(drawn[0].clip.w, 64);
+    const auto& right = drawn[2];
+    EXPECT_TRUE(right.text.ends_with(" конец"));
+    EXPECT_LT(right.text.size(), 2000u);
+    // Its end meets the cell's right inset as the whole text's would.
+    EXPECT_NEAR(right.x + fonts().width(right.text, right.style), Texts::C + 64 - 4, 0.01);
+}
+
 }  // namespace

@@ -225,3 +225,52 @@ TEST(GridPaint, ReferencePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sheets and windows at the edges of what the grid takes: the frames finish
+// and draw within the canvas (the sanitizers watch the rest).
+TEST(GridPaint, HostileSheetsAndWindows) {
+    struct Case {
+        const char* what;
+        float width, height, zoom;
+        std::function<void(App&)> setup;
+    } cases[] = {
+        {"A1048576 and XFD1 used", 900, 600, 1,
+         [](App& a) {
+             ASSERT_TRUE(a.book.set_input(0, 1'048'575, 0, "низ"));
+             ASSERT_TRUE(a.book.set_input(0, 0, 16'383, "край"));
+             a.scroll = {1e9, 1e9};
+         }},
+        {"all columns but XFD hidden", 900, 600, 1,
+         [](App& a) {
+             for (std::uint32_t c = 0; c < 16'383; ++c) a.col_axes[0].hidden.insert(c);
+         }},
+        {"32,767-character cells", 900, 600, 0.25f,
+         [](App& a) {
+             const std::string long_text(32'767, 'w');
+             for (std::uint32_t r = 0; r < 4; ++r)
+                 for (std::uint32_t c = 0; c < 4; ++c) ASSERT_TRUE(a.book.set_input(0, r, c, long_text));
+         }},
+        {"1,048,575 frozen rows at 400 %", 16'384, 600, 4,
+         [](App& a) {
+             a.freezes[0] = {1'048'575, 3};
+         }},
+        {"a 1 x 1 window at 25 %", 1, 1, 0.25f, [](App&) {}},
+        {"a 16,384 x 600 window at 25 %", 16'384, 600, 0.25f, [](App&) {}},
+    };
+    for (const auto& c : cases) {
+        App a = grid_app();
+        a.zoom = c.zoom;
+        c.setup(a);
+        Window w(std::move(a), c.width, c.height);
+        w.frame();
+        w.wheel(40);
+        w.move(c.width / 2, c.height / 2);
+        w.frame();
+        EXPECT_GE(w.app.cells_rect.width, 0) << c.what;
+        EXPECT_GE(w.app.cells_rect.height, 0) << c.what;
+    }
+}
+
+}  // namespace
