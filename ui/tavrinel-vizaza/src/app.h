@@ -424,6 +424,17 @@ struct App {
         Cell cell;
     };
     GridDrag grid_drag;
+    // The scroll bars: the bar whose thumb is dragged (true vertical), and
+    // where along the thumb it was taken.
+    std::optional<bool> scrollbar_drag;
+    float thumb_grab = 0;
+    struct BarGeometry {
+        Box track;
+        Box thumb;
+        double content = 0;
+        double page = 0;
+    };
+    BarGeometry bar_geometry(Box area, bool vertical) const;
     // One pane of the sheet: its wheel, one-shot fits, geometry and layers.
     void grid(tavrinel_ui::widgets::Ui& ui, Box pane);
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tavrinel-vizaza/src/app/routing.h"
+#include "tavrinel-vizaza/src/app/scrollbars.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -38,6 +39,12 @@ void grid_area(App& app, Pass& pass) {
     app.grid(pass.ui, pane);
 }
 
+void scroll_bars(App& app, Pass& pass) {
+    if (app.page_layout_view) return;
+    const auto& band = pass.bands.grid;
+    scrollbars::frame(app, pass.ui, {band.x, band.y, band.w, band.h});
+}
+
 void import_failure(App&, Pass&) {}
 
 Region region(std::uint8_t number, std::string_view name, std::string_view subsystem,
@@ -58,7 +65,7 @@ std::vector<Region> regions() {
         region(1, "frame head", "frame", frame_head),
         region(2, "formula bar and name box", "formula bar"),
         region(3, "grid area, split panes, page-layout view", "grid", grid_area),
-        region(4, "outline gutters and scroll bars", "grid"),
+        region(4, "outline gutters and scroll bars", "grid", scroll_bars),
         region(5, "note markers, in-cell drop-downs, active-cell tip", "grid"),
         region(6, "grid overlays and option buttons", "grid"),
         region(7, "find and replace bar", "find"),
