@@ -413,6 +413,29 @@ struct App {
                     const tavrinel_ui::text::TextStyle& style) const;
     std::size_t editor_index_at(const tavrinel_ui::text::Fonts& fonts, float origin_x, float origin_y,
                                 const tavrinel_ui::text::TextStyle& style, float x, float y) const;
+    // The grid's pointer drag: 0 selecting cells, 1 pointing at a reference
+    // from `cell`, 2 a column resize, 4 a row resize, 255 none.
+    struct GridDrag {
+        std::uint8_t kind = 255;
+        std::uint32_t index = 0;
+        float start_size = 0;
+        float press = 0;
+        Cell cell;
+    };
+    GridDrag grid_drag;
+    // The scroll bars: the bar whose thumb is dragged (true vertical), and
+    // where along the thumb it was taken.
+    std::optional<bool> scrollbar_drag;
+    float thumb_grab = 0;
+    struct BarGeometry {
+        Box track;
+        Box thumb;
+        double content = 0;
+        double page = 0;
+    };
+    BarGeometry bar_geometry(Box area, bool vertical) const;
+    // One pane of the sheet: its wheel, one-shot fits, geometry and layers.
+    void grid(tavrinel_ui::widgets::Ui& ui, Box pane);
 
     // Typing into cells and moving around: committing (app.cpp), completion
     // (app/autocomplete.cpp), selection areas (app/areas.cpp), the shortcut

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-ui/widgets.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/src/app/cell_text.h"
+#include "tavrinel-vizaza/src/app/grid_paint.h"
+#include "tavrinel-vizaza/src/app/headers.h"
+#include "tavrinel-vizaza/src/app/pointer.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -154,6 +159,23 @@ bool wheel(App& app, const Box& pane, const tavrinel_ui::ui::Interaction& input)
     return true;
 }
 
+std::vector<std::string> wrap_paragraphs(const tavrinel_ui::text::Fonts& fonts, std::string_view text,
+                                         const tavrinel_ui::text::TextStyle& style, float width, unsigned limit) {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; lines.size() < limit;) {
+        const std::size_t lf = text.find('\n', from);
+        const std::string_view paragraph =
+            text.substr(from, lf == std::string_view::npos ? std::string_view::npos : lf - from);
+        auto wrapped = fonts.wrap(paragraph, style, width, static_cast<unsigned>(limit - lines.size()));
+        if (wrapped.empty()) wrapped.emplace_back();
+        for (auto& l : wrapped)
+            if (lines.size() < limit) lines.push_back(std::move(l));
+        if (lf == std::string_view::npos) break;
+        from = lf + 1;
+    }
+    return lines;
+}
+
 }  // namespace sheet_view
 
 using namespace sheet_view;
@@ -260,6 +282,52 @@ std::size_t App::editor_index_at(const tavrinel_ui::text::Fonts& fonts, float or
         before = wj;
     }
     return index + n;
+}
+
+namespace {
+
+// The grid's cell face at a size: regular, proportional.
+tavrinel_ui::text::TextStyle cell_face(float size) {
+    tavrinel_ui::text::TextStyle style;
+    style.size = size;
+    style.family = tavrinel_ui::text::Family::Document;
+    return style;
+}
+
+}  // namespace
+
+void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
+    const auto& fonts = ui.painter.fonts;
+    const double v = std::isfinite(zoom) && zoom > 0 ? zoom : 1.0;
+    // One-shot requests, cleared whichever sheet they name.
+    if (auto request = std::exchange(fit_cols_request, std::nullopt); request && request->sheet == active_sheet) {
+        const std::uint32_t last = std::min(request->range.last_col, request->range.first_col + 199);
+        for (std::uint32_t c = request->range.first_col; c <= last && c <= LAST_COL; ++c)
+            set_col_width(c, fit_width(fonts, c, cell_face(static_cast<float>(CELL_TEXT_SIZE * v))));
+    }
+    if (auto request = std::exchange(widen_request, std::nullopt); request && request->sheet == active_sheet) {
+        const auto& axis = cols_of(*this);
+        if (!axis.sizes.contains(request->col) &&
+            std::holds_alternative<double>(book.value(active_sheet, request->row, request->col))) {
+            const float w =
+                fonts.shape(book.text(active_sheet, request->row, request->col), cell_face(CELL_TEXT_SIZE))->width + 12;
+            if (w > axis.size_of(request->col)) set_col_width(request->col, std::ceil(w));
+        }
+    }
+    if (auto request = std::exchange(fit_rows_request, std::nullopt)) cell_text::fit_rows(*this, fonts, *request);
+    sheet_view::wheel(*this, pane, ui.interaction);
+    if (frozen() != std::pair<std::uint32_t, std::uint32_t>{0, 0}) snap_scroll();
+    auto g = pane_geometry(*this, pane);
+    cells_rect = g.cells;
+    pointer::step(*this, ui, g);
+    g.selection_box = selection_box(*this);  // the press may have moved it
+    const auto styles = grid_paint::Styles::read(*this, g);
+    const auto merged = grid_paint::visible_merges(*this, g);
+    grid_paint::paint_cells(*this, ui, g, styles, merged);
+    cell_text::paint(*this, ui, g, styles, merged);
+    grid_paint::paint_dividers(*this, ui, g);
+    headers::paint(*this, ui, g);
+    if (!passive_pane) headers::drag(*this, ui.interaction);
 }
 
 }  // namespace tavrinel_vizaza::app

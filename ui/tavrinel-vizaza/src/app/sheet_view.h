@@ -60,4 +60,9 @@ grid::Range selection_box(const App& app);
 // sideways, anything else scrolls by pixels. True when it acted.
 bool wheel(App& app, const Box& pane, const tavrinel_ui::ui::Interaction& input);
 
+// The text broken at line feeds, each paragraph wrapped to the width; at
+// most `limit` lines in all.
+std::vector<std::string> wrap_paragraphs(const tavrinel_ui::text::Fonts& fonts, std::string_view text,
+                                         const tavrinel_ui::text::TextStyle& style, float width, unsigned limit);
+
 }  // namespace tavrinel_vizaza::app::sheet_view
