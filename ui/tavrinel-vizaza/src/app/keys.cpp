@@ -169,6 +169,9 @@ void shortcuts(App& app, Pass& pass) {
         auto k = q.take(M::yes, M::any, M::any, {' '});
         if (!k) k = q.take(M::no, M::yes, M::any, {' '});
         if (k) {
+            // The same press may also arrive as a typed space; it must not
+            // start an edit over the new selection.
+            if (const auto at = ia.text.find(' '); at != std::string::npos) ia.text.erase(at, 1);
             const Cell active = app.active_cell();
             const grid::Range s = app.selection();
             if (k->ctrl) {

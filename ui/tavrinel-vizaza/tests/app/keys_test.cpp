@@ -451,6 +451,17 @@ TEST(Shortcuts, SelectAll) {
     }
 }
 
+TEST(Shortcuts, ShiftSpaceAlsoTypedStartsNoEdit) {
+    Window w(blank_app());
+    w.app.anchor = w.app.cursor = {1, 1};
+    w.frame();
+    w.key(' ', shift);
+    w.type(" ");
+    w.frame();
+    EXPECT_FALSE(w.app.cell_editor);
+    EXPECT_EQ(w.app.selection(), (Range{1, 0, 1, vz::LAST_COL}));
+}
+
 TEST(Shortcuts, CtrlApostropheInTheFirstRow) {
     Window w(blank_app());
     w.frame();
