@@ -9,6 +9,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/src/book/edits.h"
 #include "tavrinel-vizaza/src/book/kernel.h"
+#include "tavrinel-vizaza/src/book/layout.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -180,12 +181,66 @@ void App::reset_view() {
     dropped_steps = 0;
     cut_pending.reset();
     cells_to_check.clear();
+    split = false;
+    split_scrolls.clear();
+    walk.reset();
+    find.reset();
+    file_view = false;
+    traces = false;
+    invalid_circles.clear();
+    cycle_cells.clear();
+}
+
+namespace {
+
+// Halves away from zero, as the workbook's sizes convert.
+float round_px(double v) {
+    return static_cast<float>(std::round(v));
+}
+
+}  // namespace
+
+float col_px(double characters) {
+    if (!(characters >= 1)) {
+        const float px = round_px(characters * 12);
+        return px > 0 ? px : 0;
+    }
+    return round_px(characters * 7 + 5);
+}
+
+float row_px(double points) {
+    return round_px(points * 22 / 15);
 }
 
 void App::load_layout(std::uint32_t sheet) {
     sync_cols();
     if (sheet >= merges.size()) return;
-    merges[sheet] = book.merges(sheet);
+    grid::Axis cols = new_col_axis();
+    cols.default_size = col_px(book::col_width(book, sheet, LAST_COL).value_or(8.43));
+    for (std::uint32_t c = 0; c <= LAST_COL; ++c) {
+        const float px = col_px(book::col_width(book, sheet, c).value_or(8.43));
+        if (std::fabs(px - cols.default_size) >= 0.5f) cols.sizes.emplace(c, px);
+        if (book::line_hidden(book, sheet, false, c)) cols.hidden.insert(c);
+    }
+    grid::Axis rows = new_row_axis();
+    if (auto h = book::row_height(book, sheet, LAST_ROW)) rows.default_size = row_px(*h);
+    const std::uint64_t used = book.used_range(sheet).first;
+    const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(used + 256, grid::ROWS) - 1);
+    const auto fitted = book.auto_row_heights(sheet, 0, last);
+    for (std::uint32_t r = 0; r <= last; ++r) {
+        if (book::line_hidden(book, sheet, true, r)) {
+            rows.hidden.insert(r);
+            continue;
+        }
+        const double points = r < fitted.size() ? fitted[r].first : book::row_height(book, sheet, r).value_or(15);
+        const float px = row_px(points);
+        if (px > 0 && std::fabs(px - rows.default_size) >= 0.5f) rows.sizes.emplace(r, px);
+    }
+    col_axes[sheet] = std::move(cols);
+    row_axes[sheet] = std::move(rows);
+    auto list = book.merges(sheet);
+    for (auto& m : list) m = grid::Range::make(m.first_row, m.first_col, m.last_row, m.last_col);
+    merges[sheet] = std::move(list);
     freezes[sheet] = book::freeze(book, sheet);
 }
 
@@ -226,25 +281,86 @@ void App::say_until_replaced(std::string text) {
     notice = Notice{std::move(text), true, NEVER};
 }
 
+void App::say(std::string text, bool error, std::uint64_t at) {
+    notice = Notice{std::move(text), error, at + NOTICE_MS};
+}
+
 bool App::commit_edit(std::int32_t row_step, std::int32_t col_step) {
-    if (cell_editor) {
-        const edit::EditedCell at = cell_editor->cell;
-        std::string text = std::move(cell_editor->text);
-        cell_editor.reset();
-        if (auto error = apply({Edit{.input = std::move(text), .sheet = at.sheet, .row = at.row, .col = at.col}})) {
-            say(*error, true);
-            return false;
-        }
+    if (!cell_editor) return true;
+    edit::Editor editor = std::move(*cell_editor);
+    cell_editor.reset();
+    const bool took_suggestion = editor.suggestion.has_value();
+    std::string text = took_suggestion ? *editor.suggestion : editor.text;
+    std::size_t caret = editor.caret;
+    if (took_suggestion) {
+        caret = 0;
+        for (std::size_t pos = 0; pos < text.size(); ++caret) tavrinel_unicode::utf::next_utf8(text, pos);
     }
-    if (row_step != 0 || col_step != 0) {
-        const auto move = [](std::uint32_t v, std::int32_t d, std::uint32_t last) {
-            const std::int64_t x = std::clamp<std::int64_t>(std::int64_t{v} + d, 0, last);
-            return static_cast<std::uint32_t>(x);
-        };
-        cursor = {move(cursor.row, row_step, LAST_ROW), move(cursor.col, col_step, LAST_COL)};
-        anchor = cursor;
+    const edit::EditedCell at = editor.cell;
+    // A refusal gives the user's text back to correct.
+    const auto reopen = [&](std::string message) {
+        notice = Notice{std::move(message), true, NEVER};
+        editor.text = text;
+        editor.suggestion.reset();
+        editor.caret = std::min(caret, editor.length());
+        cell_editor = std::move(editor);
+        return false;
+    };
+    if (auto broken = book.validate_input(at.sheet, at.row, at.col, text)) {
+        std::string message = broken->empty() ? std::string(RULE_BROKEN_TEXT) : std::move(*broken);
+        const auto rule = book.validation_at_cell(at.sheet, at.row, at.col);
+        if (!rule || rule->style == 0) return reopen(std::move(message));
+        say(std::move(message), false);
     }
+    const std::uint32_t sheet_before = active_sheet;
+    active_sheet = at.sheet;
+    book::CellStyle style = book::cell_style(book, at.sheet, at.row, at.col);
+    const bool wrap = text.find('\n') != std::string::npos && !style.wrap;
+    const auto name_before = std::exchange(pending_step_name, "Ввод в " + grid::cell_name(at.row, at.col));
+    std::optional<std::string> failed;
+    if (wrap) {
+        style.wrap = true;
+        failed = apply({Edit{.input = text, .style = style, .sheet = at.sheet, .row = at.row, .col = at.col}});
+    } else {
+        failed = input_cell(at.row, at.col, text);
+    }
+    pending_step_name = name_before;
+    if (failed) {
+        active_sheet = sheet_before;
+        return reopen(std::string(FORMULA_ERROR_TEXT) + *failed);
+    }
+    if (wrap) fit_rows_request = FitRequest{at.sheet, grid::Range{at.row, at.col, at.row, at.col}};
+    active_sheet = sheet_before;
+    // Committing inside a selection that Enter and Tab walk keeps it, so the
+    // walk can go on from the cell just entered.
+    const bool walking = at.sheet == active_sheet && row_step == 0 && col_step == 0 && walks_range() &&
+                         selection().first_row <= at.row && at.row <= selection().last_row &&
+                         selection().first_col <= at.col && at.col <= selection().last_col;
+    if (walking) {
+        keep_active(at.row, at.col);
+    } else {
+        anchor = cursor = {at.row, at.col};
+        step(row_step, col_step, false);
+    }
+    widen_request = WidenRequest{at.sheet, at.row, at.col};
     return true;
+}
+
+std::optional<std::string> App::input_cell(std::uint32_t row, std::uint32_t col, std::string_view text) {
+    return apply({Edit{.input = std::string(text), .sheet = active_sheet, .row = row, .col = col}});
+}
+
+void App::type_into_cell(std::string_view text) {
+    if (cell_editor) {
+        cell_editor->insert(text);
+        return;
+    }
+    const Cell at = active_cell();
+    edit::Editor e;
+    e.cell = {active_sheet, at.row, at.col};
+    e.text = std::string(text);
+    e.caret = e.length();
+    cell_editor = std::move(e);
 }
 
 grid::Range App::selection() const {
@@ -286,6 +402,39 @@ void App::select_areas(const std::vector<grid::Range>& areas) {
     cursor = {last.last_row, last.last_col};
     extra_areas.assign(areas.begin(), areas.end() - 1);
     areas_origin = anchor;
+}
+
+std::optional<grid::Range> App::merge_at(std::uint32_t row, std::uint32_t col) const {
+    if (active_sheet >= merges.size()) return std::nullopt;
+    for (const auto& m : merges[active_sheet])
+        if (row >= m.first_row && row <= m.last_row && col >= m.first_col && col <= m.last_col) return m;
+    return std::nullopt;
+}
+
+void App::set_col_width(std::uint32_t col, float width) {
+    sync_cols();
+    if (active_sheet >= col_axes.size() || col > LAST_COL) return;
+    auto& axis = col_axes[active_sheet];
+    axis.set_size(col, width);
+    const auto kept = axis.sizes.find(col);
+    double characters = -1;
+    if (kept != axis.sizes.end()) {
+        const double w = kept->second;
+        characters = std::round((w < 12 ? w / 12 : (w - 5) / 7) * 100) / 100;
+    }
+    // The view keeps the width even when the workbook refuses it.
+    (void)book::set_col_width(book, active_sheet, col, characters);
+}
+
+void App::set_row_height(std::uint32_t row, float height) {
+    sync_cols();
+    if (active_sheet >= row_axes.size() || row > LAST_ROW) return;
+    auto& axis = row_axes[active_sheet];
+    axis.set_size(row, height);
+    const auto kept = axis.sizes.find(row);
+    double points = -1;
+    if (kept != axis.sizes.end()) points = std::round(double{kept->second} * 15 / 22 * 4) / 4;
+    (void)book::set_row_height(book, active_sheet, row, points);
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -3,6 +3,7 @@
 // run its commands and keep its undo history; the small text functions the
 // window's commands share.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -132,6 +133,26 @@ struct PageSetup {
 
 grid::Axis new_col_axis();
 grid::Axis new_row_axis();
+// The workbook's sizes in grid pixels: widths in characters, heights in points.
+float col_px(double characters);
+float row_px(double points);
+
+// A rectangle on screen, in logical pixels.
+struct Box {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Box&) const = default;
+};
+
+// Lines whose widths or heights the next frame that draws the sheet fits.
+struct FitRequest {
+    std::uint32_t sheet = 0;
+    grid::Range range;
+};
+struct WidenRequest {
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+};
 
 struct App {
     // Document.
@@ -149,13 +170,13 @@ struct App {
     std::uint32_t active_sheet = 0;
     Cell cursor;
     Cell anchor;
-    std::pair<float, float> scroll{0, 0};
+    std::pair<double, double> scroll{0, 0};  // 64-bit: odd row starts stay exact past 2^24
     std::vector<grid::Range> extra_areas;
     Cell areas_origin{NONE, NONE};
     float zoom = 1.0f;
     std::pair<float, float> viewport{1200.0f, 700.0f};
     bool split = false;
-    std::vector<std::pair<float, float>> split_scrolls;
+    std::vector<std::pair<double, double>> split_scrolls;
     float page_layout_scroll = 0;
     std::uint8_t theme = 255;
     bool pdf_workbook = false;  // print and export the whole workbook, not the active sheet
@@ -368,9 +389,95 @@ struct App {
     std::uint32_t find_step(bool backward);
     book::Result<std::uint32_t> replace_current();
     book::Result<std::uint32_t> select_all_matches();
-    // The grid's own answers, quiet until the grid is drawn.
-    void reveal() {}
-    void autocomplete() {}
+    // The grid view (app/sheet_view.cpp, app/freeze.cpp).
+    Box cells_rect{0, 0, 0, 0};  // the cell area of the pane drawn last
+    bool hide_row_header = false;
+    bool hide_col_header = false;
+    bool passive_pane = false;
+    std::optional<WidenRequest> widen_request;
+    std::optional<FitRequest> fit_rows_request;
+    std::optional<FitRequest> fit_cols_request;
+    std::optional<grid::Range> merge_at(std::uint32_t row, std::uint32_t col) const;
+    // In sheet units; the book keeps characters and points.
+    void set_col_width(std::uint32_t col, float width);
+    void set_row_height(std::uint32_t row, float height);
+    std::pair<std::uint32_t, std::uint32_t> frozen() const;
+    // The cell `reveal` brings into view: the walk's cell, else the head.
+    Cell revealed_cell() const;
+    std::optional<Box> cell_rect(std::uint32_t row, std::uint32_t col) const;
+    void reveal();
+    Cell first_scrolled() const;
+    void snap_scroll();
+    book::Result<> set_freeze(std::uint32_t rows, std::uint32_t cols);
+    float fit_width(const tavrinel_ui::text::Fonts& fonts, std::uint32_t col,
+                    const tavrinel_ui::text::TextStyle& style) const;
+    std::size_t editor_index_at(const tavrinel_ui::text::Fonts& fonts, float origin_x, float origin_y,
+                                const tavrinel_ui::text::TextStyle& style, float x, float y) const;
+    // The grid's pointer drag: 0 selecting cells, 1 pointing at a reference
+    // from `cell`, 2 a column resize, 4 a row resize, 255 none.
+    struct GridDrag {
+        std::uint8_t kind = 255;
+        std::uint32_t index = 0;
+        float start_size = 0;
+        float press = 0;
+        Cell cell;
+    };
+    GridDrag grid_drag;
+    // The scroll bars: the bar whose thumb is dragged (true vertical), and
+    // where along the thumb it was taken.
+    std::optional<bool> scrollbar_drag;
+    float thumb_grab = 0;
+    struct BarGeometry {
+        Box track;
+        Box thumb;
+        double content = 0;
+        double page = 0;
+    };
+    BarGeometry bar_geometry(Box area, bool vertical) const;
+    // One pane of the sheet: its wheel, one-shot fits, geometry and layers.
+    void grid(tavrinel_ui::widgets::Ui& ui, Box pane);
+
+    // Typing into cells and moving around: committing (app.cpp), completion
+    // (app/autocomplete.cpp), selection areas (app/areas.cpp), the shortcut
+    // table (app/keys.cpp), totals and quick analysis
+    // (app/quick_analysis.cpp) and the function wizard (app/fn_wizard.cpp).
+    Box popup_anchor;  // where the open pop-up hangs
+    struct FnWizard {
+        std::string search;
+    };
+    std::optional<FnWizard> fn_wizard;
+
+    std::optional<std::string> input_cell(std::uint32_t row, std::uint32_t col, std::string_view text);
+    void say(std::string text, bool error, std::uint64_t at);
+    void autocomplete();
+    std::vector<std::string> column_texts(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    void add_area_at(std::uint32_t row, std::uint32_t col);
+    void keep_active(std::uint32_t row, std::uint32_t col);
+    void walk_range(bool by_columns, bool backward);
+    void next_corner();
+    // The block of adjoining filled cells around a cell, diagonals included.
+    std::optional<grid::Range> current_region(std::uint32_t row, std::uint32_t col) const;
+    // Ctrl+A outside the cell editor.
+    void select_all();
+    std::optional<std::string> total(std::string_view function);
+    std::optional<std::string> open_quick_analysis();
+    std::optional<std::string> run_quick(std::uint8_t tab, std::uint8_t item);
 };
+
+inline constexpr std::uint8_t QUICK_ANALYSIS_POPUP = 11;
+inline constexpr std::string_view RULE_BROKEN_TEXT =
+    "Значение не соответствует ограничениям проверки данных для этой ячейки / the value breaks the cell's "
+    "data validation rule";
+inline constexpr std::string_view FORMULA_ERROR_TEXT = "Ошибка в формуле: ";
+inline constexpr std::string_view NO_ROOM_BELOW_TEXT =
+    "Под выделением нет места для итога / no room for a total below the selection";
+inline constexpr std::string_view NO_ROOM_RIGHT_TEXT =
+    "Справа от выделения нет места для итога / no room for a total right of the selection";
+inline constexpr std::string_view SELECT_DATA_TEXT =
+    "Выделите данные — хотя бы две ячейки / select data, at least two cells";
+
+// "=СУММ(A1:A9)": the function over the cells, in A1 form without dollars.
+std::string totals_formula(std::string_view function, std::uint32_t first_row, std::uint32_t first_col,
+                           std::uint32_t last_row, std::uint32_t last_col);
 
 }  // namespace tavrinel_vizaza::app

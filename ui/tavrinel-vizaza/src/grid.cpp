@@ -102,14 +102,28 @@ double Axis::start_of(std::size_t k) const {
 }
 
 float Axis::pos(std::uint32_t index) const {
+    return static_cast<float>(offset_of(index));
+}
+
+double Axis::offset_of(std::uint32_t index) const {
     bring_up_to_date();
     auto m = static_cast<std::size_t>(std::lower_bound(special.indices.begin(), special.indices.end(), index) -
                                       special.indices.begin());
-    return static_cast<float>(static_cast<double>(index) * double{default_size} + special.offsets[m]);
+    return static_cast<double>(index) * double{default_size} + special.offsets[m];
+}
+
+float Axis::size_of(std::uint32_t index) const {
+    if (hidden.contains(index)) return 0;
+    auto it = sizes.find(index);
+    return it != sizes.end() ? it->second : default_size;
 }
 
 std::uint32_t Axis::index_at(float offset) const {
-    if (offset <= 0) return 0;
+    return index_at_offset(offset);
+}
+
+std::uint32_t Axis::index_at_offset(double offset) const {
+    if (!(offset > 0)) return 0;
     bring_up_to_date();
     const double x = offset;
     const double d = default_size;

@@ -74,6 +74,11 @@ struct Axis {
     // the entry. Hiding is separate.
     void set_size(std::uint32_t index, float size);
     AxisSignature signature() const;
+    // `pos` and `index_at` in 64 bits, exact for every start of a sheet.
+    double offset_of(std::uint32_t index) const;
+    std::uint32_t index_at_offset(double offset) const;
+    // 0 when hidden, else the explicit size or the default.
+    float size_of(std::uint32_t index) const;
 
   private:
     void bring_up_to_date() const;

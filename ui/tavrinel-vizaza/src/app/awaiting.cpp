@@ -23,31 +23,8 @@ void App::awaiting(std::string_view name, std::string arguments) {
     ++awaited_calls;
 }
 
-bool App::walks_range() const {
-    const grid::Range r = selection();
-    return several_areas() || r.first_row != r.last_row || r.first_col != r.last_col;
-}
-
-void App::step(std::int32_t rows, std::int32_t cols, bool extend) {
-    awaiting("step", std::to_string(rows) + ", " + std::to_string(cols) + ", " + yes_no(extend));
-}
-void App::jump(std::int32_t rows, std::int32_t cols, bool extend) {
-    awaiting("jump", std::to_string(rows) + ", " + std::to_string(cols) + ", " + yes_no(extend));
-}
-void App::add_mode_step(std::int32_t rows, std::int32_t cols) {
-    awaiting("add_mode_step", std::to_string(rows) + ", " + std::to_string(cols));
-}
-void App::enter_walk(bool backward) {
-    awaiting("enter_walk", yes_no(backward));
-}
-void App::walk_range(bool backward) {
-    awaiting("walk_range", yes_no(backward));
-}
 void App::open_note() {
     awaiting("open_note", "");
-}
-void App::open_fn_wizard() {
-    awaiting("open_fn_wizard", "");
 }
 void App::open_spelling() {
     awaiting("open_spelling", "");

@@ -193,6 +193,13 @@ struct Handlers {
         app.invalid_circles.clear();
         return {};
     }
+    Outcome operator()(const cmd::AutoSum& c) const { return app.total(c.text); }
+    Outcome operator()(const cmd::QuickAnalysis&) const { return app.open_quick_analysis(); }
+    Outcome operator()(const cmd::QuickAnalysisRun& c) const { return app.run_quick(c.first, c.second); }
+    Outcome operator()(const cmd::InsertFunction&) const {
+        app.open_fn_wizard();
+        return {};
+    }
     Outcome operator()(const cmd::DeleteNote&) const {
         return app.set_note(app.anchor.row, app.anchor.col, std::nullopt);
     }

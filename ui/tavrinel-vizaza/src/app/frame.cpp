@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "tavrinel-vizaza/src/app/keys.h"
 #include "tavrinel-vizaza/src/app/routing.h"
+#include "tavrinel-vizaza/src/app/scrollbars.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -26,10 +28,22 @@ const std::array<Theme, 3> PALETTES = {
     with_brand(THEMES[2], 0x4ea173ff, 0x7bba94ff, 0x1e8e5a29),
 };
 
+// The scroll-bar strips right of and under the panes.
+constexpr float BAR_STRIP = 12;
+
 void grid_area(App& app, Pass& pass) {
-    // Until the grid is drawn, its band shows the cell canvas.
-    pass.ui.painter.fill_rect(pass.bands.grid, pass.ui.color(colour::field));
-    (void)app;
+    const auto& band = pass.bands.grid;
+    // The strips show the canvas until the scroll bars draw there.
+    pass.ui.painter.fill_rect(band, pass.ui.color(colour::field));
+    if (app.page_layout_view) return;
+    const Box pane{band.x, band.y, std::max(0.f, band.w - BAR_STRIP), std::max(0.f, band.h - BAR_STRIP)};
+    app.grid(pass.ui, pane);
+}
+
+void scroll_bars(App& app, Pass& pass) {
+    if (app.page_layout_view) return;
+    const auto& band = pass.bands.grid;
+    scrollbars::frame(app, pass.ui, {band.x, band.y, band.w, band.h});
 }
 
 void import_failure(App&, Pass&) {}
@@ -52,7 +66,7 @@ std::vector<Region> regions() {
         region(1, "frame head", "frame", frame_head),
         region(2, "formula bar and name box", "formula bar"),
         region(3, "grid area, split panes, page-layout view", "grid", grid_area),
-        region(4, "outline gutters and scroll bars", "grid"),
+        region(4, "outline gutters and scroll bars", "grid", scroll_bars),
         region(5, "note markers, in-cell drop-downs, active-cell tip", "grid"),
         region(6, "grid overlays and option buttons", "grid"),
         region(7, "find and replace bar", "find"),
@@ -78,7 +92,11 @@ std::vector<Region> regions() {
 }
 
 const Plan& default_plan() {
-    static const Plan plan;
+    static const Plan plan = [] {
+        Plan p;
+        p.shortcuts = shortcuts;
+        return p;
+    }();
     return plan;
 }
 
@@ -96,10 +114,6 @@ bool App::any_open() const {
 
 bool App::modal_open() const {
     return open_popup != 255 || close_warning || new_cycle || compat_notice || file_view;
-}
-
-Cell App::active_cell() const {
-    return walk ? walk->at : cursor;
 }
 
 Requests App::frame(Ui& ui) {

@@ -62,26 +62,35 @@ std::optional<std::string> App::copy_selection(Requests& requests) {
 std::optional<std::string> App::clear_selection() {
     if (!commit_edit(0, 0)) return {};
     std::vector<Edit> edits;
-    std::uint64_t examined = 0;
+    std::uint64_t visited = 0;
     for (const grid::Range& area : sel_areas()) {
         auto r = in_used(book, active_sheet, area);
         if (!r) continue;
-        for (std::uint32_t row = r->first_row; row <= r->last_row && examined < MAX_CELLS; ++row)
-            for (std::uint32_t col = r->first_col; col <= r->last_col && examined < MAX_CELLS; ++col, ++examined)
-                if (!book.input(active_sheet, row, col).empty())
+        for (std::uint32_t row = r->first_row; row <= r->last_row && visited < MAX_CELLS; ++row)
+            for (std::uint32_t col = r->first_col; col <= r->last_col && visited < MAX_CELLS; ++col, ++visited)
+                if (book.value(active_sheet, row, col).index() != 0)
                     edits.push_back(Edit{.input = std::string(), .sheet = active_sheet, .row = row, .col = col});
     }
+    // The cells cleared before a refused one stay cleared and recorded; the
+    // refusal (a protected cell) is told rather than swallowed.
     return apply(std::move(edits));
 }
 
 std::optional<std::string> App::format_selection(std::string_view code) {
     if (!commit_edit(0, 0)) return {};
-    const grid::Range r = selection();
-    if (cell_count(r) > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
+    std::vector<grid::Range> areas;
+    for (const grid::Range& area : sel_areas()) {
+        const bool one = area.first_row == area.last_row && area.first_col == area.last_col;
+        auto r = one ? std::optional(area) : in_used(book, active_sheet, area);
+        if (!r) continue;
+        if (cell_count(*r) > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
+        areas.push_back(*r);
+    }
     std::vector<Edit> edits;
-    for (std::uint32_t row = r.first_row; row <= r.last_row; ++row)
-        for (std::uint32_t col = r.first_col; col <= r.last_col; ++col)
-            edits.push_back(Edit{.format = std::string(code), .sheet = active_sheet, .row = row, .col = col});
+    for (const grid::Range& r : areas)
+        for (std::uint32_t row = r.first_row; row <= r.last_row; ++row)
+            for (std::uint32_t col = r.first_col; col <= r.last_col; ++col)
+                edits.push_back(Edit{.format = std::string(code), .sheet = active_sheet, .row = row, .col = col});
     return apply(std::move(edits));
 }
 
@@ -285,21 +294,6 @@ std::optional<std::string> App::move_sheet(std::uint8_t direction) {
         if (auto r = book.move_sheet(sheet, target); !r) return std::unexpected(r.error());
         return target;
     });
-}
-
-void App::insert_function(std::string_view name) {
-    std::erase(recent_functions, std::string(name));
-    recent_functions.insert(recent_functions.begin(), std::string(name));
-    const std::string call = std::string(name) + "(";
-    if (cell_editor && cell_editor->text.starts_with('=')) {
-        cell_editor->insert(call);
-        return;
-    }
-    cell_editor = edit::Editor::typed({active_sheet, anchor.row, anchor.col}, "=" + call);
-}
-
-void App::type_into_cell(std::string_view text) {
-    cell_editor = edit::Editor::typed({active_sheet, anchor.row, anchor.col}, std::string(text));
 }
 
 void App::request_close() {

@@ -112,6 +112,12 @@ struct Kernel {
     decltype(&tavrinel_book_add_table) add_table = &tavrinel_book_add_table;
     decltype(&tavrinel_book_set_table_style) set_table_style = &tavrinel_book_set_table_style;
     decltype(&tavrinel_book_set_table_totals) set_table_totals = &tavrinel_book_set_table_totals;
+    // Column widths, row heights and frozen panes of the grid's layout.
+    decltype(&tavrinel_book_col_width) col_width = &tavrinel_book_col_width;
+    decltype(&tavrinel_book_row_height) row_height = &tavrinel_book_row_height;
+    decltype(&tavrinel_book_set_col_width) set_col_width = &tavrinel_book_set_col_width;
+    decltype(&tavrinel_book_set_row_height) set_row_height = &tavrinel_book_set_row_height;
+    decltype(&tavrinel_book_set_freeze) set_freeze = &tavrinel_book_set_freeze;
 };
 
 // The table in use; tests replace entries and put the defaults back.

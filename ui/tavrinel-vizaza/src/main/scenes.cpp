@@ -44,14 +44,15 @@ struct Script {
     const Opts& opts;
     app::App& app() { return h.app(); }
 
-    // select FIRST:SECOND makes FIRST the active cell and SECOND the anchor.
+    // select FIRST:SECOND makes FIRST the active cell (the anchor) and SECOND the head.
     Step select(std::string_view a1) {
         const std::size_t colon = a1.find(':');
         const auto first = refs::parse_ref(a1.substr(0, colon));
         const auto second = colon == std::string_view::npos ? first : refs::parse_ref(a1.substr(colon + 1));
         if (!first || !second) return std::unexpected("A1: " + std::string(a1));
-        app().cursor = {first->row, first->col};
-        app().anchor = {second->row, second->col};
+        // The anchor is the active cell; the head is the moving corner.
+        app().anchor = {first->row, first->col};
+        app().cursor = {second->row, second->col};
         app().extra_areas.clear();
         return {};
     }

@@ -67,6 +67,24 @@ inline std::string dump(App& a) {
     return out;
 }
 
+// What openpyxl reads of the saved file's sizes and frozen panes.
+inline std::string read_layout(App& a) {
+    const fs::path file = scratch(".xlsx");
+    auto saved = a.book.save_xlsx(file.string());
+    EXPECT_TRUE(saved) << saved.error();
+    const std::string cmd = "/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                            "/ui/tavrinel-vizaza/tests/app/read_layout.py " + file.string() + " 2>&1";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[65536];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    fs::remove(file);
+    return out;
+}
+
 inline void select(App& a, std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2) {
     a.anchor = {r1, c1};
     a.cursor = {r2, c2};

@@ -285,7 +285,7 @@ TEST(UndoRedo, ASheetOperationOnTheSameSheetKeepsSelectionAndScroll) {
     EXPECT_TRUE(book::sheet_hidden(a.book, 2));
     EXPECT_EQ(a.anchor, (app::Cell{5, 5}));
     EXPECT_EQ(a.cursor, (app::Cell{7, 6}));
-    EXPECT_EQ(a.scroll, std::make_pair(30.0f, 40.0f));
+    EXPECT_EQ(a.scroll, std::make_pair(30.0, 40.0));
     ASSERT_TRUE(a.redo_step());
     EXPECT_EQ(a.cursor, (app::Cell{7, 6}));
 }

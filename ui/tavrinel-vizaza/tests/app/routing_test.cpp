@@ -27,6 +27,15 @@ auto press(std::uint32_t code, Mods mods = {}) {
     return [=](Window& w) { w.key(code, mods); };
 }
 void none(App&) {}
+auto cell_at(std::uint32_t r, std::uint32_t c) {
+    return [=](const App& a) {
+        EXPECT_EQ(a.cursor, (vz::Cell{r, c}));
+        EXPECT_EQ(a.anchor, a.cursor);
+    };
+}
+auto walked_to(std::uint32_t r, std::uint32_t c) {
+    return [=](const App& a) { EXPECT_EQ(a.active_cell(), (vz::Cell{r, c})); };
+}
 void nothing(const App&) {}
 void at(App& a, std::uint32_t r, std::uint32_t c) {
     a.cursor = a.anchor = {r, c};
@@ -70,16 +79,14 @@ TEST(Routing, Grid) {
          }},
         {"control characters only start nothing", none, [](Window& w) { w.type("\x01\x1b"); },
          [](const App& a) { EXPECT_FALSE(a.cell_editor); }},
-        {"Enter moves down", none, press(key::Enter), nothing, {"step(1, 0, false)"}},
-        {"Shift+Enter moves up", none, press(key::Enter, shift), nothing, {"step(-1, 0, false)"}},
+        {"Enter moves down", none, press(key::Enter), cell_at(1, 0)},
+        {"Shift+Enter moves up", [](App& a) { at(a, 3, 0); }, press(key::Enter, shift), cell_at(2, 0)},
         {"Enter with no move setting", [](App& a) { a.settings.enter_move.reset(); }, press(key::Enter), nothing},
         {"Enter walks a selection",
          [](App& a) {
              a.cursor = {2, 0};
          },
-         press(key::Enter),
-         nothing,
-         {"enter_walk(false)"}},
+         press(key::Enter), walked_to(1, 0)},
         {"Escape clears the notice, the mode and the cut",
          [](App& a) {
              a.say("x", false);
@@ -107,50 +114,58 @@ TEST(Routing, Grid) {
          [](const App& a) { EXPECT_EQ(a.book.input(0, 0, 0), ""); }},
         {"Backspace clears the selection", none, press(key::Backspace),
          [](const App& a) { EXPECT_EQ(a.book.input(0, 0, 0), ""); }},
-        {"Tab", none, press(key::Tab), nothing, {"step(0, 1, false)"}},
-        {"Shift+Tab", none, press(key::Tab, shift), nothing, {"step(0, -1, false)"}},
+        {"Tab", none, press(key::Tab), cell_at(0, 1)},
+        {"Shift+Tab", [](App& a) { at(a, 0, 3); }, press(key::Tab, shift), cell_at(0, 2)},
         {"Tab walks a selection",
          [](App& a) {
              a.cursor = {0, 2};
          },
-         press(key::Tab, shift),
-         nothing,
-         {"walk_range(true)"}},
-        {"Down", none, press(key::Down), nothing, {"step(1, 0, false)"}},
-        {"Shift+Left", none, press(key::Left, shift), nothing, {"step(0, -1, true)"}},
-        {"Ctrl+Right jumps", none, press(key::Right, ctrl), nothing, {"jump(0, 1, false)"}},
-        {"End then Up jumps",
-         none,
+         press(key::Tab, shift), walked_to(0, 2)},
+        {"Down", none, press(key::Down), cell_at(1, 0)},
+        {"Shift+Left", [](App& a) { at(a, 2, 2); }, press(key::Left, shift),
+         [](const App& a) {
+             EXPECT_EQ(a.cursor, (vz::Cell{2, 1}));
+             EXPECT_EQ(a.anchor, (vz::Cell{2, 2}));
+         }},
+        {"Ctrl+Right jumps past the row's data to the sheet's edge", none, press(key::Right, ctrl),
+         cell_at(0, vz::LAST_COL)},
+        {"End then Up jumps", none,
          [](Window& w) {
              keys(w, {key::End, key::Up});
          },
-         [](const App& a) { EXPECT_FALSE(a.end_mode); },
-         {"jump(-1, 0, false)"}},
-        {"F8 then Right twice extends",
-         none,
+         [](const App& a) {
+             EXPECT_FALSE(a.end_mode);
+             EXPECT_EQ(a.cursor, (vz::Cell{0, 0}));
+         }},
+        {"F8 then Right twice extends", none,
          [](Window& w) {
              keys(w, {F(8), key::Right, key::Right});
          },
-         [](const App& a) { EXPECT_EQ(a.selection_mode, 1); },
-         {"step(0, 1, true)", "step(0, 1, true)"}},
+         [](const App& a) {
+             EXPECT_EQ(a.selection_mode, 1);
+             EXPECT_EQ(a.cursor, (vz::Cell{0, 2}));
+             EXPECT_EQ(a.anchor, (vz::Cell{0, 0}));
+         }},
         {"F8 twice returns to normal", none,
          [](Window& w) {
              keys(w, {F(8), F(8)});
          },
          [](const App& a) { EXPECT_EQ(a.selection_mode, 0); }},
-        {"Shift+F8 then Right moves the added area",
-         none,
+        {"Shift+F8 then Right moves the added area", none,
          [](Window& w) {
              w.key(F(8), shift);
              w.key(key::Right);
          },
-         [](const App& a) { EXPECT_EQ(a.selection_mode, 2); },
-         {"add_mode_step(0, 1)"}},
-        {"add mode with Shift extends",
-         [](App& a) { a.selection_mode = 2; },
-         press(key::Down, shift),
-         nothing,
-         {"step(1, 0, true)"}},
+         [](const App& a) {
+             EXPECT_EQ(a.selection_mode, 2);
+             EXPECT_EQ(a.sel_areas(), (std::vector{tavrinel_vizaza::grid::Range{0, 0, 0, 0},
+                                                   tavrinel_vizaza::grid::Range{0, 1, 0, 1}}));
+         }},
+        {"add mode with Shift extends", [](App& a) { a.selection_mode = 2; }, press(key::Down, shift),
+         [](const App& a) {
+             EXPECT_EQ(a.cursor, (vz::Cell{1, 0}));
+             EXPECT_EQ(a.anchor, (vz::Cell{0, 0}));
+         }},
         {"Ctrl+F1 collapses the ribbon band", none, press(F(1), ctrl),
          [](const App& a) {
              EXPECT_TRUE(a.ribbon_collapsed);
@@ -165,7 +180,7 @@ TEST(Routing, Grid) {
              EXPECT_FALSE(a.cell_editor->typing);
          }},
         {"Shift+F2", none, press(F(2), shift), nothing, {"open_note()"}},
-        {"Shift+F3", none, press(F(3), shift), nothing, {"open_fn_wizard()"}},
+        {"Shift+F3", none, press(F(3), shift), [](const App& a) { EXPECT_TRUE(a.fn_wizard); }},
         {"F3", none, press(F(3)), nothing},
         {"F4", none, press(F(4)), nothing, {"repeat_last()"}},
         {"Shift+F4", none, press(F(4), shift), nothing},
@@ -188,14 +203,15 @@ TEST(Routing, Grid) {
              keys(w, {F(6), F(10)});
          },
          nothing},
-        {"PageDown moves a page", none, press(key::PageDown), nothing, {"step(30, 0, false)"}},
-        {"Shift+PageUp", none, press(key::PageUp, shift), nothing, {"step(-30, 0, true)"}},
-        {"PageDown at zoom 2", [](App& a) { a.zoom = 2; }, press(key::PageDown), nothing, {"step(14, 0, false)"}},
-        {"PageDown with rows of no height",
-         [](App& a) { a.row_axes[0].default_size = 0; },
-         press(key::PageDown),
-         nothing,
-         {"step(699, 0, false)"}},
+        {"PageDown moves a page", none, press(key::PageDown), cell_at(30, 0)},
+        {"Shift+PageUp", [](App& a) { at(a, 40, 0); }, press(key::PageUp, shift),
+         [](const App& a) {
+             EXPECT_EQ(a.cursor, (vz::Cell{10, 0}));
+             EXPECT_EQ(a.anchor, (vz::Cell{40, 0}));
+         }},
+        {"PageDown at zoom 2", [](App& a) { a.zoom = 2; }, press(key::PageDown), cell_at(14, 0)},
+        {"PageDown with rows of no height", [](App& a) { a.row_axes[0].default_size = 0; }, press(key::PageDown),
+         cell_at(699, 0)},
         {"Ctrl+PageDown skips the hidden sheet", none, press(key::PageDown, ctrl),
          [](const App& a) { EXPECT_EQ(a.active_sheet, 2u); }},
         {"Ctrl+PageDown on the last visible sheet", [](App& a) { a.switch_sheet(2); }, press(key::PageDown, ctrl),
@@ -362,16 +378,20 @@ TEST(Routing, CellEditor) {
          press(key::Enter),
          [](const App& a) {
              EXPECT_EQ(a.book.input(0, 0, 0), "5");
-             ASSERT_TRUE(a.walk);
-             EXPECT_EQ(a.walk->at, (vz::Cell{0, 0}));
-         },
-         {"enter_walk(false)"}},
-        {"Alt+Enter inside it leaves the selection",
+             EXPECT_EQ(a.sel_areas().back(), (tavrinel_vizaza::grid::Range{0, 0, 2, 0}));
+             EXPECT_EQ(a.active_cell(), (vz::Cell{1, 0}));
+         }},
+        {"Alt+Enter inside it is the shortcuts' line break",
          [](App& a) {
              a.cursor = {2, 0};
              editing(a, "5");
          },
-         press(key::Enter, alt), [](const App& a) { EXPECT_EQ(a.book.input(0, 0, 0), "5"); }},
+         press(key::Enter, alt),
+         [](const App& a) {
+             EXPECT_EQ(a.book.input(0, 0, 0), "1");
+             ASSERT_TRUE(a.cell_editor);
+             EXPECT_EQ(a.cell_editor->text, "5\n");
+         }},
         {"Tab commits and moves right", [](App& a) { editing(a, "7"); }, press(key::Tab),
          [](const App& a) {
              EXPECT_EQ(a.cursor, (vz::Cell{0, 1}));
@@ -490,9 +510,7 @@ TEST(Routing, HostileInputStaysBounded) {
         EXPECT_TRUE(w.ia.keys.empty());
         // With the key tips on, the first Down turned them off and the rest
         // reached the grid.
-        EXPECT_EQ(w.app.awaited_calls, level == vz::KEYTIPS_OFF ? 5000u : 4999u);
-        EXPECT_LE(w.app.awaited.size(), 256u);
-        EXPECT_EQ(w.app.awaited.back(), "step(1, 0, false)");
+        EXPECT_EQ(w.app.cursor.row, level == vz::KEYTIPS_OFF ? 5000u : 4999u);
     }
     Window w(frame_app());
     w.type(std::string(1 << 20, 'x'));

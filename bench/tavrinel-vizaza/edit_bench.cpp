@@ -1,0 +1,90 @@
+// A number typed into A1 and Enter, with 200,000 formulas depending on it,
+// through the headless window at 1920 x 1080: the commit, the
+// recalculation and the painted frame; beside the peers (edit_peers.py).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "median.h"
+#include "tavrinel-vizaza/src/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavrinel_vizaza::headless::Headless;
+namespace key = tavrinel_vizaza::headless::key;
+
+constexpr int ROUNDS = 9;
+constexpr std::uint32_t ROWS = 200'000;
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path dir = fs::temp_directory_path() / "vizaza-edit-bench";
+    fs::create_directories(dir);
+    const fs::path book = dir / "dependents-200k.xlsx";
+    const std::string bench_dir = BENCH_DIR;
+    if (!fs::exists(book)) {
+        std::printf("making %s\n", book.c_str());
+        if (std::system(("/usr/bin/python3 " + bench_dir + "/make_edit_bench.py '" + book.string() + "' " +
+                         std::to_string(ROWS))
+                            .c_str()) != 0)
+            return 1;
+    }
+    std::printf("load average: %s", run("cat /proc/loadavg").c_str());
+    ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
+    auto made = Headless::create(1920, 1080, 1.0f);
+    if (!made) {
+        std::fprintf(stderr, "%s\n", made.error().c_str());
+        return 1;
+    }
+    Headless& h = **made;
+    auto opened = tavrinel_vizaza::book::Book::open(book.string());
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.error().c_str());
+        return 1;
+    }
+    h.app().book = std::move(*opened);
+    h.app().reset_view();
+    h.frame();
+    int typed = 3;
+    const auto edit = [&] {
+        h.app().anchor = h.app().cursor = {0, 0};
+        h.type_text(std::to_string(typed++));
+        h.key(key::ENTER);
+    };
+    edit();
+    const double ms = bench::median_seconds(ROUNDS, edit) * 1e3;
+    const std::string last = h.app().book.text(0, ROWS - 1, 1);
+    std::printf(
+        "typed number in A1 + Enter to the painted frame, %u dependents, 1920x1080: %.2f ms (A1 = %s, B%u = %s)\n",
+        ROWS, ms, h.app().book.input(0, 0, 0).c_str(), ROWS, last.c_str());
+    // The floor under the window's path: the workbook's own store and
+    // recalculation, read back at the last dependent.
+    auto& b = h.app().book;
+    const double floor_ms = bench::median_seconds(ROUNDS,
+                                                  [&] {
+                                                      (void)b.set_input(0, 0, 0, std::to_string(typed++));
+                                                      (void)b.text(0, ROWS - 1, 1);
+                                                  }) *
+                            1e3;
+    std::printf("floor: Book::set_input(A1) + read B%u: %.2f ms\n", ROWS, floor_ms);
+    const int peer_rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    std::printf("%s", run("/usr/bin/python3 " + bench_dir + "/edit_peers.py '" + book.string() + "' " +
+                          std::to_string(ROWS) + " " + std::to_string(peer_rounds) + " '" + TAVRINEL_DEPS_DIR + "'")
+                          .c_str());
+    std::printf("load average after: %s", run("cat /proc/loadavg").c_str());
+    return 0;
+}

@@ -1,0 +1,519 @@
+// The window's shortcut table, one row per combination (Latin and Cyrillic
+// keys alike), each pressed in a frame of the real window; then the cases
+// where the table's order and gates matter.
+#include <functional>
+#include <regex>
+
+#include "frame_harness.h"
+
+namespace {
+
+using namespace frame_test;
+namespace vz = tavrinel_vizaza::app;
+using tavrinel_ui::ui::KeyPress;
+using tavrinel_vizaza::edit::Editor;
+using tavrinel_vizaza::grid::Range;
+
+KeyPress C(std::uint32_t k) {
+    return {k, false, true, false, false};
+}
+KeyPress CS(std::uint32_t k) {
+    return {k, true, true, false, false};
+}
+KeyPress A(std::uint32_t k) {
+    return {k, false, false, true, false};
+}
+KeyPress AS(std::uint32_t k) {
+    return {k, true, false, true, false};
+}
+KeyPress CA(std::uint32_t k) {
+    return {k, false, true, true, false};
+}
+KeyPress S(std::uint32_t k) {
+    return {k, true, false, false, false};
+}
+
+using Check = std::function<void(const App&, const Requests&)>;
+
+struct Row {
+    KeyPress press;
+    const char* what;
+    Check check;
+    std::function<void(App&)> before = {};
+    std::optional<std::string> pasted = {};
+};
+
+// The command ran and, not built yet, said so.
+Check ran(std::string name) {
+    return [name](const App& a, const Requests&) {
+        ASSERT_TRUE(a.notice) << name;
+        EXPECT_EQ(a.notice->text, std::string(vz::NOT_BUILT_TEXT) + name);
+    };
+}
+// The operation still to come was called with these arguments.
+Check called(std::string call) {
+    return [call](const App& a, const Requests&) {
+        ASSERT_FALSE(a.awaited.empty()) << call;
+        EXPECT_EQ(a.awaited.back(), call);
+    };
+}
+Check format_is(std::string code) {
+    return [code](const App& a, const Requests&) { EXPECT_EQ(a.book.format(0, 1, 1), code); };
+}
+Check editor_holds(std::string text) {
+    return [text](const App& a, const Requests&) {
+        ASSERT_TRUE(a.cell_editor);
+        EXPECT_EQ(a.cell_editor->text, text);
+    };
+}
+Check active_is(std::uint32_t r, std::uint32_t c) {
+    return [=](const App& a, const Requests&) { EXPECT_EQ(a.active_cell(), (vz::Cell{r, c})); };
+}
+Check selected(Range r) {
+    return [=](const App& a, const Requests&) { EXPECT_EQ(a.selection(), r); };
+}
+void edit(App& a, const char* text) {
+    a.cell_editor = Editor::typed({0, a.anchor.row, a.anchor.col}, text);
+}
+void at_b2(App& a) {
+    a.anchor = a.cursor = {1, 1};
+}
+void a1_to_c1(App& a) {
+    a.anchor = {0, 0};
+    a.cursor = {0, 2};
+}
+void a1_to_b2(App& a) {
+    a.anchor = {0, 0};
+    a.cursor = {1, 1};
+}
+// B1 holds =1+1 (shows 2); the active cell is B2.
+void formula_above(App& a) {
+    EXPECT_FALSE(a.input_cell(0, 1, "=1+1"));
+    at_b2(a);
+}
+
+const std::regex DATE{R"(\d\d\.\d\d\.\d{4})"};
+const std::regex TIME{R"(\d\d:\d\d)"};
+
+Check editor_matches(const std::regex& pattern) {
+    return [&pattern](const App& a, const Requests&) {
+        ASSERT_TRUE(a.cell_editor);
+        EXPECT_TRUE(std::regex_match(a.cell_editor->text, pattern)) << a.cell_editor->text;
+    };
+}
+
+void run_rows(const std::vector<Row>& rows) {
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Window w(blank_app());
+        EXPECT_FALSE(w.app.input_cell(1, 1, "5"));
+        w.app.undo.clear();
+        w.app.undo_names.clear();
+        w.app.undo_weights.clear();
+        if (r.before) r.before(w.app);
+        w.frame();
+        if (r.pasted) w.paste(*r.pasted);
+        w.ia.keys.push_back(r.press);
+        const Requests req = w.frame();
+        EXPECT_TRUE(w.ia.keys.empty());
+        r.check(w.app, req);
+    }
+}
+
+TEST(Shortcuts, Table) {
+    const Check nothing = [](const App& a, const Requests&) {
+        EXPECT_FALSE(a.notice);
+        EXPECT_EQ(a.cursor, (vz::Cell{0, 0}));
+    };
+    const auto hidden = [](bool rows, bool yes) -> Check {
+        return [=](const App& a, const Requests&) { EXPECT_EQ(book::line_hidden(a.book, 0, rows, 1), yes); };
+    };
+    const auto hide_first = [](bool rows) {
+        return [=](App& a) {
+            at_b2(a);
+            EXPECT_TRUE(a.book.set_hidden(0, rows, 1, 1, true));
+        };
+    };
+    const std::vector<Row> rows = {
+        {AS(key::Right), "Alt+Shift+Right groups", called("outline_group()")},
+        {AS(key::Left), "Alt+Shift+Left groups", called("outline_group()")},
+        {C(';'), "Ctrl+; types the date", editor_matches(DATE)},
+        {CS(';'), "Ctrl+Shift+; types the time", editor_matches(TIME)},
+        {C(':'), "Ctrl+: types the time", editor_matches(TIME)},
+        {C('.'), "Ctrl+. next corner", active_is(0, 2), a1_to_c1},
+        {C(U'ю'), "Ctrl+ю next corner", active_is(0, 2), a1_to_c1},
+        {C(U'Ю'), "Ctrl+Ю next corner", active_is(0, 2), a1_to_c1},
+        {C('+'), "Ctrl++ inserts cells", called("cells_key(true)")},
+        {CS('='), "Ctrl+Shift+= inserts cells", called("cells_key(true)")},
+        {C('-'), "Ctrl+- deletes cells", called("cells_key(false)")},
+        {C('['), "Ctrl+[ precedents", called("select_special(8)")},
+        {C(U'Х'), "Ctrl+Х precedents", called("select_special(8)")},
+        {C(U'х'), "Ctrl+х precedents", called("select_special(8)")},
+        {C(']'), "Ctrl+] dependents", called("select_special(9)")},
+        {C(U'Ъ'), "Ctrl+Ъ dependents", called("select_special(9)")},
+        {C(U'ъ'), "Ctrl+ъ dependents", called("select_special(9)")},
+        {A(';'), "Alt+; visible cells", called("select_special(10)")},
+        {A(U'Ж'), "Alt+Ж visible cells", called("select_special(10)")},
+        {A(U'ж'), "Alt+ж visible cells", called("select_special(10)")},
+        {CS('O'), "Ctrl+Shift+O notes", called("select_special(0)")},
+        {CS('o'), "Ctrl+Shift+o notes", called("select_special(0)")},
+        {CS(U'Щ'), "Ctrl+Shift+Щ notes", called("select_special(0)")},
+        {CS(U'щ'), "Ctrl+Shift+щ notes", called("select_special(0)")},
+        {C(key::Backspace), "Ctrl+Backspace reveals the active cell", nothing},
+        {CS('7'), "Ctrl+Shift+7 outline border", ran("Borders")},
+        {CS('&'), "Ctrl+& outline border", ran("Borders")},
+        {CS('-'), "Ctrl+Shift+- no border", ran("Borders")},
+        {CS('_'), "Ctrl+_ no border", ran("Borders")},
+        {C('9'), "Ctrl+9 hides rows", hidden(true, true), at_b2},
+        {CS('9'), "Ctrl+Shift+9 shows rows", hidden(true, false), hide_first(true)},
+        {CS('('), "Ctrl+( shows rows", hidden(true, false), hide_first(true)},
+        {C('0'), "Ctrl+0 hides columns", hidden(false, true), at_b2},
+        {CS('0'), "Ctrl+Shift+0 shows columns", hidden(false, false), hide_first(false)},
+        {CS(')'), "Ctrl+) shows columns", hidden(false, false), hide_first(false)},
+        {C('2'), "Ctrl+2 bold", ran("Bold")},
+        {C('3'), "Ctrl+3 italic", ran("Italic")},
+        {C('4'), "Ctrl+4 underline", ran("Underline")},
+        {CS('U'), "Ctrl+Shift+U expands the formula bar",
+         [](const App& a, const Requests&) { EXPECT_TRUE(a.formula_bar_expanded); }},
+        {CS('A'), "Ctrl+Shift+A argument names while editing a formula", called("insert_arg_names()"),
+         [](App& a) { edit(a, "=СУММ("); }},
+        {A(key::Enter), "Alt+Enter breaks the line while editing", editor_holds("ab\n"), [](App& a) { edit(a, "ab"); }},
+        {A(key::Enter), "Alt+Enter does nothing otherwise", nothing},
+        {C(key::Enter), "Ctrl+Enter fills the selection",
+         [](const App& a, const Requests&) {
+             EXPECT_FALSE(a.cell_editor);
+             EXPECT_EQ(a.book.input(0, 1, 1), "7");
+             EXPECT_EQ(a.book.input(0, 0, 0), "7");
+         },
+         [](App& a) {
+             a1_to_b2(a);
+             edit(a, "7");
+         }},
+        {A('Q'), "Alt+Q palette", called("toggle_palette()")},
+        {A('q'), "Alt+q palette", called("toggle_palette()")},
+        {A(U'Й'), "Alt+Й palette", called("toggle_palette()")},
+        {A(U'й'), "Alt+й palette", called("toggle_palette()")},
+        {CS('!'), "Ctrl+! number", format_is("#,##0.00"), at_b2},
+        {CS('1'), "Ctrl+Shift+1 number", format_is("#,##0.00"), at_b2},
+        {CS('$'), "Ctrl+$ currency", format_is("#,##0.00 ₽"), at_b2},
+        {CS('4'), "Ctrl+Shift+4 currency", format_is("#,##0.00 ₽"), at_b2},
+        {CS('%'), "Ctrl+% percent", format_is("0%"), at_b2},
+        {CS('5'), "Ctrl+Shift+5 percent", format_is("0%"), at_b2},
+        {CS('#'), "Ctrl+# date", format_is("dd.mm.yyyy"), at_b2},
+        {CS('3'), "Ctrl+Shift+3 date", format_is("dd.mm.yyyy"), at_b2},
+        {CS('@'), "Ctrl+@ time", format_is("h:mm"), at_b2},
+        {CS('2'), "Ctrl+Shift+2 time", format_is("h:mm"), at_b2},
+        {CS('`'), "Ctrl+Shift+` general", format_is(""),
+         [](App& a) {
+             at_b2(a);
+             EXPECT_FALSE(a.format_selection("0%"));
+         }},
+        {CS('~'), "Ctrl+~ general", format_is(""),
+         [](App& a) {
+             at_b2(a);
+             EXPECT_FALSE(a.format_selection("0%"));
+         }},
+        {C('`'), "Ctrl+` shows formulas", [](const App& a, const Requests&) { EXPECT_TRUE(a.show_formulas); }},
+        {C(U'ё'), "Ctrl+ё shows formulas", [](const App& a, const Requests&) { EXPECT_TRUE(a.show_formulas); }},
+        {C(' '), "Ctrl+Space whole columns", selected({0, 1, vz::LAST_ROW, 1}), at_b2},
+        {S(' '), "Shift+Space whole rows", selected({1, 0, 1, vz::LAST_COL}), at_b2},
+        {A('='), "Alt+= AutoSum", editor_holds("=СУММ(B2:B2)"),
+         [](App& a) {
+             a.anchor = a.cursor = {2, 1};
+         }},
+        {C('\''), "Ctrl+' the input above", editor_holds("=1+1"), formula_above},
+        {CS('\''), "Ctrl+Shift+' the text above", editor_holds("2"), formula_above},
+        {C('"'), "Ctrl+\" the text above", editor_holds("2"), formula_above},
+        {C('c'), "Ctrl+C copies the editor's selected text",
+         [](const App& a, const Requests& r) {
+             EXPECT_EQ(r.clipboard, "ab");
+             EXPECT_EQ(a.cell_editor->text, "ab");
+         },
+         [](App& a) {
+             edit(a, "ab");
+             a.cell_editor->select_all();
+         }},
+        {C('x'), "Ctrl+X cuts the editor's selected text",
+         [](const App& a, const Requests& r) {
+             EXPECT_EQ(r.clipboard, "ab");
+             EXPECT_EQ(a.cell_editor->text, "");
+         },
+         [](App& a) {
+             edit(a, "ab");
+             a.cell_editor->select_all();
+         }},
+        {CA('v'), "Ctrl+Alt+V Paste Special", called("open_paste_special()")},
+        {CS('v'), "Ctrl+Shift+V values of the clip", called("paste_special_interactive(values)"),
+         [](App& a) { a.clip = vz::Clip{.text = "5"}; }},
+        {C('v'), "Ctrl+V with a pasted text into the editor", editor_holds("aвставка"), [](App& a) { edit(a, "a"); },
+         "вставка"},
+        {C('p'), "Ctrl+P print", ran("Print")},
+        {CS('L'), "Ctrl+Shift+L filter", ran("Filter")},
+        {C('1'), "Ctrl+1 format cells", ran("FormatCells")},
+        {C('b'), "Ctrl+B bold", ran("Bold")},
+        {C('B'), "Ctrl+B in upper case", ran("Bold")},
+        {C('i'), "Ctrl+I italic", ran("Italic")},
+        {C('u'), "Ctrl+U underline", ran("Underline")},
+        {C('5'), "Ctrl+5 strikethrough", ran("Strikethrough")},
+        {CS('S'), "Ctrl+Shift+S save as", ran("SaveAs")},
+        {C('d'), "Ctrl+D fills down", [](const App& a, const Requests&) { EXPECT_EQ(a.book.input(0, 2, 1), "5"); },
+         [](App& a) {
+             a.anchor = {1, 1};
+             a.cursor = {2, 1};
+         }},
+        {C('r'), "Ctrl+R fills right", [](const App& a, const Requests&) { EXPECT_EQ(a.book.input(0, 1, 2), "5"); },
+         [](App& a) {
+             a.anchor = {1, 1};
+             a.cursor = {1, 2};
+         }},
+        {C('e'), "Ctrl+E flash fill", ran("FlashFill")},
+        {C('t'), "Ctrl+T table", ran("FormatAsTable")},
+        {C('w'), "Ctrl+W closes", [](const App& a, const Requests&) { EXPECT_TRUE(a.close_warning); }},
+        {CS('F'), "Ctrl+Shift+F font page", ran("FormatCellsAt")},
+        {C('g'), "Ctrl+G go to", ran("GoTo")},
+        {C('l'), "Ctrl+L table", ran("FormatAsTable")},
+        {C('f'), "Ctrl+F find", ran("OpenFind")},
+        {C('h'), "Ctrl+H replace", ran("Replace")},
+        {C('k'), "Ctrl+K link", ran("Link")},
+        {C('s'), "Ctrl+S save", ran("Save")},
+        {C('n'), "Ctrl+N new workbook", [](const App&, const Requests& r) { EXPECT_TRUE(r.new_window); }},
+        {C('o'), "Ctrl+O open", ran("Open")},
+        {C('z'), "Ctrl+Z undo", [](const App& a, const Requests&) { EXPECT_EQ(a.book.input(0, 1, 1), "5"); },
+         [](App& a) { EXPECT_FALSE(a.input_cell(1, 1, "6")); }},
+        {CS('Z'), "Ctrl+Shift+Z redo", [](const App& a, const Requests&) { EXPECT_EQ(a.book.input(0, 1, 1), "6"); },
+         [](App& a) {
+             EXPECT_FALSE(a.input_cell(1, 1, "6"));
+             a.undo_step();
+         }},
+        {C('y'), "Ctrl+Y redo", [](const App& a, const Requests&) { EXPECT_EQ(a.book.input(0, 1, 1), "6"); },
+         [](App& a) {
+             EXPECT_FALSE(a.input_cell(1, 1, "6"));
+             a.undo_step();
+         }},
+        {C('c'), "Ctrl+C copies", [](const App&, const Requests& r) { EXPECT_EQ(r.clipboard, "5"); }, at_b2},
+        {C('x'), "Ctrl+X cuts", ran("Cut")},
+        {CS('P'), "Ctrl+Shift+P font page", ran("FormatCellsAt")},
+        {C('q'), "Ctrl+Q quick analysis",
+         [](const App& a, const Requests&) { EXPECT_EQ(a.open_popup, vz::QUICK_ANALYSIS_POPUP); }, a1_to_b2},
+        {C(U'Й'), "Ctrl+Й quick analysis",
+         [](const App& a, const Requests&) { EXPECT_EQ(a.open_popup, vz::QUICK_ANALYSIS_POPUP); }, a1_to_b2},
+        {C(U'й'), "Ctrl+й quick analysis",
+         [](const App& a, const Requests&) { EXPECT_EQ(a.open_popup, vz::QUICK_ANALYSIS_POPUP); }, a1_to_b2},
+        {CA('='), "Ctrl+Alt+= zooms in", [](const App& a, const Requests&) { EXPECT_FLOAT_EQ(a.zoom, 1.1f); }},
+        {CA('+'), "Ctrl+Alt++ zooms in", [](const App& a, const Requests&) { EXPECT_FLOAT_EQ(a.zoom, 1.1f); }},
+        {CA('-'), "Ctrl+Alt+- zooms out", [](const App& a, const Requests&) { EXPECT_FLOAT_EQ(a.zoom, 0.9f); }},
+        {C('a'), "Ctrl+A selects the editor's text",
+         [](const App& a, const Requests&) { EXPECT_EQ(a.cell_editor->selected_text(), "abc"); },
+         [](App& a) { edit(a, "abc"); }},
+        {C('a'), "Ctrl+A selects the region", selected({0, 0, 1, 1}),
+         [](App& a) { EXPECT_FALSE(a.input_cell(0, 0, "1")); }},
+        {C('*'), "Ctrl+* selects the region", selected({0, 0, 1, 1}),
+         [](App& a) { EXPECT_FALSE(a.input_cell(0, 0, "1")); }},
+        {CS('8'), "Ctrl+Shift+8 selects the region", selected({0, 0, 1, 1}),
+         [](App& a) { EXPECT_FALSE(a.input_cell(0, 0, "1")); }},
+    };
+    run_rows(rows);
+}
+
+TEST(Shortcuts, PastedTextGoesWhereTheKeyboardIs) {
+    struct Case {
+        const char* what;
+        std::function<void(App&)> before;
+        std::function<void(const App&)> check;
+    } cases[] = {
+        {"the find bar", [](App& a) { a.find = App::FindBar{}; },
+         [](const App& a) { EXPECT_EQ(a.find->query.text, "вставка"); }},
+        {"the name box", [](App& a) { a.name_box_editor = Editor::make({}, "", false); },
+         [](const App& a) { EXPECT_EQ(a.name_box_editor->text, "вставка"); }},
+        {"the grid", [](App&) {}, [](const App& a) { EXPECT_EQ(a.awaited.back(), "paste_interactive()"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w(blank_app());
+        c.before(w.app);
+        w.frame();
+        w.paste("вставка");
+        w.key('v', ctrl);
+        w.frame();
+        EXPECT_TRUE(w.ia.keys.empty());
+        EXPECT_FALSE(w.ia.clipboard);
+        c.check(w.app);
+    }
+}
+
+TEST(Shortcuts, CtrlCWhileEditingWithoutSelection) {
+    Window w(blank_app());
+    w.app.cell_editor = Editor::typed({0, 0, 0}, "ab");
+    w.frame();
+    w.key('c', ctrl);
+    const Requests r = w.frame();
+    EXPECT_FALSE(r.clipboard);
+    EXPECT_FALSE(w.app.clip);
+    ASSERT_TRUE(w.app.cell_editor);
+    EXPECT_EQ(w.app.cell_editor->text, "ab");
+    EXPECT_FALSE(w.app.notice);
+}
+
+TEST(Shortcuts, CtrlEnterLimit) {
+    Window w(blank_app());
+    w.app.anchor = {0, 0};
+    w.app.cursor = {499, 499};
+    w.app.cell_editor = Editor::typed({0, 0, 0}, "1");
+    w.frame();
+    w.key(key::Enter, ctrl);
+    w.frame();
+    ASSERT_TRUE(w.app.notice);
+    EXPECT_TRUE(w.app.notice->text.starts_with("Слишком большой диапазон для одной операции"));
+    ASSERT_TRUE(w.app.cell_editor);
+    EXPECT_EQ(w.app.cell_editor->text, "1");
+    EXPECT_TRUE(w.app.undo.empty());
+}
+
+TEST(Shortcuts, CtrlEnterFillsTwoHundredThousandCells) {
+    App a = blank_app();
+    a.anchor = {0, 0};
+    a.cursor = {399, 499};
+    a.cell_editor = Editor::typed({0, 0, 0}, "1");
+    Window w(std::move(a));
+    w.frame();
+    w.key(key::Enter, ctrl);
+    w.frame();
+    EXPECT_FALSE(w.app.cell_editor);
+    EXPECT_EQ(w.app.book.used_range(0), (std::pair<std::uint32_t, std::uint32_t>{400, 500}));
+    EXPECT_EQ(w.app.book.input(0, 399, 499), "1");
+    ASSERT_EQ(w.app.undo.size(), 1u);
+}
+
+TEST(Shortcuts, CtrlEnterShiftsReferences) {
+    Window w(blank_app());
+    w.app.anchor = {1, 1};
+    w.app.cursor = {2, 2};
+    w.app.cell_editor = Editor::typed({0, 1, 1}, "=A1");
+    w.frame();
+    w.key(key::Enter, ctrl);
+    w.frame();
+    EXPECT_EQ(w.app.book.input(0, 1, 1), "=A1");
+    EXPECT_EQ(w.app.book.input(0, 1, 2), "=B1");
+    EXPECT_EQ(w.app.book.input(0, 2, 1), "=A2");
+    EXPECT_EQ(w.app.book.input(0, 2, 2), "=B2");
+    ASSERT_EQ(w.app.undo.size(), 1u);
+    ASSERT_TRUE(w.app.undo_step());
+    EXPECT_EQ(w.app.book.input(0, 2, 2), "");
+}
+
+TEST(Shortcuts, SelectAll) {
+    {
+        // A two-cell region, then the whole sheet; the active cell stays.
+        Window w(blank_app());
+        ASSERT_FALSE(w.app.input_cell(0, 0, "1"));
+        ASSERT_FALSE(w.app.input_cell(1, 0, "2"));
+        w.app.anchor = w.app.cursor = {1, 0};
+        w.frame();
+        w.key('a', ctrl);
+        w.frame();
+        EXPECT_EQ(w.app.selection(), (Range{0, 0, 1, 0}));
+        EXPECT_EQ(w.app.active_cell(), (vz::Cell{1, 0}));
+        w.key('a', ctrl);
+        w.frame();
+        EXPECT_EQ(w.app.selection(), (Range{0, 0, vz::LAST_ROW, vz::LAST_COL}));
+        EXPECT_EQ(w.app.active_cell(), (vz::Cell{1, 0}));
+    }
+    {
+        Window w(blank_app());
+        ASSERT_FALSE(w.app.input_cell(3, 3, "1"));
+        w.app.anchor = w.app.cursor = {3, 3};
+        w.frame();
+        w.key('a', ctrl);
+        w.frame();
+        EXPECT_EQ(w.app.selection(), (Range{0, 0, vz::LAST_ROW, vz::LAST_COL}));
+    }
+    {
+        // A table with header and totals rows: data rows, table, sheet.
+        Window w(blank_app());
+        for (std::uint32_t r = 0; r < 5; ++r)
+            for (std::uint32_t c = 0; c < 2; ++c)
+                ASSERT_FALSE(w.app.input_cell(r, c, r == 0 ? (c ? "б" : "а") : std::to_string(r)));
+        auto table = w.app.book.add_table(0, Range{0, 0, 4, 1}, true, std::nullopt);
+        ASSERT_TRUE(table) << table.error();
+        ASSERT_TRUE(w.app.book.set_table_totals(*table, true));
+        const auto info = w.app.book.tables();
+        ASSERT_EQ(info.size(), 1u);
+        w.app.anchor = w.app.cursor = {2, 1};
+        w.frame();
+        const Range data{1, 0, info[0].last_row - 1, 1};
+        const Range whole{0, 0, info[0].last_row, 1};
+        for (const Range& expected : {data, whole, Range{0, 0, vz::LAST_ROW, vz::LAST_COL}}) {
+            w.key('a', ctrl);
+            w.frame();
+            EXPECT_EQ(w.app.selection(), expected);
+            EXPECT_EQ(w.app.active_cell(), (vz::Cell{2, 1}));
+        }
+    }
+}
+
+TEST(Shortcuts, ShiftSpaceAlsoTypedStartsNoEdit) {
+    Window w(blank_app());
+    w.app.anchor = w.app.cursor = {1, 1};
+    w.frame();
+    w.key(' ', shift);
+    w.type(" ");
+    w.frame();
+    EXPECT_FALSE(w.app.cell_editor);
+    EXPECT_EQ(w.app.selection(), (Range{1, 0, 1, vz::LAST_COL}));
+}
+
+TEST(Shortcuts, CtrlApostropheInTheFirstRow) {
+    Window w(blank_app());
+    w.frame();
+    w.key('\'', ctrl);
+    w.frame();
+    EXPECT_FALSE(w.app.cell_editor);
+    EXPECT_TRUE(w.ia.keys.empty());
+}
+
+TEST(Shortcuts, CtrlShiftVMatchesTheClip) {
+    struct Case {
+        const char* what;
+        const char* clip;
+        const char* pasted;
+        const char* call;
+    } cases[] = {
+        {"a final line break differs only", "a\tb", "a\tb\r\n", "paste_special_interactive(values)"},
+        {"another text", "a\tb", "c", "paste_interactive()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w(blank_app());
+        w.app.clip = vz::Clip{.text = c.clip};
+        w.frame();
+        w.paste(c.pasted);
+        w.key('v', Mods{true, true, false, false});
+        w.frame();
+        ASSERT_FALSE(w.app.awaited.empty());
+        EXPECT_EQ(w.app.awaited.back(), c.call);
+        EXPECT_EQ(w.app.awaited.size(), 1u);
+    }
+}
+
+TEST(Shortcuts, TwoPressesOfOneKeyRunItOnce) {
+    Window w(blank_app());
+    w.frame();
+    const std::uint64_t before = w.app.command_count;
+    w.key('b', ctrl);
+    w.key('b', ctrl);
+    w.frame();
+    EXPECT_EQ(w.app.command_count, before + 1);
+    // The second press went on to the grid's keys, which do nothing with it.
+    EXPECT_TRUE(w.ia.keys.empty());
+}
+
+TEST(Shortcuts, NoneWhileADialogIsOpen) {
+    Window w(blank_app());
+    w.app.close_warning = true;
+    w.frame();
+    w.key('b', ctrl);
+    w.frame();
+    EXPECT_EQ(w.app.command_count, 0u);
+}
+
+}  // namespace
