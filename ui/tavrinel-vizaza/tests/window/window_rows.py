@@ -249,10 +249,12 @@ def accessibility_rows(server):
     lines = out.splitlines()
     head = re.match(r"ax: (\d+) элементов / nodes$", lines[1]) if len(lines) > 1 else None
     nodes = [l for l in lines[2:] if l.startswith("ax: ")]
-    node = re.compile(r"ax: \S+ «(.*)» \[-?\d+, -?\d+, \d+×\d+\]$")
+    node = re.compile(r"ax: (\S+) «(.*)» \[-?\d+, -?\d+, \d+×\d+\]$")
     ok = status == 0 and head and int(head.group(1)) == len(nodes) and all(node.match(l) for l in nodes)
     check("--ax-dump prints the count and then every node", ok, out + err)
-    names = [node.match(l).group(1) for l in nodes if node.match(l) and node.match(l).group(1)]
+    # Texts and the grid itself take no press.
+    names = [m.group(2) for m in map(node.match, nodes)
+             if m and m.group(2) and m.group(1) not in ("Text", "DataGrid")]
     if names:
         status, out, err = run(server, ["--quit-after", "800", "--ax-press", names[0]], folder)
         check("--ax-press of a visible name is ok", status == 0 and ("ax-press «%s»: ok\n" % names[0]) in out,
