@@ -1,10 +1,15 @@
 // The window's frame skeleton (head, bands, routing, the end of the frame,
 // the regions not drawn yet empty, the buffer clear included) at 3840 x 2160
 // scale 2 and 1920 x 1080 scale 1, and 10,000 queued key presses routed to
-// the grid; then the toolkit's busy-window frame in the same run, beside.
+// the grid; a grid filled with numbers and texts at 3840 x 2160; one wheel
+// notch per frame down a long sheet (median and 95th percentile); then the
+// toolkit's busy-window frame in the same run, beside.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../tavrinel-ui/bench_fonts.h"
 #include "median.h"
@@ -77,6 +82,44 @@ void routing() {
     std::printf("%-44s %9.3f ms\n", "frame with 10,000 keys to the grid", s * 1e3);
 }
 
+// Numbers in three formats and short texts in every other column.
+void fill(app::App& a, std::uint32_t rows, std::uint32_t cols) {
+    static const char* formats[] = {"0.00", "#,##0", "0%"};
+    for (std::uint32_t r = 0; r < rows; ++r)
+        for (std::uint32_t c = 0; c < cols; ++c) {
+            const std::string text = c % 2 ? "текст " + std::to_string(r) : std::to_string(r * 31 + c * 7) + ".25";
+            (void)a.book.set_input(0, r, c, text);
+            if (c % 2 == 0 && r < 200) (void)a.book.set_format(0, r, c, formats[(r + c) % 3]);
+        }
+    a.load_layout(0);
+    a.anchor = {2, 2};
+    a.cursor = {20, 8};
+}
+
+void filled(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    fill(win.state, 120, 70);
+    win.frame();
+    const double s = bench::median_seconds(ROUNDS, [&] { win.frame(); });
+    std::printf("%-44s %9.3f ms\n", name, s * 1e3);
+}
+
+void wheel(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    fill(win.state, 3000, 30);
+    win.ia.pointer = tavrinel_ui::ui::Point{400, 400};
+    win.frame();
+    std::vector<double> ms;
+    for (int i = 0; i < 200; ++i) {
+        win.ia.wheel_dy = 40;
+        const auto t0 = std::chrono::steady_clock::now();
+        win.frame();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+}
+
 }  // namespace
 
 int main() {
@@ -84,6 +127,10 @@ int main() {
     skeleton("frame skeleton 3840 x 2160, scale 2", 3840, 2160, 2);
     skeleton("frame skeleton 1920 x 1080, scale 1", 1920, 1080, 1);
     routing();
+    filled("filled grid 3840 x 2160, scale 1", 3840, 2160, 1);
+    filled("filled grid 3840 x 2160, scale 2", 3840, 2160, 2);
+    wheel("a wheel notch per frame 1920 x 1080, scale 1", 1920, 1080, 1);
+    wheel("a wheel notch per frame 3840 x 2160, scale 2", 3840, 2160, 2);
     std::fflush(stdout);
     // The toolkit's busy window, in the same run.
     const std::string beside = std::string(BENCH_UI_FRAME) + " --benchmark_min_time=0.2";

@@ -112,7 +112,8 @@ void App::switch_sheet(std::uint32_t sheet) {
     active_sheet = sheet;
     cursor = anchor = {};
     scroll = {0, 0};
-    for (auto& s : split_scrolls) s = {0, 0};
+    if (split)
+        for (auto& s : split->scrolls) s = {0, 0};
 }
 
 book::Result<> App::add_sheet() {
@@ -181,8 +182,8 @@ void App::reset_view() {
     dropped_steps = 0;
     cut_pending.reset();
     cells_to_check.clear();
-    split = false;
-    split_scrolls.clear();
+    split.reset();
+    split_drag = 0;
     walk.reset();
     find.reset();
     file_view = false;

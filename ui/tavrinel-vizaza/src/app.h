@@ -175,8 +175,16 @@ struct App {
     Cell areas_origin{NONE, NONE};
     float zoom = 1.0f;
     std::pair<float, float> viewport{1200.0f, 700.0f};
-    bool split = false;
-    std::vector<std::pair<double, double>> split_scrolls;
+    // The grid area split into two or four panes (app/split.cpp); none is one pane.
+    struct SplitPanes {
+        std::optional<float> rows;  // height of the top panes
+        std::optional<float> cols;  // width of the left panes
+        std::array<std::pair<double, double>, 4> scrolls{};
+        std::uint8_t active = 0;  // bit 0 right column, bit 1 bottom row
+    };
+    std::optional<SplitPanes> split;
+    std::uint8_t split_drag = 0;  // 0 none, 1 the horizontal bar, 2 the vertical bar
+    bool pane_activated = false;
     float page_layout_scroll = 0;
     std::uint8_t theme = 255;
     bool pdf_workbook = false;  // print and export the whole workbook, not the active sheet
@@ -434,6 +442,7 @@ struct App {
         double page = 0;
     };
     BarGeometry bar_geometry(Box area, bool vertical) const;
+    book::Result<> toggle_split();
     // One pane of the sheet: its wheel, one-shot fits, geometry and layers.
     void grid(tavrinel_ui::widgets::Ui& ui, Box pane);
 

@@ -7,6 +7,7 @@
 #include "tavrinel-vizaza/src/app/keys.h"
 #include "tavrinel-vizaza/src/app/routing.h"
 #include "tavrinel-vizaza/src/app/scrollbars.h"
+#include "tavrinel-vizaza/src/app/split.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -36,8 +37,8 @@ void grid_area(App& app, Pass& pass) {
     // The strips show the canvas until the scroll bars draw there.
     pass.ui.painter.fill_rect(band, pass.ui.color(colour::field));
     if (app.page_layout_view) return;
-    const Box pane{band.x, band.y, std::max(0.f, band.w - BAR_STRIP), std::max(0.f, band.h - BAR_STRIP)};
-    app.grid(pass.ui, pane);
+    const Box grid{band.x, band.y, std::max(0.f, band.w - BAR_STRIP), std::max(0.f, band.h - BAR_STRIP)};
+    split::frame(app, pass.ui, grid);
 }
 
 void scroll_bars(App& app, Pass& pass) {

@@ -34,8 +34,8 @@ book::Result<> App::set_freeze(std::uint32_t rows, std::uint32_t cols) {
     if (active_sheet < freezes.size()) freezes[active_sheet] = {rows, cols};
     scroll = {0, 0};
     if (rows > 0 || cols > 0) {
-        split = false;
-        split_scrolls.clear();
+        split.reset();
+        split_drag = 0;
     }
     dirty = true;
     return {};

@@ -56,7 +56,7 @@ void step(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g)
     ia.set_role(CELLS, tavrinel_ui::ui::Role::DataGrid);
     const auto under = [&] { return sheet_view::hit_test(app, g.cells, ia.pointer->x, ia.pointer->y); };
     auto& d = app.grid_drag;
-    if (ia.pointer && ia.just_pressed && (hit.pressed || hit.clicked)) {
+    if (ia.pointer && ia.just_pressed && (hit.pressed || hit.clicked || app.pane_activated)) {
         press(app, under(), ia.mods);
     } else if (ia.pointer && ia.button_down && (d.kind == SELECT_CELLS || d.kind == POINT_REF)) {
         const Cell at = under();

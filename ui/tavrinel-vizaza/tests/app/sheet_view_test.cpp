@@ -272,7 +272,7 @@ TEST(SheetView, SelectionBoxGrowsOverMerges) {
 
 TEST(Freeze, CountsAreLimitedStoredAndSaved) {
     App a = grid_app();
-    a.split = true;
+    a.split = App::SplitPanes{};
     a.scroll = {10, 10};
     ASSERT_TRUE(a.set_freeze(2'000'000, 20'000));
     EXPECT_EQ(a.frozen(), (std::pair<std::uint32_t, std::uint32_t>{1'048'575, 16'383}));
