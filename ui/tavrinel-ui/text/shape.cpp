@@ -61,7 +61,12 @@ std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyl
         const FaceId id = face_for(c, style);
         const Face& face = s.loaded(id);
         const float scale = style.size / face.units_per_em;
-        const std::uint16_t glyph = s.glyph(id, c);
+        std::uint16_t glyph = s.glyph(id, c);
+        // A face without the no-break and fixed-width spaces (the ru-RU group
+        // separator among them) shows them as its space, not as the box.
+        if (glyph == 0 && c != U' ' &&
+            tavrinel_unicode::props::general_category(c) == tavrinel_unicode::props::GeneralCategory::Zs)
+            glyph = s.glyph(id, U' ');
         if (glyph == 0) {
             if (const Mark* mark = mark_for(c)) {
                 // A glyph that draws nothing holds the mark's place.

@@ -23,6 +23,17 @@ TEST(Shape, EmptyTextAndSpaces) {
     EXPECT_EQ(fonts.elide("", style, 0, false), "");
 }
 
+TEST(Shape, SpaceSeparatorsNeverShowTheMissingBox) {
+    const Fonts& fonts = ui_test::fonts();
+    for (const Family family : {Family::Ui, Family::Document, Family::Mono})
+        for (const char* space : {"\u00A0", "\u2007", "\u2009", "\u202F", "\u3000"}) {
+            const std::string text = std::string("1") + space + "000";
+            const auto shaped = fonts.shape(text, TextStyle{13, Weight::Regular, family});
+            EXPECT_EQ(shaped->missing, 0u) << static_cast<int>(family) << " " << text;
+            EXPECT_GT(shaped->width, fonts.shape("1000", TextStyle{13, Weight::Regular, family})->width) << text;
+        }
+}
+
 TEST(Shape, SizeKeySharesOneResult) {
     struct Case {
         float size;
