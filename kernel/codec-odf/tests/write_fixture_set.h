@@ -27,7 +27,14 @@ inline std::vector<std::uint8_t> file_bytes(const std::filesystem::path& p) {
 inline std::map<std::filesystem::path, Document> docx_documents() {
     std::map<std::filesystem::path, Document> out;
     const auto data = std::filesystem::path(TAVRINEL_TEST_DATA) / "../../../codec-ooxml/tests/data";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+    for (auto it = std::filesystem::recursive_directory_iterator(data);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
+        const auto& entry = *it;
+        // The compatibility scan's packages are single odd constructs, not documents.
+        if (entry.is_directory() && entry.path().filename() == "compat") {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (entry.path().extension() != ".docx") continue;
         if (auto doc = codec_ooxml::docx::read_docx(file_bytes(entry.path()))) out[entry.path()] = std::move(*doc);
     }

@@ -85,7 +85,14 @@ TEST(RandomRoundTripTest, RunsLabelsAndTablesComeBack) {
 TEST(DocxFixtureRoundTripTest, WordsNotesAndCommentsComeBack) {
     const std::filesystem::path data = std::filesystem::path(TAVRINEL_TEST_DATA) / "../../../codec-ooxml/tests/data";
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+    for (auto it = std::filesystem::recursive_directory_iterator(data);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
+        const auto& entry = *it;
+        // The compatibility scan's packages are single odd constructs, not documents.
+        if (entry.is_directory() && entry.path().filename() == "compat") {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (entry.path().extension() != ".docx") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
