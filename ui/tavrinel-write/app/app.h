@@ -224,8 +224,20 @@ class App {
     // caret was on and reads only as far as the change reaches.
     template <class Call>
     void apply_local(Call&& call, std::uint64_t at);
-    // `from_page`: a page the edit began on; without it every page is read.
-    void after_edit(std::size_t index, std::uint64_t at, std::optional<std::uint32_t> from_page = std::nullopt);
+    // For formatting within one paragraph (toggles, font, colour, alignment):
+    // the refresh starts at the paragraph's first page. Selections over
+    // several paragraphs, lists and headers read every page.
+    template <class Call>
+    void apply_format(Call&& call, std::uint64_t at);
+    // The pages an edit began on, for a refresh that starts there. `format`:
+    // the text kept, so whole paragraphs around it count as touched.
+    struct LocalEdit {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        bool format = false;
+    };
+    // Without `local` every page is read.
+    void after_edit(std::size_t index, std::uint64_t at, std::optional<LocalEdit> local = std::nullopt);
     void after_edit_pub(std::size_t index) { after_edit(index, now); }
     std::optional<std::string> selected_text();
     bool selection_contains(std::size_t index, float x, float y);
@@ -457,12 +469,16 @@ class App {
     void cancel_password();
     void close_queue_pass(Ui& ui, kernel::Renderer& renderer, Requests& out);
     void section_flag(bool first_page);
+    enum class Refresh { Full, Local, Format };
     template <class Call>
-    void transaction(Call&& call, std::uint64_t at, bool focus, bool local = false);
+    void transaction(Call&& call, std::uint64_t at, bool focus, Refresh refresh = Refresh::Full);
+    // The caret's page range of a format edit that may refresh locally: one
+    // body paragraph, no list.
+    std::optional<LocalEdit> format_span(kernel::KernelDoc& k) const;
     // Whether a deleted character could be a note mark: notes renumber later pages.
     bool has_notes(const Doc& d) const;
     void refresh_pages(Doc& d, kernel::KernelDoc& k, std::uint32_t count,
-                       std::optional<std::pair<std::uint32_t, std::uint32_t>> span);
+                       std::optional<std::pair<std::uint32_t, std::uint32_t>> span, bool whole_paragraphs = false);
 };
 
 template <class Call>
@@ -472,34 +488,42 @@ void App::apply(Call&& call, std::uint64_t at) {
 
 template <class Call>
 void App::apply_local(Call&& call, std::uint64_t at) {
-    transaction(std::forward<Call>(call), at, false, true);
+    transaction(std::forward<Call>(call), at, false, Refresh::Local);
+}
+
+template <class Call>
+void App::apply_format(Call&& call, std::uint64_t at) {
+    transaction(std::forward<Call>(call), at, false, Refresh::Format);
 }
 
 // Lock, one call, unlock, keep the outcome, refresh. A poisoned lock makes
 // no call and its text is the outcome.
 template <class Call>
-void App::transaction(Call&& call, std::uint64_t at, bool focus, bool local) {
+void App::transaction(Call&& call, std::uint64_t at, bool focus, Refresh refresh) {
     if (!active) return;
     const std::size_t i = *active;
     std::optional<std::string> outcome;
-    std::optional<std::uint32_t> from_page;
+    std::optional<LocalEdit> local;
     {
         auto guard = docs[i].document->lock();
         // A selection may hold note marks and list items renumber later
         // pages: those edits read every page.
-        if (guard && local && (*guard)->list_kind() == 0 && (*guard)->selected_text().empty())
-            if (const auto caret = (*guard)->caret_rect(); caret && caret->page >= 0)
-                from_page = static_cast<std::uint32_t>(caret->page);
+        if (guard && refresh == Refresh::Local && (*guard)->list_kind() == 0 && (*guard)->selected_text().empty())
+            if (const auto caret = (*guard)->caret_rect(); caret && caret->page >= 0) {
+                const auto page = static_cast<std::uint32_t>(caret->page);
+                local = LocalEdit{page, page, false};
+            }
+        if (guard && refresh == Refresh::Format) local = format_span(**guard);
         if (!guard) {
             outcome = guard.error().text;
         } else if (auto done = call(**guard); !done) {
             outcome = done.error().text;
         }
-        if (guard && from_page && (*guard)->list_kind() != 0) from_page.reset();
+        if (guard && local && (*guard)->list_kind() != 0) local.reset();
     }
     edit.last_error = std::move(outcome);
     if (focus) edit.doc_focus = true;
-    after_edit(i, at, from_page);
+    after_edit(i, at, local);
 }
 
 }  // namespace tavrinel_write::app

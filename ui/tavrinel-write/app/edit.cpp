@@ -55,6 +55,14 @@ bool same_start(const Page& fresh, const Page& old) {
     return a && b ? *a == *b : a == b;
 }
 
+// Whether the last body paragraph on `before` goes on at the top of `after`.
+bool continues(const Page& before, const Page& after) {
+    const auto body = [](const kernel::PageParagraph& p) { return p.story == kernel::Story::Body && !p.repeated; };
+    const auto last = std::find_if(before.rbegin(), before.rend(), body);
+    const auto first = std::find_if(after.begin(), after.end(), body);
+    return last != before.rend() && first != after.end() && last->paragraph == first->paragraph;
+}
+
 // The kernel numbers paragraphs in the order they first appear, so an edit
 // that adds or removes paragraphs moves every later number by one amount.
 // A page laid out as before up to that move ends the change: the pages after
@@ -101,11 +109,29 @@ bool App::has_notes(const Doc& d) const {
     });
 }
 
+std::optional<App::LocalEdit> App::format_span(kernel::KernelDoc& k) const {
+    if (k.story() != 0 || k.list_kind() != 0) return std::nullopt;
+    // A header row shows on every page its table reaches.
+    if (const auto row = k.row_pagination(); !row || (*row & 2) != 0) return std::nullopt;
+    // Two paragraphs or more: the selection's far end may be pages away.
+    if (k.selected_text().find('\n') != std::string::npos) return std::nullopt;
+    const auto caret = k.caret_rect();
+    if (!caret || caret->page < 0) return std::nullopt;
+    auto first = static_cast<std::uint32_t>(caret->page);
+    auto last = first;
+    // One paragraph's selection lies on the caret's page and its neighbours.
+    const std::uint32_t n = k.page_count();
+    while (first > 0 && !k.selection(first - 1).empty()) --first;
+    while (last + 1 < n && !k.selection(last + 1).empty()) ++last;
+    return LocalEdit{first, last, true};
+}
+
 void App::refresh_pages(Doc& d, kernel::KernelDoc& k, std::uint32_t count,
-                        std::optional<std::pair<std::uint32_t, std::uint32_t>> span) {
+                        std::optional<std::pair<std::uint32_t, std::uint32_t>> span, bool whole_paragraphs) {
     std::vector<Page>& old = d.page_paragraphs;
     const auto n = static_cast<std::size_t>(count);
-    if (!span || old.empty()) {
+    // With a new page count every page is read: a page-count field may show it.
+    if (!span || old.empty() || old.size() != n) {
         std::vector<Page> pages;
         pages.reserve(n);
         for (std::uint32_t p = 0; p < count; ++p) pages.push_back(k.page_paragraphs(p));
@@ -113,8 +139,13 @@ void App::refresh_pages(Doc& d, kernel::KernelDoc& k, std::uint32_t count,
         return;
     }
     const std::size_t m = old.size();
-    const std::size_t start = std::min<std::size_t>({span->first, m - 1, n - 1});
-    const std::size_t edited = std::max<std::size_t>(start, span->second);
+    std::size_t start = std::min<std::size_t>({span->first, m - 1, n - 1});
+    std::size_t edited = std::max<std::size_t>(start, span->second);
+    // A paragraph's format reaches every page the paragraph is on.
+    if (whole_paragraphs) {
+        while (start > 0 && continues(old[start - 1], old[start])) --start;
+        while (edited + 1 < m && continues(old[edited], old[edited + 1])) ++edited;
+    }
     std::vector<std::optional<Page>> fresh(n);
     // Backwards while a page's start moved: the page before it ends elsewhere.
     std::size_t first = start;
@@ -123,8 +154,7 @@ void App::refresh_pages(Doc& d, kernel::KernelDoc& k, std::uint32_t count,
         --first;
         fresh[first] = k.page_paragraphs(static_cast<std::uint32_t>(first));
     }
-    // Forwards until a page after the edit is the old one renumbered. With a
-    // new page count every page is read: a page-count field may show it.
+    // Forwards until a page after the edit is the old one renumbered.
     std::optional<Renumber> settled;
     std::size_t last = start;
     for (std::size_t p = start + 1; p < n; ++p) {
@@ -150,7 +180,7 @@ void App::refresh_pages(Doc& d, kernel::KernelDoc& k, std::uint32_t count,
     old = std::move(pages);
 }
 
-void App::after_edit(std::size_t index, std::uint64_t at, std::optional<std::uint32_t> from_page) {
+void App::after_edit(std::size_t index, std::uint64_t at, std::optional<LocalEdit> local) {
     if (index >= docs.size()) return;
     Doc& d = docs[index];
     std::uint64_t r = 0;
@@ -178,11 +208,11 @@ void App::after_edit(std::size_t index, std::uint64_t at, std::optional<std::uin
         if (guard) {
             // The change spans the pages the caret was on before and after it.
             std::optional<std::pair<std::uint32_t, std::uint32_t>> span;
-            if (from_page && caret && caret->page >= 0) {
+            if (local && caret && caret->page >= 0) {
                 const auto after = static_cast<std::uint32_t>(caret->page);
-                span = std::pair{std::min(*from_page, after), std::max(*from_page, after)};
+                span = std::pair{std::min(local->first, after), std::max(local->last, after)};
             }
-            refresh_pages(d, **guard, n, span);
+            refresh_pages(d, **guard, n, span, local && local->format);
             d.comments = (*guard)->comments();
         }
     }

@@ -167,25 +167,25 @@ bool App::editing_key(const ui::KeyPress& k, Requests& out) {
             apply([](kernel::KernelDoc& d) { return d.select_all(); }, now);
             return true;
         case 'b':
-            apply([](kernel::KernelDoc& d) { return d.toggle(1); }, now);
+            apply_format([](kernel::KernelDoc& d) { return d.toggle(1); }, now);
             return true;
         case 'i':
-            apply([](kernel::KernelDoc& d) { return d.toggle(2); }, now);
+            apply_format([](kernel::KernelDoc& d) { return d.toggle(2); }, now);
             return true;
         case 'u':
-            apply([](kernel::KernelDoc& d) { return d.toggle(3); }, now);
+            apply_format([](kernel::KernelDoc& d) { return d.toggle(3); }, now);
             return true;
         case 'l':
-            apply([](kernel::KernelDoc& d) { return d.set_alignment(0); }, now);
+            apply_format([](kernel::KernelDoc& d) { return d.set_alignment(0); }, now);
             return true;
         case 'e':
-            apply([](kernel::KernelDoc& d) { return d.set_alignment(1); }, now);
+            apply_format([](kernel::KernelDoc& d) { return d.set_alignment(1); }, now);
             return true;
         case 'r':
-            apply([](kernel::KernelDoc& d) { return d.set_alignment(2); }, now);
+            apply_format([](kernel::KernelDoc& d) { return d.set_alignment(2); }, now);
             return true;
         case 'j':
-            apply([](kernel::KernelDoc& d) { return d.set_alignment(3); }, now);
+            apply_format([](kernel::KernelDoc& d) { return d.set_alignment(3); }, now);
             return true;
         case 'z':
             if (k.shift)

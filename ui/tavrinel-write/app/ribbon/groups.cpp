@@ -188,7 +188,7 @@ void App::font_block(Ui& ui, ui::Id id, float x, float m, float& width) {
         const std::uint32_t current =
             caret_state && caret_state->half_points != 0 ? caret_state->half_points : groups::DEFAULT_HALF_POINTS;
         if (const auto next = groups::step_size(current, t == "A↑"))
-            apply([&](kernel::KernelDoc& d) { return d.set_font(std::nullopt, *next); }, now);
+            apply_format([&](kernel::KernelDoc& d) { return d.set_font(std::nullopt, *next); }, now);
     }
     width = std::max(width, tx - 4 - x);
 
@@ -218,7 +218,7 @@ void App::font_block(Ui& ui, ui::Id id, float x, float m, float& width) {
         if (!s.hit.clicked && !tip_pressed(tid)) continue;
         if (i < 6) {
             if (active)
-                apply([&](kernel::KernelDoc& d) { return d.toggle(groups::TOGGLE_CODES[i]); }, now);
+                apply_format([&](kernel::KernelDoc& d) { return d.toggle(groups::TOGGLE_CODES[i]); }, now);
             else
                 standby_flags[i] = !standby_flags[i];
             continue;
@@ -267,7 +267,7 @@ void App::paragraph_block(Ui& ui, ui::Id id, float x, float m) {
         bx += s.width + 2;
         if (!s.hit.clicked && !tip_pressed(tid)) continue;
         if (active)
-            apply([i](kernel::KernelDoc& d) { return d.set_alignment(static_cast<std::uint32_t>(i)); }, now);
+            apply_format([i](kernel::KernelDoc& d) { return d.set_alignment(static_cast<std::uint32_t>(i)); }, now);
         else
             standby_alignment = static_cast<std::uint8_t>(i);
     }

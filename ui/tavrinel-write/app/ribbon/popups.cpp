@@ -77,6 +77,10 @@ void App::popup_pass(Ui& ui, float width, float height) {
         popup.reset();
         if (active) apply(call, now);
     };
+    const auto format_after = [&](auto&& call) {
+        popup.reset();
+        if (active) apply_format(call, now);
+    };
     if (p.kind == 0) {
         const Rect box = popups::symbols_panel(p.anchor, width, height);
         ia.hit(ui::Id::of("symbolsbox"), box, ui::Cursor::Arrow);
@@ -125,10 +129,10 @@ void App::popup_pass(Ui& ui, float width, float height) {
             const std::uint32_t rgb = palette[i].rgb;
             if (p.highlight) {
                 highlight_colour = rgb;
-                after([rgb](kernel::KernelDoc& d) { return d.set_highlight(rgb); });
+                format_after([rgb](kernel::KernelDoc& d) { return d.set_highlight(rgb); });
             } else {
                 text_colour = rgb;
-                after([rgb](kernel::KernelDoc& d) { return d.set_color(rgb); });
+                format_after([rgb](kernel::KernelDoc& d) { return d.set_color(rgb); });
             }
         }
         const ui::Id bid = pid.with(p.highlight ? "-none" : "-auto");
@@ -148,9 +152,9 @@ void App::popup_pass(Ui& ui, float width, float height) {
             ui.painter.fill_rect({mark.x + 3, mark.y + 3, 10, 10}, Color{0, 0, 0, 255});
         if (h.clicked || tip_pressed(bid)) {
             if (p.highlight)
-                after([](kernel::KernelDoc& d) { return d.set_highlight(std::nullopt); });
+                format_after([](kernel::KernelDoc& d) { return d.set_highlight(std::nullopt); });
             else
-                after([](kernel::KernelDoc& d) { return d.clear_char_prop(1); });
+                format_after([](kernel::KernelDoc& d) { return d.clear_char_prop(1); });
         }
     } else if (p.kind == 2 || p.kind == 3) {
         const bool families = p.kind == 2;
@@ -180,12 +184,13 @@ void App::popup_pass(Ui& ui, float width, float height) {
             if (!h.clicked && !tip_pressed(id)) continue;
             if (families) {
                 font_family_text = std::string(text);
-                after([family = std::string(text)](kernel::KernelDoc& d) { return d.set_font(family, 0); });
+                format_after([family = std::string(text)](kernel::KernelDoc& d) { return d.set_font(family, 0); });
             } else {
                 font_size_text = std::string(text);
                 const auto hp = popups::half_points(text);
                 popup.reset();
-                if (hp && active) apply([hp](kernel::KernelDoc& d) { return d.set_font(std::nullopt, *hp); }, now);
+                if (hp && active)
+                    apply_format([hp](kernel::KernelDoc& d) { return d.set_font(std::nullopt, *hp); }, now);
             }
         }
         ui.pop_clip();

@@ -179,5 +179,146 @@ TEST(AfterEditRefresh, TypedTextThroughTheFrameReadsLocally) {
     EXPECT_TRUE(pages[5] == read_all(w.app)[5]) << "page 5 is read again";
 }
 
+// One-line paragraphs "строка N" with paragraph `LONG` a run of words
+// wrapped over many lines, its last word at the end.
+constexpr std::uint32_t LONG = 70;
+constexpr std::uint32_t LONG_WORDS = 1200;
+
+void wrapped_doc(Window& w) {
+    w.app.new_doc();
+    std::string text;
+    for (std::uint32_t i = 0; i < PARAGRAPHS; ++i) {
+        if (i == LONG)
+            for (std::uint32_t k = 0; k < LONG_WORDS; ++k) text += k + 1 < LONG_WORDS ? "word " : "last";
+        else
+            text += "строка " + std::to_string(i);
+        if (i + 1 < PARAGRAPHS) text += "\n";
+    }
+    w.app.apply([&](KernelDoc& k) { return k.paste_text(text); }, 1);
+}
+
+// The pages paragraph `para` is on, by the cached texts.
+std::vector<std::uint32_t> pages_of(App& app, std::uint32_t para) {
+    std::vector<std::uint32_t> out;
+    const auto& pages = app.docs[0].page_paragraphs;
+    for (std::uint32_t p = 0; p < pages.size(); ++p)
+        for (const auto& q : pages[p])
+            if (q.story == kernel::Story::Body && q.paragraph == para) {
+                out.push_back(p);
+                break;
+            }
+    return out;
+}
+
+TEST(AfterEditRefresh, FormatEqualsReadingEveryPage) {
+    struct Case {
+        const char* name;
+        std::function<void(App&)> place;
+        std::function<void(App&)> edit;
+        bool pages_move;  // whether the edit must change the pages after it
+    };
+    const auto format = [](std::function<tavrinel_write::kernel::Result<void>(KernelDoc&)> call) {
+        return [call](App& a) { a.apply_format([&](KernelDoc& k) { return call(k); }, 2); };
+    };
+    const auto word = [](std::function<std::uint32_t(App&)> para) {
+        return [para](App& a) { caret_to(a, para(a), 0, 6); };
+    };
+    const Case cases[] = {
+        {"bold on page 3", word([](App& a) { return middle_of(a, 3); }),
+         format([](KernelDoc& k) { return k.toggle(1); }), false},
+        {"bold on page 1", word([](App& a) { return middle_of(a, 0); }),
+         format([](KernelDoc& k) { return k.toggle(1); }), false},
+        // A taller line pushes a line onto every later page.
+        {"large type on page 3", word([](App& a) { return middle_of(a, 3); }),
+         format([](KernelDoc& k) { return k.set_font(std::nullopt, 96); }), true},
+        {"large type on page 1", word([](App& a) { return first_on(a, 0); }),
+         format([](KernelDoc& k) { return k.set_font(std::nullopt, 96); }), true},
+        {"colour on page 5", word([](App& a) { return middle_of(a, 5); }),
+         format([](KernelDoc& k) { return k.set_color(0xC00000); }), false},
+        // Over several paragraphs: read in full.
+        {"large type over three paragraphs",
+         [](App& a) {
+             caret_to(a, middle_of(a, 3), 0, 0);
+             auto guard = a.docs[0].document->lock();
+             for (int i = 0; i < 3; ++i) ASSERT_TRUE((*guard)->move(6, true));
+         },
+         format([](KernelDoc& k) { return k.set_font(std::nullopt, 96); }), true},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        long_doc(w);
+        c.place(w.app);
+        const Pages before = read_all(w.app);
+        const std::uint32_t page_count = w.app.docs[0].page_count;
+        c.edit(w.app);
+        const Pages all = read_all(w.app);
+        ASSERT_EQ(all.size(), page_count) << c.name << ": the edit keeps the page count";
+        if (c.pages_move) EXPECT_NE(all.back(), before.back()) << c.name << ": the last page moves";
+        EXPECT_TRUE(w.app.docs[0].page_paragraphs == all) << c.name;
+    }
+}
+
+// A paragraph over several pages formatted from a word on its last page:
+// an alignment changes its first page too, with the last page's start kept.
+TEST(AfterEditRefresh, FormatReachesTheWholeParagraph) {
+    struct Case {
+        const char* name;
+        std::function<tavrinel_write::kernel::Result<void>(KernelDoc&)> call;
+        bool first_page_changes;  // a character format leaves the lines before it
+    };
+    const Case cases[] = {
+        {"centred", [](KernelDoc& k) { return k.set_alignment(1); }, true},
+        {"right", [](KernelDoc& k) { return k.set_alignment(2); }, true},
+        {"large type", [](KernelDoc& k) { return k.set_font(std::nullopt, 96); }, false},
+        {"bold", [](KernelDoc& k) { return k.toggle(1); }, false},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        wrapped_doc(w);
+        const auto on = pages_of(w.app, LONG);
+        ASSERT_GE(on.size(), 2u);
+        const std::uint32_t length = (LONG_WORDS - 1) * 5 + 4;
+        caret_to(w.app, LONG, length - 4, length);
+        {
+            auto guard = w.app.docs[0].document->lock();
+            ASSERT_EQ((*guard)->caret_rect()->page, static_cast<std::int32_t>(on.back())) << c.name;
+        }
+        const Pages before = read_all(w.app);
+        w.app.apply_format(c.call, 2);
+        const Pages all = read_all(w.app);
+        if (c.first_page_changes)
+            EXPECT_NE(all[on.front()], before[on.front()]) << c.name << ": the paragraph's first page changes";
+        EXPECT_TRUE(w.app.docs[0].page_paragraphs == all) << c.name;
+    }
+}
+
+// A bold word reads its page and the next, not the pages before it.
+TEST(AfterEditRefresh, BoldOnAWordReadsNoPageBeforeIt) {
+    Window w;
+    long_doc(w);
+    caret_to(w.app, middle_of(w.app, 5), 0, 6);
+    auto& pages = w.app.docs[0].page_paragraphs;
+    for (std::uint32_t p = 0; p < 5; ++p) pages[p].front().x = -1;
+    w.app.apply_format([](KernelDoc& k) { return k.toggle(1); }, 2);
+    for (std::uint32_t p = 0; p < 5; ++p) EXPECT_EQ(pages[p].front().x, -1) << p;
+    EXPECT_TRUE(pages[5] == read_all(w.app)[5]);
+}
+
+// A format edit that adds pages reads every page: a page-count field on a
+// page before the edit shows the new count.
+TEST(AfterEditRefresh, ANewPageCountReadsEveryPage) {
+    Window w;
+    wrapped_doc(w);
+    ASSERT_GT(pages_of(w.app, LONG).front(), 0u);
+    auto& pages = w.app.docs[0].page_paragraphs;
+    const std::size_t count = pages.size();
+    // Marked at the end, where the walk back from a moved page start looks not.
+    for (auto& page : pages) page.back().x = -1;
+    caret_to(w.app, LONG, 0, (LONG_WORDS - 1) * 5 + 4);
+    w.app.apply_format([](KernelDoc& k) { return k.set_font(std::nullopt, 96); }, 2);
+    ASSERT_GT(pages.size(), count);
+    EXPECT_TRUE(pages == read_all(w.app));
+}
+
 }  // namespace
 }  // namespace write_test
