@@ -9,6 +9,7 @@
 // are replaced by what they point at.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -46,6 +47,7 @@ struct Options {
     bool continuous_sections = true;  // a continuous section's own page setup and stories
     bool skipped_cells = true;        // grid columns a row skips, rather than empty cells there
     bool theme_faces = true;          // a theme typeface under a named one set above it
+    bool empty_extents = true;        // an object's width or height below one EMU as it is, not as one EMU
 };
 
 // Declared first so the optional form finds every one.
@@ -153,6 +155,11 @@ inline std::string show(const numbering::Level& l) {
 class Viewer {
   public:
     Viewer(const Document& doc, Options options) : doc_(doc), options_(options) {}
+
+    std::string extent(std::int64_t emu) const {
+        return num(options_.empty_extents ? emu : std::max<std::int64_t>(emu, 1));
+    }
+    std::string extents(Length width, Length height) const { return extent(width.emu) + "x" + extent(height.emu); }
 
     std::vector<std::string> lines;
 
@@ -505,8 +512,8 @@ class Viewer {
     void frame_box(const Box& box) {
         const styles::Frame& f = box.frame;
         const std::int64_t inch = 914400;
-        line("shape 0 size=" + num(f.width ? f.width->emu : inch) + "x" +
-             num(f.height && f.height->kind == styles::FrameHeight::Kind::Exact ? f.height->value.emu : inch) +
+        line("shape 0 size=" + extent(f.width ? f.width->emu : inch) + "x" +
+             extent(f.height && f.height->kind == styles::FrameHeight::Kind::Exact ? f.height->value.emu : inch) +
              " anchor=" +
              placement(Anchor{.rel_x = f.rel_x,
                               .x = f.x,
@@ -579,15 +586,14 @@ class Viewer {
                     : media->second.content_type + ":" +
                           num(static_cast<std::int64_t>(std::hash<std::string_view>{}(std::string_view(
                               reinterpret_cast<const char*>(media->second.data.data()), media->second.data.size()))));
-            line("picture " + bytes + " size=" + show(pic->width) + "x" + show(pic->height) +
-                 " crop=" + num(pic->crop[0]) + "," + num(pic->crop[1]) + "," + num(pic->crop[2]) + "," +
-                 num(pic->crop[3]) + " alt=" + show(pic->alt) + " anchor=" + placement(pic->anchor) + " " +
-                 chars(pic->props, para_style) + where());
+            line("picture " + bytes + " size=" + extents(pic->width, pic->height) + " crop=" + num(pic->crop[0]) + "," +
+                 num(pic->crop[1]) + "," + num(pic->crop[2]) + "," + num(pic->crop[3]) + " alt=" + show(pic->alt) +
+                 " anchor=" + placement(pic->anchor) + " " + chars(pic->props, para_style) + where());
         } else if (const auto* f = i.as<Inline::Field>()) {
             line("field " + show(f->kind) + " " + chars(f->props, para_style) + where());
         } else if (const auto* s = i.as<Inline::Shape>()) {
             const Shape& shape = *s->shape;
-            line("shape " + show(shape.kind) + " size=" + show(shape.width) + "x" + show(shape.height) +
+            line("shape " + show(shape.kind) + " size=" + extents(shape.width, shape.height) +
                  " anchor=" + placement(shape.anchor) + " fill=" + show(shape.fill) +
                  " line=" + show(shape.line && shape.line->width.emu > 0 ? shape.line : std::nullopt) +
                  " insets=" + show(shape.insets[0]) + "," + show(shape.insets[1]) + "," + show(shape.insets[2]) + "," +
@@ -647,7 +653,7 @@ class Viewer {
         } else if (const auto* f = i.as<Inline::Foreign>()) {
             const Foreign& fo = *f->foreign;
             if (options_.foreign || fo.kind == ForeignKind::Object)
-                line("foreign " + show(fo.kind) + " size=" + show(fo.width) + "x" + show(fo.height) +
+                line("foreign " + show(fo.kind) + " size=" + extents(fo.width, fo.height) +
                      " anchor=" + placement(fo.anchor) + where());
         }
     }

@@ -1,6 +1,9 @@
 // Pictures, text boxes and shapes as drawing elements with graphic styles.
 #include <gtest/gtest.h>
 
+#include "picture_bytes.h"
+#include "read_support.h"
+#include "write_package_support.h"
 #include "write_support.h"
 
 namespace {
@@ -151,6 +154,74 @@ TEST(FrameTest, FramesAndShapesShareTheCounter) {
     EXPECT_TRUE(has(
         out,
         R"(<draw:image xlink:href="Pictures/a.png" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/>)"));
+}
+
+// The extents of every picture and shape in `blocks`, those inside shapes too.
+void extents_of(const std::vector<Block>& blocks, std::vector<std::pair<std::int64_t, std::int64_t>>& out) {
+    for (const Block& b : blocks) {
+        const Paragraph* p = b.paragraph();
+        if (!p) continue;
+        for (const Inline& in : p->inlines) {
+            if (const auto* pic = in.as<Inline::Picture>()) out.emplace_back(pic->width.emu, pic->height.emu);
+            if (const auto* s = in.as<Inline::Shape>()) {
+                out.emplace_back(s->shape->width.emu, s->shape->height.emu);
+                extents_of(s->shape->blocks, out);
+            }
+        }
+    }
+}
+
+// A DOCX drawing may have no extent; the ODT made of it must still open.
+TEST(FrameTest, EmptyExtentsReopen) {
+    using FrameHeight = styles::FrameHeight;
+    const struct {
+        std::int64_t width, height;
+    } sizes[] = {{0, 127000}, {127000, 0}, {0, 0}, {-12700, 127000}, {127000, -1}};
+    const std::string kinds[] = {"picture", "rectangle", "rounded rectangle",
+                                 "ellipse", "text box",  "framed paragraph"};
+    for (const auto& size : sizes) {
+        for (const std::string& kind : kinds) {
+            const std::string what =
+                kind + " " + std::to_string(size.width) + " by " + std::to_string(size.height) + " EMU";
+            Document doc;
+            doc.media["word/media/p.png"] = {"image/png", picture_bytes::png_signature_and_ihdr(4, 2)};
+            Section s;
+            if (kind == "picture") {
+                Inline::Picture pic;
+                pic.media = "word/media/p.png";
+                pic.width = Length{size.width};
+                pic.height = Length{size.height};
+                s.blocks.push_back(para({text("a "), pic}));
+            } else if (kind == "framed paragraph") {
+                Paragraph framed = para({text("framed")});
+                framed.props.frame = styles::Frame{.width = Length{size.width},
+                                                   .height = FrameHeight{FrameHeight::Kind::Exact, Length{size.height}},
+                                                   .rel_x = styles::AnchorRel::Margin,
+                                                   .rel_y = styles::AnchorRel::Paragraph};
+                s.blocks.push_back(framed);
+                s.blocks.push_back(para({text("after")}));
+            } else {
+                ShapeKind shape_kind = kind == "ellipse"             ? ShapeKind::Ellipse
+                                       : kind == "rounded rectangle" ? ShapeKind::RoundRect
+                                                                     : ShapeKind::Rect;
+                s.blocks.push_back(para(
+                    {text("a "), Inline::Shape{shape_of(shape_kind, size.width, size.height, kind == "text box")}}));
+            }
+            doc.sections.push_back(s);
+            auto parts = write_package::write(doc);
+            auto read = read_support::drive(parts.package);
+            ASSERT_TRUE(read.has_value()) << what << ": " << read.error().message << "\n" << parts.content;
+            std::vector<std::pair<std::int64_t, std::int64_t>> extents;
+            for (const Section& section : read->doc.sections) extents_of(section.blocks, extents);
+            ASSERT_EQ(extents.size(), 1u) << what << "\n" << parts.content;
+            EXPECT_GT(extents[0].first, 0) << what;
+            EXPECT_GT(extents[0].second, 0) << what;
+            // A side that had a size keeps it.
+            if (size.width > 0) EXPECT_EQ(extents[0].first, size.width) << what;
+            if (size.height > 0) EXPECT_EQ(extents[0].second, size.height) << what;
+            EXPECT_FALSE(has(parts.content, "corner-radius=\"-")) << what;
+        }
+    }
 }
 
 }  // namespace

@@ -58,6 +58,8 @@
 // compared | | an outline-numbered heading's style    | a heading style between it and its  | the outline level lives
 // in a style    | |                                        |   own                               | | | no page number
 // format                  | decimal                             | the same numbers                      |
+// An object's width or height below one EMU comes back as one EMU: readers
+// refuse an object with no extent, so the writer gives it the smallest one.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -92,7 +94,8 @@ const model_view::Options LOSSES{.field_codes = false,
                                  .page_starts = false,
                                  .continuous_sections = false,
                                  .skipped_cells = false,
-                                 .theme_faces = false};
+                                 .theme_faces = false,
+                                 .empty_extents = false};
 
 void expect_same_model(const Document& doc, const std::string& what) {
     auto parts = write_package::write(doc);

@@ -107,12 +107,12 @@ void Writer::frame_group(const std::vector<const Paragraph*>& group) {
     std::string n = std::to_string(++frame_counter);
     std::string frame_size, box_size;
     if (f.width) {
-        attr(frame_size, "svg:width", pt(*f.width));
+        attr(frame_size, "svg:width", extent(*f.width));
     } else {
         attr(box_size, "fo:min-width", "0.5pt");
     }
     if (f.height && f.height->kind == tavrinel_text_model::styles::FrameHeight::Kind::Exact) {
-        attr(frame_size, "svg:height", pt(f.height->value));
+        attr(frame_size, "svg:height", extent(f.height->value));
     } else {
         attr(box_size, "fo:min-height", f.height ? pt(f.height->value) : "0pt");
     }

@@ -150,8 +150,8 @@ void Writer::frame(std::string& out, Length width, Length height, const std::opt
     std::string n = std::to_string(++frame_counter);
     out.append("<draw:frame draw:style-name=\"").append(name).append("\" draw:name=\"Рамка ").append(n).append("\"");
     out.append(place.element_attrs);
-    attr(out, "svg:width", pt(width));
-    attr(out, "svg:height", pt(height));
+    attr(out, "svg:width", extent(width));
+    attr(out, "svg:height", extent(height));
     attr(out, "draw:z-index", n);
     out.append(">").append(content).append("</draw:frame>");
 }
@@ -176,10 +176,12 @@ void Writer::shape(std::string& out, const tavrinel_text_model::Shape& s) {
     out.append("<").append(element).append(" draw:style-name=\"").append(name).append("\"");
     out.append(place.element_attrs);
     if (s.kind == ShapeKind::RoundRect) {
-        attr(out, "draw:corner-radius", pt(std::min(s.width.emu, s.height.emu) / 6));
+        // From the extents written, so that an empty shape gets no negative radius.
+        std::int64_t smaller = std::max<std::int64_t>(std::min(s.width.emu, s.height.emu), 1);
+        attr(out, "draw:corner-radius", pt(smaller / 6));
     }
-    attr(out, "svg:width", pt(s.width));
-    attr(out, "svg:height", pt(s.height));
+    attr(out, "svg:width", extent(s.width));
+    attr(out, "svg:height", extent(s.height));
     attr(out, "draw:z-index", n);
     std::string text;
     story_blocks(text, s.blocks);

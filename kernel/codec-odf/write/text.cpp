@@ -1,5 +1,6 @@
 #include "codec-odf/write/text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -22,6 +23,10 @@ std::string pt(std::int64_t emu) {
 
 std::string pt(Length length) {
     return pt(length.emu);
+}
+
+std::string extent(Length length) {
+    return pt(std::max<std::int64_t>(length.emu, 1));
 }
 
 namespace {

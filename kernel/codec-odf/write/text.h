@@ -25,6 +25,10 @@ inline void attr(std::string& out, std::string_view name, std::string_view value
 // Points with at most six decimals, trailing zeros dropped: "12pt", "-0.5pt".
 std::string pt(Length length);
 std::string pt(std::int64_t emu);
+// An object's width or height in points. Readers refuse an object with no
+// extent, so below one EMU (a zero extent in a DOCX drawing) it is written as
+// one EMU, the smallest length `pt` keeps: "0.000079pt".
+std::string extent(Length length);
 // Element text: quotes, ampersands and angle brackets as references; the
 // characters XML cannot hold (controls but tab, LF and CR; U+FFFE, U+FFFF)
 // dropped.
