@@ -11,6 +11,7 @@
 #include <string>
 
 #include "median.h"
+#include "screen.h"
 #include "shell.h"
 #include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-ui/widgets.h"
@@ -25,24 +26,7 @@ using tavrinel_write::app::App;
 constexpr std::uint32_t PAGE = 249;
 constexpr int ROUNDS = 9;
 
-struct Screen {
-    tavrinel_raster::pixmap::Pixmap canvas = *tavrinel_raster::pixmap::Pixmap::create(1920, 1080);
-    tavrinel_ui::ui::Interaction ia;
-    tavrinel_ui::paint::Icons icons;
-    tavrinel_ui::paint::MaskCache masks;
-    std::uint64_t clock = 1000;
-
-    tavrinel_write::app::Requests frame(App& app, kernel::Renderer& renderer, const tavrinel_ui::text::Fonts& fonts) {
-        clock += 16;
-        ia.now = clock;
-        ia.begin();
-        tavrinel_ui::widgets::Ui ui{{{}, canvas, fonts, icons, masks, 1}, ia, tavrinel_ui::widgets::THEMES[0]};
-        ui.painter.clear(ui.color(tavrinel_ui::widgets::slot::field));
-        auto out = app.frame(ui, renderer, clock);
-        ia.end();
-        return out;
-    }
-};
+using bench_write::Screen;
 
 // The caret in the middle of the page's first paragraph.
 void caret_to_page(App& app) {

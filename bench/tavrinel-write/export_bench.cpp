@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "median.h"
+#include "screen.h"
 #include "shell.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-write/app/app.h"
@@ -24,23 +25,7 @@ using tavrinel_write::app::App;
 
 constexpr int ROUNDS = 5;
 
-struct Screen {
-    tavrinel_raster::pixmap::Pixmap canvas = *tavrinel_raster::pixmap::Pixmap::create(1920, 1080);
-    tavrinel_ui::ui::Interaction ia;
-    tavrinel_ui::paint::Icons icons;
-    tavrinel_ui::paint::MaskCache masks;
-    std::uint64_t clock = 1000;
-
-    void frame(App& app, kernel::Renderer& renderer, const tavrinel_ui::text::Fonts& fonts) {
-        clock += 16;
-        ia.now = clock;
-        ia.begin();
-        tavrinel_ui::widgets::Ui ui{{{}, canvas, fonts, icons, masks, 1}, ia, tavrinel_ui::widgets::THEMES[0]};
-        ui.painter.clear(ui.color(tavrinel_ui::widgets::slot::field));
-        (void)app.frame(ui, renderer, clock);
-        ia.end();
-    }
-};
+using bench_write::Screen;
 
 // One conversion by the office into `out`, timed whole.
 double office(const fs::path& dir, const fs::path& file, const char* to) {

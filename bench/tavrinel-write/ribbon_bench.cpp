@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "median.h"
+#include "screen.h"
 #include "shell.h"
 #include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-ui/widgets.h"
@@ -24,24 +25,7 @@ using tavrinel_write::app::App;
 constexpr std::uint32_t PAGE = 249;
 constexpr int ROUNDS = 9;
 
-struct Screen {
-    tavrinel_raster::pixmap::Pixmap canvas = *tavrinel_raster::pixmap::Pixmap::create(1920, 1080);
-    tavrinel_ui::ui::Interaction ia;
-    tavrinel_ui::paint::Icons icons;
-    tavrinel_ui::paint::MaskCache masks;
-    std::uint64_t clock = 1000;
-
-    tavrinel_write::app::Requests frame(App& app, kernel::Renderer& renderer, const tavrinel_ui::text::Fonts& fonts) {
-        clock += 500;  // never a double click
-        ia.now = clock;
-        ia.begin();
-        tavrinel_ui::widgets::Ui ui{{{}, canvas, fonts, icons, masks, 1}, ia, tavrinel_ui::widgets::THEMES[0]};
-        ui.painter.clear(ui.color(tavrinel_ui::widgets::slot::field));
-        auto out = app.frame(ui, renderer, clock);
-        ia.end();
-        return out;
-    }
-};
+using bench_write::Screen;
 
 double office_seconds(const std::string& out, const std::string& name) {
     std::istringstream in(out);
@@ -76,6 +60,7 @@ int main() {
     }
     app.add_doc("long.docx", docx, std::move(*opened));
     Screen screen;
+    screen.step = 500;  // never a double click
     screen.frame(app, renderer, *fonts);
     // A word of page 250 selected by a double click's kernel call.
     app.apply([](kernel::KernelDoc& d) { return d.click(PAGE, 3'000'000, 2'500'000, 2, false); }, 0);

@@ -348,7 +348,7 @@ void App::save_docx_copy(std::size_t index, const std::filesystem::path& path) {
     {
         auto guard = d.document->lock();
         if (!guard) {
-            failure = std::string(compat::POISONED_TEXT);
+            failure = std::string(kernel::POISONED_TEXT);
         } else {
             const kernel::KernelDoc& doc = **guard;
             auto written = password ? doc.save_docx_with_password(*copy, *password) : doc.save_docx(*copy);

@@ -29,7 +29,6 @@ inline constexpr std::string_view PANIC_TEXT = "сбой проверки / chec
 inline constexpr std::string_view NOT_REGULAR_TEXT = "не обычный файл / not a regular file";
 inline constexpr std::string_view TOO_LARGE_TEXT = "файл слишком велик / file too large";
 inline constexpr std::string_view NO_COPY_NAME_TEXT = "все имена копии заняты / every copy name is taken";
-inline constexpr std::string_view POISONED_TEXT = "poisoned lock: another task failed inside";
 // The scan reads at most this much of a file: the package layer's own caps
 // then bound what it unpacks.
 inline constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t{1} << 30;

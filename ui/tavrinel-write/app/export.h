@@ -45,7 +45,6 @@ struct ExportConfirm {
 // None, the path written, or the error text.
 using Result = std::optional<std::expected<std::filesystem::path, std::string>>;
 
-inline constexpr std::string_view POISONED_TEXT = "poisoned lock: another task failed inside";
 inline constexpr std::string_view TAB_CLOSED_TEXT = "Исходный документ уже закрыт";
 inline constexpr std::string_view WRONG_EXTENSION_TEXT = "Выберите расширение выбранного формата";
 inline constexpr std::string_view CHANGED_TEXT =
