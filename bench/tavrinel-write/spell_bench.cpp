@@ -29,7 +29,7 @@ namespace spell = tavrinel_write::app::spell;
 using Clock = std::chrono::steady_clock;
 using tavrinel_write::app::App;
 
-constexpr const char* DEBIAN = "/usr/share/hunspell";
+#define DEBIAN "/usr/share/hunspell"
 
 double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -114,8 +114,10 @@ int main() {
         hun_start.push_back(shell_ms(hun + "'" + (dir / "empty.txt").string() + "' >/dev/null"));
         hun_page.push_back(shell_ms(hun + "'" + (dir / "page.txt").string() + "' >/dev/null"));
     }
-    std::printf("marks of one page: %.2f ms (%zu marks); hunspell -l over its text: %.2f ms after its start-up\n",
-                bench::median(pages), marks, bench::median(hun_page) - bench::median(hun_start));
+    std::printf("marks of one page: %.2f ms (%zu lines, %zu marks); hunspell -l over its text: %.2f ms after its "
+                "start-up\n",
+                bench::median(pages), static_cast<std::size_t>(std::count(page_text.begin(), page_text.end(), '\n')),
+                marks, bench::median(hun_page) - bench::median(hun_start));
 
     // 3. The panel's scan to its done view.
     double per_paragraph = 0;
