@@ -7,6 +7,7 @@
 #include <deque>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,6 +32,9 @@
 #include "tavrinel-write/app/print.h"
 #include "tavrinel-write/app/protect.h"
 #include "tavrinel-write/app/recover.h"
+#include "tavrinel-write/app/spell/misses.h"
+#include "tavrinel-write/app/spell/panel.h"
+#include "tavrinel-write/app/spell/speller.h"
 #include "tavrinel-write/app/tabs.h"
 #include "tavrinel-write/app/windows.h"
 #include "tavrinel-write/kernel/doc.h"
@@ -370,6 +374,38 @@ class App {
     void palette_pass(Ui& ui, float width, float height);
     void palette_enter();
 
+    // Spelling (spell/): the checker, the panel, the marks of the visible
+    // pages and the context menu's spelling part.
+    struct SquiggleEntry {
+        std::uint64_t revision = 0, generation = 0;
+        std::vector<spell::Squiggle> list;
+    };
+    spell::Speller speller;
+    std::optional<spell::SpellPanel> spell_panel;
+    std::optional<spell::SpellMenu> spell_menu;
+    // By (tab serial, page).
+    std::map<std::pair<std::uint64_t, std::uint32_t>, SquiggleEntry> squiggle_cache;
+    // The marks drawn in the last frame, in window pixels.
+    std::vector<std::pair<Rect, spell::Squiggle>> spell_hits;
+    tavrinel_ui::menu::MenuState doc_menu_state;
+    // F7, the spelling command and the context menu's "Орфография…".
+    void open_spelling();
+    void close_spelling();
+    void spell_act(std::string_view action);
+    // A right-click at a window point of tab `tab`: true when it hit a mark.
+    bool spell_context(std::size_t tab, float x, float y);
+    std::vector<std::string> spell_menu_labels() const;
+    // The document context menu at a window point; shown from the next frame.
+    void open_doc_menu(float x, float y);
+    void doc_menu_pass(Ui& ui);
+    void replace_misspelt(std::string_view word, std::string_view suggestion);
+    // The panel's scan slice; true while it wants another frame soon.
+    bool spell_scan(std::uint64_t slice_ms);
+    void spell_panel_frame(Ui& ui, const Rect& pane);
+    bool spell_key(const ui::KeyPress& k);
+    // The marks of the visible pages of the active tab (canvas/paint.cpp).
+    void squiggles(Ui& ui, std::uint32_t first, std::uint32_t end);
+
     // The DOCX compatibility check (compat.cpp): one record per scanned tab,
     // the in-place save waiting for a scan, and the question before a DOCX
     // file is overwritten with losses.
@@ -410,7 +446,6 @@ class App {
     void open_comment_form() { not_built("примечание / comment"); }
     void open_stats() { not_built("статистика / statistics"); }
     void open_para_form() { not_built("абзац / paragraph"); }
-    void open_spelling() { not_built("орфография / spelling"); }
     void restart_numbering();
     void toggle_hyphenation();
     void enter_hf(bool) { not_built("колонтитулы / header and footer"); }

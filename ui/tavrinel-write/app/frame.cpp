@@ -89,7 +89,7 @@ Layout App::layout_for(float width, float height) const {
     in.ribbon_collapsed = ribbon_collapsed;  // a peek floats over the document
     in.has_tab = active.has_value();
     in.nav_shown = nav_pane_shown;
-    in.spelling_open = spelling_open;
+    in.spelling_open = spelling_open || spell_panel.has_value();
     in.report_shown = report_pane_shown;
     in.notice_bar = compat_bar_wanted();
     in.comments_shown = comments_pane_shown;
@@ -170,10 +170,16 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     compat_collect(now_ms);
     const bool had_input = !ia.keys.empty() || !ia.text.empty();
 
+    // The spell checker's threads report only here.
+    if (!docs.empty() && speller.live) speller.ensure();
+    bool spell_busy = speller.poll();
+    if (auto failed = speller.take_error()) notices.push_back(std::move(*failed));
+
     if (!modal_open()) key_queue(ia, out);
     route_text(ia);
     refresh_caches();
     disabled_controls.clear();
+    if (spell_panel) spell_busy = spell_scan(spell::SLICE_MS) || spell_busy;
 
     const float width = static_cast<float>(ui.painter.canvas.width()) / ui.painter.scale;
     const float height = static_cast<float>(ui.painter.canvas.height()) / ui.painter.scale;
@@ -188,6 +194,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     if (l.notice_bar) region(ui, NOTICE_BAR, *l.notice_bar, slot::surface);
     if (l.notice_bar) compat_bar_pass(ui, *l.notice_bar);
     if (l.right == Layout::Right::Report && l.right_pane) compat_pane_pass(ui, *l.right_pane);
+    if (l.right == Layout::Right::Spelling && l.right_pane) spell_panel_frame(ui, *l.right_pane);
     region(ui, STATUS, l.status, slot::surface);
     title_row(ui, l.title, out);
     // A window as short as the title row has no ribbon to draw.
@@ -210,6 +217,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
 
     // Modal surfaces, each drawn above the one before.
     tab_menu_overlay(ui, out);
+    doc_menu_pass(ui);
     history_pass(ui, width, height);
     export_panel_pass(ui, width, height);
     file_dialog_pass(ui, width, height);
@@ -219,6 +227,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
 
     notices_pass(ui, width, height);
     if (repaint_after) out.wake_after = std::min(out.wake_after.value_or(*repaint_after), *repaint_after);
+    if (spell_busy) out.wake_after = std::min(out.wake_after.value_or(spell::WAKE_MS), spell::WAKE_MS);
     if (compat_scanning()) out.wake_after = std::min(out.wake_after.value_or(frame::WAKE_SCAN), frame::WAKE_SCAN);
     if (edit_clipboard_out) out.clipboard = std::exchange(edit_clipboard_out, std::nullopt);
     out.read_clipboard = std::exchange(paste_requested, false);

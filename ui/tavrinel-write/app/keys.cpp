@@ -263,6 +263,7 @@ void App::key_queue(ui::Interaction& ia, Requests& out) {
             }
             continue;
         }
+        if (spell_key(k)) continue;
         if (k.key == key::Escape && k.no_mods()) {
             if (popup)
                 popup.reset();

@@ -107,9 +107,13 @@ app::Requests Headless::wait(std::uint64_t ms) {
     return frame();
 }
 
-bool Headless::idle(const app::App&) {
-    // The App keeps no compatibility scan, dictionary load or spelling pass
-    // yet: nothing runs behind its frames.
+bool Headless::idle(const app::App& app) {
+    // A dictionary load, an added word, the panel's scan and its suggestions
+    // run behind the frames.
+    if (app.speller.loading() || !app.speller.add_rx.empty()) return false;
+    if (app.spell_panel && app.speller.has_dictionaries() &&
+        (!app.spell_panel->scanned() || app.spell_panel->pending))
+        return false;
     return true;
 }
 

@@ -143,6 +143,9 @@ int main(int argc, char** argv) {
 
     app::App app(kernel::version());
     start_recovery(app, opts);
+    // Dictionaries load on their own thread; the first frame does not wait.
+    const auto dictionaries = tavrinel_core::profile::profile_dir() / app::spell::DICTIONARIES_FOLDER;
+    app.speller.configure({dictionaries}, dictionaries, true);
     // A tab moved here from another window; the other paths open after it.
     if (opts.window && opts.handoff)
         if (auto adopted = app.adopt_handoff(*opts.handoff); !adopted)

@@ -145,6 +145,9 @@ void App::canvas(Ui& ui, kernel::Renderer& renderer, const Rect& given, Requests
     ui.pop_clip();
     current_page = canvas::current_page(v);
 
+    // Misspelling marks, before the pointer reads where they are.
+    squiggles(ui, first, end);
+
     // 5. Pointer input.
     pointer(ui);
 
@@ -286,6 +289,58 @@ void App::canvas(Ui& ui, kernel::Renderer& renderer, const Rect& given, Requests
         }
         ui.pop_clip();
     }
+}
+
+void App::squiggles(Ui& ui, std::uint32_t first, std::uint32_t end) {
+    spell_hits.clear();
+    if (!active || !speller.live || !speller.has_dictionaries()) return;
+    std::erase_if(squiggle_cache, [&](const auto& entry) {
+        return std::none_of(docs.begin(), docs.end(), [&](const Doc& d) { return d.serial == entry.first.first; });
+    });
+    Doc& doc = docs[*active];
+    const canvas::View v = view_of(*active);
+    const float s = canvas::scale(zoom);
+    const Rect c = canvas_rect;
+    const Color colour = Color::from_word(spell::SQUIGGLE_COLOUR);
+    ui.push_clip(c);
+    for (std::uint32_t i = first; i < end; ++i) {
+        const Rect r = canvas::page_rect(v, i);
+        if (!meets(r, c)) continue;
+        const std::pair key{doc.serial, i};
+        std::vector<spell::Squiggle> list;
+        const auto cached = squiggle_cache.find(key);
+        if (cached != squiggle_cache.end() && cached->second.revision == doc.revision &&
+            cached->second.generation == speller.generation) {
+            list = cached->second.list;
+        } else {
+            {
+                auto guard = doc.document->lock();
+                if (!guard) continue;
+                list = spell::page_squiggles(speller, **guard, i);
+            }
+            squiggle_cache[key] = SquiggleEntry{doc.revision, speller.generation, list};
+        }
+        for (auto& sq : list) {
+            const float x0 = r.x + sq.x * s, x1 = x0 + sq.width * s;
+            const float bottom = r.y + sq.bottom * s;
+            const float height = sq.height * s;
+            // A zigzag of 2-pixel steps, rising first, from one pixel above the line's bottom.
+            const float base = bottom - 1;
+            float x = x0;
+            bool up = true;
+            while (x < x1) {
+                const float next = std::min(x + 2, x1);
+                const float t = (next - x) / 2;
+                const float y0 = up ? base : base - 1.5f;
+                const float y1 = up ? base - 1.5f * t : base - 1.5f + 1.5f * t;
+                ui.painter.line(x, y0, next, y1, 1, colour);
+                x = next;
+                up = !up;
+            }
+            spell_hits.emplace_back(Rect{x0, bottom - height, x1 - x0, height}, std::move(sq));
+        }
+    }
+    ui.pop_clip();
 }
 
 void App::comment_markers(Ui& ui) {

@@ -210,9 +210,13 @@ void App::pointer(Ui& ui) {
     // unless the point is inside the selection.
     if (ia.context_menu_at && !ia.context_menu_at->keyboard && on_page && !doc_menu_open && !tab_menu) {
         edit.doc_focus = true;
-        if (!selection_contains(tab, px, py))
-            apply([&](kernel::KernelDoc& d) { return d.click(hit->page, hit->x_emu, hit->y_emu, 1, false); }, now);
-        doc_menu_open = true;
+        // A marked word is selected whole and its suggestions head the menu.
+        if (!spell_context(tab, px, py)) {
+            spell_menu.reset();
+            if (!selection_contains(tab, px, py))
+                apply([&](kernel::KernelDoc& d) { return d.click(hit->page, hit->x_emu, hit->y_emu, 1, false); }, now);
+        }
+        open_doc_menu(px, py);
     }
 }
 

@@ -1,0 +1,246 @@
+#include "tavrinel-core/dictionary_store.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support.h"
+
+namespace {
+
+namespace store = tavrinel_core::dictionary_store;
+using store::ErrorKind;
+namespace fs = std::filesystem;
+
+void write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST(DictionaryStore, WordRules) {
+    struct Case {
+        std::string word;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"слово", true},
+        {"two words", true},
+        {std::string(1024, 'a'), true},
+        {std::string(1025, 'a'), false},
+        {"", false},
+        {" lead", false},
+        {"trail ", false},
+        {"trail\u00A0", false},
+        {"tab\tinside", false},
+        {"del\x7F", false},
+        {"c1\u0085x", false},
+        {"\xFF\xFE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word.substr(0, 20));
+        const auto got = store::validate_word(c.word);
+        EXPECT_EQ(got.has_value(), c.ok);
+        if (!got) EXPECT_EQ(got.error().text, "invalid or oversized dictionary");
+    }
+}
+
+TEST(DictionaryStore, ParsesLines) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> words;
+        bool ok = true;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"\n\n  \n", {}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"  two words  \n", {"two words"}},
+        {"b\na\nb\n", {"b", "a"}},
+        {"\xEF\xBB\xBFword\n", {"\xEF\xBB\xBFword"}},
+        {"a\rb\n", {}, false},
+        {"ok\n\x01\n", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const auto got = store::parse(c.bytes);
+        ASSERT_EQ(got.has_value(), c.ok);
+        if (c.ok) EXPECT_EQ(*got, c.words);
+    }
+}
+
+TEST(DictionaryStore, WordCountLimit) {
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) bytes += "w" + std::to_string(i) + "\n";
+    bytes += "w0\nw1\n";  // repeats do not count
+    ASSERT_TRUE(store::parse(bytes).has_value());
+    bytes += "w4096\n";
+    EXPECT_FALSE(store::parse(bytes).has_value());
+}
+
+TEST(DictionaryStore, ReadsWhatIsThere) {
+    test_support::TempDir dir;
+    const std::string folder = dir / "dictionaries";
+    auto absent = store::read_custom(folder);
+    ASSERT_TRUE(absent.has_value());
+    EXPECT_FALSE(absent->source.folder);
+    EXPECT_TRUE(absent->words.empty());
+
+    fs::create_directory(folder);
+    auto no_file = store::read_custom(folder);
+    ASSERT_TRUE(no_file.has_value());
+    EXPECT_TRUE(no_file->source.folder);
+    EXPECT_FALSE(no_file->source.file);
+
+    write(folder + "/custom.dic", "Квобрикс\nqubit\n");
+    auto some = store::read_custom(folder);
+    ASSERT_TRUE(some.has_value());
+    EXPECT_EQ(some->words, (std::vector<std::string>{"Квобрикс", "qubit"}));
+}
+
+TEST(DictionaryStore, RefusesOversizedAndOddEntries) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"exactly the limit",
+         [](const std::string& f) {
+             // 256 distinct lines of 1024 bytes each.
+             std::string out;
+             for (int i = 0; i < 256; ++i) {
+                 std::string w = std::to_string(i);
+                 out += w + std::string(1023 - w.size(), 'x') + "\n";
+             }
+             write(f + "/custom.dic", out);
+         },
+         true},
+        {"one byte more",
+         [](const std::string& f) { write(f + "/custom.dic", std::string(store::MAX_FILE_BYTES, '\n') + "a"); },
+         false},
+        {"a link", [](const std::string& f) { ::symlink("/etc/hostname", (f + "/custom.dic").c_str()); }, false},
+        {"a FIFO", [](const std::string& f) { ::mkfifo((f + "/custom.dic").c_str(), 0600); }, false},
+        {"a folder", [](const std::string& f) { fs::create_directory(f + "/custom.dic"); }, false},
+        {"a word of 1025 bytes", [](const std::string& f) { write(f + "/custom.dic", std::string(1025, 'a')); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempDir dir;
+        c.make(dir.path());
+        // A FIFO must be refused without the read blocking on it.
+        const auto got = store::read_custom(dir.path());
+        ASSERT_EQ(got.has_value(), c.ok);
+        if (!c.ok) EXPECT_EQ(got.error().text, "invalid or oversized dictionary");
+    }
+}
+
+TEST(DictionaryStore, FolderThatIsALinkIsRefused) {
+    test_support::TempDir dir;
+    fs::create_directory(dir / "real");
+    fs::create_directory_symlink(dir / "real", dir / "link");
+    const auto read = store::read_custom(dir / "link");
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().kind, ErrorKind::InvalidData);
+    EXPECT_FALSE(store::ensure(dir / "link").has_value());
+    EXPECT_FALSE(store::lock(dir / "link").has_value());
+}
+
+TEST(DictionaryStore, AddsUnderTheLock) {
+    test_support::TempDir dir;
+    const std::string folder = dir / "a/b/dictionaries";
+    ASSERT_TRUE(store::ensure(folder).has_value());
+    auto held = store::lock(folder);
+    ASSERT_TRUE(held.has_value());
+    const auto stamp = *store::read_custom(folder)->source.folder;
+    for (const char* w : {"первое", "second", "первое"}) {
+        auto added = store::add_locked(folder, *held, stamp, w);
+        ASSERT_TRUE(added.has_value()) << added.error().text;
+    }
+    EXPECT_EQ(read(folder + "/custom.dic"), "первое\nsecond\n");
+    // No payload is left behind.
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(folder)) entries += e.path().filename() != ".custom.dic.lock";
+    EXPECT_EQ(entries, 1);
+    const auto bad = store::add_locked(folder, *held, stamp, std::string(1025, 'x'));
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(bad.error().text, "invalid or oversized dictionary");
+    EXPECT_FALSE(store::add_locked(folder, *held, stamp, "trailing ").has_value());
+    EXPECT_EQ(read(folder + "/custom.dic"), "первое\nsecond\n");
+}
+
+TEST(DictionaryStore, ReplacedFolderIsAConflict) {
+    test_support::TempDir dir;
+    const std::string folder = dir / "d";
+    ASSERT_TRUE(store::ensure(folder).has_value());
+    const auto stamp = *store::read_custom(folder)->source.folder;
+    fs::rename(folder, dir / "old");
+    ASSERT_TRUE(store::ensure(folder).has_value());
+    auto held = store::lock(folder);
+    ASSERT_TRUE(held.has_value());
+    const auto added = store::add_locked(folder, *held, stamp, "w");
+    ASSERT_FALSE(added.has_value());
+    EXPECT_EQ(added.error().text, "dictionary source changed; refresh before a new action");
+}
+
+TEST(DictionaryStore, HeldLockFailsAtOnce) {
+    test_support::TempDir dir;
+    ASSERT_TRUE(store::ensure(dir.path()).has_value());
+    {
+        auto first = store::lock(dir.path());
+        ASSERT_TRUE(first.has_value());
+        // Another process, and another open in this one.
+        EXPECT_EQ(test_support::in_child([&] { return store::lock(dir.path()) ? 0 : 3; }), 3);
+        const auto second = store::lock(dir.path());
+        ASSERT_FALSE(second.has_value());
+        EXPECT_EQ(second.error().kind, ErrorKind::Io);
+    }
+    EXPECT_TRUE(store::lock(dir.path()).has_value());
+    EXPECT_TRUE(fs::is_regular_file(dir / ".custom.dic.lock"));
+}
+
+TEST(DictionaryStore, LockFileThatIsALinkIsRefused) {
+    test_support::TempDir dir;
+    write(dir / "elsewhere", "");
+    ::symlink((dir / "elsewhere").c_str(), (dir / ".custom.dic.lock").c_str());
+    const auto got = store::lock(dir.path());
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().text, "invalid or oversized dictionary");
+}
+
+TEST(DictionaryStore, EmptyListRemovesTheFile) {
+    test_support::TempDir dir;
+    write(dir / "custom.dic", "a\n");
+    auto held = store::lock(dir.path());
+    ASSERT_TRUE(held.has_value());
+    const auto base = store::read_custom(dir.path());
+    ASSERT_TRUE(base.has_value());
+    ASSERT_TRUE(store::commit(dir.path(), *held, *base, {}).has_value());
+    EXPECT_FALSE(fs::exists(dir / "custom.dic"));
+}
+
+TEST(DictionaryStore, ChangedFileUnderneathIsAConflict) {
+    test_support::TempDir dir;
+    write(dir / "custom.dic", "a\n");
+    auto held = store::lock(dir.path());
+    ASSERT_TRUE(held.has_value());
+    const auto base = store::read_custom(dir.path());
+    ASSERT_TRUE(base.has_value());
+    write(dir / "custom.dic", "a\nb\n");
+    const auto got = store::commit(dir.path(), *held, *base, {"a", "c"});
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().kind, ErrorKind::Conflict);
+    EXPECT_EQ(read(dir / "custom.dic"), "a\nb\n");
+}
+
+}  // namespace
