@@ -107,10 +107,10 @@ app::Requests Headless::wait(std::uint64_t ms) {
     return frame();
 }
 
-bool Headless::idle(const app::App&) {
-    // The App keeps no compatibility scan, dictionary load or spelling pass
-    // yet: nothing runs behind its frames.
-    return true;
+bool Headless::idle(const app::App& app) {
+    // The App keeps no dictionary load or spelling pass yet: its DOCX
+    // compatibility scans are what runs behind its frames.
+    return !app.compat_waiting && !app.compat_scanning();
 }
 
 app::Requests Headless::settle() {
