@@ -247,12 +247,14 @@ TEST(Screenshot, OnlyAWholePictureReplacesAPlainFile) {
     }
 }
 
-// The same command line twice gives the same bytes, and a plain file at the
+// The same command line twice gives the same bytes, those of the committed
+// picture the scene test draws in the test process, and a plain file at the
 // name is replaced by them.
-TEST(Screenshot, TwoRunsGiveTheSameBytes) {
+TEST(Screenshot, TwoRunsGiveTheCommittedBytes) {
     Home home;
     std::ofstream(home.dir / "a.png") << "old";
-    const std::vector<std::string> args = {"--size", "640x400", "--scale", "1", "--scene", "backstage"};
+    const std::vector<std::string> args = {"--size",  "1280x800", "--scale", "1",
+                                           "--theme", "light",    "--scene", "backstage"};
     auto first = args, second = args;
     first.insert(first.begin(), {"--screenshot", "a.png"});
     second.insert(second.begin(), {"--screenshot", "b.png"});
@@ -261,6 +263,7 @@ TEST(Screenshot, TwoRunsGiveTheSameBytes) {
     const std::string a = slurp(home.dir / "a.png"), b = slurp(home.dir / "b.png");
     EXPECT_GT(a.size(), 1000u);
     EXPECT_TRUE(a == b);
+    EXPECT_TRUE(a == slurp(fs::path(TAVRINEL_WRITE_TESTS_DIR) / "reference" / "scene-backstage.png"));
 }
 
 // The installed fonts only add what the bundle lacks: a window the bundle
