@@ -153,6 +153,32 @@ INSTANTIATE_TEST_SUITE_P(All, Scene, testing::ValuesIn(rows()), [](const testing
     return name;
 });
 
+// The scenes whose App entry points still answer "not built" stage what
+// they can and draw without a kernel error; the answer is their notice.
+class PendingScene : public testing::TestWithParam<std::string> {};
+
+TEST_P(PendingScene, DrawsWithItsNotBuiltNotice) {
+    ui_test::use_build_fonts();
+    Opts o;
+    o.width = 1280;
+    o.height = 800;
+    o.scale = 1;
+    o.scene = GetParam();
+    const auto picture = shot::render(o);
+    ASSERT_TRUE(picture) << picture.error();
+    EXPECT_EQ(picture->kernel_errors, std::vector<std::string>{});
+    EXPECT_NE(node_text(picture->nodes).find("не собрано / not built"), std::string::npos) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PendingScene,
+                         testing::Values("link", "find", "stats", "spelling", "para", "hf", "layout"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
 // A name no scene has draws the two untitled tabs with nothing staged.
 TEST(Scenes, AnUnknownNameIsThePlainWindow) {
     ui_test::use_build_fonts();
