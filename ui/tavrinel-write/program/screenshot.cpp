@@ -137,4 +137,10 @@ void apply_scene(app::App& app, const Opts& opts) {
         scene->state(app);
 }
 
+void apply_window_scene(app::App& app, const Opts& opts) {
+    apply_scene(app, opts);
+    if (const scenes::Scene* scene = scenes::find(opts.scene); scene != nullptr && scene->window_state != nullptr)
+        scene->window_state(app);
+}
+
 }  // namespace tavrinel_write

@@ -49,5 +49,8 @@ std::expected<void, std::string> screenshot(const Opts& opts, const std::filesys
 // The part of a scene that only sets state, with "--theme" and "--tab"
 // first; the window mode applies it too.
 void apply_scene(app::App& app, const Opts& opts);
+// The window mode's: `apply_scene`, then what a scene's steps would leave
+// where it can be set without input.
+void apply_window_scene(app::App& app, const Opts& opts);
 
 }  // namespace tavrinel_write

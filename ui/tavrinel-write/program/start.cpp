@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     open_initial(app, opts);
     // The first frame hands the file to the print program.
     if (opts.print) app.prepare_print();
-    apply_scene(app, opts);
+    apply_window_scene(app, opts);
 
     if (auto ran = run_window(app, opts, config); !ran) {
         error_line(ran.error());

@@ -1,6 +1,7 @@
 // The scenes of the window's own surfaces: dialogs, the palette, the file
 // view, the ribbon's states, its pop-ups, key tips, tooltips and focus.
 #include "tavrinel-platform/keys.h"
+#include "tavrinel-write/app/ribbon/keytips.h"
 #include "tavrinel-write/program/scenes/samples.h"
 #include "tavrinel-write/program/scenes/scenes.h"
 
@@ -89,6 +90,13 @@ void keytips(Headless& h) {
     h.key(key::AltTap);
     h.type_text(samples::KEYTIP_LETTER);
     h.frame();
+}
+
+// Alt, then the tip of the first tab: that tab's command tips.
+void keytips_shown(app::App& app) {
+    app.ribbon_tab = 0;
+    app.keytip_level = app::keytip::COMMAND_LEVEL;
+    app.keytip_prefix.clear();
 }
 
 void focus(Headless& h) {

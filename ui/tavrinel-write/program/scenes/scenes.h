@@ -17,6 +17,9 @@ struct Scene {
     std::string_view name;
     void (*state)(app::App& app) = nullptr;
     void (*steps)(Headless& h) = nullptr;
+    // What the steps leave, set directly, where the window can have it
+    // without the driver's input (the window mode only).
+    void (*window_state)(app::App& app) = nullptr;
 };
 
 // Every scene, in the order the reference pictures list them.
@@ -41,6 +44,7 @@ void save_dialog(app::App& app);
 void tooltip(Headless& h);
 void font_popup(Headless& h);
 void keytips(Headless& h);
+void keytips_shown(app::App& app);
 void focus(Headless& h);
 
 void lists(Headless& h);

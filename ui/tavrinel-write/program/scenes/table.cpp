@@ -23,7 +23,7 @@ constexpr std::array<Scene, 29> SCENES = {{
     {"spelling-menu", spelling_text, spelling_menu},
     {"tooltip", nullptr, tooltip},
     {"font-popup", nullptr, font_popup},
-    {"keytips", nullptr, keytips},
+    {"keytips", nullptr, keytips, keytips_shown},
     {"focus", nullptr, focus},
     {"lists", nullptr, lists},
     {"para", nullptr, para},

@@ -196,6 +196,21 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "0"}, "", EMPTY + "\n", 1},
         Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "-2"}, "", EMPTY + "\n", 1},
         Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "1e30"}, "", TOO_LARGE + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "inf"}, "", TOO_LARGE + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "nan"}, "", EMPTY + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "0.001"}, "", EMPTY + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "1x1", "--scale", "1"},
+             "screenshot saved: out.png (1x1)\n",
+             "",
+             0,
+             1,
+             1},
+        Shot{{"--screenshot", "out.png", "--size", "16384x1", "--scale", "1"},
+             "screenshot saved: out.png (16384x1)\n",
+             "",
+             0,
+             16384,
+             1},
         Shot{{"--screenshot", "out.png", "--size", "4294967295x4294967295", "--scale", "1"}, "", TOO_LARGE + "\n", 1},
         Shot{{"--screenshot", "out.png", "--size", "80x60", "--scene", "/etc/passwd"}, "", BAD_SCENE + "\n", 1},
         Shot{{"--screenshot", "out.png", "--size", "80x60", "--scene", "pal\xFF"}, "", BAD_SCENE + "\n", 1},
@@ -543,12 +558,13 @@ namespace {
 
 // The window applies the state of a scene as the screenshot mode does: its
 // dumped frame is the screenshot's below the title row (the window's own
-// buttons live in that row), and the X server shows what was dumped.
+// buttons live in that row), and the X server shows what was dumped. Three
+// timed windows of 1.5 s each on their own server: about 10 s.
 TEST(Program, AWindowSceneIsTheScreenshotBelowTheTitleRow) {
     TAVRINEL_REQUIRE_REFERENCE(have_xvfb(), "xvfb");
     TAVRINEL_REQUIRE_REFERENCE(std::system("command -v import >/dev/null 2>&1") == 0, "imagemagick");
     Home home;
-    for (const std::string scene : {"palette", "backstage"}) {
+    for (const std::string scene : {"palette", "backstage", "keytips"}) {
         const std::vector<std::string> common = {"--size",  "1024x640", "--theme", "light",
                                                  "--inset", "78",       "--scene", scene};
         auto shot = common;
@@ -566,12 +582,15 @@ TEST(Program, AWindowSceneIsTheScreenshotBelowTheTitleRow) {
                                     scene + "-x.png; wait $p; s=$?; cat " + scene + "-w.out; exit $s' sh";
         const Outcome r = home.run(window, "", "xvfb-run -a -s '-screen 0 1280x800x24 -nolisten tcp' " + capture);
         ASSERT_EQ(r.status, 0) << scene << ": " << r.err;
+        // The capture may catch the document's caret in the other half of
+        // its blink: a difference no larger than the caret is let pass.
         const std::string cmp =
-            "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+            "/usr/bin/python3 -c \"import sys; from PIL import Image, ImageChops; "
             "a,b,c=[Image.open(p).convert('RGB') for p in sys.argv[1:4]]; "
             "box=(0,36,a.width,a.height); "
-            "sys.exit(0 if a.size==b.size and a.crop(box).tobytes()==b.crop(box).tobytes() and "
-            "b.tobytes()==c.crop((0,0,b.width,b.height)).tobytes() else 1)\" " +
+            "d=ImageChops.difference(b,c.crop((0,0,b.width,b.height))).getbbox(); "
+            "blink=d is None or (d[2]-d[0]<=2 and d[3]-d[1]<=24); "
+            "sys.exit(0 if a.size==b.size and a.crop(box).tobytes()==b.crop(box).tobytes() and blink else 1)\" " +
             quoted((home.dir / (scene + "-s.png")).string()) + " " + quoted((home.dir / (scene + "-w.png")).string()) +
             " " + quoted((home.dir / (scene + "-x.png")).string());
         EXPECT_EQ(std::system(cmp.c_str()), 0) << scene;
