@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +179,24 @@ INSTANTIATE_TEST_SUITE_P(All, PendingScene,
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+// Without a DOCX on the command line no scan ever finishes: the scene waits
+// all its passes (10 ms of real time each, so at least 20 s; a small window
+// keeps the frames between them cheap) and still writes its picture.
+TEST(Scenes, CompatWithoutADocxWaitsAllItsPasses) {
+    ui_test::use_build_fonts();
+    Opts o;
+    o.width = 160;
+    o.height = 100;
+    o.scale = 1;
+    o.scene = "compat";
+    const auto before = std::chrono::steady_clock::now();
+    const auto picture = shot::render(o);
+    const auto took = std::chrono::steady_clock::now() - before;
+    ASSERT_TRUE(picture) << picture.error();
+    EXPECT_FALSE(picture->png.empty());
+    EXPECT_GE(took, std::chrono::seconds(20));
+}
 
 // A name no scene has draws the two untitled tabs with nothing staged.
 TEST(Scenes, AnUnknownNameIsThePlainWindow) {
