@@ -32,7 +32,7 @@ def timed(cmd, env, cwd):
 
 
 def main():
-    program, fonts = sys.argv[1], sys.argv[2]
+    program, fonts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     work = tempfile.mkdtemp(prefix="screenshot-bench-")
     try:
