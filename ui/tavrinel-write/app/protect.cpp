@@ -196,9 +196,10 @@ void App::password_pass(Ui& ui, float width, float height) {
         const bool focused = p.focus == k;
         ui.painter.fill_rrect(field, 6, ui.color(slot::field));
         ui.painter.stroke_rrect(field, 6, 1, ui.color(focused ? slot::accent : slot::border));
-        const float end =
+        // The painter answers the text's width: the caret stands after it.
+        const float drawn =
             ui.painter.text_left({x + 30, field.y, field.w - 20, field.h}, mask, mask_style, ui.color(slot::text));
-        if (focused) ui.painter.fill_rect({end + 1, field.y + 7, 1, 16}, ui.color(slot::text));
+        if (focused) ui.painter.fill_rect({x + 30 + drawn + 1, field.y + 7, 1, 16}, ui.color(slot::text));
     }
 
     if (p.error) {

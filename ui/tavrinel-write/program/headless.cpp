@@ -108,8 +108,9 @@ app::Requests Headless::wait(std::uint64_t ms) {
 }
 
 bool Headless::idle(const app::App& app) {
-    // A dictionary load, an added word, the panel's scan and its suggestions
-    // run behind the frames.
+    // A dictionary load, an added word, the panel's scan and its suggestions,
+    // and the DOCX compatibility scans run behind the frames.
+    if (app.compat_waiting || app.compat_scanning()) return false;
     if (app.speller.loading() || !app.speller.add_rx.empty()) return false;
     if (app.spell_panel && app.speller.has_dictionaries() &&
         (!app.spell_panel->scanned() || app.spell_panel->pending))

@@ -53,6 +53,9 @@ class Headless {
     // What the loop asked of its window: the wakes, the presents.
     const tavrinel_ui::host::HeadlessSurface& surface() const { return host_->surface(); }
     kernel::Renderer& renderer() { return renderer_; }
+    const tavrinel_ui::text::Fonts& fonts() const { return fonts_; }
+    // Animations end at once: a still picture shows where they go.
+    void set_reduced_motion(bool on) { host_->surface().reduced_motion = on; }
 
     // The App is idle when none of its background work is pending.
     static bool idle(const app::App& app);

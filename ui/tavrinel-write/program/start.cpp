@@ -18,6 +18,7 @@
 #include "tavrinel-write/kernel/doc.h"
 #include "tavrinel-write/kernel/renderer.h"
 #include "tavrinel-write/menu.h"
+#include "tavrinel-write/program/screenshot.h"
 #include "tavrinel-write/program/shell.h"
 #include "tavrinel-write/settings.h"
 
@@ -28,10 +29,6 @@ namespace {
 void error_line(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     std::fputc('\n', stderr);
-}
-
-std::string not_built(const char* what) {
-    return std::string(NOT_BUILT_TEXT) + ": " + what;
 }
 
 // A document of a path as the App opens any file: a further tab that becomes
@@ -128,11 +125,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Opts& opts = *parsed;
-    // Start-up steps whose parts are still to come end the start plainly
-    // rather than run a window that silently lacks them.
-    if (opts.screenshot) {
-        error_line(not_built("--screenshot"));
+    if (!screenshot_mode::scene_name_valid(opts.scene)) {
+        error_line(screenshot_mode::BAD_SCENE_TEXT);
         return 1;
+    }
+    if (opts.screenshot) {
+        if (auto saved = screenshot(opts, *opts.screenshot); !saved) {
+            error_line(saved.error());
+            return 1;
+        }
+        return 0;
     }
 
     tavrinel_platform::Config config;
@@ -153,8 +155,7 @@ int main(int argc, char** argv) {
     open_initial(app, opts);
     // The first frame hands the file to the print program.
     if (opts.print) app.prepare_print();
-    if (opts.theme) app.theme_choice = opts.theme;
-    if (opts.tab) app.ribbon_tab = *opts.tab;
+    apply_window_scene(app, opts);
 
     if (auto ran = run_window(app, opts, config); !ran) {
         error_line(ran.error());

@@ -133,6 +133,17 @@ TEST(Headless, SettleOnAnIdleAppDrawsOneRound) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
 }
 
+// A DOCX save waiting for its tab's compatibility scan is background work:
+// the driver keeps settling until it has run.
+TEST(Headless, ASaveWaitingForItsScanIsNotIdle) {
+    tavrinel_write::app::App app("0.9.4");
+    EXPECT_TRUE(Headless::idle(app));
+    app.compat_waiting = tavrinel_write::app::compat::WaitingSave{1, "a.docx"};
+    EXPECT_FALSE(Headless::idle(app));
+    app.compat_waiting.reset();
+    EXPECT_TRUE(Headless::idle(app));
+}
+
 // A short script over two tabs, typed text and a hover.
 std::vector<std::uint8_t> scripted() {
     auto h = make(1000, 700, 1.5f);

@@ -6,12 +6,16 @@
 #include <unistd.h>
 #include <ostream>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,27 +105,194 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{{"a.docx", "--template"}, "--template: нужно значение / value required"},
                     BadLine{{"--frobnicate"}, "неизвестный параметр / unknown option: --frobnicate"}));
 
-struct Missing {
-    std::vector<std::string> args;
-    std::string err;
+// Width, height and colour type of a PNG file, from its header.
+struct PngHead {
+    std::uint32_t width = 0, height = 0;
+    int colour = -1;
 };
 
-void PrintTo(const Missing& m, std::ostream* os) {
-    *os << testing::PrintToString(m.args);
+std::optional<PngHead> png_head(const std::string& png) {
+    if (png.size() < 33 || png.compare(1, 3, "PNG") != 0 || png.compare(12, 4, "IHDR") != 0) return std::nullopt;
+    const auto be32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+        return v;
+    };
+    return PngHead{be32(16), be32(20), static_cast<unsigned char>(png[25])};
 }
 
-class NotBuiltYet : public testing::TestWithParam<Missing> {};
+// What is in the run's folder besides the profile: a failed write leaves
+// nothing of its own there.
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "out.txt" && e.path().filename() != "err.txt")
+            out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
-// Steps still to come end the start plainly rather than being ignored.
-TEST_P(NotBuiltYet, EndsWithStatusOne) {
+struct Shot {
+    std::vector<std::string> args;
+    std::string out;        // the whole standard output
+    std::string err_start;  // empty: nothing on standard error
+    int status = 0;
+    std::uint32_t width = 0, height = 0;  // of the written picture; 0: none
+};
+
+void PrintTo(const Shot& s, std::ostream* os) {
+    *os << testing::PrintToString(s.args);
+}
+
+class Screenshot : public testing::TestWithParam<Shot> {};
+
+TEST_P(Screenshot, WritesItsPictureOrSaysWhy) {
     Home home;
-    const Outcome r = home.run(GetParam().args, "-u DISPLAY -u QUOBRIX_NO_RECOVER");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "не собрано / not built: " + GetParam().err + "\n");
-    EXPECT_EQ(r.out, "");
+    const std::vector<std::string> before = names_in(home.dir);
+    const Outcome r = home.run(GetParam().args, "-u DISPLAY");
+    EXPECT_EQ(r.status, GetParam().status) << r.err;
+    EXPECT_EQ(r.out, GetParam().out);
+    if (GetParam().err_start.empty())
+        EXPECT_EQ(r.err, "");
+    else
+        EXPECT_TRUE(r.err.starts_with(GetParam().err_start)) << r.err;
+    const std::vector<std::string> after = names_in(home.dir);
+    if (GetParam().width == 0) {
+        EXPECT_EQ(after, before);
+        return;
+    }
+    const auto head = png_head(slurp(home.dir / "out.png"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->width, GetParam().width);
+    EXPECT_EQ(head->height, GetParam().height);
+    EXPECT_EQ(head->colour, 6);  // RGBA
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NotBuiltYet, testing::Values(Missing{{"--screenshot", "s.png"}, "--screenshot"}));
+const std::string EMPTY = "пустой размер окна / empty window size";
+const std::string TOO_LARGE = "слишком большой размер окна / window size too large";
+const std::string BAD_SCENE = "--scene: недопустимое имя сцены / invalid scene name";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Screenshot,
+    testing::Values(
+        Shot{{"--screenshot", "out.png", "--size", "800x600", "--scale", "1"},
+             "screenshot saved: out.png (800x600)\n",
+             "",
+             0,
+             800,
+             600},
+        Shot{{"--screenshot", "out.png"}, "screenshot saved: out.png (2880x1800)\n", "", 0, 2880, 1800},
+        Shot{{"--screenshot", "out.png", "--size", "100x50", "--scale", "1.25", "--scene", "palette"},
+             "screenshot saved: out.png (125x63)\n",
+             "",
+             0,
+             125,
+             63},
+        Shot{{"--screenshot", "out.png", "--size", "8193x10", "--scale", "2"}, "", TOO_LARGE + "\n", 1},
+        Shot{{"--screenshot", "missing/out.png", "--size", "80x60"}, "", "missing/out.png: No such file", 1},
+        Shot{{"--screenshot", "out.png", "--size", "0x800"}, "", EMPTY + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "20000x800", "--scale", "1"}, "", TOO_LARGE + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "16385x10", "--scale", "1"}, "", TOO_LARGE + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "0"}, "", EMPTY + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "-2"}, "", EMPTY + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "1e30"}, "", TOO_LARGE + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "inf"}, "", TOO_LARGE + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "nan"}, "", EMPTY + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scale", "0.001"}, "", EMPTY + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "1x1", "--scale", "1"},
+             "screenshot saved: out.png (1x1)\n",
+             "",
+             0,
+             1,
+             1},
+        Shot{{"--screenshot", "out.png", "--size", "16384x1", "--scale", "1"},
+             "screenshot saved: out.png (16384x1)\n",
+             "",
+             0,
+             16384,
+             1},
+        Shot{{"--screenshot", "out.png", "--size", "4294967295x4294967295", "--scale", "1"}, "", TOO_LARGE + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scene", "/etc/passwd"}, "", BAD_SCENE + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scene", "pal\xFF"}, "", BAD_SCENE + "\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scene", std::string(100000, 'x')},
+             "",
+             BAD_SCENE + "\n",
+             1},
+        Shot{{"--screenshot", "out.png", "--theme", "blue"}, "", "тема: light | dark | hc\n", 2}));
+
+// What lies at the name already is replaced only by a whole picture: a
+// folder, a FIFO or a link is refused and left as it was, and a write cut
+// short (the file size limit stands in for a full disk) leaves the old file
+// and no partial one beside it.
+TEST(Screenshot, OnlyAWholePictureReplacesAPlainFile) {
+    Home home;
+    const fs::path target = home.dir / "out.png";
+    struct Case {
+        std::string what;
+        std::function<void()> make;
+        std::string prefix;
+    };
+    const std::string other = (home.dir / "other.png").string();
+    const std::vector<Case> cases = {
+        {"folder", [&] { fs::create_directory(target); }, ""},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); }, ""},
+        {"link",
+         [&] {
+             std::ofstream(other) << "other";
+             fs::create_symlink(other, target);
+         },
+         ""},
+        {"full", [&] { std::ofstream(target) << "old"; }, "sh -c 'trap \"\" XFSZ; ulimit -f 4; exec \"$0\" \"$@\"'"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        const auto before = names_in(home.dir);
+        const auto kind = fs::symlink_status(target).type();
+        const Outcome r =
+            home.run({"--screenshot", "out.png", "--size", "320x200", "--scale", "1"}, "-u DISPLAY", c.prefix);
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_TRUE(r.err.starts_with("out.png: ")) << c.what << ": " << r.err;
+        EXPECT_EQ(names_in(home.dir), before) << c.what;
+        EXPECT_EQ(fs::symlink_status(target).type(), kind) << c.what;
+        if (c.what == "link") EXPECT_EQ(slurp(other), "other");
+        if (c.what == "full") EXPECT_EQ(slurp(target), "old");
+        fs::remove_all(target);
+        fs::remove(other);
+    }
+}
+
+// The same command line twice gives the same bytes, those of the committed
+// picture the scene test draws in the test process, and a plain file at the
+// name is replaced by them.
+TEST(Screenshot, TwoRunsGiveTheCommittedBytes) {
+    Home home;
+    std::ofstream(home.dir / "a.png") << "old";
+    const std::vector<std::string> args = {"--size",  "1280x800", "--scale", "1",
+                                           "--theme", "light",    "--scene", "backstage"};
+    auto first = args, second = args;
+    first.insert(first.begin(), {"--screenshot", "a.png"});
+    second.insert(second.begin(), {"--screenshot", "b.png"});
+    ASSERT_EQ(home.run(first, "-u DISPLAY").status, 0);
+    ASSERT_EQ(home.run(second, "-u DISPLAY").status, 0);
+    const std::string a = slurp(home.dir / "a.png"), b = slurp(home.dir / "b.png");
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(a == slurp(fs::path(TAVRINEL_WRITE_TESTS_DIR) / "reference" / "scene-backstage.png"));
+}
+
+// The installed fonts only add what the bundle lacks: a window the bundle
+// covers draws the same.
+TEST(Screenshot, SystemFontsChangeNothingTheBundleHas) {
+    Home home;
+    const std::vector<std::string> args = {"--size", "640x400", "--scale", "1", "--scene", "backstage"};
+    auto plain = args, with = args;
+    plain.insert(plain.begin(), {"--screenshot", "a.png"});
+    with.insert(with.begin(), {"--screenshot", "b.png", "--system-fonts"});
+    ASSERT_EQ(home.run(plain, "-u DISPLAY").status, 0);
+    ASSERT_EQ(home.run(with, "-u DISPLAY").status, 0);
+    EXPECT_TRUE(slurp(home.dir / "a.png") == slurp(home.dir / "b.png"));
+}
 
 // A hand-off whose snapshot does not open is reported with its path, and the
 // start goes on to the window.
@@ -378,6 +549,51 @@ TEST(Program, PrintHandsOnePdfToLpAndKeepsNoFile) {
         } else {
             EXPECT_NE(r.err.find("печать / print: нет программы для печати PDF (код "), std::string::npos) << r.err;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The window applies the state of a scene as the screenshot mode does: its
+// dumped frame is the screenshot's below the title row (the window's own
+// buttons live in that row), and the X server shows what was dumped. Three
+// timed windows of 1.5 s each on their own server: about 10 s.
+TEST(Program, AWindowSceneIsTheScreenshotBelowTheTitleRow) {
+    TAVRINEL_REQUIRE_REFERENCE(have_xvfb(), "xvfb");
+    TAVRINEL_REQUIRE_REFERENCE(std::system("command -v import >/dev/null 2>&1") == 0, "imagemagick");
+    Home home;
+    for (const std::string scene : {"palette", "backstage", "keytips"}) {
+        const std::vector<std::string> common = {"--size",  "1024x640", "--theme", "light",
+                                                 "--inset", "78",       "--scene", scene};
+        auto shot = common;
+        shot.insert(shot.end(), {"--screenshot", scene + "-s.png", "--scale", "1"});
+        ASSERT_EQ(home.run(shot, "-u DISPLAY").status, 0) << scene;
+        // The window's frame is dumped, then captured from the server before it closes.
+        auto window = common;
+        window.insert(window.end(), {"--quit-after", "1500", "--dump-frame", scene + "-w.png"});
+        const std::string capture = "sh -c '\"$@\" >" + scene +
+                                    "-w.out & p=$!; for i in $(seq 200); do "
+                                    "id=$(sed -n \"s/^window id: //p\" " +
+                                    scene +
+                                    "-w.out); [ -n \"$id\" ] && break; sleep 0.05; done; "
+                                    "sleep 0.6; import -window \"$id\" " +
+                                    scene + "-x.png; wait $p; s=$?; cat " + scene + "-w.out; exit $s' sh";
+        const Outcome r = home.run(window, "", "xvfb-run -a -s '-screen 0 1280x800x24 -nolisten tcp' " + capture);
+        ASSERT_EQ(r.status, 0) << scene << ": " << r.err;
+        // The capture may catch the document's caret in the other half of
+        // its blink: a difference no larger than the caret is let pass.
+        const std::string cmp =
+            "/usr/bin/python3 -c \"import sys; from PIL import Image, ImageChops; "
+            "a,b,c=[Image.open(p).convert('RGB') for p in sys.argv[1:4]]; "
+            "box=(0,36,a.width,a.height); "
+            "d=ImageChops.difference(b,c.crop((0,0,b.width,b.height))).getbbox(); "
+            "blink=d is None or (d[2]-d[0]<=2 and d[3]-d[1]<=24); "
+            "sys.exit(0 if a.size==b.size and a.crop(box).tobytes()==b.crop(box).tobytes() and blink else 1)\" " +
+            quoted((home.dir / (scene + "-s.png")).string()) + " " + quoted((home.dir / (scene + "-w.png")).string()) +
+            " " + quoted((home.dir / (scene + "-x.png")).string());
+        EXPECT_EQ(std::system(cmp.c_str()), 0) << scene;
     }
 }
 
