@@ -201,6 +201,43 @@ TEST(PageMenus, HeaderFooterAndPageNumbers) {
         if (f[1] == "header") EXPECT_EQ(f[2], "");
 }
 
+// Page numbers in the footer as LibreOffice lays the saved file out: each
+// page's own number and the count, in one office run for both styles.
+TEST(PageMenus, PageNumbersInTheOfficesPdf) {
+    if (std::system("command -v soffice pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice, pdftotext";
+    const auto dir = std::filesystem::path(scratch_dir()) / "page-numbers";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::pair<std::size_t, const char*> styles[] = {{0, "numbers-0"}, {2, "numbers-2"}};
+    for (const auto& [style, name] : styles) {
+        Paged p;
+        on_doc(p.w.app, [](kernel::KernelDoc& d) {
+            ASSERT_TRUE(d.key(3, 2));
+            ASSERT_TRUE(d.insert_text("Вторая"));
+            ASSERT_TRUE(d.key(3, 2));
+            ASSERT_TRUE(d.insert_text("Третья"));
+        });
+        p.w.app.choose(6, style);
+        ASSERT_FALSE(p.w.app.edit.last_error) << *p.w.app.edit.last_error;
+        auto guard = p.w.app.docs[0].document->lock();
+        ASSERT_TRUE(guard);
+        ASSERT_TRUE((*guard)->save_docx(dir / (std::string(name) + ".docx")));
+    }
+    const std::string convert = "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + dir.string() +
+                                "/profile --headless --convert-to pdf numbers-0.docx numbers-2.docx >/dev/null 2>&1";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    for (int page = 1; page <= 3; ++page) {
+        const auto text = [&](const char* name) {
+            return run_command("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                               (dir / (std::string(name) + ".pdf")).string() + "' - 2>&1");
+        };
+        const std::string full = text("numbers-0"), bare = text("numbers-2");
+        EXPECT_NE(full.find("Страница " + std::to_string(page) + " из 3"), std::string::npos) << page << ": " << full;
+        EXPECT_NE(bare.find(std::to_string(page)), std::string::npos) << page << ": " << bare;
+        EXPECT_EQ(bare.find("из"), std::string::npos) << page << ": " << bare;
+    }
+}
+
 TEST(PageMenus, BreaksAndCase) {
     {
         Paged menu, keys;
