@@ -238,6 +238,67 @@ TEST(PageMenus, PageNumbersInTheOfficesPdf) {
     }
 }
 
+TEST(PageMenus, FooterEntries) {
+    Paged p;
+    p.w.app.choose(5, 0);
+    EXPECT_TRUE(p.w.app.hf_mode());
+    on_doc(p.w.app, [](kernel::KernelDoc& d) { ASSERT_TRUE(d.insert_text("Подвал")); });
+    p.w.app.close_hf();
+    bool footer = false;
+    for (const auto& f : facts_of(forms_facts(p.w.app, 0, "footer"), "part"))
+        footer = footer || (f[1] == "footer" && f[2] == "Подвал");
+    EXPECT_TRUE(footer);
+    p.w.app.choose(5, 1);
+    EXPECT_FALSE(p.w.app.edit.last_error) << *p.w.app.edit.last_error;
+    for (const auto& f : facts_of(forms_facts(p.w.app, 0, "footer-removed"), "part"))
+        if (f[1] == "footer") EXPECT_EQ(f[2], "");
+}
+
+TEST(PageMenus, ReviewPictureAndWrappingEntries) {
+    {
+        ::setenv("QUOBRIX_USER", "Ревизор", 1);
+        const std::pair<std::uint8_t, const char*> cases[] = {{10, "Первый абзац, дописано"}, {11, "Первый абзац"}};
+        for (const auto& [menu, want] : cases) {
+            Paged p;
+            p.w.app.toggle_tracking();
+            on_doc(p.w.app, [](kernel::KernelDoc& d) {
+                ASSERT_TRUE(d.move(12, false));
+                ASSERT_TRUE(d.insert_text(", дописано"));
+            });
+            p.w.app.choose(menu, 1);
+            EXPECT_FALSE(p.w.app.edit.last_error);
+            EXPECT_EQ(docx_text(p.w.app, 0, "review-menu"), want) << int(menu);
+            EXPECT_TRUE(p.w.app.edit.doc_focus);
+        }
+        ::unsetenv("QUOBRIX_USER");
+    }
+    Paged p;
+    p.w.app.choose(8, 0);
+    ASSERT_TRUE(p.w.app.file_dialog);
+    ASSERT_TRUE(p.w.app.file_purpose);
+    EXPECT_EQ(p.w.app.file_purpose->kind, tavrinel_write::app::FilePurpose::Kind::Picture);
+    p.w.app.file_dialog.reset();
+    p.w.app.file_purpose.reset();
+    // Wrapping acts on the selected picture only.
+    p.w.app.choose(9, 1);
+    EXPECT_FALSE(p.w.app.picture_now());
+    auto png = tavrinel_raster::pixmap::Pixmap::create(40, 30)->encode_png();
+    const auto path = std::filesystem::path(scratch_dir()) / "wrap.png";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+    ASSERT_TRUE(p.w.app.insert_picture_file(path));
+    // The caret stands after the picture: the character before it selected.
+    on_doc(p.w.app, [](kernel::KernelDoc& d) { ASSERT_TRUE(d.move(1, true)); });
+    ASSERT_TRUE(p.w.app.picture_now());
+    for (std::uint32_t mode : {1u, 3u, 0u}) {
+        p.w.app.choose(9, mode);
+        const auto picture = p.w.app.picture_now();
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->wrap, mode);
+        EXPECT_EQ(picture->floating, mode != 0);
+    }
+}
+
 TEST(PageMenus, BreaksAndCase) {
     {
         Paged menu, keys;
