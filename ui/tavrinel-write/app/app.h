@@ -425,8 +425,11 @@ class App {
     std::expected<void, std::string> form_step(const review::FormKind& kind, const form::Form& f, std::size_t button);
     // One kernel call on a tab's document, then the refresh; a changed
     // comment list marks the tab modified.
+    // `within_paragraph`: the edit formats the caret's paragraph only, so the
+    // refresh starts at its first page.
     template <class Op>
-    std::expected<void, std::string> form_op(std::size_t index, std::uint64_t at, Op&& op);
+    std::expected<void, std::string> form_op(std::size_t index, std::uint64_t at, Op&& op,
+                                             bool within_paragraph = false);
     void open_para_form();
     std::expected<void, std::string> para_form_submit(std::size_t tab, const std::vector<std::string>& fields,
                                                       std::uint64_t at);
@@ -557,17 +560,20 @@ void App::transaction(Call&& call, std::uint64_t at, bool focus, Refresh refresh
 }
 
 template <class Op>
-std::expected<void, std::string> App::form_op(std::size_t index, std::uint64_t at, Op&& op) {
+std::expected<void, std::string> App::form_op(std::size_t index, std::uint64_t at, Op&& op, bool within_paragraph) {
     std::expected<void, std::string> result;
+    std::optional<LocalEdit> local;
     {
         auto guard = docs[index].document->lock();
+        if (guard && within_paragraph) local = format_span(**guard);
         if (!guard) {
             result = std::unexpected(guard.error().text);
         } else if (auto done = op(**guard); !done) {
             result = std::unexpected(done.error().text);
         }
+        if (guard && local && (*guard)->list_kind() != 0) local.reset();
     }
-    after_edit(index, at);
+    after_edit(index, at, local);
     if (index < docs.size()) {
         Doc& d = docs[index];
         auto guard = d.document->lock();

@@ -151,16 +151,19 @@ std::expected<void, std::string> App::para_form_submit(std::size_t tab, const st
     }
     auto change = format::para_change(fields, current, current_tabs);
     if (!change) return std::unexpected(change.error());
-    return form_op(tab, at, [&](kernel::KernelDoc& d) -> kernel::Result<void> {
-        // Stops the kernel will refuse go first, so a refusal leaves the paragraph as it was.
-        const bool too_many = change->tabs && change->tabs->size() > kernel::MAX_TABS;
-        if (too_many)
-            if (auto set = d.set_tabs(*change->tabs); !set) return set;
-        if (change->props.mask != 0)
-            if (auto set = d.set_para_props(change->props); !set) return set;
-        if (change->tabs && !too_many) return d.set_tabs(*change->tabs);
-        return {};
-    });
+    return form_op(
+        tab, at,
+        [&](kernel::KernelDoc& d) -> kernel::Result<void> {
+            // Stops the kernel will refuse go first, so a refusal leaves the paragraph as it was.
+            const bool too_many = change->tabs && change->tabs->size() > kernel::MAX_TABS;
+            if (too_many)
+                if (auto set = d.set_tabs(*change->tabs); !set) return set;
+            if (change->props.mask != 0)
+                if (auto set = d.set_para_props(change->props); !set) return set;
+            if (change->tabs && !too_many) return d.set_tabs(*change->tabs);
+            return {};
+        },
+        true);
 }
 
 }  // namespace tavrinel_write::app

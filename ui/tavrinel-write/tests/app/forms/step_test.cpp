@@ -311,3 +311,43 @@ TEST(ParagraphForm, RefusalsKeepTheFormAndTheParagraph) {
 
 }  // namespace
 }  // namespace write_test
+
+namespace write_test {
+namespace {
+
+// The form's refresh reads from the paragraph's first page on: a wider
+// indent that pushes text onto later pages leaves the tab's page texts as a
+// fresh read gives them.
+TEST(ParagraphForm, RefreshMatchesAFreshRead) {
+    Window w(1200, 800);
+    w.app.new_doc();
+    w.frame();
+    on_doc(w.app, [](kernel::KernelDoc& d) {
+        for (int i = 0; i < 60; ++i) {
+            std::string text = "Абзац " + std::to_string(i) + ":";
+            for (int k = 0; k < 30; ++k) text += " слово";
+            ASSERT_TRUE(d.insert_text(text));
+            ASSERT_TRUE(d.key(3, 0));
+        }
+        ASSERT_TRUE(d.select_para(3, 0, 0));
+    });
+    w.frame();
+    const std::uint32_t pages_before = w.app.docs[0].page_count;
+    w.app.open_para_form();
+    w.frame();
+    w.app.form->second.fields[0].value = "12";
+    w.h.key(tavrinel_platform::key::Enter);
+    w.frame();
+    ASSERT_FALSE(w.app.form) << w.app.form->second.error.value_or("");
+    auto guard = w.app.docs[0].document->lock();
+    ASSERT_TRUE(guard);
+    const std::uint32_t count = (*guard)->page_count();
+    EXPECT_GE(count, pages_before);
+    EXPECT_EQ(w.app.docs[0].page_count, count);
+    ASSERT_EQ(w.app.docs[0].page_paragraphs.size(), count);
+    for (std::uint32_t p = 0; p < count; ++p)
+        EXPECT_EQ(w.app.docs[0].page_paragraphs[p], (*guard)->page_paragraphs(p)) << p;
+}
+
+}  // namespace
+}  // namespace write_test
