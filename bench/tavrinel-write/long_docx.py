@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes a DOCX of about 500 text pages with python3-docx: three wrapped
-paragraphs a page, a page break after each third. Usage: long_docx.py FILE"""
+paragraphs a page, a page break after each third. Usage: long_docx.py FILE [PAGES]"""
 import sys
 
 from docx import Document
@@ -21,4 +21,4 @@ def main(path, pages=500):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 500)

@@ -26,12 +26,14 @@
 #include "tavrinel-write/app/compat.h"
 #include "tavrinel-write/app/edit.h"
 #include "tavrinel-write/app/export.h"
+#include "tavrinel-write/app/form/form.h"
 #include "tavrinel-write/app/frame.h"
 #include "tavrinel-write/app/history.h"
 #include "tavrinel-write/app/pictures.h"
 #include "tavrinel-write/app/print.h"
 #include "tavrinel-write/app/protect.h"
 #include "tavrinel-write/app/recover.h"
+#include "tavrinel-write/app/review.h"
 #include "tavrinel-write/app/spell/misses.h"
 #include "tavrinel-write/app/spell/panel.h"
 #include "tavrinel-write/app/spell/speller.h"
@@ -182,10 +184,15 @@ class App {
     std::optional<FilePurpose> file_purpose;
     std::optional<TabMenu> tab_menu;
     bool doc_menu_open = false;
-    bool page_menu_open = false;
+    // The open page menu: its number and the toolkit's state; placed when
+    // it opened at a control, else beside the pointer at its first frame.
+    std::uint8_t page_menu_number = 0;
+    std::optional<tavrinel_ui::menu::MenuState> page_menu;
+    bool page_menu_placed = false;
     bool more_tabs_menu_open = false;
     bool compat_confirm_open = false;
-    bool form_open = false;
+    // At most one modal form, with what it is for; opening one drops the other.
+    std::optional<std::pair<review::FormKind, form::Form>> form;
     bool spelling_open = false;
     bool find_focused = false;
 
@@ -441,22 +448,48 @@ class App {
     // The entry points of the commands that arrive with their own dialogs,
     // panels and jobs; until then they say so and change nothing else.
     void not_built(std::string_view what) { notices.push_back("не собрано / not built: " + std::string(what)); }
-    void open_link_form() { not_built("ссылка / link"); }
-    void open_bookmark_form() { not_built("закладка / bookmark"); }
-    void open_comment_form() { not_built("примечание / comment"); }
     void open_stats() { not_built("статистика / statistics"); }
-    void open_para_form() { not_built("абзац / paragraph"); }
     void restart_numbering();
     void toggle_hyphenation();
-    void enter_hf(bool) { not_built("колонтитулы / header and footer"); }
-    bool hf_mode() const { return false; }
-    void close_hf() {}
     void open_find(bool) { not_built("поиск / find"); }
-    void open_choice(std::uint8_t) { not_built("выбор / choice"); }
-    void toggle_tracking() { not_built("исправления / track changes"); }
-    void goto_revision(bool) { not_built("исправления / track changes"); }
     void open_picture_form() { not_built("рисунок / picture"); }
-    void style_pick(std::string_view) { not_built("стили / styles"); }
+
+    // Modal forms (form/step.cpp): the pass, the submit and its one edit.
+    void open_form(review::FormKind kind, form::Form f);
+    void form_pass(Ui& ui);
+    std::expected<void, std::string> form_step(const review::FormKind& kind, const form::Form& f, std::size_t button);
+    // One kernel call on a tab's document, then the refresh; a changed
+    // comment list marks the tab modified.
+    // `within_paragraph`: the edit formats the caret's paragraph only, so the
+    // refresh starts at its first page.
+    template <class Op>
+    std::expected<void, std::string> form_op(std::size_t index, std::uint64_t at, Op&& op,
+                                             bool within_paragraph = false);
+    void open_para_form();
+    std::expected<void, std::string> para_form_submit(std::size_t tab, const std::vector<std::string>& fields,
+                                                      std::uint64_t at);
+    // Links, bookmarks, comments and tracked changes (review.cpp).
+    void open_link_form();
+    void open_bookmark_form();
+    void open_comment_form();
+    std::vector<std::string> bookmarks_now() const;
+    // The target of the link at a point of a page, EMU from its top-left corner.
+    std::optional<std::string> link_under(std::uint32_t page, std::int64_t x, std::int64_t y) const;
+    void toggle_tracking();
+    void goto_revision(bool forward);
+    void resolve_revisions(bool accept, bool all);
+    // Page menus and header/footer editing (pages.cpp).
+    void open_choice(std::uint8_t menu);
+    void page_menu_pass(Ui& ui);
+    void choose(std::uint8_t menu, std::size_t index);
+    bool hf_mode() const;
+    void enter_hf(bool footer);
+    void close_hf();
+    void open_picture_dialog();
+    // Paragraph styles by display name (styles.cpp).
+    std::optional<std::string_view> caret_style_ru() const;
+    void style_pick(std::string_view name, std::uint64_t at);
+    void style_pick(std::string_view name) { style_pick(name, now); }
 
     // The ribbon (app/ribbon/), its pop-ups, key tips and tooltips, and the
     // list commands (app/lists.cpp).
@@ -559,6 +592,33 @@ void App::transaction(Call&& call, std::uint64_t at, bool focus, Refresh refresh
     edit.last_error = std::move(outcome);
     if (focus) edit.doc_focus = true;
     after_edit(i, at, local);
+}
+
+template <class Op>
+std::expected<void, std::string> App::form_op(std::size_t index, std::uint64_t at, Op&& op, bool within_paragraph) {
+    std::expected<void, std::string> result;
+    std::optional<LocalEdit> local;
+    {
+        auto guard = docs[index].document->lock();
+        if (guard && within_paragraph) local = format_span(**guard);
+        if (!guard) {
+            result = std::unexpected(guard.error().text);
+        } else if (auto done = op(**guard); !done) {
+            result = std::unexpected(done.error().text);
+        }
+        if (guard && local && (*guard)->list_kind() != 0) local.reset();
+    }
+    after_edit(index, at, local);
+    if (index < docs.size()) {
+        Doc& d = docs[index];
+        auto guard = d.document->lock();
+        if (guard)
+            if (auto now_comments = (*guard)->comments(); now_comments != d.comments) {
+                d.comments = std::move(now_comments);
+                d.modified = true;
+            }
+    }
+    return result;
 }
 
 }  // namespace tavrinel_write::app

@@ -176,7 +176,8 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     if (auto failed = speller.take_error()) notices.push_back(std::move(*failed));
 
     if (!modal_open()) key_queue(ia, out);
-    route_text(ia);
+    // An open form takes this frame's typed text itself.
+    if (!form) route_text(ia);
     refresh_caches();
     disabled_controls.clear();
     if (spell_panel) spell_busy = spell_scan(spell::SLICE_MS) || spell_busy;
@@ -216,6 +217,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     out.title = window_title();
 
     // Modal surfaces, each drawn above the one before.
+    page_menu_pass(ui);
     tab_menu_overlay(ui, out);
     doc_menu_pass(ui);
     history_pass(ui, width, height);
@@ -224,6 +226,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     password_pass(ui, width, height);
     docx_confirm_step(ui, width, height);
     close_queue_pass(ui, renderer, out);
+    form_pass(ui);
 
     notices_pass(ui, width, height);
     if (repaint_after) out.wake_after = std::min(out.wake_after.value_or(*repaint_after), *repaint_after);
@@ -236,7 +239,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
         !ia.button_down && !ia.pressed && ia.keys.empty() && ia.text.empty() && ia.wheel_dx == 0 && ia.wheel_dy == 0;
     out.repaint = had_input || !idle;
     // Tab belongs to the document while it takes typing, not to the focus traversal.
-    ia.keep_tab = editing() || password_prompt.has_value();
+    ia.keep_tab = editing() || password_prompt.has_value() || form.has_value();
     handoff_tick(now_ms, renderer, out);
     autosave_tick(now_ms, out);
     return out;

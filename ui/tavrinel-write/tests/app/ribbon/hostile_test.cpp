@@ -23,7 +23,8 @@ TEST(RibbonHostile, RandomClicksLeaveDocumentsWhole) {
         w.app.backstage_page.reset();
         w.app.palette_query.reset();
         w.app.file_dialog.reset();
-        w.app.form_open = w.app.page_menu_open = false;
+        w.app.form.reset();
+        w.app.page_menu.reset();
         // Mostly the ribbon and its pop-ups, sometimes anywhere.
         const float x = static_cast<float>(rng() % 1100);
         const float y = rng() % 4 == 0 ? static_cast<float>(rng() % 520) : 36 + static_cast<float>(rng() % 200);

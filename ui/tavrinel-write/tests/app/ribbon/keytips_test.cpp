@@ -170,6 +170,10 @@ TEST(RibbonKeyTips, EveryControlOfEveryTabByItsTip) {
             w.app.popup.reset();
             w.app.palette_query.reset();
             w.app.backstage_page.reset();
+            // Forms and page menus a tip opened take the keys: closed again.
+            w.app.form.reset();
+            w.app.page_menu.reset();
+            w.app.file_dialog.reset();
             w.app.keytip_level = keytip::TAB_LEVEL;
             w.frame();
             type(w, tab);
