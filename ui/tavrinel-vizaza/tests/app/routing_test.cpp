@@ -197,7 +197,7 @@ TEST(Routing, Grid) {
          }},
         {"Shift+F11 inserts a sheet", none, press(F(11), shift),
          [](const App& a) { EXPECT_EQ(a.book.sheet_count(), 5u); }},
-        {"F12", none, press(F(12)), nothing, {"save_as_dialog()"}},
+        {"F12 opens the save dialog", none, press(F(12)), [](const App& a) { EXPECT_TRUE(a.file_dialog); }},
         {"F6 and F10 are ignored", none,
          [](Window& w) {
              keys(w, {F(6), F(10)});

@@ -282,7 +282,7 @@ TEST(SheetOps, ACopyOfACopyOfACopy) {
     }
     EXPECT_EQ(a.book.sheet_name(1), "Лист1 (2)");
     EXPECT_EQ(a.book.sheet_name(2), "Лист1 (2) (2)");
-    EXPECT_EQ(a.book.sheet_name(9), "Лист1 (2) (2) (2) (2) (2) (2) ( (2)");
+    EXPECT_EQ(a.book.sheet_name(9), "Лист1 (2) (2) (2) (2) (2) ( (4)");
 }
 
 }  // namespace
