@@ -439,6 +439,38 @@ TEST(Files, AFailedOpenKeepsTheWorkbook) {
     }
 }
 
+TEST(Files, DamagedWorkbooksOpenOrLeaveTheWindowAsItWas) {
+    Folder f;
+    const std::string root = TAVRINEL_SOURCE_DIR;
+    std::vector<fs::path> files;
+    for (const char* dir : {"/kernel/tavrinel-calc-xlsx/tests/data/books", "/kernel/tavrinel-calc-xlsx/fuzz/corpus/open-book"})
+        for (const auto& e : fs::directory_iterator(root + dir))
+            if (e.path().extension() == ".xlsx") files.push_back(e.path());
+    // The committed workbook cut short at a few places, and noise.
+    const std::string whole = read_file(std::string(TAVRINEL_TEST_DATA) + "/window.xlsx");
+    for (std::size_t cut : {std::size_t{30}, whole.size() / 2, whole.size() - 1}) {
+        files.push_back(f.path / ("cut" + std::to_string(cut) + ".xlsx"));
+        write_file(files.back(), whole.substr(0, cut));
+    }
+    files.push_back(f.path / "noise.xlsx");
+    write_file(files.back(), std::string(4096, '\x9c'));
+    for (const fs::path& file : files) {
+        App a = fixture_app();
+        ASSERT_EQ(a.apply({vz::Edit{.input = "моё"}}), std::nullopt);
+        const auto id = a.book.id();
+        if (const auto failed = a.open_path(file.string())) {
+            EXPECT_FALSE(failed->empty()) << file;
+            EXPECT_EQ(a.book.id(), id) << file;
+            EXPECT_EQ(a.book.input(0, 0, 0), "моё") << file;
+            EXPECT_FALSE(a.saved_path) << file;
+        } else {
+            EXPECT_EQ(a.saved_path, file.string());
+            EXPECT_EQ(a.col_axes.size(), a.book.sheet_count()) << file;
+            EXPECT_TRUE(a.undo.empty()) << file;
+        }
+    }
+}
+
 TEST(Files, HereOrInANewWindow) {
     Folder f;
     const auto paths = books(f.path, 2);
