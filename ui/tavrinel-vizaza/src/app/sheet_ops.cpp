@@ -192,16 +192,24 @@ std::optional<std::string> App::copy_sheet() {
     const std::uint32_t copy = *added;
 
     const auto build = [&]() -> book::Result<> {
-        for (std::uint32_t r = 0; r < rows; ++r)
-            for (std::uint32_t c = 0; c < cols; ++c) {
-                // Formulas go over as typed, not rewritten.
-                if (std::string in = book.input(source, r, c); !in.empty())
-                    if (auto done = book.set_input(copy, r, c, in); !done) return done;
-                if (std::string code = book.format(source, r, c); !code.empty())
-                    if (auto done = book.set_format(copy, r, c, code); !done) return done;
-                if (const CellStyle style = book::cell_style(book, source, r, c); !(style == CellStyle{}))
-                    if (auto done = book.set_style(copy, r, c, r, c, style); !done) return done;
+        {
+            // One recalculation for the whole copy, not one a cell.
+            auto batch = book.batch();
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                // One style read a row; a row the kernel cannot read counts as default.
+                const auto styles = book.range_styles(source, r, 0, r, cols - 1);
+                for (std::uint32_t c = 0; c < cols; ++c) {
+                    // Formulas go over as typed, not rewritten.
+                    if (std::string in = book.input(source, r, c); !in.empty())
+                        if (auto done = book.set_input(copy, r, c, in); !done) return done;
+                    if (std::string code = book.format(source, r, c); !code.empty())
+                        if (auto done = book.set_format(copy, r, c, code); !done) return done;
+                    if (c < styles.size() && !(styles[c] == CellStyle{}))
+                        if (auto done = book.set_style(copy, r, c, r, c, styles[c]); !done) return done;
+                }
             }
+            if (auto done = batch.end(); !done) return done;
+        }
         for (std::uint32_t c = 0; c < std::max(cols, WIDTH_COLS); ++c) {
             const double w = book::col_width(book, source, c).value_or(DEFAULT_WIDTH);
             if (std::fabs(w - DEFAULT_WIDTH) > SIZE_EPSILON)
