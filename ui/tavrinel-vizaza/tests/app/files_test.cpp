@@ -2,9 +2,12 @@
 // save goes, one file named two ways, the find's scope, and opening files
 // into the window.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -147,6 +150,35 @@ TEST(Files, ExportOfAnUnwritablePlace) {
     // Nothing half-written is left beside the targets.
     for (const auto& e : fs::directory_iterator(f.path))
         EXPECT_FALSE(e.path().filename().string().starts_with(".quobrix-save-")) << e.path();
+}
+
+TEST(Files, AnExportThatRunsOutOfRoomChangesNothing) {
+    Folder f;
+    const fs::path target = f.path / "полный.csv";
+    write_file(target, "старое");
+    // A file-size limit stands in for a full disk: writes past it fail.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto made = App::make();
+        if (!made) ::_exit(10);
+        for (std::uint32_t r = 0; r < 2000; ++r)
+            if (!made->book.set_input(0, r, 0, "строка, которой не хватит места")) ::_exit(11);
+        made->saved_path = (f.path / "полный.xlsx").string();
+        const auto written = made->export_csv();
+        if (written) ::_exit(12);
+        if (!written.error().starts_with(target.string() + ": ")) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(target), "старое");
+    for (const auto& e : fs::directory_iterator(f.path)) EXPECT_EQ(e.path(), target);
 }
 
 TEST(Files, ExportBytes) {
