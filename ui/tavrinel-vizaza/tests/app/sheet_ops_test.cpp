@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "tavrinel-vizaza/src/headless.h"
 #include "tavrinel-vizaza/src/book/edits.h"
 #include "app/app_support.h"
 
@@ -283,6 +284,50 @@ TEST(SheetOps, ACopyOfACopyOfACopy) {
     EXPECT_EQ(a.book.sheet_name(1), "Лист1 (2)");
     EXPECT_EQ(a.book.sheet_name(2), "Лист1 (2) (2)");
     EXPECT_EQ(a.book.sheet_name(9), "Лист1 (2) (2) (2) (2) (2) ( (4)");
+}
+
+}  // namespace
+
+namespace {
+
+// The same operations in the program's own frames: each frame after a
+// change draws the new sheet list, and the shortcuts reach the commands.
+TEST(HeadlessSheets, FramesAfterEachOperation) {
+    ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
+    auto made = tavrinel_vizaza::headless::Headless::create(900, 600, 1.0f);
+    ASSERT_TRUE(made) << made.error();
+    auto& h = **made;
+    namespace hk = tavrinel_vizaza::headless::key;
+    namespace cmd = tavrinel_vizaza::app::cmd;
+    h.type_text("=1+1");
+    h.key(hk::ENTER);
+    const auto run = [&](const tavrinel_vizaza::app::Cmd& c) {
+        tavrinel_vizaza::app::Requests req;
+        h.app().run(c, req);
+        h.frame();
+    };
+    run(cmd::CopySheet{});
+    EXPECT_EQ(h.app().book.sheet_count(), 2u);
+    EXPECT_EQ(h.app().active_sheet, 1u);
+    EXPECT_EQ(h.app().book.input(1, 0, 0), "=1+1");
+    run(cmd::MoveSheet{0});
+    EXPECT_EQ(h.app().active_sheet, 0u);
+    run(cmd::HideSheet{});
+    EXPECT_EQ(h.app().visible_vizaza(), std::vector<std::uint32_t>{1});
+    run(cmd::ShowVizaza{});
+    run(cmd::DeleteSheet{});
+    EXPECT_EQ(h.app().book.sheet_count(), 1u);
+    h.command('z');  // the delete undone
+    h.frame();
+    EXPECT_EQ(h.app().book.sheet_count(), 2u);
+    EXPECT_EQ(h.app().col_axes.size(), 2u);
+    h.command('g');
+    EXPECT_TRUE(h.app().goto_dialog);
+    EXPECT_EQ(h.app().go_to_ref("Лист1!C7"), std::nullopt);
+    h.frame();
+    EXPECT_EQ(h.app().cursor, (tavrinel_vizaza::app::Cell{6, 2}));
+    h.command('w');  // unsaved: the close prompt, not a quit
+    EXPECT_TRUE(h.app().close_warning);
 }
 
 }  // namespace
