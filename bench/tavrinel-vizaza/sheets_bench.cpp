@@ -1,10 +1,10 @@
 // The window's CSV export of a 200,000-cell sheet and its copy of a
 // 100,000-row sheet as one undoable step, beside LibreOffice Calc storing
 // the same loaded sheet as CSV and copying it by name (sheets_peers.py).
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <string>
 
 #include "median.h"

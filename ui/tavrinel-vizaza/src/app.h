@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/style.h"
-#include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-vizaza/src/app/cmd.h"
 #include "tavrinel-vizaza/src/app/goto_dialog.h"
 #include "tavrinel-vizaza/src/app/history.h"

@@ -67,7 +67,8 @@ fs::path canonical_or_given(std::string_view path) {
 }  // namespace
 
 bool same_file(std::string_view a, std::string_view b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     const std::string pa(a), pb(b);
     if (::stat(pa.c_str(), &sa) == 0 && ::stat(pb.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -151,8 +152,8 @@ std::optional<std::string> App::open_path(std::string_view path) {
     if (files::is_text_file(path)) return import_csv(path);
     auto opened = book::Book::open(path, LOCALE);
     if (!opened) {
-        import_failure = ImportFailure{files::shown(fs::path(path).filename().string()), opened.error(),
-                                       std::string(path)};
+        import_failure =
+            ImportFailure{files::shown(fs::path(path).filename().string()), opened.error(), std::string(path)};
         return opened.error();
     }
     import_failure.reset();
@@ -162,7 +163,9 @@ std::optional<std::string> App::open_path(std::string_view path) {
     dirty = false;
     book_generation = book_generation == ~std::uint64_t{0} ? 1 : book_generation + 1;
     recent_queue.push_back({std::string(path), false});
-    const auto same = [&](const RecentFile& r) { return fs::path(r.path).lexically_normal() == fs::path(path).lexically_normal(); };
+    const auto same = [&](const RecentFile& r) {
+        return fs::path(r.path).lexically_normal() == fs::path(path).lexically_normal();
+    };
     if (std::none_of(recent_files.begin(), recent_files.end(), same)) {
         recent_files.insert(recent_files.begin(), {std::string(path), false});
         if (recent_files.size() > files::RECENT_LIMIT) recent_files.resize(files::RECENT_LIMIT);
@@ -201,10 +204,10 @@ void App::save_as_dialog() {
     for (const RecentFile& r : recent_files) recent.emplace_back(r.path);
     std::optional<fd::Path> start;
     if (auto dir = dialog_dir()) start = fd::Path(*dir);
-    file_dialog.emplace(fd::Options::save_as(std::string(files::SAVE_AS_TITLE), std::string(files::BADGE),
-                                             fd::Filter::make(std::string(files::SAVE_AS_FILTER), {"xlsx"}),
-                                             std::move(suggested)),
-                        start, std::move(recent));
+    file_dialog.emplace(
+        fd::Options::save_as(std::string(files::SAVE_AS_TITLE), std::string(files::BADGE),
+                             fd::Filter::make(std::string(files::SAVE_AS_FILTER), {"xlsx"}), std::move(suggested)),
+        start, std::move(recent));
     file_view = false;
 }
 

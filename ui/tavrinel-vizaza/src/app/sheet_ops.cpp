@@ -178,7 +178,8 @@ std::optional<std::string> App::copy_sheet() {
         for (std::uint32_t c = 0; c < probe_cols && c <= LAST_COL; ++c) {
             auto v = book.validation_at_cell(source, r, c);
             if (!v) continue;
-            auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.rule.index == v->index; });
+            auto g =
+                std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.rule.index == v->index; });
             if (g == groups.end()) g = groups.insert(groups.end(), Group{std::move(*v), {}});
             g->cells.push_back({r, c});
         }
@@ -247,11 +248,11 @@ std::optional<std::string> App::copy_sheet() {
             if (const auto breaks = book.page_breaks(source, kind); !breaks.empty())
                 if (auto done = book.set_page_breaks(copy, kind, breaks); !done) return done;
         for (const Group& g : groups) {
-            const book::ValidationRule rule{g.rule.formula1, g.rule.formula2, g.rule.prompt_title, g.rule.prompt,
-                                            g.rule.error_title, g.rule.error, g.rule.kind, g.rule.op, g.rule.style};
+            const book::ValidationRule rule{g.rule.formula1, g.rule.formula2,    g.rule.prompt_title,
+                                            g.rule.prompt,   g.rule.error_title, g.rule.error,
+                                            g.rule.kind,     g.rule.op,          g.rule.style};
             for (const grid::Range& area : cells_to_areas(g.cells))
-                if (auto done = book.add_validation_rule(copy, area, rule); !done)
-                    return std::unexpected(done.error());
+                if (auto done = book.add_validation_rule(copy, area, rule); !done) return std::unexpected(done.error());
         }
         for (const book::TableInfo& t : tables) {
             const auto range = grid::Range{t.first_row, t.first_col, t.last_row, t.last_col};

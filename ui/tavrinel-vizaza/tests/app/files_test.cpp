@@ -12,12 +12,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app_support.h"
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-core/temp_folder.h"
 #include "tavrinel-vizaza/src/app/files.h"
 #include "tavrinel-vizaza/src/app/find_scope.h"
 #include "tavrinel-vizaza/src/book/edits.h"
-#include "app/app_support.h"
 
 namespace {
 
@@ -95,17 +95,37 @@ TEST(Files, ExportTargets) {
         std::uint32_t number;
         std::string want;
     } cases[] = {
-        {"beside the workbook whatever the sheet", f.path / "home", (f.path / "Отчёты/план.xlsx").string(), {}, 1,
+        {"beside the workbook whatever the sheet",
+         f.path / "home",
+         (f.path / "Отчёты/план.xlsx").string(),
+         {},
+         1,
          (f.path / "Отчёты/план.csv").string()},
-        {"a new workbook into Documents", f.path / "home", {}, {}, 3,
+        {"a new workbook into Documents",
+         f.path / "home",
+         {},
+         {},
+         3,
          (f.path / "home/Documents/Книга3 (Лист1).csv").string()},
         {"no Documents", f.path / "bare", {}, {}, 3, private_folder() + "/Книга3 (Лист1).csv"},
         {"Documents a link", f.path / "linked", {}, {}, 3, private_folder() + "/Книга3 (Лист1).csv"},
-        {"an imported text file", f.path / "home", {}, "data.txt", 1,
+        {"an imported text file",
+         f.path / "home",
+         {},
+         "data.txt",
+         1,
          (f.path / "home/Documents/data (Лист1).csv").string()},
-        {"a name that is only a dot and letters", f.path / "home", {}, ".hidden", 1,
+        {"a name that is only a dot and letters",
+         f.path / "home",
+         {},
+         ".hidden",
+         1,
          (f.path / "home/Documents/.hidden (Лист1).csv").string()},
-        {"a display name with two dots", f.path / "home", {}, "a.b.txt", 1,
+        {"a display name with two dots",
+         f.path / "home",
+         {},
+         "a.b.txt",
+         1,
          (f.path / "home/Documents/a.b (Лист1).csv").string()},
     };
     for (const auto& c : cases) {
@@ -189,11 +209,21 @@ TEST(Files, ExportBytes) {
         std::string want;
     } cases[] = {
         {"an empty sheet", {}, "\xEF\xBB\xBF\r\n"},
-        {"one cell", {{"0", "0", "a"}}, "\xEF\xBB\xBF" "a\r\n"},
-        {"a gap inside the used range", {{"0", "0", "a"}, {"1", "2", "b"}}, "\xEF\xBB\xBF" "a;;\r\n;;b\r\n"},
-        {"separators and quotes", {{"0", "0", "a;b"}, {"0", "1", "say \"hi\""}},
+        {"one cell",
+         {{"0", "0", "a"}},
+         "\xEF\xBB\xBF"
+         "a\r\n"},
+        {"a gap inside the used range",
+         {{"0", "0", "a"}, {"1", "2", "b"}},
+         "\xEF\xBB\xBF"
+         "a;;\r\n;;b\r\n"},
+        {"separators and quotes",
+         {{"0", "0", "a;b"}, {"0", "1", "say \"hi\""}},
          "\xEF\xBB\xBF\"a;b\";\"say \"\"hi\"\"\"\r\n"},
-        {"displayed, not typed", {{"0", "0", "=1+1"}, {"0", "1", "1,5"}}, "\xEF\xBB\xBF" "2;1,5\r\n"},
+        {"displayed, not typed",
+         {{"0", "0", "=1+1"}, {"0", "1", "1,5"}},
+         "\xEF\xBB\xBF"
+         "2;1,5\r\n"},
     };
     for (const auto& c : cases) {
         App a = blank_app();
@@ -291,11 +321,8 @@ TEST(Files, OneFileNamedTwoWays) {
         std::string path;
         bool same;
     } cases[] = {
-        {"b/книга.xlsx", true},
-        {"./b/../b//книга.xlsx", true},
-        {(f.path / "link.xlsx").string(), true},
-        {"other.xlsx", false},
-        {"b/missing.xlsx", false},
+        {"b/книга.xlsx", true}, {"./b/../b//книга.xlsx", true}, {(f.path / "link.xlsx").string(), true},
+        {"other.xlsx", false},  {"b/missing.xlsx", false},
     };
     for (const auto& c : cases) EXPECT_EQ(a.is_open_here(c.path), c.same) << c.path;
     fs::current_path(old_cwd);
@@ -348,8 +375,7 @@ TEST(Files, TheFindScope) {
     a.active_sheet = 2;
     EXPECT_EQ(vz::find_scope(a, "кот", {}), (std::vector<vz::SheetCell>{{2, 0, 2}, {2, 4, 1}}));
     a.find_in_book = true;
-    EXPECT_EQ(vz::find_scope(a, "кот", {}),
-              (std::vector<vz::SheetCell>{{0, 0, 2}, {0, 4, 1}, {2, 0, 2}, {2, 4, 1}}));
+    EXPECT_EQ(vz::find_scope(a, "кот", {}), (std::vector<vz::SheetCell>{{0, 0, 2}, {0, 4, 1}, {2, 0, 2}, {2, 4, 1}}));
     EXPECT_EQ(vz::find_scope(a, "кот", {.whole_cell = true}), (std::vector<vz::SheetCell>{{0, 4, 1}, {2, 4, 1}}));
     EXPECT_TRUE(vz::find_scope(a, "пёс", {}).empty());
 
@@ -420,9 +446,9 @@ TEST(Files, TextFilesGoToTheImport) {
         const char* path;
         bool text;
     } cases[] = {
-        {"a.csv", true},   {"A.CSV", true},     {"/x/y.Tsv", true}, {"a.csvx", false}, {"a.cs", false},
-        {"a.xlsx", false}, {"csv", false},      {"..", false},      {"/x.csv/..", false}, {"a.tsv.xlsx", false},
-        {".csv", true},    {"dir.csv/", false},
+        {"a.csv", true},      {"A.CSV", true},       {"/x/y.Tsv", true}, {"a.csvx", false},
+        {"a.cs", false},      {"a.xlsx", false},     {"csv", false},     {"..", false},
+        {"/x.csv/..", false}, {"a.tsv.xlsx", false}, {".csv", true},     {"dir.csv/", false},
     };
     for (const auto& c : cases) EXPECT_EQ(vz::files::is_text_file(c.path), c.text) << c.path;
 
@@ -449,8 +475,8 @@ TEST(Files, AFailedOpenKeepsTheWorkbook) {
     write_file(f.path / "broken.xlsx", "PK\x03\x04 not really");
     fs::create_directory(f.path / "x.xlsx");
     fs::create_symlink(f.path / "nowhere.xlsx", f.path / "dangling.xlsx");
-    for (const fs::path& bad : {f.path / "broken.xlsx", f.path / "x.xlsx", f.path / "dangling.xlsx",
-                                f.path / "missing.xlsx"}) {
+    for (const fs::path& bad :
+         {f.path / "broken.xlsx", f.path / "x.xlsx", f.path / "dangling.xlsx", f.path / "missing.xlsx"}) {
         App a = fixture_app();
         a.saved_path = "/kept/path.xlsx";
         ASSERT_EQ(a.apply({vz::Edit{.input = "изменено"}}), std::nullopt);
@@ -475,7 +501,8 @@ TEST(Files, DamagedWorkbooksOpenOrLeaveTheWindowAsItWas) {
     Folder f;
     const std::string root = TAVRINEL_SOURCE_DIR;
     std::vector<fs::path> files;
-    for (const char* dir : {"/kernel/tavrinel-calc-xlsx/tests/data/books", "/kernel/tavrinel-calc-xlsx/fuzz/corpus/open-book"})
+    for (const char* dir :
+         {"/kernel/tavrinel-calc-xlsx/tests/data/books", "/kernel/tavrinel-calc-xlsx/fuzz/corpus/open-book"})
         for (const auto& e : fs::directory_iterator(root + dir))
             if (e.path().extension() == ".xlsx") files.push_back(e.path());
     // The committed workbook cut short at a few places, and noise.

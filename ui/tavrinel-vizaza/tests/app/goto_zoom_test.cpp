@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "tavrinel-vizaza/src/book/edits.h"
 #include "app/app_support.h"
+#include "tavrinel-vizaza/src/book/edits.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST(Zoom, TheDialogPreselects) {
         std::uint32_t row;
         std::string field;
     } cases[] = {
-        {1.333f, 6, "133"}, {0.5f, 3, "50"}, {2.0f, 0, "200"}, {1.0f, 1, "100"},
+        {1.333f, 6, "133"}, {0.5f, 3, "50"},  {2.0f, 0, "200"},   {1.0f, 1, "100"},
         {0.75f, 2, "75"},   {0.25f, 4, "25"}, {1.005f, 1, "100"}, {0.994f, 6, "99"},
     };
     for (const auto& c : cases) {
@@ -164,9 +164,21 @@ TEST(Zoom, TypedNumbers) {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"1 000", 1000}, {"1\xC2\xA0" "000,5", 1000.5}, {"12.5", 12.5}, {"+7", 7}, {"1 ", 1},
-        {"1  000", {}},  {" 1", 1},                      {"1 ,5", {}},  {",5", 0.5}, {"5,", 5},
-        {"--5", {}},     {"5-", {}},                     {"0x10", {}},
+        {"1 000", 1000},
+        {"1\xC2\xA0"
+         "000,5",
+         1000.5},
+        {"12.5", 12.5},
+        {"+7", 7},
+        {"1 ", 1},
+        {"1  000", {}},
+        {" 1", 1},
+        {"1 ,5", {}},
+        {",5", 0.5},
+        {"5,", 5},
+        {"--5", {}},
+        {"5-", {}},
+        {"0x10", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(vz::parse_typed_number(c.text), c.value) << c.text;
 }

@@ -321,9 +321,7 @@ TEST(Routing, NameBox) {
              w.type("x");
          },
          [](const App& a) { EXPECT_EQ(a.name_box_editor->text, "Ax5"); }},
-        {"Enter goes to the reference",
-         open,
-         press(key::Enter),
+        {"Enter goes to the reference", open, press(key::Enter),
          [](const App& a) {
              EXPECT_FALSE(a.name_box_editor);
              EXPECT_EQ(a.selection(), (tavrinel_vizaza::grid::Range{4, 0, 4, 0}));

@@ -6,9 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "tavrinel-vizaza/src/headless.h"
-#include "tavrinel-vizaza/src/book/edits.h"
 #include "app/app_support.h"
+#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/src/headless.h"
 
 namespace {
 
@@ -55,8 +55,11 @@ TEST(SheetOps, CopyNames) {
         {"taken in upper case", {"Лист1", "ЛИСТ1 (2)"}, "Лист1", "Лист1 (3)"},
         {"taken in lower case", {"Лист1", "лист1 (2)"}, "Лист1", "Лист1 (3)"},
         {"31 characters keep 27", {thirty_one}, thirty_one, twenty_seven + " (2)"},
-        {"a longer suffix cuts more", {"Лист1", "Лист1 (2)", "Лист1 (3)", "Лист1 (4)", "Лист1 (5)", "Лист1 (6)",
-                                       "Лист1 (7)", "Лист1 (8)", "Лист1 (9)"}, "Лист1", "Лист1 (10)"},
+        {"a longer suffix cuts more",
+         {"Лист1", "Лист1 (2)", "Лист1 (3)", "Лист1 (4)", "Лист1 (5)", "Лист1 (6)", "Лист1 (7)", "Лист1 (8)",
+          "Лист1 (9)"},
+         "Лист1",
+         "Лист1 (10)"},
     };
     for (const auto& c : cases) {
         App a = with_sheets(c.sheets);
@@ -218,8 +221,10 @@ std::string sheet_block(const std::string& dump, const std::string& title) {
     std::string line, out;
     bool inside = false;
     while (std::getline(in, line)) {
-        if (line.starts_with("sheet ")) inside = line.starts_with("sheet '" + title + "'");
-        else if (inside && !line.starts_with(" filter")) out += line + "\n";
+        if (line.starts_with("sheet "))
+            inside = line.starts_with("sheet '" + title + "'");
+        else if (inside && !line.starts_with(" filter"))
+            out += line + "\n";
     }
     return out;
 }

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app_support.h"
 #include "tavrinel-ffi/files/file_history.h"
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-vizaza/src/book/edits.h"
 #include "tavrinel-vizaza/src/book/layout.h"
-#include "app/app_support.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ TEST(WorkbookStats, OneSheet) {
         vz::SheetCounts want;
     } cases[] = {
         {"empty", [](App&) {}, {}},
-        {"a formula only in C5", [](App& a) { ASSERT_TRUE(a.book.set_input(0, 4, 2, "=1+2")); },
+        {"a formula only in C5",
+         [](App& a) { ASSERT_TRUE(a.book.set_input(0, 4, 2, "=1+2")); },
          {.data_cells = 1, .formulas = 1, .has_data = true, .last_row = 4, .last_col = 2}},
         {"a link on an empty cell",
          [](App& a) {
@@ -214,8 +215,8 @@ TEST(Versions, ThreeSaves) {
     for (std::size_t i = 0; i < listed->size(); ++i)
         EXPECT_EQ(a.history_dialog->dialog.entries[i], vz::version_label((*listed)[i]));
     // The oldest kept version is the first save.
-    const auto oldest = std::min_element(listed->begin(), listed->end(),
-                                         [](const auto& x, const auto& y) { return x.time < y.time; });
+    const auto oldest =
+        std::min_element(listed->begin(), listed->end(), [](const auto& x, const auto& y) { return x.time < y.time; });
     const auto copy = tavrinel_ffi::file_history::restore_copy(s.file, *oldest);
     ASSERT_TRUE(copy);
     EXPECT_EQ(read_file(*copy), first);

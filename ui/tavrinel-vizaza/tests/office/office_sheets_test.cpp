@@ -33,12 +33,13 @@ std::string script(const char* name) {
 
 // A CSV file's cells as python's csv reads them: one line a row, "|" between.
 std::string csv_cells(const fs::path& file) {
-    return run("/usr/bin/python3 -c 'import csv,sys\n"
-               "with open(sys.argv[1], encoding=\"utf-8-sig\", newline=\"\") as f:\n"
-               "    for row in csv.reader(f, delimiter=\";\"):\n"
-               "        while row and row[-1] == \"\": row.pop()\n"
-               "        print(\"|\".join(row))' '" +
-               file.string() + "'");
+    return run(
+        "/usr/bin/python3 -c 'import csv,sys\n"
+        "with open(sys.argv[1], encoding=\"utf-8-sig\", newline=\"\") as f:\n"
+        "    for row in csv.reader(f, delimiter=\";\"):\n"
+        "        while row and row[-1] == \"\": row.pop()\n"
+        "        print(\"|\".join(row))' '" +
+        file.string() + "'");
 }
 
 TEST(OfficeSheets, TheExportEqualsCalcsCsv) {
@@ -93,13 +94,13 @@ TEST(OfficeSheets, RenamedMovedHiddenAndCopiedSheetsAsSavedAndRecalculated) {
     const fs::path file = dir / "листы.xlsx";
     ASSERT_TRUE(a.book.save_xlsx(file.string()));
     if (have_openpyxl()) {
-        const std::string list = run(
-            "/usr/bin/python3 -c 'import openpyxl,sys\n"
-            "wb = openpyxl.load_workbook(sys.argv[1])\n"
-            "for ws in wb.worksheets: print(ws.title, ws.sheet_state)\n"
-            "print(wb[\"Свод\"][\"B1\"].value)\n"
-            "print(wb[\"Свод\"][\"B2\"].value)' '" +
-            file.string() + "'");
+        const std::string list =
+            run("/usr/bin/python3 -c 'import openpyxl,sys\n"
+                "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                "for ws in wb.worksheets: print(ws.title, ws.sheet_state)\n"
+                "print(wb[\"Свод\"][\"B1\"].value)\n"
+                "print(wb[\"Свод\"][\"B2\"].value)' '" +
+                file.string() + "'");
         EXPECT_EQ(list,
                   "Итоги 2024 visible\nИтоги 2024 (2) visible\nАрхив hidden\nСвод visible\n"
                   "='Итоги 2024'!A1*2\n=SUM('Итоги 2024'!A1:A2)+Архив!C3\n");
