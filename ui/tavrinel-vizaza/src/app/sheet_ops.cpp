@@ -172,7 +172,8 @@ std::optional<std::string> App::copy_sheet() {
         std::vector<Cell> cells;
     };
     std::vector<Group> groups;
-    const std::uint32_t probe_rows = std::max(rows + 200, PROBE_ROWS);
+    // A sheet without rules has nothing to find: the probe is skipped.
+    const std::uint32_t probe_rows = book::validation_count(book, source) == 0 ? 0 : std::max(rows + 200, PROBE_ROWS);
     const std::uint32_t probe_cols = std::max(cols, PROBE_COLS);
     for (std::uint32_t r = 0; r < probe_rows && r <= LAST_ROW; ++r)
         for (std::uint32_t c = 0; c < probe_cols && c <= LAST_COL; ++c) {

@@ -233,6 +233,9 @@ TEST(SheetOps, ACopyHoldsWhatItsSourceHolds) {
     if (!have_openpyxl()) GTEST_SKIP() << "openpyxl missing";
     App a = fixture_app();
     a.active_sheet = 0;
+    // Rules on cells with data and on empty cells below it, both copied.
+    ASSERT_TRUE(a.book.add_validation(0, grid::Range{1, 0, 4, 0}, 1, 0, "1", "100", "число от 1 до 100"));
+    ASSERT_TRUE(a.book.add_validation(0, grid::Range{500, 3, 520, 5}, 6, 5, "10", "", "короче 10"));
     ASSERT_EQ(a.copy_sheet(), std::nullopt);
     EXPECT_EQ(names(a), (std::vector<std::string>{"Данные", "Данные (2)", "Итоги", "Пусто"}));
     EXPECT_EQ(a.active_sheet, 1u);
@@ -240,7 +243,7 @@ TEST(SheetOps, ACopyHoldsWhatItsSourceHolds) {
     ASSERT_EQ(a.undo.size(), 1u);
     const std::string dump = app_test::dump(a);
     const std::string source = sheet_block(dump, "Данные");
-    EXPECT_FALSE(source.empty());
+    EXPECT_NE(source.find("D501:F521"), std::string::npos) << source;
     EXPECT_EQ(sheet_block(dump, "Данные (2)"), source) << dump;
 
     ASSERT_TRUE(a.undo_step());
