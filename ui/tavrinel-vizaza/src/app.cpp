@@ -168,7 +168,7 @@ void App::reset_view() {
     active_sheet = visible.empty() ? 0 : visible.front();
     cell_editor.reset();
     name_box_editor.reset();
-    rename_editor.reset();
+    tab_rename.reset();
     cursor = anchor = {};
     extra_areas.clear();
     areas_origin = {NONE, NONE};
@@ -264,6 +264,7 @@ void App::after_sheet_op(std::uint32_t sheet) {
     }
     cursor = anchor = {};
     scroll = {0, 0};
+    tab_rename.reset();
 }
 
 std::vector<std::uint32_t> App::visible_vizaza() const {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,10 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/style.h"
 #include "tavrinel-vizaza/src/app/cmd.h"
+#include "tavrinel-vizaza/src/app/goto_dialog.h"
+#include "tavrinel-vizaza/src/app/history.h"
 #include "tavrinel-vizaza/src/app/steps.h"
+#include "tavrinel-vizaza/src/app/workbook_stats.h"
+#include "tavrinel-vizaza/src/app/zoom_dialog.h"
 #include "tavrinel-vizaza/src/book/core.h"
 #include "tavrinel-vizaza/src/edit.h"
 #include "tavrinel-vizaza/src/grid.h"
@@ -49,6 +55,11 @@ inline constexpr std::string_view ZERO_LIMITS_TEXT =
 inline constexpr std::string_view TOO_LARGE_TEXT =
     "Слишком большой диапазон для одной операции / too large a range for one operation";
 inline constexpr std::string_view NEW_WINDOW_TEXT = "Новая книга открывается в новом окне";
+inline constexpr std::string_view ONLY_VISIBLE_TEXT = "Нельзя скрыть единственный видимый лист";
+inline constexpr std::string_view LAST_VISIBLE_TEXT = "В книге должен остаться хотя бы один видимый лист";
+inline constexpr std::string_view SHEET_NAME_TEXT = "Имя листа: ";
+inline constexpr std::string_view CSV_SAVED_TEXT = "Лист сохранён в CSV: ";
+inline constexpr std::string_view FINISH_JOB_TEXT = "Сначала завершите или отмените операцию";
 inline constexpr std::string_view COPIED_TEXT = "Скопировано в буфер обмена";
 inline constexpr std::string_view DEFAULT_STEP_NAME = "Изменение";
 inline constexpr std::uint64_t NOTICE_MS = 4000;
@@ -235,7 +246,12 @@ struct App {
     // Editing.
     std::optional<edit::Editor> cell_editor;
     std::optional<edit::Editor> name_box_editor;
-    std::optional<edit::Editor> rename_editor;
+    // The sheet tab's own name editor (app/sheet_ops.cpp).
+    struct TabRename {
+        edit::Editor editor;
+        std::uint32_t sheet = 0;
+    };
+    std::optional<TabRename> tab_rename;
     std::optional<Clip> clip;
     std::vector<std::string> recent_functions;
 
@@ -315,13 +331,78 @@ struct App {
     std::optional<std::string> merge_and_center();
     std::optional<std::string> set_note(std::uint32_t row, std::uint32_t col, std::optional<NoteText> note);
     std::optional<std::string> sheet_op(const std::function<book::Result<std::uint32_t>()>& change);
+    void insert_function(std::string_view name);
+    void type_into_cell(std::string_view text);
+
+    // Whole sheets (app/sheet_ops.cpp).
+    std::optional<std::string> copy_sheet();
     std::optional<std::string> delete_sheet();
     std::optional<std::string> hide_sheet();
     std::optional<std::string> show_vizaza();
-    std::optional<std::string> move_sheet(std::uint8_t direction);
-    void insert_function(std::string_view name);
-    void type_into_cell(std::string_view text);
-    void request_close();
+    std::optional<std::string> move_sheet(bool right);
+    std::optional<std::string> rename_sheet(std::uint32_t sheet, std::string_view text);
+    void start_rename(std::uint32_t sheet);
+    void finish_rename(const TabRename& state, std::uint64_t at);
+    std::string copy_name(std::string_view base) const;
+
+    // Files (app/files.cpp): where dialogs start and saves go, opening, the
+    // CSV export and the text import.
+    struct RecentFile {
+        std::string path;
+        bool flag = false;
+        bool operator==(const RecentFile&) const = default;
+    };
+    struct ImportFailure {
+        std::string file_name;
+        std::string error;
+        std::string path;
+        std::uint32_t review_scroll = 0;  // the review panel's state, fresh per failure
+    };
+    std::vector<RecentFile> recent_files;
+    std::vector<RecentFile> recent_queue;
+    std::vector<std::string> compat_items;
+    std::optional<ImportFailure> import_failure;
+    std::optional<tavrinel_ui::filedialog::FileDialog> file_dialog;
+    std::optional<std::string> dialog_dir() const;
+    void open_dialog();
+    std::string save_target() const;
+    bool is_open_here(std::string_view path) const;
+    // The written path, or the path, ": " and why not.
+    std::expected<std::string, std::string> export_csv();
+    std::optional<std::string> import_csv(std::string_view path);
+    std::optional<std::string> start_import_csv(std::string_view path);
+    std::optional<std::string> open_path(std::string_view path);
+    std::optional<std::string> open_path_interactive(std::string_view path);
+    // True when the file opened (or was open) here; false when the shell is
+    // asked for a new window.
+    std::expected<bool, std::string> open_here_or_new(std::string_view path, Requests& requests);
+    void save_as_dialog();
+
+    // The find bar's scope (app/find_scope.h).
+    std::optional<book::CellStyle> find_format;
+    bool find_in_book = false;
+
+    // Go To, zoom, new workbooks and closing (app/goto_dialog.cpp,
+    // app/zoom_dialog.cpp, app/new_gallery.cpp, app/close_prompt.cpp).
+    std::optional<GotoDialog> goto_dialog;
+    std::vector<std::string> goto_recent;
+    std::optional<ZoomDialog> zoom_dialog;
+    void open_goto();
+    std::optional<std::string> go_to_ref(std::string_view text);
+    void open_zoom_dialog();
+    std::optional<std::string> apply_zoom_choice(std::uint32_t index, std::string_view text);
+    void create_from_template(std::optional<std::string_view> template_text, Requests& requests, std::uint64_t at);
+    void request_close(Requests& requests);
+
+    // Earlier versions of the saved file (app/history.cpp).
+    std::optional<HistoryState> history_dialog;
+    void show_history();
+
+    // Counts and zoom to the selection (app/workbook_stats.cpp).
+    std::optional<WorkbookStats> workbook_stats;
+    SheetCounts sheet_counts(std::uint32_t sheet) const;
+    void open_workbook_stats();
+    std::optional<std::string> zoom_to_selection();
 
     // The frame (app/frame.cpp, app/head.cpp, app/routing.cpp, app/modal.cpp).
     struct RibbonMenu {
@@ -389,10 +470,7 @@ struct App {
     void open_note();
     void open_fn_wizard();
     void open_spelling();
-    void open_goto();
-    void save_as_dialog();
     void repeat_last();
-    std::optional<std::string> go_to_ref(std::string_view text);
     std::optional<std::string> eval_in_editor();
     std::uint32_t find_step(bool backward);
     book::Result<std::uint32_t> replace_current();

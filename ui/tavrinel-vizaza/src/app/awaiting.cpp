@@ -29,18 +29,8 @@ void App::open_note() {
 void App::open_spelling() {
     awaiting("open_spelling", "");
 }
-void App::open_goto() {
-    awaiting("open_goto", "");
-}
-void App::save_as_dialog() {
-    awaiting("save_as_dialog", "");
-}
 void App::repeat_last() {
     awaiting("repeat_last", "");
-}
-std::optional<std::string> App::go_to_ref(std::string_view text) {
-    awaiting("go_to_ref", std::string(text));
-    return std::nullopt;
 }
 std::optional<std::string> App::eval_in_editor() {
     awaiting("eval_in_editor", "");

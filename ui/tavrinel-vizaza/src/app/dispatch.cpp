@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/src/app/files.h"
 #include "tavrinel-vizaza/src/book/functions.h"
 
 namespace tavrinel_vizaza::app {
@@ -74,14 +75,45 @@ struct Handlers {
     }
     Outcome operator()(const cmd::ClipboardPanel&) const { return flip(app.clipboard_panel); }
     Outcome operator()(const cmd::NewBook&) const {
-        if (app.is_blank()) {
-            if (auto r = app.new_book(); !r) return r.error();
-            return {};
-        }
-        requests.new_window = Requests::NewWindow{};
-        app.say(std::string(NEW_WINDOW_TEXT), false);
+        app.create_from_template(std::nullopt, requests, app.now);
         return {};
     }
+    Outcome operator()(const cmd::Open&) const {
+        app.open_dialog();
+        return {};
+    }
+    Outcome operator()(const cmd::SaveAs&) const {
+        app.save_as_dialog();
+        return {};
+    }
+    Outcome operator()(const cmd::SaveCsv&) const {
+        auto written = app.export_csv();
+        if (!written) return written.error();
+        app.say(std::string(CSV_SAVED_TEXT) + files::shown(*written), false);
+        return {};
+    }
+    Outcome operator()(const cmd::VersionHistory&) const {
+        app.show_history();
+        return {};
+    }
+    Outcome operator()(const cmd::CopySheet&) const { return app.copy_sheet(); }
+    Outcome operator()(const cmd::RenameSheet&) const {
+        app.start_rename(app.active_sheet);
+        return {};
+    }
+    Outcome operator()(const cmd::GoTo&) const {
+        app.open_goto();
+        return {};
+    }
+    Outcome operator()(const cmd::ZoomDialog&) const {
+        app.open_zoom_dialog();
+        return {};
+    }
+    Outcome operator()(const cmd::WorkbookStats&) const {
+        app.open_workbook_stats();
+        return {};
+    }
+    Outcome operator()(const cmd::ZoomToSelection&) const { return app.zoom_to_selection(); }
     Outcome operator()(const cmd::Undo&) const {
         if (app.cell_editor) {
             edit::Editor& e = *app.cell_editor;
@@ -124,7 +156,7 @@ struct Handlers {
         return {};
     }
     Outcome operator()(const cmd::Close&) const {
-        app.request_close();
+        app.request_close(requests);
         return {};
     }
     Outcome operator()(const cmd::Headings&) const { return flip(app.show_headings); }
@@ -153,7 +185,7 @@ struct Handlers {
     Outcome operator()(const cmd::Unhide& c) const { return app.hide_lines(c.rows, false); }
     Outcome operator()(const cmd::MergeCenter&) const { return app.merge_and_center(); }
     Outcome operator()(const cmd::DeleteSheet&) const { return app.delete_sheet(); }
-    Outcome operator()(const cmd::MoveSheet& c) const { return app.move_sheet(c.direction); }
+    Outcome operator()(const cmd::MoveSheet& c) const { return app.move_sheet(c.direction != 0); }
     Outcome operator()(const cmd::HideSheet&) const { return app.hide_sheet(); }
     Outcome operator()(const cmd::ShowVizaza&) const { return app.show_vizaza(); }
     Outcome operator()(const cmd::PageBreaks&) const { return flip(app.show_page_breaks); }

@@ -110,7 +110,7 @@ std::string window_title(const App& app) {
 // The ribbon's group menu is not counted: the key tips walk into it, and
 // Escape in key-tip mode closes it.
 bool App::any_open() const {
-    return modal_open() || toggled_popup != 255 || clipboard_panel || find || name_box_editor || rename_editor;
+    return modal_open() || toggled_popup != 255 || clipboard_panel || find || name_box_editor || tab_rename;
 }
 
 bool App::modal_open() const {

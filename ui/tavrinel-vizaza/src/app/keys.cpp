@@ -94,7 +94,7 @@ void fill_selection(App& app) {
 }
 
 bool gate_closed(const App& app, const Pass& pass) {
-    return pass.modal || app.close_warning || app.new_cycle || app.compat_notice || app.rename_editor || app.fn_wizard;
+    return pass.modal || app.close_warning || app.new_cycle || app.compat_notice || app.tab_rename || app.fn_wizard;
 }
 
 struct Row {

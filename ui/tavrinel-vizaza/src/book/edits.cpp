@@ -30,6 +30,15 @@ Result<> delete_sheet(Book& book, std::uint32_t sheet) {
     return {};
 }
 
+std::uint64_t macro_count(const Book& book) {
+    return book.handle() ? kernel().macro_count(book.handle()) : 0;
+}
+
+std::uint32_t validation_count(const Book& book, std::uint32_t sheet) {
+    const int n = book.handle() ? kernel().validation_count(book.handle(), sheet) : 0;
+    return n < 0 ? ~std::uint32_t{0} : static_cast<std::uint32_t>(n);
+}
+
 bool sheet_hidden(const Book& book, std::uint32_t sheet) {
     std::uint8_t hidden = 0;
     return kernel().sheet_hidden(book.handle(), sheet, &hidden) == 0 && hidden != 0;

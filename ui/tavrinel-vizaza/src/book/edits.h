@@ -25,6 +25,13 @@ Result<std::uint64_t> retained_bytes(const Snapshot& snapshot);
 // The cell's direct style; the default one when the kernel cannot read it.
 CellStyle cell_style(const Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
 
+// Macros the workbook keeps from its file; 0 without a handle.
+std::uint64_t macro_count(const Book& book);
+
+// The sheet's validation rules; a failing query counts as some, so callers
+// that skip work on none never skip wrongly.
+std::uint32_t validation_count(const Book& book, std::uint32_t sheet);
+
 Result<> delete_sheet(Book& book, std::uint32_t sheet);
 // False also when the kernel cannot tell.
 bool sheet_hidden(const Book& book, std::uint32_t sheet);

@@ -118,6 +118,8 @@ struct Kernel {
     decltype(&tavrinel_book_set_col_width) set_col_width = &tavrinel_book_set_col_width;
     decltype(&tavrinel_book_set_row_height) set_row_height = &tavrinel_book_set_row_height;
     decltype(&tavrinel_book_set_freeze) set_freeze = &tavrinel_book_set_freeze;
+    decltype(&tavrinel_book_macro_count) macro_count = &tavrinel_book_macro_count;
+    decltype(&tavrinel_book_validation_count) validation_count = &tavrinel_book_validation_count;
 };
 
 // The table in use; tests replace entries and put the defaults back.

@@ -19,12 +19,6 @@ using tavrinel_platform::SelfArgument;
 
 namespace {
 
-fs::path canonical_or_given(std::string_view path) {
-    std::error_code ec;
-    fs::path out = fs::canonical(fs::path(path), ec);
-    return ec ? fs::path(path) : out;
-}
-
 std::string absolute_path(const std::string& path) {
     std::error_code ec;
     fs::path out = fs::absolute(fs::path(path), ec);
@@ -54,11 +48,7 @@ DocumentState document_state(const app::App& app, std::uint64_t window) {
 }
 
 bool is_open_here(const app::App& app, std::string_view path) {
-    if (!app.saved_path) return false;
-    // Component by component, so "a/./b" and "a/b" are one file.
-    const fs::path a = canonical_or_given(*app.saved_path).lexically_normal();
-    const fs::path b = canonical_or_given(path).lexically_normal();
-    return a == b;
+    return app.is_open_here(path);
 }
 
 Asked collect(std::span<const Event> events, std::string_view own_id) {

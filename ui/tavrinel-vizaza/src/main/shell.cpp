@@ -216,7 +216,9 @@ void Shell::drop(const std::string& path) {
 }
 
 bool Shell::close_requested(host::Surface& surface) {
-    app_.request_close();
+    // The quit it may ask for is carried by the App's flag to the next frame.
+    app::Requests asked;
+    app_.request_close(asked);
     surface.request_redraw();
     return false;
 }

@@ -274,15 +274,12 @@ TEST(UndoRedo, HidingRowsKeepsARowHiddenBefore) {
 
 TEST(UndoRedo, ASheetOperationOnTheSameSheetKeepsSelectionAndScroll) {
     App a = fixture_app();
-    ASSERT_TRUE(book::set_sheet_hidden(a.book, 2, true));
-    app::Requests req;
-    a.run(cmd::ShowVizaza{}, req);
+    ASSERT_EQ(a.rename_sheet(0, "Новое имя"), std::nullopt);
     ASSERT_EQ(a.undo.size(), 1u);
-    EXPECT_FALSE(book::sheet_hidden(a.book, 2));
     select(a, 5, 5, 7, 6);
     a.scroll = {30, 40};
     ASSERT_TRUE(a.undo_step());
-    EXPECT_TRUE(book::sheet_hidden(a.book, 2));
+    EXPECT_EQ(a.book.sheet_name(0), "Данные");
     EXPECT_EQ(a.anchor, (app::Cell{5, 5}));
     EXPECT_EQ(a.cursor, (app::Cell{7, 6}));
     EXPECT_EQ(a.scroll, std::make_pair(30.0, 40.0));

@@ -185,7 +185,7 @@ TEST(Routing, Grid) {
         {"F4", none, press(F(4)), nothing, {"repeat_last()"}},
         {"Shift+F4", none, press(F(4), shift), nothing},
         {"F4 while extending", [](App& a) { a.selection_mode = 1; }, press(F(4)), nothing},
-        {"F5", none, press(F(5)), nothing, {"open_goto()"}},
+        {"F5 opens Go To", none, press(F(5)), [](const App& a) { EXPECT_TRUE(a.goto_dialog); }},
         {"F7", none, press(F(7)), nothing, {"open_spelling()"}},
         {"Ctrl+F7", none, press(F(7), ctrl), nothing},
         {"F9 says the workbook is recalculated", none, press(F(9)),
@@ -197,7 +197,7 @@ TEST(Routing, Grid) {
          }},
         {"Shift+F11 inserts a sheet", none, press(F(11), shift),
          [](const App& a) { EXPECT_EQ(a.book.sheet_count(), 5u); }},
-        {"F12", none, press(F(12)), nothing, {"save_as_dialog()"}},
+        {"F12 opens the save dialog", none, press(F(12)), [](const App& a) { EXPECT_TRUE(a.file_dialog); }},
         {"F6 and F10 are ignored", none,
          [](Window& w) {
              keys(w, {F(6), F(10)});
@@ -321,11 +321,11 @@ TEST(Routing, NameBox) {
              w.type("x");
          },
          [](const App& a) { EXPECT_EQ(a.name_box_editor->text, "Ax5"); }},
-        {"Enter goes to the reference",
-         open,
-         press(key::Enter),
-         [](const App& a) { EXPECT_FALSE(a.name_box_editor); },
-         {"go_to_ref(A5)"}},
+        {"Enter goes to the reference", open, press(key::Enter),
+         [](const App& a) {
+             EXPECT_FALSE(a.name_box_editor);
+             EXPECT_EQ(a.selection(), (tavrinel_vizaza::grid::Range{4, 0, 4, 0}));
+         }},
         {"Escape closes it", open, press(key::Escape), [](const App& a) { EXPECT_FALSE(a.name_box_editor); }},
     };
     run_rows(rows);

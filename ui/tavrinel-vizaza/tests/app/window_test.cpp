@@ -155,17 +155,21 @@ Cmd command_at(std::size_t tag, std::index_sequence<I...>) {
 }
 
 TEST(Dispatcher, WhatEveryCommandDoesNow) {
-    const std::set<std::uint8_t> built = {7,  8,   16,  21,  23,  24,  25,  28,  29,  30,  31,  32, 33,
-                                          34, 35,  36,  38,  40,  41,  42,  43,  47,  48,  49,  50, 72,
-                                          73, 74,  75,  76,  77,  79,  85,  87,  88,  89,  95,  96, 97,
-                                          99, 109, 110, 111, 121, 122, 125, 128, 129, 140, 155, 164};
+    const std::set<std::uint8_t> built = {7,   8,   16,  21,  23,  24,  25,  28,  29,  30,  31,  32,  33, 34,  35,  36,
+                                          38,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  55, 72,  73,  74,
+                                          75,  76,  77,  79,  85,  86,  87,  88,  89,  95,  96,  97,  99, 106, 109, 110,
+                                          111, 121, 122, 125, 126, 127, 128, 129, 138, 140, 141, 155, 164};
     for (std::size_t tag = 0; tag < app::COMMAND_KINDS; ++tag) {
         App a = fixture_app();
         select(a, 1, 0, 2, 1);
         app::Requests req;
         const Cmd c = command_at(tag, std::make_index_sequence<app::COMMAND_KINDS>{});
         ASSERT_EQ(c.tag(), tag);
+        // The CSV export writes beside the workbook: a scratch one here.
+        const fs::path beside = scratch(".xlsx");
+        if (std::holds_alternative<cmd::SaveCsv>(c)) a.saved_path = beside.string();
         a.run(c, req);
+        fs::remove(fs::path(beside).replace_extension("csv"));
         EXPECT_TRUE(req.repaint) << c.name();
         const bool stub = notice_text(a) == std::string(app::NOT_BUILT_TEXT) + std::string(c.name());
         EXPECT_EQ(!stub, built.contains(static_cast<std::uint8_t>(tag))) << tag << " " << c.name();

@@ -517,6 +517,29 @@ def edit_rows(server):
     shutil.rmtree(folder)
 
 
+def close_rows(server):
+    """An unchanged window closes on the window manager's close and on Ctrl+W, at once and with status 0."""
+    folder = home()
+    make_book(folder + "/clean.xlsx", "clean")
+    for how in ("WM_DELETE_WINDOW", "Ctrl+W"):
+        p = start(server, ["clean.xlsx"], folder)
+        window = find_window(server)
+        status = None
+        if window:
+            wait_for(lambda: (title(server, window) or "").startswith("clean"), timeout=30)
+            if how == "Ctrl+W":
+                keys(server, window, "ctrl+w")
+            else:
+                subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+            try:
+                status = p.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                pass
+        check("an unchanged workbook closes on " + how, status == 0, status)
+        stop(p)
+    shutil.rmtree(folder)
+
+
 def idle_rows(server):
     folder = home()
     status, out, err = run(server, ["--quit-after", "2000", "--dump-frame", "idle.png"], folder)
@@ -611,7 +634,7 @@ def main():
         return 77
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
-            key_burst_row, drop_row, drop_many_row, edit_rows, idle_rows, clipboard_rows, minimised_rows,
+            key_burst_row, drop_row, drop_many_row, edit_rows, close_rows, idle_rows, clipboard_rows, minimised_rows,
             broker_rows]
     try:
         if "--only" in sys.argv:
