@@ -25,12 +25,14 @@
 #include "tavrinel-write/app/compat.h"
 #include "tavrinel-write/app/edit.h"
 #include "tavrinel-write/app/export.h"
+#include "tavrinel-write/app/find.h"
 #include "tavrinel-write/app/frame.h"
 #include "tavrinel-write/app/history.h"
 #include "tavrinel-write/app/pictures.h"
 #include "tavrinel-write/app/print.h"
 #include "tavrinel-write/app/protect.h"
 #include "tavrinel-write/app/recover.h"
+#include "tavrinel-write/app/stats.h"
 #include "tavrinel-write/app/tabs.h"
 #include "tavrinel-write/app/windows.h"
 #include "tavrinel-write/kernel/doc.h"
@@ -183,7 +185,6 @@ class App {
     bool compat_confirm_open = false;
     bool form_open = false;
     bool spelling_open = false;
-    bool find_focused = false;
 
     // Requests for the window shell, taken after the frame.
     std::optional<std::string> clipboard_out;
@@ -408,7 +409,6 @@ class App {
     void open_link_form() { not_built("ссылка / link"); }
     void open_bookmark_form() { not_built("закладка / bookmark"); }
     void open_comment_form() { not_built("примечание / comment"); }
-    void open_stats() { not_built("статистика / statistics"); }
     void open_para_form() { not_built("абзац / paragraph"); }
     void open_spelling() { not_built("орфография / spelling"); }
     void restart_numbering();
@@ -416,12 +416,40 @@ class App {
     void enter_hf(bool) { not_built("колонтитулы / header and footer"); }
     bool hf_mode() const { return false; }
     void close_hf() {}
-    void open_find(bool) { not_built("поиск / find"); }
     void open_choice(std::uint8_t) { not_built("выбор / choice"); }
     void toggle_tracking() { not_built("исправления / track changes"); }
     void goto_revision(bool) { not_built("исправления / track changes"); }
     void open_picture_form() { not_built("рисунок / picture"); }
     void style_pick(std::string_view) { not_built("стили / styles"); }
+
+    // The status bar (status.cpp), statistics (stats.cpp), find (find.cpp,
+    // panes/find.cpp) and the side panes (panes/).
+    stats::Memo stats_memo;
+    std::optional<edit::FindBar> find_bar;
+    std::uint64_t nav_tab = 0;
+    std::uint64_t picked_style = 0;
+    float comments_scroll = 0;
+    std::optional<std::pair<std::uint64_t, std::vector<kernel::CommentInfo>>> comment_copy;
+    std::uint64_t comment_generation = 0;
+    std::vector<std::vector<std::string>> comment_lines;  // each card's wrapped body, for the comment copy
+    float comment_lines_scale = 0;
+    std::optional<stats::Figures> stats();
+    void open_stats();
+    void open_stats_form(const std::vector<std::pair<std::string, std::string>>& rows);
+    void open_find(bool replace);
+    void find_run(edit::FindMode mode, std::uint64_t at);
+    bool find_focused() const { return find_bar && find_bar->focused; }
+    void status_pass(Ui& ui, const Rect& strip);
+    void navigation_pass(Ui& ui, kernel::Renderer& renderer, const Rect& pane);
+    void styles_pane_pass(Ui& ui, const Rect& pane);
+    std::optional<std::string_view> pane_caret_style() const;
+    void pane_style_pick(std::string_view name, std::uint64_t at);
+    void comments_pane_pass(Ui& ui, const Rect& pane);
+    void comment_action(std::size_t index, std::uint8_t kind);
+    void open_reply_form(std::size_t index);
+    void open_edit_comment_form(std::size_t index);
+    void find_card_pass(Ui& ui, const Rect& canvas);
+    bool find_key(const ui::KeyPress& k);
 
     // The ribbon (app/ribbon/), its pop-ups, key tips and tooltips, and the
     // list commands (app/lists.cpp).

@@ -286,6 +286,9 @@ void App::canvas(Ui& ui, kernel::Renderer& renderer, const Rect& given, Requests
         }
         ui.pop_clip();
     }
+
+    // The find card floats above the pages.
+    find_card_pass(ui, canvas_rect);
 }
 
 void App::comment_markers(Ui& ui) {
