@@ -297,3 +297,46 @@ TEST(FindCard, ButtonsAndFocus) {
 
 }  // namespace
 }  // namespace write_test
+
+namespace write_test {
+namespace {
+
+// Replace-all over a long document gives the count and the text that a plain
+// replacement over the body's paragraphs gives.
+TEST(Find, ReplaceAllMatchesAPlainReplacement) {
+    const fs::path dir = test_dir();
+    const fs::path made = dir / "long.docx", saved = dir / "saved.docx";
+    const std::string make =
+        "/usr/bin/python3 -c \"import sys; sys.path.insert(0, sys.argv[1]); import long_docx; "
+        "long_docx.main(sys.argv[2], 12)\" '" TAVRINEL_SOURCE_DIR "/bench/tavrinel-write' '" +
+        made.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    Window w;
+    ASSERT_TRUE(w.app.open_path(made).has_value());
+    settle_scans(w.app);
+    w.app.open_find(false);
+    w.app.find_bar->query = "ДАННЫЕ";
+    w.app.find_bar->replacement = "сведения";
+    w.app.find_run(edit::REPLACE_ALL, 1);
+    {
+        auto guard = w.app.docs[0].document->lock();
+        ASSERT_TRUE(guard);
+        ASSERT_TRUE((*guard)->save_docx(saved));
+    }
+    const auto lines = python_lines(R"(import sys, re, docx
+before = [p.text for p in docx.Document(sys.argv[1]).paragraphs]
+after = [p.text for p in docx.Document(sys.argv[2]).paragraphs]
+count = sum(len(re.findall('данные', t, re.I)) for t in before)
+want = [re.sub('данные', 'сведения', t, flags=re.I) for t in before]
+print(count)
+print(want == after)
+)",
+                                    {made, saved}, dir);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(w.app.find_bar->message, "Заменено: " + lines[0]);
+    EXPECT_NE(lines[0], "0");
+    EXPECT_EQ(lines[1], "True");
+}
+
+}  // namespace
+}  // namespace write_test

@@ -100,3 +100,62 @@ TEST(Stats, CommandWithoutDocumentDoesNothing) {
 
 }  // namespace
 }  // namespace write_test
+
+namespace write_test {
+namespace {
+
+// The figures of typed documents against an outside count of the words and
+// the non-space characters pdftotext reads from the PDF we write of them.
+TEST(Stats, AgreeWithTheExportedText) {
+    const std::vector<std::vector<std::string>> fixtures = {
+        {"Один абзац из нескольких слов."},
+        {"Первый абзац.", "Второй абзац, чуть длиннее первого.", "Третий."},
+        {"Слова\u00A0через неразрывный\u00A0пробел и обычный."},
+        {"Мягкий пере\u00ADнос внутри слова не делит его."},
+        {"Mixed Latin and кириллица, digits 12345 and punctuation: «ёлки»!"},
+        {"   ", "После пустого абзаца из пробелов."},
+        {[] {
+            std::string s;
+            for (int i = 0; i < 400; ++i) s += "длинный абзац переходит на следующую страницу ";
+            return s;
+        }()},
+        {"Табуляция\tмежду\tсловами."},
+    };
+    const fs::path dir = test_dir();
+    std::vector<fs::path> pdfs;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ours;
+    for (std::size_t i = 0; i < fixtures.size(); ++i) {
+        Window w;
+        w.app.new_doc();
+        for (std::size_t k = 0; k < fixtures[i].size(); ++k) {
+            if (k > 0) w.app.apply([](kernel::KernelDoc& d) { return d.key(3, 0); }, 1);
+            type_into(w.app, fixtures[i][k]);
+        }
+        const auto f = w.app.stats();
+        ASSERT_TRUE(f);
+        ours.emplace_back(f->words, f->chars_without_spaces);
+        const fs::path pdf = dir / (std::to_string(i) + ".pdf");
+        auto guard = w.app.docs[0].document->lock();
+        ASSERT_TRUE(guard);
+        ASSERT_TRUE((*guard)->export_pdf(pdf));
+        pdfs.push_back(pdf);
+    }
+    // White space as the figures define it; a soft hyphen is no character.
+    const auto lines = python_lines(R"(import sys, subprocess, re
+WS = '\t\n\v\f\r \x85\xa0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u2028\u2029\u202f\u205f\u3000'
+for f in sys.argv[1:]:
+    text = subprocess.run(['pdftotext', '-enc', 'UTF-8', f, '-'], capture_output=True, check=True).stdout.decode()
+    # Lines join as the layout's lines do: nothing between them after a hyphen.
+    text = re.sub('([\u00ad-])\n', r'\1', text.replace('\x0c', '\n')).replace('\u00ad', '')
+    words = len([w for w in re.split('[' + WS + ']+', text) if w])
+    chars = sum(1 for c in text if c not in WS)
+    print(words, chars)
+)",
+                                    pdfs, dir);
+    ASSERT_EQ(lines.size(), fixtures.size());
+    for (std::size_t i = 0; i < fixtures.size(); ++i)
+        EXPECT_EQ(lines[i], std::to_string(ours[i].first) + " " + std::to_string(ours[i].second)) << i;
+}
+
+}  // namespace
+}  // namespace write_test
