@@ -259,6 +259,26 @@ TEST(CommentsPane, WheelScrollsAndStopsAtTheEnd) {
     EXPECT_EQ(c.w.app.comments_scroll, 0);
 }
 
+TEST(CommentsPane, SwitchingTabsRenewsTheCards) {
+    Commented c({"в первой"});
+    const std::uint64_t first = c.w.app.comment_generation;
+    c.w.app.new_doc();
+    type_into(c.w.app, "другой текст");
+    c.w.app.apply([](kernel::KernelDoc& d) { return d.select_all(); }, 1);
+    c.w.app.apply([](kernel::KernelDoc& d) { return d.add_comment("во второй", "Борис", "Б"); }, 1);
+    c.w.frame();
+    EXPECT_GT(c.w.app.comment_generation, first);
+    const std::uint64_t second = c.w.app.comment_generation;
+    c.w.frame();
+    EXPECT_EQ(c.w.app.comment_generation, second);
+    c.w.app.active = 0;
+    c.w.frame();
+    EXPECT_GT(c.w.app.comment_generation, second);
+    // The first tab's card again, under an identity it never had.
+    EXPECT_TRUE(c.card(0));
+    EXPECT_NE(c.w.app.comment_generation, first);
+}
+
 TEST(CommentsPane, HostileComments) {
     Window w(1280, 900);
     w.app.new_doc();
