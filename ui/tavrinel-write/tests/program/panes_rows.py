@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""The find card in the real window: Ctrl+F, a Cyrillic query typed with
-xdotool, Tab to the replacement, Ctrl+Shift+Enter to replace every match,
-then a PDF copy through the palette whose text must show the replacement.
+"""The side panes and the find card in the real window, driven by xdotool:
+Ctrl+F, a Cyrillic query, Tab to the replacement and Ctrl+Shift+Enter to
+replace every match, read from a PDF copy made through the palette; a click
+on a card of the styles pane and Ctrl+S, read back with python3-docx.
 
-usage: find_rows.py PROGRAM FONTS PEER
+usage: panes_rows.py PROGRAM FONTS PEER
 """
 import os
 import shutil
@@ -18,9 +19,9 @@ TEXT = "Кот спит. КОТ ест. Рыжий кот и кошка."
 WANT = "Пёс спит. Пёс ест. Рыжий Пёс и кошка."
 
 
-def make_docx(path):
+def make_docx(path, text=TEXT):
     code = "import docx, sys\nd = docx.Document()\nd.add_paragraph(sys.argv[2])\nd.save(sys.argv[1])\n"
-    subprocess.run(["/usr/bin/python3", "-c", code, path, TEXT], check=True)
+    subprocess.run(["/usr/bin/python3", "-c", code, path, text], check=True)
 
 
 def wait_for(path, p, timeout=30):
@@ -73,6 +74,39 @@ def replace_all_row(server):
     shutil.rmtree(folder)
 
 
+def style_card_row(server):
+    folder = wr.home()
+    path = folder + "/doc.docx"
+    make_docx(path, "Абзац для стиля")
+    before = os.path.getmtime(path)
+    width = 1400
+    p = wr.start(server, ["--quit-after", "20000", "--size", "%dx900" % width, "doc.docx"], folder)
+    window = wr.window_of(wr.first_line(p))
+    saved = False
+    if window:
+        time.sleep(1)
+        # The third card, "Заголовок 1": the pane's body starts 46 px below the
+        # ribbon, under two cards of 30 px and their 2 px gaps.
+        wr.xdotool(server, "mousemove", "--window", window, width - 300 + 40, 163 + 46 + 64 + 15)
+        wr.xdotool(server, "click", "1")
+        time.sleep(0.5)
+        wr.xdotool(server, "key", "ctrl+s")
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not saved:
+            saved = os.path.getmtime(path) != before
+            time.sleep(0.1)
+    if p.poll() is None:
+        p.kill()
+    out, err = p.communicate()
+    style = ""
+    if saved:
+        code = "import docx, sys\nprint(docx.Document(sys.argv[1]).paragraphs[0].style.name)\n"
+        style = subprocess.run(["/usr/bin/python3", "-c", code, path], capture_output=True, text=True).stdout.strip()
+    wr.check("a click on a styles pane card applies its style to the saved paragraph", style == "Heading 1",
+             "window %s, saved %s, style %r, %s" % (window, saved, style, err.decode("utf-8", "replace")))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "setxkbmap", "pdftotext") if not shutil.which(t)]
     if missing:
@@ -81,6 +115,7 @@ def main():
     server = wr.Server()
     try:
         replace_all_row(server)
+        style_card_row(server)
     finally:
         server.end()
     return 1 if wr.failures else 0
