@@ -17,7 +17,7 @@ bool App::modal_open() const {
 }
 
 bool App::editing() const {
-    return edit.doc_focus && active.has_value() && !find_focused && !modal_open() && !popup && !backstage_page &&
+    return edit.doc_focus && active.has_value() && !find_focused() && !modal_open() && !popup && !backstage_page &&
            !palette_query && keytip_level == 2;
 }
 

@@ -26,6 +26,7 @@
 #include "tavrinel-write/app/compat.h"
 #include "tavrinel-write/app/edit.h"
 #include "tavrinel-write/app/export.h"
+#include "tavrinel-write/app/find.h"
 #include "tavrinel-write/app/form/form.h"
 #include "tavrinel-write/app/frame.h"
 #include "tavrinel-write/app/history.h"
@@ -37,6 +38,7 @@
 #include "tavrinel-write/app/spell/misses.h"
 #include "tavrinel-write/app/spell/panel.h"
 #include "tavrinel-write/app/spell/speller.h"
+#include "tavrinel-write/app/stats.h"
 #include "tavrinel-write/app/tabs.h"
 #include "tavrinel-write/app/windows.h"
 #include "tavrinel-write/kernel/doc.h"
@@ -194,7 +196,6 @@ class App {
     // At most one modal form, with what it is for; opening one drops the other.
     std::optional<std::pair<review::FormKind, form::Form>> form;
     bool spelling_open = false;
-    bool find_focused = false;
 
     // Requests for the window shell, taken after the frame.
     std::optional<std::string> clipboard_out;
@@ -448,10 +449,8 @@ class App {
     // The entry points of the commands that arrive with their own dialogs,
     // panels and jobs; until then they say so and change nothing else.
     void not_built(std::string_view what) { notices.push_back("не собрано / not built: " + std::string(what)); }
-    void open_stats() { not_built("статистика / statistics"); }
     void restart_numbering();
     void toggle_hyphenation();
-    void open_find(bool) { not_built("поиск / find"); }
     void open_picture_form() { not_built("рисунок / picture"); }
 
     // Modal forms (form/step.cpp): the pass, the submit and its one edit.
@@ -490,6 +489,33 @@ class App {
     std::optional<std::string_view> caret_style_ru() const;
     void style_pick(std::string_view name, std::uint64_t at);
     void style_pick(std::string_view name) { style_pick(name, now); }
+
+    // The status bar (status.cpp), statistics (stats.cpp), find (find.cpp,
+    // panes/find.cpp) and the side panes (panes/).
+    stats::Memo stats_memo;
+    std::optional<edit::FindBar> find_bar;
+    std::uint64_t nav_tab = 0;
+    std::uint64_t picked_style = 0;
+    float comments_scroll = 0;
+    std::optional<std::pair<std::uint64_t, std::vector<kernel::CommentInfo>>> comment_copy;
+    std::uint64_t comment_generation = 0;
+    std::vector<std::vector<std::string>> comment_lines;  // each card's wrapped body, for the comment copy
+    float comment_lines_scale = 0;
+    std::optional<stats::Figures> stats();
+    void open_stats();
+    void open_stats_form(const std::vector<std::pair<std::string, std::string>>& rows);
+    void open_find(bool replace);
+    void find_run(edit::FindMode mode, std::uint64_t at);
+    bool find_focused() const { return find_bar && find_bar->focused; }
+    void status_pass(Ui& ui, const Rect& strip);
+    void navigation_pass(Ui& ui, kernel::Renderer& renderer, const Rect& pane);
+    void styles_pane_pass(Ui& ui, const Rect& pane);
+    void comments_pane_pass(Ui& ui, const Rect& pane);
+    void comment_action(std::size_t index, std::uint8_t kind);
+    void open_reply_form(std::size_t index);
+    void open_edit_comment_form(std::size_t index);
+    void find_card_pass(Ui& ui, const Rect& canvas);
+    bool find_key(const ui::KeyPress& k);
 
     // The ribbon (app/ribbon/), its pop-ups, key tips and tooltips, and the
     // list commands (app/lists.cpp).

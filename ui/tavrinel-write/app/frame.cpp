@@ -11,8 +11,8 @@ namespace {
 namespace slot = tavrinel_ui::widgets::slot;
 using tavrinel_ui::widgets::TextStyle;
 
-// The regions whose contents arrive with their own passes are named for
-// the accessibility tree and left empty.
+// Each region is named for the accessibility tree before its pass draws
+// into it; a region whose pass arrives later stays empty.
 struct Region {
     std::string_view key;
     std::string_view name;
@@ -190,13 +190,23 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     renderer.begin_frame();
     canvas(ui, renderer, l.canvas, out);
     comment_markers(ui);
+    // A pane shorter than its own title bar has nothing to show.
+    const auto roomy = [](const std::optional<Rect>& r) { return r && r->h >= frame::PANE_TITLE_HEIGHT; };
     if (l.nav) region(ui, NAV, *l.nav, slot::surface);
+    if (roomy(l.nav)) navigation_pass(ui, renderer, *l.nav);
     if (l.right_pane) region(ui, RIGHT_PANES[static_cast<std::size_t>(l.right)], *l.right_pane, slot::surface);
+    if (l.right == Layout::Right::Styles && roomy(l.right_pane)) styles_pane_pass(ui, *l.right_pane);
+    if (l.right == Layout::Right::Comments && roomy(l.right_pane)) comments_pane_pass(ui, *l.right_pane);
     if (l.notice_bar) region(ui, NOTICE_BAR, *l.notice_bar, slot::surface);
     if (l.notice_bar) compat_bar_pass(ui, *l.notice_bar);
     if (l.right == Layout::Right::Report && l.right_pane) compat_pane_pass(ui, *l.right_pane);
     if (l.right == Layout::Right::Spelling && l.right_pane) spell_panel_frame(ui, *l.right_pane);
     region(ui, STATUS, l.status, slot::surface);
+    if (l.status.h > 0) {
+        ui.push_clip(l.status);
+        status_pass(ui, l.status);
+        ui.pop_clip();
+    }
     title_row(ui, l.title, out);
     // A window as short as the title row has no ribbon to draw.
     popup_openers.clear();
@@ -238,8 +248,9 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
     const bool idle =
         !ia.button_down && !ia.pressed && ia.keys.empty() && ia.text.empty() && ia.wheel_dx == 0 && ia.wheel_dy == 0;
     out.repaint = had_input || !idle;
-    // Tab belongs to the document while it takes typing, not to the focus traversal.
-    ia.keep_tab = editing() || password_prompt.has_value() || form.has_value();
+    // Tab belongs to the document, a form or the find bar while it takes
+    // typing, not to the focus traversal.
+    ia.keep_tab = editing() || password_prompt.has_value() || form.has_value() || find_focused();
     handoff_tick(now_ms, renderer, out);
     autosave_tick(now_ms, out);
     return out;

@@ -63,6 +63,7 @@ inline constexpr float REPORT_MIN_WINDOW = 1000;
 inline constexpr float COMMENTS_WIDTH = 300;
 inline constexpr float STYLES_WIDTH = 300;
 inline constexpr float SIDE_MIN_WINDOW = 1280;
+inline constexpr float PANE_TITLE_HEIGHT = 36;  // a side panel's title bar
 
 // A notice stays this long unless closed.
 inline constexpr std::uint64_t NOTICE_MS = 6000;

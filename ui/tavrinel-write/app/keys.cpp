@@ -4,6 +4,7 @@
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/app.h"
+#include "tavrinel-write/app/panes/find.h"
 
 namespace tavrinel_write::app {
 
@@ -263,6 +264,7 @@ void App::key_queue(ui::Interaction& ia, Requests& out) {
             }
             continue;
         }
+        if (find_key(k)) continue;
         if (spell_key(k)) continue;
         if (k.key == key::Escape && k.no_mods()) {
             if (popup)
@@ -303,6 +305,11 @@ void App::route_text(ui::Interaction& ia) {
             *palette_query += add;
             palette_selection = 0;
         }
+        return;
+    }
+    if (find_focused() && !more_tabs_menu_open) {
+        const std::string typed = find_card::without_controls(std::exchange(ia.text, {}));
+        (find_bar->replace_active ? find_bar->replacement : find_bar->query) += typed;
         return;
     }
     if (!editing()) return;

@@ -289,6 +289,9 @@ void App::canvas(Ui& ui, kernel::Renderer& renderer, const Rect& given, Requests
         }
         ui.pop_clip();
     }
+
+    // The find card floats above the pages.
+    find_card_pass(ui, canvas_rect);
 }
 
 void App::squiggles(Ui& ui, std::uint32_t first, std::uint32_t end) {

@@ -167,7 +167,7 @@ void App::pointer(Ui& ui) {
         g.clicks = count;
         edit.doc_focus = true;
         g.dragging = true;
-        find_focused = false;
+        if (find_bar) find_bar->focused = false;
         ia.focus.reset();
         ia.focus_visible = false;
         const bool shift = ia.mods.shift;

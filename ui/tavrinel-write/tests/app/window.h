@@ -44,6 +44,11 @@ struct Window {
         return std::nullopt;
     }
     bool has_node(std::string_view name) const { return node(name).has_value(); }
+    std::optional<tavrinel_ui::geom::Rect> node_by(tavrinel_ui::ui::Id id) const {
+        for (const auto& n : h.nodes())
+            if (n.id == id) return n.rect;
+        return std::nullopt;
+    }
 
     ui_test::Harness h;
     App app;

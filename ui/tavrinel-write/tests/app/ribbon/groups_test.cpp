@@ -55,7 +55,9 @@ TEST(RibbonGroups, GalleryInTheWindow) {
         w.frame();
         w.frame();
         int shown = 0;
-        for (const auto& c : groups::CARDS) shown += w.has_node(c.name);
+        // The styles pane below the ribbon has cards of the same names.
+        for (const auto& c : groups::CARDS)
+            for (const auto& n : w.h.nodes()) shown += n.name == c.name && n.rect.y < 163;
         EXPECT_EQ(shown, cards) << width;
         EXPECT_EQ(w.has_node("Все стили"), cards > 0) << width;
     }

@@ -1,0 +1,206 @@
+#!/usr/bin/python3
+"""The side panes and the find card in the real window, driven by xdotool:
+Ctrl+F, a Cyrillic query, Tab to the replacement and Ctrl+Shift+Enter to
+replace every match, read from a PDF copy made through the palette; a click
+on a card of the styles pane and Ctrl+S, read back with python3-docx; a
+comment resolved and one deleted by their buttons, read back with lxml.
+
+usage: panes_rows.py PROGRAM FONTS PEER
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_rows as wr  # noqa: E402  (reads PROGRAM FONTS PEER from argv)
+
+TEXT = "Кот спит. КОТ ест. Рыжий кот и кошка."
+WANT = "Пёс спит. Пёс ест. Рыжий Пёс и кошка."
+
+
+def make_docx(path, text=TEXT):
+    code = "import docx, sys\nd = docx.Document()\nd.add_paragraph(sys.argv[2])\nd.save(sys.argv[1])\n"
+    subprocess.run(["/usr/bin/python3", "-c", code, path, text], check=True)
+
+
+def wait_for(path, p, timeout=30):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and p.poll() is None:
+        if os.path.exists(path) and os.path.getsize(path) > 0:
+            return True
+        time.sleep(0.1)
+    return os.path.exists(path)
+
+
+def replace_all_row(server):
+    folder = wr.home()
+    make_docx(folder + "/doc.docx")
+    env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
+    subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=env, check=False)
+    p = wr.start(server, ["--quit-after", "20000", "doc.docx"], folder)
+    window = wr.window_of(wr.first_line(p))
+    target = folder + "/doc.pdf"
+    written = False
+    if window:
+        time.sleep(1)
+        wr.xdotool(server, "windowfocus", window)
+        wr.xdotool(server, "key", "ctrl+f")
+        time.sleep(0.3)
+        wr.xdotool(server, "type", "--delay", "30", "кот")
+        wr.xdotool(server, "key", "Tab")
+        wr.xdotool(server, "type", "--delay", "30", "Пёс")
+        wr.xdotool(server, "key", "ctrl+shift+Return")
+        time.sleep(0.5)
+        # Escape gives the keys back to the document; the palette exports it.
+        wr.xdotool(server, "key", "Escape")
+        wr.xdotool(server, "key", "ctrl+shift+p")
+        time.sleep(0.3)
+        wr.xdotool(server, "type", "--delay", "30", "экспорт в pdf")
+        time.sleep(0.5)
+        wr.xdotool(server, "key", "Return")
+        time.sleep(0.5)
+        wr.xdotool(server, "key", "Return")
+        written = wait_for(target, p)
+    if p.poll() is None:
+        p.kill()
+    out, err = p.communicate()
+    text = ""
+    if written:
+        r = subprocess.run(["pdftotext", "-enc", "UTF-8", target, "-"], capture_output=True)
+        text = " ".join(r.stdout.decode("utf-8", "replace").split())
+    wr.check("replace all typed into the find card reaches the document", text == WANT,
+             "window %s, written %s, text %r, %s" % (window, written, text, err.decode("utf-8", "replace")))
+    shutil.rmtree(folder)
+
+
+def style_card_row(server):
+    folder = wr.home()
+    path = folder + "/doc.docx"
+    make_docx(path, "Абзац для стиля")
+    before = os.path.getmtime(path)
+    width = 1400
+    p = wr.start(server, ["--quit-after", "20000", "--size", "%dx900" % width, "doc.docx"], folder)
+    window = wr.window_of(wr.first_line(p))
+    saved = False
+    if window:
+        time.sleep(1)
+        # The third card, "Заголовок 1": the pane's body starts 46 px below the
+        # ribbon, under two cards of 30 px and their 2 px gaps.
+        wr.xdotool(server, "mousemove", "--window", window, width - 300 + 40, 163 + 46 + 64 + 15)
+        wr.xdotool(server, "click", "1")
+        time.sleep(0.5)
+        wr.xdotool(server, "key", "ctrl+s")
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not saved:
+            saved = os.path.getmtime(path) != before
+            time.sleep(0.1)
+    if p.poll() is None:
+        p.kill()
+    out, err = p.communicate()
+    style = ""
+    if saved:
+        code = "import docx, sys\nprint(docx.Document(sys.argv[1]).paragraphs[0].style.name)\n"
+        style = subprocess.run(["/usr/bin/python3", "-c", code, path], capture_output=True, text=True).stdout.strip()
+    wr.check("a click on a styles pane card applies its style to the saved paragraph", style == "Heading 1",
+             "window %s, saved %s, style %r, %s" % (window, saved, style, err.decode("utf-8", "replace")))
+    shutil.rmtree(folder)
+
+W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+W14 = "{http://schemas.microsoft.com/office/word/2010/wordml}"
+W15 = "{http://schemas.microsoft.com/office/word/2012/wordml}"
+
+
+def commented_docx(path):
+    """A python3-docx file with one comment by Анна over its paragraph."""
+    base = path + ".base"
+    subprocess.run(["/usr/bin/python3", "-c", "import docx, sys\nd = docx.Document()\nd.save(sys.argv[1])\n", base],
+                   check=True)
+    with zipfile.ZipFile(base) as zin, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if item.filename == "word/document.xml":
+                t = data.decode()
+                at = t.index("<w:body>") + len("<w:body>")
+                body = ('<w:p><w:commentRangeStart w:id="0"/><w:r><w:t>Текст с примечанием</w:t></w:r>'
+                        '<w:commentRangeEnd w:id="0"/><w:r><w:commentReference w:id="0"/></w:r></w:p>')
+                data = (t[:at] + body + t[at:]).encode()
+            elif item.filename == "[Content_Types].xml":
+                data = data.replace(b"</Types>", b'<Override PartName="/word/comments.xml" ContentType="application/'
+                                    b'vnd.openxmlformats-officedocument.wordprocessingml.comments+xml"/></Types>')
+            elif item.filename == "word/_rels/document.xml.rels":
+                data = data.replace(b"</Relationships>", b'<Relationship Id="rIdC1" Type="http://schemas.openxml'
+                                    b'formats.org/officeDocument/2006/relationships/comments" Target="comments.xml"/>'
+                                    b'</Relationships>')
+            zout.writestr(item, data)
+        zout.writestr("word/comments.xml", ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:comments '
+                                            'xmlns:w="%s"><w:comment w:id="0" w:author="Анна" w:initials="А" '
+                                            'w:date="2024-03-05T14:07:00Z"><w:p><w:r><w:t>Проверить</w:t></w:r>'
+                                            '</w:p></w:comment></w:comments>' % W_NS).encode())
+    os.remove(base)
+
+
+def saved_comments(path):
+    """(author, text, done) of each comment of a saved file."""
+    from lxml import etree
+    w = "{%s}" % W_NS
+    with zipfile.ZipFile(path) as z:
+        names = z.namelist()
+        if "word/comments.xml" not in names:
+            return []
+        done = {}
+        if "word/commentsExtended.xml" in names:
+            for e in etree.fromstring(z.read("word/commentsExtended.xml")):
+                done[e.get(W15 + "paraId")] = e.get(W15 + "done")
+        out = []
+        for c in etree.fromstring(z.read("word/comments.xml")).findall(w + "comment"):
+            flags = [done[p.get(W14 + "paraId")] for p in c.findall(w + "p") if p.get(W14 + "paraId") in done]
+            out.append((c.get(w + "author"), "".join(c.itertext()), flags[-1] if flags else "0"))
+        return out
+
+
+def comment_button_row(server, button, want):
+    folder = wr.home()
+    path = folder + "/doc.docx"
+    commented_docx(path)
+    before = os.path.getmtime(path)
+    p = wr.start(server, ["--quit-after", "20000", "--size", "1400x900", "--ax-press", button, "doc.docx"], folder)
+    window = wr.window_of(wr.first_line(p))
+    saved = False
+    if window:
+        time.sleep(1)
+        wr.xdotool(server, "windowfocus", window)
+        wr.xdotool(server, "key", "ctrl+s")
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not saved:
+            saved = os.path.getmtime(path) != before
+            time.sleep(0.1)
+    if p.poll() is None:
+        p.kill()
+    out, err = p.communicate()
+    got = saved_comments(path) if saved else None
+    wr.check("the comments pane's «%s» reaches the saved comments part" % button, got == want,
+             "window %s, saved %s, comments %r, %s" % (window, saved, got, out.decode("utf-8", "replace")))
+    shutil.rmtree(folder)
+
+
+def main():
+    missing = [t for t in ("Xvfb", "xdotool", "setxkbmap", "pdftotext") if not shutil.which(t)]
+    if missing:
+        print("skipped: no " + " ".join(missing))
+        return 77
+    server = wr.Server()
+    try:
+        replace_all_row(server)
+        style_card_row(server)
+        comment_button_row(server, "Решено", [("Анна", "Проверить", "1")])
+        comment_button_row(server, "Удалить", [])
+    finally:
+        server.end()
+    return 1 if wr.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
