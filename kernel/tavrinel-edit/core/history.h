@@ -68,6 +68,9 @@ struct History {
     std::uint64_t limit = DEFAULT_LIMIT;
 
     void record(Step step, bool merge);
+    // Folds the last step into the one before it, so a command made of many
+    // steps undoes at once; false when there are fewer than two.
+    bool join_last();
     void clear();
     bool operator==(const History&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "tavrinel-ffi/doc/find.h"
 
+#include <limits>
 #include <string>
 
 #include "tavrinel-edit/core/units.h"
@@ -180,6 +181,25 @@ tavrinel_edit::Result<bool> replace_selection(tavrinel_edit::editor::Editor& ed,
     return ed.insert_text(replacement);
 }
 
+// Lifts the history's step limit for one command and puts it back after,
+// dropping the oldest steps past it then.
+class HistoryLimitLifted {
+public:
+    explicit HistoryLimitLifted(tavrinel_edit::history::History& history) : history_(history), limit_(history.limit) {
+        history_.limit = std::numeric_limits<std::uint64_t>::max();
+    }
+    ~HistoryLimitLifted() {
+        history_.limit = limit_;
+        while (history_.undo.size() > limit_) history_.undo.pop_front();
+    }
+    HistoryLimitLifted(const HistoryLimitLifted&) = delete;
+    HistoryLimitLifted& operator=(const HistoryLimitLifted&) = delete;
+
+private:
+    tavrinel_edit::history::History& history_;
+    std::uint64_t limit_;
+};
+
 }  // namespace
 
 extern "C" int tavrinel_doc_find(TavrinelDoc* doc, const char* pattern, size_t pattern_length, int32_t flags,
@@ -232,14 +252,24 @@ extern "C" int tavrinel_doc_replace_all(TavrinelDoc* doc, const char* pattern, s
                 put_count();
                 return doc::editor_failure(error, true);
             };
+            // The replacements undo as one step: each is folded into the
+            // first, with the history's limit lifted until the end so no
+            // earlier step is let go halfway.
+            auto& history = d.editor.history;
+            const std::size_t start = history.undo.size();
+            const HistoryLimitLifted lifted(history);
             // Last to first: a replacement never moves the matches before it.
             for (auto m = matches.rbegin(); m != matches.rend(); ++m) {
                 doc::testing::hook("step");
                 auto set = d.editor.set_selection(m->para.at(m->start), m->para.at(m->end));
                 if (!set) return stopped(set.error());
-                if (auto replaced = replace_selection(d.editor, *with); !replaced) return stopped(replaced.error());
+                auto replaced = replace_selection(d.editor, *with);
+                if (history.undo.size() > start + 1) history.join_last();
+                if (!replaced) return stopped(replaced.error());
                 ++done;
             }
+            // Typing next starts a step of its own, not one with all of these.
+            d.editor.last_typed = tavrinel_edit::editor::NOTHING_TYPED;
             put_count();
             return d.relayout() ? render::OK : render::IO_FAILED;
         });

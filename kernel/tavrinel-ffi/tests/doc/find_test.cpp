@@ -237,15 +237,45 @@ TEST(DocFind, ReplaceEveryMatch) {
     }
 }
 
-TEST(DocFind, EachReplacementIsAStepOfItsOwn) {
+TEST(DocFind, ReplaceAllUndoesAsOneStep) {
+    REQUIRE_FONTS();
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* with;
+        std::string undone;  // after one undo
+    };
+    const std::string many(1500, 'a');
+    const Case cases[] = {
+        {"a few", "banana", "o", "banana"},
+        {"deleted", "banana", "", "banana"},
+        // More replacements than the history keeps steps.
+        {"past the step limit", many, "b", many},
+    };
+    for (const auto& c : cases) {
+        Doc d = make(document_of(paras({"x", c.text.c_str()})));
+        ASSERT_TRUE(d.get());
+        // An earlier step of the user's must survive the replace-all.
+        ASSERT_EQ(tavrinel_doc_insert_text(d.get(), "y", 1), 0) << last_error();
+        ASSERT_EQ(replace_all(d.get(), "a", c.with, 0, nullptr), 0) << c.name;
+        ASSERT_EQ(tavrinel_doc_undo(d.get(), nullptr), 0) << c.name;
+        EXPECT_EQ(para_text(d.get(), 1), c.undone) << c.name;
+        ASSERT_EQ(tavrinel_doc_undo(d.get(), nullptr), 0) << c.name;
+        EXPECT_EQ(para_text(d.get(), 0), "x") << c.name;
+        ASSERT_EQ(tavrinel_doc_redo(d.get(), nullptr), 0) << c.name;
+        ASSERT_EQ(tavrinel_doc_redo(d.get(), nullptr), 0) << c.name;
+        EXPECT_EQ(para_text(d.get(), 1).find('a'), std::string::npos) << c.name;
+    }
+}
+
+TEST(DocFind, TypingAfterReplaceAllIsAStepOfItsOwn) {
     REQUIRE_FONTS();
     Doc d = make(document_of(paras({"banana"})));
     ASSERT_TRUE(d.get());
     ASSERT_EQ(replace_all(d.get(), "a", "o", 0, nullptr), 0);
-    EXPECT_EQ(para_text(d.get(), 0), "bonono");
+    ASSERT_EQ(tavrinel_doc_insert_text(d.get(), "z", 1), 0) << last_error();
     ASSERT_EQ(tavrinel_doc_undo(d.get(), nullptr), 0);
-    // Replaced last to first, so the first match was the last step.
-    EXPECT_EQ(para_text(d.get(), 0), "banono");
+    EXPECT_EQ(para_text(d.get(), 0), "bonono");
 }
 
 TEST(DocFind, HeadersFootersAndNotesAreNotSearched) {
