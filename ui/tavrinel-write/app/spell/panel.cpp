@@ -440,7 +440,7 @@ void App::spell_act(std::string_view action) {
 
 bool App::spell_key(const ui::KeyPress& k) {
     namespace key = tavrinel_platform::key;
-    if (!spell_panel || edit.doc_focus || find_focused || !k.no_mods()) return false;
+    if (!spell_panel || edit.doc_focus || find_focused() || !k.no_mods()) return false;
     spell::SpellPanel& p = *spell_panel;
     const spell::Suggestions* list = p.current_suggestions();
     const std::size_t shown = list ? list->size() : 0;
