@@ -77,7 +77,7 @@ TEST(StylesPane, CardsApplyTheirStyles) {
         w.frame();
         w.frame();
         EXPECT_FALSE(w.app.edit.last_error) << name << ": " << w.app.edit.last_error.value_or("");
-        EXPECT_EQ(w.app.pane_caret_style(), sp::CARDS[i].name);
+        EXPECT_EQ(w.app.caret_style_ru(), sp::CARDS[i].name);
         const fs::path file = dir / (std::to_string(i) + ".docx");
         auto guard = w.app.docs[0].document->lock();
         ASSERT_TRUE(guard);
