@@ -130,10 +130,9 @@ void bulk_frame(App& app, Pass& pass) {
 
     if (app.poll_bulk(app.now)) pass.requests.repaint = true;
     pass.requests.title = window_title(app);
-    if (app.bulk_job) {
-        pass.requests.repaint = true;
-        pass.requests.repaint_after = 50;
-    }
+    // The wake-up, not a repaint at once: a window redrawn without pause
+    // would take the processor from the job it shows.
+    if (app.bulk_job) pass.requests.repaint_after = 50;
 }
 
 }  // namespace tavrinel_vizaza::app
