@@ -313,7 +313,7 @@ struct App {
     // start, the poll that applies a finished job, and the entry points that
     // choose between the foreground and a job by size.
     std::optional<std::string> start_background(std::string default_name, Work work,
-                                                 BulkJob::Kind kind = BulkJob::Kind::Edits);
+                                                BulkJob::Kind kind = BulkJob::Kind::Edits);
     std::optional<std::string> start_bulk_edits(std::string default_name, Preparer prepare, bool all_or_nothing = false,
                                                 BulkJob::Kind kind = BulkJob::Kind::Edits);
     bool poll_bulk(std::uint64_t at);

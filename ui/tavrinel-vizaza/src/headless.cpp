@@ -97,7 +97,13 @@ class Program final : public host::Program {
 
 Headless::Headless(tavrinel_ui::text::Fonts fonts) : fonts_(std::move(fonts)) {}
 
-Headless::~Headless() = default;
+Headless::~Headless() {
+    // A job still running ends before the host's wake goes with it.
+    if (app_) {
+        app_->bulk_job.reset();
+        app_->wake = nullptr;
+    }
+}
 
 std::expected<std::unique_ptr<Headless>, std::string> Headless::create(std::uint32_t width, std::uint32_t height,
                                                                        float scale, const app::Plan* plan) {

@@ -3,8 +3,8 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -100,7 +100,8 @@ std::optional<std::string> App::start_background(std::string default_name, Work 
         job.thread = std::jthread([cancel = job.cancel, shared = job.shared, copy = std::move(copy),
                                    work = std::move(work), wake = wake]() mutable {
             pthread_setname_np(pthread_self(), THREAD_NAME);
-            while (shared->held.load() && !cancel->requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (shared->held.load() && !cancel->requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             JobInputs inputs{*cancel, *shared};
             try {
                 shared->outcome = work(std::move(copy), inputs);
@@ -282,7 +283,8 @@ std::optional<std::string> App::start_bulk_paste(std::string_view text) {
                             });
 }
 
-std::optional<std::string> App::fill_drop_interactive(grid::Range source, grid::Range target, std::uint8_t, std::uint8_t) {
+std::optional<std::string> App::fill_drop_interactive(grid::Range source, grid::Range target, std::uint8_t,
+                                                      std::uint8_t) {
     if (cells_of(target) <= FOREGROUND_CELLS) {
         if (bulk_job) return std::string(JOB_BUSY_TEXT);
         if (!commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
@@ -407,7 +409,8 @@ book::Result<Prepared> copy_fill(const book::Book& book, std::uint32_t sheet, gr
     std::vector<Snap> images;
     images.reserve(std::size_t{rows} * cols);
     for (std::uint32_t r = source.first_row; r <= source.last_row; ++r)
-        for (std::uint32_t c = source.first_col; c <= source.last_col; ++c) images.push_back(cell_image(book, sheet, r, c));
+        for (std::uint32_t c = source.first_col; c <= source.last_col; ++c)
+            images.push_back(cell_image(book, sheet, r, c));
     Prepared out;
     out.sheet = sheet;
     out.anchor = {target.first_row, target.first_col};
@@ -416,8 +419,8 @@ book::Result<Prepared> copy_fill(const book::Book& book, std::uint32_t sheet, gr
     for (std::uint32_t r = target.first_row; r <= target.last_row; ++r) {
         if (cancel && cancel->requested()) return cancelled();
         for (std::uint32_t c = target.first_col; c <= target.last_col; ++c) {
-            const bool inside = r >= source.first_row && r <= source.last_row && c >= source.first_col &&
-                                c <= source.last_col;
+            const bool inside =
+                r >= source.first_row && r <= source.last_row && c >= source.first_col && c <= source.last_col;
             if (inside) continue;
             const std::uint32_t sr = source.first_row + (r - std::min(r, source.first_row)) % rows;
             const std::uint32_t sc = source.first_col + (c - std::min(c, source.first_col)) % cols;

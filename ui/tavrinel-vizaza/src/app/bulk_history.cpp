@@ -302,8 +302,9 @@ book::Result<std::size_t> App::history_interactive(bool redo_list, std::size_t c
     job->anchor = {anchor.row, anchor.col};
     job->cursor = {cursor.row, cursor.col};
     job->scroll = scroll;
-    auto failed = start_background(std::string(redo_list ? REDO_JOB_NAME : UNDO_JOB_NAME),
-                                   [job](BookCopy copy, JobInputs& in) { return run_history(std::move(copy), in, *job); });
+    auto failed =
+        start_background(std::string(redo_list ? REDO_JOB_NAME : UNDO_JOB_NAME),
+                         [job](BookCopy copy, JobInputs& in) { return run_history(std::move(copy), in, *job); });
     if (failed) return std::unexpected(*failed);
     return 0;
 }

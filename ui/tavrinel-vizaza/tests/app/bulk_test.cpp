@@ -448,7 +448,8 @@ TEST(BulkThresholds, FillDragAtOnceAsAJobOrRefused) {
 
 void push_cells(App& a, std::uint32_t changes, std::uint32_t col) {
     std::vector<Edit> edits;
-    for (std::uint32_t r = 0; r < changes; ++r) edits.push_back(Edit{.input = "s" + std::to_string(r), .row = r, .col = col});
+    for (std::uint32_t r = 0; r < changes; ++r)
+        edits.push_back(Edit{.input = "s" + std::to_string(r), .row = r, .col = col});
     ASSERT_FALSE(a.apply(std::move(edits)));
 }
 
@@ -507,8 +508,7 @@ TEST(BulkThresholds, AtOnceAndAsAJobGiveTheSameWorkbook) {
         std::function<void(App&)> at_once;
         std::function<void(App&)> as_job;
     } cases[] = {
-        {"paste", [](App&) {},
-         [](App& a) { ASSERT_FALSE(a.paste_interactive("1\t=A1*2\n\"a\tb\"\t3\n4")); },
+        {"paste", [](App&) {}, [](App& a) { ASSERT_FALSE(a.paste_interactive("1\t=A1*2\n\"a\tb\"\t3\n4")); },
          [](App& a) { ASSERT_FALSE(a.start_bulk_paste("1\t=A1*2\n\"a\tb\"\t3\n4")); }},
         {"fill down", [](App& a) { ASSERT_TRUE(a.book.set_input(0, 0, 0, "=B1*2")); },
          [](App& a) {
@@ -521,7 +521,8 @@ TEST(BulkThresholds, AtOnceAndAsAJobGiveTheSameWorkbook) {
                  return app::prepare_direction(b, 0, {0, 0, 99, 0}, 0, &c);
              }));
          }},
-        {"undo", [](App& a) {
+        {"undo",
+         [](App& a) {
              for (std::uint32_t k = 0; k < 3; ++k) push_cells(a, 2000, k);
          },
          [](App& a) {
@@ -693,7 +694,10 @@ TEST(BulkOverlay, PicturesInEachLook) {
         ASSERT_FALSE(a.start_bulk_paste(std::string(40'000, '7')));
         h->frame();
         const auto png = h->png();
-        const fs::path file = refs / ("bulk-overlay-" + std::string(look == 0 ? "light" : look == 1 ? "dark" : "hc") +
+        const fs::path file = refs / ("bulk-overlay-" +
+                                      std::string(look == 0   ? "light"
+                                                  : look == 1 ? "dark"
+                                                              : "hc") +
                                       ".png");
         if (update && std::string_view(update) == "1") {
             std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
