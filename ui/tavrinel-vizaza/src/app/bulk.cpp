@@ -44,11 +44,16 @@ book::Result<book::Book> open_copy(BookCopy copy) {
     return std::move(*made);
 }
 
+}  // namespace
+
+// The worker's book is dropped right after: its content moves, uncopied.
 book::Result<BookCopy> hand_back(const book::Book& work) {
-    auto back = DetachedBook::copy_from(work.handle());
+    auto back = DetachedBook::take_from(work.handle());
     if (!back) return std::unexpected(std::string(NO_BOOK_TEXT));
     return BookCopy(new DetachedBook(std::move(*back)));
 }
+
+namespace {
 
 std::unexpected<std::string> cancelled() {
     return std::unexpected(std::string(JOB_CANCELLED_TEXT));

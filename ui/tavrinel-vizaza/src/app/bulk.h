@@ -162,6 +162,10 @@ BulkHooks& bulk_hooks();
 // progress, recalculate once, hand the copy back.
 JobOutcome run_edits(BookCopy copy, JobInputs& inputs, const Preparer& prepare, bool all_or_nothing);
 
+// The worker's book content for the window, moved out of a book about to
+// be dropped.
+book::Result<BookCopy> hand_back(const book::Book& work);
+
 // Tab-separated text as inputs from the cell (row, col) on, quoted cells
 // read whole; more than 200,000 cells are refused. The block's last cell is
 // the cursor after the paste.

@@ -11,8 +11,6 @@
 
 namespace tavrinel_vizaza::app {
 
-using tavrinel_ffi::cancellation::DetachedBook;
-
 namespace {
 
 struct StepCopy {
@@ -265,9 +263,9 @@ JobOutcome run_history(BookCopy copy, JobInputs& in, const HistoryInputs& job) {
                     if (work.input(s, r, c).starts_with('=')) out.cells_to_check.push_back({s, r, c});
         }
     }
-    auto back = DetachedBook::copy_from(work.handle());
-    if (!back) return std::unexpected(std::string(NO_BOOK_TEXT));
-    out.book = BookCopy(new DetachedBook(std::move(*back)));
+    auto back = hand_back(work);
+    if (!back) return std::unexpected(back.error());
+    out.book = std::move(*back);
     return out;
 }
 
