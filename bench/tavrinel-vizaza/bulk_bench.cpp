@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,12 +72,52 @@ void card_frame() {
     std::printf("one frame of the job's card at 1920 x 1080: %.3f ms\n", s * 1e3);
 }
 
+// Kibibytes of the named line of /proc/self/status.
+std::uint64_t status_kib(const char* name) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with(name)) return std::stoull(line.substr(std::string(name).size()));
+    return 0;
+}
+
+// A job over a 100,000-row workbook: the peak resident memory it adds,
+// beside the workbook's own.
+void memory() {
+    auto h = window(1440, 900);
+    app::App& a = h->app();
+    const std::uint64_t empty = status_kib("VmRSS:");
+    {
+        auto batch = a.book.batch();
+        for (std::uint32_t r = 0; r < 100'000; ++r) {
+            (void)a.book.set_input(0, r, 0, std::to_string(r));
+            (void)a.book.set_input(0, r, 1, "строка " + std::to_string(r));
+            (void)a.book.set_input(0, r, 2, "=A" + std::to_string(r + 1) + "*2");
+        }
+    }
+    const std::uint64_t filled = status_kib("VmRSS:");
+    // The high-water mark from here on.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    a.anchor = {0, 3};
+    a.cursor = {99'999, 3};
+    (void)a.book.set_input(0, 0, 3, "=C1+1");
+    (void)a.fill_direction_interactive(0);
+    h->finish_job();
+    const std::uint64_t peak = status_kib("VmHWM:");
+    std::printf(
+        "job over 100,000 rows: workbook %llu KiB, peak during the job %llu KiB above the empty window "
+        "(%.2f times the workbook)\n",
+        static_cast<unsigned long long>(filled - empty), static_cast<unsigned long long>(peak - empty),
+        static_cast<double>(peak - empty) / static_cast<double>(filled - empty));
+}
+
 }  // namespace
 
 int main() {
     ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
     paste_and_undo();
     card_frame();
+    memory();
     const std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/bulk_peers.py' " + std::to_string(ROWS) +
                             " " + std::to_string(COLS) + " " + std::to_string(ROUNDS);
     if (std::system(cmd.c_str()) != 0) std::printf("peer run failed\n");
