@@ -10,6 +10,14 @@ std::optional<DetachedBook> DetachedBook::copy_from(const TavrinelBook* book) {
     return DetachedBook(std::make_unique<sheet::BookParts>(sheet::copy_parts(*in)));
 }
 
+std::optional<DetachedBook> DetachedBook::take_from(TavrinelBook* book) {
+    handles::Entered<TavrinelBook> in(book);
+    if (in.entry() != handles::Entry::Entered) return std::nullopt;
+    auto parts = std::make_unique<sheet::BookParts>(std::move(static_cast<sheet::BookParts&>(*in)));
+    in->changed();
+    return DetachedBook(std::move(parts));
+}
+
 int DetachedBook::apply_to(TavrinelBook* book) && {
     auto parts = std::move(parts_);
     return render::guarded([&] {

@@ -16,6 +16,10 @@ class DetachedBook {
     // another thread is inside.
     static std::optional<DetachedBook> copy_from(const TavrinelBook* book);
 
+    // The handle's content moved out whole, with no copy, for a handle about
+    // to be freed (a worker's own); none as for copy_from.
+    static std::optional<DetachedBook> take_from(TavrinelBook* book);
+
     // The copy's content becomes the handle's; the handle keeps its own
     // saved-file cell and its address. 0, or -3 / -5 with the message
     // recorded (the copy is consumed either way).

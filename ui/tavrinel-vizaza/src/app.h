@@ -17,6 +17,7 @@
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/style.h"
+#include "tavrinel-vizaza/src/app/bulk.h"
 #include "tavrinel-vizaza/src/app/cmd.h"
 #include "tavrinel-vizaza/src/app/goto_dialog.h"
 #include "tavrinel-vizaza/src/app/history.h"
@@ -116,10 +117,18 @@ struct Settings {
     std::uint32_t new_book_vizaza = 1;
 };
 
-// The running background edit; the window only sees its cancel flag.
-struct BulkJob {
-    std::shared_ptr<Cancel> cancel = std::make_shared<Cancel>();
-    bool close_after = false;
+// Where the grid's paste-options and auto-fill-options buttons sit; each
+// counts while its revision is the window's and its sheet the active one.
+struct PasteMark {
+    grid::Range range;
+    std::uint32_t sheet = 0;
+    std::uint64_t revision = 0;
+};
+struct FillMark {
+    grid::Range target;
+    grid::Range source;
+    std::uint32_t sheet = 0;
+    std::uint64_t revision = 0;
 };
 
 struct CutMark {
@@ -242,6 +251,12 @@ struct App {
     std::size_t dropped_steps = 0;
     std::size_t history_suspend = 0;
     std::optional<BulkJob> bulk_job;
+    // Reaches the window from the job's thread when it ends.
+    std::function<void()> wake;
+    // Jobs start held until the shell releases them (pictures of a job).
+    bool hold_jobs = false;
+    std::optional<PasteMark> paste_mark;
+    std::optional<FillMark> fill_mark;
 
     // Editing.
     std::optional<edit::Editor> cell_editor;
@@ -309,6 +324,27 @@ struct App {
     // History limits (app/history_budget.cpp).
     book::Result<> set_history_limits(std::uint64_t bytes, std::size_t steps);
     void enforce_history_limits();
+
+    // Background jobs (app/bulk.cpp, app/bulk_history.cpp): the common
+    // start, the poll that applies a finished job, and the entry points that
+    // choose between the foreground and a job by size.
+    std::optional<std::string> start_background(std::string default_name, Work work,
+                                                BulkJob::Kind kind = BulkJob::Kind::Edits);
+    std::optional<std::string> start_bulk_edits(std::string default_name, Preparer prepare, bool all_or_nothing = false,
+                                                BulkJob::Kind kind = BulkJob::Kind::Edits);
+    bool poll_bulk(std::uint64_t at);
+    // The paste at once, as one step named "Вставка" unless a name is pending.
+    std::optional<std::string> paste_now(std::string_view text);
+    std::optional<std::string> paste_interactive(std::string_view text);
+    std::optional<std::string> start_bulk_paste(std::string_view text);
+    std::optional<std::string> fill_drop_interactive(grid::Range source, grid::Range target, std::uint8_t a,
+                                                     std::uint8_t b);
+    std::optional<std::string> fill_direction_interactive(std::uint8_t direction);
+    // Steps undone or redone at once; 0 when a job was started or nothing to do.
+    book::Result<std::size_t> history_interactive(bool redo, std::size_t count);
+    std::uint64_t selection_cells() const;
+    void apply_edits_result(EditsResult& result, const std::string& name);
+    void apply_history_result(HistoryResult& result, const std::string& name);
 
     // Names (app/undo_list.cpp).
     std::vector<std::string> undo_name_list() const;

@@ -1,7 +1,9 @@
 #include "tavrinel-vizaza/src/headless.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "tavrinel-vizaza/src/grid.h"
 
@@ -95,7 +97,13 @@ class Program final : public host::Program {
 
 Headless::Headless(tavrinel_ui::text::Fonts fonts) : fonts_(std::move(fonts)) {}
 
-Headless::~Headless() = default;
+Headless::~Headless() {
+    // A job still running ends before the host's wake goes with it.
+    if (app_) {
+        app_->bulk_job.reset();
+        app_->wake = nullptr;
+    }
+}
 
 std::expected<std::unique_ptr<Headless>, std::string> Headless::create(std::uint32_t width, std::uint32_t height,
                                                                        float scale, const app::Plan* plan) {
@@ -112,6 +120,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::create(std::uint
     auto hosted = host::Headless::create(*driver->program_, driver->fonts_, width, height, scale);
     if (!hosted) return std::unexpected(hosted.error());
     driver->host_ = std::move(*hosted);
+    driver->app_->wake = [waker = driver->host_->waker()] { waker.wake(); };
     // The same rounding as above, so the canvas is what was checked.
     driver->host_->surface().width_px = static_cast<std::uint32_t>(w);
     driver->host_->surface().height_px = static_cast<std::uint32_t>(h);
@@ -223,6 +232,26 @@ std::vector<std::uint8_t> Headless::png() const {
 
 std::vector<AccessNode> Headless::nodes() const {
     return access_nodes(*app_, host_->interaction());
+}
+
+app::Requests Headless::advance(std::uint64_t ms) {
+    clock_ += ms;
+    return frame();
+}
+
+bool Headless::finish_job(std::uint64_t limit_ms) {
+    const auto start = std::chrono::steady_clock::now();
+    while (app_->bulk_job) {
+        if (!app_->bulk_job->running()) {
+            advance(50);
+            continue;
+        }
+        const auto spent = std::chrono::steady_clock::now() - start;
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(spent).count() > static_cast<long long>(limit_ms))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace tavrinel_vizaza::headless

@@ -173,10 +173,10 @@ struct Handlers {
         app.file_view_print = app.file_view_info = app.file_view_create = false;
         return {};
     }
-    Outcome operator()(const cmd::FillDown&) const { return app.fill_direction(0); }
-    Outcome operator()(const cmd::FillRight&) const { return app.fill_direction(1); }
-    Outcome operator()(const cmd::FillUp&) const { return app.fill_direction(2); }
-    Outcome operator()(const cmd::FillLeft&) const { return app.fill_direction(3); }
+    Outcome operator()(const cmd::FillDown&) const { return app.fill_direction_interactive(0); }
+    Outcome operator()(const cmd::FillRight&) const { return app.fill_direction_interactive(1); }
+    Outcome operator()(const cmd::FillUp&) const { return app.fill_direction_interactive(2); }
+    Outcome operator()(const cmd::FillLeft&) const { return app.fill_direction_interactive(3); }
     Outcome operator()(const cmd::InsertRows&) const { return app.insert_lines(true); }
     Outcome operator()(const cmd::DeleteRows&) const { return app.delete_lines(true); }
     Outcome operator()(const cmd::InsertColumns&) const { return app.insert_lines(false); }

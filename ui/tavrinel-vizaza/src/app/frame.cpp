@@ -134,8 +134,8 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
     app.now = ui.interaction.now;
     ++app.frames;
 
-    // A finished spelling reply and the background job come first; neither
-    // exists yet, so a running job only shows its view.
+    // A finished spelling reply (still to come) and the background job
+    // come first; while a job runs its overlay is the whole frame.
     if (app.bulk_job) {
         bulk_frame(app, pass);
     } else {
@@ -153,19 +153,6 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
     }
     outer.painter.missing_glyphs += ui.painter.missing_glyphs;
     return requests;
-}
-
-void bulk_frame(App& app, Pass& pass) {
-    pass.handed_over = true;
-    pass.ui.painter.clear(pass.ui.color(colour::background));
-    // The progress view's own drawing is the job's; the whole window takes
-    // the pointer so nothing under it answers.
-    pass.ui.interaction.block(tavrinel_ui::ui::Id::of("vizaza.bulk"), pass.window);
-    pass.ui.interaction.keys.clear();
-    pass.ui.interaction.text.clear();
-    pass.requests.title = window_title(app);
-    pass.requests.repaint = true;
-    pass.requests.repaint_after = 50;
 }
 
 namespace {

@@ -103,8 +103,12 @@ Requests run_frame(App& app, Ui& ui, const Plan& plan);
 // The end of the frame, after the keyboard routing.
 void end_of_frame(App& app, Pass& pass);
 
-// The background job's frame: only its view, the window takes no input.
+// The background job's frame (app/bulk_overlay.cpp): only its card, the
+// window takes no input, and the job is polled.
 void bulk_frame(App& app, Pass& pass);
+
+// The overlay card's place in a window of this size.
+tavrinel_ui::geom::Rect bulk_card(const tavrinel_ui::geom::Rect& window);
 
 // "autosave_minutes" in milliseconds: digits only, above 60 counted as 60,
 // anything else unset (5000 ms).

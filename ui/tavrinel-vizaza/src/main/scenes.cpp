@@ -7,6 +7,7 @@
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/src/demo.h"
+#include "tavrinel-vizaza/src/main/bulk_scene.h"
 #include "tavrinel-vizaza/src/main/open_initial.h"
 #include "tavrinel-vizaza/src/refs.h"
 
@@ -58,6 +59,10 @@ struct Script {
     }
     Step frame() {
         h.frame();
+        return {};
+    }
+    Step bulk(std::string_view name) {
+        if (auto failed = start_bulk_scene(app(), name)) return std::unexpected(*failed);
         return {};
     }
     Step named(const std::string& name) {
@@ -636,11 +641,11 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              SCENE_TRY(s.press(key::ENTER));
              return s.select("B13");
          }},
-        {"bulk-paste", [](Script&) -> Step { return waits_for("start_bulk_scene"); }},
-        {"bulk-fill", [](Script&) -> Step { return waits_for("start_bulk_scene"); }},
-        {"csv-import", [](Script&) -> Step { return waits_for("start_bulk_scene"); }},
-        {"bulk-history", [](Script&) -> Step { return waits_for("start_bulk_scene"); }},
-        {"history-budget", [](Script&) -> Step { return waits_for("start_bulk_scene"); }},
+        {"bulk-paste", [](Script& s) -> Step { return s.bulk("bulk-paste"); }},
+        {"bulk-fill", [](Script& s) -> Step { return s.bulk("bulk-fill"); }},
+        {"csv-import", [](Script& s) -> Step { return s.bulk("csv-import"); }},
+        {"bulk-history", [](Script& s) -> Step { return s.bulk("bulk-history"); }},
+        {"history-budget", [](Script& s) -> Step { return s.bulk("history-budget"); }},
     };
     return rows;
 }

@@ -57,6 +57,8 @@ std::expected<std::vector<std::uint8_t>, std::string> render_scene(const Opts& o
     headless::Headless& h = **driver;
     if (auto opened = open_initial(h.app(), opts, false); !opened) return std::unexpected(opened.error());
     h.frame();
+    // A job's picture shows it before its first count, whatever the machine's speed.
+    h.app().hold_jobs = true;
     if (auto ran = scenes::run(h, opts.scene, opts); !ran) return std::unexpected(ran.error());
     h.frame();
     if (nodes != nullptr) *nodes = h.nodes();

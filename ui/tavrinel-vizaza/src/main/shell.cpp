@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "tavrinel-vizaza/src/headless.h"
+#include "tavrinel-vizaza/src/main/bulk_scene.h"
 #include "tavrinel-vizaza/src/main/frame_pass.h"
 #include "tavrinel-vizaza/src/main/open_initial.h"
 #include "tavrinel-vizaza/src/main/stats.h"
@@ -73,6 +74,11 @@ Shell::Shell(app::App& app, Opts opts, tavrinel_platform::Window* window, std::u
     if (app_.saved_path) used_.push_back(*app_.saved_path);
 }
 
+Shell::~Shell() {
+    app_.bulk_job.reset();
+    app_.wake = nullptr;
+}
+
 Look Shell::look(bool system_dark) const {
     if (app_.theme <= 2) return static_cast<Look>(app_.theme);
     return system_dark ? Look::Dark : Look::Light;
@@ -102,7 +108,14 @@ void Shell::begin(tavrinel_ui::ui::Interaction& ia) {
 void Shell::frame(host::Frame& frame) {
     if (frame.number == 0) {
         if (opts_.scene == "print") error_line(std::string("print: ") + NOT_BUILT_YET_TEXT);
-        if (is_bulk_scene(opts_.scene)) error_line(std::string(BULK_SCENE_TEXT) + NOT_BUILT_YET_TEXT);
+        if (is_bulk_scene(opts_.scene)) {
+            // Held for the first frame, so it shows what the screenshot shows.
+            app_.hold_jobs = true;
+            if (auto failed = start_bulk_scene(app_, opts_.scene)) error_line(std::string(BULK_SCENE_TEXT) + *failed);
+            app_.hold_jobs = false;
+        }
+    } else if (frame.number == 1 && app_.bulk_job) {
+        app_.bulk_job->shared->held = false;
     }
     canvas_ = &frame.ui.painter.canvas;
     app::Requests r = app_.frame(frame.ui);

@@ -30,6 +30,8 @@ class Shell final : public tavrinel_ui::host::Program, private broker::Window {
   public:
     // `window` is absent in tests that drive the shell without one.
     Shell(app::App& app, Opts opts, tavrinel_platform::Window* window, std::unique_ptr<broker::Link> link);
+    // A job still running is stopped and joined while its wake still reaches a window.
+    ~Shell() override;
 
     tavrinel_ui::widgets::Look look(bool system_dark) const override;
     void paint_started(tavrinel_ui::host::Surface& surface) override;

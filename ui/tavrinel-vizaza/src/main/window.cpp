@@ -101,6 +101,7 @@ std::expected<void, std::string> run_window(const Opts& opts) {
     const auto build = [&](tavrinel_platform::Window& window) -> std::unique_ptr<tavrinel_ui::host::Program> {
         std::unique_ptr<broker::Link> link;
         const tavrinel_platform::Waker waker = window.waker();
+        app.wake = [waker] { waker.wake(); };
         auto client = tavrinel_broker::client::connect_or_spawn(broker::APP_NAME, true, [waker] { waker.wake(); });
         if (client)
             link = std::make_unique<broker::Link>(std::move(*client));

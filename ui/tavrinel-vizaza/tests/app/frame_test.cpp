@@ -112,10 +112,11 @@ TEST(Frame, RunningJobShowsOnlyItsViewAndWakesIn50Ms) {
     w.click(400, 300);
     const Requests r = w.frame();
     EXPECT_EQ(r.repaint_after, 50u);
-    EXPECT_TRUE(r.repaint);
+    // Only the wake-up: a repaint at once every frame would spin the window.
+    EXPECT_FALSE(r.repaint);
     EXPECT_EQ(w.app.cursor, (vz::Cell{0, 0}));
-    // No band was drawn: the grid band keeps the window's background.
-    EXPECT_EQ(w.pixel(400, 300), packed(vz::palette(Look::Light)[vz::colour::background]));
+    // No band was drawn: above the job's card the window keeps its background.
+    EXPECT_EQ(w.pixel(400, 50), packed(vz::palette(Look::Light)[vz::colour::background]));
     w.key(key::function_key(9));
     w.type("x");
     w.frame();

@@ -1,0 +1,489 @@
+#include "tavrinel-vizaza/src/app/bulk.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+#include "tavrinel-ffi/sheet/detached.h"
+#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/src/app/operations.h"
+#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/src/refs.h"
+
+namespace tavrinel_vizaza::app {
+
+using tavrinel_ffi::cancellation::DetachedBook;
+
+void CopyDeleter::operator()(DetachedBook* copy) const {
+    delete copy;
+}
+
+BulkHooks& bulk_hooks() {
+    static BulkHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+// The system keeps 15 bytes of a thread's name.
+constexpr char THREAD_NAME[] = "vizaza-operatio";
+
+std::uint64_t cells_of(const grid::Range& r) {
+    return std::uint64_t(r.last_row - r.first_row + 1) * (r.last_col - r.first_col + 1);
+}
+
+// A book of the worker's own holding the copy's content.
+book::Result<book::Book> open_copy(BookCopy copy) {
+    auto made = book::Book::make();
+    if (!made) return std::unexpected(made.error());
+    if (auto r = made->apply_background(std::move(*copy)); !r) return std::unexpected(r.error());
+    return std::move(*made);
+}
+
+}  // namespace
+
+// The worker's book is dropped right after: its content moves, uncopied.
+book::Result<BookCopy> hand_back(const book::Book& work) {
+    auto back = DetachedBook::take_from(work.handle());
+    if (!back) return std::unexpected(std::string(NO_BOOK_TEXT));
+    return BookCopy(new DetachedBook(std::move(*back)));
+}
+
+namespace {
+
+std::unexpected<std::string> cancelled() {
+    return std::unexpected(std::string(JOB_CANCELLED_TEXT));
+}
+
+}  // namespace
+
+JobOutcome run_edits(BookCopy copy, JobInputs& in, const Preparer& prepare, bool all_or_nothing) {
+    auto work = open_copy(std::move(copy));
+    if (!work) return std::unexpected(work.error());
+    auto prepared = prepare(*work, in.cancel);
+    if (!prepared) return std::unexpected(prepared.error());
+    if (in.cancel.requested()) return cancelled();
+    in.shared.total.store(prepared->edits.size());
+    EditsResult out;
+    Applied done = apply_to_book(*work, std::move(prepared->edits), out.cells_to_check, &in.cancel, &in.shared.done);
+    if (in.cancel.requested()) return cancelled();
+    if (!done.recalculated) return std::unexpected(done.error ? *done.error : std::string(RECALC_UNFINISHED_TEXT));
+    if (all_or_nothing && done.error) return std::unexpected(*done.error);
+    if (!done.changes.empty()) {
+        auto back = hand_back(*work);
+        if (!back) return std::unexpected(back.error());
+        out.book = std::move(*back);
+    }
+    out.changes = std::move(done.changes);
+    out.error = std::move(done.error);
+    out.sheet = prepared->sheet;
+    out.anchor = prepared->anchor;
+    out.cursor = prepared->cursor;
+    out.fill_mark = prepared->fill_mark;
+    out.paste_mark = prepared->paste_mark;
+    return out;
+}
+
+std::optional<std::string> App::start_background(std::string default_name, Work work, BulkJob::Kind kind) {
+    if (bulk_job) return std::string(JOB_BUSY_TEXT);
+    if (!commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
+    if (!book.handle()) return std::string(NO_BOOK_TEXT);
+    auto copied = DetachedBook::copy_from(book.handle());
+    if (!copied) return std::string(NO_BOOK_TEXT);
+    BookCopy copy(new DetachedBook(std::move(*copied)));
+
+    BulkJob job;
+    job.shared->held = hold_jobs;
+    job.kind = kind;
+    job.name = pending_step_name ? *pending_step_name : std::move(default_name);
+    if (const int refused = bulk_hooks().refuse_start) return std::string(THREAD_FAILED_TEXT) + std::strerror(refused);
+    try {
+        job.thread = std::jthread([cancel = job.cancel, shared = job.shared, copy = std::move(copy),
+                                   work = std::move(work), wake = wake]() mutable {
+            pthread_setname_np(pthread_self(), THREAD_NAME);
+            while (shared->held.load() && !cancel->requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            JobInputs inputs{*cancel, *shared};
+            try {
+                shared->outcome = work(std::move(copy), inputs);
+            } catch (...) {
+                // Left empty: the window reports an abnormal end.
+                shared->outcome.reset();
+            }
+            shared->finished.store(true, std::memory_order_release);
+            if (wake) wake();
+        });
+    } catch (const std::system_error& e) {
+        return std::string(THREAD_FAILED_TEXT) + e.code().message();
+    }
+    job.book_id = book.id();
+    job.book_changes = book.generation();
+    job.revision = edit_revision;
+    job.generation = book_generation;
+    bulk_job = std::move(job);
+    return std::nullopt;
+}
+
+std::optional<std::string> App::start_bulk_edits(std::string default_name, Preparer prepare, bool all_or_nothing,
+                                                 BulkJob::Kind kind) {
+    return start_background(
+        std::move(default_name),
+        [prepare = std::move(prepare), all_or_nothing](BookCopy copy, JobInputs& in) {
+            return run_edits(std::move(copy), in, prepare, all_or_nothing);
+        },
+        kind);
+}
+
+void App::apply_edits_result(EditsResult& r, const std::string& name) {
+    const bool changed = !r.changes.empty();
+    if (changed) {
+        if (auto swapped = book.apply_background(std::move(*r.book)); !swapped) {
+            say(std::string(NOT_DONE_TEXT) + swapped.error(), true);
+            return;
+        }
+        for (const SheetCell& c : r.cells_to_check) {
+            if (cells_to_check.size() >= CELLS_TO_CHECK_LIMIT) break;
+            cells_to_check.push_back(c);
+        }
+        named(name, [&] { push_step(step::Cells{std::move(r.changes)}); });
+    }
+    active_sheet = std::min(r.sheet, last_sheet());
+    anchor = {r.anchor.first, r.anchor.second};
+    cursor = {r.cursor.first, r.cursor.second};
+    extra_areas.clear();
+    if (r.fill_mark) fill_mark = FillMark{r.fill_mark->first, r.fill_mark->second, r.sheet, edit_revision};
+    if (r.paste_mark)
+        paste_mark = PasteMark{selection(), r.sheet, edit_revision};
+    else
+        paste_mark.reset();
+    if (r.error && changed)
+        say(std::string(PARTIAL_TEXT) + *r.error + std::string(PARTIAL_END_TEXT), true);
+    else if (r.error)
+        say(std::string(NOT_DONE_TEXT) + *r.error, true);
+    else if (changed)
+        say(std::string(JOB_DONE_TEXT), false);
+    else
+        say(std::string(ALREADY_SAME_TEXT), false);
+}
+
+void App::apply_history_result(HistoryResult& r, const std::string& name) {
+    if (auto swapped = book.apply_background(std::move(*r.book)); !swapped) {
+        say(std::string(NOT_DONE_TEXT) + swapped.error(), true);
+        return;
+    }
+    reload_vizaza();
+    filters = std::move(r.filters);
+    cond_rules = std::move(r.cond_rules);
+    sync_cols();
+    active_sheet = std::min(r.sheet, last_sheet());
+    anchor = {r.anchor.first, r.anchor.second};
+    cursor = {r.cursor.first, r.cursor.second};
+    extra_areas.clear();
+    scroll = r.scroll;
+    cell_editor.reset();
+    traces = false;
+    invalid_circles.clear();
+    if (r.reset_checks) {
+        cycles_revision = 0;
+        cells_to_check.clear();
+    }
+    for (const SheetCell& c : r.cells_to_check) {
+        if (cells_to_check.size() >= CELLS_TO_CHECK_LIMIT) break;
+        cells_to_check.push_back(c);
+    }
+    paste_mark.reset();
+    fill_mark.reset();
+    auto& from = r.redo ? redo : undo;
+    auto& to = r.redo ? undo : redo;
+    auto& from_w = r.redo ? redo_weights : undo_weights;
+    auto& to_w = r.redo ? undo_weights : redo_weights;
+    auto& from_n = r.redo ? redo_names : undo_names;
+    auto& to_n = r.redo ? undo_names : redo_names;
+    for (std::size_t k = 0; k < r.count && !from.empty(); ++k) {
+        to.push_back(std::move(from.back()));
+        from.pop_back();
+        to_w.push_back(from_w.empty() ? 0 : from_w.back());
+        if (!from_w.empty()) from_w.pop_back();
+        if (!from_n.empty()) {
+            to_n.push_back(std::move(from_n.back()));
+            from_n.pop_back();
+        }
+    }
+    edit_revision += r.count;
+    dirty = true;
+    say(name + std::string(READY_TEXT), false);
+}
+
+bool App::poll_bulk(std::uint64_t at) {
+    if (!bulk_job || bulk_job->running()) return false;
+    BulkJob job = std::move(*bulk_job);
+    bulk_job.reset();
+    if (job.thread.joinable()) job.thread.join();
+    if (bulk_hooks().before_swap) bulk_hooks().before_swap(*this);
+    std::optional<JobOutcome> outcome = std::move(job.shared->outcome);
+    const bool close = job.close_after;
+    if (job.cancel->requested()) {
+        notice = Notice{std::string(DISCARDED_TEXT), false, at + NOTICE_MS};
+    } else if (book.id() != job.book_id || book.generation() != job.book_changes || edit_revision != job.revision ||
+               book_generation != job.generation) {
+        notice = Notice{std::string(BOOK_CHANGED_TEXT), true, at + NOTICE_MS};
+    } else if (!outcome) {
+        say(std::string(ABNORMAL_TEXT), true, at);
+    } else if (!*outcome) {
+        notice = Notice{outcome->error(), true, at + NOTICE_MS};
+    } else {
+        const std::uint64_t saved = now;
+        now = at;
+        if (auto* edits = std::get_if<EditsResult>(&**outcome))
+            apply_edits_result(*edits, job.name);
+        else
+            apply_history_result(std::get<HistoryResult>(**outcome), job.name);
+        now = saved;
+    }
+    // Ctrl+W during the job: the close goes the usual way now, so unsaved
+    // changes still get their question.
+    if (close) request_close();
+    return true;
+}
+
+// The interactive entry points.
+
+std::uint64_t App::selection_cells() const {
+    return cells_of(selection());
+}
+
+std::optional<std::string> App::paste_now(std::string_view text) {
+    if (!commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
+    const grid::Range at = selection();
+    auto prepared = tsv_paste(text, active_sheet, at.first_row, at.first_col, nullptr);
+    if (!prepared) return prepared.error();
+    const bool own = !pending_step_name;
+    if (own) pending_step_name = std::string(PASTE_JOB_NAME);
+    auto failed = apply(std::move(prepared->edits));
+    if (own) pending_step_name.reset();
+    anchor = {prepared->anchor.first, prepared->anchor.second};
+    cursor = {prepared->cursor.first, prepared->cursor.second};
+    extra_areas.clear();
+    paste_mark.reset();
+    return failed;
+}
+
+std::optional<std::string> App::paste_interactive(std::string_view text) {
+    if (bulk_job) return std::string(PASTE_BUSY_TEXT);
+    if (text.size() < FOREGROUND_TEXT_BYTES && selection_cells() <= FOREGROUND_CELLS) return paste_now(text);
+    return start_bulk_paste(text);
+}
+
+std::optional<std::string> App::start_bulk_paste(std::string_view text) {
+    if (text.size() > PASTE_TEXT_LIMIT) return std::string(PASTE_TEXT_LIMIT_TEXT);
+    const grid::Range at = selection();
+    const std::uint32_t sheet = active_sheet;
+    return start_bulk_edits(std::string(PASTE_JOB_NAME),
+                            [text = std::string(text), sheet, at](const book::Book&, const Cancel& cancel) {
+                                return tsv_paste(text, sheet, at.first_row, at.first_col, &cancel);
+                            });
+}
+
+std::optional<std::string> App::fill_drop_interactive(grid::Range source, grid::Range target, std::uint8_t,
+                                                      std::uint8_t) {
+    if (cells_of(target) <= FOREGROUND_CELLS) {
+        if (bulk_job) return std::string(JOB_BUSY_TEXT);
+        if (!commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
+        auto prepared = copy_fill(book, active_sheet, source, target, nullptr);
+        if (!prepared) return prepared.error();
+        auto failed = apply(std::move(prepared->edits));
+        anchor = {target.first_row, target.first_col};
+        cursor = {target.last_row, target.last_col};
+        if (!(source == target)) fill_mark = FillMark{target, source, active_sheet, edit_revision};
+        return failed;
+    }
+    if (cells_of(target) > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
+    const std::uint32_t sheet = active_sheet;
+    return start_bulk_edits(std::string(FILL_JOB_NAME),
+                            [sheet, source, target](const book::Book& copy, const Cancel& cancel) {
+                                return copy_fill(copy, sheet, source, target, &cancel);
+                            });
+}
+
+std::optional<std::string> App::fill_direction_interactive(std::uint8_t direction) {
+    if (selection_cells() <= FOREGROUND_CELLS) return fill_direction(direction);
+    const grid::Range at = selection();
+    const std::uint32_t sheet = active_sheet;
+    return start_bulk_edits(std::string(DIRECTION_JOB_NAME),
+                            [sheet, at, direction](const book::Book& copy, const Cancel& cancel) {
+                                return prepare_direction(copy, sheet, at, direction, &cancel);
+                            });
+}
+
+// Tab-separated text.
+
+book::Result<Prepared> tsv_paste(std::string_view text, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                                 const Cancel* cancel) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::string cellbuf;
+    std::uint64_t cells = 0;
+    bool quoted_cell = false;
+    std::size_t i = 0;
+    const auto end_cell = [&] {
+        rows.back().push_back(std::move(cellbuf));
+        cellbuf.clear();
+        quoted_cell = false;
+        ++cells;
+    };
+    // A trailing line end adds no empty row.
+    std::string_view body = text;
+    if (body.ends_with("\r\n"))
+        body.remove_suffix(2);
+    else if (body.ends_with('\n'))
+        body.remove_suffix(1);
+    while (i <= body.size()) {
+        if (cancel && (i & 0xFFFF) == 0 && cancel->requested()) return cancelled();
+        if (cells > MAX_CELLS) return std::unexpected(std::string(PASTE_CELLS_TEXT));
+        if (i == body.size()) {
+            end_cell();
+            break;
+        }
+        const char c = body[i];
+        if (c == '"' && cellbuf.empty() && !quoted_cell) {
+            // A quoted cell runs to the quote not doubled.
+            std::size_t j = i + 1;
+            std::string inner;
+            bool closed = false;
+            while (j < body.size()) {
+                if (body[j] == '"') {
+                    if (j + 1 < body.size() && body[j + 1] == '"') {
+                        inner += '"';
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                inner += body[j++];
+            }
+            if (closed && (j + 1 == body.size() || body[j + 1] == '\t' || body[j + 1] == '\n' || body[j + 1] == '\r')) {
+                cellbuf = std::move(inner);
+                quoted_cell = true;
+                i = j + 1;
+                continue;
+            }
+            cellbuf += c;
+            ++i;
+            continue;
+        }
+        if (c == '\t') {
+            end_cell();
+            ++i;
+        } else if (c == '\n' || c == '\r') {
+            end_cell();
+            rows.emplace_back();
+            i += (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ? 2 : 1;
+        } else {
+            cellbuf += c;
+            ++i;
+        }
+    }
+    if (cells > MAX_CELLS) return std::unexpected(std::string(PASTE_CELLS_TEXT));
+    std::size_t width = 0;
+    for (const auto& r : rows) width = std::max(width, r.size());
+    if (std::uint64_t{row} + rows.size() - 1 > LAST_ROW || std::uint64_t{col} + width - 1 > LAST_COL)
+        return std::unexpected(std::string(TOO_LARGE_TEXT));
+    Prepared out;
+    out.sheet = sheet;
+    out.anchor = {row, col};
+    out.cursor = {row + static_cast<std::uint32_t>(rows.size() - 1), col + static_cast<std::uint32_t>(width - 1)};
+    out.edits.reserve(cells);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t k = 0; k < rows[r].size(); ++k)
+            out.edits.push_back(Edit{.input = std::move(rows[r][k]),
+                                     .sheet = sheet,
+                                     .row = row + static_cast<std::uint32_t>(r),
+                                     .col = col + static_cast<std::uint32_t>(k)});
+    return out;
+}
+
+book::Result<Prepared> copy_fill(const book::Book& book, std::uint32_t sheet, grid::Range source, grid::Range target,
+                                 const Cancel* cancel) {
+    if (cells_of(target) > MAX_CELLS) return std::unexpected(std::string(TOO_LARGE_TEXT));
+    const std::uint32_t rows = source.last_row - source.first_row + 1;
+    const std::uint32_t cols = source.last_col - source.first_col + 1;
+    std::vector<Snap> images;
+    images.reserve(std::size_t{rows} * cols);
+    for (std::uint32_t r = source.first_row; r <= source.last_row; ++r)
+        for (std::uint32_t c = source.first_col; c <= source.last_col; ++c)
+            images.push_back(cell_image(book, sheet, r, c));
+    Prepared out;
+    out.sheet = sheet;
+    out.anchor = {target.first_row, target.first_col};
+    out.cursor = {target.last_row, target.last_col};
+    if (!(source == target)) out.fill_mark = std::pair{target, source};
+    for (std::uint32_t r = target.first_row; r <= target.last_row; ++r) {
+        if (cancel && cancel->requested()) return cancelled();
+        for (std::uint32_t c = target.first_col; c <= target.last_col; ++c) {
+            const bool inside =
+                r >= source.first_row && r <= source.last_row && c >= source.first_col && c <= source.last_col;
+            if (inside) continue;
+            const std::uint32_t sr = source.first_row + (r - std::min(r, source.first_row)) % rows;
+            const std::uint32_t sc = source.first_col + (c - std::min(c, source.first_col)) % cols;
+            const Snap& s = images[std::size_t{sr - source.first_row} * cols + (sc - source.first_col)];
+            out.edits.push_back(Edit{.input = refs::shift_formula(s.input, std::int64_t{r} - sr, std::int64_t{c} - sc),
+                                     .format = s.format,
+                                     .style = s.style_or_default(),
+                                     .sheet = sheet,
+                                     .row = r,
+                                     .col = c});
+        }
+    }
+    return out;
+}
+
+book::Result<Prepared> prepare_direction(const book::Book& book, std::uint32_t sheet, grid::Range r,
+                                         std::uint8_t direction, const Cancel* cancel) {
+    const bool vertical = direction == 0 || direction == 2;
+    const bool forward = direction == 0 || direction == 1;
+    Prepared out;
+    out.sheet = sheet;
+    out.anchor = {r.first_row, r.first_col};
+    out.cursor = {r.last_row, r.last_col};
+    // One line selected takes the line before it as the source.
+    if (vertical && r.first_row == r.last_row) {
+        if (forward ? r.first_row == 0 : r.first_row == LAST_ROW) return out;
+        (forward ? r.first_row : r.last_row) += forward ? -1 : 1;
+    } else if (!vertical && r.first_col == r.last_col) {
+        if (forward ? r.first_col == 0 : r.first_col == LAST_COL) return out;
+        (forward ? r.first_col : r.last_col) += forward ? -1 : 1;
+    }
+    if (cells_of(r) > MAX_CELLS) return std::unexpected(std::string(TOO_LARGE_TEXT));
+    const auto push = [&](std::uint32_t row, std::uint32_t col, const Snap& s, std::int64_t dr, std::int64_t dc) {
+        out.edits.push_back(Edit{.input = refs::shift_formula(s.input, dr, dc),
+                                 .format = s.format,
+                                 .style = s.style_or_default(),
+                                 .sheet = sheet,
+                                 .row = row,
+                                 .col = col});
+    };
+    if (vertical) {
+        const std::uint32_t src = forward ? r.first_row : r.last_row;
+        for (std::uint32_t col = r.first_col; col <= r.last_col; ++col) {
+            if (cancel && cancel->requested()) return cancelled();
+            const Snap s = cell_image(book, sheet, src, col);
+            for (std::uint32_t row = r.first_row; row <= r.last_row; ++row)
+                if (row != src) push(row, col, s, std::int64_t{row} - src, 0);
+        }
+    } else {
+        const std::uint32_t src = forward ? r.first_col : r.last_col;
+        for (std::uint32_t row = r.first_row; row <= r.last_row; ++row) {
+            if (cancel && cancel->requested()) return cancelled();
+            const Snap s = cell_image(book, sheet, row, src);
+            for (std::uint32_t col = r.first_col; col <= r.last_col; ++col)
+                if (col != src) push(row, col, s, 0, std::int64_t{col} - src);
+        }
+    }
+    return out;
+}
+
+}  // namespace tavrinel_vizaza::app

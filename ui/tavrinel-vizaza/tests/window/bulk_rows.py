@@ -1,0 +1,297 @@
+#!/usr/bin/python3
+"""The spreadsheet's background jobs in a real window: the job scenes on the
+first frame, the keys the progress card takes, and a killed program.
+
+usage: bulk_rows.py PROGRAM FONTS
+
+Prints one line a row and ends with 1 when any row fails, 77 when the X
+tools are missing.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM, FONTS = (os.path.abspath(a) for a in sys.argv[1:3])
+SIZE = (800, 500)
+failures = []
+
+
+def check(row, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + row + ("" if ok else ": " + str(detail)[:2000]), flush=True)
+    if not ok:
+        failures.append(row)
+
+
+def wait_for(test, timeout=30, step=0.02):
+    deadline = time.monotonic() + timeout
+    while True:
+        got = test()
+        if got or time.monotonic() > deadline:
+            return got
+        time.sleep(step)
+
+
+class Server:
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r, "rb") as f:
+            number = f.readline().strip()
+        if not number:
+            raise SystemExit("Xvfb did not start")
+        self.display = ":" + number.decode()
+
+    def tool_env(self):
+        return {"DISPLAY": self.display, "PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"}
+
+    def env(self, home):
+        e = {k: v for k, v in os.environ.items() if not k.startswith(("QUOBRIX_", "XDG_", "TAVRINEL_"))}
+        e.update(DISPLAY=self.display, HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_RUNTIME_DIR=home + "/runtime",
+                 QUOBRIX_PROFILE=home + "/profile", QUOBRIX_FONTS_DIR=FONTS, TAVRINEL_NO_SYSTEM_FONTS="1", TZ="UTC")
+        return e
+
+    def end(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+
+
+def home():
+    d = tempfile.mkdtemp(prefix="tavrinel-vizaza-bulk-")
+    for sub in ("config", "profile"):
+        os.makedirs(d + "/" + sub)
+    os.makedirs(d + "/runtime", mode=0o700)
+    return d
+
+
+SIZE_ARGS = ["--size", "%dx%d" % SIZE]
+
+
+def start(server, args, folder):
+    return subprocess.Popen([PROGRAM] + args, cwd=folder, env=server.env(folder), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def finish(p, timeout=120):
+    try:
+        out, err = p.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        out, err = p.communicate()
+        return None, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+    return p.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+
+def run(server, args, folder, timeout=120):
+    return finish(start(server, args, folder), timeout)
+
+
+def window_id(p, timeout=60):
+    """The window of a timed run, from its first line."""
+    deadline = time.monotonic() + timeout
+    line = b""
+    os.set_blocking(p.stdout.fileno(), False)
+    while time.monotonic() < deadline and not line.endswith(b"\n"):
+        try:
+            part = p.stdout.read(1)
+        except BlockingIOError:
+            part = None
+        if part:
+            line += part
+        elif p.poll() is not None:
+            break
+        else:
+            time.sleep(0.01)
+    os.set_blocking(p.stdout.fileno(), True)
+    m = re.match(r"window id: (\d+)\n", line.decode("utf-8", "replace"))
+    return int(m.group(1)) if m else None
+
+
+def keys(server, window, *names):
+    for name in names:
+        subprocess.run(["xdotool", "key", "--window", str(window), name], env=server.tool_env())
+        time.sleep(0.05)
+
+
+def pixels(path):
+    from PIL import Image
+    import numpy
+    return numpy.asarray(Image.open(path).convert("RGBA")).astype(numpy.int32)
+
+
+def card():
+    width = min(max(SIZE[0] - 32, 240), 560)
+    return round((SIZE[0] - width) / 2), round((SIZE[1] - 240) / 2), width
+
+
+def without_progress(image):
+    """The picture with the card's status line and bar blanked: they move with the job and the clock."""
+    x, y, w = card()
+    out = image.copy()
+    out[y + 60:y + 120, x:x + w] = 0
+    return out
+
+
+def differing(a, b):
+    if a.shape != b.shape:
+        return -1
+    return int((a[:, :, :3] != b[:, :, :3]).any(axis=2).sum())
+
+
+def screenshot(server, folder, name, scene=None):
+    args = ["--screenshot", name, "--scale", "1", "--theme", "light"] + SIZE_ARGS
+    if scene:
+        args += ["--scene", scene]
+    subprocess.run([PROGRAM] + args, cwd=folder, env=server.env(folder), capture_output=True)
+    return pixels(folder + "/" + name)
+
+
+JOB_SCENES = ("bulk-paste", "bulk-fill", "bulk-history")
+
+
+def first_frame_rows(server):
+    for scene in JOB_SCENES + ("history-budget", "csv-import"):
+        folder = home()
+        status, out, err = run(server, ["--scene", scene, "--quit-after", "0", "--dump-frame", "f.png", "--ax-dump",
+                                        "--theme", "light"] + SIZE_ARGS, folder)
+        job = scene in JOB_SCENES
+        shows_card = "«Подготавливаем данные…»" in out and "«Отмена»" in out
+        ok = status == 0 and shows_card == job
+        detail = (status, out[-600:], err)
+        if scene == "csv-import":
+            ok = ok and "bulk operation scene: ещё не собрано / not built yet: start_import_csv" in err
+            files = os.listdir(folder + "/runtime/quobrix") if os.path.isdir(folder + "/runtime/quobrix") else []
+            ok = ok and len(files) == 1 and files[0].startswith("quobrix-csv-scene-")
+            detail += (files,)
+        if ok and scene != "csv-import":
+            got = pixels(folder + "/f.png")
+            shot = screenshot(server, folder, "s.png", scene)
+            n = differing(without_progress(got), without_progress(shot))
+            ok = n == 0
+            detail = "first frame and screenshot differ in %d pixels" % n
+        check("--scene %s: the first frame is its screenshot%s" % (scene, ", the job's card" if job else ""), ok,
+              detail)
+        shutil.rmtree(folder)
+
+
+def key_rows(server):
+    # Escape cancels: the last frame is the untouched window.
+    folder = home()
+    p = start(server, ["--scene", "bulk-paste", "--quit-after", "3000", "--dump-frame", "e.png", "--theme", "light"] +
+              SIZE_ARGS, folder)
+    window = window_id(p)
+    time.sleep(0.5)
+    if window:
+        keys(server, window, "Escape")
+    status, out, err = finish(p)
+    plain = screenshot(server, folder, "plain.png")
+    n = differing(pixels(folder + "/e.png"), plain) if status == 0 else None
+    check("Escape during a job: the window ends as it was before it", window and status == 0 and n == 0,
+          (window, status, n, err))
+    shutil.rmtree(folder)
+
+    # Typing, Enter and Ctrl+Z reach nothing: the card stays, captured as the program draws it.
+    folder = home()
+    p = start(server, ["--scene", "bulk-paste", "--quit-after", "3000", "--dump-frame", "k.png", "--theme", "light"] +
+              SIZE_ARGS, folder)
+    window = window_id(p)
+    time.sleep(0.5)
+    cap = folder + "/cap.png"
+    if window:
+        subprocess.run(["xdotool", "type", "--window", str(window), "abc"], env=server.tool_env())
+        keys(server, window, "Return", "ctrl+z", "Down")
+        subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
+    status, out, err = finish(p)
+    shot = screenshot(server, folder, "s.png", "bulk-paste")
+    ok = window and status == 0 and os.path.exists(cap)
+    detail = (window, status, err)
+    if ok:
+        dumped, got = without_progress(pixels(folder + "/k.png")), without_progress(pixels(cap))
+        ok = differing(dumped, without_progress(shot)) == 0 and differing(got, dumped) == 0
+        detail = "dump/screenshot %d, capture/dump %d" % (differing(dumped, without_progress(shot)),
+                                                          differing(got, dumped))
+    check("keys during a job reach nothing; a capture of the window is the program's frame", ok, detail)
+    shutil.rmtree(folder)
+
+    # Ctrl+W: a clean window closes once the job has ended; one with changes asks first.
+    for scene, closes in (("bulk-paste", True), ("bulk-history", False)):
+        folder = home()
+        p = start(server, ["--scene", scene] + SIZE_ARGS, folder)
+        look = lambda: subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True,
+                                      text=True, env=server.tool_env()).stdout.split()
+        ids = wait_for(look, 60)
+        window = int(ids[0]) if ids else None
+        time.sleep(0.5)
+        if window:
+            keys(server, window, "ctrl+w")
+        try:
+            # The question keeps a window with changes open: a few seconds tell.
+            status = p.wait(timeout=20 if closes else 4)
+        except subprocess.TimeoutExpired:
+            status = None
+        if status is None:
+            p.kill()
+            p.wait()
+        ok = window is not None and ((status == 0) if closes else (status is None))
+        check("Ctrl+W during %s: %s" % (scene, "cancels and closes" if closes else "cancels, then asks about changes"),
+              ok, (window, status))
+        shutil.rmtree(folder)
+
+
+WORKBOOK = """
+import openpyxl, sys
+wb = openpyxl.Workbook()
+ws = wb.active
+for r in range(1, 21):
+    ws.cell(r, 1, r)
+    ws.cell(r, 2, "=A%d*2" % r)
+wb.save(sys.argv[1])
+"""
+
+
+def killed_row(server):
+    folder = home()
+    book = folder + "/kept.xlsx"
+    subprocess.run(["/usr/bin/python3", "-c", WORKBOOK, book], check=True)
+    with open(book, "rb") as f:
+        before = f.read()
+    p = start(server, [book, "--scene", "bulk-paste"] + SIZE_ARGS, folder)
+    look = lambda: subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True,
+                                  env=server.tool_env()).stdout.split()
+    ids = wait_for(look, 60)
+    time.sleep(1.0)
+    running = p.poll() is None
+    p.kill()
+    p.wait()
+    with open(book, "rb") as f:
+        after = f.read()
+    status, out, err = run(server, [book, "--quit-after", "800"], folder)
+    opened = status == 0 and "not built" not in err and all("kept.xlsx" not in line for line in err.splitlines())
+    check("kill -9 during a job leaves the saved file as it was, and it opens again",
+          ids and running and after == before and opened, (bool(ids), running, after == before, status, err))
+    shutil.rmtree(folder)
+
+
+def main():
+    if not all(shutil.which(t) for t in ("Xvfb", "xdotool", "import")):
+        print("Xvfb, xdotool or ImageMagick missing: skipped")
+        return 77
+    server = Server()
+    try:
+        first_frame_rows(server)
+        key_rows(server)
+        killed_row(server)
+    finally:
+        server.end()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
