@@ -245,8 +245,11 @@ bool App::poll_bulk(std::uint64_t at) {
         now = saved;
     }
     // Ctrl+W during the job: the close goes the usual way now, so unsaved
-    // changes still get their question.
-    if (close) request_close();
+    // changes still get their question; the shell reads the agreed close.
+    if (close) {
+        Requests asked;
+        request_close(asked);
+    }
     return true;
 }
 
