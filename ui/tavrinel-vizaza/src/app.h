@@ -236,6 +236,9 @@ inline constexpr std::string_view FINISH_EDIT_TEXT = "Завершите тек�
 inline constexpr std::string_view SORT_STEP_NAME = "Сортировка";
 inline constexpr std::string_view ENTER_QUERY_TEXT = "Введите, что искать";
 inline constexpr std::uint32_t MATCHES_PER_SHEET = 2000;
+// A used range up to this many cells is searched in one pass of its own; a
+// larger, sparser one through the workbook's search from match to match.
+inline constexpr std::uint64_t SCAN_CELLS = 4'000'000;
 
 struct App {
     // Document.
@@ -580,11 +583,14 @@ struct App {
     bool find_in_book = false;
     FindFlags find_options;
     std::optional<CellStyle> find_format;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> find_all_on_text(std::uint32_t sheet, std::string_view query,
-                                                                          FindFlags flags) const;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> find_all_on(std::uint32_t sheet, std::string_view query,
-                                                                     FindFlags flags) const;
-    std::vector<SheetMatch> find_scope(std::string_view query, FindFlags flags) const;
+    // At most `per_sheet` matches a sheet: the find bar's 2000, or every
+    // match for a replace-all.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> find_all_on_text(
+        std::uint32_t sheet, std::string_view query, FindFlags flags, std::size_t per_sheet = MATCHES_PER_SHEET) const;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> find_all_on(
+        std::uint32_t sheet, std::string_view query, FindFlags flags, std::size_t per_sheet = MATCHES_PER_SHEET) const;
+    std::vector<SheetMatch> find_scope(std::string_view query, FindFlags flags,
+                                       std::size_t per_sheet = MATCHES_PER_SHEET) const;
     std::uint32_t find_step(std::string_view query, FindFlags flags, bool forward);
     book::Result<std::uint32_t> select_all_matches(std::string_view query, FindFlags flags);
     std::string not_found(bool whole_book, std::string_view query) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "tavrinel-unicode/casing.h"
 #include "tavrinel-vizaza/src/app.h"
 
 namespace tavrinel_vizaza::app {
@@ -67,11 +68,49 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+namespace {
+
+// The workbook's search rule for one cell: the displayed text, or the
+// formula's text in formulas, without case unless asked, whole or within.
+bool cell_matches(const book::Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                  std::string_view needle, FindFlags flags) {
+    const book::CellValue v = book.value(sheet, row, col);
+    std::string text;
+    if (flags.in_formulas) {
+        text = book.input(sheet, row, col);
+        if (text.empty() || text.front() != '=') text = v.index() == 0 ? std::string() : book.text(sheet, row, col);
+    } else {
+        if (v.index() == 0) return false;
+        text = book.text(sheet, row, col);
+    }
+    if (!flags.match_case) text = tavrinel_unicode::casing::to_lower_utf8(text);
+    return flags.whole_cell ? text == needle : text.find(needle) != std::string::npos;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::uint32_t, std::uint32_t>> App::find_all_on_text(std::uint32_t sheet, std::string_view query,
-                                                                           FindFlags flags) const {
+                                                                           FindFlags flags,
+                                                                           std::size_t per_sheet) const {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    if (query.empty()) return out;
+    // The workbook's search rebuilds its list of the sheet's cells on every
+    // call, so repeating it from match to match is quadratic in the cells;
+    // one pass over the used range with the same rule gives the same list.
+    const auto [rows, cols] = book.used_range(sheet);
+    if (std::uint64_t{rows} * cols <= SCAN_CELLS) {
+        const std::string needle =
+            flags.match_case ? std::string(query) : tavrinel_unicode::casing::to_lower_utf8(query);
+        for (std::uint32_t r = 0; r < rows; ++r)
+            for (std::uint32_t c = 0; c < cols; ++c)
+                if (cell_matches(book, sheet, r, c, needle, flags)) {
+                    out.emplace_back(r, c);
+                    if (out.size() >= per_sheet) return out;
+                }
+        return out;
+    }
     auto found = book.find(sheet, query, options_of(flags), LAST_ROW, LAST_COL);
-    while (found && out.size() < MATCHES_PER_SHEET) {
+    while (found && out.size() < per_sheet) {
         if (!out.empty() && *found <= out.back()) break;  // wrapped round
         out.push_back(*found);
         found = book.find(sheet, query, options_of(flags), found->first, found->second);
@@ -80,15 +119,15 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> App::find_all_on_text(std::
 }
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> App::find_all_on(std::uint32_t sheet, std::string_view query,
-                                                                      FindFlags flags) const {
-    if (!find_format) return find_all_on_text(sheet, query, flags);
+                                                                      FindFlags flags, std::size_t per_sheet) const {
+    if (!find_format) return find_all_on_text(sheet, query, flags, per_sheet);
     const auto matches = [&](std::uint32_t r, std::uint32_t c) {
         const auto styles = book.range_styles(sheet, r, c, r, c);
         return style_matches(styles.empty() ? CellStyle{} : styles[0], *find_format);
     };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
     if (!trimmed(query).empty()) {
-        for (const auto& cell : find_all_on_text(sheet, query, flags))
+        for (const auto& cell : find_all_on_text(sheet, query, flags, per_sheet))
             if (matches(cell.first, cell.second)) out.push_back(cell);
         return out;
     }
@@ -96,18 +135,18 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> App::find_all_on(std::uint3
     std::uint64_t seen = 0;
     for (std::uint32_t r = 0; r < rows; ++r)
         for (std::uint32_t c = 0; c < cols; ++c) {
-            if (++seen > MAX_CELLS || out.size() >= MATCHES_PER_SHEET) return out;
+            if (++seen > MAX_CELLS || out.size() >= per_sheet) return out;
             if (matches(r, c)) out.emplace_back(r, c);
         }
     return out;
 }
 
-std::vector<SheetMatch> App::find_scope(std::string_view query, FindFlags flags) const {
+std::vector<SheetMatch> App::find_scope(std::string_view query, FindFlags flags, std::size_t per_sheet) const {
     const std::vector<std::uint32_t> sheets =
         find_in_book ? visible_vizaza() : std::vector<std::uint32_t>{active_sheet};
     std::vector<SheetMatch> out;
     for (std::uint32_t s : sheets)
-        for (const auto& [r, c] : find_all_on(s, query, flags)) out.push_back({s, r, c});
+        for (const auto& [r, c] : find_all_on(s, query, flags, per_sheet)) out.push_back({s, r, c});
     return out;
 }
 

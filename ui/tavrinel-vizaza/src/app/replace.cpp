@@ -1,6 +1,7 @@
 // Replacing in cells: the new input of one cell, replacing every match of
 // the search scope as one step, and replacing the match at the active cell.
 #include <algorithm>
+#include <cstdint>
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
@@ -62,7 +63,9 @@ book::Result<std::uint32_t> App::replace_all(std::string_view find, std::string_
     const std::string f = trimmed(find);
     if (f.empty()) return 0u;
     std::vector<Edit> edits;
-    for (const SheetMatch& m : find_scope(f, flags))
+    // Every match: the find bar's cap of 2000 a sheet is for its counts, and
+    // a replace-all that stopped there would leave the rest unreplaced.
+    for (const SheetMatch& m : find_scope(f, flags, SIZE_MAX))
         if (auto input = replaced_input(m, f, replacement, flags))
             edits.push_back(Edit{.input = std::move(*input), .sheet = m.sheet, .row = m.row, .col = m.col});
     if (edits.empty()) return 0u;

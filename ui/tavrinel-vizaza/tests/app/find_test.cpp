@@ -172,4 +172,46 @@ TEST(Find, ByFormat) {
     EXPECT_EQ(a.find_step("", {}, true), 2u);
 }
 
+// The one pass over the used range finds what the workbook's own search
+// finds from match to match, in the same order.
+TEST(Find, OnePassAgreesWithTheWorkbooksSearch) {
+    App a = blank_app();
+    put(a, 0, 0,
+        {{"Кот", "0,5", "=\"ко\"&\"т\"", "КОТ дома"},
+         {"", "кот", "=СУММ(A3:A4)", "5"},
+         {"15", "=1/0", "котик", ""},
+         {"ИСТИНА", "=A3*10", "ко т", "кот"}});
+    ASSERT_TRUE(a.book.set_format(0, 0, 1, "0%"));
+    struct Case {
+        const char* query;
+        FindFlags flags;
+    } cases[] = {
+        {"кот", {}},      {"кот", {.match_case = true}}, {"кот", {.whole_cell = true}}, {"сумм", {.in_formulas = true}},
+        {"5", {}},        {"50%", {}},                   {"a3", {.in_formulas = true}}, {"#ДЕЛ/0!", {}},
+        {"истина", {}},   {"150", {}},                   {"т", {.in_formulas = true}},  {"Кот", {.match_case = true}},
+    };
+    for (const auto& c : cases) {
+        const auto scanned = a.find_all_on_text(0, c.query, c.flags);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> searched;
+        const book::FindOptions o{c.flags.match_case, c.flags.whole_cell, c.flags.in_formulas};
+        auto found = a.book.find(0, c.query, o, app::LAST_ROW, app::LAST_COL);
+        while (found && (searched.empty() || *found > searched.back())) {
+            searched.push_back(*found);
+            found = a.book.find(0, c.query, o, found->first, found->second);
+        }
+        EXPECT_EQ(scanned, searched) << c.query << " " << c.flags.match_case << c.flags.whole_cell
+                                     << c.flags.in_formulas;
+    }
+}
+
+TEST(Find, AMillionRowSheet) {
+    App a = blank_app();
+    put(a, 0, 0, {{"кот"}});
+    put(a, app::LAST_ROW, 0, {{"кот"}});
+    a.anchor = a.cursor = {0, 0};
+    EXPECT_EQ(a.find_step("кот", {}, true), 2u);
+    EXPECT_EQ(a.anchor, (app::Cell{app::LAST_ROW, 0}));
+    EXPECT_EQ(a.select_all_matches("кот", {}), 2u);
+}
+
 }  // namespace

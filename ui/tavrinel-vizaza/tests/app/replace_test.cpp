@@ -132,4 +132,12 @@ TEST(Replace, LongCellsAndLongTexts) {
     EXPECT_EQ(a.replace_all(std::string(1 << 20, 'a'), "b", {}), 0u);
 }
 
+TEST(Replace, AllReachesPastTheFindBarsCountOfASheet) {
+    App a = blank_app();
+    put(a, 0, 0, Rows(2'500, std::vector<std::string>{"кот"}));
+    EXPECT_EQ(a.find_all_on(0, "кот", {}).size(), 2000u);
+    EXPECT_EQ(a.replace_all("кот", "пёс", {}), 2'500u);
+    EXPECT_EQ(a.book.input(0, 2'499, 0), "пёс");
+}
+
 }  // namespace
