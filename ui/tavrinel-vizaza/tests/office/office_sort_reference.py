@@ -7,6 +7,8 @@ first, one job a line:
      LibreOffice Calc's own sort of the fixture as well;
   replace<TAB>index<TAB>saved.xlsx<TAB>find hex<TAB>replacement hex<TAB>case<TAB>whole<TAB>formulas
 and prints "ok<TAB>index" or "bad<TAB>index<TAB>what differs" for each.
+A single line "recalc<TAB>saved.xlsx" prints Calc's recalculated values of
+the file's first sheet instead.
 The model sorts by the keys (kind, number, text) with empties last, and
 replaces by the character rules of the window; the fixtures are
 tests/data/sort.xlsx and tests/data/replace.xlsx."""
@@ -131,23 +133,60 @@ def input_of(cell):
     return str(v)
 
 
+@functools.lru_cache(maxsize=None)
+def fixture_inputs():
+    ws = openpyxl.load_workbook(os.path.join(DATA, "replace.xlsx"), read_only=True).active
+    return [[input_of(c) for c in row] for row in ws.iter_rows(min_row=1, max_row=5000, max_col=10)]
+
+
 def check_replace(path, find, repl, case, whole, formulas):
-    before = openpyxl.load_workbook(os.path.join(DATA, "replace.xlsx")).active
-    after = openpyxl.load_workbook(path).active
-    for row_b, row_a in zip(before.iter_rows(min_row=1, max_row=5000), after.iter_rows(min_row=1, max_row=5000)):
-        for b, a in zip(row_b, row_a):
-            want = replaced(input_of(b), find, repl, case, whole, formulas)
+    after = openpyxl.load_workbook(path, read_only=True).active
+    rows_a = [[input_of(c) for c in row] for row in after.iter_rows(min_row=1, max_row=5000, max_col=10)]
+    for r, (row_b, row_a) in enumerate(zip(fixture_inputs(), rows_a)):
+        for c, (b, got) in enumerate(zip(row_b, row_a)):
+            want = replaced(b, find, repl, case, whole, formulas)
             if want is None:
-                want = input_of(b)
-            got = input_of(a)
+                want = b
             if got != want:
-                return f"{b.coordinate}: {got!r} where the model gives {want!r}"
+                return f"row {r + 1} column {c + 1}: {got!r} where the model gives {want!r}"
+    if len(rows_a) != 5000:
+        return f"{len(rows_a)} rows saved"
     return None
+
+
+def recalculated(path):
+    """LibreOffice Calc's recalculated values of the first sheet, read in one
+    call, as "0<TAB>0<TAB>row<TAB>column<TAB>n|t<TAB>value" lines."""
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "kernel", "testing"))
+    from office_uno import connect, prop
+    import uno
+
+    office, desktop = connect(tempfile.mkdtemp(), "vizaza_replace")
+    try:
+        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0, (prop("Hidden", True),))
+        doc.calculateAll()
+        sheet = doc.Sheets.getByIndex(0)
+        cursor = sheet.createCursor()
+        cursor.gotoEndOfUsedArea(False)
+        end = cursor.RangeAddress
+        data = sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow).getDataArray()
+        for r, row in enumerate(data):
+            for c, v in enumerate(row):
+                if isinstance(v, float):
+                    print(f"0\t0\t{r}\t{c}\tn\t{'%.12g' % v}")
+                elif v:
+                    print(f"0\t0\t{r}\t{c}\tt\t{v.encode().hex()}")
+        doc.close(True)
+    finally:
+        office.terminate()
 
 
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
         lines = [line.rstrip("\n").split("\t") for line in f if line.strip()]
+    if lines and lines[0][0] == "recalc":
+        recalculated(lines[0][1])
+        return
     office_jobs = []
     for parts in lines:
         if parts[0] == "sort" and parts[5] == "1":

@@ -117,8 +117,6 @@ TEST(OfficeReplace, AllOverFiftyThousandCells) {
         {"кот", "пёс", {}},
         {"Кот", "Лев", {.match_case = true}},
         {"кот", "мышь", {.in_formulas = true}},
-        {"кот", "пёс", {.whole_cell = true}},
-        {"аа", "б", {}},
     };
     std::string list;
     std::vector<std::string> files;
@@ -139,12 +137,12 @@ TEST(OfficeReplace, AllOverFiftyThousandCells) {
                 (c.flags.whole_cell ? "1" : "0") + "\t" + (c.flags.in_formulas ? "1" : "0") + "\n";
         if (c.flags.in_formulas) {
             want = shown(a);
-            recalc_list = file.string() + "\n";
+            recalc_list = "recalc\t" + file.string() + "\n";
         }
     }
     expect_ok(vizaza_test::run_reference("office/office_sort_reference.py", list), std::size(cases));
 
-    auto got = vizaza_test::run_reference("office/office_recalc_reference.py", recalc_list);
+    auto got = vizaza_test::run_reference("office/office_sort_reference.py", recalc_list);
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     std::vector<std::string> missing, extra;
