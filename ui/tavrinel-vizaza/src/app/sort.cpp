@@ -163,16 +163,24 @@ std::optional<std::string> App::apply_filter(std::uint32_t sheet) {
     const AutoFilter& f = *filters[sheet];
     if (f.range.last_row <= f.range.first_row) return {};
     const std::uint32_t first = f.range.first_row + 1, last = f.range.last_row;
-    if (auto r = book.set_hidden(sheet, true, first, last, false); !r) return r.error();
-    for (std::uint32_t row = first; row <= last; ++row) {
-        bool shown = true;
+    std::vector<bool> hide(last - first + 1, false);
+    for (std::uint32_t row = first; row <= last; ++row)
         for (const auto& [col, allowed] : f.values)
             if (!allowed.contains(book.text(sheet, row, col))) {
-                shown = false;
+                hide[row - first] = true;
                 break;
             }
-        if (!shown)
-            if (auto r = book.set_hidden(sheet, true, row, row, true); !r) return r.error();
+    // Each call refreshes the sheet's row visibility, so runs of rows go in one.
+    if (auto r = book.set_hidden(sheet, true, first, last, false); !r) return r.error();
+    for (std::uint32_t row = first; row <= last;) {
+        if (!hide[row - first]) {
+            ++row;
+            continue;
+        }
+        std::uint32_t end = row;
+        while (end < last && hide[end + 1 - first]) ++end;
+        if (auto r = book.set_hidden(sheet, true, row, end, true); !r) return r.error();
+        row = end + 1;
     }
     load_layout(sheet);
     return {};

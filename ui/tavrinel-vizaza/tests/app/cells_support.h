@@ -21,7 +21,8 @@ inline void put(App& a, std::uint32_t row, std::uint32_t col, const Rows& rows) 
                                           .sheet = a.active_sheet,
                                           .row = row + static_cast<std::uint32_t>(r),
                                           .col = col + static_cast<std::uint32_t>(c)});
-    ASSERT_FALSE(a.apply(std::move(edits)));
+    const auto refused = a.apply(std::move(edits));
+    ASSERT_FALSE(refused) << *refused;
     a.undo.clear();
     a.undo_names.clear();
     a.undo_weights.clear();

@@ -308,6 +308,48 @@ TEST(Sort, AProtectedCellStopsTheWritesAndKeepsWhatWasWritten) {
     EXPECT_EQ(a.cursor, (app::Cell{0, 0}));
 }
 
+TEST(Sort, HostileBlockUnderAFilter) {
+    // 2,000 rows of every kind, long texts and formulas among them, half of
+    // them hidden by the filter before and after the sort.
+    constexpr std::uint32_t ROWS = 2'000;
+    App a = blank_app();
+    std::string long_text;
+    for (int i = 0; i < 32'767; ++i) long_text += "я";
+    Rows data{{"Ключ", "Город"}};
+    for (std::uint32_t i = 0; i < ROWS; ++i) {
+        std::string key;
+        switch (i % 6) {
+            case 0: key = std::to_string((i * 7919) % 1000); break;
+            case 1: key = "#Н/Д"; break;
+            case 2: key = i % 500 == 2 ? long_text : "слово " + std::to_string(i % 97); break;
+            case 3: key = i % 2 ? "ИСТИНА" : "ЛОЖЬ"; break;
+            case 4: key = "=" + std::to_string(i % 13) + "*2"; break;
+            default: break;
+        }
+        data.push_back({key, i % 2 ? "Омск" : "Тула"});
+    }
+    put(a, 0, 0, data);
+    a.filters[0] = app::AutoFilter{.range = {0, 0, ROWS, 1}, .values = {{1, {"Омск"}}}};
+    ASSERT_FALSE(a.apply_filter(0));
+    ASSERT_EQ(a.row_axes[0].hidden.size(), ROWS / 2);
+    const auto before = inputs(a, 1, 0, ROWS, 1);
+    const SortLevel levels[] = {{.key = 0, .ascending = false}};
+    ASSERT_FALSE(a.sort_rows_ex({0, 0, ROWS, 1}, true, levels, false));
+    std::vector<SortKey> keys;
+    for (std::uint32_t r = 1; r <= ROWS; ++r) keys.push_back(a.sort_key(r, 0));
+    for (std::size_t k = 1; k < keys.size(); ++k)
+        ASSERT_FALSE(app::sorts_before(std::span(&keys[k], 1), std::span(&keys[k - 1], 1), levels, true)) << k;
+    EXPECT_EQ(keys.front().kind, app::KEY_ERROR);
+    EXPECT_EQ(keys.back().kind, app::KEY_EMPTY);
+    std::size_t hidden_tula = 0;
+    for (std::uint32_t r : a.row_axes[0].hidden) hidden_tula += a.book.input(0, r, 1) == "Тула";
+    EXPECT_EQ(hidden_tula, ROWS / 2);
+    EXPECT_EQ(a.row_axes[0].hidden.size(), ROWS / 2);
+    ASSERT_EQ(a.undo.size(), 1u);
+    ASSERT_TRUE(a.undo_step());
+    EXPECT_EQ(inputs(a, 1, 0, ROWS, 1), before);
+}
+
 // The warning before a sort.
 TEST(SortWarning, Proposal) {
     struct Case {
