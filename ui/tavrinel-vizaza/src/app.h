@@ -601,6 +601,9 @@ struct App {
     book::Result<std::uint32_t> replace_all(std::string_view find, std::string_view replacement, FindFlags flags);
     book::Result<std::uint32_t> replace_current(std::string_view find, std::string_view replacement,
                                                 FindFlags flags);
+    // A replace-all as the find bar runs it: its count, or that nothing was
+    // found, or its error, as the notice.
+    void replace_all_noticed(std::string_view find, std::string_view replacement, FindFlags flags);
 
     // Context menus (app/context.cpp), the status bar's statistics and the
     // own-copy test (app/panels.cpp), the options dialog (app/options.cpp).

@@ -89,4 +89,14 @@ book::Result<std::uint32_t> App::replace_current(std::string_view find, std::str
     return find_step(f, flags, true);
 }
 
+void App::replace_all_noticed(std::string_view find, std::string_view replacement, FindFlags flags) {
+    auto n = replace_all(find, replacement, flags);
+    if (!n)
+        say(n.error(), true);
+    else if (*n > 0)
+        say("Заменено ячеек: " + std::to_string(*n), false);
+    else
+        say("«" + std::string(find) + "» для замены не найдено", true);
+}
+
 }  // namespace tavrinel_vizaza::app

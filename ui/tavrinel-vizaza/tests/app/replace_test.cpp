@@ -140,4 +140,25 @@ TEST(Replace, AllReachesPastTheFindBarsCountOfASheet) {
     EXPECT_EQ(a.book.input(0, 2'499, 0), "пёс");
 }
 
+TEST(Replace, AllAsTheFindBarReportsIt) {
+    struct Case {
+        const char* find;
+        const char* notice;
+        bool error;
+    } cases[] = {
+        {"кот", "Заменено ячеек: 2", false},
+        {"пёс", "«пёс» для замены не найдено", true},
+        {"  ", "«  » для замены не найдено", true},
+    };
+    for (const auto& c : cases) {
+        App a = blank_app();
+        put(a, 0, 0, {{"кот"}, {"Кот"}});
+        a.replace_all_noticed(c.find, "мышь", {});
+        ASSERT_TRUE(a.notice) << c.find;
+        EXPECT_EQ(a.notice->text, c.notice);
+        EXPECT_EQ(a.notice->error, c.error) << c.find;
+        EXPECT_EQ(a.notice->expires, a.now + app::NOTICE_MS);
+    }
+}
+
 }  // namespace
