@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,8 +20,10 @@
 #include "tavrinel-ui/text/style.h"
 #include "tavrinel-vizaza/src/app/bulk.h"
 #include "tavrinel-vizaza/src/app/cmd.h"
+#include "tavrinel-vizaza/src/app/context.h"
 #include "tavrinel-vizaza/src/app/goto_dialog.h"
 #include "tavrinel-vizaza/src/app/history.h"
+#include "tavrinel-vizaza/src/app/sort.h"
 #include "tavrinel-vizaza/src/app/steps.h"
 #include "tavrinel-vizaza/src/app/workbook_stats.h"
 #include "tavrinel-vizaza/src/app/zoom_dialog.h"
@@ -173,6 +176,80 @@ struct WidenRequest {
     std::uint32_t row = 0;
     std::uint32_t col = 0;
 };
+
+
+// The options of one search: the find bar's three toggles.
+struct FindFlags {
+    bool match_case = false;
+    bool whole_cell = false;
+    bool in_formulas = false;
+    // The packed form: match case in bit 0, whole cell in bit 8, formulas in bit 16.
+    static FindFlags unpack(std::uint32_t bits) {
+        return {(bits & 1u) != 0, (bits & 0x100u) != 0, (bits & 0x10000u) != 0};
+    }
+    bool operator==(const FindFlags&) const = default;
+};
+
+// The statistics of the selection the status bar shows.
+struct SelStats {
+    std::optional<double> min;
+    std::optional<double> max;
+    std::uint64_t count = 0;
+    std::uint64_t numbers = 0;
+    double sum = 0;
+};
+
+// The sort actions: the two orders, the sort dialog, removing duplicates.
+inline constexpr std::uint8_t SORT_DESCENDING = 0;
+inline constexpr std::uint8_t SORT_ASCENDING = 1;
+inline constexpr std::uint8_t SORT_DIALOG = 2;
+inline constexpr std::uint8_t DEDUP_DIALOG = 3;
+
+struct SortWarn {
+    grid::Range range;
+    std::uint8_t action = 0;
+    bool shown = false;
+    bool widen = true;  // the choice the dialog shows
+};
+struct SortAnswer {
+    grid::Range range;
+    std::uint8_t action = 0;
+    bool widen = false;
+};
+
+struct SortTarget {
+    grid::Range range;
+    bool header = false;
+    bool operator==(const SortTarget&) const = default;
+};
+
+struct CtxMenu {
+    std::uint8_t place = 0;
+    std::uint32_t value = 0;
+    bool focused = false;
+    std::size_t focus = 0;
+    float x = 0, y = 0;
+    std::vector<CtxItem> items;
+};
+
+struct OptionsDialog {
+    bool enter_move = true;
+    std::pair<std::int32_t, std::int32_t> direction{1, 0};
+    std::uint32_t new_sheet_count = 1;
+    bool fill_handle = true;
+    bool autocorrect = true;
+};
+
+inline constexpr std::string_view NOTHING_TO_SORT_TEXT = "Нечего сортировать: выделите данные";
+inline constexpr std::string_view SORT_TOO_LARGE_TEXT = "Слишком большой диапазон для одной операции";
+inline constexpr std::string_view NOTHING_TO_REPEAT_TEXT = "Повторять нечего";
+inline constexpr std::string_view NOTHING_TO_UNDO_TEXT = "Отменять нечего";
+inline constexpr std::string_view SORT_STEP_NAME = "Сортировка";
+inline constexpr std::string_view ENTER_QUERY_TEXT = "Введите, что искать";
+inline constexpr std::uint32_t MATCHES_PER_SHEET = 2000;
+// A used range up to this many cells is searched in one pass of its own; a
+// larger, sparser one through the workbook's search from match to match.
+inline constexpr std::uint64_t SCAN_CELLS = 4'000'000;
 
 struct App {
     // Document.
@@ -414,10 +491,6 @@ struct App {
     std::expected<bool, std::string> open_here_or_new(std::string_view path, Requests& requests);
     void save_as_dialog();
 
-    // The find bar's scope (app/find_scope.h).
-    std::optional<book::CellStyle> find_format;
-    bool find_in_book = false;
-
     // Go To, zoom, new workbooks and closing (app/goto_dialog.cpp,
     // app/zoom_dialog.cpp, app/new_gallery.cpp, app/close_prompt.cpp).
     std::optional<GotoDialog> goto_dialog;
@@ -476,7 +549,7 @@ struct App {
         edit::Editor replacement;
         bool replace_row = false;
         bool in_replacement = false;  // the replacement field has the focus
-        std::uint8_t options = 0;
+        std::uint8_t options = 0;  // bit 0 match case, bit 1 whole cell, bit 2 in formulas
         std::uint32_t matches = 0;
     };
     std::optional<FindBar> find;
@@ -506,11 +579,7 @@ struct App {
     void open_note();
     void open_fn_wizard();
     void open_spelling();
-    void repeat_last();
     std::optional<std::string> eval_in_editor();
-    std::uint32_t find_step(bool backward);
-    book::Result<std::uint32_t> replace_current();
-    book::Result<std::uint32_t> select_all_matches();
     // The grid view (app/sheet_view.cpp, app/freeze.cpp).
     Box cells_rect{0, 0, 0, 0};  // the cell area of the pane drawn last
     bool hide_row_header = false;
@@ -585,7 +654,84 @@ struct App {
     std::optional<std::string> total(std::string_view function);
     std::optional<std::string> open_quick_analysis();
     std::optional<std::string> run_quick(std::uint8_t tab, std::uint8_t item);
+
+    // Command targets and notices (app/targets.cpp).
+    std::optional<std::string> print_area_set;
+    book::Result<SortTarget> sort_target() const;
+    std::optional<grid::Range> sel_in_used() const;
+    void repeat_last(std::uint64_t at);
+    std::optional<std::string> set_print_area();
+    std::optional<std::string> clear_print_area();
+
+    // Sorting (app/sort.cpp) and the warning before it (app/sort_warn.cpp).
+    std::vector<std::vector<std::string>> custom_lists;
+    SortWarn sort_warn;
+    SortKey sort_key(std::uint32_t row, std::uint32_t col) const;
+    std::optional<std::uint32_t> sort_list_place(std::uint32_t list, std::string_view text) const;
+    std::vector<SortKey> row_keys(std::uint32_t row, std::span<const SortLevel> levels, bool case_sensitive) const;
+    std::vector<SortKey> col_keys(std::uint32_t col, std::span<const SortLevel> levels, bool case_sensitive) const;
+    std::optional<std::string> sort(bool ascending);
+    std::optional<std::string> sort_rows_ex(grid::Range range, bool header, std::span<const SortLevel> levels,
+                                            bool case_sensitive);
+    std::optional<std::string> sort_cols(grid::Range range, std::span<const SortLevel> levels, bool case_sensitive);
+    // Shows and hides the rows of the sheet's autofilter by its value lists.
+    std::optional<std::string> apply_filter(std::uint32_t sheet);
+    std::optional<std::string> request_sort(std::uint8_t action);
+    std::optional<grid::Range> sort_expansion() const;
+    std::optional<std::string> answer_sort_warn(SortAnswer answer);
+
+    // Finding (app/find.cpp).
+    bool find_in_book = false;
+    FindFlags find_options;
+    std::optional<CellStyle> find_format;
+    // At most `per_sheet` matches a sheet: the find bar's 2000, or every
+    // match for a replace-all.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> find_all_on_text(
+        std::uint32_t sheet, std::string_view query, FindFlags flags, std::size_t per_sheet = MATCHES_PER_SHEET) const;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> find_all_on(
+        std::uint32_t sheet, std::string_view query, FindFlags flags, std::size_t per_sheet = MATCHES_PER_SHEET) const;
+    std::vector<SheetCell> find_scope(std::string_view query, FindFlags flags,
+                                       std::size_t per_sheet = MATCHES_PER_SHEET) const;
+    std::uint32_t find_step(std::string_view query, FindFlags flags, bool forward);
+    book::Result<std::uint32_t> select_all_matches(std::string_view query, FindFlags flags);
+    std::string not_found(bool whole_book, std::string_view query) const;
+
+    // Replacing (app/replace.cpp).
+    std::optional<std::string> replaced_input(SheetCell cell, std::string_view find, std::string_view replacement,
+                                              FindFlags flags) const;
+    book::Result<std::uint32_t> replace_all(std::string_view find, std::string_view replacement, FindFlags flags);
+    book::Result<std::uint32_t> replace_current(std::string_view find, std::string_view replacement,
+                                                FindFlags flags);
+    // A replace-all as the find bar runs it: its count, or that nothing was
+    // found, or its error, as the notice.
+    void replace_all_noticed(std::string_view find, std::string_view replacement, FindFlags flags);
+
+    // Context menus (app/context.cpp), the status bar's statistics and the
+    // own-copy test (app/panels.cpp), the options dialog (app/options.cpp).
+    std::optional<CtxMenu> ctx_menu;
+    std::optional<OptionsDialog> options_dialog;
+    std::vector<CtxItem> ctx_items(std::uint8_t place) const;
+    void open_ctx(std::uint8_t place, std::uint32_t value, std::optional<std::pair<float, float>> at, float fallback_x,
+                  float fallback_y);
+    // Runs the open menu's item `index` and closes the menu.
+    void choose_ctx(std::size_t index, Requests& requests);
+    void select_whole_sheet();
+    SelStats selection_stats() const;
+    void open_options();
+    void confirm_options();
 };
+
+// "Обнаружены данные вне указанного диапазона (…)…" for the proposed range.
+std::string sort_warn_text(const grid::Range& range);
+
+// Without white space at either end.
+std::string trimmed(std::string_view text);
+
+// The six texts of the status bar's statistics menu, checked by `flags`.
+std::array<std::string, 6> status_menu_items(std::uint8_t flags);
+// Whether the clipboard holds the program's own copy: no text, or the same
+// text but for line breaks at the end.
+bool own_copy(std::string_view copied, std::optional<std::string_view> clipboard);
 
 inline constexpr std::uint8_t QUICK_ANALYSIS_POPUP = 11;
 inline constexpr std::string_view RULE_BROKEN_TEXT =

@@ -7,14 +7,6 @@
 
 namespace tavrinel_vizaza::app {
 
-namespace {
-
-std::string yes_no(bool b) {
-    return b ? "true" : "false";
-}
-
-}  // namespace
-
 void App::awaiting(std::string_view name, std::string arguments) {
     say(std::string(NOT_BUILT_TEXT) + std::string(name), true);
     // Bounded: a long session of arrow keys must not grow the record.
@@ -29,24 +21,9 @@ void App::open_note() {
 void App::open_spelling() {
     awaiting("open_spelling", "");
 }
-void App::repeat_last() {
-    awaiting("repeat_last", "");
-}
 std::optional<std::string> App::eval_in_editor() {
     awaiting("eval_in_editor", "");
     return std::nullopt;
-}
-std::uint32_t App::find_step(bool backward) {
-    awaiting("find_step", yes_no(backward));
-    return 1;
-}
-book::Result<std::uint32_t> App::replace_current() {
-    awaiting("replace_current", "");
-    return std::unexpected(notice->text);
-}
-book::Result<std::uint32_t> App::select_all_matches() {
-    awaiting("select_all_matches", "");
-    return std::unexpected(notice->text);
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -123,15 +123,17 @@ struct Handlers {
             e.suggestion.reset();
             return {};
         }
-        app.undo_step();
+        if (!app.undo_step()) app.say(std::string(NOTHING_TO_UNDO_TEXT), false);
         return {};
     }
     Outcome operator()(const cmd::Redo&) const {
         if (app.redo_step()) return {};
-        if (app.last_command) {
-            const Cmd again = *app.last_command;
-            app.run(again, requests);
+        if (!app.last_command) {
+            app.say(std::string(NOTHING_TO_REPEAT_TEXT), false);
+            return {};
         }
+        const Cmd again = *app.last_command;
+        app.run(again, requests);
         return {};
     }
     Outcome operator()(const cmd::Copy&) const {
@@ -184,7 +186,23 @@ struct Handlers {
     Outcome operator()(const cmd::Hide& c) const { return app.hide_lines(c.rows, true); }
     Outcome operator()(const cmd::Unhide& c) const { return app.hide_lines(c.rows, false); }
     Outcome operator()(const cmd::MergeCenter&) const { return app.merge_and_center(); }
-    Outcome operator()(const cmd::DeleteSheet&) const { return app.delete_sheet(); }
+    Outcome operator()(const cmd::DeleteSheet&) const {
+        const std::string name = app.book.sheet_name(app.active_sheet);
+        if (auto e = app.delete_sheet()) return e;
+        app.say("Лист «" + name + "» удалён — Ctrl+Z вернёт", false);
+        return {};
+    }
+    Outcome operator()(const cmd::Sort& c) const {
+        return app.request_sort(c.ascending ? SORT_ASCENDING : SORT_DESCENDING);
+    }
+    Outcome operator()(const cmd::SortDialog&) const { return app.request_sort(SORT_DIALOG); }
+    Outcome operator()(const cmd::RemoveDuplicates&) const { return app.request_sort(DEDUP_DIALOG); }
+    Outcome operator()(const cmd::SetPrintArea&) const { return app.set_print_area(); }
+    Outcome operator()(const cmd::ClearPrintArea&) const { return app.clear_print_area(); }
+    Outcome operator()(const cmd::OpenOptions&) const {
+        app.open_options();
+        return {};
+    }
     Outcome operator()(const cmd::MoveSheet& c) const { return app.move_sheet(c.direction != 0); }
     Outcome operator()(const cmd::HideSheet&) const { return app.hide_sheet(); }
     Outcome operator()(const cmd::ShowVizaza&) const { return app.show_vizaza(); }
@@ -223,7 +241,9 @@ struct Handlers {
         return flip(app.formula_bar_expanded);
     }
     Outcome operator()(const cmd::FontFamily& c) const {
-        return app.restyle_font(c.index < FONT_FAMILIES.size() ? FONT_FAMILIES[c.index] : std::string_view());
+        // The first font is the default one, kept as no name.
+        return app.restyle_font(c.index > 0 && c.index < FONT_FAMILIES.size() ? FONT_FAMILIES[c.index]
+                                                                                : std::string_view());
     }
     Outcome operator()(const cmd::ClearCircles&) const {
         app.invalid_circles.clear();

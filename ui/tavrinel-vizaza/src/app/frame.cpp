@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "tavrinel-vizaza/src/app/context.h"
 #include "tavrinel-vizaza/src/app/keys.h"
 #include "tavrinel-vizaza/src/app/routing.h"
 #include "tavrinel-vizaza/src/app/scrollbars.h"
@@ -77,7 +78,7 @@ std::vector<Region> regions() {
         region(11, "status bar", "status bar"),
         region(12, "title bar", "title bar"),
         region(13, "ribbon group pop-up", "ribbon"),
-        region(14, "formula hints, context menu, format dialogs", "dialogs"),
+        region(14, "formula hints, context menu, format dialogs", "dialogs", context_layer),
         region(15, "conditional rule, text import, custom lists", "dialogs"),
         region(16, "custom filter to Paste Special", "dialogs"),
         region(17, "function wizard to insert or delete cells", "dialogs"),
@@ -114,7 +115,8 @@ bool App::any_open() const {
 }
 
 bool App::modal_open() const {
-    return open_popup != 255 || close_warning || new_cycle || compat_notice || file_view;
+    return open_popup != 255 || close_warning || new_cycle || compat_notice || ctx_menu || options_dialog ||
+           sort_warn.shown || file_view;
 }
 
 Requests App::frame(Ui& ui) {

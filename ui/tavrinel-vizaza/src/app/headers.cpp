@@ -31,10 +31,12 @@ void select(App& app, Cell anchor, Cell head) {
     app.walk.reset();
 }
 
-// The context menu is not built yet: the call is recorded.
-void open_ctx(App& app, std::uint8_t kind, float x, float y) {
-    app.awaiting("open_ctx", std::to_string(kind) + ", " + std::to_string(static_cast<int>(x)) + ", " +
-                                 std::to_string(static_cast<int>(y)));
+// A header's menu; from the keyboard it hangs at the header's middle.
+void open_ctx(App& app, const tavrinel_ui::ui::Interaction& ia, std::uint8_t kind, std::uint32_t index, float x,
+              float y) {
+    std::optional<std::pair<float, float>> at;
+    if (ia.pointer && !(ia.context_menu_at && ia.context_menu_at->keyboard)) at = std::pair{x, y};
+    app.open_ctx(kind, index, at, x, y);
 }
 
 tavrinel_ui::text::TextStyle cell_face(float size) {
@@ -93,7 +95,7 @@ void paint(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g
                 const bool whole = sel.first_row == 0 && sel.last_row == LAST_ROW && c.index >= sel.first_col &&
                                    c.index <= sel.last_col;
                 if (!whole) select(app, {0, c.index}, {LAST_ROW, c.index});
-                open_ctx(app, 2, x, y);
+                open_ctx(app, ia, CTX_COLUMNS, c.index, x, y);
             } else if (head.clicked) {
                 app.commit_edit(0, 0);
                 if (ia.mods.shift) {
@@ -127,7 +129,7 @@ void paint(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g
                 const bool whole = sel.first_col == 0 && sel.last_col == LAST_COL && r.index >= sel.first_row &&
                                    r.index <= sel.last_row;
                 if (!whole) select(app, {r.index, 0}, {r.index, LAST_COL});
-                open_ctx(app, 1, x, y);
+                open_ctx(app, ia, CTX_ROWS, r.index, x, y);
             } else if (head.clicked) {
                 app.commit_edit(0, 0);
                 select(app, {r.index, 0}, {r.index, LAST_COL});

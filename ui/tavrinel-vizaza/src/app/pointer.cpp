@@ -86,8 +86,7 @@ void step(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g)
                 app.anchor = app.cursor = cell;
                 app.extra_areas.clear();
             }
-            app.awaiting("open_ctx", "0, " + std::to_string(static_cast<int>(ia.pointer->x)) + ", " +
-                                         std::to_string(static_cast<int>(ia.pointer->y)));
+            app.open_ctx(CTX_CELLS, 0, std::pair{ia.pointer->x, ia.pointer->y}, ia.pointer->x, ia.pointer->y);
         }
     }
 }

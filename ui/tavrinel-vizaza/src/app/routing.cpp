@@ -106,6 +106,10 @@ void field_key(edit::Editor& e, const KeyPress& k) {
     }
 }
 
+FindFlags bar_flags(const App::FindBar& bar) {
+    return {(bar.options & 1) != 0, (bar.options & 2) != 0, (bar.options & 4) != 0};
+}
+
 void find_bar(App& app, Pass& pass) {
     auto& ia = pass.ui.interaction;
     App::FindBar bar = std::move(*app.find);
@@ -119,18 +123,18 @@ void find_bar(App& app, Pass& pass) {
     const auto keys = std::exchange(ia.keys, {});
     for (const KeyPress& k : keys) {
         if (k.key == key::Enter && k.alt) {
-            if (auto n = app.select_all_matches())
+            if (auto n = app.select_all_matches(bar.query.text, bar_flags(bar)))
                 app.say(std::string(MATCHES_SELECTED_TEXT) + std::to_string(*n), false);
             else
                 app.say(n.error(), true);
         } else if (k.key == key::Enter && bar.replace_row && bar.in_replacement) {
-            if (auto n = app.replace_current())
+            if (auto n = app.replace_current(bar.query.text, bar.replacement.text, bar_flags(bar)))
                 bar.matches = *n;
             else
                 app.say(n.error(), true);
         } else if (k.key == key::Enter) {
-            bar.matches = app.find_step(k.shift);
-            if (bar.matches == 0) app.say("Совпадений не найдено / no matches found", true);
+            bar.matches = app.find_step(bar.query.text, bar_flags(bar), !k.shift);
+            if (bar.matches == 0) app.say(app.not_found(app.find_in_book, bar.query.text), true);
         } else if (k.key == key::Escape) {
             closed = true;
         } else if (k.key == key::Tab) {
@@ -397,7 +401,7 @@ void grid_keys(App& app, Pass& pass) {
                 break;
             case key::function_key(4):
                 moved = false;
-                if (!k.shift && !k.ctrl && !extend) app.repeat_last();
+                if (!k.shift && !k.ctrl && !extend) app.repeat_last(app.now);
                 break;
             case key::function_key(5):
                 moved = false;

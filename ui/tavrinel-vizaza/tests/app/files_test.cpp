@@ -16,7 +16,6 @@
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-core/temp_folder.h"
 #include "tavrinel-vizaza/src/app/files.h"
-#include "tavrinel-vizaza/src/app/find_scope.h"
 #include "tavrinel-vizaza/src/book/edits.h"
 
 namespace {
@@ -373,11 +372,11 @@ TEST(Files, TheFindScope) {
     }
     a.reset_view();
     a.active_sheet = 2;
-    EXPECT_EQ(vz::find_scope(a, "кот", {}), (std::vector<vz::SheetCell>{{2, 0, 2}, {2, 4, 1}}));
+    EXPECT_EQ(a.find_scope("кот", {}), (std::vector<vz::SheetCell>{{2, 0, 2}, {2, 4, 1}}));
     a.find_in_book = true;
-    EXPECT_EQ(vz::find_scope(a, "кот", {}), (std::vector<vz::SheetCell>{{0, 0, 2}, {0, 4, 1}, {2, 0, 2}, {2, 4, 1}}));
-    EXPECT_EQ(vz::find_scope(a, "кот", {.whole_cell = true}), (std::vector<vz::SheetCell>{{0, 4, 1}, {2, 4, 1}}));
-    EXPECT_TRUE(vz::find_scope(a, "пёс", {}).empty());
+    EXPECT_EQ(a.find_scope("кот", {}), (std::vector<vz::SheetCell>{{0, 0, 2}, {0, 4, 1}, {2, 0, 2}, {2, 4, 1}}));
+    EXPECT_EQ(a.find_scope("кот", {.whole_cell = true}), (std::vector<vz::SheetCell>{{0, 4, 1}, {2, 4, 1}}));
+    EXPECT_TRUE(a.find_scope("пёс", {}).empty());
 
     // By format: the text's matches that are bold; or, blank, every bold cell.
     book::CellStyle bold;
@@ -385,8 +384,8 @@ TEST(Files, TheFindScope) {
     ASSERT_TRUE(a.book.set_style(0, 4, 1, 4, 1, bold));
     ASSERT_TRUE(a.book.set_style(0, 7, 7, 7, 7, bold));
     a.find_format = bold;
-    EXPECT_EQ(vz::find_scope(a, "кот", {}), (std::vector<vz::SheetCell>{{0, 4, 1}}));
-    EXPECT_EQ(vz::find_scope(a, " ", {}), (std::vector<vz::SheetCell>{{0, 4, 1}, {0, 7, 7}}));
+    EXPECT_EQ(a.find_scope("кот", {}), (std::vector<vz::SheetCell>{{0, 4, 1}}));
+    EXPECT_EQ(a.find_scope(" ", {}), (std::vector<vz::SheetCell>{{0, 4, 1}, {0, 7, 7}}));
 }
 
 TEST(Files, AFormatFindLooksAtTheFirst200000Cells) {
@@ -399,7 +398,7 @@ TEST(Files, AFormatFindLooksAtTheFirst200000Cells) {
     ASSERT_TRUE(a.book.set_style(0, 200, 0, 200, 0, fill));      // the 200,001st
     a.reset_view();
     a.find_format = fill;
-    EXPECT_EQ(vz::find_all_on(a, 0, "", {}), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{199, 999}}));
+    EXPECT_EQ(a.find_all_on(0, "", {}), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{199, 999}}));
 }
 
 // Workbooks to open, each with its own first cell.

@@ -99,8 +99,10 @@ TEST(Headers, ContextClickKeepsAWholeColumnSelectionAroundIt) {
         g.w.frame();
         EXPECT_EQ(g.w.app.anchor, (Cell{0, 1}));
         EXPECT_EQ(g.w.app.cursor, (Cell{1'048'575, 4}));
-        ASSERT_FALSE(g.w.app.awaited.empty());
-        EXPECT_EQ(g.w.app.awaited.back().rfind("open_ctx(2, ", 0), 0u) << g.w.app.awaited.back();
+        ASSERT_TRUE(g.w.app.ctx_menu);
+        EXPECT_EQ(g.w.app.ctx_menu->place, tavrinel_vizaza::app::CTX_COLUMNS);
+        EXPECT_EQ(g.w.app.ctx_menu->value, 3u);
+        EXPECT_FALSE(g.w.app.ctx_menu->focused);
     }
     {
         Grid g;

@@ -204,7 +204,8 @@ TEST(UndoRedo, EveryStepKindComesBackAsTheSavedFileHeldIt) {
         const std::string before = dump(a);
         app::Requests req;
         a.run(c.command, req);
-        EXPECT_FALSE(a.notice) << c.shows << ": " << a.notice->text;
+        // A confirmation may show; no error.
+        EXPECT_FALSE(a.notice && a.notice->error) << c.shows << ": " << a.notice->text;
         ASSERT_EQ(a.undo.size(), 1u) << c.shows;
         const std::string after = dump(a);
         EXPECT_NE(before, after) << c.shows;

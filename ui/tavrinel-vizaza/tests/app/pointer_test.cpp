@@ -128,7 +128,11 @@ TEST(Pointer, RightClickKeepsTheSelectionAroundIt) {
     g.w.frame();
     EXPECT_EQ(g.app().anchor, (Cell{7, 0}));
     EXPECT_EQ(g.app().cursor, (Cell{9, 3}));
-    EXPECT_EQ(g.app().awaited.back().rfind("open_ctx(0, ", 0), 0u);
+    ASSERT_TRUE(g.app().ctx_menu);
+    EXPECT_EQ(g.app().ctx_menu->place, tavrinel_vizaza::app::CTX_CELLS);
+    EXPECT_EQ(g.app().ctx_menu->x, p.first);
+    g.app().ctx_menu.reset();
+    g.w.frame();
     p = g.at(2, 8);  // inside the merge H2:J4, outside the selection
     g.w.ia.on_context_menu(tavrinel_ui::ui::Point{p.first, p.second});
     g.w.frame();

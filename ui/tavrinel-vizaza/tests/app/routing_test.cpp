@@ -182,7 +182,10 @@ TEST(Routing, Grid) {
         {"Shift+F2", none, press(F(2), shift), nothing, {"open_note()"}},
         {"Shift+F3", none, press(F(3), shift), [](const App& a) { EXPECT_TRUE(a.fn_wizard); }},
         {"F3", none, press(F(3)), nothing},
-        {"F4", none, press(F(4)), nothing, {"repeat_last()"}},
+        {"F4 with nothing to repeat", none, press(F(4)), [](const App& a) {
+             ASSERT_TRUE(a.notice);
+             EXPECT_EQ(a.notice->text, vz::NOTHING_TO_REPEAT_TEXT);
+         }},
         {"Shift+F4", none, press(F(4), shift), nothing},
         {"F4 while extending", [](App& a) { a.selection_mode = 1; }, press(F(4)), nothing},
         {"F5 opens Go To", none, press(F(5)), [](const App& a) { EXPECT_TRUE(a.goto_dialog); }},
@@ -454,16 +457,41 @@ TEST(Routing, FindBar) {
             a.find->replace_row = replace;
         };
     };
+    const auto query = [](const char* text, std::uint8_t options = 0) {
+        return [text, options](App& a) {
+            a.find = vz::App::FindBar{};
+            a.find->query = Editor::make({}, text, false);
+            a.find->options = options;
+            at(a, 5, 5);
+        };
+    };
     const std::vector<Row> rows = {
         {"typed text goes in the query", open(false), [](Window& w) { w.type("abc"); },
          [](const App& a) { EXPECT_EQ(a.find->query.text, "abc"); }},
-        {"Enter finds forward", open(false), press(key::Enter), nothing, {"find_step(false)"}},
-        {"Shift+Enter finds backward", open(false), press(key::Enter, shift), nothing, {"find_step(true)"}},
-        {"Alt+Enter selects every match",
-         open(false),
-         press(key::Enter, alt),
-         [](const App& a) { EXPECT_TRUE(a.notice->error); },
-         {"select_all_matches()"}},
+        {"Enter finds forward", query("текст"), press(key::Enter),
+         [](const App& a) {
+             EXPECT_EQ(a.anchor, (vz::Cell{1, 1}));
+             EXPECT_EQ(a.find->matches, 1u);
+         }},
+        {"Shift+Enter finds backward", query("1"), press(key::Enter, shift),
+         [](const App& a) { EXPECT_EQ(a.anchor, (vz::Cell{0, 0})); }},
+        {"Enter without a match says so", query("нет такого"), press(key::Enter),
+         [](const App& a) {
+             EXPECT_EQ(a.notice->text, "«нет такого» на листе не найдено");
+             EXPECT_TRUE(a.notice->error);
+         }},
+        {"the option bits reach the search", query("ТЕКСТ", 1), press(key::Enter),
+         [](const App& a) { EXPECT_EQ(a.find->matches, 0u); }},
+        {"Alt+Enter selects every match", query("текст"), press(key::Enter, alt),
+         [](const App& a) {
+             EXPECT_EQ(a.notice->text, "Выделено совпадений: 1");
+             EXPECT_FALSE(a.notice->error);
+         }},
+        {"Alt+Enter with no query", open(false), press(key::Enter, alt),
+         [](const App& a) {
+             EXPECT_EQ(a.notice->text, vz::ENTER_QUERY_TEXT);
+             EXPECT_TRUE(a.notice->error);
+         }},
         {"Tab moves to the replacement", open(true),
          [](Window& w) {
              w.key(key::Tab);
@@ -482,8 +510,20 @@ TEST(Routing, FindBar) {
              a.find->replace_row = a.find->in_replacement = true;
          },
          press(key::Enter),
-         nothing,
-         {"replace_current()"}},
+         [](const App& a) { EXPECT_EQ(a.find->matches, 0u); }},
+        {"Enter in the replacement replaces the active match",
+         [](App& a) {
+             a.find = vz::App::FindBar{};
+             a.find->query = Editor::make({}, "текст", false);
+             a.find->replacement = Editor::make({}, "слово", false);
+             a.find->replace_row = a.find->in_replacement = true;
+             at(a, 1, 1);
+         },
+         press(key::Enter),
+         [](const App& a) {
+             EXPECT_EQ(a.book.input(0, 1, 1), "слово");
+             EXPECT_EQ(a.find->matches, 0u);
+         }},
         {"Backspace, Home and Right edit the query",
          [](App& a) {
              a.find = vz::App::FindBar{};

@@ -626,6 +626,37 @@ def minimised_rows(server):
     shutil.rmtree(folder)
 
 
+def context_menu_rows(server):
+    """Shift+F10 and a right click open the cells' menu; its sort item, reached
+    with the arrow keys, sorts the block and marks the title."""
+    import openpyxl
+    for how, downs in (("Shift+F10", 7), ("a right click", 8)):
+        folder = home()
+        book = openpyxl.Workbook()
+        book.active["A1"], book.active["A2"] = 2, 1
+        book.save(folder + "/two.xlsx")
+        p = start(server, ["two.xlsx"], folder)
+        window = find_window(server)
+        named = marked = None
+        if window:
+            named = wait_for(lambda: (title(server, window) or "").startswith("two") and title(server, window),
+                             timeout=30)
+            time.sleep(0.3)
+            if how == "Shift+F10":
+                keys(server, window, "shift+F10")
+            else:
+                # Column A's first cell lies right of the row headers and below the bands.
+                subprocess.run(["xdotool", "mousemove", "--window", str(window), "80", "224", "click", "3"],
+                               env=server.tool_env(), check=False, stderr=subprocess.DEVNULL)
+            time.sleep(0.3)
+            # The mouse leaves nothing highlighted, so its first Down reaches "Вырезать".
+            keys(server, window, *(["Down"] * downs + ["Return"]))
+            marked = wait_for(lambda: "•" in (title(server, window) or "") and title(server, window), timeout=30)
+        stop(p)
+        check(how + " opens the cells' menu and its sort item sorts", named and marked, (named, marked))
+        shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "import", "xwininfo", "xrdb", "xprop", "xclip", "openbox")
                if not shutil.which(t)]
@@ -635,7 +666,7 @@ def main():
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
             key_burst_row, drop_row, drop_many_row, edit_rows, close_rows, idle_rows, clipboard_rows, minimised_rows,
-            broker_rows]
+            broker_rows, context_menu_rows]
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
