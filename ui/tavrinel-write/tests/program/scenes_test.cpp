@@ -172,7 +172,7 @@ TEST_P(PendingScene, DrawsWithItsNotBuiltNotice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PendingScene,
-                         testing::Values("link", "find", "stats", "spelling", "para", "hf", "layout"),
+                         testing::Values("link", "find", "stats", "para", "hf", "layout"),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
                              for (char& c : name)
