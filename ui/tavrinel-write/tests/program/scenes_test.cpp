@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -116,11 +117,41 @@ void check_against_reference(const shot::Picture& picture, const std::string& na
     EXPECT_EQ(text, slurp(dir / (name + ".txt"))) << name;
 }
 
+// The small committed ru_RU and en_US pair as the installed dictionaries,
+// for as long as the object lives.
+class CommittedDictionaries {
+  public:
+    CommittedDictionaries() {
+        if (const char* v = std::getenv(VARIABLE)) saved_ = v;
+        const fs::path dir = fs::path(TAVRINEL_WRITE_TESTS_DIR) / "data" / "spell";
+        ::setenv(VARIABLE, dir.c_str(), 1);
+    }
+    CommittedDictionaries(const CommittedDictionaries&) = delete;
+    CommittedDictionaries& operator=(const CommittedDictionaries&) = delete;
+    ~CommittedDictionaries() {
+        if (saved_)
+            ::setenv(VARIABLE, saved_->c_str(), 1);
+        else
+            ::unsetenv(VARIABLE);
+    }
+
+  private:
+    static constexpr const char* VARIABLE = "TAVRINEL_DICTIONARIES";
+    std::optional<std::string> saved_;
+};
+
+bool checks_spelling(const std::string& scene) {
+    const auto* s = tavrinel_write::scenes::find(scene);
+    return s != nullptr && s->checks_spelling;
+}
+
 class Scene : public testing::TestWithParam<Row> {};
 
 TEST_P(Scene, DrawsItsCommittedPictureAndNames) {
     ui_test::use_build_fonts();
     const tavrinel_testing::TempDir scratch;
+    std::optional<CommittedDictionaries> dictionaries;
+    if (checks_spelling(GetParam().scene)) dictionaries.emplace();
     auto picture = shot::render(options(GetParam(), scratch.path()));
     ASSERT_TRUE(picture) << picture.error();
     EXPECT_EQ(picture->kernel_errors, std::vector<std::string>{});
@@ -132,7 +163,8 @@ std::vector<Row> rows() {
     // The scenes whose features the App has; the others answer "not built".
     for (const char* s :
          {"palette", "symbols", "scripts", "ask-save", "password", "backstage", "collapsed", "open-dialog",
-          "save-dialog", "tooltip", "font-popup", "keytips", "focus", "lists", "colors", "marks", "review", "picture"})
+          "save-dialog", "spelling", "spelling-menu", "tooltip", "font-popup", "keytips", "focus", "lists", "colors",
+          "marks", "review", "picture"})
         out.push_back(Row{s});
     for (const char* s : {"compat", "compat-save", "compat-panel"}) out.push_back(Row{s, std::nullopt, 1, {}, true});
     // The plain window and ten scenes in the other themes and scales.
@@ -196,6 +228,20 @@ TEST(Scenes, CompatWithoutADocxWaitsAllItsPasses) {
     ASSERT_TRUE(picture) << picture.error();
     EXPECT_FALSE(picture->png.empty());
     EXPECT_GE(took, std::chrono::seconds(20));
+}
+
+// Only the spelling scenes wait for the dictionaries; another scene with
+// text draws no marks even when a pair is at hand, rather than marking
+// words only in the runs where the load beat its last frame.
+TEST(Scenes, AnotherSceneDrawsNoMarksWithDictionariesAtHand) {
+    ui_test::use_build_fonts();
+    const CommittedDictionaries dictionaries;
+    for (const char* scene : {"colors", "marks"}) {
+        const auto picture = shot::render(options(Row{scene}, fs::temp_directory_path()));
+        ASSERT_TRUE(picture) << picture.error();
+        const std::string want = slurp(fs::path(TAVRINEL_WRITE_TESTS_DIR) / "reference" / ("scene-" + std::string(scene) + ".png"));
+        EXPECT_TRUE(want == std::string(picture->png.begin(), picture->png.end())) << scene;
+    }
 }
 
 // A name no scene has draws the two untitled tabs with nothing staged.
