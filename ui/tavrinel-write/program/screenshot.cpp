@@ -140,7 +140,10 @@ std::expected<void, std::string> screenshot(const Opts& opts, const std::filesys
 
 void apply_scene(app::App& app, const Opts& opts) {
     app.theme_choice = opts.theme;
-    if (opts.tab) app.ribbon_tab = *opts.tab;
+    if (opts.tab) {
+        app.ribbon_tab = *opts.tab;
+        app.named_tab = opts.tab;
+    }
     if (const scenes::Scene* scene = scenes::find(opts.scene); scene != nullptr && scene->state != nullptr)
         scene->state(app);
 }
