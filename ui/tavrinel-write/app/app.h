@@ -153,6 +153,9 @@ class App {
     bool ribbon_collapsed = false;
     bool ribbon_peek = false;  // a collapsed ribbon opened for a moment
     std::uint64_t ribbon_tab = 0;
+    // A tab named on the command line ("--tab") shows even where the row
+    // does not offer it, until another tab is chosen.
+    std::optional<std::uint64_t> named_tab;
     bool window_maximised = false;
     float title_inset = 0;
     bool window_buttons = false;

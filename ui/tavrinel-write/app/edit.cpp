@@ -217,6 +217,9 @@ void App::after_edit(std::size_t index, std::uint64_t at, std::optional<LocalEdi
         }
     }
     if (!caret || !active || *active != index) return;
+    // Before the first frame lays the canvas out there is no view to keep
+    // the caret in: scrolling against an empty one would hide the text.
+    if (canvas_rect.w <= 0 || canvas_rect.h <= 0) return;
     const float s = zoom * PX_PER_PT;
     const float ph = d.page_h * s;
     const Rect c = canvas_rect;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "tavrinel-core/profile.h"
 #include "tavrinel-core/temp_folder.h"
 #include "tavrinel-ui/host/picture_file.h"
 #include "tavrinel-ui/text/system_fonts.h"
@@ -98,11 +99,18 @@ std::expected<Picture, std::string> render(const Opts& opts) {
     if (opts.system_fonts) h.fonts().enable_system_fallback(tavrinel_ui::text::system_font_dirs());
     app::App& app = h.app();
     app.title_inset = opts.inset.value_or(DEFAULT_INSET);
+    const scenes::Scene* scene = scenes::find(opts.scene);
+    // As start-up does, from the scene's fresh profile and then the installed
+    // folder ("TAVRINEL_DICTIONARIES" first), so no word the user added shows.
+    app.speller.live = scene != nullptr && scene->checks_spelling;
+    if (app.speller.live) {
+        const auto dictionaries = tavrinel_core::profile::profile_dir() / app::spell::DICTIONARIES_FOLDER;
+        app.speller.configure({dictionaries}, dictionaries, true);
+    }
     open_initial(app, opts);
     apply_scene(app, opts);
     h.frame();
-    if (const scenes::Scene* scene = scenes::find(opts.scene); scene != nullptr && scene->steps != nullptr)
-        scene->steps(h);
+    if (scene != nullptr && scene->steps != nullptr) scene->steps(h);
     h.frame();
 
     Picture out;
@@ -132,7 +140,10 @@ std::expected<void, std::string> screenshot(const Opts& opts, const std::filesys
 
 void apply_scene(app::App& app, const Opts& opts) {
     app.theme_choice = opts.theme;
-    if (opts.tab) app.ribbon_tab = *opts.tab;
+    if (opts.tab) {
+        app.ribbon_tab = *opts.tab;
+        app.named_tab = opts.tab;
+    }
     if (const scenes::Scene* scene = scenes::find(opts.scene); scene != nullptr && scene->state != nullptr)
         scene->state(app);
 }

@@ -82,7 +82,10 @@ bool has_gallery(const ribbon::RibbonGroup& g) {
 void App::ribbon(Ui& ui, const Rect& area) {
     ui::Interaction& ia = ui.interaction;
     const bool hf = hf_mode(), picture = picture_now().has_value();
-    ribbon_tab = row::valid_tab(ribbon_tab, hf, picture);
+    if (named_tab != ribbon_tab) {
+        named_tab.reset();
+        ribbon_tab = row::valid_tab(ribbon_tab, hf, picture);
+    }
     ribbon_layout.laid_out = false;
     const float r = area.y, W = area.w;
     const std::uint8_t layer = ia.layer;

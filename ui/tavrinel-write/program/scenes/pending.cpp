@@ -18,23 +18,6 @@ void stats(app::App& app) {
     app.open_stats();
 }
 
-void spelling_text(app::App& app) {
-    edit_document(app, [](kernel::KernelDoc& d) { (void)d.insert_text(samples::SPELLING_TEXT); });
-}
-
-void spelling(app::App& app) {
-    spelling_text(app);
-    app.open_spelling();
-}
-
-void spelling_settle(Headless& h) {
-    h.settle();
-}
-
-void spelling_menu(Headless& h) {
-    h.settle();
-}
-
 void para(Headless& h) {
     app::App& app = h.app();
     edit_document(app, [](kernel::KernelDoc& d) {

@@ -20,6 +20,10 @@ struct Scene {
     // What the steps leave, set directly, where the window can have it
     // without the driver's input (the window mode only).
     void (*window_state)(app::App& app) = nullptr;
+    // Only these draw spelling marks off screen: the others never wait for
+    // the dictionaries, so a load finishing between two of their frames
+    // would mark words in one run and not in the next.
+    bool checks_spelling = false;
 };
 
 // Every scene, in the order the reference pictures list them.
@@ -29,8 +33,9 @@ const Scene* find(std::string_view name);
 
 // The parts, by file: chrome.cpp (dialogs, panels, pop-ups, the ribbon's
 // own states), documents.cpp (the scenes that make a sample document first),
-// compat.cpp (the DOCX compatibility report) and pending.cpp (the scenes
-// whose features the App does not have yet).
+// compat.cpp (the DOCX compatibility report), spelling.cpp (marks, the
+// spelling panel and the suggestions) and pending.cpp (the scenes whose
+// features the App does not have yet).
 void palette(app::App& app);
 void symbols(app::App& app);
 void symbols_placed(Headless& h);
@@ -56,13 +61,14 @@ void compat(Headless& h);
 void compat_save(Headless& h);
 void compat_panel(Headless& h);
 
-void link(app::App& app);
-void find_bar(app::App& app);
-void stats(app::App& app);
 void spelling_text(app::App& app);
 void spelling(app::App& app);
 void spelling_settle(Headless& h);
 void spelling_menu(Headless& h);
+
+void link(app::App& app);
+void find_bar(app::App& app);
+void stats(app::App& app);
 void para(Headless& h);
 void hf(Headless& h);
 void layout(Headless& h);

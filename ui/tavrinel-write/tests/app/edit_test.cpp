@@ -89,6 +89,21 @@ TEST(EditTransactions, CaretScrollsIntoViewWithAMargin) {
     EXPECT_NEAR(top + h, 163 + 50 - 8, 0.01f);
 }
 
+// Text typed before the first frame has laid the canvas out (a scene's, a
+// start-up edit) leaves the view where it is: there is no view to keep the
+// caret in yet, and scrolling against an empty one hid the text.
+TEST(EditTransactions, NoCanvasYetNeverScrolls) {
+    const tavrinel_ui::geom::Rect canvases[] = {{0, 0, 0, 0}, {0, 163, 1000, 0}, {0, 163, 0, 400}};
+    for (const auto& canvas : canvases) {
+        Window w;
+        w.app.new_doc();
+        w.app.canvas_rect = canvas;
+        w.app.apply([](KernelDoc& k) { return k.insert_text("Привет! Это новый документ."); }, 1);
+        EXPECT_EQ(w.app.docs[0].scroll_y, 0) << canvas.w << "x" << canvas.h;
+        EXPECT_EQ(w.app.docs[0].scroll_x, 0) << canvas.w << "x" << canvas.h;
+    }
+}
+
 TEST(EditTransactions, AnInactiveTabNeverScrolls) {
     Window w;
     w.app.new_doc();

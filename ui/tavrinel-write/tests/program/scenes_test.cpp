@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -116,11 +117,41 @@ void check_against_reference(const shot::Picture& picture, const std::string& na
     EXPECT_EQ(text, slurp(dir / (name + ".txt"))) << name;
 }
 
+// The small committed ru_RU and en_US pair as the installed dictionaries,
+// for as long as the object lives.
+class CommittedDictionaries {
+  public:
+    CommittedDictionaries() {
+        if (const char* v = std::getenv(VARIABLE)) saved_ = v;
+        const fs::path dir = fs::path(TAVRINEL_WRITE_TESTS_DIR) / "data" / "spell";
+        ::setenv(VARIABLE, dir.c_str(), 1);
+    }
+    CommittedDictionaries(const CommittedDictionaries&) = delete;
+    CommittedDictionaries& operator=(const CommittedDictionaries&) = delete;
+    ~CommittedDictionaries() {
+        if (saved_)
+            ::setenv(VARIABLE, saved_->c_str(), 1);
+        else
+            ::unsetenv(VARIABLE);
+    }
+
+  private:
+    static constexpr const char* VARIABLE = "TAVRINEL_DICTIONARIES";
+    std::optional<std::string> saved_;
+};
+
+bool checks_spelling(const std::string& scene) {
+    const auto* s = tavrinel_write::scenes::find(scene);
+    return s != nullptr && s->checks_spelling;
+}
+
 class Scene : public testing::TestWithParam<Row> {};
 
 TEST_P(Scene, DrawsItsCommittedPictureAndNames) {
     ui_test::use_build_fonts();
     const tavrinel_testing::TempDir scratch;
+    std::optional<CommittedDictionaries> dictionaries;
+    if (checks_spelling(GetParam().scene)) dictionaries.emplace();
     auto picture = shot::render(options(GetParam(), scratch.path()));
     ASSERT_TRUE(picture) << picture.error();
     EXPECT_EQ(picture->kernel_errors, std::vector<std::string>{});
@@ -131,8 +162,9 @@ std::vector<Row> rows() {
     std::vector<Row> out = {Row{""}, Row{"", std::nullopt, 1, 12}};
     // The scenes whose features the App has; the others answer "not built".
     for (const char* s :
-         {"palette", "symbols", "scripts", "ask-save", "password", "backstage", "collapsed", "open-dialog",
-          "save-dialog", "tooltip", "font-popup", "keytips", "focus", "lists", "colors", "marks", "review", "picture"})
+         {"palette",     "symbols",     "scripts",  "ask-save",      "password", "backstage",  "collapsed",
+          "open-dialog", "save-dialog", "spelling", "spelling-menu", "tooltip",  "font-popup", "keytips",
+          "focus",       "lists",       "colors",   "marks",         "review",   "picture"})
         out.push_back(Row{s});
     for (const char* s : {"compat", "compat-save", "compat-panel"}) out.push_back(Row{s, std::nullopt, 1, {}, true});
     // The plain window and ten scenes in the other themes and scales.
@@ -171,8 +203,7 @@ TEST_P(PendingScene, DrawsWithItsNotBuiltNotice) {
     EXPECT_NE(node_text(picture->nodes).find("не собрано / not built"), std::string::npos) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PendingScene,
-                         testing::Values("link", "find", "stats", "spelling", "para", "hf", "layout"),
+INSTANTIATE_TEST_SUITE_P(All, PendingScene, testing::Values("link", "find", "stats", "para", "hf", "layout"),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
                              for (char& c : name)
@@ -196,6 +227,65 @@ TEST(Scenes, CompatWithoutADocxWaitsAllItsPasses) {
     ASSERT_TRUE(picture) << picture.error();
     EXPECT_FALSE(picture->png.empty());
     EXPECT_GE(took, std::chrono::seconds(20));
+}
+
+// Only the spelling scenes wait for the dictionaries; another scene with
+// text draws no marks even when a pair is at hand, rather than marking
+// words only in the runs where the load beat its last frame.
+TEST(Scenes, AnotherSceneDrawsNoMarksWithDictionariesAtHand) {
+    ui_test::use_build_fonts();
+    const CommittedDictionaries dictionaries;
+    for (const char* scene : {"colors", "marks"}) {
+        const auto picture = shot::render(options(Row{scene}, fs::temp_directory_path()));
+        ASSERT_TRUE(picture) << picture.error();
+        const std::string want =
+            slurp(fs::path(TAVRINEL_WRITE_TESTS_DIR) / "reference" / ("scene-" + std::string(scene) + ".png"));
+        EXPECT_TRUE(want == std::string(picture->png.begin(), picture->png.end())) << scene;
+    }
+}
+
+// A tab named with "--tab" shows even where the row does not offer it (the
+// scripts tab, 10 and above, header and footer, picture); the window's own
+// fallback to the first tab stays for a tab it was not told to show, and
+// for a named one once another tab has been chosen.
+TEST(Scenes, ANamedTabShowsWhereTheRowDoesNotOfferIt) {
+    ui_test::use_build_fonts();
+    struct Case {
+        std::optional<std::size_t> named;  // through the options
+        std::uint64_t set;                 // else set directly, as an action would
+        std::uint64_t want;
+    };
+    const Case cases[] = {
+        {12, 0, 12},
+        {7, 0, 7},
+        {2, 0, 2},
+        {8, 0, 8},
+        {9, 0, 9},
+        {5, 0, 5},
+        {std::nullopt, 12, 0},
+        {std::nullopt, 8, 0},
+        {std::nullopt, 9, 0},
+        {std::nullopt, 5, 5},
+    };
+    for (const auto& c : cases) {
+        auto made = tavrinel_write::headless::Headless::create(640, 400, 1);
+        ASSERT_TRUE(made) << made.error();
+        auto& h = **made;
+        h.app().new_doc();
+        Opts o;
+        o.tab = c.named;
+        tavrinel_write::apply_scene(h.app(), o);
+        if (!c.named) h.app().ribbon_tab = c.set;
+        h.frame();
+        h.frame();
+        EXPECT_EQ(h.app().ribbon_tab, c.want) << c.named.value_or(c.set);
+        // Another tab chosen, then the unoffered one again: no longer named.
+        h.app().ribbon_tab = 1;
+        h.frame();
+        h.app().ribbon_tab = 12;
+        h.frame();
+        EXPECT_EQ(h.app().ribbon_tab, 0u) << c.named.value_or(c.set);
+    }
 }
 
 // A name no scene has draws the two untitled tabs with nothing staged.
