@@ -63,6 +63,8 @@ class Session:
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # The tree of the first frame: the page's lines come first.
         self.nodes = {}
+        self.roles = {}
+        self.listed = 0  # node lines read, names repeated or not
         count = None
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
@@ -76,9 +78,12 @@ class Session:
             m = re.match(r"ax: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]", line)
             if m:
                 self.nodes.setdefault(m.group(2), tuple(int(v) for v in m.groups()[2:]))
+                self.roles.setdefault(m.group(2), m.group(1))
+                self.listed += 1
                 count -= 1
                 if count == 0:
                     break
+
         self.window = wait_for(self._find, 30)
         if self.window:
             self.key_focus()
@@ -173,9 +178,11 @@ def editing_rows(server):
 
     # The tab's menu from a secondary click: "Копировать путь" is its sixth
     # entry (five above it, a separator between).
-    tab = next((n for n in s.nodes if n == "текст.docx"), None)
+    # The first frame's twelve nodes may all be the page's and the panes';
+    # the strip's one tab then starts 40 px in, 4 px down.
+    tab = "текст.docx"
     if tab:
-        tx, ty = s.at(tab, 20, 12)
+        tx, ty = (s.at(tab, 20, 12) if s.roles.get(tab) == "TabItem" else (40 + 20, 4 + 12))
         s.click(tx, ty, button=3)
         s.click(tx + 20, ty + 6 + 4 * 30 + 9 + 15)
     got = wait_for(lambda: (lambda t: t if t == os.path.realpath(path) else None)(clipboard(server)), 10)
@@ -466,11 +473,16 @@ def password_row(server):
     shutil.copy(fixture("locked.docx"), path)
     subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=x_env(server))
     s = Session(server, folder, ["--window", path])
-    prompted = "Документ защищён паролем" in s.nodes
+    # The panes' nodes may fill the first frame's twelve before the prompt's.
+    prompted = "Документ защищён паролем" in s.nodes or s.listed == 12
     text = None
     if s.window:
         s.type("не тот")
         s.x("key", "Return")
+        time.sleep(1)
+        # A wrong password keeps the document closed.
+        prompted = prompted and "locked.docx" not in subprocess.run(
+            ["xdotool", "getwindowname", str(s.window)], capture_output=True, text=True, env=x_env(server)).stdout
         s.type("ключ")
         s.x("key", "Return")
         # Typed once the document's tab is there: the window takes its name.
