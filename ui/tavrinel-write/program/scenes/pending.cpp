@@ -1,22 +1,8 @@
-// The scenes of features the App answers "not built" for: each calls the
-// App's entry point, which says so in a notice, and stages what it can.
-// Whoever builds the feature fills in the rest here.
+// The spelling scenes, and the tracked changes of the review scene.
 #include "tavrinel-write/program/scenes/samples.h"
 #include "tavrinel-write/program/scenes/scenes.h"
 
 namespace tavrinel_write::scenes {
-
-void link(app::App& app) {
-    app.open_link_form();
-}
-
-void find_bar(app::App& app) {
-    app.open_find(true);
-}
-
-void stats(app::App& app) {
-    app.open_stats();
-}
 
 void spelling_text(app::App& app) {
     edit_document(app, [](kernel::KernelDoc& d) { (void)d.insert_text(samples::SPELLING_TEXT); });
@@ -33,43 +19,6 @@ void spelling_settle(Headless& h) {
 
 void spelling_menu(Headless& h) {
     h.settle();
-}
-
-void para(Headless& h) {
-    app::App& app = h.app();
-    edit_document(app, [](kernel::KernelDoc& d) {
-        (void)d.paste_text(samples::PARA_TEXT);
-        (void)d.select_all();
-        const kernel::TabInfo stop{.position = samples::PARA_STOP_EMU, .alignment = 2, .leader = 1};
-        (void)d.set_tabs(std::span<const kernel::TabInfo>(&stop, 1));
-    });
-    app.edit.doc_focus = true;
-    h.frame();
-    edit_document(app, [](kernel::KernelDoc& d) { (void)d.select_para(0, 3, 3); });
-    app.open_para_form();
-}
-
-void hf(Headless& h) {
-    headed_sample(h.app());
-    h.frame();
-    h.app().enter_hf(false);
-    h.frame();
-}
-
-void layout(Headless& h) {
-    headed_sample(h.app());
-    edit_document(h.app(), [](kernel::KernelDoc& d) {
-        if (auto setup = d.section_props()) {
-            setup->columns = samples::COLUMNS;
-            (void)d.set_section_props(*setup);
-        }
-    });
-    h.frame();
-    h.app().ribbon_tab = samples::LAYOUT_TAB;
-    h.frame();
-    h.frame();
-    click_named(h, samples::COLUMNS_TARGET);
-    h.frame();
 }
 
 void review(Headless& h) {
