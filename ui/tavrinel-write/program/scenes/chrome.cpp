@@ -1,5 +1,6 @@
-// The scenes of the window's own surfaces: dialogs, the palette, the file
-// view, the ribbon's states, its pop-ups, key tips, tooltips and focus.
+// The scenes of the window's own surfaces: the link form, the find card,
+// the statistics, dialogs, the palette, the file view, the ribbon's states,
+// its pop-ups, key tips, tooltips and focus.
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-write/app/ribbon/keytips.h"
 #include "tavrinel-write/program/scenes/samples.h"
@@ -8,6 +9,22 @@
 namespace tavrinel_write::scenes {
 
 namespace key = tavrinel_platform::key;
+
+void link(app::App& app) {
+    app.open_link_form();
+    if (app.form && !app.form->second.fields.empty()) app.form->second.fields[0].value = samples::LINK_ADDRESS;
+}
+
+void find_bar(app::App& app) {
+    app.open_find(false);
+    if (!app.find_bar) return;
+    app.find_bar->query = samples::FIND_TEXT;
+    app.find_bar->replacement = samples::REPLACE_TEXT;
+}
+
+void stats(app::App& app) {
+    app.open_stats();
+}
 
 void palette(app::App& app) {
     app.palette_query = std::string();

@@ -1,6 +1,8 @@
 // The scenes that make a sample document through the kernel first: lists,
-// highlight colours, formatting marks under a header, a picture.
+// the paragraph form over tab stops, highlight colours, the header, formatting
+// marks and the columns menu under a header, a picture.
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,43 @@ void marks(Headless& h) {
     headed_sample(h.app());
     h.frame();
     h.app().marks_shown = true;
+    h.frame();
+}
+
+void para(Headless& h) {
+    app::App& app = h.app();
+    edit_document(app, [](kernel::KernelDoc& d) {
+        (void)d.paste_text(samples::PARA_TEXT);
+        (void)d.select_all();
+        const kernel::TabInfo stop{.position = samples::PARA_STOP_EMU, .alignment = 2, .leader = 1};
+        (void)d.set_tabs(std::span<const kernel::TabInfo>(&stop, 1));
+    });
+    app.edit.doc_focus = true;
+    h.frame();
+    edit_document(app, [](kernel::KernelDoc& d) { (void)d.select_para(0, 3, 3); });
+    app.open_para_form();
+}
+
+void hf(Headless& h) {
+    headed_sample(h.app());
+    h.frame();
+    h.app().enter_hf(false);
+    h.frame();
+}
+
+void layout(Headless& h) {
+    headed_sample(h.app());
+    edit_document(h.app(), [](kernel::KernelDoc& d) {
+        if (auto setup = d.section_props()) {
+            setup->columns = samples::COLUMNS;
+            (void)d.set_section_props(*setup);
+        }
+    });
+    h.frame();
+    h.app().ribbon_tab = samples::LAYOUT_TAB;
+    h.frame();
+    h.frame();
+    click_named(h, samples::COLUMNS_TARGET);
     h.frame();
 }
 

@@ -34,8 +34,10 @@ const Scene* find(std::string_view name);
 // The parts, by file: chrome.cpp (dialogs, panels, pop-ups, the ribbon's
 // own states), documents.cpp (the scenes that make a sample document first),
 // compat.cpp (the DOCX compatibility report), spelling.cpp (marks, the
-// spelling panel and the suggestions) and pending.cpp (the scenes whose
-// features the App does not have yet).
+// spelling panel and the suggestions) and review.cpp (tracked changes).
+void link(app::App& app);
+void find_bar(app::App& app);
+void stats(app::App& app);
 void palette(app::App& app);
 void symbols(app::App& app);
 void symbols_placed(Headless& h);
@@ -53,8 +55,11 @@ void keytips_shown(app::App& app);
 void focus(Headless& h);
 
 void lists(Headless& h);
+void para(Headless& h);
 void colors(Headless& h);
+void hf(Headless& h);
 void marks(Headless& h);
+void layout(Headless& h);
 void picture(Headless& h);
 
 void compat(Headless& h);
@@ -65,13 +70,6 @@ void spelling_text(app::App& app);
 void spelling(app::App& app);
 void spelling_settle(Headless& h);
 void spelling_menu(Headless& h);
-
-void link(app::App& app);
-void find_bar(app::App& app);
-void stats(app::App& app);
-void para(Headless& h);
-void hf(Headless& h);
-void layout(Headless& h);
 void review(Headless& h);
 
 // Shared by the parts: the element of the last frame with this accessible

@@ -27,6 +27,12 @@ NOT_STAGED = {
     "Свернуть": "a button of the real window's title row",
     "Развернуть": "a button of the real window's title row",
     "Восстановить": "a button of the real window's title row",
+    "Готово": "a button of a form the test builds",
+    "Второе действие": "a button of a form the test builds",
+    "м0": "a choice of a form the test builds",
+    "м4": "a choice of a form the test builds",
+    "глава_1": "a bookmark the test inserts",
+    "Удалить": "the bookmark form's button; no scene opens that form",
 }
 
 

@@ -160,11 +160,11 @@ TEST_P(Scene, DrawsItsCommittedPictureAndNames) {
 
 std::vector<Row> rows() {
     std::vector<Row> out = {Row{""}, Row{"", std::nullopt, 1, 12}};
-    // The scenes whose features the App has; the others answer "not built".
-    for (const char* s :
-         {"palette",     "symbols",     "scripts",  "ask-save",      "password", "backstage",  "collapsed",
-          "open-dialog", "save-dialog", "spelling", "spelling-menu", "tooltip",  "font-popup", "keytips",
-          "focus",       "lists",       "colors",   "marks",         "review",   "picture"})
+    for (const char* s : {"link",        "find",        "stats",    "palette",       "symbols", "scripts",
+                          "ask-save",    "password",    "backstage", "collapsed",    "open-dialog", "save-dialog",
+                          "spelling",    "spelling-menu", "tooltip", "font-popup",   "keytips", "focus",
+                          "lists",       "para",        "colors",   "hf",            "marks",   "layout",
+                          "review",      "picture"})
         out.push_back(Row{s});
     for (const char* s : {"compat", "compat-save", "compat-panel"}) out.push_back(Row{s, std::nullopt, 1, {}, true});
     // The plain window and ten scenes in the other themes and scales.
@@ -185,31 +185,6 @@ INSTANTIATE_TEST_SUITE_P(All, Scene, testing::ValuesIn(rows()), [](const testing
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 });
-
-// The scenes whose App entry points still answer "not built" stage what
-// they can and draw without a kernel error; the answer is their notice.
-class PendingScene : public testing::TestWithParam<std::string> {};
-
-TEST_P(PendingScene, DrawsWithItsNotBuiltNotice) {
-    ui_test::use_build_fonts();
-    Opts o;
-    o.width = 1280;
-    o.height = 800;
-    o.scale = 1;
-    o.scene = GetParam();
-    const auto picture = shot::render(o);
-    ASSERT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->kernel_errors, std::vector<std::string>{});
-    EXPECT_NE(node_text(picture->nodes).find("не собрано / not built"), std::string::npos) << GetParam();
-}
-
-INSTANTIATE_TEST_SUITE_P(All, PendingScene, testing::Values("link", "find", "stats", "para", "hf", "layout"),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
 
 // Without a DOCX on the command line no scan ever finishes: the scene waits
 // all its passes (10 ms of real time each, so at least 20 s; a small window
