@@ -2,6 +2,9 @@
 // texts into cell edits.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "../oracle.h"
 #include "app_support.h"
 
 namespace {
@@ -301,6 +304,66 @@ TEST(Pasting, HostileTextsEndWholeOrNotAtAll) {
         EXPECT_EQ(a.undo.size(), c.error ? 0u : 1u) << c.what;
         EXPECT_EQ(a.book.input(0, 0, 0), c.a1) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string hex(std::string_view s) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : s) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+std::string serial(const Block& rows) {
+    std::string out;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (r) out += '\x1e';
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            if (c) out += '\x1f';
+            out += rows[r][c];
+        }
+    }
+    return out;
+}
+
+// 10,000 random clipboard texts parse as a model written from the rules
+// does, and copied blocks read back through python's csv module.
+TEST(TsvParsing, AgreesWithAModelOfTheRulesAndWithCsvReaders) {
+    std::mt19937 rng(2024);
+    const char* pieces[] = {"a", "\"", "\t", "\n", "\r", "\r\n", "\"\"", "Ж", " ", "1"};
+    std::string input;
+    for (int i = 0; i < 10'000; ++i) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 12);
+        for (int k = 0; k < n; ++k) text += pieces[rng() % std::size(pieces)];
+        auto ours = app::parse_tsv(text, nullptr);
+        ASSERT_TRUE(ours);
+        input += "P\t" + hex(text) + "\t" + hex(serial(*ours)) + "\n";
+    }
+    for (int i = 0; i < 300; ++i) {
+        Block cells(1 + rng() % 3);
+        const std::size_t width = 1 + rng() % 4;
+        for (auto& row : cells) {
+            row.resize(width);
+            for (auto& cell : row) {
+                const int n = static_cast<int>(rng() % 4);
+                for (int k = 0; k < n; ++k) cell += pieces[rng() % 4 == 0 ? 0 : rng() % std::size(pieces)];
+                // csv reads a lone CR as a line end where the cell is not quoted; ours are.
+            }
+            row.back() += "z";  // csv gives an empty last line no row
+        }
+        input += "C\t" + hex(grid::to_tsv(cells)) + "\t" + hex(serial(cells)) + "\n";
+    }
+    const auto lines = vizaza_test::run_reference("tsv_reference.py", input);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "compared 10300");
+    for (std::size_t i = 0; i + 1 < lines.size() && i < 20; ++i) ADD_FAILURE() << lines[i];
 }
 
 }  // namespace
