@@ -151,3 +151,38 @@ TEST(OfficeBlocks, MovesCopiesAndFillsEqualTheOfficeSuites) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string hex(const std::string& s) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : s) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// The clipboard text of a copy opens in the office suite as the cells the
+// window shows: tabs, line feeds and quotes inside cells included.
+TEST(OfficeBlocks, ACopysClipboardTextImportsToTheShownCells) {
+    TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("uno"), "python3-uno and LibreOffice Calc");
+    App a = blank_app();
+    const std::vector<std::vector<std::string>> cells = {
+        {"a\tb", "say \"hi\"", "z"}, {"1\n2", "Ёж", "z"}, {"\"q\"", "x y", "z"}, {"=A1", "1,5", "z"}};
+    for (std::uint32_t r = 0; r < cells.size(); ++r)
+        for (std::uint32_t c = 0; c < cells[r].size(); ++c) set(a, r, c, cells[r][c]);
+    a.anchor = {0, 0};
+    a.cursor = {3, 2};
+    const std::string text = a.copy_selection();
+    const auto lines = vizaza_test::run_reference("office/office_tsv_reference.py", text + "\n");
+    ASSERT_EQ(lines.size(), a.clip->texts.size());
+    for (std::size_t r = 0; r < lines.size(); ++r) {
+        std::string want;
+        for (std::size_t c = 0; c < a.clip->texts[r].size(); ++c) want += (c ? "," : "") + hex(a.clip->texts[r][c]);
+        EXPECT_EQ(lines[r], want) << "row " << r;
+    }
+}
+
+}  // namespace
