@@ -31,16 +31,24 @@ std::string well_formed(std::string_view s) {
 
 }  // namespace
 
-std::string value_text(const book::Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
-    const book::CellValue v = book.value(sheet, row, col);
+namespace {
+
+std::string value_text_of(const book::CellValue& v, std::string shown) {
     if (const double* x = std::get_if<double>(&v)) return fill::number_input(*x);
     if (const bool* b = std::get_if<bool>(&v)) return *b ? "ИСТИНА" : "ЛОЖЬ";
     if (std::holds_alternative<book::TextValue>(v) || std::holds_alternative<book::ErrorValue>(v)) {
-        std::string shown = book.text(sheet, row, col);
         if (!shown.empty() && shown.front() == '=') shown.insert(0, 1, '\'');
         return shown;
     }
     return {};
+}
+
+}  // namespace
+
+std::string value_text(const book::Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
+    const book::CellValue v = book.value(sheet, row, col);
+    const bool shown = std::holds_alternative<book::TextValue>(v) || std::holds_alternative<book::ErrorValue>(v);
+    return value_text_of(v, shown ? book.text(sheet, row, col) : std::string());
 }
 
 Clip read_clip(const book::Book& book, std::uint32_t sheet, const grid::Range& r) {
@@ -57,10 +65,19 @@ Clip read_clip(const book::Book& book, std::uint32_t sheet, const grid::Range& r
         texts.reserve(width);
         inputs.reserve(width);
         for (std::uint32_t col = r.first_col; col <= r.last_col; ++col, ++k) {
-            texts.push_back(book.text(sheet, row, col));
-            inputs.push_back(book.input(sheet, row, col));
-            formats.push_back(book.format(sheet, row, col));
-            values.push_back(value_text(book, sheet, row, col));
+            // An empty cell has nothing more to read; a text's value is its shown text.
+            const book::CellValue v = book.value(sheet, row, col);
+            if (std::holds_alternative<book::EmptyValue>(v) && book.format(sheet, row, col).empty()) {
+                texts.emplace_back();
+                inputs.emplace_back();
+                formats.emplace_back();
+                values.emplace_back();
+            } else {
+                texts.push_back(book.text(sheet, row, col));
+                inputs.push_back(book.input(sheet, row, col));
+                formats.push_back(book.format(sheet, row, col));
+                values.push_back(value_text_of(v, texts.back()));
+            }
             line_styles.push_back(k < styles.size() ? styles[k] : CellStyle{});
         }
     }
