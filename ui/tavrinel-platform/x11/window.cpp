@@ -467,6 +467,11 @@ void WindowImpl::handle_key(Handler& handler, XKeyEvent& ev) {
         if (ev.keycode < keys_down_.size()) keys_down_.reset(ev.keycode);
         keys_.release(static_cast<std::uint32_t>(XLookupKeysym(&ev, 0)), pending_);
     } else {
+        // A key pressed with modifiers leaves them in the program's state, so
+        // the next click says what it holds even when that is nothing: a
+        // plain click after Ctrl+C is no Ctrl+click.
+        const Mods held = mods_from_state(ev.state);
+        if (held.shift || held.ctrl || held.alt || held.logo) mods_sent_ = true;
         std::uint32_t keysym = 0;
         std::string text = input_->lookup(ev, keysym);
         if (ev.keycode == 0) {

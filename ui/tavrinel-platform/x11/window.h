@@ -119,7 +119,7 @@ class WindowImpl {
     bool drag_requested_ = false;
     bool close_requested_ = false;
     bool in_band_ = false;
-    bool mods_sent_ = false;  // the last button's modifiers were sent, some held
+    bool mods_sent_ = false;  // the program may hold modifiers: the next click sends its own
     int last_x_root_ = 0, last_y_root_ = 0;
     std::optional<Rect> max_button_;
     Cursor cursor_ = Cursor::Arrow;

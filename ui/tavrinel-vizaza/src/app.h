@@ -21,6 +21,8 @@
 #include "tavrinel-vizaza/src/app/bulk.h"
 #include "tavrinel-vizaza/src/app/cmd.h"
 #include "tavrinel-vizaza/src/app/context.h"
+#include "tavrinel-vizaza/src/app/copy_paste.h"
+#include "tavrinel-vizaza/src/app/fill.h"
 #include "tavrinel-vizaza/src/app/goto_dialog.h"
 #include "tavrinel-vizaza/src/app/history.h"
 #include "tavrinel-vizaza/src/app/sort.h"
@@ -134,19 +136,38 @@ struct FillMark {
     std::uint64_t revision = 0;
 };
 
+// The block of the last cut, with the workbook state it was cut from: a
+// paste moves it only while the workbook is still in that state.
 struct CutMark {
     grid::Range range;
     std::uint64_t revision = 0;
     std::uint32_t sheet = 0;
+    std::uint64_t book_id = 0;
+    std::uint64_t generation = 0;
 };
 
-struct Clip {
-    std::string text;
-    grid::Block texts;
-    std::uint32_t sheet = 0;
-    std::uint32_t row = 0;
-    std::uint32_t col = 0;
+inline constexpr std::string_view CUT_TEXT = "Вырезано — выделите место и нажмите Ctrl+V";
+inline constexpr std::string_view NO_CLIP_TEXT = "Фрагмента нет в буфере / no such clip in the clipboard panel";
+inline constexpr std::string_view NO_ROOM_TEXT =
+    "Блок не помещается на листе отсюда / the block does not fit on the sheet from here";
+inline constexpr std::string_view COPYING_NAME = "Копирование";
+inline constexpr std::string_view MOVING_NAME = "Перемещение";
+inline constexpr std::string_view PASTING_NAME = "Вставка";
+
+// The fill kinds the fill handle and its options offer.
+namespace fill_kind {
+inline constexpr std::uint8_t AUTO = 0, SERIES = 1, COPY = 2, FORMATS = 3, VALUES = 4, DATES = 5;
+}
+struct FillPlan {
+    std::vector<Edit> edits;
+    grid::Range selection;
 };
+// The edits of filling `target` from `source` on `sheet`, reading only the
+// book it is given (a worker passes a detached copy and a cancel flag).
+// Nothing to do leaves `selection` as the result's selection.
+book::Result<FillPlan> prepare_fill(const book::Book& book, std::uint32_t sheet, const grid::Range& selection,
+                                    const grid::Range& source, const grid::Range& target, std::uint8_t kind,
+                                    std::uint8_t unit, const fill::Lists& custom, const Cancel* cancel);
 
 struct PageSetup {
     double margins[4] = {19.1, 19.1, 17.8, 17.8};
@@ -345,6 +366,7 @@ struct App {
     };
     std::optional<TabRename> tab_rename;
     std::optional<Clip> clip;
+    std::vector<Clip> clips;  // the clipboard panel, newest first
     std::vector<std::string> recent_functions;
 
     // One entry per sheet, in sheet order (`sync_cols`).
@@ -411,7 +433,6 @@ struct App {
                                                 BulkJob::Kind kind = BulkJob::Kind::Edits);
     bool poll_bulk(std::uint64_t at);
     // The paste at once, as one step named "Вставка" unless a name is pending.
-    std::optional<std::string> paste_now(std::string_view text);
     std::optional<std::string> paste_interactive(std::string_view text);
     std::optional<std::string> start_bulk_paste(std::string_view text);
     std::optional<std::string> fill_drop_interactive(grid::Range source, grid::Range target, std::uint8_t a,
@@ -433,7 +454,24 @@ struct App {
                        const std::function<std::optional<std::pair<FilterState, FilterState>>()>& action);
 
     // Operations the commands reach (app/operations.cpp).
-    std::optional<std::string> copy_selection(Requests& requests);
+    // Copying and pasting (app/copy_paste.cpp, app/clipboard_panel.cpp).
+    std::string copy_selection();
+    std::optional<Clip> matching_clip(std::string_view text) const;
+    std::optional<std::string> paste_text(std::string_view text);
+    book::Result<std::string> paste_clip(std::size_t index);
+    std::optional<std::string> clip_source(std::size_t index) const;
+    book::Result<std::size_t> paste_all_clips();
+    // Moving, copying and cutting blocks (app/cut_move.cpp).
+    std::optional<std::string> move_range(const grid::Range& source, const grid::Range& destination, bool copy);
+    std::optional<std::string> move_block(std::uint32_t source_sheet, const grid::Range& source,
+                                          std::uint32_t destination_sheet, const grid::Range& destination);
+    book::Result<std::string> cut_selection();
+    std::optional<std::string> paste_cut(const grid::Range& block, std::uint32_t sheet);
+    // The cut still names what it cut: nothing changed in the workbook since.
+    bool cut_valid() const;
+    // Fills the target from the source as one step (app/prepare_fill.cpp).
+    std::optional<std::string> fill_drop(const grid::Range& source, const grid::Range& target, std::uint8_t kind,
+                                         std::uint8_t unit);
     std::optional<std::string> clear_selection();
     std::optional<std::string> format_selection(std::string_view code);
     std::optional<std::string> restyle_font(std::string_view font);

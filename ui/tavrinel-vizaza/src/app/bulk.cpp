@@ -253,31 +253,43 @@ bool App::poll_bulk(std::uint64_t at) {
     return true;
 }
 
+// The paste and the fill as a job prepares them on its copy.
+
+book::Result<Prepared> pasted_block(std::string_view text, std::uint32_t sheet, const grid::Range& at,
+                                    const Cancel* cancel) {
+    auto pasted = prepare_paste(text, nullptr, sheet, at, cancel);
+    if (!pasted) return std::unexpected(pasted.error());
+    Prepared p;
+    p.edits = std::move(pasted->edits);
+    p.sheet = sheet;
+    p.anchor = {pasted->range.first_row, pasted->range.first_col};
+    p.cursor = {pasted->range.last_row, pasted->range.last_col};
+    return p;
+}
+
+book::Result<Prepared> filled_block(const book::Book& book, std::uint32_t sheet, const grid::Range& selection,
+                                    const grid::Range& source, const grid::Range& target, std::uint8_t kind,
+                                    std::uint8_t unit, const Cancel* cancel) {
+    auto plan = prepare_fill(book, sheet, selection, source, target, kind, unit, {}, cancel);
+    if (!plan) return std::unexpected(plan.error());
+    Prepared p;
+    p.edits = std::move(plan->edits);
+    p.sheet = sheet;
+    p.anchor = {plan->selection.first_row, plan->selection.first_col};
+    p.cursor = {plan->selection.last_row, plan->selection.last_col};
+    if (!(source == target)) p.fill_mark = std::pair{target, source};
+    return p;
+}
+
 // The interactive entry points.
 
 std::uint64_t App::selection_cells() const {
     return cells_of(selection());
 }
 
-std::optional<std::string> App::paste_now(std::string_view text) {
-    if (!commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
-    const grid::Range at = selection();
-    auto prepared = tsv_paste(text, active_sheet, at.first_row, at.first_col, nullptr);
-    if (!prepared) return prepared.error();
-    const bool own = !pending_step_name;
-    if (own) pending_step_name = std::string(PASTE_JOB_NAME);
-    auto failed = apply(std::move(prepared->edits));
-    if (own) pending_step_name.reset();
-    anchor = {prepared->anchor.first, prepared->anchor.second};
-    cursor = {prepared->cursor.first, prepared->cursor.second};
-    extra_areas.clear();
-    paste_mark.reset();
-    return failed;
-}
-
 std::optional<std::string> App::paste_interactive(std::string_view text) {
     if (bulk_job) return std::string(PASTE_BUSY_TEXT);
-    if (text.size() < FOREGROUND_TEXT_BYTES && selection_cells() <= FOREGROUND_CELLS) return paste_now(text);
+    if (text.size() < FOREGROUND_TEXT_BYTES && selection_cells() <= FOREGROUND_CELLS) return paste_text(text);
     return start_bulk_paste(text);
 }
 
@@ -287,29 +299,24 @@ std::optional<std::string> App::start_bulk_paste(std::string_view text) {
     const std::uint32_t sheet = active_sheet;
     return start_bulk_edits(std::string(PASTE_JOB_NAME),
                             [text = std::string(text), sheet, at](const book::Book&, const Cancel& cancel) {
-                                return tsv_paste(text, sheet, at.first_row, at.first_col, &cancel);
+                                return pasted_block(text, sheet, at, &cancel);
                             });
 }
 
-std::optional<std::string> App::fill_drop_interactive(grid::Range source, grid::Range target, std::uint8_t,
-                                                      std::uint8_t) {
+std::optional<std::string> App::fill_drop_interactive(grid::Range source, grid::Range target, std::uint8_t kind,
+                                                      std::uint8_t unit) {
     if (cells_of(target) <= FOREGROUND_CELLS) {
         if (bulk_job) return std::string(JOB_BUSY_TEXT);
         if (!commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
-        auto prepared = copy_fill(book, active_sheet, source, target, nullptr);
-        if (!prepared) return prepared.error();
-        auto failed = apply(std::move(prepared->edits));
-        anchor = {target.first_row, target.first_col};
-        cursor = {target.last_row, target.last_col};
-        if (!(source == target)) fill_mark = FillMark{target, source, active_sheet, edit_revision};
-        return failed;
+        return fill_drop(source, target, kind, unit);
     }
     if (cells_of(target) > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
     const std::uint32_t sheet = active_sheet;
-    return start_bulk_edits(std::string(FILL_JOB_NAME),
-                            [sheet, source, target](const book::Book& copy, const Cancel& cancel) {
-                                return copy_fill(copy, sheet, source, target, &cancel);
-                            });
+    const grid::Range at = selection();
+    return start_bulk_edits(std::string(FILL_JOB_NAME), [sheet, at, source, target, kind, unit](
+                                                            const book::Book& copy, const Cancel& cancel) {
+        return filled_block(copy, sheet, at, source, target, kind, unit, &cancel);
+    });
 }
 
 std::optional<std::string> App::fill_direction_interactive(std::uint8_t direction) {
@@ -323,126 +330,6 @@ std::optional<std::string> App::fill_direction_interactive(std::uint8_t directio
 }
 
 // Tab-separated text.
-
-book::Result<Prepared> tsv_paste(std::string_view text, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
-                                 const Cancel* cancel) {
-    std::vector<std::vector<std::string>> rows(1);
-    std::string cellbuf;
-    std::uint64_t cells = 0;
-    bool quoted_cell = false;
-    std::size_t i = 0;
-    const auto end_cell = [&] {
-        rows.back().push_back(std::move(cellbuf));
-        cellbuf.clear();
-        quoted_cell = false;
-        ++cells;
-    };
-    // A trailing line end adds no empty row.
-    std::string_view body = text;
-    if (body.ends_with("\r\n"))
-        body.remove_suffix(2);
-    else if (body.ends_with('\n'))
-        body.remove_suffix(1);
-    while (i <= body.size()) {
-        if (cancel && (i & 0xFFFF) == 0 && cancel->requested()) return cancelled();
-        if (cells > MAX_CELLS) return std::unexpected(std::string(PASTE_CELLS_TEXT));
-        if (i == body.size()) {
-            end_cell();
-            break;
-        }
-        const char c = body[i];
-        if (c == '"' && cellbuf.empty() && !quoted_cell) {
-            // A quoted cell runs to the quote not doubled.
-            std::size_t j = i + 1;
-            std::string inner;
-            bool closed = false;
-            while (j < body.size()) {
-                if (body[j] == '"') {
-                    if (j + 1 < body.size() && body[j + 1] == '"') {
-                        inner += '"';
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
-                }
-                inner += body[j++];
-            }
-            if (closed && (j + 1 == body.size() || body[j + 1] == '\t' || body[j + 1] == '\n' || body[j + 1] == '\r')) {
-                cellbuf = std::move(inner);
-                quoted_cell = true;
-                i = j + 1;
-                continue;
-            }
-            cellbuf += c;
-            ++i;
-            continue;
-        }
-        if (c == '\t') {
-            end_cell();
-            ++i;
-        } else if (c == '\n' || c == '\r') {
-            end_cell();
-            rows.emplace_back();
-            i += (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ? 2 : 1;
-        } else {
-            cellbuf += c;
-            ++i;
-        }
-    }
-    if (cells > MAX_CELLS) return std::unexpected(std::string(PASTE_CELLS_TEXT));
-    std::size_t width = 0;
-    for (const auto& r : rows) width = std::max(width, r.size());
-    if (std::uint64_t{row} + rows.size() - 1 > LAST_ROW || std::uint64_t{col} + width - 1 > LAST_COL)
-        return std::unexpected(std::string(TOO_LARGE_TEXT));
-    Prepared out;
-    out.sheet = sheet;
-    out.anchor = {row, col};
-    out.cursor = {row + static_cast<std::uint32_t>(rows.size() - 1), col + static_cast<std::uint32_t>(width - 1)};
-    out.edits.reserve(cells);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t k = 0; k < rows[r].size(); ++k)
-            out.edits.push_back(Edit{.input = std::move(rows[r][k]),
-                                     .sheet = sheet,
-                                     .row = row + static_cast<std::uint32_t>(r),
-                                     .col = col + static_cast<std::uint32_t>(k)});
-    return out;
-}
-
-book::Result<Prepared> copy_fill(const book::Book& book, std::uint32_t sheet, grid::Range source, grid::Range target,
-                                 const Cancel* cancel) {
-    if (cells_of(target) > MAX_CELLS) return std::unexpected(std::string(TOO_LARGE_TEXT));
-    const std::uint32_t rows = source.last_row - source.first_row + 1;
-    const std::uint32_t cols = source.last_col - source.first_col + 1;
-    std::vector<Snap> images;
-    images.reserve(std::size_t{rows} * cols);
-    for (std::uint32_t r = source.first_row; r <= source.last_row; ++r)
-        for (std::uint32_t c = source.first_col; c <= source.last_col; ++c)
-            images.push_back(cell_image(book, sheet, r, c));
-    Prepared out;
-    out.sheet = sheet;
-    out.anchor = {target.first_row, target.first_col};
-    out.cursor = {target.last_row, target.last_col};
-    if (!(source == target)) out.fill_mark = std::pair{target, source};
-    for (std::uint32_t r = target.first_row; r <= target.last_row; ++r) {
-        if (cancel && cancel->requested()) return cancelled();
-        for (std::uint32_t c = target.first_col; c <= target.last_col; ++c) {
-            const bool inside =
-                r >= source.first_row && r <= source.last_row && c >= source.first_col && c <= source.last_col;
-            if (inside) continue;
-            const std::uint32_t sr = source.first_row + (r - std::min(r, source.first_row)) % rows;
-            const std::uint32_t sc = source.first_col + (c - std::min(c, source.first_col)) % cols;
-            const Snap& s = images[std::size_t{sr - source.first_row} * cols + (sc - source.first_col)];
-            out.edits.push_back(Edit{.input = refs::shift_formula(s.input, std::int64_t{r} - sr, std::int64_t{c} - sc),
-                                     .format = s.format,
-                                     .style = s.style_or_default(),
-                                     .sheet = sheet,
-                                     .row = r,
-                                     .col = c});
-        }
-    }
-    return out;
-}
 
 book::Result<Prepared> prepare_direction(const book::Book& book, std::uint32_t sheet, grid::Range r,
                                          std::uint8_t direction, const Cancel* cancel) {

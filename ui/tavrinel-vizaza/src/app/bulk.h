@@ -166,16 +166,12 @@ JobOutcome run_edits(BookCopy copy, JobInputs& inputs, const Preparer& prepare, 
 // be dropped.
 book::Result<BookCopy> hand_back(const book::Book& work);
 
-// Tab-separated text as inputs from the cell (row, col) on, quoted cells
-// read whole; more than 200,000 cells are refused. The block's last cell is
-// the cursor after the paste.
-book::Result<Prepared> tsv_paste(std::string_view text, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
-                                 const Cancel* cancel);
-
-// The source block repeated over the target, references shifted as a copy
-// moves them.
-book::Result<Prepared> copy_fill(const book::Book& book, std::uint32_t sheet, grid::Range source, grid::Range target,
-                                 const Cancel* cancel);
+// A paste and a fill as a job prepares them on its copy.
+book::Result<Prepared> pasted_block(std::string_view text, std::uint32_t sheet, const grid::Range& at,
+                                    const Cancel* cancel);
+book::Result<Prepared> filled_block(const book::Book& book, std::uint32_t sheet, const grid::Range& selection,
+                                    const grid::Range& source, const grid::Range& target, std::uint8_t kind,
+                                    std::uint8_t unit, const Cancel* cancel);
 
 // Fill down, right, up or left (0 to 3) over the selection from its first
 // (or last) line; a selection of one line takes the line before it.

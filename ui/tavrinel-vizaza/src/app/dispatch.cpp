@@ -137,8 +137,19 @@ struct Handlers {
         return {};
     }
     Outcome operator()(const cmd::Copy&) const {
-        if (auto e = app.copy_selection(requests)) return e;
+        requests.clipboard = app.copy_selection();
         app.say(std::string(COPIED_TEXT), false);
+        return {};
+    }
+    Outcome operator()(const cmd::Cut&) const {
+        auto text = app.cut_selection();
+        if (!text) return text.error();
+        requests.clipboard = std::move(*text);
+        app.say(std::string(CUT_TEXT), false);
+        return {};
+    }
+    Outcome operator()(const cmd::Paste&) const {
+        requests.read_clipboard = true;
         return {};
     }
     Outcome operator()(const cmd::ClearContents&) const { return app.clear_selection(); }

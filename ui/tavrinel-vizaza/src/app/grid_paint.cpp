@@ -154,6 +154,30 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
     ui.pop_clip();
 }
 
+void paint_cut_mark(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g) {
+    // Dashes of 4 pixels with gaps of 3, two pixels thick, as a marquee.
+    constexpr float DASH = 4, GAP = 3, THICK = 2;
+    if (!app.cut_valid() || app.cut_pending->sheet != app.active_sheet) return;
+    const grid::Range& r = app.cut_pending->range;
+    const auto a = app.cell_rect(r.first_row, r.first_col);
+    const auto b = app.cell_rect(r.last_row, r.last_col);
+    if (!a || !b) return;
+    const float left = a->x, top = a->y, right = b->x + b->width - 1, bottom = b->y + b->height - 1;
+    const Color ink = ui.color(colour::brand);
+    ui.push_clip({g.cells.x, g.cells.y, g.cells.width, g.cells.height});
+    for (float x = left; x < right; x += DASH + GAP) {
+        const float w = std::min(DASH, right - x);
+        ui.painter.fill_rect({x, top, w, THICK}, ink);
+        ui.painter.fill_rect({x, bottom - THICK + 1, w, THICK}, ink);
+    }
+    for (float y = top; y < bottom; y += DASH + GAP) {
+        const float h = std::min(DASH, bottom - y);
+        ui.painter.fill_rect({left, y, THICK, h}, ink);
+        ui.painter.fill_rect({right - THICK + 1, y, THICK, h}, ink);
+    }
+    ui.pop_clip();
+}
+
 void paint_dividers(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g) {
     const auto [fr, fc] = app.frozen();
     const double v = std::isfinite(app.zoom) && app.zoom > 0 ? app.zoom : 1.0;

@@ -44,6 +44,9 @@ std::vector<MergeRect> visible_merges(const App& app, const sheet_view::Geometry
 void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g, const Styles& styles,
                  const std::vector<MergeRect>& merges);
 
+// The dashed outline of a cut still waiting for its paste, over the texts.
+void paint_cut_mark(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g);
+
 // The frozen divider lines, over the texts.
 void paint_dividers(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g);
 

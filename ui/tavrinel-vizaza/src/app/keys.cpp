@@ -48,9 +48,10 @@ struct Queue {
     }
 };
 
-std::string_view without_line_ends(std::string_view s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-    return s;
+// A text that reached the grid: pasted here or, when large, as a job; its
+// refusal told.
+void paste_into_grid(App& app, std::string_view text) {
+    if (auto error = app.paste_interactive(text)) app.say(std::move(*error), true);
 }
 
 // Ctrl+Enter: the entry goes into every cell of the selection, its
@@ -207,10 +208,10 @@ void shortcuts(App& app, Pass& pass) {
         const std::optional<std::string> pasted = std::exchange(ia.clipboard, std::nullopt);
         if (editing()) {
             if (pasted) app.cell_editor->insert(*pasted);
-        } else if (app.clip && (!pasted || without_line_ends(app.clip->text) == without_line_ends(*pasted))) {
+        } else if (app.clip && (!pasted || app.matching_clip(*pasted))) {
             app.awaiting("paste_special_interactive", "values");
         } else if (pasted) {
-            app.awaiting("paste_interactive", "");
+            paste_into_grid(app, *pasted);
         }
     }
     if (ia.clipboard) {
@@ -225,7 +226,7 @@ void shortcuts(App& app, Pass& pass) {
         else if (app.name_box_editor)
             app.name_box_editor->insert(pasted);
         else
-            app.awaiting("paste_interactive", "");
+            paste_into_grid(app, pasted);
     }
     const Row letters[] = {
         {'p', false, cmd::Print{}, true},          {'l', true, cmd::Filter{}, true},

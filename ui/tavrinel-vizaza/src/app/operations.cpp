@@ -10,8 +10,6 @@ namespace tavrinel_vizaza::app {
 
 namespace {
 
-constexpr std::uint32_t COPY_COLS = 1001;
-constexpr std::uint64_t COPY_CELLS = 100'000;
 constexpr std::uint8_t CENTER = 2;
 
 std::uint64_t cell_count(const grid::Range& r) {
@@ -35,28 +33,6 @@ book::Result<> merge_centred(book::Book& book, std::uint32_t sheet, const std::a
     CellStyle centred = book::cell_style(book, sheet, r1, c1);
     centred.h_align = CENTER;
     return book.set_style(sheet, r1, c1, r1, c1, centred);
-}
-
-std::optional<std::string> App::copy_selection(Requests& requests) {
-    const grid::Range area = sel_areas().back();
-    grid::Range r = area;
-    auto [rows, cols] = book.used_range(active_sheet);
-    // Cut to the used range, keeping at least the first row and column.
-    r.last_row = std::max(r.first_row, std::min(r.last_row, rows == 0 ? r.first_row : rows - 1));
-    r.last_col = std::max(r.first_col, std::min(r.last_col, cols == 0 ? r.first_col : cols - 1));
-    r.last_col = std::min(r.last_col, r.first_col + COPY_COLS - 1);
-    const std::uint64_t width = r.last_col - r.first_col + 1;
-    r.last_row = static_cast<std::uint32_t>(std::min<std::uint64_t>(r.last_row, r.first_row + COPY_CELLS / width - 1));
-    Clip c{.sheet = active_sheet, .row = r.first_row, .col = r.first_col};
-    for (std::uint32_t row = r.first_row; row <= r.last_row; ++row) {
-        auto& line = c.texts.emplace_back();
-        for (std::uint32_t col = r.first_col; col <= r.last_col; ++col)
-            line.push_back(book.text(active_sheet, row, col));
-    }
-    c.text = grid::to_tsv(c.texts);
-    requests.clipboard = c.text;
-    clip = std::move(c);
-    return {};
 }
 
 std::optional<std::string> App::clear_selection() {

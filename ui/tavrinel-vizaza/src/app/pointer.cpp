@@ -1,5 +1,7 @@
 #include "tavrinel-vizaza/src/app/pointer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace tavrinel_vizaza::app::pointer {
@@ -14,6 +16,38 @@ const Id CELLS = Id::of("vizaza.grid.cells");
 
 constexpr std::uint8_t SELECT_CELLS = 0;
 constexpr std::uint8_t POINT_REF = 1;
+constexpr std::uint8_t MOVE_BLOCK = 5;
+// How near the selection's outline a press takes the block instead of a cell.
+constexpr float BORDER_GRIP = 3.0f;
+
+// Whether (x, y) lies on the outline of the selection, inside the grip.
+bool on_border(const App& app, float x, float y) {
+    if (app.several_areas()) return false;
+    const grid::Range sel = app.sel_areas().back();
+    const auto a = app.cell_rect(sel.first_row, sel.first_col);
+    const auto b = app.cell_rect(sel.last_row, sel.last_col);
+    if (!a || !b) return false;
+    const float left = a->x, top = a->y, right = b->x + b->width, bottom = b->y + b->height;
+    const bool inside_x = x >= left - BORDER_GRIP && x <= right + BORDER_GRIP;
+    const bool inside_y = y >= top - BORDER_GRIP && y <= bottom + BORDER_GRIP;
+    const bool near_x = std::abs(x - left) <= BORDER_GRIP || std::abs(x - right) <= BORDER_GRIP;
+    const bool near_y = std::abs(y - top) <= BORDER_GRIP || std::abs(y - bottom) <= BORDER_GRIP;
+    return (inside_y && near_x) || (inside_x && near_y);
+}
+
+// The selection moved by the drag from `from` to `to`, kept on the sheet.
+grid::Range dragged(const grid::Range& sel, Cell from, Cell to) {
+    const auto shift = [](std::uint32_t first, std::uint32_t last, std::uint32_t a, std::uint32_t b,
+                          std::uint32_t limit) {
+        const std::int64_t span = std::int64_t(last) - first;
+        std::int64_t start = std::int64_t(first) + std::int64_t(b) - std::int64_t(a);
+        start = std::clamp<std::int64_t>(start, 0, std::int64_t(limit) - span);
+        return std::pair{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(start + span)};
+    };
+    const auto [r0, r1] = shift(sel.first_row, sel.last_row, from.row, to.row, LAST_ROW);
+    const auto [c0, c1] = shift(sel.first_col, sel.last_col, from.col, to.col, LAST_COL);
+    return {r0, c0, r1, c1};
+}
 
 bool inside(const grid::Range& r, Cell c) {
     return c.row >= r.first_row && c.row <= r.last_row && c.col >= r.first_col && c.col <= r.last_col;
@@ -56,7 +90,10 @@ void step(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g)
     ia.set_role(CELLS, tavrinel_ui::ui::Role::DataGrid);
     const auto under = [&] { return sheet_view::hit_test(app, g.cells, ia.pointer->x, ia.pointer->y); };
     auto& d = app.grid_drag;
-    if (ia.pointer && ia.just_pressed && (hit.pressed || hit.clicked || app.pane_activated)) {
+    if (ia.pointer && ia.just_pressed && (hit.pressed || hit.clicked || app.pane_activated) && !app.cell_editor &&
+        !ia.mods.shift && on_border(app, ia.pointer->x, ia.pointer->y)) {
+        app.grid_drag = {MOVE_BLOCK, 0, 0, 0, under()};
+    } else if (ia.pointer && ia.just_pressed && (hit.pressed || hit.clicked || app.pane_activated)) {
         press(app, under(), ia.mods);
     } else if (ia.pointer && ia.button_down && (d.kind == SELECT_CELLS || d.kind == POINT_REF)) {
         const Cell at = under();
@@ -65,6 +102,15 @@ void step(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g)
             app.cursor = m && inside(*m, app.anchor) ? app.anchor : at;
         } else if (app.cell_editor) {
             app.cell_editor->point(grid::Range::make(d.cell.row, d.cell.col, at.row, at.col).a1());
+        }
+    }
+    if (!ia.button_down && d.kind == MOVE_BLOCK) {
+        const Cell from = d.cell;
+        d = {};
+        if (ia.pointer) {
+            const grid::Range sel = app.sel_areas().back();
+            const grid::Range to = dragged(sel, from, under());
+            if (auto error = app.move_range(sel, to, ia.mods.ctrl)) app.say(std::move(*error), true);
         }
     }
     if (!ia.button_down && (d.kind == SELECT_CELLS || d.kind == POINT_REF)) {

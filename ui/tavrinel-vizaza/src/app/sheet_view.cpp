@@ -325,6 +325,7 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
     const auto merged = grid_paint::visible_merges(*this, g);
     grid_paint::paint_cells(*this, ui, g, styles, merged);
     cell_text::paint(*this, ui, g, styles, merged);
+    grid_paint::paint_cut_mark(*this, ui, g);
     grid_paint::paint_dividers(*this, ui, g);
     headers::paint(*this, ui, g);
     if (!passive_pane) headers::drag(*this, ui.interaction);

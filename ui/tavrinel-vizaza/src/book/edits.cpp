@@ -76,6 +76,15 @@ Result<> merge(Book& book, std::uint32_t sheet, std::uint32_t row1, std::uint32_
     return {};
 }
 
+Result<> move_range(Book& book, std::uint32_t sheet, const grid::Range& block, std::uint32_t to_sheet,
+                    std::uint32_t to_row, std::uint32_t to_col) {
+    book.invalidate();
+    if (kernel().move_range(book.handle(), sheet, block.first_row, block.first_col, block.last_row, block.last_col,
+                            to_sheet, to_row, to_col) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
 Result<> unmerge(Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
     book.invalidate();
     if (kernel().unmerge(book.handle(), sheet, row, col) != 0) return std::unexpected(last_error());

@@ -45,6 +45,9 @@ bool line_hidden(const Book& book, std::uint32_t sheet, bool rows, std::uint32_t
 Result<> merge(Book& book, std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                std::uint32_t col2);
 Result<> unmerge(Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
+// The block with everything its cells carry, to its new top-left cell.
+Result<> move_range(Book& book, std::uint32_t sheet, const grid::Range& block, std::uint32_t to_sheet,
+                    std::uint32_t to_row, std::uint32_t to_col);
 
 struct Note {
     std::string text;

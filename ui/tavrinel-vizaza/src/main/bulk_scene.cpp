@@ -59,7 +59,7 @@ std::optional<std::string> start_bulk_scene(app::App& app, std::string_view name
             if (i > 1) text += '\n';
             text += std::to_string(i);
         }
-        if (auto failed = app.paste_now(text)) return failed;
+        if (auto failed = app.paste_interactive(text)) return failed;
         const std::uint32_t sheet = 0;
         if (auto failed = app.sheet_op([&]() -> book::Result<std::uint32_t> {
                 if (auto r = app.book.rename_sheet(sheet, HISTORY_SHEET_NAME); !r) return std::unexpected(r.error());

@@ -291,7 +291,13 @@ TEST(Shortcuts, Table) {
              a.undo_step();
          }},
         {C('c'), "Ctrl+C copies", [](const App&, const Requests& r) { EXPECT_EQ(r.clipboard, "5"); }, at_b2},
-        {C('x'), "Ctrl+X cuts", ran("Cut")},
+        {C('x'), "Ctrl+X cuts",
+         [](const App& a, const Requests& r) {
+             EXPECT_EQ(r.clipboard, "5");
+             ASSERT_TRUE(a.cut_pending);
+             EXPECT_EQ(a.cut_pending->range, (Range{1, 1, 1, 1}));
+         },
+         at_b2},
         {CS('P'), "Ctrl+Shift+P font page", ran("FormatCellsAt")},
         {C('q'), "Ctrl+Q quick analysis",
          [](const App& a, const Requests&) { EXPECT_EQ(a.open_popup, vz::QUICK_ANALYSIS_POPUP); }, a1_to_b2},
@@ -325,7 +331,7 @@ TEST(Shortcuts, PastedTextGoesWhereTheKeyboardIs) {
          [](const App& a) { EXPECT_EQ(a.find->query.text, "вставка"); }},
         {"the name box", [](App& a) { a.name_box_editor = Editor::make({}, "", false); },
          [](const App& a) { EXPECT_EQ(a.name_box_editor->text, "вставка"); }},
-        {"the grid", [](App&) {}, [](const App& a) { EXPECT_EQ(a.awaited.back(), "paste_interactive()"); }},
+        {"the grid", [](App&) {}, [](const App& a) { EXPECT_EQ(a.book.input(0, 0, 0), "вставка"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -479,7 +485,8 @@ TEST(Shortcuts, CtrlShiftVMatchesTheClip) {
         const char* call;
     } cases[] = {
         {"a final line break differs only", "a\tb", "a\tb\r\n", "paste_special_interactive(values)"},
-        {"another text", "a\tb", "c", "paste_interactive()"},
+        {"CR LF between rows differs only", "a\nb", "a\r\nb", "paste_special_interactive(values)"},
+        {"another text is pasted as it is", "a\tb", "c", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -489,6 +496,11 @@ TEST(Shortcuts, CtrlShiftVMatchesTheClip) {
         w.paste(c.pasted);
         w.key('v', Mods{true, true, false, false});
         w.frame();
+        if (!c.call) {
+            EXPECT_TRUE(w.app.awaited.empty());
+            EXPECT_EQ(w.app.book.input(0, 0, 0), c.pasted);
+            continue;
+        }
         ASSERT_FALSE(w.app.awaited.empty());
         EXPECT_EQ(w.app.awaited.back(), c.call);
         EXPECT_EQ(w.app.awaited.size(), 1u);

@@ -2,7 +2,8 @@
 """LibreOffice Calc's import of a CSV text (";" between cells, double
 quotes, UTF-8, every column as text): reads the text from the file named
 first, prints each imported row as its cells' UTF-8 bytes in hexadecimal,
-"," between cells, trailing empty cells left out."""
+"," between cells, trailing empty cells left out. `main(9)` reads tabs
+between cells instead (office_tsv_reference.py)."""
 import os
 import sys
 import tempfile
@@ -13,14 +14,14 @@ from office_uno import connect, prop  # noqa: E402
 import uno  # noqa: E402
 
 
-def main():
+def main(separator=59):
     source = sys.argv[1]
     path = source + ".csv"
     with open(source, "rb") as f, open(path, "wb") as out:
         out.write(f.read())
     office, desktop = connect(tempfile.mkdtemp(), "vizaza_csv")
     columns = "/".join(f"{c}/2" for c in range(1, 9))
-    options = f"59,34,76,1,{columns},1033,true,false"
+    options = f"{separator},34,76,1,{columns},1033,true,false"
     doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0,
                                        (prop("Hidden", True), prop("FilterName", "Text - txt - csv (StarCalc)"),
                                         prop("FilterOptions", options)))
