@@ -149,7 +149,10 @@ std::optional<std::string> App::fill_drop(const grid::Range& source, const grid:
     anchor = {plan->selection.first_row, plan->selection.first_col};
     cursor = {plan->selection.last_row, plan->selection.last_col};
     extra_areas.clear();
-    return apply(std::move(plan->edits));
+    if (auto failed = apply(std::move(plan->edits))) return failed;
+    // The fill options' button sits at the filled block until the next edit.
+    if (!(source == target)) fill_mark = FillMark{target, source, active_sheet, edit_revision};
+    return std::nullopt;
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -59,7 +59,8 @@ std::optional<std::string> start_bulk_scene(app::App& app, std::string_view name
             if (i > 1) text += '\n';
             text += std::to_string(i);
         }
-        if (auto failed = app.paste_interactive(text)) return failed;
+        // Pasted here, whatever its size: the scene's job is the undo.
+        if (auto failed = app.paste_text(text)) return failed;
         const std::uint32_t sheet = 0;
         if (auto failed = app.sheet_op([&]() -> book::Result<std::uint32_t> {
                 if (auto r = app.book.rename_sheet(sheet, HISTORY_SHEET_NAME); !r) return std::unexpected(r.error());

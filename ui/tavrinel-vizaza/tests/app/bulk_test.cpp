@@ -426,7 +426,7 @@ TEST(BulkThresholds, FillDragAtOnceAsAJobOrRefused) {
         ASSERT_TRUE(a.book.set_input(0, 0, 0, "=B1+1"));
         ASSERT_TRUE(a.book.set_input(0, 0, 1, "7"));
         a.hold_jobs = true;
-        auto answer = a.fill_drop_interactive({0, 0, 0, 1}, {0, 0, c.rows - 1, c.cols - 1}, 2, 0);
+        auto answer = a.fill_drop_interactive({0, 0, 0, c.cols - 1}, {0, 0, c.rows - 1, c.cols - 1}, 2, 0);
         EXPECT_EQ(answer.has_value(), c.refusal.has_value()) << c.rows;
         if (c.refusal) EXPECT_EQ(*answer, *c.refusal);
         EXPECT_EQ(a.bulk_job.has_value(), c.job) << c.rows;
