@@ -78,7 +78,7 @@ int main() {
     sort_rows(200'000, 1);
     sort_rows(100'000, 2);
     replace_all();
-    const std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/sort_peers.py' " +
-                            std::to_string(SEED) + " " + std::to_string(ROUNDS);
+    const std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/sort_peers.py' " + std::to_string(SEED) +
+                            " " + std::to_string(ROUNDS);
     if (std::system(cmd.c_str()) != 0) std::printf("peer run failed\n");
 }

@@ -90,10 +90,9 @@ int main() {
         screen.frame(pages, renderer, *fonts);
     });
 
-    const std::string office = bench::shell("/usr/bin/python3 '" TAVRINEL_BENCH_DIR "/writer_page.py' '" +
-                                            long_docx.string() + "' '" + hundred.string() + "' '" +
-                                            (dir / "profile").string() + "' 'Страница 250, абзац 1' " +
-                                            std::to_string(ROUNDS) + " 2>&1");
+    const std::string office = bench::shell(
+        "/usr/bin/python3 '" TAVRINEL_BENCH_DIR "/writer_page.py' '" + long_docx.string() + "' '" + hundred.string() +
+        "' '" + (dir / "profile").string() + "' 'Страница 250, абзац 1' " + std::to_string(ROUNDS) + " 2>&1");
     std::printf(
         "paragraph form on page %u, Enter to frame: App %8.3f ms%s, LibreOffice ParaLeftMargin + layout %8.3f ms "
         "(line 20 ms)\n",

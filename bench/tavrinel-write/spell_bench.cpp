@@ -69,8 +69,10 @@ int main() {
     for (int i = 0; i < 5; ++i) {
         const std::string out = bench::shell(
             "/usr/bin/python3 -c \"import time,hunspell; t=time.perf_counter(); "
-            "hunspell.HunSpell('" DEBIAN "/ru_RU.dic','" DEBIAN "/ru_RU.aff'); "
-            "hunspell.HunSpell('" DEBIAN "/en_US.dic','" DEBIAN "/en_US.aff'); "
+            "hunspell.HunSpell('" DEBIAN "/ru_RU.dic','" DEBIAN
+            "/ru_RU.aff'); "
+            "hunspell.HunSpell('" DEBIAN "/en_US.dic','" DEBIAN
+            "/en_US.aff'); "
             "print((time.perf_counter()-t)*1000)\" 2>/dev/null");
         if (!out.empty()) theirs.push_back(std::atof(out.c_str()));
     }
@@ -114,10 +116,11 @@ int main() {
         hun_start.push_back(shell_ms(hun + "'" + (dir / "empty.txt").string() + "' >/dev/null"));
         hun_page.push_back(shell_ms(hun + "'" + (dir / "page.txt").string() + "' >/dev/null"));
     }
-    std::printf("marks of one page: %.2f ms (%zu lines, %zu marks); hunspell -l over its text: %.2f ms after its "
-                "start-up\n",
-                bench::median(pages), static_cast<std::size_t>(std::count(page_text.begin(), page_text.end(), '\n')),
-                marks, bench::median(hun_page) - bench::median(hun_start));
+    std::printf(
+        "marks of one page: %.2f ms (%zu lines, %zu marks); hunspell -l over its text: %.2f ms after its "
+        "start-up\n",
+        bench::median(pages), static_cast<std::size_t>(std::count(page_text.begin(), page_text.end(), '\n')), marks,
+        bench::median(hun_page) - bench::median(hun_start));
 
     // 3. The panel's scan to its done view.
     double per_paragraph = 0;
@@ -140,10 +143,11 @@ int main() {
         ++frames;
     }
     const double scan = ms_since(began);
-    std::printf("panel scan of %u paragraphs: %.0f ms in %zu frames (per-paragraph checks alone: %.0f ms, ratio %.2f); "
-                "slowest frame %.1f ms; %zu misses\n",
-                app.spell_panel ? app.spell_panel->count : 0, scan, frames, per_paragraph, scan / per_paragraph,
-                slowest, app.spell_panel ? app.spell_panel->misses.size() : 0);
+    std::printf(
+        "panel scan of %u paragraphs: %.0f ms in %zu frames (per-paragraph checks alone: %.0f ms, ratio %.2f); "
+        "slowest frame %.1f ms; %zu misses\n",
+        app.spell_panel ? app.spell_panel->count : 0, scan, frames, per_paragraph, scan / per_paragraph, slowest,
+        app.spell_panel ? app.spell_panel->misses.size() : 0);
     std::error_code ec;
     fs::remove_all(dir, ec);
     return 0;

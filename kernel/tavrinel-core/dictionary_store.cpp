@@ -216,8 +216,7 @@ std::expected<Lock, Error> lock(const fs::path& folder) {
     if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) return std::unexpected(os_error(errno));
     auto now = entry(path);
     if (!now) return std::unexpected(now.error());
-    if (!*now || (*now)->st_dev != opened.st_dev || (*now)->st_ino != opened.st_ino)
-        return std::unexpected(conflict());
+    if (!*now || (*now)->st_dev != opened.st_dev || (*now)->st_ino != opened.st_ino) return std::unexpected(conflict());
     return Lock(f.release());
 }
 
@@ -271,8 +270,7 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
             bool armed = true;
             ~Guard() {
                 struct stat now {};
-                if (armed && ::lstat(path.c_str(), &now) == 0 && now.st_ino == made.st_ino &&
-                    now.st_dev == made.st_dev)
+                if (armed && ::lstat(path.c_str(), &now) == 0 && now.st_ino == made.st_ino && now.st_dev == made.st_dev)
                     ::unlink(path.c_str());
             }
         } guard{payload, made};

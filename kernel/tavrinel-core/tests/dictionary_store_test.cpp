@@ -126,13 +126,11 @@ TEST(DictionaryStore, RefusesOversizedAndOddEntries) {
          },
          true},
         {"one byte more",
-         [](const std::string& f) { write(f + "/custom.dic", std::string(store::MAX_FILE_BYTES, '\n') + "a"); },
-         false},
+         [](const std::string& f) { write(f + "/custom.dic", std::string(store::MAX_FILE_BYTES, '\n') + "a"); }, false},
         {"a link", [](const std::string& f) { ::symlink("/etc/hostname", (f + "/custom.dic").c_str()); }, false},
         {"a FIFO", [](const std::string& f) { ::mkfifo((f + "/custom.dic").c_str(), 0600); }, false},
         {"a folder", [](const std::string& f) { fs::create_directory(f + "/custom.dic"); }, false},
-        {"a word of 1025 bytes", [](const std::string& f) { write(f + "/custom.dic", std::string(1025, 'a')); },
-         false},
+        {"a word of 1025 bytes", [](const std::string& f) { write(f + "/custom.dic", std::string(1025, 'a')); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -184,7 +184,7 @@ tavrinel_edit::Result<bool> replace_selection(tavrinel_edit::editor::Editor& ed,
 // Lifts the history's step limit for one command and puts it back after,
 // dropping the oldest steps past it then.
 class HistoryLimitLifted {
-public:
+  public:
     explicit HistoryLimitLifted(tavrinel_edit::history::History& history) : history_(history), limit_(history.limit) {
         history_.limit = std::numeric_limits<std::uint64_t>::max();
     }
@@ -195,7 +195,7 @@ public:
     HistoryLimitLifted(const HistoryLimitLifted&) = delete;
     HistoryLimitLifted& operator=(const HistoryLimitLifted&) = delete;
 
-private:
+  private:
     tavrinel_edit::history::History& history_;
     std::uint64_t limit_;
 };

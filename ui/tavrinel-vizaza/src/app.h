@@ -198,7 +198,6 @@ struct WidenRequest {
     std::uint32_t col = 0;
 };
 
-
 // The options of one search: the find bar's three toggles.
 struct FindFlags {
     bool match_case = false;
@@ -587,7 +586,7 @@ struct App {
         edit::Editor replacement;
         bool replace_row = false;
         bool in_replacement = false;  // the replacement field has the focus
-        std::uint8_t options = 0;  // bit 0 match case, bit 1 whole cell, bit 2 in formulas
+        std::uint8_t options = 0;     // bit 0 match case, bit 1 whole cell, bit 2 in formulas
         std::uint32_t matches = 0;
     };
     std::optional<FindBar> find;
@@ -726,10 +725,11 @@ struct App {
     // match for a replace-all.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> find_all_on_text(
         std::uint32_t sheet, std::string_view query, FindFlags flags, std::size_t per_sheet = MATCHES_PER_SHEET) const;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> find_all_on(
-        std::uint32_t sheet, std::string_view query, FindFlags flags, std::size_t per_sheet = MATCHES_PER_SHEET) const;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> find_all_on(std::uint32_t sheet, std::string_view query,
+                                                                     FindFlags flags,
+                                                                     std::size_t per_sheet = MATCHES_PER_SHEET) const;
     std::vector<SheetCell> find_scope(std::string_view query, FindFlags flags,
-                                       std::size_t per_sheet = MATCHES_PER_SHEET) const;
+                                      std::size_t per_sheet = MATCHES_PER_SHEET) const;
     std::uint32_t find_step(std::string_view query, FindFlags flags, bool forward);
     book::Result<std::uint32_t> select_all_matches(std::string_view query, FindFlags flags);
     std::string not_found(bool whole_book, std::string_view query) const;
@@ -738,8 +738,7 @@ struct App {
     std::optional<std::string> replaced_input(SheetCell cell, std::string_view find, std::string_view replacement,
                                               FindFlags flags) const;
     book::Result<std::uint32_t> replace_all(std::string_view find, std::string_view replacement, FindFlags flags);
-    book::Result<std::uint32_t> replace_current(std::string_view find, std::string_view replacement,
-                                                FindFlags flags);
+    book::Result<std::uint32_t> replace_current(std::string_view find, std::string_view replacement, FindFlags flags);
     // A replace-all as the find bar runs it: its count, or that nothing was
     // found, or its error, as the notice.
     void replace_all_noticed(std::string_view find, std::string_view replacement, FindFlags flags);

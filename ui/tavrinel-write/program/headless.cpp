@@ -112,8 +112,7 @@ bool Headless::idle(const app::App& app) {
     // and the DOCX compatibility scans run behind the frames.
     if (app.compat_waiting || app.compat_scanning()) return false;
     if (app.speller.loading() || !app.speller.add_rx.empty()) return false;
-    if (app.spell_panel && app.speller.has_dictionaries() &&
-        (!app.spell_panel->scanned() || app.spell_panel->pending))
+    if (app.spell_panel && app.speller.has_dictionaries() && (!app.spell_panel->scanned() || app.spell_panel->pending))
         return false;
     return true;
 }

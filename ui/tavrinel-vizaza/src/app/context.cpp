@@ -132,8 +132,8 @@ std::vector<CtxItem> App::ctx_items(std::uint8_t place) const {
     return out;
 }
 
-void App::open_ctx(std::uint8_t place, std::uint32_t value, std::optional<std::pair<float, float>> at,
-                   float fallback_x, float fallback_y) {
+void App::open_ctx(std::uint8_t place, std::uint32_t value, std::optional<std::pair<float, float>> at, float fallback_x,
+                   float fallback_y) {
     CtxMenu menu{.place = place, .value = value};
     menu.items = ctx_items(place);
     const auto [x, y] = at.value_or(std::pair{fallback_x, fallback_y});

@@ -254,7 +254,7 @@ struct Handlers {
     Outcome operator()(const cmd::FontFamily& c) const {
         // The first font is the default one, kept as no name.
         return app.restyle_font(c.index > 0 && c.index < FONT_FAMILIES.size() ? FONT_FAMILIES[c.index]
-                                                                                : std::string_view());
+                                                                              : std::string_view());
     }
     Outcome operator()(const cmd::ClearCircles&) const {
         app.invalid_circles.clear();

@@ -80,10 +80,10 @@ void options_frame(App& app, Pass& pass) {
                 const Direction& dir = DIRECTIONS[i];
                 const Rect r{x + 150 + 96.f * i, y + 110, 88, 28};
                 const bool active = d.enter_move && d.direction == dir.steps;
-                const auto hit = ui.button(OPTIONS.with("direction").with(i), r, dir.label, {}, 12,
-                                           active ? tavrinel_ui::widgets::ButtonStyle::Primary
-                                                  : tavrinel_ui::widgets::ButtonStyle::Outlined,
-                                           false);
+                const auto hit = ui.button(
+                    OPTIONS.with("direction").with(i), r, dir.label, {}, 12,
+                    active ? tavrinel_ui::widgets::ButtonStyle::Primary : tavrinel_ui::widgets::ButtonStyle::Outlined,
+                    false);
                 ia.name(OPTIONS.with("direction").with(i), "Направление: " + std::string(dir.label));
                 if (hit.clicked && d.enter_move) d.direction = dir.steps;
             }
@@ -96,8 +96,8 @@ void options_frame(App& app, Pass& pass) {
             ui.painter.text(x + 20, y + 228, "При создании новых книг", heading, ui.color(colour::text_secondary));
             ui.painter.text(x + 20, y + 262, "Число листов:", tavrinel_ui::text::TextStyle{12}, ui.color(colour::text));
             const Id fewer = OPTIONS.with("fewer"), more = OPTIONS.with("more");
-            if (ui.button(fewer, {x + 220, y + 256, 32, 30}, "−", {}, 12,
-                          tavrinel_ui::widgets::ButtonStyle::Outlined, false)
+            if (ui.button(fewer, {x + 220, y + 256, 32, 30}, "−", {}, 12, tavrinel_ui::widgets::ButtonStyle::Outlined,
+                          false)
                     .clicked)
                 d.new_sheet_count = std::max<std::uint32_t>(d.new_sheet_count, 2) - 1;
             ia.name(fewer, "Меньше листов");

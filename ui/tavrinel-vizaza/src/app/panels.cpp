@@ -8,7 +8,7 @@ namespace tavrinel_vizaza::app {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> STAT_LABELS = {"Среднее",  "Количество", "Количество чисел",
+constexpr std::array<std::string_view, 6> STAT_LABELS = {"Среднее", "Количество", "Количество чисел",
                                                          "Минимум", "Максимум",   "Сумма"};
 
 std::string_view without_line_ends(std::string_view text) {

@@ -74,16 +74,15 @@ book::Result<std::uint32_t> App::replace_all(std::string_view find, std::string_
     return count;
 }
 
-book::Result<std::uint32_t> App::replace_current(std::string_view find, std::string_view replacement,
-                                                 FindFlags flags) {
+book::Result<std::uint32_t> App::replace_current(std::string_view find, std::string_view replacement, FindFlags flags) {
     const std::string f = trimmed(find);
     const Cell at = active_cell();
     if (!f.empty()) {
         const auto matches = find_all_on(active_sheet, f, flags);
         if (std::find(matches.begin(), matches.end(), std::pair{at.row, at.col}) != matches.end())
             if (auto input = replaced_input({active_sheet, at.row, at.col}, f, replacement, flags))
-                if (auto e = apply({Edit{.input = std::move(*input), .sheet = active_sheet, .row = at.row,
-                                         .col = at.col}}))
+                if (auto e =
+                        apply({Edit{.input = std::move(*input), .sheet = active_sheet, .row = at.row, .col = at.col}}))
                     return std::unexpected(*e);
     }
     return find_step(f, flags, true);

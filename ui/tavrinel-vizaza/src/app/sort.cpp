@@ -81,9 +81,8 @@ bool sorts_before(std::span<const SortKey> a, std::span<const SortKey> b, std::s
 }
 
 std::vector<std::uint32_t> sorted_sources(std::vector<SortRow> rows, std::span<const SortLevel> levels, bool lists) {
-    std::stable_sort(rows.begin(), rows.end(), [&](const SortRow& a, const SortRow& b) {
-        return sorts_before(a.keys, b.keys, levels, lists);
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const SortRow& a, const SortRow& b) { return sorts_before(a.keys, b.keys, levels, lists); });
     std::vector<std::uint32_t> out;
     out.reserve(rows.size());
     for (const SortRow& r : rows) out.push_back(r.source);

@@ -94,9 +94,9 @@ void sort_warn_frame(App& app, Pass& pass) {
             const std::string text = sort_warn_text(warn.range);
             ui.painter.text(kit.panel.x + 20, kit.panel.y + 46, text, font, ui.color(colour::text));
             ia.label(SORT_WARN.with("text"), {kit.panel.x + 20, kit.panel.y + 46, 460, 60}, text);
-            const std::string_view choices[2] = {"Автоматически расширить выделенный диапазон",
-                                                 dedup ? "Продолжить в пределах указанного выделения"
-                                                       : "Сортировать в пределах указанного выделения"};
+            const std::string_view choices[2] = {
+                "Автоматически расширить выделенный диапазон",
+                dedup ? "Продолжить в пределах указанного выделения" : "Сортировать в пределах указанного выделения"};
             for (int i = 0; i < 2; ++i) {
                 const Rect r{kit.panel.x + 20, kit.panel.y + 112 + 30.f * i, 460, 24};
                 const bool checked = (i == 0) == warn.widen;

@@ -167,19 +167,16 @@ TEST(ContextMenus, PlaceRules) {
          },
          13, "Отменить объединение", true},
         {"one unmerged cell", [](App& a) { select(a, 0, 0, 0, 0); }, 13, "Объединить ячейки", false},
-        {"an autofilter", [](App& a) { a.filters[0] = app::AutoFilter{.range = {0, 0, 3, 1}}; }, 11, "Снять фильтр",
-         true},
+        {"an autofilter",
+         [](App& a) {
+             a.filters[0] = app::AutoFilter{.range = {0, 0, 3, 1}};
+         },
+         11, "Снять фильтр", true},
         {"no autofilter", [](App&) {}, 11, "Фильтр", true},
-        {"a note to edit",
-         [](App& a) {
-             ASSERT_TRUE(a.book.set_comment(0, 0, 0, "заметка", "я"));
-         },
-         16, "Изменить примечание", true},
-        {"a note to delete",
-         [](App& a) {
-             ASSERT_TRUE(a.book.set_comment(0, 0, 0, "заметка", "я"));
-         },
-         17, "Удалить примечание", true},
+        {"a note to edit", [](App& a) { ASSERT_TRUE(a.book.set_comment(0, 0, 0, "заметка", "я")); }, 16,
+         "Изменить примечание", true},
+        {"a note to delete", [](App& a) { ASSERT_TRUE(a.book.set_comment(0, 0, 0, "заметка", "я")); }, 17,
+         "Удалить примечание", true},
         {"no note", [](App&) {}, 16, "Вставить примечание", true},
         {"no note to delete", [](App&) {}, 17, "Удалить примечание", false},
         {"the note of the walk's cell",
@@ -302,9 +299,9 @@ TEST(SelectionStats, Table) {
 }
 
 TEST(SelectionStats, StatusMenuTexts) {
-    EXPECT_EQ(app::status_menu_items(35), (std::array<std::string, 6>{"✓ Среднее", "✓ Количество",
-                                                                      "    Количество чисел", "    Минимум",
-                                                                      "    Максимум", "✓ Сумма"}));
+    EXPECT_EQ(app::status_menu_items(35),
+              (std::array<std::string, 6>{"✓ Среднее", "✓ Количество", "    Количество чисел", "    Минимум",
+                                          "    Максимум", "✓ Сумма"}));
     EXPECT_EQ(app::status_menu_items(0)[0], "    Среднее");
     EXPECT_EQ(app::status_menu_items(0x3F)[4], "✓ Максимум");
 }

@@ -49,11 +49,7 @@ TEST(Find, QueriesAreTakenLiterally) {
         const char* query;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
     } cases[] = {
-        {"a.c", {{0, 0}}},
-        {"(a|b)*", {{2, 0}}},
-        {"[x]", {{3, 0}}},
-        {".*", {}},
-        {"\\", {}},
+        {"a.c", {{0, 0}}}, {"(a|b)*", {{2, 0}}}, {"[x]", {{3, 0}}}, {".*", {}}, {"\\", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(a.find_all_on_text(0, c.query, {}), c.found) << c.query;
     EXPECT_TRUE(a.find_all_on_text(0, std::string(1 << 20, 'a'), {}).empty());
@@ -186,9 +182,18 @@ TEST(Find, OnePassAgreesWithTheWorkbooksSearch) {
         const char* query;
         FindFlags flags;
     } cases[] = {
-        {"кот", {}},      {"кот", {.match_case = true}}, {"кот", {.whole_cell = true}}, {"сумм", {.in_formulas = true}},
-        {"5", {}},        {"50%", {}},                   {"a3", {.in_formulas = true}}, {"#ДЕЛ/0!", {}},
-        {"истина", {}},   {"150", {}},                   {"т", {.in_formulas = true}},  {"Кот", {.match_case = true}},
+        {"кот", {}},
+        {"кот", {.match_case = true}},
+        {"кот", {.whole_cell = true}},
+        {"сумм", {.in_formulas = true}},
+        {"5", {}},
+        {"50%", {}},
+        {"a3", {.in_formulas = true}},
+        {"#ДЕЛ/0!", {}},
+        {"истина", {}},
+        {"150", {}},
+        {"т", {.in_formulas = true}},
+        {"Кот", {.match_case = true}},
     };
     for (const auto& c : cases) {
         const auto scanned = a.find_all_on_text(0, c.query, c.flags);

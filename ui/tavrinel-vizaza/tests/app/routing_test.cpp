@@ -182,7 +182,8 @@ TEST(Routing, Grid) {
         {"Shift+F2", none, press(F(2), shift), nothing, {"open_note()"}},
         {"Shift+F3", none, press(F(3), shift), [](const App& a) { EXPECT_TRUE(a.fn_wizard); }},
         {"F3", none, press(F(3)), nothing},
-        {"F4 with nothing to repeat", none, press(F(4)), [](const App& a) {
+        {"F4 with nothing to repeat", none, press(F(4)),
+         [](const App& a) {
              ASSERT_TRUE(a.notice);
              EXPECT_EQ(a.notice->text, vz::NOTHING_TO_REPEAT_TEXT);
          }},
@@ -474,7 +475,9 @@ TEST(Routing, FindBar) {
              EXPECT_EQ(a.find->matches, 1u);
          }},
         {"Shift+Enter finds backward", query("1"), press(key::Enter, shift),
-         [](const App& a) { EXPECT_EQ(a.anchor, (vz::Cell{0, 0})); }},
+         [](const App& a) {
+             EXPECT_EQ(a.anchor, (vz::Cell{0, 0}));
+         }},
         {"Enter without a match says so", query("нет такого"), press(key::Enter),
          [](const App& a) {
              EXPECT_EQ(a.notice->text, "«нет такого» на листе не найдено");
@@ -509,8 +512,7 @@ TEST(Routing, FindBar) {
              a.find = vz::App::FindBar{};
              a.find->replace_row = a.find->in_replacement = true;
          },
-         press(key::Enter),
-         [](const App& a) { EXPECT_EQ(a.find->matches, 0u); }},
+         press(key::Enter), [](const App& a) { EXPECT_EQ(a.find->matches, 0u); }},
         {"Enter in the replacement replaces the active match",
          [](App& a) {
              a.find = vz::App::FindBar{};

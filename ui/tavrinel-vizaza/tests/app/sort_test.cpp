@@ -114,10 +114,8 @@ std::vector<std::string> sorted(const Rows& data, bool ascending, std::uint32_t 
 
 TEST(Sort, KindsInEitherDirection) {
     const Rows data = {{"3"}, {"#Н/Д"}, {""}, {"ИСТИНА"}, {"b"}, {"1"}, {"a"}, {"ЛОЖЬ"}};
-    EXPECT_EQ(sorted(data, true, 8),
-              (std::vector<std::string>{"1", "3", "a", "b", "ЛОЖЬ", "ИСТИНА", "#Н/Д", ""}));
-    EXPECT_EQ(sorted(data, false, 8),
-              (std::vector<std::string>{"#Н/Д", "ИСТИНА", "ЛОЖЬ", "b", "a", "3", "1", ""}));
+    EXPECT_EQ(sorted(data, true, 8), (std::vector<std::string>{"1", "3", "a", "b", "ЛОЖЬ", "ИСТИНА", "#Н/Д", ""}));
+    EXPECT_EQ(sorted(data, false, 8), (std::vector<std::string>{"#Н/Д", "ИСТИНА", "ЛОЖЬ", "b", "a", "3", "1", ""}));
 }
 
 TEST(Sort, OneDataRowChangesNothingAndKeepsTheSelection) {
@@ -274,7 +272,9 @@ TEST(Sort, Refusals) {
     } cases[] = {
         {"a bulk job runs", [](App& a) { a.bulk_job.emplace(); }, "Сначала завершите или отмените операцию"},
         {"the open edit is refused",
-         [](App& a) { a.cell_editor = edit::Editor::typed({0, 5, 5}, "=СУММ(("); },
+         [](App& a) {
+             a.cell_editor = edit::Editor::typed({0, 5, 5}, "=СУММ((");
+         },
          "Завершите текущую правку ячейки"},
     };
     for (const auto& c : cases) {
@@ -319,12 +319,23 @@ TEST(Sort, HostileBlockUnderAFilter) {
     for (std::uint32_t i = 0; i < ROWS; ++i) {
         std::string key;
         switch (i % 6) {
-            case 0: key = std::to_string((i * 7919) % 1000); break;
-            case 1: key = "#Н/Д"; break;
-            case 2: key = i % 500 == 2 ? long_text : "слово " + std::to_string(i % 97); break;
-            case 3: key = i % 2 ? "ИСТИНА" : "ЛОЖЬ"; break;
-            case 4: key = "=" + std::to_string(i % 13) + "*2"; break;
-            default: break;
+            case 0:
+                key = std::to_string((i * 7919) % 1000);
+                break;
+            case 1:
+                key = "#Н/Д";
+                break;
+            case 2:
+                key = i % 500 == 2 ? long_text : "слово " + std::to_string(i % 97);
+                break;
+            case 3:
+                key = i % 2 ? "ИСТИНА" : "ЛОЖЬ";
+                break;
+            case 4:
+                key = "=" + std::to_string(i % 13) + "*2";
+                break;
+            default:
+                break;
         }
         data.push_back({key, i % 2 ? "Омск" : "Тула"});
     }
@@ -398,8 +409,8 @@ TEST(SortWarning, Answers) {
         EXPECT_FALSE(a.answer_sort_warn({a.sort_warn.range, a.sort_warn.action, widen}));
         EXPECT_FALSE(a.sort_warn.shown);
         EXPECT_EQ(column(a, 0, 0, 2), (std::vector<std::string>{"1", "2", "3"})) << widen;
-        EXPECT_EQ(column(a, 1, 0, 2), widen ? (std::vector<std::string>{"а", "б", "в"})
-                                            : (std::vector<std::string>{"в", "а", "б"}))
+        EXPECT_EQ(column(a, 1, 0, 2),
+                  widen ? (std::vector<std::string>{"а", "б", "в"}) : (std::vector<std::string>{"в", "а", "б"}))
             << widen;
         EXPECT_EQ(a.selection(), widen ? (Range{0, 0, 2, 1}) : (Range{0, 0, 2, 0}));
     }

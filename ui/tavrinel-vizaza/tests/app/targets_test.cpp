@@ -18,7 +18,9 @@ TEST(SortTarget, RangeOfTheSelection) {
         Range selection;
         std::optional<Range> range;  // none: nothing to sort
     } cases[] = {
-        {"one cell inside a block takes the block", {{"a", "1"}, {"b", "2"}, {"c", "3"}}, {1, 1, 1, 1},
+        {"one cell inside a block takes the block",
+         {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+         {1, 1, 1, 1},
          Range{0, 0, 2, 1}},
         {"one cell in an empty area", {{"a", "1"}, {"b", "2"}}, {5, 5, 5, 5}, std::nullopt},
         {"an area is cut to the used range", {{"x", "1", "y"}}, {0, 1, 99'999, 25}, Range{0, 1, 0, 2}},

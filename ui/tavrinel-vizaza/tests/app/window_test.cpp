@@ -157,7 +157,10 @@ Cmd command_at(std::size_t tag, std::index_sequence<I...>) {
 TEST(Dispatcher, WhatEveryCommandDoesNow) {
     // The sort dialog (91) and removing duplicates (92) first warn here, as
     // the selection cuts through the fixture's block; their dialogs are to come.
-    const std::set<std::uint8_t> built = {7, 8, 14, 16, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 38, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 52, 55, 72, 73, 74, 75, 76, 77, 79, 85, 86, 87, 88, 89, 91, 92, 93, 94, 95, 96, 97, 99, 106, 109, 110, 111, 121, 122, 125, 126, 127, 128, 129, 138, 140, 141, 155, 164};
+    const std::set<std::uint8_t> built = {
+        7,  8,  14, 16, 21, 23, 24, 25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  38,  40,  41,  42,
+        43, 44, 45, 46, 47, 48, 49, 50,  52,  55,  72,  73,  74,  75,  76,  77,  79,  85,  86,  87,  88,  89,  91,
+        92, 93, 94, 95, 96, 97, 99, 106, 109, 110, 111, 121, 122, 125, 126, 127, 128, 129, 138, 140, 141, 155, 164};
     for (std::size_t tag = 0; tag < app::COMMAND_KINDS; ++tag) {
         App a = fixture_app();
         select(a, 1, 0, 2, 1);

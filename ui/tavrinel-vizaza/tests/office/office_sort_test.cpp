@@ -55,10 +55,10 @@ TEST(OfficeSort, LevelsOverEveryKindOfValue) {
         bool case_sensitive;
         bool office;  // LibreOffice orders these columns as the keys do
     } cases[] = {
-        {"0:a", false, true},         {"0:d", false, true},           {"1:a", false, true},
-        {"1:d,0:a", false, true},     {"2:a", false, true},           {"3:d", false, true},
-        {"0:a,3:a,2:d", false, true}, {"2:a,1:d,0:d", false, true},   {"4:a", false, false},
-        {"4:d", false, false},        {"5:a", false, false},          {"5:a", true, false},
+        {"0:a", false, true},         {"0:d", false, true},         {"1:a", false, true},
+        {"1:d,0:a", false, true},     {"2:a", false, true},         {"3:d", false, true},
+        {"0:a,3:a,2:d", false, true}, {"2:a,1:d,0:d", false, true}, {"4:a", false, false},
+        {"4:d", false, false},        {"5:a", false, false},        {"5:a", true, false},
         {"5:d,4:a,0:d", true, false}, {"3:a,0:d", true, false},
     };
     std::string list;

@@ -141,7 +141,8 @@ Outcome Form::frame(Ui& ui) {
         if (ui.text_width(shown, value_style) > w - 64)
             shown = ui.painter.fonts.elide(shown, value_style, w - 64, true);
         // The painter answers the text's width: the caret stands after it, inside the field.
-        const float width = ui.painter.text_left({x + 30, f.y, f.w - 20, f.h}, shown, value_style, ui.color(slot::text));
+        const float width =
+            ui.painter.text_left({x + 30, f.y, f.w - 20, f.h}, shown, value_style, ui.color(slot::text));
         if (focused) ui.painter.fill_rect({x + 30 + width + 1, f.y + 7, 1, 16}, ui.color(slot::text));
     }
 

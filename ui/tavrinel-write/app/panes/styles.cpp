@@ -6,7 +6,6 @@
 
 namespace tavrinel_write::app::styles_pane {
 
-
 std::optional<std::size_t> marked(std::optional<std::string_view> caret_name, std::uint64_t picked) {
     if (!caret_name) return picked < CARDS.size() ? std::optional<std::size_t>(picked) : std::nullopt;
     for (std::size_t i = 0; i < CARDS.size(); ++i)

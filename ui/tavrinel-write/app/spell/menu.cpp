@@ -98,8 +98,8 @@ void App::doc_menu_pass(Ui& ui) {
     const bool in_list = list_kind_now() == lists::NUMBERED;
     const auto labels = spell_menu_labels();
     const std::size_t s = spell_menu ? spell_menu->suggestions.size() : 0;
-    const auto items = spell_menu ? spell::spell_menu_items(labels, s > 0, in_list, selection)
-                                  : spell::doc_items(in_list, selection);
+    const auto items =
+        spell_menu ? spell::spell_menu_items(labels, s > 0, in_list, selection) : spell::doc_items(in_list, selection);
     const auto outcome = ui.menu(ui::Id::of("doc-menu"), doc_menu_state, items);
     using Kind = tavrinel_ui::menu::MenuOutcome::Kind;
     if (outcome.kind == Kind::Open) {

@@ -53,10 +53,10 @@ namespace tavrinel_write::app {
 
 namespace {
 
+using spell::id;
+using tavrinel_ui::text::Weight;
 using tavrinel_ui::widgets::ButtonStyle;
 using tavrinel_ui::widgets::TextStyle;
-using tavrinel_ui::text::Weight;
-using spell::id;
 
 const TextStyle SMALL{11};
 const TextStyle BODY{12};
@@ -208,12 +208,11 @@ void App::spell_panel_frame(Ui& ui, const Rect& pane) {
         block(ui, "Словари ru/en появятся после решения о лицензии: русский (BSD-3), английский (SCOWL).",
               "missing-why", BODY, 8, x, w, y);
         y += 4;
-        block(ui,
-              "Проверка ничего не подчёркивает и не трогает текст. Документ можно править и сохранять как обычно.",
+        block(ui, "Проверка ничего не подчёркивает и не трогает текст. Документ можно править и сохранять как обычно.",
               "missing-hint", SMALL, 9, x, w, y);
     } else if (!p.scanned()) {
-        block(ui, "Проверка… абзацев: " + std::to_string(p.cursor) + " из " + std::to_string(p.count), "progress",
-              BODY, 8, x, w, y);
+        block(ui, "Проверка… абзацев: " + std::to_string(p.cursor) + " из " + std::to_string(p.count), "progress", BODY,
+              8, x, w, y);
     } else if (p.misses.empty()) {
         block(ui, "Проверка завершена. Ошибок нет.", "done", BOLD, 16, x, w, y);
         block(ui,
@@ -237,8 +236,8 @@ void App::spell_panel_frame(Ui& ui, const Rect& pane) {
         const float lh_small = ui.painter.fonts.line_height(SMALL);
         ui.painter.text(x, y + (20 - lh_small) / 2, count, SMALL, ui.color(8));
         ia.passive(id("count"), {x, y, w / 2, 20}, ui::Role::Text, count);
-        ui.painter.text_right({x, y + (20 - lh_small) / 2, std::max(w - 56, 0.0f), lh_small},
-                              spell::lang_name(m.lang), SMALL, ui.color(8));
+        ui.painter.text_right({x, y + (20 - lh_small) / 2, std::max(w - 56, 0.0f), lh_small}, spell::lang_name(m.lang),
+                              SMALL, ui.color(8));
         const std::pair<std::string_view, std::string_view> arrows[] = {{"prev", "‹"}, {"next", "›"}};
         const std::string_view arrow_names[] = {"Предыдущая ошибка", "Следующая ошибка"};
         for (std::size_t k = 0; k < 2; ++k) {
@@ -246,9 +245,9 @@ void App::spell_panel_frame(Ui& ui, const Rect& pane) {
             const ui::Hit hit = ia.hit_focusable(id(arrows[k].first), r, tavrinel_platform::Cursor::Hand);
             ia.name(id(arrows[k].first), arrow_names[k]);
             if (hit.hovered) ui.painter.fill_rrect(r, 6, ui.color(13));
-            ui.painter.text_center({r.x, r.y + (22 - ui.painter.fonts.line_height(BOLD)) / 2, 22,
-                                    ui.painter.fonts.line_height(BOLD)},
-                                   arrows[k].second, BOLD, ui.color(7));
+            ui.painter.text_center(
+                {r.x, r.y + (22 - ui.painter.fonts.line_height(BOLD)) / 2, 22, ui.painter.fonts.line_height(BOLD)},
+                arrows[k].second, BOLD, ui.color(7));
             if (hit.clicked) {
                 action = arrows[k].first;
                 from_panel = true;

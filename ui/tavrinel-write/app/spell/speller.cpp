@@ -132,9 +132,8 @@ std::vector<const tavrinel_spell::Dictionary*> Dicts::for_word(std::string_view 
     for (const auto& d : list)
         if ((s == Script::Cyrillic) == cyrillic_dictionary(d.name)) candidates.push_back(&d);
     const std::string_view want = language_part(lang);
-    const bool preferred =
-        !want.empty() && std::any_of(candidates.begin(), candidates.end(),
-                                     [&](const Named* d) { return language_part(d->name) == want; });
+    const bool preferred = !want.empty() && std::any_of(candidates.begin(), candidates.end(),
+                                                        [&](const Named* d) { return language_part(d->name) == want; });
     for (const Named* d : candidates)
         if (!preferred || language_part(d->name) == want) out.push_back(&d->dictionary);
     return out;
@@ -157,8 +156,7 @@ Loaded load(const std::vector<fs::path>& folders, const std::optional<fs::path>&
     for (const auto& folder : all) {
         if (!plain_folder(folder)) continue;
         for (const auto& name : tavrinel_spell::bundle::pairs(folder)) {
-            if (std::any_of(out.list.begin(), out.list.end(), [&](const Named& n) { return n.name == name; }))
-                continue;
+            if (std::any_of(out.list.begin(), out.list.end(), [&](const Named& n) { return n.name == name; })) continue;
             auto aff = read_regular(folder / (name + ".aff"));
             if (!aff) continue;
             auto dic = read_regular(folder / (name + ".dic"));
@@ -215,11 +213,11 @@ void Speller::ensure() {
     if (dicts || load_rx) return;
     auto [tx, rx] = Channel<Loaded>::make();
     auto sender = std::make_shared<Channel<Loaded>::Sender>(std::move(tx));
-    const bool started = start_detached(LOAD_THREAD, [sender, folders = folders, user = user_folder,
-                                                      installed = search_installed]() mutable {
-        sender->send(load(folders, user, installed));
-        sender.reset();
-    });
+    const bool started = start_detached(
+        LOAD_THREAD, [sender, folders = folders, user = user_folder, installed = search_installed]() mutable {
+            sender->send(load(folders, user, installed));
+            sender.reset();
+        });
     if (!started) {
         dicts = std::make_shared<const Dicts>();
         return;

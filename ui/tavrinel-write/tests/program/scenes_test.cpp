@@ -160,11 +160,11 @@ TEST_P(Scene, DrawsItsCommittedPictureAndNames) {
 
 std::vector<Row> rows() {
     std::vector<Row> out = {Row{""}, Row{"", std::nullopt, 1, 12}};
-    for (const char* s : {"link",        "find",        "stats",    "palette",       "symbols", "scripts",
-                          "ask-save",    "password",    "backstage", "collapsed",    "open-dialog", "save-dialog",
-                          "spelling",    "spelling-menu", "tooltip", "font-popup",   "keytips", "focus",
-                          "lists",       "para",        "colors",   "hf",            "marks",   "layout",
-                          "review",      "picture"})
+    for (const char* s :
+         {"link",     "find",       "stats",     "palette",     "symbols",     "scripts",  "ask-save",
+          "password", "backstage",  "collapsed", "open-dialog", "save-dialog", "spelling", "spelling-menu",
+          "tooltip",  "font-popup", "keytips",   "focus",       "lists",       "para",     "colors",
+          "hf",       "marks",      "layout",    "review",      "picture"})
         out.push_back(Row{s});
     for (const char* s : {"compat", "compat-save", "compat-panel"}) out.push_back(Row{s, std::nullopt, 1, {}, true});
     // The plain window and ten scenes in the other themes and scales.

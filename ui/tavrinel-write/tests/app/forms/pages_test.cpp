@@ -284,8 +284,8 @@ TEST(PageMenus, ReviewPictureAndWrappingEntries) {
     EXPECT_FALSE(p.w.app.picture_now());
     auto png = tavrinel_raster::pixmap::Pixmap::create(40, 30)->encode_png();
     const auto path = std::filesystem::path(scratch_dir()) / "wrap.png";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                static_cast<std::streamsize>(png.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     ASSERT_TRUE(p.w.app.insert_picture_file(path));
     // The caret stands after the picture: the character before it selected.
     on_doc(p.w.app, [](kernel::KernelDoc& d) { ASSERT_TRUE(d.move(1, true)); });

@@ -33,10 +33,8 @@ TEST(Misses, ContextKeepsSixtyCharactersEachSide) {
         std::size_t want_chars;  // of the context, "…" counted as one
     };
     const Case cases[] = {
-        {10, 190, "", "…", 10 + 4 + 60 + 1},
-        {60, 10, "", "", 60 + 4 + 10},
-        {61, 10, "…", "", 1 + 60 + 4 + 10},
-        {100, 60, "…", "", 1 + 60 + 4 + 60},
+        {10, 190, "", "…", 10 + 4 + 60 + 1},      {60, 10, "", "", 60 + 4 + 10},
+        {61, 10, "…", "", 1 + 60 + 4 + 10},       {100, 60, "…", "", 1 + 60 + 4 + 60},
         {100, 61, "…", "…", 1 + 60 + 4 + 60 + 1},
     };
     for (const auto& c : cases) {
@@ -163,7 +161,8 @@ TEST(Misses, SelectionBeginsWithTheWord) {
         {"превет", "превет", true},   {"превет ", "превет", true}, {"превет\t ", "превет", true},
         {"превет!", "превет", false}, {"преве", "превет", false},  {"", "превет", false},
     };
-    for (const auto& [selected, word, want] : cases) EXPECT_EQ(spell::begins_with_word(selected, word), want) << selected;
+    for (const auto& [selected, word, want] : cases)
+        EXPECT_EQ(spell::begins_with_word(selected, word), want) << selected;
 }
 
 // The words of each line that hunspell lists, less what the checker leaves

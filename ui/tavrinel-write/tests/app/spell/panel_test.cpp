@@ -84,8 +84,8 @@ TEST(SpellPanel, ViewsBeforeAndWithoutDictionaries) {
     w.frame();
     EXPECT_TRUE(w.has_node("Словари ещё не установлены"));
     EXPECT_TRUE(w.has_node("Словари ru/en появятся после решения о лицензии: русский (BSD-3), английский (SCOWL)."));
-    EXPECT_TRUE(
-        w.has_node("Проверка ничего не подчёркивает и не трогает текст. Документ можно править и сохранять как обычно."));
+    EXPECT_TRUE(w.has_node(
+        "Проверка ничего не подчёркивает и не трогает текст. Документ можно править и сохранять как обычно."));
     EXPECT_EQ(w.app.spell_panel->revision, tavrinel_write::app::spell::NOT_SCANNED);
     EXPECT_TRUE(w.app.spell_hits.empty());
 }
