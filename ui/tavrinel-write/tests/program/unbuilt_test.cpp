@@ -208,6 +208,10 @@ std::vector<Run> runs() {
             if (item.kind == tavrinel_platform::MenuItem::Kind::Item)
                 out.push_back({"menu " + m.title + " › " + item.label,
                                [id = item.id](Window& w) { w.app.menu_command(id); }});
+    // Every action the key tips and the ribbon can run, also those no table holds yet.
+    for (std::uint8_t t = 0; t < Action::TAG_COUNT; ++t)
+        out.push_back({"action " + std::to_string(t),
+                       [t](Window& w) { w.app.act(Action(static_cast<Action::Tag>(t))); }});
     // Every ribbon table's item once for each distinct thing it runs.
     std::set<std::pair<std::uint8_t, std::string>> seen;
     const auto ribbon_action = [&](std::size_t tab, const tavrinel_write::ribbon::RibbonAction& a,
