@@ -286,6 +286,8 @@ class App {
     void set_picture(const kernel::Picture& picture);
     std::expected<void, std::string> insert_picture_file(const std::filesystem::path& path);
     std::expected<void, std::string> drop_path(const std::filesystem::path& path);
+    // The size and offsets of the selected picture in millimetres; nothing without one.
+    void open_picture_form();
     std::expected<void, std::string> picture_form_submit(const std::vector<std::string>& fields);
     std::optional<pictures::PictureDrag> picture_drag;
     // Files: opening (open.cpp), saving (save.cpp), the password prompt
@@ -454,7 +456,6 @@ class App {
     void not_built(std::string_view what) { notices.push_back("не собрано / not built: " + std::string(what)); }
     void restart_numbering();
     void toggle_hyphenation();
-    void open_picture_form() { not_built("рисунок / picture"); }
 
     // Modal forms (form/step.cpp): the pass, the submit and its one edit.
     void open_form(review::FormKind kind, form::Form f);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tavrinel-write/app/app.h"
+#include "tavrinel-write/app/form/form.h"
+#include "tavrinel-write/app/review.h"
 
 namespace tavrinel_write::app::pictures {
 
@@ -336,6 +338,25 @@ std::expected<void, std::string> App::insert_picture_file(const std::filesystem:
 std::expected<void, std::string> App::drop_path(const std::filesystem::path& path) {
     if (active && pictures::is_picture_extension(pictures::extension_of(path))) return insert_picture_file(path);
     return open_path(path);
+}
+
+void App::open_picture_form() {
+    if (!active) return;
+    const auto picture = picture_now();
+    if (!picture) return;
+    form::Form f;
+    f.document = docs[*active].serial;
+    f.title = "Размер и положение рисунка";
+    f.hint =
+        "Миллиметры. Пропорции «да» — изменённая ширина пересчитывает высоту и наоборот. Смещение — для рисунка "
+        "с обтеканием, от левого поля и от абзаца.";
+    f.fields = {form::Field{pictures::show_mm(picture->width), "Ширина, мм"},
+                form::Field{pictures::show_mm(picture->height), "Высота, мм"},
+                form::Field{"да", "Сохранять пропорции (да/нет)"},
+                form::Field{pictures::show_mm(picture->offset_x), "От левого поля, мм"},
+                form::Field{pictures::show_mm(picture->offset_y), "От абзаца сверху, мм"}};
+    f.buttons = {"Применить"};
+    open_form(review::FormKind::of(review::FormKind::Tag::Picture), std::move(f));
 }
 
 std::expected<void, std::string> App::picture_form_submit(const std::vector<std::string>& fields) {

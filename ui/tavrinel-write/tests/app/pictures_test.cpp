@@ -436,6 +436,232 @@ TEST(PictureFiles, FormSubmit) {
     }
 }
 
+// Sizes and offsets of every picture of a saved DOCX, read by python-docx
+// and its lxml tree: "inline w,h" or "anchor w,h x,y", in EMU.
+std::string drawn_pictures(App& app, const std::string& name) {
+    const auto path = std::filesystem::path(scratch_dir()) / (name + ".docx");
+    {
+        auto guard = app.docs.at(0).document->lock();
+        EXPECT_TRUE(guard && (*guard)->save_docx(path));
+    }
+    const std::string out = path.string() + ".txt";
+    const std::string script =
+        "import docx,sys\n"
+        "d=docx.Document(sys.argv[1]); r=[]\n"
+        "for e in d.element.body.iter():\n"
+        "  t=e.tag.split('}')[-1]\n"
+        "  if t not in ('inline','anchor'): continue\n"
+        "  x=e.find('{*}extent'); s='%s %s,%s' % (t,x.get('cx'),x.get('cy'))\n"
+        "  if t=='anchor': s+=' %s,%s' % (e.find('{*}positionH/{*}posOffset').text,"
+        " e.find('{*}positionV/{*}posOffset').text)\n"
+        "  r.append(s)\n"
+        "open(sys.argv[2],'w').write('; '.join(r))\n";
+    const auto script_path = std::filesystem::path(scratch_dir()) / "drawn_pictures.py";
+    std::ofstream(script_path) << script;
+    const std::string cmd = "/usr/bin/python3 '" + script_path.string() + "' '" + path.string() + "' '" + out + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(out);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The picture made floating (square wrapping) at these offsets.
+void float_at(App& app, std::int64_t x, std::int64_t y) {
+    auto p = app.picture_now();
+    ASSERT_TRUE(p);
+    p->floating = true;
+    p->wrap = 1;
+    p->offset_x = x;
+    p->offset_y = y;
+    app.set_picture(*p);
+    ASSERT_FALSE(app.edit.last_error) << *app.edit.last_error;
+    ASSERT_TRUE(app.picture_now());
+    ASSERT_TRUE(app.picture_now()->floating);
+}
+
+std::vector<std::string> values_of(const App& app) {
+    std::vector<std::string> out;
+    if (app.form)
+        for (const auto& f : app.form->second.fields) out.push_back(f.value);
+    return out;
+}
+
+TEST(PictureForm, OpensOnTheSelectedPictureInMillimetres) {
+    using Tag = tavrinel_write::app::review::FormKind::Tag;
+    {
+        Window none;
+        none.app.open_picture_form();
+        EXPECT_FALSE(none.app.form) << "no tab";
+        Window text;
+        text.app.new_doc();
+        text.frame();
+        text.app.open_picture_form();
+        EXPECT_FALSE(text.app.form) << "no picture selected";
+        EXPECT_TRUE(text.app.notices.empty());
+    }
+    struct Case {
+        const char* what;
+        std::int64_t width, height;
+        std::optional<std::pair<std::int64_t, std::int64_t>> floating;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"inline, whole millimetres", 3600000, 1800000, std::nullopt, {"100", "50", "да", "0", "0"}},
+        {"tenths with a comma", 450000, 1800, std::nullopt, {"12,5", "0,1", "да", "0", "0"}},
+        {"floating, offsets either side", 3600000, 1800000, std::pair{450000, -1800},
+         {"100", "50", "да", "12,5", "-0,1"}},
+    };
+    for (const auto& c : cases) {
+        WithPicture w;
+        auto p = w.app.picture_now();
+        ASSERT_TRUE(p) << c.what;
+        p->width = c.width;
+        p->height = c.height;
+        w.app.set_picture(*p);
+        if (c.floating) float_at(w.app, c.floating->first, c.floating->second);
+        // The picture tab's "size" button opens it as the form's own entry does.
+        w.app.act(tavrinel_write::app::Action::PictureForm);
+        ASSERT_TRUE(w.app.form) << c.what;
+        const auto& [kind, f] = *w.app.form;
+        EXPECT_EQ(kind.tag, Tag::Picture) << c.what;
+        EXPECT_EQ(f.document, w.app.docs[0].serial) << c.what;
+        EXPECT_EQ(f.title, "Размер и положение рисунка");
+        EXPECT_EQ(values_of(w.app), c.fields) << c.what;
+        std::vector<std::string_view> labels;
+        for (const auto& field : f.fields) labels.push_back(field.label);
+        EXPECT_EQ(labels, (std::vector<std::string_view>{"Ширина, мм", "Высота, мм", "Сохранять пропорции (да/нет)",
+                                                         "От левого поля, мм", "От абзаца сверху, мм"}));
+        EXPECT_EQ(f.buttons, std::vector<std::string_view>{"Применить"});
+        w.frame();
+        EXPECT_TRUE(w.has_node("Размер и положение рисунка")) << c.what;
+        EXPECT_TRUE(w.has_node("Применить")) << c.what;
+        EXPECT_TRUE(w.app.notices.empty()) << c.what << ": " << w.app.notices.front();
+    }
+}
+
+// Typed into the open form and submitted with Enter, as a user does; the
+// saved file has the new size, a refusal keeps the form and its entries.
+TEST(PictureForm, SubmittedSizeReachesTheSavedFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::size_t, std::string>> typed;  // field, its new text
+        std::optional<std::string> error;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"width alone, the height follows", {{0, "50"}}, std::nullopt, "inline 1800000,900000"},
+        {"height alone, the width follows", {{1, "10"}}, std::nullopt, "inline 720000,360000"},
+        {"both typed stay as typed", {{0, "20"}, {1, "30"}}, std::nullopt, "inline 720000,1080000"},
+        {"proportions off", {{0, "50"}, {2, "НЕТ"}}, std::nullopt, "inline 1800000,1800000"},
+        {"a tenth with a comma", {{0, "12,5"}, {2, "нет"}}, std::nullopt, "inline 450000,1800000"},
+        {"a change under 0.1 mm is none", {{0, "100,05"}, {1, "20"}}, std::nullopt, "inline 1440000,720000"},
+        {"the kernel's largest, 44 inches", {{0, "1117,6"}, {2, "н"}}, std::nullopt, "inline 40233600,1800000"},
+        {"2000 mm is the form's, past the kernel's", {{0, "2000"}, {2, "н"}},
+         "неверный размер рисунка / invalid picture size", "inline 3600000,1800000"},
+        {"width 0", {{0, "0"}}, "Ширина: введите число миллиметров", "inline 3600000,1800000"},
+        {"height past 2000", {{1, "2000,1"}}, "Высота: введите число миллиметров", "inline 3600000,1800000"},
+        {"width in words", {{0, "десять"}}, "Ширина: введите число миллиметров", "inline 3600000,1800000"},
+        {"width emptied", {{0, ""}}, "Ширина: введите число миллиметров", "inline 3600000,1800000"},
+    };
+    for (const auto& c : cases) {
+        WithPicture w;
+        w.app.open_picture_form();
+        ASSERT_TRUE(w.app.form) << c.what;
+        w.frame();
+        std::vector<std::string> want = values_of(w.app);
+        for (const auto& [field, text] : c.typed) {
+            auto& value = w.app.form->second.fields.at(field).value;
+            // Focus the field by Tab, clear it with Backspace, type the text.
+            while (w.app.form->second.focus != field) {
+                w.h.key(tavrinel_platform::key::Tab);
+                w.frame();
+            }
+            for (std::size_t n = value.size(); n > 0; --n) w.h.key(tavrinel_platform::key::Backspace);
+            // A frame's typed text lands before its keys.
+            w.frame();
+            w.h.type(text);
+            w.frame();
+            ASSERT_EQ(w.app.form->second.fields.at(field).value, text) << c.what;
+            want.at(field) = text;
+        }
+        w.h.key(tavrinel_platform::key::Enter);
+        w.frame();
+        if (c.error) {
+            ASSERT_TRUE(w.app.form) << c.what;
+            EXPECT_EQ(w.app.form->second.error, c.error) << c.what;
+            EXPECT_EQ(values_of(w.app), want) << c.what;
+            w.frame();
+            EXPECT_TRUE(w.has_node(*c.error)) << c.what;
+        } else {
+            EXPECT_FALSE(w.app.form) << c.what << ": " << w.app.form->second.error.value_or("");
+            EXPECT_TRUE(w.app.docs[0].modified) << c.what;
+        }
+        EXPECT_FALSE(w.app.edit.last_error) << c.what;
+        EXPECT_EQ(drawn_pictures(w.app, "form"), c.saved) << c.what;
+    }
+}
+
+TEST(PictureForm, OffsetsOfAFloatingPicture) {
+    struct Case {
+        const char* what;
+        std::string x, y;
+        std::optional<std::string> error;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"both ends of the range", "-2000", "2000", std::nullopt, "anchor 3600000,1800000 -72000000,72000000"},
+        {"tenths with a comma", "12,5", "-0,1", std::nullopt, "anchor 3600000,1800000 450000,-3600"},
+        {"left past the range", "-2000,1", "0", "От левого поля: введите число миллиметров",
+         "anchor 3600000,1800000 360000,360000"},
+        {"top in words", "0", "сверху", "От абзаца сверху: введите число миллиметров",
+         "anchor 3600000,1800000 360000,360000"},
+        {"top empty", "0", "", "От абзаца сверху: введите число миллиметров",
+         "anchor 3600000,1800000 360000,360000"},
+    };
+    for (const auto& c : cases) {
+        WithPicture w;
+        float_at(w.app, 360000, 360000);
+        w.app.open_picture_form();
+        ASSERT_TRUE(w.app.form) << c.what;
+        w.app.form->second.fields.at(3).value = c.x;
+        w.app.form->second.fields.at(4).value = c.y;
+        w.frame();
+        w.h.key(tavrinel_platform::key::Enter);
+        w.frame();
+        if (c.error) {
+            ASSERT_TRUE(w.app.form) << c.what;
+            EXPECT_EQ(w.app.form->second.error, c.error) << c.what;
+        } else {
+            EXPECT_FALSE(w.app.form) << c.what << ": " << w.app.form->second.error.value_or("");
+        }
+        EXPECT_EQ(drawn_pictures(w.app, "floating"), c.saved) << c.what;
+    }
+}
+
+// The picture was unselected while the form stood open: the form says so
+// and stays; a closed document's form says that instead.
+TEST(PictureForm, SubmitAfterTheSelectionOrTheDocumentWent) {
+    WithPicture w;
+    w.app.open_picture_form();
+    ASSERT_TRUE(w.app.form);
+    {
+        auto guard = w.app.docs[0].document->lock();
+        ASSERT_TRUE((*guard)->move(1, false));
+    }
+    ASSERT_FALSE(w.app.picture_now());
+    w.frame();
+    w.h.key(tavrinel_platform::key::Enter);
+    w.frame();
+    ASSERT_TRUE(w.app.form);
+    EXPECT_EQ(w.app.form->second.error, std::string(pic::NOT_SELECTED));
+    w.app.new_doc();
+    w.app.close_doc(0, w.renderer);
+    w.frame();
+    w.h.key(tavrinel_platform::key::Enter);
+    w.frame();
+    ASSERT_TRUE(w.app.form);
+    EXPECT_EQ(w.app.form->second.error, std::string(tavrinel_write::app::form::CLOSED_TEXT));
+}
+
 TEST(PictureFiles, HandleDragResizes) {
     WithPicture w;
     const auto f = w.app.picture_frame();
