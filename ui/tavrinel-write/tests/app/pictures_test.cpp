@@ -507,7 +507,10 @@ TEST(PictureForm, OpensOnTheSelectedPictureInMillimetres) {
     const Case cases[] = {
         {"inline, whole millimetres", 3600000, 1800000, std::nullopt, {"100", "50", "да", "0", "0"}},
         {"tenths with a comma", 450000, 1800, std::nullopt, {"12,5", "0,1", "да", "0", "0"}},
-        {"floating, offsets either side", 3600000, 1800000, std::pair{450000, -1800},
+        {"floating, offsets either side",
+         3600000,
+         1800000,
+         std::pair{450000, -1800},
          {"100", "50", "да", "12,5", "-0,1"}},
     };
     for (const auto& c : cases) {
@@ -555,8 +558,10 @@ TEST(PictureForm, SubmittedSizeReachesTheSavedFile) {
         {"a tenth with a comma", {{0, "12,5"}, {2, "нет"}}, std::nullopt, "inline 450000,1800000"},
         {"a change under 0.1 mm is none", {{0, "100,05"}, {1, "20"}}, std::nullopt, "inline 1440000,720000"},
         {"the kernel's largest, 44 inches", {{0, "1117,6"}, {2, "н"}}, std::nullopt, "inline 40233600,1800000"},
-        {"2000 mm is the form's, past the kernel's", {{0, "2000"}, {2, "н"}},
-         "неверный размер рисунка / invalid picture size", "inline 3600000,1800000"},
+        {"2000 mm is the form's, past the kernel's",
+         {{0, "2000"}, {2, "н"}},
+         "неверный размер рисунка / invalid picture size",
+         "inline 3600000,1800000"},
         {"width 0", {{0, "0"}}, "Ширина: введите число миллиметров", "inline 3600000,1800000"},
         {"height past 2000", {{1, "2000,1"}}, "Высота: введите число миллиметров", "inline 3600000,1800000"},
         {"width in words", {{0, "десять"}}, "Ширина: введите число миллиметров", "inline 3600000,1800000"},
@@ -614,8 +619,7 @@ TEST(PictureForm, OffsetsOfAFloatingPicture) {
          "anchor 3600000,1800000 360000,360000"},
         {"top in words", "0", "сверху", "От абзаца сверху: введите число миллиметров",
          "anchor 3600000,1800000 360000,360000"},
-        {"top empty", "0", "", "От абзаца сверху: введите число миллиметров",
-         "anchor 3600000,1800000 360000,360000"},
+        {"top empty", "0", "", "От абзаца сверху: введите число миллиметров", "anchor 3600000,1800000 360000,360000"},
     };
     for (const auto& c : cases) {
         WithPicture w;

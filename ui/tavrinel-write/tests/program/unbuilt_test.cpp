@@ -38,10 +38,6 @@ namespace fs = std::filesystem;
 using tavrinel_write::app::Action;
 using tavrinel_write::app::Cmd;
 
-// Scenes still being finished on another branch: their answers are let
-// through until it lands. Empty this list then.
-const std::set<std::string_view> UNFINISHED_SCENES = {"link", "para", "hf", "layout", "find", "stats"};
-
 constexpr std::string_view RU = "не собрано";
 constexpr std::string_view EN = "not built";
 
@@ -50,8 +46,7 @@ bool says_unbuilt(std::string_view text) {
 }
 
 // The first node or notice with the answer, empty when there is none.
-std::string unbuilt_in(const std::vector<std::string>& notices,
-                       const std::vector<tavrinel_ui::ui::AccessNode>& nodes) {
+std::string unbuilt_in(const std::vector<std::string>& notices, const std::vector<tavrinel_ui::ui::AccessNode>& nodes) {
     for (const auto& n : notices)
         if (says_unbuilt(n)) return "notice: " + n;
     for (const auto& n : nodes)
@@ -92,8 +87,8 @@ int run_program(const fs::path& dir, bool with_x) {
                          " XDG_RUNTIME_DIR=" + quoted((dir / "runtime").string()) +
                          " QUOBRIX_PROFILE=" + quoted((dir / "profile").string()) +
                          " TAVRINEL_NO_SYSTEM_FONTS=1 QUOBRIX_NO_BROKER=1 QUOBRIX_NO_RECOVER=1" +
-                         " QUOBRIX_FONTS_DIR=" + quoted(TAVRINEL_FONTS_BUILD_DIR) + " PATH=" +
-                         quoted((dir / "bin").string()) + ":\"$PATH\"\n" + "P=" + p + "\n" +
+                         " QUOBRIX_FONTS_DIR=" + quoted(TAVRINEL_FONTS_BUILD_DIR) +
+                         " PATH=" + quoted((dir / "bin").string()) + ":\"$PATH\"\n" + "P=" + p + "\n" +
                          "timeout 60 $P --screenshot 1.png --size 640x400 --scale 1 --theme dark --tab 1 --scene "
                          "backstage --system-fonts --inset 10 --wait x letter.docx >1.out 2>1.err </dev/null\n"
                          "timeout 60 $P --screenshot 2.png --size 640x400 --scale 1.5 --template business-letter "
@@ -206,12 +201,12 @@ std::vector<Run> runs() {
     for (const auto& m : tavrinel_write::menu::menus("Quobrix Duver"))
         for (const auto& item : m.items)
             if (item.kind == tavrinel_platform::MenuItem::Kind::Item)
-                out.push_back({"menu " + m.title + " › " + item.label,
-                               [id = item.id](Window& w) { w.app.menu_command(id); }});
+                out.push_back(
+                    {"menu " + m.title + " › " + item.label, [id = item.id](Window& w) { w.app.menu_command(id); }});
     // Every action the key tips and the ribbon can run, also those no table holds yet.
     for (std::uint8_t t = 0; t < Action::TAG_COUNT; ++t)
-        out.push_back({"action " + std::to_string(t),
-                       [t](Window& w) { w.app.act(Action(static_cast<Action::Tag>(t))); }});
+        out.push_back(
+            {"action " + std::to_string(t), [t](Window& w) { w.app.act(Action(static_cast<Action::Tag>(t))); }});
     // Every ribbon table's item once for each distinct thing it runs.
     std::set<std::pair<std::uint8_t, std::string>> seen;
     const auto ribbon_action = [&](std::size_t tab, const tavrinel_write::ribbon::RibbonAction& a,
@@ -247,7 +242,8 @@ std::vector<Run> runs() {
     }
     for (const auto& item : tavrinel_write::app::closing::tab_menu_items(0, 2, true)) {
         if (item.separator) continue;
-        out.push_back({"tab menu › " + item.label, [label = item.label](Window& w) {
+        out.push_back({"tab menu › " + item.label,
+                       [label = item.label](Window& w) {
                            const auto strip =
                                w.h.ia.rect_of(tavrinel_ui::ui::Id::of("doc-tab").with(w.app.docs[0].serial));
                            ASSERT_TRUE(strip);
@@ -308,7 +304,6 @@ TEST(NothingUnbuilt, AnywhereTheWriterAnswers) {
         const auto picture = tavrinel_write::screenshot_mode::render(o);
         ASSERT_TRUE(picture) << scene.name << ": " << picture.error();
         const std::string found = unbuilt_in({}, picture->nodes);
-        if (UNFINISHED_SCENES.contains(scene.name)) continue;
         EXPECT_EQ(found, "") << "scene " << scene.name;
     }
     const std::string err = testing::internal::GetCapturedStderr();
@@ -327,7 +322,8 @@ TEST(NothingUnbuilt, AnywhereTheWriterAnswers) {
     if (with_x)
         for (int n = 5; n <= 7; ++n) {
             const std::string out = slurp(dir / (std::to_string(n) + ".out"));
-            EXPECT_TRUE(out.starts_with("window id: ")) << n << ": " << out << slurp(dir / (std::to_string(n) + ".err"));
+            EXPECT_TRUE(out.starts_with("window id: "))
+                << n << ": " << out << slurp(dir / (std::to_string(n) + ".err"));
             EXPECT_NE(out.find("ax: "), std::string::npos) << n;
         }
     TAVRINEL_REQUIRE_REFERENCE(with_x, "xvfb");
