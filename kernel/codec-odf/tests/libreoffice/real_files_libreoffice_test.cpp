@@ -18,6 +18,7 @@
 #include "codec-odf/package/odt_reader.h"
 #include "codec-odf/package/odt_writer.h"
 #include "reference_support.h"
+#include "tavrinel-text-model/fields.h"
 #include "tavrinel-text-model/numbering.h"
 #include "testing/reference.h"
 
@@ -84,14 +85,27 @@ class RealFilesReferenceTest : public ::testing::Test {
 reference::TempDir* RealFilesReferenceTest::dir_ = nullptr;
 std::map<std::string, Document>* RealFilesReferenceTest::docs_ = nullptr;
 
+// A date field that is not fixed shows the day it is opened on in
+// LibreOffice, not the text the file keeps.
+bool recomputed(const Inline::FieldStart& f) {
+    namespace fields = tavrinel_text_model::fields;
+    if (!f.odf) return false;
+    const fields::OdfField& odf = **f.odf;
+    return odf.kind == fields::OdfFieldKind::Date && odf.attr("text:fixed") != std::optional<std::string_view>("true");
+}
+
 // The words LibreOffice's text export shows of a paragraph, deleted text
 // with them; a note's own mark is shown as the citation.
 void shown_words(const Paragraph& p, std::vector<std::string>& out) {
     std::string all;
     bool mark = false;
+    bool today = false;  // inside a recomputed field's shown text
     for (const Inline& in : p.inlines) {
         if (in.as<Inline::RevisionStart>() || in.as<Inline::RevisionEnd>()) continue;
+        if (const auto* f = in.as<Inline::FieldStart>()) today = recomputed(*f);
+        if (in.as<Inline::FieldEnd>()) today = false;
         const auto* t = in.as<Inline::Text>();
+        if (t && today) continue;
         if (t && !std::exchange(mark, false)) all += t->text;
         if (const auto* ref = in.as<Inline::NoteRef>()) mark = ref->custom_mark;
         if (!t) all += ' ';

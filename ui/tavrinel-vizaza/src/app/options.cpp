@@ -30,8 +30,11 @@ bool check(Pass& pass, Id id, Rect r, std::string_view label, bool on) {
     auto& ui = pass.ui;
     const bool clicked = ui.interaction.hit_focusable(id, r, tavrinel_ui::ui::Cursor::Hand).clicked;
     ui.interaction.name(id, label);
-    ui.painter.text(r.x, r.y + 4, std::string(on ? "☑ " : "☐ ") + std::string(label), tavrinel_ui::text::TextStyle{12},
-                    ui.color(colour::text));
+    // The box is drawn: the bundled faces have no ballot-box characters.
+    const Rect box{r.x, r.y + 4, 14, 14};
+    ui.painter.stroke_rrect(box, 2, 1, ui.color(colour::text));
+    if (on) ui.painter.icon("check", box.x + box.w / 2, box.y + box.h / 2, 12, ui.color(colour::text));
+    ui.painter.text(r.x + 20, r.y + 4, label, tavrinel_ui::text::TextStyle{12}, ui.color(colour::text));
     return clicked;
 }
 
