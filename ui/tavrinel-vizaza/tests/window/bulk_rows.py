@@ -2,81 +2,25 @@
 """The spreadsheet's background jobs in a real window: the job scenes on the
 first frame, the keys the progress card takes, and a killed program.
 
-usage: bulk_rows.py PROGRAM FONTS
+usage: bulk_rows.py PROGRAM FONTS PEER
 
 Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
 """
 import os
-import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-PROGRAM, FONTS = (os.path.abspath(a) for a in sys.argv[1:3])
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_rows as w  # noqa: E402
+from window_rows import Server, check, home, start, wait_for  # noqa: E402
+
 SIZE = (800, 500)
-failures = []
-
-
-def check(row, ok, detail=""):
-    print(("ok   " if ok else "FAIL ") + row + ("" if ok else ": " + str(detail)[:2000]), flush=True)
-    if not ok:
-        failures.append(row)
-
-
-def wait_for(test, timeout=30, step=0.02):
-    deadline = time.monotonic() + timeout
-    while True:
-        got = test()
-        if got or time.monotonic() > deadline:
-            return got
-        time.sleep(step)
-
-
-class Server:
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r, "rb") as f:
-            number = f.readline().strip()
-        if not number:
-            raise SystemExit("Xvfb did not start")
-        self.display = ":" + number.decode()
-
-    def tool_env(self):
-        return {"DISPLAY": self.display, "PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"}
-
-    def env(self, home):
-        e = {k: v for k, v in os.environ.items() if not k.startswith(("QUOBRIX_", "XDG_", "TAVRINEL_"))}
-        e.update(DISPLAY=self.display, HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_RUNTIME_DIR=home + "/runtime",
-                 QUOBRIX_PROFILE=home + "/profile", QUOBRIX_FONTS_DIR=FONTS, TAVRINEL_NO_SYSTEM_FONTS="1", TZ="UTC")
-        return e
-
-    def end(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait()
-
-
-def home():
-    d = tempfile.mkdtemp(prefix="tavrinel-vizaza-bulk-")
-    for sub in ("config", "profile"):
-        os.makedirs(d + "/" + sub)
-    os.makedirs(d + "/runtime", mode=0o700)
-    return d
 
 
 SIZE_ARGS = ["--size", "%dx%d" % SIZE]
-
-
-def start(server, args, folder):
-    return subprocess.Popen([PROGRAM] + args, cwd=folder, env=server.env(folder), stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
 def finish(p, timeout=120):
@@ -95,23 +39,7 @@ def run(server, args, folder, timeout=120):
 
 def window_id(p, timeout=60):
     """The window of a timed run, from its first line."""
-    deadline = time.monotonic() + timeout
-    line = b""
-    os.set_blocking(p.stdout.fileno(), False)
-    while time.monotonic() < deadline and not line.endswith(b"\n"):
-        try:
-            part = p.stdout.read(1)
-        except BlockingIOError:
-            part = None
-        if part:
-            line += part
-        elif p.poll() is not None:
-            break
-        else:
-            time.sleep(0.01)
-    os.set_blocking(p.stdout.fileno(), True)
-    m = re.match(r"window id: (\d+)\n", line.decode("utf-8", "replace"))
-    return int(m.group(1)) if m else None
+    return w.window_of(w.first_line(p, timeout))
 
 
 def keys(server, window, *names):
@@ -149,7 +77,7 @@ def screenshot(server, folder, name, scene=None):
     args = ["--screenshot", name, "--scale", "1", "--theme", "light"] + SIZE_ARGS
     if scene:
         args += ["--scene", scene]
-    subprocess.run([PROGRAM] + args, cwd=folder, env=server.env(folder), capture_output=True)
+    subprocess.run([w.PROGRAM] + args, cwd=folder, env=server.env(folder), capture_output=True)
     return pixels(folder + "/" + name)
 
 
@@ -290,7 +218,7 @@ def main():
         killed_row(server)
     finally:
         server.end()
-    return 1 if failures else 0
+    return 1 if w.failures else 0
 
 
 if __name__ == "__main__":
