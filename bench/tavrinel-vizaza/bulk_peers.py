@@ -9,26 +9,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel", "testing"))
-import uno  # noqa: E402
-from office_uno import prop  # noqa: E402
-
-
-def connect(profile, name):
-    """soffice with its own profile; (the process, the remote context)."""
-    import subprocess
-    pipe = f"{name}_{os.getpid()}"
-    office = subprocess.Popen(["soffice", f"-env:UserInstallation=file://{os.path.abspath(profile)}", "--headless",
-                               "--invisible", "--norestore", "--nologo", f"--accept=pipe,name={pipe};urp;"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    for _ in range(240):
-        try:
-            return office, resolver.resolve(f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
-        except Exception:
-            time.sleep(0.5)
-    office.kill()
-    sys.exit("soffice did not answer")
+from office_uno import connect_context as connect, prop  # noqa: E402
 
 
 def main():

@@ -16,8 +16,8 @@ def prop(name, value):
     return p
 
 
-def connect(profile, name):
-    """Starts soffice with the profile folder; (the process, its desktop)."""
+def connect_context(profile, name):
+    """Starts soffice with the profile folder; (the process, its remote context)."""
     pipe = f"{name}_{os.getpid()}"
     office = subprocess.Popen(["soffice", f"-env:UserInstallation=file://{os.path.abspath(profile)}", "--headless",
                                "--invisible", "--norestore", "--nologo", f"--accept=pipe,name={pipe};urp;"],
@@ -27,9 +27,14 @@ def connect(profile, name):
     # soffice takes seconds to start on a loaded machine.
     for _ in range(240):
         try:
-            ctx = resolver.resolve(f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
-            return office, ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+            return office, resolver.resolve(f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
         except Exception:
             time.sleep(0.5)
     office.kill()
     sys.exit("soffice did not answer")
+
+
+def connect(profile, name):
+    """Starts soffice with the profile folder; (the process, its desktop)."""
+    office, ctx = connect_context(profile, name)
+    return office, ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)

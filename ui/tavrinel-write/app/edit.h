@@ -42,9 +42,6 @@ struct EditState {
     std::optional<std::string> link_address;
 };
 
-// What a document lock reports when a holder failed inside it.
-inline constexpr std::string_view POISONED_TEXT = "poisoned lock: another task failed inside";
-
 struct FileType {
     std::string_view name;
     std::string_view extension;

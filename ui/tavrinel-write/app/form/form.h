@@ -20,7 +20,6 @@ using tavrinel_ui::widgets::Ui;
 inline constexpr std::string_view CANCEL = "Отмена";
 inline constexpr std::string_view NO_DOCUMENT_TEXT = "Форма не связана с документом. Отмените форму.";
 inline constexpr std::string_view CLOSED_TEXT = "Исходный документ уже закрыт. Отмените форму.";
-inline constexpr std::string_view POISONED_TEXT = "poisoned lock: another task failed inside";
 inline constexpr std::string_view ENTER_TEXT = "Введите текст";
 // A field keeps at most this many bytes; typing and pasting past it add nothing more.
 inline constexpr std::size_t FIELD_LIMIT = 65536;

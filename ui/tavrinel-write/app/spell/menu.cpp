@@ -161,7 +161,7 @@ void App::replace_misspelt(std::string_view word, std::string_view suggestion) {
     {
         auto guard = docs[*active].document->lock();
         if (!guard) {
-            outcome = std::string(edit::POISONED_TEXT);
+            outcome = std::string(kernel::POISONED_TEXT);
         } else {
             const std::string selected = (*guard)->selected_text();
             if (spell::begins_with_word(selected, word)) {
