@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 namespace bench {
@@ -15,6 +16,18 @@ inline std::string shell(const std::string& command) {
         pclose(p);
     }
     return out;
+}
+
+// The figure after `name` in a peer script's "name value" output; -1 when
+// it printed none.
+inline double figure(const std::string& out, const std::string& name) {
+    std::istringstream in(out);
+    for (std::string key; in >> key;) {
+        double v = 0;
+        in >> v;
+        if (key == name) return v;
+    }
+    return -1;
 }
 
 }  // namespace bench

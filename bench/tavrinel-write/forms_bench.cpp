@@ -27,16 +27,6 @@ constexpr int ROUNDS = 9;
 
 using bench_write::Screen;
 
-double office_seconds(const std::string& out, const std::string& name) {
-    std::istringstream in(out);
-    for (std::string key; in >> key;) {
-        double v = 0;
-        in >> v;
-        if (key == name) return v;
-    }
-    return -1;
-}
-
 bool open_into(App& app, const fs::path& docx) {
     auto opened = kernel::KernelDoc::open(docx);
     if (!opened) {
@@ -96,11 +86,11 @@ int main() {
     std::printf(
         "paragraph form on page %u, Enter to frame: App %8.3f ms%s, LibreOffice ParaLeftMargin + layout %8.3f ms "
         "(line 20 ms)\n",
-        PAGE + 1, para * 1e3, closed ? "" : " (the form stayed open)", office_seconds(office, "paragraph") * 1e3);
+        PAGE + 1, para * 1e3, closed ? "" : " (the form stayed open)", bench::figure(office, "paragraph") * 1e3);
     std::printf(
         "page size of a 100-page section, choice to first painted frame: App %8.3f ms, LibreOffice page style + "
         "layout %8.3f ms (line 500 ms)\n",
-        size * 1e3, office_seconds(office, "page-size") * 1e3);
+        size * 1e3, bench::figure(office, "page-size") * 1e3);
     fs::remove_all(dir);
     return 0;
 }

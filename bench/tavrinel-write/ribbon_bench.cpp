@@ -27,16 +27,6 @@ constexpr int ROUNDS = 9;
 
 using bench_write::Screen;
 
-double office_seconds(const std::string& out, const std::string& name) {
-    std::istringstream in(out);
-    for (std::string key; in >> key;) {
-        double v = 0;
-        in >> v;
-        if (key == name) return v;
-    }
-    return -1;
-}
-
 }  // namespace
 
 int main() {
@@ -86,7 +76,7 @@ int main() {
     const std::string office =
         bench::shell("/usr/bin/python3 '" TAVRINEL_BENCH_DIR "/writer_bold.py' '" + docx.string() + "' '" +
                      (dir / "profile").string() + "' 'Страница 250, абзац 1' " + std::to_string(ROUNDS) + " 2>&1");
-    const double lo = office_seconds(office, "bold"), lo_call = office_seconds(office, "empty-call");
+    const double lo = bench::figure(office, "bold"), lo_call = bench::figure(office, "empty-call");
     std::printf(
         "bold by the ribbon on page %u, click to frame: App %8.3f ms, kernel toggle %8.3f ms, "
         "LibreOffice CharWeight + layout %8.3f ms (bridge call %6.3f ms) (line 16 ms)\n",
