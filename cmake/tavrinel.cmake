@@ -12,7 +12,9 @@
 #     A libFuzzer target linked with the calling library, built with
 #     TAVRINEL_FUZZ. Its seeds live in fuzz/corpus/<name>/ and the inputs that
 #     once failed in fuzz/regressions/<name>/; the test build replays both
-#     through the same entry point as the CTest test "fuzz-replay-<name>".
+#     through the same entry point as the CTest test "fuzz-replay-<name>",
+#     inside the library's test program. Settings a target's source needs go
+#     on the source file (set_property(SOURCE ...)), so both builds see them.
 
 set(TAVRINEL_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
@@ -68,7 +70,11 @@ function(tavrinel_library)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
   if(sources)
-    add_library(${name} STATIC ${sources})
+    if(TAVRINEL_SHARED_LIBRARIES)
+      add_library(${name} SHARED ${sources})
+    else()
+      add_library(${name} STATIC ${sources})
+    endif()
     # Linked into the kernel's shared library as well as into programs.
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_include_directories(${name} PUBLIC ${parent})
@@ -94,7 +100,7 @@ function(tavrinel_library)
     list(FILTER test_sources EXCLUDE REGEX "/tests/data/")
     if(test_sources)
       add_executable(${name}-tests ${test_sources})
-      target_link_libraries(${name}-tests PRIVATE ${name} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_link_libraries(${name}-tests PRIVATE ${name} tavrinel-testing GTest::gtest GTest::gmock)
       # Shared fixtures sit at the top of tests/ and are included by name.
       target_include_directories(${name}-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
       target_compile_definitions(${name}-tests PRIVATE
@@ -126,16 +132,30 @@ function(tavrinel_fuzz fuzz_name source)
     target_link_options(fuzz-${fuzz_name} PRIVATE -fsanitize=address,undefined,fuzzer)
   elseif(TAVRINEL_TESTS)
     set(fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
-    # The replaying entry is the same for every target: compiled once.
-    if(NOT TARGET tavrinel-fuzz-replay)
-      add_library(tavrinel-fuzz-replay OBJECT ${TAVRINEL_ROOT}/kernel/testing/fuzz_replay.cpp)
-      tavrinel_test_flags(tavrinel-fuzz-replay)
+    if(TARGET ${name}-tests)
+      # Replayed by the library's test program: a program of its own would
+      # link the whole kernel again, some hundred megabytes a target.
+      string(MAKE_C_IDENTIFIER ${fuzz_name} ident)
+      set(entry tavrinel_fuzz_${ident})
+      set(registration ${CMAKE_CURRENT_BINARY_DIR}/fuzz_replay_${ident}.cpp)
+      string(CONCAT content
+        "// Made by tavrinel_fuzz: the replay of \"${fuzz_name}\" in this test program.\n"
+        "#include \"testing/fuzz_replay.h\"\n\n"
+        "extern \"C\" int ${entry}(const std::uint8_t* data, std::size_t size);\n\n"
+        "[[maybe_unused]] static const bool registered = tavrinel_testing::register_fuzz_entry(\"${fuzz_name}\", ${entry});\n")
+      file(CONFIGURE OUTPUT ${registration} CONTENT "${content}")
+      target_sources(${name}-tests PRIVATE ${source} ${registration})
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS LLVMFuzzerTestOneInput=${entry})
+      set_source_files_properties(${source} ${registration} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      add_test(NAME fuzz-replay-${fuzz_name}
+        COMMAND ${name}-tests --fuzz-replay ${fuzz_name} ${fuzz_dir}/corpus/${fuzz_name} ${fuzz_dir}/regressions/${fuzz_name})
+    else()
+      add_executable(fuzz-replay-${fuzz_name} ${source} ${TAVRINEL_ROOT}/kernel/testing/fuzz_replay_main.cpp)
+      target_link_libraries(fuzz-replay-${fuzz_name} PRIVATE ${name} tavrinel-testing)
+      tavrinel_test_flags(fuzz-replay-${fuzz_name})
+      add_test(NAME fuzz-replay-${fuzz_name}
+        COMMAND fuzz-replay-${fuzz_name} ${fuzz_dir}/corpus/${fuzz_name} ${fuzz_dir}/regressions/${fuzz_name})
     endif()
-    add_executable(fuzz-replay-${fuzz_name} ${source} $<TARGET_OBJECTS:tavrinel-fuzz-replay>)
-    target_link_libraries(fuzz-replay-${fuzz_name} PRIVATE ${name})
-    tavrinel_test_flags(fuzz-replay-${fuzz_name})
-    add_test(NAME fuzz-replay-${fuzz_name}
-      COMMAND fuzz-replay-${fuzz_name} ${fuzz_dir}/corpus/${fuzz_name} ${fuzz_dir}/regressions/${fuzz_name})
     set_tests_properties(fuzz-replay-${fuzz_name} PROPERTIES LABELS "${name};fuzz-replay")
   endif()
 endfunction()

@@ -1,11 +1,9 @@
-// Runs a fuzz target's entry point over saved inputs, so the ordinary
-// sanitizer build keeps every seed and every input that once failed passing.
-//   fuzz-replay-NAME CORPUS_DIR [REGRESSIONS_DIR]
-// The corpus must hold at least one file; the regressions folder may be
-// missing. A failing input aborts through the sanitizers, naming the file.
-// An input that runs longer than the time limit fails too: a saved timeout
-// must stay fixed, not merely finish. TAVRINEL_FUZZ_REPLAY_SECONDS sets the
-// limit.
+// The replays of fuzz targets: the inputs of a target run one by one, a
+// failing input aborting through the sanitizers, naming the file. An input
+// that runs longer than the time limit fails too: a saved timeout must stay
+// fixed, not merely finish. TAVRINEL_FUZZ_REPLAY_SECONDS sets the limit.
+#include "testing/fuzz_replay.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -15,12 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -99,7 +97,7 @@ class Watchdog {
     std::thread thread_;
 };
 
-void replay(const std::filesystem::path& file, Watchdog& watchdog) {
+void replay(tavrinel_testing::FuzzEntry entry, const std::filesystem::path& file, Watchdog& watchdog) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::fprintf(stderr, "replaying %s (%zu bytes)\n", file.c_str(), bytes.size());
@@ -107,32 +105,58 @@ void replay(const std::filesystem::path& file, Watchdog& watchdog) {
     std::vector<std::uint8_t> exact(bytes.begin(), bytes.end());
     auto began = std::chrono::steady_clock::now();
     watchdog.start(file);
-    LLVMFuzzerTestOneInput(exact.data(), exact.size());
+    entry(exact.data(), exact.size());
     watchdog.stop();
     auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (took >= 1.0) std::fprintf(stderr, "  took %.1f s\n", took);
 }
 
+std::map<std::string, tavrinel_testing::FuzzEntry>& entries() {
+    static std::map<std::string, tavrinel_testing::FuzzEntry> all;
+    return all;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR [REGRESSIONS_DIR]\n", argv[0]);
-        return 2;
-    }
-    auto corpus = files_in(argv[1]);
+namespace tavrinel_testing {
+
+bool register_fuzz_entry(const char* name, FuzzEntry entry) {
+    return entries().emplace(name, entry).second;
+}
+
+int replay_fuzz_inputs(FuzzEntry entry, int count, char** folders) {
+    auto corpus = files_in(folders[0]);
     if (corpus.empty()) {
-        std::fprintf(stderr, "no seed inputs in %s: every fuzz target keeps a small corpus\n", argv[1]);
+        std::fprintf(stderr, "no seed inputs in %s: every fuzz target keeps a small corpus\n", folders[0]);
         return 1;
     }
     Watchdog watchdog{std::chrono::seconds(limit_seconds())};
-    std::size_t count = 0;
-    for (int i = 1; i < argc; ++i) {
-        for (const auto& file : i == 1 ? corpus : files_in(argv[i])) {
-            replay(file, watchdog);
-            ++count;
+    std::size_t replayed = 0;
+    for (int i = 0; i < count; ++i) {
+        for (const auto& file : i == 0 ? corpus : files_in(folders[i])) {
+            replay(entry, file, watchdog);
+            ++replayed;
         }
     }
-    std::printf("replayed %zu inputs\n", count);
+    std::printf("replayed %zu inputs\n", replayed);
     return 0;
 }
+
+bool fuzz_replay_asked(int argc, char** argv, int& status) {
+    if (argc < 2 || std::string_view(argv[1]) != "--fuzz-replay") return false;
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s --fuzz-replay NAME CORPUS_DIR [REGRESSIONS_DIR]\n", argv[0]);
+        status = 2;
+        return true;
+    }
+    auto found = entries().find(argv[2]);
+    if (found == entries().end()) {
+        std::fprintf(stderr, "no fuzz target named %s in this program\n", argv[2]);
+        status = 2;
+        return true;
+    }
+    status = replay_fuzz_inputs(found->second, argc - 3, argv + 3);
+    return true;
+}
+
+}  // namespace tavrinel_testing

@@ -24,6 +24,7 @@
 
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-sandbox/serve.h"
+#include "testing/fuzz_replay.h"
 #include "workers.h"
 
 namespace sandbox_test {
@@ -255,6 +256,7 @@ int run_owner(int argc, char** argv) {
 }  // namespace sandbox_test
 
 int main(int argc, char** argv) {
+    if (int status = 0; tavrinel_testing::fuzz_replay_asked(argc, argv, status)) return status;
     if (argc >= 2 && argv[1] == sandbox_test::WORKER_SWITCH) return sandbox_test::run_worker(argc, argv);
     if (argc >= 2 && argv[1] == sandbox_test::OWNER_SWITCH) return sandbox_test::run_owner(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

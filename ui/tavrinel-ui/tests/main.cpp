@@ -8,9 +8,11 @@
 
 #include "host/loop_probe.h"
 #include "reference_images.h"
+#include "testing/fuzz_replay.h"
 #include "window_frame.h"
 
 int main(int argc, char** argv) {
+    if (int status = 0; tavrinel_testing::fuzz_replay_asked(argc, argv, status)) return status;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--write-references") == 0) ui_test::write_references = true;
         if (std::strcmp(argv[i], "--window-frame") == 0 && i + 1 < argc) return ui_test::window_frame_main(argv[i + 1]);

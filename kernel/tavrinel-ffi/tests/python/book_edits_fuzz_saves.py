@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The edit scripts of the book-edits fuzz target, replayed with their
 results saved: openpyxl must load every saved workbook.
-Usage: book_edits_fuzz_saves.py <fuzz-replay-book-edits> <corpus folder> <folder>"""
+Usage: book_edits_fuzz_saves.py <tavrinel-ffi-tests> <corpus folder> <folder>"""
 import os
 import shutil
 import subprocess
@@ -11,12 +11,12 @@ import openpyxl
 
 
 def main():
-    replay, corpus, folder = sys.argv[1:4]
+    program, corpus, folder = sys.argv[1:4]
     out = os.path.join(folder, "edit-saves")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     env = dict(os.environ, TAVRINEL_FUZZ_SAVE_DIR=out)
-    done = subprocess.run([replay, corpus], env=env)
+    done = subprocess.run([program, "--fuzz-replay", "book-edits", corpus], env=env)
     faults = [] if done.returncode == 0 else [f"replay ended with {done.returncode}"]
     saved = sorted(n for n in os.listdir(out) if n.endswith(".xlsx"))
     if len(saved) < len(os.listdir(corpus)):
