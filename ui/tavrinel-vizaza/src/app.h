@@ -434,6 +434,11 @@ struct App {
     // The paste at once, as one step named "Вставка" unless a name is pending.
     std::optional<std::string> paste_interactive(std::string_view text);
     std::optional<std::string> start_bulk_paste(std::string_view text);
+    // A clipboard-panel entry becomes `clip` and is pasted as any text is:
+    // at once when small, else as a job; the result is the pasted text.
+    book::Result<std::string> paste_clip_interactive(std::size_t index);
+    // Every entry at once up to 4,095 cells in all, else one job and one step.
+    std::optional<std::string> paste_all_clips_interactive();
     std::optional<std::string> fill_drop_interactive(grid::Range source, grid::Range target, std::uint8_t a,
                                                      std::uint8_t b);
     std::optional<std::string> fill_direction_interactive(std::uint8_t direction);

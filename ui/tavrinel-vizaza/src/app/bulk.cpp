@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 
 #include "tavrinel-ffi/sheet/detached.h"
@@ -255,16 +256,43 @@ bool App::poll_bulk(std::uint64_t at) {
 
 // The paste and the fill as a job prepares them on its copy.
 
-book::Result<Prepared> pasted_block(std::string_view text, std::uint32_t sheet, const grid::Range& at,
+book::Result<Prepared> pasted_block(std::string_view text, const Clip* clip, std::uint32_t sheet, const grid::Range& at,
                                     const Cancel* cancel) {
-    auto pasted = prepare_paste(text, nullptr, sheet, at, cancel);
+    auto pasted = prepare_paste(text, clip, sheet, at, cancel);
     if (!pasted) return std::unexpected(pasted.error());
     Prepared p;
     p.edits = std::move(pasted->edits);
     p.sheet = sheet;
     p.anchor = {pasted->range.first_row, pasted->range.first_col};
     p.cursor = {pasted->range.last_row, pasted->range.last_col};
+    p.paste_mark = clip != nullptr;
     return p;
+}
+
+book::Result<Prepared> stacked_clips(const std::vector<Clip>& entries, std::uint32_t sheet, std::uint32_t row,
+                                     std::uint32_t col, const Cancel* cancel) {
+    Prepared out;
+    out.sheet = sheet;
+    out.anchor = out.cursor = {row, col};
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        if (cancel && cancel->requested()) return cancelled();
+        const Clip& entry = entries[i];
+        auto pasted = prepare_paste(entry.text, &entry, sheet, {row, col, row, col}, cancel);
+        if (!pasted) return std::unexpected(pasted.error());
+        out.edits.insert(out.edits.end(), std::make_move_iterator(pasted->edits.begin()),
+                         std::make_move_iterator(pasted->edits.end()));
+        out.anchor = {pasted->range.first_row, pasted->range.first_col};
+        out.cursor = {pasted->range.last_row, pasted->range.last_col};
+        const std::uint64_t rows = std::max<std::size_t>(entry.texts.size(), 1);
+        row = static_cast<std::uint32_t>(std::min<std::uint64_t>(row + rows, LAST_ROW));
+    }
+    return out;
+}
+
+std::uint64_t clip_cells(const Clip& clip) {
+    std::uint64_t cols = 0;
+    for (const auto& r : clip.texts) cols = std::max<std::uint64_t>(cols, r.size());
+    return clip.texts.size() * cols;
 }
 
 book::Result<Prepared> filled_block(const book::Book& book, std::uint32_t sheet, const grid::Range& selection,
@@ -295,11 +323,42 @@ std::optional<std::string> App::paste_interactive(std::string_view text) {
 
 std::optional<std::string> App::start_bulk_paste(std::string_view text) {
     if (text.size() > PASTE_TEXT_LIMIT) return std::string(PASTE_TEXT_LIMIT_TEXT);
+    // The window's own copy pastes its inputs, not the text; the text is
+    // kept only when it is what gets parsed.
+    std::optional<Clip> own = matching_clip(text);
     const grid::Range at = selection();
     const std::uint32_t sheet = active_sheet;
     return start_bulk_edits(std::string(PASTE_JOB_NAME),
-                            [text = std::string(text), sheet, at](const book::Book&, const Cancel& cancel) {
-                                return pasted_block(text, sheet, at, &cancel);
+                            [text = own ? std::string() : std::string(text), own = std::move(own), sheet, at](
+                                const book::Book&, const Cancel& cancel) {
+                                return pasted_block(text, own ? &*own : nullptr, sheet, at, &cancel);
+                            });
+}
+
+book::Result<std::string> App::paste_clip_interactive(std::size_t index) {
+    if (bulk_job) return std::unexpected(std::string(JOB_BUSY_TEXT));
+    if (index >= clips.size()) return std::unexpected(std::string(NO_CLIP_TEXT));
+    if (!commit_edit(0, 0)) return std::unexpected(std::string(FINISH_EDIT_TEXT));
+    Clip entry = clips[index].clone();
+    std::string text = entry.text;
+    clip = std::move(entry);
+    if (auto error = paste_interactive(text)) return std::unexpected(std::move(*error));
+    return text;
+}
+
+std::optional<std::string> App::paste_all_clips_interactive() {
+    if (bulk_job) return std::string(JOB_BUSY_TEXT);
+    std::uint64_t cells = 0;
+    for (const Clip& c : clips) cells += clip_cells(c);
+    if (cells <= FOREGROUND_CELLS) {
+        if (auto pasted = paste_all_clips(); !pasted) return pasted.error();
+        return std::nullopt;
+    }
+    if (cells > PASTE_CELLS) return std::string(PASTE_TOO_LARGE_TEXT);
+    const Cell at = active_cell();
+    return start_bulk_edits(std::string(PASTE_ALL_JOB_NAME),
+                            [entries = clips, sheet = active_sheet, at](const book::Book&, const Cancel& cancel) {
+                                return stacked_clips(entries, sheet, at.row, at.col, &cancel);
                             });
 }
 

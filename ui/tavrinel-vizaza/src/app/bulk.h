@@ -26,6 +26,7 @@ namespace tavrinel_vizaza::app {
 
 struct App;
 struct Cell;
+struct Clip;
 
 inline constexpr std::string_view JOB_BUSY_TEXT = "Сначала завершите или отмените операцию";
 inline constexpr std::string_view PASTE_BUSY_TEXT = "Сначала завершите или отмените вставку";
@@ -53,6 +54,7 @@ inline constexpr std::string_view FILL_JOB_NAME = "Автозаполнение"
 inline constexpr std::string_view DIRECTION_JOB_NAME = "Заполнение";
 inline constexpr std::string_view UNDO_JOB_NAME = "Отмена действий";
 inline constexpr std::string_view REDO_JOB_NAME = "Повтор действий";
+inline constexpr std::string_view PASTE_ALL_JOB_NAME = "Вставить все фрагменты";
 
 // Foreground below these; the text limit holds for any paste.
 inline constexpr std::size_t FOREGROUND_TEXT_BYTES = 0x8000;
@@ -166,12 +168,22 @@ JobOutcome run_edits(BookCopy copy, JobInputs& inputs, const Preparer& prepare, 
 // be dropped.
 book::Result<BookCopy> hand_back(const book::Book& work);
 
-// A paste and a fill as a job prepares them on its copy.
-book::Result<Prepared> pasted_block(std::string_view text, std::uint32_t sheet, const grid::Range& at,
+// A paste and a fill as a job prepares them on its copy; a paste of the
+// window's own copy carries its inputs, formats and styles.
+book::Result<Prepared> pasted_block(std::string_view text, const Clip* clip, std::uint32_t sheet, const grid::Range& at,
                                     const Cancel* cancel);
 book::Result<Prepared> filled_block(const book::Book& book, std::uint32_t sheet, const grid::Range& selection,
                                     const grid::Range& source, const grid::Range& target, std::uint8_t kind,
                                     std::uint8_t unit, const Cancel* cancel);
+
+// The clipboard panel's entries pasted one below the other from (row, col),
+// the oldest (the last) first, each as at a one-cell selection; the
+// selection after is the newest entry's block.
+book::Result<Prepared> stacked_clips(const std::vector<Clip>& entries, std::uint32_t sheet, std::uint32_t row,
+                                     std::uint32_t col, const Cancel* cancel);
+
+// The cells of a copied block's rectangle.
+std::uint64_t clip_cells(const Clip& clip);
 
 // Fill down, right, up or left (0 to 3) over the selection from its first
 // (or last) line; a selection of one line takes the line before it.

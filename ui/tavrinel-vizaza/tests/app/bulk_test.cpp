@@ -90,24 +90,68 @@ void release(App& a) {
     if (a.bulk_job) a.bulk_job->shared->held = false;
 }
 
+// A clipboard-panel entry holding `text` as its cells, copied from (row, 0).
+app::Clip entry_of(const std::string& text, std::uint32_t row = 0) {
+    app::Clip c;
+    auto cells = app::parse_tsv(text, nullptr);
+    EXPECT_TRUE(cells);
+    c.texts = *cells;
+    c.inputs = c.texts;
+    c.text = text;
+    c.row = row;
+    return c;
+}
+
+// An entry of one column of `rows` cells named tag0, tag1, …
+app::Clip column_entry(std::uint32_t rows, const std::string& tag) {
+    grid::Block cells;
+    for (std::uint32_t r = 0; r < rows; ++r) cells.push_back({tag + std::to_string(r)});
+    app::Clip c;
+    c.texts = cells;
+    c.inputs = cells;
+    c.text = grid::to_tsv(cells);
+    return c;
+}
+
 TEST(BulkJobs, ACancelledJobLeavesWorkbookAndHistoryAsTheyWere) {
-    auto h = window();
-    App& a = h->app();
-    fill(a, 20, "old");
-    const std::string before = dump(a);
-    const std::size_t steps = a.undo.size();
-    const std::uint64_t revision = a.edit_revision;
-    a.hold_jobs = true;
-    ASSERT_FALSE(a.start_bulk_edits("Работа", column(0, 5000, 0, numbered)));
-    h->key(key::ESCAPE);
-    release(a);
-    ASSERT_TRUE(h->finish_job());
-    ASSERT_TRUE(a.notice);
-    EXPECT_EQ(a.notice->text, app::DISCARDED_TEXT);
-    EXPECT_FALSE(a.notice->error);
-    EXPECT_EQ(a.undo.size(), steps);
-    EXPECT_EQ(a.edit_revision, revision);
-    EXPECT_EQ(dump(a), before);
+    struct Case {
+        const char* job;
+        std::function<std::optional<std::string>(App&)> start;
+    } cases[] = {
+        {"cell edits", [](App& a) { return a.start_bulk_edits("Работа", column(0, 5000, 0, numbered)); }},
+        {"a clipboard-panel entry",
+         [](App& a) -> std::optional<std::string> {
+             a.clips = {column_entry(8000, "e")};  // over 32 KiB of text
+             auto r = a.paste_clip_interactive(0);
+             if (!r) return r.error();
+             return std::nullopt;
+         }},
+        {"every clipboard-panel entry",
+         [](App& a) {
+             a.clips = {column_entry(3000, "n"), column_entry(3000, "o")};
+             return a.paste_all_clips_interactive();
+         }},
+    };
+    for (const auto& c : cases) {
+        auto h = window();
+        App& a = h->app();
+        fill(a, 20, "old");
+        const std::string before = dump(a);
+        const std::size_t steps = a.undo.size();
+        const std::uint64_t revision = a.edit_revision;
+        a.hold_jobs = true;
+        ASSERT_FALSE(c.start(a)) << c.job;
+        ASSERT_TRUE(a.bulk_job) << c.job;
+        h->key(key::ESCAPE);
+        release(a);
+        ASSERT_TRUE(h->finish_job());
+        ASSERT_TRUE(a.notice) << c.job;
+        EXPECT_EQ(a.notice->text, app::DISCARDED_TEXT) << c.job;
+        EXPECT_FALSE(a.notice->error) << c.job;
+        EXPECT_EQ(a.undo.size(), steps) << c.job;
+        EXPECT_EQ(a.edit_revision, revision) << c.job;
+        EXPECT_EQ(dump(a), before) << c.job;
+    }
 }
 
 // Asks the running job to stop at the n-th cell write.
@@ -225,6 +269,15 @@ TEST(BulkJobs, ASecondJobIsRefusedWhileOneRuns) {
         {"start_bulk_paste", a.start_bulk_paste("1"), app::JOB_BUSY_TEXT},
         {"paste_interactive", a.paste_interactive("1"), app::PASTE_BUSY_TEXT},
         {"fill_drop_interactive", a.fill_drop_interactive({0, 0, 0, 0}, {0, 0, 1, 0}, 0, 0), app::JOB_BUSY_TEXT},
+        // Refused before the entry is looked up: the panel is empty here.
+        {"paste_clip_interactive",
+         [&]() -> std::optional<std::string> {
+             auto r = a.paste_clip_interactive(0);
+             if (r) return std::nullopt;
+             return r.error();
+         }(),
+         app::JOB_BUSY_TEXT},
+        {"paste_all_clips_interactive", a.paste_all_clips_interactive(), app::JOB_BUSY_TEXT},
         {"history_interactive",
          [&]() -> std::optional<std::string> {
              auto r = a.history_interactive(false, 1);
@@ -363,6 +416,7 @@ std::string text_of(std::size_t bytes) {
     return out;
 }
 
+// The same sizes decide for a text from the clipboard and for a panel entry.
 TEST(BulkThresholds, PasteAtOnceOrAsAJob) {
     struct Case {
         std::size_t bytes;
@@ -376,37 +430,167 @@ TEST(BulkThresholds, PasteAtOnceOrAsAJob) {
         {100, 4096, std::nullopt, true, "Вставка"},
         {32'768, 1, "Вставить значения", true, "Вставить значения"},
     };
-    for (const auto& c : cases) {
-        auto h = window();
-        App& a = h->app();
-        a.anchor = {0, 0};
-        a.cursor = {c.selected_rows - 1, 0};
-        a.pending_step_name = c.pending;
-        a.hold_jobs = true;
-        ASSERT_FALSE(a.paste_interactive(text_of(c.bytes))) << c.bytes;
-        a.pending_step_name.reset();
-        EXPECT_EQ(a.bulk_job.has_value(), c.job) << c.bytes << " " << c.selected_rows;
-        if (c.job) {
-            EXPECT_EQ(a.bulk_job->name, c.name);
-            release(a);
-            ASSERT_TRUE(h->finish_job());
+    for (const auto& c : cases)
+        for (const bool panel : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.bytes) + " bytes into " + std::to_string(c.selected_rows) + " rows" +
+                         (panel ? " from the panel" : ""));
+            auto h = window();
+            App& a = h->app();
+            const std::string text = text_of(c.bytes);
+            a.clips = {entry_of(text, 5000)};
+            a.anchor = {0, 0};
+            a.cursor = {c.selected_rows - 1, 0};
+            a.pending_step_name = c.pending;
+            a.hold_jobs = true;
+            if (panel) {
+                auto pasted = a.paste_clip_interactive(0);
+                ASSERT_TRUE(pasted) << pasted.error();
+                EXPECT_EQ(*pasted, text);
+                ASSERT_TRUE(a.clip);
+                EXPECT_EQ(a.clip->text, text);
+            } else {
+                ASSERT_FALSE(a.paste_interactive(text));
+            }
+            a.pending_step_name.reset();
+            EXPECT_EQ(a.bulk_job.has_value(), c.job);
+            if (c.job) {
+                EXPECT_EQ(a.bulk_job->name, c.name);
+                release(a);
+                ASSERT_TRUE(h->finish_job());
+            }
+            ASSERT_EQ(a.undo.size(), 1u);
+            EXPECT_EQ(a.book.input(0, 0, 0), std::string(15, 'a'));
+            // Only the window's own copy leaves the paste-options mark.
+            EXPECT_EQ(a.paste_mark.has_value(), panel);
         }
-        ASSERT_EQ(a.undo.size(), 1u) << c.bytes;
-        EXPECT_EQ(a.book.input(0, 0, 0), std::string(15, 'a'));
-    }
 }
 
 TEST(BulkThresholds, TooLongAPasteIsRefusedAndChangesNothing) {
     for (std::size_t bytes : {std::size_t{33'554'433}, std::size_t{50'000'000}}) {
         App a = blank_app();
         const std::string text(bytes, '1');
-        for (auto answer : {a.paste_interactive(text), a.start_bulk_paste(text)}) {
+        app::Clip huge = entry_of("1");
+        huge.text = text;
+        a.clips = {huge};
+        auto from_panel = a.paste_clip_interactive(0);
+        ASSERT_FALSE(from_panel);
+        for (auto answer : {a.paste_interactive(text), a.start_bulk_paste(text), std::optional(from_panel.error())}) {
             ASSERT_TRUE(answer) << bytes;
             EXPECT_EQ(*answer, app::PASTE_TEXT_LIMIT_TEXT);
         }
         EXPECT_FALSE(a.bulk_job);
         EXPECT_TRUE(a.undo.empty());
+        EXPECT_EQ(a.book.input(0, 0, 0), "");
     }
+}
+
+TEST(BulkThresholds, APanelEntryThatCannotBePastedChangesNothing) {
+    struct Case {
+        const char* what;
+        std::size_t index;
+        std::optional<std::string> editing;  // the cell editor's text at A1
+        std::string_view refusal;
+    } cases[] = {
+        {"no entry at the index", 1, std::nullopt, app::NO_CLIP_TEXT},
+        {"an edit that cannot be committed", 0, "=(", app::FINISH_EDIT_TEXT},
+    };
+    for (const auto& c : cases) {
+        App a = blank_app();
+        a.clips = {entry_of("x\ty")};
+        a.anchor = a.cursor = {3, 3};
+        if (c.editing) a.cell_editor = edit::Editor::typed({0, 3, 3}, *c.editing);
+        auto pasted = a.paste_clip_interactive(c.index);
+        ASSERT_FALSE(pasted) << c.what;
+        EXPECT_EQ(pasted.error(), c.refusal) << c.what;
+        EXPECT_FALSE(a.clip) << c.what;
+        EXPECT_TRUE(a.undo.empty()) << c.what;
+        EXPECT_EQ(a.book.input(0, 3, 3), "") << c.what;
+    }
+    // An edit that can be committed goes in first as a step of its own.
+    App a = blank_app();
+    a.clips = {entry_of("x\ty")};
+    a.anchor = a.cursor = {3, 3};
+    a.cell_editor = edit::Editor::typed({0, 3, 3}, "5");
+    ASSERT_TRUE(a.paste_clip_interactive(0));
+    EXPECT_EQ(a.book.input(0, 3, 3), "x");
+    EXPECT_EQ(a.book.input(0, 3, 4), "y");
+    ASSERT_EQ(a.undo.size(), 2u);
+    ASSERT_TRUE(a.undo_step());
+    EXPECT_EQ(a.book.input(0, 3, 3), "5");
+}
+
+// Every panel entry: the oldest first at the active cell, each below the one
+// before; one job and one step above 4,095 cells in all.
+TEST(BulkThresholds, PasteAllClipsAtOnceAsAJobOrRefused) {
+    struct Case {
+        std::vector<std::uint32_t> rows;  // of each entry, newest first
+        bool job;
+        std::optional<std::string_view> refusal;
+    } cases[] = {
+        {{95, 4000}, false, std::nullopt},
+        {{96, 4000}, true, std::nullopt},
+        {{100'000, 100'000, 1}, false, app::PASTE_TOO_LARGE_TEXT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows[0]) + " rows newest");
+        auto h = window();
+        App& a = h->app();
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            a.clips.push_back(column_entry(c.rows[i], std::string(1, char('a' + i))));
+        a.anchor = a.cursor = {2, 3};
+        auto answer = a.paste_all_clips_interactive();
+        EXPECT_EQ(answer.has_value(), c.refusal.has_value());
+        if (c.refusal) {
+            EXPECT_EQ(*answer, *c.refusal);
+            EXPECT_FALSE(a.bulk_job);
+            EXPECT_TRUE(a.undo.empty());
+            EXPECT_EQ(a.book.input(0, 2, 3), "");
+            continue;
+        }
+        EXPECT_EQ(a.bulk_job.has_value(), c.job);
+        if (c.job) EXPECT_EQ(a.bulk_job->name, "Вставить все фрагменты");
+        ASSERT_TRUE(h->finish_job());
+        EXPECT_EQ(a.undo.size(), c.job ? 1u : c.rows.size());
+        // The oldest (b) from row 2, the newest (a) right below it.
+        EXPECT_EQ(a.book.input(0, 2, 3), "b0");
+        EXPECT_EQ(a.book.input(0, 2 + 3999, 3), "b3999");
+        EXPECT_EQ(a.book.input(0, 2 + 4000, 3), "a0");
+        EXPECT_EQ(a.selection(), (grid::Range{4002, 3, 4002 + c.rows[0] - 1, 3}));
+    }
+}
+
+// A paste of 200,000 cells in all is the largest job; its run is the
+// cancellation's, as the bench times one this large.
+TEST(BulkThresholds, PasteAllClipsOfTheLargestSizeIsAJob) {
+    auto h = window();
+    App& a = h->app();
+    a.clips = {column_entry(100'000, "a"), column_entry(100'000, "b")};
+    a.hold_jobs = true;
+    ASSERT_FALSE(a.paste_all_clips_interactive());
+    ASSERT_TRUE(a.bulk_job);
+    h->key(key::ESCAPE);
+    release(a);
+    ASSERT_TRUE(h->finish_job());
+    EXPECT_EQ(a.notice->text, app::DISCARDED_TEXT);
+    EXPECT_EQ(a.book.input(0, 0, 0), "");
+}
+
+// At the sheet's last row every further entry starts on that row too: the
+// newest overwrites it, the rest is left out, and one undo empties it.
+TEST(BulkThresholds, PasteAllClipsStopsAtTheLastRow) {
+    auto h = window();
+    App& a = h->app();
+    a.clips = {column_entry(3000, "new"), column_entry(3000, "old")};
+    a.anchor = a.cursor = {app::LAST_ROW - 1, 0};
+    ASSERT_FALSE(a.paste_all_clips_interactive());
+    ASSERT_TRUE(a.bulk_job);
+    ASSERT_TRUE(h->finish_job());
+    EXPECT_EQ(a.book.input(0, app::LAST_ROW - 1, 0), "old0");
+    EXPECT_EQ(a.book.input(0, app::LAST_ROW, 0), "new0");
+    ASSERT_EQ(a.undo.size(), 1u);
+    ASSERT_TRUE(a.undo_step());
+    EXPECT_EQ(a.book.input(0, app::LAST_ROW - 1, 0), "");
+    EXPECT_EQ(a.book.input(0, app::LAST_ROW, 0), "");
 }
 
 TEST(BulkThresholds, FillDragAtOnceAsAJobOrRefused) {
@@ -501,13 +685,50 @@ TEST(BulkThresholds, ARowDeletionUndoneFromTheListIsAlwaysAJob) {
     EXPECT_EQ(a.redo.size(), 1u);
 }
 
+// Two long texts in A1:A2 with formulas beside them in bold, and one more
+// row at 2050: copied as A1:B2 (over 32 KiB of text), then as A1:B2050
+// (4,100 cells, nearly all empty), so `clip` is the whole and the panel
+// holds the whole, then the small block.
+void copied_blocks(App& a) {
+    std::vector<Edit> edits = {
+        {.input = std::string(20'000, 'p'), .row = 0, .col = 0},
+        {.input = "=LEN(A1)*2", .row = 0, .col = 1},
+        {.input = std::string(20'000, 'q'), .row = 1, .col = 0},
+        {.input = "=B1+1", .row = 1, .col = 1},
+        {.input = "last", .row = 2049, .col = 0},
+        {.input = "=B1+LEN(A2050)", .row = 2049, .col = 1},
+    };
+    ASSERT_FALSE(a.apply(std::move(edits)));
+    book::CellStyle bold;
+    bold.bold = true;
+    ASSERT_TRUE(a.book.set_style(0, 0, 1, 1, 1, bold));
+    a.anchor = {0, 0};
+    a.cursor = {1, 1};
+    a.copy_selection();
+    a.cursor = {2049, 1};
+    a.copy_selection();
+    ASSERT_EQ(a.clips.size(), 2u);
+    a.anchor = a.cursor = {0, 3};
+}
+
 TEST(BulkThresholds, AtOnceAndAsAJobGiveTheSameWorkbook) {
     struct Case {
         const char* edit;
         std::function<void(App&)> setup;
         std::function<void(App&)> at_once;
         std::function<void(App&)> as_job;
+        std::size_t merged = 0;  // steps at once that the job records as one
     } cases[] = {
+        {"the window's own copy", copied_blocks, [](App& a) { ASSERT_FALSE(a.paste_text(a.clip->text)); },
+         [](App& a) { ASSERT_FALSE(a.paste_interactive(a.clip->text)); }},
+        {"a clipboard-panel entry, repeated over the selection",
+         [](App& a) {
+             copied_blocks(a);
+             a.cursor = {3, 4};
+         },
+         [](App& a) { ASSERT_TRUE(a.paste_clip(1)); }, [](App& a) { ASSERT_TRUE(a.paste_clip_interactive(1)); }},
+        {"every clipboard-panel entry", copied_blocks, [](App& a) { ASSERT_TRUE(a.paste_all_clips()); },
+         [](App& a) { ASSERT_FALSE(a.paste_all_clips_interactive()); }, 1},
         {"paste", [](App&) {}, [](App& a) { ASSERT_FALSE(a.paste_interactive("1\t=A1*2\n\"a\tb\"\t3\n4")); },
          [](App& a) { ASSERT_FALSE(a.start_bulk_paste("1\t=A1*2\n\"a\tb\"\t3\n4")); }},
         {"fill down", [](App& a) { ASSERT_TRUE(a.book.set_input(0, 0, 0, "=B1*2")); },
@@ -541,7 +762,8 @@ TEST(BulkThresholds, AtOnceAndAsAJobGiveTheSameWorkbook) {
         EXPECT_TRUE(job->app().bulk_job) << c.edit;
         ASSERT_TRUE(job->finish_job());
         EXPECT_EQ(dump(job->app()), dump(once->app())) << c.edit;
-        EXPECT_EQ(job->app().undo.size(), once->app().undo.size()) << c.edit;
+        EXPECT_EQ(job->app().undo.size() + c.merged, once->app().undo.size()) << c.edit;
+        EXPECT_EQ(job->app().selection(), once->app().selection()) << c.edit;
     }
 }
 
