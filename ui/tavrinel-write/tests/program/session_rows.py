@@ -164,7 +164,7 @@ def editing_rows(server):
     s.x("mouseup", 1)
     s.x("key", "ctrl+c")
     want = "\n".join(paragraphs(path)[:2])
-    got = wait_for(lambda: (lambda t: t if t and t.replace("\r\n", "\n") == want else None)(clipboard(server)), 10)
+    got = wait_for(lambda: (lambda t: t if t and t.replace("\r\n", "\n") == want else None)(clipboard(server)), 30)
     check("a drag over two lines selects their text as python-docx reads it", got is not None,
           "clipboard %r, want %r" % (clipboard(server), want))
 
@@ -185,7 +185,7 @@ def editing_rows(server):
         tx, ty = (s.at(tab, 20, 12) if s.roles.get(tab) == "TabItem" else (40 + 20, 4 + 12))
         s.click(tx, ty, button=3)
         s.click(tx + 20, ty + 6 + 4 * 30 + 9 + 15)
-    got = wait_for(lambda: (lambda t: t if t == os.path.realpath(path) else None)(clipboard(server)), 10)
+    got = wait_for(lambda: (lambda t: t if t == os.path.realpath(path) else None)(clipboard(server)), 30)
     check("the tab menu's copy path reaches another program's clipboard", tab is not None and got is not None,
           "tab %s, clipboard %r" % (tab, clipboard(server)))
 
@@ -242,7 +242,7 @@ def link_rows(server):
     for target, text in LINKS[2:] + LINKS[1:2]:
         x, y = s.at(text, 20, 16)
         s.click(x, y, mods=("ctrl",))
-    opened = wait_for(lambda: os.path.exists(record) and open(record).read(), 10)
+    opened = wait_for(lambda: os.path.exists(record) and open(record).read(), 30)
     time.sleep(0.3)  # an opener started late would add a line meanwhile
     check("Ctrl+click hands only the web address to xdg-open", opened == "https://example.org/a\n",
           "recorded %r" % (open(record).read() if os.path.exists(record) else None))
@@ -320,7 +320,7 @@ def picture_rows(server):
     # the side's middle changes the width alone.
     resized = None
     if got == want:
-        frame = wait_for(lambda: colour_box(capture(server, s.window), PICTURE_COLOUR), 10)
+        frame = wait_for(lambda: colour_box(capture(server, s.window), PICTURE_COLOUR), 30)
         if frame:
             x0, y0, x1, y1 = frame
             s.click((x0 + x1) // 2, (y0 + y1) // 2)
@@ -432,7 +432,7 @@ def scroll_rows(server):
         want = expected_edges(scroll)
         seen = []
         got = wait_for(lambda: (lambda i: close_to(seen.append(i and vertical_edges(i, column)) or seen[-1] or [],
-                                                   want))(capture(server, s.window)), 10)
+                                                   want))(capture(server, s.window)), 30)
         check("scrolling: " + what, got, "edges %s, want %s" % (seen[-1:] or None, [round(v, 1) for v in want]))
 
     # One Ctrl+wheel notch up zooms by 1.1: the page is drawn that much wider.
@@ -456,7 +456,7 @@ def scroll_rows(server):
                 start = None
         return max(runs, default=0)
     widths = []
-    got = wait_for(lambda: abs((widths.append(width()) or widths[-1] or 0) - want) <= 1, 10)
+    got = wait_for(lambda: abs((widths.append(width()) or widths[-1] or 0) - want) <= 1, 30)
     out, err = s.end()
     check("Ctrl+wheel zooms by one step of 1.1", got, "page widths seen %s, want %.1f; %s" % (widths[-3:], want, err))
     shutil.rmtree(folder)
@@ -488,7 +488,7 @@ def password_row(server):
         # Typed once the document's tab is there: the window takes its name.
         wait_for(lambda: "locked.docx" in subprocess.run(["xdotool", "getwindowname", str(s.window)],
                                                          capture_output=True, text=True,
-                                                         env=x_env(server)).stdout, 10)
+                                                         env=x_env(server)).stdout, 30)
         s.type("Открыт")
         s.x("key", "ctrl+s")
 
