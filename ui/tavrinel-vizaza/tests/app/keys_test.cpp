@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "frame_harness.h"
+#include "waiting.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ Check called(std::string call) {
     return [call](const App& a, const Requests&) {
         ASSERT_FALSE(a.awaited.empty()) << call;
         EXPECT_EQ(a.awaited.back(), call);
+        EXPECT_TRUE(waiting::awaited_operation(call)) << call << " waits for no subsystem";
     };
 }
 Check format_is(std::string code) {

@@ -266,6 +266,9 @@ TEST_P(Scene, RendersOrStopsAsRecorded) {
     auto picture = tavrinel_vizaza::render_scene(opts, &nodes, &unbuilt);
     // A stop, or a call answered "not built" on the way, waits for a subsystem.
     const bool waits = !picture || !unbuilt.empty();
+    for (const std::string& call : unbuilt)
+        if (call.find('(') != std::string::npos)
+            EXPECT_TRUE(awaited_operation(call)) << name << ": " << call << " waits for no subsystem";
     EXPECT_EQ(waits, waiting_scenes().contains(name))
         << name << (picture ? "" : ": " + picture.error()) << (unbuilt.empty() ? "" : ": reached " + unbuilt.back());
     static std::map<std::string, std::vector<std::string>> table = outcomes();
