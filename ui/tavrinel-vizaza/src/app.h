@@ -599,6 +599,8 @@ struct App {
     // arguments, oldest first, the newest 256 kept (app/awaiting.cpp).
     std::vector<std::string> awaited;
     std::uint64_t awaited_calls = 0;
+    // The commands `run` answered as not built, by name, the newest 256 kept.
+    std::vector<std::string> unbuilt_commands;
 
     // One frame of the window: draws into the Ui's canvas, takes its input and
     // answers what the shell is to do.

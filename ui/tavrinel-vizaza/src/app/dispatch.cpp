@@ -86,6 +86,33 @@ struct Handlers {
         app.save_as_dialog();
         return {};
     }
+    Outcome operator()(const cmd::Save& c) const {
+        if (!app.saved_path) {
+            app.save_as_dialog();
+            return {};
+        }
+        // Saving over the file goes through the save guard, still to come.
+        return std::string(NOT_BUILT_TEXT) + std::string(c.NAME);
+    }
+    Outcome operator()(const cmd::OpenFind&) const {
+        app.commit_edit(0, 0);
+        if (!app.find) {
+            App::FindBar bar;
+            const FindFlags& kept = app.find_options;
+            bar.options = static_cast<std::uint8_t>((kept.match_case ? 1 : 0) | (kept.whole_cell ? 2 : 0) |
+                                                    (kept.in_formulas ? 4 : 0));
+            app.find = std::move(bar);
+        }
+        return {};
+    }
+    Outcome operator()(const cmd::Replace&) const {
+        if (auto opened = (*this)(cmd::OpenFind{})) return opened;
+        if (!app.find->replace_row) {
+            app.find->replace_row = true;
+            app.find->replacement = {};
+        }
+        return {};
+    }
     Outcome operator()(const cmd::SaveCsv&) const {
         auto written = app.export_csv();
         if (!written) return written.error();
@@ -300,6 +327,12 @@ void App::run(const Cmd& command, Requests& requests) {
     } else {
         if (formatting(tag)) commit_edit(0, 0);
         Outcome outcome = std::visit(Handlers{*this, requests}, static_cast<const cmd::Variant&>(command));
+        if (outcome && outcome->starts_with(NOT_BUILT_TEXT)) {
+            // Bounded as the awaited calls are.
+            if (unbuilt_commands.size() >= 256)
+                unbuilt_commands.erase(unbuilt_commands.begin(), unbuilt_commands.begin() + 128);
+            unbuilt_commands.emplace_back(outcome->substr(NOT_BUILT_TEXT.size()));
+        }
         if (outcome)
             say(std::move(*outcome), true);
         else if (repeatable(tag))

@@ -66,7 +66,7 @@ void press(App& app, Cell at, const tavrinel_platform::Mods& mods) {
     const bool extend = mods.shift || app.selection_mode == 1;
     if (!extend) {
         if (app.selection_mode == 2 || mods.ctrl) {
-            app.awaiting("add_area_at", std::to_string(at.row) + ", " + std::to_string(at.col));
+            app.add_area_at(at.row, at.col);
             app.grid_drag = {SELECT_CELLS};
             return;
         }

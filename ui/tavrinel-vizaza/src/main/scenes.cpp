@@ -1,6 +1,7 @@
 #include "tavrinel-vizaza/src/main/scenes.h"
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -28,6 +29,23 @@ constexpr char MERGE_TEXT[] =
 constexpr char PAGE_HEADER[] = "&CСтраница &P из &N";
 constexpr char PAGE_FOOTER[] = "&L&A&R&D";
 constexpr std::uint32_t HEADER = 0, FOOTER = 1;
+
+constexpr char SHEET_PASSWORD[] = "Бюджет-2027";
+constexpr char CITIES[] =
+    "Москва\nСанкт-Петербург\nНовосибирск\nЕкатеринбург\nКазань\nНижний Новгород\nЧелябинск\nСамара\n"
+    "Омск\nРостов-на-Дону\nУфа\nКрасноярск\nВоронеж\nПермь\nВолгоград\nКраснодар\nСаратов\nТюмень\n"
+    "Тольятти\nИжевск\n";
+constexpr char INVOICES[] =
+    "Дата\tМенеджер\tСумма, ₽\tСтатус\n"
+    "12.11.2025\tИванова Ольга\t48500\tОплачен\n"
+    "03.12.2025\tПетров Сергей\t125000\tОжидает\n"
+    "21.01.2026\tСидоров Андрей\t36200\tПросрочен\n"
+    "14.03.2026\tИванова Ольга\t92000\tОплачен\n"
+    "08.05.2026\tКузнецова Мария\t57300\tОжидает\n"
+    "30.06.2026\tПетров Сергей\t18900\tОплачен\n"
+    "17.08.2026\tМорозов Дмитрий\t64000\tПросрочен\n"
+    "09.10.2026\tКузнецова Мария\t110500\tОплачен\n"
+    "02.11.2026\tСидоров Андрей\t27800\tОжидает";
 
 #define SCENE_TRY(expr)                                                                    \
     do {                                                                                   \
@@ -90,8 +108,25 @@ struct Script {
         h.type_text(text);
         return {};
     }
-    Step input(std::string_view, std::string_view) { return waits_for("App::input_cell"); }
-    Step paste_text(std::string_view) { return waits_for("App::paste_text"); }
+    Step input(std::string_view a1, std::string_view text) {
+        const auto at = refs::parse_ref(a1);
+        if (!at) return std::unexpected("A1: " + std::string(a1));
+        if (auto failed = app().input_cell(at->row, at->col, text)) return std::unexpected(*failed);
+        return {};
+    }
+    // Edits of the opened workbook never stop the run.
+    Step enter(std::string_view a1, std::string_view text) {
+        (void)input(a1, text);
+        return {};
+    }
+    Step paste_text(std::string_view text) {
+        if (auto failed = app().paste_text(text)) return std::unexpected(*failed);
+        return {};
+    }
+    Step widths(std::initializer_list<std::pair<std::uint32_t, float>> cols) {
+        for (const auto& [col, width] : cols) app().set_col_width(col, width);
+        return {};
+    }
     Step page_texts() {
         // Edits of the opened workbook never stop the run.
         (void)app().book.set_header_footer(0, HEADER, PAGE_HEADER);
@@ -103,9 +138,14 @@ struct Script {
         if (!made) return std::unexpected(made.error());
         return {};
     }
-    // The App's rectangle of a cell on screen comes with the grid; until
-    // then no cell has one.
-    std::optional<tavrinel_ui::geom::Rect> cell_rect(std::string_view) { return std::nullopt; }
+    // The cell's rectangle in the last frame, when it was on screen.
+    std::optional<tavrinel_ui::geom::Rect> cell_rect(std::string_view a1) {
+        const auto at = refs::parse_ref(a1);
+        if (!at) return std::nullopt;
+        const auto box = app().cell_rect(at->row, at->col);
+        if (!box) return std::nullopt;
+        return tavrinel_ui::geom::Rect{box->x, box->y, box->width, box->height};
+    }
 
     std::expected<std::string, std::string> folder() {
         auto docs = demo::demo_folder();
@@ -132,6 +172,32 @@ struct Script {
         SCENE_TRY(type("Комментарий"));
         SCENE_TRY(press(key::ENTER, ALT));
         return type("финансового отдела");
+    }
+    // The invoice list of the two filter scenes, up to the filter they open.
+    Step invoices() {
+        SCENE_TRY(new_book());
+        SCENE_TRY(select("A1"));
+        SCENE_TRY(paste_text(INVOICES));
+        const std::uint32_t sheet = app().active_sheet;
+        for (std::uint32_t row = 1; row <= 9; ++row) {
+            const std::string status = app().book.text(sheet, row, 3);
+            book::CellStyle fill;
+            fill.fill = status == "Оплачен" ? 0xC6EFCE : status == "Ожидает" ? 0xFFEB9C : 0xFFC7CE;
+            if (auto set = app().book.set_style(sheet, row, 3, row, 3, fill); !set) return std::unexpected(set.error());
+        }
+        SCENE_TRY(widths({{0, 96}, {1, 112}, {2, 104}, {3, 104}}));
+        SCENE_TRY(select("A1"));
+        return waits_for("App::toggle_filter");
+    }
+    // The small budget of the protection scenes, its amounts unlocked.
+    Step budget() {
+        SCENE_TRY(new_book());
+        SCENE_TRY(
+            paste_text("Статья\tПлан, "
+                       "₽\nАренда\t150000\nСвязь\t12000\nОфис\t48000\nИтого\t=СУММ(B2:B4)"));
+        if (auto set = app().book.set_cell_protection(app().active_sheet, 1, 1, 3, 1, false, false); !set)
+            return std::unexpected(set.error());
+        return {};
     }
     Step cond() {
         SCENE_TRY(select("F2:F10"));
@@ -281,8 +347,8 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
          [](Script& s) -> Step {
              for (std::uint32_t row = 13; row <= 60; ++row) {
                  const std::uint32_t k = row - 13;
-                 SCENE_TRY(s.input("A" + std::to_string(row), "Статья " + std::to_string(row - 11)));
-                 SCENE_TRY(s.input("B" + std::to_string(row), std::to_string(1000 * ((444 + 37 * k) % 100))));
+                 SCENE_TRY(s.enter("A" + std::to_string(row), "Статья " + std::to_string(row - 11)));
+                 SCENE_TRY(s.enter("B" + std::to_string(row), std::to_string(1000 * ((444 + 37 * k) % 100))));
              }
              SCENE_TRY(s.select("B2"));
              SCENE_TRY(s.frame());
@@ -324,7 +390,7 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
          }},
         {"merge",
          [](Script& s) -> Step {
-             SCENE_TRY(s.input("A14", MERGE_TEXT));
+             SCENE_TRY(s.enter("A14", MERGE_TEXT));
              SCENE_TRY(s.select("A14:D14"));
              SCENE_TRY(s.frame());
              SCENE_TRY(s.named({"Объединить и поместить в центре", "Перенести текст"}));
@@ -444,7 +510,7 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
          [](Script& s) -> Step {
              (void)s.app().book.add_validation(0, grid::Range::make(1, 7, 11, 7), 3, 0, "Выполнено;В работе;Отложено",
                                                "", "Выберите из списка");
-             SCENE_TRY(s.input("H1", "Статус"));
+             SCENE_TRY(s.enter("H1", "Статус"));
              SCENE_TRY(s.select("H4"));
              SCENE_TRY(s.frame());
              return s.optional({"Список значений"});
@@ -486,7 +552,7 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
                                                        "\"Сидорова, Мария Олеговна\";Продажи;92000",
                                                        "Кузнецов Павел Андреевич;ИТ;120000",
                                                        "Орлова Елена Викторовна;Кадры;78000"};
-             for (std::size_t i = 0; i < lines.size(); ++i) SCENE_TRY(s.input("J" + std::to_string(i + 1), lines[i]));
+             for (std::size_t i = 0; i < lines.size(); ++i) SCENE_TRY(s.enter("J" + std::to_string(i + 1), lines[i]));
              SCENE_TRY(s.select("J1:J5"));
              SCENE_TRY(s.frame());
              return s.named({"Данные", "Текст по столбцам"});
@@ -503,7 +569,7 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"flashfill",
          [](Script& s) -> Step {
              SCENE_TRY(s.named("Новый лист"));
-             SCENE_TRY(s.input("A1", "ФИО"));
+             SCENE_TRY(s.enter("A1", "ФИО"));
              SCENE_TRY(s.select("B3"));
              SCENE_TRY(s.frame());
              return s.named({"Данные", "Мгновенное заполнение"});
@@ -549,55 +615,92 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
          [](Script& s) -> Step {
              auto docs = s.folder();
              if (!docs) return Step(std::unexpected(docs.error()));
-             return waits_for("App::save_as_dialog");
+             s.app().saved_path = (std::filesystem::path(*docs) / "Бюджет 2027.xlsx").string();
+             s.app().save_as_dialog();
+             return Step{};
          }},
         {"filter-search",
          [](Script& s) -> Step {
              SCENE_TRY(s.new_book());
-             return s.input("A1", "Город");
-         }},
-        {"f4-date-tree",
-         [](Script& s) -> Step {
-             SCENE_TRY(s.new_book());
+             SCENE_TRY(s.input("A1", "Город"));
+             SCENE_TRY(s.select("A2"));
+             SCENE_TRY(s.paste_text(CITIES));
              SCENE_TRY(s.select("A1"));
-             return s.paste_text("Дата\tМенеджер\tСумма, ₽\tСтатус");
+             return waits_for("App::toggle_filter");
          }},
-        {"f4-color-filter",
-         [](Script& s) -> Step {
-             SCENE_TRY(s.new_book());
-             SCENE_TRY(s.select("A1"));
-             return s.paste_text("Дата\tМенеджер\tСумма, ₽\tСтатус");
-         }},
+        {"f4-date-tree", [](Script& s) -> Step { return s.invoices(); }},
+        {"f4-color-filter", [](Script& s) -> Step { return s.invoices(); }},
         {"f4-cond",
          [](Script& s) -> Step {
              SCENE_TRY(s.new_book());
-             return s.paste_text("Менеджер\tПлан\tФакт\t% плана");
+             SCENE_TRY(
+                 s.paste_text("Менеджер\tПлан\tФакт\t% плана\n"
+                              "Иванова Ольга\t1200000\t1350000\t=C2/B2\n"
+                              "Петров Сергей\t950000\t720000\t=C3/B3\n"
+                              "Сидоров Андрей\t1100000\t1080000\t=C4/B4\n"
+                              "Кузнецова Мария\t800000\t910000\t=C5/B5\n"
+                              "Морозов Дмитрий\t1000000\t640000\t=C6/B6"));
+             for (std::uint32_t row = 1; row <= 5; ++row)
+                 if (auto set = s.app().book.set_format(s.app().active_sheet, row, 3, "0%"); !set)
+                     return std::unexpected(set.error());
+             SCENE_TRY(s.widths({{0, 120}, {3, 110}}));
+             SCENE_TRY(s.select("D2:D6"));
+             return waits_for("App::add_cond");
          }},
         {"f4-outline",
          [](Script& s) -> Step {
              SCENE_TRY(s.new_book());
-             return s.paste_text("Период\tВыручка, ₽\tСделок");
+             SCENE_TRY(
+                 s.paste_text("Период\tВыручка, ₽\tСделок\n"
+                              "Январь\t1250000\t42\n"
+                              "Февраль\t1180000\t39\n"
+                              "Март\t1420000\t47\n"
+                              "I квартал\t=СУММ(B2:B4)\t=СУММ(C2:C4)\n"
+                              "Апрель\t1310000\t44\n"
+                              "Май\t1270000\t41\n"
+                              "Июнь\t1530000\t50\n"
+                              "II квартал\t=СУММ(B6:B8)\t=СУММ(C6:C8)\n"
+                              "I полугодие\t=B5+B9\t=C5+C9"));
+             SCENE_TRY(s.widths({{0, 150}, {1, 110}, {2, 80}}));
+             SCENE_TRY(s.select("A2:XFD9"));
+             return waits_for("App::outline_group");
          }},
         {"f4-ranges",
          [](Script& s) -> Step {
              SCENE_TRY(s.new_book());
-             return s.paste_text("Статья\tПлан, ₽\tФакт, ₽");
+             SCENE_TRY(s.paste_text(
+                 "Статья\tПлан, ₽\tФакт, ₽\nАренда\t150000\t150000\nСвязь\t12000\t13400"));
+             auto& book = s.app().book;
+             if (auto added = book.add_protected_range(s.app().active_sheet, "Факт", "C2:C3", ""); !added)
+                 return std::unexpected(added.error());
+             if (auto added = book.add_protected_range(s.app().active_sheet, "План", "B2:B3", "план"); !added)
+                 return std::unexpected(added.error());
+             SCENE_TRY(s.select("B2:C3"));
+             SCENE_TRY(s.frame());
+             return waits_for("App::open_protect_ranges");
          }},
         {"f4-protect",
          [](Script& s) -> Step {
-             SCENE_TRY(s.new_book());
-             return s.paste_text("Статья\tПлан, ₽");
+             SCENE_TRY(s.budget());
+             SCENE_TRY(s.select("B5"));
+             SCENE_TRY(s.frame());
+             SCENE_TRY(s.named({"Рецензирование", "Защитить лист"}));
+             return s.type(SHEET_PASSWORD);
          }},
         {"f4-protected",
          [](Script& s) -> Step {
-             SCENE_TRY(s.new_book());
-             return s.paste_text("Статья\tПлан, ₽");
+             SCENE_TRY(s.budget());
+             return waits_for("App::protect_sheet");
          }},
         {"f4-shift-table",
          [](Script& s) -> Step {
              SCENE_TRY(s.new_book());
              SCENE_TRY(s.select("A1"));
-             return s.paste_text("Товар\tСумма\tМесяц");
+             SCENE_TRY(
+                 s.paste_text("Товар\tСумма\tМесяц\nБумага\t1200\tОктябрь\nКартриджи\t5400\tОктябрь\n"
+                              "Папки\t800\tНоябрь\nРучки\t350\tНоябрь"));
+             SCENE_TRY(s.select("A2"));
+             return waits_for("App::format_as_table");
          }},
         {"honesty-open", [](Script& s) -> Step { return s.open_honesty_book(); }},
         {"honesty-save",

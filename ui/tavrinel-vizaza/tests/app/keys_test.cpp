@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "frame_harness.h"
+#include "waiting.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ Check called(std::string call) {
     return [call](const App& a, const Requests&) {
         ASSERT_FALSE(a.awaited.empty()) << call;
         EXPECT_EQ(a.awaited.back(), call);
+        EXPECT_TRUE(waiting::awaited_operation(call)) << call << " waits for no subsystem";
     };
 }
 Check format_is(std::string code) {
@@ -272,10 +274,19 @@ TEST(Shortcuts, Table) {
         {CS('F'), "Ctrl+Shift+F font page", ran("FormatCellsAt")},
         {C('g'), "Ctrl+G go to", [](const App& a, const Requests&) { EXPECT_TRUE(a.goto_dialog); }},
         {C('l'), "Ctrl+L table", ran("FormatAsTable")},
-        {C('f'), "Ctrl+F find", ran("OpenFind")},
-        {C('h'), "Ctrl+H replace", ran("Replace")},
+        {C('f'), "Ctrl+F opens the find bar",
+         [](const App& a, const Requests&) {
+             ASSERT_TRUE(a.find);
+             EXPECT_FALSE(a.find->replace_row);
+         }},
+        {C('h'), "Ctrl+H opens it with its replacement",
+         [](const App& a, const Requests&) {
+             ASSERT_TRUE(a.find);
+             EXPECT_TRUE(a.find->replace_row);
+         }},
         {C('k'), "Ctrl+K link", ran("Link")},
-        {C('s'), "Ctrl+S save", ran("Save")},
+        {C('s'), "Ctrl+S of a workbook never saved asks where",
+         [](const App& a, const Requests&) { EXPECT_TRUE(a.file_dialog); }},
         {C('n'), "Ctrl+N new workbook", [](const App&, const Requests& r) { EXPECT_TRUE(r.new_window); }},
         {C('o'), "Ctrl+O open", [](const App& a, const Requests&) { EXPECT_TRUE(a.file_dialog); }},
         {C('z'), "Ctrl+Z undo", [](const App& a, const Requests&) { EXPECT_EQ(a.book.input(0, 1, 1), "5"); },

@@ -8,6 +8,7 @@ namespace {
 
 using namespace frame_test;
 using tavrinel_vizaza::app::Cell;
+using tavrinel_vizaza::grid::Range;
 
 App grid_app() {
     App a = blank_app();
@@ -79,13 +80,16 @@ TEST(Pointer, ShiftClickAndExtendModeMoveOnlyTheHead) {
     }
 }
 
-TEST(Pointer, CtrlClickAndAddModeGoToTheAreaCall) {
+TEST(Pointer, CtrlClickAndAddModeKeepTheSelectionAndAddAnArea) {
     for (const auto& [mods, mode] : {std::pair{ctrl, std::uint8_t{0}}, std::pair{Mods{}, std::uint8_t{2}}}) {
         Grid g;
+        g.click(g.at(1, 0));
         g.app().selection_mode = mode;
         g.click(g.at(7, 3), mods);
-        ASSERT_FALSE(g.app().awaited.empty());
-        EXPECT_EQ(g.app().awaited.back(), "add_area_at(7, 3)");
+        EXPECT_TRUE(g.app().awaited.empty()) << int{mode};
+        const std::vector<Range> want = {Range::make(1, 0, 1, 0), Range::make(7, 3, 7, 3)};
+        EXPECT_EQ(g.app().sel_areas(), want) << int{mode};
+        EXPECT_EQ(g.app().anchor, (Cell{7, 3})) << int{mode};
     }
 }
 

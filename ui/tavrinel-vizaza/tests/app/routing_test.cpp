@@ -5,6 +5,7 @@
 
 #include "frame_harness.h"
 #include "tavrinel-vizaza/src/app/routing.h"
+#include "waiting.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ void run_rows(const std::vector<Row>& rows) {
         w.frame();
         r.after(w.app);
         EXPECT_EQ(w.app.awaited, r.awaited);
+        for (const std::string& call : w.app.awaited)
+            EXPECT_TRUE(waiting::awaited_operation(call)) << call << " waits for no subsystem";
         if (!r.awaited.empty()) {
             const std::string& call = r.awaited.back();
             ASSERT_TRUE(w.app.notice);

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <set>
+
 #include "app_support.h"
+#include "tavrinel-vizaza/src/app/context.h"
 #include "tavrinel-vizaza/src/app/dispatch.h"
 #include "tavrinel-vizaza/src/book/edits.h"
 #include "tavrinel-vizaza/src/book/functions.h"
+#include "tavrinel-vizaza/src/menu.h"
+#include "waiting.h"
 
 namespace {
 
 using namespace app_test;
+using namespace waiting;
 using app::Cmd;
 namespace cmd = app::cmd;
 
@@ -154,28 +162,229 @@ Cmd command_at(std::size_t tag, std::index_sequence<I...>) {
     return out;
 }
 
-TEST(Dispatcher, WhatEveryCommandDoesNow) {
-    // The sort dialog (91) and removing duplicates (92) first warn here, as
-    // the selection cuts through the fixture's block; their dialogs are to come.
-    const std::set<std::uint8_t> built = {
-        7,  8,  14, 16, 21, 23, 24, 25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  38,  40,  41,  42,
-        43, 44, 45, 46, 47, 48, 49, 50,  52,  55,  72,  73,  74,  75,  76,  77,  79,  85,  86,  87,  88,  89,  91,
-        92, 93, 94, 95, 96, 97, 99, 106, 109, 110, 111, 121, 122, 125, 126, 127, 128, 129, 138, 140, 141, 155, 164};
+// What still answers "not built", and the subsystem whose work it waits
+// for: all of them are still to be filed. A run is named by its command,
+// and by its setting where one command runs more than once.
+struct Stub {
+    std::string_view run;
+    int subsystem;
+};
+constexpr Stub STUBS[] = {
+    {"ProtectSheet", RULES},           // protection dialogs
+    {"ProtectWorkbook", RULES},        //
+    {"AllowEditRanges", RULES},        //
+    {"Group", DATA_TOOLS},             // outline grouping
+    {"ShowDetail", DATA_TOOLS},        //
+    {"SummaryPosition", DATA_TOOLS},   //
+    {"OpenColorDialog", FORMATTING},   // colour dialog
+    {"AmountInWords", FORMATTING},     // amount in words
+    {"Palette", FORMATTING},           // command palette
+    {"CleanData", DATA_TOOLS},         // clean data
+    {"DependencyGraph", PRINTING},     // dependency graph panel
+    {"ToggleNavigator", GRID_VIEW},    // navigator panel
+    {"CircularReferences", PRINTING},  // circular-reference finder
+    {"CompareBooks", WINDOW_FRAME},    // workbook comparison dialog
+    {"CustomLists", FORMATTING},       // custom lists
+    {"Solver", DATA_TOOLS},            // solver
+    {"Spelling", SPELLING},            // spelling dialog
+    {"Save with a path", FILES},       // the save guard
+    {"FormatCellsAt", FORMATTING},     // Format Cells dialog
+    {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
+    {"Series", DATA_TOOLS},            // series dialog
+    {"Bold", FORMATTING},              // ribbon format commands
+    {"Italic", FORMATTING},            //
+    {"Underline", FORMATTING},         //
+    {"Strikethrough", FORMATTING},     //
+    {"WrapText", FORMATTING},          //
+    {"AlignHorizontal", FORMATTING},   //
+    {"AlignVertical", FORMATTING},     //
+    {"Indent", FORMATTING},            //
+    {"FontSize", FORMATTING},          //
+    {"FontSizeStep", FORMATTING},      //
+    {"FontColor", FORMATTING},         //
+    {"FillColor", FORMATTING},         //
+    {"Borders", FORMATTING},           // border presets
+    {"ClearFormats", FORMATTING},      //
+    {"ClearAll", FORMATTING},          //
+    {"FormatPainter", FORMATTING},     // format painter
+    {"AutoFit", FORMATTING},           // row and column size
+    {"FormatCells", FORMATTING},       // Format Cells dialog
+    {"Filter", FILTERS},               // autofilter
+    {"FreezePanes", FORMATTING},       // ribbon format commands
+    {"FreezeAt", FORMATTING},          //
+    {"Print", PRINTING},               // print view
+    {"ImportText", FILES},             // text import
+    {"PasteSpecial", FORMATTING},      // Paste Special
+    {"TracePrecedents", PRINTING},     // trace arrows
+    {"TraceDependents", PRINTING},     //
+    {"RemoveArrows", PRINTING},        //
+    {"EvaluateFormula", PRINTING},     // formula evaluation
+    {"ToggleWatchWindow", PRINTING},   // watch window
+    {"TextToColumns", DATA_TOOLS},     // text to columns
+    {"GoToSpecial", FORMATTING},       // Go To Special
+    {"SelectSpecial", FORMATTING},     //
+    {"ClearLinks", FORMATTING},        // ribbon format commands
+    {"ClearNotes", FORMATTING},        //
+    {"FilterByCell", FILTERS},         // autofilter
+    {"Margins", PRINTING},             // page setup
+    {"Orientation", PRINTING},         //
+    {"PaperSize", PRINTING},           //
+    {"PrintGridlines", PRINTING},      //
+    {"PrintHeadings", PRINTING},       //
+    {"NoteStep", RULES},               // cell notes
+    {"ApplyCellStyle", FORMATTING},    // named cell styles
+    {"FlashFill", DATA_TOOLS},         // flash fill
+    {"Consolidate", DATA_TOOLS},       // consolidate
+    {"DataTable", DATA_TOOLS},         // data table
+    {"OpenSizeDialog", FORMATTING},    // row and column size
+    {"CellsDialog", DATA_TOOLS},       // insert and delete cells
+    {"AdvancedFilter", FILTERS},       // advanced filter
+    {"Accessibility", FILES},          // accessibility checker
+    {"FileInfo", FILES},               // file information
+    {"OpenHeaderFooter", PRINTING},    // header and footer editor
+    {"Decimals", FORMATTING},          // decimal stepping
+    {"Repaste", FORMATTING},           // paste options
+    {"Refill", FORMATTING},            // fill options
+    {"FitPages", PRINTING},            // page setup
+    {"PrintScale", PRINTING},          //
+    {"Merge", DATA_TOOLS},             // merging variants
+    {"FormatAsTable", DATA_TOOLS},     // tables
+    {"ClearFilter", FILTERS},          // autofilter
+    {"ReapplyFilter", FILTERS},        //
+    {"PasteAs", FORMATTING},           // Paste Special
+    {"CondGallery", RULES},            // conditional formats
+    {"DataBar", RULES},                //
+    {"Subtotals", DATA_TOOLS},         // subtotals
+    {"CircleInvalid", RULES},          // data validation
+    {"GoalSeek", DATA_TOOLS},          // goal seek
+    {"OpenErrorCheck", PRINTING},      // error check
+    {"DataValidation", RULES},         // data validation
+    {"Link", RULES},                   // hyperlinks
+    {"InsertPageBreak", PRINTING},     // page breaks
+    {"RemovePageBreak", PRINTING},     //
+    {"ResetPageBreaks", PRINTING},     //
+    {"Note", RULES},                   // cell notes
+    {"SortDialog alone", DATA_TOOLS},  // the sort dialog, once no warning stands before it
+    {"RemoveDuplicates alone", DATA_TOOLS},
+};
+
+std::optional<int> stub_subsystem(std::string_view run) {
+    for (const Stub& s : STUBS)
+        if (s.run == run) return s.subsystem;
+    return std::nullopt;
+}
+
+// A command whose answer is the dispatcher's not-built text.
+bool answered_not_built(const App& a) {
+    return notice_text(a).starts_with(app::NOT_BUILT_TEXT);
+}
+
+TEST(Dispatcher, OnlyWorkOfSubsystemsStillToComeIsNotBuilt) {
+    for (const Stub& s : STUBS) EXPECT_TRUE(waiting::still_to_come(s.subsystem)) << s.run;
+    std::set<std::string_view> seen;
+    const auto check = [&](std::string_view run, App& a, const Cmd& c) {
+        app::Requests req;
+        // The CSV export writes beside the workbook: a scratch one here.
+        const fs::path beside = scratch(".xlsx");
+        if (std::holds_alternative<cmd::SaveCsv>(c) && !a.saved_path) a.saved_path = beside.string();
+        a.run(c, req);
+        fs::remove(fs::path(beside).replace_extension("csv"));
+        EXPECT_TRUE(req.repaint) << run;
+        EXPECT_FALSE(a.pending_step_name) << run;
+        const bool stub = answered_not_built(a);
+        EXPECT_EQ(stub, stub_subsystem(run).has_value()) << run << ": " << notice_text(a);
+        if (stub) EXPECT_EQ(a.unbuilt_commands.back(), c.name()) << run;
+        seen.insert(run);
+    };
     for (std::size_t tag = 0; tag < app::COMMAND_KINDS; ++tag) {
         App a = fixture_app();
         select(a, 1, 0, 2, 1);
-        app::Requests req;
         const Cmd c = command_at(tag, std::make_index_sequence<app::COMMAND_KINDS>{});
         ASSERT_EQ(c.tag(), tag);
-        // The CSV export writes beside the workbook: a scratch one here.
-        const fs::path beside = scratch(".xlsx");
-        if (std::holds_alternative<cmd::SaveCsv>(c)) a.saved_path = beside.string();
-        a.run(c, req);
-        fs::remove(fs::path(beside).replace_extension("csv"));
-        EXPECT_TRUE(req.repaint) << c.name();
-        const bool stub = notice_text(a) == std::string(app::NOT_BUILT_TEXT) + std::string(c.name());
-        EXPECT_EQ(!stub, built.contains(static_cast<std::uint8_t>(tag))) << tag << " " << c.name();
-        EXPECT_FALSE(a.pending_step_name) << c.name();
+        check(c.name(), a, c);
+    }
+    struct Setting {
+        std::string_view run;
+        Cmd command;
+        std::function<void(App&)> before;
+    };
+    const Setting settings[] = {
+        {"Save with a path", cmd::Save{}, [](App& a) { a.saved_path = scratch(".xlsx").string(); }},
+        // The selection holds the whole used range, so nothing warns.
+        {"SortDialog alone", cmd::SortDialog{}, [](App& a) { select(a, 0, 0, 11, 6); }},
+        {"RemoveDuplicates alone", cmd::RemoveDuplicates{}, [](App& a) { select(a, 0, 0, 11, 6); }},
+        {"QuickAnalysisRun of the totals", cmd::QuickAnalysisRun{1, 0}, [](App& a) { select(a, 0, 0, 5, 0); }},
+    };
+    for (const Setting& s : settings) {
+        App a = fixture_app();
+        s.before(a);
+        check(s.run, a, s.command);
+    }
+    for (const Stub& s : STUBS) EXPECT_TRUE(seen.contains(s.run)) << s.run << " names no run";
+}
+
+// Every item of the window's menus and of the four context menus, chosen as
+// a user chooses it: a stub there is one of the table's commands.
+TEST(Dispatcher, MenuItemsReachOnlyTheStubsOfTheTable) {
+    for (std::uint32_t n = 1; n <= menu::SLOTS; ++n) {
+        const auto c = menu::command(n);
+        if (!c) continue;
+        App a = fixture_app();
+        app::Requests req;
+        a.run(*c, req);
+        if (answered_not_built(a)) EXPECT_TRUE(stub_subsystem(c->name())) << "menu item " << n << " " << c->name();
+    }
+    for (const std::uint8_t place : {app::CTX_CELLS, app::CTX_ROWS, app::CTX_COLUMNS, app::CTX_TAB}) {
+        const std::size_t rows = app::ctx_table(place).size();
+        for (std::size_t i = 0; i < rows; ++i) {
+            App a = fixture_app();
+            select(a, 1, 0, 2, 1);
+            a.open_ctx(place, 0, std::nullopt, 10, 10);
+            ASSERT_TRUE(a.ctx_menu);
+            if (!a.ctx_menu->items[i].enabled) continue;
+            const std::string label = a.ctx_menu->items[i].label;
+            app::Requests req;
+            a.choose_ctx(i, req);
+            EXPECT_FALSE(a.ctx_menu);
+            if (!answered_not_built(a)) continue;
+            const auto& row = app::ctx_table(place)[i];
+            ASSERT_TRUE(row.command) << label;
+            EXPECT_TRUE(stub_subsystem(row.command->name())) << "context item " << label;
+        }
+    }
+}
+
+// The find commands open the bar with the remembered options, and keep a bar
+// that is open with what it holds.
+TEST(Dispatcher, FindAndReplaceOpenTheBar) {
+    struct Case {
+        const char* shows;
+        bool open_before, replace;
+        std::uint8_t want_options;
+        const char* want_query;
+    } cases[] = {
+        {"closed: the remembered options", false, false, 0b101, ""},
+        {"open: kept with its query", true, false, 0b010, "кот"},
+        {"replace on a closed bar", false, true, 0b101, ""},
+        {"replace on an open bar", true, true, 0b010, "кот"},
+    };
+    for (const auto& c : cases) {
+        App a = fixture_app();
+        a.find_options = {.match_case = true, .whole_cell = false, .in_formulas = true};
+        if (c.open_before) {
+            a.find = App::FindBar{};
+            a.find->query = edit::Editor::typed({0, 0, 0}, "кот");
+            a.find->options = 0b010;
+        }
+        a.cell_editor = edit::Editor::typed({0, 4, 2}, "77");
+        app::Requests req;
+        a.run(c.replace ? Cmd(cmd::Replace{}) : Cmd(cmd::OpenFind{}), req);
+        EXPECT_FALSE(a.cell_editor) << c.shows;
+        EXPECT_EQ(a.book.input(0, 4, 2), "77") << c.shows;
+        ASSERT_TRUE(a.find) << c.shows;
+        EXPECT_EQ(a.find->options, c.want_options) << c.shows;
+        EXPECT_EQ(a.find->query.text, c.want_query) << c.shows;
+        EXPECT_EQ(a.find->replace_row, c.replace) << c.shows;
     }
 }
 

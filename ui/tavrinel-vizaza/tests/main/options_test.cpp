@@ -3,14 +3,18 @@
 // record for the lines that pass.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 
 #include "main/program_run.h"
+#include "tavrinel-vizaza/src/main/open_initial.h"
 #include "tavrinel-vizaza/src/main/options.h"
+#include "waiting.h"
 
 namespace {
 
 using namespace program_test;
+using namespace waiting;
 using tavrinel_vizaza::Opts;
 using tavrinel_vizaza::parse_options;
 
@@ -117,14 +121,51 @@ TEST(ExportPdf, AFileThatCannotBeOpenedNamesThePathAndTheReason) {
     EXPECT_FALSE(fs::exists(home.work() / "out.pdf"));
 }
 
-TEST(Modes, WhatIsStillToComeSaysSo) {
+// The modes and the options that choose what a run does, each on a line that
+// is valid: a row ends with status 0 unless it waits for a subsystem still
+// to be filed, and then with "not built" or the scene's stop. The window's
+// own options run under a real X server in the window rows.
+TEST(Modes, OnlyWhatSubsystemsStillToComeDoIsNotBuilt) {
     Home home;
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--export-pdf", "out.pdf", "--demo"},
-                                                 std::vector<std::string>{"--spelling-worker"}}) {
-        const Outcome r = home.run(args);
-        EXPECT_EQ(r.status, 1) << args[0];
-        EXPECT_EQ(r.err, "ещё не собрано / not built yet\n") << args[0];
-        EXPECT_EQ(r.out, "");
+    std::ofstream(home.work() / "остатки.csv") << "Артикул;Количество\n1001;120\n";
+    fs::copy_file(fs::path(TAVRINEL_TEST_DATA) / "window.xlsx", home.work() / "книга.xlsx");
+    const std::vector<std::string> small = {"--screenshot", "s.png", "--size", "320x200", "--scale", "1"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = small;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    struct Row {
+        const char* shows;
+        std::vector<std::string> args;
+        int subsystem;  // 0: built
+    } rows[] = {
+        {"the screenshot", small, 0},
+        {"the default size and scale", {"--screenshot", "s.png"}, 0},
+        {"a theme", with({"--theme", "dark"}), 0},
+        {"high contrast", with({"--theme", "hc"}), 0},
+        {"the demo and a scene", with({"--demo", "--scene", "select"}), 0},
+        {"a workbook path", with({"книга.xlsx"}), 0},
+        {"the workbook scope of the print scene", with({"--demo", "--pdf-scope", "workbook", "--scene", "print"}),
+         PRINTING},
+        {"the PDF export", {"--export-pdf", "out.pdf", "--demo"}, PRINTING},
+        {"the spelling worker", {"--spelling-worker"}, SPELLING},
+        {"a text file opened", with({"остатки.csv"}), FILES},
+        {"a template", with({"--template", "budget"}), FILES},
+        {"a template named as a path", with({"invoice"}), FILES},
+    };
+    for (const Row& row : rows) {
+        const Outcome r = home.run(row.args);
+        if (row.subsystem == 0) {
+            EXPECT_EQ(r.status, 0) << row.shows << ": " << r.err;
+            EXPECT_EQ(r.err, "") << row.shows;
+            continue;
+        }
+        EXPECT_TRUE(waiting::still_to_come(row.subsystem)) << row.shows;
+        EXPECT_EQ(r.status, 1) << row.shows;
+        const bool stub = r.err.find(tavrinel_vizaza::NOT_BUILT_YET_TEXT) != std::string::npos ||
+                          r.err.find("нет в кадре / no such button") != std::string::npos;
+        EXPECT_TRUE(stub) << row.shows << ": " << r.err;
     }
 }
 

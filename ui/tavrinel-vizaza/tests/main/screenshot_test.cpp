@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -17,10 +18,12 @@
 #include "tavrinel-vizaza/src/main/open_initial.h"
 #include "tavrinel-vizaza/src/main/scenes.h"
 #include "tavrinel-vizaza/src/main/screenshot.h"
+#include "waiting.h"
 
 namespace {
 
 using namespace program_test;
+using namespace waiting;
 using tavrinel_vizaza::Opts;
 
 const fs::path REFERENCES = fs::path(TAVRINEL_TEST_DATA) / "scenes";
@@ -183,6 +186,71 @@ std::string nodes_text(const std::vector<tavrinel_ui::ui::AccessNode>& nodes) {
     return out.str();
 }
 
+// The scenes that stop, or reach an operation that answers "not built", and
+// the subsystem still to be filed whose work they wait for.
+const std::map<std::string_view, int>& waiting_scenes() {
+    static const std::map<std::string_view, int> rows = {
+        {"accounting", FORMATTING},      // Format Cells dialog
+        {"cells", GRID_VIEW},            // ribbon
+        {"cellstyles", GRID_VIEW},       //
+        {"cond", GRID_VIEW},             //
+        {"consolidate", WINDOW_FRAME},   // sheet tab bar
+        {"csv-import", FILES},           // text import
+        {"data", GRID_VIEW},             // ribbon
+        {"evaluate", GRID_VIEW},         //
+        {"f4-color-filter", FILTERS},    // autofilter
+        {"f4-cond", RULES},              // conditional formats
+        {"f4-date-tree", FILTERS},       // autofilter
+        {"f4-outline", DATA_TOOLS},      // outline grouping
+        {"f4-protect", GRID_VIEW},       // ribbon
+        {"f4-protected", RULES},         // sheet protection
+        {"f4-ranges", RULES},            // protected ranges
+        {"f4-shift-table", DATA_TOOLS},  // tables
+        {"filter", GRID_VIEW},           // ribbon
+        {"filter-search", FILTERS},      // autofilter
+        {"findall", WINDOW_FRAME},       // find bar
+        {"flashfill", WINDOW_FRAME},     // sheet tab bar
+        {"fnlib", GRID_VIEW},            // ribbon
+        {"format", FORMATTING},          // Format Cells dialog
+        {"freeze", GRID_VIEW},           // ribbon
+        {"gospecial", GRID_VIEW},        //
+        {"header", PRINTING},            // header and footer editor
+        {"honesty-keep", FILES},         // save guard
+        {"honesty-replace", FILES},      //
+        {"honesty-save", FILES},         //
+        {"import", FILES},               // text import
+        {"info", GRID_VIEW},             // ribbon
+        {"merge", GRID_VIEW},            //
+        {"mlprint", PRINTING},           // print view
+        {"numfmt", FORMATTING},          // Format Cells dialog
+        {"pagetab", GRID_VIEW},          // ribbon
+        {"palette", GRID_VIEW},          //
+        {"pastemenu", GRID_VIEW},        //
+        {"pastespecial", FORMATTING},    // Paste Special
+        {"print", PRINTING},             // print view
+        {"rules", GRID_VIEW},            // ribbon
+        {"scales", GRID_VIEW},           //
+        {"series", GRID_VIEW},           //
+        {"stats", GRID_VIEW},            //
+        {"subtotals", WINDOW_FRAME},     // sheet tab bar
+        {"tables", DATA_TOOLS},          // tables
+        {"textcols", GRID_VIEW},         // ribbon
+        {"trace", GRID_VIEW},            //
+        {"vdialog", GRID_VIEW},          //
+        {"viewtab", GRID_VIEW},          //
+        {"watch", GRID_VIEW},            //
+    };
+    return rows;
+}
+
+TEST(SceneFiles, EveryWaitingSceneNamesASubsystemStillToCome) {
+    const auto names = tavrinel_vizaza::scenes::names();
+    for (const auto& [scene, subsystem] : waiting_scenes()) {
+        EXPECT_TRUE(waiting::still_to_come(subsystem)) << scene;
+        EXPECT_NE(std::find(names.begin(), names.end(), scene), names.end()) << scene << " is no scene";
+    }
+}
+
 class Scene : public testing::TestWithParam<std::string_view> {};
 
 TEST_P(Scene, RendersOrStopsAsRecorded) {
@@ -194,7 +262,15 @@ TEST_P(Scene, RendersOrStopsAsRecorded) {
     opts.scene = name;
     opts.demo = true;
     std::vector<tavrinel_ui::ui::AccessNode> nodes;
-    auto picture = tavrinel_vizaza::render_scene(opts, &nodes);
+    std::vector<std::string> unbuilt;
+    auto picture = tavrinel_vizaza::render_scene(opts, &nodes, &unbuilt);
+    // A stop, or a call answered "not built" on the way, waits for a subsystem.
+    const bool waits = !picture || !unbuilt.empty();
+    for (const std::string& call : unbuilt)
+        if (call.find('(') != std::string::npos)
+            EXPECT_TRUE(awaited_operation(call)) << name << ": " << call << " waits for no subsystem";
+    EXPECT_EQ(waits, waiting_scenes().contains(name))
+        << name << (picture ? "" : ": " + picture.error()) << (unbuilt.empty() ? "" : ": reached " + unbuilt.back());
     static std::map<std::string, std::vector<std::string>> table = outcomes();
     if (updating()) {
         std::ofstream row(REFERENCES / ("outcome-" + name + ".tsv"), std::ios::binary);
