@@ -527,6 +527,10 @@ int tavrinel_book_col_width(const TavrinelBook* book, uint32_t sheet, uint32_t c
 int tavrinel_book_row_height(const TavrinelBook* book, uint32_t sheet, uint32_t row, double* height) TAVRINEL_NOEXCEPT;
 int tavrinel_book_set_col_width(TavrinelBook* book, uint32_t sheet, uint32_t col1, uint32_t col2,
                                 double width) TAVRINEL_NOEXCEPT;
+/* The columns given a width of their own, ascending, each with its width, and the
+ * width of every other column; the count whatever the capacity. */
+int tavrinel_book_col_widths(const TavrinelBook* book, uint32_t sheet, double* other_width, uint32_t* cols,
+                             double* widths, uint64_t capacity, uint64_t* out_count) TAVRINEL_NOEXCEPT;
 int tavrinel_book_set_row_height(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t row2,
                                  double height) TAVRINEL_NOEXCEPT;
 int tavrinel_book_freeze(const TavrinelBook* book, uint32_t sheet, uint32_t* rows, uint32_t* cols) TAVRINEL_NOEXCEPT;
@@ -833,6 +837,14 @@ int tavrinel_book_set_hidden(TavrinelBook* book, uint32_t sheet, uint8_t is_row,
                              uint8_t hidden) TAVRINEL_NOEXCEPT;
 int tavrinel_book_is_hidden(const TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t index,
                             uint8_t* hidden) TAVRINEL_NOEXCEPT;
+/* The hidden rows or columns of first..last, ascending; the count whatever the capacity. */
+int tavrinel_book_hidden_lines(const TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t first, uint32_t last,
+                               uint32_t* out, uint64_t capacity, uint64_t* out_count) TAVRINEL_NOEXCEPT;
+/* Rows first..last are shown but the listed ones (each inside, any order), which are
+ * hidden: as set_hidden over the range and then over each row, with the row
+ * visibility refreshed once. */
+int tavrinel_book_set_hidden_rows(TavrinelBook* book, uint32_t sheet, uint32_t first, uint32_t last,
+                                  const uint32_t* hidden, uint64_t count) TAVRINEL_NOEXCEPT;
 uint8_t tavrinel_book_outline_level(const TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t index,
                                     uint8_t* collapsed) TAVRINEL_NOEXCEPT;
 uint8_t tavrinel_book_outline_max(const TavrinelBook* book, uint32_t sheet, uint8_t is_row) TAVRINEL_NOEXCEPT;

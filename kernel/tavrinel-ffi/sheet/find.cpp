@@ -2,6 +2,7 @@
 #include "tavrinel-ffi/sheet/find.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "tavrinel-calc/format/locale.h"
@@ -16,19 +17,15 @@ namespace {
 
 using Position = std::pair<std::uint32_t, std::uint32_t>;
 
-// Every position that holds something: stored cells and cells a spill covers.
-std::vector<Position> positions(const TavrinelBook& b, std::uint32_t sheet) {
+// The cells a spill covers, in row-major order. Stored cells come from the
+// cell store already in that order, so only these are sorted.
+std::vector<Position> spilled_positions(const TavrinelBook& b, std::uint32_t sheet) {
     std::vector<Position> out;
-    const auto& wb = b.workbook;
-    wb.sheets[sheet].cells.for_each([&](std::uint32_t r, std::uint32_t c, const auto&) {
-        if (r < MAX_ROWS && c < MAX_COLS) out.emplace_back(r, c);
-    });
-    for (const auto& [covered, anchor] : wb.sheets[sheet].spill_anchors) {
+    for (const auto& [covered, anchor] : b.workbook.sheets[sheet].spill_anchors) {
         const std::uint32_t r = tavrinel_calc::book::packed_row(covered), c = tavrinel_calc::book::packed_col(covered);
         if (r < MAX_ROWS && c < MAX_COLS) out.emplace_back(r, c);
     }
     std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
@@ -64,14 +61,50 @@ std::string cell_text(const TavrinelBook& b, std::uint32_t sheet, std::uint32_t 
 
 std::optional<Position> next_match(const TavrinelBook& b, std::uint32_t sheet, std::string_view needle,
                                    std::int32_t options, std::uint32_t row, std::uint32_t col) {
-    const std::vector<Position> all = positions(b, sheet);
-    const Position start{row, col};
-    const auto split = std::upper_bound(all.begin(), all.end(), start);
-    for (auto it = split; it != all.end(); ++it)
-        if (matches(b, sheet, *it, needle, options)) return *it;
-    for (auto it = all.begin(); it != split; ++it)
-        if (matches(b, sheet, *it, needle, options)) return *it;
-    return std::nullopt;
+    constexpr std::uint32_t TOP = std::numeric_limits<std::uint32_t>::max();
+    constexpr std::uint32_t CHUNK_ROWS = 1024;
+    const auto& cells = b.workbook.sheets[sheet].cells;
+    const std::vector<Position> spilled = spilled_positions(b, sheet);
+    const auto test = [&](Position p) { return matches(b, sheet, p, needle, options); };
+    // The first match from `low` to `high` (both included) over stored and
+    // spilled cells merged in order, a cell that is both tested once. The
+    // store is walked a block of rows at a time and the walk ends at the
+    // block of the hit, so a find next costs what lies before its match.
+    const auto first_between = [&](Position low, Position high) -> std::optional<Position> {
+        auto s = std::lower_bound(spilled.begin(), spilled.end(), low);
+        std::optional<Position> hit;
+        const auto visit = [&](std::uint32_t r, std::uint32_t c, const auto&) {
+            if (hit || r >= MAX_ROWS || c >= MAX_COLS) return;
+            const Position p{r, c};
+            for (; s != spilled.end() && *s < p; ++s)
+                if (test(*s)) {
+                    hit = *s;
+                    return;
+                }
+            if (s != spilled.end() && *s == p) ++s;
+            if (test(p)) hit = p;
+        };
+        if (low.first == high.first) {
+            cells.for_each_in(low.first, low.second, high.first, high.second, visit);
+        } else {
+            cells.for_each_in(low.first, low.second, low.first, TOP, visit);
+            const std::uint64_t last = std::min<std::uint64_t>(high.first, MAX_ROWS) - 1;
+            for (std::uint64_t a = std::uint64_t(low.first) + 1; a <= last && !hit;) {
+                const std::uint64_t z = std::min(last, (a / CHUNK_ROWS + 1) * CHUNK_ROWS - 1);
+                cells.for_each_in(std::uint32_t(a), 0, std::uint32_t(z), TOP, visit);
+                a = z + 1;
+            }
+            if (!hit) cells.for_each_in(high.first, 0, high.first, high.second, visit);
+        }
+        if (hit) return hit;
+        for (; s != spilled.end() && *s <= high; ++s)
+            if (test(*s)) return *s;
+        return std::nullopt;
+    };
+    // After the start to the end, then from the top round to the start itself.
+    if (col < TOP || row < TOP)
+        if (auto hit = first_between(col < TOP ? Position{row, col + 1} : Position{row + 1, 0}, {TOP, TOP})) return hit;
+    return first_between({0, 0}, {row, col});
 }
 
 }  // namespace tavrinel_ffi::sheet::find

@@ -94,6 +94,69 @@ extern "C" int tavrinel_book_is_hidden(const TavrinelBook* book, uint32_t sheet,
     });
 }
 
+extern "C" int tavrinel_book_hidden_lines(const TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t first,
+                                          uint32_t last, uint32_t* out, uint64_t capacity,
+                                          uint64_t* out_count) noexcept {
+    const bool rows = is_row != 0;
+    return render::guarded([&] {
+        if (out_count == nullptr || (out == nullptr && capacity > 0)) {
+            render::fail(NULL_POINTER_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        const std::uint32_t low = std::min(first, last), high = std::max(first, last);
+        const bool bad = !ol::index_ok(rows, high);
+        if (bad) ol::outside(rows, high);
+        return on_book(book, [&](const TavrinelBook& b) {
+            if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+            if (bad) return render::BAD_ARGUMENT;
+            *out_count = 0;
+            const SheetLayout* layout = b.layout_at(sheet);
+            if (layout == nullptr) return render::OK;
+            const auto& set = rows ? layout->hidden_rows : layout->hidden_cols;
+            std::uint64_t k = 0;
+            for (auto it = set.lower_bound(low); it != set.end() && *it <= high; ++it, ++k)
+                if (k < capacity) out[k] = *it;
+            *out_count = k;
+            return render::OK;
+        });
+    });
+}
+
+extern "C" int tavrinel_book_set_hidden_rows(TavrinelBook* book, uint32_t sheet, uint32_t first, uint32_t last,
+                                             const uint32_t* hidden, uint64_t count) noexcept {
+    const std::uint32_t low = std::min(first, last), high = std::max(first, last);
+    return guard_first(
+        book, sheet, sp::Action::allowed(ol::FORMAT_ROWS),
+        [&] {
+            if (!ol::index_ok(true, high)) {
+                ol::outside(true, high);
+                return false;
+            }
+            if (hidden == nullptr && count > 0) {
+                render::fail(NULL_POINTER_TEXT);
+                return false;
+            }
+            for (std::uint64_t i = 0; i < count; ++i)
+                if (hidden[i] < low || hidden[i] > high) {
+                    render::fail("строка " + std::to_string(hidden[i]) + " вне " + std::to_string(low) + "–" +
+                                 std::to_string(high) + " / row outside the range");
+                    return false;
+                }
+            return true;
+        },
+        [&](TavrinelBook& b) {
+            SheetLayout* layout = b.layout_of(sheet);
+            if (layout == nullptr) return render::BAD_ARGUMENT;
+            auto& set = layout->hidden_rows;
+            set.erase(set.lower_bound(low), set.upper_bound(high));
+            for (std::uint64_t i = 0; i < count; ++i) set.insert(hidden[i]);
+            b.changed();
+            // Once for the whole list: each refresh reads every hidden row.
+            refresh_row_visibility(b, sheet);
+            return render::OK;
+        });
+}
+
 extern "C" uint8_t tavrinel_book_outline_level(const TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t index,
                                                uint8_t* collapsed) noexcept {
     return book_value<uint8_t>(book, 0, [&](const TavrinelBook& b) -> uint8_t {

@@ -86,6 +86,11 @@ std::optional<CellStyle> from_record(const TavrinelCellStyle& r) {
 double col_width(const SheetLayout* layout, std::uint32_t col) {
     if (layout == nullptr) return DEFAULT_WIDTH;
     if (auto it = layout->col_widths.find(col); it != layout->col_widths.end()) return it->second;
+    return other_col_width(layout);
+}
+
+double other_col_width(const SheetLayout* layout) {
+    if (layout == nullptr) return DEFAULT_WIDTH;
     if (layout->default_col_width) return *layout->default_col_width;
     if (layout->base_col_width) {
         // b digits of 7 pixels and 5 of padding, up to a multiple of 8 pixels.
@@ -256,6 +261,33 @@ extern "C" int tavrinel_book_col_width(const TavrinelBook* book, uint32_t sheet,
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet) || !cell_ok(0, col)) return render::BAD_ARGUMENT;
         *width = styles::col_width(b.layout_at(sheet), col);
+        return render::OK;
+    });
+}
+
+extern "C" int tavrinel_book_col_widths(const TavrinelBook* book, uint32_t sheet, double* other_width, uint32_t* cols,
+                                        double* widths, uint64_t capacity, uint64_t* out_count) noexcept {
+    if (other_width == nullptr || out_count == nullptr || (capacity > 0 && (cols == nullptr || widths == nullptr))) {
+        render::fail(NULL_POINTER_TEXT);
+        return render::BAD_ARGUMENT;
+    }
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+        const SheetLayout* layout = b.layout_at(sheet);
+        *other_width = styles::other_col_width(layout);
+        *out_count = 0;
+        if (layout == nullptr) return render::OK;
+        std::uint64_t k = 0;
+        for (const auto& [col, width] : layout->col_widths) {
+            // Only a damaged side model holds a key past the sheet.
+            if (col >= MAX_COLS) continue;
+            if (k < capacity) {
+                cols[k] = col;
+                widths[k] = width;
+            }
+            ++k;
+        }
+        *out_count = k;
         return render::OK;
     });
 }

@@ -29,6 +29,8 @@ std::optional<CellStyle> from_record(const TavrinelCellStyle& record);
 
 // The width a column shows and the height a row shows, as the readers give them.
 double col_width(const SheetLayout* layout, std::uint32_t col);
+// The width of a column not given one of its own.
+double other_col_width(const SheetLayout* layout);
 double row_height(const SheetLayout* layout, std::uint32_t row);
 
 }  // namespace tavrinel_ffi::sheet::styles

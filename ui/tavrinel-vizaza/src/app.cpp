@@ -125,8 +125,9 @@ book::Result<> App::add_sheet() {
     if (!added) return std::unexpected(added.error());
     auto after = book::keep(book);
     if (!after) return std::unexpected(std::string(NO_COPY_TEXT));
+    const SheetShape shape{SheetShape::INSERTED, *added};
     push_step(step::WholeBook{std::move(*before), std::move(*after), sheet_before, *added});
-    after_sheet_op(*added);
+    after_sheet_op(*added, shape);
     return {};
 }
 
@@ -217,19 +218,29 @@ void App::load_layout(std::uint32_t sheet) {
     sync_cols();
     if (sheet >= merges.size()) return;
     grid::Axis cols = new_col_axis();
-    cols.default_size = col_px(book::col_width(book, sheet, LAST_COL).value_or(8.43));
-    for (std::uint32_t c = 0; c <= LAST_COL; ++c) {
-        const float px = col_px(book::col_width(book, sheet, c).value_or(8.43));
-        if (std::fabs(px - cols.default_size) >= 0.5f) cols.sizes.emplace(c, px);
-        if (book::line_hidden(book, sheet, false, c)) cols.hidden.insert(c);
+    // Only the columns with a width of their own are read: the rest share one.
+    const book::ColWidths widths = book::col_widths(book, sheet).value_or(book::ColWidths{8.43, {}});
+    cols.default_size = col_px(widths.of(LAST_COL));
+    if (std::fabs(col_px(widths.other) - cols.default_size) >= 0.5f) {
+        // The last column has its own width, so every other one differs from it.
+        for (std::uint32_t c = 0; c <= LAST_COL; ++c)
+            if (const float px = col_px(widths.of(c)); std::fabs(px - cols.default_size) >= 0.5f)
+                cols.sizes.emplace(c, px);
+    } else {
+        for (const auto& [c, width] : widths.own)
+            if (const float px = col_px(width); std::fabs(px - cols.default_size) >= 0.5f) cols.sizes.emplace(c, px);
     }
+    for (std::uint32_t c : book::hidden_lines(book, sheet, false, 0, LAST_COL)) cols.hidden.insert(c);
     grid::Axis rows = new_row_axis();
     if (auto h = book::row_height(book, sheet, LAST_ROW)) rows.default_size = row_px(*h);
     const std::uint64_t used = book.used_range(sheet).first;
     const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(used + 256, grid::ROWS) - 1);
     const auto fitted = book.auto_row_heights(sheet, 0, last);
+    const std::vector<std::uint32_t> hidden_rows = book::hidden_lines(book, sheet, true, 0, last);
+    auto next_hidden = hidden_rows.begin();
     for (std::uint32_t r = 0; r <= last; ++r) {
-        if (book::line_hidden(book, sheet, true, r)) {
+        if (next_hidden != hidden_rows.end() && *next_hidden == r) {
+            ++next_hidden;
             rows.hidden.insert(r);
             continue;
         }
@@ -255,8 +266,52 @@ std::uint32_t App::last_sheet() const {
     return n == 0 ? 0 : n - 1;
 }
 
-void App::after_sheet_op(std::uint32_t sheet) {
-    reload_vizaza();
+void App::reshape_layouts(SheetShape shape) {
+    const std::size_t n = book.handle() ? book.sheet_count() : 0;
+    const std::size_t had = merges.size();
+    bool fits = col_axes.size() == had && row_axes.size() == had && freezes.size() == had;
+    switch (shape.kind) {
+        case SheetShape::ANY:
+            fits = false;
+            break;
+        case SheetShape::SAME:
+            fits = fits && n == had;
+            break;
+        case SheetShape::INSERTED:
+            fits = fits && n == had + 1 && shape.at < n;
+            break;
+        case SheetShape::ERASED:
+            fits = fits && n + 1 == had && shape.at < had;
+            break;
+        case SheetShape::MOVED:
+            fits = fits && n == had && shape.at < n && shape.to < n;
+            break;
+    }
+    if (!fits) {
+        reload_vizaza();
+        return;
+    }
+    const auto follow = [&](auto& list, auto blank) {
+        const auto at = list.begin() + shape.at;
+        if (shape.kind == SheetShape::INSERTED)
+            list.insert(at, std::move(blank));
+        else if (shape.kind == SheetShape::ERASED)
+            list.erase(at);
+        else if (shape.kind == SheetShape::MOVED && shape.at < shape.to)
+            std::rotate(at, at + 1, list.begin() + shape.to + 1);
+        else if (shape.kind == SheetShape::MOVED)
+            std::rotate(list.begin() + shape.to, at, at + 1);
+    };
+    follow(col_axes, new_col_axis());
+    follow(row_axes, new_row_axis());
+    follow(merges, std::vector<grid::Range>{});
+    follow(freezes, std::pair<std::uint32_t, std::uint32_t>{0, 0});
+    sync_cols();
+    if (shape.kind == SheetShape::INSERTED) load_layout(shape.at);
+}
+
+void App::after_sheet_op(std::uint32_t sheet, SheetShape shape) {
+    reshape_layouts(shape);
     active_sheet = std::min(sheet, last_sheet());
     if (book::sheet_hidden(book, active_sheet)) {
         auto visible = visible_vizaza();

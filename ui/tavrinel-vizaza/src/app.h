@@ -176,6 +176,16 @@ struct PageSetup {
 };
 
 grid::Axis new_col_axis();
+// How a sheet operation changed the list of sheets, so the window reads again
+// the layout of only the sheet that came and moves the others' along; ANY
+// reads every sheet again (a restored workbook may also take back widths,
+// heights and panes no undo step holds).
+struct SheetShape {
+    enum Kind : std::uint8_t { ANY, SAME, INSERTED, ERASED, MOVED };
+    Kind kind = ANY;
+    std::uint32_t at = 0;  // the sheet inserted, erased or moved
+    std::uint32_t to = 0;  // where MOVED puts it
+};
 grid::Axis new_row_axis();
 // The workbook's sizes in grid pixels: widths in characters, heights in points.
 float col_px(double characters);
@@ -392,7 +402,9 @@ struct App {
     void reset_view();
     void load_layout(std::uint32_t sheet);
     void reload_vizaza();
-    void after_sheet_op(std::uint32_t sheet);
+    void after_sheet_op(std::uint32_t sheet, SheetShape shape = {});
+    // The per-sheet layouts follow the sheets as `shape` moved them.
+    void reshape_layouts(SheetShape shape);
     std::vector<std::uint32_t> visible_vizaza() const;
     void say(std::string text, bool error);
     void say_until_replaced(std::string text);
@@ -485,7 +497,9 @@ struct App {
     std::optional<std::string> hide_lines(bool rows, bool hide);
     std::optional<std::string> merge_and_center();
     std::optional<std::string> set_note(std::uint32_t row, std::uint32_t col, std::optional<NoteText> note);
+    // Every sheet's layout is read again after it.
     std::optional<std::string> sheet_op(const std::function<book::Result<std::uint32_t>()>& change);
+    std::optional<std::string> sheet_op(SheetShape shape, const std::function<book::Result<std::uint32_t>()>& change);
     void insert_function(std::string_view name);
     void type_into_cell(std::string_view text);
 

@@ -102,6 +102,34 @@ TEST(BookFind, SpilledValuesAreFound) {
     EXPECT_EQ(find(b, "12", ENTIRE, 2, 2), std::pair(2, 2));
 }
 
+// Stored and spilled cells in one row-major order, across the first page
+// boundary of the cell store (row 1024) and at the sheet's last cell.
+TEST(BookFind, NextMatchesRunInOneOrderOverStoredAndSpilledCells) {
+    Book b;
+    const std::pair<uint32_t, uint32_t> stored[] = {{0, 0}, {1023, 1}, {1024, 0}, {1024, 4}, {1'048'575, 16'383}};
+    for (const auto& [r, c] : stored) ASSERT_EQ(tavrinel_book_set_input(b, 0, r, c, "7"), 0);
+    ASSERT_EQ(tavrinel_book_set_input(b, 0, 1023, 2, "=SEQUENCE(2,2,7,0)"), 0) << last();
+    ASSERT_EQ(tavrinel_book_set_input(b, 0, 500, 0, "8"), 0);
+    const std::pair<int32_t, int32_t> order[] = {{0, 0},    {1023, 1}, {1023, 2}, {1023, 3},          {1024, 0},
+                                                 {1024, 2}, {1024, 3}, {1024, 4}, {1'048'575, 16'383}};
+    const std::size_t n = std::size(order);
+    for (std::size_t k = 0; k < n; ++k)
+        EXPECT_EQ(find(b, "7", ENTIRE, order[k].first, order[k].second), order[(k + 1) % n]) << k;
+    struct Case {
+        uint32_t row, col;
+        std::pair<int32_t, int32_t> want;
+    } cases[] = {
+        {500, 0, {1023, 1}},
+        {1023, 0, {1023, 1}},
+        {1024, 1, {1024, 2}},
+        {5, 0xFFFF'FFFF, {1023, 1}},
+        {0xFFFF'FFFF, 0xFFFF'FFFF, {0, 0}},
+        {0xFFFF'FFFF, 0, {0, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(find(b, "7", ENTIRE, c.row, c.col), c.want) << c.row << " " << c.col;
+    EXPECT_EQ(find(b, "8", ENTIRE, 500, 0), std::pair(500, 0));
+}
+
 TEST(BookFind, HiddenFormulasOfProtectedSheetsStayHidden) {
     Book b;
     ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 0, "=PI()"), 0);

@@ -120,6 +120,22 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
      }},
     {"set_col_width", [](TavrinelBook* b) { return tavrinel_book_set_col_width(b, 0, 0, 0, 9); }},
     {"set_row_height", [](TavrinelBook* b) { return tavrinel_book_set_row_height(b, 0, 0, 0, 9); }},
+    {"col_widths",
+     [](TavrinelBook* b) {
+         double other;
+         uint64_t n;
+         return tavrinel_book_col_widths(b, 0, &other, nullptr, nullptr, 0, &n);
+     }},
+    {"hidden_lines",
+     [](TavrinelBook* b) {
+         uint64_t n;
+         return tavrinel_book_hidden_lines(b, 0, 1, 0, 9, nullptr, 0, &n);
+     }},
+    {"set_hidden_rows",
+     [](TavrinelBook* b) {
+         const uint32_t row = 2;
+         return tavrinel_book_set_hidden_rows(b, 0, 0, 9, &row, 1);
+     }},
     {"freeze",
      [](TavrinelBook* b) {
          uint32_t r, c;

@@ -254,6 +254,52 @@ TEST(BookStyles, NumberFormatCodes) {
     EXPECT_EQ(text(b, 0, 0, 0), "25.00%");
 }
 
+// The list of own widths with the width of the rest reads as every
+// column's width one by one.
+TEST(BookStyles, ColumnWidthListMatchesEachColumn) {
+    struct Case {
+        std::optional<double> base, fallback;
+        std::vector<std::pair<uint32_t, double>> own;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, {}},
+        {10.0, std::nullopt, {{0, 3.5}, {7, 8.43}}},
+        {std::nullopt, 12.5, {{2, 20}, {16'383, 1}}},
+        {9.0, 12.5, {{16'383, 12.5}}},
+    };
+    for (const auto& c : cases) {
+        Book b;
+        auto& layout = *b.b->layout_of(0);
+        layout.base_col_width = c.base;
+        layout.default_col_width = c.fallback;
+        for (const auto& [col, width] : c.own) layout.col_widths.insert_or_assign(col, width);
+        double other = -1;
+        uint64_t count = 99;
+        ASSERT_EQ(tavrinel_book_col_widths(b, 0, &other, nullptr, nullptr, 0, &count), 0) << last();
+        ASSERT_EQ(count, c.own.size());
+        std::vector<uint32_t> cols(count);
+        std::vector<double> widths(count);
+        ASSERT_EQ(tavrinel_book_col_widths(b, 0, &other, cols.data(), widths.data(), count, &count), 0);
+        for (uint32_t col = 0, k = 0; col < 16'384; ++col) {
+            double want = -1;
+            ASSERT_EQ(tavrinel_book_col_width(b, 0, col, &want), 0);
+            const bool own = k < cols.size() && cols[k] == col;
+            EXPECT_DOUBLE_EQ(own ? widths[k++] : other, want) << col;
+        }
+    }
+    Book b;
+    double other = 0, width = 0;
+    uint32_t col = 0;
+    uint64_t count = 0;
+    EXPECT_EQ(tavrinel_book_col_widths(b, 0, nullptr, nullptr, nullptr, 0, &count), -3);
+    EXPECT_EQ(last(), "указатель NULL / null pointer");
+    EXPECT_EQ(tavrinel_book_col_widths(b, 0, &other, &col, nullptr, 1, &count), -3);
+    EXPECT_EQ(tavrinel_book_col_widths(b, 1, &other, &col, &width, 1, &count), -3);
+    EXPECT_EQ(last(), "нет листа 1 из 1 / sheet out of range");
+    EXPECT_EQ(tavrinel_book_col_widths(nullptr, 0, &other, &col, &width, 1, &count), -3);
+    EXPECT_EQ(last(), "книга NULL / null book");
+}
+
 TEST(BookStyles, ColumnWidths) {
     struct Case {
         std::optional<double> base, fallback, own;

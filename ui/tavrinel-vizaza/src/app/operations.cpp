@@ -214,6 +214,10 @@ std::optional<std::string> App::set_note(std::uint32_t row, std::uint32_t col, s
 }
 
 std::optional<std::string> App::sheet_op(const std::function<book::Result<std::uint32_t>()>& change) {
+    return sheet_op({}, change);
+}
+
+std::optional<std::string> App::sheet_op(SheetShape shape, const std::function<book::Result<std::uint32_t>()>& change) {
     if (!commit_edit(0, 0)) return {};
     auto before = book::keep(book);
     if (!before) return std::string(NO_COPY_TEXT);
@@ -228,7 +232,7 @@ std::optional<std::string> App::sheet_op(const std::function<book::Result<std::u
         return std::string(NO_COPY_TEXT);
     }
     push_step(step::WholeBook{std::move(*before), std::move(*after), sheet_before, *target});
-    after_sheet_op(*target);
+    after_sheet_op(*target, shape);
     return {};
 }
 

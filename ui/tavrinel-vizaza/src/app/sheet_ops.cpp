@@ -85,7 +85,7 @@ std::string App::copy_name(std::string_view base) const {
 std::optional<std::string> App::hide_sheet() {
     if (visible_vizaza().size() <= 1) return std::string(ONLY_VISIBLE_TEXT);
     const std::uint32_t sheet = active_sheet;
-    return sheet_op([&]() -> book::Result<std::uint32_t> {
+    return sheet_op({SheetShape::SAME}, [&]() -> book::Result<std::uint32_t> {
         if (auto r = book::set_sheet_hidden(book, sheet, true); !r) return std::unexpected(r.error());
         // Its own index: after_sheet_op then takes the first visible sheet.
         return sheet;
@@ -97,7 +97,7 @@ std::optional<std::string> App::show_vizaza() {
     for (std::uint32_t s = 0, n = book.sheet_count(); s < n; ++s)
         if (book::sheet_hidden(book, s)) hidden.push_back(s);
     if (hidden.empty()) return {};
-    return sheet_op([&]() -> book::Result<std::uint32_t> {
+    return sheet_op({SheetShape::SAME}, [&]() -> book::Result<std::uint32_t> {
         for (std::uint32_t s : hidden)
             if (auto r = book::set_sheet_hidden(book, s, false); !r) return std::unexpected(r.error());
         return hidden.front();
@@ -113,7 +113,7 @@ std::optional<std::string> App::move_sheet(bool right) {
     if (right ? p + 1 >= visible.size() : p == 0) return {};
     // The visible neighbour: hidden sheets between the two are passed over.
     const std::uint32_t target = visible[right ? p + 1 : p - 1];
-    return sheet_op([&]() -> book::Result<std::uint32_t> {
+    return sheet_op({SheetShape::MOVED, sheet, target}, [&]() -> book::Result<std::uint32_t> {
         if (auto r = book.move_sheet(sheet, target); !r) return std::unexpected(r.error());
         return target;
     });
@@ -122,7 +122,7 @@ std::optional<std::string> App::move_sheet(bool right) {
 std::optional<std::string> App::delete_sheet() {
     if (visible_vizaza().size() <= 1) return std::string(LAST_VISIBLE_TEXT);
     const std::uint32_t sheet = active_sheet;
-    return sheet_op([&]() -> book::Result<std::uint32_t> {
+    return sheet_op({SheetShape::ERASED, sheet}, [&]() -> book::Result<std::uint32_t> {
         if (auto r = book::delete_sheet(book, sheet); !r) return std::unexpected(r.error());
         // after_sheet_op limits it to the new last sheet.
         return sheet;
@@ -132,7 +132,7 @@ std::optional<std::string> App::delete_sheet() {
 std::optional<std::string> App::rename_sheet(std::uint32_t sheet, std::string_view text) {
     const std::string name(tavrinel_unicode::props::trim_white_space(text));
     if (name.empty() || sheet >= book.sheet_count() || name == book.sheet_name(sheet)) return {};
-    return sheet_op([&]() -> book::Result<std::uint32_t> {
+    return sheet_op({SheetShape::SAME}, [&]() -> book::Result<std::uint32_t> {
         if (auto r = book.rename_sheet(sheet, name); !r) return std::unexpected(r.error());
         return sheet;
     });
@@ -223,9 +223,11 @@ std::optional<std::string> App::copy_sheet() {
             const double h = book::row_height(book, source, r).value_or(DEFAULT_HEIGHT);
             if (std::fabs(h - DEFAULT_HEIGHT) > SIZE_EPSILON)
                 if (auto done = book::set_row_height(book, copy, r, h); !done) return done;
-            if (book::line_hidden(book, source, true, r))
-                if (auto done = book.set_hidden(copy, true, r, r, true); !done) return done;
         }
+        // One call for all hidden rows: each call refreshes the row visibility.
+        const std::uint32_t last_row = std::max(rows, 1u) - 1;
+        if (const auto hidden = book::hidden_lines(book, source, true, 0, last_row); !hidden.empty())
+            if (auto done = book.set_hidden_rows(copy, 0, last_row, hidden); !done) return done;
         for (const grid::Range& m : book.merges(source))
             if (auto done = book::merge(book, copy, m.first_row, m.first_col, m.last_row, m.last_col); !done)
                 return done;
@@ -279,8 +281,9 @@ std::optional<std::string> App::copy_sheet() {
         after_sheet_op(sheet_before);
         return std::string(NO_COPY_TEXT);
     }
+    const SheetShape shape{SheetShape::INSERTED, source + 1};
     push_step(step::WholeBook{std::move(*before), std::move(*after), sheet_before, source + 1});
-    after_sheet_op(source + 1);
+    after_sheet_op(source + 1, shape);
     return {};
 }
 

@@ -162,25 +162,15 @@ std::optional<std::string> App::apply_filter(std::uint32_t sheet) {
     const AutoFilter& f = *filters[sheet];
     if (f.range.last_row <= f.range.first_row) return {};
     const std::uint32_t first = f.range.first_row + 1, last = f.range.last_row;
-    std::vector<bool> hide(last - first + 1, false);
+    std::vector<std::uint32_t> hide;
     for (std::uint32_t row = first; row <= last; ++row)
         for (const auto& [col, allowed] : f.values)
             if (!allowed.contains(book.text(sheet, row, col))) {
-                hide[row - first] = true;
+                hide.push_back(row);
                 break;
             }
-    // Each call refreshes the sheet's row visibility, so runs of rows go in one.
-    if (auto r = book.set_hidden(sheet, true, first, last, false); !r) return r.error();
-    for (std::uint32_t row = first; row <= last;) {
-        if (!hide[row - first]) {
-            ++row;
-            continue;
-        }
-        std::uint32_t end = row;
-        while (end < last && hide[end + 1 - first]) ++end;
-        if (auto r = book.set_hidden(sheet, true, row, end, true); !r) return r.error();
-        row = end + 1;
-    }
+    // Each call refreshes the sheet's row visibility, so all rows go in one.
+    if (auto r = book.set_hidden_rows(sheet, first, last, hide); !r) return r.error();
     load_layout(sheet);
     return {};
 }

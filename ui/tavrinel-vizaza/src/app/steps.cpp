@@ -128,10 +128,7 @@ FilterState FilterState::capture(const book::Book& book, std::uint32_t sheet, st
 book::Result<> FilterState::restore(book::Book& book, std::uint32_t sheet, std::uint32_t first_row,
                                     std::uint32_t last_row) const {
     if (last_row < first_row) return {};
-    if (auto r = book.set_hidden(sheet, true, first_row, last_row, false); !r) return r;
-    for (std::uint32_t row : hidden_rows)
-        if (auto r = book.set_hidden(sheet, true, row, row, true); !r) return r;
-    return {};
+    return book.set_hidden_rows(sheet, first_row, last_row, hidden_rows);
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -116,6 +116,8 @@ void App::replay(Step& step, bool redo) {
         void operator()(step::Hidden& s) const {
             if (redo) {
                 (void)app.book.set_hidden(s.sheet, s.rows, s.first, s.last, s.hide);
+            } else if (s.rows) {
+                (void)app.book.set_hidden_rows(s.sheet, s.first, s.last, s.was_hidden);
             } else {
                 (void)app.book.set_hidden(s.sheet, s.rows, s.first, s.last, false);
                 for (std::uint32_t line : s.was_hidden) (void)app.book.set_hidden(s.sheet, s.rows, line, line, true);

@@ -182,6 +182,14 @@ Result<> Book::set_hidden(std::uint32_t sheet, bool rows, std::uint32_t first, s
     return {};
 }
 
+Result<> Book::set_hidden_rows(std::uint32_t sheet, std::uint32_t first, std::uint32_t last,
+                               std::span<const std::uint32_t> hidden) {
+    invalidate();
+    if (kernel().set_hidden_rows(handle_, sheet, first, last, hidden.data(), hidden.size()) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
 std::optional<std::pair<std::uint32_t, std::uint32_t>> Book::find(std::uint32_t sheet, std::string_view text,
                                                                   FindOptions options, std::uint32_t row,
                                                                   std::uint32_t col) const {

@@ -166,6 +166,10 @@ class Book {
     Result<> rename_sheet(std::uint32_t sheet, std::string_view name);
     // Rows first..last (rows set) or columns; the flag passes unchanged.
     Result<> set_hidden(std::uint32_t sheet, bool rows, std::uint32_t first, std::uint32_t last, bool hidden);
+    // Rows first..last shown but the listed ones, in one call: each call
+    // refreshes the sheet's row visibility, which reads every hidden row.
+    Result<> set_hidden_rows(std::uint32_t sheet, std::uint32_t first, std::uint32_t last,
+                             std::span<const std::uint32_t> hidden);
     // The next match after the start, wrapping; row 0xFFFFF and column 0x3FFF
     // start from the top.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> find(std::uint32_t sheet, std::string_view text,

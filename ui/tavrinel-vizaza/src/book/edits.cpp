@@ -1,5 +1,7 @@
 #include "tavrinel-vizaza/src/book/edits.h"
 
+#include <algorithm>
+
 #include "tavrinel-vizaza/src/book/kernel.h"
 
 namespace tavrinel_vizaza::book {
@@ -67,6 +69,18 @@ Result<> delete_lines(Book& book, std::uint32_t sheet, bool rows, std::uint32_t 
 bool line_hidden(const Book& book, std::uint32_t sheet, bool rows, std::uint32_t index) {
     std::uint8_t hidden = 0;
     return kernel().is_hidden(book.handle(), sheet, rows ? 1 : 0, index, &hidden) == 0 && hidden != 0;
+}
+
+std::vector<std::uint32_t> hidden_lines(const Book& book, std::uint32_t sheet, bool rows, std::uint32_t first,
+                                        std::uint32_t last) {
+    const std::uint8_t is_row = rows ? 1 : 0;
+    std::uint64_t count = 0;
+    if (kernel().hidden_lines(book.handle(), sheet, is_row, first, last, nullptr, 0, &count) != 0) return {};
+    std::vector<std::uint32_t> out(count);
+    if (count > 0 && kernel().hidden_lines(book.handle(), sheet, is_row, first, last, out.data(), count, &count) != 0)
+        return {};
+    out.resize(std::min<std::uint64_t>(count, out.size()));
+    return out;
 }
 
 Result<> merge(Book& book, std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,

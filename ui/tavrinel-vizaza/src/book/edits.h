@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavrinel-vizaza/src/book/cells.h"
 #include "tavrinel-vizaza/src/book/core.h"
@@ -41,6 +42,9 @@ Result<> set_sheet_hidden(Book& book, std::uint32_t sheet, bool hidden);
 Result<> insert_lines(Book& book, std::uint32_t sheet, bool rows, std::uint32_t at, std::uint32_t count);
 Result<> delete_lines(Book& book, std::uint32_t sheet, bool rows, std::uint32_t at, std::uint32_t count);
 bool line_hidden(const Book& book, std::uint32_t sheet, bool rows, std::uint32_t index);
+// The hidden lines of first..last, ascending; none when the kernel cannot tell.
+std::vector<std::uint32_t> hidden_lines(const Book& book, std::uint32_t sheet, bool rows, std::uint32_t first,
+                                        std::uint32_t last);
 
 Result<> merge(Book& book, std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                std::uint32_t col2);

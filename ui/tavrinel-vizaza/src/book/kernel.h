@@ -36,6 +36,7 @@ struct Kernel {
     decltype(&tavrinel_book_set_cell_style) set_cell_style = &tavrinel_book_set_cell_style;
     decltype(&tavrinel_book_set_format) set_format = &tavrinel_book_set_format;
     decltype(&tavrinel_book_set_hidden) set_hidden = &tavrinel_book_set_hidden;
+    decltype(&tavrinel_book_set_hidden_rows) set_hidden_rows = &tavrinel_book_set_hidden_rows;
     decltype(&tavrinel_book_find) find = &tavrinel_book_find;
     decltype(&tavrinel_book_merge_count) merge_count = &tavrinel_book_merge_count;
     decltype(&tavrinel_book_merge_at) merge_at = &tavrinel_book_merge_at;
@@ -61,6 +62,7 @@ struct Kernel {
     decltype(&tavrinel_book_delete_rows) delete_rows = &tavrinel_book_delete_rows;
     decltype(&tavrinel_book_delete_cols) delete_cols = &tavrinel_book_delete_cols;
     decltype(&tavrinel_book_is_hidden) is_hidden = &tavrinel_book_is_hidden;
+    decltype(&tavrinel_book_hidden_lines) hidden_lines = &tavrinel_book_hidden_lines;
     decltype(&tavrinel_book_merge) merge = &tavrinel_book_merge;
     decltype(&tavrinel_book_unmerge) unmerge = &tavrinel_book_unmerge;
     decltype(&tavrinel_book_move_range) move_range = &tavrinel_book_move_range;
@@ -115,6 +117,7 @@ struct Kernel {
     decltype(&tavrinel_book_set_table_totals) set_table_totals = &tavrinel_book_set_table_totals;
     // Column widths, row heights and frozen panes of the grid's layout.
     decltype(&tavrinel_book_col_width) col_width = &tavrinel_book_col_width;
+    decltype(&tavrinel_book_col_widths) col_widths = &tavrinel_book_col_widths;
     decltype(&tavrinel_book_row_height) row_height = &tavrinel_book_row_height;
     decltype(&tavrinel_book_set_col_width) set_col_width = &tavrinel_book_set_col_width;
     decltype(&tavrinel_book_set_row_height) set_row_height = &tavrinel_book_set_row_height;

@@ -1,5 +1,7 @@
 #include "tavrinel-vizaza/src/book/layout.h"
 
+#include <algorithm>
+
 #include "tavrinel-vizaza/src/book/kernel.h"
 
 namespace tavrinel_vizaza::book {
@@ -8,6 +10,26 @@ std::optional<double> col_width(const Book& book, std::uint32_t sheet, std::uint
     double width = 0;
     if (kernel().col_width(book.handle(), sheet, col, &width) != 0) return std::nullopt;
     return width;
+}
+
+double ColWidths::of(std::uint32_t col) const {
+    auto it = std::lower_bound(own.begin(), own.end(), col, [](const auto& e, std::uint32_t c) { return e.first < c; });
+    return it != own.end() && it->first == col ? it->second : other;
+}
+
+std::optional<ColWidths> col_widths(const Book& book, std::uint32_t sheet) {
+    ColWidths out;
+    std::uint64_t count = 0;
+    if (kernel().col_widths(book.handle(), sheet, &out.other, nullptr, nullptr, 0, &count) != 0) return std::nullopt;
+    std::vector<std::uint32_t> cols(count);
+    std::vector<double> widths(count);
+    if (count > 0 &&
+        kernel().col_widths(book.handle(), sheet, &out.other, cols.data(), widths.data(), count, &count) != 0)
+        return std::nullopt;
+    count = std::min<std::uint64_t>(count, cols.size());
+    out.own.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) out.own.emplace_back(cols[i], widths[i]);
+    return out;
 }
 
 std::optional<double> row_height(const Book& book, std::uint32_t sheet, std::uint32_t row) {

@@ -3,6 +3,8 @@
 // frozen panes as the grid reads and writes them.
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "tavrinel-vizaza/src/book/core.h"
 
@@ -10,6 +12,15 @@ namespace tavrinel_vizaza::book {
 
 // None when the kernel cannot answer.
 std::optional<double> col_width(const Book& book, std::uint32_t sheet, std::uint32_t col);
+
+// The columns with a width of their own, ascending, and the width of the rest.
+struct ColWidths {
+    double other = 0;
+    std::vector<std::pair<std::uint32_t, double>> own;
+
+    double of(std::uint32_t col) const;
+};
+std::optional<ColWidths> col_widths(const Book& book, std::uint32_t sheet);
 std::optional<double> row_height(const Book& book, std::uint32_t sheet, std::uint32_t row);
 // A negative size puts the line back to the default.
 Result<> set_col_width(Book& book, std::uint32_t sheet, std::uint32_t col, double characters);

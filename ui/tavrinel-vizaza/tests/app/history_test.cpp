@@ -389,6 +389,9 @@ TEST(UndoRedo, EveryKernelCallFailingLeavesAConsistentHistory) {
     failing.set_hidden = [](TavrinelBook*, uint32_t, uint8_t, uint32_t, uint32_t, uint8_t) noexcept {
         return tavrinel_book_set_hidden(nullptr, 0, 0, 0, 0, 0);
     };
+    failing.set_hidden_rows = [](TavrinelBook*, uint32_t, uint32_t, uint32_t, const uint32_t*, uint64_t) noexcept {
+        return tavrinel_book_set_hidden_rows(nullptr, 0, 0, 0, nullptr, 0);
+    };
     failing.set_comment = [](TavrinelBook*, uint32_t, uint32_t, uint32_t, const char*, const char*) noexcept {
         return tavrinel_book_set_comment(nullptr, 0, 0, 0, nullptr, nullptr);
     };

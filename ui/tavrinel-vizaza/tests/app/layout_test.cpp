@@ -3,6 +3,8 @@
 // grid calls on it.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app_support.h"
 #include "tavrinel-vizaza/src/book/layout.h"
 
@@ -41,6 +43,23 @@ TEST(LoadLayout, ColumnWidthsInPixels) {
         EXPECT_EQ(it == cols.sizes.end() ? std::nullopt : std::optional<float>(it->second), c.recorded) << c.col;
         EXPECT_EQ(cols.hidden.contains(c.col), c.hidden) << c.col;
     }
+}
+
+TEST(LoadLayout, ALastColumnOfItsOwnWidthSetsTheDefault) {
+    // Every other column then differs from the default and is recorded.
+    App a = blank_app();
+    ASSERT_TRUE(book::set_col_width(a.book, 0, app::LAST_COL, 20));
+    ASSERT_TRUE(book::set_col_width(a.book, 0, 3, 0.5));
+    ASSERT_TRUE(a.book.set_hidden(0, false, 7, 8, true));
+    a.load_layout(0);
+    const auto& cols = a.col_axes[0];
+    EXPECT_EQ(cols.default_size, 145);
+    EXPECT_EQ(cols.sizes.size(), std::size_t{app::LAST_COL});
+    EXPECT_EQ(cols.sizes.at(0), 64);
+    EXPECT_EQ(cols.sizes.at(3), 6);
+    EXPECT_EQ(cols.sizes.at(app::LAST_COL - 1), 64);
+    EXPECT_FALSE(cols.sizes.contains(app::LAST_COL));
+    EXPECT_EQ(cols.hidden, (std::set<std::uint32_t>{7, 8}));
 }
 
 TEST(LoadLayout, UnitConversions) {
@@ -95,6 +114,8 @@ TEST(LoadLayout, FailingQueriesGiveTheDefaults) {
     App a = grid_app();
     KernelGuard guard;
     book::kernel().col_width = [](const TavrinelBook*, std::uint32_t, std::uint32_t, double*) noexcept { return -1; };
+    book::kernel().col_widths = [](const TavrinelBook*, std::uint32_t, double*, std::uint32_t*, double*, std::uint64_t,
+                                   std::uint64_t*) noexcept { return -1; };
     book::kernel().row_height = [](const TavrinelBook*, std::uint32_t, std::uint32_t, double*) noexcept { return -1; };
     book::kernel().freeze = [](const TavrinelBook*, std::uint32_t, std::uint32_t*, std::uint32_t*) noexcept {
         return -1;

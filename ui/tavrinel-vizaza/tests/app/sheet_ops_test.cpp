@@ -3,11 +3,16 @@
 // step that undo takes back.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 #include "app/app_support.h"
 #include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/src/book/layout.h"
 #include "tavrinel-vizaza/src/headless.h"
 
 namespace {
@@ -292,6 +297,70 @@ TEST(SheetOps, ACopyOfACopyOfACopy) {
     EXPECT_EQ(a.book.sheet_name(1), "Лист1 (2)");
     EXPECT_EQ(a.book.sheet_name(2), "Лист1 (2) (2)");
     EXPECT_EQ(a.book.sheet_name(9), "Лист1 (2) (2) (2) (2) (2) ( (4)");
+}
+
+// What the window keeps of each sheet's layout, sheet by sheet.
+using SheetLayouts = std::vector<
+    std::tuple<float, std::map<std::uint32_t, float>, std::set<std::uint32_t>, std::map<std::uint32_t, float>,
+               std::set<std::uint32_t>, std::vector<grid::Range>, std::pair<std::uint32_t, std::uint32_t>>>;
+
+SheetLayouts layouts_of(const App& a) {
+    SheetLayouts out;
+    for (std::size_t s = 0; s < a.merges.size(); ++s)
+        out.emplace_back(a.col_axes[s].default_size, a.col_axes[s].sizes, a.col_axes[s].hidden, a.row_axes[s].sizes,
+                         a.row_axes[s].hidden, a.merges[s], a.freezes[s]);
+    return out;
+}
+
+// Only the sheet that came is read again after a sheet operation, the
+// others' layouts moving with their sheets; after undo and redo every sheet
+// shows what the restored workbook holds.
+TEST(SheetOps, LayoutsFollowTheirSheets) {
+    struct Case {
+        const char* shows;
+        std::uint32_t active;
+        std::function<std::optional<std::string>(App&)> op;
+    } cases[] = {
+        {"copy of the first", 0, [](App& a) { return a.copy_sheet(); }},
+        {"copy of the last", 3, [](App& a) { return a.copy_sheet(); }},
+        {"move right", 0, [](App& a) { return a.move_sheet(true); }},
+        {"move left", 3, [](App& a) { return a.move_sheet(false); }},
+        {"delete the middle", 1, [](App& a) { return a.delete_sheet(); }},
+        {"delete the first", 0, [](App& a) { return a.delete_sheet(); }},
+        {"hide", 2, [](App& a) { return a.hide_sheet(); }},
+        {"rename", 2, [](App& a) { return a.rename_sheet(2, "Новое"); }},
+        {"add", 1,
+         [](App& a) -> std::optional<std::string> {
+             if (auto r = a.add_sheet(); !r) return r.error();
+             return std::nullopt;
+         }},
+    };
+    for (const auto& c : cases) {
+        App a = with_sheets({"А", "Б", "В", "Г"});
+        for (std::uint32_t s = 0; s < 4; ++s) {
+            ASSERT_TRUE(book::set_col_width(a.book, s, s, 20 + s));
+            ASSERT_TRUE(book::set_row_height(a.book, s, s + 1, 30 + s));
+            ASSERT_TRUE(a.book.set_hidden(s, true, s + 3, s + 3, true));
+            ASSERT_TRUE(a.book.set_hidden(s, false, s + 5, s + 5, true));
+            ASSERT_TRUE(book::merge(a.book, s, 10, 0, 10 + s, 1));
+            ASSERT_TRUE(book::set_freeze(a.book, s, s, 0));
+        }
+        a.reload_vizaza();
+        a.active_sheet = c.active;
+        const auto reread = [](App& a) {
+            const SheetLayouts kept = layouts_of(a);
+            a.reload_vizaza();
+            return kept == layouts_of(a);
+        };
+        ASSERT_EQ(c.op(a), std::nullopt) << c.shows;
+        EXPECT_TRUE(reread(a)) << c.shows;
+        // A dragged width is no step: the undone workbook takes it back.
+        a.set_col_width(6, 200);
+        ASSERT_TRUE(a.undo_step()) << c.shows;
+        EXPECT_TRUE(reread(a)) << c.shows << ": undone";
+        ASSERT_TRUE(a.redo_step()) << c.shows;
+        EXPECT_TRUE(reread(a)) << c.shows << ": redone";
+    }
 }
 
 }  // namespace
