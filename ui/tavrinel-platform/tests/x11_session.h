@@ -1,5 +1,5 @@
 #pragma once
-// Runs a bash script inside its own virtual X server (xvfb-run -a), with the
+// Runs a bash script inside its own virtual X server (own_server.sh), with the
 // probe window and the peer client at hand, and returns what it printed.
 #include <cctype>
 #include <cstdio>
@@ -15,7 +15,7 @@ namespace x11_session {
 
 inline bool have_tools() {
     return std::system(
-               "command -v xvfb-run xdotool xwininfo xrdb setxkbmap import xwd convert ipcs >/dev/null 2>&1"
+               "command -v Xvfb xdotool xwininfo xrdb setxkbmap import xwd convert ipcs >/dev/null 2>&1"
                " && /usr/bin/python3 -c 'import Xlib' 2>/dev/null") == 0;
 }
 
@@ -40,7 +40,8 @@ inline Result run(const std::string& script, const std::string& server = "") {
             << TAVRINEL_TEST_DATA << "/session.sh'\n"
             << script << "\n";
     }
-    const std::string command = "timeout 300 xvfb-run -a -s '-screen 0 3840x2160x24 -nolisten tcp -noreset " + server +
+    const std::string command = std::string("timeout 300 bash '") + TAVRINEL_TEST_DATA +
+                                "/own_server.sh' '-screen 0 3840x2160x24 -nolisten tcp -noreset " + server +
                                 "' bash '" + file + "' 2>&1";
     Result result;
     FILE* pipe = popen(command.c_str(), "r");
