@@ -437,6 +437,14 @@ int tavrinel_book_cell_date(const TavrinelBook* book, uint32_t sheet, uint32_t r
                             int32_t* month, int32_t* day) TAVRINEL_NOEXCEPT;
 int tavrinel_book_cell_format(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
                               uint64_t capacity, uint64_t* length) TAVRINEL_NOEXCEPT;
+/* A rectangle's cells in row-major order, each as cell_value, cell_text, cell_input and
+ * cell_format read it: a kind and number per cell, three lengths per cell (shown text,
+ * input, format code) and their bytes packed in that order. The cell arrays hold every
+ * cell (at most 4,000,000); the bytes are written only when all fit, their count given
+ * whatever the capacity. */
+int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                              uint32_t col2, int32_t* kinds, double* numbers, uint64_t* lengths, uint64_t cell_capacity,
+                              char* bytes, uint64_t byte_capacity, uint64_t* out_bytes) TAVRINEL_NOEXCEPT;
 /* 0 editable, 1 locked by sheet protection, 2 in a password range not unlocked. */
 int32_t tavrinel_book_cell_edit_state(const TavrinelBook* book, uint32_t sheet, uint32_t row,
                                       uint32_t col) TAVRINEL_NOEXCEPT;

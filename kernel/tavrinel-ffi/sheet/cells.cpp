@@ -1,6 +1,7 @@
 // Typing into cells and reading them back: edit and displayed texts,
 // values, dates, format codes, the used range, sheet names, recalculation.
 #include <cmath>
+#include <cstring>
 
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/format/display.h"
@@ -31,6 +32,27 @@ Value first_of(Value v) {
     return v;
 }
 
+// The kind and number the C interface gives for a value.
+void value_kind(const Value& v, std::int32_t& kind, double& number) {
+    switch (v.kind()) {
+        case Value::Kind::Number:
+            kind = 1, number = v.number();
+            break;
+        case Value::Kind::Text:
+            kind = 2, number = 0;
+            break;
+        case Value::Kind::Bool:
+            kind = 3, number = v.boolean() ? 1 : 0;
+            break;
+        case Value::Kind::Error:
+            kind = 4, number = static_cast<double>(v.error());
+            break;
+        default:
+            kind = 0, number = 0;
+            break;
+    }
+}
+
 }  // namespace
 
 std::string_view format_of(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
@@ -42,6 +64,22 @@ std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32
     const Value v = first_of(book.workbook.value(sheet, row, col));
     return tavrinel_calc::display::display_in(v, format_of(book, sheet, row, col), *book.locale,
                                               book.workbook.date_system);
+}
+
+std::string edit_text(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
+    const auto& wb = book.workbook;
+    const auto formula = wb.formula(sheet, row, col);
+    // A hidden formula of a protected sheet is not revealed.
+    const SheetLayout* layout = book.layout_at(sheet);
+    if (formula && layout && layout->sheet_protection && layout->sheet_protection->sheet) {
+        auto style = book.cell_styles.find(CellKey{sheet, row, col});
+        if (style != book.cell_styles.end() && style->second.hidden) return {};
+    }
+    Value v;
+    // A cell covered by another's spill has nothing of its own to edit.
+    if (formula || wb.sheets[sheet].cells.find(row, col) != nullptr) v = wb.value(sheet, row, col);
+    return tavrinel_calc::display::edit_text_in(formula ? std::optional<std::string_view>(*formula) : std::nullopt, v,
+                                                format_of(book, sheet, row, col), *book.locale, wb.date_system);
 }
 
 std::optional<date::Ymd> date_of(const TavrinelBook& book, double x, std::string_view code) {
@@ -95,21 +133,7 @@ extern "C" int tavrinel_book_cell_input(const TavrinelBook* book, uint32_t sheet
                                         uint64_t capacity, uint64_t* length) noexcept {
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
-        const auto& wb = b.workbook;
-        const auto formula = wb.formula(sheet, row, col);
-        // A hidden formula of a protected sheet is not revealed.
-        const SheetLayout* layout = b.layout_at(sheet);
-        if (formula && layout && layout->sheet_protection && layout->sheet_protection->sheet) {
-            auto style = b.cell_styles.find(CellKey{sheet, row, col});
-            if (style != b.cell_styles.end() && style->second.hidden) return write_text("", dst, capacity, length);
-        }
-        Value v;
-        // A cell covered by another's spill has nothing of its own to edit.
-        if (formula || wb.sheets[sheet].cells.find(row, col) != nullptr) v = wb.value(sheet, row, col);
-        const std::string text =
-            tavrinel_calc::display::edit_text_in(formula ? std::optional<std::string_view>(*formula) : std::nullopt, v,
-                                                 format_of(b, sheet, row, col), *b.locale, wb.date_system);
-        return write_text(text, dst, capacity, length);
+        return write_text(edit_text(b, sheet, row, col), dst, capacity, length);
     });
 }
 
@@ -129,24 +153,7 @@ extern "C" int tavrinel_book_cell_value(const TavrinelBook* book, uint32_t sheet
     }
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
-        const Value v = first_of(b.workbook.value(sheet, row, col));
-        switch (v.kind()) {
-            case Value::Kind::Number:
-                *kind = 1, *number = v.number();
-                break;
-            case Value::Kind::Text:
-                *kind = 2, *number = 0;
-                break;
-            case Value::Kind::Bool:
-                *kind = 3, *number = v.boolean() ? 1 : 0;
-                break;
-            case Value::Kind::Error:
-                *kind = 4, *number = static_cast<double>(v.error());
-                break;
-            default:
-                *kind = 0, *number = 0;
-                break;
-        }
+        value_kind(first_of(b.workbook.value(sheet, row, col)), *kind, *number);
         return render::OK;
     });
 }
@@ -179,6 +186,52 @@ extern "C" int tavrinel_book_cell_format(const TavrinelBook* book, uint32_t shee
         auto it = b.cell_formats.find(CellKey{sheet, row, col});
         return write_text(it == b.cell_formats.end() ? std::string_view() : std::string_view(it->second), dst, capacity,
                           length);
+    });
+}
+
+extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1,
+                                         uint32_t row2, uint32_t col2, int32_t* kinds, double* numbers,
+                                         uint64_t* lengths, uint64_t cell_capacity, char* bytes, uint64_t byte_capacity,
+                                         uint64_t* out_bytes) noexcept {
+    if (out_bytes == nullptr || kinds == nullptr || numbers == nullptr || lengths == nullptr ||
+        (bytes == nullptr && byte_capacity > 0)) {
+        render::fail(NULL_POINTER_TEXT);
+        return render::BAD_ARGUMENT;
+    }
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+        const Rect r = normalised(row1, col1, row2, col2);
+        if (!cell_ok(r.r2, r.c2)) return render::BAD_ARGUMENT;
+        const std::uint64_t count = r.cells();
+        if (count > MAX_RANGE_CELLS) {
+            render::fail(RANGE_TOO_LARGE_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        if (cell_capacity < count) {
+            render::fail("буфер " + std::to_string(cell_capacity) + " ячеек, нужно " + std::to_string(count) +
+                         " / buffer too small");
+            return render::BAD_ARGUMENT;
+        }
+        // One pass over the cells, as the four single-cell reads give them.
+        std::string packed;
+        std::uint64_t k = 0;
+        for (std::uint32_t row = r.r1; row <= r.r2; ++row)
+            for (std::uint32_t col = r.c1; col <= r.c2; ++col, ++k) {
+                value_kind(first_of(b.workbook.value(sheet, row, col)), kinds[k], numbers[k]);
+                const std::size_t start = packed.size();
+                packed += displayed(b, sheet, row, col);
+                lengths[3 * k] = packed.size() - start;
+                const std::string input = edit_text(b, sheet, row, col);
+                packed += input;
+                lengths[3 * k + 1] = input.size();
+                auto it = b.cell_formats.find(CellKey{sheet, row, col});
+                const std::string_view code = it == b.cell_formats.end() ? std::string_view() : it->second;
+                packed += code;
+                lengths[3 * k + 2] = code.size();
+            }
+        *out_bytes = packed.size();
+        if (packed.size() <= byte_capacity && !packed.empty()) std::memcpy(bytes, packed.data(), packed.size());
+        return render::OK;
     });
 }
 

@@ -21,6 +21,8 @@ int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, s
 std::string_view format_of(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
 // The cell's value as its format shows it.
 std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
+// The cell's input as the edit line shows it; empty for a hidden formula of a protected sheet.
+std::string edit_text(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
 // The date a number shows under a date format, in the workbook's date system.
 std::optional<tavrinel_calc::date::Ymd> date_of(const TavrinelBook& book, double x, std::string_view code);
 

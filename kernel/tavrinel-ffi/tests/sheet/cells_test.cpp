@@ -1,8 +1,12 @@
 // Typing into cells and reading them back through the C interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "book_support.h"
 #include "tavrinel-ffi/sheet/handle.h"
@@ -217,3 +221,171 @@ TEST(BookCells, CancelledRecalculationLeavesWorkForTheNextOne) {
 }
 
 }  // namespace
+
+namespace range_read {
+
+struct Cell {
+    int32_t kind = -1;
+    double number = 0;
+    std::string text, input, format;
+    bool operator==(const Cell&) const = default;
+};
+
+Cell single(const TavrinelBook* b, uint32_t row, uint32_t col) {
+    Cell c;
+    EXPECT_EQ(tavrinel_book_cell_value(b, 0, row, col, &c.kind, &c.number), 0) << last();
+    c.text = text(b, 0, row, col);
+    c.input = input(b, 0, row, col);
+    c.format = read_text(
+        [&](char* d, uint64_t cap, uint64_t* l) { return tavrinel_book_cell_format(b, 0, row, col, d, cap, l); });
+    return c;
+}
+
+// The range call with a byte buffer of `guess` bytes, read again at the given size when short.
+std::vector<Cell> ranged(const TavrinelBook* b, uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2, uint64_t guess) {
+    const uint64_t n = (uint64_t(std::max(r1, r2) - std::min(r1, r2)) + 1) * (std::max(c1, c2) - std::min(c1, c2) + 1);
+    std::vector<int32_t> kinds(n, -1);
+    std::vector<double> numbers(n);
+    std::vector<uint64_t> lengths(3 * n);
+    std::string bytes(guess, '\x7f');
+    uint64_t needed = 0;
+    EXPECT_EQ(tavrinel_book_range_cells(b, 0, r1, c1, r2, c2, kinds.data(), numbers.data(), lengths.data(), n,
+                                        bytes.data(), bytes.size(), &needed),
+              0)
+        << last();
+    if (needed > bytes.size()) {
+        // Nothing is written to a buffer that does not hold it all.
+        EXPECT_EQ(bytes, std::string(guess, '\x7f'));
+        bytes.assign(needed, '\0');
+        EXPECT_EQ(tavrinel_book_range_cells(b, 0, r1, c1, r2, c2, kinds.data(), numbers.data(), lengths.data(), n,
+                                            bytes.data(), bytes.size(), &needed),
+                  0)
+            << last();
+    }
+    std::vector<Cell> out(n);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        out[k].kind = kinds[k];
+        out[k].number = numbers[k];
+        for (std::string* s : {&out[k].text, &out[k].input, &out[k].format}) {
+            const uint64_t len = lengths[3 * k + (s == &out[k].text ? 0 : s == &out[k].input ? 1 : 2)];
+            *s = bytes.substr(at, len);
+            at += len;
+        }
+    }
+    EXPECT_EQ(at, needed);
+    return out;
+}
+
+}  // namespace range_read
+
+TEST(BookCells, RangeReadGivesWhatTheSingleReadsGive) {
+    using namespace range_read;
+    Book b;
+    const std::pair<std::pair<uint32_t, uint32_t>, const char*> inputs[] = {
+        {{0, 0}, "1.5"},
+        {{0, 1}, "text"},
+        {{0, 2}, "=A1*2"},
+        {{0, 3}, "=1/0"},
+        {{1, 0}, "=SEQUENCE(3)"},
+        {{1, 1}, "TRUE"},
+        {{1, 2}, "'=not"},
+        {{1, 3}, "45000"},
+        {{4, 1}, "=\"a\"&\"b\""},
+        {{4, 2}, "=B1"},
+        {{4, 3}, "long text that does not fit a short guess"},
+        {{5, 3}, "=B6"},
+    };
+    for (const auto& [at, in] : inputs) ASSERT_EQ(tavrinel_book_set_input(b, 0, at.first, at.second, in), 0) << in;
+    set_format(b, 1, 3, "dd.mm.yyyy");
+    set_format(b, 3, 3, "0.00");  // a format on an empty cell
+    TavrinelCellStyle bold{};
+    bold.flags = 1;
+    ASSERT_EQ(tavrinel_book_set_cell_style(b, 0, 0, 1, 0, 1, &bold), 0) << last();
+    ASSERT_EQ(tavrinel_book_set_input(b, 0, 1'048'575, 16'383, "7"), 0) << last();
+    // A hidden formula of a protected sheet stays hidden.
+    ASSERT_EQ(tavrinel_book_set_cell_protection(b, 0, 4, 2, 4, 2, 1, 1), 0) << last();
+    ASSERT_EQ(tavrinel_book_protect_sheet(b, 0, 1, nullptr, 0), 0) << last();
+
+    struct Case {
+        const char* name;
+        uint32_t r1, c1, r2, c2;
+        uint64_t guess;
+    };
+    const Case cases[] = {
+        {"the filled block", 0, 0, 5, 3, 4096},
+        {"the block into a short buffer", 0, 0, 5, 3, 8},
+        {"reversed corners", 5, 3, 0, 0, 4096},
+        {"one spilled cell", 2, 0, 2, 0, 64},
+        {"past the used area", 6, 4, 9, 7, 0},
+        {"the sheet's last row and column", 1'048'574, 16'382, 1'048'575, 16'383, 64},
+    };
+    for (const auto& c : cases) {
+        const auto got = ranged(b, c.r1, c.c1, c.r2, c.c2, c.guess);
+        std::size_t k = 0;
+        for (uint32_t row = std::min(c.r1, c.r2); row <= std::max(c.r1, c.r2); ++row)
+            for (uint32_t col = std::min(c.c1, c.c2); col <= std::max(c.c1, c.c2); ++col, ++k)
+                EXPECT_EQ(got[k], single(b, row, col)) << c.name << " at " << row << "," << col;
+    }
+    // The table above covers every kind: a slip that reads one cell for another shows here.
+    const auto block = ranged(b, 0, 0, 5, 3, 4096);
+    EXPECT_EQ(block[2].input, "=A1*2");
+    EXPECT_EQ(block[3].kind, 4);
+    EXPECT_EQ(block[2 * 4].number, 2);      // A3, inside the spill
+    EXPECT_EQ(block[4 * 4 + 2].input, "");  // the hidden formula
+    EXPECT_EQ(block[1 * 4 + 3].format, "dd.mm.yyyy");
+}
+
+TEST(BookCells, RangeReadRefusals) {
+    Book b;
+    ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 0, "1"), 0);
+    int32_t kinds[4];
+    double numbers[4];
+    uint64_t lengths[12];
+    char bytes[16];
+    uint64_t needed = 0;
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"no count",
+         [&] { return tavrinel_book_range_cells(b, 0, 0, 0, 1, 1, kinds, numbers, lengths, 4, bytes, 16, nullptr); },
+         "указатель NULL / null pointer"},
+        {"no kinds",
+         [&] { return tavrinel_book_range_cells(b, 0, 0, 0, 1, 1, nullptr, numbers, lengths, 4, bytes, 16, &needed); },
+         "указатель NULL / null pointer"},
+        {"no lengths",
+         [&] { return tavrinel_book_range_cells(b, 0, 0, 0, 1, 1, kinds, numbers, nullptr, 4, bytes, 16, &needed); },
+         "указатель NULL / null pointer"},
+        {"no bytes with a capacity",
+         [&] { return tavrinel_book_range_cells(b, 0, 0, 0, 1, 1, kinds, numbers, lengths, 4, nullptr, 16, &needed); },
+         "указатель NULL / null pointer"},
+        {"too few cells",
+         [&] { return tavrinel_book_range_cells(b, 0, 0, 0, 1, 1, kinds, numbers, lengths, 3, bytes, 16, &needed); },
+         "буфер 3 ячеек, нужно 4 / buffer too small"},
+        {"no such sheet",
+         [&] { return tavrinel_book_range_cells(b, 1, 0, 0, 1, 1, kinds, numbers, lengths, 4, bytes, 16, &needed); },
+         ""},
+        {"past the last row",
+         [&] {
+             return tavrinel_book_range_cells(b, 0, 1'048'575, 0, 1'048'576, 0, kinds, numbers, lengths, 4, bytes, 16,
+                                              &needed);
+         },
+         ""},
+        {"more than 4 million cells",
+         [&] {
+             return tavrinel_book_range_cells(b, 0, 0, 0, 1'048'575, 3, kinds, numbers, lengths, UINT64_MAX, bytes, 16,
+                                              &needed);
+         },
+         "область больше 4 млн ячеек / range too large"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.call(), -3) << c.name;
+        if (!c.error.empty()) EXPECT_EQ(last(), c.error) << c.name;
+    }
+    // No byte buffer at all still gives the count.
+    ASSERT_EQ(tavrinel_book_range_cells(b, 0, 0, 0, 1, 1, kinds, numbers, lengths, 4, nullptr, 0, &needed), 0);
+    EXPECT_EQ(needed, 2u);  // "1" shown and "1" typed
+}

@@ -53,6 +53,13 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          uint64_t n;
          return tavrinel_book_cell_format(b, 0, 0, 0, nullptr, 0, &n);
      }},
+    {"range_cells",
+     [](TavrinelBook* b) {
+         int32_t k[4];
+         double x[4];
+         uint64_t l[12], n;
+         return tavrinel_book_range_cells(b, 0, 0, 0, 1, 1, k, x, l, 4, nullptr, 0, &n);
+     }},
     {"used_range",
      [](TavrinelBook* b) {
          int32_t r, c;

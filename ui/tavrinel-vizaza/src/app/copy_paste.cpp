@@ -54,6 +54,7 @@ std::string value_text(const book::Book& book, std::uint32_t sheet, std::uint32_
 Clip read_clip(const book::Book& book, std::uint32_t sheet, const grid::Range& r) {
     Clip c{.sheet = sheet, .row = r.first_row, .col = r.first_col};
     const auto styles = book.range_styles(sheet, r.first_row, r.first_col, r.last_row, r.last_col);
+    auto cells = book.range_cells(sheet, r.first_row, r.first_col, r.last_row, r.last_col);
     const std::size_t width = r.last_col - r.first_col + 1;
     std::size_t k = 0;
     for (std::uint32_t row = r.first_row; row <= r.last_row; ++row) {
@@ -65,18 +66,18 @@ Clip read_clip(const book::Book& book, std::uint32_t sheet, const grid::Range& r
         texts.reserve(width);
         inputs.reserve(width);
         for (std::uint32_t col = r.first_col; col <= r.last_col; ++col, ++k) {
-            // An empty cell has nothing more to read; a text's value is its shown text.
-            const book::CellValue v = book.value(sheet, row, col);
-            if (std::holds_alternative<book::EmptyValue>(v) && book.format(sheet, row, col).empty()) {
+            // An empty cell without a format copies as blanks; a text's value is its shown text.
+            book::CellRead cell = k < cells.size() ? std::move(cells[k]) : book::CellRead{};
+            if (std::holds_alternative<book::EmptyValue>(cell.value) && cell.format.empty()) {
                 texts.emplace_back();
                 inputs.emplace_back();
                 formats.emplace_back();
                 values.emplace_back();
             } else {
-                texts.push_back(book.text(sheet, row, col));
-                inputs.push_back(book.input(sheet, row, col));
-                formats.push_back(book.format(sheet, row, col));
-                values.push_back(value_text_of(v, texts.back()));
+                values.push_back(value_text_of(cell.value, cell.text));
+                texts.push_back(std::move(cell.text));
+                inputs.push_back(std::move(cell.input));
+                formats.push_back(std::move(cell.format));
             }
             line_styles.push_back(k < styles.size() ? styles[k] : CellStyle{});
         }

@@ -76,10 +76,9 @@ std::string Book::input(std::uint32_t sheet, std::uint32_t row, std::uint32_t co
         .value_or("");
 }
 
-CellValue Book::value(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
-    std::int32_t kind = 0;
-    double number = 0;
-    if (kernel().cell_value(handle_, sheet, row, col, &kind, &number) != 0) return EmptyValue{};
+namespace {
+
+CellValue value_of(std::int32_t kind, double number) {
     switch (kind) {
         case 1:
             return CellValue(std::in_place_type<double>, number);
@@ -92,6 +91,15 @@ CellValue Book::value(std::uint32_t sheet, std::uint32_t row, std::uint32_t col)
         default:
             return EmptyValue{};
     }
+}
+
+}  // namespace
+
+CellValue Book::value(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
+    std::int32_t kind = 0;
+    double number = 0;
+    if (kernel().cell_value(handle_, sheet, row, col, &kind, &number) != 0) return EmptyValue{};
+    return value_of(kind, number);
 }
 
 std::string Book::format(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
@@ -108,6 +116,46 @@ Result<> Book::set_format(std::uint32_t sheet, std::uint32_t row, std::uint32_t 
     if (!c) return std::unexpected(c.error());
     if (kernel().set_format(handle_, sheet, row, col, c->c_str()) != 0) return std::unexpected(last_error());
     return {};
+}
+
+std::vector<CellRead> Book::range_cells(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                                        std::uint32_t col2) const {
+    const std::uint64_t rows = row2 >= row1 ? std::uint64_t{row2} - row1 + 1 : std::uint64_t{row1} - row2 + 1;
+    const std::uint64_t cols = col2 >= col1 ? std::uint64_t{col2} - col1 + 1 : std::uint64_t{col1} - col2 + 1;
+    const std::uint64_t count = rows * cols;
+    if (count > MAX_STYLE_CELLS) return {};
+    std::vector<CellRead> out(static_cast<std::size_t>(count));
+    std::vector<std::int32_t> kinds(out.size());
+    std::vector<double> numbers(out.size());
+    std::vector<std::uint64_t> lengths(3 * out.size());
+    // Most cells are short: one call fills the guess, a second the exact size.
+    std::string bytes(out.size() * 24, '\0');
+    std::uint64_t needed = 0;
+    const auto call = [&] {
+        return kernel().range_cells(handle_, sheet, row1, col1, row2, col2, kinds.data(), numbers.data(),
+                                    lengths.data(), count, bytes.data(), bytes.size(), &needed);
+    };
+    if (call() != 0) return out;
+    if (needed > bytes.size()) {
+        bytes.assign(static_cast<std::size_t>(needed), '\0');
+        if (call() != 0 || needed > bytes.size()) return std::vector<CellRead>(out.size());
+    }
+    // Each piece checked on its own, so one bad text blanks only itself, as a single read would.
+    const auto piece = [&](std::size_t& at, std::uint64_t length) {
+        if (length > needed - at) return std::string();
+        std::string text = checked_utf8(bytes.substr(at, static_cast<std::size_t>(length))).value_or("");
+        at += static_cast<std::size_t>(length);
+        return text;
+    };
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        out[k].value = value_of(kinds[k], numbers[k]);
+        out[k].text = piece(at, lengths[3 * k]);
+        out[k].input = piece(at, lengths[3 * k + 1]);
+        std::string code = piece(at, lengths[3 * k + 2]);
+        if (!equals_general(code)) out[k].format = std::move(code);
+    }
+    return out;
 }
 
 std::vector<CellStyle> Book::range_styles(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1,

@@ -22,6 +22,13 @@ struct ErrorValue {  // the error's name is the cell's text
 // Kernel kinds 0 (and anything unknown), 1 number, 2 text, 3 logical, 4 error.
 using CellValue = std::variant<EmptyValue, double, TextValue, bool, ErrorValue>;
 
+// One cell as the single reads give it: value, shown text, input and format
+// code ("" for the general one).
+struct CellRead {
+    CellValue value;
+    std::string text, input, format;
+};
+
 struct Border {
     std::uint32_t color = 0;  // 0xRRGGBB
     std::uint8_t style = 0;   // 0 none, 1 thin … 13

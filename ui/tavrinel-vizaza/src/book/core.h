@@ -155,6 +155,10 @@ class Book {
     CellValue value(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
     std::string format(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
     Result<> set_format(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view code);
+    // A rectangle's cells in row-major order in one kernel call; blank cells
+    // when the kernel refuses, as the single reads give then.
+    std::vector<CellRead> range_cells(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                                      std::uint32_t col2) const;
     std::vector<CellStyle> range_styles(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                                         std::uint32_t col2) const;
     Result<> set_style(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,

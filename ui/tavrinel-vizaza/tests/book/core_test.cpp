@@ -292,3 +292,89 @@ TEST(BookCore, OpenFailuresGiveTheKernelsText) {
 }
 
 }  // namespace
+
+namespace {
+
+int counted_range_cells(const TavrinelBook* book, uint32_t sheet, uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2,
+                        int32_t* kinds, double* numbers, uint64_t* lengths, uint64_t cells, char* bytes,
+                        uint64_t capacity, uint64_t* needed) noexcept {
+    ++counts()["range_cells"];
+    return tavrinel_book_range_cells(book, sheet, r1, c1, r2, c2, kinds, numbers, lengths, cells, bytes, capacity,
+                                     needed);
+}
+
+int refused_range_cells(const TavrinelBook*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, int32_t*, double*,
+                        uint64_t*, uint64_t, char*, uint64_t, uint64_t*) noexcept {
+    ++counts()["range_cells"];
+    return -3;
+}
+
+// Asks for more bytes on every call: the second short answer ends the read.
+int growing_range_cells(const TavrinelBook*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, int32_t* kinds, double*,
+                        uint64_t*, uint64_t, char*, uint64_t capacity, uint64_t* needed) noexcept {
+    ++counts()["range_cells"];
+    kinds[0] = 1;
+    *needed = capacity + 10;
+    return 0;
+}
+
+}  // namespace
+
+TEST(BookCore, RangeCellsReadAsTheSingleReads) {
+    KernelGuard guard;
+    kernel().range_cells = &counted_range_cells;
+    Book b = fresh();
+    ASSERT_TRUE(b.set_input(0, 0, 0, "1.5"));
+    ASSERT_TRUE(b.set_input(0, 0, 1, "=A1*2"));
+    ASSERT_TRUE(b.set_input(0, 1, 0, std::string(200, 'w')));
+    ASSERT_TRUE(b.set_input(0, 1, 1, "=1/0"));
+    ASSERT_TRUE(b.set_format(0, 0, 1, "0.00"));
+    struct Case {
+        const char* name;
+        std::uint32_t r1, c1, r2, c2;
+        int calls;
+    } cases[] = {
+        {"short texts fit the first guess", 0, 0, 0, 2, 1},
+        {"a long text takes a second call", 0, 0, 2, 2, 2},
+    };
+    for (const auto& c : cases) {
+        counts().clear();
+        const auto cells = b.range_cells(0, c.r1, c.c1, c.r2, c.c2);
+        EXPECT_EQ(counts()["range_cells"], c.calls) << c.name;
+        ASSERT_EQ(cells.size(), std::size_t(c.r2 - c.r1 + 1) * (c.c2 - c.c1 + 1)) << c.name;
+        std::size_t k = 0;
+        for (std::uint32_t row = c.r1; row <= c.r2; ++row)
+            for (std::uint32_t col = c.c1; col <= c.c2; ++col, ++k) {
+                EXPECT_EQ(cells[k].value, b.value(0, row, col)) << c.name << " " << row << "," << col;
+                EXPECT_EQ(cells[k].text, b.text(0, row, col)) << c.name << " " << row << "," << col;
+                EXPECT_EQ(cells[k].input, b.input(0, row, col)) << c.name << " " << row << "," << col;
+                EXPECT_EQ(cells[k].format, b.format(0, row, col)) << c.name << " " << row << "," << col;
+            }
+    }
+    EXPECT_EQ(b.range_cells(0, 0, 0, 0, 2)[1].format, "0.00");
+}
+
+TEST(BookCore, RangeCellsBlankWhenTheKernelFails) {
+    KernelGuard guard;
+    Book b = fresh();
+    ASSERT_TRUE(b.set_input(0, 0, 0, "1"));
+    struct Case {
+        const char* name;
+        decltype(kernel().range_cells) call;
+        int calls;
+    } cases[] = {
+        {"refused", &refused_range_cells, 1},
+        {"growing", &growing_range_cells, 2},
+    };
+    for (const auto& c : cases) {
+        kernel().range_cells = c.call;
+        counts().clear();
+        const auto cells = b.range_cells(0, 0, 0, 1, 1);
+        EXPECT_EQ(counts()["range_cells"], c.calls) << c.name;
+        ASSERT_EQ(cells.size(), 4u) << c.name;
+        for (const auto& cell : cells) {
+            EXPECT_EQ(cell.value, CellValue(EmptyValue{})) << c.name;
+            EXPECT_EQ(cell.text, "") << c.name;
+        }
+    }
+}
