@@ -283,8 +283,7 @@ book::Result<Prepared> stacked_clips(const std::vector<Clip>& entries, std::uint
                          std::make_move_iterator(pasted->edits.end()));
         out.anchor = {pasted->range.first_row, pasted->range.first_col};
         out.cursor = {pasted->range.last_row, pasted->range.last_col};
-        const std::uint64_t rows = std::max<std::size_t>(entry.texts.size(), 1);
-        row = static_cast<std::uint32_t>(std::min<std::uint64_t>(row + rows, LAST_ROW));
+        row = row_below_clip(entry, row);
     }
     return out;
 }

@@ -125,19 +125,12 @@ struct Replay {
         return std::nullopt;
     }
     std::optional<std::string> operator()(const step::Hidden& s) {
-        if (redo || !s.rows) {
-            if (auto r = book.set_hidden(s.sheet, s.rows, s.first, s.last, redo ? s.hide : false); !r) return r.error();
+        if (redo) {
+            if (auto r = book.set_hidden(s.sheet, s.rows, s.first, s.last, s.hide); !r) return r.error();
         } else {
-            // One call, one refresh of the rows' visibility, however many were hidden.
-            if (auto r = book.set_hidden_rows(s.sheet, s.first, s.last, s.was_hidden); !r) return r.error();
+            if (auto r = s.undo(book); !r) return r.error();
             in.shared.done.fetch_add(s.was_hidden.size());
         }
-        if (!redo && !s.rows)
-            for (std::uint32_t line : s.was_hidden) {
-                if (in.cancel.requested()) return std::string(JOB_CANCELLED_TEXT);
-                if (auto r = book.set_hidden(s.sheet, s.rows, line, line, true); !r) return r.error();
-                in.shared.done.fetch_add(1);
-            }
         in.shared.done.fetch_add(1);
         out.sheet = s.sheet;
         return std::nullopt;

@@ -65,9 +65,9 @@ book::Result<std::size_t> App::paste_all_clips() {
     for (std::size_t i = clips.size(); i-- > 0;) {
         anchor = cursor = at;
         extra_areas.clear();
-        const std::uint32_t rows = static_cast<std::uint32_t>(std::max<std::size_t>(clips[i].texts.size(), 1));
+        const std::uint32_t next_row = row_below_clip(clips[i], at.row);
         if (auto pasted = paste_clip(i); !pasted) return std::unexpected(pasted.error());
-        at.row = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t(at.row) + rows, LAST_ROW));
+        at.row = next_row;
     }
     return clips.size();
 }

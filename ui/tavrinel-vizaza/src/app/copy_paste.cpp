@@ -51,6 +51,11 @@ std::string value_text(const book::Book& book, std::uint32_t sheet, std::uint32_
     return value_text_of(v, shown ? book.text(sheet, row, col) : std::string());
 }
 
+std::uint32_t row_below_clip(const Clip& clip, std::uint32_t row) {
+    const std::uint64_t rows = std::max<std::size_t>(clip.texts.size(), 1);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(row + rows, LAST_ROW));
+}
+
 Clip read_clip(const book::Book& book, std::uint32_t sheet, const grid::Range& r) {
     Clip c{.sheet = sheet, .row = r.first_row, .col = r.first_col};
     const auto styles = book.range_styles(sheet, r.first_row, r.first_col, r.last_row, r.last_col);

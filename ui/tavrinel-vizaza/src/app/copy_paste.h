@@ -54,6 +54,10 @@ std::string value_text(const book::Book& book, std::uint32_t sheet, std::uint32_
 // widths come from the caller, who knows the sheet's columns.
 Clip read_clip(const book::Book& book, std::uint32_t sheet, const grid::Range& block);
 
+// Where "paste all" puts the next entry after one pasted at `row`: the row
+// below its block, at most the sheet's last.
+std::uint32_t row_below_clip(const Clip& clip, std::uint32_t row);
+
 // Tab-separated text as cells: quotes open only at a cell's start, "" is
 // one quote inside them, a CR outside quotes is dropped. At most 200,000
 // cells; the cancel flag is read every 1,024 characters.

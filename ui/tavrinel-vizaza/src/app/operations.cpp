@@ -160,10 +160,7 @@ std::optional<std::string> App::hide_lines(bool rows, bool hide) {
     const grid::Range r = selection();
     const std::uint32_t first = rows ? r.first_row : r.first_col;
     const std::uint32_t last = rows ? r.last_row : r.last_col;
-    std::vector<std::uint32_t> was_hidden;
-    for (std::uint64_t i = first; i <= last; ++i)
-        if (book::line_hidden(book, active_sheet, rows, static_cast<std::uint32_t>(i)))
-            was_hidden.push_back(static_cast<std::uint32_t>(i));
+    std::vector<std::uint32_t> was_hidden = book::hidden_lines(book, active_sheet, rows, first, last);
     if (auto done = book.set_hidden(active_sheet, rows, first, last, hide); !done) return done.error();
     push_step(step::Hidden{std::move(was_hidden), active_sheet, first, last, rows, hide});
     load_layout(active_sheet);

@@ -216,9 +216,9 @@ std::optional<std::string> App::copy_sheet() {
             const double w = book::col_width(book, source, c).value_or(DEFAULT_WIDTH);
             if (std::fabs(w - DEFAULT_WIDTH) > SIZE_EPSILON)
                 if (auto done = book::set_col_width(book, copy, c, w); !done) return done;
-            if (book::line_hidden(book, source, false, c))
-                if (auto done = book.set_hidden(copy, false, c, c, true); !done) return done;
         }
+        for (std::uint32_t c : book::hidden_lines(book, source, false, 0, std::max(cols, WIDTH_COLS) - 1))
+            if (auto done = book.set_hidden(copy, false, c, c, true); !done) return done;
         for (std::uint32_t r = 0; r < std::max(rows, 1u); ++r) {
             const double h = book::row_height(book, source, r).value_or(DEFAULT_HEIGHT);
             if (std::fabs(h - DEFAULT_HEIGHT) > SIZE_EPSILON)

@@ -119,6 +119,10 @@ struct Hidden {
     std::uint32_t last = 0;
     bool rows = true;
     bool hide = true;
+
+    // Shows the lines again, then hides those hidden before; rows in one call,
+    // as each call refreshes the sheet's row visibility.
+    book::Result<> undo(book::Book& book) const;
 };
 struct FilterStates {
     std::vector<Change> changes;

@@ -114,14 +114,10 @@ void App::replay(Step& step, bool redo) {
             settle(s.sheet, s.rows, s.first, s.count);
         }
         void operator()(step::Hidden& s) const {
-            if (redo) {
+            if (redo)
                 (void)app.book.set_hidden(s.sheet, s.rows, s.first, s.last, s.hide);
-            } else if (s.rows) {
-                (void)app.book.set_hidden_rows(s.sheet, s.first, s.last, s.was_hidden);
-            } else {
-                (void)app.book.set_hidden(s.sheet, s.rows, s.first, s.last, false);
-                for (std::uint32_t line : s.was_hidden) (void)app.book.set_hidden(s.sheet, s.rows, line, line, true);
-            }
+            else
+                (void)s.undo(app.book);
             app.active_sheet = std::min(s.sheet, app.last_sheet());
             app.load_layout(s.sheet);
         }
