@@ -1,15 +1,20 @@
 #pragma once
-// The shared settings file ("settings.tsv"): its limits, its check and its
-// safe read. Every program reads the file through here, so all agree on what
-// a valid file is.
+// The shared settings file ("settings.tsv"): its limits, its check, its safe
+// read and its one writer. Every program reads and writes the file through
+// here, so all agree on what a valid file is and no write loses another's key.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "tavrinel-file-platform/platform.h"
 
 namespace tavrinel_core::settings_store {
 
@@ -30,14 +35,23 @@ inline constexpr std::size_t MAX_SERIALISED_BYTES = 0x40000;
 inline constexpr std::string_view FAVOURITE_PREFIX = "template.favorite.";
 // The prefix and a SHA-256 in hexadecimal.
 inline constexpr std::size_t FAVOURITE_KEY_BYTES = 82;
+// How often a writer looks again at a lock another process holds.
+inline constexpr std::chrono::milliseconds LOCK_RETRY{20};
+// What a window thread waits for the lock before it gives up and says so: a
+// hung process holding it must not freeze the window.
+inline constexpr std::chrono::milliseconds EDITOR_WAIT{2000};
+inline constexpr std::string_view LOCK_EXTENSION = "tsv.lock";
+inline constexpr std::string_view TEMPORARY_EXTENSION = "tsv.tmp";
 
 enum class ErrorKind : std::uint8_t {
     // The file or a map breaks the format or a limit.
     InvalidData,
     // The path is a directory, a link or another non-regular entry.
     InvalidInput,
-    // The system refused to examine, open or read the file.
+    // The system refused to examine, open, read or write the file.
     Io,
+    // The lock stayed held by another process past the caller's wait.
+    Busy,
 };
 
 struct Error {
@@ -52,6 +66,7 @@ struct Error {
 
 Error invalid_settings();
 Error not_regular();
+Error busy();
 
 // "template.favorite." followed by exactly 64 hexadecimal digits.
 bool is_favourite_key(std::string_view key);
@@ -61,14 +76,47 @@ std::expected<void, Error> validate(const Values& values);
 
 // Whether a regular file is there, looking at the entry itself: absent gives
 // false; a directory, a link, a FIFO, a socket or a device is refused.
-std::expected<bool, Error> regular(const std::filesystem::path& path);
+std::expected<bool, Error> regular(const std::filesystem::path& path,
+                                   const tavrinel_file_platform::Platform& platform =
+                                       tavrinel_file_platform::default_platform());
 
 // The file's entries; an absent file gives an empty map. The file is opened
 // once without following a link and without blocking, checked again through
 // the open descriptor and read in one pass of at most READ_BYTES.
-std::expected<Values, Error> read_values(const std::filesystem::path& path);
+std::expected<Values, Error> read_values(const std::filesystem::path& path,
+                                         const tavrinel_file_platform::Platform& platform =
+                                             tavrinel_file_platform::default_platform());
 
 // The entries of the file's bytes, checked as `read_values` checks them.
 std::expected<Values, Error> parse(std::string_view bytes);
+
+// A favourite set to "0" is removed; anything else is stored. No limit is checked.
+void apply_change(Values& values, std::string_view key, std::string_view value);
+
+// Each entry as key, TAB, value, LF, in key order.
+std::string serialise(const Values& values);
+
+// The sibling of a path with its extension replaced: "settings.tsv" and
+// "tsv.lock" give "settings.tsv.lock"; a path without one gets it appended.
+std::filesystem::path sibling(const std::filesystem::path& path, std::string_view extension);
+
+// The one locked write of a profile file: with its "tsv.lock" sibling held
+// (retried every LOCK_RETRY while another process holds it, for at most
+// `wait` when one is given), `merge` reads what is there and gives the new
+// bytes; they go to a fresh "tsv.tmp" sibling, are flushed, renamed over the
+// file and the folder is flushed.
+std::expected<void, Error> write_locked(const std::filesystem::path& path,
+                                        const std::function<std::expected<std::string, Error>()>& merge,
+                                        std::optional<std::chrono::milliseconds> wait,
+                                        const tavrinel_file_platform::Platform& platform =
+                                            tavrinel_file_platform::default_platform());
+
+// Merges the changes into the file under its lock and returns the map as
+// written. The start centre's worker passes no wait (its deadline ends it);
+// the editors pass EDITOR_WAIT and get `busy` when it runs out.
+std::expected<Values, Error> persist(const std::filesystem::path& path, const Values& changes,
+                                     std::optional<std::chrono::milliseconds> wait = std::nullopt,
+                                     const tavrinel_file_platform::Platform& platform =
+                                         tavrinel_file_platform::default_platform());
 
 }  // namespace tavrinel_core::settings_store

@@ -86,6 +86,43 @@ std::expected<void, IoError> Platform::discard_pending(const File& pending) cons
     return tavrinel_file_platform::discard_pending(pending);
 }
 
+std::expected<Status, IoError> Platform::status_at(const std::string& path) const {
+    return tavrinel_file_platform::status_at(path);
+}
+
+std::expected<Status, IoError> Platform::status(const File& file) const {
+    return tavrinel_file_platform::status(file);
+}
+
+std::expected<File, IoError> Platform::open_entry(const std::string& path, bool writable) const {
+    return tavrinel_file_platform::open_entry(path, writable);
+}
+
+std::expected<File, IoError> Platform::open_folder(const std::string& path) const {
+    return tavrinel_file_platform::open_folder(path);
+}
+
+std::expected<void, IoError> Platform::flush_folder(const std::string& path) const {
+    return tavrinel_file_platform::flush_folder(path);
+}
+
+std::expected<void, IoError> Platform::rename_replace(const std::string& from, const std::string& to) const {
+    return tavrinel_file_platform::rename_replace(from, to);
+}
+
+std::expected<void, IoError> Platform::rename_in_folder(const File& folder, const std::string& from,
+                                                        const std::string& to) const {
+    return tavrinel_file_platform::rename_in_folder(folder, from, to);
+}
+
+std::expected<void, IoError> Platform::create_directories(const std::string& path) const {
+    return tavrinel_file_platform::create_directories(path);
+}
+
+std::expected<void, IoError> Platform::lock_whole(const File& file) const {
+    return tavrinel_file_platform::lock_whole(file);
+}
+
 const Platform& default_platform() {
     static const Platform platform;
     return platform;

@@ -1,8 +1,10 @@
 #pragma once
 // The seam between the kernel's file logic and the system: every file operation
-// of atomic replacement and the recovery store goes through a `Platform`, so a
+// of atomic replacement, the recovery store, the settings file and the
+// dictionary store goes through a `Platform`, so a
 // test can make any one step fail or end the process there.
 
+#include "tavrinel-file-platform/entries.h"
 #include "tavrinel-file-platform/file_platform.h"
 
 namespace tavrinel_file_platform {
@@ -32,6 +34,17 @@ class Platform {
     virtual std::expected<void, IoError> preserve(const File& old_file, const File& replacement) const;
     virtual std::expected<void, IoError> commit_pending(File& pending, const std::string& target) const;
     virtual std::expected<void, IoError> discard_pending(const File& pending) const;
+
+    virtual std::expected<Status, IoError> status_at(const std::string& path) const;
+    virtual std::expected<Status, IoError> status(const File& file) const;
+    virtual std::expected<File, IoError> open_entry(const std::string& path, bool writable) const;
+    virtual std::expected<File, IoError> open_folder(const std::string& path) const;
+    virtual std::expected<void, IoError> flush_folder(const std::string& path) const;
+    virtual std::expected<void, IoError> rename_replace(const std::string& from, const std::string& to) const;
+    virtual std::expected<void, IoError> rename_in_folder(const File& folder, const std::string& from,
+                                                          const std::string& to) const;
+    virtual std::expected<void, IoError> create_directories(const std::string& path) const;
+    virtual std::expected<void, IoError> lock_whole(const File& file) const;
 };
 
 // The system itself.

@@ -1,19 +1,15 @@
-#include "tavrinel-core/dictionary_store.h"
+#include "tavrinel-core/dictionary/store.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <unordered_set>
 #include <utility>
 
+#include "tavrinel-base/try.h"
+#include "tavrinel-core/dictionary/temporary.h"
 #include "tavrinel-core/trim.h"
-#include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_core::dictionary_store {
@@ -22,77 +18,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error os_error(int errnum) {
-    return Error{ErrorKind::Io, std::strerror(errnum), errnum};
-}
-
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    int release() { return std::exchange(fd, -1); }
-};
-
-std::int64_t ns(const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-FileStamp file_stamp(const struct stat& st) {
-    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                     static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
-}
-
-// The entry itself, never what a link points at. Absent gives nothing.
-std::expected<std::optional<struct stat>, Error> entry(const fs::path& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return std::optional<struct stat>{};
-        return std::unexpected(os_error(errno));
-    }
-    return std::optional<struct stat>{st};
-}
-
-// A plain folder's stamp; absent gives nothing; a link or a file is refused.
-std::expected<std::optional<FolderStamp>, Error> folder_stamp(const fs::path& folder) {
-    auto st = entry(folder);
-    if (!st) return std::unexpected(st.error());
-    if (!*st) return std::optional<FolderStamp>{};
-    if (!S_ISDIR((*st)->st_mode)) return std::unexpected(invalid());
-    return std::optional<FolderStamp>{
-        FolderStamp{static_cast<std::uint64_t>((*st)->st_dev), static_cast<std::uint64_t>((*st)->st_ino)}};
-}
-
 bool is_control(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-bool flush_file(const fs::path& path) {
-    Fd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (f.fd < 0) return false;
-    return ::fsync(f.fd) == 0;
+// Absent gives nothing; other failures pass unchanged.
+std::expected<std::optional<fp::Status>, Error> entry(const fs::path& path, const Platform& platform) {
+    auto st = platform.status_at(path.string());
+    if (!st) {
+        if (st.error().kind == fp::IoKind::NotFound) return std::optional<fp::Status>{};
+        return std::unexpected(from_io(st.error()));
+    }
+    return std::optional<fp::Status>{*st};
 }
 
-void flush_folder(const fs::path& folder) {
-    Fd f(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (f.fd >= 0) ::fsync(f.fd);
+std::expected<fp::Status, Error> handle_status(const fp::File& file, const Platform& platform) {
+    auto st = platform.status(file);
+    if (!st) return std::unexpected(from_io(st.error()));
+    return *st;
 }
 
-std::atomic<std::uint64_t> payload_counter{0};
+// A plain folder's stamp; absent gives nothing; anything else is refused.
+std::expected<std::optional<FolderStamp>, Error> folder_of(const fs::path& folder, const Platform& platform) {
+    TAVRINEL_LET(st, entry(folder, platform));
+    if (!st) return std::optional<FolderStamp>{};
+    if (!plain_folder(*st)) return std::unexpected(invalid());
+    return std::optional<FolderStamp>{folder_stamp(*st)};
+}
+
+// Payloads of a change without a journal record; no receipt ever names them.
+std::atomic<std::uint64_t> plain_counter{0};
+
+std::expected<fs::path, Error> plain_payload(const fs::path& folder) {
+    return folder / (std::string(PAYLOAD_PREFIX) + std::to_string(::getpid()) + "-" +
+                     std::to_string(plain_counter.fetch_add(1)) + ".tmp");
+}
+
+bool valid_name(std::string_view name) {
+    if (name.empty() || name.size() > MAX_NAME_BYTES || !tavrinel_unicode::utf::valid_utf8(name)) return false;
+    for (std::size_t pos = 0; pos < name.size();)
+        if (is_control(tavrinel_unicode::utf::next_utf8(name, pos))) return false;
+    return true;
+}
 
 }  // namespace
-
-Error invalid() {
-    return Error{ErrorKind::InvalidData, std::string(INVALID_TEXT), 0};
-}
-
-Error conflict() {
-    return Error{ErrorKind::Conflict, std::string(CONFLICT_TEXT), 0};
-}
 
 std::expected<void, Error> validate_word(std::string_view word) {
     if (word.empty() || word.size() > MAX_WORD_BYTES || !tavrinel_unicode::utf::valid_utf8(word))
@@ -125,177 +94,190 @@ std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
     return words;
 }
 
-std::expected<Custom, Error> read_custom(const fs::path& folder) {
-    auto before = folder_stamp(folder);
-    if (!before) return std::unexpected(before.error());
+std::expected<Custom, Error> read_custom(const fs::path& folder, const Platform& platform) {
+    TAVRINEL_LET(before, folder_of(folder, platform));
     Custom out;
-    out.source.folder = *before;
+    out.source.folder = before;
     const fs::path path = folder / CUSTOM_FILE;
-    auto st = entry(path);
-    if (!st) return std::unexpected(st.error());
-    if (*st) {
+    TAVRINEL_LET(st, entry(path, platform));
+    if (st) {
         // A FIFO or a device would block or never end; a link is not followed.
-        if (!S_ISREG((*st)->st_mode)) return std::unexpected(invalid());
-        if (static_cast<std::uint64_t>((*st)->st_size) > MAX_FILE_BYTES) return std::unexpected(invalid());
-        Fd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (f.fd < 0) {
-            if (errno == ENOENT) return std::unexpected(conflict());
-            if (errno == ELOOP) return std::unexpected(invalid());
-            return std::unexpected(os_error(errno));
+        if (!plain_file(*st) || st->size > MAX_FILE_BYTES) return std::unexpected(invalid());
+        auto file = platform.open_entry(path.string(), false);
+        if (!file) {
+            if (file.error().kind == fp::IoKind::NotFound) return std::unexpected(conflict());
+            return std::unexpected(from_io(file.error()));
         }
-        struct stat opened {};
-        if (::fstat(f.fd, &opened) != 0) return std::unexpected(os_error(errno));
-        if (!S_ISREG(opened.st_mode)) return std::unexpected(invalid());
-        if (file_stamp(opened) != file_stamp(**st)) return std::unexpected(conflict());
-        std::string bytes(READ_BYTES, '\0');
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return std::unexpected(os_error(errno));
-            }
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-        auto again = entry(path);
-        if (!again) return std::unexpected(again.error());
-        struct stat still {};
-        if (::fstat(f.fd, &still) != 0) return std::unexpected(os_error(errno));
-        if (!*again || file_stamp(still) != file_stamp(opened) || file_stamp(**again) != file_stamp(still))
+        TAVRINEL_LET(opened, handle_status(*file, platform));
+        TAVRINEL_TRY(safe(opened));
+        if (file_stamp(opened) != file_stamp(*st)) return std::unexpected(conflict());
+        auto bytes = platform.read_head(*file, READ_BYTES);
+        if (!bytes) return std::unexpected(from_io(bytes.error()));
+        TAVRINEL_LET(again, entry(path, platform));
+        if (!again) return std::unexpected(conflict());
+        TAVRINEL_TRY(safe(*again));
+        TAVRINEL_LET(still, handle_status(*file, platform));
+        if (file_stamp(still) != file_stamp(opened) || file_stamp(*again) != file_stamp(still))
             return std::unexpected(conflict());
-        out.source.file = file_stamp(still);
-        out.source.bytes = std::move(bytes);
+        out.source.file = file_stamp(*again);
+        out.source.bytes = std::move(*bytes);
     }
-    auto after = folder_stamp(folder);
-    if (!after) return std::unexpected(after.error());
-    if (*after != *before) return std::unexpected(conflict());
-    if (out.source.file && !out.source.folder) return std::unexpected(invalid());
-    const std::uint64_t size = out.source.file ? out.source.file->size : 0;
-    if (out.source.bytes.size() != size) return std::unexpected(invalid());
-    auto words = parse(out.source.bytes);
-    if (!words) return std::unexpected(words.error());
-    out.words = std::move(*words);
+    TAVRINEL_LET(after, folder_of(folder, platform));
+    if (after != before) return std::unexpected(conflict());
+    TAVRINEL_LET(words, validate_source(out.source));
+    out.words = std::move(words);
     return out;
 }
 
-std::expected<void, Error> ensure(const fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    // An existing link or file in the way shows in the check below.
-    if (ec && ec != std::errc::file_exists && ec != std::errc::not_a_directory)
-        return std::unexpected(Error{ErrorKind::Io, ec.message(), ec.value()});
-    auto stamp = folder_stamp(folder);
-    if (!stamp) return std::unexpected(stamp.error());
-    if (!*stamp) return std::unexpected(conflict());
+std::expected<std::vector<std::string>, Error> validate_source(const Source& source) {
+    if (source.file && !source.folder) return std::unexpected(invalid());
+    const std::uint64_t size = source.file ? source.file->size : 0;
+    if (source.bytes.size() != size) return std::unexpected(invalid());
+    return parse(source.bytes);
+}
+
+std::expected<std::unordered_set<std::string>, Error> validate_removal(const Source& expected,
+                                                                       const std::vector<std::string>& words) {
+    TAVRINEL_LET(known, validate_source(expected));
+    std::unordered_set<std::string> present(known.begin(), known.end());
+    std::unordered_set<std::string> out;
+    if (known.empty()) {
+        if (words.empty()) return out;
+        TAVRINEL_TRY(validate_word(words.front()));
+        return std::unexpected(invalid());
+    }
+    for (const auto& w : words) {
+        TAVRINEL_TRY(validate_word(w));
+        if (!present.contains(w)) return std::unexpected(invalid());
+        if (!out.insert(w).second) return std::unexpected(invalid());
+    }
+    return out;
+}
+
+std::expected<Snapshot, Error> scan(const fs::path& folder, const Platform& platform) {
+    TAVRINEL_LET(first, read_custom(folder, platform));
+    Snapshot out;
+    if (first.source.folder) {
+        auto listed = platform.list_directory(folder.string());
+        if (!listed) return std::unexpected(from_io(listed.error()));
+        if (listed->size() > MAX_FOLDER_ENTRIES) return std::unexpected(invalid());
+        for (const auto& name : *listed) {
+            const std::size_t dot = name.rfind('.');
+            if (dot == std::string::npos || dot == 0 || name.compare(dot + 1, std::string::npos, "aff") != 0) continue;
+            TAVRINEL_LET(aff, entry(folder / name, platform));
+            if (!aff || !plain_file(*aff)) continue;
+            const std::string stem = name.substr(0, dot);
+            TAVRINEL_LET(dic, entry(folder / (stem + ".dic"), platform));
+            if (!dic || !plain_file(*dic)) continue;
+            if (!valid_name(stem) || out.names.size() >= MAX_NAMES) return std::unexpected(invalid());
+            out.names.push_back(stem);
+        }
+        std::stable_sort(out.names.begin(), out.names.end());
+    }
+    TAVRINEL_LET(second, read_custom(folder, platform));
+    if (second.source != first.source) return std::unexpected(conflict());
+    out.custom = std::move(first);
+    return out;
+}
+
+std::expected<void, Error> ensure(const fs::path& folder, const Platform& platform) {
+    if (auto made = platform.create_directories(folder.string()); !made) return std::unexpected(from_io(made.error()));
+    TAVRINEL_LET(stamp, folder_of(folder, platform));
+    if (!stamp) return std::unexpected(conflict());
     return {};
 }
 
-Lock::~Lock() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-std::expected<Lock, Error> lock(const fs::path& folder) {
-    auto stamp = folder_stamp(folder);
-    if (!stamp) return std::unexpected(stamp.error());
-    if (!*stamp) return std::unexpected(conflict());
+std::expected<Lock, Error> lock(const fs::path& folder, const Platform& platform) {
+    TAVRINEL_LET(stamp, folder_of(folder, platform));
+    if (!stamp) return std::unexpected(conflict());
     const fs::path path = folder / LOCK_FILE;
-    auto st = entry(path);
-    if (!st) return std::unexpected(st.error());
-    if (*st && !S_ISREG((*st)->st_mode)) return std::unexpected(invalid());
-    Fd f(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    if (f.fd < 0) {
-        if (errno == ELOOP) return std::unexpected(invalid());
-        return std::unexpected(os_error(errno));
-    }
-    struct stat opened {};
-    if (::fstat(f.fd, &opened) != 0) return std::unexpected(os_error(errno));
-    if (!S_ISREG(opened.st_mode)) return std::unexpected(invalid());
+    TAVRINEL_LET(st, entry(path, platform));
+    if (st && !plain_file(*st)) return std::unexpected(invalid());
+    auto file = platform.open_or_create(path.string(), false);
+    if (!file) return std::unexpected(from_io(file.error()));
+    TAVRINEL_LET(opened, handle_status(*file, platform));
+    if (!plain_file(opened)) return std::unexpected(invalid());
     // Each open is its own lock, so a second one in this process is refused too.
-    if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) return std::unexpected(os_error(errno));
-    auto now = entry(path);
-    if (!now) return std::unexpected(now.error());
-    if (!*now || (*now)->st_dev != opened.st_dev || (*now)->st_ino != opened.st_ino) return std::unexpected(conflict());
-    return Lock(f.release());
+    if (auto held = platform.lock_whole(*file); !held) return std::unexpected(from_io(held.error()));
+    TAVRINEL_LET(still, handle_status(*file, platform));
+    TAVRINEL_LET(now, entry(path, platform));
+    if (!now || file_stamp(*now) != file_stamp(still)) return std::unexpected(conflict());
+    return Lock(std::move(*file));
 }
 
 std::expected<Commit, Error> add_locked(const fs::path& folder, const Lock& held, const FolderStamp& expected,
-                                        std::string_view word) {
-    auto current = read_custom(folder);
-    if (!current) return std::unexpected(current.error());
-    if (!current->source.folder || *current->source.folder != expected) return std::unexpected(conflict());
-    std::vector<std::string> words = current->words;
+                                        std::string_view word, const journal::Record* record,
+                                        const Platform& platform) {
+    TAVRINEL_LET(current, read_custom(folder, platform));
+    if (!current.source.folder || *current.source.folder != expected) return std::unexpected(conflict());
+    std::vector<std::string> words = current.words;
     if (std::find(words.begin(), words.end(), word) == words.end()) words.emplace_back(word);
-    return commit(folder, held, *current, words);
+    return commit(folder, held, current, words, record, platform);
+}
+
+std::expected<Commit, Error> remove_locked(const fs::path& folder, const Lock& held, const Source& expected,
+                                           const std::vector<std::string>& words, bool resume,
+                                           const journal::Record* record, const Platform& platform) {
+    TAVRINEL_LET(gone, validate_removal(expected, words));
+    TAVRINEL_LET(current, read_custom(folder, platform));
+    if (current.source.folder != expected.folder) return std::unexpected(conflict());
+    const bool any_left =
+        std::any_of(current.words.begin(), current.words.end(), [&](const auto& w) { return gone.contains(w); });
+    if (resume && any_left && (current.source.file != expected.file || current.source.bytes != expected.bytes))
+        return std::unexpected(conflict());
+    std::vector<std::string> kept;
+    kept.reserve(current.words.size());
+    for (const auto& w : current.words)
+        if (!gone.contains(w)) kept.push_back(w);
+    return commit(folder, held, current, kept, record, platform);
 }
 
 std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const Custom& base,
-                                    const std::vector<std::string>& words) {
+                                    const std::vector<std::string>& words, const journal::Record* record,
+                                    const Platform& platform) {
     if (words.size() > MAX_WORDS) return std::unexpected(invalid());
     std::unordered_set<std::string_view> seen;
     std::size_t total = 0;
     for (const auto& w : words) {
-        if (auto ok = validate_word(w); !ok) return std::unexpected(ok.error());
+        TAVRINEL_TRY(validate_word(w));
         if (!seen.insert(w).second) return std::unexpected(invalid());
         total += w.size() + 1;
         if (total > MAX_FILE_BYTES) return std::unexpected(invalid());
     }
     const fs::path target = folder / CUSTOM_FILE;
-    if (words == base.words) return Commit{base, base.source.file ? flush_file(target) : true};
+    if (words == base.words) return Commit{base, base.source.file ? sync(target, true, platform) : true};
     std::string content;
     content.reserve(total);
     for (const auto& w : words) {
         content += w;
         content += '\n';
     }
-    if (auto back = parse(content); !back) return std::unexpected(back.error());
+    TAVRINEL_TRY(parse(content));
     if (words.empty()) {
-        auto now = read_custom(folder);
-        if (!now) return std::unexpected(now.error());
-        if (now->source != base.source) return std::unexpected(conflict());
-        if (base.source.file && ::unlink(target.c_str()) != 0) return std::unexpected(os_error(errno));
-        flush_folder(folder);
+        TAVRINEL_LET(now, read_custom(folder, platform));
+        if (now.source != base.source) return std::unexpected(conflict());
+        if (base.source.file)
+            if (auto gone = platform.remove_file(target.string()); !gone) return std::unexpected(from_io(gone.error()));
     } else {
-        const fs::path payload = folder / (std::string(PAYLOAD_PREFIX) + std::to_string(::getpid()) + "-" +
-                                           std::to_string(payload_counter.fetch_add(1)) + ".tmp");
-        Fd f(::open(payload.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (f.fd < 0) return std::unexpected(os_error(errno));
-        struct stat made {};
-        ::fstat(f.fd, &made);
-        // Removes the payload on every failure, and only while it is still ours.
-        struct Guard {
-            const fs::path& path;
-            struct stat made;
-            bool armed = true;
-            ~Guard() {
-                struct stat now {};
-                if (armed && ::lstat(path.c_str(), &now) == 0 && now.st_ino == made.st_ino && now.st_dev == made.st_dev)
-                    ::unlink(path.c_str());
-            }
-        } guard{payload, made};
-        for (std::size_t done = 0; done < content.size();) {
-            const ssize_t n = ::write(f.fd, content.data() + done, content.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return std::unexpected(os_error(errno));
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        if (::fsync(f.fd) != 0) return std::unexpected(os_error(errno));
-        ::close(f.release());
-        auto now = read_custom(folder);
-        if (!now) return std::unexpected(now.error());
-        if (now->source != base.source) return std::unexpected(conflict());
-        if (::rename(payload.c_str(), target.c_str()) != 0) return std::unexpected(os_error(errno));
-        guard.armed = false;
-        flush_folder(folder);
+        TAVRINEL_LET(payload, record ? journal::temporary::Owner::payload_path(folder, *record) : plain_payload(folder));
+        auto file = platform.open_or_create(payload.string(), true);
+        if (!file) return std::unexpected(from_io(file.error()));
+        TAVRINEL_LET(guard, Pending::create(payload, *file, platform));
+        if (auto wrote = platform.write_all(*file, content); !wrote) return std::unexpected(from_io(wrote.error()));
+        if (record) TAVRINEL_TRY(journal::temporary::Owner::bind(*record, folder, payload, *file, platform));
+        if (auto flushed = platform.flush(*file); !flushed) return std::unexpected(from_io(flushed.error()));
+        file->close();
+        TAVRINEL_LET(now, read_custom(folder, platform));
+        if (now.source != base.source) return std::unexpected(conflict());
+        if (auto moved = platform.rename_replace(payload.string(), target.string()); !moved)
+            return std::unexpected(from_io(moved.error()));
+        guard.disarm();
     }
-    const bool durable = words.empty() ? true : flush_file(target);
-    auto back = read_custom(folder);
-    if (!back) return std::unexpected(back.error());
-    if (back->words != words) return std::unexpected(conflict());
-    return Commit{std::move(*back), durable};
+    // The rename or the deletion is on the device only once the folder is flushed.
+    const bool durable = (words.empty() || sync(target, true, platform)) & sync_folder(folder, platform);
+    TAVRINEL_LET(back, read_custom(folder, platform));
+    if (back.words != words) return std::unexpected(conflict());
+    return Commit{std::move(back), durable};
 }
 
 }  // namespace tavrinel_core::dictionary_store

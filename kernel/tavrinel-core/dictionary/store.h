@@ -1,9 +1,10 @@
 #pragma once
-// The user's custom word list "custom.dic" in a dictionaries folder, and the
-// folder's write lock. Every program that adds words goes through here, so
-// the start centre, the word processor and the spreadsheet agree on the file
-// and serialise on one lock. Nothing is kept between calls: each operation
-// reads what it needs and compares what it read before it acts.
+// The user's custom word list "custom.dic" in a dictionaries folder, the
+// installed dictionaries beside it, and the folder's write lock. Every program
+// that changes the list goes through here, so the start centre, the word
+// processor and the spreadsheet agree on the file and serialise on one lock.
+// Nothing is kept between calls: each operation reads what it needs and
+// compares what it read before it acts.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
+
+#include "tavrinel-core/dictionary/folder.h"
 
 namespace tavrinel_core::dictionary_store {
 
@@ -21,42 +25,13 @@ inline constexpr std::size_t MAX_FILE_BYTES = 0x40000;
 inline constexpr std::size_t READ_BYTES = MAX_FILE_BYTES + 1;
 inline constexpr std::size_t MAX_WORDS = 4096;
 inline constexpr std::size_t MAX_WORD_BYTES = 1024;
+// A listing is held in memory whole; a folder this full is not a dictionaries folder.
+inline constexpr std::size_t MAX_FOLDER_ENTRIES = 8192;
+inline constexpr std::size_t MAX_NAMES = 256;
+inline constexpr std::size_t MAX_NAME_BYTES = 256;
 inline constexpr std::string_view CUSTOM_FILE = "custom.dic";
 inline constexpr std::string_view LOCK_FILE = ".custom.dic.lock";
 inline constexpr std::string_view PAYLOAD_PREFIX = ".custom.dic.intent-";
-
-inline constexpr std::string_view INVALID_TEXT = "invalid or oversized dictionary";
-inline constexpr std::string_view CONFLICT_TEXT = "dictionary source changed; refresh before a new action";
-
-enum class ErrorKind : std::uint8_t {
-    InvalidData,  // a limit, a malformed file, something that is not a plain folder or file
-    Conflict,     // the folder or the file changed between two reads
-    Io,           // the system refused; `text` is its message
-};
-
-struct Error {
-    ErrorKind kind = ErrorKind::InvalidData;
-    std::string text;
-    int os_code = 0;  // errno when a system call failed, else 0
-
-    bool operator==(const Error&) const = default;
-};
-
-Error invalid();
-Error conflict();
-
-// A folder is the same folder while its identity holds.
-struct FolderStamp {
-    std::uint64_t device = 0, inode = 0;
-    bool operator==(const FolderStamp&) const = default;
-};
-
-// A file is unchanged while its identity, size and change times hold.
-struct FileStamp {
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modified_ns = 0, changed_ns = 0;
-    bool operator==(const FileStamp&) const = default;
-};
 
 // What one read saw.
 struct Source {
@@ -73,7 +48,14 @@ struct Custom {
 
 struct Commit {
     Custom custom;
-    bool durable = false;  // the final flush reached the device
+    // The new list and its folder entry reached the device.
+    bool durable = false;
+};
+
+// A scan: the custom list and the sorted names of the installed pairs.
+struct Snapshot {
+    Custom custom;
+    std::vector<std::string> names;
 };
 
 // Nothing for 1 to 1024 bytes of UTF-8 without surrounding white space and
@@ -85,36 +67,60 @@ std::expected<void, Error> validate_word(std::string_view word);
 std::expected<std::vector<std::string>, Error> parse(std::string_view bytes);
 
 // A missing folder or file gives no words; links, FIFOs and anything but a
-// plain folder and a regular file are refused without being opened.
-std::expected<Custom, Error> read_custom(const std::filesystem::path& folder);
+// plain folder and a regular file are refused without being read.
+std::expected<Custom, Error> read_custom(const std::filesystem::path& folder,
+                                         const Platform& platform = fp::default_platform());
+
+// The words of a recorded source, when its parts agree with each other.
+std::expected<std::vector<std::string>, Error> validate_source(const Source& source);
+
+// The words to remove: each in `expected`, none twice.
+std::expected<std::unordered_set<std::string>, Error> validate_removal(const Source& expected,
+                                                                       const std::vector<std::string>& words);
+
+// The custom list and the ".aff" files that have a ".dic" beside them.
+std::expected<Snapshot, Error> scan(const std::filesystem::path& folder,
+                                    const Platform& platform = fp::default_platform());
 
 // Creates the folder and its parents; it must then be a plain folder.
-std::expected<void, Error> ensure(const std::filesystem::path& folder);
+std::expected<void, Error> ensure(const std::filesystem::path& folder,
+                                  const Platform& platform = fp::default_platform());
 
 // The folder's write lock, held until destroyed. A lock held by anyone else,
-// in this process or another, fails at once.
+// in this process or another, fails at once with EWOULDBLOCK.
 class Lock {
   public:
-    Lock(Lock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Lock(Lock&&) noexcept = default;
     Lock& operator=(Lock&&) = delete;
-    ~Lock();
 
   private:
-    friend std::expected<Lock, Error> lock(const std::filesystem::path& folder);
-    explicit Lock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    friend std::expected<Lock, Error> lock(const std::filesystem::path& folder, const Platform& platform);
+    explicit Lock(fp::File file) : file_(std::move(file)) {}
+    fp::File file_;
 };
 
-std::expected<Lock, Error> lock(const std::filesystem::path& folder);
+std::expected<Lock, Error> lock(const std::filesystem::path& folder,
+                                const Platform& platform = fp::default_platform());
 
-// Appends the word unless present and replaces the file in one rename; the
-// folder must still be the one of `expected`. Called with the lock held.
+// Appends the word unless present; the folder must still be the one of
+// `expected`. With a journal record the payload gets its receipt; without
+// one nothing but the list is written. Called with the lock held.
 std::expected<Commit, Error> add_locked(const std::filesystem::path& folder, const Lock& held,
-                                        const FolderStamp& expected, std::string_view word);
+                                        const FolderStamp& expected, std::string_view word,
+                                        const journal::Record* record = nullptr,
+                                        const Platform& platform = fp::default_platform());
+
+// Removes words of `expected` from the current list. With `resume` the file
+// must still be the expected one while any of the words remains in it.
+std::expected<Commit, Error> remove_locked(const std::filesystem::path& folder, const Lock& held,
+                                           const Source& expected, const std::vector<std::string>& words,
+                                           bool resume, const journal::Record* record = nullptr,
+                                           const Platform& platform = fp::default_platform());
 
 // Writes `words` as the whole list when `base` is still what the folder
-// holds: each word and an LF, or no file for an empty list.
+// holds: each word and an LF in one rename, or no file for an empty list.
 std::expected<Commit, Error> commit(const std::filesystem::path& folder, const Lock& held, const Custom& base,
-                                    const std::vector<std::string>& words);
+                                    const std::vector<std::string>& words, const journal::Record* record = nullptr,
+                                    const Platform& platform = fp::default_platform());
 
 }  // namespace tavrinel_core::dictionary_store

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-core/dictionary_store.h"
+#include "tavrinel-core/dictionary/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace store = tavrinel_core::dictionary_store;

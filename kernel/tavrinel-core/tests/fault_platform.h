@@ -80,6 +80,34 @@ class FaultPlatform : public fp::Platform {
         return step([&] { return Platform::commit_pending(f, t); });
     }
 
+    Result<fp::Status> status_at(const std::string& p) const override {
+        return step([&] { return Platform::status_at(p); });
+    }
+    Result<fp::Status> status(const fp::File& f) const override {
+        return step([&] { return Platform::status(f); });
+    }
+    Result<fp::File> open_entry(const std::string& p, bool writable) const override {
+        return step([&] { return Platform::open_entry(p, writable); });
+    }
+    Result<fp::File> open_folder(const std::string& p) const override {
+        return step([&] { return Platform::open_folder(p); });
+    }
+    Result<void> flush_folder(const std::string& p) const override {
+        return step([&] { return Platform::flush_folder(p); });
+    }
+    Result<void> rename_replace(const std::string& from, const std::string& to) const override {
+        return step([&] { return Platform::rename_replace(from, to); });
+    }
+    Result<void> rename_in_folder(const fp::File& d, const std::string& from, const std::string& to) const override {
+        return step([&] { return Platform::rename_in_folder(d, from, to); });
+    }
+    Result<void> create_directories(const std::string& p) const override {
+        return step([&] { return Platform::create_directories(p); });
+    }
+    Result<void> lock_whole(const fp::File& f) const override {
+        return step([&] { return Platform::lock_whole(f); });
+    }
+
   private:
     template <class F>
     auto step(F call) const -> decltype(call()) {

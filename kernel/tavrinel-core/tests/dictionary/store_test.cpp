@@ -1,4 +1,4 @@
-#include "tavrinel-core/dictionary_store.h"
+#include "tavrinel-core/dictionary/store.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

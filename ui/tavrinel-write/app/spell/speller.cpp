@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "tavrinel-core/dictionary_store.h"
+#include "tavrinel-core/dictionary/store.h"
 #include "tavrinel-spell/bundle.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"

@@ -1,0 +1,258 @@
+#include "tavrinel-core/dictionary/folder.h"
+
+#include <cerrno>
+#include <span>
+#include <utility>
+
+#include "tavrinel-archive/crc32.h"
+#include "tavrinel-base/try.h"
+
+namespace tavrinel_core::dictionary_store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Phrase {
+    std::string_view english, russian;
+};
+
+// Every fixed phrase of the dictionary code with the words the user reads.
+constexpr Phrase PHRASES[] = {
+    {INVALID_TEXT, "недопустимый или слишком большой словарь"},
+    {CONFLICT_TEXT, "словарь изменился; обновите его перед новым действием"},
+    {"dictionary intent queue is full", "очередь изменений словаря заполнена"},
+    {"dictionary intent sync unconfirmed", "запись изменения словаря не подтверждена"},
+    {"dictionary intent attempt sync unconfirmed", "запись попытки изменения словаря не подтверждена"},
+    {"dictionary temporary receipt sync unconfirmed", "запись квитанции словаря не подтверждена"},
+    {"dictionary temporary publication sync unconfirmed", "публикация квитанции словаря не подтверждена"},
+    {"receipt parents differ", "квитанция и файл в разных папках"},
+    {"invalid receipt path", "недопустимый путь квитанции"},
+    {"receipt parent missing", "у пути квитанции нет папки"},
+    {"receipt leaf missing", "у пути квитанции нет имени"},
+};
+
+std::expected<fp::Status, Error> query(const fs::path& path, const Platform& platform) {
+    auto st = platform.status_at(path.string());
+    if (!st) return std::unexpected(from_io(st.error()));
+    return *st;
+}
+
+std::expected<fp::Status, Error> query(const fp::File& file, const Platform& platform) {
+    auto st = platform.status(file);
+    if (!st) return std::unexpected(from_io(st.error()));
+    return *st;
+}
+
+}  // namespace
+
+std::string Error::display() const {
+    for (const auto& p : PHRASES)
+        if (p.english == text) return std::string(p.russian) + " / " + text;
+    return "ошибка файловой системы: " + text + " / " + text;
+}
+
+Error invalid() {
+    return make_error(ErrorKind::InvalidData, INVALID_TEXT);
+}
+
+Error conflict() {
+    return make_error(ErrorKind::Conflict, CONFLICT_TEXT);
+}
+
+Error make_error(ErrorKind kind, std::string_view text) {
+    return Error{kind, std::string(text), 0, fp::IoKind::Other};
+}
+
+Error from_io(const fp::IoError& error) {
+    // A link where a file or folder must be opened itself is an entry of the wrong kind.
+    if (error.os_code == ELOOP) return invalid();
+    return Error{ErrorKind::Io, error.text, error.os_code, error.kind};
+}
+
+bool is_not_found(const Error& error) {
+    return error.kind == ErrorKind::Io && error.io == fp::IoKind::NotFound;
+}
+
+FileStamp FileStamp::from_values(const std::array<std::uint64_t, 7>& v) {
+    return FileStamp{v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+}
+
+FolderStamp folder_stamp(const fp::Status& status) {
+    return FolderStamp{status.birth != 0 ? status.birth : status.inode, 0};
+}
+
+FileStamp file_stamp(const fp::Status& status) {
+    return FileStamp{status.birth, status.modified, status.size, status.changed, status.inode, status.device, 0};
+}
+
+bool plain_folder(const fp::Status& status) {
+    return status.type == fp::Status::Type::Directory;
+}
+
+bool plain_file(const fp::Status& status) {
+    return status.type == fp::Status::Type::Regular;
+}
+
+std::expected<void, Error> safe(const fp::Status& status) {
+    if (!plain_file(status)) return std::unexpected(invalid());
+    return {};
+}
+
+bool sync(const fs::path& path, bool enabled, const Platform& platform) {
+    if (!enabled) return true;
+    auto file = platform.open_entry(path.string(), true);
+    if (!file) return false;
+    auto st = platform.status(*file);
+    // A FIFO or device under the name is nothing to flush.
+    if (!st || !plain_file(*st)) return false;
+    return platform.flush(*file).has_value();
+}
+
+bool sync_folder(const fs::path& folder, const Platform& platform) {
+    return platform.flush_folder(folder.string()).has_value();
+}
+
+std::expected<Pending, Error> Pending::create(const fs::path& path, const fp::File& handle, const Platform& platform) {
+    Pending out(platform);
+    const fs::path parent = path.parent_path();
+    if (parent.empty() || !path.has_filename()) return std::unexpected(invalid());
+    auto folder = platform.status_at(parent.string());
+    if (!folder) {
+        if (folder.error().kind != fp::IoKind::NotFound) return std::unexpected(from_io(folder.error()));
+    } else {
+        if (!plain_folder(*folder)) return std::unexpected(invalid());
+        out.parent_ = folder_stamp(*folder);
+    }
+    TAVRINEL_LET(file, query(handle, platform));
+    out.path_ = path;
+    out.created_ = file.birth;
+    out.inode_ = file.inode;
+    out.device_ = file.device;
+    out.armed_ = true;
+    return out;
+}
+
+Pending::Pending(Pending&& other) noexcept
+    : platform_(other.platform_),
+      parent_(other.parent_),
+      path_(std::move(other.path_)),
+      created_(other.created_),
+      inode_(other.inode_),
+      device_(other.device_),
+      armed_(std::exchange(other.armed_, false)) {}
+
+Pending::~Pending() {
+    if (!armed_) return;
+    const fs::path parent = path_.parent_path();
+    if (parent.empty()) return;
+    auto folder = platform_->status_at(parent.string());
+    if (!folder) {
+        if (folder.error().kind != fp::IoKind::NotFound || parent_) return;
+    } else if (!plain_folder(*folder) || !parent_ || folder_stamp(*folder) != *parent_) {
+        return;
+    }
+    auto file = platform_->status_at(path_.string());
+    if (!file || !plain_file(*file) || file->birth != created_ || file->inode != inode_ || file->device != device_)
+        return;
+    (void)platform_->remove_file(path_.string());
+}
+
+namespace journal {
+
+bool valid_id(std::string_view id) {
+    if (id.size() > MAX_ID_BYTES) return false;
+    int parts = 0;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = id.find('-', start);
+        std::string_view run = id.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (run.empty()) return false;
+        for (char c : run)
+            if (c < '0' || c > '9') return false;
+        ++parts;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return parts == 3;
+}
+
+std::expected<fs::path, Error> path(const fs::path& folder, std::string_view id) {
+    if (!valid_id(id)) return std::unexpected(invalid());
+    return folder / (std::string(INTENT_PREFIX) + std::string(id) + std::string(INTENT_SUFFIX));
+}
+
+std::expected<fs::path, Error> attempt_path(const fs::path& folder, std::string_view id) {
+    TAVRINEL_LET(intent, path(folder, id));
+    return fs::path(intent.string() + std::string(ATTEMPT_SUFFIX));
+}
+
+std::uint32_t crc32(std::string_view bytes) {
+    return tavrinel_archive::crc32::crc32(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::expected<void, Error> validate_directory(const fs::path& folder, const FolderStamp& stamp,
+                                              const Platform& platform) {
+    auto st = platform.status_at(folder.string());
+    if (!st) {
+        if (st.error().kind == fp::IoKind::NotFound) return std::unexpected(conflict());
+        return std::unexpected(from_io(st.error()));
+    }
+    if (!plain_folder(*st)) return std::unexpected(invalid());
+    if (stamp.reserved != 0 || folder_stamp(*st) != stamp) return std::unexpected(conflict());
+    return {};
+}
+
+std::expected<FileSnapshot, Error> read_file(const fs::path& folder, const FolderStamp& stamp, const fs::path& path,
+                                             std::size_t limit, const Platform& platform) {
+    TAVRINEL_TRY(validate_directory(folder, stamp, platform));
+    TAVRINEL_LET(before, query(path, platform));
+    if (!plain_file(before) || before.size > limit) return std::unexpected(invalid());
+    auto file = platform.open_entry(path.string(), false);
+    if (!file) return std::unexpected(from_io(file.error()));
+    TAVRINEL_LET(opened, query(*file, platform));
+    TAVRINEL_TRY(safe(opened));
+    if (file_stamp(opened) != file_stamp(before)) return std::unexpected(conflict());
+    auto bytes = platform.read_head(*file, limit + 1);
+    if (!bytes) return std::unexpected(from_io(bytes.error()));
+    TAVRINEL_LET(after, query(path, platform));
+    if (!plain_file(after)) return std::unexpected(invalid());
+    if (bytes->size() > limit) return std::unexpected(conflict());
+    TAVRINEL_LET(still, query(*file, platform));
+    // A size other than what was read means the file moved under the read.
+    if (file_stamp(still) != file_stamp(opened) || file_stamp(after) != file_stamp(opened) ||
+        bytes->size() != after.size)
+        return std::unexpected(conflict());
+    TAVRINEL_TRY(validate_directory(folder, stamp, platform));
+    return FileSnapshot{std::move(*bytes), file_stamp(after)};
+}
+
+std::expected<std::optional<FileSnapshot>, Error> read_attempt(const fs::path& folder, const FolderStamp& stamp,
+                                                               std::string_view id, const Platform& platform) {
+    TAVRINEL_LET(at, attempt_path(folder, id));
+    auto got = read_file(folder, stamp, at, MAX_ATTEMPT_BYTES, platform);
+    if (!got) {
+        if (is_not_found(got.error())) return std::optional<FileSnapshot>{};
+        return std::unexpected(got.error());
+    }
+    return std::optional<FileSnapshot>{std::move(*got)};
+}
+
+std::expected<Record, Error> read_record(const fs::path& folder, const FolderStamp& stamp, std::string_view id,
+                                         const Platform& platform) {
+    TAVRINEL_LET(at, path(folder, id));
+    TAVRINEL_LET(intent, read_file(folder, stamp, at, MAX_INTENT_BYTES, platform));
+    TAVRINEL_LET(attempt, read_attempt(folder, stamp, id, platform));
+    return Record{std::string(id), stamp, std::move(intent), std::move(attempt)};
+}
+
+std::expected<void, Error> validate_record(const fs::path& folder, const Record& record, const Platform& platform) {
+    TAVRINEL_LET(now, read_record(folder, record.folder, record.id, platform));
+    if (now.intent != record.intent) return std::unexpected(conflict());
+    return {};
+}
+
+}  // namespace journal
+
+}  // namespace tavrinel_core::dictionary_store
