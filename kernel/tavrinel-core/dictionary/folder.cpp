@@ -65,8 +65,9 @@ Error make_error(ErrorKind kind, std::string_view text) {
 }
 
 Error from_io(const fp::IoError& error) {
-    // A link where a file or folder must be opened itself is an entry of the wrong kind.
-    if (error.os_code == ELOOP) return invalid();
+    // A link, or a file, where a file or folder must be opened itself is an
+    // entry of the wrong kind.
+    if (error.os_code == ELOOP || error.os_code == ENOTDIR) return invalid();
     return Error{ErrorKind::Io, error.text, error.os_code, error.kind};
 }
 

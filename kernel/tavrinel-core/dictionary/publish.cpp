@@ -1,5 +1,7 @@
 #include "tavrinel-core/dictionary/publish.h"
 
+#include <algorithm>
+
 #include "tavrinel-base/try.h"
 
 namespace tavrinel_core::dictionary_store::journal::publish {
@@ -8,9 +10,9 @@ namespace fs = std::filesystem;
 
 std::expected<void, Error> no_replace(const fs::path& source, const fs::path& target, const FolderStamp& stamp,
                                       const Platform& platform) {
-    const fs::path parent = source.parent_path();
-    if (parent.empty() || target.parent_path().empty() ||
-        !std::equal(parent.begin(), parent.end(), target.parent_path().begin(), target.parent_path().end()))
+    const fs::path parent = source.parent_path(), target_parent = target.parent_path();
+    if (parent.empty() || target_parent.empty() ||
+        !std::equal(parent.begin(), parent.end(), target_parent.begin(), target_parent.end()))
         return std::unexpected(make_error(ErrorKind::InvalidInput, "receipt parents differ"));
     TAVRINEL_TRY(wide(source));
     TAVRINEL_TRY(wide(target));

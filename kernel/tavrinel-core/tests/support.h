@@ -25,8 +25,10 @@ inline constexpr gid_t NOGROUP_GID = 65534;
 // A fresh folder, removed with everything in it at the end.
 class TempDir {
   public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
+    TempDir() : TempDir(nullptr) {}
+    // Under `base` when given, else under $TMPDIR or /tmp.
+    explicit TempDir(const char* base) {
+        if (!base) base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/tavrinel-core-XXXXXX";
         path_ = mkdtemp(pattern.data()) ? pattern : std::string();
     }
