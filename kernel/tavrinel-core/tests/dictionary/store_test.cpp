@@ -7,7 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -239,6 +242,249 @@ TEST(DictionaryStore, ChangedFileUnderneathIsAConflict) {
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().kind, ErrorKind::Conflict);
     EXPECT_EQ(read(dir / "custom.dic"), "a\nb\n");
+}
+
+}  // namespace
+
+namespace {
+
+namespace store = tavrinel_core::dictionary_store;
+using store::ErrorKind;
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::write_file;
+
+TEST(DictionaryScan, ListsPairsOnly) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        std::vector<std::string> names;
+        std::optional<ErrorKind> error = {};
+    } cases[] = {
+        {"a pair", [](const std::string& f) { write_file(f + "/de.aff", ""), write_file(f + "/de.dic", ""); }, {"de"}},
+        {"upper-case extension",
+         [](const std::string& f) { write_file(f + "/de.AFF", ""), write_file(f + "/de.dic", ""); },
+         {}},
+        {"only an extension", [](const std::string& f) { write_file(f + "/.aff", ""), write_file(f + "/.dic", ""); }, {}},
+        {"a dot in the stem",
+         [](const std::string& f) { write_file(f + "/a.b.aff", ""), write_file(f + "/a.b.dic", ""); },
+         {"a.b"}},
+        {"no .dic", [](const std::string& f) { write_file(f + "/de.aff", ""); }, {}},
+        {"a folder named .aff",
+         [](const std::string& f) { fs::create_directory(f + "/x.aff"), write_file(f + "/x.dic", ""); },
+         {}},
+        {"a folder named .dic",
+         [](const std::string& f) { write_file(f + "/x.aff", ""), fs::create_directory(f + "/x.dic"); },
+         {}},
+        {"a link named .aff",
+         [](const std::string& f) { ::symlink("/etc/hostname", (f + "/l.aff").c_str()), write_file(f + "/l.dic", ""); },
+         {}},
+        {"sorted by bytes",
+         [](const std::string& f) {
+             for (const char* n : {"ru", "en_US", "de", "Zz"}) write_file(f + "/" + n + ".aff", ""), write_file(f + "/" + n + ".dic", "");
+         },
+         {"Zz", "de", "en_US", "ru"}},
+        {"a control character in a name",
+         [](const std::string& f) { write_file(f + "/a\x01.aff", ""), write_file(f + "/a\x01.dic", ""); },
+         {},
+         ErrorKind::InvalidData},
+        {"256 pairs",
+         [](const std::string& f) {
+             for (int i = 0; i < 256; ++i) write_file(f + "/" + std::to_string(i) + ".aff", ""), write_file(f + "/" + std::to_string(i) + ".dic", "");
+         },
+         {}},
+        {"a 257th pair",
+         [](const std::string& f) {
+             for (int i = 0; i < 257; ++i) write_file(f + "/" + std::to_string(i) + ".aff", ""), write_file(f + "/" + std::to_string(i) + ".dic", "");
+         },
+         {},
+         ErrorKind::InvalidData},
+        {"8,192 entries",
+         [](const std::string& f) {
+             for (int i = 0; i < 8192; ++i) write_file(f + "/e" + std::to_string(i), "");
+         },
+         {}},
+        {"8,193 entries",
+         [](const std::string& f) {
+             for (int i = 0; i < 8193; ++i) write_file(f + "/e" + std::to_string(i), "");
+         },
+         {},
+         ErrorKind::InvalidData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        c.make(dir.path());
+        const auto got = store::scan(dir.path());
+        ASSERT_EQ(got.has_value(), !c.error);
+        if (!got) {
+            EXPECT_EQ(got.error().kind, *c.error);
+            continue;
+        }
+        if (std::string(c.name) == "256 pairs") {
+            EXPECT_EQ(got->names.size(), 256u);
+        } else {
+            EXPECT_EQ(got->names, c.names);
+        }
+    }
+}
+
+TEST(DictionaryScan, MissingFolderHasNoNames) {
+    test_support::TempDir dir;
+    const auto got = store::scan(dir / "none");
+    ASSERT_TRUE(got.has_value());
+    EXPECT_FALSE(got->custom.source.folder);
+    EXPECT_TRUE(got->names.empty());
+}
+
+store::Source source_of(const std::string& bytes) {
+    store::Source s;
+    s.folder = store::FolderStamp{7, 0};
+    if (bytes != "-") {
+        s.file = store::FileStamp{};
+        s.file->size = bytes.size();
+        s.bytes = bytes;
+    }
+    return s;
+}
+
+TEST(DictionaryRemoval, WordsMustBeInTheExpectedList) {
+    struct Case {
+        const char* name;
+        store::Source expected;
+        std::vector<std::string> words;
+        std::size_t removed;
+        bool ok;
+    } cases[] = {
+        {"one of them", source_of("a\nb\n"), {"a"}, 1, true},
+        {"both", source_of("a\nb\n"), {"b", "a"}, 2, true},
+        {"none asked", source_of("a\nb\n"), {}, 0, true},
+        {"one the list lacks", source_of("a\nb\n"), {"c"}, 0, false},
+        {"a repeat", source_of("a\nb\n"), {"a", "a"}, 0, false},
+        {"an invalid word", source_of("a\nb\n"), {" a"}, 0, false},
+        {"from no file, nothing", source_of("-"), {}, 0, true},
+        {"from no file, a word", source_of("-"), {"a"}, 0, false},
+        {"a size that is not the bytes'",
+         [] {
+             auto s = source_of("a\n");
+             s.file->size = 5;
+             return s;
+         }(),
+         {"a"}, 0, false},
+        {"a file without folder",
+         [] {
+             auto s = source_of("a\n");
+             s.folder.reset();
+             return s;
+         }(),
+         {"a"}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = store::validate_removal(c.expected, c.words);
+        ASSERT_EQ(got.has_value(), c.ok);
+        if (got) EXPECT_EQ(got->size(), c.removed);
+        if (!got) EXPECT_EQ(got.error().kind, ErrorKind::InvalidData);
+    }
+}
+
+class DictionaryRemove : public ::testing::Test {
+  protected:
+    test_support::TempDir dir;
+    std::string folder = dir / "dictionaries";
+    void SetUp() override {
+        fs::create_directory(folder);
+        write_file(folder + "/custom.dic", "alpha\nbeta\n");
+    }
+    // Another process adds a word the way the word processor does.
+    void other_process_adds(const std::string& word) {
+        ASSERT_EQ(test_support::in_child([&] {
+                      auto held = store::lock(folder);
+                      if (!held) return 1;
+                      auto current = store::read_custom(folder);
+                      return store::add_locked(folder, *held, *current->source.folder, word) ? 0 : 2;
+                  }),
+                  0);
+    }
+};
+
+TEST_F(DictionaryRemove, ResumeFlagAfterAnotherProcessAdded) {
+    struct Case {
+        bool resume;
+        bool ok;
+        std::string after;
+    } cases[] = {
+        {true, false, "alpha\nbeta\ngamma\n"},
+        {false, true, "beta\ngamma\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resume);
+        write_file(folder + "/custom.dic", "alpha\nbeta\n");
+        const auto seen = store::read_custom(folder);
+        other_process_adds("gamma");
+        auto held = store::lock(folder);
+        ASSERT_TRUE(held.has_value());
+        const auto got = store::remove_locked(folder, *held, seen->source, {"alpha"}, c.resume);
+        ASSERT_EQ(got.has_value(), c.ok);
+        if (!got) EXPECT_EQ(got.error().kind, ErrorKind::Conflict);
+        EXPECT_EQ(read_file(folder + "/custom.dic"), c.after);
+    }
+}
+
+TEST_F(DictionaryRemove, ResumeAfterTheWordsAreGoneAppliesToTheCurrentList) {
+    const auto seen = store::read_custom(folder);
+    write_file(folder + "/custom.dic", "beta\ndelta\n");
+    auto held = store::lock(folder);
+    const auto got = store::remove_locked(folder, *held, seen->source, {"alpha"}, true);
+    ASSERT_TRUE(got.has_value()) << got.error().text;
+    EXPECT_EQ(read_file(folder + "/custom.dic"), "beta\ndelta\n");
+}
+
+TEST_F(DictionaryRemove, WordTheExpectedListLacksIsInvalidEvenIfPresentNow) {
+    const auto seen = store::read_custom(folder);
+    other_process_adds("gamma");
+    auto held = store::lock(folder);
+    const auto got = store::remove_locked(folder, *held, seen->source, {"gamma"}, false);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().text, "invalid or oversized dictionary");
+    EXPECT_EQ(read_file(folder + "/custom.dic"), "alpha\nbeta\ngamma\n");
+}
+
+TEST_F(DictionaryRemove, LastWordsRemovalDeletesTheFile) {
+    const auto seen = store::read_custom(folder);
+    auto held = store::lock(folder);
+    const auto got = store::remove_locked(folder, *held, seen->source, {"alpha", "beta"}, false);
+    ASSERT_TRUE(got.has_value()) << got.error().text;
+    EXPECT_TRUE(got->durable);
+    EXPECT_FALSE(got->custom.source.file);
+    EXPECT_FALSE(fs::exists(folder + "/custom.dic"));
+    const auto again = store::read_custom(folder);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_FALSE(again->source.file);
+    EXPECT_TRUE(again->words.empty());
+}
+
+TEST_F(DictionaryRemove, UnchangedListWritesNothing) {
+    const auto seen = store::read_custom(folder);
+    auto held = store::lock(folder);
+    const auto got = store::add_locked(folder, *held, *seen->source.folder, "beta");
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(got->durable);
+    EXPECT_EQ(got->custom.source, seen->source);
+}
+
+// The spelling engine everyone else uses reads the list we write.
+TEST_F(DictionaryRemove, HunspellStopsListingAnAddedWord) {
+    if (!fs::exists("/usr/share/hunspell/en_US.aff")) GTEST_SKIP() << "no en_US dictionary";
+    const std::string text = dir / "text.txt";
+    write_file(text, "zqxwordle\n");
+    const std::string command =
+        "hunspell -d /usr/share/hunspell/en_US -p " + folder + "/custom.dic -l < " + text + " 2>/dev/null";
+    EXPECT_EQ(test_support::run(command), "zqxwordle\n");
+    const auto seen = store::read_custom(folder);
+    auto held = store::lock(folder);
+    ASSERT_TRUE(store::add_locked(folder, *held, *seen->source.folder, "zqxwordle").has_value());
+    EXPECT_EQ(test_support::run(command), "");
 }
 
 }  // namespace
