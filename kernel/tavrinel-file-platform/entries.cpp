@@ -98,6 +98,31 @@ std::expected<void, IoError> create_directories(const std::string& path) {
     return {};
 }
 
+std::expected<Status, IoError> status_in(const File& folder, const std::string& name) {
+    struct statx sx {};
+    if (::statx(folder.fd(), name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return fail_errno();
+    return from(sx);
+}
+
+std::expected<File, IoError> create_in(const File& folder, const std::string& name, bool must_be_new) {
+    const int fd = ::openat(folder.fd(), name.c_str(),
+                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (must_be_new ? O_EXCL : 0),
+                            0600);
+    if (fd < 0) return fail_errno();
+    return File(fd);
+}
+
+std::expected<void, IoError> remove_in(const File& folder, const std::string& name) {
+    if (::unlinkat(folder.fd(), name.c_str(), 0) != 0) return fail_errno();
+    return {};
+}
+
+std::expected<void, IoError> rename_replace_in(const File& folder, const std::string& from, const std::string& to) {
+    if (::renameat(folder.fd(), from.c_str(), folder.fd(), to.c_str()) != 0) return fail_errno();
+    return {};
+}
+
 std::expected<void, IoError> lock_whole(const File& file) {
     if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) return fail_errno();
     return {};

@@ -43,6 +43,13 @@ std::expected<void, IoError> rename_replace(const std::string& from, const std::
 // where the file system has no such rename, a hard link and an unlink.
 std::expected<void, IoError> rename_in_folder(const File& folder, const std::string& from, const std::string& to);
 std::expected<void, IoError> create_directories(const std::string& path);
+// Inside an open folder, so that a folder swapped for a link meanwhile
+// changes nothing elsewhere: an entry's status, a file made (owner-only, never
+// through a link, new only when asked), a name removed, a replacing rename.
+std::expected<Status, IoError> status_in(const File& folder, const std::string& name);
+std::expected<File, IoError> create_in(const File& folder, const std::string& name, bool must_be_new);
+std::expected<void, IoError> remove_in(const File& folder, const std::string& name);
+std::expected<void, IoError> rename_replace_in(const File& folder, const std::string& from, const std::string& to);
 // flock(LOCK_EX | LOCK_NB): held by this open only, so another open in the
 // same process is refused too; busy is kind would-block, errno EWOULDBLOCK.
 std::expected<void, IoError> lock_whole(const File& file);

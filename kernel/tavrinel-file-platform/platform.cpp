@@ -123,6 +123,23 @@ std::expected<void, IoError> Platform::lock_whole(const File& file) const {
     return tavrinel_file_platform::lock_whole(file);
 }
 
+std::expected<Status, IoError> Platform::status_in(const File& folder, const std::string& name) const {
+    return tavrinel_file_platform::status_in(folder, name);
+}
+
+std::expected<File, IoError> Platform::create_in(const File& folder, const std::string& name, bool must_be_new) const {
+    return tavrinel_file_platform::create_in(folder, name, must_be_new);
+}
+
+std::expected<void, IoError> Platform::remove_in(const File& folder, const std::string& name) const {
+    return tavrinel_file_platform::remove_in(folder, name);
+}
+
+std::expected<void, IoError> Platform::rename_replace_in(const File& folder, const std::string& from,
+                                                         const std::string& to) const {
+    return tavrinel_file_platform::rename_replace_in(folder, from, to);
+}
+
 const Platform& default_platform() {
     static const Platform platform;
     return platform;

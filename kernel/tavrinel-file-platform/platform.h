@@ -45,6 +45,11 @@ class Platform {
                                                           const std::string& to) const;
     virtual std::expected<void, IoError> create_directories(const std::string& path) const;
     virtual std::expected<void, IoError> lock_whole(const File& file) const;
+    virtual std::expected<Status, IoError> status_in(const File& folder, const std::string& name) const;
+    virtual std::expected<File, IoError> create_in(const File& folder, const std::string& name, bool must_be_new) const;
+    virtual std::expected<void, IoError> remove_in(const File& folder, const std::string& name) const;
+    virtual std::expected<void, IoError> rename_replace_in(const File& folder, const std::string& from,
+                                                           const std::string& to) const;
 };
 
 // The system itself.

@@ -114,19 +114,34 @@ bool sync_folder(const fs::path& folder, const Platform& platform) {
     return platform.flush_folder(folder.string()).has_value();
 }
 
+std::expected<fp::File, Error> open_checked(const fs::path& folder, const FolderStamp& stamp, const Platform& platform) {
+    auto opened = platform.open_folder(folder.string());
+    if (!opened) {
+        if (opened.error().kind == fp::IoKind::NotFound) return std::unexpected(conflict());
+        return std::unexpected(from_io(opened.error()));
+    }
+    TAVRINEL_LET(st, query(*opened, platform));
+    if (!plain_folder(st)) return std::unexpected(invalid());
+    if (stamp.reserved != 0 || folder_stamp(st) != stamp) return std::unexpected(conflict());
+    return std::move(*opened);
+}
+
 std::expected<Pending, Error> Pending::create(const fs::path& path, const fp::File& handle, const Platform& platform) {
     Pending out(platform);
     const fs::path parent = path.parent_path();
     if (parent.empty() || !path.has_filename()) return std::unexpected(invalid());
-    auto folder = platform.status_at(parent.string());
+    auto folder = platform.open_folder(parent.string());
     if (!folder) {
         if (folder.error().kind != fp::IoKind::NotFound) return std::unexpected(from_io(folder.error()));
     } else {
-        if (!plain_folder(*folder)) return std::unexpected(invalid());
-        out.parent_ = folder_stamp(*folder);
+        TAVRINEL_LET(st, query(*folder, platform));
+        if (!plain_folder(st)) return std::unexpected(invalid());
+        out.parent_ = folder_stamp(st);
+        out.folder_ = std::move(*folder);
     }
     TAVRINEL_LET(file, query(handle, platform));
-    out.path_ = path;
+    out.parent_path_ = parent;
+    out.leaf_ = path.filename().string();
     out.created_ = file.birth;
     out.inode_ = file.inode;
     out.device_ = file.device;
@@ -137,26 +152,25 @@ std::expected<Pending, Error> Pending::create(const fs::path& path, const fp::Fi
 Pending::Pending(Pending&& other) noexcept
     : platform_(other.platform_),
       parent_(other.parent_),
-      path_(std::move(other.path_)),
+      folder_(std::move(other.folder_)),
+      parent_path_(std::move(other.parent_path_)),
+      leaf_(std::move(other.leaf_)),
       created_(other.created_),
       inode_(other.inode_),
       device_(other.device_),
       armed_(std::exchange(other.armed_, false)) {}
 
 Pending::~Pending() {
-    if (!armed_) return;
-    const fs::path parent = path_.parent_path();
-    if (parent.empty()) return;
-    auto folder = platform_->status_at(parent.string());
-    if (!folder) {
-        if (folder.error().kind != fp::IoKind::NotFound || parent_) return;
-    } else if (!plain_folder(*folder) || !parent_ || folder_stamp(*folder) != *parent_) {
-        return;
-    }
-    auto file = platform_->status_at(path_.string());
+    if (!armed_ || !parent_) return;
+    // The path must still lead to the folder the file was made in.
+    auto named = platform_->status_at(parent_path_.string());
+    if (!named || !plain_folder(*named) || folder_stamp(*named) != *parent_) return;
+    auto folder = platform_->status(folder_);
+    if (!folder || !plain_folder(*folder) || folder_stamp(*folder) != *parent_) return;
+    auto file = platform_->status_in(folder_, leaf_);
     if (!file || !plain_file(*file) || file->birth != created_ || file->inode != inode_ || file->device != device_)
         return;
-    (void)platform_->remove_file(path_.string());
+    (void)platform_->remove_in(folder_, leaf_);
 }
 
 namespace journal {
@@ -208,25 +222,33 @@ std::expected<void, Error> validate_directory(const fs::path& folder, const Fold
 std::expected<FileSnapshot, Error> read_file(const fs::path& folder, const FolderStamp& stamp, const fs::path& path,
                                              std::size_t limit, const Platform& platform) {
     TAVRINEL_TRY(validate_directory(folder, stamp, platform));
-    TAVRINEL_LET(before, query(path, platform));
-    if (!plain_file(before) || before.size > limit) return std::unexpected(invalid());
+    // A failure because the folder went or was swapped for a link meanwhile
+    // is reported as that change, not as the missing file it caused.
+    const auto failed = [&](Error error) -> std::unexpected<Error> {
+        if (auto still = validate_directory(folder, stamp, platform); !still) return std::unexpected(still.error());
+        return std::unexpected(std::move(error));
+    };
+    auto before = query(path, platform);
+    if (!before) return failed(before.error());
+    if (!plain_file(*before) || before->size > limit) return failed(invalid());
     auto file = platform.open_entry(path.string(), false);
-    if (!file) return std::unexpected(from_io(file.error()));
+    if (!file) return failed(from_io(file.error()));
     TAVRINEL_LET(opened, query(*file, platform));
     TAVRINEL_TRY(safe(opened));
-    if (file_stamp(opened) != file_stamp(before)) return std::unexpected(conflict());
+    if (file_stamp(opened) != file_stamp(*before)) return std::unexpected(conflict());
     auto bytes = platform.read_head(*file, limit + 1);
     if (!bytes) return std::unexpected(from_io(bytes.error()));
-    TAVRINEL_LET(after, query(path, platform));
-    if (!plain_file(after)) return std::unexpected(invalid());
+    auto after = query(path, platform);
+    if (!after) return failed(after.error());
+    if (!plain_file(*after)) return failed(invalid());
     if (bytes->size() > limit) return std::unexpected(conflict());
     TAVRINEL_LET(still, query(*file, platform));
     // A size other than what was read means the file moved under the read.
-    if (file_stamp(still) != file_stamp(opened) || file_stamp(after) != file_stamp(opened) ||
-        bytes->size() != after.size)
+    if (file_stamp(still) != file_stamp(opened) || file_stamp(*after) != file_stamp(opened) ||
+        bytes->size() != after->size)
         return std::unexpected(conflict());
     TAVRINEL_TRY(validate_directory(folder, stamp, platform));
-    return FileSnapshot{std::move(*bytes), file_stamp(after)};
+    return FileSnapshot{std::move(*bytes), file_stamp(*after)};
 }
 
 std::expected<std::optional<FileSnapshot>, Error> read_attempt(const fs::path& folder, const FolderStamp& stamp,

@@ -85,6 +85,12 @@ bool sync(const std::filesystem::path& path, bool enabled, const Platform& platf
 // folder reach the device only with it.
 bool sync_folder(const std::filesystem::path& folder, const Platform& platform = fp::default_platform());
 
+// The folder itself, opened without passing through a link and still of
+// `stamp`: files are made, renamed and removed inside it, so a folder swapped
+// for a link between two steps changes nothing elsewhere.
+std::expected<fp::File, Error> open_checked(const std::filesystem::path& folder, const FolderStamp& stamp,
+                                            const Platform& platform = fp::default_platform());
+
 // Deletes, when dropped armed, a file this process made and has not yet
 // published, but only while the name still leads to that file in that folder.
 class Pending {
@@ -99,8 +105,12 @@ class Pending {
   private:
     Pending(const Platform& platform) : platform_(&platform) {}
     const Platform* platform_;
+    // The parent as it was when the file was made, held open so that the
+    // removal happens there whatever the path names by then.
     std::optional<FolderStamp> parent_;
-    std::filesystem::path path_;
+    fp::File folder_;
+    std::filesystem::path parent_path_;
+    std::string leaf_;
     // The file's birth time with its inode and device: a same-named
     // replacement differs in at least one of them.
     std::uint64_t created_ = 0, inode_ = 0, device_ = 0;

@@ -33,15 +33,18 @@ std::expected<bool, Error> exists(const fs::path& path, const Platform& platform
     return !gone;
 }
 
-std::expected<void, Error> remove(const fs::path& path, const Platform& platform) {
-    if (auto done = platform.remove_file(path.string()); !done) return std::unexpected(from_io(done.error()));
+std::expected<void, Error> remove(const fs::path& path, const FolderStamp& stamp, const Platform& platform) {
+    TAVRINEL_LET(dir, open_checked(path.parent_path(), stamp, platform));
+    if (auto done = platform.remove_in(dir, path.filename().string()); !done)
+        return std::unexpected(from_io(done.error()));
     return {};
 }
 
 // Creates `path` new and writes it durably; the guard is handed back armed.
-std::expected<Pending, Error> write_new(const fs::path& path, std::string_view bytes, std::string_view sync_text,
-                                        const Platform& platform) {
-    auto file = platform.open_or_create(path.string(), true);
+std::expected<Pending, Error> write_new(const fs::path& path, const FolderStamp& stamp, std::string_view bytes,
+                                        std::string_view sync_text, const Platform& platform) {
+    TAVRINEL_LET(dir, open_checked(path.parent_path(), stamp, platform));
+    auto file = platform.create_in(dir, path.filename().string(), true);
     if (!file) return std::unexpected(from_io(file.error()));
     TAVRINEL_LET(guard, Pending::create(path, *file, platform));
     auto st = platform.status(*file);
@@ -51,8 +54,11 @@ std::expected<Pending, Error> write_new(const fs::path& path, std::string_view b
     if (auto flushed = platform.flush(*file); !flushed) return std::unexpected(from_io(flushed.error()));
     file->close();
     // The new name is on the device only once its folder is flushed too.
-    if (!sync(path, true, platform) || !sync_folder(path.parent_path(), platform))
+    if (!sync(path, true, platform) || !sync_folder(path.parent_path(), platform)) {
+        // A flush that failed because the folder was swapped is that change.
+        TAVRINEL_TRY(validate_directory(path.parent_path(), stamp, platform));
         return std::unexpected(make_error(ErrorKind::Other, sync_text));
+    }
     return guard;
 }
 
@@ -262,7 +268,7 @@ std::expected<Intent, Error> prepare(const fs::path& folder, const Lock& held, c
         TAVRINEL_LET(pending, load_locked(folder, held, stamp, platform));
         if (pending.size() >= MAX_PENDING) return std::unexpected(make_error(ErrorKind::WouldBlock, QUEUE_FULL_TEXT));
         TAVRINEL_LET(at, path(folder, id));
-        TAVRINEL_LET(guard, write_new(at, bytes, INTENT_SYNC_TEXT, platform));
+        TAVRINEL_LET(guard, write_new(at, stamp, bytes, INTENT_SYNC_TEXT, platform));
         TAVRINEL_LET(record, read_record(folder, stamp, id, platform));
         if (record.intent.bytes != bytes || record.attempt) return std::unexpected(conflict());
         guard.disarm();
@@ -287,7 +293,7 @@ std::expected<FileSnapshot, Error> write_attempt(const fs::path& folder, const R
                                                  const Platform& platform) {
     TAVRINEL_LET(at, attempt_path(folder, record.id));
     const std::string content = attempt_bytes(record);
-    TAVRINEL_LET(guard, write_new(at, content, ATTEMPT_SYNC_TEXT, platform));
+    TAVRINEL_LET(guard, write_new(at, record.folder, content, ATTEMPT_SYNC_TEXT, platform));
     TAVRINEL_LET(written, read_file(folder, record.folder, at, MAX_ATTEMPT_BYTES, platform));
     if (written.bytes != content) return std::unexpected(conflict());
     guard.disarm();
@@ -354,10 +360,10 @@ std::expected<bool, Error> Recovery::dismiss_matching(const fs::path& folder, co
     TAVRINEL_TRY(temporary::cleanup(folder, rec, platform));
     TAVRINEL_LET(attempt_at, attempt_path(folder, rec.id));
     TAVRINEL_LET(intent_at, path(folder, rec.id));
-    if (rec.attempt && attempt) TAVRINEL_TRY(remove(attempt_at, platform));
+    if (rec.attempt && attempt) TAVRINEL_TRY(remove(attempt_at, rec.folder, platform));
     if (intent_present) {
         TAVRINEL_TRY(validate_record(folder, rec, platform));
-        TAVRINEL_TRY(remove(intent_at, platform));
+        TAVRINEL_TRY(remove(intent_at, rec.folder, platform));
     }
     TAVRINEL_LET(left, exists(intent_at, platform));
     if (left) return std::unexpected(conflict());

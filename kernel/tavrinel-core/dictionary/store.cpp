@@ -190,18 +190,23 @@ std::expected<void, Error> ensure(const fs::path& folder, const Platform& platfo
 std::expected<Lock, Error> lock(const fs::path& folder, const Platform& platform) {
     TAVRINEL_LET(stamp, folder_of(folder, platform));
     if (!stamp) return std::unexpected(conflict());
-    const fs::path path = folder / LOCK_FILE;
-    TAVRINEL_LET(st, entry(path, platform));
-    if (st && !plain_file(*st)) return std::unexpected(invalid());
-    auto file = platform.open_or_create(path.string(), false);
+    TAVRINEL_LET(dir, open_checked(folder, *stamp, platform));
+    const std::string name(LOCK_FILE);
+    if (auto st = platform.status_in(dir, name); st) {
+        if (!plain_file(*st)) return std::unexpected(invalid());
+    } else if (st.error().kind != fp::IoKind::NotFound) {
+        return std::unexpected(from_io(st.error()));
+    }
+    auto file = platform.create_in(dir, name, false);
     if (!file) return std::unexpected(from_io(file.error()));
     TAVRINEL_LET(opened, handle_status(*file, platform));
     if (!plain_file(opened)) return std::unexpected(invalid());
     // Each open is its own lock, so a second one in this process is refused too.
     if (auto held = platform.lock_whole(*file); !held) return std::unexpected(from_io(held.error()));
     TAVRINEL_LET(still, handle_status(*file, platform));
-    TAVRINEL_LET(now, entry(path, platform));
-    if (!now || file_stamp(*now) != file_stamp(still)) return std::unexpected(conflict());
+    auto now = platform.status_in(dir, name);
+    if (!now) return std::unexpected(from_io(now.error()));
+    if (file_stamp(*now) != file_stamp(still)) return std::unexpected(conflict());
     return Lock(std::move(*file));
 }
 
@@ -256,11 +261,16 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
     if (words.empty()) {
         TAVRINEL_LET(now, read_custom(folder, platform));
         if (now.source != base.source) return std::unexpected(conflict());
-        if (base.source.file)
-            if (auto gone = platform.remove_file(target.string()); !gone) return std::unexpected(from_io(gone.error()));
+        if (base.source.file) {
+            TAVRINEL_LET(dir, open_checked(folder, *base.source.folder, platform));
+            if (auto gone = platform.remove_in(dir, std::string(CUSTOM_FILE)); !gone)
+                return std::unexpected(from_io(gone.error()));
+        }
     } else {
+        if (!base.source.folder) return std::unexpected(conflict());
+        TAVRINEL_LET(dir, open_checked(folder, *base.source.folder, platform));
         TAVRINEL_LET(payload, record ? journal::temporary::Owner::payload_path(folder, *record) : plain_payload(folder));
-        auto file = platform.open_or_create(payload.string(), true);
+        auto file = platform.create_in(dir, payload.filename().string(), true);
         if (!file) return std::unexpected(from_io(file.error()));
         TAVRINEL_LET(guard, Pending::create(payload, *file, platform));
         if (auto wrote = platform.write_all(*file, content); !wrote) return std::unexpected(from_io(wrote.error()));
@@ -269,7 +279,7 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
         file->close();
         TAVRINEL_LET(now, read_custom(folder, platform));
         if (now.source != base.source) return std::unexpected(conflict());
-        if (auto moved = platform.rename_replace(payload.string(), target.string()); !moved)
+        if (auto moved = platform.rename_replace_in(dir, payload.filename().string(), std::string(CUSTOM_FILE)); !moved)
             return std::unexpected(from_io(moved.error()));
         guard.disarm();
     }

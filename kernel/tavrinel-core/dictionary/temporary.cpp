@@ -48,15 +48,16 @@ std::expected<Creation, Error> creation_of(const fs::path& path, const Platform&
 // pattern is the journal's own, and the caller holds the folder's lock, so
 // no change of this id is under way.
 std::expected<void, Error> sweep(const fs::path& folder, const Record& record, const Platform& platform) {
+    TAVRINEL_LET(dir, open_checked(folder, record.folder, platform));
     auto listed = platform.list_directory(folder.string());
     if (!listed) return std::unexpected(from_io(listed.error()));
     for (const auto& name : *listed) {
         std::string_view leaf = name;
         if (leaf.ends_with(STAGE_SUFFIX)) leaf.remove_suffix(STAGE_SUFFIX.size());
         if (!validate_leaf(record.id, leaf)) continue;
-        auto st = platform.status_at((folder / name).string());
+        auto st = platform.status_in(dir, name);
         if (!st || !plain_file(*st)) continue;
-        if (auto removed = platform.remove_file((folder / name).string()); !removed)
+        if (auto removed = platform.remove_in(dir, name); !removed)
             return std::unexpected(from_io(removed.error()));
     }
     return {};
@@ -157,7 +158,8 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
     const std::string receipt = encode(record, leaf, snapshot);
     TAVRINEL_LET(target, receipt_path(folder, record.id));
     const fs::path stage = folder / (leaf + std::string(STAGE_SUFFIX));
-    auto staged = platform.open_or_create(stage.string(), true);
+    TAVRINEL_LET(dir, open_checked(folder, record.folder, platform));
+    auto staged = platform.create_in(dir, stage.filename().string(), true);
     if (!staged) return std::unexpected(from_io(staged.error()));
     TAVRINEL_LET(guard, Pending::create(stage, *staged, platform));
     {
@@ -167,8 +169,10 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
     }
     if (auto wrote = platform.write_all(*staged, receipt); !wrote) return std::unexpected(from_io(wrote.error()));
     if (auto flushed = platform.flush(*staged); !flushed) return std::unexpected(from_io(flushed.error()));
-    if (!sync(stage, true, platform))
+    if (!sync(stage, true, platform)) {
+        TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
         return std::unexpected(make_error(ErrorKind::Other, "dictionary temporary receipt sync unconfirmed"));
+    }
     TAVRINEL_LET(written, read_file(folder, record.folder, stage, MAX_RECEIPT_BYTES, platform));
     if (written.bytes != receipt) return std::unexpected(conflict());
     auto st = platform.status(*staged);
@@ -179,12 +183,18 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
     TAVRINEL_TRY(validate_record(folder, record, platform));
     TAVRINEL_TRY(publish::no_replace(stage, target, record.folder, platform));
     guard.disarm();
-    if (!sync(target, true, platform))
+    if (!sync(target, true, platform)) {
+        TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
         return std::unexpected(make_error(ErrorKind::Other, "dictionary temporary publication sync unconfirmed"));
+    }
     TAVRINEL_LET(published, read_file(folder, record.folder, target, MAX_RECEIPT_BYTES, platform));
     if (published.bytes != receipt) return std::unexpected(conflict());
-    TAVRINEL_LET(now, creation_of(target, platform));
-    if (now != made) return std::unexpected(conflict());
+    auto now = creation_of(target, platform);
+    if (!now) {
+        TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
+        return std::unexpected(now.error());
+    }
+    if (*now != made) return std::unexpected(conflict());
     return validate_record(folder, record, platform);
 }
 
@@ -205,7 +215,8 @@ std::expected<bool, Error> cleanup(const fs::path& folder, const Record& record,
         if (one.stamp != receipt.payload || crc32(one.bytes) != receipt.payload_crc) return std::unexpected(conflict());
         TAVRINEL_LET(two, read_payload(folder, record.folder, payload, platform));
         if (two != one) return std::unexpected(conflict());
-        if (auto removed = platform.remove_file(payload.string()); !removed)
+        TAVRINEL_LET(dir, open_checked(folder, record.folder, platform));
+        if (auto removed = platform.remove_in(dir, receipt.leaf); !removed)
             return std::unexpected(from_io(removed.error()));
     }
     TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
@@ -213,7 +224,8 @@ std::expected<bool, Error> cleanup(const fs::path& folder, const Record& record,
     if (!payload_gone) return std::unexpected(conflict());
     TAVRINEL_LET(again, read_file(folder, record.folder, receipt_at, MAX_RECEIPT_BYTES, platform));
     if (again != *first) return std::unexpected(conflict());
-    if (auto removed = platform.remove_file(receipt_at.string()); !removed)
+    TAVRINEL_LET(dir, open_checked(folder, record.folder, platform));
+    if (auto removed = platform.remove_in(dir, receipt_at.filename().string()); !removed)
         return std::unexpected(from_io(removed.error()));
     TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
     TAVRINEL_LET(payload_still_gone, absent(payload, platform));

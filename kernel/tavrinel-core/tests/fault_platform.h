@@ -1,9 +1,11 @@
 #pragma once
-// A platform that counts its calls and, at a chosen one, ends the process or
-// fails the call: the loops over every step of a save and of the recovery
+// A platform that counts its calls and, at a chosen one, ends the process,
+// fails the call or lets something else happen first: the loops over every step of a save and of the recovery
 // store's moves use it.
 
 #include <signal.h>
+
+#include <functional>
 
 #include "tavrinel-file-platform/messages.h"
 #include "tavrinel-file-platform/platform.h"
@@ -16,6 +18,9 @@ class FaultPlatform : public fp::Platform {
   public:
     int kill_at = -1;
     int fail_at = -1;
+    // Something another process does just before call `act_at`.
+    int act_at = -1;
+    std::function<void()> act;
     mutable int calls = 0;
 
     using Platform::Platform;
@@ -107,11 +112,24 @@ class FaultPlatform : public fp::Platform {
     Result<void> lock_whole(const fp::File& f) const override {
         return step([&] { return Platform::lock_whole(f); });
     }
+    Result<fp::Status> status_in(const fp::File& d, const std::string& n) const override {
+        return step([&] { return Platform::status_in(d, n); });
+    }
+    Result<fp::File> create_in(const fp::File& d, const std::string& n, bool must_be_new) const override {
+        return step([&] { return Platform::create_in(d, n, must_be_new); });
+    }
+    Result<void> remove_in(const fp::File& d, const std::string& n) const override {
+        return step([&] { return Platform::remove_in(d, n); });
+    }
+    Result<void> rename_replace_in(const fp::File& d, const std::string& from, const std::string& to) const override {
+        return step([&] { return Platform::rename_replace_in(d, from, to); });
+    }
 
   private:
     template <class F>
     auto step(F call) const -> decltype(call()) {
         if (++calls == kill_at) raise(SIGKILL);
+        if (calls == act_at && act) act();
         if (calls == fail_at) return std::unexpected(fp::io_error(fp::IoKind::Other, "injected"));
         return call();
     }

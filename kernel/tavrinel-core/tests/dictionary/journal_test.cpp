@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -519,6 +520,64 @@ TEST_F(Journal, RemovalKilledAtAnyStepSettles) {
             EXPECT_TRUE(custom == "alpha\nbeta\ngamma\n" || custom == "beta\n") << custom;
             if (applied) EXPECT_EQ(custom, "beta\n");
         });
+}
+
+}  // namespace
+
+namespace {
+
+std::map<std::string, std::string> contents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        out[e.path().filename().string()] = e.is_regular_file() ? read_file(e.path()) : "<not a file>";
+    return out;
+}
+
+// The dictionaries folder swapped for a link to another folder just before
+// each step of a journaled addition: whatever step it hits, the other folder
+// stays as it was and the real list is the old one or the new one.
+TEST_F(Journal, FolderSwappedForALinkTouchesNothingElsewhere) {
+    const std::string elsewhere = dir / "elsewhere", real = dir / "real";
+    const char* only = std::getenv("SWAP_AT");
+    for (int swap_at = only ? std::atoi(only) : 1;; ++swap_at) {
+        fs::remove_all(folder);
+        fs::remove_all(real);
+        fs::remove_all(elsewhere);
+        fs::create_directory(folder);
+        write_file(folder + "/custom.dic", "alpha\nbeta\n");
+        fs::create_directory(elsewhere);
+        write_file(elsewhere + "/custom.dic", "elsewhere\n");
+        write_file(elsewhere + "/.custom.dic.intent-1-2-3.zqsi", "someone else's");
+        const auto before = contents(elsewhere);
+        test_support::FaultPlatform swap;
+        swap.act_at = swap_at;
+        swap.act = [&] {
+            fs::rename(folder, real);
+            fs::create_directory_symlink(elsewhere, folder);
+        };
+        const auto stamp = stamp_of(folder);
+        auto run = [&]() -> std::expected<void, store::Error> {
+            auto intent = journal::prepare_add_id(folder, stamp, "1-2-3", "gamma", swap);
+            if (!intent) return std::unexpected(intent.error());
+            if (auto done = intent->apply_inner(folder, std::nullopt, swap); !done) return std::unexpected(done.error());
+            if (auto settled = journal::Recovery{*intent}.dismiss_matching(folder, intent->snapshot(), swap); !settled)
+                return std::unexpected(settled.error());
+            return {};
+        };
+        const auto got = run();
+        const bool swapped = swap.calls >= swap_at;
+        EXPECT_EQ(contents(elsewhere), before) << swap_at;
+        if (!swapped) {
+            ASSERT_TRUE(got.has_value()) << got.error().text;
+            break;
+        }
+        if (!got) {
+            EXPECT_TRUE(got.error().kind == ErrorKind::Conflict || got.error().kind == ErrorKind::InvalidData)
+                << swap_at << ": " << got.error().text;
+        }
+        const std::string list = read_file(real + "/custom.dic");
+        EXPECT_TRUE(list == "alpha\nbeta\n" || list == "alpha\nbeta\ngamma\n") << swap_at << ": " << list;
+    }
 }
 
 }  // namespace
