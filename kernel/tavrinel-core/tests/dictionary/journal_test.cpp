@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -578,6 +579,55 @@ TEST_F(Journal, FolderSwappedForALinkTouchesNothingElsewhere) {
         const std::string list = read_file(real + "/custom.dic");
         EXPECT_TRUE(list == "alpha\nbeta\n" || list == "alpha\nbeta\ngamma\n") << swap_at << ": " << list;
     }
+}
+
+}  // namespace
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include "tavrinel-core/settings_store.h"
+
+namespace {
+
+// The dictionaries folder and the settings file on a 1 MiB file system that
+// is full: every write fails with the system's error and the old files stay.
+TEST(JournalFullDisk, OldFilesStay) {
+    test_support::TempDir dir;
+    const std::string mount_point = dir / "small";
+    fs::create_directory(mount_point);
+    const int code = test_support::in_child([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") != 0)
+            return 77;
+        const std::string folder = mount_point + "/dictionaries", settings = mount_point + "/settings.tsv";
+        fs::create_directory(folder);
+        write_file(folder + "/custom.dic", "alpha\nbeta\n");
+        write_file(settings, "theme\tdark\n");
+        {
+            std::ofstream filler(mount_point + "/filler", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler.write(block.data(), block.size())) {
+            }
+        }
+        int failures = 0;
+        auto added = journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "gamma");
+        if (added) {
+            auto applied = added->apply_inner(folder, std::nullopt);
+            if (applied) failures |= 1;
+            else if (applied.error().os_code != ENOSPC) failures |= 2;
+        } else if (added.error().os_code != ENOSPC) {
+            failures |= 4;
+        }
+        auto persisted = tavrinel_core::settings_store::persist(settings, {{"theme", "light"}});
+        if (persisted || persisted.error().os_code != ENOSPC) failures |= 8;
+        if (read_file(folder + "/custom.dic") != "alpha\nbeta\n") failures |= 16;
+        if (read_file(settings) != "theme\tdark\n") failures |= 32;
+        if (fs::exists(mount_point + "/settings.tsv.tmp")) failures |= 64;
+        return failures;
+    });
+    if (code == 77) GTEST_SKIP() << "cannot mount a small file system here";
+    EXPECT_EQ(code, 0);
 }
 
 }  // namespace

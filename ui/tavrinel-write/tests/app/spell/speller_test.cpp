@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <set>
 
 #include "support.h"
+#include "tavrinel-core/dictionary/journal.h"
 
 namespace {
 
@@ -315,6 +319,57 @@ TEST(Speller, LongTextsStayQuick) {
     EXPECT_EQ(s.misses(huge, "en-US").size(), 1u);
     EXPECT_EQ(s.misses(long_words, "").size(), 16u);
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+}
+
+// This window's add path and a journaled writer in another process share one
+// folder: the lock keeps them apart and neither loses a word.
+TEST(SpellerUserWords, InterleavedWithAJournaledWriterKeepEveryWordOnce) {
+    namespace store = tavrinel_core::dictionary_store;
+    namespace journal = store::journal;
+    constexpr int EACH = 500;
+    // In memory: the test is about the lock, not about flushes to a shared disk.
+    char pattern[] = "/dev/shm/tavrinel-write-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = std::filesystem::path(pattern) / "dictionaries";
+    ASSERT_TRUE(store::ensure(folder).has_value());
+    const auto stamp = *store::read_custom(folder)->source.folder;
+    const pid_t other = fork();
+    if (other == 0) {
+        // Busy is answered at once; the journal's caller tries again.
+        const auto retry = [](auto step) {
+            for (;;) {
+                auto got = step();
+                if (got || got.error().os_code != EWOULDBLOCK) return got;
+                ::usleep(1000);
+            }
+        };
+        for (int i = 0; i < EACH; ++i) {
+            const std::string id = "9-9-" + std::to_string(i);
+            auto intent = retry([&] { return journal::prepare_add_id(folder, stamp, id, "journal" + std::to_string(i)); });
+            if (!intent) _exit(1);
+            if (!retry([&] { return intent->apply_inner(folder, std::nullopt); })) _exit(2);
+            if (!retry([&] { return journal::Recovery{*intent}.dismiss_matching(folder, intent->snapshot()); })) _exit(3);
+        }
+        _exit(0);
+    }
+    int failed = 0;
+    for (int i = 0; i < EACH; ++i)
+        if (auto error = spell::add_to_user(folder, "window" + std::to_string(i))) {
+            ++failed;
+            ADD_FAILURE() << *error;
+        }
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const auto custom = store::read_custom(folder);
+    ASSERT_TRUE(custom.has_value());
+    std::set<std::string> words(custom->words.begin(), custom->words.end());
+    EXPECT_EQ(words.size(), custom->words.size());
+    for (int i = 0; i < EACH; ++i) {
+        EXPECT_TRUE(words.contains("window" + std::to_string(i))) << i;
+        EXPECT_TRUE(words.contains("journal" + std::to_string(i))) << i;
+    }
+    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace
