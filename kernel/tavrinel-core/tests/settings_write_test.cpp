@@ -123,6 +123,8 @@ TEST_F(SettingsPersist, EdgeCases) {
         EXPECT_EQ(got.has_value(), !c.error);
         if (!got && c.error) {
             EXPECT_EQ(got.error().kind, *c.error) << got.error().english;
+            EXPECT_EQ(got.error().english, *c.error == ErrorKind::InvalidInput ? "settings entry is not a regular file"
+                                                                                : "invalid or oversized settings");
         }
         if (got) EXPECT_EQ(store::serialise(*got), c.after);
         EXPECT_EQ(read_file(path), c.after);

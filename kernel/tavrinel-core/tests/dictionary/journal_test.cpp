@@ -1,7 +1,9 @@
 #include "tavrinel-core/dictionary/journal.h"
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -323,6 +325,20 @@ TEST_F(Journal, EdgeCases) {
                  ::mkfifo((t.folder + "/.custom.dic.intent-1-2-3.zqsi" + suffix).c_str(), 0600);
              auto got = intent.apply_inner(t.folder, std::nullopt);
              EXPECT_EQ(read_file(t.folder + "/custom.dic"), "alpha\nbeta\n");
+             if (!got) return std::unexpected(got.error());
+             return {};
+         },
+         ErrorKind::InvalidData},
+        {"a socket named like an intent",
+         [](Journal& t) -> std::expected<void, store::Error> {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un at{};
+             at.sun_family = AF_UNIX;
+             const std::string name = t.folder + "/.custom.dic.intent-1-2-3.zqsi";
+             std::snprintf(at.sun_path, sizeof at.sun_path, "%s", name.c_str());
+             EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+             ::close(fd);
+             auto got = journal::load(t.folder);
              if (!got) return std::unexpected(got.error());
              return {};
          },

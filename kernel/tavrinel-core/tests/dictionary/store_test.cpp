@@ -201,10 +201,15 @@ TEST(DictionaryStore, HeldLockFailsAtOnce) {
         auto first = store::lock(dir.path());
         ASSERT_TRUE(first.has_value());
         // Another process, and another open in this one.
-        EXPECT_EQ(test_support::in_child([&] { return store::lock(dir.path()) ? 0 : 3; }), 3);
+        EXPECT_EQ(test_support::in_child([&] {
+                      const auto other = store::lock(dir.path());
+                      return other ? 0 : other.error().os_code == EWOULDBLOCK ? 3 : 4;
+                  }),
+                  3);
         const auto second = store::lock(dir.path());
         ASSERT_FALSE(second.has_value());
         EXPECT_EQ(second.error().kind, ErrorKind::Io);
+        EXPECT_EQ(second.error().os_code, EWOULDBLOCK);
     }
     EXPECT_TRUE(store::lock(dir.path()).has_value());
     EXPECT_TRUE(fs::is_regular_file(dir / ".custom.dic.lock"));

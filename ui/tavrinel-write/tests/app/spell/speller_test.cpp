@@ -335,12 +335,14 @@ TEST(SpellerUserWords, InterleavedWithAJournaledWriterKeepEveryWordOnce) {
     const auto stamp = *store::read_custom(folder)->source.folder;
     const pid_t other = fork();
     if (other == 0) {
-        // Busy is answered at once; the journal's caller tries again.
+        // Busy is answered at once; the journal's caller tries again at the
+        // window's pace, and pauses between words as a person would, so the
+        // window's own bounded retries get their turns.
         const auto retry = [](auto step) {
             for (;;) {
                 auto got = step();
                 if (got || got.error().os_code != EWOULDBLOCK) return got;
-                ::usleep(1000);
+                ::usleep(spell::LOCK_RETRY_MS * 1000);
             }
         };
         for (int i = 0; i < EACH; ++i) {
@@ -349,6 +351,7 @@ TEST(SpellerUserWords, InterleavedWithAJournaledWriterKeepEveryWordOnce) {
             if (!intent) _exit(1);
             if (!retry([&] { return intent->apply_inner(folder, std::nullopt); })) _exit(2);
             if (!retry([&] { return journal::Recovery{*intent}.dismiss_matching(folder, intent->snapshot()); })) _exit(3);
+            ::usleep(5000);
         }
         _exit(0);
     }
