@@ -31,7 +31,13 @@ try:
     if ctx is None:
         sys.exit(0)
     dictionaries = ctx.ServiceManager.createInstanceWithContext("com.sun.star.linguistic2.DictionaryList", ctx)
+    # A fresh profile lists its user dictionaries only once asked for them.
     user = dictionaries.getDictionaryByName("standard.dic")
+    if user is None:
+        writable = [d for d in dictionaries.getDictionaries() if d.getDictionaryType() != 2]
+        user = writable[0] if writable else None
+    if user is None:
+        sys.exit(0)
     for i in range(4096 - user.getCount()):
         user.add("seed%d" % i, False, "")
     times = []

@@ -54,6 +54,17 @@ std::expected<fs::path, Error> plain_payload(const fs::path& folder) {
                      std::to_string(plain_counter.fetch_add(1)) + ".tmp");
 }
 
+// Control characters of valid UTF-8, byte by byte: C0 and DEL are single
+// bytes, and C1 (U+0080 to U+009F) is 0xC2 followed by 0x80 to 0x9F.
+bool has_control_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+    }
+    return false;
+}
+
 bool valid_name(std::string_view name) {
     if (name.empty() || name.size() > MAX_NAME_BYTES || !tavrinel_unicode::utf::valid_utf8(name)) return false;
     for (std::size_t pos = 0; pos < name.size();)
@@ -85,7 +96,9 @@ std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
         start = end + 1;
         line = trim::trim_white_space(line);
         if (line.empty()) continue;
-        if (auto ok = validate_word(line); !ok) return std::unexpected(ok.error());
+        // The whole text is valid UTF-8 and the line is trimmed: what is left
+        // of the word rules is its length and its control characters.
+        if (line.size() > MAX_WORD_BYTES || has_control_utf8(line)) return std::unexpected(invalid());
         if (seen.contains(line)) continue;
         if (words.size() >= MAX_WORDS) return std::unexpected(invalid());
         seen.insert(line);
