@@ -351,6 +351,15 @@ TEST_F(Journal, EdgeCases) {
              return {};
          },
          ErrorKind::InvalidData},
+        {"a folder of 8,193 entries cannot be loaded",
+         [](Journal& t) -> std::expected<void, store::Error> {
+             // With "custom.dic" and the lock file that load makes: 8,193.
+             for (int i = 0; i < 8191; ++i) write_file(t.folder + "/e" + std::to_string(i), "");
+             auto got = journal::load(t.folder);
+             if (!got) return std::unexpected(got.error());
+             return {};
+         },
+         ErrorKind::InvalidData},
         {"other journal names are ignored",
          [](Journal& t) -> std::expected<void, store::Error> {
              for (const char* n : {".custom.dic.intent-1-2-3.zqsi.attempt", ".custom.dic.intent-1-2-3.zqsi.tmp-1-2",

@@ -215,13 +215,27 @@ TEST(DictionaryStore, HeldLockFailsAtOnce) {
     EXPECT_TRUE(fs::is_regular_file(dir / ".custom.dic.lock"));
 }
 
-TEST(DictionaryStore, LockFileThatIsALinkIsRefused) {
-    test_support::TempDir dir;
-    write(dir / "elsewhere", "");
-    ::symlink((dir / "elsewhere").c_str(), (dir / ".custom.dic.lock").c_str());
-    const auto got = store::lock(dir.path());
-    ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error().text, "invalid or oversized dictionary");
+TEST(DictionaryStore, LockFileThatIsNoPlainFileIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a link",
+         [](const std::string& d) {
+             write(d + "/elsewhere", "");
+             ::symlink((d + "/elsewhere").c_str(), (d + "/.custom.dic.lock").c_str());
+         }},
+        {"a FIFO", [](const std::string& d) { ::mkfifo((d + "/.custom.dic.lock").c_str(), 0600); }},
+        {"a folder", [](const std::string& d) { fs::create_directory(d + "/.custom.dic.lock"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        c.make(dir.path());
+        const auto got = store::lock(dir.path());
+        ASSERT_FALSE(got.has_value());
+        EXPECT_EQ(got.error().text, "invalid or oversized dictionary");
+    }
 }
 
 TEST(DictionaryStore, EmptyListRemovesTheFile) {
