@@ -564,8 +564,7 @@ std::map<std::string, std::string> contents(const std::string& folder) {
 // stays as it was and the real list is the old one or the new one.
 TEST_F(Journal, FolderSwappedForALinkTouchesNothingElsewhere) {
     const std::string elsewhere = dir / "elsewhere", real = dir / "real";
-    const char* only = std::getenv("SWAP_AT");
-    for (int swap_at = only ? std::atoi(only) : 1;; ++swap_at) {
+    for (int swap_at = 1;; ++swap_at) {
         fs::remove_all(folder);
         fs::remove_all(real);
         fs::remove_all(elsewhere);
