@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tavrinel-base/try.h"
+#include "tavrinel-core/lines.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_core::settings_store {
@@ -88,12 +89,7 @@ std::expected<Values, Error> parse(std::string_view bytes) {
     Values values;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        // Only a carriage return right before a line feed belongs to the line end.
-        if (end < bytes.size() && line.ends_with('\r')) line.remove_suffix(1);
-        start = end + 1;
+        std::string_view line = lines::next_line(bytes, start);
         if (line.empty()) continue;
         std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos) return std::unexpected(invalid_settings());

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "tavrinel-base/try.h"
+#include "tavrinel-core/lines.h"
 #include "tavrinel-core/dictionary/temporary.h"
 #include "tavrinel-core/trim.h"
 #include "tavrinel-unicode/utf.h"
@@ -89,11 +90,7 @@ std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
     std::unordered_set<std::string_view> seen;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        if (end < bytes.size() && line.ends_with('\r')) line.remove_suffix(1);
-        start = end + 1;
+        std::string_view line = lines::next_line(bytes, start);
         line = trim::trim_white_space(line);
         if (line.empty()) continue;
         // The whole text is valid UTF-8 and the line is trimmed: what is left
