@@ -1,4 +1,4 @@
-#include "tavrinel-write/kernel/bridge.h"
+#include "tavrinel-write/bridge/bridge.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/kernel/doc.h"
+#include "tavrinel-write/bridge/doc.h"
 
 #include <cstring>
 #include <typeinfo>

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "tavrinel-raster/pixmap.h"
-#include "tavrinel-write/kernel/bridge.h"
-#include "tavrinel-write/kernel/queries.h"
-#include "tavrinel-write/kernel/snapshot.h"
+#include "tavrinel-write/bridge/bridge.h"
+#include "tavrinel-write/bridge/queries.h"
+#include "tavrinel-write/bridge/snapshot.h"
 
 struct TavrinelDoc;
 

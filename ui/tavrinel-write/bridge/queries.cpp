@@ -1,6 +1,6 @@
 // The document's queries: each asks the kernel and copies the answer out
 // field by field; a failed call gives the empty answer, never an error.
-#include "tavrinel-write/kernel/queries.h"
+#include "tavrinel-write/bridge/queries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-write/kernel/doc.h"
+#include "tavrinel-write/bridge/doc.h"
 
 namespace tavrinel_write::kernel {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/kernel/renderer.h"
+#include "tavrinel-write/bridge/renderer.h"
 
 #include <pthread.h>
 

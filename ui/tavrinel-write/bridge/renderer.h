@@ -16,7 +16,7 @@
 #include <unordered_set>
 
 #include "tavrinel-raster/pixmap.h"
-#include "tavrinel-write/kernel/doc.h"
+#include "tavrinel-write/bridge/doc.h"
 
 namespace tavrinel_write::kernel {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/kernel/snapshot.h"
+#include "tavrinel-write/bridge/snapshot.h"
 
 #include <utility>
 

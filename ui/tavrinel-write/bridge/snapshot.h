@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tavrinel-write/kernel/bridge.h"
+#include "tavrinel-write/bridge/bridge.h"
 
 struct TavrinelRecoverySnapshot;
 

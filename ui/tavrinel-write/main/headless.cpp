@@ -1,4 +1,4 @@
-#include "tavrinel-write/program/headless.h"
+#include "tavrinel-write/main/headless.h"
 
 #include <chrono>
 #include <cmath>

@@ -13,8 +13,8 @@
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-ui/host/headless.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/kernel/renderer.h"
-#include "tavrinel-write/program/shell.h"
+#include "tavrinel-write/bridge/renderer.h"
+#include "tavrinel-write/main/shell.h"
 
 namespace tavrinel_write::headless {
 

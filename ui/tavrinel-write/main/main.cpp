@@ -1,4 +1,4 @@
-#include "tavrinel-write/program/start.h"
+#include "tavrinel-write/main/start.h"
 
 int main(int argc, char** argv) {
     return tavrinel_write::main(argc, argv);

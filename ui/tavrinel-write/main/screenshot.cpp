@@ -1,4 +1,4 @@
-#include "tavrinel-write/program/screenshot.h"
+#include "tavrinel-write/main/screenshot.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include "tavrinel-ui/host/picture_file.h"
 #include "tavrinel-ui/text/system_fonts.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-write/program/headless.h"
-#include "tavrinel-write/program/scenes/scenes.h"
-#include "tavrinel-write/program/start.h"
+#include "tavrinel-write/main/headless.h"
+#include "tavrinel-write/main/scenes/scenes.h"
+#include "tavrinel-write/main/start.h"
 
 namespace tavrinel_write {
 

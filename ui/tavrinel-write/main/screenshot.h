@@ -12,7 +12,7 @@
 
 #include "tavrinel-ui/ui.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/args.h"
+#include "tavrinel-write/model/args.h"
 
 namespace tavrinel_write {
 

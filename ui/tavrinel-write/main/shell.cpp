@@ -1,4 +1,4 @@
-#include "tavrinel-write/program/shell.h"
+#include "tavrinel-write/main/shell.h"
 
 #include <unistd.h>
 

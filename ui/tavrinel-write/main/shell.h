@@ -13,8 +13,8 @@
 #include "tavrinel-platform/window.h"
 #include "tavrinel-ui/host/loop.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/args.h"
-#include "tavrinel-write/kernel/renderer.h"
+#include "tavrinel-write/model/args.h"
+#include "tavrinel-write/bridge/renderer.h"
 
 namespace tavrinel_write {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/program/start.h"
+#include "tavrinel-write/main/start.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,14 +13,14 @@
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ui/host/window.h"
 #include "tavrinel-ui/text/fonts.h"
-#include "tavrinel-write/app/open.h"
-#include "tavrinel-write/kernel/bridge.h"
-#include "tavrinel-write/kernel/doc.h"
-#include "tavrinel-write/kernel/renderer.h"
-#include "tavrinel-write/menu.h"
-#include "tavrinel-write/program/screenshot.h"
-#include "tavrinel-write/program/shell.h"
-#include "tavrinel-write/settings.h"
+#include "tavrinel-write/app/files/open.h"
+#include "tavrinel-write/bridge/bridge.h"
+#include "tavrinel-write/bridge/doc.h"
+#include "tavrinel-write/bridge/renderer.h"
+#include "tavrinel-write/model/menu.h"
+#include "tavrinel-write/main/screenshot.h"
+#include "tavrinel-write/main/shell.h"
+#include "tavrinel-write/model/settings.h"
 
 namespace tavrinel_write {
 

@@ -6,7 +6,7 @@
 
 #include "tavrinel-platform/window.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/args.h"
+#include "tavrinel-write/model/args.h"
 
 namespace tavrinel_write {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/args.h"
+#include "tavrinel-write/model/args.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "tavrinel-write/keytips.h"
+#include "tavrinel-write/model/keytips.h"
 
 #include <string>
 

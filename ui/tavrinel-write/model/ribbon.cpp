@@ -1,4 +1,4 @@
-#include "tavrinel-write/ribbon.h"
+#include "tavrinel-write/model/ribbon.h"
 
 #include <algorithm>
 #include <cmath>

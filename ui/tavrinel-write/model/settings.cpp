@@ -1,4 +1,4 @@
-#include "tavrinel-write/settings.h"
+#include "tavrinel-write/model/settings.h"
 
 #include <charconv>
 

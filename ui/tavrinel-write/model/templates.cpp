@@ -1,4 +1,4 @@
-#include "tavrinel-write/templates.h"
+#include "tavrinel-write/model/templates.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/palette.h"
+#include "tavrinel-write/app/bars/palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/status.h"
+#include "tavrinel-write/app/bars/status.h"
 
 #include <algorithm>
 #include <optional>

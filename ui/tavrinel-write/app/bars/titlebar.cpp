@@ -1,10 +1,10 @@
-#include "tavrinel-write/app/titlebar.h"
+#include "tavrinel-write/app/bars/titlebar.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/closing.h"
+#include "tavrinel-write/app/files/closing.h"
 
 namespace tavrinel_write::app {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/compat.h"
+#include "tavrinel-write/app/compat/compat.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -12,7 +12,7 @@
 #include "codec-ooxml/docx/docx.h"
 #include "codec-ooxml/offcrypto.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/protect.h"
+#include "tavrinel-write/app/files/protect.h"
 
 namespace tavrinel_write::app::compat {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/compat_bar.h"
+#include "tavrinel-write/app/compat/compat_bar.h"
 
 #include <cmath>
 

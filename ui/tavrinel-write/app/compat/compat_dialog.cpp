@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/compat_dialog.h"
+#include "tavrinel-write/app/compat/compat_dialog.h"
 
 #include <sys/stat.h>
 

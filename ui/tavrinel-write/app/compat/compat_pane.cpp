@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/compat_pane.h"
+#include "tavrinel-write/app/compat/compat_pane.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/pages.h"
+#include "tavrinel-write/app/document/pages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/pictures.h"
+#include "tavrinel-write/app/document/pictures.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 
 #include "tavrinel-write/app/app.h"
 #include "tavrinel-write/app/form/form.h"
-#include "tavrinel-write/app/review.h"
+#include "tavrinel-write/app/review/review.h"
 
 namespace tavrinel_write::app::pictures {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "tavrinel-ui/geom.h"
-#include "tavrinel-write/kernel/doc.h"
+#include "tavrinel-write/bridge/doc.h"
 
 namespace tavrinel_write::app::pictures {
 

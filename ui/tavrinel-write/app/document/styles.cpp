@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/styles.h"
+#include "tavrinel-write/app/document/styles.h"
 
 #include "tavrinel-write/app/app.h"
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/backstage.h"
+#include "tavrinel-write/app/files/backstage.h"
 
 #include <algorithm>
 

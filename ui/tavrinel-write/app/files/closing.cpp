@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/closing.h"
+#include "tavrinel-write/app/files/closing.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/export.h"
+#include "tavrinel-write/app/files/export.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "tavrinel-write/app/history.h"
+#include "tavrinel-write/app/files/history.h"
 
 #include <algorithm>
 
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/export.h"
+#include "tavrinel-write/app/files/export.h"
 
 namespace tavrinel_write::app {
 

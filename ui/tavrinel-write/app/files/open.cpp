@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/open.h"
+#include "tavrinel-write/app/files/open.h"
 
 #include <stdlib.h>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/protect.h"
+#include "tavrinel-write/app/files/protect.h"
 
 #include <string.h>
 
@@ -7,7 +7,7 @@
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/open.h"
+#include "tavrinel-write/app/files/open.h"
 
 namespace tavrinel_write::app {
 

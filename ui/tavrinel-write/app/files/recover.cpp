@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/recover.h"
+#include "tavrinel-write/app/files/recover.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -1,8 +1,8 @@
-#include "tavrinel-write/app/save.h"
+#include "tavrinel-write/app/files/save.h"
 
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/open.h"
+#include "tavrinel-write/app/files/open.h"
 
 namespace tavrinel_write::app {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/templates_new.h"
+#include "tavrinel-write/app/files/templates_new.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include "tavrinel-file-platform/file_platform.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/templates.h"
+#include "tavrinel-write/model/templates.h"
 
 namespace tavrinel_write::app {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/windows.h"
+#include "tavrinel-write/app/files/windows.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include "tavrinel-core/atomic_file.h"
 #include "tavrinel-core/temp_folder.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/open.h"
+#include "tavrinel-write/app/files/open.h"
 
 namespace tavrinel_write::app {
 

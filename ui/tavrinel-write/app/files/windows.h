@@ -14,8 +14,8 @@
 #include "tavrinel-broker/proto.h"
 #include "tavrinel-core/recovery.h"
 #include "tavrinel-platform/spawn.h"
-#include "tavrinel-write/app/recover.h"
-#include "tavrinel-write/args.h"
+#include "tavrinel-write/app/files/recover.h"
+#include "tavrinel-write/model/args.h"
 
 namespace tavrinel_write::app::windows {
 

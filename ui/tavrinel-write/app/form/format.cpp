@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/format.h"
+#include "tavrinel-write/app/form/format.h"
 
 #include <charconv>
 #include <cmath>

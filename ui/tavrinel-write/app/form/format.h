@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-write/kernel/doc.h"
+#include "tavrinel-write/bridge/doc.h"
 
 namespace tavrinel_write::app::format {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/review.h"
+#include "tavrinel-write/app/review/review.h"
 
 #include <cstdlib>
 

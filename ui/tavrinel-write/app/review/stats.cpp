@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/stats.h"
+#include "tavrinel-write/app/review/stats.h"
 
 #include <unordered_set>
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-write/kernel/queries.h"
+#include "tavrinel-write/bridge/queries.h"
 
 namespace tavrinel_write::app::stats {
 

@@ -3,8 +3,8 @@
 // its pop-ups, key tips, tooltips and focus.
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-write/app/ribbon/keytips.h"
-#include "tavrinel-write/program/scenes/samples.h"
-#include "tavrinel-write/program/scenes/scenes.h"
+#include "tavrinel-write/main/scenes/samples.h"
+#include "tavrinel-write/main/scenes/scenes.h"
 
 namespace tavrinel_write::scenes {
 

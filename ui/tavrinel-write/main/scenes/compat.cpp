@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "tavrinel-platform/keys.h"
-#include "tavrinel-write/program/scenes/samples.h"
-#include "tavrinel-write/program/scenes/scenes.h"
+#include "tavrinel-write/main/scenes/samples.h"
+#include "tavrinel-write/main/scenes/scenes.h"
 
 namespace tavrinel_write::scenes {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tavrinel-raster/pixmap.h"
-#include "tavrinel-write/program/scenes/samples.h"
-#include "tavrinel-write/program/scenes/scenes.h"
+#include "tavrinel-write/main/scenes/samples.h"
+#include "tavrinel-write/main/scenes/scenes.h"
 
 namespace tavrinel_write::scenes {
 

@@ -1,6 +1,6 @@
 // The tracked changes of the review scene.
-#include "tavrinel-write/program/scenes/samples.h"
-#include "tavrinel-write/program/scenes/scenes.h"
+#include "tavrinel-write/main/scenes/samples.h"
+#include "tavrinel-write/main/scenes/scenes.h"
 
 namespace tavrinel_write::scenes {
 

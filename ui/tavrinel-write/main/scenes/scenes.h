@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/program/headless.h"
+#include "tavrinel-write/main/headless.h"
 
 namespace tavrinel_write::scenes {
 

@@ -1,8 +1,8 @@
 // The spelling scenes: a short text with two misspelt words, checked by the
 // spelling panel, or right-clicked on its first mark for the suggestions at
 // the head of the document context menu.
-#include "tavrinel-write/program/scenes/samples.h"
-#include "tavrinel-write/program/scenes/scenes.h"
+#include "tavrinel-write/main/scenes/samples.h"
+#include "tavrinel-write/main/scenes/scenes.h"
 
 namespace tavrinel_write::scenes {
 

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "tavrinel-write/program/scenes/scenes.h"
+#include "tavrinel-write/main/scenes/scenes.h"
 
 namespace tavrinel_write::scenes {
 

@@ -5,8 +5,8 @@
 
 #include "kernel/support.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-write/kernel/bridge.h"
-#include "tavrinel-write/kernel/snapshot.h"
+#include "tavrinel-write/bridge/bridge.h"
+#include "tavrinel-write/bridge/snapshot.h"
 
 namespace {
 

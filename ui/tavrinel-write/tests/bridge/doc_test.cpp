@@ -32,7 +32,7 @@ std::string run(const std::string& command) {
 }
 
 std::string docx_facts(const std::filesystem::path& file) {
-    return run("/usr/bin/python3 " + std::string(TAVRINEL_WRITE_TESTS_DIR) + "/kernel/docx_read.py '" + file.string() +
+    return run("/usr/bin/python3 " + std::string(TAVRINEL_WRITE_TESTS_DIR) + "/bridge/docx_read.py '" + file.string() +
                "' 2>&1");
 }
 
@@ -88,7 +88,7 @@ TEST(KernelOpen, DamagedFilesGiveTheKernelsText) {
 
 TEST(KernelOpen, TemplatesAndTheirDigest) {
     ASSERT_TRUE(fonts_ready());
-    const auto file = std::filesystem::path(TAVRINEL_WRITE_TESTS_DIR) / "../templates/00.docx";
+    const auto file = std::filesystem::path(TAVRINEL_WRITE_TESTS_DIR) / "../model/templates/00.docx";
     const auto digest = tavrinel_cipher::sha256::sha256(bytes_of(file));
     std::array<std::uint8_t, 32> wrong = digest;
     wrong[0] ^= 1;

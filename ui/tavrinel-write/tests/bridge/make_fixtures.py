@@ -7,7 +7,7 @@ twenty pages and the ODT (cut inside the main part, cut to the first 100
 bytes, empty), packages with two entries of one name holding a NUL byte or
 bytes that are not UTF-8, and a DOCX with a comment the text never refers
 to. Run once; the output is committed:
-  /usr/bin/python3 ui/tavrinel-write/tests/kernel/make_fixtures.py
+  /usr/bin/python3 ui/tavrinel-write/tests/bridge/make_fixtures.py
 """
 import os
 import zipfile

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "kernel/support.h"
-#include "tavrinel-write/kernel/queries.h"
+#include "tavrinel-write/bridge/queries.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "kernel/support.h"
-#include "tavrinel-write/kernel/renderer.h"
+#include "tavrinel-write/bridge/renderer.h"
 
 namespace {
 

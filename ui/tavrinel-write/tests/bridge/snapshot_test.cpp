@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "kernel/support.h"
-#include "tavrinel-write/kernel/snapshot.h"
+#include "tavrinel-write/bridge/snapshot.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "tavrinel-write/kernel/doc.h"
+#include "tavrinel-write/bridge/doc.h"
 #include "testing/temp_dir.h"
 
 namespace kernel_test {

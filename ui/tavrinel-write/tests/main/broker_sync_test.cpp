@@ -12,7 +12,7 @@
 #include "broker_run.h"
 #include "tavrinel-broker/client.h"
 #include "tavrinel-ui/host/headless.h"
-#include "tavrinel-write/program/shell.h"
+#include "tavrinel-write/main/shell.h"
 
 namespace write_test {
 namespace {

@@ -19,7 +19,7 @@
 
 #include "../app/files.h"
 #include "tavrinel-core/recovery.h"
-#include "tavrinel-write/app/windows.h"
+#include "tavrinel-write/app/files/windows.h"
 #include "testing/reference.h"
 
 namespace write_test {

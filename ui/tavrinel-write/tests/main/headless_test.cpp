@@ -1,6 +1,6 @@
 // The writer without a window: sizes it refuses before allocating, a clock
 // that only its own operations move, and the same pixels from the same script.
-#include "tavrinel-write/program/headless.h"
+#include "tavrinel-write/main/headless.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 short letter from python3-docx with one content control (a plain-text
 field), which the writer's model keeps only as its text, so the report has
 an entry to open. Run once; the output is committed:
-  /usr/bin/python3 ui/tavrinel-write/tests/program/make_scene_fixtures.py
+  /usr/bin/python3 ui/tavrinel-write/tests/main/make_scene_fixtures.py
 """
 import os
 import re

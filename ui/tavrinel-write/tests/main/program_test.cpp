@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "support.h"
-#include "tavrinel-write/program/headless.h"
+#include "tavrinel-write/main/headless.h"
 #include "testing/reference.h"
 
 namespace {

@@ -20,8 +20,8 @@
 
 #include "harness.h"
 #include "support.h"
-#include "tavrinel-write/program/scenes/scenes.h"
-#include "tavrinel-write/program/screenshot.h"
+#include "tavrinel-write/main/scenes/scenes.h"
+#include "tavrinel-write/main/screenshot.h"
 #include "testing/temp_dir.h"
 
 namespace {

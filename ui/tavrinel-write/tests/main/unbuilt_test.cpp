@@ -22,12 +22,12 @@
 
 #include "../app/window.h"
 #include "support.h"
-#include "tavrinel-write/app/closing.h"
-#include "tavrinel-write/app/pages.h"
-#include "tavrinel-write/menu.h"
-#include "tavrinel-write/program/scenes/scenes.h"
-#include "tavrinel-write/program/screenshot.h"
-#include "tavrinel-write/ribbon.h"
+#include "tavrinel-write/app/files/closing.h"
+#include "tavrinel-write/app/document/pages.h"
+#include "tavrinel-write/model/menu.h"
+#include "tavrinel-write/main/scenes/scenes.h"
+#include "tavrinel-write/main/screenshot.h"
+#include "tavrinel-write/model/ribbon.h"
 #include "testing/reference.h"
 #include "testing/temp_dir.h"
 

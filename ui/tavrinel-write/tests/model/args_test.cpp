@@ -1,6 +1,6 @@
 // The command line: every failure ends with its one text, and what is
 // accepted lands in its field.
-#include "tavrinel-write/args.h"
+#include "tavrinel-write/model/args.h"
 
 #include <gtest/gtest.h>
 

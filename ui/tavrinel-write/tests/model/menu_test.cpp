@@ -1,4 +1,4 @@
-#include "tavrinel-write/menu.h"
+#include "tavrinel-write/model/menu.h"
 
 #include <gtest/gtest.h>
 

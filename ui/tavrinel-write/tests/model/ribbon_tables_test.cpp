@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tavrinel-ui/paint/icons.h"
-#include "tavrinel-write/ribbon.h"
+#include "tavrinel-write/model/ribbon.h"
 
 namespace {
 

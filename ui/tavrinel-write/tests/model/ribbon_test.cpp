@@ -1,4 +1,4 @@
-#include "tavrinel-write/ribbon.h"
+#include "tavrinel-write/model/ribbon.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST(Relayout, MatchesTheReferenceOverRandomTabs) {
     const std::string dir = ::testing::TempDir();
     const std::string in_path = dir + "/relayout-in.txt", out_path = dir + "/relayout-out.txt";
     std::ofstream(in_path) << input.str();
-    std::string script = std::string(TAVRINEL_WRITE_TESTS_DIR) + "/relayout_reference.py";
+    std::string script = std::string(TAVRINEL_WRITE_TESTS_DIR) + "/model/relayout_reference.py";
     ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " < " + in_path + " > " + out_path).c_str()), 0);
     std::ifstream out(out_path);
     std::string line;

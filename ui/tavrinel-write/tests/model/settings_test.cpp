@@ -1,4 +1,4 @@
-#include "tavrinel-write/settings.h"
+#include "tavrinel-write/model/settings.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -17,7 +17,7 @@ import docx
 
 # The packages are named by catalogue row; the ids come from the script that
 # made them.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "templates"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "tools", "templates"))
 from content import TEMPLATES  # noqa: E402
 
 PARTS = sorted([

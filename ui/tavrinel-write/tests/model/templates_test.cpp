@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "codec-ooxml/docx/docx.h"
-#include "tavrinel-write/templates.h"
+#include "tavrinel-write/model/templates.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using tavrinel_write::templates::catalogue;
 std::vector<std::uint8_t> committed(std::size_t row) {
     char name[16];
     std::snprintf(name, sizeof name, "%02zu.docx", row);
-    std::ifstream in(std::string(TAVRINEL_SOURCE_DIR) + "/ui/tavrinel-write/templates/" + name, std::ios::binary);
+    std::ifstream in(std::string(TAVRINEL_SOURCE_DIR) + "/ui/tavrinel-write/model/templates/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 

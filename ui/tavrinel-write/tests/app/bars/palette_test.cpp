@@ -1,14 +1,14 @@
 // The command palette: the score and ranking against a python3
 // transcription over every command and random queries, the named ranking
 // cases, and the overlay (search box, card, selection, clicks, Enter).
-#include "tavrinel-write/app/palette.h"
+#include "tavrinel-write/app/bars/palette.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <random>
 
-#include "files.h"
+#include "app/files.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/cmd.h"
 

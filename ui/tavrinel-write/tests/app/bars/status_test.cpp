@@ -2,8 +2,8 @@
 // view buttons and the zoom control's ends, through frames.
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "tavrinel-write/app/status.h"
+#include "app/files.h"
+#include "tavrinel-write/app/bars/status.h"
 
 namespace write_test {
 namespace {

@@ -1,10 +1,10 @@
 // The notice bar and the report pane of the DOCX check, through frames.
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "tavrinel-write/app/compat.h"
-#include "tavrinel-write/app/compat_bar.h"
-#include "tavrinel-write/app/compat_pane.h"
+#include "app/files.h"
+#include "tavrinel-write/app/compat/compat.h"
+#include "tavrinel-write/app/compat/compat_bar.h"
+#include "tavrinel-write/app/compat/compat_pane.h"
 
 namespace write_test {
 namespace {

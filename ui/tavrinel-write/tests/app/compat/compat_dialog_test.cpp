@@ -3,9 +3,9 @@
 // loss needs, and what each choice writes.
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "tavrinel-write/app/compat.h"
-#include "tavrinel-write/app/compat_dialog.h"
+#include "app/files.h"
+#include "tavrinel-write/app/compat/compat.h"
+#include "tavrinel-write/app/compat/compat_dialog.h"
 
 namespace write_test {
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "files.h"
-#include "tavrinel-write/app/compat.h"
+#include "app/files.h"
+#include "tavrinel-write/app/compat/compat.h"
 
 namespace write_test {
 namespace {

@@ -2,8 +2,8 @@
 // selection, and the find card's keys, typing and buttons through frames.
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "tavrinel-write/app/find.h"
+#include "app/files.h"
+#include "tavrinel-write/app/document/find.h"
 #include "tavrinel-write/app/panes/find.h"
 
 namespace write_test {

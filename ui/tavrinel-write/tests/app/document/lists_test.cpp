@@ -1,13 +1,13 @@
 // The list, numbering, hyphenation and symbol commands: the context menu's
 // restart entry, hyphenation toggled there and back, a refused restart, and
 // a numbered list restarted at 1 in the saved file.
-#include "tavrinel-write/app/lists.h"
+#include "tavrinel-write/app/document/lists.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 
-#include "ribbon/ribbon.h"
+#include "app/ribbon/ribbon.h"
 #include "testing/reference.h"
 
 namespace write_test {

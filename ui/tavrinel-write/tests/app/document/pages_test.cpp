@@ -2,8 +2,8 @@
 // saved DOCX, and header/footer editing.
 #include <gtest/gtest.h>
 
-#include "forms.h"
-#include "tavrinel-write/app/pages.h"
+#include "app/form/forms.h"
+#include "tavrinel-write/app/document/pages.h"
 
 namespace write_test {
 namespace {

@@ -1,6 +1,6 @@
 // Picture files: the type and size from the header bytes, the inserted
 // size, dropped files, the form's millimetres, handles and drags.
-#include "tavrinel-write/app/pictures.h"
+#include "tavrinel-write/app/document/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "window.h"
+#include "app/window.h"
 
 namespace write_test {
 namespace {

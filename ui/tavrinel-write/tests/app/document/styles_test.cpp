@@ -1,8 +1,8 @@
 // Paragraph styles under their display names.
 #include <gtest/gtest.h>
 
-#include "forms.h"
-#include "tavrinel-write/app/styles.h"
+#include "app/form/forms.h"
+#include "tavrinel-write/app/document/styles.h"
 
 namespace write_test {
 namespace {

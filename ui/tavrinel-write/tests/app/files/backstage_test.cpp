@@ -1,13 +1,13 @@
 // The file view: which page entries act and which select, the deferred
 // save pages, the page column's colour, the theme buttons, a window too
 // narrow for the content, and reference frames of every page.
-#include "tavrinel-write/app/backstage.h"
+#include "tavrinel-write/app/files/backstage.h"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
 
-#include "files.h"
+#include "app/files.h"
 
 namespace write_test {
 namespace {

@@ -2,8 +2,8 @@
 // answers on quit, and the tab strip's context menu.
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "tavrinel-write/app/closing.h"
+#include "app/files.h"
+#include "tavrinel-write/app/files/closing.h"
 
 namespace write_test {
 namespace {

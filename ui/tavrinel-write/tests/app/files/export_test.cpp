@@ -1,7 +1,7 @@
 // Export: the request and its panel, the save dialog it opens, the checks
 // on the chosen path, and the copies themselves as outside readers see them
 // (qpdf, poppler, python3-odf, zipfile, LibreOffice).
-#include "tavrinel-write/app/export.h"
+#include "tavrinel-write/app/files/export.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "files.h"
+#include "app/files.h"
 
 namespace write_test {
 namespace {

@@ -1,14 +1,14 @@
 // Earlier versions of a file: the list as the kernel keeps it, opening one
 // as a new tab, the messages of each failure, hostile history folders; and
 // the OpenDocument import notice's lines.
-#include "tavrinel-write/app/history.h"
+#include "tavrinel-write/app/files/history.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 
-#include "files.h"
+#include "app/files.h"
 #include "tavrinel-ui/dialogs/filedialog.h"
 
 namespace write_test {

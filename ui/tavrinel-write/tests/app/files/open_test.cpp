@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "files.h"
-#include "tavrinel-write/app/open.h"
+#include "app/files.h"
+#include "tavrinel-write/app/files/open.h"
 
 namespace write_test {
 namespace {

@@ -1,7 +1,7 @@
 // Printing: the private print file, the job the next frame hands over, the
 // status texts, the print page, and the hand-over to a stub "lp" that
 // records what it was given (never a real printer).
-#include "tavrinel-write/app/print.h"
+#include "tavrinel-write/app/files/print.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "files.h"
+#include "app/files.h"
 #include "tavrinel-platform/spawn.h"
 
 namespace write_test {

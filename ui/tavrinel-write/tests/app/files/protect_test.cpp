@@ -2,8 +2,8 @@
 // reader is given, opening a protected file and setting a tab's password.
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "tavrinel-write/app/protect.h"
+#include "app/files.h"
+#include "tavrinel-write/app/files/protect.h"
 
 namespace write_test {
 namespace {

@@ -18,10 +18,10 @@
 #include <random>
 #include <thread>
 
-#include "files.h"
+#include "app/files.h"
 #include "tavrinel-core/id.h"
 #include "tavrinel-core/recovery.h"
-#include "tavrinel-write/app/recover.h"
+#include "tavrinel-write/app/files/recover.h"
 
 extern char** environ;
 

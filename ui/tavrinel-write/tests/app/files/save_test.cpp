@@ -9,8 +9,8 @@
 
 #include <cstdlib>
 
-#include "files.h"
-#include "tavrinel-write/app/save.h"
+#include "app/files.h"
+#include "tavrinel-write/app/files/save.h"
 
 namespace write_test {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <cstdio>
 
-#include "files.h"
+#include "app/files.h"
 #include "tavrinel-broker/template_request.h"
 #include "tavrinel-core/temp_folder.h"
-#include "tavrinel-write/app/templates_new.h"
-#include "tavrinel-write/templates.h"
+#include "tavrinel-write/app/files/templates_new.h"
+#include "tavrinel-write/model/templates.h"
 
 namespace write_test {
 namespace {

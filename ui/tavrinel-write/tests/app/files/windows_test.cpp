@@ -8,10 +8,10 @@
 
 #include <cstdlib>
 
-#include "files.h"
+#include "app/files.h"
 #include "tavrinel-core/recovery.h"
-#include "tavrinel-write/app/windows.h"
-#include "tavrinel-write/args.h"
+#include "tavrinel-write/app/files/windows.h"
+#include "tavrinel-write/model/args.h"
 
 namespace write_test {
 namespace {

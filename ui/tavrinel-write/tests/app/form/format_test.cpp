@@ -5,7 +5,7 @@
 #include <random>
 
 #include "forms.h"
-#include "tavrinel-write/app/format.h"
+#include "tavrinel-write/app/form/format.h"
 
 namespace write_test {
 namespace {
@@ -212,7 +212,7 @@ TEST(FormatModel, RandomTextsAgreeWithTheModel) {
         }
     }
     const std::string report = run_command("/usr/bin/python3 " + std::string(TAVRINEL_WRITE_TESTS_DIR) +
-                                           "/app/forms/format_model.py '" + path.string() + "' 2>&1");
+                                           "/app/form/format_model.py '" + path.string() + "' 2>&1");
     EXPECT_EQ(report, "0 differ\n");
 }
 

@@ -18,7 +18,7 @@ inline std::vector<std::string> forms_facts(App& app, std::size_t tab, const std
         EXPECT_TRUE(saved.has_value()) << (saved ? "" : saved.error().text);
     }
     const std::string out = run_command("/usr/bin/python3 " + std::string(TAVRINEL_WRITE_TESTS_DIR) +
-                                        "/app/forms/forms_docx.py '" + path.string() + "' 2>&1");
+                                        "/app/form/forms_docx.py '" + path.string() + "' 2>&1");
     std::vector<std::string> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "forms.h"
+#include "app/form/forms.h"
 
 namespace write_test {
 namespace {

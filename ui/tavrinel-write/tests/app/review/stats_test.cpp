@@ -2,8 +2,8 @@
 // paragraph in the laid-out text, and the memo that spares recounting.
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "tavrinel-write/app/stats.h"
+#include "app/files.h"
+#include "tavrinel-write/app/review/stats.h"
 
 namespace write_test {
 namespace {
