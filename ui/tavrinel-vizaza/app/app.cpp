@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/book/edits.h"
-#include "tavrinel-vizaza/src/book/kernel.h"
-#include "tavrinel-vizaza/src/book/layout.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/bridge/kernel.h"
+#include "tavrinel-vizaza/bridge/layout.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -3,7 +3,7 @@
 // built, and records the call so the keys can be checked.
 #include <string>
 
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

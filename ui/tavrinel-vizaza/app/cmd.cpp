@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/app/cmd.h"
+#include "tavrinel-vizaza/app/cmd.h"
 
 namespace tavrinel_vizaza::app {
 

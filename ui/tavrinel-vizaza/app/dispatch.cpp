@@ -1,10 +1,10 @@
-#include "tavrinel-vizaza/src/app/dispatch.h"
+#include "tavrinel-vizaza/app/dispatch.h"
 
 #include <algorithm>
 
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/files.h"
-#include "tavrinel-vizaza/src/book/functions.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/files/files.h"
+#include "tavrinel-vizaza/bridge/functions.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -1,14 +1,14 @@
-#include "tavrinel-vizaza/src/app/frame.h"
+#include "tavrinel-vizaza/app/frame.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "tavrinel-vizaza/src/app/context.h"
-#include "tavrinel-vizaza/src/app/keys.h"
-#include "tavrinel-vizaza/src/app/routing.h"
-#include "tavrinel-vizaza/src/app/scrollbars.h"
-#include "tavrinel-vizaza/src/app/split.h"
+#include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/keys.h"
+#include "tavrinel-vizaza/app/routing.h"
+#include "tavrinel-vizaza/app/grid/scrollbars.h"
+#include "tavrinel-vizaza/app/grid/split.h"
 
 namespace tavrinel_vizaza::app {
 

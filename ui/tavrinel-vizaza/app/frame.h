@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/head.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/head.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -1,10 +1,10 @@
-#include "tavrinel-vizaza/src/app/head.h"
+#include "tavrinel-vizaza/app/head.h"
 
 #include <algorithm>
 
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/app/frame.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
 

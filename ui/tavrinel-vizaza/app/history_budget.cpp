@@ -1,8 +1,8 @@
-#include "tavrinel-vizaza/src/app/history_budget.h"
+#include "tavrinel-vizaza/app/history_budget.h"
 
 #include <string>
 
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

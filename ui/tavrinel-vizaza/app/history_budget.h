@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tavrinel-calc/book/memory.h"
-#include "tavrinel-vizaza/src/app/steps.h"
+#include "tavrinel-vizaza/app/steps.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -1,12 +1,12 @@
-#include "tavrinel-vizaza/src/app/keys.h"
+#include "tavrinel-vizaza/app/keys.h"
 
 #include <algorithm>
 #include <ctime>
 #include <initializer_list>
 #include <span>
 
-#include "tavrinel-vizaza/src/localtime.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/model/localtime.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/src/edit.h"
+#include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app {
 

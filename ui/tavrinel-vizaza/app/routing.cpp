@@ -1,11 +1,11 @@
-#include "tavrinel-vizaza/src/app/routing.h"
+#include "tavrinel-vizaza/app/routing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/app/frame.h"
+#include "tavrinel-vizaza/app/frame.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -1,10 +1,10 @@
-#include "tavrinel-vizaza/src/app/steps.h"
+#include "tavrinel-vizaza/app/steps.h"
 
 #include <cctype>
 
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/history_budget.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/history_budget.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
 

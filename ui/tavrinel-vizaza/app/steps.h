@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "tavrinel-ffi/tavrinel.h"
-#include "tavrinel-vizaza/src/book/cells.h"
-#include "tavrinel-vizaza/src/book/core.h"
-#include "tavrinel-vizaza/src/book/edits.h"
-#include "tavrinel-vizaza/src/grid.h"
+#include "tavrinel-vizaza/bridge/cells.h"
+#include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/grid.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -2,8 +2,8 @@
 // command, and the notices the dispatcher confirms commands with.
 #include <algorithm>
 
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -1,12 +1,12 @@
-#include "tavrinel-vizaza/src/app/undo.h"
+#include "tavrinel-vizaza/app/undo.h"
 
-#include "tavrinel-vizaza/src/app/operations.h"
+#include "tavrinel-vizaza/app/operations.h"
 
 #include <algorithm>
 
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/book/edits.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::app {
 

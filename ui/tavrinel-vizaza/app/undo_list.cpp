@@ -1,6 +1,6 @@
-#include "tavrinel-vizaza/src/app/undo_list.h"
+#include "tavrinel-vizaza/app/undo_list.h"
 
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -1,11 +1,11 @@
-#include "tavrinel-vizaza/src/book/core.h"
+#include "tavrinel-vizaza/bridge/core.h"
 
 #include <atomic>
 #include <cstring>
 
 #include "tavrinel-ffi/sheet/detached.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/book/kernel.h"
+#include "tavrinel-vizaza/bridge/kernel.h"
 
 namespace tavrinel_vizaza::book {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "tavrinel-ffi/tavrinel.h"
-#include "tavrinel-vizaza/src/book/cells.h"
-#include "tavrinel-vizaza/src/book/print.h"
-#include "tavrinel-vizaza/src/book/side_model.h"
-#include "tavrinel-vizaza/src/grid.h"
+#include "tavrinel-vizaza/bridge/cells.h"
+#include "tavrinel-vizaza/bridge/print.h"
+#include "tavrinel-vizaza/bridge/side_model.h"
+#include "tavrinel-vizaza/model/grid.h"
 
 namespace tavrinel_ffi::cancellation {
 class DetachedBook;

@@ -1,8 +1,8 @@
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 #include <algorithm>
 
-#include "tavrinel-vizaza/src/book/kernel.h"
+#include "tavrinel-vizaza/bridge/kernel.h"
 
 namespace tavrinel_vizaza::book {
 

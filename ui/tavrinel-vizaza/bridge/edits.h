@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-vizaza/src/book/cells.h"
-#include "tavrinel-vizaza/src/book/core.h"
+#include "tavrinel-vizaza/bridge/cells.h"
+#include "tavrinel-vizaza/bridge/core.h"
 
 namespace tavrinel_vizaza::book {
 

@@ -1,10 +1,10 @@
-#include "tavrinel-vizaza/src/book/functions.h"
+#include "tavrinel-vizaza/bridge/functions.h"
 
 #include <cstring>
 
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/book/core.h"
-#include "tavrinel-vizaza/src/book/kernel.h"
+#include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/bridge/kernel.h"
 
 namespace tavrinel_vizaza::book {
 

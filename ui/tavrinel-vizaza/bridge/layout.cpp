@@ -1,8 +1,8 @@
-#include "tavrinel-vizaza/src/book/layout.h"
+#include "tavrinel-vizaza/bridge/layout.h"
 
 #include <algorithm>
 
-#include "tavrinel-vizaza/src/book/kernel.h"
+#include "tavrinel-vizaza/bridge/kernel.h"
 
 namespace tavrinel_vizaza::book {
 

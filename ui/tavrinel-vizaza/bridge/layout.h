@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-vizaza/src/book/core.h"
+#include "tavrinel-vizaza/bridge/core.h"
 
 namespace tavrinel_vizaza::book {
 

@@ -1,9 +1,9 @@
-#include "tavrinel-vizaza/src/book/print.h"
+#include "tavrinel-vizaza/bridge/print.h"
 
 #include <cmath>
 
-#include "tavrinel-vizaza/src/book/core.h"
-#include "tavrinel-vizaza/src/book/kernel.h"
+#include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/bridge/kernel.h"
 
 namespace tavrinel_vizaza::book {
 

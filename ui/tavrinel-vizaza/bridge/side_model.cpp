@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "tavrinel-vizaza/src/book/core.h"
-#include "tavrinel-vizaza/src/book/kernel.h"
+#include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/bridge/kernel.h"
 
 namespace tavrinel_vizaza::book {
 

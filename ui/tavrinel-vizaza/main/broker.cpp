@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/main/broker.h"
+#include "tavrinel-vizaza/main/broker.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 #include <system_error>
 #include <variant>
 
-#include "tavrinel-vizaza/src/main/frame_pass.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
-#include "tavrinel-vizaza/src/main/options.h"
+#include "tavrinel-vizaza/main/frame_pass.h"
+#include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/main/options.h"
 
 namespace tavrinel_vizaza::broker {
 

@@ -12,7 +12,7 @@
 
 #include "tavrinel-broker/client.h"
 #include "tavrinel-platform/spawn.h"
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::broker {
 

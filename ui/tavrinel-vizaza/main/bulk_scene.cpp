@@ -1,7 +1,7 @@
-#include "tavrinel-vizaza/src/main/bulk_scene.h"
+#include "tavrinel-vizaza/main/bulk_scene.h"
 
 #include "tavrinel-core/temp_folder.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
+#include "tavrinel-vizaza/main/open_initial.h"
 
 namespace tavrinel_vizaza {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/demo.h"
+#include "tavrinel-vizaza/main/demo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::demo {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/main/frame_pass.h"
+#include "tavrinel-vizaza/main/frame_pass.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 
 #include "tavrinel-platform/spawn.h"
 #include "tavrinel-ui/host/loop.h"
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::frame_pass {
 

@@ -1,11 +1,11 @@
-#include "tavrinel-vizaza/src/headless.h"
+#include "tavrinel-vizaza/main/headless.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
-#include "tavrinel-vizaza/src/grid.h"
+#include "tavrinel-vizaza/model/grid.h"
 
 namespace tavrinel_vizaza::headless {
 

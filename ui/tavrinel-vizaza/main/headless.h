@@ -13,8 +13,8 @@
 
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-ui/host/headless.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/frame.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/frame.h"
 
 namespace tavrinel_vizaza::headless {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/menu.h"
+#include "tavrinel-vizaza/main/menu.h"
 
 #include <array>
 #include <string>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tavrinel-platform/window.h"
-#include "tavrinel-vizaza/src/app/cmd.h"
+#include "tavrinel-vizaza/app/cmd.h"
 
 namespace tavrinel_vizaza::menu {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/main/modes.h"
+#include "tavrinel-vizaza/main/modes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,8 +6,8 @@
 
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sandbox/jobs.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
-#include "tavrinel-vizaza/src/main/screenshot.h"
+#include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/main/screenshot.h"
 
 namespace tavrinel_vizaza {
 

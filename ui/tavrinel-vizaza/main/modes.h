@@ -3,8 +3,8 @@
 #include <expected>
 #include <string>
 
-#include "tavrinel-vizaza/src/main/options.h"
-#include "tavrinel-vizaza/src/main/window.h"
+#include "tavrinel-vizaza/main/options.h"
+#include "tavrinel-vizaza/main/window.h"
 
 namespace tavrinel_vizaza {
 

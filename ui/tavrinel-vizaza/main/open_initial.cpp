@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/main/open_initial.h"
+#include "tavrinel-vizaza/main/open_initial.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/demo.h"
+#include "tavrinel-vizaza/main/demo.h"
 
 namespace tavrinel_vizaza {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/main/options.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/main/options.h"
 
 namespace tavrinel_vizaza {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/main/options.h"
+#include "tavrinel-vizaza/main/options.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/main/modes.h"
+#include "tavrinel-vizaza/main/modes.h"
 
 int main(int argc, char** argv) {
     return tavrinel_vizaza::main(argc, argv);

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/main/scenes.h"
+#include "tavrinel-vizaza/main/scenes.h"
 
 #include <array>
 #include <filesystem>
@@ -7,10 +7,10 @@
 
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/demo.h"
-#include "tavrinel-vizaza/src/main/bulk_scene.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/main/demo.h"
+#include "tavrinel-vizaza/main/bulk_scene.h"
+#include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::scenes {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-vizaza/src/headless.h"
-#include "tavrinel-vizaza/src/main/options.h"
+#include "tavrinel-vizaza/main/headless.h"
+#include "tavrinel-vizaza/main/options.h"
 
 namespace tavrinel_vizaza::scenes {
 

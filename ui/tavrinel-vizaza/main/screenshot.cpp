@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/main/screenshot.h"
+#include "tavrinel-vizaza/main/screenshot.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tavrinel-vizaza/src/headless.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
-#include "tavrinel-vizaza/src/main/scenes.h"
+#include "tavrinel-vizaza/main/headless.h"
+#include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/main/scenes.h"
 
 namespace tavrinel_vizaza {
 

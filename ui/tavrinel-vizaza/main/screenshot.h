@@ -7,7 +7,7 @@
 
 #include "tavrinel-ui/ui.h"
 
-#include "tavrinel-vizaza/src/main/options.h"
+#include "tavrinel-vizaza/main/options.h"
 
 namespace tavrinel_vizaza {
 

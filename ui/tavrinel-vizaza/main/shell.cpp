@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/main/shell.h"
+#include "tavrinel-vizaza/main/shell.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include <utility>
 #include <variant>
 
-#include "tavrinel-vizaza/src/headless.h"
-#include "tavrinel-vizaza/src/main/bulk_scene.h"
-#include "tavrinel-vizaza/src/main/frame_pass.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
-#include "tavrinel-vizaza/src/main/stats.h"
-#include "tavrinel-vizaza/src/menu.h"
+#include "tavrinel-vizaza/main/headless.h"
+#include "tavrinel-vizaza/main/bulk_scene.h"
+#include "tavrinel-vizaza/main/frame_pass.h"
+#include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/main/stats.h"
+#include "tavrinel-vizaza/main/menu.h"
 
 namespace tavrinel_vizaza {
 

@@ -11,9 +11,9 @@
 
 #include "tavrinel-platform/window.h"
 #include "tavrinel-ui/host/loop.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/main/broker.h"
-#include "tavrinel-vizaza/src/main/options.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/main/broker.h"
+#include "tavrinel-vizaza/main/options.h"
 
 namespace tavrinel_vizaza {
 

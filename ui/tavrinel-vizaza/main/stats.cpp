@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/main/stats.h"
+#include "tavrinel-vizaza/main/stats.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/main/window.h"
+#include "tavrinel-vizaza/main/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,12 +8,12 @@
 #include "tavrinel-core/profile.h"
 #include "tavrinel-ui/host/window.h"
 #include "tavrinel-ui/text/fonts.h"
-#include "tavrinel-vizaza/src/demo.h"
-#include "tavrinel-vizaza/src/headless.h"
-#include "tavrinel-vizaza/src/main/broker.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
-#include "tavrinel-vizaza/src/main/shell.h"
-#include "tavrinel-vizaza/src/menu.h"
+#include "tavrinel-vizaza/main/demo.h"
+#include "tavrinel-vizaza/main/headless.h"
+#include "tavrinel-vizaza/main/broker.h"
+#include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/main/shell.h"
+#include "tavrinel-vizaza/main/menu.h"
 
 namespace tavrinel_vizaza {
 

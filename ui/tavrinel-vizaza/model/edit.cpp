@@ -1,11 +1,11 @@
-#include "tavrinel-vizaza/src/edit.h"
+#include "tavrinel-vizaza/model/edit.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::edit {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/localtime.h"
+#include "tavrinel-vizaza/model/localtime.h"
 
 #include <time.h>
 

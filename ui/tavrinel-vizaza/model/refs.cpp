@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 #include <algorithm>
 #include <charconv>

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "tavrinel-vizaza/src/grid.h"
+#include "tavrinel-vizaza/model/grid.h"
 
 namespace tavrinel_vizaza::refs {
 

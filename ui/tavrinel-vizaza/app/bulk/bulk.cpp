@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/app/bulk.h"
+#include "tavrinel-vizaza/app/bulk/bulk.h"
 
 #include <pthread.h>
 
@@ -10,10 +10,10 @@
 #include <system_error>
 
 #include "tavrinel-ffi/sheet/detached.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/operations.h"
-#include "tavrinel-vizaza/src/book/edits.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/operations.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "tavrinel-vizaza/src/app/steps.h"
-#include "tavrinel-vizaza/src/grid.h"
+#include "tavrinel-vizaza/app/steps.h"
+#include "tavrinel-vizaza/model/grid.h"
 
 namespace tavrinel_ffi::cancellation {
 class DetachedBook;

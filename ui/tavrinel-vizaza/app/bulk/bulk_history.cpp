@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "tavrinel-ffi/sheet/detached.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/bulk.h"
-#include "tavrinel-vizaza/src/app/operations.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/bulk/bulk.h"
+#include "tavrinel-vizaza/app/operations.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tavrinel-platform/keys.h"
-#include "tavrinel-vizaza/src/app/frame.h"
+#include "tavrinel-vizaza/app/frame.h"
 
 namespace tavrinel_vizaza::app {
 

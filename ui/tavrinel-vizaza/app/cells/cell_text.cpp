@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/app/cell_text.h"
+#include "tavrinel-vizaza/app/cells/cell_text.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/app/format.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/app/cells/format.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app::cell_text {
 

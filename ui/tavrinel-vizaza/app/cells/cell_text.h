@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/grid_paint.h"
-#include "tavrinel-vizaza/src/app/sheet_view.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/grid/grid_paint.h"
+#include "tavrinel-vizaza/app/grid/sheet_view.h"
 
 namespace tavrinel_vizaza::app::cell_text {
 

@@ -2,7 +2,7 @@
 // clipboard panel's entries.
 #include <algorithm>
 
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

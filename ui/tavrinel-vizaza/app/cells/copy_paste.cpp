@@ -1,11 +1,11 @@
-#include "tavrinel-vizaza/src/app/copy_paste.h"
+#include "tavrinel-vizaza/app/cells/copy_paste.h"
 
 #include <algorithm>
 
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/fill.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/cells/fill.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::app {
 

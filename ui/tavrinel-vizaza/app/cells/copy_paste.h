@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-vizaza/src/app/steps.h"
-#include "tavrinel-vizaza/src/book/cells.h"
-#include "tavrinel-vizaza/src/book/core.h"
-#include "tavrinel-vizaza/src/grid.h"
+#include "tavrinel-vizaza/app/steps.h"
+#include "tavrinel-vizaza/bridge/cells.h"
+#include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/model/grid.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/app/fill.h"
+#include "tavrinel-vizaza/app/cells/fill.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::app::fill {
 

@@ -1,10 +1,10 @@
-#include "tavrinel-vizaza/src/app/format.h"
+#include "tavrinel-vizaza/app/cells/format.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "tavrinel-vizaza/src/app/frame.h"
+#include "tavrinel-vizaza/app/frame.h"
 
 namespace tavrinel_vizaza::app::format {
 

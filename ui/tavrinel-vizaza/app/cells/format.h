@@ -6,7 +6,7 @@
 
 #include "tavrinel-ui/paint/painter.h"
 #include "tavrinel-ui/theme.h"
-#include "tavrinel-vizaza/src/book/cells.h"
+#include "tavrinel-vizaza/bridge/cells.h"
 
 namespace tavrinel_vizaza::app::format {
 

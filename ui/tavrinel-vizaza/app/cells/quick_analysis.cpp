@@ -1,6 +1,6 @@
 // Totals over a selection (AutoSum and the quick-analysis pop-up's totals)
 // and the pop-up's opening and items.
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

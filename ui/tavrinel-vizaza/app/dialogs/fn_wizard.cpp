@@ -2,7 +2,7 @@
 // the chosen name, with the list of recently used functions.
 #include <algorithm>
 
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

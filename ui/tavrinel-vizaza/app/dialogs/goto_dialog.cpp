@@ -1,12 +1,12 @@
-#include "tavrinel-vizaza/src/app/goto_dialog.h"
+#include "tavrinel-vizaza/app/dialogs/goto_dialog.h"
 
 #include <algorithm>
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/book/edits.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::app {
 

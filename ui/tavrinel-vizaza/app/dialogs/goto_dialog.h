@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-vizaza/src/edit.h"
-#include "tavrinel-vizaza/src/grid.h"
+#include "tavrinel-vizaza/model/edit.h"
+#include "tavrinel-vizaza/model/grid.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/context.h"
-#include "tavrinel-vizaza/src/app/frame.h"
-#include "tavrinel-vizaza/src/app/modal.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/modal.h"
 
 namespace tavrinel_vizaza::app {
 

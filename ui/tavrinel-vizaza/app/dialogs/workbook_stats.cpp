@@ -1,10 +1,10 @@
-#include "tavrinel-vizaza/src/app/workbook_stats.h"
+#include "tavrinel-vizaza/app/dialogs/workbook_stats.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/sheet_view.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/grid/sheet_view.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -1,11 +1,11 @@
-#include "tavrinel-vizaza/src/app/zoom_dialog.h"
+#include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
 #include "tavrinel-unicode/props.h"
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "tavrinel-vizaza/src/edit.h"
+#include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -1,6 +1,6 @@
 // The window's close request: unsaved changes ask first, a running
 // background edit is cancelled and the window closes once it stopped.
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/app/files.h"
+#include "tavrinel-vizaza/app/files/files.h"
 
 #include <sys/stat.h>
 
@@ -10,8 +10,8 @@
 #include "tavrinel-core/atomic_file.h"
 #include "tavrinel-core/temp_folder.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
 

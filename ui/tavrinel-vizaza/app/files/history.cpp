@@ -1,9 +1,9 @@
-#include "tavrinel-vizaza/src/app/history.h"
+#include "tavrinel-vizaza/app/files/history.h"
 
 #include <filesystem>
 
 #include "tavrinel-ui/dialogs/filedialog.h"
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

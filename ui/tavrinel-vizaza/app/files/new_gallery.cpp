@@ -1,6 +1,6 @@
 // A new workbook from the gallery: in this window while it is untouched,
 // else in a new one.
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "tavrinel-unicode/casing.h"
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

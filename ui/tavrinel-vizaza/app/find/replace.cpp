@@ -5,7 +5,7 @@
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

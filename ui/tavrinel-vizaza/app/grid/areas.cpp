@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -2,9 +2,9 @@
 // whole lines, and setting the counts in the workbook.
 #include <algorithm>
 
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/sheet_view.h"
-#include "tavrinel-vizaza/src/book/layout.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/grid/sheet_view.h"
+#include "tavrinel-vizaza/bridge/layout.h"
 
 namespace tavrinel_vizaza::app {
 

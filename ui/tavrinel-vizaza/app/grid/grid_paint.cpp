@@ -1,11 +1,11 @@
-#include "tavrinel-vizaza/src/app/grid_paint.h"
+#include "tavrinel-vizaza/app/grid/grid_paint.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tavrinel-vizaza/src/app/format.h"
-#include "tavrinel-vizaza/src/app/frame.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/app/cells/format.h"
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app::grid_paint {
 

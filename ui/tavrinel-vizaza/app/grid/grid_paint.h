@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/sheet_view.h"
-#include "tavrinel-vizaza/src/book/cells.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/grid/sheet_view.h"
+#include "tavrinel-vizaza/bridge/cells.h"
 
 namespace tavrinel_vizaza::app::grid_paint {
 

@@ -1,8 +1,8 @@
-#include "tavrinel-vizaza/src/app/headers.h"
+#include "tavrinel-vizaza/app/grid/headers.h"
 
 #include <string>
 
-#include "tavrinel-vizaza/src/app/frame.h"
+#include "tavrinel-vizaza/app/frame.h"
 
 namespace tavrinel_vizaza::app::headers {
 

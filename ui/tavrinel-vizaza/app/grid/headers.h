@@ -2,8 +2,8 @@
 // The corner button and the row and column header strips of a pane: their
 // painting, clicks, context clicks and resize grips, and the resize drag.
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/sheet_view.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/grid/sheet_view.h"
 
 namespace tavrinel_vizaza::app::headers {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/app/pointer.h"
+#include "tavrinel-vizaza/app/grid/pointer.h"
 
 #include <algorithm>
 #include <cmath>

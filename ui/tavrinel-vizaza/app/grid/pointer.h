@@ -3,8 +3,8 @@
 // with Shift or in extend mode, points at cells while a formula wants a
 // reference; double clicks open the editor; context clicks.
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/sheet_view.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/grid/sheet_view.h"
 
 namespace tavrinel_vizaza::app::pointer {
 

@@ -1,11 +1,11 @@
-#include "tavrinel-vizaza/src/app/scrollbars.h"
+#include "tavrinel-vizaza/app/grid/scrollbars.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "tavrinel-vizaza/src/app/frame.h"
-#include "tavrinel-vizaza/src/app/sheet_view.h"
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/grid/sheet_view.h"
 
 namespace tavrinel_vizaza::app {
 

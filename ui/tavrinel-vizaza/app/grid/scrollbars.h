@@ -2,7 +2,7 @@
 // The grid area's vertical and horizontal scroll bars: their geometry from
 // the used range and the page, track clicks, thumb drags and the thumb tip.
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app::scrollbars {
 

@@ -1,14 +1,14 @@
-#include "tavrinel-vizaza/src/app/sheet_view.h"
+#include "tavrinel-vizaza/app/grid/sheet_view.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/app/cell_text.h"
-#include "tavrinel-vizaza/src/app/grid_paint.h"
-#include "tavrinel-vizaza/src/app/headers.h"
-#include "tavrinel-vizaza/src/app/pointer.h"
+#include "tavrinel-vizaza/app/cells/cell_text.h"
+#include "tavrinel-vizaza/app/grid/grid_paint.h"
+#include "tavrinel-vizaza/app/grid/headers.h"
+#include "tavrinel-vizaza/app/grid/pointer.h"
 
 namespace tavrinel_vizaza::app {
 

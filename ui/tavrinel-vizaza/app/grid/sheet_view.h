@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tavrinel-ui/ui.h"
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app::sheet_view {
 

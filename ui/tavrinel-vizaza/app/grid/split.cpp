@@ -1,9 +1,9 @@
-#include "tavrinel-vizaza/src/app/split.h"
+#include "tavrinel-vizaza/app/grid/split.h"
 
 #include <algorithm>
 
-#include "tavrinel-vizaza/src/app/frame.h"
-#include "tavrinel-vizaza/src/book/layout.h"
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/bridge/layout.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -2,7 +2,7 @@
 // Split panes: their rectangles, the pane loop of a frame (passive panes
 // first, the active one last), the split bars and their drags.
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app::split {
 

@@ -1,13 +1,13 @@
 // The four context menus: their tables, the rows each place enables or
 // relabels, opening one and choosing an item.
-#include "tavrinel-vizaza/src/app/context.h"
+#include "tavrinel-vizaza/app/panels/context.h"
 
 #include <algorithm>
 #include <array>
 
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/frame.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-vizaza/src/app/cmd.h"
+#include "tavrinel-vizaza/app/cmd.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -2,7 +2,7 @@
 // them, and the test that tells the program's own copy on the clipboard.
 #include <algorithm>
 
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
 

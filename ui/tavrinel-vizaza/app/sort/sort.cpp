@@ -1,13 +1,13 @@
 // Sorting rows top to bottom and columns left to right: the keys, their
 // order, and the reordering written as cell edits in one step.
-#include "tavrinel-vizaza/src/app/sort.h"
+#include "tavrinel-vizaza/app/sort/sort.h"
 
 #include <algorithm>
 #include <compare>
 
 #include "tavrinel-unicode/casing.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -2,10 +2,10 @@
 // through a block of data sideways, and the answer to the warning.
 #include <algorithm>
 
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/app/context.h"
-#include "tavrinel-vizaza/src/app/frame.h"
-#include "tavrinel-vizaza/src/app/modal.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/modal.h"
 
 namespace tavrinel_vizaza::app {
 

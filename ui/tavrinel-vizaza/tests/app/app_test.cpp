@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 #include <gtest/gtest.h>
 

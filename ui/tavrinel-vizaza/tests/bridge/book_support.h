@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "tavrinel-vizaza/src/book/core.h"
-#include "tavrinel-vizaza/src/book/kernel.h"
+#include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/bridge/kernel.h"
 
 namespace book_test {
 

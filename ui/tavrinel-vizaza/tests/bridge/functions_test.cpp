@@ -3,7 +3,7 @@
 #include <set>
 
 #include "book_support.h"
-#include "tavrinel-vizaza/src/book/functions.h"
+#include "tavrinel-vizaza/bridge/functions.h"
 
 namespace {
 

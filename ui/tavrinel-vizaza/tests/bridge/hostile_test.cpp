@@ -104,7 +104,7 @@ TEST(BookHostile, AMillionRowsOpen) {
     TempDir dir;
     const auto path = dir / "tall.xlsx";
     const std::string cmd = "/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                            "/ui/tavrinel-vizaza/tests/book/make_tall_book.py '" + path.string() + "' 1000000";
+                            "/ui/tavrinel-vizaza/tests/bridge/make_tall_book.py '" + path.string() + "' 1000000";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     auto opened = Book::open(path.string());
     ASSERT_TRUE(opened) << opened.error();

@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "app_support.h"
-#include "tavrinel-vizaza/src/book/layout.h"
+#include "app/app_support.h"
+#include "tavrinel-vizaza/bridge/layout.h"
 
 namespace {
 

@@ -451,7 +451,7 @@ TEST(BookPageSetup, SavedSetupReadsTheSameInOpenpyxl) {
     TempDir dir;
     const auto path = dir / "setup.xlsx";
     ASSERT_TRUE(b.save_xlsx(path.string()));
-    const auto lines = vizaza_test::run_reference("book/saved_page_setup.py", read_file(path));
+    const auto lines = vizaza_test::run_reference("bridge/saved_page_setup.py", read_file(path));
     const std::vector<std::string> expected{
         "Лист1 setup landscape 9 80 - - 0",
         "Лист1 options 1 0 1 0",

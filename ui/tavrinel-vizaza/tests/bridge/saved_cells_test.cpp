@@ -78,7 +78,7 @@ TEST(BookSaved, TypedInputsReadTheSameInOpenpyxl) {
     TempDir dir;
     const auto path = dir / "typed.xlsx";
     ASSERT_TRUE(b.save_xlsx(path.string()));
-    const auto cells = by_cell(python_lines("book/saved_cells.py", path));
+    const auto cells = by_cell(python_lines("bridge/saved_cells.py", path));
     row = 0;
     for (const auto& c : cases) {
         const std::string name = "A" + std::to_string(++row);
@@ -185,7 +185,7 @@ TEST(BookSaved, StylesReadTheSameInOpenpyxl) {
     TempDir dir;
     const auto path = dir / "styles.xlsx";
     ASSERT_TRUE(b.save_xlsx(path.string()));
-    const auto cells = by_cell(python_lines("book/saved_cells.py", path));
+    const auto cells = by_cell(python_lines("bridge/saved_cells.py", path));
     row = 0;
     for (const auto& c : cases) {
         const std::string name = "C" + std::to_string(++row);
@@ -209,9 +209,9 @@ TEST(BookSaved, MacroProjectKeptOrLeftOutAsTheFlagsSay) {
     ASSERT_TRUE(opened) << opened.error();
     ASSERT_TRUE(opened->save_as((dir / "plain.xlsx").string(), 0x100));
     ASSERT_TRUE(opened->save_as((dir / "kept.xlsm").string(), 1));
-    const auto lines = python_lines("book/saved_macros.py", dir / "plain.xlsx");
+    const auto lines = python_lines("bridge/saved_macros.py", dir / "plain.xlsx");
     EXPECT_EQ(lines, (std::vector<std::string>{"vba 0", "loads"}));
-    EXPECT_EQ(python_lines("book/saved_macros.py", dir / "kept.xlsm"), (std::vector<std::string>{"vba 1", "loads"}));
+    EXPECT_EQ(python_lines("bridge/saved_macros.py", dir / "kept.xlsm"), (std::vector<std::string>{"vba 1", "loads"}));
 }
 
 }  // namespace

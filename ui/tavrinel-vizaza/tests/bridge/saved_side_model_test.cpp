@@ -56,7 +56,7 @@ TEST(BookSaved, SideModelReadsTheSameInOpenpyxl) {
     TempDir dir;
     const auto path = dir / "side.xlsx";
     ASSERT_TRUE(b.save_xlsx(path.string()));
-    auto lines = vizaza_test::run_reference("book/saved_side_model.py", read_file(path));
+    auto lines = vizaza_test::run_reference("bridge/saved_side_model.py", read_file(path));
     std::ranges::sort(lines);
     std::vector<std::string> expected{
         "workbook lock 1",

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/app_support.h"
-#include "tavrinel-vizaza/src/demo.h"
+#include "tavrinel-vizaza/main/demo.h"
 #include "testing/reference.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/app_support.h"
-#include "tavrinel-vizaza/src/demo.h"
-#include "tavrinel-vizaza/src/headless.h"
+#include "tavrinel-vizaza/main/demo.h"
+#include "tavrinel-vizaza/main/headless.h"
 
 namespace {
 

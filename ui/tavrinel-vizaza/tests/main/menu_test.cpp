@@ -1,7 +1,7 @@
 // The menus handed to the window layer and the command behind each entry.
 #include <gtest/gtest.h>
 
-#include "tavrinel-vizaza/src/menu.h"
+#include "tavrinel-vizaza/main/menu.h"
 
 namespace {
 

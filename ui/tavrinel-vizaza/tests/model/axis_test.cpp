@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "tavrinel-vizaza/src/grid.h"
+#include "tavrinel-vizaza/model/grid.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/edit.h"
+#include "tavrinel-vizaza/model/edit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/src/grid.h"
+#include "tavrinel-vizaza/model/grid.h"
 
 #include <gtest/gtest.h>
 

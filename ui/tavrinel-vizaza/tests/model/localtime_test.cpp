@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "tavrinel-vizaza/src/localtime.h"
+#include "tavrinel-vizaza/model/localtime.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "oracle.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/model/refs.h"
 #include "testing/reference.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "app/app_support.h"
 #include "app/frame_harness.h"
-#include "tavrinel-vizaza/src/app/bulk.h"
-#include "tavrinel-vizaza/src/app/frame.h"
-#include "tavrinel-vizaza/src/headless.h"
+#include "tavrinel-vizaza/app/bulk/bulk.h"
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/main/headless.h"
 
 namespace {
 

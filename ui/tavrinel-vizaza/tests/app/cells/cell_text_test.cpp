@@ -2,8 +2,8 @@
 // colour and clip, over cells set up in a new workbook.
 #include <gtest/gtest.h>
 
-#include "frame_harness.h"
-#include "tavrinel-vizaza/src/app/cell_text.h"
+#include "app/frame_harness.h"
+#include "tavrinel-vizaza/app/cells/cell_text.h"
 
 namespace {
 

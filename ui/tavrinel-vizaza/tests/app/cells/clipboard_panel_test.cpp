@@ -2,7 +2,7 @@
 // clipboard panel's entries.
 #include <gtest/gtest.h>
 
-#include "app_support.h"
+#include "app/app_support.h"
 
 namespace {
 

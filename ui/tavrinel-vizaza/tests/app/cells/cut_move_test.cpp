@@ -3,8 +3,8 @@
 // selection's outline in frames of the window.
 #include <gtest/gtest.h>
 
-#include "frame_harness.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "app/frame_harness.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace {
 

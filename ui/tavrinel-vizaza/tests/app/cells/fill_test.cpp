@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "app_support.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "app/app_support.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace {
 

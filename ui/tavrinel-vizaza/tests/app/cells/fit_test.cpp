@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // read back pixel by pixel.
 #include <gtest/gtest.h>
 
-#include "frame_harness.h"
-#include "tavrinel-vizaza/src/app/format.h"
+#include "app/frame_harness.h"
+#include "tavrinel-vizaza/app/cells/format.h"
 
 namespace {
 

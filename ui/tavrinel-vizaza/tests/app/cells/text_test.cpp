@@ -5,7 +5,7 @@
 #include <random>
 
 #include "oracle.h"
-#include "tavrinel-vizaza/src/grid.h"
+#include "tavrinel-vizaza/model/grid.h"
 #include "testing/reference.h"
 
 namespace {

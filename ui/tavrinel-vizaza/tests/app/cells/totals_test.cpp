@@ -1,6 +1,6 @@
 // Totals formulas: AutoSum over one cell and over blocks, the quick-analysis
 // pop-up and its totals, and inserting a function into the cell editor.
-#include "frame_harness.h"
+#include "app/frame_harness.h"
 
 namespace {
 

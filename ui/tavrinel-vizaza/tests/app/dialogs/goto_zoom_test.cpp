@@ -5,7 +5,7 @@
 #include <random>
 
 #include "app/app_support.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "app/app_support.h"
 #include "tavrinel-ffi/files/file_history.h"
 #include "tavrinel-ui/dialogs/filedialog.h"
-#include "tavrinel-vizaza/src/book/edits.h"
-#include "tavrinel-vizaza/src/book/layout.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/bridge/layout.h"
 
 namespace {
 

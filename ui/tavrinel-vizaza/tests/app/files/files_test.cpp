@@ -15,8 +15,8 @@
 #include "app/app_support.h"
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-core/temp_folder.h"
-#include "tavrinel-vizaza/src/app/files.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/app/files/files.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // match, and the texts of a search without result.
 #include <gtest/gtest.h>
 
-#include "cells_support.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "app/cells_support.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // one step, and replacing the match at the active cell.
 #include <gtest/gtest.h>
 
-#include "cells_support.h"
+#include "app/cells_support.h"
 
 namespace {
 

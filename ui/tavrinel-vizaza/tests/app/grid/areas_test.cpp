@@ -1,7 +1,7 @@
 // The selection through the window's keys: walking inside it with Enter
 // and Tab, the corners, added areas, the data-edge jumps, the cursor steps
 // over merged and hidden cells, the current region, clearing and formatting.
-#include "frame_harness.h"
+#include "app/frame_harness.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <fstream>
 
-#include "frame_harness.h"
-#include "tavrinel-vizaza/src/app/grid_paint.h"
-#include "tavrinel-vizaza/src/app/sheet_view.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "app/frame_harness.h"
+#include "tavrinel-vizaza/app/grid/grid_paint.h"
+#include "tavrinel-vizaza/app/grid/sheet_view.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace {
 

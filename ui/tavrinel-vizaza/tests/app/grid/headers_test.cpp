@@ -2,8 +2,8 @@
 // frames of the window over the committed grid workbook.
 #include <gtest/gtest.h>
 
-#include "frame_harness.h"
-#include "tavrinel-vizaza/src/app/sheet_view.h"
+#include "app/frame_harness.h"
+#include "tavrinel-vizaza/app/grid/sheet_view.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // whole frames of the window over the committed grid workbook.
 #include <gtest/gtest.h>
 
-#include "frame_harness.h"
+#include "app/frame_harness.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // clicks by 90 % of a page, thumb drags, and whole rows under frozen panes.
 #include <gtest/gtest.h>
 
-#include "frame_harness.h"
+#include "app/frame_harness.h"
 
 namespace {
 

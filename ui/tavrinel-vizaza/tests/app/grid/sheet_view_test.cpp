@@ -3,8 +3,8 @@
 // committed grid workbook (sheet 1 freezes 3 rows and 2 columns).
 #include <gtest/gtest.h>
 
-#include "frame_harness.h"
-#include "tavrinel-vizaza/src/app/sheet_view.h"
+#include "app/frame_harness.h"
+#include "tavrinel-vizaza/app/grid/sheet_view.h"
 
 namespace {
 

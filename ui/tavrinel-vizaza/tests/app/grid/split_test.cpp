@@ -2,8 +2,8 @@
 // press, and the split bars, through whole frames over the grid workbook.
 #include <gtest/gtest.h>
 
-#include "frame_harness.h"
-#include "tavrinel-vizaza/src/app/split.h"
+#include "app/frame_harness.h"
+#include "tavrinel-vizaza/app/grid/split.h"
 
 namespace {
 

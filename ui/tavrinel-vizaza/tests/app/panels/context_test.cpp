@@ -3,10 +3,10 @@
 // status-bar menu, the own-copy test and the options dialog.
 #include <gtest/gtest.h>
 
-#include "cells_support.h"
-#include "frame_harness.h"
-#include "tavrinel-vizaza/src/app/context.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "app/cells_support.h"
+#include "app/frame_harness.h"
+#include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/app_support.h"
-#include "tavrinel-vizaza/src/book/edits.h"
-#include "tavrinel-vizaza/src/book/layout.h"
-#include "tavrinel-vizaza/src/headless.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/bridge/layout.h"
+#include "tavrinel-vizaza/main/headless.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // sort that cuts through data, and row and column sorts as one step.
 #include <gtest/gtest.h>
 
-#include "cells_support.h"
-#include "tavrinel-vizaza/src/app/sort.h"
+#include "app/cells_support.h"
+#include "tavrinel-vizaza/app/sort/sort.h"
 
 namespace {
 
