@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/document/lists.h"
+#include "tavrinel-write/app/lists.h"
 
 #include "tavrinel-write/app/app.h"
 

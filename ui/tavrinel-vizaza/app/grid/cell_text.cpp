@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/cells/cell_text.h"
+#include "tavrinel-vizaza/app/grid/cell_text.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/app/cells/format.h"
+#include "tavrinel-vizaza/app/grid/format.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app::cell_text {

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/cells/format.h"
+#include "tavrinel-vizaza/app/grid/format.h"
 
 #include <algorithm>
 #include <array>

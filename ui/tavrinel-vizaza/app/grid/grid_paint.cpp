@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tavrinel-vizaza/app/cells/format.h"
+#include "tavrinel-vizaza/app/grid/format.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 

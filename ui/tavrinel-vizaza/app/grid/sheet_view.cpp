@@ -5,7 +5,7 @@
 
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/app/cells/cell_text.h"
+#include "tavrinel-vizaza/app/grid/cell_text.h"
 #include "tavrinel-vizaza/app/grid/grid_paint.h"
 #include "tavrinel-vizaza/app/grid/headers.h"
 #include "tavrinel-vizaza/app/grid/pointer.h"

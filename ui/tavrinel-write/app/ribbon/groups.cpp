@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/document/lists.h"
+#include "tavrinel-write/app/lists.h"
 #include "tavrinel-write/app/ribbon/popups.h"
 
 namespace tavrinel_write::app {

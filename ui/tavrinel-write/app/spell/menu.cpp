@@ -3,7 +3,7 @@
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/document/lists.h"
+#include "tavrinel-write/app/lists.h"
 
 namespace tavrinel_write::app {
 

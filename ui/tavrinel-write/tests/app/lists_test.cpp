@@ -1,7 +1,7 @@
 // The list, numbering, hyphenation and symbol commands: the context menu's
 // restart entry, hyphenation toggled there and back, a refused restart, and
 // a numbered list restarted at 1 in the saved file.
-#include "tavrinel-write/app/document/lists.h"
+#include "tavrinel-write/app/lists.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_harness.h"
-#include "tavrinel-vizaza/app/cells/cell_text.h"
+#include "tavrinel-vizaza/app/grid/cell_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_harness.h"
-#include "tavrinel-vizaza/app/cells/format.h"
+#include "tavrinel-vizaza/app/grid/format.h"
 
 namespace {
 
