@@ -3,7 +3,7 @@
 // calling thread's last error.
 #include <gtest/gtest.h>
 
-#include "kernel/support.h"
+#include "bridge/support.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/bridge/bridge.h"
 #include "tavrinel-write/bridge/snapshot.h"

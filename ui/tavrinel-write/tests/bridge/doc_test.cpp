@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "kernel/support.h"
+#include "bridge/support.h"
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-ffi/doc/handle.h"
 

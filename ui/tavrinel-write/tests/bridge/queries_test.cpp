@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "kernel/support.h"
+#include "bridge/support.h"
 #include "tavrinel-write/bridge/queries.h"
 
 namespace {

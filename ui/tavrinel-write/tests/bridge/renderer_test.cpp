@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "kernel/support.h"
+#include "bridge/support.h"
 #include "tavrinel-write/bridge/renderer.h"
 
 namespace {

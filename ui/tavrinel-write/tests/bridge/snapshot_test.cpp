@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "kernel/support.h"
+#include "bridge/support.h"
 #include "tavrinel-write/bridge/snapshot.h"
 
 namespace {
