@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "median.h"
-#include "tavrinel-vizaza/src/book/core.h"
+#include "tavrinel-vizaza/bridge/core.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "median.h"
-#include "tavrinel-vizaza/src/headless.h"
+#include "tavrinel-vizaza/main/headless.h"
 
 namespace {
 

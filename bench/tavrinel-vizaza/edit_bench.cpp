@@ -8,7 +8,7 @@
 #include <string>
 
 #include "median.h"
-#include "tavrinel-vizaza/src/headless.h"
+#include "tavrinel-vizaza/main/headless.h"
 
 namespace {
 

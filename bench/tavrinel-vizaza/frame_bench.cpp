@@ -14,7 +14,7 @@
 #include "../tavrinel-ui/bench_fonts.h"
 #include "median.h"
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/src/app/frame.h"
+#include "tavrinel-vizaza/app/frame.h"
 
 namespace {
 

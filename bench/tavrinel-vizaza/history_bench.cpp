@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "median.h"
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "median.h"
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace {
 

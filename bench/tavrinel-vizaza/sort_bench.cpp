@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "median.h"
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 namespace {
 

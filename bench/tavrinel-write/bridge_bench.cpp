@@ -15,7 +15,7 @@
 #include "median.h"
 #include "shell.h"
 #include "tavrinel-ffi/tavrinel.h"
-#include "tavrinel-write/kernel/renderer.h"
+#include "tavrinel-write/bridge/renderer.h"
 
 namespace {
 

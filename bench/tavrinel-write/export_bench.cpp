@@ -15,7 +15,7 @@
 #include "shell.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/palette.h"
+#include "tavrinel-write/app/bars/palette.h"
 
 namespace {
 

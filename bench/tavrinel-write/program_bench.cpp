@@ -12,7 +12,7 @@
 
 #include "median.h"
 #include "shell.h"
-#include "tavrinel-write/program/headless.h"
+#include "tavrinel-write/main/headless.h"
 
 namespace {
 

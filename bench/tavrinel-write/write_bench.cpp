@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-write/keytips.h"
-#include "tavrinel-write/ribbon.h"
-#include "tavrinel-write/settings.h"
-#include "tavrinel-write/templates.h"
+#include "tavrinel-write/model/keytips.h"
+#include "tavrinel-write/model/ribbon.h"
+#include "tavrinel-write/model/settings.h"
+#include "tavrinel-write/model/templates.h"
 
 namespace {
 

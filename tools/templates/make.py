@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the word processor's 30 built-in templates as DOCX packages into
-ui/tavrinel-write/templates/, the same 17 parts in each, every entry
+ui/tavrinel-write/model/templates/, the same 17 parts in each, every entry
 DEFLATE-compressed, with fixed times so that a run gives the same bytes.
 Needs Debian's python3 and python3-pil (the thumbnails)."""
 import io
@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from content import A4, LETTER, TEMPLATES  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-OUT = os.path.join(ROOT, "ui", "tavrinel-write", "templates")
+OUT = os.path.join(ROOT, "ui", "tavrinel-write", "model", "templates")
 STAMP = (2026, 10, 7, 0, 0, 0)
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"

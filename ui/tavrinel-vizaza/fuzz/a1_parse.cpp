@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 using namespace tavrinel_vizaza;
 

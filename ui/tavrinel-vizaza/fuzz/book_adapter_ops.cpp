@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-vizaza/src/book/core.h"
+#include "tavrinel-vizaza/bridge/core.h"
 
 using namespace tavrinel_vizaza::book;
 

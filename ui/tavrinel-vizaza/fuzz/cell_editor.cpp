@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/edit.h"
+#include "tavrinel-vizaza/model/edit.h"
 
 using tavrinel_vizaza::edit::Editor;
 

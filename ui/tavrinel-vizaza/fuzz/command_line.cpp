@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-vizaza/src/main/options.h"
+#include "tavrinel-vizaza/main/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> args(1);

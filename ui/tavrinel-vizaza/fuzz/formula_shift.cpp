@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 using namespace tavrinel_vizaza;
 

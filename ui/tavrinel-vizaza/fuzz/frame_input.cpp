@@ -9,7 +9,7 @@
 #include "../../tavrinel-ui/fuzz/fonts.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/src/app/frame.h"
+#include "tavrinel-vizaza/app/frame.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-vizaza/src/app/goto_dialog.h"
-#include "tavrinel-vizaza/src/app/zoom_dialog.h"
+#include "tavrinel-vizaza/app/dialogs/goto_dialog.h"
+#include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
 
 using namespace tavrinel_vizaza;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tavrinel-vizaza/src/app.h"
+#include "tavrinel-vizaza/app/app.h"
 
 using namespace tavrinel_vizaza;
 

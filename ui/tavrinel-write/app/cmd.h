@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-write/ribbon.h"
+#include "tavrinel-write/model/ribbon.h"
 
 namespace tavrinel_write::app {
 

@@ -10,7 +10,7 @@
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/form/form.h"
-#include "tavrinel-write/app/format.h"
+#include "tavrinel-write/app/form/format.h"
 
 namespace app = tavrinel_write::app;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-write/kernel/bridge.h"
-#include "tavrinel-write/kernel/queries.h"
+#include "tavrinel-write/bridge/bridge.h"
+#include "tavrinel-write/bridge/queries.h"
 
 namespace kernel = tavrinel_write::kernel;
 namespace utf = tavrinel_unicode::utf;

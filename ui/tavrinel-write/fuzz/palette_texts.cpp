@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "tavrinel-write/app/cmd.h"
-#include "tavrinel-write/app/export.h"
-#include "tavrinel-write/app/history.h"
-#include "tavrinel-write/app/palette.h"
+#include "tavrinel-write/app/files/export.h"
+#include "tavrinel-write/app/files/history.h"
+#include "tavrinel-write/app/bars/palette.h"
 
 namespace app = tavrinel_write::app;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "tavrinel-write/app/pictures.h"
+#include "tavrinel-write/app/document/pictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto kind = tavrinel_write::app::pictures::sniff(std::span<const std::uint8_t>(data, size));

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "tavrinel-write/settings.h"
+#include "tavrinel-write/model/settings.h"
 
 namespace {
 

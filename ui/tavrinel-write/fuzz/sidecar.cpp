@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tavrinel-write/app/recover.h"
+#include "tavrinel-write/app/files/recover.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace recover = tavrinel_write::app::recover;

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tavrinel-vizaza/src/app.h"
-#include "tavrinel-vizaza/src/book/kernel.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/bridge/kernel.h"
 
 namespace app_test {
 

@@ -13,7 +13,7 @@
 
 #include "app_support.h"
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/src/app/frame.h"
+#include "tavrinel-vizaza/app/frame.h"
 
 namespace frame_test {
 

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "app_support.h"
-#include "tavrinel-vizaza/src/app/history_budget.h"
-#include "tavrinel-vizaza/src/app/undo_list.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/app/history_budget.h"
+#include "tavrinel-vizaza/app/undo_list.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "frame_harness.h"
-#include "tavrinel-vizaza/src/app/modal.h"
+#include "tavrinel-vizaza/app/modal.h"
 
 namespace {
 

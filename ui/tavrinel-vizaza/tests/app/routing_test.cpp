@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "frame_harness.h"
-#include "tavrinel-vizaza/src/app/routing.h"
+#include "tavrinel-vizaza/app/routing.h"
 #include "waiting.h"
 
 namespace {

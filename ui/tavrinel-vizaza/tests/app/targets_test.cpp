@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cells_support.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // undo step it leaves, the refusals that give the text back, and the
 // completion proposed from the column.
 #include "frame_harness.h"
-#include "tavrinel-vizaza/src/headless.h"
+#include "tavrinel-vizaza/main/headless.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <set>
 
 #include "app_support.h"
-#include "tavrinel-vizaza/src/app/context.h"
-#include "tavrinel-vizaza/src/app/dispatch.h"
-#include "tavrinel-vizaza/src/book/edits.h"
-#include "tavrinel-vizaza/src/book/functions.h"
-#include "tavrinel-vizaza/src/menu.h"
+#include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/dispatch.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/bridge/functions.h"
+#include "tavrinel-vizaza/main/menu.h"
 #include "waiting.h"
 
 namespace {

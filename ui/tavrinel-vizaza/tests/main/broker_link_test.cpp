@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "app/app_support.h"
-#include "tavrinel-vizaza/src/main/broker.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
+#include "tavrinel-vizaza/main/broker.h"
+#include "tavrinel-vizaza/main/open_initial.h"
 
 namespace {
 

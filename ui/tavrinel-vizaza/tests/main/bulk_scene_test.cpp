@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "app/app_support.h"
-#include "tavrinel-vizaza/src/main/bulk_scene.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
+#include "tavrinel-vizaza/main/bulk_scene.h"
+#include "tavrinel-vizaza/main/open_initial.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/app_support.h"
-#include "tavrinel-vizaza/src/demo.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
+#include "tavrinel-vizaza/main/demo.h"
+#include "tavrinel-vizaza/main/open_initial.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "main/program_run.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
-#include "tavrinel-vizaza/src/main/options.h"
+#include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/main/options.h"
 #include "waiting.h"
 
 namespace {

@@ -15,9 +15,9 @@
 
 #include "main/program_run.h"
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
-#include "tavrinel-vizaza/src/main/scenes.h"
-#include "tavrinel-vizaza/src/main/screenshot.h"
+#include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/main/scenes.h"
+#include "tavrinel-vizaza/main/screenshot.h"
 #include "waiting.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/app_support.h"
 #include "tavrinel-ui/host/headless.h"
-#include "tavrinel-vizaza/src/main/shell.h"
+#include "tavrinel-vizaza/main/shell.h"
 
 namespace {
 

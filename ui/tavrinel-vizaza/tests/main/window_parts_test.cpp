@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "app/app_support.h"
-#include "tavrinel-vizaza/src/main/broker.h"
-#include "tavrinel-vizaza/src/main/frame_pass.h"
-#include "tavrinel-vizaza/src/main/open_initial.h"
-#include "tavrinel-vizaza/src/main/stats.h"
-#include "tavrinel-vizaza/src/main/window.h"
+#include "tavrinel-vizaza/main/broker.h"
+#include "tavrinel-vizaza/main/frame_pass.h"
+#include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/main/stats.h"
+#include "tavrinel-vizaza/main/window.h"
 
 namespace {
 

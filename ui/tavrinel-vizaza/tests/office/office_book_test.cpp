@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book_support.h"
+#include "bridge/book_support.h"
 #include "oracle.h"
 #include "testing/reference.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "oracle.h"
-#include "tavrinel-vizaza/src/grid.h"
-#include "tavrinel-vizaza/src/refs.h"
+#include "tavrinel-vizaza/model/grid.h"
+#include "tavrinel-vizaza/model/refs.h"
 #include "testing/reference.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/app_support.h"
 #include "oracle.h"
-#include "tavrinel-vizaza/src/demo.h"
+#include "tavrinel-vizaza/main/demo.h"
 
 namespace {
 

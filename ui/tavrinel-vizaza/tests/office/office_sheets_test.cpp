@@ -10,7 +10,7 @@
 
 #include "app/app_support.h"
 #include "oracle.h"
-#include "tavrinel-vizaza/src/book/edits.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 #include "testing/reference.h"
 
 namespace {

@@ -20,8 +20,8 @@
 
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sandbox/handler.h"
-#include "tavrinel-vizaza/src/book/cells.h"
-#include "tavrinel-vizaza/src/book/core.h"
+#include "tavrinel-vizaza/bridge/cells.h"
+#include "tavrinel-vizaza/bridge/core.h"
 
 namespace {
 

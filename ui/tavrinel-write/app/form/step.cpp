@@ -1,8 +1,8 @@
 // Opening a form, its pass in the frame, and what a submit does.
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/format.h"
-#include "tavrinel-write/kernel/bridge.h"
+#include "tavrinel-write/app/form/format.h"
+#include "tavrinel-write/bridge/bridge.h"
 
 namespace tavrinel_write::app {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-write/kernel/queries.h"
+#include "tavrinel-write/bridge/queries.h"
 
 namespace tavrinel_write::app::comments_pane {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Key tips over the ribbon: the levels, which controls are their targets
 // and how a typed key chooses one; App members (app.h). The letters come
-// from tavrinel-write/keytips.h.
+// from tavrinel-write/model/keytips.h.
 #include <cstdint>
 
 namespace tavrinel_write::app::keytip {

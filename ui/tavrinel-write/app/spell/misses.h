@@ -8,7 +8,7 @@
 
 #include "tavrinel-ui/ui.h"
 #include "tavrinel-write/app/spell/speller.h"
-#include "tavrinel-write/kernel/doc.h"
+#include "tavrinel-write/bridge/doc.h"
 
 namespace tavrinel_write::app::spell {
 

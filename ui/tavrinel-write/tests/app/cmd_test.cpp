@@ -5,7 +5,7 @@
 #include <functional>
 #include <set>
 
-#include "tavrinel-write/menu.h"
+#include "tavrinel-write/model/menu.h"
 #include "window.h"
 
 namespace write_test {

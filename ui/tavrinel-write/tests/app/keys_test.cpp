@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "tavrinel-write/app/palette.h"
+#include "tavrinel-write/app/bars/palette.h"
 #include "window.h"
 
 namespace write_test {

@@ -7,7 +7,7 @@
 
 #include <cctype>
 
-#include "ribbon/ribbon.h"
+#include "app/ribbon/ribbon.h"
 #include "testing/reference.h"
 
 namespace write_test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-write/kernel/bridge.h"
+#include "tavrinel-write/bridge/bridge.h"
 #include "window.h"
 
 namespace write_test {

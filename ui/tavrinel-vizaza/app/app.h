@@ -1,0 +1,810 @@
+#pragma once
+// The state of one spreadsheet window and the operations that create it,
+// run its commands and keep its undo history; the small text functions the
+// window's commands share.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-ui/dialogs/filedialog.h"
+#include "tavrinel-ui/text/fonts.h"
+#include "tavrinel-ui/text/style.h"
+#include "tavrinel-vizaza/app/bulk/bulk.h"
+#include "tavrinel-vizaza/app/cmd.h"
+#include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/cells/copy_paste.h"
+#include "tavrinel-vizaza/app/cells/fill.h"
+#include "tavrinel-vizaza/app/dialogs/goto_dialog.h"
+#include "tavrinel-vizaza/app/files/history.h"
+#include "tavrinel-vizaza/app/sort/sort.h"
+#include "tavrinel-vizaza/app/steps.h"
+#include "tavrinel-vizaza/app/dialogs/workbook_stats.h"
+#include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
+#include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/model/edit.h"
+#include "tavrinel-vizaza/model/grid.h"
+
+namespace tavrinel_ui::widgets {
+struct Ui;
+}
+
+namespace tavrinel_vizaza::app {
+
+// Upper case letters go lower, everything else upper, with the full
+// mappings (ß becomes SS). The keys of case-sensitive sorting.
+std::string swap_case(std::string_view text);
+
+// A formatted number too wide for its cell's room shows as hashes, at least
+// one however narrow the room.
+std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view text,
+                       const tavrinel_ui::text::TextStyle& font, float width);
+
+inline constexpr std::string_view LOCALE = "ru-RU";
+inline constexpr std::string_view NO_COPY_TEXT =
+    "Не удалось запомнить книгу для отмены / could not keep the workbook for undo";
+inline constexpr std::string_view SEVERAL_AREAS_TEXT =
+    "Эта команда неприменима для несвязных диапазонов / this command cannot be used on several areas";
+inline constexpr std::string_view NOT_BUILT_TEXT = "команда ещё не собрана / command not built: ";
+inline constexpr std::string_view JOB_RUNNING_TEXT =
+    "Дождитесь завершения текущей операции / wait for the current operation to finish";
+inline constexpr std::string_view ZERO_LIMITS_TEXT =
+    "Лимиты истории должны быть больше нуля / history limits must be above zero";
+inline constexpr std::string_view TOO_LARGE_TEXT =
+    "Слишком большой диапазон для одной операции / too large a range for one operation";
+inline constexpr std::string_view NEW_WINDOW_TEXT = "Новая книга открывается в новом окне";
+inline constexpr std::string_view ONLY_VISIBLE_TEXT = "Нельзя скрыть единственный видимый лист";
+inline constexpr std::string_view LAST_VISIBLE_TEXT = "В книге должен остаться хотя бы один видимый лист";
+inline constexpr std::string_view SHEET_NAME_TEXT = "Имя листа: ";
+inline constexpr std::string_view CSV_SAVED_TEXT = "Лист сохранён в CSV: ";
+inline constexpr std::string_view FINISH_JOB_TEXT = "Сначала завершите или отмените операцию";
+inline constexpr std::string_view COPIED_TEXT = "Скопировано в буфер обмена";
+inline constexpr std::string_view DEFAULT_STEP_NAME = "Изменение";
+inline constexpr std::uint64_t NOTICE_MS = 4000;
+inline constexpr std::uint64_t NEVER = ~std::uint64_t{0};
+inline constexpr std::uint64_t MAX_CELLS = 200'000;
+inline constexpr std::uint32_t LAST_ROW = 0xFFFFF;
+inline constexpr std::uint32_t LAST_COL = 0x3FFF;
+inline constexpr std::uint64_t HISTORY_BYTES = 268'435'456;
+inline constexpr std::size_t HISTORY_STEPS = 500;
+inline constexpr std::uint32_t NONE = ~std::uint32_t{0};
+
+// The fonts of the font-family command, by index.
+inline constexpr std::array<std::string_view, 6> FONT_FAMILIES = {"Calibri", "Arial",    "Times New Roman",
+                                                                  "Cambria", "Consolas", "Courier New"};
+
+struct Cell {
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+// What one frame or command asks of the shell.
+struct Requests {
+    std::optional<std::uint64_t> repaint_after;
+    std::string title;
+    std::optional<std::string> clipboard;
+    std::optional<std::string> open_url;
+    std::optional<std::string> template_window;
+    struct NewWindow {
+        std::optional<std::string> path;
+        bool flag = false;
+    };
+    std::optional<NewWindow> new_window;
+    bool toggle_maximize = false;
+    bool minimize = false;
+    bool quit = false;
+    bool read_clipboard = false;
+    bool repaint = false;
+    std::uint8_t cursor = 0;
+};
+
+struct Notice {
+    std::string text;
+    bool error = false;
+    std::uint64_t expires = 0;  // NEVER for a notice that stays until replaced
+};
+
+// The editing preferences the settings file holds.
+struct Settings {
+    bool autocorrect = true;
+    bool fill_handle = true;
+    std::optional<std::pair<std::int32_t, std::int32_t>> enter_move = std::pair{1, 0};
+    std::uint8_t status_items = 35;
+    std::uint32_t new_book_vizaza = 1;
+};
+
+// Where the grid's paste-options and auto-fill-options buttons sit; each
+// counts while its revision is the window's and its sheet the active one.
+struct PasteMark {
+    grid::Range range;
+    std::uint32_t sheet = 0;
+    std::uint64_t revision = 0;
+};
+struct FillMark {
+    grid::Range target;
+    grid::Range source;
+    std::uint32_t sheet = 0;
+    std::uint64_t revision = 0;
+};
+
+// The block of the last cut, with the workbook state it was cut from: a
+// paste moves it only while the workbook is still in that state.
+struct CutMark {
+    grid::Range range;
+    std::uint64_t revision = 0;
+    std::uint32_t sheet = 0;
+    std::uint64_t book_id = 0;
+    std::uint64_t generation = 0;
+};
+
+inline constexpr std::string_view CUT_TEXT = "Вырезано — выделите место и нажмите Ctrl+V";
+inline constexpr std::string_view NO_CLIP_TEXT = "Фрагмента нет в буфере / no such clip in the clipboard panel";
+inline constexpr std::string_view NO_ROOM_TEXT =
+    "Блок не помещается на листе отсюда / the block does not fit on the sheet from here";
+inline constexpr std::string_view COPYING_NAME = "Копирование";
+inline constexpr std::string_view MOVING_NAME = "Перемещение";
+inline constexpr std::string_view PASTING_NAME = "Вставка";
+
+// The fill kinds the fill handle and its options offer.
+namespace fill_kind {
+inline constexpr std::uint8_t AUTO = 0, SERIES = 1, COPY = 2, FORMATS = 3, VALUES = 4, DATES = 5;
+}
+struct FillPlan {
+    std::vector<Edit> edits;
+    grid::Range selection;
+};
+// The edits of filling `target` from `source` on `sheet`, reading only the
+// book it is given (a worker passes a detached copy and a cancel flag).
+// Nothing to do leaves `selection` as the result's selection.
+book::Result<FillPlan> prepare_fill(const book::Book& book, std::uint32_t sheet, const grid::Range& selection,
+                                    const grid::Range& source, const grid::Range& target, std::uint8_t kind,
+                                    std::uint8_t unit, const fill::Lists& custom, const Cancel* cancel);
+
+struct PageSetup {
+    double margins[4] = {19.1, 19.1, 17.8, 17.8};
+    std::uint32_t scale = 100;
+    bool operator==(const PageSetup&) const = default;
+};
+
+grid::Axis new_col_axis();
+// How a sheet operation changed the list of sheets, so the window reads again
+// the layout of only the sheet that came and moves the others' along; ANY
+// reads every sheet again (a restored workbook may also take back widths,
+// heights and panes no undo step holds).
+struct SheetShape {
+    enum Kind : std::uint8_t { ANY, SAME, INSERTED, ERASED, MOVED };
+    Kind kind = ANY;
+    std::uint32_t at = 0;  // the sheet inserted, erased or moved
+    std::uint32_t to = 0;  // where MOVED puts it
+};
+grid::Axis new_row_axis();
+// The workbook's sizes in grid pixels: widths in characters, heights in points.
+float col_px(double characters);
+float row_px(double points);
+
+// A rectangle on screen, in logical pixels.
+struct Box {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Box&) const = default;
+};
+
+// Lines whose widths or heights the next frame that draws the sheet fits.
+struct FitRequest {
+    std::uint32_t sheet = 0;
+    grid::Range range;
+};
+struct WidenRequest {
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+};
+
+// The options of one search: the find bar's three toggles.
+struct FindFlags {
+    bool match_case = false;
+    bool whole_cell = false;
+    bool in_formulas = false;
+    // The packed form: match case in bit 0, whole cell in bit 8, formulas in bit 16.
+    static FindFlags unpack(std::uint32_t bits) {
+        return {(bits & 1u) != 0, (bits & 0x100u) != 0, (bits & 0x10000u) != 0};
+    }
+    bool operator==(const FindFlags&) const = default;
+};
+
+// The statistics of the selection the status bar shows.
+struct SelStats {
+    std::optional<double> min;
+    std::optional<double> max;
+    std::uint64_t count = 0;
+    std::uint64_t numbers = 0;
+    double sum = 0;
+};
+
+// The sort actions: the two orders, the sort dialog, removing duplicates.
+inline constexpr std::uint8_t SORT_DESCENDING = 0;
+inline constexpr std::uint8_t SORT_ASCENDING = 1;
+inline constexpr std::uint8_t SORT_DIALOG = 2;
+inline constexpr std::uint8_t DEDUP_DIALOG = 3;
+
+struct SortWarn {
+    grid::Range range;
+    std::uint8_t action = 0;
+    bool shown = false;
+    bool widen = true;  // the choice the dialog shows
+};
+struct SortAnswer {
+    grid::Range range;
+    std::uint8_t action = 0;
+    bool widen = false;
+};
+
+struct SortTarget {
+    grid::Range range;
+    bool header = false;
+    bool operator==(const SortTarget&) const = default;
+};
+
+struct CtxMenu {
+    std::uint8_t place = 0;
+    std::uint32_t value = 0;
+    bool focused = false;
+    std::size_t focus = 0;
+    float x = 0, y = 0;
+    std::vector<CtxItem> items;
+};
+
+struct OptionsDialog {
+    bool enter_move = true;
+    std::pair<std::int32_t, std::int32_t> direction{1, 0};
+    std::uint32_t new_sheet_count = 1;
+    bool fill_handle = true;
+    bool autocorrect = true;
+};
+
+inline constexpr std::string_view NOTHING_TO_SORT_TEXT = "Нечего сортировать: выделите данные";
+inline constexpr std::string_view SORT_TOO_LARGE_TEXT = "Слишком большой диапазон для одной операции";
+inline constexpr std::string_view NOTHING_TO_REPEAT_TEXT = "Повторять нечего";
+inline constexpr std::string_view NOTHING_TO_UNDO_TEXT = "Отменять нечего";
+inline constexpr std::string_view SORT_STEP_NAME = "Сортировка";
+inline constexpr std::string_view ENTER_QUERY_TEXT = "Введите, что искать";
+inline constexpr std::uint32_t MATCHES_PER_SHEET = 2000;
+// A used range up to this many cells is searched in one pass of its own; a
+// larger, sparser one through the workbook's search from match to match.
+inline constexpr std::uint64_t SCAN_CELLS = 4'000'000;
+
+struct App {
+    // Document.
+    book::Book book;
+    std::optional<std::string> saved_path;
+    std::optional<std::string> display_name;
+    std::uint32_t untitled_number = 1;
+    bool dirty = false;
+    std::uint64_t book_generation = 1;
+    std::uint64_t edit_revision = 0;
+    std::vector<SheetCell> cells_to_check;
+    std::string kernel_version;
+
+    // Selection and view.
+    std::uint32_t active_sheet = 0;
+    Cell cursor;
+    Cell anchor;
+    std::pair<double, double> scroll{0, 0};  // 64-bit: odd row starts stay exact past 2^24
+    std::vector<grid::Range> extra_areas;
+    Cell areas_origin{NONE, NONE};
+    float zoom = 1.0f;
+    std::pair<float, float> viewport{1200.0f, 700.0f};
+    // The grid area split into two or four panes (app/split.cpp); none is one pane.
+    struct SplitPanes {
+        std::optional<float> rows;  // height of the top panes
+        std::optional<float> cols;  // width of the left panes
+        std::array<std::pair<double, double>, 4> scrolls{};
+        std::uint8_t active = 0;  // bit 0 right column, bit 1 bottom row
+    };
+    std::optional<SplitPanes> split;
+    std::uint8_t split_drag = 0;  // 0 none, 1 the horizontal bar, 2 the vertical bar
+    bool pane_activated = false;
+    float page_layout_scroll = 0;
+    std::uint8_t theme = 255;
+    bool pdf_workbook = false;  // print and export the whole workbook, not the active sheet
+    std::uint8_t open_popup = 255;
+    std::uint8_t toggled_popup = 255;
+    bool ribbon_collapsed = false;
+    bool ribbon_popped = false;
+    bool show_gridlines = true;
+    bool focus_cell = false;
+    bool show_headings = true;
+    bool show_formula_bar = true;
+    bool formula_bar_expanded = false;
+    bool show_page_breaks = false;
+    bool page_layout_view = false;
+    bool page_break_preview = false;
+    bool show_formulas = false;
+    bool show_all_notes = false;
+    bool clipboard_panel = false;
+    bool file_view = false;
+    bool file_view_print = false;
+    bool file_view_info = false;
+    bool file_view_create = false;
+    std::uint32_t font_color = 0xFF0000;
+    std::uint32_t fill_color = 0xFFFF00;
+    std::optional<CutMark> cut_pending;
+    std::vector<SheetCell> invalid_circles;
+    bool traces = false;  // formula-trace arrows shown
+    bool close_warning = false;
+    bool close_request = false;
+
+    // Commands and notices.
+    std::optional<std::string> pending_step_name;
+    std::optional<Cmd> last_command;
+    std::uint64_t command_count = 0;
+    std::optional<Notice> notice;
+    std::uint64_t now = 0;  // the frame time in milliseconds
+
+    // Undo history.
+    std::vector<Step> undo, redo;
+    std::vector<std::uint64_t> undo_weights, redo_weights;
+    std::vector<std::string> undo_names, redo_names;
+    std::uint64_t history_byte_limit = HISTORY_BYTES;
+    std::size_t history_step_limit = HISTORY_STEPS;
+    std::size_t dropped_steps = 0;
+    std::size_t history_suspend = 0;
+    std::optional<BulkJob> bulk_job;
+    // Reaches the window from the job's thread when it ends.
+    std::function<void()> wake;
+    // Jobs start held until the shell releases them (pictures of a job).
+    bool hold_jobs = false;
+    std::optional<PasteMark> paste_mark;
+    std::optional<FillMark> fill_mark;
+
+    // Editing.
+    std::optional<edit::Editor> cell_editor;
+    std::optional<edit::Editor> name_box_editor;
+    // The sheet tab's own name editor (app/sheet_ops.cpp).
+    struct TabRename {
+        edit::Editor editor;
+        std::uint32_t sheet = 0;
+    };
+    std::optional<TabRename> tab_rename;
+    std::optional<Clip> clip;
+    std::vector<Clip> clips;  // the clipboard panel, newest first
+    std::vector<std::string> recent_functions;
+
+    // One entry per sheet, in sheet order (`sync_cols`).
+    std::vector<grid::Axis> col_axes;
+    std::vector<grid::Axis> row_axes;
+    std::vector<std::vector<grid::Range>> merges;
+    std::vector<std::optional<AutoFilter>> filters;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> freezes;
+    std::vector<std::vector<CondRule>> cond_rules;
+    std::vector<PageSetup> page_setups;
+
+    Settings settings;
+
+    static book::Result<App> make(Settings settings = {});
+
+    // State (app.cpp).
+    void sync_cols();
+    book::Result<> new_book();
+    void switch_sheet(std::uint32_t sheet);
+    book::Result<> add_sheet();
+    bool is_blank() const;
+    std::string doc_name() const;
+    void set_display_name(std::string name) { display_name = std::move(name); }
+    void reset_view();
+    void load_layout(std::uint32_t sheet);
+    void reload_vizaza();
+    void after_sheet_op(std::uint32_t sheet, SheetShape shape = {});
+    // The per-sheet layouts follow the sheets as `shape` moved them.
+    void reshape_layouts(SheetShape shape);
+    std::vector<std::uint32_t> visible_vizaza() const;
+    void say(std::string text, bool error);
+    void say_until_replaced(std::string text);
+    bool commit_edit(std::int32_t row_step, std::int32_t col_step);
+    std::vector<grid::Range> sel_areas() const;
+    grid::Range selection() const;
+    bool several_areas() const;
+    void select_areas(const std::vector<grid::Range>& areas);
+    std::uint32_t last_sheet() const;
+
+    // Commands (app/dispatch.cpp).
+    void run(const Cmd& command, Requests& requests);
+
+    // Steps (app/steps.cpp).
+    Snap snapshot(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    std::optional<std::string> apply(std::vector<Edit> edits);
+    void push_step(Step step);
+
+    // Undo and redo (app/undo.cpp).
+    bool undo_step();
+    bool redo_step();
+    void replay(Step& step, bool redo);
+    void replay_cells(const std::vector<Change>& changes, bool redo);
+    std::vector<Edit> row_edits(std::uint32_t first_col, std::uint32_t last_col, std::uint32_t first_row,
+                                const std::vector<std::uint32_t>& source_rows, std::uint32_t last_row) const;
+
+    // History limits (app/history_budget.cpp).
+    book::Result<> set_history_limits(std::uint64_t bytes, std::size_t steps);
+    void enforce_history_limits();
+
+    // Background jobs (app/bulk.cpp, app/bulk_history.cpp): the common
+    // start, the poll that applies a finished job, and the entry points that
+    // choose between the foreground and a job by size.
+    std::optional<std::string> start_background(std::string default_name, Work work,
+                                                BulkJob::Kind kind = BulkJob::Kind::Edits);
+    std::optional<std::string> start_bulk_edits(std::string default_name, Preparer prepare, bool all_or_nothing = false,
+                                                BulkJob::Kind kind = BulkJob::Kind::Edits);
+    bool poll_bulk(std::uint64_t at);
+    // The paste at once, as one step named "Вставка" unless a name is pending.
+    std::optional<std::string> paste_interactive(std::string_view text);
+    std::optional<std::string> start_bulk_paste(std::string_view text);
+    // A clipboard-panel entry becomes `clip` and is pasted as any text is:
+    // at once when small, else as a job; the result is the pasted text.
+    book::Result<std::string> paste_clip_interactive(std::size_t index);
+    // Every entry at once up to 4,095 cells in all, else one job and one step.
+    std::optional<std::string> paste_all_clips_interactive();
+    std::optional<std::string> fill_drop_interactive(grid::Range source, grid::Range target, std::uint8_t a,
+                                                     std::uint8_t b);
+    std::optional<std::string> fill_direction_interactive(std::uint8_t direction);
+    // Steps undone or redone at once; 0 when a job was started or nothing to do.
+    book::Result<std::size_t> history_interactive(bool redo, std::size_t count);
+    std::uint64_t selection_cells() const;
+    void apply_edits_result(EditsResult& result, const std::string& name);
+    void apply_history_result(HistoryResult& result, const std::string& name);
+
+    // Names (app/undo_list.cpp).
+    std::vector<std::string> undo_name_list() const;
+    std::string command_name(const Cmd& command) const;
+    void named(std::string name, const std::function<void()>& action);
+    // Records one filter change made by `action`, which gives the state
+    // before and after it; `setter` names it outside a command.
+    void change_filter(std::string_view setter, std::uint32_t sheet, std::uint32_t first_row, std::uint32_t last_row,
+                       const std::function<std::optional<std::pair<FilterState, FilterState>>()>& action);
+
+    // Operations the commands reach (app/operations.cpp).
+    // Copying and pasting (app/copy_paste.cpp, app/clipboard_panel.cpp).
+    std::string copy_selection();
+    std::optional<Clip> matching_clip(std::string_view text) const;
+    std::optional<std::string> paste_text(std::string_view text);
+    book::Result<std::string> paste_clip(std::size_t index);
+    std::optional<std::string> clip_source(std::size_t index) const;
+    book::Result<std::size_t> paste_all_clips();
+    // Moving, copying and cutting blocks (app/cut_move.cpp).
+    std::optional<std::string> move_range(const grid::Range& source, const grid::Range& destination, bool copy);
+    std::optional<std::string> move_block(std::uint32_t source_sheet, const grid::Range& source,
+                                          std::uint32_t destination_sheet, const grid::Range& destination);
+    book::Result<std::string> cut_selection();
+    std::optional<std::string> paste_cut(const grid::Range& block, std::uint32_t sheet);
+    // The cut still names what it cut: nothing changed in the workbook since.
+    bool cut_valid() const;
+    // Fills the target from the source as one step (app/prepare_fill.cpp).
+    std::optional<std::string> fill_drop(const grid::Range& source, const grid::Range& target, std::uint8_t kind,
+                                         std::uint8_t unit);
+    std::optional<std::string> clear_selection();
+    std::optional<std::string> format_selection(std::string_view code);
+    std::optional<std::string> restyle_font(std::string_view font);
+    std::optional<std::string> fill_direction(std::uint8_t direction);
+    std::optional<std::string> insert_lines(bool rows);
+    std::optional<std::string> delete_lines(bool rows);
+    std::optional<std::string> hide_lines(bool rows, bool hide);
+    std::optional<std::string> merge_and_center();
+    std::optional<std::string> set_note(std::uint32_t row, std::uint32_t col, std::optional<NoteText> note);
+    // Every sheet's layout is read again after it.
+    std::optional<std::string> sheet_op(const std::function<book::Result<std::uint32_t>()>& change);
+    std::optional<std::string> sheet_op(SheetShape shape, const std::function<book::Result<std::uint32_t>()>& change);
+    void insert_function(std::string_view name);
+    void type_into_cell(std::string_view text);
+
+    // Whole sheets (app/sheet_ops.cpp).
+    std::optional<std::string> copy_sheet();
+    std::optional<std::string> delete_sheet();
+    std::optional<std::string> hide_sheet();
+    std::optional<std::string> show_vizaza();
+    std::optional<std::string> move_sheet(bool right);
+    std::optional<std::string> rename_sheet(std::uint32_t sheet, std::string_view text);
+    void start_rename(std::uint32_t sheet);
+    void finish_rename(const TabRename& state, std::uint64_t at);
+    std::string copy_name(std::string_view base) const;
+
+    // Files (app/files.cpp): where dialogs start and saves go, opening, the
+    // CSV export and the text import.
+    struct RecentFile {
+        std::string path;
+        bool flag = false;
+        bool operator==(const RecentFile&) const = default;
+    };
+    struct ImportFailure {
+        std::string file_name;
+        std::string error;
+        std::string path;
+        std::uint32_t review_scroll = 0;  // the review panel's state, fresh per failure
+    };
+    std::vector<RecentFile> recent_files;
+    std::vector<RecentFile> recent_queue;
+    std::vector<std::string> compat_items;
+    std::optional<ImportFailure> import_failure;
+    std::optional<tavrinel_ui::filedialog::FileDialog> file_dialog;
+    std::optional<std::string> dialog_dir() const;
+    void open_dialog();
+    std::string save_target() const;
+    bool is_open_here(std::string_view path) const;
+    // The written path, or the path, ": " and why not.
+    std::expected<std::string, std::string> export_csv();
+    std::optional<std::string> import_csv(std::string_view path);
+    std::optional<std::string> start_import_csv(std::string_view path);
+    std::optional<std::string> open_path(std::string_view path);
+    std::optional<std::string> open_path_interactive(std::string_view path);
+    // True when the file opened (or was open) here; false when the shell is
+    // asked for a new window.
+    std::expected<bool, std::string> open_here_or_new(std::string_view path, Requests& requests);
+    void save_as_dialog();
+
+    // Go To, zoom, new workbooks and closing (app/goto_dialog.cpp,
+    // app/zoom_dialog.cpp, app/new_gallery.cpp, app/close_prompt.cpp).
+    std::optional<GotoDialog> goto_dialog;
+    std::vector<std::string> goto_recent;
+    std::optional<ZoomDialog> zoom_dialog;
+    void open_goto();
+    std::optional<std::string> go_to_ref(std::string_view text);
+    void open_zoom_dialog();
+    std::optional<std::string> apply_zoom_choice(std::uint32_t index, std::string_view text);
+    void create_from_template(std::optional<std::string_view> template_text, Requests& requests, std::uint64_t at);
+    void request_close(Requests& requests);
+
+    // Earlier versions of the saved file (app/history.cpp).
+    std::optional<HistoryState> history_dialog;
+    void show_history();
+
+    // Counts and zoom to the selection (app/workbook_stats.cpp).
+    std::optional<WorkbookStats> workbook_stats;
+    SheetCounts sheet_counts(std::uint32_t sheet) const;
+    void open_workbook_stats();
+    std::optional<std::string> zoom_to_selection();
+
+    // The frame (app/frame.cpp, app/head.cpp, app/routing.cpp, app/modal.cpp).
+    struct RibbonMenu {
+        std::uint8_t tab = 0;
+        std::uint8_t group = 0;
+        float x = 0, y = 0;
+    };
+    // The cell Enter and Tab visit inside the selection.
+    struct Walk {
+        grid::Range range;
+        Cell at;
+    };
+    std::uint8_t keytip_level = 2;  // 0 tabs, 1 commands, 2 off
+    std::string keytip_prefix;
+    std::optional<RibbonMenu> ribbon_menu;
+    book::CellStyle active_style;
+    std::uint8_t selection_mode = 0;  // 0 normal, 1 extend (F8), 2 add (Shift+F8)
+    bool add_mode_mark = false;
+    bool end_mode = false;
+    std::optional<Walk> walk;
+    std::optional<book::CellStyle> brush;  // the format painter
+    bool brush_keep = false;
+    std::uint64_t cycles_revision = 0;
+    std::vector<SheetCell> cycle_cells;
+    bool new_cycle = false;  // the circular-reference warning is shown
+    bool compat_notice = false;
+    bool recovery_enabled = false;
+    std::optional<std::string> autosave_minutes;  // the setting's text
+    bool autosave_running = false;
+    std::optional<std::uint64_t> autosave_started;
+    bool checkpoint = false;
+    std::uint64_t frames = 0;
+    struct FindBar {
+        edit::Editor query;
+        edit::Editor replacement;
+        bool replace_row = false;
+        bool in_replacement = false;  // the replacement field has the focus
+        std::uint8_t options = 0;     // bit 0 match case, bit 1 whole cell, bit 2 in formulas
+        std::uint32_t matches = 0;
+    };
+    std::optional<FindBar> find;
+    // The calls of operations whose own work is still to come, each with its
+    // arguments, oldest first, the newest 256 kept (app/awaiting.cpp).
+    std::vector<std::string> awaited;
+    std::uint64_t awaited_calls = 0;
+    // The commands `run` answered as not built, by name, the newest 256 kept.
+    std::vector<std::string> unbuilt_commands;
+
+    // One frame of the window: draws into the Ui's canvas, takes its input and
+    // answers what the shell is to do.
+    Requests frame(tavrinel_ui::widgets::Ui& ui);
+    bool modal_open() const;
+    // Any dialog, panel or pop-up of the window, modal or not.
+    bool any_open() const;
+    Cell active_cell() const;
+    // Whether Enter and Tab walk inside the selection: more than one cell.
+    bool walks_range() const;
+
+    // The operations the keys ask for whose own work is still to come: each
+    // shows the command-not-built notice and records its call.
+    void awaiting(std::string_view name, std::string arguments);
+    void step(std::int32_t rows, std::int32_t cols, bool extend);
+    void jump(std::int32_t rows, std::int32_t cols, bool extend);
+    void add_mode_step(std::int32_t rows, std::int32_t cols);
+    void enter_walk(bool backward);
+    void walk_range(bool backward);
+    void open_note();
+    void open_fn_wizard();
+    void open_spelling();
+    std::optional<std::string> eval_in_editor();
+    // The grid view (app/sheet_view.cpp, app/freeze.cpp).
+    Box cells_rect{0, 0, 0, 0};  // the cell area of the pane drawn last
+    bool hide_row_header = false;
+    bool hide_col_header = false;
+    bool passive_pane = false;
+    std::optional<WidenRequest> widen_request;
+    std::optional<FitRequest> fit_rows_request;
+    std::optional<FitRequest> fit_cols_request;
+    std::optional<grid::Range> merge_at(std::uint32_t row, std::uint32_t col) const;
+    // In sheet units; the book keeps characters and points.
+    void set_col_width(std::uint32_t col, float width);
+    void set_row_height(std::uint32_t row, float height);
+    std::pair<std::uint32_t, std::uint32_t> frozen() const;
+    // The cell `reveal` brings into view: the walk's cell, else the head.
+    Cell revealed_cell() const;
+    std::optional<Box> cell_rect(std::uint32_t row, std::uint32_t col) const;
+    void reveal();
+    Cell first_scrolled() const;
+    void snap_scroll();
+    book::Result<> set_freeze(std::uint32_t rows, std::uint32_t cols);
+    float fit_width(const tavrinel_ui::text::Fonts& fonts, std::uint32_t col,
+                    const tavrinel_ui::text::TextStyle& style) const;
+    std::size_t editor_index_at(const tavrinel_ui::text::Fonts& fonts, float origin_x, float origin_y,
+                                const tavrinel_ui::text::TextStyle& style, float x, float y) const;
+    // The grid's pointer drag: 0 selecting cells, 1 pointing at a reference
+    // from `cell`, 2 a column resize, 4 a row resize, 255 none.
+    struct GridDrag {
+        std::uint8_t kind = 255;
+        std::uint32_t index = 0;
+        float start_size = 0;
+        float press = 0;
+        Cell cell;
+    };
+    GridDrag grid_drag;
+    // The scroll bars: the bar whose thumb is dragged (true vertical), and
+    // where along the thumb it was taken.
+    std::optional<bool> scrollbar_drag;
+    float thumb_grab = 0;
+    struct BarGeometry {
+        Box track;
+        Box thumb;
+        double content = 0;
+        double page = 0;
+    };
+    BarGeometry bar_geometry(Box area, bool vertical) const;
+    book::Result<> toggle_split();
+    // One pane of the sheet: its wheel, one-shot fits, geometry and layers.
+    void grid(tavrinel_ui::widgets::Ui& ui, Box pane);
+
+    // Typing into cells and moving around: committing (app.cpp), completion
+    // (app/autocomplete.cpp), selection areas (app/areas.cpp), the shortcut
+    // table (app/keys.cpp), totals and quick analysis
+    // (app/quick_analysis.cpp) and the function wizard (app/fn_wizard.cpp).
+    Box popup_anchor;  // where the open pop-up hangs
+    struct FnWizard {
+        std::string search;
+    };
+    std::optional<FnWizard> fn_wizard;
+
+    std::optional<std::string> input_cell(std::uint32_t row, std::uint32_t col, std::string_view text);
+    void say(std::string text, bool error, std::uint64_t at);
+    void autocomplete();
+    std::vector<std::string> column_texts(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    void add_area_at(std::uint32_t row, std::uint32_t col);
+    void keep_active(std::uint32_t row, std::uint32_t col);
+    void walk_range(bool by_columns, bool backward);
+    void next_corner();
+    // The block of adjoining filled cells around a cell, diagonals included.
+    std::optional<grid::Range> current_region(std::uint32_t row, std::uint32_t col) const;
+    // Ctrl+A outside the cell editor.
+    void select_all();
+    std::optional<std::string> total(std::string_view function);
+    std::optional<std::string> open_quick_analysis();
+    std::optional<std::string> run_quick(std::uint8_t tab, std::uint8_t item);
+
+    // Command targets and notices (app/targets.cpp).
+    std::optional<std::string> print_area_set;
+    book::Result<SortTarget> sort_target() const;
+    std::optional<grid::Range> sel_in_used() const;
+    void repeat_last(std::uint64_t at);
+    std::optional<std::string> set_print_area();
+    std::optional<std::string> clear_print_area();
+
+    // Sorting (app/sort.cpp) and the warning before it (app/sort_warn.cpp).
+    std::vector<std::vector<std::string>> custom_lists;
+    SortWarn sort_warn;
+    SortKey sort_key(std::uint32_t row, std::uint32_t col) const;
+    std::optional<std::uint32_t> sort_list_place(std::uint32_t list, std::string_view text) const;
+    std::vector<SortKey> row_keys(std::uint32_t row, std::span<const SortLevel> levels, bool case_sensitive) const;
+    std::vector<SortKey> col_keys(std::uint32_t col, std::span<const SortLevel> levels, bool case_sensitive) const;
+    std::optional<std::string> sort(bool ascending);
+    std::optional<std::string> sort_rows_ex(grid::Range range, bool header, std::span<const SortLevel> levels,
+                                            bool case_sensitive);
+    std::optional<std::string> sort_cols(grid::Range range, std::span<const SortLevel> levels, bool case_sensitive);
+    // Shows and hides the rows of the sheet's autofilter by its value lists.
+    std::optional<std::string> apply_filter(std::uint32_t sheet);
+    std::optional<std::string> request_sort(std::uint8_t action);
+    std::optional<grid::Range> sort_expansion() const;
+    std::optional<std::string> answer_sort_warn(SortAnswer answer);
+
+    // Finding (app/find.cpp).
+    bool find_in_book = false;
+    FindFlags find_options;
+    std::optional<CellStyle> find_format;
+    // At most `per_sheet` matches a sheet: the find bar's 2000, or every
+    // match for a replace-all.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> find_all_on_text(
+        std::uint32_t sheet, std::string_view query, FindFlags flags, std::size_t per_sheet = MATCHES_PER_SHEET) const;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> find_all_on(std::uint32_t sheet, std::string_view query,
+                                                                     FindFlags flags,
+                                                                     std::size_t per_sheet = MATCHES_PER_SHEET) const;
+    std::vector<SheetCell> find_scope(std::string_view query, FindFlags flags,
+                                      std::size_t per_sheet = MATCHES_PER_SHEET) const;
+    std::uint32_t find_step(std::string_view query, FindFlags flags, bool forward);
+    book::Result<std::uint32_t> select_all_matches(std::string_view query, FindFlags flags);
+    std::string not_found(bool whole_book, std::string_view query) const;
+
+    // Replacing (app/replace.cpp).
+    std::optional<std::string> replaced_input(SheetCell cell, std::string_view find, std::string_view replacement,
+                                              FindFlags flags) const;
+    book::Result<std::uint32_t> replace_all(std::string_view find, std::string_view replacement, FindFlags flags);
+    book::Result<std::uint32_t> replace_current(std::string_view find, std::string_view replacement, FindFlags flags);
+    // A replace-all as the find bar runs it: its count, or that nothing was
+    // found, or its error, as the notice.
+    void replace_all_noticed(std::string_view find, std::string_view replacement, FindFlags flags);
+
+    // Context menus (app/context.cpp), the status bar's statistics and the
+    // own-copy test (app/panels.cpp), the options dialog (app/options.cpp).
+    std::optional<CtxMenu> ctx_menu;
+    std::optional<OptionsDialog> options_dialog;
+    std::vector<CtxItem> ctx_items(std::uint8_t place) const;
+    void open_ctx(std::uint8_t place, std::uint32_t value, std::optional<std::pair<float, float>> at, float fallback_x,
+                  float fallback_y);
+    // Runs the open menu's item `index` and closes the menu.
+    void choose_ctx(std::size_t index, Requests& requests);
+    void select_whole_sheet();
+    SelStats selection_stats() const;
+    void open_options();
+    void confirm_options();
+};
+
+// "Обнаружены данные вне указанного диапазона (…)…" for the proposed range.
+std::string sort_warn_text(const grid::Range& range);
+
+// Without white space at either end.
+std::string trimmed(std::string_view text);
+
+// The six texts of the status bar's statistics menu, checked by `flags`.
+std::array<std::string, 6> status_menu_items(std::uint8_t flags);
+// Whether the clipboard holds the program's own copy: no text, or the same
+// text but for line breaks at the end.
+bool own_copy(std::string_view copied, std::optional<std::string_view> clipboard);
+
+inline constexpr std::uint8_t QUICK_ANALYSIS_POPUP = 11;
+inline constexpr std::string_view RULE_BROKEN_TEXT =
+    "Значение не соответствует ограничениям проверки данных для этой ячейки / the value breaks the cell's "
+    "data validation rule";
+inline constexpr std::string_view FORMULA_ERROR_TEXT = "Ошибка в формуле: ";
+inline constexpr std::string_view NO_ROOM_BELOW_TEXT =
+    "Под выделением нет места для итога / no room for a total below the selection";
+inline constexpr std::string_view NO_ROOM_RIGHT_TEXT =
+    "Справа от выделения нет места для итога / no room for a total right of the selection";
+inline constexpr std::string_view SELECT_DATA_TEXT =
+    "Выделите данные — хотя бы две ячейки / select data, at least two cells";
+
+// "=СУММ(A1:A9)": the function over the cells, in A1 form without dollars.
+std::string totals_formula(std::string_view function, std::uint32_t first_row, std::uint32_t first_col,
+                           std::uint32_t last_row, std::uint32_t last_col);
+
+}  // namespace tavrinel_vizaza::app

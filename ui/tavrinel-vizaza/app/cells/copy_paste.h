@@ -1,0 +1,93 @@
+#pragma once
+// A copied block kept by value, and turning a pasted text (or the window's
+// own copy of it) into cell edits. Nothing here holds the live workbook, so
+// a paste can be prepared on a worker against a detached copy.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrinel-vizaza/app/steps.h"
+#include "tavrinel-vizaza/bridge/cells.h"
+#include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/model/grid.h"
+
+namespace tavrinel_vizaza::app {
+
+inline constexpr std::string_view PASTE_TOO_LARGE_TEXT =
+    "Не более 200 000 ячеек за одну вставку / at most 200,000 cells in one paste";
+inline constexpr std::string_view PASTE_NUL_TEXT =
+    "Текст для вставки содержит символ NUL / the pasted text holds a NUL character";
+inline constexpr std::string_view LEFT_OUT_TEXT = "Не вставлено ячеек за краем листа: ";
+inline constexpr std::string_view LEFT_OUT_TEXT_EN = " / cells beyond the sheet's edge left out: ";
+// What a copy reads at most: 1,001 columns and 100,000 cells.
+inline constexpr std::uint32_t COPY_COLS = 1001;
+inline constexpr std::uint64_t COPY_CELLS = 100'000;
+inline constexpr std::uint64_t PASTE_CELLS = 200'000;
+inline constexpr std::size_t PANEL_CLIPS = 24;
+
+template <typename T>
+using Grid = std::vector<std::vector<T>>;
+
+// One copied block, by value: a later edit of the sheet never reaches it.
+struct Clip {
+    std::vector<float> widths;  // logical pixels, 0 for a hidden column
+    Grid<std::string> inputs;
+    Grid<std::string> values;  // what a values-only paste writes
+    Grid<std::string> formats;
+    Grid<CellStyle> styles;
+    grid::Block texts;  // as the cells show them
+    std::string text;   // the tab-separated texts, as put on the clipboard
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+
+    Clip clone() const { return *this; }
+};
+
+// The text of a cell for a values-only paste: a number's canonical input,
+// ИСТИНА or ЛОЖЬ, a text or error as shown ("'" before a leading "="),
+// empty for anything else.
+std::string value_text(const book::Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
+
+// Reads the block at (row, col) of rows × cols cells into a clip; the
+// widths come from the caller, who knows the sheet's columns.
+Clip read_clip(const book::Book& book, std::uint32_t sheet, const grid::Range& block);
+
+// Where "paste all" puts the next entry after one pasted at `row`: the row
+// below its block, at most the sheet's last.
+std::uint32_t row_below_clip(const Clip& clip, std::uint32_t row);
+
+// Tab-separated text as cells: quotes open only at a cell's start, "" is
+// one quote inside them, a CR outside quotes is dropped. At most 200,000
+// cells; the cancel flag is read every 1,024 characters.
+book::Result<grid::Block> parse_tsv(std::string_view text, const Cancel* cancel);
+
+// Line ends as the platform's clipboard may have changed them: CR LF and CR
+// become LF, and the line ends at the end are dropped.
+std::string normalised_line_ends(std::string_view text);
+
+struct Pasted {
+    std::vector<Edit> edits;
+    grid::Range range;           // the pasted rectangle
+    std::uint64_t left_out = 0;  // cells past the sheet's last row or column
+};
+
+// The edits of pasting `text` (or, given, the clip's inputs, formats and
+// styles) at the target; the block repeats when the target is a whole
+// multiple of it.
+book::Result<Pasted> prepare_paste(std::string_view text, const Clip* clip, std::uint32_t sheet,
+                                   const grid::Range& target, const Cancel* cancel);
+
+// A paste done on a workbook, as a background job runs it: prepares and
+// writes the edits in one batch.
+struct PasteDone {
+    Applied applied;
+    grid::Range range;
+    std::uint64_t left_out = 0;
+};
+book::Result<PasteDone> paste_on_book(book::Book& book, std::string_view text, const Clip* clip, std::uint32_t sheet,
+                                      const grid::Range& target, std::vector<SheetCell>& cells_to_check,
+                                      const Cancel* cancel, std::atomic<std::uint64_t>* progress);
+
+}  // namespace tavrinel_vizaza::app

@@ -1,0 +1,91 @@
+#include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "tavrinel-unicode/props.h"
+#include "tavrinel-vizaza/app/app.h"
+
+namespace tavrinel_vizaza::app {
+
+namespace {
+
+using tavrinel_unicode::props::trim_white_space;
+
+// The blanks people put between thousands: space, no-break and narrow no-break.
+std::size_t blank_at(std::string_view s, std::size_t i) {
+    if (s[i] == ' ') return 1;
+    if (s.substr(i, 2) == "\xC2\xA0") return 2;
+    if (s.substr(i, 3) == "\xE2\x80\xAF") return 3;
+    return 0;
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::optional<double> parse_typed_number(std::string_view text) {
+    const std::string_view t = trim_white_space(text);
+    std::string plain;
+    bool decimals = false;
+    bool digits = false;
+    for (std::size_t i = 0; i < t.size();) {
+        const char c = t[i];
+        if (is_digit(c)) {
+            plain += c;
+            digits = true;
+            ++i;
+        } else if ((c == ',' || c == '.') && !decimals) {
+            plain += '.';
+            decimals = true;
+            ++i;
+        } else if ((c == '-' || c == '+') && i == 0) {
+            if (c == '-') plain += c;
+            ++i;
+        } else if (const std::size_t n = blank_at(t, i);
+                   n != 0 && !decimals && i > 0 && is_digit(t[i - 1]) && i + n < t.size() && is_digit(t[i + n])) {
+            i += n;  // a group separator stands between digits only
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (ec != std::errc{} || end != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+void App::open_zoom_dialog() {
+    const double p = std::round(double{zoom} * 100);
+    ZoomDialog d;
+    d.row = ZOOM_CUSTOM_LINE;
+    for (std::uint32_t i = 0; i < ZOOM_CHOICES.size(); ++i)
+        if (std::fabs(p - double{ZOOM_CHOICES[i].zoom} * 100) <= 0.5) {
+            d.row = i;
+            break;
+        }
+    d.field.text = std::isfinite(p) ? std::to_string(static_cast<long long>(p)) : std::string("100");
+    d.field.caret = d.field.length();
+    zoom_dialog = std::move(d);
+}
+
+std::optional<std::string> App::apply_zoom_choice(std::uint32_t index, std::string_view text) {
+    if (index < ZOOM_CHOICES.size()) {
+        zoom = ZOOM_CHOICES[index].zoom;
+        return {};
+    }
+    if (index == ZOOM_FIT_LINE) return zoom_to_selection();
+    std::string_view t = trim_white_space(text);
+    while (!t.empty() && t.back() == '%') t.remove_suffix(1);
+    const auto number = parse_typed_number(t);
+    if (!number) return std::string(ZOOM_NOT_NUMBER_TEXT);
+    if (*number < ZOOM_MIN_PERCENT || *number > ZOOM_MAX_PERCENT) return std::string(ZOOM_RANGE_TEXT);
+    zoom = static_cast<float>(std::round(*number) / 100);
+    return {};
+}
+
+}  // namespace tavrinel_vizaza::app

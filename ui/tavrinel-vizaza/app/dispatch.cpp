@@ -1,0 +1,345 @@
+#include "tavrinel-vizaza/app/dispatch.h"
+
+#include <algorithm>
+
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/files/files.h"
+#include "tavrinel-vizaza/bridge/functions.h"
+
+namespace tavrinel_vizaza::app {
+
+bool refused_on_several_areas(std::uint8_t tag) {
+    switch (tag) {
+        case 25:
+        case 26:
+        case 27:
+        case 30:
+        case 47:
+        case 48:
+        case 49:
+        case 50:
+        case 51:
+        case 52:
+        case 72:
+        case 73:
+        case 74:
+        case 75:
+        case 79:
+        case 81:
+        case 91:
+        case 92:
+        case 93:
+        case 98:
+        case 105:
+        case 124:
+        case 131:
+        case 153:
+        case 158:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool repeatable(std::uint8_t tag) {
+    return tag == 28 || tag == 29 || (tag >= 47 && tag <= 50) || (tag >= 56 && tag <= 70) || (tag >= 72 && tag <= 76) ||
+           tag == 79 || tag == 123;
+}
+
+bool formatting(std::uint8_t tag) {
+    return tag == 7 || (tag >= 56 && tag <= 84) || tag == 112 || tag == 113;
+}
+
+namespace {
+
+using Outcome = std::optional<std::string>;
+
+struct Handlers {
+    App& app;
+    Requests& requests;
+
+    template <typename C>
+    Outcome operator()(const C&) const {
+        return std::string(NOT_BUILT_TEXT) + std::string(C::NAME);
+    }
+
+    Outcome operator()(const cmd::TogglePopup& c) const {
+        app.toggled_popup = app.toggled_popup == c.kind ? 255 : c.kind;
+        return {};
+    }
+    Outcome operator()(const cmd::FileViewCreate&) const {
+        app.file_view = true;
+        app.file_view_print = app.file_view_info = false;
+        app.file_view_create = true;
+        return {};
+    }
+    Outcome operator()(const cmd::ClipboardPanel&) const { return flip(app.clipboard_panel); }
+    Outcome operator()(const cmd::NewBook&) const {
+        app.create_from_template(std::nullopt, requests, app.now);
+        return {};
+    }
+    Outcome operator()(const cmd::Open&) const {
+        app.open_dialog();
+        return {};
+    }
+    Outcome operator()(const cmd::SaveAs&) const {
+        app.save_as_dialog();
+        return {};
+    }
+    Outcome operator()(const cmd::Save& c) const {
+        if (!app.saved_path) {
+            app.save_as_dialog();
+            return {};
+        }
+        // Saving over the file goes through the save guard, still to come.
+        return std::string(NOT_BUILT_TEXT) + std::string(c.NAME);
+    }
+    Outcome operator()(const cmd::OpenFind&) const {
+        app.commit_edit(0, 0);
+        if (!app.find) {
+            App::FindBar bar;
+            const FindFlags& kept = app.find_options;
+            bar.options = static_cast<std::uint8_t>((kept.match_case ? 1 : 0) | (kept.whole_cell ? 2 : 0) |
+                                                    (kept.in_formulas ? 4 : 0));
+            app.find = std::move(bar);
+        }
+        return {};
+    }
+    Outcome operator()(const cmd::Replace&) const {
+        if (auto opened = (*this)(cmd::OpenFind{})) return opened;
+        if (!app.find->replace_row) {
+            app.find->replace_row = true;
+            app.find->replacement = {};
+        }
+        return {};
+    }
+    Outcome operator()(const cmd::SaveCsv&) const {
+        auto written = app.export_csv();
+        if (!written) return written.error();
+        app.say(std::string(CSV_SAVED_TEXT) + files::shown(*written), false);
+        return {};
+    }
+    Outcome operator()(const cmd::VersionHistory&) const {
+        app.show_history();
+        return {};
+    }
+    Outcome operator()(const cmd::CopySheet&) const { return app.copy_sheet(); }
+    Outcome operator()(const cmd::RenameSheet&) const {
+        app.start_rename(app.active_sheet);
+        return {};
+    }
+    Outcome operator()(const cmd::GoTo&) const {
+        app.open_goto();
+        return {};
+    }
+    Outcome operator()(const cmd::ZoomDialog&) const {
+        app.open_zoom_dialog();
+        return {};
+    }
+    Outcome operator()(const cmd::WorkbookStats&) const {
+        app.open_workbook_stats();
+        return {};
+    }
+    Outcome operator()(const cmd::ZoomToSelection&) const { return app.zoom_to_selection(); }
+    Outcome operator()(const cmd::Undo&) const {
+        if (app.cell_editor) {
+            edit::Editor& e = *app.cell_editor;
+            e.text = app.book.input(e.cell.sheet, e.cell.row, e.cell.col);
+            e.caret = e.length();
+            e.anchor.reset();
+            e.suggestion.reset();
+            return {};
+        }
+        if (!app.undo_step()) app.say(std::string(NOTHING_TO_UNDO_TEXT), false);
+        return {};
+    }
+    Outcome operator()(const cmd::Redo&) const {
+        if (app.redo_step()) return {};
+        if (!app.last_command) {
+            app.say(std::string(NOTHING_TO_REPEAT_TEXT), false);
+            return {};
+        }
+        const Cmd again = *app.last_command;
+        app.run(again, requests);
+        return {};
+    }
+    Outcome operator()(const cmd::Copy&) const {
+        requests.clipboard = app.copy_selection();
+        app.say(std::string(COPIED_TEXT), false);
+        return {};
+    }
+    Outcome operator()(const cmd::Cut&) const {
+        auto text = app.cut_selection();
+        if (!text) return text.error();
+        requests.clipboard = std::move(*text);
+        app.say(std::string(CUT_TEXT), false);
+        return {};
+    }
+    Outcome operator()(const cmd::Paste&) const {
+        requests.read_clipboard = true;
+        return {};
+    }
+    Outcome operator()(const cmd::ClearContents&) const { return app.clear_selection(); }
+    Outcome operator()(const cmd::NumberFormat& c) const { return app.format_selection(c.text); }
+    Outcome operator()(const cmd::InsertSheet&) const {
+        if (auto r = app.add_sheet(); !r) return r.error();
+        return {};
+    }
+    Outcome operator()(const cmd::SetTheme& c) const {
+        app.theme = c.value;
+        return {};
+    }
+    Outcome operator()(const cmd::Gridlines&) const { return flip(app.show_gridlines); }
+    Outcome operator()(const cmd::FocusCell&) const { return flip(app.focus_cell); }
+    Outcome operator()(const cmd::Split&) const {
+        if (auto done = app.toggle_split(); !done) return done.error();
+        return {};
+    }
+    Outcome operator()(const cmd::Close&) const {
+        app.request_close(requests);
+        return {};
+    }
+    Outcome operator()(const cmd::Headings&) const { return flip(app.show_headings); }
+    Outcome operator()(const cmd::Zoom& c) const {
+        app.zoom = c.value;
+        return {};
+    }
+    Outcome operator()(const cmd::ZoomBy& c) const {
+        app.zoom = std::clamp(app.zoom + c.step, 0.25f, 4.0f);
+        return {};
+    }
+    Outcome operator()(const cmd::FileView&) const {
+        app.file_view = !app.file_view;
+        app.file_view_print = app.file_view_info = app.file_view_create = false;
+        return {};
+    }
+    Outcome operator()(const cmd::FillDown&) const { return app.fill_direction_interactive(0); }
+    Outcome operator()(const cmd::FillRight&) const { return app.fill_direction_interactive(1); }
+    Outcome operator()(const cmd::FillUp&) const { return app.fill_direction_interactive(2); }
+    Outcome operator()(const cmd::FillLeft&) const { return app.fill_direction_interactive(3); }
+    Outcome operator()(const cmd::InsertRows&) const { return app.insert_lines(true); }
+    Outcome operator()(const cmd::DeleteRows&) const { return app.delete_lines(true); }
+    Outcome operator()(const cmd::InsertColumns&) const { return app.insert_lines(false); }
+    Outcome operator()(const cmd::DeleteColumns&) const { return app.delete_lines(false); }
+    Outcome operator()(const cmd::Hide& c) const { return app.hide_lines(c.rows, true); }
+    Outcome operator()(const cmd::Unhide& c) const { return app.hide_lines(c.rows, false); }
+    Outcome operator()(const cmd::MergeCenter&) const { return app.merge_and_center(); }
+    Outcome operator()(const cmd::DeleteSheet&) const {
+        const std::string name = app.book.sheet_name(app.active_sheet);
+        if (auto e = app.delete_sheet()) return e;
+        app.say("Лист «" + name + "» удалён — Ctrl+Z вернёт", false);
+        return {};
+    }
+    Outcome operator()(const cmd::Sort& c) const {
+        return app.request_sort(c.ascending ? SORT_ASCENDING : SORT_DESCENDING);
+    }
+    Outcome operator()(const cmd::SortDialog&) const { return app.request_sort(SORT_DIALOG); }
+    Outcome operator()(const cmd::RemoveDuplicates&) const { return app.request_sort(DEDUP_DIALOG); }
+    Outcome operator()(const cmd::SetPrintArea&) const { return app.set_print_area(); }
+    Outcome operator()(const cmd::ClearPrintArea&) const { return app.clear_print_area(); }
+    Outcome operator()(const cmd::OpenOptions&) const {
+        app.open_options();
+        return {};
+    }
+    Outcome operator()(const cmd::MoveSheet& c) const { return app.move_sheet(c.direction != 0); }
+    Outcome operator()(const cmd::HideSheet&) const { return app.hide_sheet(); }
+    Outcome operator()(const cmd::ShowVizaza&) const { return app.show_vizaza(); }
+    Outcome operator()(const cmd::PageBreaks&) const { return flip(app.show_page_breaks); }
+    Outcome operator()(const cmd::PageLayoutView&) const {
+        app.commit_edit(0, 0);
+        app.page_layout_view = !app.page_layout_view;
+        app.page_layout_scroll = 0;
+        return {};
+    }
+    Outcome operator()(const cmd::PageBreakPreview&) const {
+        app.page_break_preview = !app.page_break_preview;
+        app.page_layout_view = false;
+        return {};
+    }
+    Outcome operator()(const cmd::RibbonMenu&) const { return {}; }
+    Outcome operator()(const cmd::CollapseRibbon&) const {
+        app.ribbon_collapsed = !app.ribbon_collapsed;
+        app.ribbon_popped = false;
+        return {};
+    }
+    Outcome operator()(const cmd::ShowFormulas&) const { return flip(app.show_formulas); }
+    Outcome operator()(const cmd::TypeText& c) const {
+        app.type_into_cell(c.text);
+        return {};
+    }
+    Outcome operator()(const cmd::ShowAllNotes&) const { return flip(app.show_all_notes); }
+    Outcome operator()(const cmd::InsertFunctionAt& c) const {
+        const auto catalog = book::function_catalog(LOCALE);
+        if (c.index < catalog.size()) app.insert_function(catalog[c.index].name);
+        return {};
+    }
+    Outcome operator()(const cmd::FormulaBar&) const { return flip(app.show_formula_bar); }
+    Outcome operator()(const cmd::ExpandFormulaBar&) const {
+        app.show_formula_bar = true;
+        return flip(app.formula_bar_expanded);
+    }
+    Outcome operator()(const cmd::FontFamily& c) const {
+        // The first font is the default one, kept as no name.
+        return app.restyle_font(c.index > 0 && c.index < FONT_FAMILIES.size() ? FONT_FAMILIES[c.index]
+                                                                              : std::string_view());
+    }
+    Outcome operator()(const cmd::ClearCircles&) const {
+        app.invalid_circles.clear();
+        return {};
+    }
+    Outcome operator()(const cmd::AutoSum& c) const { return app.total(c.text); }
+    Outcome operator()(const cmd::QuickAnalysis&) const { return app.open_quick_analysis(); }
+    Outcome operator()(const cmd::QuickAnalysisRun& c) const { return app.run_quick(c.first, c.second); }
+    Outcome operator()(const cmd::InsertFunction&) const {
+        app.open_fn_wizard();
+        return {};
+    }
+    Outcome operator()(const cmd::DeleteNote&) const {
+        return app.set_note(app.anchor.row, app.anchor.col, std::nullopt);
+    }
+
+  private:
+    static Outcome flip(bool& flag) {
+        flag = !flag;
+        return {};
+    }
+};
+
+}  // namespace
+
+void App::run(const Cmd& command, Requests& requests) {
+    const std::uint8_t tag = command.tag();
+    if (bulk_job) {
+        // A running job takes no command but closing the window.
+        if (std::holds_alternative<cmd::Close>(command)) {
+            bulk_job->close_after = true;
+            bulk_job->cancel->request();
+        }
+        requests.repaint = true;
+        return;
+    }
+    ++command_count;
+    const bool owns_name = !pending_step_name;
+    if (owns_name) pending_step_name = command_name(command);
+    if (!std::holds_alternative<cmd::RibbonMenu>(command)) ribbon_popped = false;
+    if (several_areas() && refused_on_several_areas(tag)) {
+        say(std::string(SEVERAL_AREAS_TEXT), true);
+    } else {
+        if (formatting(tag)) commit_edit(0, 0);
+        Outcome outcome = std::visit(Handlers{*this, requests}, static_cast<const cmd::Variant&>(command));
+        if (outcome && outcome->starts_with(NOT_BUILT_TEXT)) {
+            // Bounded as the awaited calls are.
+            if (unbuilt_commands.size() >= 256)
+                unbuilt_commands.erase(unbuilt_commands.begin(), unbuilt_commands.begin() + 128);
+            unbuilt_commands.emplace_back(outcome->substr(NOT_BUILT_TEXT.size()));
+        }
+        if (outcome)
+            say(std::move(*outcome), true);
+        else if (repeatable(tag))
+            last_command = command;
+    }
+    if (owns_name) pending_step_name.reset();
+    requests.repaint = true;
+}
+
+}  // namespace tavrinel_vizaza::app

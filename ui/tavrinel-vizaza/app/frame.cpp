@@ -1,0 +1,220 @@
+#include "tavrinel-vizaza/app/frame.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/keys.h"
+#include "tavrinel-vizaza/app/routing.h"
+#include "tavrinel-vizaza/app/grid/scrollbars.h"
+#include "tavrinel-vizaza/app/grid/split.h"
+
+namespace tavrinel_vizaza::app {
+
+namespace {
+
+using tavrinel_ui::widgets::rgba;
+using tavrinel_ui::widgets::THEMES;
+
+Theme with_brand(Theme theme, std::uint32_t brand, std::uint32_t strong, std::uint32_t soft) {
+    theme[colour::brand] = rgba(brand);
+    theme[colour::brand_strong] = rgba(strong);
+    theme[colour::brand_soft] = rgba(soft);
+    return theme;
+}
+
+const std::array<Theme, 3> PALETTES = {
+    with_brand(THEMES[0], 0x1e8e5aff, 0x007546ff, 0xdcf4e4ff),
+    with_brand(THEMES[1], 0x4ea173ff, 0x7bba94ff, 0x1e8e5a29),
+    with_brand(THEMES[2], 0x4ea173ff, 0x7bba94ff, 0x1e8e5a29),
+};
+
+// The scroll-bar strips right of and under the panes.
+constexpr float BAR_STRIP = 12;
+
+void grid_area(App& app, Pass& pass) {
+    const auto& band = pass.bands.grid;
+    // The strips show the canvas until the scroll bars draw there.
+    pass.ui.painter.fill_rect(band, pass.ui.color(colour::field));
+    if (app.page_layout_view) return;
+    const Box grid{band.x, band.y, std::max(0.f, band.w - BAR_STRIP), std::max(0.f, band.h - BAR_STRIP)};
+    split::frame(app, pass.ui, grid);
+}
+
+void scroll_bars(App& app, Pass& pass) {
+    if (app.page_layout_view) return;
+    const auto& band = pass.bands.grid;
+    scrollbars::frame(app, pass.ui, {band.x, band.y, band.w, band.h});
+}
+
+void import_failure(App&, Pass&) {}
+
+Region region(std::uint8_t number, std::string_view name, std::string_view subsystem,
+              std::function<void(App&, Pass&)> step = {}) {
+    Region r{number, name, subsystem, static_cast<bool>(step), std::move(step), {}};
+    return r;
+}
+
+}  // namespace
+
+const Theme& palette(Look look) {
+    const auto index = static_cast<std::size_t>(look);
+    return PALETTES[index < PALETTES.size() ? index : 0];
+}
+
+std::vector<Region> regions() {
+    return {
+        region(1, "frame head", "frame", frame_head),
+        region(2, "formula bar and name box", "formula bar"),
+        region(3, "grid area, split panes, page-layout view", "grid", grid_area),
+        region(4, "outline gutters and scroll bars", "grid", scroll_bars),
+        region(5, "note markers, in-cell drop-downs, active-cell tip", "grid"),
+        region(6, "grid overlays and option buttons", "grid"),
+        region(7, "find and replace bar", "find"),
+        region(8, "watch window and clipboard panel", "panels"),
+        region(9, "navigator and dependency graph panels", "panels"),
+        region(10, "popped-out ribbon, sheet tab bar", "sheet tabs"),
+        region(11, "status bar", "status bar"),
+        region(12, "title bar", "title bar"),
+        region(13, "ribbon group pop-up", "ribbon"),
+        region(14, "formula hints, context menu, format dialogs", "dialogs", context_layer),
+        region(15, "conditional rule, text import, custom lists", "dialogs"),
+        region(16, "custom filter to Paste Special", "dialogs"),
+        region(17, "function wizard to insert or delete cells", "dialogs"),
+        region(18, "advanced filter to solver", "dialogs"),
+        region(19, "undo list and command palette", "history"),
+        region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs"),
+        region(21, "file view, close warning, dictionary, header and footer, print ranges", "file view"),
+        region(22, "file dialog and version history", "file view"),
+        region(23, "import failure screen", "import", import_failure),
+        region(24, "key-tip badges and keyboard routing", "frame", route_keys),
+        region(25, "end of the frame", "frame", end_of_frame),
+    };
+}
+
+const Plan& default_plan() {
+    static const Plan plan = [] {
+        Plan p;
+        p.shortcuts = shortcuts;
+        return p;
+    }();
+    return plan;
+}
+
+std::string window_title(const App& app) {
+    std::string title = app.doc_name();
+    if (app.dirty) title += " •";
+    return title + " — Quobrix Vizaza";
+}
+
+// The ribbon's group menu is not counted: the key tips walk into it, and
+// Escape in key-tip mode closes it.
+bool App::any_open() const {
+    return modal_open() || toggled_popup != 255 || clipboard_panel || find || name_box_editor || tab_rename;
+}
+
+bool App::modal_open() const {
+    return open_popup != 255 || close_warning || new_cycle || compat_notice || ctx_menu || options_dialog ||
+           sort_warn.shown || file_view;
+}
+
+Requests App::frame(Ui& ui) {
+    return run_frame(*this, ui, default_plan());
+}
+
+Requests run_frame(App& app, Ui& outer, const Plan& plan) {
+    // The window draws in its own colours; the painter is handed back after.
+    Ui ui{outer.painter, outer.interaction, palette(outer.look), outer.look};
+    Requests requests;
+    const auto& canvas = ui.painter.canvas;
+    const float scale = ui.painter.scale > 0 ? ui.painter.scale : 1;
+    Pass pass{ui,
+              plan,
+              requests,
+              {0, 0, static_cast<float>(canvas.width()) / scale, static_cast<float>(canvas.height()) / scale}};
+    app.now = ui.interaction.now;
+    ++app.frames;
+
+    // A finished spelling reply (still to come) and the background job
+    // come first; while a job runs its overlay is the whole frame.
+    if (app.bulk_job) {
+        bulk_frame(app, pass);
+    } else {
+        if (!app.extra_areas.empty() && !(app.areas_origin == app.anchor)) app.extra_areas.clear();
+        if (app.edit_revision != app.cycles_revision) {
+            app.cycles_revision = app.edit_revision;
+            app.cells_to_check.clear();
+            // The search over the list answers none until it is built.
+            if (!app.cycle_cells.empty()) app.cycle_cells.clear();
+        }
+        for (const Region& r : plan.regions) {
+            if (r.step) r.step(app, pass);
+            if (pass.handed_over) break;
+        }
+    }
+    outer.painter.missing_glyphs += ui.painter.missing_glyphs;
+    return requests;
+}
+
+namespace {
+
+std::uint64_t interval_ms(const std::optional<std::string>& minutes) {
+    // As the word processor reads the same setting: an optional "+", digits
+    // only, within 32 bits, above 60 counted as 60; anything else is unset.
+    constexpr std::uint64_t unset = 5000;
+    if (!minutes) return unset;
+    std::string_view text = *minutes;
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return unset;
+    for (char c : text)
+        if (c < '0' || c > '9') return unset;
+    std::uint32_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size()) return unset;
+    return std::uint64_t{std::min<std::uint32_t>(n, 60)} * 60'000;
+}
+
+void wake_within(Requests& r, std::uint64_t ms) {
+    r.repaint_after = r.repaint_after ? std::min(*r.repaint_after, ms) : ms;
+}
+
+}  // namespace
+
+std::uint64_t autosave_interval(const App& app) {
+    return interval_ms(app.autosave_minutes);
+}
+
+void end_of_frame(App& app, Pass& pass) {
+    auto& ia = pass.ui.interaction;
+    pass.ui.focus_ring();
+    // Tab stays a key for the grid, the editors and a dialog's fields unless
+    // a widget holds the keyboard focus, which Tab then moves.
+    ia.keep_tab = pass.fields_take_tab || !ia.focused_id();
+    pass.requests.title = window_title(app);
+    pass.requests.cursor = static_cast<std::uint8_t>(ia.cursor());
+    if (ia.button_down || ia.pressed || !ia.keys.empty() || !ia.text.empty() || ia.wheel_dx != 0 || ia.wheel_dy != 0 ||
+        ia.clicked)
+        pass.requests.repaint = true;
+    if (app.bulk_job) {
+        pass.requests.repaint = true;
+        pass.requests.repaint_after = 50;
+        return;
+    }
+    if (app.recovery_enabled) {
+        const std::uint64_t interval = autosave_interval(app);
+        wake_within(pass.requests, app.autosave_running ? 50 : std::clamp<std::uint64_t>(interval, 1000, 60'000));
+        if (!app.dirty) {
+            app.checkpoint = false;
+        } else if (!app.autosave_running && interval != 0 &&
+                   (!app.autosave_started || app.now - *app.autosave_started >= interval)) {
+            app.autosave_started = app.now;
+        }
+    }
+    if (app.notice && app.notice->expires != NEVER) {
+        const std::uint64_t e = app.notice->expires;
+        wake_within(pass.requests, e > app.now ? e - app.now + 10 : 10);
+    }
+}
+
+}  // namespace tavrinel_vizaza::app

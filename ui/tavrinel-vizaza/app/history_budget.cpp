@@ -1,0 +1,200 @@
+#include "tavrinel-vizaza/app/history_budget.h"
+
+#include <string>
+
+#include "tavrinel-vizaza/app/app.h"
+
+namespace tavrinel_vizaza::app {
+
+namespace {
+
+// Texts this short live inside the string object and own no block.
+const std::size_t INLINE_TEXT = std::string().capacity();
+
+constexpr std::uint64_t CHANGE_SIZE = 128;
+constexpr std::uint64_t STYLE_SIZE = 104;
+constexpr std::uint64_t MERGED_CELL_SIZE = 64;
+constexpr std::uint64_t RANGE_SIZE = 16;
+constexpr std::uint64_t RULE_SIZE = 104;
+constexpr std::uint64_t LINE_SIZE = 4;
+constexpr std::uint64_t FILTER_STATE_BOX = 160;
+constexpr std::uint64_t VALUE_LIST_ENTRY = 56;
+constexpr std::uint64_t TEXT_ENTRY = 24;
+constexpr std::uint64_t SET_TEXT_ENTRY = 48;
+constexpr std::uint64_t COLUMN_ENTRY = 28;
+constexpr std::uint64_t COND_ENTRY = 104;
+
+void text(const std::string& s, memory::Counter& c) {
+    if (s.capacity() > INLINE_TEXT) c.allocation(s.capacity() + 1);
+}
+
+template <typename T>
+void buffer(const std::vector<T>& v, std::uint64_t element, memory::Counter& c) {
+    c.allocation(v.capacity(), element);
+}
+
+// An ordered map or set of n entries: three words of tree per entry.
+void tree(std::size_t n, std::uint64_t entry, memory::Counter& c) {
+    if (n == 0) return;
+    c.allocation(3 * std::uint64_t(n), entry);
+}
+
+void image(const Snap& s, memory::Counter& c) {
+    text(s.input, c);
+    text(s.format, c);
+    if (s.style) {
+        c.add(STYLE_SIZE);
+        text(s.style->font, c);
+    }
+}
+
+}  // namespace
+
+void heap(const std::vector<Change>& changes, memory::Counter& c) {
+    buffer(changes, CHANGE_SIZE, c);
+    for (const Change& ch : changes) {
+        image(ch.before, c);
+        image(ch.after, c);
+    }
+}
+
+void heap(const book::Kept& copy, memory::Counter& c) {
+    c.add(copy.bytes);
+    c.add(SHARED_HOLDER);
+}
+
+void heap(const AutoFilter& f, memory::Counter& c) {
+    tree(f.values.size(), VALUE_LIST_ENTRY, c);
+    for (const auto& [col, set] : f.values) {
+        tree(set.size(), SET_TEXT_ENTRY, c);
+        for (const auto& t : set) text(t, c);
+    }
+    tree(f.columns.size(), COLUMN_ENTRY, c);
+    tree(f.conds.size(), COND_ENTRY, c);
+    for (const auto& [col, cond] : f.conds) {
+        if (cond.first) text(*cond.first, c);
+        if (cond.second) text(*cond.second, c);
+    }
+}
+
+void heap(const FilterState& s, memory::Counter& c) {
+    if (s.filter) heap(*s.filter, c);
+    tree(s.selected.size(), VALUE_LIST_ENTRY, c);
+    for (const auto& [col, list] : s.selected) {
+        buffer(list, TEXT_ENTRY, c);
+        for (const auto& t : list) text(t, c);
+    }
+    buffer(s.hidden_rows, LINE_SIZE, c);
+}
+
+void heap(const CondRule& r, memory::Counter& c) {
+    buffer(r.ranges, RANGE_SIZE, c);
+    switch (r.kind) {
+        case 0:
+            text(r.text, c);
+            text(r.second_text, c);
+            break;
+        case 1:
+        case 8:
+            text(r.text, c);
+            break;
+        case 4:
+            buffer(r.entries, RANGE_SIZE, c);
+            break;
+        case 9:
+            text(r.text, c);
+            buffer(r.entries, RANGE_SIZE, c);
+            break;
+        default:
+            break;
+    }
+}
+
+void heap(const Step& step, memory::Counter& c) {
+    struct Walk {
+        memory::Counter& c;
+        void operator()(const step::Cells& s) const { heap(s.changes, c); }
+        void operator()(const step::Lines& s) const {
+            if (s.copy) heap(*s.copy, c);
+        }
+        void operator()(const step::Hidden& s) const { buffer(s.was_hidden, LINE_SIZE, c); }
+        void operator()(const step::FilterStates& s) const {
+            heap(s.changes, c);
+            for (const auto* state : {s.before.get(), s.after.get()}) {
+                c.add(FILTER_STATE_BOX);
+                if (state) heap(*state, c);
+            }
+        }
+        void operator()(const step::Merging& s) const {
+            buffer(s.cells, MERGED_CELL_SIZE, c);
+            for (const auto& cell : s.cells) image(cell.image, c);
+            buffer(s.ranges, RANGE_SIZE, c);
+        }
+        void operator()(const step::CondRules& s) const {
+            for (const auto* list : {&s.before, &s.after}) {
+                buffer(*list, RULE_SIZE, c);
+                for (const auto& r : *list) heap(r, c);
+            }
+        }
+        void operator()(const step::NoteEdit& s) const {
+            for (const auto* n : {&s.before, &s.after})
+                if (*n) {
+                    text((*n)->text, c);
+                    text((*n)->author, c);
+                }
+        }
+        void operator()(const step::WholeBook& s) const {
+            heap(s.before, c);
+            // One shared copy for both sides is weighed once.
+            if (s.after.copy != s.before.copy) heap(s.after, c);
+        }
+    };
+    std::visit(Walk{c}, step);
+}
+
+std::uint64_t name_weight(std::string_view name) {
+    return name.empty() ? 24 : name.size() + 40;
+}
+
+std::uint64_t step_weight(const Step& step, std::string_view name) {
+    memory::Counter c;
+    c.add(STEP_RECORD);
+    heap(step, c);
+    c.add(name_weight(name));
+    c.add(WEIGHT_ENTRY);
+    return c.total;
+}
+
+void App::enforce_history_limits() {
+    if (history_suspend > 0) return;
+    for (;;) {
+        memory::Counter total;
+        for (auto w : undo_weights) total.add(w);
+        for (auto w : redo_weights) total.add(w);
+        const std::size_t count = undo.size() + redo.size();
+        if (count < 2 || (total.total <= history_byte_limit && count <= history_step_limit)) return;
+        // The oldest undo step goes first; the redo chain loses its far end
+        // once a single undo step is left.
+        if (undo.size() >= 2) {
+            undo.erase(undo.begin());
+            undo_weights.erase(undo_weights.begin());
+            if (!undo_names.empty()) undo_names.erase(undo_names.begin());
+        } else {
+            redo.erase(redo.begin());
+            redo_weights.erase(redo_weights.begin());
+            if (!redo_names.empty()) redo_names.erase(redo_names.begin());
+        }
+        if (dropped_steps != ~std::size_t{0}) ++dropped_steps;
+    }
+}
+
+book::Result<> App::set_history_limits(std::uint64_t bytes, std::size_t steps) {
+    if (bulk_job) return std::unexpected(std::string(JOB_RUNNING_TEXT));
+    if (bytes == 0 || steps == 0) return std::unexpected(std::string(ZERO_LIMITS_TEXT));
+    history_byte_limit = bytes;
+    history_step_limit = steps;
+    enforce_history_limits();
+    return {};
+}
+
+}  // namespace tavrinel_vizaza::app

@@ -1,0 +1,171 @@
+#include "tavrinel-vizaza/app/modal.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/routing.h"
+
+namespace tavrinel_vizaza::app {
+
+namespace key = tavrinel_platform::key;
+using tavrinel_ui::text::TextStyle;
+using tavrinel_ui::text::Weight;
+using tavrinel_ui::ui::KeyPress;
+using tavrinel_ui::widgets::ButtonStyle;
+using tavrinel_ui::widgets::rgba;
+
+namespace {
+
+constexpr std::uint32_t BACKDROP = 0x10182800;
+constexpr float FIELD_PAD = 6;
+const TextStyle FIELD_FONT{13};
+
+std::string_view without_colon(std::string_view label) {
+    while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.remove_suffix(1);
+    return label;
+}
+
+}  // namespace
+
+Rect modal_panel(const Rect& window, float width, float height) {
+    return {std::round(window.x + (window.w - width) / 2), std::round(window.y + (window.h - height) / 2),
+            std::round(width), std::round(height)};
+}
+
+std::optional<std::string> modal_typed(std::string_view typed) {
+    if (!has_printable(typed)) return std::nullopt;
+    // The control characters beside the letters are left out as well.
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < typed.size()) {
+        const char32_t c = tavrinel_unicode::utf::next_utf8(typed, pos);
+        if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F)) tavrinel_unicode::utf::append_utf8(out, c);
+    }
+    return out;
+}
+
+std::string first_line(std::string_view pasted) {
+    std::string_view line = pasted.substr(0, pasted.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return std::string(line);
+}
+
+void ModalKit::field(std::string_view label, edit::Editor& editor, Rect rect) {
+    auto& ui = pass.ui;
+    const std::size_t index = fields.size();
+    fields.push_back({label, &editor, rect});
+    const Id fid = id.with("field").with(index);
+    if (ui.interaction.hit(fid, rect, tavrinel_ui::ui::Cursor::Text).clicked) focus = index;
+    ui.interaction.text_field(fid, rect, without_colon(label), editor.text);
+    const bool focused = focus == index;
+    ui.painter.fill_rrect(rect, 4, ui.color(colour::background));
+    ui.painter.stroke_rrect(rect, 4, 1, ui.color(focused ? colour::brand : colour::border));
+    // Scrolled so the caret stays inside the field.
+    const float caret_x = ui.text_width(editor.before_caret(), FIELD_FONT);
+    const float room = std::max(rect.w - 2 * FIELD_PAD, 1.0f);
+    const float shift = caret_x > room ? caret_x - room : 0;
+    ui.push_clip(rect);
+    ui.painter.text(rect.x + FIELD_PAD - shift, rect.y + (rect.h - FIELD_FONT.size * 1.3f) / 2, editor.text, FIELD_FONT,
+                    ui.color(colour::text));
+    if (focused)
+        ui.painter.fill_rect({rect.x + FIELD_PAD + caret_x - shift, rect.y + 7, 1, 16}, ui.color(colour::text));
+    ui.pop_clip();
+}
+
+void ModalKit::list_scroll(std::size_t& first, std::size_t rows, std::size_t visible, Rect area) {
+    auto& ia = pass.ui.interaction;
+    const std::size_t last_first = rows > visible ? rows - visible : 0;
+    if (ia.pointer && area.contains(ia.pointer->x, ia.pointer->y) && ia.wheel_dy != 0 && !std::isnan(ia.wheel_dy)) {
+        if (ia.wheel_dy < 0)
+            ++first;
+        else if (first > 0)
+            --first;
+        ia.wheel_dx = ia.wheel_dy = 0;
+    }
+    first = std::min(first, last_first);
+}
+
+ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::size_t& focus,
+                     const std::function<void(ModalKit&)>& contents,
+                     const std::function<std::optional<std::string>()>& confirm) {
+    auto& ui = pass.ui;
+    auto& ia = ui.interaction;
+    ia.block(id, pass.window);
+    if (look.dim) ui.painter.fill_rect(pass.window, rgba(BACKDROP | look.dim));
+    const Rect panel = modal_panel(pass.window, look.width, look.height);
+    ia.hit(id.with("panel"), panel, tavrinel_ui::ui::Cursor::Arrow);
+    if (look.shadow) ui.painter.shadow(panel, 10, 10, 30, rgba(BACKDROP | 0x40));
+    ui.painter.fill_rrect(panel, 10, ui.color(colour::surface));
+    const TextStyle title_font{13, Weight::SemiBold};
+    ui.painter.text(panel.x + 20, panel.y + 10, look.title, title_font, ui.color(colour::text));
+    ia.label(id.with("title"), {panel.x + 20, panel.y + 10, panel.w - 40, 18}, look.title);
+
+    ModalKit kit{pass, id, panel, {}, focus};
+    contents(kit);
+
+    const Rect ok{panel.x + panel.w - 20 - MODAL_BUTTON_WIDTH, panel.y + panel.h - 50, MODAL_BUTTON_WIDTH,
+                  MODAL_BUTTON_HEIGHT};
+    const Rect cancel{ok.x - 104, ok.y, MODAL_BUTTON_WIDTH, MODAL_BUTTON_HEIGHT};
+    ModalEnd end = ModalEnd::Open;
+    if (ui.button(id.with("ok"), ok, look.confirm, {}, 13, ButtonStyle::Primary, false).clicked)
+        end = ModalEnd::Confirmed;
+    if (ui.button(id.with("cancel"), cancel, look.cancel, {}, 13, ButtonStyle::Outlined, false).clicked)
+        end = ModalEnd::Cancelled;
+
+    pass.fields_take_tab = pass.fields_take_tab || !kit.fields.empty();
+    // The keys come after the buttons, so they win in the same frame; the
+    // dialog takes all input, whatever it does not use is dropped.
+    edit::Editor* field = focus < kit.fields.size() ? kit.fields[focus].editor : nullptr;
+    if (field) {
+        if (auto typed = modal_typed(ia.text)) field->insert(*typed);
+        if (ia.clipboard) field->insert(first_line(*ia.clipboard));
+    }
+    ia.text.clear();
+    ia.clipboard.reset();
+    const auto keys = std::exchange(ia.keys, {});
+    for (const KeyPress& k : keys) {
+        switch (k.key) {
+            case key::Enter:
+                end = ModalEnd::Confirmed;
+                break;
+            case key::Escape:
+                end = ModalEnd::Cancelled;
+                break;
+            case key::Tab:
+                if (!kit.fields.empty()) {
+                    const std::size_t n = kit.fields.size();
+                    focus = k.shift && look.shift_tab_back ? (focus + n - 1) % n : (focus + 1) % n;
+                    field = kit.fields[focus].editor;
+                }
+                break;
+            default:
+                if (!field) break;
+                field->anchor.reset();
+                if (k.key == key::Backspace)
+                    field->backspace();
+                else if (k.key == key::Delete)
+                    field->delete_forward();
+                else if (k.key == key::Left)
+                    field->left();
+                else if (k.key == key::Right)
+                    field->right();
+                else if (k.key == key::Home)
+                    field->home();
+                else if (k.key == key::End)
+                    field->end();
+                break;
+        }
+    }
+    if (end == ModalEnd::Confirmed) {
+        if (auto error = confirm()) {
+            app.say(*error, true);
+            end = ModalEnd::Open;
+        }
+    }
+    pass.requests.repaint = pass.requests.repaint || end != ModalEnd::Open;
+    return end;
+}
+
+}  // namespace tavrinel_vizaza::app

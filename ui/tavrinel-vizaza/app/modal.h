@@ -1,0 +1,96 @@
+#pragma once
+// The one routine every modal dialog of the window runs each frame: the
+// record taken out, a backdrop that takes the pointer, the dim, the panel
+// with its shadow and title, the dialog's contents, the two buttons, then
+// the keys, and the record stored back unless the dialog closed. What a
+// dialog does differently is a parameter.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrinel-ui/widgets.h"
+#include "tavrinel-vizaza/model/edit.h"
+
+namespace tavrinel_vizaza::app {
+
+struct App;
+struct Pass;
+
+using tavrinel_ui::geom::Rect;
+using tavrinel_ui::ui::Id;
+
+inline constexpr float MODAL_BUTTON_WIDTH = 96;
+inline constexpr float MODAL_BUTTON_HEIGHT = 32;
+
+struct ModalLook {
+    std::string_view title;
+    float width = 400;
+    float height = 200;
+    std::uint8_t dim = 0x40;  // alpha of the #101828 layer; 0 draws none
+    bool shadow = true;
+    std::string_view confirm = "ОК";
+    std::string_view cancel = "Отмена";
+    bool shift_tab_back = false;  // Shift+Tab moves the focus backwards
+};
+
+// One single-line field of a dialog: its label (the accessible name is the
+// label without its colon) and the editor holding its text.
+struct ModalField {
+    std::string_view label;
+    edit::Editor* editor = nullptr;
+    Rect rect;
+};
+
+enum class ModalEnd : std::uint8_t { Open, Confirmed, Cancelled };
+
+// What the dialog's contents get each frame.
+struct ModalKit {
+    Pass& pass;
+    Id id;
+    Rect panel;
+    std::vector<ModalField> fields;  // added by the contents, in Tab order
+    std::size_t& focus;              // index of the field with the typing focus
+
+    // Draws a field and registers it; a click gives it the focus.
+    void field(std::string_view label, edit::Editor& editor, Rect rect);
+    // A list of `rows` rows of which `visible` show: the wheel over `area`
+    // moves `first` by one row, the last page kept full.
+    void list_scroll(std::size_t& first, std::size_t rows, std::size_t visible, Rect area);
+};
+
+// The frame of one dialog: `contents` draws what lies inside the panel;
+// `confirm` runs the confirming action and answers an error text, which is
+// shown and keeps the dialog open.
+ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::size_t& focus,
+                     const std::function<void(ModalKit&)>& contents,
+                     const std::function<std::optional<std::string>()>& confirm);
+
+// The same over an optional record of the window (with its `focus` index):
+// taken out while the dialog runs, so what it calls sees it absent, and
+// stored back unless the dialog closed.
+template <typename Record, typename Contents, typename Confirm>
+ModalEnd modal_step(App& app, Pass& pass, std::optional<Record>& slot, Id id, const ModalLook& look,
+                    Contents&& contents, Confirm&& confirm) {
+    if (!slot) return ModalEnd::Cancelled;
+    Record record = std::move(*slot);
+    slot.reset();
+    const ModalEnd end = modal_frame(
+        app, pass, id, look, record.focus, [&](ModalKit& kit) { contents(record, kit); },
+        [&]() -> std::optional<std::string> { return confirm(record); });
+    if (end == ModalEnd::Open) slot = std::move(record);
+    return end;
+}
+
+// The panel of a dialog of this size centred in the window, in whole pixels.
+Rect modal_panel(const Rect& window, float width, float height);
+
+// A field's text as typed text reaches it: nothing when every character is a
+// control character; pasted text gives its first line without a trailing CR.
+std::optional<std::string> modal_typed(std::string_view typed);
+std::string first_line(std::string_view pasted);
+
+}  // namespace tavrinel_vizaza::app

@@ -1,0 +1,222 @@
+#pragma once
+// The records of the undo history: the images of cells, the cell writes the
+// commands ask for and the eight kinds of step.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tavrinel-ffi/tavrinel.h"
+#include "tavrinel-vizaza/bridge/cells.h"
+#include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/grid.h"
+
+namespace tavrinel_vizaza::app {
+
+using book::CellStyle;
+
+inline constexpr std::string_view CANCELLED_TEXT = "Операция отменена / operation cancelled";
+// Formula cells waiting for the next look for circular references.
+inline constexpr std::size_t CELLS_TO_CHECK_LIMIT = 10'000;
+
+// One cell at one moment. A default style is kept as none.
+struct Snap {
+    std::string input;
+    std::string format;
+    std::optional<CellStyle> style;
+
+    static Snap make(std::string input, std::string format, CellStyle style);
+    CellStyle style_or_default() const { return style ? *style : CellStyle{}; }
+    bool operator==(const Snap&) const = default;
+};
+
+struct Change {
+    Snap before;
+    Snap after;
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+};
+
+// One requested write; an absent part leaves that part of the cell alone.
+struct Edit {
+    std::optional<std::string> input;
+    std::optional<std::string> format;
+    std::optional<CellStyle> style;
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+};
+
+using NoteText = book::Note;
+
+// The window's view of a sheet's autofilter and of one captured filter
+// state, as far as the history keeps and weighs them.
+struct FilterCond {
+    std::uint8_t op = 0;
+    std::optional<std::string> first;
+    std::optional<std::string> second;
+    bool operator==(const FilterCond&) const = default;
+};
+
+struct AutoFilter {
+    grid::Range range;
+    std::map<std::uint32_t, std::set<std::string>> values;
+    std::set<std::uint32_t> columns;
+    std::map<std::uint32_t, FilterCond> conds;
+    bool operator==(const AutoFilter&) const = default;
+};
+
+struct FilterState {
+    std::optional<AutoFilter> filter;
+    std::map<std::uint32_t, std::vector<std::string>> selected;
+    std::vector<std::uint32_t> hidden_rows;
+
+    // The hidden rows of first..last as the workbook has them now.
+    static FilterState capture(const book::Book& book, std::uint32_t sheet, std::uint32_t first_row,
+                               std::uint32_t last_row, std::optional<AutoFilter> filter);
+    // Shows first..last, then hides the rows the state had hidden.
+    book::Result<> restore(book::Book& book, std::uint32_t sheet, std::uint32_t first_row,
+                           std::uint32_t last_row) const;
+    bool operator==(const FilterState&) const = default;
+};
+
+// A conditional-format rule as the window lists it: its ranges, its kind's
+// position among the rule kinds and what that kind owns.
+struct CondRule {
+    std::vector<grid::Range> ranges;
+    std::uint8_t kind = 0;
+    std::string text;
+    std::string second_text;
+    std::vector<std::array<std::uint32_t, 4>> entries;
+    bool operator==(const CondRule&) const = default;
+};
+
+namespace step {
+
+struct Cells {
+    std::vector<Change> changes;
+};
+struct Lines {
+    std::optional<book::Kept> copy;  // the workbook before a deletion
+    std::uint32_t sheet = 0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    bool rows = true;
+    bool inserted = true;
+};
+struct Hidden {
+    std::vector<std::uint32_t> was_hidden;
+    std::uint32_t sheet = 0;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    bool rows = true;
+    bool hide = true;
+
+    // Shows the lines again, then hides those hidden before; rows in one call,
+    // as each call refreshes the sheet's row visibility.
+    book::Result<> undo(book::Book& book) const;
+};
+struct FilterStates {
+    std::vector<Change> changes;
+    std::unique_ptr<FilterState> before;
+    std::unique_ptr<FilterState> after;
+    std::uint32_t first_row = 0;
+    std::uint32_t last_row = 0;
+    std::uint32_t sheet = 0;
+};
+struct MergedCell {
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    Snap image;
+};
+struct Merging {
+    std::vector<MergedCell> cells;
+    std::vector<std::array<std::uint32_t, 4>> ranges;
+    std::array<std::uint32_t, 4> range{};
+    std::uint32_t sheet = 0;
+    bool merge = true;
+};
+struct CondRules {
+    std::vector<CondRule> before;
+    std::vector<CondRule> after;
+    std::uint32_t sheet = 0;
+};
+struct NoteEdit {
+    std::optional<NoteText> before;
+    std::optional<NoteText> after;
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+};
+struct WholeBook {
+    book::Kept before;
+    book::Kept after;  // may hold the very copy `before` holds
+    std::uint32_t sheet_before = 0;
+    std::uint32_t sheet_after = 0;
+};
+
+}  // namespace step
+
+using Step = std::variant<step::Cells, step::Lines, step::Hidden, step::FilterStates, step::Merging, step::CondRules,
+                          step::NoteEdit, step::WholeBook>;
+
+// A cancel flag a worker polls between cells, with the kernel token that
+// stops a recalculation on the same request.
+class Cancel {
+  public:
+    Cancel() : token_(tavrinel_cancel_new()) {}
+    Cancel(const Cancel&) = delete;
+    Cancel& operator=(const Cancel&) = delete;
+    ~Cancel() { tavrinel_cancel_free(token_); }
+
+    void request() {
+        set_.store(true);
+        tavrinel_cancel_request(token_);
+    }
+    bool requested() const { return set_.load(); }
+    const TavrinelCancelToken* token() const { return token_; }
+
+  private:
+    std::atomic<bool> set_{false};
+    TavrinelCancelToken* token_;
+};
+
+struct Applied {
+    std::vector<Change> changes;
+    std::optional<std::string> error;
+    bool recalculated = true;
+};
+
+struct SheetCell {
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    bool operator==(const SheetCell&) const = default;
+};
+
+// The image of one cell now.
+Snap cell_image(const book::Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
+
+// Writes the edits (consumed) inside one input batch and recalculates once;
+// touches nothing but the book, the list and the two shared values, so it
+// may run on a worker against a detached copy.
+Applied apply_to_book(book::Book& book, std::vector<Edit> edits, std::vector<SheetCell>& cells_to_check,
+                      const Cancel* cancel, std::atomic<std::uint64_t>* progress);
+
+// The number format a typed input asks for in a cell without one ("5%" is
+// "0%"), and the input to write instead when the number is to be bare.
+struct AutoFormat {
+    std::string code;
+    std::optional<std::string> input;
+};
+std::optional<AutoFormat> auto_format(std::string_view input);
+
+}  // namespace tavrinel_vizaza::app

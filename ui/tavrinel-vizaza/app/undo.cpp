@@ -1,0 +1,230 @@
+#include "tavrinel-vizaza/app/undo.h"
+
+#include "tavrinel-vizaza/app/operations.h"
+
+#include <algorithm>
+
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/refs.h"
+
+namespace tavrinel_vizaza::app {
+
+bool App::undo_step() {
+    if (undo.empty()) return false;
+    Step step = std::move(undo.back());
+    undo.pop_back();
+    replay(step, false);
+    redo.push_back(std::move(step));
+    redo_weights.push_back(undo_weights.back());
+    undo_weights.pop_back();
+    if (!undo_names.empty()) {
+        redo_names.push_back(std::move(undo_names.back()));
+        undo_names.pop_back();
+    }
+    return true;
+}
+
+bool App::redo_step() {
+    if (redo.empty()) return false;
+    Step step = std::move(redo.back());
+    redo.pop_back();
+    replay(step, true);
+    undo.push_back(std::move(step));
+    undo_weights.push_back(redo_weights.back());
+    redo_weights.pop_back();
+    if (!redo_names.empty()) {
+        undo_names.push_back(std::move(redo_names.back()));
+        redo_names.pop_back();
+    }
+    return true;
+}
+
+void App::replay_cells(const std::vector<Change>& changes, bool redo) {
+    std::optional<std::string> failed;
+    {
+        auto batch = book.batch();
+        const std::size_t n = changes.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const Change& ch = changes[redo ? k : n - 1 - k];
+            const Snap& s = redo ? ch.after : ch.before;
+            if (auto r = book.set_style(ch.sheet, ch.row, ch.col, ch.row, ch.col, s.style_or_default()); !r) {
+                failed = r.error();
+                break;
+            }
+            if (auto r = book.set_format(ch.sheet, ch.row, ch.col, s.format); !r) {
+                failed = r.error();
+                break;
+            }
+            if (auto r = book.set_input(ch.sheet, ch.row, ch.col, s.input); !r) {
+                failed = r.error();
+                break;
+            }
+            if (!s.input.empty() && s.input.front() == '=' && cells_to_check.size() < CELLS_TO_CHECK_LIMIT)
+                cells_to_check.push_back({ch.sheet, ch.row, ch.col});
+        }
+        auto recalc = batch.end();
+        if (failed)
+            say_until_replaced(*failed);
+        else if (!recalc)
+            say_until_replaced(recalc.error());
+    }
+    if (changes.empty()) return;
+    const std::uint32_t sheet = changes.front().sheet;
+    active_sheet = std::min(sheet, last_sheet());
+    Cell lo{LAST_ROW, LAST_COL}, hi{0, 0};
+    for (const Change& ch : changes) {
+        if (ch.sheet != sheet) continue;
+        lo = {std::min(lo.row, ch.row), std::min(lo.col, ch.col)};
+        hi = {std::max(hi.row, ch.row), std::max(hi.col, ch.col)};
+    }
+    anchor = lo;
+    cursor = hi;
+}
+
+void App::replay(Step& step, bool redo) {
+    traces = false;
+    ++edit_revision;
+    const auto settle_lines = [&](std::uint32_t sheet, bool rows, std::uint32_t first, std::uint32_t count) {
+        load_layout(sheet);
+        active_sheet = std::min(sheet, last_sheet());
+        if (rows) {
+            anchor = {first, 0};
+            cursor = {first + count - 1, LAST_COL};
+        } else {
+            anchor = {0, first};
+            cursor = {LAST_ROW, first + count - 1};
+        }
+    };
+    struct Replay {
+        App& app;
+        bool redo;
+        const decltype(settle_lines)& settle;
+        void operator()(step::Cells& s) const { app.replay_cells(s.changes, redo); }
+        void operator()(step::Lines& s) const {
+            if (!redo && !s.inserted && s.copy) {
+                if (!app.book.restore(*s.copy->copy)) return;
+                app.reload_vizaza();
+            } else {
+                const bool insert = redo == s.inserted;
+                auto r = insert ? book::insert_lines(app.book, s.sheet, s.rows, s.first, s.count)
+                                : book::delete_lines(app.book, s.sheet, s.rows, s.first, s.count);
+                if (!r) return;
+            }
+            settle(s.sheet, s.rows, s.first, s.count);
+        }
+        void operator()(step::Hidden& s) const {
+            if (redo)
+                (void)app.book.set_hidden(s.sheet, s.rows, s.first, s.last, s.hide);
+            else
+                (void)s.undo(app.book);
+            app.active_sheet = std::min(s.sheet, app.last_sheet());
+            app.load_layout(s.sheet);
+        }
+        void operator()(step::FilterStates& s) const {
+            app.replay_cells(s.changes, redo);
+            const FilterState* state = redo ? s.after.get() : s.before.get();
+            if (!state) return;
+            if (auto r = state->restore(app.book, s.sheet, s.first_row, s.last_row); !r) {
+                app.say_until_replaced(r.error());
+                return;
+            }
+            app.sync_cols();
+            if (s.sheet < app.filters.size()) app.filters[s.sheet] = state->filter;
+            app.active_sheet = std::min(s.sheet, app.last_sheet());
+            app.load_layout(s.sheet);
+        }
+        void operator()(step::Merging& s) const {
+            const auto [r1, c1, r2, c2] = s.range;
+            if (s.merge) {
+                if (redo) {
+                    (void)merge_centred(app.book, s.sheet, s.range);
+                } else {
+                    (void)book::unmerge(app.book, s.sheet, r1, c1);
+                    for (const auto& cell : s.cells) {
+                        (void)app.book.set_style(s.sheet, cell.row, cell.col, cell.row, cell.col,
+                                                 cell.image.style_or_default());
+                        (void)app.book.set_format(s.sheet, cell.row, cell.col, cell.image.format);
+                        (void)app.book.set_input(s.sheet, cell.row, cell.col, cell.image.input);
+                    }
+                }
+            } else {
+                for (const auto& [a, b, c, d] : s.ranges) {
+                    if (redo)
+                        (void)book::unmerge(app.book, s.sheet, a, b);
+                    else
+                        (void)book::merge(app.book, s.sheet, a, b, c, d);
+                }
+            }
+            app.active_sheet = std::min(s.sheet, app.last_sheet());
+            app.load_layout(s.sheet);
+            app.anchor = app.cursor = {r1, c1};
+        }
+        void operator()(step::CondRules& s) const {
+            app.sync_cols();
+            if (s.sheet < app.cond_rules.size()) app.cond_rules[s.sheet] = redo ? s.after : s.before;
+            app.active_sheet = std::min(s.sheet, app.last_sheet());
+        }
+        void operator()(step::NoteEdit& s) const {
+            (void)book::set_note(app.book, s.sheet, s.row, s.col, redo ? s.after : s.before);
+            app.active_sheet = std::min(s.sheet, app.last_sheet());
+            app.anchor = app.cursor = {s.row, s.col};
+        }
+        void operator()(step::WholeBook& s) const {
+            const book::Kept& copy = redo ? s.after : s.before;
+            if (!app.book.restore(*copy.copy)) return;
+            const std::uint32_t target = redo ? s.sheet_after : s.sheet_before;
+            if (s.sheet_before == s.sheet_after) {
+                const Cell a = app.anchor, c = app.cursor;
+                const auto sc = app.scroll;
+                app.after_sheet_op(target);
+                if (app.active_sheet == target) {
+                    app.anchor = a;
+                    app.cursor = c;
+                    app.scroll = sc;
+                }
+            } else {
+                app.after_sheet_op(target);
+            }
+        }
+    };
+    std::visit(Replay{*this, redo, settle_lines}, step);
+    dirty = true;
+}
+
+std::vector<Edit> App::row_edits(std::uint32_t first_col, std::uint32_t last_col, std::uint32_t first_row,
+                                 const std::vector<std::uint32_t>& source_rows, std::uint32_t last_row) const {
+    std::vector<Edit> out;
+    const std::uint32_t sheet = active_sheet;
+    if (last_col < first_col) return out;
+    std::vector<std::vector<Snap>> images;
+    images.reserve(source_rows.size());
+    for (std::uint32_t r : source_rows) {
+        auto& row = images.emplace_back();
+        for (std::uint32_t c = first_col; c <= last_col; ++c) row.push_back(snapshot(sheet, r, c));
+    }
+    for (std::size_t k = 0; k < source_rows.size(); ++k) {
+        const std::uint32_t target = first_row + static_cast<std::uint32_t>(k);
+        const std::int64_t shift = std::int64_t{target} - source_rows[k];
+        for (std::uint32_t c = first_col; c <= last_col; ++c) {
+            const Snap& s = images[k][c - first_col];
+            out.push_back(Edit{.input = refs::shift_formula(s.input, shift, 0),
+                               .format = s.format,
+                               .style = s.style_or_default(),
+                               .sheet = sheet,
+                               .row = target,
+                               .col = c});
+        }
+    }
+    for (std::uint64_t r = std::uint64_t{first_row} + source_rows.size(); r <= last_row; ++r)
+        for (std::uint32_t c = first_col; c <= last_col; ++c)
+            out.push_back(Edit{.input = std::string(),
+                               .format = std::string(),
+                               .style = CellStyle{},
+                               .sheet = sheet,
+                               .row = static_cast<std::uint32_t>(r),
+                               .col = c});
+    return out;
+}
+
+}  // namespace tavrinel_vizaza::app

@@ -1,0 +1,279 @@
+#include <cstring>
+
+#include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/bridge/kernel.h"
+
+namespace tavrinel_vizaza::book {
+
+namespace {
+
+constexpr std::uint32_t BOLD = 1, ITALIC = 2, UNDERLINE = 4, STRIKE = 8, WRAP = 16, COLOR = 32, FILL = 64;
+constexpr std::uint32_t RGB = 0xFFFFFF;
+
+bool equals_general(std::string_view code) {
+    constexpr std::string_view general = "general";
+    if (code.size() != general.size()) return false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i] >= 'A' && code[i] <= 'Z' ? static_cast<char>(code[i] + 32) : code[i];
+        if (c != general[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CellStyle CellStyle::from_ffi(const TavrinelCellStyle& r) {
+    CellStyle s;
+    s.bold = r.flags & BOLD;
+    s.italic = r.flags & ITALIC;
+    s.underline = r.flags & UNDERLINE;
+    s.strike = r.flags & STRIKE;
+    s.wrap = r.flags & WRAP;
+    if (r.flags & COLOR) s.color = r.color & RGB;
+    if (r.flags & FILL) s.fill = r.fill & RGB;
+    s.size = r.size;
+    s.h_align = r.h_align;
+    s.v_align = r.v_align;
+    s.indent = r.indent;
+    for (std::size_t i = 0; i < 4; ++i) s.borders[i] = {r.border_color[i] & RGB, r.border_style[i]};
+    s.font = field_text(r.font, sizeof r.font);
+    return s;
+}
+
+TavrinelCellStyle CellStyle::to_ffi() const {
+    TavrinelCellStyle r{};
+    r.flags = (bold ? BOLD : 0) | (italic ? ITALIC : 0) | (underline ? UNDERLINE : 0) | (strike ? STRIKE : 0) |
+              (wrap ? WRAP : 0) | (color ? COLOR : 0) | (fill ? FILL : 0);
+    r.color = color.value_or(0);
+    r.fill = fill.value_or(0);
+    r.size = size;
+    r.h_align = h_align;
+    r.v_align = v_align;
+    r.indent = indent;
+    for (std::size_t i = 0; i < 4; ++i) {
+        r.border_style[i] = borders[i].style;
+        r.border_color[i] = borders[i].color;
+    }
+    // The longest prefix of at most 63 bytes that ends on a character boundary.
+    std::size_t n = std::min<std::size_t>(font.size(), sizeof r.font - 1);
+    while (n > 0 && n < font.size() && (static_cast<unsigned char>(font[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(r.font, font.data(), n);
+    return r;
+}
+
+std::string Book::text(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
+    return read_string([&](char* b, std::uint64_t c, std::uint64_t* l) {
+               return kernel().cell_text(handle_, sheet, row, col, b, c, l);
+           })
+        .value_or("");
+}
+
+std::string Book::input(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
+    return read_string([&](char* b, std::uint64_t c, std::uint64_t* l) {
+               return kernel().cell_input(handle_, sheet, row, col, b, c, l);
+           })
+        .value_or("");
+}
+
+namespace {
+
+CellValue value_of(std::int32_t kind, double number) {
+    switch (kind) {
+        case 1:
+            return CellValue(std::in_place_type<double>, number);
+        case 2:
+            return TextValue{};
+        case 3:
+            return CellValue(std::in_place_type<bool>, number != 0);
+        case 4:
+            return ErrorValue{};
+        default:
+            return EmptyValue{};
+    }
+}
+
+}  // namespace
+
+CellValue Book::value(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
+    std::int32_t kind = 0;
+    double number = 0;
+    if (kernel().cell_value(handle_, sheet, row, col, &kind, &number) != 0) return EmptyValue{};
+    return value_of(kind, number);
+}
+
+std::string Book::format(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
+    std::string code = read_string([&](char* b, std::uint64_t c, std::uint64_t* l) {
+                           return kernel().cell_format(handle_, sheet, row, col, b, c, l);
+                       }).value_or("");
+    // A missing format and the general one read alike.
+    return equals_general(code) ? std::string() : code;
+}
+
+Result<> Book::set_format(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view code) {
+    invalidate();
+    auto c = c_string(code);
+    if (!c) return std::unexpected(c.error());
+    if (kernel().set_format(handle_, sheet, row, col, c->c_str()) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+std::vector<CellRead> Book::range_cells(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                                        std::uint32_t col2) const {
+    const std::uint64_t rows = row2 >= row1 ? std::uint64_t{row2} - row1 + 1 : std::uint64_t{row1} - row2 + 1;
+    const std::uint64_t cols = col2 >= col1 ? std::uint64_t{col2} - col1 + 1 : std::uint64_t{col1} - col2 + 1;
+    const std::uint64_t count = rows * cols;
+    if (count > MAX_STYLE_CELLS) return {};
+    std::vector<CellRead> out(static_cast<std::size_t>(count));
+    std::vector<std::int32_t> kinds(out.size());
+    std::vector<double> numbers(out.size());
+    std::vector<std::uint64_t> lengths(3 * out.size());
+    // Most cells are short: one call fills the guess, a second the exact size.
+    std::string bytes(out.size() * 24, '\0');
+    std::uint64_t needed = 0;
+    const auto call = [&] {
+        return kernel().range_cells(handle_, sheet, row1, col1, row2, col2, kinds.data(), numbers.data(),
+                                    lengths.data(), count, bytes.data(), bytes.size(), &needed);
+    };
+    if (call() != 0) return out;
+    if (needed > bytes.size()) {
+        bytes.assign(static_cast<std::size_t>(needed), '\0');
+        if (call() != 0 || needed > bytes.size()) return std::vector<CellRead>(out.size());
+    }
+    // Each piece checked on its own, so one bad text blanks only itself, as a single read would.
+    const auto piece = [&](std::size_t& at, std::uint64_t length) {
+        if (length > needed - at) return std::string();
+        std::string text = checked_utf8(bytes.substr(at, static_cast<std::size_t>(length))).value_or("");
+        at += static_cast<std::size_t>(length);
+        return text;
+    };
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        out[k].value = value_of(kinds[k], numbers[k]);
+        out[k].text = piece(at, lengths[3 * k]);
+        out[k].input = piece(at, lengths[3 * k + 1]);
+        std::string code = piece(at, lengths[3 * k + 2]);
+        if (!equals_general(code)) out[k].format = std::move(code);
+    }
+    return out;
+}
+
+std::vector<CellStyle> Book::range_styles(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1,
+                                          std::uint32_t row2, std::uint32_t col2) const {
+    // A reversed axis counts as one line: too few records, and the kernel refuses.
+    const std::uint64_t rows = row2 >= row1 ? std::uint64_t{row2} - row1 + 1 : 1;
+    const std::uint64_t cols = col2 >= col1 ? std::uint64_t{col2} - col1 + 1 : 1;
+    const std::uint64_t count = rows * cols;
+    // The kernel refuses more than this; a whole sheet's worth of default
+    // styles would not fit in memory, so nothing is allocated for it.
+    if (count > MAX_STYLE_CELLS) return {};
+    std::vector<TavrinelCellStyle> records(static_cast<std::size_t>(count));
+    if (kernel().range_styles(handle_, sheet, row1, col1, row2, col2, records.data(), count) != 0)
+        return std::vector<CellStyle>(static_cast<std::size_t>(count));
+    std::vector<CellStyle> out;
+    out.reserve(records.size());
+    for (const TavrinelCellStyle& r : records) out.push_back(CellStyle::from_ffi(r));
+    return out;
+}
+
+Result<> Book::set_style(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
+                         std::uint32_t col2, const CellStyle& style) {
+    invalidate();
+    const TavrinelCellStyle record = style.to_ffi();
+    // The default style removes the direct style instead of storing an empty one.
+    const TavrinelCellStyle* passed = style == CellStyle{} ? nullptr : &record;
+    if (kernel().set_cell_style(handle_, sheet, row1, col1, row2, col2, passed) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
+std::uint32_t Book::sheet_count() const {
+    const std::int32_t n = kernel().sheet_count(handle_);
+    return n > 0 ? static_cast<std::uint32_t>(n) : 0;
+}
+
+std::string Book::sheet_name(std::uint32_t sheet) const {
+    return read_string(
+               [&](char* b, std::uint64_t c, std::uint64_t* l) { return kernel().sheet_name(handle_, sheet, b, c, l); })
+        .value_or("");
+}
+
+Result<std::uint32_t> Book::add_sheet(std::optional<std::string_view> name) {
+    invalidate();
+    auto n_checked = optional_c_string(name);
+    if (!n_checked) return std::unexpected(n_checked.error());
+    const std::optional<std::string>& n = *n_checked;
+    std::int32_t index = -1;
+    if (kernel().add_sheet(handle_, n ? n->c_str() : nullptr, &index) != 0 || index < 0)
+        return std::unexpected(last_error());
+    return static_cast<std::uint32_t>(index);
+}
+
+Result<> Book::move_sheet(std::uint32_t from, std::uint32_t to) {
+    invalidate();
+    if (kernel().move_sheet(handle_, from, to) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+Result<> Book::rename_sheet(std::uint32_t sheet, std::string_view name) {
+    invalidate();
+    auto n = c_string(name);
+    if (!n) return std::unexpected(n.error());
+    if (kernel().rename_sheet(handle_, sheet, n->c_str()) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+Result<> Book::set_hidden(std::uint32_t sheet, bool rows, std::uint32_t first, std::uint32_t last, bool hidden) {
+    invalidate();
+    if (kernel().set_hidden(handle_, sheet, rows ? 1 : 0, first, last, hidden ? 1 : 0) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
+Result<> Book::set_hidden_rows(std::uint32_t sheet, std::uint32_t first, std::uint32_t last,
+                               std::span<const std::uint32_t> hidden) {
+    invalidate();
+    if (kernel().set_hidden_rows(handle_, sheet, first, last, hidden.data(), hidden.size()) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> Book::find(std::uint32_t sheet, std::string_view text,
+                                                                  FindOptions options, std::uint32_t row,
+                                                                  std::uint32_t col) const {
+    // A NUL inside the text finds nothing, with no failure text.
+    auto t = c_string(text);
+    if (!t) return std::nullopt;
+    std::uint8_t found = 0;
+    std::int32_t r = -1, c = -1;
+    if (kernel().find(handle_, sheet, t->c_str(), options.bits(), row, col, &found, &r, &c) != 0 || !found || r < 0 ||
+        c < 0)
+        return std::nullopt;
+    return std::pair{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)};
+}
+
+std::vector<grid::Range> Book::merges(std::uint32_t sheet) const {
+    std::vector<grid::Range> out;
+    const int count = kernel().merge_count(handle_, sheet);
+    for (int i = 0; i < count; ++i) {
+        grid::Range r;
+        if (kernel().merge_at(handle_, sheet, static_cast<std::uint32_t>(i), &r.first_row, &r.first_col, &r.last_row,
+                              &r.last_col) == 0)
+            out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<std::pair<double, bool>> Book::auto_row_heights(std::uint32_t sheet, std::uint32_t first,
+                                                            std::uint32_t last) const {
+    if (last < first) return {};
+    const std::size_t n = static_cast<std::size_t>(last - first) + 1;
+    std::vector<double> heights(n);
+    std::vector<std::uint8_t> flags(n);
+    if (kernel().auto_row_heights(handle_, sheet, first, last, heights.data(), flags.data()) != 0) return {};
+    std::vector<std::pair<double, bool>> out(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = {heights[i], flags[i] != 0};
+    return out;
+}
+
+}  // namespace tavrinel_vizaza::book

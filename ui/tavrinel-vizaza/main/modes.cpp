@@ -1,0 +1,63 @@
+#include "tavrinel-vizaza/main/modes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "tavrinel-ffi/sandbox/client.h"
+#include "tavrinel-ffi/sandbox/jobs.h"
+#include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/main/screenshot.h"
+
+namespace tavrinel_vizaza {
+
+namespace {
+
+void error_line(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fputc('\n', stderr);
+}
+
+int finish(const std::expected<void, std::string>& ran) {
+    if (ran) return 0;
+    error_line(ran.error());
+    return 1;
+}
+
+}  // namespace
+
+std::expected<void, std::string> export_pdf(const Opts& opts, const std::string&) {
+    auto app = app::App::make();
+    if (!app) return std::unexpected(app.error());
+    if (auto opened = open_initial(*app, opts, false); !opened) return opened;
+    // The print layout's export comes with the printing subsystem.
+    return std::unexpected(std::string(NOT_BUILT_YET_TEXT));
+}
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], SPELLING_WORKER_WORD) == 0) {
+        if (argc != 2) return 1;
+        // The worker's loop comes with the spelling subsystem.
+        error_line(NOT_BUILT_YET_TEXT);
+        return 1;
+    }
+    tavrinel_ffi::sandbox::register_job(CSV_JOB, [](std::span<const std::uint8_t>) {
+        return std::expected<tavrinel_ffi::sandbox::Bytes, std::string>(
+            std::unexpected(std::string(NOT_BUILT_YET_TEXT)));
+    });
+    tavrinel_ffi::sandbox::init();
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    auto parsed = parse_options(args);
+    if (!parsed) {
+        error_line(parsed.error());
+        return 2;
+    }
+    const Opts& opts = *parsed;
+    if (opts.screenshot) return finish(screenshot(*opts.screenshot, opts));
+    if (opts.export_pdf) return finish(export_pdf(opts, *opts.export_pdf));
+    return finish(run_window(opts));
+}
+
+}  // namespace tavrinel_vizaza

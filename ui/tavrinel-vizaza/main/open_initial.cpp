@@ -1,0 +1,115 @@
+#include "tavrinel-vizaza/main/open_initial.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/main/demo.h"
+
+namespace tavrinel_vizaza {
+
+namespace {
+
+constexpr std::array<std::string_view, 30> TEMPLATE_IDS = {
+    "budget",    "invoice",       "schedule",     "timesheet",      "sales",    "loan",           "expenses",
+    "stock",     "todo",          "salary",       "reconciliation", "payments", "project-budget", "hours-log",
+    "purchases", "contracts",     "suppliers",    "sales-plan",     "assets",   "vacations",      "kpi",
+    "cashbook",  "vat",           "depreciation", "breakeven",      "trips",    "savings",        "events",
+    "requests",  "subscriptions",
+};
+
+void error_line(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fputc('\n', stderr);
+}
+
+// The generators of the built-in templates come with the template gallery.
+std::expected<void, std::string> apply_template(app::App&, std::string_view) {
+    return std::unexpected(std::string(NOT_BUILT_YET_TEXT));
+}
+
+bool has_extension(const std::string& path, std::string_view ext) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.size() - dot - 1 != ext.size()) return false;
+    return std::equal(ext.begin(), ext.end(), path.begin() + static_cast<std::ptrdiff_t>(dot) + 1,
+                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+}
+
+// The kernel takes UTF-8 paths only; a name in another encoding is opened
+// here by its bytes and handed over as the descriptor's name.
+book::Result<book::Book> open_bytes(const std::string& path) {
+    if (tavrinel_unicode::utf::valid_utf8(path)) return book::Book::open(path, app::LOCALE);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(shown(path) + ": " + std::strerror(errno));
+    const std::string alias = "/proc/self/fd/" + std::to_string(fd);
+    auto opened = book::Book::open(alias, app::LOCALE);
+    ::close(fd);
+    if (opened) return opened;
+    std::string text = opened.error();
+    if (text.starts_with(alias)) text = shown(path) + text.substr(alias.size());
+    return std::unexpected(std::move(text));
+}
+
+}  // namespace
+
+bool is_template_id(std::string_view text) {
+    return std::find(TEMPLATE_IDS.begin(), TEMPLATE_IDS.end(), text) != TEMPLATE_IDS.end();
+}
+
+std::expected<void, std::string> open_path(app::App& app, const std::string& path) {
+    // Text files go through the import, which comes with the import dialog.
+    if (has_extension(path, "csv") || has_extension(path, "tsv"))
+        return std::unexpected(std::string(NOT_BUILT_YET_TEXT));
+    auto opened = open_bytes(path);
+    if (!opened) return std::unexpected(opened.error());
+    app.book = std::move(*opened);
+    app.saved_path = path;
+    app.display_name.reset();
+    app.dirty = false;
+    ++app.book_generation;
+    app.reset_view();
+    return {};
+}
+
+std::expected<void, std::string> open_initial(app::App& app, const Opts& opts, bool interactive) {
+    for (const std::string& path : opts.paths) {
+        const std::string text = shown(path);
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 && is_template_id(text)) {
+            if (auto made = apply_template(app, text); !made) {
+                if (!interactive) return std::unexpected(made.error());
+                error_line(TEMPLATE_TEXT + made.error());
+            }
+            continue;
+        }
+        if (auto opened = open_path(app, path); !opened) {
+            std::string line = text + ": " + opened.error();
+            if (!interactive) return std::unexpected(std::move(line));
+            error_line(line);
+        }
+    }
+    if (opts.paths.empty() && opts.demo) {
+        if (auto filled = demo::fill_demo(app); !filled) {
+            if (!interactive) return std::unexpected(filled.error());
+            error_line(DEMO_TEXT + filled.error());
+        }
+    }
+    if (opts.template_text) {
+        if (auto made = apply_template(app, *opts.template_text); !made) {
+            if (!interactive) return std::unexpected(made.error());
+            error_line(TEMPLATE_TEXT + made.error());
+        }
+    }
+    app.theme = opts.theme.value_or(NO_THEME);
+    app.pdf_workbook = opts.pdf_workbook;
+    return {};
+}
+
+}  // namespace tavrinel_vizaza

@@ -1,5 +1,0 @@
-#include "tavrinel-vizaza/src/main/modes.h"
-
-int main(int argc, char** argv) {
-    return tavrinel_vizaza::main(argc, argv);
-}

@@ -1,0 +1,366 @@
+// The page renderer: its cache and in-flight set, results seen only from the
+// next frame, eviction, the synchronous mode, failures and their retry, and
+// the worker pool against the synchronous render under random use.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "bridge/support.h"
+#include "tavrinel-write/bridge/renderer.h"
+
+namespace {
+
+using namespace kernel_test;
+using kernel::Renderer;
+using kernel::SharedDoc;
+using namespace std::chrono_literals;
+
+// A small page picture keeps thousands of renders quick.
+constexpr std::uint32_t W = 40, H = 56;
+constexpr float ZOOM = 40.0f / 595.0f;
+
+SharedDoc shared(std::initializer_list<std::string> paragraphs) {
+    return kernel::LockedDoc::make(typed(paragraphs));
+}
+
+std::uint64_t revision_of(const SharedDoc& doc) {
+    return *doc->with([](kernel::KernelDoc& d) { return d.revision(); });
+}
+
+// Counts the wakes and lets a test wait for the next ones.
+struct Wakes {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t count = 0;
+
+    Renderer::Wake callback() {
+        return [this] {
+            std::lock_guard lock(mutex);
+            ++count;
+            changed.notify_all();
+        };
+    }
+    bool wait_for(std::uint64_t wanted) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 20s, [&] { return count >= wanted; });
+    }
+    std::uint64_t seen() {
+        std::lock_guard lock(mutex);
+        return count;
+    }
+};
+
+// A clock the test moves.
+struct FakeClock {
+    std::shared_ptr<std::chrono::steady_clock::time_point> now =
+        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    Renderer::Clock clock() const {
+        return [now = now] { return *now; };
+    }
+    void advance(std::chrono::milliseconds by) const { *now += by; }
+};
+
+TEST(KernelRenderer, WorkersForTheMachine) {
+    struct Case {
+        unsigned processors;
+        std::size_t workers;
+    } cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 4}, {16, 4}};
+    for (const Case& c : cases) EXPECT_EQ(Renderer::workers_for(c.processors), c.workers) << c.processors;
+}
+
+TEST(KernelRenderer, ZeroSizesAskForNothing) {
+    auto doc = shared({"Текст"});
+    for (std::size_t threads : {0, 2}) {
+        Renderer renderer(threads);
+        EXPECT_FALSE(renderer.page(1, doc, 0, 0, H, ZOOM, 1)) << threads;
+        EXPECT_FALSE(renderer.page(1, doc, 0, W, 0, ZOOM, 1)) << threads;
+        EXPECT_EQ(renderer.jobs_queued(), 0u);
+        EXPECT_EQ(renderer.in_flight(), 0u);
+        EXPECT_TRUE(renderer.errors().empty());
+    }
+}
+
+TEST(KernelRenderer, OneJobForManyAsksAndResultsWaitForTheFrame) {
+    auto doc = shared({"Текст страницы"});
+    Wakes wakes;
+    Renderer renderer(2, wakes.callback());
+    const std::uint64_t revision = revision_of(doc);
+    renderer.begin_frame();
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(renderer.page(1, doc, 0, W, H, ZOOM, revision));
+    EXPECT_EQ(renderer.jobs_queued(), 1u);
+    ASSERT_TRUE(wakes.wait_for(1));
+    // Delivered in the middle of a frame: not there until the next one.
+    EXPECT_FALSE(renderer.page(1, doc, 0, W, H, ZOOM, revision));
+    EXPECT_EQ(renderer.jobs_queued(), 1u);
+    renderer.begin_frame();
+    const auto page = renderer.page(1, doc, 0, W, H, ZOOM, revision);
+    ASSERT_TRUE(page);
+    EXPECT_EQ((*page)->width(), W);
+    EXPECT_EQ(renderer.in_flight(), 0u);
+    EXPECT_EQ(wakes.seen(), 1u);
+}
+
+TEST(KernelRenderer, AnEditMissesWhileTheOldPictureStands) {
+    auto doc = shared({"Текст"});
+    Renderer renderer(0);
+    const std::uint64_t old_revision = revision_of(doc);
+    const auto old_page = renderer.page(3, doc, 0, W, H, ZOOM, old_revision);
+    ASSERT_TRUE(old_page);
+    ASSERT_TRUE(*doc->with([](kernel::KernelDoc& d) { return d.insert_text(" и ещё"); }));
+    const std::uint64_t new_revision = revision_of(doc);
+    ASSERT_NE(new_revision, old_revision);
+    Wakes wakes;
+    Renderer pool(2, wakes.callback());
+    ASSERT_TRUE(pool.page(3, doc, 0, W, H, ZOOM, old_revision) == std::nullopt);
+    ASSERT_TRUE(wakes.wait_for(1));
+    pool.begin_frame();
+    const auto cached_old = pool.page(3, doc, 0, W, H, ZOOM, old_revision);
+    ASSERT_TRUE(cached_old);
+    EXPECT_FALSE(pool.page(3, doc, 0, W, H, ZOOM, new_revision));
+    EXPECT_EQ(pool.jobs_queued(), 2u);
+    const auto interim = pool.any_width(3, 0);
+    ASSERT_TRUE(interim);
+    EXPECT_EQ(interim->get(), cached_old->get());
+    ASSERT_TRUE(wakes.wait_for(2));
+    pool.begin_frame();
+    const auto fresh = pool.page(3, doc, 0, W, H, ZOOM, new_revision);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(pool.any_width(3, 0)->get(), fresh->get());
+    // The newest revision wins over a wider picture of an older one.
+    ASSERT_TRUE(pool.page(3, doc, 0, 2 * W, 2 * H, 2 * ZOOM, old_revision) == std::nullopt);
+    ASSERT_TRUE(wakes.wait_for(3));
+    pool.begin_frame();
+    EXPECT_EQ(pool.any_width(3, 0)->get(), fresh->get());
+    EXPECT_FALSE(pool.any_width(3, 1));
+    EXPECT_FALSE(pool.any_width(4, 0));
+}
+
+TEST(KernelRenderer, EvictionTakesOneOfTheOldest) {
+    auto doc = shared({"Текст"});
+    Renderer renderer(0);
+    const std::uint64_t revision = revision_of(doc);
+    // One entry per document number, so any_width tells which are left.
+    renderer.begin_frame();
+    for (std::uint64_t d = 0; d < 48; ++d) ASSERT_TRUE(renderer.page(d, doc, 0, W, H, ZOOM, revision));
+    renderer.begin_frame();
+    EXPECT_EQ(renderer.cached(), 48u);
+    ASSERT_TRUE(renderer.page(0, doc, 0, W, H, ZOOM, revision));
+    ASSERT_TRUE(renderer.page(48, doc, 0, W, H, ZOOM, revision));
+    EXPECT_EQ(renderer.cached(), 49u);
+    renderer.begin_frame();
+    EXPECT_EQ(renderer.cached(), 48u);
+    EXPECT_TRUE(renderer.any_width(0, 0));
+    EXPECT_TRUE(renderer.any_width(48, 0));
+    std::size_t gone = 0;
+    for (std::uint64_t d = 1; d < 48; ++d) gone += renderer.any_width(d, 0) ? 0 : 1;
+    EXPECT_EQ(gone, 1u);
+    // A share handed out outlives its entry.
+    const auto kept = renderer.any_width(5, 0);
+    renderer.forget(5);
+    if (kept) EXPECT_EQ((*kept)->width(), W);
+}
+
+TEST(KernelRenderer, ForgetDropsOneDocumentsPagesAndLeavesJobs) {
+    auto first = shared({"Первый"});
+    auto second = shared({"Второй"});
+    Wakes wakes;
+    Renderer renderer(2, wakes.callback());
+    renderer.page(1, first, 0, W, H, ZOOM, 1);
+    renderer.page(2, second, 0, W, H, ZOOM, 1);
+    ASSERT_TRUE(wakes.wait_for(2));
+    renderer.begin_frame();
+    EXPECT_EQ(renderer.cached(), 2u);
+    renderer.forget(7);
+    EXPECT_EQ(renderer.cached(), 2u);
+    renderer.page(1, first, 0, W, H, ZOOM, 2);
+    renderer.forget(1);
+    EXPECT_EQ(renderer.cached(), 1u);
+    EXPECT_FALSE(renderer.any_width(1, 0));
+    // The queued job still delivers, and its picture is cached.
+    ASSERT_TRUE(wakes.wait_for(3));
+    renderer.begin_frame();
+    EXPECT_TRUE(renderer.any_width(1, 0));
+    EXPECT_TRUE(renderer.page(1, first, 0, W, H, ZOOM, 2));
+}
+
+TEST(KernelRenderer, SynchronousModeRendersInPlaceAndLogsFailures) {
+    auto doc = shared({"Текст"});
+    Renderer renderer(0);
+    EXPECT_TRUE(renderer.synchronous());
+    const auto page = renderer.page(1, doc, 0, W, H, ZOOM, 1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(renderer.page(1, doc, 0, W, H, ZOOM, 1)->get(), page->get());
+    EXPECT_FALSE(renderer.page(1, doc, 9, W, H, ZOOM, 1));
+    ASSERT_EQ(renderer.errors().size(), 1u);
+    EXPECT_EQ(renderer.errors()[0], "нет страницы 9 из 1 / page out of range");
+    EXPECT_EQ(renderer.jobs_queued(), 0u);
+    EXPECT_EQ(renderer.in_flight(), 0u);
+}
+
+TEST(KernelRenderer, AFailingPageWaitsBeforeItIsTriedAgain) {
+    auto doc = shared({"Текст"});
+    FakeClock clock;
+    Wakes wakes;
+    Renderer renderer(2, wakes.callback());
+    renderer.set_clock(clock.clock());
+    renderer.page(1, doc, 9, W, H, ZOOM, 1);
+    ASSERT_TRUE(wakes.wait_for(1));
+    renderer.begin_frame();
+    EXPECT_EQ(renderer.in_flight(), 0u);
+    ASSERT_EQ(renderer.errors().size(), 1u);
+    // Asked every frame, it is not queued again and wakes no one.
+    for (int frame = 0; frame < 50; ++frame) {
+        renderer.begin_frame();
+        EXPECT_FALSE(renderer.page(1, doc, 9, W, H, ZOOM, 1));
+        clock.advance(10ms);
+    }
+    EXPECT_EQ(renderer.jobs_queued(), 1u);
+    EXPECT_EQ(wakes.seen(), 1u);
+    // A new revision or width is another page at once.
+    renderer.page(1, doc, 9, W, H, ZOOM, 2);
+    renderer.page(1, doc, 9, W + 1, H, ZOOM, 1);
+    EXPECT_EQ(renderer.jobs_queued(), 3u);
+    ASSERT_TRUE(wakes.wait_for(3));
+    renderer.begin_frame();
+    // Two seconds on, the same key is tried again.
+    clock.advance(2000ms);
+    renderer.page(1, doc, 9, W, H, ZOOM, 1);
+    EXPECT_EQ(renderer.jobs_queued(), 4u);
+    ASSERT_TRUE(wakes.wait_for(4));
+    renderer.begin_frame();
+    EXPECT_EQ(renderer.errors().size(), 4u);
+}
+
+TEST(KernelRenderer, TheErrorLogKeepsItsLatestEntries) {
+    auto doc = shared({"Текст"});
+    Renderer renderer(0);
+    for (std::uint32_t page = 1; page <= 300; ++page) EXPECT_FALSE(renderer.page(1, doc, page, W, H, ZOOM, 1));
+    ASSERT_EQ(renderer.errors().size(), kernel::ERROR_LOG_LIMIT);
+    EXPECT_EQ(renderer.errors_dropped(), 300u - kernel::ERROR_LOG_LIMIT);
+    EXPECT_EQ(renderer.errors().back(), "нет страницы 300 из 1 / page out of range");
+    EXPECT_EQ(renderer.errors().front(), "нет страницы 45 из 1 / page out of range");
+}
+
+TEST(KernelRenderer, APoisonedDocumentStopsOnlyItsPages) {
+    auto broken = shared({"Сломан"});
+    auto fine = shared({"Цел"});
+    {
+        auto guard = broken->lock();
+        ASSERT_TRUE(guard);
+        guard->poison();
+    }
+    Wakes wakes;
+    Renderer pool(2, wakes.callback());
+    Renderer sync(0);
+    EXPECT_FALSE(sync.page(1, broken, 0, W, H, ZOOM, 1));
+    EXPECT_TRUE(sync.page(2, fine, 0, W, H, ZOOM, 1));
+    ASSERT_EQ(sync.errors().size(), 1u);
+    EXPECT_EQ(sync.errors()[0], kernel::POISONED_TEXT);
+    pool.page(1, broken, 0, W, H, ZOOM, 1);
+    pool.page(2, fine, 0, W, H, ZOOM, 1);
+    ASSERT_TRUE(wakes.wait_for(2));
+    pool.begin_frame();
+    EXPECT_TRUE(pool.page(2, fine, 0, W, H, ZOOM, 1));
+    ASSERT_EQ(pool.errors().size(), 1u);
+    EXPECT_EQ(pool.errors()[0], kernel::POISONED_TEXT);
+}
+
+TEST(KernelRenderer, PoolPicturesEqualTheSynchronousOnes) {
+    auto doc = shared({"Первая страница с текстом, который переносится на несколько строк подряд.", "Второй абзац"});
+    ASSERT_TRUE(*doc->with([](kernel::KernelDoc& d) { return d.key(3, 2); }));
+    ASSERT_TRUE(*doc->with([](kernel::KernelDoc& d) { return d.insert_text("Вторая страница"); }));
+    const std::uint64_t revision = revision_of(doc);
+    Wakes wakes;
+    Renderer pool(4, wakes.callback());
+    Renderer sync(0);
+    const std::uint32_t widths[] = {W, 120, 300};
+    std::uint64_t asked = 0;
+    for (std::uint32_t page = 0; page < 2; ++page)
+        for (std::uint32_t width : widths) {
+            pool.page(9, doc, page, width, width * 1414 / 1000, width / 595.0f, revision);
+            ++asked;
+        }
+    ASSERT_TRUE(wakes.wait_for(asked));
+    pool.begin_frame();
+    for (std::uint32_t page = 0; page < 2; ++page)
+        for (std::uint32_t width : widths) {
+            const std::uint32_t height = width * 1414 / 1000;
+            const auto a = pool.page(9, doc, page, width, height, width / 595.0f, revision);
+            const auto b = sync.page(9, doc, page, width, height, width / 595.0f, revision);
+            ASSERT_TRUE(a && b) << page << " " << width;
+            ASSERT_EQ((*a)->height(), height);
+            EXPECT_TRUE(std::ranges::equal((*a)->data(), (*b)->data())) << page << " " << width;
+        }
+    EXPECT_EQ(wakes.seen(), asked);
+}
+
+TEST(KernelRenderer, NoWakeOnceTheRendererIsGone) {
+    auto doc = shared({"Текст"});
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    auto late = std::make_shared<std::atomic<int>>(0);
+    auto renderer = std::make_unique<Renderer>(3, [gone, late] {
+        if (*gone) ++*late;
+    });
+    for (std::uint32_t i = 0; i < 12; ++i) renderer->page(1, doc, 0, 200 + i, 280, 200.0f / 595.0f, 1);
+    std::this_thread::sleep_for(5ms);
+    renderer.reset();
+    *gone = true;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(*late, 0);
+}
+
+TEST(KernelRenderer, RandomUseFromTwoDocuments) {
+    SharedDoc docs[] = {shared({"Первый документ"}), shared({"Второй документ", "с двумя абзацами"})};
+    Wakes wakes;
+    auto renderer = std::make_unique<Renderer>(3, wakes.callback());
+    std::mt19937 random(105);
+    std::uint64_t collected = 0, failures = 0;
+    for (int step = 0; step < 10000; ++step) {
+        const std::size_t which = random() % 2;
+        const SharedDoc& doc = docs[which];
+        switch (random() % 8) {
+            case 0:
+                ASSERT_TRUE(*doc->with([](kernel::KernelDoc& d) { return d.insert_text("а"); }));
+                break;
+            case 1:
+                renderer->forget(which);
+                break;
+            case 2:
+            case 3: {
+                const std::size_t before = renderer->in_flight();
+                const std::size_t errors = renderer->errors().size() + renderer->errors_dropped();
+                renderer->begin_frame();
+                collected += before - renderer->in_flight();
+                failures += renderer->errors().size() + renderer->errors_dropped() - errors;
+                break;
+            }
+            default: {
+                const std::uint32_t page = random() % 3;  // page 2 never exists: a failure
+                const std::uint32_t width = 8 + random() % 24;
+                const auto got =
+                    renderer->page(which, doc, page, width, width * 3 / 2, width / 595.0f, revision_of(doc));
+                if (got) ASSERT_EQ((*got)->width(), width);
+            }
+        }
+    }
+    // Whatever is still in flight arrives, and each delivery woke once.
+    const std::uint64_t queued = renderer->jobs_queued();
+    ASSERT_TRUE(wakes.wait_for(queued));
+    const std::size_t before = renderer->in_flight();
+    renderer->begin_frame();
+    collected += before - renderer->in_flight();
+    EXPECT_EQ(renderer->in_flight(), 0u);
+    EXPECT_EQ(collected, queued);
+    EXPECT_EQ(wakes.seen(), queued);
+    EXPECT_GT(failures, 0u);
+    EXPECT_LE(renderer->cached(), kernel::CACHE_LIMIT);
+    // Gone with jobs queued: the workers end on their own.
+    for (std::uint32_t i = 0; i < 20; ++i) renderer->page(0, docs[0], 0, 8 + i, 12, 0.02f, 99999);
+    renderer.reset();
+}
+
+}  // namespace
