@@ -46,6 +46,11 @@ PLANTED = [
     ("tavrinel-ffi", "files/planted.cpp", "tavrinel-ffi/doc/handle.h", "a higher folder"),
     ("tavrinel-ffi", "runtime/planted.cpp", "tavrinel-ffi/sandbox/client.h", "a side folder"),
     ("tavrinel-ffi", "doc/planted.cpp", "tavrinel-ffi/files/saved_file.h", None),
+    ("tavrinel-hub", "model/planted.cpp", "tavrinel-hub/bridge/workers/worker_process.h", "a higher folder"),
+    ("tavrinel-hub", "bridge/workers/planted.cpp", "tavrinel-hub/main/command_line.h", "a higher folder"),
+    ("tavrinel-hub", "bridge/startup/planted.cpp", "tavrinel-hub/app/planted.h", "a higher folder"),
+    ("tavrinel-hub", "main/planted.cpp", "tavrinel-hub/bridge/startup/connector.h", None),
+    ("tavrinel-hub", "bridge/workers/planted.cpp", "tavrinel-hub/model/recent.h", None),
 ]
 
 

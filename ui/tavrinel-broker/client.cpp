@@ -265,7 +265,8 @@ std::expected<std::vector<Opened>, Error> Client::open(std::vector<std::string> 
 }
 
 std::expected<Opened, Error> Client::new_doc(std::string app, std::optional<std::string> template_request) {
-    TAVRINEL_LET(opened, expect<reply::Opened>(call(request::NewDocument{std::move(app), std::move(template_request)})));
+    TAVRINEL_LET(opened,
+                 expect<reply::Opened>(call(request::NewDocument{std::move(app), std::move(template_request)})));
     if (opened.outcomes.empty()) return std::unexpected(other(describe(Response{opened})));
     return std::move(opened.outcomes.front());
 }

@@ -41,11 +41,16 @@ struct OptionRow {
 };
 
 constexpr OptionRow OPTIONS[] = {
-    {"--screenshot", Option::Screenshot, true},     {"--theme", Option::Theme, true},
-    {"--size", Option::Size, true},                 {"--scale", Option::Scale, true},
-    {"--scene", Option::Scene, true},               {"--quit-after", Option::QuitAfter, true},
-    {"--dump-frame", Option::DumpFrame, true},      {"--ax-dump", Option::AxDump, false},
-    {"--templates-org", Option::TemplatesOrg, true}, {"--text-input", Option::TextInput, true},
+    {"--screenshot", Option::Screenshot, true},
+    {"--theme", Option::Theme, true},
+    {"--size", Option::Size, true},
+    {"--scale", Option::Scale, true},
+    {"--scene", Option::Scene, true},
+    {"--quit-after", Option::QuitAfter, true},
+    {"--dump-frame", Option::DumpFrame, true},
+    {"--ax-dump", Option::AxDump, false},
+    {"--templates-org", Option::TemplatesOrg, true},
+    {"--text-input", Option::TextInput, true},
     {"--update-smoke", Option::UpdateSmoke, true},
 };
 
@@ -65,8 +70,8 @@ std::expected<Size, std::string> parse_size(std::string_view value) {
 std::expected<float, std::string> parse_scale(std::string_view value) {
     std::string_view digits = value;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    bool shaped = !digits.empty() && (tavrinel_base::ascii::is_digit(digits.front()) || digits.front() == '.' ||
-                                      digits.front() == '-');
+    bool shaped = !digits.empty() &&
+                  (tavrinel_base::ascii::is_digit(digits.front()) || digits.front() == '.' || digits.front() == '-');
     float out = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out, std::chars_format::general);
     if (!shaped || ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(out) || !(out > 0))
@@ -80,10 +85,14 @@ std::expected<void, std::string> apply(Opts& opts, Option option, const std::str
             opts.screenshot = std::filesystem::path(raw);
             return {};
         case Option::Theme:
-            if (raw == "light") opts.theme = Theme::Light;
-            else if (raw == "dark") opts.theme = Theme::Dark;
-            else if (raw == "hc") opts.theme = Theme::HighContrast;
-            else return std::unexpected(std::string(TEXT_THEME));
+            if (raw == "light")
+                opts.theme = Theme::Light;
+            else if (raw == "dark")
+                opts.theme = Theme::Dark;
+            else if (raw == "hc")
+                opts.theme = Theme::HighContrast;
+            else
+                return std::unexpected(std::string(TEXT_THEME));
             return {};
         case Option::Size: {
             auto size = parse_size(raw);

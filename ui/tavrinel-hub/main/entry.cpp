@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     if (auto* worker = std::get_if<command_line::WorkerRole>(&role)) return run_worker(worker->worker_switch);
     if (auto* check = std::get_if<command_line::EnvCheckRole>(&role))
         return env_check::cli_main(check->receipt) ? 0 : STATUS_FAILED;
-    if (auto* helper = std::get_if<command_line::UpdateHelperRole>(&role)) return updates_net::helper_main(helper->args);
+    if (auto* helper = std::get_if<command_line::UpdateHelperRole>(&role))
+        return updates_net::helper_main(helper->args);
     if (auto* refusal = std::get_if<command_line::Refusal>(&role)) {
         say(refusal->message);
         return STATUS_COMMAND_LINE;

@@ -99,4 +99,3 @@ std::optional<ConnectionReply> Connector::take_reply() {
 }
 
 }  // namespace tavrinel_hub::startup
-

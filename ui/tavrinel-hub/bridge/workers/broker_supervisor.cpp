@@ -30,8 +30,8 @@ bool refresh_due(Supervisor::Shared& shared) {
     return true;
 }
 
-void run(content_worker::WorkerCommand command, tavrinel_base::Receiver<Job> jobs,
-         tavrinel_base::Sender<Reply> replies, std::shared_ptr<Supervisor::Shared> shared) {
+void run(content_worker::WorkerCommand command, tavrinel_base::Receiver<Job> jobs, tavrinel_base::Sender<Reply> replies,
+         std::shared_ptr<Supervisor::Shared> shared) {
     tavrinel_sandbox::child::name_thread(THREAD_NAME);
     const tavrinel_base::CancelToken never;
     while (!shared->stop.cancelled()) {

@@ -195,8 +195,7 @@ std::expected<Reply, Error> decode_reply(std::span<const std::uint8_t> payload) 
     if (payload.size() > MAX_PAYLOAD || payload.size() < m.size() || !std::equal(m.begin(), m.end(), payload.begin()))
         return std::unexpected(invalid());
     if (payload.size() < STATUS_AT + 1 || !payload_status(payload[STATUS_AT])) return std::unexpected(invalid());
-    if (payload.size() < APPLIED_AT + 4 || u32_at(payload, APPLIED_AT) > MAX_ACTIONS)
-        return std::unexpected(invalid());
+    if (payload.size() < APPLIED_AT + 4 || u32_at(payload, APPLIED_AT) > MAX_ACTIONS) return std::unexpected(invalid());
     if (payload.size() < ENTRIES_AT || u32_at(payload, COUNT_AT) > MAX_ENTRIES) return std::unexpected(invalid());
     Reply reply;
     reply.id = tavrinel_base::load_le64(payload.data() + ID_AT);

@@ -40,9 +40,8 @@ struct PipeThreads {
 
 }  // namespace
 
-Reply exchange(const content_worker::WorkerCommand& command, std::vector<std::uint8_t> job,
-               std::uint32_t reply_limit, const tavrinel_base::CancelToken& cancel,
-               const tavrinel_base::CancelToken& stop) {
+Reply exchange(const content_worker::WorkerCommand& command, std::vector<std::uint8_t> job, std::uint32_t reply_limit,
+               const tavrinel_base::CancelToken& cancel, const tavrinel_base::CancelToken& stop) {
     if (stop.cancelled() || cancel.cancelled()) return std::unexpected(Outcome::Cancelled);
     child::Command confined = worker_limits::native::confined(command);
     // The deadline counts the process start too.

@@ -22,9 +22,8 @@ using Reply = std::expected<std::vector<std::uint8_t>, content_worker::Outcome>;
 
 // Blocks until the child and both pipe threads have ended. The flags are only
 // read; a set flag wins over a passed deadline, which wins over a reply.
-Reply exchange(const content_worker::WorkerCommand& command, std::vector<std::uint8_t> job,
-               std::uint32_t reply_limit, const tavrinel_base::CancelToken& cancel,
-               const tavrinel_base::CancelToken& stop);
+Reply exchange(const content_worker::WorkerCommand& command, std::vector<std::uint8_t> job, std::uint32_t reply_limit,
+               const tavrinel_base::CancelToken& cancel, const tavrinel_base::CancelToken& stop);
 
 // The worker's side, over standard input and output.
 std::expected<std::vector<std::uint8_t>, Error> read_frame(std::uint32_t job_limit);

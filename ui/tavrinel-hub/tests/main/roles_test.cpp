@@ -90,8 +90,13 @@ TEST(Roles, RefusalsStartAndOpenNothing) {
     };
     for (const auto& args : refused) {
         SCOPED_TRACE(args.front());
-        std::vector<std::string> traced = {"-f", "-qq", "-o", (dir / "trace").string(), "-e",
-                                           "trace=process,openat,open,creat,mkdir", TAVRINEL_HUB_PROGRAM};
+        std::vector<std::string> traced = {"-f",
+                                           "-qq",
+                                           "-o",
+                                           (dir / "trace").string(),
+                                           "-e",
+                                           "trace=process,openat,open,creat,mkdir",
+                                           TAVRINEL_HUB_PROGRAM};
         traced.insert(traced.end(), args.begin(), args.end());
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         auto r = hub_test::run("/usr/bin/strace", traced);

@@ -55,8 +55,14 @@ TEST(BrokerRecentsReply, EveryBrokenReplyIsIncomplete) {
     std::vector<Case> cases = {
         {"exactly 16 bytes", with([](RawReply& r) { r.cut = 16; })},
         {"24 bytes", with([](RawReply& r) { r.cut = 24; })},
-        {"status 2", with([](RawReply& r) { r.status = 2; r.rows.clear(); })},
-        {"status 4", with([](RawReply& r) { r.status = 4; r.rows.clear(); })},
+        {"status 2", with([](RawReply& r) {
+             r.status = 2;
+             r.rows.clear();
+         })},
+        {"status 4", with([](RawReply& r) {
+             r.status = 4;
+             r.rows.clear();
+         })},
         {"201 entries", with([](RawReply& r) {
              r.rows.clear();
              for (int i = 0; i < 201; ++i) r.rows.push_back(row("/r" + std::to_string(i)));
@@ -64,8 +70,12 @@ TEST(BrokerRecentsReply, EveryBrokenReplyIsIncomplete) {
         {"applied 257", with([](RawReply& r) { r.applied = 257; })},
         {"job id 0", with([](RawReply& r) { r.id = 0; })},
         {"entries under status 1", with([](RawReply& r) { r.status = 1; })},
-        {"a path twice", with([](RawReply& r) { r.rows = {row("/a.docx"), row("/b"), row("/a.docx")}; })},
-        {"the same path by other components", with([](RawReply& r) { r.rows = {row("/d//a"), row("/d/a")}; })},
+        {"a path twice", with([](RawReply& r) {
+             r.rows = {row("/a.docx"), row("/b"), row("/a.docx")};
+         })},
+        {"the same path by other components", with([](RawReply& r) {
+             r.rows = {row("/d//a"), row("/d/a")};
+         })},
         {"application 11", with([](RawReply& r) { r.rows = {row("/a", 11)}; })},
         {"flags 4", with([](RawReply& r) {
              auto bytes = r.bytes();

@@ -28,7 +28,10 @@ TEST(PathBytes, EveryPathComesBack) {
         {"Cyrillic", "/д", units({'/', 0x0434})},
         {"beyond the BMP", "/\xF0\x9F\x98\x80", units({'/', 0xD83D, 0xDE00})},
         {"a lone 0x80", "/\x80", units({'/', 0xDC80})},
-        {"a lone 0xFF", "/a\xFF" "b", units({'/', 'a', 0xDCFF, 'b'})},
+        {"a lone 0xFF",
+         "/a\xFF"
+         "b",
+         units({'/', 'a', 0xDCFF, 'b'})},
         {"a cut sequence", "/\xD0", units({'/', 0xDCD0})},
         {"an encoded surrogate", "\xED\xA0\x80", units({0xDCED, 0xDCA0, 0xDC80})},
         {"a stray byte after a pair", "\xF0\x9F\x98\x80\x80", units({0xD83D, 0xDE00, 0xDC80})},
@@ -48,7 +51,9 @@ TEST(PathBytes, WhatOnlyAnotherWriterSends) {
     // Lone surrogates other than the byte escapes stay distinct.
     auto high = native_path(units({'a', 0xD800, 'b'}));
     ASSERT_TRUE(high.has_value());
-    EXPECT_EQ(high->native(), "a\xED\xA0\x80" "b");
+    EXPECT_EQ(high->native(),
+              "a\xED\xA0\x80"
+              "b");
     auto low = native_path(units({0xDC41}));
     ASSERT_TRUE(low.has_value());
     EXPECT_EQ(low->native(), "\xED\xB1\x81");

@@ -51,7 +51,8 @@ TEST(JobFrame, TheStreamMustEndRightAfterTheFrame) {
         {"one over the limit, bytes unsent", framed(17, 0), 16, std::nullopt, TEXT_FRAME_LIMIT},
         {"a 4 GiB claim", framed(0xFFFFFFFFu, 0), 16, std::nullopt, TEXT_FRAME_LIMIT},
         {"a byte after the frame", framed(5, 5, 1), 16, std::nullopt, TEXT_TRAILING_FRAME},
-        {"a frame and another", [] {
+        {"a frame and another",
+         [] {
              auto s = framed(1, 1);
              auto t = framed(1, 1);
              s.insert(s.end(), t.begin(), t.end());

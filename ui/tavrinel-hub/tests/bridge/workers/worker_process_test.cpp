@@ -86,12 +86,11 @@ TEST_F(Exchange, RepliesOfWorkersThatEnd) {
         {"status 1 after a whole reply", "exit1", text("x"), 1 << 20, std::nullopt},
         {"a length with fewer bytes behind it", "past-length", text("x"), 1 << 20, std::nullopt},
         {"a 4 GiB claim", "claim-4g", text("x"), 0xFFFFFFFFu, std::nullopt},
-        {"a job of exactly the worker's limit", "small", std::vector<std::uint8_t>(16, 'j'),
-         1 << 20, std::vector<std::uint8_t>(16, 'j')},
+        {"a job of exactly the worker's limit", "small", std::vector<std::uint8_t>(16, 'j'), 1 << 20,
+         std::vector<std::uint8_t>(16, 'j')},
         {"a job over the worker's limit", "small", std::vector<std::uint8_t>(17, 'j'), 1 << 20, std::nullopt},
         // The worker goes before taking the job: the job is not delivered.
-        {"a job the worker never read", "no-read", std::vector<std::uint8_t>(4 << 20, 'j'), 1 << 20,
-         std::nullopt},
+        {"a job the worker never read", "no-read", std::vector<std::uint8_t>(4 << 20, 'j'), 1 << 20, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
