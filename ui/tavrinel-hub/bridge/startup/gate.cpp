@@ -21,13 +21,4 @@ Route Gate::wait(std::chrono::milliseconds limit) const {
     return route_;
 }
 
-void notify(WakerSlot& slot) {
-    Waker waker;
-    {
-        std::lock_guard lock(slot.mutex);
-        waker = slot.waker;
-    }
-    if (waker && *waker) (*waker)();
-}
-
 }  // namespace tavrinel_hub::startup

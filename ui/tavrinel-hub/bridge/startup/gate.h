@@ -34,14 +34,9 @@ class Gate {
     Route route_ = Route::Undecided;
 };
 
-// The window's waker, once the window has given one.
-struct WakerSlot {
-    std::mutex mutex;
-    Waker waker;
-};
-
-// Calls the slot's waker, if any, outside the slot's lock.
-void notify(WakerSlot& slot);
+// The connector's slot for the window's waker, once the window has given one.
+using tavrinel_hub::notify;
+using tavrinel_hub::WakerSlot;
 
 inline constexpr std::uint64_t FIRST_ATTEMPT = 1;
 

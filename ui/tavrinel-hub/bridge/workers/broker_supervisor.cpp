@@ -14,15 +14,6 @@ Reply made(std::uint64_t id, ReplyStatus status) {
     return Reply{{}, id, 0, status};
 }
 
-void wake(Supervisor::Shared& shared) {
-    Waker waker;
-    {
-        std::lock_guard lock(shared.waker_mutex);
-        waker = shared.waker;
-    }
-    if (waker && *waker) (*waker)();
-}
-
 bool refresh_due(Supervisor::Shared& shared) {
     std::lock_guard lock(shared.refresh_mutex);
     if (!shared.refresh || std::chrono::steady_clock::now() < *shared.refresh) return false;
@@ -55,7 +46,7 @@ void run(content_worker::WorkerCommand command, tavrinel_base::Receiver<Job> job
             }
         }
         if (!replies.send(std::move(reply))) return;
-        wake(*shared);
+        notify(shared->waker);
     }
 }
 
@@ -98,8 +89,8 @@ void Supervisor::stop() {
 }
 
 void Supervisor::set_waker(Waker waker) {
-    std::lock_guard lock(shared_->waker_mutex);
-    shared_->waker = std::move(waker);
+    std::lock_guard lock(shared_->waker.mutex);
+    shared_->waker.waker = std::move(waker);
 }
 
 void Supervisor::arm_refresh(Refresh choice) {

@@ -44,8 +44,7 @@ class Supervisor {
 
     struct Shared {
         tavrinel_base::CancelToken stop = tavrinel_base::CancelToken::make();
-        std::mutex waker_mutex;
-        Waker waker;
+        WakerSlot waker;
         std::mutex refresh_mutex;
         std::optional<std::chrono::steady_clock::time_point> refresh;
     };

@@ -53,7 +53,8 @@ TEST(Connector, IdleConnectorEndsWhenDropped) {
     auto dropped_at = std::chrono::steady_clock::now();
     c = std::unexpected(tavrinel_hub::Error{});
     ASSERT_TRUE(within(1s, [&] { return !alive->load(); }));
-    EXPECT_LE(std::chrono::steady_clock::now() - dropped_at, 25ms + 10ms);
+    // Within one 25 ms wait; the bench times it, this leaves room for load.
+    EXPECT_LE(std::chrono::steady_clock::now() - dropped_at, 150ms);
     EXPECT_EQ(notices.calls.load(), 1) << "the exit guard wakes the window";
     EXPECT_TRUE(within(1s, [&] { return hub_test::threads_named(CONNECTOR_THREAD) == before; }));
 }

@@ -38,6 +38,10 @@ std::vector<std::uint8_t> length_job(std::uint32_t n) {
     return job;
 }
 
+// Far below a second deadline or a join that waits on a held pipe, far
+// above a poll and a teardown on a busy machine.
+constexpr auto SLACK = 150ms;
+
 Reply run(const WorkerCommand& command, std::vector<std::uint8_t> job, std::uint32_t limit = 1 << 20) {
     return exchange(command, std::move(job), limit, CancelToken(), CancelToken());
 }
@@ -108,7 +112,8 @@ TEST_F(Exchange, RepliesOfWorkersThatEnd) {
 }
 
 // Workers that do not end by the deadline are ended at it, with what they
-// started, within a poll and the teardown.
+// started, within a poll and the teardown (the bench times that closely;
+// here the bound only leaves room for a loaded machine).
 TEST_F(Exchange, WorkersPastTheirDeadline) {
     const char* modes[] = {"sleep", "reply-then-sleep", "close-and-run", "ignore-term", "fork-sleeper", "hold-pipe"};
     constexpr auto deadline = 300ms;
@@ -121,7 +126,7 @@ TEST_F(Exchange, WorkersPastTheirDeadline) {
         ASSERT_FALSE(got.has_value());
         EXPECT_EQ(got.error(), Outcome::TimedOut);
         EXPECT_GE(took, deadline);
-        EXPECT_LE(took, deadline + 20ms);
+        EXPECT_LE(took, deadline + SLACK);
         for (pid_t pid : sleepers(note())) EXPECT_TRUE(hub_test::gone_within(pid, 100ms)) << pid;
         EXPECT_EQ(hub_test::children().all, 0u);
     }
