@@ -69,7 +69,7 @@ struct Prepared {
 
 // The sanitizer's own limit on resident memory, for a child whose address
 // space cannot be limited (see below).
-std::string sanitizer_limit(std::uint64_t memory_limit) {
+[[maybe_unused]] std::string sanitizer_limit(std::uint64_t memory_limit) {
     std::uint64_t mib = std::max<std::uint64_t>(memory_limit >> 20, 1);
     return "ASAN_OPTIONS=allocator_may_return_null=1:soft_rss_limit_mb=" + std::to_string(mib) + ":detect_leaks=0";
 }
