@@ -35,9 +35,13 @@ inline fs::path self_exe() {
     return fs::read_symlink("/proc/self/exe");
 }
 
+// Longer than the installed 3 s: a sanitized start on a busy machine may
+// take that long, and a test that means a deadline names its own.
+inline constexpr auto TEST_DEADLINE = 20s;
+
 // This test program started as the worker of `mode` ("--test-<mode>").
 inline tavrinel_hub::content_worker::WorkerCommand worker(const std::string& mode,
-                                                          std::chrono::nanoseconds deadline = 3s) {
+                                                          std::chrono::nanoseconds deadline = TEST_DEADLINE) {
     return {self_exe(), {"--test-" + mode}, deadline};
 }
 

@@ -153,7 +153,10 @@ TEST_F(Exchange, FlagsAndMissingPrograms) {
         std::filesystem::remove(note());
         CancelToken cancel = CancelToken::make(), stop = CancelToken::make();
         std::thread later([&] {
-            std::this_thread::sleep_for(200ms);
+            // Once the worker runs and has started its sleeper.
+            auto limit = std::chrono::steady_clock::now() + 10s;
+            while (sleepers(note()).empty() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(5ms);
             (use_stop ? stop : cancel).cancel();
         });
         auto r = exchange(hub_test::worker("fork-sleeper"), text("x"), 100, cancel, stop);
@@ -245,9 +248,11 @@ TEST_F(Exchange, SixtyFourAtOnce) {
     std::atomic<int> good{0};
     for (int i = 0; i < 64; ++i)
         threads.emplace_back([&, i] {
-            auto got = run(hub_test::worker(i % 8 == 0 ? "sleep" : "echo", 2s), text(std::to_string(i)));
-            bool right = i % 8 == 0 ? (!got && got.error() == Outcome::TimedOut)
-                                    : (got && std::string(got->begin(), got->end()) == std::to_string(i));
+            // Sixty-four sanitized starts at once may take seconds on a busy machine.
+            bool sleeper = i % 8 == 0;
+            auto got = run(hub_test::worker(sleeper ? "sleep" : "echo", sleeper ? 2s : 60s), text(std::to_string(i)));
+            bool right = sleeper ? (!got && got.error() == Outcome::TimedOut)
+                                 : (got && std::string(got->begin(), got->end()) == std::to_string(i));
             if (right) ++good;
         });
     for (auto& t : threads) t.join();
