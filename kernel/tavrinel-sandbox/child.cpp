@@ -110,6 +110,10 @@ Prepared prepare(const Command& command) {
     // resident memory instead, failing allocations as the system would.
     p.limit_memory = false;
     p.env_text = sanitizer_limit(command.memory_limit);
+#elif defined(__SANITIZE_THREAD__)
+    // The thread sanitizer reserves its shadow the same way and has no
+    // allocator limit to give the worker: such a build runs it unlimited.
+    p.limit_memory = false;
 #endif
     // One buffer of NUL-ended entries; the pointers go in once it is whole.
     std::vector<std::size_t> starts;

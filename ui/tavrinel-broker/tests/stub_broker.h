@@ -3,6 +3,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ class Stub {
         args.push_back(record_.string());
         pid_ = ::fork();
         if (pid_ == 0) {
+            // Gone with a test that dies before its destructors run.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);

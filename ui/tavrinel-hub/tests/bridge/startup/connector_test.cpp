@@ -15,14 +15,17 @@ using namespace std::chrono_literals;
 using namespace tavrinel_hub::startup;
 namespace tb = tavrinel_broker;
 
+// Shared with the wakers it makes: the connector's thread may still wake
+// after its test has ended.
 struct Counter {
-    std::atomic<int> calls{0};
-    tavrinel_hub::Waker waker() {
-        return tavrinel_hub::make_waker([this] { ++calls; });
+    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
+    int calls() const { return count->load(); }
+    tavrinel_hub::Waker waker() const {
+        return tavrinel_hub::make_waker([count = count] { ++*count; });
     }
 };
 
-std::shared_ptr<WakerSlot> slot_with(Counter& c) {
+std::shared_ptr<WakerSlot> slot_with(const Counter& c) {
     auto slot = std::make_shared<WakerSlot>();
     slot->waker = c.waker();
     return slot;
@@ -55,7 +58,7 @@ TEST(Connector, IdleConnectorEndsWhenDropped) {
     ASSERT_TRUE(within(1s, [&] { return !alive->load(); }));
     // Within one 25 ms wait; the bench times it, this leaves room for load.
     EXPECT_LE(std::chrono::steady_clock::now() - dropped_at, 150ms);
-    EXPECT_EQ(notices.calls.load(), 1) << "the exit guard wakes the window";
+    EXPECT_EQ(notices.calls(), 1) << "the exit guard wakes the window";
     EXPECT_TRUE(within(1s, [&] { return hub_test::threads_named(CONNECTOR_THREAD) == before; }));
 }
 
@@ -68,16 +71,16 @@ TEST(Connector, ASecondIdWaitsForTheFirstReplyToBeTaken) {
     });
     ASSERT_TRUE(c);
     ASSERT_TRUE(c->request(1));
-    ASSERT_TRUE(within(2s, [&] { return notices.calls.load() == 1; }));
+    ASSERT_TRUE(within(2s, [&] { return notices.calls() == 1; }));
     ASSERT_TRUE(c->request(2));
     ASSERT_TRUE(within(2s, [&] { return attempts.load() == 2; }));
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(notices.calls.load(), 1) << "the second reply waits for room";
+    EXPECT_EQ(notices.calls(), 1) << "the second reply waits for room";
     auto first = c->take_reply();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->id, 1u);
     EXPECT_EQ(first->outcome.error().text, "no broker here");
-    ASSERT_TRUE(within(2s, [&] { return notices.calls.load() == 2; }));
+    ASSERT_TRUE(within(2s, [&] { return notices.calls() == 2; }));
     auto second = c->take_reply();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->id, 2u);
@@ -103,7 +106,7 @@ TEST(Connector, DroppedDuringAnAttempt) {
     t.join();
     EXPECT_FALSE(replies.try_receive().value.has_value());
     EXPECT_TRUE(within(2s, [&] { return stub.record().find("closed") != std::string::npos; }));
-    EXPECT_EQ(notices.calls.load(), 1);
+    EXPECT_EQ(notices.calls(), 1);
 }
 
 // Every event of the real broker wakes the window once.
@@ -116,20 +119,20 @@ TEST(Connector, BrokerEventsWakeTheWindow) {
     auto c = Connector::start(slot_with(notices), events.waker());
     ASSERT_TRUE(c);
     ASSERT_TRUE(c->request(1));
-    ASSERT_TRUE(within(10s, [&] { return notices.calls.load() == 1; }));
+    ASSERT_TRUE(within(10s, [&] { return notices.calls() == 1; }));
     auto reply = c->take_reply();
     ASSERT_TRUE(reply);
     ASSERT_TRUE(reply->outcome) << reply->outcome.error().text;
     EXPECT_EQ(reply->id, 1u);
     std::this_thread::sleep_for(200ms);
-    int before = events.calls.load();
+    int before = events.calls();
     auto other = tb::client::Client::connect(b.profile(), "write", false);
     ASSERT_TRUE(other);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE((*other)->touch("/d/" + std::to_string(i) + ".docx", "write", "d"));
-    ASSERT_TRUE(within(5s, [&] { return events.calls.load() == before + 3; }));
+    ASSERT_TRUE(within(5s, [&] { return events.calls() == before + 3; }));
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(events.calls.load(), before + 3);
-    EXPECT_EQ(notices.calls.load(), 1) << "events go to the window's own waker";
+    EXPECT_EQ(events.calls(), before + 3);
+    EXPECT_EQ(notices.calls(), 1) << "events go to the window's own waker";
 }
 
 }  // namespace

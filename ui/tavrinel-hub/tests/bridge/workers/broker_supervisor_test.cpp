@@ -28,8 +28,8 @@ Reply next_reply(Supervisor& s, std::chrono::milliseconds limit = 10s) {
 TEST(BrokerSupervisor, JobsThatCannotBeEncodedRunNoWorker) {
     auto s = Supervisor::start(hub_test::worker("broker-ok"));
     ASSERT_TRUE(s);
-    std::atomic<int> wakes{0};
-    s->set_waker(tavrinel_hub::make_waker([&] { ++wakes; }));
+    auto wakes = std::make_shared<std::atomic<int>>(0);
+    s->set_waker(tavrinel_hub::make_waker([wakes] { ++*wakes; }));
     auto started = tavrinel_sandbox::child::started_count();
     std::vector<Action> many(257, action::Remove{"/a"});
     const std::vector<Job> refused = {
@@ -47,9 +47,9 @@ TEST(BrokerSupervisor, JobsThatCannotBeEncodedRunNoWorker) {
     EXPECT_EQ(tavrinel_sandbox::child::started_count(), started);
     // The wake follows each reply.
     auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (wakes.load() < static_cast<int>(refused.size()) && std::chrono::steady_clock::now() < deadline)
+    while (wakes->load() < static_cast<int>(refused.size()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(wakes.load(), static_cast<int>(refused.size()));
+    EXPECT_EQ(wakes->load(), static_cast<int>(refused.size()));
 }
 
 TEST(BrokerSupervisor, JobsRunInTheirWorker) {
@@ -98,7 +98,6 @@ TEST(BrokerSupervisor, DroppedWhileItsWorkerRuns) {
     while (hub_test::threads_named(THREAD_NAME) > before && std::chrono::steady_clock::now() - dropped < 1s)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(hub_test::threads_named(THREAD_NAME), before);
-    ::unsetenv(hub_test::NOTE_VARIABLE);
 }
 
 TEST(BrokerSupervisor, DroppedWhileIdleEndsItsThread) {

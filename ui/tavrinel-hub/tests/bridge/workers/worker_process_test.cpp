@@ -188,6 +188,8 @@ TEST_F(Exchange, TheWorkerIsConfinedBeforeItRuns) {
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's allocator holds the limit instead of the address space.
     EXPECT_NE(env.find("soft_rss_limit_mb=512"), std::string::npos) << env;
+#elif defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's build runs its workers unlimited.
 #else
     auto row = [&](const std::string& name) {
         auto at = limits.find(name);
