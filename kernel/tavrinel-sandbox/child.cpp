@@ -28,6 +28,8 @@
 
 #include "tavrinel-file-platform/io_error.h"
 
+extern char** environ;
+
 namespace tavrinel_sandbox {
 
 SysError os_error(int code) {
@@ -62,7 +64,22 @@ struct Prepared {
     rlimit memory{};
     bool limit_memory = true;
     bool namespaces = true;
+    bool helper = false;
 };
+
+// The sanitizer's own limit on resident memory, for a child whose address
+// space cannot be limited (see below).
+[[maybe_unused]] std::string sanitizer_limit(std::uint64_t memory_limit) {
+    std::uint64_t mib = std::max<std::uint64_t>(memory_limit >> 20, 1);
+    return "ASAN_OPTIONS=allocator_may_return_null=1:soft_rss_limit_mb=" + std::to_string(mib) + ":detect_leaks=0";
+}
+
+[[maybe_unused]] constexpr std::string_view SANITIZER_VARIABLE = "ASAN_OPTIONS";
+
+bool names(std::string_view entry, std::string_view variable) {
+    return !variable.empty() && entry.size() > variable.size() && entry.starts_with(variable) &&
+           entry[variable.size()] == '=';
+}
 
 Prepared prepare(const Command& command) {
     Prepared p;
@@ -74,17 +91,45 @@ Prepared prepare(const Command& command) {
     rlim_t cpu = std::min<std::uint64_t>(command.cpu_seconds, MAX_CPU_SECONDS);
     p.cpu = rlimit{cpu, cpu + 1};
     p.memory = rlimit{static_cast<rlim_t>(command.memory_limit), static_cast<rlim_t>(command.memory_limit)};
-    p.namespaces = command.namespaces;
+    p.helper = command.form == Form::Helper;
+    p.namespaces = command.namespaces && !p.helper;
+    std::vector<std::string_view> kept;
+    if (p.helper) {
+        for (char** e = environ; e && *e; ++e) {
+            std::string_view entry(*e);
+            if (names(entry, command.drop_variable)) continue;
+#if defined(__SANITIZE_ADDRESS__)
+            if (names(entry, SANITIZER_VARIABLE)) continue;
+#endif
+            kept.push_back(entry);
+        }
+    }
 #if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer reserves terabytes of address space, so a limit on
     // it would stop the worker at once; its allocator enforces the limit on
     // resident memory instead, failing allocations as the system would.
     p.limit_memory = false;
-    std::uint64_t mib = std::max<std::uint64_t>(command.memory_limit >> 20, 1);
-    p.env_text =
-        "ASAN_OPTIONS=allocator_may_return_null=1:soft_rss_limit_mb=" + std::to_string(mib) + ":detect_leaks=0";
-    p.envp.push_back(p.env_text.data());
+    p.env_text = sanitizer_limit(command.memory_limit);
+#elif defined(__SANITIZE_THREAD__)
+    // The thread sanitizer reserves its shadow the same way and has no
+    // allocator limit to give the worker: such a build runs it unlimited.
+    p.limit_memory = false;
 #endif
+    // One buffer of NUL-ended entries; the pointers go in once it is whole.
+    std::vector<std::size_t> starts;
+    std::string all;
+    for (auto entry : kept) {
+        starts.push_back(all.size());
+        all.append(entry);
+        all.push_back('\0');
+    }
+    if (!p.env_text.empty()) {
+        starts.push_back(all.size());
+        all.append(p.env_text);
+        all.push_back('\0');
+    }
+    p.env_text = std::move(all);
+    for (std::size_t at : starts) p.envp.push_back(p.env_text.data() + at);
     p.envp.push_back(nullptr);
     return p;
 }
@@ -143,11 +188,18 @@ std::expected<Pipe, SysError> make_pipe() {
     if (::syscall(SYS_close_range, 4U, ~0U, 0U) != 0) {
         for (int fd = 4; fd < 65536; ++fd) ::close(fd);
     }
-    if (::chdir("/") != 0) child_fails(report);
     rlimit no_core{0, 0};
     if (::setrlimit(RLIMIT_CORE, &no_core) != 0) child_fails(report);
-    if (::setrlimit(RLIMIT_CPU, &p.cpu) != 0) child_fails(report);
     if (p.limit_memory && ::setrlimit(RLIMIT_AS, &p.memory) != 0) child_fails(report);
+    if (p.helper) {
+        // A helper keeps the folder it was started in and may start programs
+        // of its own; they stay in its group, under its limits.
+        if (p.limit_memory && ::setrlimit(RLIMIT_DATA, &p.memory) != 0) child_fails(report);
+        ::execve(p.program.c_str(), p.argv.data(), p.envp.data());
+        child_fails(report);
+    }
+    if (::chdir("/") != 0) child_fails(report);
+    if (::setrlimit(RLIMIT_CPU, &p.cpu) != 0) child_fails(report);
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) child_fails(report);
     // New user and network namespaces where the system allows them unprivileged:
     // no interface but a loopback that is down, and no identity outside. Here,
@@ -172,7 +224,16 @@ std::expected<Started, SysError> fork_worker(const Command& command) {
     // wake-ups. The system may refuse; the default size still works.
     ::fcntl(in->write.get(), F_SETPIPE_SZ, REQUEST_PIPE_SIZE);
     ::fcntl(out->write.get(), F_SETPIPE_SZ, REQUEST_PIPE_SIZE);
-    auto err = make_pipe();
+    std::expected<Pipe, SysError> err;
+    if (command.form == Form::Helper) {
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return std::unexpected(os_error(errno));
+        auto moved = high(Fd(null));
+        if (!moved) return std::unexpected(moved.error());
+        err = Pipe{Fd(), std::move(*moved)};
+    } else {
+        err = make_pipe();
+    }
     if (!err) return std::unexpected(err.error());
     auto report = make_pipe();
     if (!report) return std::unexpected(report.error());
@@ -290,7 +351,9 @@ std::uint32_t Process::status_of(int wait_status, const struct rusage& usage) co
                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     // The soft CPU limit sends SIGXCPU, the hard one a second later SIGKILL.
     if (sig == SIGXCPU) return STATUS_CPU_QUOTA;
-    if (sig == SIGKILL && cpu >= static_cast<double>(std::min(cpu_seconds_, MAX_CPU_SECONDS))) return STATUS_CPU_QUOTA;
+    // A helper has no CPU limit (0): its SIGKILL is never the quota.
+    if (sig == SIGKILL && cpu_seconds_ > 0 && cpu >= static_cast<double>(std::min(cpu_seconds_, MAX_CPU_SECONDS)))
+        return STATUS_CPU_QUOTA;
     if (sig == SIGKILL && killed_) return 1;
     return 128 + static_cast<std::uint32_t>(sig);
 }
@@ -309,6 +372,22 @@ bool Process::running() {
         }
         if (r < 0 && errno == EINTR) continue;
         return false;
+    }
+}
+
+std::optional<End> Process::ended() {
+    if (pid_ <= 0 || reaped_) return end_;
+    for (;;) {
+        siginfo_t info{};
+        int r = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (r == 0 && info.si_pid != pid_) return std::nullopt;
+        if (r == 0 && info.si_code == CLD_EXITED) return End{true, static_cast<std::uint32_t>(info.si_status)};
+        if (r == 0) {
+            if (info.si_status == SIGKILL && killed_) return End{true, 1};
+            return End{true, 128 + static_cast<std::uint32_t>(info.si_status)};
+        }
+        if (errno == EINTR) continue;
+        return End{};
     }
 }
 

@@ -74,26 +74,44 @@ inline constexpr std::uint64_t MAX_CPU_SECONDS = std::uint64_t{1} << 40;
 // The status of a process the system ended for using up its CPU time.
 inline constexpr std::uint32_t STATUS_CPU_QUOTA = 1816;
 
+// How much of the program a child keeps.
+enum class Form : std::uint8_t {
+    // The parse worker's: an empty environment, folder "/", standard error on
+    // a pipe, a CPU limit, no new privileges and no capabilities.
+    Sealed,
+    // A program's own helper that works on the user's files: the program's
+    // environment but `drop_variable`, its current folder, standard error on
+    // /dev/null, no CPU limit.
+    Helper,
+};
+
 struct Command {
     std::filesystem::path program;
     std::vector<std::string> args;
     std::uint64_t memory_limit = 0;
     std::uint64_t cpu_seconds = 0;
-    // New user and network namespaces where the system allows them.
+    // New user and network namespaces where the system allows them (sealed
+    // form only).
     bool namespaces = true;
+    Form form = Form::Sealed;
+    // Left out of a helper's environment (an inherited lock's number, say).
+    std::string drop_variable;
 };
 
 struct Started {
     pid_t pid = -1;
     Fd stdin_write;
     Fd stdout_read;
-    Fd stderr_read;
+    Fd stderr_read;  // empty for a helper
 };
 
-// Forks and executes the command with an empty environment, folder "/", its
-// standard streams on three new pipes and nothing else open, in a process
-// group of its own, its limits set and dying with this program. Always forked
-// by one long-lived thread, since the death signal follows the forking thread.
+// Forks and executes the command with its standard input and output on two
+// new pipes and nothing else open, in a process group of its own, its memory
+// limited (`RLIMIT_AS`, and `RLIMIT_DATA` for a helper) and dying with this
+// program, all before it executes; the form says what else it keeps. Always
+// forked by one long-lived thread, since the death signal follows the forking
+// thread. A program that cannot be executed is an error, seen through a
+// close-on-exec pipe.
 std::expected<Started, SysError> start(const Command& command);
 
 // How many workers `start` has started in this process.
@@ -123,6 +141,10 @@ class Process {
     // Ends the whole group at once; a reaped process is not signalled, since
     // its number may already belong to another.
     void kill();
+    // How it ended once it has, without reaping it: until the wait, its
+    // number and its group's stay taken, so `kill` still reaches what it
+    // started. A failing test reads as an end without status.
+    std::optional<End> ended();
     // Waits without limit unless already reaped.
     End wait();
 

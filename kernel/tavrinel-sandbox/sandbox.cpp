@@ -465,7 +465,11 @@ Partial::~Partial() {
 }
 
 std::expected<Ready, SysError> Ready::spawn(const WorkerSpec& spec) {
-    child::Command command{spec.program, spec.args, spec.memory_limit, spec.cpu_seconds};
+    child::Command command;
+    command.program = spec.program;
+    command.args = spec.args;
+    command.memory_limit = spec.memory_limit;
+    command.cpu_seconds = spec.cpu_seconds;
     TAVRINEL_LET(started, child::start(command));
     Ready ready;
     ready.partial.process = child::Process(started.pid, spec.cpu_seconds);

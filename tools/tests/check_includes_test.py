@@ -69,6 +69,11 @@ PLANTED = [
     ("tavrinel-vizaza", "app/panels/planted.cpp", "tavrinel-vizaza/app/sort/sort.h", None),
     ("tavrinel-vizaza", "bridge/planted.cpp", "tavrinel-vizaza/model/grid.h", None),
     ("tavrinel-vizaza", "main/planted.cpp", "tavrinel-vizaza/app/cells/fill.h", None),
+    ("tavrinel-hub", "model/planted.cpp", "tavrinel-hub/bridge/workers/worker_process.h", "a higher folder"),
+    ("tavrinel-hub", "bridge/workers/planted.cpp", "tavrinel-hub/main/command_line.h", "a higher folder"),
+    ("tavrinel-hub", "bridge/startup/planted.cpp", "tavrinel-hub/app/planted.h", "a higher folder"),
+    ("tavrinel-hub", "main/planted.cpp", "tavrinel-hub/bridge/startup/connector.h", None),
+    ("tavrinel-hub", "bridge/workers/planted.cpp", "tavrinel-hub/model/recent.h", None),
 ]
 
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-broker/paths.h"
 #include "tavrinel-unicode/casing.h"
@@ -170,7 +171,10 @@ std::optional<std::string_view> by_extension(std::string_view extension) {
     return std::nullopt;
 }
 
-std::string extension_of(std::string_view path) {
+namespace {
+
+// The bytes after the last dot of the last component, as they are.
+std::string_view raw_extension(std::string_view path) {
     // Only ".." has no extension among the dot names; "." has no dot after
     // its first character either.
     while (!path.empty() && path.back() == '/') path.remove_suffix(1);
@@ -178,7 +182,23 @@ std::string extension_of(std::string_view path) {
     if (name.empty() || name == "..") return {};
     std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {};
-    return tavrinel_unicode::casing::to_lower_utf8(display_text(name.substr(dot + 1)));
+    return name.substr(dot + 1);
+}
+
+}  // namespace
+
+std::string extension_of(std::string_view path) {
+    return tavrinel_unicode::casing::to_lower_utf8(display_text(raw_extension(path)));
+}
+
+std::optional<AppKind> kind_from_path(std::string_view path) {
+    std::string_view extension = raw_extension(path);
+    // Unicode lower-casing would let a sign such as KELVIN (U+212A) stand for
+    // a letter of the table.
+    if (extension.empty() || !tavrinel_unicode::utf::valid_utf8(extension)) return std::nullopt;
+    auto id = by_extension(tavrinel_base::ascii::to_lower(extension));
+    if (!id) return std::nullopt;
+    return app_from_id(*id);
 }
 
 std::optional<std::string_view> detect_content(const DetectSource& source) {

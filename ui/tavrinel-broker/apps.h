@@ -36,6 +36,10 @@ std::optional<std::string_view> by_extension(std::string_view extension);
 // none (".profile", "x.", "..").
 std::string extension_of(std::string_view path);
 
+// The kind of a document from its name alone: the extension, valid UTF-8
+// with its ASCII letters lower-cased, looked up in APPS.
+std::optional<AppKind> kind_from_path(std::string_view path);
+
 // Reads no more than 512 bytes at the start, 65,557 at the end and a 64 MiB
 // central directory; whatever fails falls back to the extension.
 inline constexpr std::size_t DETECT_HEAD = 512;

@@ -94,6 +94,19 @@ std::string describe(const Response& response) {
     return out.str();
 }
 
+namespace {
+
+// The record of the expected reply kind, or the error the reply stands for.
+template <typename Expected>
+std::expected<Expected, Error> expect(std::expected<Response, Error> response) {
+    if (!response) return std::unexpected(std::move(response.error()));
+    if (auto* wanted = std::get_if<Expected>(&*response)) return std::move(*wanted);
+    if (auto* e = std::get_if<reply::Error>(&*response)) return std::unexpected(other(e->message));
+    return std::unexpected(other(describe(*response)));
+}
+
+}  // namespace
+
 std::optional<Event> EventQueue::try_next() {
     std::lock_guard guard(mutex_);
     if (events_.empty()) return std::nullopt;
@@ -229,10 +242,8 @@ std::expected<Response, Error> Client::call(Request request) {
 }
 
 std::expected<void, Error> Client::ok(Request request) {
-    TAVRINEL_LET(response, call(std::move(request)));
-    if (std::holds_alternative<reply::Ok>(response)) return {};
-    if (auto* e = std::get_if<reply::Error>(&response)) return std::unexpected(other(e->message));
-    return std::unexpected(other(describe(response)));
+    TAVRINEL_TRY(expect<reply::Ok>(call(std::move(request))));
+    return {};
 }
 
 std::expected<void, Error> Client::touch(std::string path, std::string app, std::string title) {
@@ -246,6 +257,50 @@ std::expected<void, Error> Client::document_snapshot(std::string window_id,
 
 std::expected<void, Error> Client::activated() {
     return ok(request::Activated{});
+}
+
+std::expected<std::vector<Opened>, Error> Client::open(std::vector<std::string> paths, std::optional<std::string> app) {
+    TAVRINEL_LET(opened, expect<reply::Opened>(call(request::Open{std::move(paths), std::move(app)})));
+    return std::move(opened.outcomes);
+}
+
+std::expected<Opened, Error> Client::new_doc(std::string app, std::optional<std::string> template_request) {
+    TAVRINEL_LET(opened,
+                 expect<reply::Opened>(call(request::NewDocument{std::move(app), std::move(template_request)})));
+    if (opened.outcomes.empty()) return std::unexpected(other(describe(Response{opened})));
+    return std::move(opened.outcomes.front());
+}
+
+std::expected<std::vector<Recent>, Error> Client::recent(std::uint32_t limit) {
+    TAVRINEL_LET(list, expect<reply::Recent>(call(request::Recent{limit})));
+    return std::move(list.entries);
+}
+
+std::expected<void, Error> Client::pin(std::string path, bool pinned) {
+    return ok(request::Pin{std::move(path), pinned});
+}
+
+std::expected<void, Error> Client::remove(std::string path) {
+    return ok(request::Remove{std::move(path)});
+}
+
+std::expected<std::uint32_t, Error> Client::ping() {
+    TAVRINEL_LET(pong, expect<reply::Pong>(call(request::Ping{})));
+    return pong.pid;
+}
+
+std::expected<std::vector<LiveDocument>, Error> Client::live_documents() {
+    TAVRINEL_LET(list, expect<reply::Documents>(call(request::LiveDocuments{})));
+    return std::move(list.documents);
+}
+
+std::expected<void, Error> Client::focus_document(std::string document_id) {
+    return ok(request::FocusDocument{std::move(document_id)});
+}
+
+std::expected<std::vector<ClientInfo>, Error> Client::clients() {
+    TAVRINEL_LET(list, expect<reply::Clients>(call(request::Clients{})));
+    return std::move(list.clients);
 }
 
 std::expected<std::unique_ptr<Client>, Error> Client::connect(const fs::path& profile, std::string_view app,

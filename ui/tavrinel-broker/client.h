@@ -69,6 +69,21 @@ class Client {
     std::expected<void, Error> document_snapshot(std::string window_id, const std::vector<DocumentState>& documents);
     std::expected<void, Error> activated();
 
+    // The start centre's requests: each sends one request and turns the reply
+    // into its record; an Error reply gives its text, any other kind its
+    // rendering by `describe`.
+    std::expected<std::vector<Opened>, Error> open(std::vector<std::string> paths, std::optional<std::string> app);
+    // The first outcome; an empty list is an unexpected reply.
+    std::expected<Opened, Error> new_doc(std::string app, std::optional<std::string> template_request);
+    std::expected<std::vector<Recent>, Error> recent(std::uint32_t limit);
+    std::expected<void, Error> pin(std::string path, bool pinned);
+    std::expected<void, Error> remove(std::string path);
+    // The broker's process id.
+    std::expected<std::uint32_t, Error> ping();
+    std::expected<std::vector<LiveDocument>, Error> live_documents();
+    std::expected<void, Error> focus_document(std::string document_id);
+    std::expected<std::vector<ClientInfo>, Error> clients();
+
     EventQueue& events() { return *events_; }
 
     static std::expected<std::unique_ptr<Client>, Error> connect(const std::filesystem::path& profile,

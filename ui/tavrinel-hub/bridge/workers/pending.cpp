@@ -1,0 +1,63 @@
+#include "tavrinel-hub/bridge/workers/pending.h"
+
+#include <unistd.h>
+
+#include <string>
+
+namespace tavrinel_hub {
+
+void say_not_built() {
+    std::string line(TEXT_NOT_BUILT);
+    line += '\n';
+    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+namespace {
+bool not_built() {
+    say_not_built();
+    return false;
+}
+}  // namespace
+
+bool recents::FileRecents::worker_main() {
+    return not_built();
+}
+bool broker::BrokerRecents::worker_main() {
+    return not_built();
+}
+bool preview::worker_main() {
+    return not_built();
+}
+bool content_worker::worker_main() {
+    return not_built();
+}
+bool folder_worker::worker_main() {
+    return not_built();
+}
+bool template_catalog_worker::worker_main() {
+    return not_built();
+}
+bool settings_worker::worker_main() {
+    return not_built();
+}
+bool dictionary_worker::worker_main() {
+    return not_built();
+}
+bool recovery_worker::worker_main() {
+    return not_built();
+}
+bool diagnostics_worker::worker_main() {
+    return not_built();
+}
+bool env_check::worker_main() {
+    return not_built();
+}
+bool env_check::cli_main(const std::filesystem::path&) {
+    return not_built();
+}
+int updates_net::helper_main(const std::vector<std::string>&) {
+    say_not_built();
+    return 1;
+}
+
+}  // namespace tavrinel_hub

@@ -1,0 +1,60 @@
+#pragma once
+// The worker routines, the environment check and the update helper whose
+// modules are not built yet: each says so on standard error and fails, so the
+// roles already answer as they will.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel_hub {
+
+inline constexpr std::string_view TEXT_NOT_BUILT = "ещё не собрано / not built yet";
+
+// Writes the not-built line on standard error.
+void say_not_built();
+
+namespace recents {
+struct FileRecents {
+    static bool worker_main();
+};
+}  // namespace recents
+namespace broker {
+struct BrokerRecents {
+    static bool worker_main();
+};
+}  // namespace broker
+namespace preview {
+bool worker_main();
+}
+namespace content_worker {
+bool worker_main();
+}
+namespace folder_worker {
+bool worker_main();
+}
+namespace template_catalog_worker {
+bool worker_main();
+}
+namespace settings_worker {
+bool worker_main();
+}
+namespace dictionary_worker {
+bool worker_main();
+}
+namespace recovery_worker {
+bool worker_main();
+}
+namespace diagnostics_worker {
+bool worker_main();
+}
+namespace env_check {
+bool worker_main();
+bool cli_main(const std::filesystem::path& receipt);
+}  // namespace env_check
+namespace updates_net {
+int helper_main(const std::vector<std::string>& args);
+}
+
+}  // namespace tavrinel_hub

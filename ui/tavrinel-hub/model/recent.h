@@ -1,0 +1,20 @@
+#pragma once
+// One row of a recent-document list, as every list of the start centre
+// holds it.
+
+#include <cstdint>
+#include <filesystem>
+
+namespace tavrinel_hub::recents {
+
+struct Recent {
+    std::filesystem::path path;
+    std::uint8_t app = 0;      // the application kind, 0 to 10
+    std::uint64_t opened = 0;  // seconds since 1970-01-01 UTC
+    std::uint64_t size = 0;    // bytes, 0 when unknown
+    bool pinned = false;
+    bool exists = false;
+    bool operator==(const Recent&) const = default;
+};
+
+}  // namespace tavrinel_hub::recents

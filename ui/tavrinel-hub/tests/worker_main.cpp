@@ -1,0 +1,175 @@
+// The test program's main: one of the test workers when started with a
+// "--test-" switch alone, GoogleTest otherwise.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-hub/bridge/workers/broker_worker.h"
+#include "tavrinel-hub/bridge/workers/worker_process.h"
+#include "testing/fuzz_replay.h"
+#include "workers.h"
+
+extern char** environ;
+
+namespace {
+
+using tavrinel_hub::worker_process::read_frame;
+using tavrinel_hub::worker_process::write_frame;
+
+constexpr std::uint32_t JOB_LIMIT = 1 << 20;
+constexpr std::uint32_t SMALL_JOB_LIMIT = 16;
+constexpr std::size_t BIG_MEMORY = 600u << 20;
+
+void note(const std::string& text) {
+    if (const char* path = std::getenv(hub_test::NOTE_VARIABLE)) {
+        std::ofstream out(path, std::ios::app);
+        out << text << "\n";
+    }
+}
+
+[[noreturn]] void forever() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void raw(const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(1, p, size);
+        if (n <= 0) return;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+std::vector<std::uint8_t> bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+// A sleeper of this worker's, its number noted.
+void start_sleeper(bool keep_output) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!keep_output) ::close(1);
+        forever();
+    }
+    note("sleeper " + std::to_string(pid));
+}
+
+int broker_ok(const std::vector<std::uint8_t>& job_bytes) {
+    namespace bw = tavrinel_hub::broker_worker;
+    auto job = bw::decode_request(job_bytes);
+    if (!job) return 1;
+    bw::Reply reply{{}, job->id, static_cast<std::uint32_t>(job->actions.size()), bw::ReplyStatus::Ok};
+    for (const auto& a : job->actions)
+        if (auto* t = std::get_if<bw::action::Touch>(&a)) reply.rows.push_back(t->recent);
+    auto payload = bw::encode_reply(reply);
+    if (!payload) return 1;
+    return write_frame(*payload) ? 0 : 1;
+}
+
+int serve(const std::string& mode) {
+    if (mode == "no-read") {
+        // Answers before the job has been taken, then is gone.
+        return write_frame(bytes("early")) ? 0 : 1;
+    }
+    if (mode == "claim-4g") {
+        std::uint8_t head[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        raw(head, 4);
+        raw("tiny", 4);
+        return 0;
+    }
+    auto job = read_frame(mode == "small" ? SMALL_JOB_LIMIT : JOB_LIMIT);
+    if (!job) {
+        note(job.error().text);
+        return 1;
+    }
+    if (mode == "echo" || mode == "small") return write_frame(*job) ? 0 : 1;
+    if (mode == "silent") return 0;
+    if (mode == "exit1") {
+        (void)write_frame(*job);
+        return 1;
+    }
+    if (mode == "trailing") {
+        (void)write_frame(*job);
+        raw("+", 1);
+        return 0;
+    }
+    if (mode == "sized") {
+        // The job names the reply's length.
+        std::uint32_t n = job->size() >= 4 ? tavrinel_base::load_le32(job->data()) : 0;
+        return write_frame(std::vector<std::uint8_t>(n, 'r')) ? 0 : 1;
+    }
+    if (mode == "sleep") forever();
+    if (mode == "ignore-term") {
+        ::signal(SIGTERM, SIG_IGN);
+        forever();
+    }
+    if (mode == "reply-then-sleep") {
+        (void)write_frame(*job);
+        ::close(1);
+        forever();
+    }
+    if (mode == "close-and-run") {
+        ::close(1);
+        forever();
+    }
+    if (mode == "fork-sleeper") {
+        start_sleeper(false);
+        forever();
+    }
+    if (mode == "hold-pipe") {
+        (void)write_frame(*job);
+        start_sleeper(true);
+        return 0;
+    }
+    if (mode == "past-length") {
+        std::uint8_t head[4];
+        tavrinel_base::store_le32(head, 4);
+        raw(head, 4);
+        raw("12345678", 8);
+        return 0;
+    }
+    if (mode == "allocate") {
+        std::vector<void*> blocks;
+        for (std::size_t done = 0; done < BIG_MEMORY; done += 1 << 20) {
+            void* b = std::malloc(1 << 20);
+            if (!b) return 3;
+            std::memset(b, 1, 1 << 20);
+            blocks.push_back(b);
+        }
+        return write_frame(bytes("allocated")) ? 0 : 1;
+    }
+    if (mode == "limits") {
+        // What the program found on its first look: its limits, then its
+        // environment, then its folder.
+        std::string seen = hub_test::read_file("/proc/self/limits") + "--\n";
+        for (char** e = environ; *e; ++e) seen += std::string(*e) + "\n";
+        seen += "--\n" + std::filesystem::current_path().string() + "\n";
+        return write_frame(bytes(seen)) ? 0 : 1;
+    }
+    if (mode == "broker-ok") return broker_ok(*job);
+    if (mode == "broker-sleep") {
+        note("worker " + std::to_string(::getpid()));
+        forever();
+    }
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strncmp(argv[1], "--test-", 7) == 0) return serve(argv[1] + 7);
+    if (int status = 0; tavrinel_testing::fuzz_replay_asked(argc, argv, status)) return status;
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
