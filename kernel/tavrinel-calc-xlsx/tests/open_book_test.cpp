@@ -69,50 +69,61 @@ std::string shown(const Value& v) {
 // Every formula of the re-saves, recalculated by the engine, equals what
 // LibreOffice Calc and Gnumeric stored: texts, logicals and errors exactly,
 // numbers to a relative 1e-9. The engine takes every formula of these files.
+// So it does computing in turn on one thread and on the worker pool, every
+// dependency level handed to the pool.
 TEST(OpenBook, RecalculatedValuesAgreeWithCalc) {
     TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
-    for (const char* name :
-         {"lo-open-openpyxl.xlsx", "lo-open-1904.xlsx", "lo-open-writer.xlsx", "gnumeric-open-openpyxl.xlsx",
-          "gnumeric-open-1904.xlsx", "gnumeric-open-writer.xlsx", "lo-legacy-openpyxl.xlsx"}) {
-        SCOPED_TRACE(name);
-        auto converted = tavrinel_calc_xlsx::to_workbook_diagnosed(read(file_bytes(committed(name))));
-        EXPECT_TRUE(converted.report.empty()) << converted.report.display();
-        book::Workbook& wb = converted.workbook;
-        wb.recalc();
-        auto dump = sheet_test::scratch() / (std::string(name) + ".txt");
-        ASSERT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::script("cached_values.py") + " " +
-                                    sheet_test::quote(committed(name).string()) + " > " +
-                                    sheet_test::quote(dump.string())))
-            << sheet_test::last_stderr();
-        std::istringstream lines(sheet_test::read_file(dump));
-        std::size_t compared = 0;
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream fields(line);
-            std::string sheet, ref, kind, text;
-            std::getline(fields, sheet, '\t');
-            std::getline(fields, ref, '\t');
-            std::getline(fields, kind, '\t');
-            std::getline(fields, text);
-            // Gnumeric reads no structured references: it keeps such a
-            // formula as the text #"..." (Расчёт!D55:D57 and Таблица!B5 of
-            // the two openpyxl books), so those cells have no value of its
-            // own to compare.
-            if (kind == "s" && text.starts_with("#\"")) continue;
-            auto cell = tavrinel_calc::ast::parse_cell(ref);
-            ASSERT_TRUE(cell) << ref;
-            Value v = wb.value(sheet_index(wb, sheet), cell->row.index, cell->col.index);
-            ++compared;
-            if (kind == "n") {
-                double want = std::stod(text);
-                ASSERT_TRUE(v.is_number()) << sheet << "!" << ref << " " << shown(v) << " want " << text;
-                EXPECT_LE(std::abs(v.number() - want), 1e-9 * std::max(1.0, std::abs(want)))
-                    << sheet << "!" << ref << " " << v.number() << " want " << text;
-            } else {
-                EXPECT_EQ(shown(v), kind + " " + text) << sheet << "!" << ref;
+    struct Threads {
+        const char* name;
+        std::uint32_t threads;
+        std::uint32_t from;
+    };
+    for (const Threads& mode : {Threads{"in turn", 1, book::DEFAULT_PARALLEL_FROM}, Threads{"pooled", 0, 1}})
+        for (const char* name :
+             {"lo-open-openpyxl.xlsx", "lo-open-1904.xlsx", "lo-open-writer.xlsx", "gnumeric-open-openpyxl.xlsx",
+              "gnumeric-open-1904.xlsx", "gnumeric-open-writer.xlsx", "lo-legacy-openpyxl.xlsx"}) {
+            SCOPED_TRACE(std::string(name) + " " + mode.name);
+            auto converted = tavrinel_calc_xlsx::to_workbook_diagnosed(read(file_bytes(committed(name))));
+            EXPECT_TRUE(converted.report.empty()) << converted.report.display();
+            book::Workbook& wb = converted.workbook;
+            wb.recalc_threads = mode.threads;
+            wb.parallel_from = mode.from;
+            wb.mark_all_dirty();
+            wb.recalc();
+            auto dump = sheet_test::scratch() / (std::string(name) + ".txt");
+            ASSERT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::script("cached_values.py") + " " +
+                                        sheet_test::quote(committed(name).string()) + " > " +
+                                        sheet_test::quote(dump.string())))
+                << sheet_test::last_stderr();
+            std::istringstream lines(sheet_test::read_file(dump));
+            std::size_t compared = 0;
+            for (std::string line; std::getline(lines, line);) {
+                std::istringstream fields(line);
+                std::string sheet, ref, kind, text;
+                std::getline(fields, sheet, '\t');
+                std::getline(fields, ref, '\t');
+                std::getline(fields, kind, '\t');
+                std::getline(fields, text);
+                // Gnumeric reads no structured references: it keeps such a
+                // formula as the text #"..." (Расчёт!D55:D57 and Таблица!B5 of
+                // the two openpyxl books), so those cells have no value of its
+                // own to compare.
+                if (kind == "s" && text.starts_with("#\"")) continue;
+                auto cell = tavrinel_calc::ast::parse_cell(ref);
+                ASSERT_TRUE(cell) << ref;
+                Value v = wb.value(sheet_index(wb, sheet), cell->row.index, cell->col.index);
+                ++compared;
+                if (kind == "n") {
+                    double want = std::stod(text);
+                    ASSERT_TRUE(v.is_number()) << sheet << "!" << ref << " " << shown(v) << " want " << text;
+                    EXPECT_LE(std::abs(v.number() - want), 1e-9 * std::max(1.0, std::abs(want)))
+                        << sheet << "!" << ref << " " << v.number() << " want " << text;
+                } else {
+                    EXPECT_EQ(shown(v), kind + " " + text) << sheet << "!" << ref;
+                }
             }
+            EXPECT_GT(compared, 5u);
         }
-        EXPECT_GT(compared, 5u);
-    }
 }
 
 // The same formulas as openpyxl wrote them, with no cached values: the

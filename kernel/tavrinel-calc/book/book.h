@@ -53,6 +53,10 @@ inline constexpr std::uint64_t DEFAULT_ARRAY_BUDGET = 50'000'000 * sizeof(value:
 // The work one recalculation may do; see eval::MAX_CALLS and eval::MAX_STEPS.
 inline constexpr std::uint64_t DEFAULT_WORK_CALLS = 100'000'000;
 inline constexpr std::uint64_t DEFAULT_WORK_STEPS = 200'000'000'000;
+// A dependency level of fewer formulas is computed on the recalculation
+// thread alone: handing it to the pool costs some tens of microseconds, the
+// time of a few hundred simple formulas.
+inline constexpr std::uint32_t DEFAULT_PARALLEL_FROM = 256;
 
 enum class FormulaState : std::uint8_t { Done = 0, Pending = 1, InProgress = 2 };
 
@@ -314,6 +318,12 @@ class Workbook : public graph::BookView {
     // eval::MAX_STEPS, which it checks are these numbers).
     std::uint64_t work_calls = DEFAULT_WORK_CALLS;
     std::uint64_t work_steps = DEFAULT_WORK_STEPS;
+    // Threads a recalculation may use, the pool's all when 0; with 1 every
+    // formula is computed in the one dependency order of the recalculation
+    // thread, the reference the pool's results equal. Levels of fewer than
+    // `parallel_from` formulas stay on that thread.
+    std::uint32_t recalc_threads = 0;
+    std::uint32_t parallel_from = DEFAULT_PARALLEL_FROM;
     // False only while no formula can hold a spilled or legacy array extent
     // (set when one may, cleared by a band edit that finds none): such
     // edits may then skip looking for one.

@@ -83,7 +83,9 @@ std::uint64_t steps_left() {
 
 bool array_fits(std::uint64_t elements) {
     if (elements > MAX_ARRAY_ELEMENTS) return false;
-    return !running || running->fits(elements * sizeof(value::Value));
+    if (!running || running->fits(elements * sizeof(value::Value))) return true;
+    running->note_refusal();
+    return false;
 }
 
 value::Value array_result(value::Array&& a) {
@@ -98,7 +100,10 @@ value::Value text_result(std::string&& s) {
         return value::Value(value::ErrorKind::Value);
     if (!running) return value::Value::text(std::move(s));
     std::uint64_t bytes = s.capacity() + TEXT_OVERHEAD;
-    if (!running->fits(bytes)) return value::Value(value::ErrorKind::Calc);
+    if (!running->fits(bytes)) {
+        running->note_refusal();
+        return value::Value(value::ErrorKind::Calc);
+    }
     running->charge(bytes);
     std::shared_ptr<const std::string> p(new std::string(std::move(s)), Refund{running, bytes});
     return value::Value(value::Text(std::move(p)));

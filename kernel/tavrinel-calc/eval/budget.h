@@ -89,6 +89,19 @@ class ArrayBudget {
         return !stopped_;
     }
     bool stopped() const { return stopped_; }
+    // Whether a fit was refused on this budget: the arrays and texts held
+    // at once, not the work, stopped an evaluation.
+    bool refused() const { return refused_; }
+    void note_refusal() { refused_ = true; }
+    // Takes work spent on other budgets (a pool worker's) from this one;
+    // false, taking none, where it exceeds what is left.
+    bool draw(std::uint64_t calls, std::uint64_t steps) {
+        if (stopped_ || calls > calls_left_ || steps > steps_left_) return false;
+        calls_left_ -= calls;
+        steps_left_ -= steps;
+        return true;
+    }
+    std::uint64_t calls_left() const { return stopped_ ? 0 : calls_left_; }
     std::uint64_t steps_left() const { return stopped_ ? 0 : steps_left_; }
     std::uint64_t calls_spent() const { return calls_given_ - calls_left_; }
     std::uint64_t steps_spent() const { return steps_given_ - steps_left_; }
@@ -105,6 +118,7 @@ class ArrayBudget {
     std::uint64_t steps_given_ = MAX_STEPS, steps_left_ = MAX_STEPS;
     std::uint64_t since_poll_ = 0;
     bool stopped_ = false;
+    bool refused_ = false;
     std::shared_ptr<std::atomic<bool>> cancel_;
     std::atomic<std::uint64_t> live_{0};
     std::atomic<std::uint64_t> peak_{0};

@@ -312,6 +312,7 @@ Ev Eval::call(const Expr::Call& c) {
     if (!functions::has_body(d)) {
         // Not built yet: as a function unknown to this version, with a record
         // that tells it apart from a misspelt name.
+        if (defer()) return Ev(ErrorKind::Name);
         book.not_built.insert(*c.func.id);
         return Ev(ErrorKind::Name);
     }

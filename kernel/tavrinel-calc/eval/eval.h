@@ -118,6 +118,8 @@ class RangeCache {
     // and each lookup over a tall range clips it.
     std::unordered_map<std::size_t, std::pair<std::uint32_t, std::uint32_t>> extents;
     std::size_t cached_cells = 0;
+    // Times cleared: a pool worker's own cache is stale once this moves.
+    std::uint64_t clears = 0;
     void clear();
 };
 
@@ -147,6 +149,13 @@ class Eval {
     // The formula tree being computed is in offset form (see book::Formula):
     // its references are read at (row, col).
     bool offsets = false;
+    // On a pool worker the evaluator reads only cells already computed and
+    // writes nothing of the workbook's: it has a range cache of its own, and
+    // a formula that would compute a cell on demand or record something is
+    // `deferred` to the recalculation thread, its result thrown away.
+    bool on_worker = false;
+    bool deferred = false;
+    RangeCache* worker_cache = nullptr;
 
     // Outside a recalculation the evaluator brings a budget of its own.
     Eval(book::Workbook& b, std::size_t s, std::uint32_t r, std::uint32_t c)
@@ -154,7 +163,13 @@ class Eval {
         if (!current_budget()) own_budget_.emplace(budget_for(b));
     }
 
-    bool cancelled() const { return book.cancelled(); }
+    bool cancelled() const { return deferred || book.cancelled(); }
+    RangeCache* range_cache() const { return on_worker ? worker_cache : book.range_cache.get(); }
+    // Marks the evaluation deferred where it runs on a pool worker; true there.
+    bool defer() {
+        if (on_worker) deferred = true;
+        return on_worker;
+    }
 
     // Evaluator.
     Ev eval(const ast::Expr& e);
@@ -176,6 +191,8 @@ class Eval {
 
     // Recalculation.
     void compute(std::size_t s, std::uint32_t r, std::uint32_t c);
+    // The result of the cell's formula, neither stored nor marked.
+    Value formula_result(const book::Formula& f, std::size_t s, std::uint32_t r, std::uint32_t c);
     Value cell_value(std::size_t s, std::uint32_t r, std::uint32_t c);
     static Value result(Value v);
 

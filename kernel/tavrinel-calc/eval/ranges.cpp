@@ -27,6 +27,7 @@ void RangeCache::clear() {
     indexes.clear();
     extents.clear();
     cached_cells = 0;
+    ++clears;
 }
 
 Area Eval::clip(Area a) const {
@@ -38,7 +39,7 @@ Area Eval::clip(Area a) const {
     const book::Sheet& s = book.sheets[a.sheet];
     std::uint32_t max_row = 0, max_col = 0;
     if (!s.cells.empty()) {
-        eval::RangeCache* cache = book.range_cache.get();
+        eval::RangeCache* cache = range_cache();
         if (!cache) {
             std::tie(max_row, max_col) = s.cells.extent();
         } else {
@@ -93,7 +94,7 @@ Value Eval::area_array(Area a) {
 
 Value Eval::area_shared(Area a) {
     a = clip(a);
-    eval::RangeCache* cache = book.range_cache.get();
+    eval::RangeCache* cache = range_cache();
     if (cache) {
         auto it = cache->arrays.find(a);
         if (it != cache->arrays.end()) return Value(it->second);
@@ -123,13 +124,13 @@ Value Eval::area_shared(Area a) {
 std::shared_ptr<const ExactIndex> Eval::exact_index(Area a, bool vertical, std::uint32_t line) {
     a = clip(a);
     IndexKey key{a, vertical, line};
-    eval::RangeCache* cache = book.range_cache.get();
+    eval::RangeCache* cache = range_cache();
     if (cache) {
         auto it = cache->indexes.find(key);
         if (it != cache->indexes.end()) return it->second;
     }
     Value arr = area_shared(a);
-    cache = book.range_cache.get();
+    cache = range_cache();
     if (!cache || !arr.is_array() || !cache->arrays.contains(a)) return nullptr;
     const value::Array& v = arr.array();
     std::vector<Value> elems;

@@ -12,6 +12,7 @@
 
 #include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/eval.h"
+#include "tavrinel-calc/eval/levels.h"
 
 namespace tavrinel_calc::eval {
 
@@ -101,6 +102,28 @@ struct Pass {
                 if (!placed[k]) order.push_back(batch[k]);
         return true;
     }
+
+    // The cells by level, each one past the highest level of the batch's
+    // cells it reads; cells on cycles are in none. Before `ordering`, which
+    // uses up the counts.
+    bool leveled(std::vector<std::vector<CellKey>>& levels) {
+        std::vector<std::uint32_t> unresolved = this->unresolved;
+        std::vector<std::uint32_t> frontier, next;
+        for (std::uint32_t k = 0; k < batch.size(); ++k)
+            if (unresolved[k] == 0) frontier.push_back(k);
+        while (!frontier.empty()) {
+            if (stop()) return false;
+            std::vector<CellKey>& level = levels.emplace_back();
+            next.clear();
+            for (std::uint32_t p : frontier) {
+                level.push_back(batch[p]);
+                for (std::uint32_t s : successors[p])
+                    if (--unresolved[s] == 0) next.push_back(s);
+            }
+            frontier.swap(next);
+        }
+        return true;
+    }
 };
 
 void pass_loop(void* p) {
@@ -112,7 +135,16 @@ void pass_loop(void* p) {
         Pass pass{book, book.dirty.sorted(), {}, {}, {}, {}};
         book.dirty.clear();
         if (book.range_cache) book.range_cache->clear();
-        if (!pass.index() || !pass.edges() || !pass.ordering()) continue;
+        if (!pass.index() || !pass.edges()) continue;
+        // A volatile formula may read what the graph does not see, on demand
+        // and across cycles, where only the order in turn decides the result.
+        if (pass.batch.size() >= book.parallel_from && book.graph.volatile_cells.empty() && recalc_threads(book) > 1) {
+            std::vector<std::vector<CellKey>> levels;
+            if (!pass.leveled(levels) || !pass.ordering()) continue;
+            run_levels(book, levels, pass.order);
+            continue;
+        }
+        if (!pass.ordering()) continue;
         for (const CellKey& k : pass.order) {
             if (book.cancelled()) return;
             if (k.sheet >= book.sheets.size())
@@ -178,11 +210,13 @@ void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
     book::Formula* f = book.formula_at(s, r, c);
     if (!f) return;
     f->state = book::FormulaState::InProgress;
-    std::shared_ptr<const ast::Expr> expr = f->expr;
-    if (depth >= MAX_DEPTH || !expr) {
-        store(book, s, r, c, Value(ErrorKind::Calc));
-        return;
-    }
+    Value v = formula_result(*f, s, r, c);
+    store(book, s, r, c, std::move(v));
+}
+
+Value Eval::formula_result(const book::Formula& f, std::size_t s, std::uint32_t r, std::uint32_t c) {
+    std::shared_ptr<const ast::Expr> expr = f.expr;
+    if (depth >= MAX_DEPTH || !expr) return Value(ErrorKind::Calc);
     // The cell's formula sees none of the names of the evaluation it interrupts.
     std::size_t saved_frame = frame;
     const std::vector<Binding>* saved_outer = outer;
@@ -195,7 +229,7 @@ void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
     sheet = s;
     row = r;
     col = c;
-    offsets = f->offsets;
+    offsets = f.offsets;
     origin = {s, r, c};
     ++depth;
     Value v = result(deref(eval(*expr)));
@@ -208,7 +242,7 @@ void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
     col = saved_col;
     offsets = saved_offsets;
     origin = saved_origin;
-    store(book, s, r, c, std::move(v));
+    return v;
 }
 
 Value Eval::cell_value(std::size_t s, std::uint32_t r, std::uint32_t c) {
@@ -218,6 +252,7 @@ Value Eval::cell_value(std::size_t s, std::uint32_t r, std::uint32_t c) {
     book::Sheet& sh = book.sheets[s];
     if (book::Cell* cell = sh.cells.find(r, c)) {
         if (cell->formula) {
+            if (cell->formula->state != book::FormulaState::Done && defer()) return Value(ErrorKind::Calc);
             if (cell->formula->state == book::FormulaState::InProgress) {
                 CellKey k{s, r, c};
                 if (std::find(book.circular.begin(), book.circular.end(), k) == book.circular.end())
@@ -234,6 +269,7 @@ Value Eval::cell_value(std::size_t s, std::uint32_t r, std::uint32_t c) {
     if (it != sh.spill_anchors.end()) {
         std::uint32_t ar = book::packed_row(it->second), ac = book::packed_col(it->second);
         const book::Formula* f = book.formula_at(s, ar, ac);
+        if (f && f->state != book::FormulaState::Done && defer()) return Value(ErrorKind::Calc);
         if (f && f->state == book::FormulaState::Pending) compute(s, ar, ac);
     }
     return book.value(s, r, c);

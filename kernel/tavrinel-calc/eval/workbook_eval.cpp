@@ -31,6 +31,8 @@ Workbook::Workbook(const Workbook& o)
       array_budget(o.array_budget),
       work_calls(o.work_calls),
       work_steps(o.work_steps),
+      recalc_threads(o.recalc_threads),
+      parallel_from(o.parallel_from),
       may_hold_arrays(o.may_hold_arrays),
       not_built(o.not_built) {
     if (o.range_cache) range_cache = std::make_unique<eval::RangeCache>(*o.range_cache);

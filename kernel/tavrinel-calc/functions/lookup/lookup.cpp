@@ -150,7 +150,7 @@ std::shared_ptr<const eval::ExactIndex> exact_index(Eval& ev, const Ev& range, b
     if (needle.wild()) return nullptr;
     if (needle.value().is_error() || needle.value().is_array()) return nullptr;
     if (!range.is_areas() || range.areas().size() != 1 || range.areas()[0].cells() == 1) return nullptr;
-    if (!ev.book.range_cache) return nullptr;
+    if (!ev.range_cache()) return nullptr;
     return ev.exact_index(range.areas()[0], vertical, 0);
 }
 

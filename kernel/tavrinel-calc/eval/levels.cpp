@@ -1,0 +1,148 @@
+#include "tavrinel-calc/eval/levels.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "tavrinel-calc/book/name_index.h"
+#include "tavrinel-calc/eval/eval.h"
+#include "tavrinel-calc/eval/pool.h"
+
+namespace tavrinel_calc::eval {
+
+namespace {
+
+void compute_in_turn(book::Workbook& book, const graph::CellKey& k) {
+    if (k.sheet >= book.sheets.size()) throw std::logic_error("recalculation: sheet index outside the workbook");
+    const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+    if (!f || f->state != book::FormulaState::Pending) return;
+    Eval ev(book, k.sheet, k.row, k.col);
+    ev.compute(k.sheet, k.row, k.col);
+}
+
+// A spill claims and frees cells, and which of two spills gets them is the
+// order's: a formula that holds or held an array is stored in turn.
+bool holds_array(const book::Formula& f) {
+    return f.spill || f.array || f.result.is_array();
+}
+
+struct Slot {
+    Value value;
+    bool ready = false;
+};
+
+class LevelRun {
+  public:
+    LevelRun(book::Workbook& book, std::size_t threads) : book_(book), threads_(threads), caches_(threads) {
+        seen_clears_ = book.range_cache ? book.range_cache->clears : 0;
+    }
+
+    // False where the pass is to go on in turn from here: the level, or what
+    // of it is not stored, met what only the order in turn decides.
+    // On `threads` threads, or all of the run's when 0.
+    bool run(const std::vector<graph::CellKey>& level, std::size_t threads) {
+        if (threads == 0) threads = threads_;
+        ArrayBudget* main = current_budget();
+        if (!main || !book_.range_cache) return false;
+        if (book_.range_cache->clears != seen_clears_) {
+            for (RangeCache& c : caches_) c.clear();
+            seen_clears_ = book_.range_cache->clears;
+        }
+        budgets_.clear();
+        for (std::size_t t = 0; t < threads; ++t) {
+            auto b = std::make_shared<ArrayBudget>(book_.array_budget);
+            b->set_work(main->calls_left(), main->steps_left());
+            b->watch(book_.cancel);
+            budgets_.push_back(std::move(b));
+        }
+        slots_.assign(level.size(), {});
+        const std::function<void(std::size_t, std::size_t, std::size_t)> body = [&](std::size_t t, std::size_t begin,
+                                                                                    std::size_t end) {
+            BudgetScope budget(budgets_[t]);
+            NameScope names(book_.names);
+            for (std::size_t i = begin; i < end; ++i) work(t, level[i], slots_[i]);
+        };
+        if (threads == 1)
+            body(0, 0, level.size());
+        else if (!WorkerPool::shared().run(level.size(), threads, body))
+            return false;
+        std::uint64_t calls = 0, steps = 0;
+        for (const auto& b : budgets_) {
+            // A worker that met a bound of its own may have answered #CALC!
+            // where the thread in turn would not, or the other way round.
+            if (b->stopped() || b->refused()) return false;
+            calls += b->calls_spent();
+            steps += b->steps_spent();
+        }
+        if (!main->draw(calls, steps)) return false;
+        return commit(level);
+    }
+
+  private:
+    void work(std::size_t t, const graph::CellKey& k, Slot& slot) {
+        if (k.sheet >= book_.sheets.size()) return;
+        const book::Formula* f = book_.formula_at(k.sheet, k.row, k.col);
+        if (!f || f->state != book::FormulaState::Pending || holds_array(*f)) return;
+        Eval ev(book_, k.sheet, k.row, k.col);
+        ev.on_worker = true;
+        ev.worker_cache = &caches_[t];
+        Value v;
+        try {
+            v = ev.formula_result(*f, k.sheet, k.row, k.col);
+        } catch (...) {
+            return;  // computed in turn, where the error takes its usual way
+        }
+        if (ev.deferred || v.is_array()) return;
+        keep(v);
+        slot.value = std::move(v);
+        slot.ready = true;
+    }
+
+    // Stores the results in level order up to the first formula the
+    // workers left; false there. The values stored so far read only cells
+    // computed before, so any order stores the same.
+    bool commit(const std::vector<graph::CellKey>& level) {
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            if (book_.cancelled()) return true;
+            const graph::CellKey& k = level[i];
+            const book::Formula* f = book_.formula_at(k.sheet, k.row, k.col);
+            if (!f || f->state != book::FormulaState::Pending) continue;
+            if (!slots_[i].ready) return false;
+            store(book_, k.sheet, k.row, k.col, std::move(slots_[i].value));
+        }
+        return true;
+    }
+
+    book::Workbook& book_;
+    std::size_t threads_;
+    std::vector<RangeCache> caches_;
+    std::vector<std::shared_ptr<ArrayBudget>> budgets_;
+    std::vector<Slot> slots_;
+    std::uint64_t seen_clears_ = 0;
+};
+
+}  // namespace
+
+std::size_t recalc_threads(const book::Workbook& book) {
+    std::size_t pool = WorkerPool::shared().threads();
+    return book.recalc_threads ? std::min<std::size_t>(book.recalc_threads, pool) : pool;
+}
+
+void run_levels(book::Workbook& book, const std::vector<std::vector<graph::CellKey>>& levels,
+                const std::vector<graph::CellKey>& order) {
+    LevelRun run(book, recalc_threads(book));
+    for (const auto& level : levels) {
+        if (book.cancelled()) return;
+        std::size_t threads = level.size() < book.parallel_from ? 1 : 0;
+        if (!run.run(level, threads)) break;
+    }
+    // In turn from the first formula that needs it: what is left pending, in
+    // the order of the recalculation thread.
+    for (const graph::CellKey& k : order) {
+        if (book.cancelled()) return;
+        compute_in_turn(book, k);
+    }
+}
+
+}  // namespace tavrinel_calc::eval
