@@ -42,15 +42,14 @@ std::string localised(std::string s, char32_t decimal) {
     return out;
 }
 
-std::string number_text(double x, std::string_view code, const locale::Locale& loc, date::DateSystem dates) {
-    if (code.empty()) code = "General";
+// The code numbers are shown through: General for none, and the built-in
+// English codes in a comma-decimal locale's form.
+std::string_view number_code(std::string_view code, const locale::Locale& loc) {
+    if (code.empty()) return "General";
     if (comma_decimal(loc))
         for (auto [stored, local] : LOCAL_CODES)
-            if (code == stored) {
-                code = local;
-                break;
-            }
-    return numfmt::format_number_in(x, code, number_locale(loc), dates);
+            if (code == stored) return local;
+    return code;
 }
 
 std::string error_text(value::ErrorKind e, const locale::Locale& loc) {
@@ -61,9 +60,8 @@ std::string error_text(value::ErrorKind e, const locale::Locale& loc) {
 }
 
 // A date or time as typed back: 0:00:00 to 24:00:00, with the date before it.
-std::optional<std::string> date_edit_text(double x, std::string_view code, const locale::Locale& loc,
-                                          date::DateSystem dates) {
-    auto sections = numfmt::parse(code);
+std::optional<std::string> date_edit_text(double x, const std::vector<numfmt::Section>& sections,
+                                          const locale::Locale& loc, date::DateSystem dates) {
     const double offset = dates == date::DateSystem::Date1904 ? date::OFFSET_1904 : 0;
     if (!sections.front().is_date || !(x >= 0 && x < date::LIMIT_1900 - offset)) return std::nullopt;
     const double whole = std::floor(x);
@@ -94,9 +92,17 @@ std::optional<std::string> date_edit_text(double x, std::string_view code, const
     return out;
 }
 
+bool has_digit(std::string_view text) {
+    for (char c : text)
+        if (c >= '0' && c <= '9') return true;
+    return false;
+}
+
 bool needs_apostrophe(std::string_view text, const locale::Locale& loc) {
     if (text.starts_with('\'') || text.starts_with('=')) return true;
-    if (locale::parse_number_in(text, loc, date::DateSystem::Date1900)) return true;
+    // Every number, date and time a text reads as has a digit: most texts
+    // are then known to be none without reading them as one.
+    if (has_digit(text) && locale::parse_number_in(text, loc, date::DateSystem::Date1900)) return true;
     return tavrinel_base::ascii::equal_fold(text, loc.true_word) ||
            tavrinel_base::ascii::equal_fold(text, loc.false_word);
 }
@@ -108,8 +114,15 @@ numfmt::NumberLocale number_locale(const locale::Locale& loc) {
     return numfmt::NumberLocale{U',', U'\u00A0', loc.code.starts_with("ru")};
 }
 
-std::string display_in(const Value& v, std::string_view code, const locale::Locale& loc, date::DateSystem dates) {
-    code = numfmt::shown_code(code);
+CellFormat::CellFormat(std::string_view code, const locale::Locale& loc, date::DateSystem dates)
+    : code_(numfmt::shown_code(code)), loc_(&loc), dates_(dates) {
+    general_ = code_.empty() || tavrinel_base::ascii::equal_fold(code_, "General");
+    percent_edit_ = code_.find('%') != std::string::npos && code_.find('"') == std::string::npos;
+    number_ = numfmt::code_for(number_code(code_, loc));
+    sections_ = code_.empty() ? numfmt::code_for("General") : numfmt::code_for(code_);
+}
+
+std::string CellFormat::display(const Value& v) const {
     const Value* p = &v;
     while (p->is_array()) {
         // An array shows its first element; one without elements shows nothing.
@@ -120,18 +133,41 @@ std::string display_in(const Value& v, std::string_view code, const locale::Loca
         case Value::Kind::Empty:
             return {};
         case Value::Kind::Number:
-            return number_text(p->number(), code, loc, dates);
+            return number_->format_number(p->number(), number_locale(*loc_), dates_);
         case Value::Kind::Text:
-            if (code.empty() || tavrinel_base::ascii::equal_fold(code, "General")) return std::string(p->text_view());
-            return numfmt::format_text(p->text_view(), code);
+            if (general_) return std::string(p->text_view());
+            return sections_->format_text(p->text_view());
         case Value::Kind::Bool:
-            return std::string(p->boolean() ? loc.true_word : loc.false_word);
+            return std::string(p->boolean() ? loc_->true_word : loc_->false_word);
         case Value::Kind::Error:
-            return error_text(p->error(), loc);
+            return error_text(p->error(), *loc_);
         case Value::Kind::Array:
             break;
     }
     return {};
+}
+
+std::string CellFormat::edit_text(std::optional<std::string_view> formula, const Value& v) const {
+    if (formula) {
+        std::string text = formula->starts_with('=') ? std::string(*formula) : "=" + std::string(*formula);
+        return loc_->code == "en" ? text : locale::convert(text, locale::EN, *loc_);
+    }
+    if (v.is_number()) {
+        const double x = v.number();
+        if (!general_)
+            if (auto d = date_edit_text(x, sections_->sections(), *loc_, dates_)) return *d;
+        if (percent_edit_) return full_number(100 * x, loc_->decimal) + "%";
+        return full_number(x, loc_->decimal);
+    }
+    if (v.is_text()) {
+        std::string_view t = v.text_view();
+        return needs_apostrophe(t, *loc_) ? "'" + std::string(t) : std::string(t);
+    }
+    return CellFormat("General", *loc_, dates_).display(v);
+}
+
+std::string display_in(const Value& v, std::string_view code, const locale::Locale& loc, date::DateSystem dates) {
+    return CellFormat(code, loc, dates).display(v);
 }
 
 std::string display(const Value& v, std::string_view code, const locale::Locale& loc) {
@@ -140,23 +176,7 @@ std::string display(const Value& v, std::string_view code, const locale::Locale&
 
 std::string edit_text_in(std::optional<std::string_view> formula, const Value& v, std::string_view code,
                          const locale::Locale& loc, date::DateSystem dates) {
-    code = numfmt::shown_code(code);
-    if (formula) {
-        std::string text = formula->starts_with('=') ? std::string(*formula) : "=" + std::string(*formula);
-        return loc.code == "en" ? text : locale::convert(text, locale::EN, loc);
-    }
-    if (v.is_number()) {
-        const double x = v.number();
-        if (auto d = date_edit_text(x, code, loc, dates)) return *d;
-        if (code.find('%') != std::string_view::npos && code.find('"') == std::string_view::npos)
-            return full_number(100 * x, loc.decimal) + "%";
-        return full_number(x, loc.decimal);
-    }
-    if (v.is_text()) {
-        std::string_view t = v.text_view();
-        return needs_apostrophe(t, loc) ? "'" + std::string(t) : std::string(t);
-    }
-    return display_in(v, "General", loc, dates);
+    return CellFormat(code, loc, dates).edit_text(formula, v);
 }
 
 std::string full_number(double x, char32_t decimal) {

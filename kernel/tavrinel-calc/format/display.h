@@ -2,6 +2,7 @@
 // and what the formula bar shows when the cell is edited (edit text).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,27 @@ std::string display(const value::Value& v, std::string_view code, const locale::
 // `formula`: the cell's canonical formula text, with or without its "=".
 std::string edit_text_in(std::optional<std::string_view> formula, const value::Value& v, std::string_view code,
                          const locale::Locale& loc, date::DateSystem dates);
+
+// A format code made ready once for the cells of a block that share it:
+// the code is looked up and its sections parsed once, not per cell. Gives
+// what display_in and edit_text_in give for the same code.
+class CellFormat {
+  public:
+    CellFormat(std::string_view code, const locale::Locale& loc, date::DateSystem dates);
+
+    std::string display(const value::Value& v) const;
+    // `formula` as in edit_text_in.
+    std::string edit_text(std::optional<std::string_view> formula, const value::Value& v) const;
+
+  private:
+    std::string code_;                              // as shown
+    std::shared_ptr<const numfmt::Code> number_;    // what numbers are shown through, in the locale's form
+    std::shared_ptr<const numfmt::Code> sections_;  // the code as shown, for the edit text of dates
+    const locale::Locale* loc_;
+    date::DateSystem dates_;
+    bool general_ = false;
+    bool percent_edit_ = false;
+};
 
 // Up to 15 significant digits, never an exponent between 1e-9 and 1e15.
 std::string full_number(double x, char32_t decimal);

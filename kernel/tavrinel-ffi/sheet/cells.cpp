@@ -2,6 +2,7 @@
 // values, dates, format codes, the used range, sheet names, recalculation.
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/format/display.h"
@@ -66,7 +67,11 @@ std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32
                                               book.workbook.date_system);
 }
 
-std::string edit_text(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
+namespace {
+
+// The edit text of a cell whose value `v` is read and whose format is ready.
+std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                         const Value& v, const tavrinel_calc::display::CellFormat& format) {
     const auto& wb = book.workbook;
     const auto formula = wb.formula(sheet, row, col);
     // A hidden formula of a protected sheet is not revealed.
@@ -75,11 +80,17 @@ std::string edit_text(const TavrinelBook& book, std::uint32_t sheet, std::uint32
         auto style = book.cell_styles.find(CellKey{sheet, row, col});
         if (style != book.cell_styles.end() && style->second.hidden) return {};
     }
-    Value v;
     // A cell covered by another's spill has nothing of its own to edit.
-    if (formula || wb.sheets[sheet].cells.find(row, col) != nullptr) v = wb.value(sheet, row, col);
-    return tavrinel_calc::display::edit_text_in(formula ? std::optional<std::string_view>(*formula) : std::nullopt, v,
-                                                format_of(book, sheet, row, col), *book.locale, wb.date_system);
+    const bool own = formula || wb.sheets[sheet].cells.find(row, col) != nullptr;
+    return format.edit_text(formula ? std::optional<std::string_view>(*formula) : std::nullopt, own ? v : Value());
+}
+
+}  // namespace
+
+std::string edit_text(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
+    const tavrinel_calc::display::CellFormat format(format_of(book, sheet, row, col), *book.locale,
+                                                    book.workbook.date_system);
+    return edit_text_as(book, sheet, row, col, book.workbook.value(sheet, row, col), format);
 }
 
 std::optional<date::Ymd> date_of(const TavrinelBook& book, double x, std::string_view code) {
@@ -212,20 +223,32 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
                          " / buffer too small");
             return render::BAD_ARGUMENT;
         }
-        // One pass over the cells, as the four single-cell reads give them.
+        // One pass over the cells, as the four single-cell reads give them:
+        // each value read once, each distinct format code made ready once.
+        std::unordered_map<std::string_view, tavrinel_calc::display::CellFormat> formats;
+        const auto format_for = [&](std::string_view code) -> const tavrinel_calc::display::CellFormat& {
+            auto it = formats.find(code);
+            if (it == formats.end())
+                it = formats.emplace(code, tavrinel_calc::display::CellFormat(code, *b.locale, b.workbook.date_system))
+                         .first;
+            return it->second;
+        };
         std::string packed;
         std::uint64_t k = 0;
         for (std::uint32_t row = r.r1; row <= r.r2; ++row)
             for (std::uint32_t col = r.c1; col <= r.c2; ++col, ++k) {
-                value_kind(first_of(b.workbook.value(sheet, row, col)), kinds[k], numbers[k]);
-                const std::size_t start = packed.size();
-                packed += displayed(b, sheet, row, col);
-                lengths[3 * k] = packed.size() - start;
-                const std::string input = edit_text(b, sheet, row, col);
-                packed += input;
-                lengths[3 * k + 1] = input.size();
+                const Value v = b.workbook.value(sheet, row, col);
+                const Value first = first_of(v);
+                value_kind(first, kinds[k], numbers[k]);
                 auto it = b.cell_formats.find(CellKey{sheet, row, col});
                 const std::string_view code = it == b.cell_formats.end() ? std::string_view() : it->second;
+                const auto& format = format_for(it == b.cell_formats.end() ? GENERAL : code);
+                std::size_t start = packed.size();
+                packed += format.display(first);
+                lengths[3 * k] = packed.size() - start;
+                start = packed.size();
+                packed += edit_text_as(b, sheet, row, col, v, format);
+                lengths[3 * k + 1] = packed.size() - start;
                 packed += code;
                 lengths[3 * k + 2] = code.size();
             }

@@ -110,6 +110,19 @@ TEST(CellEditText, Table) {
     }
 }
 
+// A text's edit text reads the text as a number only when it has a digit:
+// none of these words, signs and names reads as one in either locale.
+TEST(CellEditText, TextsWithoutADigitReadAsNoNumber) {
+    const char* texts[] = {"Jan", "January", "янв", "мая", "AM", "pm",  "noon", "-",   "+",   ".",
+                           ",",   "%",       "$",   "₽", "()", "(-)", "e",    "E",   "inf", "Infinity",
+                           "NaN", "-.",      "$.",  ":",   "/",  "-/-", " ",    "a.m."};
+    for (const char* t : texts) {
+        for (const auto* loc : {&EN, &RU})
+            EXPECT_FALSE(locale::parse_number_in(t, *loc, DateSystem::Date1900)) << t << " " << loc->code;
+        EXPECT_EQ(edit_text_in(std::nullopt, text(t), "", EN, DateSystem::Date1900), t);
+    }
+}
+
 TEST(CellEditText, FullNumber) {
     struct R {
         double x;

@@ -295,8 +295,24 @@ TEST(BookCells, RangeReadGivesWhatTheSingleReadsGive) {
         {{4, 2}, "=B1"},
         {{4, 3}, "long text that does not fit a short guess"},
         {{5, 3}, "=B6"},
+        {{6, 0}, "0.25"},
+        {{6, 1}, "0.25"},
+        {{6, 2}, "45000.5"},
+        {{6, 3}, "12"},
+        {{7, 0}, "0.5"},
+        {{7, 1}, "0.5"},
+        {{7, 2}, "45001"},
+        {{7, 3}, "1e3"},
     };
     for (const auto& [at, in] : inputs) ASSERT_EQ(tavrinel_book_set_input(b, 0, at.first, at.second, in), 0) << in;
+    // Rows 7 and 8: codes that alternate from cell to cell and recur, so a
+    // code made ready once and handed to the wrong cell shows.
+    for (uint32_t row : {6u, 7u}) {
+        set_format(b, row, 0, "0%");
+        set_format(b, row, 1, "0.00");
+        set_format(b, row, 2, "dd.mm.yyyy h:mm");
+        set_format(b, row, 3, row == 6 ? "@" : "0%");
+    }
     set_format(b, 1, 3, "dd.mm.yyyy");
     set_format(b, 3, 3, "0.00");  // a format on an empty cell
     TavrinelCellStyle bold{};
@@ -314,6 +330,7 @@ TEST(BookCells, RangeReadGivesWhatTheSingleReadsGive) {
     };
     const Case cases[] = {
         {"the filled block", 0, 0, 5, 3, 4096},
+        {"cells of several codes, each code on several", 6, 0, 7, 3, 4096},
         {"the block into a short buffer", 0, 0, 5, 3, 8},
         {"reversed corners", 5, 3, 0, 0, 4096},
         {"one spilled cell", 2, 0, 2, 0, 64},
