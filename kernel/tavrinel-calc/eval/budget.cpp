@@ -11,8 +11,11 @@ struct Refund {
     std::shared_ptr<ArrayBudget> budget;
     std::uint64_t bytes = 0;
 
+    // A settled charge is only read: cell values the pool's workers share
+    // are kept already, and they may all keep them again at once.
     void settle() {
-        if (budget) budget->refund(bytes);
+        if (!budget) return;
+        budget->refund(bytes);
         budget.reset();
     }
     template <class T>
