@@ -19,6 +19,16 @@ namespace {
 // few enough that the threads end a level together.
 constexpr std::size_t CHUNK_DIVISOR = 8;
 
+// Takes runs of indices off the shared counter until none is left.
+void drain(std::atomic<std::size_t>& next, std::size_t n, std::size_t chunk, std::size_t thread,
+           const std::function<void(std::size_t, std::size_t, std::size_t)>& body) {
+    for (;;) {
+        std::size_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
+        if (begin >= n) return;
+        body(thread, begin, std::min(n, begin + chunk));
+    }
+}
+
 struct WorkerArg {
     WorkerPool* pool;
     std::size_t thread;
@@ -98,11 +108,7 @@ void WorkerPool::work(std::size_t thread) {
             n = s.n;
             chunk = s.chunk;
         }
-        for (;;) {
-            std::size_t begin = s.next.fetch_add(chunk, std::memory_order_relaxed);
-            if (begin >= n) break;
-            (*body)(thread, begin, std::min(n, begin + chunk));
-        }
+        drain(s.next, n, chunk, thread, *body);
         std::lock_guard lock(s.m);
         if (--s.running == 0) s.done.notify_one();
     }
@@ -126,11 +132,7 @@ bool WorkerPool::run(std::size_t n, std::size_t max_threads,
         ++s.generation;
     }
     if (active > 1) s.wake.notify_all();
-    for (;;) {
-        std::size_t begin = s.next.fetch_add(chunk, std::memory_order_relaxed);
-        if (begin >= n) break;
-        body(0, begin, std::min(n, begin + chunk));
-    }
+    drain(s.next, n, chunk, 0, body);
     std::unique_lock lock(s.m);
     s.done.wait(lock, [&] { return s.running == 0; });
     s.body = nullptr;
