@@ -76,12 +76,21 @@ void OutlineRead::paragraph(Paragraph& p, Seen& seen) {
         direct.numbering ? (direct.numbering->num_id != 0 ? direct.numbering : std::nullopt) : style.numbering;
     if (!level || *level > MAX_HEADING_LEVEL || !own) return;
     const auto [b, c] = std::pair(own->num_id, own->level);
-    const auto& from_style = style.numbering;
-    if (!from_style || !bases.contains(from_style->num_id)) return;
-    const uint32_t e = from_style->num_id;
-    if (b == e) return;
     const auto used = numbering.nums.find(b);
     if (used == numbering.nums.end()) return;
+    // The base the heading's style numbers with; for a style that numbers
+    // nothing (a heading keeps its own style when saved), the base of the
+    // instance's definition.
+    std::optional<uint32_t> base;
+    if (style.numbering && bases.contains(style.numbering->num_id)) {
+        base = style.numbering->num_id;
+    } else if (!style.numbering) {
+        for (const uint32_t candidate : bases)
+            if (numbering.nums.at(candidate).abstract_id == used->second.abstract_id) base = candidate;
+    }
+    if (!base) return;
+    const uint32_t e = *base;
+    if (b == e) return;
     numbering::Num variant = used->second;
     if (variant.abstract_id != numbering.nums.at(e).abstract_id) return;
     if (variant.start_overrides.empty() && variant.level_overrides.empty()) return;
@@ -169,44 +178,38 @@ void read(Document& document) {
 void OutlineWrite::paragraph(Paragraph& p) {
     const auto resolved = styles.resolve_para_in(std::nullopt, id_of(p.style), nullptr, p.props);
     if (!resolved.outline_level || *resolved.outline_level > MAX_HEADING_LEVEL) return;
+    // A heading that is not numbered keeps its style or its direct outline
+    // level, and one of a style of its own numbered through that style keeps
+    // it as it is: replacing a user's style breaks what the other program
+    // built on it (contents, style-based looks).
+    if (!resolved.numbering) return;
+    if (p.style && !p.props.numbering) return;
     const uint8_t outline_level = *resolved.outline_level;
-    uint32_t g = 0;
-    uint8_t c = 0;
-    if (resolved.numbering) {
-        const auto group = numbering.outline_base(resolved.numbering->num_id);
-        if (!numbering.nums.contains(resolved.numbering->num_id) || !group.valid) return;
-        g = group.base;
-        c = resolved.numbering->level;
-    } else {
-        // A heading of its own style that is not numbered keeps its style.
-        if (bases.size() != 1 || p.style) return;
-        g = *bases.begin();
-        c = outline_level;
-    }
-    const auto level_style = level_styles.find({g, c});
-    if (level_style == level_styles.end()) return;
+    const auto group = numbering.outline_base(resolved.numbering->num_id);
+    if (!numbering.nums.contains(resolved.numbering->num_id) || !group.valid) return;
+    const uint32_t g = group.base;
+    const uint8_t c = resolved.numbering->level;
 
-    std::string chosen;
-    if (!p.style && outline_level == c) {
-        chosen = level_style->second;
-    } else {
-        const auto key = std::tuple(g, c, p.style, outline_level);
-        if (const auto cached = derived.find(key); cached != derived.end()) {
-            chosen = cached->second;
+    // Only headings with no style of their own take the level styles.
+    if (!p.style) {
+        const auto level_style = level_styles.find({g, c});
+        if (level_style == level_styles.end()) return;
+        if (outline_level == c) {
+            p.style = level_style->second;
         } else {
-            chosen = free_style_id(
-                styles, "TavrinelOutline" + std::to_string(g) + "Paragraph" + std::to_string(derived.size() + 1));
-            styles.styles.emplace(chosen, outline_style(chosen, p.style, NumRef{g, c}, outline_level));
-            derived.emplace(key, chosen);
+            const auto key = std::tuple(g, c, outline_level);
+            if (const auto cached = derived.find(key); cached != derived.end()) {
+                p.style = cached->second;
+            } else {
+                const std::string chosen = free_style_id(
+                    styles, "TavrinelOutline" + std::to_string(g) + "Paragraph" + std::to_string(derived.size() + 1));
+                styles.styles.emplace(chosen, outline_style(chosen, std::nullopt, NumRef{g, c}, outline_level));
+                derived.emplace(key, chosen);
+                p.style = chosen;
+            }
         }
     }
-    p.style = chosen;
 
-    if (!resolved.numbering) {
-        // Instance 0 shows no number: the heading keeps its level's style only.
-        p.props.numbering = NumRef{0, outline_level};
-        return;
-    }
     const uint32_t n = resolved.numbering->num_id;
     p.props.numbering = NumRef{n, c};
     const numbering::Num& instance = numbering.nums.at(n);
@@ -254,6 +257,14 @@ Prepared for_docx(const Document& document) {
         const auto w = unused_id(defs.abstracts);
         if (!w) continue;
         for (auto& [i, level] : levels.levels) {
+            // A level that links a paragraph style of the file keeps it.
+            if (level.paragraph_style) {
+                const auto own = copy->styles.styles.find(*level.paragraph_style);
+                if (own != copy->styles.styles.end() && own->second.kind == styles::StyleKind::Paragraph) {
+                    level_styles.emplace(std::pair(g, i), *level.paragraph_style);
+                    continue;
+                }
+            }
             const std::string id =
                 free_style_id(copy->styles, "TavrinelOutline" + std::to_string(g) + "Level" + std::to_string(i));
             copy->styles.styles.emplace(id, outline_style(id, std::nullopt, NumRef{g, i}, i));
@@ -273,7 +284,7 @@ Prepared for_docx(const Document& document) {
         }
     }
 
-    OutlineWrite walk{copy->styles, defs, bases, level_styles, {}};
+    OutlineWrite walk{copy->styles, defs, level_styles, {}};
     each_story(*copy, [&](std::vector<Block>& list, bool) { walk.blocks(list); });
     return Prepared(std::move(copy));
 }

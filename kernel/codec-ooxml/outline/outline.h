@@ -68,10 +68,9 @@ void read(tavrinel_text_model::Document& document);
 struct OutlineWrite {
     tavrinel_text_model::styles::StyleSheet& styles;
     tavrinel_text_model::numbering::NumberingDefs& numbering;
-    const std::set<uint32_t>& bases;
     const std::map<std::pair<uint32_t, uint8_t>, std::string>& level_styles;
-    // (base, level, the paragraph's style, its outline level) -> derived style.
-    std::map<std::tuple<uint32_t, uint8_t, std::optional<std::string>, uint8_t>, std::string> derived;
+    // (base, level, the paragraph's outline level) -> derived style.
+    std::map<std::tuple<uint32_t, uint8_t, uint8_t>, std::string> derived;
 
     void blocks(std::vector<tavrinel_text_model::Block>& list);
     void paragraph(tavrinel_text_model::Paragraph& paragraph);
