@@ -200,4 +200,53 @@ TEST_F(RealFilesReferenceTest, LibreOfficeReadsTheSameChanges) {
     }
 }
 
+// odfpy reads each heading of our save under the style the original gave it,
+// and the style list is the original's: no style was added for an outline
+// level.
+TEST_F(RealFilesReferenceTest, OdfpyReadsTheHeadingStylesOfTheOriginal) {
+    TAVRINEL_REQUIRE_REFERENCE(reference::python_has("odf.opendocument"), "python3-odf");
+    for (const std::string name : {"outline-headings", "list-headers"}) {
+        ASSERT_TRUE(docs_->contains(name)) << name;
+        auto styles = [&](const std::filesystem::path& file) {
+            auto r = reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_paragraph_styles.py") +
+                                    "' '" + file.string() + "'");
+            EXPECT_EQ(r.status, 0) << file;
+            return reference::by_name(r.out)[name + ".odt"];
+        };
+        const auto original = styles(FOLDER / (name + ".odt"));
+        ASSERT_FALSE(original.empty()) << name;
+        EXPECT_EQ(styles(ours(name)), original) << name;
+    }
+}
+
+// Headings over styles of no outline level, a list's unnumbered paragraphs
+// and deleted text with spaces at its edges: LibreOffice's text of our save
+// is its text of the original, labels, indents and spaces alike. One soffice
+// start for the originals and the saves.
+TEST_F(RealFilesReferenceTest, LibreOfficeShowsTheSavedTextAsTheOriginal) {
+    TAVRINEL_REQUIRE_REFERENCE(reference::run("soffice --version").status == 0, "libreoffice-writer-nogui");
+    const std::vector<std::string> names = {"outline-headings", "list-headers", "deletion-spaces"};
+    const auto& d = dir_->path();
+    std::filesystem::create_directories(d / "originals");
+    std::string files;
+    for (const std::string& name : names) {
+        ASSERT_TRUE(docs_->contains(name)) << name;
+        const auto original = d / "originals" / (name + ".original.odt");
+        std::filesystem::copy_file(FOLDER / (name + ".odt"), original,
+                                   std::filesystem::copy_options::overwrite_existing);
+        files += " '" + original.string() + "' '" + ours(name).string() + "'";
+    }
+    reference::run("soffice -env:UserInstallation=file://" + (d / "profile").string() +
+                   " --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
+                   (d / "both").string() + "'" + files);
+    for (const std::string& name : names) {
+        const auto original = d / "both" / (name + ".original.txt");
+        const auto saved = d / "both" / (name + ".txt");
+        ASSERT_TRUE(std::filesystem::exists(original) && std::filesystem::exists(saved)) << name;
+        const std::string text = reference::read_file(original);
+        EXPECT_FALSE(text.empty()) << name;
+        EXPECT_EQ(reference::read_file(saved), text) << name;
+    }
+}
+
 }  // namespace
