@@ -1,5 +1,7 @@
 #include "codec-ooxml/outline/outline.h"
 
+#include <algorithm>
+
 namespace codec_ooxml::outline {
 
 using namespace tavrinel_text_model;
@@ -192,10 +194,10 @@ void OutlineWrite::paragraph(Paragraph& p) {
 
     // Only headings with no style of their own take the level styles.
     if (!p.style) {
-        const auto level_style = level_styles.find({g, c});
-        if (level_style == level_styles.end()) return;
+        const auto planned = level_styles.find({g, c});
+        if (planned == level_styles.end()) return;
         if (outline_level == c) {
-            p.style = level_style->second;
+            p.style = level_style(g, c, planned->second);
         } else {
             const auto key = std::tuple(g, c, outline_level);
             if (const auto cached = derived.find(key); cached != derived.end()) {
@@ -228,6 +230,24 @@ void OutlineWrite::paragraph(Paragraph& p) {
     }
 }
 
+const std::string& OutlineWrite::level_style(uint32_t g, uint8_t c, LevelStyle& style) {
+    if (style.ready) return style.id;
+    style.ready = true;
+    styles.styles.emplace(style.id, outline_style(style.id, std::nullopt, NumRef{g, c}, c));
+    if (auto* level = [&]() -> numbering::Level* {
+            auto a = numbering.abstracts.find(style.abstract);
+            if (a == numbering.abstracts.end()) return nullptr;
+            auto l = a->second.levels.find(c);
+            return l == a->second.levels.end() ? nullptr : &l->second;
+        }())
+        level->paragraph_style = style.id;
+    for (auto& [d, num] : numbering.nums) {
+        if (num.abstract_id != style.abstract) continue;
+        if (auto o = num.level_overrides.find(c); o != num.level_overrides.end()) o->second.paragraph_style = style.id;
+    }
+    return style.id;
+}
+
 void OutlineWrite::blocks(std::vector<Block>& list) {
     for (Block& block : list) {
         if (Paragraph* p = block.paragraph()) {
@@ -249,7 +269,7 @@ Prepared for_docx(const Document& document) {
 
     auto copy = std::make_unique<Document>(document);
     numbering::NumberingDefs& defs = copy->numbering;
-    std::map<std::pair<uint32_t, uint8_t>, std::string> level_styles;
+    std::map<std::pair<uint32_t, uint8_t>, LevelStyle> level_styles;
     for (const uint32_t g : bases) {
         const auto abstract = document.numbering.abstracts.find(document.numbering.nums.at(g).abstract_id);
         if (abstract == document.numbering.abstracts.end()) continue;
@@ -261,15 +281,26 @@ Prepared for_docx(const Document& document) {
             if (level.paragraph_style) {
                 const auto own = copy->styles.styles.find(*level.paragraph_style);
                 if (own != copy->styles.styles.end() && own->second.kind == styles::StyleKind::Paragraph) {
-                    level_styles.emplace(std::pair(g, i), *level.paragraph_style);
+                    level_styles.emplace(std::pair(g, i), LevelStyle{*level.paragraph_style, true, *w});
                     continue;
                 }
             }
+            // A style of the file that numbers at this level links it, as
+            // heading styles are linked in WordprocessingML.
+            const auto numbered = std::ranges::find_if(copy->styles.styles, [&](const auto& entry) {
+                return entry.second.kind == styles::StyleKind::Paragraph &&
+                       entry.second.para_props.numbering == NumRef{g, i};
+            });
+            if (numbered != copy->styles.styles.end()) {
+                level.paragraph_style = numbered->first;
+                level_styles.emplace(std::pair(g, i), LevelStyle{numbered->first, true, *w});
+                continue;
+            }
+            // Made only when a heading with no style of its own takes it.
+            level.paragraph_style.reset();
             const std::string id =
                 free_style_id(copy->styles, "TavrinelOutline" + std::to_string(g) + "Level" + std::to_string(i));
-            copy->styles.styles.emplace(id, outline_style(id, std::nullopt, NumRef{g, i}, i));
-            level.paragraph_style = id;
-            level_styles.emplace(std::pair(g, i), id);
+            level_styles.emplace(std::pair(g, i), LevelStyle{id, false, *w});
         }
         defs.abstracts.emplace(*w, std::move(levels));
         for (auto& [d, num] : defs.nums) {
@@ -278,8 +309,9 @@ Prepared for_docx(const Document& document) {
             num.abstract_id = *w;
             for (auto& [z, level] : num.level_overrides) {
                 const auto style = level_styles.find({g, z});
-                level.paragraph_style =
-                    style == level_styles.end() ? std::nullopt : std::optional<std::string>(style->second);
+                level.paragraph_style = style == level_styles.end() || !style->second.ready
+                                            ? std::nullopt
+                                            : std::optional<std::string>(style->second.id);
             }
         }
     }

@@ -167,7 +167,8 @@ TEST_F(RealFilesReferenceTest, LibreOfficeShowsEveryWord) {
         tavrinel_text_model::numbering::Numberer numberer;
         for (const Paragraph* p : doc.paragraphs()) {
             const auto& n = p->props.numbering;
-            auto label = n && n->num_id != 0 ? numberer.next(doc.numbering, n->num_id, n->level) : std::nullopt;
+            const bool counted = n && n->num_id != 0 && !n->unnumbered;
+            auto label = counted ? numberer.next(doc.numbering, n->num_id, n->level) : std::nullopt;
             auto level = n && n->num_id != 0 ? doc.numbering.level(n->num_id, n->level) : std::nullopt;
             bool bullet = level && level->format == tavrinel_text_model::numbering::NumFormat::Bullet;
             if (label && !label->label.empty() && !bullet) words.push_back(label->label);

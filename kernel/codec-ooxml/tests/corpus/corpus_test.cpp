@@ -245,9 +245,19 @@ constexpr Deviation DEVIATIONS[] = {
     {Kind::Added, "pd-links-fields", "python-docx", "", "style Hyperlink based=-", LINK_STYLE_WHY},
 };
 
-// Headings keep their style ids and their numbering; only the list lines
-// differ.
+// Headings keep their style ids and list levels; the instance a heading
+// numbers with may be a new one (a heading that restarts its level has one of
+// its own), and so are the list lines.
 void outline_styles(std::vector<std::string>& before, std::vector<std::string>& after) {
+    for (auto* lines : {&before, &after})
+        for (std::string& line : *lines) {
+            const size_t p = line.find_first_not_of(' ');
+            if (p == std::string::npos || line.compare(p, 8, "p style=") != 0) continue;
+            const size_t num = line.find(" num=", p);
+            const size_t colon = num == std::string::npos ? num : line.find(':', num);
+            const size_t space = num == std::string::npos ? num : line.find(' ', num + 5);
+            if (colon != std::string::npos && colon < space) line.replace(num + 5, colon - num - 5, "~");
+        }
     // Our reading's list lines: the definition the headings number with is a
     // new one, its levels those of the old, and a heading that restarts its
     // level has an instance of its own.

@@ -190,8 +190,11 @@ TEST(OutlineWrite, NothingToPrepareGivesTheCallersDocument) {
     EXPECT_EQ(&prepared.document(), &d);
 }
 
+// Changed: a level's style is made when a heading with no style first takes
+// it (all nine were made whether used or not).
 TEST(OutlineWrite, GroupsGetLevelStylesAndADefinitionOfTheirOwn) {
-    const Document d = outline_document();
+    Document d = outline_document();
+    for (uint8_t i = 0; i <= 8; i += 2) d.sections[0].blocks.emplace_back(heading(std::nullopt, NumRef{3, i}, i));
     const auto prepared = for_docx(d);
     ASSERT_TRUE(prepared.copied());
     const Document& w = prepared.document();
@@ -199,6 +202,12 @@ TEST(OutlineWrite, GroupsGetLevelStylesAndADefinitionOfTheirOwn) {
     const auto& fresh = w.numbering.abstracts.at(2);
     for (uint8_t i = 0; i <= 8; ++i) {
         const std::string id = "TavrinelOutline3Level" + std::to_string(i);
+        EXPECT_EQ(fresh.levels.at(i).text, d.numbering.abstracts.at(1).levels.at(i).text);
+        if (i % 2 == 1) {
+            EXPECT_FALSE(fresh.levels.at(i).paragraph_style) << int(i);
+            EXPECT_FALSE(w.styles.styles.contains(id)) << id;
+            continue;
+        }
         EXPECT_EQ(fresh.levels.at(i).paragraph_style, id);
         EXPECT_EQ(fresh.levels.at(i).text, d.numbering.abstracts.at(1).levels.at(i).text);
         const auto& s = w.styles.styles.at(id);
