@@ -353,7 +353,7 @@ TEST(RealFilesTest, UnnumberedParagraphsOfAListStayInIt) {
         std::string label;
     };
     const Row rows[] = {
-        {"header", 0, "~"},       {"first", 0, "1."},  {"continued", 0, "~"}, {"second", 0, "2."},
+        {"header", 0, "~"},        {"first", 0, "1."},  {"continued", 0, "~"},        {"second", 0, "2."},
         {"nested header", 1, "~"}, {"nested", 1, "1."}, {"after", std::nullopt, "-"},
     };
     Read before = read_file("list-headers");

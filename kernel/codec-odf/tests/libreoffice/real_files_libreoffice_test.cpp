@@ -209,8 +209,8 @@ TEST_F(RealFilesReferenceTest, OdfpyReadsTheHeadingStylesOfTheOriginal) {
     for (const std::string name : {"outline-headings", "list-headers"}) {
         ASSERT_TRUE(docs_->contains(name)) << name;
         auto styles = [&](const std::filesystem::path& file) {
-            auto r = reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_paragraph_styles.py") +
-                                    "' '" + file.string() + "'");
+            auto r = reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_paragraph_styles.py") + "' '" +
+                                    file.string() + "'");
             EXPECT_EQ(r.status, 0) << file;
             return reference::by_name(r.out)[name + ".odt"];
         };
@@ -238,8 +238,8 @@ TEST_F(RealFilesReferenceTest, LibreOfficeShowsTheSavedTextAsTheOriginal) {
         files += " '" + original.string() + "' '" + ours(name).string() + "'";
     }
     reference::run("soffice -env:UserInstallation=file://" + (d / "profile").string() +
-                   " --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
-                   (d / "both").string() + "'" + files);
+                   " --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir '" + (d / "both").string() +
+                   "'" + files);
     for (const std::string& name : names) {
         const auto original = d / "both" / (name + ".original.txt");
         const auto saved = d / "both" / (name + ".txt");

@@ -45,13 +45,10 @@ TEST(MixedRanges, ErrorsInRangesPropagate) {
 
 TEST(MixedRanges, TextArguments) {
     const Row rows[] = {
-        {"=MODE(1,\"a\",1)", "#VALUE!"},
-        {"=MODE(1,\"2\",2)", "2"},
+        {"=MODE(1,\"a\",1)", "#VALUE!"},    {"=MODE(1,\"2\",2)", "2"},
         {"=MODE(A3:A4,C3,C3)", "3"},  // text in a range is passed over
-        {"=SUMPRODUCT(D1,D2)", "#VALUE!"},
-        {"=SUMPRODUCT(D2,D1)", "#VALUE!"},
-        {"=SUMPRODUCT(D1:D2,C1:C2)", "14"},
-        {"=SUMPRODUCT(D2,C4)", "28"},
+        {"=SUMPRODUCT(D1,D2)", "#VALUE!"},  {"=SUMPRODUCT(D2,D1)", "#VALUE!"},
+        {"=SUMPRODUCT(D1:D2,C1:C2)", "14"}, {"=SUMPRODUCT(D2,C4)", "28"},
     };
     function_test::check(rows, fill);
 }
