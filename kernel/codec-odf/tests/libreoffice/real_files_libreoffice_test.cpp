@@ -114,6 +114,15 @@ void shown_words(const Paragraph& p, std::vector<std::string>& out) {
     for (std::string w; words >> w;) out.push_back(w);
 }
 
+// odfpy's lines for one file (odfpy_paragraph_styles.py): each paragraph's
+// common style, then the style list.
+std::vector<std::string> odfpy_styles(const std::filesystem::path& file, const std::string& name) {
+    auto r = reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_paragraph_styles.py") + "' '" +
+                            file.string() + "'");
+    EXPECT_EQ(r.status, 0) << file;
+    return reference::by_name(r.out)[name + ".odt"];
+}
+
 TEST_F(RealFilesReferenceTest, OdfpyAndLibreOfficeKeepTheParagraphStyles) {
     TAVRINEL_REQUIRE_REFERENCE(
         reference::python_has("odf.opendocument") && reference::run("soffice --version").status == 0,
@@ -122,12 +131,7 @@ TEST_F(RealFilesReferenceTest, OdfpyAndLibreOfficeKeepTheParagraphStyles) {
     ASSERT_TRUE(docs_->contains(name));
     const auto lo = resaved(name);
     ASSERT_TRUE(std::filesystem::exists(lo));
-    auto styles = [&](const std::filesystem::path& file) {
-        auto r = reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_paragraph_styles.py") + "' '" +
-                                file.string() + "'");
-        EXPECT_EQ(r.status, 0) << file;
-        return reference::by_name(r.out)[name + ".odt"];
-    };
+    auto styles = [&](const std::filesystem::path& file) { return odfpy_styles(file, name); };
     const auto original = styles(FOLDER / (name + ".odt"));
     ASSERT_EQ(original.size(), 51u);
     EXPECT_EQ(styles(ours(name)), original) << "odfpy";
@@ -208,15 +212,9 @@ TEST_F(RealFilesReferenceTest, OdfpyReadsTheHeadingStylesOfTheOriginal) {
     TAVRINEL_REQUIRE_REFERENCE(reference::python_has("odf.opendocument"), "python3-odf");
     for (const std::string name : {"outline-headings", "list-headers"}) {
         ASSERT_TRUE(docs_->contains(name)) << name;
-        auto styles = [&](const std::filesystem::path& file) {
-            auto r = reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_paragraph_styles.py") + "' '" +
-                                    file.string() + "'");
-            EXPECT_EQ(r.status, 0) << file;
-            return reference::by_name(r.out)[name + ".odt"];
-        };
-        const auto original = styles(FOLDER / (name + ".odt"));
+        const auto original = odfpy_styles(FOLDER / (name + ".odt"), name);
         ASSERT_FALSE(original.empty()) << name;
-        EXPECT_EQ(styles(ours(name)), original) << name;
+        EXPECT_EQ(odfpy_styles(ours(name), name), original) << name;
     }
 }
 
