@@ -151,7 +151,9 @@ TEST(WriteParaProps, WritesEachFieldAsItsElement) {
          }),
          "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr>"},
         // In its list without a label: instance 0, which shows none.
-        {para([](ParaProps& p) { p.numbering = NumRef{3, 1, true}; }),
+        {para([](ParaProps& p) {
+             p.numbering = NumRef{3, 1, true};
+         }),
          "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"0\"/></w:numPr>"},
         {para([](ParaProps& p) { p.borders = ParaBorders{}; }), "<w:pBdr></w:pBdr>"},
         {para([](ParaProps& p) { p.shading = 0xABCDEF; }),
