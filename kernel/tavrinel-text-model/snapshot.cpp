@@ -67,7 +67,7 @@ RECORD(styles::TabStop, (x.pos, x.align, x.leader))
 RECORD(styles::FrameHeight, (x.kind, x.value))
 RECORD(styles::Frame,
        (x.width, x.height, x.rel_x, x.rel_y, x.x, x.y, x.align_x, x.align_y, x.wrap, x.h_space, x.v_space, x.drop_cap))
-RECORD(styles::NumRef, (x.num_id, x.level))
+RECORD(styles::NumRef, (x.num_id, x.level, x.unnumbered))
 RECORD(styles::CharProps, (x.fonts, x.size, x.kern, x.bold, x.italic, x.underline, x.strike, x.caps, x.hidden, x.color,
                            x.highlight, x.lang, x.lang_east_asia, x.lang_bidi, x.style, x.vert_align, x.position, x.rtl,
                            x.size_cs, x.bold_cs, x.italic_cs))

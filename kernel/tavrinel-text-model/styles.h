@@ -135,6 +135,9 @@ struct Frame {
 struct NumRef {
     std::uint32_t num_id = 0;
     std::uint8_t level = 0;
+    // In the list at its level, with the level's indent, but showing no label
+    // and not counted: a list's header, an item's later paragraphs.
+    bool unnumbered = false;
     bool operator==(const NumRef&) const = default;
 };
 

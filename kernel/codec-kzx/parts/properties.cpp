@@ -454,6 +454,7 @@ void put_para(const ParaProps& p, Attrs& a, std::vector<Node>& children) {
     if (p.numbering) {
         a.set("list", p.numbering->num_id == 0 ? "none" : "L" + std::to_string(p.numbering->num_id));
         a.set("level", std::to_string(p.numbering->level));
+        if (p.numbering->unnumbered) x_bool(a, "list-unnumbered", true);
     }
     x_bool(a, "contextual-spacing", p.contextual_spacing);
     if (p.frame) a.x("frame", frame_value(*p.frame));
@@ -500,6 +501,7 @@ ParaProps get_para(const Reader& r) {
         NumRef ref;
         if (v->starts_with('L')) ref.num_id = xml::parse_int<std::uint32_t>(v->substr(1)).value_or(0);
         ref.level = r.u8("level").value_or(0);
+        ref.unnumbered = x_get_bool(r, "list-unnumbered").value_or(false);
         p.numbering = ref;
     }
     p.contextual_spacing = x_get_bool(r, "contextual-spacing");

@@ -147,6 +147,10 @@ TEST(KzxProperties, ParagraphWritingTable) {
              p.numbering = NumRef{0, 3};
          }),
          R"(<t:p list="none" level="3"/>)"},
+        {with([](ParaProps& p) {
+             p.numbering = NumRef{4, 1, true};
+         }),
+         R"(<t:p list="L4" level="1" m:x-attrs="list-unnumbered=1"/>)"},
         {with([](ParaProps& p) { p.tabs.emplace(); }), R"(<t:p m:x-attrs="tabs=none"/>)"},
         {with([](ParaProps& p) {
              p.bidi = false;

@@ -169,10 +169,14 @@ std::expected<std::vector<Block>, OdtError> Reader::list_header(const Element& e
                                                                 std::size_t depth, Enclosing enclosing) {
     if (depth > MAX_DEPTH) return std::unexpected(bad("слишком глубокая структура ODT"));
     std::vector<Block> out;
+    // A header's paragraphs stay in their list at its level, unnumbered.
+    Membership unnumbered;
+    if (enclosing.instance && enclosing.level)
+        unnumbered = NumRef{.num_id = *enclosing.instance, .level = *enclosing.level, .unnumbered = true};
     for (const Element& child : element.elements()) {
         std::expected<std::vector<Block>, OdtError> got = child.name == "text:list"
                                                               ? list(child, origin, depth + 1, enclosing)
-                                                              : blocks(child, origin, depth + 1, std::nullopt);
+                                                              : blocks(child, origin, depth + 1, unnumbered);
         if (!got) return std::unexpected(std::move(got).error());
         std::move(got->begin(), got->end(), std::back_inserter(out));
     }
@@ -294,8 +298,9 @@ std::expected<std::vector<Block>, OdtError> Reader::list(const Element& element,
             bool numbered = false;
             for (const Element& part : child.elements()) {
                 bool paragraph = part.name == "text:p" || part.name == "text:h";
-                Membership membership;
-                if (!numbered || part.name == "text:list") membership = NumRef{instance, level};
+                // The item's later paragraphs stay in it, unnumbered.
+                Membership membership = NumRef{.num_id = instance, .level = level, .unnumbered = numbered};
+                if (part.name == "text:list") membership = NumRef{instance, level};
                 TAVRINEL_LET(got, blocks(part, origin, depth + 1, membership));
                 std::move(got.begin(), got.end(), std::back_inserter(out));
                 if (paragraph) numbered = true;

@@ -171,6 +171,7 @@ std::expected<void, OdtError> Reader::change_mark(const Element& element, styles
     bool first = true;
     // Left unset after a failure, which ends the read anyway.
     const bool freeing = std::exchange(free_body_rows, false);
+    const bool keeping = std::exchange(keep_edge_space, true);
     for (const Element* p : paragraphs) {
         TAVRINEL_LET(deleted, isolated_list_history([&] { return paragraph(*p, origin, depth + 1, std::nullopt); }));
         if (!first && splits_here) {
@@ -194,6 +195,7 @@ std::expected<void, OdtError> Reader::change_mark(const Element& element, styles
         std::move(deleted.inlines.begin(), deleted.inlines.end(), std::back_inserter(out));
     }
     free_body_rows = freeing;
+    keep_edge_space = keeping;
     out.emplace_back(Inline::RevisionEnd{revision.kind, revision.id});
     return {};
 }

@@ -160,7 +160,7 @@ std::expected<void, OdtError> Reader::read_paragraph(const Element& element, sty
             std::uint8_t level = 0;
             TAVRINEL_LET(instance, heading_numbering(element, origin, outline_level, membership, style, level));
             if (instance) {
-                p.props.numbering = NumRef{*instance, level};
+                p.props.numbering = NumRef{*instance, level, membership && membership->unnumbered};
             } else {
                 p.props.numbering.reset();
             }
@@ -188,11 +188,13 @@ std::expected<void, OdtError> Reader::read_paragraph(const Element& element, sty
     // opens again first, and closes at this paragraph's end unless its end
     // mark comes first. Each paragraph thus holds exactly its changed text.
     content::TextState state;
+    state.emitted = keep_edge_space;
     state.open_marks = std::exchange(carried_marks, {});
     for (const auto& [id, revision] : state.open_marks) {
         if (revision) p.inlines.emplace_back(tavrinel_text_model::Inline::RevisionStart{*revision});
     }
     TAVRINEL_TRY(inlines(element, origin, depth + 1, *base, state, p.inlines));
+    if (keep_edge_space) state.flush(p.inlines);
     for (auto at = state.open_marks.rbegin(); at != state.open_marks.rend(); ++at) {
         if (at->second)
             p.inlines.emplace_back(tavrinel_text_model::Inline::RevisionEnd{at->second->kind, at->second->id});

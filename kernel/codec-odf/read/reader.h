@@ -114,6 +114,10 @@ struct Reader {
     // deletion's content is a copy a second point mark may read again: both
     // keep their rows.
     bool free_body_rows = false;
+    // Set while a deletion's paragraphs are read: white space at their edges
+    // is text the deletion holds, which goes back beside the text around the
+    // mark, so it is kept (collapsed) instead of trimmed.
+    bool keep_edge_space = false;
 
     // Body walk and block dispatch.
     std::expected<void, OdtError> read_body(const std::vector<tavrinel_xml::Node>& children);

@@ -91,14 +91,16 @@ TEST(ListReadingTest, InstancesAndLabels) {
         {R"(<text:list text:style-name="L1">)" + items({"a"}) + items({"b"}, R"( text:start-value="5")") +
              items({"c"}) + items({"d"}, R"( text:start-value="0")") + "</text:list>",
          {"1.", "5.", "6.", "7."}},
-        // Only the first paragraph of an item is numbered.
+        // Only the first paragraph of an item is numbered; changed: the others
+        // stay in the list unnumbered (they were read with no list).
         {R"(<text:list text:style-name="L1"><text:list-item><text:p>a</text:p><text:p>b</text:p></text:list-item></text:list>)",
-         {"1.", "-"}},
+         {"1.", "~"}},
         // A list of headers only makes no numbering at all.
         {"<text:list><text:list-header><text:p>a</text:p></text:list-header></text:list>", {"-"}},
+        // Changed: a header stays in its list unnumbered (it was read with no list).
         {R"(<text:list text:style-name="L1"><text:list-header><text:p>h</text:p></text:list-header>)" + items({"a"}) +
              "</text:list>",
-         {"-", "1."}},
+         {"~", "1."}},
     };
     for (const Case& c : cases) {
         auto got = read(c.body, "", list_styles());

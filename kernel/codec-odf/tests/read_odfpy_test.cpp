@@ -48,9 +48,10 @@ TEST(OdfpyFixtureTest, ListAndHeadingLabels) {
     ASSERT_EQ(fixtures(dir).status, 0);
     // Continued by style and by xml:id, nested one level down, restarted at 5
     // under a header, named by the paragraphs' style, the default list.
+    // Changed: the headers stay in their lists unnumbered ("~", were "-").
     EXPECT_EQ(read_support::labels(read_fixture(dir.path() / "lists.odt")),
-              (std::vector<std::string>{"1.", "2.", "3.", "3.a.", "3.b.", "-", "4.", "5.", "6.", "-", "E.", "F.", "I.",
-                                        "II.", "1.", "2.", "3.", "-"}));
+              (std::vector<std::string>{"1.", "2.", "3.", "3.a.", "3.b.", "-", "4.", "5.", "6.", "~", "E.", "F.", "I.",
+                                        "II.", "1.", "2.", "3.", "~"}));
     // The outline style; a restart of level 2, a start value, a list header.
     EXPECT_EQ(read_support::labels(read_fixture(dir.path() / "headings.odt")),
               (std::vector<std::string>{"1.", "-", "1.1.", "1.1.1.", "1.2.", "2.", "2.1.", "2.1.", "7.", "-"}));

@@ -201,6 +201,11 @@ inline std::vector<std::string> labels(const Read& r) {
     std::vector<std::string> out;
     for (const auto* p : r.doc.paragraphs()) {
         const auto& n = p->props.numbering;
+        // "~": in a list, showing no label.
+        if (n && n->unnumbered) {
+            out.push_back("~");
+            continue;
+        }
         auto got = n && n->num_id != 0 ? numberer.next(r.doc.numbering, n->num_id, n->level) : std::nullopt;
         out.push_back(got ? got->label : "-");
     }

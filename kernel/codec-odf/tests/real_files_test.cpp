@@ -308,4 +308,119 @@ TEST(RealFilesTest, LibreOfficeInsertionOverParagraphsStaysOne) {
     EXPECT_EQ(changes(round_trip(before.doc).doc), listed);
 }
 
+// A heading's own outline level over a style that has none: the style chain
+// keeps the file's display names and the save adds no style; a heading style
+// of the outline keeps its level.
+TEST(RealFilesTest, HeadingsOfTheirOwnLevelKeepTheirStyles) {
+    struct Row {
+        std::string text, style;
+        std::uint8_t level;
+        std::string label;
+    };
+    const Row rows[] = {
+        {"Plain heading", "Standard", 0, "1."},
+        {"Named heading", "Titre", 1, "1.1."},
+        {"Titre heading", "Titre", 0, "2."},
+        {"Heading one", "Heading 1", 0, "3."},
+    };
+    Read before = read_file("outline-headings");
+    Read after = round_trip(before.doc);
+    for (const Read* r : {&before, &after}) {
+        const auto styles = paragraph_styles(r->doc);
+        const auto labels = read_support::labels(*r);
+        const auto ps = r->doc.paragraphs();
+        for (const Row& row : rows) {
+            std::size_t i = 0;
+            while (i < ps.size() && ps[i]->text() != row.text) ++i;
+            ASSERT_LT(i, ps.size()) << row.text;
+            EXPECT_EQ(styles[i], row.style) << row.text << (r == &after ? " after" : " before");
+            EXPECT_EQ(ps[i]->props.outline_level, row.level) << row.text;
+            EXPECT_EQ(labels[i], row.label) << row.text;
+        }
+    }
+    EXPECT_EQ(style_list(after.doc), style_list(before.doc));
+    const auto package = codec_odf::write::write_odt(before.doc);
+    const std::string text(package.begin(), package.end());
+    EXPECT_EQ(text.find("TavrinelOutlineHeading"), std::string::npos);
+}
+
+// The unnumbered paragraphs of a list stay in it at their level: a header,
+// an item's second paragraph and a nested list's header.
+TEST(RealFilesTest, UnnumberedParagraphsOfAListStayInIt) {
+    struct Row {
+        std::string text;
+        std::optional<std::uint8_t> level;  // none: not in the list
+        std::string label;
+    };
+    const Row rows[] = {
+        {"header", 0, "~"},        {"first", 0, "1."},  {"continued", 0, "~"},        {"second", 0, "2."},
+        {"nested header", 1, "~"}, {"nested", 1, "1."}, {"after", std::nullopt, "-"},
+    };
+    Read before = read_file("list-headers");
+    Read after = round_trip(before.doc);
+    for (const Read* r : {&before, &after}) {
+        const auto ps = r->doc.paragraphs();
+        const auto labels = read_support::labels(*r);
+        ASSERT_EQ(ps.size(), std::size(rows));
+        std::optional<std::uint32_t> list;
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            const auto& n = ps[i]->props.numbering;
+            const char* when = r == &after ? " after" : " before";
+            EXPECT_EQ(ps[i]->text(), rows[i].text);
+            EXPECT_EQ(n ? std::optional(n->level) : std::nullopt, rows[i].level) << rows[i].text << when;
+            EXPECT_EQ(labels[i], rows[i].label) << rows[i].text << when;
+            if (!n) continue;
+            if (!list) list = n->num_id;
+            EXPECT_EQ(n->num_id, *list) << rows[i].text << when;  // one list, not split
+        }
+    }
+}
+
+// Ten thousand headers read and save in one pass each, all in the one list.
+TEST(RealFilesTest, ManyListHeadersStayBounded) {
+    constexpr std::size_t HEADERS = 10'000;
+    std::string body = R"(<text:list text:style-name="L1">)";
+    for (std::size_t i = 0; i < HEADERS; ++i) body += "<text:list-header><text:p>h</text:p></text:list-header>";
+    body += "<text:list-item><text:p>a</text:p></text:list-item></text:list>";
+    const std::string head = R"(<text:list-style style:name="L1"><text:list-level-style-number text:level="1")"
+                             R"( style:num-format="1"/></text:list-style>)";
+    auto before = read_support::read(body, head);
+    ASSERT_TRUE(before.has_value()) << before.error().display();
+    Read after = round_trip(before->doc);
+    for (const Read* r : {&*before, &after}) {
+        const auto labels = read_support::labels(*r);
+        ASSERT_EQ(labels.size(), HEADERS + 1);
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), "~"), std::ptrdiff_t(HEADERS));
+        EXPECT_EQ(labels.back(), "1.");
+    }
+}
+
+// White space at the edges of a deletion's paragraph is text the deletion
+// holds: "where only one word", not "where onlyone word".
+TEST(RealFilesTest, DeletedTextKeepsItsEdgeSpaces) {
+    const std::pair<std::string, std::vector<std::string>> rows[] = {
+        {"<text:p>only </text:p>", {"1Ann:only "}},
+        {"<text:p> only</text:p>", {"1Ann: only"}},
+        {"<text:p>  two  words  </text:p>", {"1Ann: two words "}},
+        {"<text:p>one </text:p><text:p> two</text:p>", {"1Ann:one  two"}},
+    };
+    for (const auto& [deleted, expected] : rows) {
+        const std::string body =
+            "<text:tracked-changes><text:changed-region text:id=\"c1\"><text:deletion><office:change-info>"
+            "<dc:creator xmlns:dc=\"http://purl.org/dc/elements/1.1/\">Ann</dc:creator></office:change-info>" +
+            deleted +
+            "</text:deletion></text:changed-region></text:tracked-changes>"
+            "<text:p>where <text:change text:change-id=\"c1\"/>one word</text:p>";
+        auto before = read_support::read(body);
+        ASSERT_TRUE(before.has_value()) << before.error().display();
+        EXPECT_EQ(changes(before->doc), expected) << deleted;
+        Read after = round_trip(before->doc);
+        EXPECT_EQ(changes(after.doc), expected) << deleted;
+        EXPECT_EQ(texts(after.doc), texts(before->doc)) << deleted;
+    }
+    Read file = read_file("deletion-spaces");
+    EXPECT_EQ(texts(file.doc), std::vector<std::string>{"where only one word"});
+    EXPECT_EQ(texts(round_trip(file.doc).doc), std::vector<std::string>{"where only one word"});
+}
+
 }  // namespace

@@ -60,10 +60,13 @@ TEST(ListWriteTest, OtherInstanceClosesTheList) {
     EXPECT_TRUE(has(out, R"(<text:list xml:id="list3" text:style-name="L5" text:continue-list="list1">)"));
 }
 
+// Changed: a style at no outline level leaves the heading's own level to
+// number it, so the headings keep "Heading" (they took a generated style
+// beneath it, which put a name among the user's styles); only a style at
+// another level gets one.
 TEST(OutlineWriteTest, HeadingsShareHeadingStyles) {
     Fixture f;
     add_list(f.doc, 3, true);
-    // The outline level is the paragraphs' own, so a heading style carries it.
     auto heading = style("Heading");
     heading.para_props.numbering = styles::NumRef{3, 0};
     f.doc.styles.styles.emplace("Heading", heading);
@@ -75,13 +78,18 @@ TEST(OutlineWriteTest, HeadingsShareHeadingStyles) {
     f.doc.numbering.nums[3].start_overrides[0] = 4;
     Paragraph one = para({text("one")}, "Heading"), two = para({text("two")}, "Heading");
     one.props.outline_level = two.props.outline_level = 0;
-    std::string out = f.body({one, two, para({text("x")}, "Other")});
+    Paragraph three = para({text("three")}, "Other"), four = para({text("four")}, "Other");
+    three.props.outline_level = four.props.outline_level = 0;
+    three.props.numbering = four.props.numbering = styles::NumRef{3, 0};
+    std::string out = f.body({one, two, para({text("x")}, "Other"), three, four});
     EXPECT_EQ(f.common, R"(<style:style style:name="TavrinelOutlineHeading2" style:family="paragraph")"
-                        R"( style:default-outline-level="1" style:parent-style-name="Heading"/>)");
-    EXPECT_EQ(out, R"(<text:h text:style-name="TavrinelOutlineHeading2" text:outline-level="1")"
+                        R"( style:default-outline-level="1" style:parent-style-name="Other"/>)");
+    EXPECT_EQ(out, R"(<text:h text:style-name="Heading" text:outline-level="1")"
                    R"( text:restart-numbering="true" text:start-value="4">one</text:h>)"
-                   R"(<text:h text:style-name="TavrinelOutlineHeading2" text:outline-level="1">two</text:h>)"
-                   R"(<text:h text:style-name="Other" text:outline-level="2" text:is-list-header="true">x</text:h>)");
+                   R"(<text:h text:style-name="Heading" text:outline-level="1">two</text:h>)"
+                   R"(<text:h text:style-name="Other" text:outline-level="2" text:is-list-header="true">x</text:h>)"
+                   R"(<text:h text:style-name="TavrinelOutlineHeading2" text:outline-level="1">three</text:h>)"
+                   R"(<text:h text:style-name="TavrinelOutlineHeading2" text:outline-level="1">four</text:h>)");
 }
 
 // A heading whose own style is at its outline level keeps that style alone:

@@ -26,10 +26,25 @@ constexpr std::uint8_t MAX_LEVEL = 9;
 struct ListState {
     bool open = false;
     std::uint32_t num = 0;
-    std::size_t depth = 0;
+    // Per open level, outermost first: whether it holds a header, not an item.
+    std::vector<bool> headers;
 
+    std::size_t depth() const { return headers.size(); }
+    void close_level(std::string& out) {
+        out += headers.back() ? "</text:list-header></text:list>"sv : "</text:list-item></text:list>"sv;
+        headers.pop_back();
+    }
+    void open_level(std::string& out, bool header) {
+        out += header ? "<text:list><text:list-header>"sv : "<text:list><text:list-item>"sv;
+        headers.push_back(header);
+    }
+    // The innermost level's item ends and a new one begins.
+    void next_item(std::string& out) {
+        out += headers.back() ? "</text:list-header><text:list-item>"sv : "</text:list-item><text:list-item>"sv;
+        headers.back() = false;
+    }
     void close(std::string& out) {
-        for (; depth > 0; --depth) out += "</text:list-item></text:list>"sv;
+        while (!headers.empty()) close_level(out);
         open = false;
     }
 };
@@ -55,7 +70,10 @@ const Writer::ParaFacts& Writer::facts(const Paragraph& p) const {
     // Direct numbering is the cascade's last word.
     std::optional<tavrinel_text_model::styles::NumRef> n = p.props.numbering;
     if (!n) n = cascade(context, style, nullptr, p.props).props.numbering;
-    if (n && doc.numbering.nums.contains(n->num_id)) f.numbered = std::make_pair(n->num_id, n->level);
+    if (n && doc.numbering.nums.contains(n->num_id)) {
+        f.numbered = std::make_pair(n->num_id, n->level);
+        f.unnumbered = n->unnumbered;
+    }
     if (f.numbered && f.outline_level) {
         auto base = doc.numbering.outline_base(f.numbered->first);
         auto outline = outline_id(doc);
@@ -194,14 +212,16 @@ void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optio
         if (numbered && !found.outline) {
             std::size_t wanted = std::size_t{std::min(numbered->second, MAX_LEVEL)} + 1;
             if (state.open && state.num != numbered->first) state.close(out);
+            // An unnumbered paragraph goes on in the item open at its level,
+            // or opens that level with a header.
+            const bool unnumbered = found.unnumbered;
             if (state.open) {
-                if (state.depth > wanted) {
-                    for (; state.depth > wanted; --state.depth) out += "</text:list-item></text:list>"sv;
-                }
-                if (state.depth == wanted) {
-                    out += "</text:list-item><text:list-item>"sv;
+                while (state.depth() > wanted) state.close_level(out);
+                if (state.depth() == wanted) {
+                    if (!unnumbered) state.next_item(out);
                 } else {
-                    for (; state.depth < wanted; ++state.depth) out += "<text:list><text:list-item>"sv;
+                    while (state.depth() + 1 < wanted) state.open_level(out, false);
+                    state.open_level(out, unnumbered);
                 }
             } else {
                 // The styles writer's lists are read beside the body's: its
@@ -215,11 +235,13 @@ void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optio
                 out.append("<text:list xml:id=\""sv).append(id).append("\" text:style-name=\"L"sv);
                 out.append(std::to_string(numbered->first)).append("\""sv);
                 if (earlier) attr(out, "text:continue-list", *earlier);
-                out += "><text:list-item>"sv;
-                for (std::size_t d = 1; d < wanted; ++d) out += "<text:list><text:list-item>"sv;
+                const bool header = unnumbered && wanted == 1;
+                out += header ? "><text:list-header>"sv : "><text:list-item>"sv;
+                state.headers.assign(1, header);
+                while (state.depth() + 1 < wanted) state.open_level(out, false);
+                if (state.depth() < wanted) state.open_level(out, unnumbered);
                 state.open = true;
                 state.num = numbered->first;
-                state.depth = wanted;
             }
         } else {
             state.close(out);

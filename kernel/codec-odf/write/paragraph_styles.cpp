@@ -85,12 +85,14 @@ std::string Writer::para_style_uncached(const Paragraph& p, std::string_view ext
 
     auto numbered = numbering_of(p);
     auto outline = numbered ? outline_of(p) : std::nullopt;
-    // A style that is itself at the heading's outline level carries it
-    // already: a second style at that level would leave LibreOffice, which
-    // numbers one style per outline level, showing the heading unnumbered.
-    const bool own_level =
-        outline && sheet.cascade_para_in(std::nullopt, style, nullptr, ParaProps{}).outline_level == outline->second;
-    if (outline && !own_level) {
+    // A style at the heading's outline level, or at none, leaves the
+    // heading's own level to number it: only a style at another level needs
+    // one of that level beneath the heading, else LibreOffice numbers it at
+    // the style's level. Adding a style otherwise would put a name among the
+    // user's styles that the file never had.
+    const auto style_level =
+        outline ? sheet.cascade_para_in(std::nullopt, style, nullptr, ParaProps{}).outline_level : std::nullopt;
+    if (outline && style_level && *style_level != outline->second) {
         auto key = std::make_pair(parent, outline->second);
         auto found = outline_heading_styles.find(key);
         if (found == outline_heading_styles.end()) {

@@ -209,6 +209,7 @@ class Writer {
         NumberingAt numbered;
         NumberingAt outline;
         std::optional<std::uint8_t> outline_level;  // as the paragraph's style and formatting resolve
+        bool unnumbered = false;                    // in its list without a label
     };
     mutable std::array<std::optional<ParaFacts>, 4> facts_memo_;
     mutable std::size_t facts_memo_next_ = 0;

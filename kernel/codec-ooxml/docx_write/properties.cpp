@@ -350,9 +350,10 @@ void append_para_props(std::string& out, const ParaProps& p, std::optional<std::
     if (p.frame) frame(out, *p.frame);
     on_off(out, "w:widowControl", p.widow_control);
     if (p.numbering) {
+        // WordprocessingML has no unnumbered member of a list: instance 0.
         out += "<w:numPr>";
         val_int(out, "<w:ilvl w:val=\"", p.numbering->level);
-        val_int(out, "<w:numId w:val=\"", p.numbering->num_id);
+        val_int(out, "<w:numId w:val=\"", p.numbering->unnumbered ? 0 : p.numbering->num_id);
         out += "</w:numPr>";
     }
     if (p.borders) {

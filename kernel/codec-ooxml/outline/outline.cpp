@@ -1,5 +1,7 @@
 #include "codec-ooxml/outline/outline.h"
 
+#include <algorithm>
+
 namespace codec_ooxml::outline {
 
 using namespace tavrinel_text_model;
@@ -76,12 +78,21 @@ void OutlineRead::paragraph(Paragraph& p, Seen& seen) {
         direct.numbering ? (direct.numbering->num_id != 0 ? direct.numbering : std::nullopt) : style.numbering;
     if (!level || *level > MAX_HEADING_LEVEL || !own) return;
     const auto [b, c] = std::pair(own->num_id, own->level);
-    const auto& from_style = style.numbering;
-    if (!from_style || !bases.contains(from_style->num_id)) return;
-    const uint32_t e = from_style->num_id;
-    if (b == e) return;
     const auto used = numbering.nums.find(b);
     if (used == numbering.nums.end()) return;
+    // The base the heading's style numbers with; for a style that numbers
+    // nothing (a heading keeps its own style when saved), the base of the
+    // instance's definition.
+    std::optional<uint32_t> base;
+    if (style.numbering && bases.contains(style.numbering->num_id)) {
+        base = style.numbering->num_id;
+    } else if (!style.numbering) {
+        for (const uint32_t candidate : bases)
+            if (numbering.nums.at(candidate).abstract_id == used->second.abstract_id) base = candidate;
+    }
+    if (!base) return;
+    const uint32_t e = *base;
+    if (b == e) return;
     numbering::Num variant = used->second;
     if (variant.abstract_id != numbering.nums.at(e).abstract_id) return;
     if (variant.start_overrides.empty() && variant.level_overrides.empty()) return;
@@ -169,44 +180,38 @@ void read(Document& document) {
 void OutlineWrite::paragraph(Paragraph& p) {
     const auto resolved = styles.resolve_para_in(std::nullopt, id_of(p.style), nullptr, p.props);
     if (!resolved.outline_level || *resolved.outline_level > MAX_HEADING_LEVEL) return;
+    // A heading that is not numbered keeps its style or its direct outline
+    // level, and one of a style of its own numbered through that style keeps
+    // it as it is: replacing a user's style breaks what the other program
+    // built on it (contents, style-based looks).
+    if (!resolved.numbering) return;
+    if (p.style && !p.props.numbering) return;
     const uint8_t outline_level = *resolved.outline_level;
-    uint32_t g = 0;
-    uint8_t c = 0;
-    if (resolved.numbering) {
-        const auto group = numbering.outline_base(resolved.numbering->num_id);
-        if (!numbering.nums.contains(resolved.numbering->num_id) || !group.valid) return;
-        g = group.base;
-        c = resolved.numbering->level;
-    } else {
-        // A heading of its own style that is not numbered keeps its style.
-        if (bases.size() != 1 || p.style) return;
-        g = *bases.begin();
-        c = outline_level;
-    }
-    const auto level_style = level_styles.find({g, c});
-    if (level_style == level_styles.end()) return;
+    const auto group = numbering.outline_base(resolved.numbering->num_id);
+    if (!numbering.nums.contains(resolved.numbering->num_id) || !group.valid) return;
+    const uint32_t g = group.base;
+    const uint8_t c = resolved.numbering->level;
 
-    std::string chosen;
-    if (!p.style && outline_level == c) {
-        chosen = level_style->second;
-    } else {
-        const auto key = std::tuple(g, c, p.style, outline_level);
-        if (const auto cached = derived.find(key); cached != derived.end()) {
-            chosen = cached->second;
+    // Only headings with no style of their own take the level styles.
+    if (!p.style) {
+        const auto planned = level_styles.find({g, c});
+        if (planned == level_styles.end()) return;
+        if (outline_level == c) {
+            p.style = level_style(g, c, planned->second);
         } else {
-            chosen = free_style_id(
-                styles, "TavrinelOutline" + std::to_string(g) + "Paragraph" + std::to_string(derived.size() + 1));
-            styles.styles.emplace(chosen, outline_style(chosen, p.style, NumRef{g, c}, outline_level));
-            derived.emplace(key, chosen);
+            const auto key = std::tuple(g, c, outline_level);
+            if (const auto cached = derived.find(key); cached != derived.end()) {
+                p.style = cached->second;
+            } else {
+                const std::string chosen = free_style_id(
+                    styles, "TavrinelOutline" + std::to_string(g) + "Paragraph" + std::to_string(derived.size() + 1));
+                styles.styles.emplace(chosen, outline_style(chosen, std::nullopt, NumRef{g, c}, outline_level));
+                derived.emplace(key, chosen);
+                p.style = chosen;
+            }
         }
     }
-    p.style = chosen;
 
-    if (!resolved.numbering) {
-        // Instance 0 shows no number: the heading keeps its level's style only.
-        p.props.numbering = NumRef{0, outline_level};
-        return;
-    }
     const uint32_t n = resolved.numbering->num_id;
     p.props.numbering = NumRef{n, c};
     const numbering::Num& instance = numbering.nums.at(n);
@@ -223,6 +228,24 @@ void OutlineWrite::paragraph(Paragraph& p) {
         numbering.nums.emplace(*id, std::move(own));
         p.props.numbering = NumRef{*id, c};
     }
+}
+
+const std::string& OutlineWrite::level_style(uint32_t g, uint8_t c, LevelStyle& style) {
+    if (style.ready) return style.id;
+    style.ready = true;
+    styles.styles.emplace(style.id, outline_style(style.id, std::nullopt, NumRef{g, c}, c));
+    if (auto* level = [&]() -> numbering::Level* {
+            auto a = numbering.abstracts.find(style.abstract);
+            if (a == numbering.abstracts.end()) return nullptr;
+            auto l = a->second.levels.find(c);
+            return l == a->second.levels.end() ? nullptr : &l->second;
+        }())
+        level->paragraph_style = style.id;
+    for (auto& [d, num] : numbering.nums) {
+        if (num.abstract_id != style.abstract) continue;
+        if (auto o = num.level_overrides.find(c); o != num.level_overrides.end()) o->second.paragraph_style = style.id;
+    }
+    return style.id;
 }
 
 void OutlineWrite::blocks(std::vector<Block>& list) {
@@ -246,7 +269,7 @@ Prepared for_docx(const Document& document) {
 
     auto copy = std::make_unique<Document>(document);
     numbering::NumberingDefs& defs = copy->numbering;
-    std::map<std::pair<uint32_t, uint8_t>, std::string> level_styles;
+    std::map<std::pair<uint32_t, uint8_t>, LevelStyle> level_styles;
     for (const uint32_t g : bases) {
         const auto abstract = document.numbering.abstracts.find(document.numbering.nums.at(g).abstract_id);
         if (abstract == document.numbering.abstracts.end()) continue;
@@ -254,11 +277,30 @@ Prepared for_docx(const Document& document) {
         const auto w = unused_id(defs.abstracts);
         if (!w) continue;
         for (auto& [i, level] : levels.levels) {
+            // A level that links a paragraph style of the file keeps it.
+            if (level.paragraph_style) {
+                const auto own = copy->styles.styles.find(*level.paragraph_style);
+                if (own != copy->styles.styles.end() && own->second.kind == styles::StyleKind::Paragraph) {
+                    level_styles.emplace(std::pair(g, i), LevelStyle{*level.paragraph_style, true, *w});
+                    continue;
+                }
+            }
+            // A style of the file that numbers at this level links it, as
+            // heading styles are linked in WordprocessingML.
+            const auto numbered = std::ranges::find_if(copy->styles.styles, [&](const auto& entry) {
+                return entry.second.kind == styles::StyleKind::Paragraph &&
+                       entry.second.para_props.numbering == NumRef{g, i};
+            });
+            if (numbered != copy->styles.styles.end()) {
+                level.paragraph_style = numbered->first;
+                level_styles.emplace(std::pair(g, i), LevelStyle{numbered->first, true, *w});
+                continue;
+            }
+            // Made only when a heading with no style of its own takes it.
+            level.paragraph_style.reset();
             const std::string id =
                 free_style_id(copy->styles, "TavrinelOutline" + std::to_string(g) + "Level" + std::to_string(i));
-            copy->styles.styles.emplace(id, outline_style(id, std::nullopt, NumRef{g, i}, i));
-            level.paragraph_style = id;
-            level_styles.emplace(std::pair(g, i), id);
+            level_styles.emplace(std::pair(g, i), LevelStyle{id, false, *w});
         }
         defs.abstracts.emplace(*w, std::move(levels));
         for (auto& [d, num] : defs.nums) {
@@ -267,13 +309,14 @@ Prepared for_docx(const Document& document) {
             num.abstract_id = *w;
             for (auto& [z, level] : num.level_overrides) {
                 const auto style = level_styles.find({g, z});
-                level.paragraph_style =
-                    style == level_styles.end() ? std::nullopt : std::optional<std::string>(style->second);
+                level.paragraph_style = style == level_styles.end() || !style->second.ready
+                                            ? std::nullopt
+                                            : std::optional<std::string>(style->second.id);
             }
         }
     }
 
-    OutlineWrite walk{copy->styles, defs, bases, level_styles, {}};
+    OutlineWrite walk{copy->styles, defs, level_styles, {}};
     each_story(*copy, [&](std::vector<Block>& list, bool) { walk.blocks(list); });
     return Prepared(std::move(copy));
 }

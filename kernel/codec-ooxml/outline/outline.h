@@ -65,16 +65,25 @@ struct OutlineRead {
 // Rebuilds the outline links of a document just read. Cannot fail.
 void read(tavrinel_text_model::Document& document);
 
+// The paragraph style a level of a base links: the file's own, or one made
+// when a heading with no style first needs it (`ready` false until then).
+struct LevelStyle {
+    std::string id;
+    bool ready = false;
+    uint32_t abstract = 0;  // the base's own definition
+};
+
 struct OutlineWrite {
     tavrinel_text_model::styles::StyleSheet& styles;
     tavrinel_text_model::numbering::NumberingDefs& numbering;
-    const std::set<uint32_t>& bases;
-    const std::map<std::pair<uint32_t, uint8_t>, std::string>& level_styles;
-    // (base, level, the paragraph's style, its outline level) -> derived style.
-    std::map<std::tuple<uint32_t, uint8_t, std::optional<std::string>, uint8_t>, std::string> derived;
+    std::map<std::pair<uint32_t, uint8_t>, LevelStyle>& level_styles;
+    // (base, level, the paragraph's outline level) -> derived style.
+    std::map<std::tuple<uint32_t, uint8_t, uint8_t>, std::string> derived;
 
     void blocks(std::vector<tavrinel_text_model::Block>& list);
     void paragraph(tavrinel_text_model::Paragraph& paragraph);
+    // The level's style, made and linked on first use.
+    const std::string& level_style(uint32_t base, uint8_t level, LevelStyle& style);
 };
 
 // What the DOCX writer writes: the caller's document itself when it has no

@@ -15,7 +15,8 @@ using ast::Expr;
 namespace {
 
 // What an argument place of a function that reads its own arguments takes:
-// 'v' one value, 'r' a range or a value, 'a' an array (left whole). Past the
+// 'v' one value, 'r' a range or a value, 'a' an array (left whole); 'f' (of
+// FIRST_CELL) a reference, read at its first cell. Past the
 // end of `uses` the places from `again` on repeat.
 struct Places {
     std::string_view name;
@@ -140,9 +141,14 @@ constexpr Places LAZY[] = {
 constexpr std::string_view GIVE_REFERENCES[] = {"CHOOSE",   "IF",    "IFERROR", "IFNA",  "IFS",
                                                 "INDIRECT", "INDEX", "OFFSET",  "SWITCH"};
 
+// Functions whose one argument takes a reference: given a range, they read
+// its first cell, not the cell in the formula's row or column.
+constexpr std::string_view FIRST_CELL[] = {"N", "T"};
+
 char place_use(const Expr::Call& c, std::size_t i) {
     if (!c.func.id || *c.func.id >= functions::FUNCTION_COUNT) return 'a';
     const functions::Def& d = functions::def(*c.func.id);
+    if (std::find(std::begin(FIRST_CELL), std::end(FIRST_CELL), d.name) != std::end(FIRST_CELL)) return 'f';
     if (!std::holds_alternative<functions::Imp::Lazy>(d.imp.v)) return 'v';  // lifted over values
     const Places* p = std::find_if(std::begin(LAZY), std::end(LAZY), [&](const Places& x) { return x.name == d.name; });
     if (p == std::end(LAZY)) return 'a';  // arrays and lambdas of their own: as written
@@ -215,7 +221,12 @@ Expr inside(const Expr& e) {
         for (std::size_t i = 0; i < c->args.size(); ++i) {
             const Expr& a = c->args[i];
             char use = a.is<Expr::Missing>() ? 'a' : place_use(*c, i);
-            if (use == 'v')
+            if (use == 'f' && !a.is<Expr::Paren>() && gives_reference(a)) {
+                Expr::Implicit first{ast::Box(inside(a))};
+                first.silent = true;
+                first.first_cell = true;
+                out.args.push_back(std::move(first));
+            } else if (use == 'v' || use == 'f')
                 out.args.push_back(one_value(a));
             else if (use == 'r' && !gives_reference(a))
                 out.args.push_back(one_value(a));

@@ -273,6 +273,15 @@ TEST(ConvertCells, LegacyFormulasNarrowEachRangeOperand) {
         {1, 2, "ROWS(A1:A3)*1", Value(3.0)},                     //
         {1, 2, "{1,2,3}*10", Value(10.0)},                       // a constant array: its first element
         {1, 2, "SUM({1,2,3}*10)", Value(60.0)},                  //
+        // A reference-taking argument reads the range's first cell, not the
+        // one in the formula's row or column.
+        {4, 2, "N(A1:A3)", Value(1.0)},                   // below the rows
+        {1, 2, "N(A1:A3)", Value(1.0)},                   // inside them
+        {1, 2, "N(A1:A3)+A1:A3", Value(3.0)},             // beside a narrowed operand
+        {1, 2, "T(A12:B12)", Value::text("a")},           //
+        {1, 2, "T(A1:A3)", Value::text("")},              // a number is no text
+        {1, 2, "SUMPRODUCT(A12,A1)", value_error},        // text in a one-cell range
+        {1, 2, "SUMPRODUCT(A12:B12,A1:B1)", Value(0.0)},  // in a larger range it counts as zero
     };
     for (const auto& k : cases) {
         std::vector<CellData> cells = data;

@@ -204,6 +204,11 @@ Ev Eval::eval(const Expr& e) {
             auto* im = e.as<Expr::Implicit>();
             Ev operand = eval(*im->operand);
             if (im->silent && !operand.is_areas()) return operand;
+            if (im->first_cell) {
+                if (operand.areas().size() != 1) return Ev(ErrorKind::Value);
+                const Area& a = operand.areas()[0];
+                return Ev(cell_value(a.sheet, a.row1, a.col1));
+            }
             return Ev(implicit(std::move(operand)));
         }
         case 13: {

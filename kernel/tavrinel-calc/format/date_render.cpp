@@ -144,6 +144,10 @@ DateLayout date_layout(const Section& section) {
     for (std::size_t k = 0; k < items.size(); ++k) {
         const Item& it = items[k];
         if (it.kind == Kind::AmPm) l.twelve_hour = true;
+        if (it.kind == Kind::Elapsed) {
+            l.elapsed_h = l.elapsed_h || it.ch == 'h';
+            l.elapsed_m = l.elapsed_m || it.ch == 'm';
+        }
         if (it.kind == Kind::DateCode && it.ch == 'd' && it.width <= 2) l.has_day = true;
         // The decimals are the "0"s after the point that follows the seconds.
         if ((it.kind == Kind::DateCode || it.kind == Kind::Elapsed) && it.ch == 's' && l.decimals == 0 &&
@@ -158,6 +162,12 @@ DateLayout date_layout(const Section& section) {
 
 void append_date(std::string& out, const Section& section, const DateLayout& layout, double x, const NumberLocale& loc,
                  date::DateSystem dates) {
+    // The 1904 system holds times before its epoch: they show as the time of
+    // their magnitude with a minus sign ("-2:3:4.000").
+    if (x < 0 && dates == date::DateSystem::Date1904) {
+        out += '-';
+        x = -x;
+    }
     const std::uint32_t worked = std::min(layout.decimals, MAX_DECIMALS);
     const Moment m = split(x, worked, dates);
     const bool ru = russian(section, loc);
@@ -216,11 +226,19 @@ void append_date(std::string& out, const Section& section, const DateLayout& lay
                         day(out, m, it.width, ru);
                         break;
                     case 'h': {
+                        if (layout.elapsed_h) {
+                            elapsed(out, m, Item{Kind::Elapsed, 'h', false, std::min<std::uint32_t>(it.width, 2), {}});
+                            break;
+                        }
                         std::int64_t h = layout.twelve_hour ? (m.hours % 12 == 0 ? 12 : m.hours % 12) : m.hours;
                         decimal::append_padded(out, std::uint64_t(h), it.width >= 2 ? 2 : 1);
                         break;
                     }
                     case 'M':
+                        if (layout.elapsed_m) {
+                            elapsed(out, m, Item{Kind::Elapsed, 'm', false, std::min<std::uint32_t>(it.width, 2), {}});
+                            break;
+                        }
                         decimal::append_padded(out, std::uint64_t(m.minutes), it.width >= 2 ? 2 : 1);
                         break;
                     case 's':

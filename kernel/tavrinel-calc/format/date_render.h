@@ -16,6 +16,9 @@ struct DateLayout {
     bool has_day = false;  // genitive month names
     bool twelve_hour = false;
     std::uint32_t decimals = 0;  // "0" placeholders after the seconds' point
+    // Units of an elapsed field ("[h]"): a plain field of the same unit
+    // beside it shows the elapsed total too.
+    bool elapsed_h = false, elapsed_m = false;
 };
 
 DateLayout date_layout(const Section& section);

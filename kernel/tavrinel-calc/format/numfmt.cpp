@@ -99,7 +99,7 @@ class Reader {
     void literal(std::string_view piece) {
         if (piece.empty()) return;
         auto& items = sec().items;
-        if (!items.empty() && items.back().kind == Kind::Literal)
+        if (!items.empty() && items.back().kind == Kind::Literal && items.back().ch != '_')
             items.back().text += piece;
         else {
             items.push_back(make(Kind::Literal));
@@ -170,7 +170,8 @@ class Reader {
                 i_ += 2;
                 return;
             case '_':
-                literal(" ");
+                add(Kind::Literal, '_');
+                sec().items.back().text = " ";
                 i_ += 2;
                 return;
             case '[':

@@ -49,7 +49,9 @@ struct Item {
     };
     Kind kind = Kind::Literal;
     // Digit: '0', '#' or '?'. DateCode: the letter, lower case, except 'M'
-    // for minutes. Elapsed: the unit, 'h', 'm' or 's'.
+    // for minutes. Elapsed: the unit, 'h', 'm' or 's'. Literal: '_' for the
+    // room of a character ("_)"), which is no literal between the parts of
+    // a fraction.
     char32_t ch = 0;
     // Exponent: the sign written was "+".
     bool plus = false;

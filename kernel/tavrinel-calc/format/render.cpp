@@ -94,6 +94,9 @@ void number_layout(const Section& s, Layout& l) {
     if (last_frac < l.frac_end)
         for (std::size_t k = last_frac + 1; k < l.frac_end; ++k) l.scaling += items[k].kind == Kind::Comma;
     for (const Item& it : items) l.percents += it.kind == Kind::Percent;
+    // Beside an exponent a comma only stands between the parts: "#,e-#" of
+    // 123456.789 is "1e5".
+    if (l.has_exp) l.scaling = 0;
 }
 
 void fraction_layout(const Section& s, Layout& l) {
@@ -131,9 +134,14 @@ void fraction_layout(const Section& s, Layout& l) {
         l.fixed_den = read(den_text);
     else if (std::string_view t = date::trim_space(with_zeros); only_zeros && !t.empty() && t[0] >= '1' && t[0] <= '9')
         l.fixed_den = read(t);
+    // The numerator's placeholders, with the room of characters between them
+    // ("#_#/#" is an improper fraction, its room after the numerator).
     l.num_begin = l.slash;
-    while (l.num_begin > 0 && items[l.num_begin - 1].kind == Kind::Digit) --l.num_begin;
-    l.nd = clamp_width(l.slash - l.num_begin);
+    while (l.num_begin > 0 && (items[l.num_begin - 1].kind == Kind::Digit ||
+                               (items[l.num_begin - 1].kind == Kind::Literal && items[l.num_begin - 1].ch == '_')))
+        --l.num_begin;
+    while (l.num_begin < l.slash && items[l.num_begin].kind != Kind::Digit) ++l.num_begin;
+    l.nd = count_digits(items, l.num_begin, l.slash);
     for (std::size_t k = 0; k < l.num_begin; ++k) l.mixed = l.mixed || items[k].kind == Kind::Digit;
 }
 
@@ -224,10 +232,16 @@ void integer_part(std::string& out, const Section& s, const Layout& l, std::stri
         const std::size_t from_right = others - (ordinal - 1);  // for the others: 0 is the rightmost
         std::size_t take = leftmost ? len - right_taken : (from_right < right_taken ? 1 : 0);
         if (take == 0) {
-            if (it.ch == '0')
+            // Grouping runs through the padding: "0,000" of 5 is "0,005",
+            // "?,???" keeps the separator's room.
+            const std::size_t right = leftmost ? others : from_right;
+            const bool separated = l.grouping && right > 0 && right % 3 == 0;
+            if (it.ch == '0') {
                 out += '0';
-            else if (it.ch == '?')
-                out += ' ';
+                if (separated) append_char(out, group);
+            } else if (it.ch == '?') {
+                out += separated ? "  " : " ";
+            }
             continue;
         }
         while (take-- > 0) digit();
@@ -351,6 +365,8 @@ void append_fraction(std::string& out, const Section& s, const Layout& l, double
         decimal::append_integer(num, q.numerator);
         decimal::append_integer(den, q.denominator);
         pad_left(out, num, l.nd);
+        for (std::size_t k = l.num_begin; k < l.slash; ++k)
+            if (s.items[k].kind == Kind::Literal) out += s.items[k].text;
         out += '/';
         out += den;
         if (den_width > den.size()) out.append(den_width - den.size(), ' ');
@@ -418,7 +434,13 @@ void Code::append_number(std::string& out, double x, const NumberLocale& loc, da
         return use(c[2], x);
     }
     const auto& s = sections_;
-    if (s[0].condition && s[0].condition->met_by(x)) return use(0, x < 0 && s[0].condition->threshold <= 0 ? -x : x);
+    if (s[0].condition && s[0].condition->met_by(x)) {
+        // The section shows no sign only when all it takes is negative or
+        // zero: "[>-10]" takes positive numbers too, so -9 keeps its minus.
+        const Condition& c = *s[0].condition;
+        const bool negative_only = (c.op == CondOp::Lt || c.op == CondOp::Le || c.op == CondOp::Eq) && c.threshold <= 0;
+        return use(0, x < 0 && negative_only ? -x : x);
+    }
     if (s.size() >= 2 && s[1].condition && s[1].condition->met_by(x)) return use(1, std::fabs(x));
     for (std::size_t k = 0; k < s.size(); ++k)
         if (!s[k].condition) return use(k, x < 0 && s.size() >= 2 ? -x : x);

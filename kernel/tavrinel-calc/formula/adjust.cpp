@@ -69,7 +69,8 @@ Expr rebuild(const Expr& e, Leaf& leaf) {
             return Expr::Binary{spine[0]->op, std::move(acc), rebuild_box(spine[0]->right, leaf)};
         }
         case 12:
-            return Expr::Implicit{rebuild_box(e.as<Expr::Implicit>()->operand, leaf), e.as<Expr::Implicit>()->silent};
+            return Expr::Implicit{rebuild_box(e.as<Expr::Implicit>()->operand, leaf), e.as<Expr::Implicit>()->silent,
+                                  e.as<Expr::Implicit>()->first_cell};
         case 13:
             return Expr::Spill{rebuild_box(e.as<Expr::Spill>()->operand, leaf)};
         case 14:

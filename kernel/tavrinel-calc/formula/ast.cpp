@@ -239,7 +239,8 @@ bool same_node(const Expr& a, const Expr& b) {
                           },
                           [&](const E::Implicit& x) {
                               auto& y = std::get<E::Implicit>(b.node);
-                              return x.silent == y.silent && same_box(x.operand, y.operand);
+                              return x.silent == y.silent && x.first_cell == y.first_cell &&
+                                     same_box(x.operand, y.operand);
                           },
                           [&](const E::Spill& x) { return same_box(x.operand, std::get<E::Spill>(b.node).operand); },
                           [&](const E::Union& x) { return x.items == std::get<E::Union>(b.node).items; },

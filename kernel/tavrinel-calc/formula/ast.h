@@ -213,6 +213,10 @@ class Expr {
         // row or column, lets any other value through, and prints as its
         // operand alone.
         bool silent = false;
+        // Silent too, round a range a reference-taking argument gets in such
+        // a formula ("T(A1:A3)"): the range's first cell, wherever the
+        // formula stands.
+        bool first_cell = false;
     };
     struct Spill {
         Box operand;

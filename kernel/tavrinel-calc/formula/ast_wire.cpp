@@ -18,9 +18,11 @@ using tavrinel_wire::WireError;
 
 namespace {
 
-constexpr uint64_t EXPR_KINDS = 18;
+constexpr uint64_t EXPR_KINDS = 19;
 // A silent implicit intersection: its own tag, so older data reads as before.
 constexpr uint64_t NODE_TAG_SILENT = 17;
+// A silent first-cell narrowing, likewise.
+constexpr uint64_t NODE_TAG_FIRST_CELL = 18;
 constexpr uint64_t NODE_TAG_BINARY = 11;
 constexpr uint64_t SHEET_KINDS = 4;
 constexpr uint64_t REF_KINDS = 4;
@@ -308,7 +310,7 @@ void put_expr(Bytes& out, const Expr& e, const PutRef& put_ref) {
         return;
     }
     if (auto* im = e.as<Expr::Implicit>(); im && im->silent) {
-        out.push_back(uint8_t(NODE_TAG_SILENT));
+        out.push_back(uint8_t(im->first_cell ? NODE_TAG_FIRST_CELL : NODE_TAG_SILENT));
         put_expr(out, *im->operand, put_ref);
         return;
     }
@@ -517,9 +519,11 @@ Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
             TAVRINEL_TRY_SET(p.operand, take_box(r));
             return Expr(std::move(p));
         }
-        case NODE_TAG_SILENT: {
+        case NODE_TAG_SILENT:
+        case NODE_TAG_FIRST_CELL: {
             Implicit i;
             i.silent = true;
+            i.first_cell = tag == NODE_TAG_FIRST_CELL;
             TAVRINEL_TRY_SET(i.operand, take_box(r));
             return Expr(std::move(i));
         }

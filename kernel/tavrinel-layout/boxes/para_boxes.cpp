@@ -399,7 +399,13 @@ void para_boxes(std::vector<ParaBox>& out, const Ctx& ctx, const Paragraph& para
     pieces[0].paragraph = &para;
     Piece label;
     label.paragraph = &para;
-    if (rp.numbering) {
+    if (rp.numbering && rp.numbering->unnumbered) {
+        // The level's indent without its label, and no count.
+        if (auto level = ctx.numbering.level(rp.numbering->num_id, rp.numbering->level)) {
+            const Numbered indent_only{std::move(*level), {}};
+            rp = ctx.resolve_para_with(style, &indent_only, para);
+        }
+    } else if (rp.numbering) {
         const std::optional<Numbered> marker =
             ctx.numberer.borrow()->next(ctx.numbering, rp.numbering->num_id, rp.numbering->level);
         if (marker) {

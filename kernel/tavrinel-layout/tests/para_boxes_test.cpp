@@ -89,6 +89,17 @@ TEST(ParaBoxes, ListLabelWithEachSuffix) {
     }
 }
 
+// A paragraph in the list without a label (a list's header, an item's later
+// paragraph) shows none and leaves the count where it was.
+TEST(ParaBoxes, UnnumberedListParagraphsShowNoLabel) {
+    REQUIRE_BUNDLE();
+    tm::Document d = list_doc(tm::numbering::Suffix::Tab, 4);
+    for (std::size_t i : {0u, 2u}) d.sections[0].blocks[i].paragraph()->props.numbering->unnumbered = true;
+    Laid laid(std::move(d));
+    const std::string want[] = {"item", "1.\titem", "item", "2.\titem"};
+    for (std::size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(text_of(boxes_of(laid, i)[0]), want[i]) << i;
+}
+
 TEST(ParaBoxes, AutomaticListSpacing) {
     REQUIRE_BUNDLE();
     tm::ParaProps props;

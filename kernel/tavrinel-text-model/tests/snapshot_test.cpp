@@ -78,7 +78,9 @@ TEST(Golden, ParaProps) {
     p.numbering = styles::NumRef{300, 2};
     p.borders = styles::ParaBorders{.left = styles::Border{emu(1), 0xFF, emu(-1)}};
     p.outline_level = 200;
-    EXPECT_EQ(encode(p), hex("01 06  z7  01 01 01  z3  01 01 02 05 04  01 AC 02 02  00  01 00 00 01 02 FF 01 01 00  "
+    // Changed: the list reference carries whether the paragraph is unnumbered
+    // (the "00" after its level).
+    EXPECT_EQ(encode(p), hex("01 06  z7  01 01 01  z3  01 01 02 05 04  01 AC 02 02 00  00  01 00 00 01 02 FF 01 01 00  "
                              "00  01 C8  z3"));
 }
 

@@ -23,9 +23,9 @@ from odf.table import Table, TableCell, TableColumn, TableRow
 from odf.dc import Creator, Date as DcDate
 from odf.office import ChangeInfo
 from odf.style import MasterPage, PageLayout, PageLayoutProperties
-from odf.text import (A, ChangedRegion, Change, ChangeEnd, ChangeStart, Deletion, Insertion, LineBreak,
-                      List, ListItem, ListLevelStyleNumber, ListStyle, Note, NoteBody, NoteCitation, P, Ruby, RubyBase,
-                      RubyText, Span, TrackedChanges)
+from odf.text import (A, ChangedRegion, Change, ChangeEnd, ChangeStart, Deletion, H, Insertion, LineBreak,
+                      List, ListHeader, ListItem, ListLevelStyleNumber, ListStyle, Note, NoteBody, NoteCitation,
+                      OutlineLevelStyle, OutlineStyle, P, Ruby, RubyBase, RubyText, Span, TrackedChanges)
 
 COMMON = [("Text_20_body", "Text body"), ("Heading_20_1", "Heading 1"), ("Quote", "Quote"),
           ("List_20_Paragraph", "List Paragraph"), ("Note", "Note")]
@@ -258,11 +258,17 @@ def changes():
     return doc
 
 
-def open_deletion():
+def with_deletion(name, deleted):
+    """A document whose tracked changes hold one deletion."""
     doc = document()
     tracked = TrackedChanges()
-    tracked.addElement(region("d1", Deletion, "gone"))
+    tracked.addElement(region(name, Deletion, deleted))
     doc.text.addElement(tracked)
+    return doc
+
+
+def open_deletion():
+    doc = with_deletion("d1", "gone")
     p = P(text="kept ")
     p.addElement(ChangeStart(changeid="d1"))
     p.addText("and more")
@@ -323,6 +329,78 @@ def empty_paragraphs():
     return doc
 
 
+def outline_headings():
+    """Headings whose outline level is their own over a style that has none:
+    an automatic style over the default one, one over a named style, and the
+    named style itself, beside a heading style of the outline's first level."""
+    doc = document()
+    outline = OutlineStyle(name="Outline")
+    for level in (1, 2):
+        outline.addElement(OutlineLevelStyle(level=level, numformat="1", numsuffix=".", displaylevels=level))
+    doc.styles.addElement(outline)
+    titre = Style(name="Titre", displayname="Titre", family="paragraph", parentstylename="Standard")
+    titre.addElement(TextProperties(fontweight="bold"))
+    doc.styles.addElement(titre)
+    heading = Style(name="Heading_20_1", displayname="Heading 1", family="paragraph", parentstylename="Standard",
+                    defaultoutlinelevel=1)
+    doc.styles.addElement(heading)
+    plain = Style(name="P1", family="paragraph", parentstylename="Standard")
+    plain.addElement(ParagraphProperties(marginbottom="0.2cm"))
+    named = Style(name="P2", family="paragraph", parentstylename="Titre")
+    named.addElement(ParagraphProperties(marginbottom="0.3cm"))
+    doc.automaticstyles.addElement(plain)
+    doc.automaticstyles.addElement(named)
+    doc.text.addElement(H(outlinelevel=1, stylename=plain, text="Plain heading"))
+    doc.text.addElement(P(text="body"))
+    doc.text.addElement(H(outlinelevel=2, stylename=named, text="Named heading"))
+    doc.text.addElement(H(outlinelevel=1, stylename=titre, text="Titre heading"))
+    doc.text.addElement(H(outlinelevel=1, stylename=heading, text="Heading one"))
+    return doc
+
+
+def list_headers():
+    """Unnumbered paragraphs of a list: a header, an item's second paragraph
+    and a header of a nested list."""
+    doc = document()
+    style = ListStyle(name="Numbers")
+    for level in (1, 2):
+        style.addElement(ListLevelStyleNumber(level=level, numformat="1", numsuffix="."))
+    doc.automaticstyles.addElement(style)
+    lst = List(stylename=style)
+    header = ListHeader()
+    header.addElement(P(text="header"))
+    lst.addElement(header)
+    item = ListItem()
+    item.addElement(P(text="first"))
+    item.addElement(P(text="continued"))
+    lst.addElement(item)
+    item = ListItem()
+    item.addElement(P(text="second"))
+    inner = List()
+    inner_header = ListHeader()
+    inner_header.addElement(P(text="nested header"))
+    inner.addElement(inner_header)
+    inner_item = ListItem()
+    inner_item.addElement(P(text="nested"))
+    inner.addElement(inner_item)
+    item.addElement(inner)
+    lst.addElement(item)
+    doc.text.addElement(lst)
+    doc.text.addElement(P(text="after"))
+    return doc
+
+
+def deletion_spaces():
+    """A deleted paragraph whose text ends in a space, before the words that
+    follow the deletion's place."""
+    doc = with_deletion("c1", "only ")
+    p = P(text="where ")
+    p.addElement(Change(changeid="c1"))
+    p.addText("one word")
+    doc.text.addElement(p)
+    return doc
+
+
 FILES = {
     "changes": changes,
     "open-deletion": open_deletion,
@@ -341,6 +419,9 @@ FILES = {
     "continue-missing": continue_missing,
     "no-size": no_size,
     "text-box-table": text_box_table,
+    "outline-headings": outline_headings,
+    "list-headers": list_headers,
+    "deletion-spaces": deletion_spaces,
 }
 
 if __name__ == "__main__":

@@ -114,6 +114,15 @@ void shown_words(const Paragraph& p, std::vector<std::string>& out) {
     for (std::string w; words >> w;) out.push_back(w);
 }
 
+// odfpy's lines for one file (odfpy_paragraph_styles.py): each paragraph's
+// common style, then the style list.
+std::vector<std::string> odfpy_styles(const std::filesystem::path& file, const std::string& name) {
+    auto r = reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_paragraph_styles.py") + "' '" +
+                            file.string() + "'");
+    EXPECT_EQ(r.status, 0) << file;
+    return reference::by_name(r.out)[name + ".odt"];
+}
+
 TEST_F(RealFilesReferenceTest, OdfpyAndLibreOfficeKeepTheParagraphStyles) {
     TAVRINEL_REQUIRE_REFERENCE(
         reference::python_has("odf.opendocument") && reference::run("soffice --version").status == 0,
@@ -122,12 +131,7 @@ TEST_F(RealFilesReferenceTest, OdfpyAndLibreOfficeKeepTheParagraphStyles) {
     ASSERT_TRUE(docs_->contains(name));
     const auto lo = resaved(name);
     ASSERT_TRUE(std::filesystem::exists(lo));
-    auto styles = [&](const std::filesystem::path& file) {
-        auto r = reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_paragraph_styles.py") + "' '" +
-                                file.string() + "'");
-        EXPECT_EQ(r.status, 0) << file;
-        return reference::by_name(r.out)[name + ".odt"];
-    };
+    auto styles = [&](const std::filesystem::path& file) { return odfpy_styles(file, name); };
     const auto original = styles(FOLDER / (name + ".odt"));
     ASSERT_EQ(original.size(), 51u);
     EXPECT_EQ(styles(ours(name)), original) << "odfpy";
@@ -167,7 +171,8 @@ TEST_F(RealFilesReferenceTest, LibreOfficeShowsEveryWord) {
         tavrinel_text_model::numbering::Numberer numberer;
         for (const Paragraph* p : doc.paragraphs()) {
             const auto& n = p->props.numbering;
-            auto label = n && n->num_id != 0 ? numberer.next(doc.numbering, n->num_id, n->level) : std::nullopt;
+            const bool counted = n && n->num_id != 0 && !n->unnumbered;
+            auto label = counted ? numberer.next(doc.numbering, n->num_id, n->level) : std::nullopt;
             auto level = n && n->num_id != 0 ? doc.numbering.level(n->num_id, n->level) : std::nullopt;
             bool bullet = level && level->format == tavrinel_text_model::numbering::NumFormat::Bullet;
             if (label && !label->label.empty() && !bullet) words.push_back(label->label);
@@ -197,6 +202,49 @@ TEST_F(RealFilesReferenceTest, LibreOfficeReadsTheSameChanges) {
         auto read = codec_odf::read::read_odt(data);
         ASSERT_TRUE(read.has_value()) << name << ": " << (read ? "" : read.error().display());
         EXPECT_EQ(change_list::changes(read->document), expected) << name;
+    }
+}
+
+// odfpy reads each heading of our save under the style the original gave it,
+// and the style list is the original's: no style was added for an outline
+// level.
+TEST_F(RealFilesReferenceTest, OdfpyReadsTheHeadingStylesOfTheOriginal) {
+    TAVRINEL_REQUIRE_REFERENCE(reference::python_has("odf.opendocument"), "python3-odf");
+    for (const std::string name : {"outline-headings", "list-headers"}) {
+        ASSERT_TRUE(docs_->contains(name)) << name;
+        const auto original = odfpy_styles(FOLDER / (name + ".odt"), name);
+        ASSERT_FALSE(original.empty()) << name;
+        EXPECT_EQ(odfpy_styles(ours(name), name), original) << name;
+    }
+}
+
+// Headings over styles of no outline level, a list's unnumbered paragraphs
+// and deleted text with spaces at its edges: LibreOffice's text of our save
+// is its text of the original, labels, indents and spaces alike. One soffice
+// start for the originals and the saves.
+TEST_F(RealFilesReferenceTest, LibreOfficeShowsTheSavedTextAsTheOriginal) {
+    TAVRINEL_REQUIRE_REFERENCE(reference::run("soffice --version").status == 0, "libreoffice-writer-nogui");
+    const std::vector<std::string> names = {"outline-headings", "list-headers", "deletion-spaces"};
+    const auto& d = dir_->path();
+    std::filesystem::create_directories(d / "originals");
+    std::string files;
+    for (const std::string& name : names) {
+        ASSERT_TRUE(docs_->contains(name)) << name;
+        const auto original = d / "originals" / (name + ".original.odt");
+        std::filesystem::copy_file(FOLDER / (name + ".odt"), original,
+                                   std::filesystem::copy_options::overwrite_existing);
+        files += " '" + original.string() + "' '" + ours(name).string() + "'";
+    }
+    reference::run("soffice -env:UserInstallation=file://" + (d / "profile").string() +
+                   " --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir '" + (d / "both").string() +
+                   "'" + files);
+    for (const std::string& name : names) {
+        const auto original = d / "both" / (name + ".original.txt");
+        const auto saved = d / "both" / (name + ".txt");
+        ASSERT_TRUE(std::filesystem::exists(original) && std::filesystem::exists(saved)) << name;
+        const std::string text = reference::read_file(original);
+        EXPECT_FALSE(text.empty()) << name;
+        EXPECT_EQ(reference::read_file(saved), text) << name;
     }
 }
 

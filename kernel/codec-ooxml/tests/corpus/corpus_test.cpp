@@ -166,7 +166,8 @@ struct Deviation {
 };
 
 constexpr std::string_view OUTLINE_WHY =
-    "numbered headings are saved in derived outline styles, by design of the heading outline numbering";
+    "numbered headings number with a definition of their own, a copy of the file's, by design of the heading "
+    "outline numbering";
 
 constexpr std::string_view SPACE_WHY =
     "white space at either end of a text not marked to keep it is dropped on reading, as Word and LibreOffice "
@@ -193,6 +194,7 @@ constexpr std::string_view LINK_STYLE_WHY =
 constexpr Deviation DEVIATIONS[] = {
     {Kind::Outline, "hw-headings-mixed", "ours", "", "", OUTLINE_WHY},
     {Kind::Outline, "hw-headings-outline", "ours", "", "", OUTLINE_WHY},
+    {Kind::Outline, "hw-headings-own-styles", "ours", "", "", OUTLINE_WHY},
     {Kind::Outline, "lo-headings-docx", "ours", "", "", OUTLINE_WHY},
     {Kind::Outline, "lo-lists", "ours", "", "", OUTLINE_WHY},
     {Kind::Outline, "lo-notes", "ours", "", "", OUTLINE_WHY},
@@ -200,6 +202,7 @@ constexpr Deviation DEVIATIONS[] = {
     {Kind::Outline, "outline-chapters", "ours", "", "", OUTLINE_WHY},
     {Kind::Outline, "hw-headings-mixed", "python-docx", "", "", OUTLINE_WHY},
     {Kind::Outline, "hw-headings-outline", "python-docx", "", "", OUTLINE_WHY},
+    {Kind::Outline, "hw-headings-own-styles", "python-docx", "", "", OUTLINE_WHY},
     {Kind::Outline, "lo-headings-docx", "python-docx", "", "", OUTLINE_WHY},
     {Kind::Outline, "lo-lists", "python-docx", "", "", OUTLINE_WHY},
     {Kind::Outline, "lo-notes", "python-docx", "", "", OUTLINE_WHY},
@@ -242,41 +245,19 @@ constexpr Deviation DEVIATIONS[] = {
     {Kind::Added, "pd-links-fields", "python-docx", "", "style Hyperlink based=-", LINK_STYLE_WHY},
 };
 
-// "p style=X num=N text=T", indented or not: the style and numbering fields.
-struct ParagraphLine {
-    size_t style = std::string::npos, style_end = 0, num = 0, num_end = 0;
-    static std::optional<ParagraphLine> of(const std::string& line) {
-        const size_t p = line.find_first_not_of(' ');
-        if (p == std::string::npos || line.compare(p, 8, "p style=") != 0) return std::nullopt;
-        ParagraphLine l;
-        l.style = p + 8;
-        l.style_end = line.find(' ', l.style);
-        if (l.style_end == std::string::npos || line.compare(l.style_end, 5, " num=") != 0) return std::nullopt;
-        l.num = l.style_end + 5;
-        l.num_end = line.find(' ', l.num);
-        if (l.num_end == std::string::npos) return std::nullopt;
-        return l;
-    }
-};
-
+// Headings keep their style ids and list levels; the instance a heading
+// numbers with may be a new one (a heading that restarts its level has one of
+// its own), and so are the list lines.
 void outline_styles(std::vector<std::string>& before, std::vector<std::string>& after) {
-    constexpr std::string_view DERIVED = "style TavrinelOutline";
-    std::map<std::string, std::string> base;
-    for (const std::string& line : after)
-        if (line.starts_with(DERIVED)) {
-            const size_t at = line.find(" based=");
-            base[line.substr(6, line.find(' ', 6) - 6)] = line.substr(at + 7);
+    for (auto* lines : {&before, &after})
+        for (std::string& line : *lines) {
+            const size_t p = line.find_first_not_of(' ');
+            if (p == std::string::npos || line.compare(p, 8, "p style=") != 0) continue;
+            const size_t num = line.find(" num=", p);
+            const size_t colon = num == std::string::npos ? num : line.find(':', num);
+            const size_t space = num == std::string::npos ? num : line.find(' ', num + 5);
+            if (colon != std::string::npos && colon < space) line.replace(num + 5, colon - num - 5, "~");
         }
-    std::erase_if(after, [&](const std::string& l) { return l.starts_with(DERIVED); });
-    for (size_t i = 0; i < after.size() && i < before.size(); ++i) {
-        const auto a = ParagraphLine::of(after[i]);
-        if (!a) continue;
-        const auto found = base.find(after[i].substr(a->style, a->style_end - a->style));
-        if (found == base.end()) continue;
-        after[i] = after[i].substr(0, a->style) + found->second + " num=~" + after[i].substr(a->num_end);
-        if (const auto b = ParagraphLine::of(before[i]))
-            before[i] = before[i].substr(0, b->num) + "~" + before[i].substr(b->num_end);
-    }
     // Our reading's list lines: the definition the headings number with is a
     // new one, its levels those of the old, and a heading that restarts its
     // level has an instance of its own.
@@ -588,8 +569,8 @@ TEST(Corpus, LibreOfficeLaysNumberedHeadingsOutWhereTheyWere) {
     TAVRINEL_REQUIRE_REFERENCE(have_libreoffice(), "libreoffice-writer-nogui and poppler-utils");
     const fs::path& pdf = libreoffice_pdfs();
     ASSERT_FALSE(pdf.empty());
-    for (const std::string name : {"hw-headings-outline", "hw-headings-mixed", "hw-headings-plain", "lo-headings-docx",
-                                   "lo-text", "outline-chapters"}) {
+    for (const std::string name : {"hw-headings-outline", "hw-headings-mixed", "hw-headings-plain",
+                                   "hw-headings-own-styles", "lo-headings-docx", "lo-text", "outline-chapters"}) {
         const fs::path in = pdf / (name + ".in.pdf.html"), out = pdf / (name + ".out.pdf.html");
         ASSERT_TRUE(fs::exists(in) && fs::exists(out)) << name;
         EXPECT_EQ(joined(word_columns(out)), joined(word_columns(in))) << name;

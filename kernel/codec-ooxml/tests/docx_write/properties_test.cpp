@@ -150,6 +150,11 @@ TEST(WriteParaProps, WritesEachFieldAsItsElement) {
              p.numbering = NumRef{3, 1};
          }),
          "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr>"},
+        // In its list without a label: instance 0, which shows none.
+        {para([](ParaProps& p) {
+             p.numbering = NumRef{3, 1, true};
+         }),
+         "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"0\"/></w:numPr>"},
         {para([](ParaProps& p) { p.borders = ParaBorders{}; }), "<w:pBdr></w:pBdr>"},
         {para([](ParaProps& p) { p.shading = 0xABCDEF; }),
          "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"ABCDEF\"/>"},

@@ -190,8 +190,11 @@ TEST(OutlineWrite, NothingToPrepareGivesTheCallersDocument) {
     EXPECT_EQ(&prepared.document(), &d);
 }
 
+// Changed: a level's style is made when a heading with no style first takes
+// it (all nine were made whether used or not).
 TEST(OutlineWrite, GroupsGetLevelStylesAndADefinitionOfTheirOwn) {
-    const Document d = outline_document();
+    Document d = outline_document();
+    for (uint8_t i = 0; i <= 8; i += 2) d.sections[0].blocks.emplace_back(heading(std::nullopt, NumRef{3, i}, i));
     const auto prepared = for_docx(d);
     ASSERT_TRUE(prepared.copied());
     const Document& w = prepared.document();
@@ -199,6 +202,12 @@ TEST(OutlineWrite, GroupsGetLevelStylesAndADefinitionOfTheirOwn) {
     const auto& fresh = w.numbering.abstracts.at(2);
     for (uint8_t i = 0; i <= 8; ++i) {
         const std::string id = "TavrinelOutline3Level" + std::to_string(i);
+        EXPECT_EQ(fresh.levels.at(i).text, d.numbering.abstracts.at(1).levels.at(i).text);
+        if (i % 2 == 1) {
+            EXPECT_FALSE(fresh.levels.at(i).paragraph_style) << int(i);
+            EXPECT_FALSE(w.styles.styles.contains(id)) << id;
+            continue;
+        }
         EXPECT_EQ(fresh.levels.at(i).paragraph_style, id);
         EXPECT_EQ(fresh.levels.at(i).text, d.numbering.abstracts.at(1).levels.at(i).text);
         const auto& s = w.styles.styles.at(id);
@@ -211,19 +220,21 @@ TEST(OutlineWrite, GroupsGetLevelStylesAndADefinitionOfTheirOwn) {
     EXPECT_EQ(d.numbering.nums.at(3).abstract_id, 1u);  // the caller's document is untouched
 }
 
-TEST(OutlineWrite, HeadingsGetStylesAndNumbering) {
+// Changed: headings of a style of their own keep it (they took a style
+// derived from it), and an unnumbered heading with a direct outline level
+// keeps that level with no style (it took the level style and instance 0).
+TEST(OutlineWrite, HeadingsWithNoStyleGetLevelStylesAndNumbering) {
     Document d = outline_document();
     d.styles.styles["TavrinelOutline3Paragraph1"] = paragraph_style("TavrinelOutline3Paragraph1", {}, {});
     d.styles.styles["TavrinelOutline3Paragraph1_1"] = paragraph_style("TavrinelOutline3Paragraph1_1", {}, {});
     d.sections[0].blocks = blocks_of({
         heading(std::nullopt, NumRef{3, 1}, 1),  // 0: the level style itself
-        heading("Own", NumRef{3, 1}, 1),         // 1: derived from Own
-        heading("Own", NumRef{3, 1}, 1),         // 2: the same derived style
-        heading(std::nullopt, NumRef{3, 1}, 2),  // 3: levels differ: derived
-        heading(std::nullopt, NumRef{6, 1}, 1),  // 4: variant without overrides: the base
-        heading(std::nullopt, NumRef{4, 1}, 1),  // 5: restarting: an instance of its own
-        heading(std::nullopt, NumRef{4, 1}, 1),  // 6: another one
-        heading(std::nullopt, std::nullopt, 0),  // 7: one base, no numbering
+        heading(std::nullopt, NumRef{3, 1}, 2),  // 1: levels differ: derived
+        heading(std::nullopt, NumRef{3, 1}, 2),  // 2: the same derived style
+        heading(std::nullopt, NumRef{6, 1}, 1),  // 3: variant without overrides: the base
+        heading(std::nullopt, NumRef{4, 1}, 1),  // 4: restarting: an instance of its own
+        heading(std::nullopt, NumRef{4, 1}, 1),  // 5: another one
+        heading(std::nullopt, std::nullopt, 0),  // 6: a direct outline level, no numbering
     });
     const auto prepared = for_docx(d);
     const Document& w = prepared.document();
@@ -232,24 +243,68 @@ TEST(OutlineWrite, HeadingsGetStylesAndNumbering) {
     EXPECT_EQ(style(0), "TavrinelOutline3Level1");
     EXPECT_EQ(num(0), (NumRef{3, 1}));
     EXPECT_EQ(style(1), "TavrinelOutline3Paragraph1_2");  // clashes give _1, then _2
-    EXPECT_EQ(w.styles.styles.at("TavrinelOutline3Paragraph1_2").based_on, "Own");
+    EXPECT_EQ(w.styles.styles.at("TavrinelOutline3Paragraph1_2").para_props.outline_level, 2);
     EXPECT_EQ(w.styles.styles.at("TavrinelOutline3Paragraph1_2").para_props.numbering, (NumRef{3, 1}));
+    EXPECT_FALSE(w.styles.styles.at("TavrinelOutline3Paragraph1_2").based_on);
     EXPECT_EQ(style(2), style(1));
-    EXPECT_EQ(style(3), "TavrinelOutline3Paragraph2");
-    EXPECT_EQ(w.styles.styles.at("TavrinelOutline3Paragraph2").para_props.outline_level, 2);
-    EXPECT_FALSE(w.styles.styles.at("TavrinelOutline3Paragraph2").based_on);
-    EXPECT_EQ(num(4), (NumRef{3, 1}));
-    ASSERT_TRUE(num(5) && num(6));
+    EXPECT_EQ(num(3), (NumRef{3, 1}));
+    ASSERT_TRUE(num(4) && num(5));
+    EXPECT_NE(num(4)->num_id, 4u);
     EXPECT_NE(num(5)->num_id, 4u);
-    EXPECT_NE(num(6)->num_id, 4u);
-    EXPECT_NE(num(5)->num_id, num(6)->num_id);
-    for (std::size_t i : {5u, 6u}) {
+    EXPECT_NE(num(4)->num_id, num(5)->num_id);
+    for (std::size_t i : {4u, 5u}) {
         const auto& own = w.numbering.nums.at(num(i)->num_id);
         EXPECT_EQ(own.outline, (OutlineLink{3, false}));
         EXPECT_EQ(own.start_overrides, (std::map<uint8_t, uint32_t>{{1, 5}}));
     }
-    EXPECT_EQ(style(7), "TavrinelOutline3Level0");
-    EXPECT_EQ(num(7), (NumRef{0, 0}));
+    EXPECT_EQ(body(w, 6), body(d, 6));
+}
+
+// Outline levels 0 and 1 of definition 1 link the file's "H0" and "H1"; base 3
+// numbers through them. Whatever the heading's style, it keeps it, and gains
+// no numbering of its own; a level with no style of the file gets one made.
+TEST(OutlineWrite, HeadingsOfTheFilesStylesKeepThem) {
+    const auto file = [] {
+        Document d = outline_document();
+        d.numbering.abstracts[1].levels[0].paragraph_style = "H0";
+        d.numbering.abstracts[1].levels[1].paragraph_style = "H1";
+        d.styles.styles["H0"] = paragraph_style("H0", 0, NumRef{3, 0});
+        d.styles.styles["H1"] = paragraph_style("H1", 1, NumRef{3, 1});
+        d.styles.styles["Titre3"] = paragraph_style("Titre3", 2, std::nullopt);
+        d.styles.styles["H2"] = paragraph_style("H2", 2, std::nullopt);
+        return d;
+    };
+    struct Case {
+        const char* what;
+        Paragraph given;
+        std::optional<std::string> style;
+        std::optional<NumRef> numbering;
+    };
+    const Case cases[] = {
+        {"style with numbering", heading("H0"), "H0", std::nullopt},
+        {"style with an outline level only", heading("Titre3"), "Titre3", std::nullopt},
+        {"no style, direct outline level", heading(std::nullopt, std::nullopt, 1), std::nullopt, std::nullopt},
+        {"direct numbering over a heading style", heading("H2", NumRef{3, 2}), "H2", NumRef{3, 2}},
+        {"direct numbering over a numbered style", heading("H1", NumRef{6, 1}), "H1", NumRef{3, 1}},
+        {"made here, no style", heading(std::nullopt, NumRef{3, 1}, 1), "H1", NumRef{3, 1}},
+        {"made here at a level with no style", heading(std::nullopt, NumRef{3, 2}, 2), "TavrinelOutline3Level2",
+         NumRef{3, 2}},
+    };
+    for (const auto& c : cases) {
+        Document d = file();
+        d.sections[0].blocks = blocks_of({c.given});
+        const auto prepared = for_docx(d);
+        const Document& w = prepared.document();
+        EXPECT_EQ(body(w, 0).style, c.style) << c.what;
+        EXPECT_EQ(body(w, 0).props.numbering, c.numbering) << c.what;
+        EXPECT_EQ(body(w, 0).props.outline_level, c.given.props.outline_level) << c.what;
+        const auto& levels = w.numbering.abstracts.at(w.numbering.nums.at(3).abstract_id).levels;
+        EXPECT_EQ(levels.at(0).paragraph_style, "H0") << c.what;
+        EXPECT_EQ(levels.at(1).paragraph_style, "H1") << c.what;
+        EXPECT_FALSE(w.styles.styles.contains("TavrinelOutline3Level0")) << c.what;
+        EXPECT_FALSE(w.styles.styles.contains("TavrinelOutline3Level1")) << c.what;
+        EXPECT_EQ(w.styles.styles.at("H0"), d.styles.styles.at("H0")) << c.what;
+    }
 }
 
 TEST(OutlineWrite, UnnumberedHeadingsNeedASingleBase) {

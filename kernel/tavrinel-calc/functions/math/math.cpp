@@ -130,8 +130,13 @@ Ev sumproduct(Eval& ev, Nodes args) {
     std::vector<value::SharedArray> arrays;
     arrays.reserve(args.size());
     for (const Expr& a : args) {
-        TAVRINEL_LET(arr, array_arg(ev, a));
-        arrays.push_back(std::move(arr));
+        Value v = ev.deref(ev.eval(a));
+        if (v.is_error()) return Ev(v);
+        // Text standing alone (a one-cell range, a literal) is no array entry
+        // to pass over: the saving program refuses it.
+        if (v.is_text()) return Ev(ErrorKind::Value);
+        arrays.push_back(v.is_array() ? v.shared_array()
+                                      : std::make_shared<const value::Array>(value::Array({std::move(v)}, 1, 1)));
     }
     const value::Array& first = *arrays[0];
     for (const auto& a : arrays)

@@ -294,7 +294,8 @@ Value text_fn(date::DateSystem dates, std::span<const Value> args) {
     const Value& v = args[0];
     if (v.is_error()) return v;
     TAVRINEL_LET(code, coerce::to_text(args[1]));
-    if (v.is_bool()) return Value::text(v.boolean() ? "TRUE" : "FALSE");
+    // A logical value is text to a code: its text section, if any, shows it.
+    if (v.is_bool()) return text_value(numfmt::format_text(v.boolean() ? "TRUE" : "FALSE", code.view()));
     double x = 0;
     if (v.is_text()) {
         auto n = number_in_text(v.text_view(), dates);

@@ -40,7 +40,9 @@ TEST(NumberRendering, Plain) {
                        {"0", 2.5, "3"},
                        {"0", -2.5, "-3"},
                        {".00", 12.5, "12.50"},
-                       {"0,000", 5, "0005"},
+                       // Changed: grouping runs through the zeros that pad, as the
+                       // saving program's cached texts show (was "0005").
+                       {"0,000", 5, "0,005"},
                        {"0,000", 12345, "12,345"},
                        {"#,##0", 1234567, "1,234,567"},
                        {"#,##0", 123, "123"},
@@ -209,6 +211,16 @@ TEST(NumberRendering, HugeCodesStayBounded) {
     EXPECT_EQ(got, "1.5" + std::string(zeros.size() - 1, '0'));
     got = format_number_in(1.5, "0.00E+" + zeros, ENGLISH, DateSystem::Date1900);
     EXPECT_EQ(got, "1.50E+" + std::string(MAX_WIDTH, '0'));
+    // 64 KiB of padded grouping and of room inside a numerator.
+    const std::string wide = "?," + std::string(65'536, '?');
+    got = format_number_in(1234567, wide, ENGLISH, DateSystem::Date1900);
+    EXPECT_LE(got.size(), 2 * wide.size());
+    EXPECT_TRUE(got.ends_with("1,234,567")) << got.substr(got.size() - 20);
+    std::string room = "#";
+    while (room.size() < 65'536) room += "_#";
+    got = format_number_in(3.75, room + "/#", ENGLISH, DateSystem::Date1900);
+    EXPECT_LE(got.size(), 2 * room.size());
+    EXPECT_TRUE(got.ends_with("/4")) << got.substr(got.size() - 20);
 }
 
 TEST(NumberRendering, Texts) {

@@ -91,6 +91,8 @@ TEST(ExprSnapshot, FieldEncodings) {
         {parsed("{1,\"a\";TRUE,#N/A}"),
          {0x04, 0x02, 0x02, 0x04, 0x01, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x02, 0x01, 'a', 0x03, 0x01, 0x04, 0x06}},
         {parsed("[1]!x"), {0x06, 0x03, 0x01, '1', 0x00, 0x01, 'x'}},
+        // a legacy formula's first-cell narrowing keeps its own tag
+        {Expr::Implicit{Box(boolean(true)), true, true}, {0x12, 0x02, 0x01}},
         // a tree holding a NaN in an array constant equals itself once read back
         {Expr::Array{std::make_shared<const value::Array>(
              std::vector<value::Value>{value::Value(std::bit_cast<double>(uint64_t(0x7FF8'0000'0000'0123))),
@@ -109,8 +111,10 @@ TEST(ExprSnapshot, FieldEncodings) {
 TEST(ExprSnapshot, MalformedInputs) {
     Bytes count_million = {0x0E, 0xC0, 0x84, 0x3D, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::pair<Bytes, WireError> cases[] = {
-        {{0x12}, WireError::invalid("variant")},
+        // Changed: 0x12 is the first-cell narrowing now; 0x13 is past every kind.
+        {{0x13}, WireError::invalid("variant")},
         {{0x11}, WireError::truncated()},  // a silent intersection without its operand
+        {{0x12}, WireError::truncated()},  // a first-cell narrowing without its operand
         {{0x05, 0x04}, WireError::invalid("variant")},
         {{0x05, 0x00, 0x04}, WireError::invalid("variant")},
         {{0x0A, 0x03, 0x10}, WireError::invalid("variant")},

@@ -762,6 +762,24 @@ def hw_headings_mixed():
     p.write("hw-headings-mixed.docx")
 
 
+def hw_headings_own_styles():
+    """Headings whose outline comes from the file's own styles: a numbered
+    heading style, a custom style with only an outline level, a paragraph
+    with a direct outline level and no style, and direct numbering over a
+    heading style that has none."""
+    titre = ('<w:style w:type="paragraph" w:customStyle="1" w:styleId="Titre3"><w:name w:val="Titre 3"/>'
+             '<w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:qFormat/><w:pPr><w:keepNext/>'
+             '<w:outlineLvl w:val="2"/></w:pPr><w:rPr><w:i/></w:rPr></w:style>')
+    body = (heading("Chapitre", "Heading1") + para(run("Texte.")) + heading("Partie", "Heading2") +
+            heading("Sous-partie", "Titre3") + para(run("Sans style"), '<w:pPr><w:outlineLvl w:val="1"/></w:pPr>') +
+            heading("Annexe", "Heading3", (1, 2)) + heading("Suite", "Heading1"))
+    p = Package(body)
+    p.parts["word/styles.xml"] = numbered_styles([0, 1]).replace("</w:styles>", titre + "</w:styles>")
+    p.part("word/numbering.xml", outline_numbering(linked=2), f"{WML}.numbering+xml", kind=f"{R}/numbering",
+           rid="rIdNum")
+    p.write("hw-headings-own-styles.docx")
+
+
 def hw_emoji_symbols():
     """Word 2016's emoji: a w16se symbol with the character as the fallback."""
     sym = ('<w:r>' + alternate('w16se', '<w16se:symEx w16se:font="Segoe UI Emoji" w16se:char="1F600"/>',
@@ -777,5 +795,5 @@ def hw_emoji_symbols():
 for make in (pd_runs, pd_paragraphs, pd_styles, pd_lists, pd_tables, pd_sections, pd_headers, pd_pictures, pd_breaks,
              pd_properties, pd_long, pd_notes, pd_comments, pd_links_fields, pd_changes, hw_ruby, hw_vml_pictures,
              hw_header_canvas, hw_body_canvas, hw_wps_shapes, hw_wpg_group, hw_w14_ink, hw_w15_choice, hw_spaces,
-             hw_headings_plain, hw_headings_outline, hw_headings_mixed, hw_emoji_symbols):
+             hw_headings_plain, hw_headings_outline, hw_headings_mixed, hw_headings_own_styles, hw_emoji_symbols):
     make()
