@@ -43,7 +43,9 @@ Error Error::from(IoError e) {
     Kind kind = e.kind == IoKind::QuotaExceeded ? Kind::Quota
                 : e.kind == IoKind::WouldBlock  ? Kind::Conflict
                                                 : Kind::Io;
-    std::string text = e.os_code != 0 ? system_failure_text(e.os_code) + ": " + e.text : e.text;
+    // A text a lower layer already put in both languages stays as it is.
+    const bool bilingual = e.text.find(" / ") != std::string::npos;
+    std::string text = e.os_code != 0 && !bilingual ? system_failure_text(e.os_code) + ": " + e.text : e.text;
     return {kind, std::move(text), std::move(e)};
 }
 
