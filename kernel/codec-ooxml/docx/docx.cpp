@@ -71,6 +71,9 @@ std::string Notice::text() const {
         case Kind::ForbiddenCharacters:
             return "символы, запрещённые в XML 1.0, в части " + part + " заменены на U+FFFD / characters XML 1.0 " +
                    "forbids in part " + part + " were replaced by U+FFFD";
+        case Kind::KeptPartDropped:
+            return "часть " + part + " не является правильным XML и не будет сохранена / part " + part +
+                   " is not well-formed XML and is left out when the document is saved";
         case Kind::NoteCopied:
             return "сноска " + part + " упомянута в нескольких местах, каждое получило свою копию / note " + part +
                    " is referred to from several places, each now has a copy of its own";
@@ -178,6 +181,36 @@ std::optional<tavrinel_xml::Element> styles_head(const opc::Package& p, const st
     if (!head.tree) return std::nullopt;
     cut = head.cut;
     return std::move(*head.tree);
+}
+
+bool is_xml_part(std::string_view name, std::string_view content_type) {
+    return content_type.ends_with("xml") || name.ends_with(".xml") || name.ends_with(".rels") ||
+           name.ends_with(".vml");
+}
+
+// Kept parts are written back as they came: a forbidden character becomes
+// U+FFFD, as the parser reads it, and a part a strict parser refuses goes,
+// or every save would write a part no other program opens.
+void check_kept_parts(Document& d, std::vector<Notice>& notices) {
+    for (auto it = d.raw_parts.begin(); it != d.raw_parts.end();) {
+        auto& [name, part] = *it;
+        if (!is_xml_part(name, part.content_type)) {
+            ++it;
+            continue;
+        }
+        std::string_view text(reinterpret_cast<const char*>(part.data.data()), part.data.size());
+        if (tavrinel_xml::holds_forbidden_characters(text)) {
+            const std::string mended = tavrinel_xml::without_forbidden_characters(text);
+            part.data.assign(mended.begin(), mended.end());
+            text = std::string_view(reinterpret_cast<const char*>(part.data.data()), part.data.size());
+        }
+        if (tavrinel_xml::check_complete(text)) {
+            ++it;
+            continue;
+        }
+        notices.push_back({Notice::Kind::KeptPartDropped, name});
+        it = d.raw_parts.erase(it);
+    }
 }
 
 void load_media(const opc::Package& p, const std::vector<std::string>& targets, Document& d,
@@ -415,6 +448,8 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
         if (more.left_out && !told && !d.raw_parts.contains(*more.left_out))
             read.notices.push_back({Notice::Kind::PartsLeftOut, *more.left_out});
     }
+
+    check_kept_parts(d, read.notices);
 
     steps.begin(29);
     load_media(package, media, d, read.notices);

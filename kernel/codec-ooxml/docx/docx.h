@@ -53,6 +53,7 @@ struct Notice {
         CommentCopied,     // `part` is a comment referred to from several places, now one copy each
         NoteCopied,        // `part` is a note referred to from several places, now one copy each
         ForbiddenCharacters,  // characters XML 1.0 forbids in `part`, read as U+FFFD
+        KeptPartDropped,      // a kept XML part that is not well-formed, left out of saves
     };
     Kind kind;
     std::string part;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/documents.h"
 #include "support.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-ffi/tavrinel.h"
@@ -164,6 +165,7 @@ TEST(PropertyParts, EveryWorkbookThatOpensSaves) {
 
 TEST(PropertyParts, EveryDocumentThatOpensSaves) {
     TAVRINEL_REQUIRE_REFERENCE(have_lxml(), "python3-lxml");
+    TAVRINEL_REQUIRE_REFERENCE(doc_test::have_bundle(), "the font bundle (tools/fonts)");
     for (const State& state : STATES) {
         SCOPED_TRACE(state.name);
         TempDir dir;
@@ -201,8 +203,13 @@ void open_save(const std::vector<std::uint8_t>& bytes, const char* name, Open op
     TempDir dir;
     const fs::path source = dir / name;
     ffi_test::write_file(source, std::string(bytes.begin(), bytes.end()));
-    auto* handle = open(source);
-    if (!handle) return;
+    int status = 0;
+    auto* handle = open(source, status);
+    // Refused with its reason is an outcome; anything else is a fault.
+    if (!handle) {
+        EXPECT_EQ(status, -2) << tavrinel_last_error();
+        return;
+    }
     EXPECT_EQ(save(handle, source), 0) << tavrinel_last_error();
     free(handle);
     EXPECT_EQ(strict_read(source, dir), "");
@@ -210,6 +217,7 @@ void open_save(const std::vector<std::uint8_t>& bytes, const char* name, Open op
 
 TEST(ForbiddenCharacters, DocumentsOpenRefusedOrSaveStrictXml) {
     TAVRINEL_REQUIRE_REFERENCE(have_lxml(), "python3-lxml");
+    TAVRINEL_REQUIRE_REFERENCE(doc_test::have_bundle(), "the font bundle (tools/fonts)");
     for (const char* fault : FAULTS) {
         const std::string f = fault;
         const std::pair<const char*, std::string> places[] = {
@@ -222,9 +230,10 @@ TEST(ForbiddenCharacters, DocumentsOpenRefusedOrSaveStrictXml) {
             SCOPED_TRACE(fault_name(f) + " in " + place);
             open_save(
                 document(PLAIN_PROPERTIES, paragraph), "text.docx",
-                [](const fs::path& p) {
+                [](const fs::path& p, int& status) {
                     TavrinelDoc* d = nullptr;
-                    return tavrinel_doc_open(p.c_str(), &d) == 0 ? d : nullptr;
+                    status = tavrinel_doc_open(p.c_str(), &d);
+                    return d;
                 },
                 [](TavrinelDoc* d, const fs::path& p) { return tavrinel_doc_save_docx(d, p.c_str()); },
                 [](TavrinelDoc* d) { tavrinel_doc_free(d); });
@@ -252,9 +261,10 @@ TEST(ForbiddenCharacters, WorkbooksOpenRefusedOrSaveStrictXml) {
             SCOPED_TRACE(fault_name(f) + " in " + place);
             open_save(
                 bytes, "book.xlsx",
-                [](const fs::path& p) {
+                [](const fs::path& p, int& status) {
                     TavrinelBook* b = nullptr;
-                    return tavrinel_book_open(p.c_str(), "en", &b) == 0 ? b : nullptr;
+                    status = tavrinel_book_open(p.c_str(), "en", &b);
+                    return b;
                 },
                 [](TavrinelBook* b, const fs::path& p) { return tavrinel_book_save_xlsx(b, p.c_str()); },
                 [](TavrinelBook* b) { tavrinel_book_free(b); });
