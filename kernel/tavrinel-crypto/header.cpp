@@ -13,7 +13,7 @@ namespace {
 void write_attrs(std::string& out, const AttrList& attrs) {
     using namespace tavrinel_xml::escape;
     // Both quotes, so a value reads the same in either delimiter.
-    constexpr Options VALUE{Quotes::both, GreaterThan::reference, Breaks::kept, Forbidden::kept, Malformed::kept};
+    constexpr Options VALUE{Quotes::both, GreaterThan::reference, Breaks::kept, Forbidden::replaced, Malformed::kept};
     for (const auto& [name, value] : attrs) tavrinel_xml::writer::append_attribute(out, name, value, VALUE);
 }
 

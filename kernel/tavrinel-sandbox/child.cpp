@@ -26,6 +26,7 @@
 #include <system_error>
 #include <thread>
 
+#include "tavrinel-base/sanitizers.h"
 #include "tavrinel-file-platform/io_error.h"
 
 extern char** environ;
@@ -98,23 +99,16 @@ Prepared prepare(const Command& command) {
         for (char** e = environ; e && *e; ++e) {
             std::string_view entry(*e);
             if (names(entry, command.drop_variable)) continue;
-#if defined(__SANITIZE_ADDRESS__)
-            if (names(entry, SANITIZER_VARIABLE)) continue;
-#endif
+            if (tavrinel_base::sanitizers::ADDRESS && names(entry, SANITIZER_VARIABLE)) continue;
             kept.push_back(entry);
         }
     }
-#if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer reserves terabytes of address space, so a limit on
-    // it would stop the worker at once; its allocator enforces the limit on
-    // resident memory instead, failing allocations as the system would.
-    p.limit_memory = false;
-    p.env_text = sanitizer_limit(command.memory_limit);
-#elif defined(__SANITIZE_THREAD__)
-    // The thread sanitizer reserves its shadow the same way and has no
-    // allocator limit to give the worker: such a build runs it unlimited.
-    p.limit_memory = false;
-#endif
+    // A sanitizer reserves terabytes of address space, so a limit on it would
+    // stop the worker at once. The address sanitizer's allocator enforces the
+    // limit on resident memory instead, failing allocations as the system
+    // would; the others have no such limit to give: such a build runs unlimited.
+    if constexpr (tavrinel_base::sanitizers::ANY) p.limit_memory = false;
+    if constexpr (tavrinel_base::sanitizers::ADDRESS) p.env_text = sanitizer_limit(command.memory_limit);
     // One buffer of NUL-ended entries; the pointers go in once it is whole.
     std::vector<std::size_t> starts;
     std::string all;
@@ -426,11 +420,7 @@ constexpr std::uint32_t NATIVE_ARCH = AUDIT_ARCH_AARCH64;
 #error "the call filter knows x86-64 and AArch64 only"
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
+constexpr bool SANITIZED = tavrinel_base::sanitizers::ANY;
 
 constexpr std::uint16_t LOAD = BPF_LD | BPF_W | BPF_ABS;
 constexpr std::uint16_t IS = BPF_JMP | BPF_JEQ | BPF_K;

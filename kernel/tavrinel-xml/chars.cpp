@@ -3,6 +3,8 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/detail/scan.h"
+#include "tavrinel-xml/forbidden.h"
 #include "tavrinel-xml/parser.h"
 
 #include <algorithm>
@@ -20,10 +22,6 @@ namespace {
 
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
 constexpr std::uint64_t ONES = 0x0101010101010101ull;
-
-std::uint64_t word_at(const char* p) {
-    return tavrinel_base::load_le64(reinterpret_cast<const std::uint8_t*>(p));
-}
 
 }  // namespace
 
@@ -309,8 +307,10 @@ void unescape(std::string_view raw, UnescapeMode mode, std::string& out) {
                 continue;
             }
             if (auto v = numeric_reference(ref->name, true); v && *v <= 0x10FFFF && (*v < 0xD800 || *v > 0xDFFF)) {
+                // A character XML 1.0 forbids would make any part that keeps
+                // this text unreadable once written: U+FFFD stands for it.
                 std::string encoded;
-                utf::append_utf8(encoded, *v);
+                utf::append_utf8(encoded, allowed_char(*v) ? *v : 0xFFFD);
                 std::memcpy(dst, encoded.data(), encoded.size());
                 dst += encoded.size();
             }
@@ -318,6 +318,37 @@ void unescape(std::string_view raw, UnescapeMode mode, std::string& out) {
         }
         return static_cast<std::size_t>(dst - buf);
     });
+}
+
+std::string without_forbidden_characters(std::string_view bytes) {
+    const std::string text = replace_forbidden(decode_characters(bytes));
+    std::string out;
+    out.reserve(text.size());
+    std::size_t kept = 0;
+    for (std::size_t at = 0; (at = text.find("&#", at)) != std::string::npos; ++at) {
+        const auto ref = reference_at(text, at);
+        if (!ref) continue;
+        if (auto v = numeric_reference(ref->name, true); v && *v <= 0x10FFFF && (*v < 0xD800 || *v > 0xDFFF) &&
+                                                         !allowed_char(*v)) {
+            out.append(text, kept, at - kept);
+            out.append("&#xFFFD;");
+            kept = ref->end;
+        }
+    }
+    out.append(text, kept);
+    return out;
+}
+
+bool holds_forbidden_characters(std::string_view bytes) {
+    if (!valid_xml_chars(decode_characters(bytes))) return true;
+    for (std::size_t at = 0; (at = bytes.find("&#", at)) != std::string_view::npos; ++at) {
+        const auto ref = reference_at(bytes, at);
+        if (!ref) continue;
+        if (auto v = numeric_reference(ref->name, true); v && *v <= 0x10FFFF && (*v < 0xD800 || *v > 0xDFFF) &&
+                                                         !allowed_char(*v))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace tavrinel_xml

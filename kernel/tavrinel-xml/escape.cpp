@@ -24,14 +24,12 @@ constexpr char HEX[] = "0123456789ABCDEF";
 struct Scan {
     std::uint8_t extra1 = '&';
     std::uint8_t extra2 = '&';
-    bool high = false;  // whether bytes of multi-byte sequences are looked at
 };
 
 Scan scan_of(const Options& how) {
     Scan s;
     if (how.quotes == Quotes::single_quote || how.quotes == Quotes::both) s.extra1 = '\'';
     if (how.forbidden == Forbidden::spreadsheet) s.extra2 = '_';
-    s.high = how.forbidden != Forbidden::kept || how.malformed != Malformed::kept;
     return s;
 }
 
@@ -171,13 +169,12 @@ namespace {
 std::size_t scan_portable(std::string_view text, std::size_t from, const Scan& scan) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t size = text.size();
-    const std::uint64_t high = scan.high ? HIGHS : 0;
     std::size_t i = from;
     for (;;) {
         while (i + 8 <= size) {
             const std::uint64_t w = load8(text.data() + i);
             // '"' and '&' differ in one bit, as do '<' and '>'.
-            const std::uint64_t look = bytes_below(w, 0x20) | (w & high) | bytes_equal(w | (ONES * 0x04), 0x26) |
+            const std::uint64_t look = bytes_below(w, 0x20) | (w & HIGHS) | bytes_equal(w | (ONES * 0x04), 0x26) |
                                        bytes_equal(w | (ONES * 0x02), 0x3E) | bytes_equal(w, scan.extra1) |
                                        bytes_equal(w, scan.extra2);
             if (look) {
@@ -188,7 +185,7 @@ std::size_t scan_portable(std::string_view text, std::size_t from, const Scan& s
         }
         for (; i < size; ++i) {
             const std::uint8_t b = s[i];
-            if (ascii_stop(b, scan) || (scan.high && b >= 0x80)) break;
+            if (ascii_stop(b, scan) || b >= 0x80) break;
         }
         if (i >= size) return size;
         if (s[i] < 0xC2 || s[i] > 0xDF || i + 1 >= size || !continuation(s[i + 1])) return i;
@@ -208,10 +205,9 @@ std::size_t scan_blocks(std::string_view text, std::size_t from, const Scan& sca
     const __m128i extra2 = _mm_set1_epi8(static_cast<char>(scan.extra2));
     const __m128i lead_base = _mm_set1_epi8(static_cast<char>(0xC2)), lead_span = _mm_set1_epi8(0x1D);
     const __m128i top2 = _mm_set1_epi8(static_cast<char>(0xC0)), cont = _mm_set1_epi8(static_cast<char>(0x80));
-    const bool look_high = scan.high;
     // One bit per byte of the sixteen at `at` that stops the copy. '"' and
     // '&' differ in one bit, as do '<' and '>'. A byte of a sequence stops it
-    // (when sequences are looked at) unless it belongs to a whole two-byte
+    // unless it belongs to a whole two-byte
     // sequence inside the block: a lead C2 to DF with a continuation after it.
     const auto stops = [&](const unsigned char* at) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -220,7 +216,6 @@ std::size_t scan_blocks(std::string_view text, std::size_t from, const Scan& sca
                          _mm_or_si128(_mm_cmpeq_epi8(v, extra1), _mm_cmpeq_epi8(v, extra2))),
             _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, bit2), amp), _mm_cmpeq_epi8(_mm_or_si128(v, bit1), gt)));
         const unsigned mark = static_cast<unsigned>(_mm_movemask_epi8(marks));
-        if (!look_high) return mark;
         const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
         if (!high) return mark;
         const __m128i offset = _mm_sub_epi8(v, lead_base);
@@ -347,9 +342,6 @@ void append(std::string& out, std::string_view text, const Options& how) {
         const Stop stop = append_until_forbidden(out, text, i, how);
         if (stop.length == 0) return;
         switch (how.forbidden) {
-            case Forbidden::kept:
-                out.append(text.substr(stop.at, stop.length));
-                break;
             case Forbidden::dropped:
                 break;
             case Forbidden::replaced:

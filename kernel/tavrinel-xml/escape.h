@@ -25,9 +25,10 @@ enum class GreaterThan : std::uint8_t { reference, kept };
 enum class Breaks : std::uint8_t { kept, carriage_return, line_ends, all };
 
 // What becomes of a character XML 1.0 forbids even as a reference (a control
-// other than tab, line feed and carriage return; U+FFFE, U+FFFF).
+// other than tab, line feed and carriage return; U+FFFE, U+FFFF). There is
+// no form that copies one: no part this writer makes may hold such a
+// character, or no reader would open it.
 enum class Forbidden : std::uint8_t {
-    kept,      // copied: only for texts known to hold none
     dropped,   // left out
     replaced,  // U+FFFD in its place
     // "_x" and four upper-case hexadecimal digits and "_", the form

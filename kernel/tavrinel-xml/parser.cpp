@@ -1,6 +1,7 @@
 #include "tavrinel-xml/parser.h"
 
 #include "tavrinel-xml/detail/scan.h"
+#include "tavrinel-xml/head.h"
 #include "tavrinel-xml/name_table.h"
 
 #include <array>
@@ -139,6 +140,10 @@ class Engine {
     }
 
     ParseResult run();
+    // The parse ends, as if the text did, at the start tag of the root's
+    // child after the first `n`.
+    void stop_after_root_children(std::size_t n) { max_root_children_ = n; }
+    bool stopped() const { return stopped_; }
 
   private:
     bool fail(std::string_view message, std::size_t at) {
@@ -192,6 +197,9 @@ class Engine {
     bool texts_;
     std::size_t max_value_;
     std::optional<XmlError> error_;
+    std::size_t max_root_children_ = SIZE_MAX;
+    std::size_t root_children_ = 0;
+    bool stopped_ = false;
 
     std::vector<Open> open_;
     // The open elements and their children, in document order, until their
@@ -238,7 +246,7 @@ ParseResult Engine::run() {
         if (lt == text_.size()) break;
         if (!markup(lt, pos)) return std::unexpected(*error_);
     }
-    if (complete_ && !open_.empty())
+    if (complete_ && !open_.empty() && !stopped_)
         return std::unexpected(
             XmlError{msg::UNCLOSED_ELEMENT, ends_.normalised_offset(last_run != npos ? last_run : text_.size())});
     while (!open_.empty()) close_top();
@@ -377,6 +385,11 @@ bool Engine::end_tag(std::size_t lt, std::size_t& next) {
 
 bool Engine::start_tag(std::size_t lt, std::size_t& next) {
     if (complete_ && open_.empty() && root_) return fail(msg::MULTIPLE_ROOTS, lt);
+    if (open_.size() == 1 && root_children_++ == max_root_children_) {
+        stopped_ = true;
+        next = text_.size();
+        return true;
+    }
     std::size_t name_end = chars::name_end(text_, lt + 1);
     if (name_end == lt + 1) return fail(msg::INVALID_ELEMENT_NAME, lt);
     std::string_view written = text_.substr(lt + 1, name_end - lt - 1);
@@ -686,14 +699,21 @@ namespace {
 // `texts` false drops character data once the whole text is known to be
 // within the value cap, so that no kept value could have passed it.
 ParseResult run_parse(std::string_view bytes, const PrefixMapper& mapper, bool complete, std::size_t max_value,
-                      bool texts) {
+                      bool texts, std::size_t max_root_children = SIZE_MAX, bool* stopped = nullptr) {
     // An empty view may have no address (an empty vector's data()); the scans
     // below hand it to memchr, which must never see a null pointer.
     if (bytes.empty()) bytes = std::string_view("", 0);
     if (complete && !valid_encoding(bytes)) return std::unexpected(XmlError{messages::INVALID_ENCODING, 0});
     std::string storage;
     std::string_view text = decode_view(bytes, storage, false, complete);
-    if (complete && !valid_xml_chars(text)) return std::unexpected(XmlError{messages::INVALID_CHARACTER, 0});
+    if (!valid_xml_chars(text)) {
+        if (complete) return std::unexpected(XmlError{messages::INVALID_CHARACTER, 0});
+        // Kept content is written back as read: a forbidden character in it
+        // would make the written part unreadable.
+        std::string replaced = replace_forbidden(text);
+        storage = std::move(replaced);
+        text = storage;
+    }
     texts = texts || text.size() > max_value;
     // Text that is the input itself keeps its carriage returns and is
     // normalised piece by piece; a decoded copy is normalised at once.
@@ -701,9 +721,19 @@ ParseResult run_parse(std::string_view bytes, const PrefixMapper& mapper, bool c
         std::string normalised;
         LineEnds(storage).append(storage, normalised);
         storage = std::move(normalised);
-        return Engine(storage, LineEnds(), mapper, complete, max_value, texts).run();
+        const LineEnds none;
+        Engine engine(storage, none, mapper, complete, max_value, texts);
+        engine.stop_after_root_children(max_root_children);
+        auto out = engine.run();
+        if (stopped) *stopped = engine.stopped();
+        return out;
     }
-    return Engine(text, LineEnds(text), mapper, complete, max_value, texts).run();
+    const LineEnds ends(text);
+    Engine engine(text, ends, mapper, complete, max_value, texts);
+    engine.stop_after_root_children(max_root_children);
+    auto out = engine.run();
+    if (stopped) *stopped = engine.stopped();
+    return out;
 }
 
 }  // namespace
@@ -716,6 +746,12 @@ std::expected<void, XmlError> check_complete(std::string_view bytes, std::size_t
     auto checked = run_parse(bytes, {}, true, max_value, false);
     if (!checked) return std::unexpected(checked.error());
     return {};
+}
+
+Head parse_head(std::string_view bytes, std::size_t max_root_children, const PrefixMapper& mapper) {
+    Head head;
+    head.tree = run_parse(bytes, mapper, false, MAX_VALUE_BYTES, true, max_root_children, &head.cut);
+    return head;
 }
 
 ParseResult parse(std::string_view bytes, const PrefixMapper& mapper, std::size_t max_value) {

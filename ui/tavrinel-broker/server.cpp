@@ -269,6 +269,14 @@ void idle_watch(std::shared_ptr<State> state, std::chrono::seconds idle) {
     }
 }
 
+void stall_watch(std::shared_ptr<State> state) {
+    process::name_thread("tavrinel-broker-stall");
+    for (;;) {
+        std::this_thread::sleep_for(STALL_CHECK);
+        state->stalls.close_stalled(StallWatch::Clock::now());
+    }
+}
+
 }  // namespace
 
 std::unique_lock<std::mutex> lock(State& state) {
@@ -412,9 +420,17 @@ std::optional<Target> target_window(const std::unordered_map<std::uint64_t, Clie
 
 void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<const Config>& config,
                     const std::string& nonce, Conn conn) {
+    const std::uint64_t watched = state->stalls.add(conn.closer);
+    struct Unwatch {
+        StallWatch& stalls;
+        std::uint64_t id;
+        ~Unwatch() { stalls.remove(id); }
+    } unwatch{state->stalls, watched};
+    WatchedReader reader(conn.reader, state->stalls, watched);
     std::vector<std::uint8_t> body;
     // Nothing longer than a greeting is read from a client not yet greeted.
-    auto first = read_frame_into(conn.reader, body, MAX_GREETING_FRAME);
+    auto first = read_frame_into(reader, body, MAX_GREETING_FRAME);
+    state->stalls.frame_done(watched);
     if (!first || !*first) return conn.closer();
     auto greeting = Message::decode(body);
     if (!greeting) return conn.closer();
@@ -441,6 +457,7 @@ void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<c
     }
     const auto& call = std::get<Message::Call>(greeting->value);
     const auto& hello = std::get<request::Hello>(call.request);
+    if (hello.events) state->stalls.set_subscriber(watched);
     std::uint64_t id = 0;
     {
         auto guard = lock(*state);
@@ -451,7 +468,8 @@ void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<c
     (void)send(*writer, Message{Message::Reply{call.id, reply::Ok{}}});
 
     for (;;) {
-        auto more = read_frame_into(conn.reader, body);
+        auto more = read_frame_into(reader, body);
+        state->stalls.frame_done(watched);
         if (!more || !*more) break;
         auto message = Message::decode(body);
         if (!message) break;
@@ -493,9 +511,12 @@ std::expected<void, Error> serve(std::shared_ptr<const Config> config) {
     auto shared_nonce = std::make_shared<const std::string>(std::move(nonce));
     try {
         if (config->idle) std::thread(idle_watch, state, *config->idle).detach();
+        std::thread(stall_watch, state).detach();
         for (;;) {
             TAVRINEL_LET(conn, listener.accept());
-            if (state->connections.fetch_add(1) >= MAX_CONNECTIONS) {
+            // Full: a connection stalled in a frame makes room; the one closed
+            // leaves the count when its thread ends.
+            if (state->connections.fetch_add(1) >= MAX_CONNECTIONS && !state->stalls.close_longest_stalled()) {
                 state->connections.fetch_sub(1);
                 conn.closer();
                 continue;

@@ -26,6 +26,7 @@
 #include "tavrinel-broker/process.h"
 #include "tavrinel-broker/proto.h"
 #include "tavrinel-broker/recent.h"
+#include "tavrinel-broker/stall_watch.h"
 #include "tavrinel-broker/transport.h"
 
 namespace tavrinel_broker::server {
@@ -61,7 +62,8 @@ inline constexpr std::size_t MAX_QUEUED_FRAMES = 1024;
 inline constexpr std::size_t MAX_QUEUED_BYTES = 0x2000000;
 // Before the greeting a frame may be no longer than the largest greeting.
 inline constexpr std::uint32_t MAX_GREETING_FRAME = 4096;
-// Connections served at once; more are closed as they arrive.
+// Connections served at once; more are closed as they arrive, unless one of
+// them has stalled in a frame (see StallWatch) and goes instead.
 inline constexpr std::size_t MAX_CONNECTIONS = 256;
 // How long a Stop waits for its reply to go out before the broker ends.
 inline constexpr std::chrono::milliseconds STOP_DRAIN{1000};
@@ -123,6 +125,7 @@ struct State {
     std::uint32_t pid = process_id();
     // Connections being served, greeted or not.
     std::atomic<std::size_t> connections{0};
+    StallWatch stalls;
     std::mutex mutex;
 };
 

@@ -461,7 +461,20 @@ std::expected<std::vector<std::uint8_t>, OdtError> write_text_package_checked(co
                                                                               std::string_view mimetype) {
     PackageParts parts = package_parts(document);
     if (auto checked = parts_read_back(mimetype, parts); !checked) return std::unexpected(std::move(checked).error());
-    return zip_package(mimetype, parts);
+    std::vector<std::uint8_t> package = zip_package(mimetype, parts);
+    // Well-formed parts are not yet a file that opens: the whole package goes
+    // through the reader, so an export never reports success for a file it
+    // would refuse.
+    if (auto back = read::read_odt(package); !back) {
+        OdtError e = std::move(back).error();
+        // The reader's text, where it has both halves, goes into each.
+        const std::size_t slash = e.message.find(" / ");
+        const std::string russian = e.message.substr(0, slash);
+        const std::string english = slash == std::string::npos ? e.message : e.message.substr(slash + 3);
+        e.message = "записанный файл не открывается: " + russian + " / the written file does not open: " + english;
+        return std::unexpected(std::move(e));
+    }
+    return package;
 }
 
 std::vector<std::uint8_t> write_odt(const tm::Document& document) {

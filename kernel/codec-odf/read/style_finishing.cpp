@@ -68,8 +68,9 @@ std::expected<void, OdtError> Reader::finish_styles() {
         for (const Element* at = &element;;) {
             auto up = at->attr("style:parent-style-name");
             if (!up) break;
-            if (!visited.insert(*up).second || visited.size() >= styles::Styles::MAX_PARENT_CHAIN)
-                return std::unexpected(bad("цикл стилей"));
+            if (!visited.insert(*up).second) return std::unexpected(bad("цикл стилей / a circle of styles"));
+            if (visited.size() >= styles::Styles::MAX_PARENT_CHAIN)
+                return std::unexpected(bad("цепочка стилей длиннее 32 / a chain of more than 32 styles"));
             auto found = styles.common.find(styles::StyleKey(family, *up));
             if (found == styles.common.end()) break;
             at = &found->second;

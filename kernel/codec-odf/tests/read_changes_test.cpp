@@ -403,7 +403,7 @@ TEST(NoteReadTest, Notes) {
          {},
          {},
          {},
-         "повторный идентификатор сноски"},
+         "повторный идентификатор сноски / a note id used twice"},
         {R"(<text:p><text:note><text:note-citation>1</text:note-citation></text:note></text:p>)",
          {},
          {},
@@ -481,7 +481,7 @@ TEST(CommentReadTest, Comments) {
         {"<text:p>" + annotation(R"(office:name="odt-comment-2")") + annotation("") + "</text:p>",
          {},
          {},
-         "повторный идентификатор примечания"},
+         "повторный идентификатор примечания / a comment id used twice"},
         {R"(<text:p><office:annotation-end/></text:p>)", {}, {}, "конец примечания без имени"},
         {R"(<text:p>a<office:annotation-end office:name="lost"/></text:p>)", {"alost>@lost"}, {}},
     };

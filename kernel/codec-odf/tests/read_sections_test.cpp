@@ -181,9 +181,9 @@ TEST(SectionReadTest, Refusals) {
          "неверное или слишком большое fo:column-count"},
         {layout(page(R"(fo:margin-top="2furlong")")), p, "неподдерживаемая единица длины: 2furlong"},
         {layout(page(R"(fo:page-width="4in" fo:margin-left="2in" fo:margin-right="2in")")), p,
-         "поля не оставляют области текста"},
+         "поля не оставляют области текста / the margins leave no text area"},
         {layout(page(R"(fo:page-height="4in" fo:margin-top="3in" fo:margin-bottom="1in")")), p,
-         "поля не оставляют области текста"},
+         "поля не оставляют области текста / the margins leave no text area"},
         {layout(page(R"(fo:page-height="4in" fo:margin="1in")") + band("header", R"(fo:min-height="1in")") +
                 band("footer", R"(fo:min-height="0.5in" fo:margin-top="0.5in")")),
          p, "колонтитулы не оставляют области текста"},

@@ -18,6 +18,15 @@ std::string common(std::string_view inner) {
     return styles_part("<office:styles>" + std::string(inner) + "</office:styles>");
 }
 
+// Paragraph styles S0 .. S{n-1}, each based on the next.
+std::string chain(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += "<style:style style:name=\"S" + std::to_string(i) + "\" style:family=\"paragraph\"" +
+               (i + 1 < n ? " style:parent-style-name=\"S" + std::to_string(i + 1) + "\"" : std::string()) + "/>";
+    return out;
+}
+
 TEST(StyleLoadingTest, Failures) {
     struct Case {
         std::string styles;
@@ -41,7 +50,8 @@ TEST(StyleLoadingTest, Failures) {
          "неположительный кегль"},
         {R"(<style:style style:name="A" style:family="paragraph" style:parent-style-name="B"/>)"
          R"(<style:style style:name="B" style:family="paragraph" style:parent-style-name="A"/>)",
-         "цикл стилей"},
+         "цикл стилей / a circle of styles"},
+        {chain(33), "цепочка стилей длиннее 32 / a chain of more than 32 styles"},
     };
     for (const Case& c : cases) {
         auto got = read("", "", common(c.styles));

@@ -9,6 +9,8 @@ void Writer::annotation(std::string& out, std::string_view comment_id, bool rang
     auto found = doc.comments.find(comment_id);
     if (found == doc.comments.end()) return;
     if (std::ranges::find(open_comments, comment_id) != open_comments.end()) return;
+    // A second range of one comment would repeat its name, which no reader takes.
+    if (written_comments.contains(comment_id)) return;
     const tavrinel_text_model::Comment& comment = found->second;
     written_comments.emplace(comment_id);
     out += "<office:annotation";

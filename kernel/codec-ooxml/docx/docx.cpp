@@ -1,6 +1,7 @@
 #include "codec-ooxml/docx/docx.h"
 
 #include "codec-ooxml/docx/blocks.h"
+#include "codec-ooxml/docx/consistency.h"
 #include "codec-ooxml/docx/foreign.h"
 #include "codec-ooxml/docx/numbering.h"
 #include "codec-ooxml/docx/sections.h"
@@ -8,6 +9,8 @@
 #include "codec-ooxml/html/html.h"
 #include "codec-ooxml/outline/outline.h"
 #include "codec-ooxml/xml/xml.h"
+#include "tavrinel-xml/forbidden.h"
+#include "tavrinel-xml/head.h"
 
 #include <algorithm>
 #include <array>
@@ -56,6 +59,24 @@ std::string Notice::text() const {
         case Kind::LostPart:
             return "Части «" + part + "» нет в файле (он обрезан или повреждён), её содержимое потеряно / Part «" +
                    part + "» is missing from the file (it is cut or damaged), its content is lost";
+        case Kind::MarginsReduced:
+            return "поля раздела " + part + " не оставляли области текста и уменьшены / the margins of section " +
+                   part + " left no text area and were reduced";
+        case Kind::StyleCircleCut:
+            return "стиль «" + part + "» замыкал цикл стилей и больше не основан на другом / style «" + part +
+                   "» closed a circle of styles and is no longer based on another";
+        case Kind::CommentCopied:
+            return "примечание " + part + " упомянуто в нескольких местах, каждое получило свою копию / comment " +
+                   part + " is referred to from several places, each now has a copy of its own";
+        case Kind::ForbiddenCharacters:
+            return "символы, запрещённые в XML 1.0, в части " + part + " заменены на U+FFFD / characters XML 1.0 " +
+                   "forbids in part " + part + " were replaced by U+FFFD";
+        case Kind::KeptPartDropped:
+            return "часть " + part + " не является правильным XML и не будет сохранена / part " + part +
+                   " is not well-formed XML and is left out when the document is saved";
+        case Kind::NoteCopied:
+            return "сноска " + part + " упомянута в нескольких местах, каждое получило свою копию / note " + part +
+                   " is referred to from several places, each now has a copy of its own";
     }
     return {};
 }
@@ -141,6 +162,55 @@ std::optional<tavrinel_xml::Element> part_of(const opc::Package& p, const std::v
     auto root = xml::parse(std::span<const uint8_t>(**bytes));
     if (!root) return std::nullopt;
     return std::move(*root);
+}
+
+// The defaults and the latent styles come before the styles themselves.
+constexpr std::size_t MAX_STYLE_PART_CHILDREN = MAX_STYLES + 2;
+
+// The styles part up to the children the reader can take: a part of a
+// million styles is never built into a tree. `cut` tells that more followed.
+std::optional<tavrinel_xml::Element> styles_head(const opc::Package& p, const std::vector<opc::Relationship>& rels,
+                                                 bool& cut) {
+    const auto target = target_of(rels, "styles");
+    if (!target) return std::nullopt;
+    auto bytes = p.part(*target);
+    if (!bytes || !*bytes) return std::nullopt;
+    auto head = tavrinel_xml::parse_head(
+        std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()), MAX_STYLE_PART_CHILDREN,
+        xml::canonical_mapper());
+    if (!head.tree) return std::nullopt;
+    cut = head.cut;
+    return std::move(*head.tree);
+}
+
+bool is_xml_part(std::string_view name, std::string_view content_type) {
+    return content_type.ends_with("xml") || name.ends_with(".xml") || name.ends_with(".rels") ||
+           name.ends_with(".vml");
+}
+
+// Kept parts are written back as they came: a forbidden character becomes
+// U+FFFD, as the parser reads it, and a part a strict parser refuses goes,
+// or every save would write a part no other program opens.
+void check_kept_parts(Document& d, std::vector<Notice>& notices) {
+    for (auto it = d.raw_parts.begin(); it != d.raw_parts.end();) {
+        auto& [name, part] = *it;
+        if (!is_xml_part(name, part.content_type)) {
+            ++it;
+            continue;
+        }
+        std::string_view text(reinterpret_cast<const char*>(part.data.data()), part.data.size());
+        if (tavrinel_xml::holds_forbidden_characters(text)) {
+            const std::string mended = tavrinel_xml::without_forbidden_characters(text);
+            part.data.assign(mended.begin(), mended.end());
+            text = std::string_view(reinterpret_cast<const char*>(part.data.data()), part.data.size());
+        }
+        if (tavrinel_xml::check_complete(text)) {
+            ++it;
+            continue;
+        }
+        notices.push_back({Notice::Kind::KeptPartDropped, name});
+        it = d.raw_parts.erase(it);
+    }
 }
 
 void load_media(const opc::Package& p, const std::vector<std::string>& targets, Document& d,
@@ -271,8 +341,8 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
 
     steps.begin(13);
     bool styles_left_out = false;
-    if (auto root = part_of(package, main_rels, "styles")) {
-        styles_left_out = read_styles(root->children, sheet, shared->logical_alignment, &shared->link_looks);
+    if (auto root = styles_head(package, main_rels, styles_left_out)) {
+        styles_left_out |= read_styles(root->children, sheet, shared->logical_alignment, &shared->link_looks);
         alignment_intent::Import::styles(alignment, *root, sheet);
     }
 
@@ -281,6 +351,8 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
         numbering = read_numbering(*root, shared->logical_alignment, alignment);
 
     steps.begin(15);
+    const bool forbidden = tavrinel_xml::holds_forbidden_characters(
+        std::string_view(reinterpret_cast<const char*>((*main_bytes)->data()), (*main_bytes)->size()));
     auto root = xml::parse(std::span<const uint8_t>(**main_bytes));
     if (!root) return std::unexpected(DocxError::part(main_part, root.error().display()));
     main_bytes->reset();
@@ -349,6 +421,7 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     if (kept.left_out) read.notices.push_back({Notice::Kind::PartsLeftOut, *kept.left_out});
     if (styles_left_out)
         read.notices.push_back({Notice::Kind::StylesLeftOut, target_of(main_rels, "styles").value_or("")});
+    if (forbidden) read.notices.push_back({Notice::Kind::ForbiddenCharacters, main_part});
 
     steps.begin(23);
     steps.install_properties(*property_import, d);
@@ -376,6 +449,8 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
             read.notices.push_back({Notice::Kind::PartsLeftOut, *more.left_out});
     }
 
+    check_kept_parts(d, read.notices);
+
     steps.begin(29);
     load_media(package, media, d, read.notices);
 
@@ -400,6 +475,13 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
             damaged.push_back({Notice::Kind::LostPart, std::move(name)});
     }
     read.notices.insert(read.notices.begin(), damaged.begin(), damaged.end());
+    // The model holds only what every writer can write and every reader
+    // takes back, whatever the file allowed.
+    for (consistency::Mend& m : consistency::mend(d)) {
+        static constexpr Notice::Kind KINDS[] = {Notice::Kind::MarginsReduced, Notice::Kind::StyleCircleCut,
+                                                 Notice::Kind::CommentCopied, Notice::Kind::NoteCopied};
+        read.notices.push_back({KINDS[static_cast<std::size_t>(m.kind)], std::move(m.what)});
+    }
     return read;
 }
 

@@ -48,6 +48,12 @@ struct Notice {
         StylesLeftOut,     // styles past MAX_STYLES not read
         RecoveredArchive,  // no directory: the parts were found by their local headers
         LostPart,          // referred to and not in a recovered archive
+        MarginsReduced,    // `part` is the section's number: its margins left no text area
+        StyleCircleCut,    // `part` is the style whose base closed a circle
+        CommentCopied,     // `part` is a comment referred to from several places, now one copy each
+        NoteCopied,        // `part` is a note referred to from several places, now one copy each
+        ForbiddenCharacters,  // characters XML 1.0 forbids in `part`, read as U+FFFD
+        KeptPartDropped,      // a kept XML part that is not well-formed, left out of saves
     };
     Kind kind;
     std::string part;

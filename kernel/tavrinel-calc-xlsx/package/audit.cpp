@@ -370,6 +370,12 @@ Notice lost_part_notice(std::string_view name) {
             "damaged", false};
 }
 
+Notice property_part_notice(std::string_view name) {
+    return {cat("Часть свойств «", name, "» не является правильным XML и не будет сохранена / Property part «", name,
+                "» is not well-formed XML and is left out when the workbook is saved"),
+            "damaged", false};
+}
+
 Notice lost_sheet_notice(std::string_view sheet) {
     return {
         cat("Лист «", sheet, "»: его содержимого нет в файле (он обрезан или повреждён), лист открыт пустым / Sheet «",

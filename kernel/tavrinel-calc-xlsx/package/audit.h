@@ -70,6 +70,8 @@ Notice recovered_archive_notice();
 
 // A part the package refers to that the archive does not hold.
 Notice lost_part_notice(std::string_view name);
+// A document property part that is not well-formed XML: left out of saves.
+Notice property_part_notice(std::string_view name);
 
 // A sheet the workbook lists whose worksheet the package does not hold.
 Notice lost_sheet_notice(std::string_view sheet);

@@ -1,4 +1,5 @@
 #include "tavrinel-calc-xlsx/package/groups.h"
+#include "tavrinel-xml/forbidden.h"
 
 #include <deque>
 #include <memory>
@@ -9,6 +10,13 @@
 namespace tavrinel_calc_xlsx::drawing {
 
 namespace opc = codec_ooxml::opc;
+
+void mend_forbidden(std::vector<std::uint8_t>& bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!tavrinel_xml::holds_forbidden_characters(text)) return;
+    const std::string mended = tavrinel_xml::without_forbidden_characters(text);
+    bytes.assign(mended.begin(), mended.end());
+}
 
 Result<std::vector<Part>> collect(const opc::Package& package, std::span<const std::string> names,
                                   const ContentTypes& types) {
@@ -27,6 +35,7 @@ Result<std::vector<Part>> collect(const opc::Package& package, std::span<const s
         total += (*bytes)->size();
         if (total > GROUP_CAP) return std::unexpected(ReadError{ReadError::Kind::GroupLimit, std::string(GROUP_LIMIT)});
         std::string content_type = types.of(name);
+        if (content_type.ends_with("xml") || name.ends_with(".vml")) mend_forbidden(**bytes);
         out.push_back(Part{name, std::move(**bytes), std::move(content_type)});
         std::string rels_part = opc::rels_name(name);
         auto rels_bytes = package.part(rels_part);

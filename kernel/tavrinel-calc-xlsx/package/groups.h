@@ -19,6 +19,11 @@ namespace tavrinel_calc_xlsx::drawing {
 
 // The parts of one group together stay within this (relationships parts
 // not counted), so a group cannot hold more than one part may.
+// An XML part kept as bytes is written back as it came: each character XML
+// 1.0 forbids in it becomes U+FFFD, as the parser reads it, so that no save
+// writes a part no reader takes.
+void mend_forbidden(std::vector<std::uint8_t>& bytes);
+
 inline constexpr std::uint64_t GROUP_CAP = std::uint64_t{256} << 20;
 inline constexpr std::string_view GROUP_LIMIT = "рисунки листа больше предела / sheet drawings exceed the limit";
 

@@ -20,6 +20,7 @@
 #include "tavrinel-calc-xlsx/sheet/validation.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/parser.h"
 
 namespace tavrinel_calc_xlsx {
 
@@ -123,6 +124,7 @@ Result<Element> parse(std::span<const std::uint8_t> bytes) {
 Result<std::optional<std::vector<std::uint8_t>>> part(const opc::Package& package, std::string_view name) {
     auto bytes = package.part(name);
     if (!bytes) return std::unexpected(ReadError::of(std::move(bytes).error()));
+    if (*bytes) drawing::mend_forbidden(**bytes);
     return std::move(*bytes);
 }
 
@@ -624,6 +626,7 @@ Result<void> read_book(std::span<const std::uint8_t> bytes, const opc::Package& 
 
     Context cx{.package = package, .book = book};
     TAVRINEL_TRY_SET(cx.workbook_rels, rels(package, workbook_part));
+    std::vector<compat::Notice> dropped_properties;
     for (const auto& rel : root_rels) {
         if (rel.external || !is_kept_property(rel.type)) continue;
         TAVRINEL_LET(bytes, part(package, rel.target));
@@ -631,6 +634,13 @@ Result<void> read_book(std::span<const std::uint8_t> bytes, const opc::Package& 
         std::string kind = rel.type.ends_with("/core-properties")       ? "core"
                            : rel.type.ends_with("/extended-properties") ? "app"
                                                                         : "custom";
+        // A save writes the part back as it came; one a strict parser refuses
+        // would make every save of the workbook fail, so it goes now.
+        const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        if (!tavrinel_xml::check_complete(text)) {
+            dropped_properties.push_back(compat::property_part_notice(rel.target));
+            continue;
+        }
         book.doc_props.push_back({std::move(kind), std::move(*bytes)});
     }
     if (const Element* pr = first_child(workbook, "x:workbookPr")) book.date1904 = is_true(*pr, "date1904");
@@ -670,6 +680,7 @@ Result<void> read_book(std::span<const std::uint8_t> bytes, const opc::Package& 
     for (compat::Notice& n : cx.lost_sheets) book.notices.push_back(std::move(n));
     for (compat::Notice& n : cx.lost_strings) book.notices.push_back(std::move(n));
     if (cx.capped_formats) book.notices.push_back(cell_formats_notice());
+    for (compat::Notice& n : dropped_properties) book.notices.push_back(std::move(n));
     read_pivot_caches(cx, workbook);
     read_names(workbook, book);
     return {};

@@ -46,7 +46,7 @@ bool has_control(std::string_view s) {
 std::string escaped(std::string_view s) {
     using namespace tavrinel_xml::escape;
     return tavrinel_xml::escape::escaped(
-        s, {Quotes::kept, GreaterThan::reference, Breaks::kept, Forbidden::kept, Malformed::kept});
+        s, {Quotes::kept, GreaterThan::reference, Breaks::kept, Forbidden::replaced, Malformed::kept});
 }
 
 // A name the XML writer refuses: written, it would make the part unreadable.

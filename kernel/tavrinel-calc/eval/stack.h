@@ -3,23 +3,16 @@
 
 #include <cstddef>
 
+#include "tavrinel-base/sanitizers.h"
+
 namespace tavrinel_calc::eval {
 
 // Evaluation stops going deeper (the formula gives #CALC!) once less than
 // this much of the thread's stack is left: room for the deepest work done
 // between two checks (a function body, the allocator, the sanitizers' larger
 // frames), with a wide margin.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr std::size_t STACK_RESERVE = 2 * 1024 * 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr std::size_t STACK_RESERVE = 2 * 1024 * 1024;
-#else
-inline constexpr std::size_t STACK_RESERVE = 512 * 1024;
-#endif
-#else
-inline constexpr std::size_t STACK_RESERVE = 512 * 1024;
-#endif
+inline constexpr std::size_t STACK_RESERVE =
+    tavrinel_base::sanitizers::ADDRESS || tavrinel_base::sanitizers::THREAD ? 2 * 1024 * 1024 : 512 * 1024;
 
 // True when the calling thread has used its stack down to the reserve (or
 // half of a smaller stack). Every step of evaluation that goes deeper (an

@@ -14,6 +14,10 @@ using tavrinel_file_platform::IoError;
 
 inline constexpr char FILE_CHANGED_TEXT[] =
     "Файл изменён. Сохраните правки под другим именем. / File changed; use Save As.";
+// What a failed system call means for the file, by its error number, in both
+// languages: the system's text (in English whatever the locale) follows.
+std::string system_failure_text(int os_code);
+
 inline constexpr char SAVE_IN_PROGRESS_TEXT[] =
     "Файл сейчас сохраняется. Повторите попытку. / Save in progress; retry.";
 
@@ -35,15 +39,9 @@ struct Error {
     static Error changed() { return conflict(FILE_CHANGED_TEXT); }
     static Error refused(std::string text) { return {Kind::Refused, std::move(text)}; }
     static Error invalid(std::string text) { return {Kind::Invalid, std::move(text)}; }
-    static Error from(IoError e) {
-        using tavrinel_file_platform::IoKind;
-        // A lock another writer holds (the recovery store's, say) is a conflict the caller may retry.
-        Kind kind = e.kind == IoKind::QuotaExceeded ? Kind::Quota
-                    : e.kind == IoKind::WouldBlock  ? Kind::Conflict
-                                                    : Kind::Io;
-        std::string text = e.text;
-        return {kind, std::move(text), std::move(e)};
-    }
+    // A failed system call's text is the project's sentence in both
+    // languages, the system's own text after it.
+    static Error from(IoError e);
 
     bool is_conflict() const { return kind == Kind::Conflict; }
     const std::string& display() const { return text; }

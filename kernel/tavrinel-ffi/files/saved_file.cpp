@@ -212,8 +212,9 @@ std::expected<void, Error> SavedFile::write_locked(Cell& cell, const Path& path,
     if (inside_history(t)) return std::unexpected(Error::refused(IN_HISTORY_TEXT));
 
     TAVRINEL_LET(save_lock, lock(t));
-    // Copies a killed save left beside the file go before this one adds its own.
-    stale_temps::remove(t.parent_path());
+    // Copies a killed or failed save left beside the file go before this one
+    // adds its own.
+    const stale_temps::InFlight writing(t.parent_path());
     TAVRINEL_LET(again, target(a));
     if (!same_components(again, t)) return std::unexpected(Error::changed());
 

@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "tavrinel-base/ascii.h"
@@ -32,6 +34,17 @@ bool is_uuid(std::string_view text) {
     return true;
 }
 
+std::mutex& in_flight_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+// Writes in flight by folder.
+std::map<std::string, std::size_t>& in_flight() {
+    static std::map<std::string, std::size_t> folders;
+    return folders;
+}
+
 bool process_gone(std::uint32_t pid) {
     if (pid == 0 || pid > 0x7fffffff) return true;
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
@@ -52,7 +65,10 @@ std::optional<std::uint32_t> writer_of(std::string_view name) {
     return *pid;
 }
 
-std::size_t remove(const Path& folder) {
+namespace {
+
+// `own`: this process's files too, whatever their age.
+std::size_t remove_in(const Path& folder, bool own) {
     int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (dir_fd < 0) return 0;
     DIR* dir = ::fdopendir(dir_fd);
@@ -62,6 +78,7 @@ std::size_t remove(const Path& folder) {
     }
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto self = static_cast<std::uint32_t>(::getpid());
     std::size_t removed = 0;
     while (struct dirent* item = ::readdir(dir)) {
         std::string name = item->d_name;
@@ -69,12 +86,32 @@ std::size_t remove(const Path& folder) {
         if (!pid) continue;
         struct stat st {};
         if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (st.st_mtim.tv_sec > now.tv_sec - STALE_AGE.count()) continue;
-        if (!process_gone(*pid)) continue;
+        const bool left_by_us = own && *pid == self;
+        if (!left_by_us && (st.st_mtim.tv_sec > now.tv_sec - STALE_AGE.count() || !process_gone(*pid))) continue;
         if (::unlinkat(dir_fd, name.c_str(), 0) == 0) ++removed;
     }
     ::closedir(dir);
     return removed;
+}
+
+}  // namespace
+
+std::size_t remove(const Path& folder) {
+    return remove_in(folder, false);
+}
+
+InFlight::InFlight(const Path& folder) : folder_(folder.native()) {
+    // Held while the folder is read, so no other write of this process can
+    // start there and make a temporary file of its own meanwhile.
+    std::lock_guard guard(in_flight_mutex());
+    const bool alone = in_flight()[folder_]++ == 0;
+    remove_in(folder, alone);
+}
+
+InFlight::~InFlight() {
+    std::lock_guard guard(in_flight_mutex());
+    auto it = in_flight().find(folder_);
+    if (it != in_flight().end() && --it->second == 0) in_flight().erase(it);
 }
 
 }  // namespace tavrinel_ffi::stale_temps

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tavrinel-ffi/files/paths.h"
@@ -26,5 +27,20 @@ std::optional<std::uint32_t> writer_of(std::string_view name);
 // process is gone. Best effort: a folder that cannot be read, or a file that
 // cannot be removed, is left as it is. Returns how many were removed.
 std::size_t remove(const Path& folder);
+
+// A write of this process into a folder through the atomic writer. While one
+// is in flight there, a temporary file of this process in that folder may be
+// its own; when none is, every such file is a leftover, removed at once
+// whatever its age (another process's still waits for STALE_AGE).
+class InFlight {
+  public:
+    explicit InFlight(const Path& folder);
+    ~InFlight();
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+  private:
+    std::string folder_;
+};
 
 }  // namespace tavrinel_ffi::stale_temps

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tavrinel-base/sanitizers.h"
 #include "testing/reference.h"
 #include "workers.h"
 
@@ -26,11 +27,7 @@ using tavrinel_sandbox::Bytes;
 using tavrinel_sandbox::Sandbox;
 using tavrinel_sandbox::WorkerSpec;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
+constexpr bool SANITIZED = tavrinel_base::sanitizers::ANY;
 
 // Runs a program with arguments (no shell), returning its standard output.
 std::string output_of(std::vector<std::string> argv) {

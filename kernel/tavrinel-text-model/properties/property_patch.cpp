@@ -42,7 +42,7 @@ std::string escaped(std::string_view text, std::optional<char> quote) {
     using namespace tavrinel_xml::escape;
     // The carriage return always, or a reader turns it into a line feed; in
     // an attribute value tab and line feed too, and the quote it stands in.
-    Options how{Quotes::kept, GreaterThan::reference, Breaks::carriage_return, Forbidden::kept, Malformed::kept};
+    Options how{Quotes::kept, GreaterThan::reference, Breaks::carriage_return, Forbidden::replaced, Malformed::kept};
     if (quote) {
         how.breaks = Breaks::all;
         if (*quote == '"') how.quotes = Quotes::double_quote;

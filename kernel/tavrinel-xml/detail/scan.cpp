@@ -197,6 +197,24 @@ bool valid_xml_chars_portable(std::string_view text) {
     return xml_chars_from(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0);
 }
 
+std::string replace_forbidden(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::string out;
+    out.reserve(n + n / 8);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if ((b >= 0x20 && b != 0xEF) || allowed_at(p, n, i)) continue;
+        out.append(text.substr(kept, i - kept));
+        out.append("\xEF\xBF\xBD");
+        if (b == 0xEF) i += 2;
+        kept = i + 1;
+    }
+    out.append(text.substr(kept));
+    return out;
+}
+
 bool valid_xml_chars(std::string_view text) {
 #if defined(__SSE2__)
     // Sixteen bytes at a time; only the flagged bytes of a block are looked at.

@@ -69,6 +69,8 @@ class LineEnds {
 // `valid_xml_chars` without vector instructions: the reference the fast path
 // is tested against.
 bool valid_xml_chars_portable(std::string_view text);
+// The text with each character XML 1.0 forbids replaced by U+FFFD.
+std::string replace_forbidden(std::string_view text);
 
 // Appends text to an element, joining it to a trailing text child.
 void push_text(Element& element, std::string_view text);

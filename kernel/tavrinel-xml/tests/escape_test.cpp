@@ -21,7 +21,7 @@ struct Case {
 constexpr Options DOCX{Quotes::double_quote, GreaterThan::reference, Breaks::all, Forbidden::dropped,
                        Malformed::each_byte};
 constexpr Options TEXT{Quotes::double_quote, GreaterThan::reference, Breaks::kept, Forbidden::dropped, Malformed::kept};
-constexpr Options PLAIN{Quotes::kept, GreaterThan::reference, Breaks::kept, Forbidden::kept, Malformed::kept};
+constexpr Options PLAIN{Quotes::kept, GreaterThan::reference, Breaks::kept, Forbidden::replaced, Malformed::kept};
 constexpr Options SHEET{Quotes::double_quote, GreaterThan::reference, Breaks::line_ends, Forbidden::spreadsheet,
                         Malformed::kept};
 constexpr Options REPLACE{Quotes::kept, GreaterThan::reference, Breaks::carriage_return, Forbidden::replaced,
@@ -43,10 +43,10 @@ TEST(Escape, Cases) {
          "b\x1F"
          "c",
          "abc"},
-        {"controls kept", PLAIN,
+        {"controls never copied", PLAIN,
          "a\x01"
          "b",
-         "a\x01"
+         "a\xEF\xBF\xBD"
          "b"},
         {"controls replaced", REPLACE,
          "a\x0B"

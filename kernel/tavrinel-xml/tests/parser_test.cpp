@@ -1,6 +1,8 @@
 #include "tavrinel-xml/parser.h"
 
 #include "tavrinel-xml/detail/scan.h"
+#include "tavrinel-xml/forbidden.h"
+#include "tavrinel-xml/head.h"
 
 #include "show.h"
 
@@ -75,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "invalid encoding@0"},
                     both("utf16_be_pair", "\xFE\xFF\0<\0a\0>\xD8\x3D\xDE\x00\0<\0/\0a\0>"s, "a{\"\xF0\x9F\x98\x80\"}"),
                     Case{"ill_formed_utf8", "<a>\xFF</a>", "a{\"\xEF\xBF\xBD\"}", "invalid encoding@0"},
-                    Case{"control_character", "<a>\x01</a>", "a{\"\x01\"}", "invalid XML character@0"},
-                    Case{"noncharacter_fffe", "<a>\xEF\xBF\xBE</a>", "a{\"\xEF\xBF\xBE\"}", "invalid XML character@0"},
+                    Case{"control_character", "<a>\x01</a>", "a{\"\xEF\xBF\xBD\"}", "invalid XML character@0"},
+                    Case{"noncharacter_fffe", "<a>\xEF\xBF\xBE</a>", "a{\"\xEF\xBF\xBD\"}", "invalid XML character@0"},
                     both("xml_declaration_encoding_ignored",
                          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>", "a{\"\xC3\xA9\"}"),
                     both("line_ends_normalised", "<a>x\r\ny\rz</a>", "a{\"x\ny\nz\"}"),
@@ -244,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
              "a{\"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;\"}", "invalid character reference@3"},
         Case{"name_of_32_bytes_removed", "<a>&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;</a>", "a",
              "invalid character reference@3"},
-        Case{"reference_to_control", "<a>&#1;</a>", "a{\"\x01\"}", "invalid character reference@3"},
+        Case{"reference_to_control", "<a>&#1;</a>", "a{\"\xEF\xBF\xBD\"}", "invalid character reference@3"},
         Case{"reference_to_surrogate", "<a>&#xD800;</a>", "a", "invalid character reference@3"},
         Case{"reference_over_32_bits", "<a>&#4294967361;</a>", "a", "invalid character reference@3"},
         Case{"reference_above_unicode", "<a>&#x110000;</a>", "a", "invalid character reference@3"},
@@ -515,6 +517,63 @@ TEST(DecodeSource, BomsAndLineEnds) {
               "a\nb");  // odd byte ignored
     EXPECT_EQ(tx::decode_characters("a\r\nb"), "a\r\nb");
     EXPECT_EQ(tx::decode_source("a\xC0\x80z"), "a\xEF\xBF\xBD\xEF\xBF\xBDz");
+}
+
+// Characters XML 1.0 forbids, raw and as references, in text and in
+// attribute values: complete mode refuses them, plain mode reads U+FFFD for
+// each, and a kept text mended the same way is one complete mode takes.
+TEST(ForbiddenCharacters, RefusedOrReadAsReplacement) {
+    const std::string faults[] = {"\x01",         "\x08",  "\x0B",  "\x0C", "\x1F",     "\xEF\xBF\xBE",
+                                  "\xEF\xBF\xBF", "&#x1;", "&#11;", "&#0;", "&#xFFFE;", "&#xFFFF;"};
+    for (const std::string& f : faults) {
+        const bool reference = f.starts_with('&');
+        for (const bool in_attribute : {false, true}) {
+            const std::string doc = in_attribute ? "<a v=\"x" + f + "y\"/>" : "<a>x" + f + "y</a>";
+            SCOPED_TRACE(doc);
+            EXPECT_TRUE(tx::holds_forbidden_characters(doc));
+            auto strict = tx::parse_complete(doc);
+            ASSERT_FALSE(strict);
+            if (!reference) EXPECT_EQ(strict.error().message, tx::messages::INVALID_CHARACTER);
+            auto plain = tx::parse(doc);
+            ASSERT_TRUE(plain);
+            const std::string value = in_attribute ? std::string(*plain->attr("v")) : plain->text();
+            EXPECT_EQ(value, "x\xEF\xBF\xBDy");
+            const std::string mended = tx::without_forbidden_characters(doc);
+            EXPECT_FALSE(tx::holds_forbidden_characters(mended));
+            auto again = tx::parse_complete(mended);
+            ASSERT_TRUE(again) << again.error().message;
+            EXPECT_EQ(again->attrs == plain->attrs && again->text() == plain->text(), true);
+        }
+    }
+    for (const std::string fine : {"<a>x&#9;&#xA;&#xD;&#xFFFD;&#x10000;\xEF\xBF\xBD</a>", "<a v=\"&amp;#1;\"/>"}) {
+        EXPECT_FALSE(tx::holds_forbidden_characters(fine)) << fine;
+        EXPECT_EQ(tx::without_forbidden_characters(fine), fine);
+    }
+}
+
+// A part read up to a number of the root's children: what follows the last
+// one taken is never parsed, broken or not.
+TEST(ParseHead, StopsAtTheRootsChildAfterTheLast) {
+    struct Case {
+        const char* doc;
+        std::size_t children;
+        const char* tree;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"<r><a/><b>x</b><c/></r>", 5, "r{a,b{\"x\"},c}", false},
+        {"<r><a/><b>x</b><c/></r>", 2, "r{a,b{\"x\"}}", true},
+        {"<r><a><d/><e/></a><b/></r>", 1, "r{a{d,e}}", true},
+        {"<r><a/>text<b attr=\"</r>\"/>", 1, "r{a,\"text\"}", true},
+        {"<r><a/><b <<< broken", 1, "r{a}", true},
+        {"<r/>", 0, "r", false},
+    };
+    for (const Case& c : cases) {
+        auto head = tx::parse_head(c.doc, c.children);
+        ASSERT_TRUE(head.tree) << c.doc;
+        EXPECT_EQ(show(*head.tree), c.tree) << c.doc;
+        EXPECT_EQ(head.cut, c.cut) << c.doc;
+    }
 }
 
 }  // namespace

@@ -520,6 +520,31 @@ TEST(BrokerLimits, ConnectionsAreCappedAndASlotFreesAgain) {
     EXPECT_TRUE(served);
 }
 
+// Greeted clients that each announce a frame and send none of it cannot lock
+// the broker: the longest stalled makes room for a new client at once, and
+// every one of them is closed once it has stalled for the allowed time.
+TEST(BrokerLimits, ClientsStalledInAFrameGiveWayAndAreClosed) {
+    Broker b;
+    b.start();
+    ASSERT_TRUE(b.ready());
+    const std::vector<std::uint8_t> announced = {0x10, 0, 0, 0};
+    std::vector<std::unique_ptr<Peer>> stalled;
+    for (std::size_t i = 0; i < tb::server::MAX_CONNECTIONS; ++i) {
+        auto peer = std::make_unique<Peer>(b.address());
+        ASSERT_TRUE(peer->hello(b.nonce(), "write", false, 4)) << i;
+        ASSERT_TRUE(peer->send_bytes(announced)) << i;
+        stalled.push_back(std::move(peer));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Peer fresh(b.address());
+    ASSERT_TRUE(fresh.hello(b.nonce(), "write", false, 4));
+    EXPECT_TRUE(as<rep::Pong>(fresh.call(req::Ping{})));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 11s);
+    for (auto& peer : stalled) EXPECT_TRUE(peer->closed_silently(tb::FRAME_STALL + 2s));
+    // The client that kept to the protocol is still served.
+    EXPECT_TRUE(as<rep::Pong>(fresh.call(req::Ping{})));
+}
+
 TEST(BrokerLimits, TheProfileFolderIsCreatedPrivate) {
     Broker b;
     ASSERT_FALSE(fs::exists(b.profile()));

@@ -232,8 +232,10 @@ TEST(PropertyExport, NamesTakenByOtherData) {
     EXPECT_EQ(parts->at("Quobrix/document-properties-2.xml").rel_kind, props::CARRIER_RELATIONSHIP);
 }
 
-TEST(PropertyExport, UnreadablePartsAreTakenOverWithoutACarrier) {
-    // The custom part is not XML: the reader keeps it, the writer passes it on.
+TEST(PropertyExport, UnreadablePartsAreDroppedAndTheCarrierReturns) {
+    // The custom part is not XML: the reader leaves it out with a notice, so
+    // no save writes a part another program refuses, and with it gone
+    // nothing keeps the carrier out.
     Parts files = with_document(standard());
     files = with_part(
         "_rels/.rels",
@@ -243,14 +245,16 @@ TEST(PropertyExport, UnreadablePartsAreTakenOverWithoutACarrier) {
     files.emplace_back("docProps/custom.xml", "<Properties");
     auto read = codec_ooxml::docx::read_docx_with_notices(zip_builder::stored(files));
     ASSERT_TRUE(read) << read.error();
-    ASSERT_EQ(read->notices.size(), 1u);
+    ASSERT_EQ(read->notices.size(), 2u);
+    EXPECT_EQ(read->notices[0], (codec_ooxml::docx::Notice{codec_ooxml::docx::Notice::Kind::KeptPartDropped,
+                                                           "docProps/custom.xml"}));
     EXPECT_EQ(read->document.properties, tp::DocumentProperties{});
-    ASSERT_TRUE(read->document.raw_parts.contains("docProps/custom.xml"));
+    EXPECT_FALSE(read->document.raw_parts.contains("docProps/custom.xml"));
     const auto parts = props::export_parts(read->document);
     ASSERT_TRUE(parts) << parts.error();
-    EXPECT_EQ(text(parts->at("docProps/custom.xml").data), "<Properties");
+    EXPECT_FALSE(parts->contains("docProps/custom.xml"));
     EXPECT_EQ(text(parts->at("docProps/core.xml").data), core_xml("T"));
-    EXPECT_TRUE(std::ranges::none_of(*parts, [](const auto& e) { return e.first.starts_with("Quobrix/"); }));
+    EXPECT_TRUE(std::ranges::any_of(*parts, [](const auto& e) { return e.first.starts_with("Quobrix/"); }));
 }
 
 // python-docx sees the generated core part as the document holds it, every

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-ffi/files/file_history.h"
 #include "tavrinel-ffi/tavrinel.h"
+#include "tavrinel-file-platform/io_error.h"
 #include "testing/reference.h"
 
 namespace {
@@ -340,6 +342,32 @@ TEST(SavedFile, EmptyPathsAndMissingFolders) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, sf::Error::Kind::Io);
     EXPECT_NE(r.error().text.find("No such file or directory"), std::string::npos) << r.error().text;
+}
+
+// The system's failures reach the user in both languages, the system's own
+// text kept after them; the layer's own texts stay as they are.
+TEST(SavedFile, SystemFailuresAreBilingualWithTheSystemsText) {
+    namespace fp = tavrinel_file_platform;
+    struct Case {
+        fp::IoError error;
+        std::string text;
+    };
+    const Case cases[] = {
+        {fp::os_error(ENOSPC), "На диске нет места / The disk is full: No space left on device (os error 28)"},
+        {fp::os_error(EROFS),
+         "Диск доступен только для чтения / The disk is read-only: Read-only file system (os error 30)"},
+        {fp::os_error(EACCES),
+         "Нет доступа к файлу или папке / No access to the file or folder: Permission denied (os error 13)"},
+        {fp::os_error(EDQUOT), "Превышена дисковая квота / The disk quota is used up: Disk quota exceeded (os error 122)"},
+        {fp::os_error(ENOTSOCK), "Системная ошибка / System error: Socket operation on non-socket (os error 88)"},
+        {fp::io_error(fp::IoKind::Other, "свой текст / our own text"), "свой текст / our own text"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sf::Error::from(c.error).text, c.text);
+    // Through a save: a file where a folder should be.
+    TempDir dir;
+    write_file(dir / "plain", "a file");
+    EXPECT_EQ(save_error(SavedFile(), dir / "plain" / "x.kzx", "x"),
+              "Часть пути не является папкой / A part of the path is not a folder: Not a directory (os error 20)");
 }
 
 TEST(SavedFile, TargetsResolveLinksAndMissingNames) {

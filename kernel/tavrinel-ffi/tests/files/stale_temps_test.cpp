@@ -7,6 +7,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "support.h"
 
 namespace {
@@ -75,6 +77,40 @@ TEST(StaleTemps, OnlyOldTemporaryFilesOfGoneProcessesAreRemoved) {
 TEST(StaleTemps, AMissingFolderRemovesNothing) {
     TempDir dir;
     EXPECT_EQ(st::remove(dir / "none"), 0u);
+}
+
+// A write of this process removes this process's leftovers at once, the
+// young ones too, but only when no other write of it is in flight in the
+// folder, whose temporary file it might be; other processes' files keep the
+// age rule.
+TEST(StaleTemps, AWriteRemovesItsOwnProcesssLeftoversAtOnce) {
+    const std::uint32_t dead = gone_pid();
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    struct Case {
+        std::string what;
+        std::uint32_t pid;
+        long age;
+        bool other_write_in_flight;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"this process's, fresh", self, 0, false, true},
+        {"this process's, old", self, 120, false, true},
+        {"this process's while another write is in flight", self, 0, true, false},
+        {"a live process's, fresh", 1, 0, false, false},
+        {"a gone process's, fresh", dead, 5, false, false},
+        {"a gone process's, old", dead, 120, false, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::optional<st::InFlight> other;
+        if (c.other_write_in_flight) other.emplace(dir.path());
+        const fs::path path = dir / temp(c.pid);
+        write_file(path, "half a save");
+        set_age(path, c.age);
+        { const st::InFlight writing(dir.path()); }
+        EXPECT_EQ(fs::exists(path), !c.removed) << c.what;
+    }
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ PR = "http://schemas.openxmlformats.org/package/2006/relationships"
 TARGET = "https://example.org/" + "a" * (1 << 20)
 PARAGRAPHS = 100_000
 # Each name as the file spells it, and as the document then holds it: a
-# reference or byte the format does not allow reads as the character it
-# names or as U+FFFD.
+# character XML 1.0 forbids, as a reference or as a byte, and bytes that are
+# not UTF-8 read as U+FFFD.
 NAMES = [
     (b"plain", b"plain"),
-    (b"a&#0;b", b"a\x00b"),
-    (b"c\x00d", b"c\x00d"),
+    (b"a&#0;b", "a\ufffdb".encode()),
+    (b"c\x00d", "c\ufffdd".encode()),
     (b"a\xc3\x28b", "a\ufffd(b".encode()),
     (b"\xff", "\ufffd".encode()),
 ]
@@ -159,8 +159,8 @@ def main():
             body = etree.fromstring(z.read("word/document.xml"))
             rels = etree.fromstring(z.read("word/_rels/document.xml.rels"))
             comments = etree.fromstring(z.read("word/comments.xml"))
-        # XML cannot hold a NUL: the saved name goes without it.
-        on_disk = [kept.replace(b"\x00", b"") for kept in held]
+        # What the document holds is what XML can carry: saved as it is.
+        on_disk = held
         names = [b.get("{%s}name" % W).encode() for b in body.iter("{%s}bookmarkStart" % W)]
         if names != on_disk:
             failures.append(("saved names", names, on_disk))
