@@ -301,7 +301,7 @@ TEST(Program, HandoffThatDoesNotOpenIsReportedAndTheStartGoesOn) {
     const Outcome r = home.run({"--window", "--handoff", "gone.kzx", "--handoff-title", "T"}, "-u DISPLAY");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with("gone.kzx: ")) << r.err;
-    EXPECT_TRUE(r.err.ends_with("\nXOpenDisplay\n")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nнет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n")) << r.err;
 }
 
 // Recovery runs on every start, before the window (here the missing display):
@@ -311,7 +311,7 @@ TEST(Program, RecoveryStartsBeforeTheWindow) {
     Home home;
     const Outcome r = home.run({}, "-u DISPLAY -u QUOBRIX_NO_RECOVER");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "XOpenDisplay\n");
+    EXPECT_EQ(r.err, "нет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n");
     EXPECT_EQ(r.out, "");
     const fs::path folder = home.dir / "profile" / "recovery";
     ASSERT_TRUE(fs::is_directory(folder));
@@ -322,7 +322,7 @@ TEST(Program, WithoutADisplayTheWindowIsNotMade) {
     Home home;
     const Outcome r = home.run({"--quit-after", "0"}, "-u DISPLAY");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "XOpenDisplay\n");
+    EXPECT_EQ(r.err, "нет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n");
 }
 
 TEST(Program, AnEmptyNoRecoverStillTurnsRecoveryOff) {
@@ -330,7 +330,7 @@ TEST(Program, AnEmptyNoRecoverStillTurnsRecoveryOff) {
     // Past recovery, the next step that can fail is the display.
     const Outcome r = home.run({}, "-u DISPLAY", "QUOBRIX_NO_RECOVER=");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "XOpenDisplay\n");
+    EXPECT_EQ(r.err, "нет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n");
     EXPECT_FALSE(fs::exists(home.dir / "profile"));
 }
 
