@@ -171,6 +171,7 @@ TEST_P(Screenshot, WritesItsPictureOrSaysWhy) {
 const std::string EMPTY = "пустой размер окна / empty window size";
 const std::string TOO_LARGE = "слишком большой размер окна / window size too large";
 const std::string BAD_SCENE = "--scene: недопустимое имя сцены / invalid scene name";
+const std::string NEEDS_DOCX = "сцене нужен открытый файл DOCX / the scene needs an open DOCX file: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Screenshot,
@@ -218,7 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              BAD_SCENE + "\n",
              1},
-        Shot{{"--screenshot", "out.png", "--theme", "blue"}, "", "тема: light | dark | hc\n", 2}));
+        Shot{{"--screenshot", "out.png", "--theme", "blue"}, "", "тема: light | dark | hc\n", 2},
+        // The report's scenes without their DOCX file stop at once.
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scene", "compat"}, "", NEEDS_DOCX + "compat\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scene", "compat-save"},
+             "",
+             NEEDS_DOCX + "compat-save\n",
+             1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scene", "compat-panel"},
+             "",
+             NEEDS_DOCX + "compat-panel\n",
+             1}));
 
 // What lies at the name already is replaced only by a whole picture: a
 // folder, a FIFO or a link is refused and left as it was, and a write cut
