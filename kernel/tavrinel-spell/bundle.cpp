@@ -10,6 +10,10 @@ namespace tavrinel_spell::bundle {
 
 namespace fs = std::filesystem;
 
+std::vector<fs::path> system_dirs() {
+    return {std::begin(SYSTEM_DIRS), std::end(SYSTEM_DIRS)};
+}
+
 std::vector<fs::path> candidates(std::span<const fs::path> system) {
     std::vector<fs::path> out;
     if (const char* env = std::getenv("TAVRINEL_DICTIONARIES"); env != nullptr && *env != '\0') out.emplace_back(env);

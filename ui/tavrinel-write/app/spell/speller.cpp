@@ -155,8 +155,8 @@ Loaded load(const std::vector<fs::path>& folders, const std::optional<fs::path>&
         for (auto& installed : tavrinel_spell::bundle::installed_dirs()) all.push_back(std::move(installed));
     for (const auto& folder : all) {
         if (!plain_folder(folder)) continue;
-        const bool system = std::ranges::find(tavrinel_spell::bundle::SYSTEM_DIRS, folder) !=
-                            std::end(tavrinel_spell::bundle::SYSTEM_DIRS);
+        const bool system = std::ranges::any_of(tavrinel_spell::bundle::SYSTEM_DIRS,
+                                                [&](std::string_view d) { return folder == fs::path(d); });
         for (const auto& name : tavrinel_spell::bundle::pairs(folder)) {
             if (system && std::ranges::find(SYSTEM_LANGUAGES, language_part(name)) == std::end(SYSTEM_LANGUAGES))
                 continue;
