@@ -128,6 +128,9 @@ int tavrinel_doc_line(const TavrinelDoc* doc, uint32_t page, uint32_t line, int3
 /* 1 body, 2 header, 3 footer, 4 footnotes, 5 endnotes; 0 for no such line. */
 uint8_t tavrinel_doc_line_kind(const TavrinelDoc* doc, uint32_t page, uint32_t line) TAVRINEL_NOEXCEPT;
 bool tavrinel_doc_line_repeated(const TavrinelDoc* doc, uint32_t page, uint32_t line) TAVRINEL_NOEXCEPT;
+/* Leading bytes of the line's text that are a list label (a bullet or number and what follows it), which is
+   drawn but no text of the document; 0 for none or no such line. */
+uint32_t tavrinel_doc_line_label(const TavrinelDoc* doc, uint32_t page, uint32_t line) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_line_lang(const TavrinelDoc* doc, uint32_t page, uint32_t line, char* dst, size_t capacity,
                            size_t* length) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_line_span(const TavrinelDoc* doc, uint32_t page, uint32_t line, uint32_t start, uint32_t end,

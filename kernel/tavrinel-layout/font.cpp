@@ -4,13 +4,14 @@
 #include <tuple>
 
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-font/read.h"
 #include "tavrinel-fontpack/fontpack.h"
 
 namespace tavrinel_layout::font {
 
 namespace ascii = tavrinel_base::ascii;
 
-const std::array<std::string_view, 30> BUNDLE_FONTS = {
+const std::array<std::string_view, 38> BUNDLE_FONTS = {
     "Caladea-Bold.ttf",
     "Caladea-BoldItalic.ttf",
     "Caladea-Italic.ttf",
@@ -41,6 +42,14 @@ const std::array<std::string_view, 30> BUNDLE_FONTS = {
     "Unicode-TavrinelEmoji-Regular.ttf",
     "Unicode-NotoSansCJKsc-Bold.otf",
     "Unicode-NotoSansCJKsc-Regular.otf",
+    "NotoSansArmenian-Bold.ttf",
+    "NotoSansArmenian-Regular.ttf",
+    "NotoSansDevanagari-Bold.ttf",
+    "NotoSansDevanagari-Regular.ttf",
+    "NotoSansGeorgian-Bold.ttf",
+    "NotoSansGeorgian-Regular.ttf",
+    "NotoSansThai-Bold.ttf",
+    "NotoSansThai-Regular.ttf",
 };
 
 namespace {
@@ -139,6 +148,8 @@ std::expected<FontFace, StoreError> FontFace::from_shared(tavrinel_font::SharedB
     f.units_per_em = p.units_per_em;
     f.bold = (p.fs_selection & 0x20) || p.weight_class >= 600;
     f.italic = p.fs_selection & 0x01;
+    // post.isFixedPitch: a monospaced face is the last choice for another face's text.
+    if (auto post = p.table(tavrinel_font::read::tag("post"))) f.monospaced = post->u32(12).value_or(0) != 0;
     f.shaper = std::make_shared<const tavrinel_shape::ShapeFace>(f.face);
     f.plans = std::make_shared<tavrinel_shape::PlanCache>();
     return f;
@@ -226,15 +237,17 @@ std::optional<FontId> FontStore::find(std::string_view family, bool bold, bool i
 std::optional<FontId> FontStore::fallback(FontId font, std::uint32_t c) const {
     const FontFace* wanted = face(font);
     if (!wanted) return std::nullopt;
-    std::optional<std::tuple<int, int, FontId>> best;
+    std::optional<std::tuple<int, bool, int, FontId>> best;
     for (std::size_t i = 0; i < faces.size(); ++i) {
         if (faces[i].glyph(c) == 0) continue;
-        std::tuple key{style_score(faces[i], wanted->bold, wanted->italic), family_rank(faces[i].family),
-                       static_cast<FontId>(i)};
+        // A face of the other pitch comes after every face of the run's own:
+        // Hebrew in a proportional run is never drawn monospaced.
+        std::tuple key{style_score(faces[i], wanted->bold, wanted->italic), faces[i].monospaced != wanted->monospaced,
+                       family_rank(faces[i].family), static_cast<FontId>(i)};
         if (!best || key < *best) best = key;
     }
     if (!best) return std::nullopt;
-    return std::get<2>(*best);
+    return std::get<3>(*best);
 }
 
 std::string_view generic_family(std::string_view family) {

@@ -1,6 +1,6 @@
 #pragma once
 // The faces text layout, rendering and export draw from: the bundle's
-// thirty faces, the proprietary families mapped to their metric-compatible
+// faces (one for each script a page may need), the proprietary families mapped to their metric-compatible
 // substitutes, alias faces that give two substitutes the line height of the
 // family they replace, and the face to fall back on for a character.
 #include <array>
@@ -41,7 +41,7 @@ struct FontFace {
     std::shared_ptr<tavrinel_shape::PlanCache> plans;
     std::int32_t ascent = 0, descent = 0, hhea_line_gap = 0, line_gap = 0;
     std::uint16_t units_per_em = 0;
-    bool bold = false, italic = false;
+    bool bold = false, italic = false, monospaced = false;
 
     static std::expected<FontFace, StoreError> from_bytes(std::vector<std::uint8_t> bytes);
     static std::expected<FontFace, StoreError> from_shared(tavrinel_font::SharedBytes bytes);
@@ -71,7 +71,7 @@ class FontStore {
     std::expected<FontId, StoreError> add(std::vector<std::uint8_t> bytes);
     std::expected<FontId, StoreError> add_shared(tavrinel_font::SharedBytes bytes);
 
-    // The thirty bundle faces in their fixed order; the first file that cannot
+    // The bundle faces in their fixed order (new ones only ever appended); the first file that cannot
     // be had or parsed fails the whole store (a partial one would renumber ids).
     static std::expected<FontStore, StoreError> embedded();
     static std::expected<FontStore, StoreError> from_bundle(const BundleGet& get);
@@ -89,6 +89,6 @@ const std::expected<FontStore, StoreError>& shared_store();
 std::string_view generic_family(std::string_view family);
 
 // The bundle files the embedded store registers, in id order.
-extern const std::array<std::string_view, 30> BUNDLE_FONTS;
+extern const std::array<std::string_view, 38> BUNDLE_FONTS;
 
 }  // namespace tavrinel_layout::font

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace tavrinel_layout::text_lines {
 
@@ -54,10 +55,27 @@ std::uint8_t region_of(const document::Page& page, std::size_t i) {
     return 255;
 }
 
+// Where each paragraph text's list label ends: its first segments stand for no inline.
+std::unordered_map<const std::string*, std::size_t> label_ends(const document::Page& page) {
+    std::unordered_map<const std::string*, std::size_t> out;
+    for (const auto& item : page.items) {
+        const auto* map = std::get_if<document::TextMap>(&item);
+        if (!map || !map->source || !map->source->text) continue;
+        std::size_t end = 0;
+        for (const document::TextSeg& seg : map->source->segments) {
+            if (seg.inline_index || seg.range.first != end) break;
+            end = seg.range.second;
+        }
+        if (end > 0) out.emplace(map->source->text.get(), end);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<TextLine> page_lines(const document::Page& page) {
     static const std::string none;
+    const auto labels = label_ends(page);
     std::vector<Acc> accs;
     for (std::size_t i = 0; i < page.items.size(); ++i) {
         const auto* g = std::get_if<Glyphs>(&page.items[i]);
@@ -112,6 +130,8 @@ std::vector<TextLine> page_lines(const document::Page& page) {
                 line.stops.push_back({o - start, Length{x}});
             }
         }
+        if (const auto label = labels.find(a.text); label != labels.end() && start < label->second)
+            line.label = std::min(label->second - start, line.text.size());
         line.source = a.id;
         line.x = Length{a.left}, line.y = Length{a.top};
         line.width = Length{a.right - a.left}, line.height = Length{a.bottom - a.top};

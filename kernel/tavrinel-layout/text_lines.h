@@ -27,6 +27,9 @@ struct TextLine {
     Length x, y, width, height;
     bool repeated = false;
     std::uint8_t region = 255;  // a region kind, or 255 for the body
+    // Leading bytes of `text` that are a list label: drawn, but no part of
+    // the document's text (counts leave them out).
+    std::size_t label = 0;
 
     // The horizontal extent of text [start, end) on the line.
     std::optional<std::pair<Length, Length>> span(std::size_t start, std::size_t end) const;

@@ -10,25 +10,44 @@ namespace tavrinel_spell::bundle {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> candidates() {
+std::vector<fs::path> system_dirs() {
+    return {std::begin(SYSTEM_DIRS), std::end(SYSTEM_DIRS)};
+}
+
+std::vector<fs::path> candidates(std::span<const fs::path> system) {
     std::vector<fs::path> out;
     if (const char* env = std::getenv("TAVRINEL_DICTIONARIES"); env != nullptr && *env != '\0') out.emplace_back(env);
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || !exe.has_parent_path()) return out;
-    fs::path dir = exe.parent_path();
-    for (const char* rel : {"dictionaries", "../Resources/dictionaries", "../share/quobrix/dictionaries"})
-        out.push_back(dir / rel);
+    if (!ec && exe.has_parent_path()) {
+        fs::path dir = exe.parent_path();
+        for (const char* rel : {"dictionaries", "../Resources/dictionaries", "../share/quobrix/dictionaries"})
+            out.push_back(dir / rel);
+    }
+    out.insert(out.end(), system.begin(), system.end());
     return out;
 }
 
-std::optional<fs::path> bundled_dir() {
-    for (const auto& dir : candidates()) {
-        std::error_code ec;
-        if (!fs::is_directory(dir, ec) || ec) continue;
-        if (!pairs(dir).empty()) return dir;
-    }
+namespace {
+
+bool holds_pairs(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir, ec) && !ec && !pairs(dir).empty();
+}
+
+}  // namespace
+
+std::optional<fs::path> bundled_dir(std::span<const fs::path> system) {
+    for (const auto& dir : candidates(system))
+        if (holds_pairs(dir)) return dir;
     return std::nullopt;
+}
+
+std::vector<fs::path> installed_dirs(std::span<const fs::path> system) {
+    std::vector<fs::path> out;
+    for (const auto& dir : candidates(system))
+        if (holds_pairs(dir)) out.push_back(dir);
+    return out;
 }
 
 std::vector<std::string> pairs(const fs::path& folder) {

@@ -1,20 +1,32 @@
 #pragma once
 // Finding the installed dictionaries: the folder named by
-// TAVRINEL_DICTIONARIES, then the folders beside the program.
+// TAVRINEL_DICTIONARIES, then the folders beside the program, then the
+// system's hunspell folders.
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrinel_spell::bundle {
 
+// Where distributions install affix dictionaries, after everything of our own.
+// Texts, not paths: a loading thread may still read them while the process ends.
+inline constexpr std::string_view SYSTEM_DIRS[] = {"/usr/share/hunspell", "/usr/share/myspell/dicts"};
+std::vector<std::filesystem::path> system_dirs();
+
 // In order of preference; nothing here touches the file system but the
-// program's own path.
-std::vector<std::filesystem::path> candidates();
+// program's own path. `system` stands in for SYSTEM_DIRS in tests.
+std::vector<std::filesystem::path> candidates(std::span<const std::filesystem::path> system = system_dirs());
 
 // The first candidate that is a folder holding at least one pair.
-std::optional<std::filesystem::path> bundled_dir();
+std::optional<std::filesystem::path> bundled_dir(std::span<const std::filesystem::path> system = system_dirs());
+
+// Every candidate that is a folder holding at least one pair, in order: a
+// bundle of one language still gets the others from the system.
+std::vector<std::filesystem::path> installed_dirs(std::span<const std::filesystem::path> system = system_dirs());
 
 // Names ("ru_RU") of the complete .aff and .dic pairs in `folder`, sorted by
 // their UTF-8 bytes.

@@ -26,6 +26,10 @@ namespace x11 {
 class WindowImpl;
 }
 
+// What a start without a display prints, before the display's name.
+inline constexpr std::string_view NO_DISPLAY_TEXT = "нет дисплея / cannot open the display: ";
+inline constexpr std::string_view NO_DISPLAY_NAMED_TEXT = "DISPLAY не задан / DISPLAY is not set";
+
 struct Error {
     enum class Kind : std::uint8_t {
         Display,         // the display could not be opened
@@ -33,7 +37,7 @@ struct Error {
         ConnectionLost,  // the display went away while running
     };
     Kind kind;
-    // The name of the call that failed, as the programs print it.
+    // What the programs print: the display's line, or the name of the call that failed.
     std::string text;
 };
 

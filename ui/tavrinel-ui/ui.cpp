@@ -5,6 +5,8 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "tavrinel-ui/textfield.h"
+
 namespace tavrinel_ui::ui {
 
 namespace key = tavrinel_platform::key;
@@ -303,6 +305,13 @@ void Interaction::passive(Id id, Rect rect, Role role, std::string_view label) {
 void Interaction::text_field(Id id, Rect rect, std::string_view label, std::string_view value) {
     passive(id, rect, Role::Edit, label);
     frame_.values.emplace_back(id, std::string(value));
+}
+
+textfield::LineEditOutput Interaction::text_field(Id id, Rect rect, std::string_view label,
+                                                  textfield::LineEdit& edit, bool active) {
+    const textfield::LineEditOutput out = active ? edit.input(*this) : textfield::LineEditOutput{};
+    text_field(id, rect, label, edit.text);
+    return out;
 }
 
 void Interaction::name(Id id, std::string_view text_) {

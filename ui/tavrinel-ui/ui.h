@@ -134,6 +134,15 @@ struct TimedId {
 // milliseconds of the first.
 inline constexpr std::uint64_t double_click_ms = 400;
 
+}  // namespace tavrinel_ui::ui
+
+namespace tavrinel_ui::textfield {
+struct LineEdit;
+struct LineEditOutput;
+}  // namespace tavrinel_ui::textfield
+
+namespace tavrinel_ui::ui {
+
 class Interaction {
   public:
     // Input, written by the shell between frames.
@@ -189,6 +198,11 @@ class Interaction {
     void passive(Id id, Rect rect, Role role, std::string_view name);
     void label(Id id, Rect rect, std::string_view name) { passive(id, rect, Role::Text, name); }
     void text_field(Id id, Rect rect, std::string_view name, std::string_view value);
+    // An editable field: its accessibility, and while `active` the frame's
+    // keys, typed text and clipboard text applied to `edit` (what it does not
+    // take stays queued).
+    textfield::LineEditOutput text_field(Id id, Rect rect, std::string_view name, textfield::LineEdit& edit,
+                                         bool active);
     void name(Id id, std::string_view text);
     void set_role(Id id, Role role) { frame_.roles.emplace_back(id, role); }
     void set_value(Id id, std::string_view text) { frame_.values.emplace_back(id, std::string(text)); }

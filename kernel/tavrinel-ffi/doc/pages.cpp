@@ -244,6 +244,13 @@ extern "C" bool tavrinel_doc_line_repeated(const TavrinelDoc* doc, uint32_t page
     });
 }
 
+extern "C" uint32_t tavrinel_doc_line_label(const TavrinelDoc* doc, uint32_t page, uint32_t line) noexcept {
+    return doc::doc_value<std::uint32_t>(doc, 0, [&](TavrinelDoc& d) -> std::uint32_t {
+        if (page >= d.pages().size() || line >= d.layout.text(page).lines.size()) return 0;
+        return saturated(d.layout.text(page).lines[line].label);
+    });
+}
+
 extern "C" int tavrinel_doc_line_lang(const TavrinelDoc* doc, uint32_t page, uint32_t line, char* dst, size_t capacity,
                                       size_t* length) noexcept {
     // The text buffer is checked only once the language is known.

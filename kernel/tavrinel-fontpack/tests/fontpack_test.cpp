@@ -179,9 +179,13 @@ TEST(ShippedBundle, EveryFileVerifiesAndParses) {
                                                             {"LiberationSans", "Liberation Sans"},
                                                             {"LiberationSerif", "Liberation Serif"},
                                                             {"NotoNaskhArabic", "Noto Naskh Arabic"},
+                                                            {"NotoSansArmenian", "Noto Sans Armenian"},
+                                                            {"NotoSansDevanagari", "Noto Sans Devanagari"},
+                                                            {"NotoSansGeorgian", "Noto Sans Georgian"},
+                                                            {"NotoSansThai", "Noto Sans Thai"},
                                                             {"Unicode-TavrinelEmoji", "Noto Emoji"},
                                                             {"Unicode-NotoSansCJKsc", "Noto Sans CJK SC"}};
-    ASSERT_EQ(tavrinel_fontpack::manifest().size(), 34u);
+    ASSERT_EQ(tavrinel_fontpack::manifest().size(), 42u);
     for (const Row& row : tavrinel_fontpack::manifest()) {
         auto bytes = b.get(row.name);
         ASSERT_TRUE(bytes.has_value()) << bytes.error();

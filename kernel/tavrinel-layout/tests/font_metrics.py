@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints, per font file given, the layout metrics by the store's rule as
 fontTools reads OS/2, hhea and head: name, ascent, descent, line gap, hhea
-line gap, units per em, bold, italic."""
+line gap, units per em, bold, italic, monospaced."""
 import sys
 
 from fontTools.ttLib import TTFont
@@ -24,4 +24,5 @@ for path in sys.argv[1:]:
     bold = int(bool(selection & 0x20) or weight >= 600)
     italic = int(bool(selection & 0x01))
     name = path.rsplit("/", 1)[-1]
-    print(name, *metrics, hhea.lineGap, head.unitsPerEm, bold, italic)
+    mono = int(bool(font["post"].isFixedPitch)) if "post" in font else 0
+    print(name, *metrics, hhea.lineGap, head.unitsPerEm, bold, italic, mono)

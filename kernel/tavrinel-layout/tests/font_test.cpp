@@ -70,7 +70,7 @@ TEST(FontStoreFind, StyleDecidesOnlyAmongOneFamily) {
 
 TEST(FontStoreAliases, CarryTheReplacedFamilysLineHeight) {
     REQUIRE_BUNDLE();
-    ASSERT_EQ(store().faces.size(), 30u);
+    ASSERT_EQ(store().faces.size(), BUNDLE_FONTS.size());
     ASSERT_EQ(store().aliases.size(), 8u);
     for (std::size_t i = 0; i < 8; ++i) {
         const Alias& a = store().aliases[i];
@@ -108,8 +108,17 @@ TEST(FontStoreFallback, PrefersTheStyleThenTheRankedFamilies) {
         {"Latin from Caladea goes to Carlito", 3, 'A', 7},
         {"Latin from an alias keeps its style", 0x80000000, 'A', 4},
         {"Emoji, regular", 23, 0x1F600, 27},
+        {"Hebrew from Carlito goes to a proportional face", 7, 0x05D0, 19},
+        {"Hebrew, bold, from Caladea", 0, 0x05D0, 16},
+        {"CJK from a monospaced run", 15, 0x4E2D, 29},
+        {"Armenian, regular", 23, 0x0531, 31},
+        {"Armenian, bold", 20, 0x0531, 30},
+        {"Devanagari, regular", 19, 0x0915, 33},
+        {"Georgian, regular", 7, 0x10D0, 35},
+        {"Georgian capitals", 19, 0x1C90, 35},
+        {"Thai, bold", 4, 0x0E01, 36},
         {"nothing covers it", 19, 0x10FFFD, std::nullopt},
-        {"unknown id", 30, 'A', std::nullopt},
+        {"unknown id", 38, 'A', std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(store().fallback(c.from, c.c), c.want) << c.what;
 }
@@ -184,9 +193,9 @@ TEST(FontStoreMetrics, EveryFaceAgreesWithFontTools) {
     std::istringstream lines(out);
     std::string name;
     std::size_t seen = 0;
-    for (std::int32_t asc, desc, gap, hgap, upem, bold, italic;
-         lines >> name >> asc >> desc >> gap >> hgap >> upem >> bold >> italic;) {
-        const FontFace& f = seen < 30 ? store().faces[seen] : symbol.faces[0];
+    for (std::int32_t asc, desc, gap, hgap, upem, bold, italic, mono;
+         lines >> name >> asc >> desc >> gap >> hgap >> upem >> bold >> italic >> mono;) {
+        const FontFace& f = seen < BUNDLE_FONTS.size() ? store().faces[seen] : symbol.faces[0];
         EXPECT_EQ(f.ascent, asc) << name;
         EXPECT_EQ(f.descent, desc) << name;
         EXPECT_EQ(f.line_gap, gap) << name;
@@ -194,9 +203,10 @@ TEST(FontStoreMetrics, EveryFaceAgreesWithFontTools) {
         EXPECT_EQ(f.units_per_em, upem) << name;
         EXPECT_EQ(f.bold, bold != 0) << name;
         EXPECT_EQ(f.italic, italic != 0) << name;
+        EXPECT_EQ(f.monospaced, mono != 0) << name;
         ++seen;
     }
-    EXPECT_EQ(seen, 31u);
+    EXPECT_EQ(seen, BUNDLE_FONTS.size() + 1);
 }
 
 TEST(FontStoreEmbedded, SharesTheBundlesBytes) {
@@ -217,7 +227,7 @@ TEST(FontStoreEmbedded, BuiltOnceWhenEightThreadsAsk) {
     for (auto& th : pool) th.join();
     for (auto* s : seen) EXPECT_EQ(s, seen[0]);
     ASSERT_TRUE(seen[0]->has_value()) << seen[0]->error().text;
-    EXPECT_EQ((*seen[0])->faces.size(), 30u);
+    EXPECT_EQ((*seen[0])->faces.size(), BUNDLE_FONTS.size());
 }
 
 // In a laid-out line, the characters another face serves are exactly those
@@ -289,6 +299,47 @@ TEST(FontStoreFallback, ServesWhatTheRunsFaceLacksAsFontToolsSees) {
         }
     }
     EXPECT_GT(served, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// One paragraph per script a document may hold, in the faces documents ask
+// for most: every glyph is a real one, and no script lands on a monospaced
+// face from a proportional run.
+TEST(FontStoreFallback, EveryScriptReachesAProportionalFaceWithItsGlyphs) {
+    REQUIRE_BUNDLE();
+    const std::pair<const char*, const char*> scripts[] = {
+        {"Latin", "The quick brown fox"},
+        {"Cyrillic", "Съешь же ещё этих мягких булок"},
+        {"Greek", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία"},
+        {"Armenian", "Բարեւ աշխարհ"},
+        {"Georgian", "გამარჯობა სამყარო"},
+        {"Hebrew", "שלום עולם"},
+        {"Arabic", "مرحبا بالعالم"},
+        {"Thai", "สวัสดีชาวโลก"},
+        {"Devanagari", "नमस्ते दुनिया"},
+        {"CJK", "你好，世界"},
+    };
+    for (FontId run_face : {FontId{23}, FontId{19}, FontId{7}, FontId{3}, FontId{20}}) {
+        for (auto [script, text] : scripts) {
+            const std::string_view t(text);
+            const tavrinel_layout::paragraph::TextRun run{
+                std::nullopt, tavrinel_core::units::Length{152400}, {}, run_face, false, 0, t.size()};
+            tavrinel_layout::paragraph::ParagraphStyle style;
+            style.width = tavrinel_core::units::Length{100 * 914400};
+            const auto layout = tavrinel_layout::paragraph::layout_paragraph(store(), t, {&run, 1}, style);
+            ASSERT_FALSE(layout.lines.empty()) << script;
+            for (const auto& line : layout.lines)
+                for (const auto& g : line.glyphs) {
+                    EXPECT_NE(g.glyph, 0) << script << " at byte " << g.cluster << " in face " << run_face;
+                    const FontFace* face = store().face(g.font);
+                    ASSERT_NE(face, nullptr) << script;
+                    EXPECT_FALSE(face->monospaced) << script << " drawn in " << face->family;
+                }
+        }
+    }
 }
 
 }  // namespace

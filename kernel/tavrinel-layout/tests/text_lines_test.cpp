@@ -64,6 +64,40 @@ TEST(PageLines, LineBoxesAndGrouping) {
     }
 }
 
+// The map of a paragraph's line whose first segments are a list label.
+TextMap labelled(std::shared_ptr<const std::string> text, std::size_t label) {
+    TextMap map;
+    std::vector<TextSeg> segments;
+    if (label > 0) segments.push_back({std::nullopt, {0, label}, false});
+    segments.push_back({0, {label, text->size()}, true});
+    map.source = std::make_shared<const TextSource>(TextSource{segments, text, 1, 0, std::nullopt});
+    return map;
+}
+
+TEST(PageLines, AListLabelIsMarkedAsNoTextOfTheDocument) {
+    const auto bullet = text("\xE2\x80\xA2\tone two three"), numbered = text("1.\tfirst line second");
+    const auto plain = text("no label");
+    struct Case {
+        const char* what;
+        std::vector<PageItem> items;
+        std::vector<std::size_t> labels;
+    } cases[] = {
+        {"a bullet and its tab", {labelled(bullet, 4), run(bullet, 0, 17, 0, 1000000)}, {4}},
+        {"a number on the first line only",
+         {labelled(numbered, 3), run(numbered, 0, 14, 0, 1000000), run(numbered, 14, 20, 0, 1200000)},
+         {3, 0}},
+        {"a paragraph without a label", {labelled(plain, 0), run(plain, 0, 8, 0, 1000000)}, {0}},
+        {"a line without its map", {run(bullet, 0, 17, 0, 1000000)}, {0}},
+    };
+    for (const Case& c : cases) {
+        Page page;
+        page.items = c.items;
+        std::vector<std::size_t> labels;
+        for (const TextLine& line : page_lines(page)) labels.push_back(line.label);
+        EXPECT_EQ(labels, c.labels) << c.what;
+    }
+}
+
 TEST(PageLines, TwelvePointBox) {
     Page page;
     page.items = {run(text("Hi"), 0, 2, 500000, 1000000)};

@@ -83,20 +83,56 @@ TEST(Bundle, PairsFollowsLinks) {
     EXPECT_EQ(pairs(f.path()), (std::vector<std::string>{"t"}));
 }
 
-TEST(Bundle, CandidatesEnvironmentFirstThenBesideTheProgram) {
+TEST(Bundle, CandidatesEnvironmentFirstThenBesideTheProgramThenTheSystem) {
     fs::path exe = fs::read_symlink("/proc/self/exe").parent_path();
     {
         EnvGuard env("/some/where");
         auto c = candidates();
-        ASSERT_EQ(c.size(), 4u);
+        ASSERT_EQ(c.size(), 6u);
         EXPECT_EQ(c[0], fs::path("/some/where"));
         EXPECT_EQ(c[1], exe / "dictionaries");
         EXPECT_EQ(c[2], exe / "../Resources/dictionaries");
         EXPECT_EQ(c[3], exe / "../share/quobrix/dictionaries");
+        EXPECT_EQ(c[4], fs::path("/usr/share/hunspell"));
+        EXPECT_EQ(c[5], fs::path("/usr/share/myspell/dicts"));
     }
     for (const char* empty : {static_cast<const char*>(nullptr), ""}) {
         EnvGuard env(empty);
-        EXPECT_EQ(candidates().size(), 3u);
+        EXPECT_EQ(candidates({}).size(), 3u);
+    }
+}
+
+TEST(Bundle, SystemFoldersComeAfterOursAndEachFolderWithPairsIsListed) {
+    Folder ours("ours");
+    ours.file("ru_RU.aff");
+    ours.file("ru_RU.dic");
+    Folder hunspell("hunspell");
+    hunspell.file("en_US.aff");
+    hunspell.file("en_US.dic");
+    Folder myspell("myspell");
+    myspell.file("de_DE.aff");
+    myspell.file("de_DE.dic");
+    Folder empty("nothing");
+    const std::vector<fs::path> system = {hunspell.path(), myspell.path()};
+    const std::vector<fs::path> only_empty = {empty.path(), fs::path("/nonexistent/spell-folder")};
+    struct Case {
+        const char* what;
+        const char* env;
+        std::vector<fs::path> system;
+        std::optional<fs::path> first;
+        std::vector<fs::path> all;
+    };
+    for (const auto& c : std::initializer_list<Case>{
+             {"ours, then both system folders", ours.path().c_str(), system, ours.path(),
+              {ours.path(), hunspell.path(), myspell.path()}},
+             {"no folder of ours: the system's", nullptr, system, hunspell.path(), {hunspell.path(), myspell.path()}},
+             {"an empty folder of ours is passed over", empty.path().c_str(), system, hunspell.path(),
+              {hunspell.path(), myspell.path()}},
+             {"nothing anywhere", nullptr, only_empty, std::nullopt, {}},
+         }) {
+        EnvGuard env(c.env);
+        EXPECT_EQ(bundled_dir(c.system), c.first) << c.what;
+        EXPECT_EQ(installed_dirs(c.system), c.all) << c.what;
     }
 }
 
@@ -107,7 +143,7 @@ TEST(Bundle, BundledDirSkipsUnusableCandidatesThenFindsTheFolderBesideTheProgram
     Folder empty("empty");
     {
         EnvGuard env(full.path().c_str());
-        EXPECT_EQ(bundled_dir(), full.path());
+        EXPECT_EQ(bundled_dir({}), full.path());
     }
     // An empty or missing folder falls through to the folders beside the
     // test program, which hold no dictionaries.
@@ -115,12 +151,12 @@ TEST(Bundle, BundledDirSkipsUnusableCandidatesThenFindsTheFolderBesideTheProgram
     ASSERT_FALSE(fs::exists(exe / "dictionaries"));
     for (const auto& p : {empty.path(), fs::path("/nonexistent/spell-folder")}) {
         EnvGuard env(p.c_str());
-        EXPECT_EQ(bundled_dir(), std::nullopt) << p;
+        EXPECT_EQ(bundled_dir({}), std::nullopt) << p;
     }
     {
         full.file("file-not-folder");
         EnvGuard env((full.path() / "file-not-folder").c_str());
-        EXPECT_EQ(bundled_dir(), std::nullopt);
+        EXPECT_EQ(bundled_dir({}), std::nullopt);
     }
     // In the same test as the checks above: ctest runs each test in a process
     // of its own, and all of them share the folder beside the program.
@@ -130,7 +166,7 @@ TEST(Bundle, BundledDirSkipsUnusableCandidatesThenFindsTheFolderBesideTheProgram
     std::ofstream(beside / "xx.dic") << "x";
     {
         EnvGuard env(empty.path().c_str());
-        EXPECT_EQ(bundled_dir(), beside);
+        EXPECT_EQ(bundled_dir({}), beside);
     }
     fs::remove_all(beside);
 }

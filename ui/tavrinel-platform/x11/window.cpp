@@ -13,6 +13,7 @@
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-platform/spawn.h"
+#include "tavrinel-platform/x11/keysym_text.h"
 #include "tavrinel-platform/x11/resources.h"
 
 namespace tavrinel_platform::x11 {
@@ -103,13 +104,26 @@ WindowImpl::~WindowImpl() {
     }
 }
 
+namespace {
+
+// Names the display that was asked for, so a person sees what to set.
+std::string no_display_text() {
+    const char* name = XDisplayName(nullptr);
+    return std::string(NO_DISPLAY_TEXT) +
+           (name != nullptr && *name != '\0' ? std::string(name) : std::string(NO_DISPLAY_NAMED_TEXT));
+}
+
+}  // namespace
+
 std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config& config) {
     InputMethod::prepare_locale();
     std::unique_ptr<WindowImpl> self(new WindowImpl());
     connection_lost = false;
     self->display_ = XOpenDisplay(nullptr);
-    if (self->display_ == nullptr) return std::unexpected(Error{Error::Kind::Display, "XOpenDisplay"});
+    if (self->display_ == nullptr) return std::unexpected(Error{Error::Kind::Display, no_display_text()});
     Display* d = self->display_;
+    // Opened at once, so it sees the same remappings as the window from here on.
+    self->keymap_watch_ = KeymapWatch::start(DisplayString(d));
     XSetErrorHandler(on_protocol_error);
     XSetIOErrorHandler(on_io_error);
     XSetIOErrorExitHandler(d, on_io_exit, nullptr);
@@ -403,6 +417,10 @@ void WindowImpl::dispatch_event(Handler& handler, XEvent& ev) {
         case KeyRelease:
             handle_key(handler, ev.xkey);
             break;
+        case MappingNotify:
+            if (ev.xmapping.request == MappingKeyboard) keyboard_remapped(ev.xmapping);
+            if (ev.xmapping.request == MappingModifier) XRefreshKeyboardMapping(&ev.xmapping);
+            return;
         case ButtonPress:
         case ButtonRelease:
             handle_button(handler, ev.xbutton);
@@ -447,6 +465,11 @@ void WindowImpl::dispatch_event(Handler& handler, XEvent& ev) {
     after_event();
 }
 
+void WindowImpl::keyboard_remapped(XMappingEvent& ev) {
+    XRefreshKeyboardMapping(&ev);
+    remapped_ = true;
+}
+
 std::uint32_t WindowImpl::shortcut_of(unsigned keycode) const {
     std::vector<std::uint32_t> syms;
     for (unsigned group = 0; group < XkbNumKbdGroups; ++group) {
@@ -474,6 +497,18 @@ void WindowImpl::handle_key(Handler& handler, XKeyEvent& ev) {
         if (held.shift || held.ctrl || held.alt || held.logo) mods_sent_ = true;
         std::uint32_t keysym = 0;
         std::string text = input_->lookup(ev, keysym);
+        std::vector<std::uint32_t> row;
+        if (keymap_watch_ != nullptr && ev.keycode != 0) {
+            if (remapped_) keymap_watch_->catch_up();
+            remapped_ = false;
+            row = keymap_watch_->row_at(ev.keycode, ev.time).value_or(std::vector<std::uint32_t>{});
+        }
+        if (!row.empty()) {
+            // Read against the map of the moment the key was sent.
+            keysym = row_keysym(row, ev.state);
+            const std::uint32_t ch = keysym_char(keysym);
+            text = ch != 0 ? utf8_of(std::u32string(1, static_cast<char32_t>(ch))) : std::string();
+        }
         if (ev.keycode == 0) {
             // A commit from the method, not a key.
             if (text.empty()) return;
@@ -483,12 +518,13 @@ void WindowImpl::handle_key(Handler& handler, XKeyEvent& ev) {
             input_->committed(text);
             pending_.push_back(event::Key{key::Other, {}, std::move(text)});
         } else {
-            const auto level0 = static_cast<std::uint32_t>(XLookupKeysym(&ev, 0));
+            const auto level0 = row.empty() ? static_cast<std::uint32_t>(XLookupKeysym(&ev, 0)) : row[0];
             if (keysym == 0 || level0 == XK_Alt_L || level0 == XK_Alt_R) keysym = level0;
             const bool repeat = ev.keycode < keys_down_.size() && keys_down_.test(ev.keycode);
             if (ev.keycode < keys_down_.size()) keys_down_.set(ev.keycode);
             keys_.press(KeyInput{.keysym = keysym,
-                                 .shortcut = shortcut_of(ev.keycode),
+                                 .shortcut = row.empty() ? shortcut_of(ev.keycode)
+                                                         : shortcut_code({row[0], row.size() > 2 ? row[2] : 0}, ev.keycode),
                                  .state = ev.state,
                                  .repeat = repeat,
                                  .text = std::move(text)},

@@ -17,6 +17,7 @@
 #include "tavrinel-platform/uia/bridge.h"
 #include "tavrinel-platform/window.h"
 #include "tavrinel-platform/x11/cursors.h"
+#include "tavrinel-platform/x11/keymap_watch.h"
 #include "tavrinel-platform/x11/keys.h"
 #include "tavrinel-platform/x11/present.h"
 #include "tavrinel-platform/x11/selection.h"
@@ -88,6 +89,7 @@ class WindowImpl {
     void replay_test_input(Handler& handler, const TestInput& input);
     void reread_scale();
     void reread_wm_state();
+    void keyboard_remapped(XMappingEvent& ev);
     std::uint32_t shortcut_of(unsigned keycode) const;
     void send_wm_message(Atom type, long a0, long a1, long a2, long a3, long a4);
     void move_resize(int x_root, int y_root, long direction);
@@ -124,6 +126,8 @@ class WindowImpl {
     std::optional<Rect> max_button_;
     Cursor cursor_ = Cursor::Arrow;
     KeyRules keys_;
+    std::unique_ptr<KeymapWatch> keymap_watch_;
+    bool remapped_ = false;  // a remapping was read since the watcher last caught up
     std::bitset<256> keys_down_;
     bool composing_ = false;
     std::string preedit_shown_;  // the composition last handed out

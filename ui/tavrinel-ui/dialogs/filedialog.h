@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tavrinel-ui/geom.h"
+#include "tavrinel-ui/textfield.h"
 
 namespace tavrinel_ui::widgets {
 struct Ui;
@@ -121,6 +122,8 @@ class FileDialog {
     std::vector<Path> recent;
     Options options;
     std::string name;
+    // The name's caret and selection; follows `name` when that is set from elsewhere.
+    textfield::LineEdit name_edit;
     std::optional<Path> location;
     std::optional<std::string> message;
     std::optional<std::string> copy_request;
@@ -146,6 +149,7 @@ class FileDialog {
     void clear_edit_state();
     FileDialogOutcome take_keys(widgets::Ui& ui);
     FileDialogOutcome take_paste(std::string_view text);
+    void edit_name(ui::Interaction& ia);
 };
 
 }  // namespace tavrinel_ui::filedialog

@@ -153,6 +153,37 @@ FileDialogOutcome FileDialog::take_keys(widgets::Ui& ui) {
     return result;
 }
 
+void FileDialog::edit_name(ui::Interaction& ia) {
+    if (name_edit.text != name) name_edit.set_text(name);
+    // No control character belongs in a file name, a tab neither.
+    std::string typed;
+    for (std::size_t pos = 0; pos < ia.text.size();) {
+        const char32_t c = utf::next_utf8(ia.text, pos);
+        if (!is_control(c)) utf::append_utf8(typed, c);
+    }
+    ia.text = std::move(typed);
+    // Enter, Escape, Delete (which empties the name) and a copy with nothing
+    // selected in the name (the chosen entry's path) stay the dialog's.
+    std::vector<ui::KeyPress> own, offered;
+    for (const ui::KeyPress& k : ia.keys) {
+        const bool dialogs = k.key == key::Enter || k.key == key::Escape || k.key == key::Delete ||
+                             (is_copy(k) && name_edit.selected_text().empty());
+        (dialogs ? own : offered).push_back(k);
+    }
+    ia.keys = std::move(offered);
+    // A paste is a path the dialog reads (a folder to go to), not text for the field.
+    std::optional<std::string> clipboard = std::move(ia.clipboard);
+    ia.clipboard.reset();
+    const textfield::LineEditOutput out = ia.text_field(Id::of("filedialog.name"), {}, {}, name_edit, true);
+    ia.clipboard = std::move(clipboard);
+    ia.keys.insert(ia.keys.end(), own.begin(), own.end());
+    if (out.copied) copy_request = *out.copied;
+    if (out.changed) {
+        name = name_edit.text;
+        clear_edit_state();
+    }
+}
+
 FileDialogOutcome FileDialog::take_paste(std::string_view text) {
     const std::string typed = pasted_path(text);
     const Path path(typed);
@@ -181,16 +212,8 @@ FileDialogOutcome FileDialog::frame(widgets::Ui& ui, Rect area) {
     const auto& fonts = p.fonts;
     const bool saving = options.save;
 
-    // Input first: typed text, keys, a paste.
-    if (saving && !ia.text.empty()) {
-        const std::string typed = std::move(ia.text);
-        ia.text.clear();
-        for (std::size_t pos = 0; pos < typed.size();) {
-            const char32_t c = utf::next_utf8(typed, pos);
-            if (!is_control(c)) utf::append_utf8(name, c);
-        }
-        clear_edit_state();
-    }
+    // Input first: the name's editing, the dialog's keys, a paste.
+    if (saving) edit_name(ia);
     FileDialogOutcome result = take_keys(ui);
     if (result.action == Action::Cancel) return result;
     if (ia.clipboard) {
@@ -368,18 +391,27 @@ FileDialogOutcome FileDialog::frame(widgets::Ui& ui, Rect area) {
     const float M = Y + H - 28;
     const float B = std::min(0.4f * W, 380.0f);
     const Rect name_box{X + 16, M - 14, B, 28};
-    p.fill_rrect(name_box, 6, ui.color(slot::field));
-    p.stroke_rrect(name_box, 6, 1, ui.color(slot::border));
+    // A name past the shown limit (a pasted flood) is drawn cut, as other
+    // long texts are, not measured whole in the field every frame.
+    const bool editable = saving && name.size() <= max_shown_bytes;
+    if (!editable) {
+        p.fill_rrect(name_box, 6, ui.color(slot::field));
+        p.stroke_rrect(name_box, 6, 1, ui.color(saving ? slot::accent : slot::border));
+    }
     const Entry* sel = selected();
     const std::string box_text = saving ? name : sel ? sel->name : std::string();
-    const std::string fitted_name = fonts.elide(shown(box_text), small, B - 18, true);
-    const float drawn = p.text(X + 24, M - fonts.line_height(small) / 2, fitted_name, small, ui.color(slot::text));
     const Id name_id = Id::of("filedialog.name");
-    if (saving) {
-        ia.text_field(name_id, name_box, "Имя файла", name);
-        p.stroke_rrect(name_box, 6, 1, ui.color(slot::accent));
-        p.fill_rect({X + 24 + drawn + 1, M - 8, 1, 16}, ui.color(slot::text));
+    if (editable) {
+        if (name_edit.text != name) name_edit.set_text(name);
+        name_edit.draw(ui, name_id, name_box, {X + 24, M - 10, B - 18, 20}, {}, small, true);
+        ia.name(name_id, "Имя файла");
+    } else if (saving) {
+        const std::string fitted_name = fonts.elide(shown(box_text), small, B - 18, true);
+        p.text(X + 24, M - fonts.line_height(small) / 2, fitted_name, small, ui.color(slot::text));
+        ia.text_field(name_id, name_box, "Имя файла", head(name));
     } else {
+        const std::string fitted_name = fonts.elide(shown(box_text), small, B - 18, true);
+        p.text(X + 24, M - fonts.line_height(small) / 2, fitted_name, small, ui.color(slot::text));
         ia.passive(name_id, name_box, ui::Role::Text, "Имя файла: " + box_text);
     }
     const float x0 = X + B + 28;

@@ -196,6 +196,33 @@ std::optional<FaceId> Fonts::State::search_system(char32_t c) {
     }
 }
 
+const FaceShaper& Fonts::State::shaper(FaceId id) {
+    if (shapers.size() <= id) shapers.resize(std::size_t{id} + 1);
+    if (!shapers[id])
+        shapers[id] = std::make_unique<FaceShaper>(
+            FaceShaper{std::make_unique<const tavrinel_shape::ShapeFace>(faces[id]->font),
+                       std::make_unique<tavrinel_shape::PlanCache>()});
+    return *shapers[id];
+}
+
+std::optional<FaceId> Fonts::State::script_face(char32_t c) {
+    for (std::size_t i = 0; i < SCRIPT_FILES.size(); ++i) {
+        if (!script_ids[i] && !script_tried[i] && faces.size() < max_faces) {
+            script_tried[i] = true;
+            if (auto bytes = source(SCRIPT_FILES[i].file)) {
+                auto face = Face::load_shared(std::string(SCRIPT_FILES[i].display),
+                                              tavrinel_font::SharedBytes::unowned(*bytes));
+                if (face) {
+                    faces.push_back(std::make_shared<const Face>(std::move(*face)));
+                    script_ids[i] = static_cast<FaceId>(faces.size() - 1);
+                }
+            }
+        }
+        if (script_ids[i] && glyph(*script_ids[i], c) != 0) return script_ids[i];
+    }
+    return std::nullopt;
+}
+
 FaceId Fonts::face_for(char32_t c, const TextStyle& style) const {
     State& s = *state_;
     const FaceId primary = primary_face(style);
@@ -204,14 +231,15 @@ FaceId Fonts::face_for(char32_t c, const TextStyle& style) const {
     const FaceId cjk = style.weight == Weight::SemiBold ? cjk_semibold : cjk_regular;
     for (FaceId id : {primary, FaceId{0}, FaceId{6}, FaceId{7}, emoji, cjk})
         if (s.covers(id, c)) return id;
-    if (!s.system) return primary;
+    if (!s.system) return s.script_face(c).value_or(primary);
     if (auto known = s.fallback.find(c); known != s.fallback.end()) return known->second.value_or(primary);
     for (std::size_t id = FONT_FILES.size(); id < s.faces.size(); ++id)
         if (s.covers(static_cast<FaceId>(id), c)) {
             s.fallback[c] = static_cast<FaceId>(id);
             return static_cast<FaceId>(id);
         }
-    const auto found = s.search_system(c);
+    auto found = s.search_system(c);
+    if (!found) found = s.script_face(c);
     s.fallback[c] = found;
     return found.value_or(primary);
 }

@@ -53,6 +53,17 @@ inline constexpr std::array<FontFile, 12> FONT_FILES = {{
 // Rows 0..7 load with the Fonts; the emoji and CJK rows on first need.
 inline constexpr std::size_t eager_rows = 8;
 
+// The bundle's faces of the scripts no row covers, tried after the system's
+// fonts (or without them), each loaded on first need as a face of its own:
+// text in these scripts never shows the missing-glyph box.
+inline constexpr std::array<FontFile, 5> SCRIPT_FILES = {{
+    {"Noto Naskh Arabic", "NotoNaskhArabic-Regular.ttf"},
+    {"Noto Sans Armenian", "NotoSansArmenian-Regular.ttf"},
+    {"Noto Sans Devanagari", "NotoSansDevanagari-Regular.ttf"},
+    {"Noto Sans Georgian", "NotoSansGeorgian-Regular.ttf"},
+    {"Noto Sans Thai", "NotoSansThai-Regular.ttf"},
+}};
+
 // System faces never make the list longer than this, so a FaceId is a byte.
 inline constexpr std::size_t max_faces = 250;
 // The system fonts loaded for one window stay within this many bytes.

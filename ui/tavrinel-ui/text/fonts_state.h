@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tavrinel-shape/plan_cache.h"
+#include "tavrinel-shape/shape_face.h"
 #include "tavrinel-ui/text/fonts.h"
 
 namespace tavrinel_ui::text {
@@ -119,11 +121,19 @@ struct RunEntry {
 // Coverage kept before the cache is emptied whole: a few screens of text.
 inline constexpr std::size_t coverage_cache_bytes = 32u << 20;
 
+// A face as the script shapers read it, with its plans; made on first need.
+struct FaceShaper {
+    std::unique_ptr<const tavrinel_shape::ShapeFace> face;
+    std::unique_ptr<tavrinel_shape::PlanCache> plans;
+};
+
 struct Fonts::State {
     Fonts::Source source;
     std::optional<SystemFonts> system;
     std::vector<std::shared_ptr<const Face>> faces;
     std::array<bool, FONT_FILES.size() - eager_rows> lazy_tried{};
+    std::array<bool, SCRIPT_FILES.size()> script_tried{};
+    std::array<std::optional<FaceId>, SCRIPT_FILES.size()> script_ids{};
     std::unordered_map<char32_t, std::optional<FaceId>> fallback;
     std::unordered_map<ShapeKey, std::shared_ptr<const Shaped>, ShapeKeyHash, ShapeKeyEq> shaped;
     std::size_t shaped_bytes = 0;  // the texts in `shaped`
@@ -142,6 +152,9 @@ struct Fonts::State {
     std::int32_t kern(FaceId id, std::uint16_t left, std::uint16_t right);
     bool covers(FaceId id, char32_t c);
     std::optional<FaceId> search_system(char32_t c);
+    std::optional<FaceId> script_face(char32_t c);
+    std::vector<std::unique_ptr<FaceShaper>> shapers;
+    const FaceShaper& shaper(FaceId id);
 };
 
 }  // namespace tavrinel_ui::text

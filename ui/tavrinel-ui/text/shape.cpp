@@ -1,10 +1,13 @@
 // Shaping of interface text: one face per character, one glyph each from
-// its character map, advances and pair kerning inside a run of one face; no
-// reordering, substitution or marks. Wrapping and eliding measure with it.
+// its character map, advances and pair kerning inside a run of one face.
+// Right-to-left text, marks and the scripts whose letters change go through
+// the script shapers and the bidi order instead (bidi_shape.cpp). Wrapping
+// and eliding measure with it.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "tavrinel-ui/text/bidi_shape.h"
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/fonts_state.h"
 #include "tavrinel-ui/text/marks.h"
@@ -56,7 +59,9 @@ std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyl
     float pen = 0;
     std::optional<FaceId> run_face;
     std::uint16_t previous = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
+    const bool shaper = needs_shaper(text);
+    if (shaper) shape_with_shaper(*this, s, text, style, *shaped);
+    for (std::size_t pos = 0; pos < text.size() && !shaper;) {
         const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
         const FaceId id = face_for(c, style);
         const Face& face = s.loaded(id);
@@ -86,7 +91,7 @@ std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyl
         run_face = id;
         previous = glyph;
     }
-    shaped->width = pen;
+    if (!shaper) shaped->width = pen;
 
     if (s.shaped.size() >= shape_cache_capacity || s.shaped_bytes + text.size() > shape_cache_text_bytes) {
         s.shaped.clear();

@@ -214,6 +214,8 @@ void App::after_edit(std::size_t index, std::uint64_t at, std::optional<LocalEdi
             }
             refresh_pages(d, **guard, n, span, local && local->format);
             d.comments = (*guard)->comments();
+            // The navigation pane lists the headings the edit made or undid.
+            d.outline = (*guard)->outline();
         }
     }
     if (!caret || !active || *active != index) return;

@@ -87,8 +87,8 @@ std::vector<PageParagraph> join_lines(const std::vector<LaidLine>& lines) {
             last.para.repeated = last.para.repeated || line.repeated;
             continue;
         }
-        Open next{PageParagraph{line.text, line.paragraph, line.story, 0, 0, 0, 0, line.repeated}, line.x, line.y,
-                  line.x + line.width, line.y + line.height};
+        Open next{PageParagraph{line.text, line.paragraph, line.story, 0, 0, 0, 0, line.repeated, line.label}, line.x,
+                  line.y, line.x + line.width, line.y + line.height};
         open.push_back(std::move(next));
     }
     std::vector<PageParagraph> out;
@@ -363,6 +363,8 @@ std::vector<PageParagraph> KernelDoc::page_paragraphs(std::uint32_t page) const 
         line.paragraph = static_cast<std::uint32_t>(paragraph);
         line.story = story_of(call(tavrinel_doc_line_kind, handle_, page, i));
         line.repeated = call(tavrinel_doc_line_repeated, handle_, page, i);
+        line.label = std::min<std::uint32_t>(call(tavrinel_doc_line_label, handle_, page, i),
+                                             static_cast<std::uint32_t>(line.text.size()));
         lines.push_back(std::move(line));
     }
     return join_lines(lines);

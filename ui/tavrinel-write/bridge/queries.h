@@ -100,6 +100,8 @@ struct PageParagraph {
     Story story = Story::Body;
     float x = 0, y = 0, width = 0, height = 0;
     bool repeated = false;  // part of a table header row repeated on this page
+    // Leading bytes of `text` that are the list label the page draws before it.
+    std::uint32_t label = 0;
 
     // What the screen reader says: the words with single spaces, after the
     // story's name for anything but the body.
@@ -115,6 +117,7 @@ struct LaidLine {
     Story story = Story::Body;
     std::int64_t x = 0, y = 0, width = 0, height = 0;
     bool repeated = false;
+    std::uint32_t label = 0;  // leading bytes of `text` that are a list label
 };
 // Lines merged into paragraphs (a space between two lines unless one side
 // brings it or the first ends with a hyphen), blank ones dropped.

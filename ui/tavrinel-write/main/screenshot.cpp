@@ -108,6 +108,9 @@ std::expected<Picture, std::string> render(const Opts& opts) {
         app.speller.configure({dictionaries}, dictionaries, true);
     }
     open_initial(app, opts);
+    if (scene != nullptr && scene->needs_docx &&
+        (!app.active || *app.active >= app.docs.size() || !app.compat_record(app.docs[*app.active].serial)))
+        return std::unexpected(std::string(scenes::NEEDS_DOCX_TEXT) + opts.scene);
     apply_scene(app, opts);
     h.frame();
     if (scene != nullptr && scene->steps != nullptr) scene->steps(h);

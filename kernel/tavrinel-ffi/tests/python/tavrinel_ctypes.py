@@ -74,6 +74,7 @@ SIGNATURES = {
                                   POINTER(c_int64), POINTER(c_int64)) + TEXT),
     "tavrinel_doc_line_kind": (c_uint8, (D, c_uint32, c_uint32)),
     "tavrinel_doc_line_repeated": (c_bool, (D, c_uint32, c_uint32)),
+    "tavrinel_doc_line_label": (c_uint32, (D, c_uint32, c_uint32)),
     "tavrinel_doc_line_lang": (c_int, (D, c_uint32, c_uint32) + TEXT),
     "tavrinel_doc_line_span": (c_int, (D, c_uint32, c_uint32, c_uint32, c_uint32, POINTER(c_int64), POINTER(c_int64))),
     "tavrinel_doc_format_marks": (c_int, (D, c_uint32, POINTER(TavrinelFormatMark), c_size_t, POINTER(c_size_t))),

@@ -1,5 +1,8 @@
 #include "tavrinel-platform/x11/keys.h"
 
+#include "tavrinel-platform/x11/keymap_watch.h"
+#include "tavrinel-platform/x11/keysym_text.h"
+
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -161,6 +164,69 @@ TEST(X11Keys, F10MenuAndAltF4) {
 TEST(X11Keys, ModsFromState) {
     EXPECT_EQ(x::mods_from_state(0x1 | 0x4 | 0x8 | 0x40), (tp::Mods{true, true, true, true}));
     EXPECT_EQ(x::mods_from_state(0x2 | 0x10 | 0x80), tp::Mods{}) << "Lock, NumLock and AltGr are none of the four";
+}
+
+TEST(X11Keys, KeysymsAsTheCharactersTheyType) {
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {XK_a, 'a'},          {XK_eacute, 0xe9},      {0x05d1, 0x0631} /* Arabic_ra */,
+        {0x06c1, 0x0430},     {0x0ce0, 0x05d0},       {0x0da1, 0x0e01} /* Thai_kokai */,
+        {0x01000531, 0x0531}, {0x010010d0, 0x10d0},   {0x01000061, 'a'},
+        {0x0110ffff, 0x10ffff}, {0x01110000, 0},      {XK_F1, 0},
+        {XK_BackSpace, 0},    {XK_dead_acute, 0},     {0, 0},
+    };
+    for (auto [keysym, want] : cases) EXPECT_EQ(x::keysym_char(keysym), want) << std::hex << keysym;
+}
+
+TEST(X11Keys, ARowGivesTheKeysymOfTheEventsGroupAndShift) {
+    constexpr unsigned shift = 1, group2 = 1u << 13;
+    const std::vector<std::uint32_t> two_groups = {XK_a, XK_A, 0x06c6 /* ф */, 0x06e6 /* Ф */};
+    const std::vector<std::uint32_t> bound = {0x05d1, 0x05d1};  // one character on both levels
+    const std::vector<std::uint32_t> lower_only = {XK_x, 0};
+    const std::vector<std::uint32_t> unbound = {0, 0};
+    struct Case {
+        const char* what;
+        const std::vector<std::uint32_t>& row;
+        unsigned state;
+        std::uint32_t want;
+    } cases[] = {
+        {"first level", two_groups, 0, XK_a},
+        {"shift", two_groups, shift, XK_A},
+        {"second group", two_groups, group2, 0x06c6},
+        {"second group with shift", two_groups, group2 | shift, 0x06e6},
+        {"a bound character with or without shift", bound, shift, 0x05d1},
+        {"a group the row lacks reads as the first", bound, group2, 0x05d1},
+        {"shift without a second level keeps the first", lower_only, shift, XK_x},
+        {"an unbound key has no keysym", unbound, 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(x::row_keysym(c.row, c.state), c.want) << c.what;
+}
+
+// A press is read against the row in force at its own server time, however
+// late the window reads it.
+TEST(X11Keys, AKeyReadsTheRowInForceAtItsTime) {
+    using Row = std::vector<std::uint32_t>;
+    x::KeyHistory h;
+    h.record(8, 1000, {0x05e3, 0x05e3});  // م bound
+    h.record(8, 1030, {0, 0});            // unbound after its release
+    h.record(8, 1030, {0x05d1, 0x05d1});  // ر bound in the same millisecond
+    h.record(8, 1060, {});                // a new layout: Xlib's map again
+    h.record(9, 0xfffffff0, {XK_a, XK_A});
+    struct Case {
+        const char* what;
+        unsigned keycode;
+        Time time;
+        std::optional<Row> want;
+    } cases[] = {
+        {"before any copy", 8, 999, std::nullopt},
+        {"the first binding", 8, 1000, Row{0x05e3, 0x05e3}},
+        {"still the first", 8, 1029, Row{0x05e3, 0x05e3}},
+        {"the last change of one millisecond wins", 8, 1040, Row{0x05d1, 0x05d1}},
+        {"back to Xlib", 8, 5000, Row{}},
+        {"another key was never copied", 10, 5000, std::nullopt},
+        {"past the wrap of server time", 9, 5, Row{XK_a, XK_A}},
+        {"a key code out of range", 300, 5000, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(h.row_at(c.keycode, c.time), c.want) << c.what;
 }
 
 TEST(X11Keys, SplitScalarsKeepsEachCharacterWhole) {

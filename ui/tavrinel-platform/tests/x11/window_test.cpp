@@ -197,6 +197,35 @@ TEST(X11Window, QueuedMotionsCostFewFrames) {
     EXPECT_GE(moves, 1) << r.text;
 }
 
+// xdotool types a character the keyboard lacks by binding it to a spare key
+// just before the press and unbinding it after; a window busy meanwhile (a
+// long frame) reads each press after later bindings have replaced its own,
+// yet every character arrives as typed, in order.
+TEST(X11Window, TypedTextSurvivesRemappingsWhileTheWindowIsBusy) {
+    REQUIRE_X11_TOOLS();
+    struct Case {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"Arabic", "مرحبا بالعالم"},
+        {"Armenian and Georgian", "Բարեւ გამარჯობა"},
+        {"Latin on the keyboard between others", "aб c"},
+    };
+    for (const Case& c : cases) {
+        const auto r = x11_session::run(
+            std::string("start_probe events\nmark\nxdotool key F9\n"
+                        "for _ in $(seq 100); do grep -q busy $work/out.txt && break; sleep 0.02; done\n"
+                        "xdotool type --delay 20 '") +
+            c.text +
+            "'\ntouch \"$TAVRINEL_PROBE_HOLD\"\nsettle\n"
+            "echo \"--- typed $(since_mark | sed -n 's/^Key Other[^\\\"]* \\\"\\(.*\\)\\\"$/\\1/p' | tr -d '\\n')\"\n"
+            "stop_probe\n");
+        EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), std::string("--- typed ") + c.text), r.lines.end())
+            << c.what << "\n"
+            << r.text;
+    }
+}
+
 TEST(X11Window, WakesFromEightThreadsArriveOneEach) {
     REQUIRE_X11_TOOLS();
     const auto r = x11_session::run(
@@ -249,7 +278,7 @@ TEST(X11Window, NoDisplayIsAnError) {
     std::string out;
     while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
     const int status = pclose(pipe);
-    EXPECT_EQ(out, "XOpenDisplay\n");
+    EXPECT_EQ(out, "нет дисплея / cannot open the display: :9999\n");
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 

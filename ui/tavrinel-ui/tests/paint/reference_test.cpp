@@ -109,14 +109,13 @@ struct Scene {
     const char* name;
     float width, height;
     void (*draw)(Painter&);
-    // Glyphs drawn as the missing-glyph box: the sample's Armenian,
-    // Georgian and Thai words (seven letters each, on each of its fifteen
-    // lines), which only installed fonts draw.
+    // Glyphs drawn as the missing-glyph box: none, the sample's Armenian,
+    // Georgian and Thai words among them.
     std::uint32_t missing;
 };
 
 const Scene scenes[] = {
-    {"text", 720, 440, draw_text, 15 * 21},
+    {"text", 720, 440, draw_text, 0},
     {"shapes", 320, 220, draw_shapes, 0},
     {"icons", icon_columns* icon_cell, 24 * icon_cell, draw_icons, 0},
 };

@@ -11,6 +11,7 @@
 
 #include "support.h"
 #include "tavrinel-fontpack/fontpack.h"
+#include "tavrinel-font/read.h"
 #include "tavrinel-fontpack/manifest.h"
 #include "tavrinel-ui/text/system_fonts.h"
 #include "testing/reference.h"
@@ -341,13 +342,47 @@ TEST(SystemFonts, WithoutSystemFontsTheMissingGlyphIsDrawn) {
     EXPECT_FALSE(enable_system_fonts(fonts));
     ::unsetenv("TAVRINEL_NO_SYSTEM_FONTS");
     EXPECT_EQ(fonts.system(), nullptr);
-    auto shaped = fonts.shape("ก", TextStyle{13});
+    auto shaped = fonts.shape("ሀ", TextStyle{13});  // Ethiopic: in no bundled face
     ASSERT_EQ(shaped->glyphs.size(), 1u);
     EXPECT_EQ(shaped->glyphs[0].face, 0);
     EXPECT_EQ(shaped->glyphs[0].glyph, 0);
     EXPECT_GT(shaped->width, 0);
     auto [path, upem] = fonts.glyph_path(0, 0);
     EXPECT_NE(path, nullptr);  // the missing-glyph box has an outline
+}
+
+// One line per script a document or a dialog may show, with the bundle alone
+// and with the installed fonts: every character gets a real glyph, and none
+// is drawn in a monospaced face.
+TEST(FontsFaceFor, EveryScriptGetsAProportionalFaceWithItsGlyphs) {
+    const std::pair<const char*, const char*> scripts[] = {
+        {"Latin", "The quick brown fox"},
+        {"Cyrillic", "Съешь же ещё этих мягких булок"},
+        {"Greek", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία"},
+        {"Armenian", "Բարեւ աշխարհ"},
+        {"Georgian", "გამარჯობა სამყარო"},
+        {"Hebrew", "שלום עולם"},
+        {"Arabic", "مرحبا بالعالم"},
+        {"Thai", "สวัสดีชาวโลก"},
+        {"Devanagari", "नमस्ते दुनिया"},
+        {"CJK", "你好，世界"},
+    };
+    for (const bool system : {false, true}) {
+        Fonts fonts = ui_test::fresh_fonts();
+        if (system) fonts.enable_system_fallback(system_font_dirs());
+        for (auto [script, text] : scripts)
+            for (const Weight weight : {Weight::Regular, Weight::SemiBold}) {
+                const auto shaped = fonts.shape(text, TextStyle{13, weight});
+                EXPECT_EQ(shaped->missing, 0u) << script << (system ? " with system fonts" : "");
+                for (const PlacedGlyph& g : shaped->glyphs) {
+                    const Face* face = fonts.face(g.face);
+                    ASSERT_NE(face, nullptr) << script;
+                    const auto post = face->font.table(tavrinel_font::read::tag("post"));
+                    EXPECT_FALSE(post && post->u32(12).value_or(0) != 0)
+                        << script << " drawn in " << face->name << (system ? " with system fonts" : "");
+                }
+            }
+    }
 }
 
 TEST(FontsGlyphPath, CachesOutlinesAndTheirAbsence) {

@@ -108,4 +108,65 @@ TEST(ShapeReference, AdvancesMatchHarfBuzz) {
     }
 }
 
+// Right-to-left and joining text is shaped and ordered as the page does it:
+// the glyphs, left to right, are HarfBuzz's for each run in its face, the
+// runs in bidi order.
+TEST(ShapeAgainstHarfBuzz, RightToLeftAndComplexScriptsAsTheShaperGivesThem) {
+    TAVRINEL_REQUIRE_REFERENCE(std::system("hb-shape --version >/dev/null 2>&1") == 0, "hb-shape (libharfbuzz-bin)");
+    const Fonts& fonts = ui_test::fonts();
+    const auto hb = [](const char* file, const std::string& text) {
+        const std::string font = std::string(TAVRINEL_FONTS_BUILD_DIR) + "/" + file;
+        const std::string cmd = "hb-shape '" + font + "' '" + text + "' --no-glyph-names --no-clusters";
+        std::string line;
+        if (FILE* pipe = popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            while (std::fgets(buf, sizeof buf, pipe) != nullptr) line += buf;
+            pclose(pipe);
+        }
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        std::vector<std::uint16_t> ids;
+        for (const HbGlyph& g : parse_hb(line)) ids.push_back(static_cast<std::uint16_t>(g.glyph));
+        if (!ids.empty()) ids.pop_back();  // parse_hb ends with the total advance
+        return ids;
+    };
+    struct Piece {
+        const char* file;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<Piece> visual;  // the runs left to right
+    } cases[] = {
+        // A space is the interface face's, so it parts the runs.
+        {"Hebrew runs right to left",
+         "שלום עולם",
+         {{"LiberationSans-Regular.ttf", "עולם"}, {"Inter-Regular.ttf", " "}, {"LiberationSans-Regular.ttf", "שלום"}}},
+        {"Arabic letters join",
+         "مرحبا بالعالم",
+         {{"NotoNaskhArabic-Regular.ttf", "بالعالم"}, {"Inter-Regular.ttf", " "}, {"NotoNaskhArabic-Regular.ttf", "مرحبا"}}},
+        {"Persian joins with its own letters", "گزارش", {{"NotoNaskhArabic-Regular.ttf", "گزارش"}}},
+        {"Devanagari reorders its vowel sign", "नमस्ते", {{"NotoSansDevanagari-Regular.ttf", "नमस्ते"}}},
+        {"Thai keeps its marks on their letters", "สวัสดี", {{"NotoSansThai-Regular.ttf", "สวัสดี"}}},
+        {"Latin before Hebrew stays first",
+         "Отчёт שלום",
+         {{"Inter-Regular.ttf", "Отчёт "}, {"LiberationSans-Regular.ttf", "שלום"}}},
+        {"Hebrew first: the Latin after it is drawn to its left",
+         "שלום abc",
+         {{"Inter-Regular.ttf", "abc"}, {"Inter-Regular.ttf", " "}, {"LiberationSans-Regular.ttf", "שלום"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint16_t> want;
+        for (const Piece& p : c.visual) {
+            const auto ids = hb(p.file, p.text);
+            want.insert(want.end(), ids.begin(), ids.end());
+        }
+        const auto shaped = fonts.shape(c.text, TextStyle{13});
+        std::vector<std::uint16_t> got;
+        for (const auto& g : shaped->glyphs) got.push_back(g.glyph);
+        EXPECT_EQ(got, want) << c.what;
+        EXPECT_EQ(shaped->missing, 0u) << c.what;
+    }
+}
+
 }  // namespace

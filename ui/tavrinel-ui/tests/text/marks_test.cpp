@@ -55,7 +55,7 @@ TEST(TextMarks, TakeTheirOwnAdvanceAndKeepTheText) {
         EXPECT_FLOAT_EQ(shaped->glyphs[2].x - shaped->glyphs[1].x, mark.advance * font_size);
     }
     // A character no face covers and no mark draws is still the box, and counted.
-    const auto uncovered = fonts().shape("\u0540", style);
+    const auto uncovered = fonts().shape("\u1200", style);  // Ethiopic: in no bundled face
     EXPECT_EQ(uncovered->missing, 1u);
     EXPECT_TRUE(uncovered->marks.empty());
 }

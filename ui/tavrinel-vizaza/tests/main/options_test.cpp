@@ -175,7 +175,7 @@ TEST(Modes, TheWindowWithoutADisplayNamesTheCallAndEndsWithOne) {
                                                  std::vector<std::string>{"--quit-after", "0"}}) {
         const Outcome r = home.run(args, "DISPLAY=");
         EXPECT_EQ(r.status, 1) << testing::PrintToString(args);
-        EXPECT_EQ(r.err, "XOpenDisplay\n");
+        EXPECT_EQ(r.err, "нет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n");
         EXPECT_EQ(r.out, "");
     }
 }

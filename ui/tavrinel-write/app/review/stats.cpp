@@ -15,7 +15,8 @@ Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::ui
         for (const kernel::PageParagraph& p : page) {
             if (p.story != kernel::Story::Body || p.repeated) continue;
             bool in_word = false, has_text = false;
-            const std::string_view t = p.text;
+            // The list label is drawn on the page, but it is no text of the document.
+            const std::string_view t = std::string_view(p.text).substr(std::min<std::size_t>(p.label, p.text.size()));
             for (std::size_t pos = 0; pos < t.size();) {
                 const char32_t c = tavrinel_unicode::utf::next_utf8(t, pos);
                 if (c == U'\u00AD') continue;  // a soft hyphen joins, it is never a character of its own

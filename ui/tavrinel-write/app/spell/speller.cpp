@@ -152,10 +152,14 @@ Loaded load(const std::vector<fs::path>& folders, const std::optional<fs::path>&
     Loaded out;
     std::vector<fs::path> all = folders;
     if (search_installed)
-        if (auto installed = tavrinel_spell::bundle::bundled_dir()) all.push_back(*installed);
+        for (auto& installed : tavrinel_spell::bundle::installed_dirs()) all.push_back(std::move(installed));
     for (const auto& folder : all) {
         if (!plain_folder(folder)) continue;
+        const bool system = std::ranges::any_of(tavrinel_spell::bundle::SYSTEM_DIRS,
+                                                [&](std::string_view d) { return folder == fs::path(d); });
         for (const auto& name : tavrinel_spell::bundle::pairs(folder)) {
+            if (system && std::ranges::find(SYSTEM_LANGUAGES, language_part(name)) == std::end(SYSTEM_LANGUAGES))
+                continue;
             if (std::any_of(out.list.begin(), out.list.end(), [&](const Named& n) { return n.name == name; })) continue;
             auto aff = read_regular(folder / (name + ".aff"));
             if (!aff) continue;

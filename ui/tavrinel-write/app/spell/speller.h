@@ -25,6 +25,10 @@ inline constexpr const char* ADD_THREAD = "quobrix-spell-add";
 inline constexpr std::string_view DICTIONARIES_FOLDER = "dictionaries";
 inline constexpr std::string_view ADD_FAILED_TEXT = "Не удалось записать слово в словарь пользователя: ";
 inline constexpr std::size_t MAX_SUGGESTIONS = 6;
+// Of the system's dictionaries only the languages the checker is made for are
+// loaded: a machine's dozen others would cost their memory and load time for
+// words the pane never offers.
+inline constexpr std::string_view SYSTEM_LANGUAGES[] = {"ru", "en"};
 // A busy custom word list is tried again this often, this many times.
 inline constexpr int LOCK_RETRY_MS = 20, LOCK_TRIES = 25;
 

@@ -24,7 +24,13 @@ struct Scene {
     // the dictionaries, so a load finishing between two of their frames
     // would mark words in one run and not in the next.
     bool checks_spelling = false;
+    // The scene shows a DOCX file's report: without one it stops at once.
+    bool needs_docx = false;
 };
+
+// What a scene that needs a DOCX file says without one, before its name.
+inline constexpr char NEEDS_DOCX_TEXT[] =
+    "сцене нужен открытый файл DOCX / the scene needs an open DOCX file: ";
 
 // Every scene, in the order the reference pictures list them.
 std::span<const Scene> all();

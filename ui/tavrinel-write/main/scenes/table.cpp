@@ -33,9 +33,9 @@ constexpr std::array<Scene, 29> SCENES = {{
     {"layout", nullptr, layout},
     {"review", nullptr, review},
     {"picture", nullptr, picture},
-    {"compat", nullptr, compat},
-    {"compat-save", nullptr, compat_save},
-    {"compat-panel", nullptr, compat_panel},
+    {"compat", nullptr, compat, nullptr, false, true},
+    {"compat-save", nullptr, compat_save, nullptr, false, true},
+    {"compat-panel", nullptr, compat_panel, nullptr, false, true},
 }};
 
 }  // namespace

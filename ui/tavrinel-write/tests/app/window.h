@@ -28,7 +28,11 @@ inline const bool build_fonts_set = (ui_test::use_build_fonts(), true);
 struct Window {
     explicit Window(float width = 1280, float height = 800, float scale = 1,
                     tavrinel_ui::widgets::Look look = tavrinel_ui::widgets::Look::Light)
-        : h(width, height, scale, look), app("0.9.4"), renderer(0) {}
+        : h(width, height, scale, look), app("0.9.4"), renderer(0) {
+        // The machine's own dictionaries stay out of the tests: a load of
+        // them would keep frames asking for a wake while it runs.
+        app.speller.search_installed = false;
+    }
 
     Requests frame() {
         Requests out;

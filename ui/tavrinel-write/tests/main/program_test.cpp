@@ -171,6 +171,7 @@ TEST_P(Screenshot, WritesItsPictureOrSaysWhy) {
 const std::string EMPTY = "пустой размер окна / empty window size";
 const std::string TOO_LARGE = "слишком большой размер окна / window size too large";
 const std::string BAD_SCENE = "--scene: недопустимое имя сцены / invalid scene name";
+const std::string NEEDS_DOCX = "сцене нужен открытый файл DOCX / the scene needs an open DOCX file: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Screenshot,
@@ -218,7 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              BAD_SCENE + "\n",
              1},
-        Shot{{"--screenshot", "out.png", "--theme", "blue"}, "", "тема: light | dark | hc\n", 2}));
+        Shot{{"--screenshot", "out.png", "--theme", "blue"}, "", "тема: light | dark | hc\n", 2},
+        // The report's scenes without their DOCX file stop at once.
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scene", "compat"}, "", NEEDS_DOCX + "compat\n", 1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scene", "compat-save"},
+             "",
+             NEEDS_DOCX + "compat-save\n",
+             1},
+        Shot{{"--screenshot", "out.png", "--size", "80x60", "--scene", "compat-panel"},
+             "",
+             NEEDS_DOCX + "compat-panel\n",
+             1}));
 
 // What lies at the name already is replaced only by a whole picture: a
 // folder, a FIFO or a link is refused and left as it was, and a write cut
@@ -301,7 +312,7 @@ TEST(Program, HandoffThatDoesNotOpenIsReportedAndTheStartGoesOn) {
     const Outcome r = home.run({"--window", "--handoff", "gone.kzx", "--handoff-title", "T"}, "-u DISPLAY");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with("gone.kzx: ")) << r.err;
-    EXPECT_TRUE(r.err.ends_with("\nXOpenDisplay\n")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nнет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n")) << r.err;
 }
 
 // Recovery runs on every start, before the window (here the missing display):
@@ -311,7 +322,7 @@ TEST(Program, RecoveryStartsBeforeTheWindow) {
     Home home;
     const Outcome r = home.run({}, "-u DISPLAY -u QUOBRIX_NO_RECOVER");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "XOpenDisplay\n");
+    EXPECT_EQ(r.err, "нет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n");
     EXPECT_EQ(r.out, "");
     const fs::path folder = home.dir / "profile" / "recovery";
     ASSERT_TRUE(fs::is_directory(folder));
@@ -322,7 +333,7 @@ TEST(Program, WithoutADisplayTheWindowIsNotMade) {
     Home home;
     const Outcome r = home.run({"--quit-after", "0"}, "-u DISPLAY");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "XOpenDisplay\n");
+    EXPECT_EQ(r.err, "нет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n");
 }
 
 TEST(Program, AnEmptyNoRecoverStillTurnsRecoveryOff) {
@@ -330,7 +341,7 @@ TEST(Program, AnEmptyNoRecoverStillTurnsRecoveryOff) {
     // Past recovery, the next step that can fail is the display.
     const Outcome r = home.run({}, "-u DISPLAY", "QUOBRIX_NO_RECOVER=");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "XOpenDisplay\n");
+    EXPECT_EQ(r.err, "нет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n");
     EXPECT_FALSE(fs::exists(home.dir / "profile"));
 }
 

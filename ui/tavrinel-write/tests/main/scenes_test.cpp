@@ -189,19 +189,20 @@ INSTANTIATE_TEST_SUITE_P(All, Scene, testing::ValuesIn(rows()), [](const testing
 // Without a DOCX on the command line no scan ever finishes: the scene waits
 // all its passes (10 ms of real time each, so at least 20 s; a small window
 // keeps the frames between them cheap) and still writes its picture.
-TEST(Scenes, CompatWithoutADocxWaitsAllItsPasses) {
+// The report's scenes without their DOCX file say so at once instead of
+// waiting out every pass of a scan that never starts.
+TEST(Scenes, TheReportsScenesWithoutADocxStopAtOnce) {
     ui_test::use_build_fonts();
-    Opts o;
-    o.width = 160;
-    o.height = 100;
-    o.scale = 1;
-    o.scene = "compat";
-    const auto before = std::chrono::steady_clock::now();
-    const auto picture = shot::render(o);
-    const auto took = std::chrono::steady_clock::now() - before;
-    ASSERT_TRUE(picture) << picture.error();
-    EXPECT_FALSE(picture->png.empty());
-    EXPECT_GE(took, std::chrono::seconds(20));
+    for (const char* scene : {"compat", "compat-save", "compat-panel"}) {
+        Opts o;
+        o.width = 160;
+        o.height = 100;
+        o.scale = 1;
+        o.scene = scene;
+        const auto picture = shot::render(o);
+        ASSERT_FALSE(picture) << scene;
+        EXPECT_EQ(picture.error(), std::string(tavrinel_write::scenes::NEEDS_DOCX_TEXT) + scene);
+    }
 }
 
 // Only the spelling scenes wait for the dictionaries; another scene with

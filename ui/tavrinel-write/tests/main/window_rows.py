@@ -296,6 +296,62 @@ def typing_row(server):
     shutil.rmtree(folder)
 
 
+def document_text(path):
+    """The text of a saved DOCX, paragraphs joined by line feeds."""
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        xml = z.read("word/document.xml").decode("utf-8")
+    paragraphs = re.findall(r"<w:p[ >].*?</w:p>", xml, re.S)
+    return "\n".join("".join(re.findall(r"<w:t(?: [^>]*)?>([^<]*)</w:t>", p)) for p in paragraphs)
+
+
+def remapped_typing_row(server):
+    """Arabic typed at --delay 20 (each letter bound to a spare key just before
+    its press) arrives whole; the save dialog's name takes Ctrl+A, and typing
+    replaces the whole name."""
+    folder = home()
+    env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
+    subprocess.run(["setxkbmap", "-layout", "us"], env=env, check=False)
+    p = start(server, [], folder)
+    window = None
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and window is None:
+        r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True, env=env)
+        window = int(r.stdout.split()[0]) if r.stdout.split() else None
+        time.sleep(0.1)
+    text, saved = "", None
+    if window:
+        time.sleep(1)
+        xdotool(server, "windowfocus", window)
+        xdotool(server, "type", "--delay", "20", "مرحبا بالعالم")
+        xdotool(server, "key", "ctrl+s")
+        time.sleep(1.5)
+        xdotool(server, "key", "ctrl+a")
+        xdotool(server, "type", "--delay", "20", "typed.docx")
+        xdotool(server, "key", "Return")
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and saved is None:
+            for root, _, files in os.walk(folder):
+                if "typed.docx" in files:
+                    saved = os.path.join(root, "typed.docx")
+            time.sleep(0.2)
+        if saved:
+            time.sleep(0.5)
+            try:
+                text = document_text(saved)
+            except Exception as e:  # a save still being renamed into place reads again once
+                time.sleep(1)
+                text = document_text(saved)
+    if p.poll() is None:
+        p.kill()
+    p.communicate()
+    names = [f for _, _, files in os.walk(folder) for f in files if f.endswith(".docx")]
+    check("Arabic typed through remapped keys is kept whole, and Ctrl+A in the save dialog replaces the name",
+          saved is not None and text == "مرحبا بالعالم",
+          "saved %s, text %r, files %s" % (saved, text, names))
+    shutil.rmtree(folder)
+
+
 def xio_row():
     # A server of its own: this row kills it.
     own = Server()
@@ -329,6 +385,7 @@ def main():
         pointer_row(server)
         title_drag_row(server)
         typing_row(server)
+        remapped_typing_row(server)
         xio_row()
     finally:
         server.end()

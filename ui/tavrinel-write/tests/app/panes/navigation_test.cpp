@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "../files.h"
 #include "tavrinel-write/app/panes/navigation.h"
@@ -242,6 +243,54 @@ TEST(Navigation, HundredThousandHeadings) {
     ASSERT_TRUE(huge);
     EXPECT_LE(huge->name.size(), nav::TEXT_CAP);
     EXPECT_FALSE(row(w, 40));
+}
+
+}  // namespace
+}  // namespace write_test
+
+namespace write_test {
+namespace {
+
+// The pane lists what the kernel's outline holds after every edit, undo and
+// redo, not what the tab had when it opened.
+TEST(Navigation, TheListFollowsEveryEdit) {
+    Window w;
+    w.app.new_doc();
+    w.frame();
+    const auto typed = [&](std::string text) {
+        return [&w, text] { w.app.apply([text](kernel::KernelDoc& k) { return k.insert_text(text); }, w.h.clock); };
+    };
+    const auto styled = [&](std::string name) { return [&w, name] { w.app.style_pick(name, w.h.clock); }; };
+    const auto undo = [&] { w.app.apply([](kernel::KernelDoc& k) { return k.undo(); }, w.h.clock); };
+    const auto redo = [&] { w.app.apply([](kernel::KernelDoc& k) { return k.redo(); }, w.h.clock); };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        std::vector<std::string> headings;
+    } steps[] = {
+        {"plain text", typed("Введение"), {}},
+        {"made a heading from the gallery", styled("Заголовок 1"), {"Введение"}},
+        {"its text grows", typed(" и цели"), {"Введение и цели"}},
+        {"undone", undo, {"Введение"}},
+        {"redone", redo, {"Введение и цели"}},
+        {"back to plain text", styled("Обычный"), {}},
+        {"that undone", undo, {"Введение и цели"}},
+    };
+    for (const auto& s : steps) {
+        s.step();
+        w.frame();
+        std::vector<std::string> shown;
+        for (const auto& item : w.app.docs[0].outline) shown.push_back(item.text);
+        EXPECT_EQ(shown, s.headings) << s.what;
+        std::vector<kernel::OutlineItem> now;
+        {
+            auto guard = w.app.docs[0].document->lock();
+            ASSERT_TRUE(guard);
+            now = (*guard)->outline();
+        }
+        EXPECT_EQ(w.app.docs[0].outline, now) << s.what;
+        EXPECT_EQ(row(w, 1).has_value(), !s.headings.empty()) << s.what;
+    }
 }
 
 }  // namespace

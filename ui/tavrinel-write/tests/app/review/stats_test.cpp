@@ -22,6 +22,12 @@ PageParagraph para(std::string text, std::uint32_t index, Story story = Story::B
     return p;
 }
 
+PageParagraph labelled(std::string text, std::uint32_t label) {
+    PageParagraph p = para(std::move(text), 0);
+    p.label = label;
+    return p;
+}
+
 // Lines of one paragraph as the layout gives them, joined as the bridge joins them.
 PageParagraph lines(std::vector<std::string> texts, std::uint32_t index = 0) {
     std::vector<LaidLine> laid;
@@ -55,6 +61,9 @@ TEST(Stats, Counts) {
         {"a paragraph over a page", {{para("начало", 7)}, {para("конец", 7)}}, {2, 11, 11, 1, 2}},
         {"a paragraph of spaces", {{para("   ", 0), para("слово", 1)}}, {1, 8, 5, 1, 1}},
         {"broken UTF-8 counts as one character each", {{para(std::string("a\xff") + "b", 0)}}, {1, 3, 3, 1, 1}},
+        {"a bullet and its tab are no words", {{labelled("\u2022\tone two three", 4)}}, {3, 13, 11, 1, 1}},
+        {"a number and its tab are no words", {{labelled("12.\tone", 4)}}, {1, 3, 3, 1, 1}},
+        {"a label alone leaves no paragraph", {{labelled("\u2022\t", 4)}}, {0, 0, 0, 0, 1}},
     };
     for (const auto& c : cases) {
         const auto pages = static_cast<std::uint32_t>(c.pages.size());
@@ -103,6 +112,22 @@ TEST(Stats, CommandWithoutDocumentDoesNothing) {
 
 namespace write_test {
 namespace {
+
+// A bulleted and a numbered item, as typed: the page draws their labels, the
+// counts leave them out.
+TEST(Stats, ListLabelsAreNoWords) {
+    for (const std::uint32_t kind : {1u, 2u}) {
+        Window w;
+        w.app.new_doc();
+        type_into(w.app, "one two three");
+        w.app.apply([kind](kernel::KernelDoc& d) { return d.set_list(kind); }, 1);
+        const auto f = w.app.stats();
+        ASSERT_TRUE(f) << kind;
+        EXPECT_EQ(f->words, 3u) << kind;
+        EXPECT_EQ(f->chars_without_spaces, 11u) << kind;
+        EXPECT_EQ(f->chars_with_spaces, 13u) << kind;
+    }
+}
 
 // The figures of typed documents against an outside count of the words and
 // the non-space characters pdftotext reads from the PDF we write of them.

@@ -15,6 +15,7 @@
 
 #include "support.h"
 #include "tavrinel-core/dictionary/journal.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -167,6 +168,41 @@ TEST(Speller, LoadsFoldersInOrder) {
     EXPECT_EQ(std::find(names.begin(), names.end(), "de_DE"), names.end());
     const auto& en = *std::find_if(loaded.list.begin(), loaded.list.end(), [](auto& n) { return n.name == "en_US"; });
     EXPECT_TRUE(en.dictionary.check("zzfirst"));
+}
+
+// With nothing of ours installed, Debian's hunspell-ru and hunspell-en-us
+// serve; the machine's German and French lists stay on disk.
+TEST(Speller, SystemDictionariesServeAfterOurs) {
+    TAVRINEL_REQUIRE_REFERENCE(std::filesystem::exists("/usr/share/hunspell/ru_RU.aff") &&
+                                   std::filesystem::exists("/usr/share/hunspell/en_US.aff"),
+                               "hunspell-ru and hunspell-en-us");
+    const char* old = std::getenv("TAVRINEL_DICTIONARIES");
+    const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
+    ::unsetenv("TAVRINEL_DICTIONARIES");
+    Folder ours;
+    write_file(ours / "en_US.aff", "SET UTF-8\n");
+    write_file(ours / "en_US.dic", "1\nzzours\n");
+    struct Case {
+        const char* what;
+        std::vector<std::filesystem::path> folders;
+        bool installed;
+        std::vector<std::string> want;
+    };
+    for (const auto& c : std::initializer_list<Case>{
+             {"the system's alone", {}, true, {"en_US", "ru_RU"}},
+             {"ours first, the system's other language after", {ours.path}, true, {"en_US", "ru_RU"}},
+             {"the system's not asked for", {}, false, {}},
+         }) {
+        const auto loaded = spell::load(c.folders, std::nullopt, c.installed);
+        std::vector<std::string> names;
+        for (const auto& n : loaded.list) names.push_back(n.name);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.want) << c.what;
+        for (const auto& n : loaded.list)
+            if (n.name == "en_US") EXPECT_EQ(n.dictionary.check("zzours"), !c.folders.empty()) << c.what;
+            else if (n.name == "ru_RU") EXPECT_TRUE(n.dictionary.check("словарь")) << c.what;
+    }
+    if (kept) ::setenv("TAVRINEL_DICTIONARIES", kept->c_str(), 1);
 }
 
 TEST(Speller, SkipsLinkedFoldersFifosAndHugeLists) {
