@@ -33,8 +33,14 @@ std::string swap_case(std::string_view text) {
 }
 
 std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view text,
-                       const tavrinel_ui::text::TextStyle& font, float width) {
+                       const tavrinel_ui::text::TextStyle& font, float width, std::optional<double> general) {
     if (width >= fonts.width(text, font)) return std::string(text);
+    if (general) {
+        // The window shows numbers with the workbook locale's decimal comma.
+        auto fitted = tavrinel_calc::display::fit_general(
+            *general, U',', [&](std::string_view shown) { return width >= fonts.width(shown, font); });
+        if (fitted) return std::move(*fitted);
+    }
     float hash = std::max(1.f, fonts.width("#", font));
     // The room is below the text's own width here, so the count stays small;
     // a room of not-a-number or below one hash gives one.

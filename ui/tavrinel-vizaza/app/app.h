@@ -44,9 +44,12 @@ namespace tavrinel_vizaza::app {
 std::string swap_case(std::string_view text);
 
 // A formatted number too wide for its cell's room shows as hashes, at least
-// one however narrow the room.
+// one however narrow the room. A number in the General format (`general`
+// holds its value) is first shortened to fit: fewer decimals, then the
+// exponent form; hashes only when not even that fits.
 std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view text,
-                       const tavrinel_ui::text::TextStyle& font, float width);
+                       const tavrinel_ui::text::TextStyle& font, float width,
+                       std::optional<double> general = std::nullopt);
 
 inline constexpr std::string_view LOCALE = "ru-RU";
 inline constexpr std::string_view NO_COPY_TEXT =
