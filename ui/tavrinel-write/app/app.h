@@ -133,6 +133,9 @@ class App {
     std::uint64_t next_serial = 1;
     std::vector<std::filesystem::path> recent;
     std::vector<std::filesystem::path> broker_paths;
+    // Files another program of the suite opens (a workbook chosen in the
+    // open dialog), handed to the broker, which starts or finds that program.
+    std::vector<std::filesystem::path> elsewhere_paths;
     std::string kernel_version;
 
     // Time and keyboard focus.

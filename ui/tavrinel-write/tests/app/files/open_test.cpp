@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 
 #include "app/files.h"
 #include "tavrinel-write/app/files/open.h"
@@ -138,6 +139,30 @@ TEST(Open, NativePackageWithBadSealFails) {
     const auto opened = w.app.open_path(dir / "b.kzx");
     ASSERT_FALSE(opened.has_value());
     EXPECT_EQ(w.app.docs.size(), 1u);
+}
+
+// Another program's file opens in that program: the path goes to the
+// broker and no tab comes here.
+TEST(Open, OtherProgramsFilesGoToTheBroker) {
+    const fs::path dir = test_dir();
+    std::ofstream(dir / "числа.csv") << "1;2\n";
+    std::ofstream(dir / "Book.XLSX") << "not read here";
+    struct Case {
+        fs::path path;
+        bool here;
+    } cases[] = {
+        {dir / "числа.csv", false},
+        {dir / "Book.XLSX", false},
+        {fixture("letter.docx"), true},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        ASSERT_TRUE(w.app.open_path(c.path).has_value()) << c.path;
+        EXPECT_EQ(w.app.docs.size(), c.here ? 1u : 0u) << c.path;
+        EXPECT_EQ(w.app.elsewhere_paths,
+                  c.here ? std::vector<fs::path>{} : std::vector<fs::path>{fs::canonical(c.path)})
+            << c.path;
+    }
 }
 
 TEST(Open, NulInPathFails) {
