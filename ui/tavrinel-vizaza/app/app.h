@@ -622,7 +622,10 @@ struct App {
     // One frame of the window: draws into the Ui's canvas, takes its input and
     // answers what the shell is to do.
     Requests frame(tavrinel_ui::widgets::Ui& ui);
+    // Any modal record of `modal_kinds` is open.
     bool modal_open() const;
+    // The open modal no region draws yet, whose notice is shown.
+    std::optional<std::string_view> undrawn_modal;
     // Any dialog, panel or pop-up of the window, modal or not.
     bool any_open() const;
     Cell active_cell() const;
