@@ -51,6 +51,11 @@ std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view t
                        const tavrinel_ui::text::TextStyle& font, float width,
                        std::optional<double> general = std::nullopt);
 
+// The format a typed value's shape implies for a cell still in General: a
+// date typed as 2026-12-30 (four-digit year, month, day, hyphens) is shown
+// as one, not as its serial. Nothing for any other text.
+std::optional<std::string> typed_format(std::string_view typed);
+
 inline constexpr std::string_view LOCALE = "ru-RU";
 inline constexpr std::string_view NO_COPY_TEXT =
     "Не удалось запомнить книгу для отмены / could not keep the workbook for undo";
