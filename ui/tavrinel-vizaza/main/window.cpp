@@ -110,6 +110,11 @@ std::expected<void, std::string> run_window(const Opts& opts) {
         return std::make_unique<Shell>(app, opts, &window, std::move(link));
     };
     auto ran = tavrinel_ui::host::run_window(config, *fonts, options, build);
+    if (!ran && ran.error().kind == tavrinel_platform::Error::Kind::Display) {
+        const char* display = std::getenv("DISPLAY");
+        return std::unexpected(std::string(NO_DISPLAY_TEXT) +
+                               (display && *display ? display : "DISPLAY не задан / not set"));
+    }
     if (!ran) return std::unexpected(ran.error().text);
     return {};
 }

@@ -12,6 +12,8 @@ namespace tavrinel_vizaza {
 
 inline constexpr char WINDOW_TITLE[] = "Quobrix Vizaza";
 inline constexpr char SETTINGS_FILE[] = "settings.tsv";
+// The window's start without an X server, then the display asked for.
+inline constexpr char NO_DISPLAY_TEXT[] = "нет дисплея / cannot open the display: ";
 inline constexpr std::uint32_t MAX_NEW_SHEETS = 255;
 
 // The saved settings the window starts with. The theme only when the command
