@@ -517,6 +517,33 @@ def edit_rows(server):
     shutil.rmtree(folder)
 
 
+def save_dialog_row(server):
+    """Ctrl+S on a new workbook opens the save dialog, which no region draws yet: the file name and Enter typed at
+    it change no cell, so the title stays unmarked and Ctrl+W closes at once."""
+    folder = home()
+    p = start(server, [], folder)
+    window = find_window(server)
+    titles, status = [], None
+    if window:
+        wait_for(lambda: (title(server, window) or "").endswith("Quobrix Vizaza"), timeout=30)
+        keys(server, window, "ctrl+s")
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "type", "--window", str(window), "--delay", "20", "trial.xlsx"],
+                       env=server.tool_env(), check=False)
+        keys(server, window, "Return")
+        time.sleep(1)
+        titles.append(title(server, window))
+        keys(server, window, "ctrl+w")
+        try:
+            status = p.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            pass
+    check("a name and Enter typed after Ctrl+S leave every cell as it was (no mark, Ctrl+W closes at once)",
+          titles and titles[0] and "•" not in titles[0] and status == 0, (titles, status))
+    stop(p)
+    shutil.rmtree(folder)
+
+
 def close_rows(server):
     """An unchanged window closes on the window manager's close and on Ctrl+W, at once and with status 0."""
     folder = home()
@@ -667,8 +694,8 @@ def main():
         return 77
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
-            key_burst_row, drop_row, drop_many_row, edit_rows, close_rows, idle_rows, clipboard_rows, minimised_rows,
-            broker_rows, context_menu_rows]
+            key_burst_row, drop_row, drop_many_row, edit_rows, save_dialog_row, close_rows, idle_rows, clipboard_rows,
+            minimised_rows, broker_rows, context_menu_rows]
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
