@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "tavrinel-platform/spawn.h"
+#include "tavrinel-write/app/open.h"
 
 namespace tavrinel_write {
 
