@@ -230,7 +230,8 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     if (!app_.elsewhere_paths.empty() && broker_given_up()) {
         // Only the broker starts the other programs.
         app_.elsewhere_paths.clear();
-        app_.notices.push_back(std::string(app::opening::ELSEWHERE_FAILED_TEXT) + app::opening::NO_BROKER_TEXT);
+        app_.notices.push_back(std::string(app::opening::ELSEWHERE_FAILED_TEXT) +
+                               std::string(app::opening::NO_BROKER_TEXT));
         surface.request_redraw();
     }
     if (frames != 1 || window_ == nullptr || !opts_) return;
