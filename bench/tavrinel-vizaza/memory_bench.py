@@ -27,6 +27,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "kernel", "testing"))
 sys.path.insert(0, os.path.join(HERE, "..", "tavrinel-write"))
 
+import long_docx  # noqa: E402  (the writer's bench document)
+from files_bench import Server  # noqa: E402  (an Xvfb of its own)
+
 BIN = os.path.abspath(sys.argv[1])
 SETTLE = 30
 WORKER_LOOK = 5
@@ -107,20 +110,6 @@ def summed(pids):
     return sum(status_field(p, "VmRSS") for p in pids)
 
 
-class Server:
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
-                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r, "rb") as f:
-            self.display = ":" + f.readline().strip().decode()
-
-    def end(self):
-        self.proc.kill()
-        self.proc.wait()
-
-
 def run_ours(server, home, program, path):
     env = {k: v for k, v in os.environ.items() if not k.startswith(("QUOBRIX_", "XDG_"))}
     env.update(DISPLAY=server.display, HOME=home, XDG_RUNTIME_DIR=home + "/runtime", QUOBRIX_PROFILE=home + "/profile",
@@ -174,7 +163,6 @@ def main():
     os.makedirs(home + "/runtime", mode=0o700)
     book, docx = home + "/book.xlsx", home + "/long.docx"
     make_book(book, rows)
-    import long_docx
     long_docx.main(docx, pages)
     print(f"workbook {rows} x 6, {os.path.getsize(book) / 1e6:.1f} MB; DOCX {pages} pages, "
           f"{os.path.getsize(docx) / 1e6:.1f} MB", flush=True)
