@@ -169,10 +169,11 @@ def workbook_from_the_writers_dialog(server, bin_dir):
         server.x("key", "--window", window, "Return")
         sheet = wait_for(lambda: row.ours("tavrinel-vizaza", target), 60)
         row.spawned += sheet or []
-        check("a workbook chosen in the writer's open dialog starts the spreadsheet with it", bool(sheet),
-              stderr_of(writer))
         if not sheet:
+            check("a workbook chosen in the writer's open dialog starts the spreadsheet with it", False,
+                  stderr_of(writer))
             return
+        check("a workbook chosen in the writer's open dialog starts the spreadsheet with it", True)
 
         def titled():
             r = server.x("search", "--pid", sheet[0], "--class", "TavrinelWindow")
@@ -181,7 +182,7 @@ def workbook_from_the_writers_dialog(server, bin_dir):
                     return True
             return False
         check("the spreadsheet's window shows the workbook", bool(wait_for(titled, 60)))
-        check("the writer opened no tab of its own for it", writer.poll() is None)
+        check("the writer keeps running beside it", writer.poll() is None, str(writer.poll()))
     finally:
         row.end()
 
