@@ -54,8 +54,11 @@ std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& 
 std::expected<void, std::string> App::open_path(const std::filesystem::path& given) {
     const std::filesystem::path path = opening::canonical_or_given(given);
     // By the name alone: a damaged file of this program's own kinds still
-    // opens here and says what is wrong with it.
-    if (auto owner = tavrinel_broker::by_extension(opening::extension_of(path)); owner && *owner != "write") {
+    // opens here and says what is wrong with it. Only a program of the suite
+    // that exists takes it; a picture, say, still fails here with its reason.
+    const auto owner = tavrinel_broker::by_extension(opening::extension_of(path));
+    const auto kind = owner ? tavrinel_broker::app_from_id(*owner) : std::nullopt;
+    if (kind && *kind != tavrinel_broker::AppKind::Write && tavrinel_broker::app_of(*kind).executable) {
         elsewhere_paths.push_back(path);
         return {};
     }

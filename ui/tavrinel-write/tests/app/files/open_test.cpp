@@ -155,6 +155,13 @@ TEST(Open, OtherProgramsFilesGoToTheBroker) {
         {dir / "Book.XLSX", false},
         {fixture("letter.docx"), true},
     };
+    // A picture's program is not built: it is not handed on, and fails here.
+    {
+        Window w;
+        std::ofstream(dir / "p.png") << "not a document";
+        EXPECT_FALSE(w.app.open_path(dir / "p.png").has_value());
+        EXPECT_TRUE(w.app.elsewhere_paths.empty());
+    }
     for (const auto& c : cases) {
         Window w;
         ASSERT_TRUE(w.app.open_path(c.path).has_value()) << c.path;
@@ -199,8 +206,9 @@ TEST_P(DialogStart, FolderFromTheEnvironment) {
     const auto& d = *w.app.file_dialog;
     EXPECT_EQ(d.options.title, "Открыть документ");
     EXPECT_EQ(d.options.badge, "W");
-    EXPECT_EQ(d.options.filter.label, "Документы и шаблоны (.docx, .kzx, .odt, .ott)");
-    EXPECT_EQ(d.options.filter.extensions, (std::vector<std::string>{"docx", "kzx", "odt", "ott"}));
+    EXPECT_EQ(d.options.filter.label, "Документы, шаблоны и книги (.docx, .kzx, .odt, .ott, .xlsx, .xlsm, .csv)");
+    EXPECT_EQ(d.options.filter.extensions,
+              (std::vector<std::string>{"docx", "kzx", "odt", "ott", "xlsx", "xlsm", "csv"}));
     EXPECT_FALSE(d.options.save);
     if (GetParam().want)
         EXPECT_EQ(d.location, fs::path(dir.string() + *GetParam().want));
