@@ -528,9 +528,7 @@ def save_dialog_row(server):
         wait_for(lambda: (title(server, window) or "").endswith("Quobrix Vizaza"), timeout=30)
         keys(server, window, "ctrl+s")
         time.sleep(0.5)
-        subprocess.run(["xdotool", "type", "--window", str(window), "--delay", "20", "trial.xlsx"],
-                       env=server.tool_env(), check=False)
-        keys(server, window, "Return")
+        keys(server, window, "t", "r", "i", "a", "l", "period", "x", "l", "s", "x", "Return")
         time.sleep(1)
         titles.append(title(server, window))
         keys(server, window, "ctrl+w")
