@@ -96,13 +96,13 @@ def tree(root):
     return found
 
 
-def ours(window):
-    """The window's tree and every other process started from the program folder with this run's profile."""
+def ours(window, profile):
+    """The window's tree and the broker of this run's profile."""
     found = tree(window)
     for p in processes():
         args = cmdline(p)
-        if args and args[0].decode(errors="replace").startswith(BIN + "/"):
-            found.add(p)
+        if args and args[0].decode(errors="replace") == BIN + "/tavrinel-broker" and profile.encode() in args:
+            found |= tree(p)
     return found
 
 
@@ -128,7 +128,7 @@ def run_ours(server, home, program, path):
         if b"--tavrinel-parse-worker" in cmdline(w):
             workers.append(status_field(w, "VmRSS"))
     time.sleep(SETTLE - WORKER_LOOK)
-    pids = ours(p.pid)
+    pids = ours(p.pid, home + "/profile")
     total = summed(pids)
     peak = status_field(p.pid, "VmHWM")
     p.kill()
