@@ -173,7 +173,9 @@ def size_rows(server):
 
 def timed_run_rows(server):
     folder = home()
-    status, out, err = run(server, ["--quit-after", "1500", "--dump-frame", "f.png"], folder)
+    # The build's program folder holds the broker: a missing one is named.
+    status, out, err = run(server, ["--quit-after", "1500", "--dump-frame", "f.png"], folder,
+                           {"QUOBRIX_BROKER_EXE": folder + "/no-broker-here"})
     lines = out.splitlines(keepends=True)
     check("a timed run prints its window first and its dump last, status 0",
           status == 0 and len(lines) >= 2 and window_of(lines[0]) is not None and DUMPED.match(lines[-1]) and
@@ -512,7 +514,7 @@ def edit_rows(server):
     left = sorted(os.listdir(folder))
     status, out, err = run(server, ["--quit-after", "300", "--dump-frame", "k.png", "kept.xlsx"], folder)
     check("kill -9 after an edit leaves the file as saved, nothing beside it, and the next start opens it",
-          after == before and left == listing and status == 0 and err.count("\n") == 1 and "kept.xlsx" not in err,
+          after == before and left == listing and status == 0 and err == "",
           (len(before), len(after), listing, left, status, err))
     shutil.rmtree(folder)
 
