@@ -569,7 +569,9 @@ def close_rows(server):
 
 def idle_rows(server):
     folder = home()
-    status, out, err = run(server, ["--quit-after", "2000", "--dump-frame", "idle.png"], folder)
+    # Without a broker, whose first events may wake the window once more.
+    status, out, err = run(server, ["--quit-after", "2000", "--dump-frame", "idle.png"], folder,
+                           {"QUOBRIX_BROKER_EXE": folder + "/no-broker-here"})
     m = DUMPED.search(out)
     # The first frame, and at most one more when the server exposes the new window.
     check("an idle window draws one or two frames in 2 s", status == 0 and m and int(m.group(5)) <= 2, out + err)
