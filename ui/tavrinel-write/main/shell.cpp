@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "tavrinel-platform/spawn.h"
-#include "tavrinel-write/app/open.h"
+#include "tavrinel-write/app/files/open.h"
 
 namespace tavrinel_write {
 
