@@ -4,12 +4,12 @@
 #include <charconv>
 #include <cmath>
 
-#include "tavrinel-vizaza/app/panels/context.h"
-#include "tavrinel-vizaza/app/keys.h"
-#include "tavrinel-vizaza/app/modal.h"
-#include "tavrinel-vizaza/app/routing.h"
 #include "tavrinel-vizaza/app/grid/scrollbars.h"
 #include "tavrinel-vizaza/app/grid/split.h"
+#include "tavrinel-vizaza/app/keys.h"
+#include "tavrinel-vizaza/app/modal.h"
+#include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/routing.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -8,12 +8,12 @@
 #include "tavrinel-core/profile.h"
 #include "tavrinel-ui/host/window.h"
 #include "tavrinel-ui/text/fonts.h"
+#include "tavrinel-vizaza/main/broker.h"
 #include "tavrinel-vizaza/main/demo.h"
 #include "tavrinel-vizaza/main/headless.h"
-#include "tavrinel-vizaza/main/broker.h"
+#include "tavrinel-vizaza/main/menu.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/shell.h"
-#include "tavrinel-vizaza/main/menu.h"
 
 namespace tavrinel_vizaza {
 

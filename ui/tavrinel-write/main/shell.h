@@ -13,8 +13,8 @@
 #include "tavrinel-platform/window.h"
 #include "tavrinel-ui/host/loop.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/model/args.h"
 #include "tavrinel-write/bridge/renderer.h"
+#include "tavrinel-write/model/args.h"
 
 namespace tavrinel_write {
 

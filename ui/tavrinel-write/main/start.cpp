@@ -17,9 +17,9 @@
 #include "tavrinel-write/bridge/bridge.h"
 #include "tavrinel-write/bridge/doc.h"
 #include "tavrinel-write/bridge/renderer.h"
-#include "tavrinel-write/model/menu.h"
 #include "tavrinel-write/main/screenshot.h"
 #include "tavrinel-write/main/shell.h"
+#include "tavrinel-write/model/menu.h"
 #include "tavrinel-write/model/settings.h"
 
 namespace tavrinel_write {
