@@ -187,3 +187,36 @@ function(tavrinel_embed namespace array)
   set_source_files_properties(${generated} PROPERTIES OBJECT_DEPENDS "${ARGN}")
   target_sources(${name} PRIVATE ${generated})
 endfunction()
+
+# tavrinel_place_programs()
+#   Called once, after every library directory is added. Every program of the
+#   suite, an executable target "<folder>-program" in ui/<folder>/, is built
+#   into one folder, <build>/bin, beside the font bundle ("bin/fonts"), since
+#   each program finds the broker, its sibling programs and the fonts beside
+#   itself. `cmake --install` lays out the same tree under its prefix. A new
+#   program folder joins by itself.
+function(tavrinel_place_programs)
+  set(bin ${CMAKE_BINARY_DIR}/bin)
+  file(GLOB program_lists ${TAVRINEL_ROOT}/ui/*/CMakeLists.txt)
+  set(programs)
+  foreach(list IN LISTS program_lists)
+    get_filename_component(dir ${list} DIRECTORY)
+    get_filename_component(folder ${dir} NAME)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    if("${folder}-program" IN_LIST targets)
+      get_target_property(type ${folder}-program TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        list(APPEND programs ${folder}-program)
+      endif()
+    endif()
+  endforeach()
+  if(programs)
+    set_target_properties(${programs} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${bin})
+    install(TARGETS ${programs} RUNTIME DESTINATION bin)
+  endif()
+  set_property(GLOBAL PROPERTY TAVRINEL_PROGRAMS ${programs})
+  file(MAKE_DIRECTORY ${bin})
+  # The build's bundle is the one tools/setup assembles; an install copies it.
+  file(CREATE_LINK ${TAVRINEL_ROOT}/build/fonts ${bin}/fonts SYMBOLIC)
+  install(DIRECTORY ${TAVRINEL_ROOT}/build/fonts/ DESTINATION bin/fonts)
+endfunction()

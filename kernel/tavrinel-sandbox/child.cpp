@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -314,6 +315,26 @@ std::expected<Started, SysError> start(const Command& command) {
 
 std::uint64_t started_count() {
     return started_workers.load(std::memory_order_relaxed);
+}
+
+std::optional<std::uint64_t> resident_bytes(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/statm";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    // "size resident shared …" in pages: a few dozen bytes.
+    char text[128];
+    ssize_t n;
+    do {
+        n = ::read(fd, text, sizeof text - 1);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
+    text[n] = '\0';
+    unsigned long long size = 0, resident = 0;
+    if (std::sscanf(text, "%llu %llu", &size, &resident) != 2) return std::nullopt;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0) return std::nullopt;
+    return resident * static_cast<std::uint64_t>(page);
 }
 
 Process& Process::operator=(Process&& other) noexcept {

@@ -117,6 +117,10 @@ std::expected<Started, SysError> start(const Command& command);
 // How many workers `start` has started in this process.
 std::uint64_t started_count();
 
+// A live process's resident memory from /proc, in bytes; nothing when it
+// cannot be read (the process is gone).
+std::optional<std::uint64_t> resident_bytes(pid_t pid);
+
 // The worker's view of how it ended.
 struct End {
     bool has_status = false;

@@ -650,7 +650,8 @@ std::expected<FrameBytes, Failure> Sandbox::run_pieces(Pieces request, const tav
         return reply;
     }
 
-    if (worker->served < spec.max_jobs && reply.size() < RETIRING_REPLY) {
+    if (worker->served < spec.max_jobs && reply.size() < RETIRING_REPLY &&
+        child::resident_bytes(worker->pid()).value_or(UINT64_MAX) <= spec.kept_resident) {
         std::unique_lock lock(shared_->slot_mutex);
         if (!shared_->idle) {
             shared_->idle = std::move(worker);

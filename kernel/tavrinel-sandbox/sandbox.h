@@ -64,6 +64,16 @@ inline constexpr std::uint64_t DEFAULT_MAX_REQUEST = std::uint64_t{512} << 20;  
 inline constexpr std::uint64_t DEFAULT_MAX_REPLY = std::uint64_t{1} << 30;      // 1 GiB
 // Requests one worker serves before a fresh one takes its place.
 inline constexpr std::uint32_t DEFAULT_MAX_JOBS = 16;
+// A worker kept for the next request holds at most this much resident memory
+// after its reply, a few MiB over a fresh worker's own, so an idle worker
+// never keeps a large document's heap; a heavier one is retired at once.
+// Under the sanitizers a worker's runtime alone is resident in tens of MiB,
+// and their allocators keep what is freed.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr std::uint64_t KEPT_RESIDENT = std::uint64_t{256} << 20;
+#else
+inline constexpr std::uint64_t KEPT_RESIDENT = std::uint64_t{8} << 20;
+#endif
 
 struct WorkerSpec {
     std::filesystem::path program;
@@ -75,6 +85,7 @@ struct WorkerSpec {
     std::uint64_t max_request = DEFAULT_MAX_REQUEST;
     std::uint64_t max_reply = DEFAULT_MAX_REPLY;
     std::uint32_t max_jobs = DEFAULT_MAX_JOBS;
+    std::uint64_t kept_resident = KEPT_RESIDENT;
 };
 
 // A worker whose reply was this long is not reused: its heap is large now.

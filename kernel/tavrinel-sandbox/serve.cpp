@@ -39,12 +39,11 @@ child::Layers worker_layers;
     std::abort();
 }
 
-// A worker serves request after request of similar sizes. Handing freed
-// memory back to the system after each one makes the next pay for fresh,
-// zeroed pages again, which on a large file costs more than the decoding.
-// Blocks below the retiring reply size come from the heap, and the heap keeps
-// up to four times that size free; the retirement rules end a worker whose
-// heap has grown large.
+// Within one request, handing freed memory back to the system makes the
+// decoder pay for fresh, zeroed pages again, which on a large file costs more
+// than the decoding: blocks below the retiring reply size come from the heap,
+// and the heap keeps up to four times that size free until the reply is made
+// (`serve_frames` then gives it back).
 void keep_freed_memory() {
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(RETIRING_REPLY));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * RETIRING_REPLY));
@@ -71,6 +70,10 @@ int serve_frames(Source& input, Sink& output, const Handler& handler) {
         reply = Bytes();
         reply = handler(*request);
         *request = FrameBytes();
+        // A worker waits between requests holding only its reply: the rest
+        // of what the request took goes back to the system before the parent
+        // reads the reply and weighs the worker (`KEPT_RESIDENT`).
+        ::malloc_trim(0);
         if (!write_frame(output, reply)) return STATUS_OUTPUT_FAILED;
     }
 }

@@ -42,6 +42,34 @@ std::string localised(std::string s, char32_t decimal) {
     return out;
 }
 
+// Drops trailing zeros after a decimal point, and the point with them.
+std::string_view trimmed_fraction(std::string_view s) {
+    if (s.find('.') == std::string_view::npos) return s;
+    while (s.back() == '0') s.remove_suffix(1);
+    if (s.back() == '.') s.remove_suffix(1);
+    return s;
+}
+
+// The exponent form with `decimals` mantissa decimals at most.
+std::string exponent_form(double x, int decimals) {
+    char buf[64];
+    auto w = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, decimals);
+    std::string_view s(buf, std::size_t(w.ptr - buf));
+    const std::size_t e = s.find('e');
+    std::string out(trimmed_fraction(s.substr(0, e)));
+    out += 'E';
+    std::string_view exp = s.substr(e + 1);
+    out += exp.front();
+    exp.remove_prefix(1);
+    while (exp.size() > 2 && exp.front() == '0') exp.remove_prefix(1);
+    out += exp;
+    return out;
+}
+
+// The most significant digits a double carries, and so the most decimals a
+// shortened form starts from.
+constexpr int MAX_FIT_DECIMALS = 15;
+
 // The code numbers are shown through: General for none, and the built-in
 // English codes in a comma-decimal locale's form.
 std::string_view number_code(std::string_view code, const locale::Locale& loc) {
@@ -191,19 +219,31 @@ std::string full_number(double x, char32_t decimal) {
         auto r = std::to_chars(buf, buf + sizeof buf, cut, std::chars_format::fixed);
         return localised(std::string(buf, r.ptr), decimal);
     }
-    std::string_view s(buf, std::size_t(w.ptr - buf));
-    std::size_t e = s.find('e');
-    std::string_view mant = s.substr(0, e);
-    while (mant.back() == '0') mant.remove_suffix(1);
-    if (mant.back() == '.') mant.remove_suffix(1);
-    std::string out(mant);
-    out += 'E';
-    std::string_view exp = s.substr(e + 1);
-    out += exp.front();
-    exp.remove_prefix(1);
-    while (exp.size() > 2 && exp.front() == '0') exp.remove_prefix(1);
-    out += exp;
-    return localised(std::move(out), decimal);
+    return localised(exponent_form(x, MAX_FIT_DECIMALS - 1), decimal);
+}
+
+std::optional<std::string> fit_general(double x, char32_t decimal, const std::function<bool(std::string_view)>& fits) {
+    const std::string plain = full_number(x, U'.');
+    if (std::string shown = localised(plain, decimal); fits(shown)) return shown;
+    if (!std::isfinite(x)) return std::nullopt;
+    const std::size_t point = plain.find('.');
+    if (plain.find('E') == std::string::npos && point != std::string::npos) {
+        // Fewer decimals while any significant digit stays.
+        const int decimals = static_cast<int>(std::min<std::size_t>(plain.size() - point - 1, MAX_FIT_DECIMALS));
+        for (int d = decimals - 1; d >= 0; --d) {
+            const double rounded = numfmt::round_to(x, d);
+            if (rounded == 0) break;
+            char buf[64];
+            auto r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, d);
+            std::string shown = localised(std::string(trimmed_fraction(std::string_view(buf, r.ptr))), decimal);
+            if (fits(shown)) return shown;
+        }
+    }
+    for (int d = MAX_FIT_DECIMALS - 1; d >= 0; --d) {
+        std::string shown = localised(exponent_form(x, d), decimal);
+        if (fits(shown)) return shown;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tavrinel_calc::display

@@ -2,6 +2,7 @@
 // and what the formula bar shows when the cell is edited (edit text).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,5 +49,13 @@ class CellFormat {
 
 // Up to 15 significant digits, never an exponent between 1e-9 and 1e15.
 std::string full_number(double x, char32_t decimal);
+
+// A General number shortened to what `fits` accepts, as a narrow cell shows
+// it: `full_number` when it fits, else fewer decimals (the last one shown
+// rounded half away from zero, trailing zeros dropped) while a significant
+// digit is left, else the exponent form with fewer mantissa decimals down to
+// none ("1,23E+11", "1E-07"). Nothing when not even a bare exponent form
+// fits; the cell then shows hashes.
+std::optional<std::string> fit_general(double x, char32_t decimal, const std::function<bool(std::string_view)>& fits);
 
 }  // namespace tavrinel_calc::display

@@ -239,7 +239,9 @@ int open_document_checked(const char* path, bool as_template, const std::uint8_t
         opening.version = std::move(restored->first);
         opening.notice = std::move(restored->second);
     }
-    return finish_open(std::move(decoded->document), std::move(opening), out);
+    const int status = finish_open(std::move(decoded->document), std::move(opening), out);
+    sandbox::return_freed_memory();
+    return status;
 }
 
 template <class Body>

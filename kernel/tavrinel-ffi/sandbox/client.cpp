@@ -1,5 +1,7 @@
 #include "tavrinel-ffi/sandbox/client.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -249,6 +251,10 @@ std::variant<Bytes, std::string, Unavailable> run_job(std::string_view name, std
     }
     if (auto* e = std::get_if<reply::Error>(&reply.value)) return std::move(e->message);
     return std::string(message::NOT_A_JOB);
+}
+
+void return_freed_memory() {
+    ::malloc_trim(0);
 }
 
 }  // namespace tavrinel_ffi::sandbox

@@ -80,6 +80,11 @@ std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes
 
 std::variant<Bytes, std::string, Unavailable> run_job(std::string_view name, std::span<const std::uint8_t> payload);
 
+// Hands the heap's free pages back to the system. A decoded document leaves
+// its file's copies, the reply frame and the checks' encodings free, which
+// the C library would otherwise keep for the window's whole life.
+void return_freed_memory();
+
 namespace testing {
 // Runs on every document reply a worker gives, before it is checked, so a
 // test can forge what a compromised worker would send.

@@ -112,6 +112,7 @@ extern "C" int tavrinel_book_open(const char* path, const char* locale, Tavrinel
         // The engine learns at once which hidden rows the filters hide.
         for (std::uint32_t s = 0; s < book.workbook.sheets.size(); ++s) refresh_row_visibility(book, s);
         *out = publish(std::move(static_cast<BookParts&>(book)));
+        sandbox::return_freed_memory();
         return render::OK;
     });
 }

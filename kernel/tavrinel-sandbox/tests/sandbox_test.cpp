@@ -234,6 +234,35 @@ TEST(SandboxRun, LargeReplyRetiresItsWorker) {
     EXPECT_NE(pid_of(sandbox), first);
 }
 
+// A worker between requests is gone or light: whatever a request grew its
+// heap by is given back, and one still heavy after its reply is retired.
+TEST(SandboxRun, WorkerHoldsLittleOrEndsAfterItsReply) {
+    struct Case {
+        const char* shows;
+        std::uint64_t kept_resident;
+        bool retired;
+    } cases[] = {
+        {"the default bound", tavrinel_sandbox::KEPT_RESIDENT, false},
+        {"a bound no worker meets", 1, true},
+    };
+    for (const auto& c : cases) {
+        WorkerSpec spec = short_spec(new_marker());
+        spec.kept_resident = c.kept_resident;
+        Sandbox sandbox(spec);
+        auto reply = sandbox.run(bytes("grow 100"));
+        ASSERT_TRUE(reply.has_value()) << reply.error().display();
+        const pid_t served = static_cast<pid_t>(std::stol(text(*reply)));
+        // Weighed as the reply came: an idle worker does not grow.
+        const auto resident = tavrinel_sandbox::child::resident_bytes(served);
+        EXPECT_TRUE(!resident || *resident < tavrinel_sandbox::KEPT_RESIDENT || c.retired)
+            << c.shows << ": " << (resident ? *resident >> 20 : 0) << " MiB";
+        if (c.retired) {
+            EXPECT_TRUE(eventually([&] { return gone(served); })) << c.shows;
+            EXPECT_NE(pid_of(sandbox), served) << c.shows;
+        }
+    }
+}
+
 TEST(SandboxRun, TwoRequestsAtOnceLeaveOneIdleWorker) {
     std::string marker = new_marker();
     Sandbox sandbox(short_spec(marker));

@@ -182,6 +182,16 @@ Bytes script(std::span<const std::uint8_t> request) {
         ::close(0);
         forever();
     }
+    if (req.starts_with("grow ")) {
+        // Heap blocks, touched and freed again, then the pid.
+        std::vector<std::unique_ptr<char[]>> blocks(std::stoul(std::string(arg("grow "))));
+        for (auto& block : blocks) {
+            block = std::make_unique<char[]>(1 << 20);
+            std::memset(block.get(), 1, 1 << 20);
+        }
+        blocks.clear();
+        return bytes(std::to_string(::getpid()));
+    }
     if (req.starts_with("nap ")) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(std::string(arg("nap ")))));
         return bytes(std::to_string(::getpid()));

@@ -27,7 +27,8 @@ inline constexpr std::string_view OWNER_SWITCH = "--tavrinel-sandbox-owner";
 // "quit" ends after the length without answering.
 //
 // Script requests: "pid", "sleep", "spin", "eat", "overflow", "throw",
-// "nap <ms>" (then its pid), "raw <length> <count> exit|hold" (a frame
+// "nap <ms>" (then its pid), "grow <MiB>" (that much heap touched and
+// freed, then its pid), "raw <length> <count> exit|hold" (a frame
 // header and that many bytes, by hand), "stderr <bytes>" (then "done"),
 // "crash <text>" (the text on standard error, then exit status 3),
 // "spawn" (what fork, system, execve and a thread give), "escape <parent>

@@ -110,6 +110,13 @@ TEST(BrokerClient, StartsTheBrokerAndGreets) {
 TEST(BrokerClient, WithoutAGivenProgramStartsTheOneBesideItself) {
     Broker b;
     use(b, std::nullopt);
+    // The build keeps its programs in one folder apart from the tests: the
+    // broker is put beside this test program as an installed suite has it.
+    const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "tavrinel-broker";
+    std::error_code linked;
+    fs::remove(beside, linked);
+    fs::create_hard_link(TAVRINEL_BROKER_PROGRAM, beside, linked);
+    if (linked) fs::copy_file(TAVRINEL_BROKER_PROGRAM, beside, fs::copy_options::overwrite_existing);
     auto client = tb::client::connect_or_spawn("write", false);
     ASSERT_TRUE(client) << client.error().text;
     auto pong = (*client)->call(req::Ping{});

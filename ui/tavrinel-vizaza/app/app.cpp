@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "tavrinel-calc/format/display.h"
+#include "tavrinel-calc/format/number_text.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -33,14 +35,43 @@ std::string swap_case(std::string_view text) {
 }
 
 std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view text,
-                       const tavrinel_ui::text::TextStyle& font, float width) {
+                       const tavrinel_ui::text::TextStyle& font, float width, std::optional<double> general) {
     if (width >= fonts.width(text, font)) return std::string(text);
+    if (general) {
+        // The window shows numbers with the workbook locale's decimal comma.
+        auto fitted = tavrinel_calc::display::fit_general(
+            *general, U',', [&](std::string_view shown) { return width >= fonts.width(shown, font); });
+        if (fitted) return std::move(*fitted);
+    }
     float hash = std::max(1.f, fonts.width("#", font));
     // The room is below the text's own width here, so the count stays small;
     // a room of not-a-number or below one hash gives one.
     double room = std::floor(double{width} / hash);
     std::size_t count = room >= 1 ? static_cast<std::size_t>(room) : 1;
     return std::string(count, '#');
+}
+
+std::optional<std::string> typed_format(std::string_view typed) {
+    std::size_t start = 0, end = typed.size();
+    while (start < end && (typed[start] == ' ' || typed[start] == '\t')) ++start;
+    while (end > start && (typed[end - 1] == ' ' || typed[end - 1] == '\t')) --end;
+    const std::string_view text = typed.substr(start, end - start);
+    // yyyy-m-d with one or two digits for the month and the day.
+    const auto digits = [&](std::size_t from, std::size_t least, std::size_t most) {
+        std::size_t n = 0;
+        while (from + n < text.size() && n < most && text[from + n] >= '0' && text[from + n] <= '9') ++n;
+        return n >= least ? n : 0;
+    };
+    const std::size_t year = digits(0, 4, 4);
+    if (year == 0 || year >= text.size() || text[year] != '-') return std::nullopt;
+    const std::size_t month = digits(year + 1, 1, 2);
+    const std::size_t after_month = year + 1 + month;
+    if (month == 0 || after_month >= text.size() || text[after_month] != '-') return std::nullopt;
+    const std::size_t day = digits(after_month + 1, 1, 2);
+    if (day == 0 || after_month + 1 + day != text.size()) return std::nullopt;
+    // A shape the reader takes as a real date (no 2026-02-30).
+    if (!tavrinel_calc::number_text::parse_number(text)) return std::nullopt;
+    return std::string("yyyy-mm-dd");
 }
 
 grid::Axis new_col_axis() {
@@ -375,9 +406,20 @@ bool App::commit_edit(std::int32_t row_step, std::int32_t col_step) {
     const bool wrap = text.find('\n') != std::string::npos && !style.wrap;
     const auto name_before = std::exchange(pending_step_name, "Ввод в " + grid::cell_name(at.row, at.col));
     std::optional<std::string> failed;
+    // In the same step as the input, so undo takes both back.
+    std::optional<std::string> format;
+    if (book.format(at.sheet, at.row, at.col).empty()) format = typed_format(text);
     if (wrap) {
         style.wrap = true;
-        failed = apply({Edit{.input = text, .style = style, .sheet = at.sheet, .row = at.row, .col = at.col}});
+        failed = apply({Edit{.input = text,
+                             .format = std::move(format),
+                             .style = style,
+                             .sheet = at.sheet,
+                             .row = at.row,
+                             .col = at.col}});
+    } else if (format) {
+        failed =
+            apply({Edit{.input = text, .format = std::move(format), .sheet = at.sheet, .row = at.row, .col = at.col}});
     } else {
         failed = input_cell(at.row, at.col, text);
     }

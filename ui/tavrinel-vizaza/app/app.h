@@ -19,16 +19,16 @@
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/style.h"
 #include "tavrinel-vizaza/app/bulk/bulk.h"
-#include "tavrinel-vizaza/app/cmd.h"
-#include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/cells/copy_paste.h"
 #include "tavrinel-vizaza/app/cells/fill.h"
+#include "tavrinel-vizaza/app/cmd.h"
 #include "tavrinel-vizaza/app/dialogs/goto_dialog.h"
-#include "tavrinel-vizaza/app/files/history.h"
-#include "tavrinel-vizaza/app/sort/sort.h"
-#include "tavrinel-vizaza/app/steps.h"
 #include "tavrinel-vizaza/app/dialogs/workbook_stats.h"
 #include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
+#include "tavrinel-vizaza/app/files/history.h"
+#include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/sort/sort.h"
+#include "tavrinel-vizaza/app/steps.h"
 #include "tavrinel-vizaza/bridge/core.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
@@ -44,9 +44,17 @@ namespace tavrinel_vizaza::app {
 std::string swap_case(std::string_view text);
 
 // A formatted number too wide for its cell's room shows as hashes, at least
-// one however narrow the room.
+// one however narrow the room. A number in the General format (`general`
+// holds its value) is first shortened to fit: fewer decimals, then the
+// exponent form; hashes only when not even that fits.
 std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view text,
-                       const tavrinel_ui::text::TextStyle& font, float width);
+                       const tavrinel_ui::text::TextStyle& font, float width,
+                       std::optional<double> general = std::nullopt);
+
+// The format a typed value's shape implies for a cell still in General: a
+// date typed as 2026-12-30 (four-digit year, month, day, hyphens) is shown
+// as one, not as its serial. Nothing for any other text.
+std::optional<std::string> typed_format(std::string_view typed);
 
 inline constexpr std::string_view LOCALE = "ru-RU";
 inline constexpr std::string_view NO_COPY_TEXT =
@@ -619,7 +627,10 @@ struct App {
     // One frame of the window: draws into the Ui's canvas, takes its input and
     // answers what the shell is to do.
     Requests frame(tavrinel_ui::widgets::Ui& ui);
+    // Any modal record of `modal_kinds` is open.
     bool modal_open() const;
+    // The open modal no region draws yet, whose notice is shown.
+    std::optional<std::string_view> undrawn_modal;
     // Any dialog, panel or pop-up of the window, modal or not.
     bool any_open() const;
     Cell active_cell() const;

@@ -4,11 +4,12 @@
 #include <charconv>
 #include <cmath>
 
-#include "tavrinel-vizaza/app/panels/context.h"
-#include "tavrinel-vizaza/app/keys.h"
-#include "tavrinel-vizaza/app/routing.h"
 #include "tavrinel-vizaza/app/grid/scrollbars.h"
 #include "tavrinel-vizaza/app/grid/split.h"
+#include "tavrinel-vizaza/app/keys.h"
+#include "tavrinel-vizaza/app/modal.h"
+#include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/routing.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -115,8 +116,7 @@ bool App::any_open() const {
 }
 
 bool App::modal_open() const {
-    return open_popup != 255 || close_warning || new_cycle || compat_notice || ctx_menu || options_dialog ||
-           sort_warn.shown || file_view;
+    return topmost_modal(*this) != nullptr;
 }
 
 Requests App::frame(Ui& ui) {

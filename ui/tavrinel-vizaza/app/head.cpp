@@ -4,6 +4,7 @@
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
@@ -102,6 +103,7 @@ void frame_head(App& app, Pass& pass) {
     pass.modal = app.modal_open();
     for (const Region& r : pass.plan.regions)
         if (r.modal && r.modal(app)) pass.modal = true;
+    undrawn_modal_keys(app, pass);
 
     bool flag = false;
     if (pass.modal || app.any_open()) {

@@ -168,4 +168,72 @@ ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::si
     return end;
 }
 
+namespace {
+
+const ModalKind KINDS[] = {
+    {"контекстное меню / context menu", [](const App& a) { return a.ctx_menu.has_value(); },
+     [](App& a) { a.ctx_menu.reset(); }, true},
+    {"всплывающая группа ленты / ribbon group pop-up", [](const App& a) { return a.open_popup != 255; },
+     [](App& a) { a.open_popup = 255; }, true},
+    {"предупреждение о сортировке / sort warning", [](const App& a) { return a.sort_warn.shown; },
+     [](App& a) { a.sort_warn.shown = false; }, true},
+    {"параметры / options", [](const App& a) { return a.options_dialog.has_value(); },
+     [](App& a) { a.options_dialog.reset(); }, true},
+    {"окно файлов / file dialog", [](const App& a) { return a.file_dialog.has_value(); },
+     [](App& a) { a.file_dialog.reset(); }},
+    {"версии файла / version history", [](const App& a) { return a.history_dialog.has_value(); },
+     [](App& a) { a.history_dialog.reset(); }},
+    {"переход / go to", [](const App& a) { return a.goto_dialog.has_value(); }, [](App& a) { a.goto_dialog.reset(); }},
+    {"масштаб / zoom", [](const App& a) { return a.zoom_dialog.has_value(); }, [](App& a) { a.zoom_dialog.reset(); }},
+    {"статистика книги / workbook statistics", [](const App& a) { return a.workbook_stats.has_value(); },
+     [](App& a) { a.workbook_stats.reset(); }},
+    {"мастер функций / function wizard", [](const App& a) { return a.fn_wizard.has_value(); },
+     [](App& a) { a.fn_wizard.reset(); }},
+    {"несохранённые изменения / unsaved changes", [](const App& a) { return a.close_warning; },
+     [](App& a) { a.close_warning = false; }},
+    {"циклическая ссылка / circular reference", [](const App& a) { return a.new_cycle; },
+     [](App& a) { a.new_cycle = false; }},
+    {"совместимость / compatibility", [](const App& a) { return a.compat_notice; },
+     [](App& a) { a.compat_notice = false; }},
+    {"книга не открылась / import failure", [](const App& a) { return a.import_failure.has_value(); },
+     [](App& a) { a.import_failure.reset(); }},
+    {"представление «Файл» / file view", [](const App& a) { return a.file_view; }, [](App& a) { a.file_view = false; }},
+};
+
+}  // namespace
+
+std::span<const ModalKind> modal_kinds() {
+    return KINDS;
+}
+
+const ModalKind* topmost_modal(const App& app) {
+    for (const ModalKind& k : KINDS)
+        if (k.open(app)) return &k;
+    return nullptr;
+}
+
+void undrawn_modal_keys(App& app, Pass& pass) {
+    const ModalKind* top = topmost_modal(app);
+    const bool claimed =
+        top && std::ranges::any_of(pass.plan.regions, [&](const Region& r) { return r.modal && r.modal(app); });
+    if (!top || top->drawn || claimed) {
+        app.undrawn_modal.reset();
+        return;
+    }
+    if (app.undrawn_modal != top->name) {
+        app.undrawn_modal = top->name;
+        app.say(std::string(MODAL_NOT_BUILT_TEXT) + std::string(top->name), true);
+    }
+    auto& ia = pass.ui.interaction;
+    ia.text.clear();
+    ia.clipboard.reset();
+    for (const KeyPress& k : std::exchange(ia.keys, {})) {
+        if (k.key != key::Enter && k.key != key::Escape) continue;
+        top->close(app);
+        app.undrawn_modal.reset();
+        break;
+    }
+    pass.requests.repaint = true;
+}
+
 }  // namespace tavrinel_vizaza::app

@@ -8,12 +8,12 @@
 #include "tavrinel-core/profile.h"
 #include "tavrinel-ui/host/window.h"
 #include "tavrinel-ui/text/fonts.h"
+#include "tavrinel-vizaza/main/broker.h"
 #include "tavrinel-vizaza/main/demo.h"
 #include "tavrinel-vizaza/main/headless.h"
-#include "tavrinel-vizaza/main/broker.h"
+#include "tavrinel-vizaza/main/menu.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/shell.h"
-#include "tavrinel-vizaza/main/menu.h"
 
 namespace tavrinel_vizaza {
 
@@ -110,6 +110,7 @@ std::expected<void, std::string> run_window(const Opts& opts) {
         return std::make_unique<Shell>(app, opts, &window, std::move(link));
     };
     auto ran = tavrinel_ui::host::run_window(config, *fonts, options, build);
+    // The platform's text already names the display that was asked for.
     if (!ran) return std::unexpected(ran.error().text);
     return {};
 }

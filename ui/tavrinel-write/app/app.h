@@ -24,23 +24,23 @@
 #include "tavrinel-write/app/canvas/geometry.h"
 #include "tavrinel-write/app/cmd.h"
 #include "tavrinel-write/app/compat/compat.h"
+#include "tavrinel-write/app/document/find.h"
+#include "tavrinel-write/app/document/pictures.h"
 #include "tavrinel-write/app/edit.h"
 #include "tavrinel-write/app/files/export.h"
-#include "tavrinel-write/app/document/find.h"
-#include "tavrinel-write/app/form/form.h"
-#include "tavrinel-write/app/frame.h"
 #include "tavrinel-write/app/files/history.h"
-#include "tavrinel-write/app/document/pictures.h"
 #include "tavrinel-write/app/files/print.h"
 #include "tavrinel-write/app/files/protect.h"
 #include "tavrinel-write/app/files/recover.h"
+#include "tavrinel-write/app/files/windows.h"
+#include "tavrinel-write/app/form/form.h"
+#include "tavrinel-write/app/frame.h"
 #include "tavrinel-write/app/review/review.h"
+#include "tavrinel-write/app/review/stats.h"
 #include "tavrinel-write/app/spell/misses.h"
 #include "tavrinel-write/app/spell/panel.h"
 #include "tavrinel-write/app/spell/speller.h"
-#include "tavrinel-write/app/review/stats.h"
 #include "tavrinel-write/app/tabs.h"
-#include "tavrinel-write/app/files/windows.h"
 #include "tavrinel-write/bridge/doc.h"
 #include "tavrinel-write/bridge/queries.h"
 #include "tavrinel-write/bridge/renderer.h"
@@ -133,6 +133,9 @@ class App {
     std::uint64_t next_serial = 1;
     std::vector<std::filesystem::path> recent;
     std::vector<std::filesystem::path> broker_paths;
+    // Files another program of the suite opens (a workbook chosen in the
+    // open dialog), handed to the broker, which starts or finds that program.
+    std::vector<std::filesystem::path> elsewhere_paths;
     std::string kernel_version;
 
     // Time and keyboard focus.

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "tavrinel-platform/spawn.h"
+#include "tavrinel-write/app/files/open.h"
 
 namespace tavrinel_write {
 
@@ -104,6 +105,13 @@ bool Shell::broker_sync() {
     }
     for (const auto& path : std::exchange(app_.broker_paths, {}))
         (void)client->touch(app::recover::path_text(path), "write", touch_title(path));
+    if (!app_.elsewhere_paths.empty()) {
+        tavrinel_broker::request::Open open;
+        for (const auto& path : std::exchange(app_.elsewhere_paths, {}))
+            open.paths.push_back(app::recover::path_text(path));
+        if (auto sent = client->call(std::move(open)); !sent)
+            app_.notices.push_back(std::string(app::opening::ELSEWHERE_FAILED_TEXT) + sent.error().text);
+    }
     while (auto event = client->events().try_next()) {
         if (const auto* open = std::get_if<tavrinel_broker::event::OpenPaths>(&*event)) {
             for (const auto& p : open->paths)
@@ -123,9 +131,15 @@ bool Shell::broker_sync() {
     return raise;
 }
 
+bool Shell::broker_given_up() const {
+    if (!broker_) return true;
+    const std::lock_guard hold(broker_->lock);
+    return broker_->client == nullptr && broker_->given_up;
+}
+
 bool Shell::broker_due() const {
     if (!broker_) return false;
-    return !app_.broker_paths.empty() || !sent_documents_ ||
+    return !app_.broker_paths.empty() || !app_.elsewhere_paths.empty() || !sent_documents_ ||
            *sent_documents_ != app_.broker_documents(static_cast<std::uint32_t>(::getpid()));
 }
 
@@ -211,6 +225,13 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     app_.confirm_handoff_received();
     if (broker_due() && broker_sync()) {
         if (window_ != nullptr) window_->raise();
+        surface.request_redraw();
+    }
+    if (!app_.elsewhere_paths.empty() && broker_given_up()) {
+        // Only the broker starts the other programs.
+        app_.elsewhere_paths.clear();
+        app_.notices.push_back(std::string(app::opening::ELSEWHERE_FAILED_TEXT) +
+                               std::string(app::opening::NO_BROKER_TEXT));
         surface.request_redraw();
     }
     if (frames != 1 || window_ == nullptr || !opts_) return;

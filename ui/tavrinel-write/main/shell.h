@@ -13,8 +13,8 @@
 #include "tavrinel-platform/window.h"
 #include "tavrinel-ui/host/loop.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/model/args.h"
 #include "tavrinel-write/bridge/renderer.h"
+#include "tavrinel-write/model/args.h"
 
 namespace tavrinel_write {
 
@@ -23,6 +23,8 @@ namespace tavrinel_write {
 struct BrokerSlot {
     std::mutex lock;
     std::unique_ptr<tavrinel_broker::client::Client> client;
+    // No client will come: the broker is off for this window or could not be reached.
+    bool given_up = false;
 };
 
 // A text in double quotes with backslash escapes for quotes, backslashes and
@@ -54,6 +56,8 @@ class Shell final : public tavrinel_ui::host::Program {
     static std::string touch_title(const std::filesystem::path& path);
     // After a presented frame: only when there is something new to tell.
     bool broker_due() const;
+    // Whether a broker client has come or never will.
+    bool broker_given_up() const;
 
     // The App's requests of the last frame, before they became the loop's.
     const app::Requests& last() const { return last_; }

@@ -17,9 +17,9 @@
 #include "tavrinel-write/bridge/bridge.h"
 #include "tavrinel-write/bridge/doc.h"
 #include "tavrinel-write/bridge/renderer.h"
-#include "tavrinel-write/model/menu.h"
 #include "tavrinel-write/main/screenshot.h"
 #include "tavrinel-write/main/shell.h"
+#include "tavrinel-write/model/menu.h"
 #include "tavrinel-write/model/settings.h"
 
 namespace tavrinel_write {
@@ -100,13 +100,17 @@ std::expected<void, std::string> run_window(app::App& app, const Opts& opts, con
             // The window works without the broker; a failure is not retried.
             std::thread([slot, waker] {
                 auto client = tavrinel_broker::client::connect_or_spawn("write", true, [waker] { waker.wake(); });
-                if (!client) return;
                 {
                     const std::lock_guard hold(slot->lock);
-                    slot->client = std::move(*client);
+                    if (client)
+                        slot->client = std::move(*client);
+                    else
+                        slot->given_up = true;
                 }
                 waker.wake();
             }).detach();
+        } else {
+            slot->given_up = true;
         }
         return std::make_unique<Shell>(app, *renderer, opts, &window, slot);
     };

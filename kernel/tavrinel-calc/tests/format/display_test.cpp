@@ -147,5 +147,48 @@ TEST(CellEditText, FullNumber) {
     EXPECT_EQ(full_number(-1.5e-10, U','), "-1,5E-10");
 }
 
+// A narrow cell's General number, with the room counted in characters.
+TEST(FitGeneral, Table) {
+    struct R {
+        double x;
+        std::size_t room;
+        std::optional<const char*> want;
+    } rows[] = {
+        {65.2857142857143, 16, "65,2857142857143"},
+        {65.2857142857143, 8, "65,28571"},
+        {65.2857142857143, 5, "65,29"},
+        {65.2857142857143, 2, "65"},
+        {65.2857142857143, 1, std::nullopt},
+        {370.142857142857, 8, "370,1429"},
+        {370.142857142857, 4, "370"},
+        {-65.2857142857143, 8, "-65,2857"},
+        {123456789012, 12, "123456789012"},
+        {123456789012, 8, "1,23E+11"},
+        {123456789012, 5, "1E+11"},
+        {123456789012, 4, std::nullopt},
+        {-123456789012, 8, "-1,2E+11"},
+        {1e-7, 9, "0,0000001"},
+        {1e-7, 8, "1E-07"},
+        {1e-7, 4, std::nullopt},
+        {0.000123456789, 8, "0,000123"},
+        {-0.000123456789, 8, "-0,00012"},
+        // Rounding carries into the whole part, and zeros it leaves go.
+        {9.99999, 3, "10"},
+        {2.50001, 3, "2,5"},
+        {0.5, 1, "1"},
+        {1234567.891, 7, "1234568"},
+        {1234567.891, 6, "1E+06"},
+        {1e15, 5, "1E+15"},
+        {1e15, 4, std::nullopt},
+        {0, 1, "0"},
+    };
+    for (const R& r : rows) {
+        const auto got = fit_general(r.x, U',', [&](std::string_view s) { return s.size() <= r.room; });
+        EXPECT_EQ(got, r.want ? std::optional<std::string>(*r.want) : std::nullopt) << r.x << " in " << r.room;
+    }
+    EXPECT_EQ(fit_general(65.2857142857143, U'.', [](std::string_view s) { return s.size() <= 8; }), "65.28571");
+    EXPECT_EQ(fit_general(INFINITY, U',', [](std::string_view) { return false; }), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tavrinel_calc::display

@@ -75,6 +75,15 @@ std::string showing(const std::string& text, float room, float size, bool from_e
     return text.substr(pos);
 }
 
+// The value of a number shown in the General format, which a narrow cell
+// shortens instead of showing hashes.
+std::optional<double> general_value(const App& app, std::uint32_t row, std::uint32_t col) {
+    if (!app.book.format(app.active_sheet, row, col).empty()) return std::nullopt;
+    const auto v = app.book.value(app.active_sheet, row, col);
+    if (const double* d = std::get_if<double>(&v)) return *d;
+    return std::nullopt;
+}
+
 bool in_merge(const App& app, std::uint32_t row, std::uint32_t col) {
     return app.merge_at(row, col).has_value();
 }
@@ -246,7 +255,12 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
                 continue;
             }
             if (kind == NUMBER) {
-                const std::string shown = fit_number(fonts, text, face, inner - indent);
+                // The value and format are read only for a number that overflows.
+                const float room = inner - indent;
+                const std::string shown =
+                    room >= fonts.width(text, face)
+                        ? text
+                        : fit_number(fonts, text, face, room, general_value(app, r.index, c.index));
                 const float w = fonts.width(shown, face);
                 const float x = side == 1   ? left + indent
                                 : side == 2 ? left + 0.5f * (inner - w)
@@ -308,7 +322,7 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
             lines = sheet_view::wrap_paragraphs(fonts, text, face, inner,
                                                 static_cast<unsigned>(std::max(1.f, std::floor((b.height - 2) / lh))));
         } else if (kind == NUMBER) {
-            lines.push_back(fit_number(fonts, text, face, inner));
+            lines.push_back(fit_number(fonts, text, face, inner, general_value(app, top.first_row, top.first_col)));
         } else {
             lines.push_back(one_line(text));
         }

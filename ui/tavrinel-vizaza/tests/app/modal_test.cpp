@@ -1,12 +1,16 @@
 // The one modal routine, driven by a dialog of the test's own: its backdrop
 // and panel, its buttons and keys, its fields and its list.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #include "frame_harness.h"
 #include "tavrinel-vizaza/app/modal.h"
+#include "tavrinel-vizaza/app/panels/context.h"
 
 namespace {
 
@@ -310,6 +314,66 @@ TEST(Modal, ReferenceImagesOfTheDimsOfEachKind) {
         w.frame(h.plan);
         w.frame(h.plan);
         check_reference(w, c.name);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every modal the app core opens takes the keys typed at it: a file name and
+// Enter after Ctrl+S once overwrote a cell under a dialog not drawn yet. A
+// drawn dialog answers Escape (its Enter confirms its own action); one not
+// drawn says so and closes on Enter.
+TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
+    const std::vector<std::pair<std::string_view, std::function<void(vz::App&)>>> openers = {
+        {"контекстное меню / context menu", [](vz::App& a) { a.open_ctx(vz::CTX_CELLS, 0, std::nullopt, 100, 100); }},
+        {"всплывающая группа ленты / ribbon group pop-up", [](vz::App& a) { a.open_popup = 0; }},
+        {"предупреждение о сортировке / sort warning",
+         [](vz::App& a) {
+             a.sort_warn = {tavrinel_vizaza::grid::Range::make(0, 0, 1, 0), 0, true, true};
+         }},
+        {"параметры / options", [](vz::App& a) { a.open_options(); }},
+        {"окно файлов / file dialog", [](vz::App& a) { a.save_as_dialog(); }},
+        {"версии файла / version history", [](vz::App& a) { a.history_dialog.emplace(); }},
+        {"переход / go to", [](vz::App& a) { a.open_goto(); }},
+        {"масштаб / zoom", [](vz::App& a) { a.open_zoom_dialog(); }},
+        {"статистика книги / workbook statistics", [](vz::App& a) { a.open_workbook_stats(); }},
+        {"мастер функций / function wizard", [](vz::App& a) { a.open_fn_wizard(); }},
+        {"несохранённые изменения / unsaved changes", [](vz::App& a) { a.close_warning = true; }},
+        {"циклическая ссылка / circular reference", [](vz::App& a) { a.new_cycle = true; }},
+        {"совместимость / compatibility", [](vz::App& a) { a.compat_notice = true; }},
+        {"книга не открылась / import failure", [](vz::App& a) { a.import_failure.emplace(); }},
+        {"представление «Файл» / file view", [](vz::App& a) { a.file_view = true; }},
+    };
+    ASSERT_EQ(openers.size(), vz::modal_kinds().size());
+    const char* inputs[] = {"1", "два", "=A1*3", "", "5"};
+    for (const vz::ModalKind& kind : vz::modal_kinds()) {
+        const auto opener =
+            std::find_if(openers.begin(), openers.end(), [&](const auto& o) { return o.first == kind.name; });
+        ASSERT_NE(opener, openers.end()) << kind.name;
+        Window w(blank_app(), 1200, 800);
+        for (std::uint32_t c = 0; c < std::size(inputs); ++c)
+            if (*inputs[c]) ASSERT_TRUE(w.app.book.set_input(0, 0, c, inputs[c]));
+        w.frame();
+        opener->second(w.app);
+        ASSERT_TRUE(kind.open(w.app)) << kind.name;
+        ASSERT_EQ(vz::topmost_modal(w.app), &kind) << kind.name;
+        w.frame();
+        w.type("trial.xlsx");
+        w.frame();
+        w.key(kind.drawn ? key::Escape : key::Enter);
+        w.frame();
+        w.frame();
+        for (std::uint32_t c = 0; c < std::size(inputs); ++c)
+            EXPECT_EQ(w.app.book.input(0, 0, c), inputs[c]) << kind.name << ", column " << c;
+        EXPECT_EQ(w.app.book.input(0, 1, 0), "") << kind.name;
+        EXPECT_FALSE(w.app.cell_editor) << kind.name;
+        if (!kind.drawn) {
+            ASSERT_TRUE(w.app.notice) << kind.name;
+            EXPECT_EQ(w.app.notice->text, std::string(vz::MODAL_NOT_BUILT_TEXT) + std::string(kind.name));
+            EXPECT_FALSE(kind.open(w.app)) << kind.name << ": Enter closes it";
+        }
     }
 }
 

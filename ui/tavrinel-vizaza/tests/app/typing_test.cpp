@@ -49,6 +49,42 @@ TEST(Commit, TypedInputIsStored) {
     }
 }
 
+TEST(Commit, TypedIsoDateShape) {
+    struct Case {
+        const char* typed;
+        bool date;
+    } cases[] = {
+        {"2026-12-30", true},   {" 2026-1-5 ", true},  {"2024-02-29", true},  {"2026-02-30", false},
+        {"26-12-30", false},    {"2026/12/30", false}, {"30.12.2026", false}, {"2026-12-30x", false},
+        {"12026-12-30", false}, {"2026-123-1", false}, {"2026--1", false},    {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vz::typed_format(c.typed), c.date ? std::optional<std::string>("yyyy-mm-dd") : std::nullopt)
+            << c.typed;
+}
+
+// A date typed in a General cell shows as a date, in the step of its input;
+// a cell with a format of its own keeps it.
+TEST(Commit, TypedDateGetsADateFormat) {
+    Window w(blank_app());
+    w.frame();
+    enter(w, "2026-12-30");
+    EXPECT_EQ(w.app.book.text(0, 0, 0), "2026-12-30");
+    EXPECT_EQ(w.app.book.format(0, 0, 0), "yyyy-mm-dd");
+    EXPECT_EQ(w.app.undo_names.size(), 1u);
+    Requests req;
+    w.app.run(vz::cmd::Undo{}, req);
+    EXPECT_EQ(w.app.book.input(0, 0, 0), "");
+    EXPECT_EQ(w.app.book.format(0, 0, 0), "");
+
+    ASSERT_TRUE(w.app.book.set_format(0, 1, 0, "0.00"));
+    w.app.anchor = w.app.cursor = cell(1, 0);
+    w.frame();
+    enter(w, "2026-12-30");
+    EXPECT_EQ(w.app.book.format(0, 1, 0), "0.00");
+    EXPECT_EQ(w.app.book.text(0, 1, 0), "46386,00");
+}
+
 TEST(Commit, NothingToCommit) {
     App a = blank_app();
     a.anchor = {2, 2};

@@ -169,15 +169,24 @@ TEST(Modes, OnlyWhatSubsystemsStillToComeDoIsNotBuilt) {
     }
 }
 
-TEST(Modes, TheWindowWithoutADisplayNamesTheCallAndEndsWithOne) {
+// The line names the display asked for, as the word processor's does.
+TEST(Modes, TheWindowWithoutADisplaySaysSoAndEndsWithOne) {
     Home home;
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--demo"},
-                                                 std::vector<std::string>{"--quit-after", "0"}}) {
-        const Outcome r = home.run(args, "DISPLAY=");
-        EXPECT_EQ(r.status, 1) << testing::PrintToString(args);
-        EXPECT_EQ(r.err, "нет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n");
-        EXPECT_EQ(r.out, "");
-    }
+    struct Case {
+        std::string display;
+        std::string line;
+    } cases[] = {
+        {"DISPLAY=", "нет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n"},
+        {"DISPLAY=:9999", "нет дисплея / cannot open the display: :9999\n"},
+    };
+    for (const auto& c : cases)
+        for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--demo"},
+                                                     std::vector<std::string>{"--quit-after", "0"}}) {
+            const Outcome r = home.run(args, c.display);
+            EXPECT_EQ(r.status, 1) << c.display << " " << testing::PrintToString(args);
+            EXPECT_EQ(r.err, c.line) << c.display << " " << testing::PrintToString(args);
+            EXPECT_EQ(r.out, "");
+        }
 }
 
 }  // namespace

@@ -173,7 +173,9 @@ def size_rows(server):
 
 def timed_run_rows(server):
     folder = home()
-    status, out, err = run(server, ["--quit-after", "1500", "--dump-frame", "f.png"], folder)
+    # The build's program folder holds the broker: a missing one is named.
+    status, out, err = run(server, ["--quit-after", "1500", "--dump-frame", "f.png"], folder,
+                           {"QUOBRIX_BROKER_EXE": folder + "/no-broker-here"})
     lines = out.splitlines(keepends=True)
     check("a timed run prints its window first and its dump last, status 0",
           status == 0 and len(lines) >= 2 and window_of(lines[0]) is not None and DUMPED.match(lines[-1]) and
@@ -512,8 +514,33 @@ def edit_rows(server):
     left = sorted(os.listdir(folder))
     status, out, err = run(server, ["--quit-after", "300", "--dump-frame", "k.png", "kept.xlsx"], folder)
     check("kill -9 after an edit leaves the file as saved, nothing beside it, and the next start opens it",
-          after == before and left == listing and status == 0 and err.count("\n") == 1 and "kept.xlsx" not in err,
+          after == before and left == listing and status == 0 and err == "",
           (len(before), len(after), listing, left, status, err))
+    shutil.rmtree(folder)
+
+
+def save_dialog_row(server):
+    """Ctrl+S on a new workbook opens the save dialog, which no region draws yet: the file name and Enter typed at
+    it change no cell, so the title stays unmarked and Ctrl+W closes at once."""
+    folder = home()
+    p = start(server, [], folder)
+    window = find_window(server)
+    titles, status = [], None
+    if window:
+        wait_for(lambda: (title(server, window) or "").endswith("Quobrix Vizaza"), timeout=30)
+        keys(server, window, "ctrl+s")
+        time.sleep(0.5)
+        keys(server, window, "t", "r", "i", "a", "l", "period", "x", "l", "s", "x", "Return")
+        time.sleep(1)
+        titles.append(title(server, window))
+        keys(server, window, "ctrl+w")
+        try:
+            status = p.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            pass
+    check("a name and Enter typed after Ctrl+S leave every cell as it was (no mark, Ctrl+W closes at once)",
+          titles and titles[0] and "•" not in titles[0] and status == 0, (titles, status))
+    stop(p)
     shutil.rmtree(folder)
 
 
@@ -542,7 +569,9 @@ def close_rows(server):
 
 def idle_rows(server):
     folder = home()
-    status, out, err = run(server, ["--quit-after", "2000", "--dump-frame", "idle.png"], folder)
+    # Without a broker, whose first events may wake the window once more.
+    status, out, err = run(server, ["--quit-after", "2000", "--dump-frame", "idle.png"], folder,
+                           {"QUOBRIX_BROKER_EXE": folder + "/no-broker-here"})
     m = DUMPED.search(out)
     # The first frame, and at most one more when the server exposes the new window.
     check("an idle window draws one or two frames in 2 s", status == 0 and m and int(m.group(5)) <= 2, out + err)
@@ -667,8 +696,8 @@ def main():
         return 77
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
-            key_burst_row, drop_row, drop_many_row, edit_rows, close_rows, idle_rows, clipboard_rows, minimised_rows,
-            broker_rows, context_menu_rows]
+            key_burst_row, drop_row, drop_many_row, edit_rows, save_dialog_row, close_rows, idle_rows, clipboard_rows,
+            minimised_rows, broker_rows, context_menu_rows]
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]

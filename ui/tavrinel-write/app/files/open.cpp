@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-broker/apps.h"
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-write/app/app.h"
 
@@ -52,6 +53,15 @@ std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& 
 
 std::expected<void, std::string> App::open_path(const std::filesystem::path& given) {
     const std::filesystem::path path = opening::canonical_or_given(given);
+    // By the name alone: a damaged file of this program's own kinds still
+    // opens here and says what is wrong with it. Only a program of the suite
+    // that exists takes it; a picture, say, still fails here with its reason.
+    const auto owner = tavrinel_broker::by_extension(opening::extension_of(path));
+    const auto kind = owner ? tavrinel_broker::app_from_id(*owner) : std::nullopt;
+    if (kind && *kind != tavrinel_broker::AppKind::Write && tavrinel_broker::app_of(*kind).executable) {
+        elsewhere_paths.push_back(path);
+        return {};
+    }
     auto outcome = kernel::KernelDoc::open_checked(path, std::nullopt);
     if (auto* failed = std::get_if<kernel::Failed>(&outcome)) return std::unexpected(std::move(failed->error.text));
     if (std::holds_alternative<kernel::NeedsPassword>(outcome)) {
@@ -86,9 +96,10 @@ void App::open_file_dialog() {
         start = opening::home_folder();
     }
     namespace fd = tavrinel_ui::filedialog;
-    fd::Options options =
-        fd::Options::open(std::string(opening::OPEN_TITLE), std::string(opening::APP_LETTER),
-                          fd::Filter::make(std::string(opening::OPEN_FILTER), {"docx", "kzx", "odt", "ott"}));
+    // Workbooks are listed too: the broker hands them to the spreadsheet.
+    fd::Options options = fd::Options::open(
+        std::string(opening::OPEN_TITLE), std::string(opening::APP_LETTER),
+        fd::Filter::make(std::string(opening::OPEN_FILTER), {"docx", "kzx", "odt", "ott", "xlsx", "xlsm", "csv"}));
     file_dialog.emplace(std::move(options), std::move(start), recent);
 }
 

@@ -10,7 +10,11 @@ namespace tavrinel_write::app::opening {
 
 inline constexpr std::string_view OPEN_TITLE = "Открыть документ";
 inline constexpr std::string_view APP_LETTER = "W";
-inline constexpr std::string_view OPEN_FILTER = "Документы и шаблоны (.docx, .kzx, .odt, .ott)";
+inline constexpr std::string_view OPEN_FILTER =
+    "Документы, шаблоны и книги (.docx, .kzx, .odt, .ott, .xlsx, .xlsm, .csv)";
+inline constexpr std::string_view ELSEWHERE_FAILED_TEXT =
+    "Файл другой программы пакета не открыт / a file of another program of the suite was not opened: ";
+inline constexpr std::string_view NO_BROKER_TEXT = "брокер недоступен / broker unavailable";
 
 // The path made absolute with links and dots resolved; as given when that fails.
 std::filesystem::path canonical_or_given(const std::filesystem::path& path);

@@ -89,14 +89,24 @@ TEST(CellText, RightAndCentredTextsSpillTheirWay) {
     }
 }
 
+// A fixed format's number too wide shows hashes; a General one is shortened
+// to the cell (fewer decimals, then the exponent form). Neither spills.
 TEST(CellText, WideNumbersShowHashesNeverSpill) {
     Texts t;
     t.input(1, 1, "123456789012345");
+    ASSERT_TRUE(t.a.book.set_format(0, 1, 1, "0"));
+    t.input(2, 1, "123456789012345");
+    t.input(3, 1, "65,2857142857143");
     const auto drawn = t.draw();
-    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn.size(), 3u);
     EXPECT_NE(drawn[0].text.find_first_not_of('#'), 0u);
     EXPECT_EQ(drawn[0].text.find_first_not_of('#'), std::string::npos);
-    EXPECT_EQ(drawn[0].clip.w, 64);
+    EXPECT_TRUE(drawn[1].text.starts_with("1,2") && drawn[1].text.ends_with("E+14")) << drawn[1].text;
+    EXPECT_TRUE(drawn[2].text.starts_with("65,2") && drawn[2].text.size() < 16) << drawn[2].text;
+    for (const auto& d : drawn) {
+        EXPECT_EQ(d.clip.w, 64);
+        EXPECT_LE(fonts().width(d.text, d.style), 64 - 8) << d.text;
+    }
 }
 
 TEST(CellText, ShowFormulasDrawsTheFormulaAsText) {
@@ -179,6 +189,8 @@ TEST(CellText, WrappedNumbersOnlyInMerges) {
     CellStyle wrap = aligned(0, true);
     wrap.size = 2000;
     t.style(1, 1, wrap);
+    // A fixed format, so the cell too narrow shows hashes, not a shortened number.
+    ASSERT_TRUE(t.a.book.set_format(0, 1, 1, "0"));
     t.input(5, 1, "1234567890123");
     t.style(5, 1, wrap);
     ASSERT_TRUE(tavrinel_vizaza::book::merge(t.a.book, 0, 5, 1, 8, 1));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "tavrinel-vizaza/app/app.h"
 
@@ -45,6 +46,37 @@ TEST(FitNumber, Table) {
         {"not a number", std::nanf(""), "#"},
     };
     for (const auto& c : cases) EXPECT_EQ(fit_number(fonts(), number, font, c.width), c.want) << c.shows;
+}
+
+// General numbers shorten to the room before hashes; fixed formats do not.
+TEST(FitNumber, GeneralShortensBeforeHashes) {
+    const TextStyle font{};
+    const auto w = [&](const char* text) { return fonts().width(text, font); };
+    struct Case {
+        double value;
+        const char* text;
+        float width;
+        std::optional<double> general;
+        // "#": hashes, as many as the room holds.
+        std::string want;
+    } cases[] = {
+        {65.2857142857143, "65,2857142857143", w("65,28571"), 65.2857142857143, "65,28571"},
+        {65.2857142857143, "65,2857142857143", w("65,28571") - 0.5f, 65.2857142857143, "65,2857"},
+        {123456789012, "123456789012", w("1,23E+11"), 123456789012.0, "1,23E+11"},
+        {123456789012, "123456789012", w("1E+11") - 0.5f, 123456789012.0, "#"},
+        {1e-7, "0,0000001", w("1E-07"), 1e-7, "1E-07"},
+        {-370.142857142857, "-370,142857142857", w("-370,143"), -370.142857142857, "-370,143"},
+        // A fixed format keeps its hashes.
+        {65.2857142857143, "65,29 ₽", w("65,2"), std::nullopt, "#"},
+    };
+    for (const auto& c : cases) {
+        const std::string got = fit_number(fonts(), c.text, font, c.width, c.general);
+        if (c.want == "#")
+            EXPECT_EQ(got, std::string(got.size(), '#')) << c.value;
+        else
+            EXPECT_EQ(got, c.want) << c.value;
+        EXPECT_LE(fonts().width(got, font), std::max(c.width, fonts().width("#", font))) << c.value;
+    }
 }
 
 }  // namespace

@@ -403,6 +403,9 @@ TEST(HeadlessSheets, FramesAfterEachOperation) {
     EXPECT_EQ(h.app().go_to_ref("Лист1!C7"), std::nullopt);
     h.frame();
     EXPECT_EQ(h.app().cursor, (tavrinel_vizaza::app::Cell{6, 2}));
+    // The dialog takes every key while open; Escape closes it.
+    h.key(tavrinel_platform::key::Escape);
+    EXPECT_FALSE(h.app().goto_dialog);
     h.command('w');  // unsaved: the close prompt, not a quit
     EXPECT_TRUE(h.app().close_warning);
 }

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 
 #include "app/files.h"
 #include "tavrinel-write/app/files/open.h"
@@ -140,6 +141,37 @@ TEST(Open, NativePackageWithBadSealFails) {
     EXPECT_EQ(w.app.docs.size(), 1u);
 }
 
+// Another program's file opens in that program: the path goes to the
+// broker and no tab comes here.
+TEST(Open, OtherProgramsFilesGoToTheBroker) {
+    const fs::path dir = test_dir();
+    std::ofstream(dir / "числа.csv") << "1;2\n";
+    std::ofstream(dir / "Book.XLSX") << "not read here";
+    struct Case {
+        fs::path path;
+        bool here;
+    } cases[] = {
+        {dir / "числа.csv", false},
+        {dir / "Book.XLSX", false},
+        {fixture("letter.docx"), true},
+    };
+    // A picture's program is not built: it is not handed on, and fails here.
+    {
+        Window w;
+        std::ofstream(dir / "p.png") << "not a document";
+        EXPECT_FALSE(w.app.open_path(dir / "p.png").has_value());
+        EXPECT_TRUE(w.app.elsewhere_paths.empty());
+    }
+    for (const auto& c : cases) {
+        Window w;
+        ASSERT_TRUE(w.app.open_path(c.path).has_value()) << c.path;
+        EXPECT_EQ(w.app.docs.size(), c.here ? 1u : 0u) << c.path;
+        EXPECT_EQ(w.app.elsewhere_paths,
+                  c.here ? std::vector<fs::path>{} : std::vector<fs::path>{fs::canonical(c.path)})
+            << c.path;
+    }
+}
+
 TEST(Open, NulInPathFails) {
     Window w;
     const auto opened = w.app.open_path(fs::path(std::string("/tmp/a\0b.docx", 13)));
@@ -174,8 +206,9 @@ TEST_P(DialogStart, FolderFromTheEnvironment) {
     const auto& d = *w.app.file_dialog;
     EXPECT_EQ(d.options.title, "Открыть документ");
     EXPECT_EQ(d.options.badge, "W");
-    EXPECT_EQ(d.options.filter.label, "Документы и шаблоны (.docx, .kzx, .odt, .ott)");
-    EXPECT_EQ(d.options.filter.extensions, (std::vector<std::string>{"docx", "kzx", "odt", "ott"}));
+    EXPECT_EQ(d.options.filter.label, "Документы, шаблоны и книги (.docx, .kzx, .odt, .ott, .xlsx, .xlsm, .csv)");
+    EXPECT_EQ(d.options.filter.extensions,
+              (std::vector<std::string>{"docx", "kzx", "odt", "ott", "xlsx", "xlsm", "csv"}));
     EXPECT_FALSE(d.options.save);
     if (GetParam().want)
         EXPECT_EQ(d.location, fs::path(dir.string() + *GetParam().want));
