@@ -37,8 +37,9 @@ constexpr double MAX_SECONDS = 10;
 constexpr char OPEN_SWITCH[] = "--open-one";
 
 const std::string DECL = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-const std::string W_NS = " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
-                         " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+const std::string W_NS =
+    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
+    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 const std::string REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 void fail(const std::string& what) {
@@ -65,8 +66,7 @@ void write_docx(const fs::path& path, const std::string& body, const std::string
         "<Relationship Id=\"rId1\" Type=\"" + REL + "officeDocument\" Target=\"word/document.xml\"/></Relationships>";
     const std::string main_rels =
         DECL + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-        "<Relationship Id=\"rIdS\" Type=\"" + REL + "styles\" Target=\"styles.xml\"/>" + more_rels +
-        "</Relationships>";
+        "<Relationship Id=\"rIdS\" Type=\"" + REL + "styles\" Target=\"styles.xml\"/>" + more_rels + "</Relationships>";
     const std::string document = DECL + "<w:document" + W_NS + "><w:body>" + body + "</w:body></w:document>";
     tavrinel_archive::zip::ZipWriter zip;
     std::vector<std::pair<std::string, std::string>> parts = {{"[Content_Types].xml", types},
@@ -97,8 +97,10 @@ const std::string PARAGRAPH = "<w:p><w:pPr><w:pStyle w:val=\"S1\"/></w:pPr><w:r>
 void make_files(const fs::path& folder) {
     fs::create_directories(folder);
     const std::string plain_styles = DECL + "<w:styles" + W_NS + "/>";
-    if (!fs::exists(folder / "styles-1m.docx")) write_docx(folder / "styles-1m.docx", PARAGRAPH, chained_styles(1000000));
-    if (!fs::exists(folder / "styles-2m.docx")) write_docx(folder / "styles-2m.docx", PARAGRAPH, chained_styles(2000000));
+    if (!fs::exists(folder / "styles-1m.docx"))
+        write_docx(folder / "styles-1m.docx", PARAGRAPH, chained_styles(1000000));
+    if (!fs::exists(folder / "styles-2m.docx"))
+        write_docx(folder / "styles-2m.docx", PARAGRAPH, chained_styles(2000000));
     if (!fs::exists(folder / "attribute-250mb.docx")) {
         std::string styles = DECL + "<w:styles" + W_NS + "><w:style w:styleId=\"S1\"><w:name w:val=\"";
         styles.append(std::size_t{250} << 20, 'a');
@@ -114,10 +116,10 @@ void make_files(const fs::path& folder) {
     }
     if (!fs::exists(folder / "picture.docx")) {
         // A PNG header declaring 65,288 × 248 pixels, with a tiny image stream.
-        const unsigned char png[] = {0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A, 0,    0,    0,    0x0D, 'I',
-                                     'H',  'D',  'R',  0,    0,    0xFF, 0x08, 0,    0,    0,    0xF8, 8,    2,
-                                     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    'I',  'E',
-                                     'N',  'D',  0xAE, 0x42, 0x60, 0x82};
+        const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0,   0, 0, 0x0D,
+                                     'I',  'H', 'D', 'R', 0,    0,    0xFF, 0x08, 0,   0, 0, 0xF8,
+                                     8,    2,   0,   0,   0,    0,    0,    0,    0,   0, 0, 0,
+                                     0,    'I', 'E', 'N', 'D',  0xAE, 0x42, 0x60, 0x82};
         const std::string picture(reinterpret_cast<const char*>(png), sizeof png);
         const std::string body =
             "<w:p><w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
@@ -125,13 +127,13 @@ void make_files(const fs::path& folder) {
             "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
             "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic "
             "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:blipFill><a:blip "
-            "r:embed=\"rIdP\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+            "r:embed=\"rIdP\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></"
+            "w:p>";
         write_docx(folder / "picture.docx", body, plain_styles, {{"word/media/wide.png", picture}},
                    "<Relationship Id=\"rIdP\" Type=\"" + REL + "image\" Target=\"media/wide.png\"/>");
     }
     for (const char* bomb : {"bomb.docx", "bomb.odt"})
-        if (!fs::exists(folder / bomb))
-            fs::copy_file(fs::path(TAVRINEL_HOSTILE_DIR) / bomb, folder / bomb);
+        if (!fs::exists(folder / bomb)) fs::copy_file(fs::path(TAVRINEL_HOSTILE_DIR) / bomb, folder / bomb);
 }
 
 // The open of one file in this process: 0 when it opened or was refused

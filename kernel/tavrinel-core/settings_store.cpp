@@ -75,8 +75,8 @@ std::expected<bool, Error> regular(const fs::path& path, const fp::Platform& pla
     auto st = platform.status_at(path.string());
     if (!st) {
         if (st.error().kind == fp::IoKind::NotFound) return false;
-        return std::unexpected(io_failure("не удалось проверить файл параметров", "cannot examine the settings file",
-                                          st.error()));
+        return std::unexpected(
+            io_failure("не удалось проверить файл параметров", "cannot examine the settings file", st.error()));
     }
     // A FIFO or a device would block or never end on the first read.
     if (st->type != fp::Status::Type::Regular) return std::unexpected(not_regular());

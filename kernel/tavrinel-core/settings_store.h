@@ -76,16 +76,15 @@ std::expected<void, Error> validate(const Values& values);
 
 // Whether a regular file is there, looking at the entry itself: absent gives
 // false; a directory, a link, a FIFO, a socket or a device is refused.
-std::expected<bool, Error> regular(const std::filesystem::path& path,
-                                   const tavrinel_file_platform::Platform& platform =
-                                       tavrinel_file_platform::default_platform());
+std::expected<bool, Error> regular(const std::filesystem::path& path, const tavrinel_file_platform::Platform& platform =
+                                                                          tavrinel_file_platform::default_platform());
 
 // The file's entries; an absent file gives an empty map. The file is opened
 // once without following a link and without blocking, checked again through
 // the open descriptor and read in one pass of at most READ_BYTES.
-std::expected<Values, Error> read_values(const std::filesystem::path& path,
-                                         const tavrinel_file_platform::Platform& platform =
-                                             tavrinel_file_platform::default_platform());
+std::expected<Values, Error> read_values(
+    const std::filesystem::path& path,
+    const tavrinel_file_platform::Platform& platform = tavrinel_file_platform::default_platform());
 
 // The entries of the file's bytes, checked as `read_values` checks them.
 std::expected<Values, Error> parse(std::string_view bytes);
@@ -105,18 +104,17 @@ std::filesystem::path sibling(const std::filesystem::path& path, std::string_vie
 // `wait` when one is given), `merge` reads what is there and gives the new
 // bytes; they go to a fresh "tsv.tmp" sibling, are flushed, renamed over the
 // file and the folder is flushed.
-std::expected<void, Error> write_locked(const std::filesystem::path& path,
-                                        const std::function<std::expected<std::string, Error>()>& merge,
-                                        std::optional<std::chrono::milliseconds> wait,
-                                        const tavrinel_file_platform::Platform& platform =
-                                            tavrinel_file_platform::default_platform());
+std::expected<void, Error> write_locked(
+    const std::filesystem::path& path, const std::function<std::expected<std::string, Error>()>& merge,
+    std::optional<std::chrono::milliseconds> wait,
+    const tavrinel_file_platform::Platform& platform = tavrinel_file_platform::default_platform());
 
 // Merges the changes into the file under its lock and returns the map as
 // written. The start centre's worker passes no wait (its deadline ends it);
 // the editors pass EDITOR_WAIT and get `busy` when it runs out.
-std::expected<Values, Error> persist(const std::filesystem::path& path, const Values& changes,
-                                     std::optional<std::chrono::milliseconds> wait = std::nullopt,
-                                     const tavrinel_file_platform::Platform& platform =
-                                         tavrinel_file_platform::default_platform());
+std::expected<Values, Error> persist(
+    const std::filesystem::path& path, const Values& changes,
+    std::optional<std::chrono::milliseconds> wait = std::nullopt,
+    const tavrinel_file_platform::Platform& platform = tavrinel_file_platform::default_platform());
 
 }  // namespace tavrinel_core::settings_store

@@ -58,7 +58,8 @@ std::expected<Status, IoError> status(const File& file) {
 }
 
 std::expected<File, IoError> open_entry(const std::string& path, bool writable) {
-    const int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return fail_errno();
     return File(fd);
 }
@@ -94,7 +95,8 @@ std::expected<void, IoError> create_directories(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     // Something else in the way shows when the caller examines the entry.
-    if (ec && ec != std::errc::file_exists && ec != std::errc::not_a_directory) return std::unexpected(os_error(ec.value()));
+    if (ec && ec != std::errc::file_exists && ec != std::errc::not_a_directory)
+        return std::unexpected(os_error(ec.value()));
     return {};
 }
 
@@ -106,9 +108,9 @@ std::expected<Status, IoError> status_in(const File& folder, const std::string& 
 }
 
 std::expected<File, IoError> create_in(const File& folder, const std::string& name, bool must_be_new) {
-    const int fd = ::openat(folder.fd(), name.c_str(),
-                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (must_be_new ? O_EXCL : 0),
-                            0600);
+    const int fd =
+        ::openat(folder.fd(), name.c_str(),
+                 O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (must_be_new ? O_EXCL : 0), 0600);
     if (fd < 0) return fail_errno();
     return File(fd);
 }

@@ -328,8 +328,8 @@ std::string without_forbidden_characters(std::string_view bytes) {
     for (std::size_t at = 0; (at = text.find("&#", at)) != std::string::npos; ++at) {
         const auto ref = reference_at(text, at);
         if (!ref) continue;
-        if (auto v = numeric_reference(ref->name, true); v && *v <= 0x10FFFF && (*v < 0xD800 || *v > 0xDFFF) &&
-                                                         !allowed_char(*v)) {
+        if (auto v = numeric_reference(ref->name, true);
+            v && *v <= 0x10FFFF && (*v < 0xD800 || *v > 0xDFFF) && !allowed_char(*v)) {
             out.append(text, kept, at - kept);
             out.append("&#xFFFD;");
             kept = ref->end;
@@ -344,8 +344,8 @@ bool holds_forbidden_characters(std::string_view bytes) {
     for (std::size_t at = 0; (at = bytes.find("&#", at)) != std::string_view::npos; ++at) {
         const auto ref = reference_at(bytes, at);
         if (!ref) continue;
-        if (auto v = numeric_reference(ref->name, true); v && *v <= 0x10FFFF && (*v < 0xD800 || *v > 0xDFFF) &&
-                                                         !allowed_char(*v))
+        if (auto v = numeric_reference(ref->name, true);
+            v && *v <= 0x10FFFF && (*v < 0xD800 || *v > 0xDFFF) && !allowed_char(*v))
             return true;
     }
     return false;

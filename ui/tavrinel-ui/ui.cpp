@@ -307,8 +307,8 @@ void Interaction::text_field(Id id, Rect rect, std::string_view label, std::stri
     frame_.values.emplace_back(id, std::string(value));
 }
 
-textfield::LineEditOutput Interaction::text_field(Id id, Rect rect, std::string_view label,
-                                                  textfield::LineEdit& edit, bool active) {
+textfield::LineEditOutput Interaction::text_field(Id id, Rect rect, std::string_view label, textfield::LineEdit& edit,
+                                                  bool active) {
     const textfield::LineEditOutput out = active ? edit.input(*this) : textfield::LineEditOutput{};
     text_field(id, rect, label, edit.text);
     return out;

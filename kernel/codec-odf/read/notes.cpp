@@ -51,7 +51,8 @@ std::expected<void, OdtError> Reader::note(const Element& element, styles::Origi
                                            const CharProps& props, content::TextState& state,
                                            std::vector<Inline>& out) {
     if (auto given = element.attr("text:id")) {
-        if (!note_ids.emplace(std::string(*given)).second) return fail("повторный идентификатор сноски / a note id used twice");
+        if (!note_ids.emplace(std::string(*given)).second)
+            return fail("повторный идентификатор сноски / a note id used twice");
     }
     if (next_note == std::numeric_limits<std::uint32_t>::max()) return fail("превышен предел идентификаторов сносок");
     std::string id = std::to_string(next_note++);
@@ -66,7 +67,8 @@ std::expected<void, OdtError> Reader::note(const Element& element, styles::Origi
     if (!body) return fail("сноска без содержимого");
     TAVRINEL_LET(blocks, isolated_list_history([&] { return child_blocks(*body, origin, depth + 1, std::nullopt); }));
     auto& story = endnote ? doc.endnotes : doc.footnotes;
-    if (!story.emplace(id, std::move(blocks)).second) return fail("повторный идентификатор сноски / a note id used twice");
+    if (!story.emplace(id, std::move(blocks)).second)
+        return fail("повторный идентификатор сноски / a note id used twice");
     state.flush(out);
     out.emplace_back(Inline::NoteRef{.id = id, .props = props, .custom_mark = label.has_value(), .endnote = endnote});
     if (label) {
@@ -110,7 +112,8 @@ std::expected<void, OdtError> Reader::comment(const Element& element, styles::Or
     if (const Element* creator = element.child("dc:creator")) c.author = creator->text();
     if (const Element* date = element.child("dc:date")) c.date = date->text();
     c.blocks = std::move(*body);
-    if (!doc.comments.emplace(id, std::move(c)).second) return fail("повторный идентификатор примечания / a comment id used twice");
+    if (!doc.comments.emplace(id, std::move(c)).second)
+        return fail("повторный идентификатор примечания / a comment id used twice");
     out.emplace_back(Inline::CommentStart{id});
     if (!annotation_ends.contains(id)) {
         out.emplace_back(Inline::CommentEnd{id});

@@ -98,7 +98,8 @@ std::expected<Section, OdtError> Reader::section(std::optional<std::string_view>
         const Element& layout = layout_at->second;
         if (const Element* page = layout.child("style:page-layout-properties")) {
             TAVRINEL_TRY(page_properties(*page, props, *this));
-            if (!text_area_left(props)) return std::unexpected(bad("поля не оставляют области текста / the margins leave no text area"));
+            if (!text_area_left(props))
+                return std::unexpected(bad("поля не оставляют области текста / the margins leave no text area"));
         }
         // ODF puts the header and footer outside its page margins; the model
         // counts them inside, so the margins grow and the distances keep

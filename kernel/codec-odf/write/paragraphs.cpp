@@ -458,8 +458,9 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                         next = at + 2;
                     }
                     span(out, v.props,
-                         "<text:note text:id=\"" + autos.prefix + "n" + c + "\" text:note-class=\"" + (v.endnote ? "endnote" : "footnote") +
-                             "\">" + citation + "<text:note-body>" + body + "</text:note-body></text:note>");
+                         "<text:note text:id=\"" + autos.prefix + "n" + c + "\" text:note-class=\"" +
+                             (v.endnote ? "endnote" : "footnote") + "\">" + citation + "<text:note-body>" + body +
+                             "</text:note-body></text:note>");
                     after_space = false;
                 } else if constexpr (std::is_same_v<T, Inline::Foreign>) {
                     const auto& f = *v.foreign;

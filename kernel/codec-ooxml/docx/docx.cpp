@@ -175,17 +175,16 @@ std::optional<tavrinel_xml::Element> styles_head(const opc::Package& p, const st
     if (!target) return std::nullopt;
     auto bytes = p.part(*target);
     if (!bytes || !*bytes) return std::nullopt;
-    auto head = tavrinel_xml::parse_head(
-        std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()), MAX_STYLE_PART_CHILDREN,
-        xml::canonical_mapper());
+    auto head =
+        tavrinel_xml::parse_head(std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()),
+                                 MAX_STYLE_PART_CHILDREN, xml::canonical_mapper());
     if (!head.tree) return std::nullopt;
     cut = head.cut;
     return std::move(*head.tree);
 }
 
 bool is_xml_part(std::string_view name, std::string_view content_type) {
-    return content_type.ends_with("xml") || name.ends_with(".xml") || name.ends_with(".rels") ||
-           name.ends_with(".vml");
+    return content_type.ends_with("xml") || name.ends_with(".xml") || name.ends_with(".rels") || name.ends_with(".vml");
 }
 
 // Kept parts are written back as they came: a forbidden character becomes

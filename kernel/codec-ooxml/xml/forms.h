@@ -19,7 +19,8 @@ inline constexpr tavrinel_xml::escape::Options DOCX_FORM{
 // alignment intent's values, which hold only what the writer made.
 inline constexpr tavrinel_xml::escape::Options MARKUP_FORM{
     tavrinel_xml::escape::Quotes::double_quote, tavrinel_xml::escape::GreaterThan::reference,
-    tavrinel_xml::escape::Breaks::kept, tavrinel_xml::escape::Forbidden::replaced, tavrinel_xml::escape::Malformed::kept};
+    tavrinel_xml::escape::Breaks::kept, tavrinel_xml::escape::Forbidden::replaced,
+    tavrinel_xml::escape::Malformed::kept};
 
 // The canonical XML layer's text: markup characters and the carriage return
 // (which a reader would turn into a line feed) as references.
@@ -30,6 +31,7 @@ inline constexpr tavrinel_xml::escape::Options CANONICAL_TEXT{
 // Its double-quoted attribute values: tab and line feed as references too.
 inline constexpr tavrinel_xml::escape::Options CANONICAL_ATTRIBUTE{
     tavrinel_xml::escape::Quotes::double_quote, tavrinel_xml::escape::GreaterThan::reference,
-    tavrinel_xml::escape::Breaks::all, tavrinel_xml::escape::Forbidden::replaced, tavrinel_xml::escape::Malformed::kept};
+    tavrinel_xml::escape::Breaks::all, tavrinel_xml::escape::Forbidden::replaced,
+    tavrinel_xml::escape::Malformed::kept};
 
 }  // namespace codec_ooxml::xml

@@ -114,7 +114,8 @@ bool sync_folder(const fs::path& folder, const Platform& platform) {
     return platform.flush_folder(folder.string()).has_value();
 }
 
-std::expected<fp::File, Error> open_checked(const fs::path& folder, const FolderStamp& stamp, const Platform& platform) {
+std::expected<fp::File, Error> open_checked(const fs::path& folder, const FolderStamp& stamp,
+                                            const Platform& platform) {
     auto opened = platform.open_folder(folder.string());
     if (!opened) {
         if (opened.error().kind == fp::IoKind::NotFound) return std::unexpected(conflict());

@@ -103,7 +103,8 @@ std::expected<std::string, Error> Cursor::word() {
 std::expected<std::string, Error> new_id() {
     const unsigned __int128 now = fp::system::now_ns();
     if (now == 0) return std::unexpected(invalid());
-    return std::to_string(fp::system::process_id()) + "-" + decimal(now) + "-" + std::to_string(id_counter.fetch_add(1));
+    return std::to_string(fp::system::process_id()) + "-" + decimal(now) + "-" +
+           std::to_string(id_counter.fetch_add(1));
 }
 
 std::expected<Decoded, Error> decode(const Record& record) {
@@ -229,8 +230,8 @@ std::expected<std::vector<Recovery>, Error> load_locked(const fs::path& folder, 
             out.push_back(Recovery{Damaged{std::move(record)}});
             continue;
         }
-        out.push_back(Recovery{Intent{std::move(decoded->source), std::move(decoded->operation), std::move(record),
-                                      true, false}});
+        out.push_back(Recovery{
+            Intent{std::move(decoded->source), std::move(decoded->operation), std::move(record), true, false}});
     }
     TAVRINEL_TRY(validate_directory(folder, stamp, platform));
     return out;
@@ -275,8 +276,7 @@ std::expected<Intent, Error> prepare(const fs::path& folder, const Lock& held, c
         return Intent{source, operation, std::move(record), false, false};
     }
     TAVRINEL_LET(decoded, decode(*found));
-    if (decoded.operation != operation ||
-        (operation.kind == Operation::Kind::Remove && decoded.source != source) ||
+    if (decoded.operation != operation || (operation.kind == Operation::Kind::Remove && decoded.source != source) ||
         (found->attempt && found->attempt->bytes != attempt_bytes(*found)))
         return std::unexpected(conflict());
     TAVRINEL_LET(intent_at, path(folder, id));

@@ -75,8 +75,7 @@ struct Recovery {
 
     const Record& record() const;
     // Removes the entry's journal files while they still match `expected`.
-    std::expected<bool, Error> dismiss_matching(const std::filesystem::path& folder,
-                                                const snapshot::Snapshot& expected,
+    std::expected<bool, Error> dismiss_matching(const std::filesystem::path& folder, const snapshot::Snapshot& expected,
                                                 const Platform& platform = fp::default_platform()) const;
 };
 

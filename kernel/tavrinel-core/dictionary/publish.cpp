@@ -35,7 +35,8 @@ std::expected<std::string, Error> wide(const fs::path& path) {
     if (path.parent_path().empty()) return std::unexpected(make_error(ErrorKind::Other, "receipt parent missing"));
     if (!path.has_filename()) return std::unexpected(make_error(ErrorKind::Other, "receipt leaf missing"));
     std::string out = path.string();
-    if (out.find('\0') != std::string::npos) return std::unexpected(make_error(ErrorKind::InvalidInput, "invalid receipt path"));
+    if (out.find('\0') != std::string::npos)
+        return std::unexpected(make_error(ErrorKind::InvalidInput, "invalid receipt path"));
     return out;
 }
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "tavrinel-base/try.h"
-#include "tavrinel-core/lines.h"
 #include "tavrinel-core/dictionary/temporary.h"
+#include "tavrinel-core/lines.h"
 #include "tavrinel-core/trim.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -279,7 +279,8 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
     } else {
         if (!base.source.folder) return std::unexpected(conflict());
         TAVRINEL_LET(dir, open_checked(folder, *base.source.folder, platform));
-        TAVRINEL_LET(payload, record ? journal::temporary::Owner::payload_path(folder, *record) : plain_payload(folder));
+        TAVRINEL_LET(payload,
+                     record ? journal::temporary::Owner::payload_path(folder, *record) : plain_payload(folder));
         auto file = platform.create_in(dir, payload.filename().string(), true);
         if (!file) return std::unexpected(from_io(file.error()));
         TAVRINEL_LET(guard, Pending::create(payload, *file, platform));

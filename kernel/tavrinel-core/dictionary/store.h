@@ -99,8 +99,7 @@ class Lock {
     fp::File file_;
 };
 
-std::expected<Lock, Error> lock(const std::filesystem::path& folder,
-                                const Platform& platform = fp::default_platform());
+std::expected<Lock, Error> lock(const std::filesystem::path& folder, const Platform& platform = fp::default_platform());
 
 // Appends the word unless present; the folder must still be the one of
 // `expected`. With a journal record the payload gets its receipt; without
@@ -113,8 +112,8 @@ std::expected<Commit, Error> add_locked(const std::filesystem::path& folder, con
 // Removes words of `expected` from the current list. With `resume` the file
 // must still be the expected one while any of the words remains in it.
 std::expected<Commit, Error> remove_locked(const std::filesystem::path& folder, const Lock& held,
-                                           const Source& expected, const std::vector<std::string>& words,
-                                           bool resume, const journal::Record* record = nullptr,
+                                           const Source& expected, const std::vector<std::string>& words, bool resume,
+                                           const journal::Record* record = nullptr,
                                            const Platform& platform = fp::default_platform());
 
 // Writes `words` as the whole list when `base` is still what the folder

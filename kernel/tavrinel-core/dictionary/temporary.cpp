@@ -57,8 +57,7 @@ std::expected<void, Error> sweep(const fs::path& folder, const Record& record, c
         if (!validate_leaf(record.id, leaf)) continue;
         auto st = platform.status_in(dir, name);
         if (!st || !plain_file(*st)) continue;
-        if (auto removed = platform.remove_in(dir, name); !removed)
-            return std::unexpected(from_io(removed.error()));
+        if (auto removed = platform.remove_in(dir, name); !removed) return std::unexpected(from_io(removed.error()));
     }
     return {};
 }
@@ -71,7 +70,8 @@ std::expected<fs::path, Error> Owner::payload_path(const fs::path& folder, const
     if (now == 0) return std::unexpected(invalid());
     const std::uint64_t n = payload_counter.fetch_add(1);
     std::string t;
-    for (unsigned __int128 v = now; v != 0; v /= 10) t.insert(t.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    for (unsigned __int128 v = now; v != 0; v /= 10)
+        t.insert(t.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
     const std::string leaf = intent_leaf(record.id) + std::string(PAYLOAD_INFIX) + t + "-" + std::to_string(n);
     TAVRINEL_TRY(validate_leaf(record.id, leaf));
     return folder / leaf;

@@ -123,10 +123,16 @@ TEST(Bundle, SystemFoldersComeAfterOursAndEachFolderWithPairsIsListed) {
         std::vector<fs::path> all;
     };
     for (const auto& c : std::initializer_list<Case>{
-             {"ours, then both system folders", ours.path().c_str(), system, ours.path(),
+             {"ours, then both system folders",
+              ours.path().c_str(),
+              system,
+              ours.path(),
               {ours.path(), hunspell.path(), myspell.path()}},
              {"no folder of ours: the system's", nullptr, system, hunspell.path(), {hunspell.path(), myspell.path()}},
-             {"an empty folder of ours is passed over", empty.path().c_str(), system, hunspell.path(),
+             {"an empty folder of ours is passed over",
+              empty.path().c_str(),
+              system,
+              hunspell.path(),
               {hunspell.path(), myspell.path()}},
              {"nothing anywhere", nullptr, only_empty, std::nullopt, {}},
          }) {

@@ -40,8 +40,8 @@ std::optional<std::vector<std::uint32_t>> KeyHistory::row_at(unsigned keycode, T
 std::unique_ptr<KeymapWatch> KeymapWatch::start(const char* display_name) {
     std::unique_ptr<KeymapWatch> self(new KeymapWatch());
     int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-    self->display_ = XkbOpenDisplay(const_cast<char*>(display_name), &self->xkb_event_, &error, &major, &minor,
-                                    &opcode);
+    self->display_ =
+        XkbOpenDisplay(const_cast<char*>(display_name), &self->xkb_event_, &error, &major, &minor, &opcode);
     (void)opcode;
     if (self->display_ == nullptr) return nullptr;
     XSetIOErrorExitHandler(self->display_, on_watch_exit, nullptr);
@@ -82,8 +82,7 @@ void KeymapWatch::read_events() {
         std::vector<std::vector<std::uint32_t>> rows(count);
         if (count > 0 && count <= MAX_COPIED_KEYS) {
             int per = 0;
-            KeySym* syms =
-                XGetKeyboardMapping(display_, static_cast<KeyCode>(first), static_cast<int>(count), &per);
+            KeySym* syms = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), static_cast<int>(count), &per);
             if (syms != nullptr && per > 0)
                 for (unsigned k = 0; k < count; ++k)
                     for (int i = 0; i < per; ++i)

@@ -522,13 +522,14 @@ void WindowImpl::handle_key(Handler& handler, XKeyEvent& ev) {
             if (keysym == 0 || level0 == XK_Alt_L || level0 == XK_Alt_R) keysym = level0;
             const bool repeat = ev.keycode < keys_down_.size() && keys_down_.test(ev.keycode);
             if (ev.keycode < keys_down_.size()) keys_down_.set(ev.keycode);
-            keys_.press(KeyInput{.keysym = keysym,
-                                 .shortcut = row.empty() ? shortcut_of(ev.keycode)
-                                                         : shortcut_code({row[0], row.size() > 2 ? row[2] : 0}, ev.keycode),
-                                 .state = ev.state,
-                                 .repeat = repeat,
-                                 .text = std::move(text)},
-                        pending_);
+            keys_.press(
+                KeyInput{.keysym = keysym,
+                         .shortcut = row.empty() ? shortcut_of(ev.keycode)
+                                                 : shortcut_code({row[0], row.size() > 2 ? row[2] : 0}, ev.keycode),
+                         .state = ev.state,
+                         .repeat = repeat,
+                         .text = std::move(text)},
+                pending_);
         }
     }
     std::vector<Event> out = std::move(pending_);

@@ -168,9 +168,7 @@ TEST(TextField, ClicksAndDoubleClicks) {
     LineEdit edit;
     edit.set_text("один  два");
     const Rect frame{10, 10, 300, 28}, inner{18, 14, 284, 20};
-    const auto draw = [&] {
-        h.frame([&](Ui& ui) { edit.draw(ui, Id::of("field"), frame, inner, {}, {}, true); });
-    };
+    const auto draw = [&] { h.frame([&](Ui& ui) { edit.draw(ui, Id::of("field"), frame, inner, {}, {}, true); }); };
     draw();
     const float after_one = fonts().width("один", {});
     h.click(inner.x + after_one + 1, 24);

@@ -20,8 +20,8 @@ constexpr std::size_t CONTEXT_CHARACTERS = 5;
 
 bool is_mark(char32_t c) {
     const auto gc = props::general_category(c);
-    return gc == props::GeneralCategory::Mn || gc == props::GeneralCategory::Mc ||
-           gc == props::GeneralCategory::Me || c == 0x200C || c == 0x200D;
+    return gc == props::GeneralCategory::Mn || gc == props::GeneralCategory::Mc || gc == props::GeneralCategory::Me ||
+           c == 0x200C || c == 0x200D;
 }
 
 // Indic, Thai, Lao, Tibetan, Myanmar and Khmer letters reorder or stack.
@@ -130,8 +130,8 @@ void shape_with_shaper(const Fonts& fonts, Fonts::State& s, std::string_view tex
                                                   text.substr(end, after - end));
         const float scale = style.size / s.loaded(face).units_per_em;
         for (const auto& g : glyphs) {
-            run.glyphs.push_back({static_cast<float>(g.x_offset) * scale, -static_cast<float>(g.y_offset) * scale,
-                                  g.glyph, face});
+            run.glyphs.push_back(
+                {static_cast<float>(g.x_offset) * scale, -static_cast<float>(g.y_offset) * scale, g.glyph, face});
             run.advances.push_back(static_cast<float>(g.x_advance) * scale);
             if (g.glyph == 0) ++run.missing;
         }
@@ -154,7 +154,8 @@ void shape_with_shaper(const Fonts& fonts, Fonts::State& s, std::string_view tex
             }
             std::size_t j = i;
             while (j < order.size() && runs[order[j]].level >= level) ++j;
-            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
+                         order.begin() + static_cast<std::ptrdiff_t>(j));
             i = j;
         }
     }

@@ -199,9 +199,9 @@ std::optional<FaceId> Fonts::State::search_system(char32_t c) {
 const FaceShaper& Fonts::State::shaper(FaceId id) {
     if (shapers.size() <= id) shapers.resize(std::size_t{id} + 1);
     if (!shapers[id])
-        shapers[id] = std::make_unique<FaceShaper>(
-            FaceShaper{std::make_unique<const tavrinel_shape::ShapeFace>(faces[id]->font),
-                       std::make_unique<tavrinel_shape::PlanCache>()});
+        shapers[id] =
+            std::make_unique<FaceShaper>(FaceShaper{std::make_unique<const tavrinel_shape::ShapeFace>(faces[id]->font),
+                                                    std::make_unique<tavrinel_shape::PlanCache>()});
     return *shapers[id];
 }
 

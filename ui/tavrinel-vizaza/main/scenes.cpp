@@ -7,8 +7,8 @@
 
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/main/demo.h"
 #include "tavrinel-vizaza/main/bulk_scene.h"
+#include "tavrinel-vizaza/main/demo.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/model/refs.h"
 

@@ -8,12 +8,12 @@
 #include <utility>
 #include <variant>
 
-#include "tavrinel-vizaza/main/headless.h"
 #include "tavrinel-vizaza/main/bulk_scene.h"
 #include "tavrinel-vizaza/main/frame_pass.h"
+#include "tavrinel-vizaza/main/headless.h"
+#include "tavrinel-vizaza/main/menu.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/stats.h"
-#include "tavrinel-vizaza/main/menu.h"
 
 namespace tavrinel_vizaza {
 

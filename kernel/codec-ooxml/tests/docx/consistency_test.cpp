@@ -55,8 +55,9 @@ TEST(Consistency, MarginsThatLeaveNoTextAreaShrink) {
         }
         EXPECT_EQ(mends[0], (Mend{Mend::Kind::Margins, "1"}));
         EXPECT_LT(p.margin_left.emu + p.margin_right.emu + p.gutter.emu, p.page_width.emu);
-        EXPECT_LT(std::max(p.margin_top.emu, p.header_distance.emu) + std::max(p.margin_bottom.emu, p.footer_distance.emu),
-                  p.page_height.emu);
+        EXPECT_LT(
+            std::max(p.margin_top.emu, p.header_distance.emu) + std::max(p.margin_bottom.emu, p.footer_distance.emu),
+            p.page_height.emu);
         EXPECT_EQ(p.page_width, c.props.page_width);
         EXPECT_EQ(p.page_height, c.props.page_height);
     }
@@ -153,16 +154,32 @@ TEST(Consistency, RepeatedReferencesGetCopiesOfTheirOwn) {
         std::size_t comments, footnotes;
     };
     const Case cases[] = {
-        {"one range, one note", {paragraph(joined(range("0"), {Inline::NoteRef{"1"}}))}, std::nullopt,
-         "<0 0> @0 ^1 | ", 2, 1},
+        {"one range, one note",
+         {paragraph(joined(range("0"), {Inline::NoteRef{"1"}}))},
+         std::nullopt,
+         "<0 0> @0 ^1 | ",
+         2,
+         1},
         {"a range twice", {paragraph(joined(range("0"), range("0")))}, std::nullopt, "<0 0> @0 <2 2> @2 | ", 3, 1},
-        {"a point comment twice", {paragraph({Inline::CommentRef{"1", {}}, Inline::CommentRef{"1", {}}})},
-         std::nullopt, "@1 @2 | ", 3, 1},
+        {"a point comment twice",
+         {paragraph({Inline::CommentRef{"1", {}}, Inline::CommentRef{"1", {}}})},
+         std::nullopt,
+         "@1 @2 | ",
+         3,
+         1},
         {"a note twice", {paragraph({Inline::NoteRef{"1"}, Inline::NoteRef{"1"}})}, std::nullopt, "^1 ^2 | ", 2, 2},
-        {"in the body and a header", {paragraph(range("0"))}, std::vector<Block>{paragraph(range("0"))},
-         "<0 0> @0 | <2 2> @2 | ", 3, 1},
-        {"a comment that is not there", {paragraph({Inline::CommentRef{"9", {}}, Inline::CommentRef{"9", {}}})},
-         std::nullopt, "@9 @9 | ", 2, 1},
+        {"in the body and a header",
+         {paragraph(range("0"))},
+         std::vector<Block>{paragraph(range("0"))},
+         "<0 0> @0 | <2 2> @2 | ",
+         3,
+         1},
+        {"a comment that is not there",
+         {paragraph({Inline::CommentRef{"9", {}}, Inline::CommentRef{"9", {}}})},
+         std::nullopt,
+         "@9 @9 | ",
+         2,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +198,8 @@ TEST(Consistency, RepeatedReferencesGetCopiesOfTheirOwn) {
         EXPECT_EQ(d.footnotes.size(), c.footnotes);
         // A copy holds what the original holds.
         for (const auto& [id, comment] : d.comments)
-            if (id != "0" && id != "1") EXPECT_TRUE(comment == d.comments.at("0") || comment == d.comments.at("1")) << id;
+            if (id != "0" && id != "1")
+                EXPECT_TRUE(comment == d.comments.at("0") || comment == d.comments.at("1")) << id;
     }
 }
 

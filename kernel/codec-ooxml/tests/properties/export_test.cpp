@@ -246,8 +246,8 @@ TEST(PropertyExport, UnreadablePartsAreDroppedAndTheCarrierReturns) {
     auto read = codec_ooxml::docx::read_docx_with_notices(zip_builder::stored(files));
     ASSERT_TRUE(read) << read.error();
     ASSERT_EQ(read->notices.size(), 2u);
-    EXPECT_EQ(read->notices[0], (codec_ooxml::docx::Notice{codec_ooxml::docx::Notice::Kind::KeptPartDropped,
-                                                           "docProps/custom.xml"}));
+    EXPECT_EQ(read->notices[0],
+              (codec_ooxml::docx::Notice{codec_ooxml::docx::Notice::Kind::KeptPartDropped, "docProps/custom.xml"}));
     EXPECT_EQ(read->document.properties, tp::DocumentProperties{});
     EXPECT_FALSE(read->document.raw_parts.contains("docProps/custom.xml"));
     const auto parts = props::export_parts(read->document);

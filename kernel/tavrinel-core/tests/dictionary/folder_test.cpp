@@ -7,9 +7,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -22,7 +22,6 @@ namespace journal = store::journal;
 namespace fs = std::filesystem;
 using store::ErrorKind;
 using test_support::write_file;
-
 
 TEST(DictionaryIds, ThreeDigitRuns) {
     struct Case {

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -111,14 +111,13 @@ TEST_F(Journal, RecordsEqualAPythonEncoder) {
         EXPECT_EQ(hex(intent->record.intent.bytes), python_intent(s, c.operation));
         EXPECT_EQ(read_file(folder + "/.custom.dic.intent-" + id + ".zqsi"), intent->record.intent.bytes);
         const auto& r = intent->record;
-        EXPECT_EQ(hex(journal::attempt_bytes(r)),
-                  python(R"(
+        EXPECT_EQ(hex(journal::attempt_bytes(r)), python(R"(
 import struct, sys, zlib
 a = sys.argv[1:]
 print((b"ZQJA" + struct.pack("<I9QI", 1, *[int(x) for x in a[0:9]], zlib.crc32(bytes.fromhex(a[9])))).hex())
 )",
-                         std::to_string(r.folder.created) + " 0" + stamp_args(r.intent.stamp) + " " +
-                             hex(r.intent.bytes)));
+                                                         std::to_string(r.folder.created) + " 0" +
+                                                             stamp_args(r.intent.stamp) + " " + hex(r.intent.bytes)));
     }
 }
 
@@ -286,7 +285,8 @@ TEST_F(Journal, EdgeCases) {
          ErrorKind::WouldBlock},
         {"a folder of 33 intent files cannot be loaded",
          [](Journal& t) -> std::expected<void, store::Error> {
-             for (int i = 0; i < 33; ++i) write_file(t.folder + "/.custom.dic.intent-1-2-" + std::to_string(i) + ".zqsi", "");
+             for (int i = 0; i < 33; ++i)
+                 write_file(t.folder + "/.custom.dic.intent-1-2-" + std::to_string(i) + ".zqsi", "");
              auto got = journal::load(t.folder);
              if (!got) return std::unexpected(got.error());
              return {};
@@ -511,7 +511,8 @@ void crash_matrix(Journal& t, const std::function<journal::Intent(const tavrinel
                 ASSERT_TRUE(settled.has_value()) << kill_at << ": " << settled.error().text;
             }
         }
-        EXPECT_TRUE(journal_files(t.folder).empty()) << kill_at << ": " << testing::PrintToString(journal_files(t.folder));
+        EXPECT_TRUE(journal_files(t.folder).empty())
+            << kill_at << ": " << testing::PrintToString(journal_files(t.folder));
         check(read_file(t.folder + "/custom.dic"), code == 0);
         if (code == 0) break;
         ++killed;
@@ -584,7 +585,8 @@ TEST_F(Journal, FolderSwappedForALinkTouchesNothingElsewhere) {
         auto run = [&]() -> std::expected<void, store::Error> {
             auto intent = journal::prepare_add_id(folder, stamp, "1-2-3", "gamma", swap);
             if (!intent) return std::unexpected(intent.error());
-            if (auto done = intent->apply_inner(folder, std::nullopt, swap); !done) return std::unexpected(done.error());
+            if (auto done = intent->apply_inner(folder, std::nullopt, swap); !done)
+                return std::unexpected(done.error());
             if (auto settled = journal::Recovery{*intent}.dismiss_matching(folder, intent->snapshot(), swap); !settled)
                 return std::unexpected(settled.error());
             return {};
@@ -631,15 +633,16 @@ TEST(JournalFullDisk, OldFilesStay) {
         {
             std::ofstream filler(mount_point + "/filler", std::ios::binary);
             const std::string block(4096, 'f');
-            while (filler.write(block.data(), block.size())) {
-            }
+            while (filler.write(block.data(), block.size())) {}
         }
         int failures = 0;
         auto added = journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "gamma");
         if (added) {
             auto applied = added->apply_inner(folder, std::nullopt);
-            if (applied) failures |= 1;
-            else if (applied.error().os_code != ENOSPC) failures |= 2;
+            if (applied)
+                failures |= 1;
+            else if (applied.error().os_code != ENOSPC)
+                failures |= 2;
         } else if (added.error().os_code != ENOSPC) {
             failures |= 4;
         }

@@ -284,7 +284,9 @@ TEST(DictionaryScan, ListsPairsOnly) {
         {"upper-case extension",
          [](const std::string& f) { write_file(f + "/de.AFF", ""), write_file(f + "/de.dic", ""); },
          {}},
-        {"only an extension", [](const std::string& f) { write_file(f + "/.aff", ""), write_file(f + "/.dic", ""); }, {}},
+        {"only an extension",
+         [](const std::string& f) { write_file(f + "/.aff", ""), write_file(f + "/.dic", ""); },
+         {}},
         {"a dot in the stem",
          [](const std::string& f) { write_file(f + "/a.b.aff", ""), write_file(f + "/a.b.dic", ""); },
          {"a.b"}},
@@ -300,7 +302,8 @@ TEST(DictionaryScan, ListsPairsOnly) {
          {}},
         {"sorted by bytes",
          [](const std::string& f) {
-             for (const char* n : {"ru", "en_US", "de", "Zz"}) write_file(f + "/" + n + ".aff", ""), write_file(f + "/" + n + ".dic", "");
+             for (const char* n : {"ru", "en_US", "de", "Zz"})
+                 write_file(f + "/" + n + ".aff", ""), write_file(f + "/" + n + ".dic", "");
          },
          {"Zz", "de", "en_US", "ru"}},
         {"a control character in a name",
@@ -309,12 +312,16 @@ TEST(DictionaryScan, ListsPairsOnly) {
          ErrorKind::InvalidData},
         {"256 pairs",
          [](const std::string& f) {
-             for (int i = 0; i < 256; ++i) write_file(f + "/" + std::to_string(i) + ".aff", ""), write_file(f + "/" + std::to_string(i) + ".dic", "");
+             for (int i = 0; i < 256; ++i)
+                 write_file(f + "/" + std::to_string(i) + ".aff", ""),
+                     write_file(f + "/" + std::to_string(i) + ".dic", "");
          },
          {}},
         {"a 257th pair",
          [](const std::string& f) {
-             for (int i = 0; i < 257; ++i) write_file(f + "/" + std::to_string(i) + ".aff", ""), write_file(f + "/" + std::to_string(i) + ".dic", "");
+             for (int i = 0; i < 257; ++i)
+                 write_file(f + "/" + std::to_string(i) + ".aff", ""),
+                     write_file(f + "/" + std::to_string(i) + ".dic", "");
          },
          {},
          ErrorKind::InvalidData},
@@ -389,14 +396,18 @@ TEST(DictionaryRemoval, WordsMustBeInTheExpectedList) {
              s.file->size = 5;
              return s;
          }(),
-         {"a"}, 0, false},
+         {"a"},
+         0,
+         false},
         {"a file without folder",
          [] {
              auto s = source_of("a\n");
              s.folder.reset();
              return s;
          }(),
-         {"a"}, 0, false},
+         {"a"},
+         0,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

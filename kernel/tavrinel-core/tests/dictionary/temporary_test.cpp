@@ -100,7 +100,8 @@ TEST_F(Receipts, BytesEqualAPythonEncoder) {
     const auto snap = temporary::read_payload(folder, record.folder, payload);
     ASSERT_TRUE(snap.has_value());
     const std::string leaf = fs::path(payload).filename().string();
-    const std::string expected = dictionary_support::python(R"(
+    const std::string expected = dictionary_support::python(
+        R"(
 import struct, sys, zlib
 a = sys.argv[1:]
 folder = [int(x) for x in a[0:2]]
@@ -143,10 +144,13 @@ TEST_F(Receipts, CleanupEdgeCases) {
         // Only the id's own journal makes files of this name, and it holds the
         // lock: a payload without receipt is one a stopped process left.
         {"no receipt", [](Receipts& t, const std::string& p) { fs::remove(t.receipt()); }, {}, false, false},
-        {"payload already moved away", [](Receipts&, const std::string& p) { fs::rename(p, fs::path(p).parent_path() / "custom.dic"); },
-         {}, false, false},
-        {"payload content changed", [](Receipts&, const std::string& p) { write_file(p, "b\n"); },
-         ErrorKind::Conflict, true, true},
+        {"payload already moved away",
+         [](Receipts&, const std::string& p) { fs::rename(p, fs::path(p).parent_path() / "custom.dic"); },
+         {},
+         false,
+         false},
+        {"payload content changed", [](Receipts&, const std::string& p) { write_file(p, "b\n"); }, ErrorKind::Conflict,
+         true, true},
         {"payload touched",
          [](Receipts&, const std::string& p) {
              struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
@@ -166,11 +170,11 @@ TEST_F(Receipts, CleanupEdgeCases) {
              write_file(t.receipt(), temporary::encode(other, leaf, other.intent));
          },
          ErrorKind::Conflict, true, true},
-        {"intent rewritten since", [](Receipts& t, const std::string&) {
-             t.record = record_with(t.folder, "1-2-3", "ZQJI intent byteZ");
-         },
+        {"intent rewritten since",
+         [](Receipts& t, const std::string&) { t.record = record_with(t.folder, "1-2-3", "ZQJI intent byteZ"); },
          ErrorKind::Conflict, true, true},
-        {"receipt of 409 bytes", [](Receipts& t, const std::string&) { write_file(t.receipt(), std::string(409, 'Z')); },
+        {"receipt of 409 bytes",
+         [](Receipts& t, const std::string&) { write_file(t.receipt(), std::string(409, 'Z')); },
          ErrorKind::InvalidData, true, true},
         {"receipt is a FIFO",
          [](Receipts& t, const std::string&) {

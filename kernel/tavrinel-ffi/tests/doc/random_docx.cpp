@@ -33,18 +33,27 @@ class Random {
     std::uint64_t state_;
 };
 
-constexpr std::array<std::string_view, 12> WORDS = {"alpha", "Привет", "мир", "beta", "γράμμα", "שלום",
+constexpr std::array<std::string_view, 12> WORDS = {"alpha", "Привет", "мир", "beta",      "γράμμα",      "שלום",
                                                     "数字",  "tab",    "x",   "long-word", "émoji 🙂", "&<>\""};
 
 std::string escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -61,7 +70,8 @@ std::string words(Random& random) {
 
 std::string run_props(Random& random, int styles) {
     std::string out;
-    if (styles > 0 && random.chance(20)) out += "<w:rStyle w:val=\"C" + std::to_string(random.in(0, styles - 1)) + "\"/>";
+    if (styles > 0 && random.chance(20))
+        out += "<w:rStyle w:val=\"C" + std::to_string(random.in(0, styles - 1)) + "\"/>";
     if (random.chance(30)) out += "<w:b/>";
     if (random.chance(20)) out += "<w:i/>";
     if (random.chance(20)) out += "<w:sz w:val=\"" + std::to_string(random.in(2, 200)) + "\"/>";
@@ -179,11 +189,10 @@ std::vector<std::uint8_t> package(const Parts& parts) {
     std::string styles = decl + "<w:styles " + ns + ">";
     for (const Style& s : parts.styles) {
         const bool character = s.id.starts_with('C');
-        styles += "<w:style w:type=\"" + std::string(character ? "character" : "paragraph") + "\" w:styleId=\"" +
-                  s.id + "\"><w:name w:val=\"" + s.id + " name\"/>" +
+        styles += "<w:style w:type=\"" + std::string(character ? "character" : "paragraph") + "\" w:styleId=\"" + s.id +
+                  "\"><w:name w:val=\"" + s.id + " name\"/>" +
                   (s.based_on ? "<w:basedOn w:val=\"" + *s.based_on + "\"/>" : "") +
-                  (character ? "<w:rPr><w:i/></w:rPr>" : "<w:pPr><w:spacing w:after=\"120\"/></w:pPr>") +
-                  "</w:style>";
+                  (character ? "<w:rPr><w:i/></w:rPr>" : "<w:pPr><w:spacing w:after=\"120\"/></w:pPr>") + "</w:style>";
     }
     styles += "</w:styles>";
     std::string types = decl +
@@ -206,17 +215,20 @@ std::vector<std::uint8_t> package(const Parts& parts) {
     const std::string package_rels = decl +
                                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
                                      "relationships\"><Relationship Id=\"rId1\" Type=\"" +
-                                     std::string(REL) + "officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+                                     std::string(REL) +
+                                     "officeDocument\" Target=\"word/document.xml\"/></Relationships>";
     auto rel = [](std::string_view id, std::string_view type, std::string_view target) {
         return "<Relationship Id=\"" + std::string(id) + "\" Type=\"" + std::string(REL) + std::string(type) +
                "\" Target=\"" + std::string(target) + "\"/>";
     };
-    std::string main_rels = decl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                                   "relationships\">" +
+    std::string main_rels = decl +
+                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                            "relationships\">" +
                             rel("rIdS", "styles", "styles.xml") + rel("rIdF", "footnotes", "footnotes.xml") +
                             rel("rIdE", "endnotes", "endnotes.xml") + rel("rIdC", "comments", "comments.xml") +
                             (parts.header.empty() ? "" : rel("rIdH", "header", "header1.xml")) + "</Relationships>";
-    const std::string document = decl + "<w:document " + ns + "><w:body>" + parts.document_body + "</w:body></w:document>";
+    const std::string document =
+        decl + "<w:document " + ns + "><w:body>" + parts.document_body + "</w:body></w:document>";
     const std::string footnotes = decl + "<w:footnotes " + ns + ">" + parts.footnotes + "</w:footnotes>";
     const std::string endnotes = decl + "<w:endnotes " + ns + ">" + parts.endnotes + "</w:endnotes>";
     const std::string comments = decl + "<w:comments " + ns + ">" + parts.comments + "</w:comments>";

@@ -358,7 +358,8 @@ TEST(SavedFile, SystemFailuresAreBilingualWithTheSystemsText) {
          "Диск доступен только для чтения / The disk is read-only: Read-only file system (os error 30)"},
         {fp::os_error(EACCES),
          "Нет доступа к файлу или папке / No access to the file or folder: Permission denied (os error 13)"},
-        {fp::os_error(EDQUOT), "Превышена дисковая квота / The disk quota is used up: Disk quota exceeded (os error 122)"},
+        {fp::os_error(EDQUOT),
+         "Превышена дисковая квота / The disk quota is used up: Disk quota exceeded (os error 122)"},
         {fp::os_error(ENOTSOCK), "Системная ошибка / System error: Socket operation on non-socket (os error 88)"},
         {fp::io_error(fp::IoKind::Other, "свой текст / our own text"), "свой текст / our own text"},
     };

@@ -58,8 +58,9 @@ std::string rels(const std::string& main_type, const std::string& main_target, c
         out += "<Relationship Id=\"rId2\" Type=\"" + std::string(REL) +
                "extended-properties\" Target=\"docProps/app.xml\"/>";
     if (state.core)
-        out += "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
-               "metadata/core-properties\" Target=\"docProps/core.xml\"/>";
+        out +=
+            "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
+            "metadata/core-properties\" Target=\"docProps/core.xml\"/>";
     return out + "</Relationships>";
 }
 
@@ -87,34 +88,32 @@ std::vector<std::uint8_t> workbook(const State& state, const std::string& cells 
                                    const std::string& tail = "") {
     const std::string sheet_type = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
     return package(
-        state,
-        {{"[Content_Types].xml", types("<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + sheet_type +
-                                       "sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" "
-                                       "ContentType=\"" +
-                                       sheet_type + "worksheet+xml\"/>")},
-         {"_rels/.rels", rels("officeDocument", "xl/workbook.xml", state)},
-         {"xl/workbook.xml", std::string(DECL) +
-                                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                                 "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                                 "<sheets><sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-         {"xl/_rels/workbook.xml.rels",
-          std::string(DECL) +
-              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId1\" Type=\"" +
-              REL + "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-         {"xl/worksheets/sheet1.xml",
-          std::string(DECL) +
-              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-              "<row r=\"1\">" +
-              cells + "</row></sheetData>" + tail + "</worksheet>"}});
+        state, {{"[Content_Types].xml", types("<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + sheet_type +
+                                              "sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" "
+                                              "ContentType=\"" +
+                                              sheet_type + "worksheet+xml\"/>")},
+                {"_rels/.rels", rels("officeDocument", "xl/workbook.xml", state)},
+                {"xl/workbook.xml",
+                 std::string(DECL) + "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                     "<sheets><sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                {"xl/_rels/workbook.xml.rels",
+                 std::string(DECL) +
+                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId1\" Type=\"" +
+                     REL + "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                {"xl/worksheets/sheet1.xml",
+                 std::string(DECL) +
+                     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                     "<row r=\"1\">" +
+                     cells + "</row></sheetData>" + tail + "</worksheet>"}});
 }
 
 std::vector<std::uint8_t> document(const State& state, const std::string& paragraph = "<w:r><w:t>text</w:t></w:r>") {
     return package(
         state,
-        {{"[Content_Types].xml",
-          types("<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-                "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>")},
+        {{"[Content_Types].xml", types("<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                                       "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>")},
          {"_rels/.rels", rels("officeDocument", "word/document.xml", state)},
          {"word/document.xml", std::string(DECL) +
                                    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
@@ -181,7 +180,7 @@ TEST(PropertyParts, EveryDocumentThatOpensSaves) {
 }
 
 // Characters XML 1.0 forbids, as they stand and as references.
-const char* const FAULTS[] = {"\x01",         "\x08",    "\x0B",   "\x0C",     "\x1F",      "\xEF\xBF\xBE",
+const char* const FAULTS[] = {"\x01",         "\x08",  "\x0B",  "\x0C", "\x1F",     "\xEF\xBF\xBE",
                               "\xEF\xBF\xBF", "&#x1;", "&#11;", "&#0;", "&#xFFFE;", "&#xFFFF;"};
 
 const State PLAIN_PROPERTIES = STATES[0];
@@ -248,10 +247,9 @@ TEST(ForbiddenCharacters, WorkbooksOpenRefusedOrSaveStrictXml) {
         const std::string f = fault;
         const std::pair<const char*, std::vector<std::uint8_t>> places[] = {
             {"text", workbook(PLAIN_PROPERTIES, "<c r=\"A1\" t=\"inlineStr\"><is><t>a" + f + "b</t></is></c>")},
-            {"kept math text",
-             workbook(PLAIN_PROPERTIES, "<c r=\"A1\"><v>1</v></c>",
-                      "<extLst><ext uri=\"{0A}\"><m:oMath " + math_ns + "><m:r><m:t>a" + f +
-                          "b</m:t></m:r></m:oMath></ext></extLst>")},
+            {"kept math text", workbook(PLAIN_PROPERTIES, "<c r=\"A1\"><v>1</v></c>",
+                                        "<extLst><ext uri=\"{0A}\"><m:oMath " + math_ns + "><m:r><m:t>a" + f +
+                                            "b</m:t></m:r></m:oMath></ext></extLst>")},
             {"kept math attribute",
              workbook(PLAIN_PROPERTIES, "<c r=\"A1\"><v>1</v></c>",
                       "<extLst><ext uri=\"{0A}\"><m:oMath " + math_ns + "><m:d><m:dPr><m:begChr m:val=\"" + f +

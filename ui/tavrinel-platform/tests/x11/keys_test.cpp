@@ -168,11 +168,21 @@ TEST(X11Keys, ModsFromState) {
 
 TEST(X11Keys, KeysymsAsTheCharactersTheyType) {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
-        {XK_a, 'a'},          {XK_eacute, 0xe9},      {0x05d1, 0x0631} /* Arabic_ra */,
-        {0x06c1, 0x0430},     {0x0ce0, 0x05d0},       {0x0da1, 0x0e01} /* Thai_kokai */,
-        {0x01000531, 0x0531}, {0x010010d0, 0x10d0},   {0x01000061, 'a'},
-        {0x0110ffff, 0x10ffff}, {0x01110000, 0},      {XK_F1, 0},
-        {XK_BackSpace, 0},    {XK_dead_acute, 0},     {0, 0},
+        {XK_a, 'a'},
+        {XK_eacute, 0xe9},
+        {0x05d1, 0x0631} /* Arabic_ra */,
+        {0x06c1, 0x0430},
+        {0x0ce0, 0x05d0},
+        {0x0da1, 0x0e01} /* Thai_kokai */,
+        {0x01000531, 0x0531},
+        {0x010010d0, 0x10d0},
+        {0x01000061, 'a'},
+        {0x0110ffff, 0x10ffff},
+        {0x01110000, 0},
+        {XK_F1, 0},
+        {XK_BackSpace, 0},
+        {XK_dead_acute, 0},
+        {0, 0},
     };
     for (auto [keysym, want] : cases) EXPECT_EQ(x::keysym_char(keysym), want) << std::hex << keysym;
 }

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "support.h"
-#include "tavrinel-fontpack/fontpack.h"
 #include "tavrinel-font/read.h"
+#include "tavrinel-fontpack/fontpack.h"
 #include "tavrinel-fontpack/manifest.h"
 #include "tavrinel-ui/text/system_fonts.h"
 #include "testing/reference.h"

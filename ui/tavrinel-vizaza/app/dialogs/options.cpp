@@ -4,9 +4,9 @@
 #include <array>
 
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
+#include "tavrinel-vizaza/app/panels/context.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tavrinel-vizaza/app/grid/format.h"
 #include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/grid/format.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app::grid_paint {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "app_support.h"
-#include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/dispatch.h"
+#include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 #include "tavrinel-vizaza/main/menu.h"

@@ -29,8 +29,7 @@ struct Scene {
 };
 
 // What a scene that needs a DOCX file says without one, before its name.
-inline constexpr char NEEDS_DOCX_TEXT[] =
-    "сцене нужен открытый файл DOCX / the scene needs an open DOCX file: ";
+inline constexpr char NEEDS_DOCX_TEXT[] = "сцене нужен открытый файл DOCX / the scene needs an open DOCX file: ";
 
 // Every scene, in the order the reference pictures list them.
 std::span<const Scene> all();

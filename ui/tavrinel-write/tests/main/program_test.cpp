@@ -312,7 +312,8 @@ TEST(Program, HandoffThatDoesNotOpenIsReportedAndTheStartGoesOn) {
     const Outcome r = home.run({"--window", "--handoff", "gone.kzx", "--handoff-title", "T"}, "-u DISPLAY");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with("gone.kzx: ")) << r.err;
-    EXPECT_TRUE(r.err.ends_with("\nнет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nнет дисплея / cannot open the display: DISPLAY не задан / DISPLAY is not set\n"))
+        << r.err;
 }
 
 // Recovery runs on every start, before the window (here the missing display):

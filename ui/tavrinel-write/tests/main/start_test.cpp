@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "support.h"
-#include "tavrinel-write/model/args.h"
 #include "tavrinel-write/bridge/bridge.h"
 #include "tavrinel-write/main/start.h"
+#include "tavrinel-write/model/args.h"
 
 namespace {
 

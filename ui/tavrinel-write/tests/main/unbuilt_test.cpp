@@ -22,11 +22,11 @@
 
 #include "../app/window.h"
 #include "support.h"
-#include "tavrinel-write/app/files/closing.h"
 #include "tavrinel-write/app/document/pages.h"
-#include "tavrinel-write/model/menu.h"
+#include "tavrinel-write/app/files/closing.h"
 #include "tavrinel-write/main/scenes/scenes.h"
 #include "tavrinel-write/main/screenshot.h"
+#include "tavrinel-write/model/menu.h"
 #include "tavrinel-write/model/ribbon.h"
 #include "testing/reference.h"
 #include "testing/temp_dir.h"

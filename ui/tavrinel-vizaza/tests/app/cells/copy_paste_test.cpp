@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "oracle.h"
 #include "app/app_support.h"
+#include "oracle.h"
 
 namespace {
 

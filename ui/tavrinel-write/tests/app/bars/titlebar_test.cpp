@@ -2,8 +2,8 @@
 // the window buttons, and reference frames of the row.
 #include <gtest/gtest.h>
 
-#include "tavrinel-write/app/bars/titlebar.h"
 #include "app/window.h"
+#include "tavrinel-write/app/bars/titlebar.h"
 
 namespace write_test {
 namespace {

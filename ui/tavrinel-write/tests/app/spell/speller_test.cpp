@@ -199,8 +199,10 @@ TEST(Speller, SystemDictionariesServeAfterOurs) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, c.want) << c.what;
         for (const auto& n : loaded.list)
-            if (n.name == "en_US") EXPECT_EQ(n.dictionary.check("zzours"), !c.folders.empty()) << c.what;
-            else if (n.name == "ru_RU") EXPECT_TRUE(n.dictionary.check("словарь")) << c.what;
+            if (n.name == "en_US")
+                EXPECT_EQ(n.dictionary.check("zzours"), !c.folders.empty()) << c.what;
+            else if (n.name == "ru_RU")
+                EXPECT_TRUE(n.dictionary.check("словарь")) << c.what;
     }
     if (kept) ::setenv("TAVRINEL_DICTIONARIES", kept->c_str(), 1);
 }
@@ -383,10 +385,12 @@ TEST(SpellerUserWords, InterleavedWithAJournaledWriterKeepEveryWordOnce) {
         };
         for (int i = 0; i < EACH; ++i) {
             const std::string id = "9-9-" + std::to_string(i);
-            auto intent = retry([&] { return journal::prepare_add_id(folder, stamp, id, "journal" + std::to_string(i)); });
+            auto intent =
+                retry([&] { return journal::prepare_add_id(folder, stamp, id, "journal" + std::to_string(i)); });
             if (!intent) _exit(1);
             if (!retry([&] { return intent->apply_inner(folder, std::nullopt); })) _exit(2);
-            if (!retry([&] { return journal::Recovery{*intent}.dismiss_matching(folder, intent->snapshot()); })) _exit(3);
+            if (!retry([&] { return journal::Recovery{*intent}.dismiss_matching(folder, intent->snapshot()); }))
+                _exit(3);
             ::usleep(5000);
         }
         _exit(0);
