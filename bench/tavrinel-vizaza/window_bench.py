@@ -23,6 +23,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "kernel", "testing"))
+from x_server import XServer  # noqa: E402
+
 PROGRAM, FONTS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 ROUNDS = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3].isdigit() else 5
 
@@ -36,24 +39,14 @@ def load_average():
     return open("/proc/loadavg").read().split()[:3]
 
 
-class Server:
+class Server(XServer):
     def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "3840x2160x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r, "rb") as f:
-            self.display = ":" + f.readline().strip().decode()
+        super().__init__("3840x2160x24")
 
     def dpi(self, value):
         text = "Xft.dpi: %s\n" % value if value else ""
         subprocess.run(["xrdb", "-load", "-"], input=text.encode(), env={"DISPLAY": self.display,
                                                                        "PATH": os.environ["PATH"]}, check=True)
-
-    def end(self):
-        self.proc.kill()
-        self.proc.wait()
 
 
 def env(server, home):

@@ -21,6 +21,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "kernel", "testing"))
+from x_server import XServer  # noqa: E402
 
 WORDS = ("отчёт", "данные", "страница", "пример", "abstract", "river", "число", "meeting", "задача", "ответ")
 
@@ -46,18 +47,8 @@ def make_document(path, folder, pages=100):
     d.save(path)
 
 
-class Server:
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
-                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r, "rb") as f:
-            self.display = ":" + f.readline().strip().decode()
-
-    def end(self):
-        self.proc.kill()
-        self.proc.wait()
+class Server(XServer):
+    pass
 
 
 def env(server, home, fonts):

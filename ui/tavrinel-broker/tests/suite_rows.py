@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../kernel/testing"))
+from x_server import XServer  # noqa: E402
+
 failures = []
 
 
@@ -39,28 +42,12 @@ def wait_for(what, timeout=60, step=0.1):
     return None
 
 
-class Server:
+class Server(XServer):
     """An Xvfb on a free display, ended with the script."""
-
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r, "rb") as f:
-            number = f.readline().strip()
-        if not number:
-            raise SystemExit("Xvfb did not start")
-        self.display = ":" + number.decode()
 
     def x(self, *args):
         return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=30,
                               env={"DISPLAY": self.display, "PATH": os.environ["PATH"]})
-
-    def end(self):
-        self.proc.kill()
-        self.proc.wait()
 
 
 class Row:

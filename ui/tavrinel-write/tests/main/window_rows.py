@@ -15,6 +15,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../kernel/testing"))
+from x_server import XServer  # noqa: E402
+
 PROGRAM, FONTS, PEER = (os.path.abspath(a) for a in sys.argv[1:4])
 failures = []
 
@@ -25,21 +28,8 @@ def check(row, ok, detail=""):
         failures.append(row)
 
 
-class Server:
+class Server(XServer):
     """An Xvfb on a free display, ended with the script."""
-
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        number = b""
-        with os.fdopen(r, "rb") as f:
-            number = f.readline().strip()
-        if not number:
-            raise SystemExit("Xvfb did not start")
-        self.display = ":" + number.decode()
 
     def env(self, home):
         e = {k: v for k, v in os.environ.items() if not k.startswith(("QUOBRIX_", "XDG_"))}
