@@ -679,6 +679,127 @@ def context_menu_rows(server):
         shutil.rmtree(folder)
 
 
+# One cell a row and a column of its own: (column width in characters or None for the default, value, format).
+GENERAL_CELLS = [
+    (None, 65.2857142857143, "General"),
+    (None, 370.142857142857, "General"),
+    (None, -65.2857142857143, "General"),
+    (None, 123456789012, "General"),
+    (None, 1e-7, "General"),
+    (None, 0.000123456789, "General"),
+    (None, -1234567.891234, "General"),
+    (None, "date", "yyyy-mm-dd"),
+    (12, "date", "yyyy-mm-dd"),
+    (5, 65.2857142857143, "General"),
+    (5, 123456789012, "General"),
+    (2, 123456789012, "General"),
+]
+
+
+def general_book(path, value=None, fmt=None):
+    """GENERAL_CELLS on the diagonal; `value` and `fmt` put the same in every
+    cell, and an empty `value` leaves the cells empty."""
+    import datetime
+    import openpyxl
+    from openpyxl.utils import get_column_letter
+    book = openpyxl.Workbook()
+    sheet = book.active
+    for i, (width, own, own_fmt) in enumerate(GENERAL_CELLS):
+        if width is not None:
+            sheet.column_dimensions[get_column_letter(i + 1)].width = width
+        if value == "":
+            continue
+        got = value if value is not None else own
+        cell = sheet.cell(row=i + 1, column=i + 1, value=datetime.date(2026, 12, 30) if got == "date" else got)
+        cell.number_format = fmt or own_fmt
+    book.save(path)
+
+
+def calc_shows(folder, book):
+    """What LibreOffice Calc's PDF of the book shows in each cell, in order,
+    or None without LibreOffice."""
+    if not shutil.which("soffice") or not shutil.which("pdftotext"):
+        return None
+    subprocess.run(["soffice", "-env:UserInstallation=file://" + folder + "/calc-profile", "--headless",
+                    "--convert-to", "pdf", "--outdir", folder + "/calc", book], capture_output=True, timeout=180)
+    pdf = folder + "/calc/" + os.path.basename(book)[:-len(".xlsx")] + ".pdf"
+    if not os.path.exists(pdf):
+        return []
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+    return [line.strip() for line in text.splitlines() if line.strip()]
+
+
+def row_bands(picture, top):
+    """The grid's data rows below `top`, as (first, last) picture rows between
+    its horizontal lines: a line is a picture row that is not white across
+    most of the grid."""
+    import numpy
+    white = (picture[:, :, :3] == 255).all(axis=2)
+    lines = [y for y in range(top, picture.shape[0]) if white[y].mean() < 0.2]
+    return [(a + 1, b - 1) for a, b in zip([top - 1] + lines, lines) if b - a > 2]
+
+
+def general_fit_row(server):
+    """Long General numbers in default-width and narrow columns show digits
+    wherever Calc shows digits: their cells are neither empty nor the hash fill
+    a too-wide fixed format gets in the same column."""
+    folder = home()
+    general_book(folder + "/long.xlsx")
+    # A fixed format far wider than any column here always gives hashes.
+    general_book(folder + "/hashes.xlsx", 123456789012345, "0.0000000000")
+    general_book(folder + "/empty.xlsx", "")
+    theirs = calc_shows(folder, folder + "/long.xlsx")
+    if theirs is None:
+        if os.environ.get("CI") == "true":
+            check("General numbers fit their cells: LibreOffice Calc and pdftotext are there", False, "missing")
+        else:
+            print("wait General numbers fit their cells: no LibreOffice Calc or pdftotext", flush=True)
+        shutil.rmtree(folder)
+        return
+    p = start(server, ["--quit-after", "2500", "--dump-frame", "long.png", "long.xlsx"], folder)
+    window = window_of(first_line(p))
+    cap = folder + "/cap.png"
+    if window:
+        subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
+    status, out, err = finish(p)
+    pictures = {}
+    for name in ("long", "hashes", "empty"):
+        if name != "long":
+            run(server, ["--quit-after", "1500", "--dump-frame", name + ".png", name + ".xlsx"], folder)
+        path = folder + "/" + name + ".png"
+        pictures[name] = pixels(path) if os.path.exists(path) else None
+    same = captured = False
+    if window and status == 0 and os.path.exists(cap) and pictures["long"] is not None:
+        got = pixels(cap)
+        captured = True
+        same = got.shape == pictures["long"].shape and (got[:, :, :3] == pictures["long"][:, :, :3]).all()
+    check("a book of long General numbers: the window's pixels are its dump", same,
+          "window %s, status %s, captured %s, %s" % (window, status, captured, err))
+    ok, detail = len(theirs) == len(GENERAL_CELLS) and all(v is not None for v in pictures.values()), []
+    if ok:
+        # The grid's top from the accessibility dump is the same for every book.
+        _, out, _ = run(server, ["--quit-after", "800", "--ax-dump", "empty.xlsx"], folder)
+        grid = re.search(r"ax: DataGrid «.*» \[-?\d+, (-?\d+), \d+×\d+\]", out)
+        bands = row_bands(pictures["empty"], int(grid.group(1))) if grid else []
+        ok = len(bands) >= len(GENERAL_CELLS)
+        detail.append("bands %d" % len(bands))
+        for (width, value, fmt), shown, (a, b) in zip(GENERAL_CELLS, theirs, bands):
+            band = {name: pic[a:b + 1, :, :3] for name, pic in pictures.items()}
+            drawn = (band["long"] != band["empty"]).any()
+            hashed = (band["long"] == band["hashes"]).all()
+            hashes_drawn = (band["hashes"] != band["empty"]).any()
+            calc_digits = shown.strip("#") != ""
+            good = hashes_drawn and drawn and (not calc_digits or not hashed)
+            if not good:
+                ok = False
+                detail.append("%s %s at width %s: Calc %r, ours drawn %s, hashes %s" %
+                              (value, fmt, width, shown, drawn, hashed))
+    else:
+        detail.append("Calc %r" % theirs)
+    check("long General numbers in narrow columns show digits wherever Calc shows digits", ok, "; ".join(detail))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "import", "xwininfo", "xrdb", "xprop", "xclip", "openbox")
                if not shutil.which(t)]
@@ -688,7 +809,7 @@ def main():
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
             key_burst_row, drop_row, drop_many_row, edit_rows, save_dialog_row, close_rows, idle_rows, clipboard_rows,
-            minimised_rows, broker_rows, context_menu_rows]
+            minimised_rows, broker_rows, context_menu_rows, general_fit_row]
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
