@@ -49,7 +49,7 @@ std::expected<fp::Status, Error> query(const fp::File& file, const Platform& pla
 std::string Error::display() const {
     for (const auto& p : PHRASES)
         if (p.english == text) return std::string(p.russian) + " / " + text;
-    return "ошибка файловой системы: " + text + " / " + text;
+    return "ошибка файловой системы: " + text + " / file system error: " + text;
 }
 
 Error invalid() {
