@@ -15,6 +15,10 @@
 
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-hub/bridge/workers/broker_worker.h"
+#include "tavrinel-hub/bridge/workers/frame_cursor.h"
+#include "tavrinel-hub/bridge/workers/path_bytes.h"
+#include "tavrinel-hub/bridge/workers/settings_worker.h"
+#include "settings_hooks.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
 #include "testing/fuzz_replay.h"
 #include "workers.h"
@@ -77,7 +81,54 @@ int broker_ok(const std::vector<std::uint8_t>& job_bytes) {
     return write_frame(*payload) ? 0 : 1;
 }
 
+// A folder worker's reply to the job: one document in the job's folder,
+// spoilt as the variant asks.
+int folder_reply(const std::vector<std::uint8_t>& job, const std::string& variant) {
+    namespace frames = tavrinel_hub::frames;
+    if (job.size() < 20) return 1;
+    std::uint64_t id = tavrinel_base::load_le64(job.data() + 8);
+    frames::Cursor c(job, 16, "job");
+    auto folder = c.path();
+    if (!folder) return 1;
+    if (variant == "late") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::uint8_t> out;
+    frames::put_header(out, 'F', 1);
+    frames::put_u64(out, variant == "other-id" ? id + 1 : id);
+    out.push_back(0);
+    frames::put_u32(out, 1);
+    (void)frames::put_path(out, *folder / "a.docx", 1 << 21, "reply");
+    out.push_back(1);
+    frames::put_u64(out, 1'700'000'000);
+    frames::put_u64(out, 42);
+    if (variant == "plus1") out.push_back(0);
+    if (variant == "minus1") out.pop_back();
+    if (variant == "die") {
+        std::uint8_t head[4];
+        tavrinel_base::store_le32(head, static_cast<std::uint32_t>(out.size()));
+        raw(head, 4);
+        raw(out.data(), out.size() / 2);
+        ::kill(::getpid(), SIGKILL);
+    }
+    return write_frame(out) ? 0 : 1;
+}
+
 int serve(const std::string& mode) {
+    if (mode == "noise") {
+        // A megabyte of output before anything that looks like a frame.
+        std::vector<std::uint8_t> junk(1 << 20, 0xFF);
+        raw(junk.data(), junk.size());
+        return 0;
+    }
+    if (mode == "settings-slow") {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return tavrinel_hub::settings_worker::worker_main() ? 0 : 1;
+    }
+    if (mode == "settings-stop") {
+        note("worker " + std::to_string(::getpid()));
+        hub_test::StoppingPlatform platform;
+        return tavrinel_hub::settings_worker::serve(platform) ? 0 : 1;
+    }
+    if (mode == "settings-writer") return hub_test::settings_writer();
     if (mode == "no-read") {
         // Answers before the job has been taken, then is gone.
         return write_frame(bytes("early")) ? 0 : 1;
@@ -158,6 +209,7 @@ int serve(const std::string& mode) {
         return write_frame(bytes(seen)) ? 0 : 1;
     }
     if (mode == "broker-ok") return broker_ok(*job);
+    if (mode.starts_with("folder-")) return folder_reply(*job, mode.substr(7));
     if (mode == "broker-sleep") {
         note("worker " + std::to_string(::getpid()));
         forever();

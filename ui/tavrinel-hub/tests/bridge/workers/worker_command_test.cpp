@@ -21,6 +21,7 @@ TEST(WorkerCommand, TheProgramThatStartsWorkers) {
         {"/opt/q/tavrinel-write", std::nullopt, "Vav worker unavailable"},
         {"/opt/q/Deps/tavrinel-hub", "/opt/q/Deps/tavrinel-hub", nullptr},
         {"deps/anything", std::nullopt, "worker directory"},
+        {"/opt/q/tavrinel-hub.exe.bak", std::nullopt, "Vav worker unavailable"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exe);
@@ -53,6 +54,48 @@ TEST(WorkerTable, HeadersOfTheKinds) {
     EXPECT_EQ(std::string(h.begin(), h.end()), std::string("ZQHC\x02\0\0\0", 8));
     EXPECT_EQ(support->deadline, std::chrono::seconds(30));
     EXPECT_FALSE(find("--recents-worker ").has_value());
+}
+
+// Each row as the workers' table gives it: switch, header, job and reply
+// limits, deadline.
+TEST(WorkerTable, RowByRow) {
+    using tavrinel_hub::worker_limits::find;
+    using tavrinel_hub::worker_limits::header;
+    struct Row {
+        const char* worker_switch;
+        const char* head;  // empty: lines of text without header
+        std::uint32_t job_limit;
+        std::uint32_t reply_limit;
+        int deadline_seconds;
+    };
+    const Row rows[] = {
+        {"--recents-worker", "ZQHR\x01", 2'097'152, 2'097'152, 3},
+        {"--broker-recents-worker", "ZQHB\x01", 2'097'152, 2'097'152, 3},
+        {"--preview-worker", "ZQHP\x01", 65'593, 2'097'210, 3},
+        {"--content-worker", "ZQHC\x02", 65'593, 2'097'210, 3},
+        {"--folder-worker", "ZQHF\x01", 2'097'152, 2'097'152, 3},
+        {"--template-catalog-worker", "ZQHT\x02", 2'097'152, 2'097'152, 3},
+        {"--settings-worker", "ZQHS\x02", 524'288, 524'288, 3},
+        {"--dictionary-worker", "ZQHD\x02", 1'048'576, 1'048'576, 3},
+        {"--recovery-worker", "ZQHV\x01", 2'097'152, 2'097'152, 3},
+        {"--diagnostics-worker", "ZQHD\x02", 131'072, 131'072, 30},
+        {"--env-check-worker", "", 262'144, 262'144, 30},
+    };
+    EXPECT_EQ(std::size(rows), tavrinel_hub::worker_limits::WORKERS.size());
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.worker_switch);
+        auto w = find(r.worker_switch);
+        ASSERT_TRUE(w.has_value());
+        if (std::string(r.head).empty()) {
+            EXPECT_EQ(w->kind, 0);
+        } else {
+            auto h = header(*w);
+            EXPECT_EQ(std::string(h.begin(), h.end()), std::string(r.head) + std::string(3, '\0'));
+        }
+        EXPECT_EQ(w->job_limit, r.job_limit);
+        EXPECT_EQ(w->reply_limit, r.reply_limit);
+        EXPECT_EQ(w->deadline, std::chrono::seconds(r.deadline_seconds));
+    }
 }
 
 }  // namespace
