@@ -180,6 +180,11 @@ void Store::set_waker(Waker waker) {
     if (call && *call) (*call)();
 }
 
+std::shared_ptr<supervisor::Shared> Store::supervisor_shared() {
+    std::lock_guard lock(mutex_);
+    return state_.supervisor ? state_.supervisor->shared() : nullptr;
+}
+
 settings::Settings load_with(std::filesystem::path path, std::optional<content_worker::WorkerCommand> command) {
     return settings::Settings::over(std::make_unique<Store>(std::move(path), std::move(command)));
 }

@@ -97,6 +97,9 @@ class Store final : public settings::SettingsStore {
     bool has_pending() override;
     void retry() override;
     void set_waker(Waker waker) override;
+    // What the store shares with its thread, none without one; a test ends
+    // the thread through its stop flag.
+    std::shared_ptr<supervisor::Shared> supervisor_shared();
 
   private:
     void take(Reply reply, State& s);
