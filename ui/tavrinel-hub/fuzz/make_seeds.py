@@ -61,3 +61,85 @@ write("hub-worker-frames", {
     "cut-length": b"\x01\x00",
     "cut-payload": struct.pack("<I", 9) + b"abc",
 })
+
+
+def text(s):
+    b = s.encode()
+    return struct.pack("<I", len(b)) + b
+
+
+def value_list(pairs):
+    return struct.pack("<I", len(pairs)) + b"".join(text(k) + text(v) for k, v in sorted(pairs))
+
+
+SETTINGS = b"ZQHS" + struct.pack("<I", 2)
+
+
+def settings_job(seq, p, pairs):
+    units = p.encode("utf-16-le")
+    return SETTINGS + struct.pack("<QI", seq, len(units)) + units + value_list(pairs)
+
+
+def settings_reply(seq, status, pairs):
+    return SETTINGS + struct.pack("<QB", seq, status) + value_list(pairs)
+
+
+write("hub-settings-frame", {
+    "job-read": settings_job(1, "/p/settings.tsv", []),
+    "job-changes": settings_job(2, "/p/settings.tsv", [("theme", "dark"), ("welcome", "done")]),
+    "job-favourite": settings_job(3, "/p/settings.tsv", [("template.favorite." + "a" * 64, "1")]),
+    "job-seq-0": settings_job(0, "/p/settings.tsv", []),
+    "job-trailing": settings_job(4, "/p", [("a", "1")]) + b"x",
+    "job-n-769": SETTINGS + struct.pack("<QI", 5, 2) + b"/\x00" + struct.pack("<I", 769),
+    "reply-done": settings_reply(7, 0, [("theme", "light")]),
+    "reply-failed": settings_reply(7, 1, []),
+    "reply-16-bytes": settings_reply(7, 0, [])[:16],
+    "reply-duplicate": SETTINGS + struct.pack("<QB", 7, 0) + struct.pack("<I", 2) + text("a") + text("1")
+                       + text("a") + text("2"),
+})
+
+
+def list_head(letter, version, seq, status):
+    return b"ZQH" + letter + struct.pack("<IQB", version, seq, status)
+
+
+def stamp(length=1, secs=2, nanos=3):
+    return struct.pack("<QQIQQ", length, secs, nanos, 0, 0)
+
+
+def file_reply(letter, version, seq, status, present, payload=b""):
+    s = stamp() if present else bytes(36)
+    return list_head(letter, version, seq, status) + bytes([1 if present else 0]) + s \
+        + struct.pack("<I", len(payload)) + payload
+
+
+def folder_entry(p, kind=1, size=4):
+    return path(p) + bytes([kind]) + struct.pack("<QQ", 1_700_000_000, size)
+
+
+def catalog_entry(root, p, fmt=1):
+    return bytes([root]) + path(p) + bytes([fmt]) + text("Title") + text("") * 5 \
+        + struct.pack("<QQ", 10, 20) + bytes(32)
+
+
+def recent(p, flags=3):
+    return path(p) + struct.pack("<QQ", 1_700_000_000, 9) + bytes([flags])
+
+
+write("hub-reply-frames", {
+    "preview-ready": file_reply(b"P", 1, 7, 0, True, b"\x01\x02"),
+    "preview-unchanged": file_reply(b"P", 1, 7, 9, True),
+    "content-text": file_reply(b"C", 2, 7, 0, True, "текст".encode()),
+    "content-bad-utf8": file_reply(b"C", 2, 7, 0, True, b"\xd0"),
+    "folder-two": list_head(b"F", 1, 7, 0) + struct.pack("<I", 2) + folder_entry("/d/a.docx")
+                  + folder_entry("/d/sub", 0, 0),
+    "folder-other-folder": list_head(b"F", 1, 7, 0) + struct.pack("<I", 1) + folder_entry("/e/a.docx"),
+    "catalog-entry-issue": list_head(b"T", 2, 7, 0) + struct.pack("<I", 1) + catalog_entry(0, "/t/a.dotx")
+                           + struct.pack("<I", 1) + path("/o") + b"\x06",
+    "catalog-root-index": list_head(b"T", 2, 7, 0) + struct.pack("<I", 1) + catalog_entry(2, "/t/a.dotx")
+                          + struct.pack("<I", 0),
+    "recents-one": list_head(b"R", 1, 7, 0) + struct.pack("<I", 1) + recent("/d/a.xlsx"),
+    "recents-flags-4": list_head(b"R", 1, 7, 0) + struct.pack("<I", 1) + recent("/d/a.xlsx", 4),
+    "settings-done": settings_reply(7, 0, [("theme", "dark")]),
+    "settings-other-seq": settings_reply(8, 0, []),
+})

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <map>
 #include <thread>
 
 #include "tavrinel-file-platform/platform.h"
@@ -108,6 +109,26 @@ inline int settings_writer() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (store.has_pending()) return 3;
+    std::ofstream out(std::string(file) + "." + name + ".expected");
+    for (const auto& [k, v] : last) out << k << "\t" << v << "\n";
+    return 0;
+}
+
+// The editors' way: the shared writer called directly, waiting a bounded
+// time for the lock, one change a call.
+inline int settings_editor() {
+    namespace store = tavrinel_core::settings_store;
+    const char* file = std::getenv(WRITER_FILE_VARIABLE);
+    const char* name = std::getenv(WRITER_NAME_VARIABLE);
+    const char* seconds = std::getenv(WRITER_SECONDS_VARIABLE);
+    if (!file || !name || !seconds) return 2;
+    std::map<std::string, std::string> last;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(seconds));
+    for (int n = 1; std::chrono::steady_clock::now() < until; ++n) {
+        std::string key = std::string(name) + "." + std::to_string(n % WRITER_KEYS);
+        if (store::persist(file, {{key, std::to_string(n)}}, store::EDITOR_WAIT)) last[key] = std::to_string(n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::ofstream out(std::string(file) + "." + name + ".expected");
     for (const auto& [k, v] : last) out << k << "\t" << v << "\n";
     return 0;

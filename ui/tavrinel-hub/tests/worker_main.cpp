@@ -129,6 +129,7 @@ int serve(const std::string& mode) {
         return tavrinel_hub::settings_worker::serve(platform) ? 0 : 1;
     }
     if (mode == "settings-writer") return hub_test::settings_writer();
+    if (mode == "settings-editor") return hub_test::settings_editor();
     if (mode == "no-read") {
         // Answers before the job has been taken, then is gone.
         return write_frame(bytes("early")) ? 0 : 1;
