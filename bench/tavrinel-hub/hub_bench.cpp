@@ -1,13 +1,20 @@
 // The start centre's worker exchange and its start-up threads, timed:
 //
-//   bench-hub [exchange|bounds|connector]   everything, or the one part named
+//   bench-hub [exchange|bounds|connector|settings|supervisors]   everything, or the one part named
 //
 // exchange: 1,000 exchanges in sequence with a worker that answers at once
 // (process start to reaped), beside the office suite's cheapest start of a
 // process of its own, `soffice --headless --terminate_after_init` from a
 // warm profile. bounds: how late a worker past its deadline, or one whose
 // flag was set, is gone. connector: how long an idle connector lingers
-// once dropped. The program is its own worker ("--bench-echo", "--bench-sleep").
+// once dropped. settings: one settings job through the store (worker start,
+// merge into a 768-entry file, reply, snapshot) beside the office suite's
+// configuration write of one value through python3-uno, with the floor of a
+// worker that answers at once; the window thread's store calls while a
+// worker sleeps 2 s. supervisors: a supervisor's wake after its worker's
+// last byte, and what eight idle supervisors cost. The program is its own
+// worker ("--bench-echo", "--bench-sleep", "--bench-settings",
+// "--bench-settings-slow", "--bench-stamp").
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +33,9 @@
 
 #include "../common/median.h"
 #include "tavrinel-hub/bridge/startup/connector.h"
+#include "tavrinel-hub/bridge/workers/frame_cursor.h"
+#include "tavrinel-hub/bridge/workers/settings_view.h"
+#include "tavrinel-hub/bridge/workers/supervisor_kinds.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
 
 namespace {
@@ -146,11 +156,210 @@ void connector() {
                 percentile(lingered, 0.95), *std::max_element(lingered.begin(), lingered.end()));
 }
 
+constexpr int SETTINGS_ROUNDS = 30;
+constexpr int WAKE_ROUNDS = 100;
+constexpr auto IDLE_SPAN = 5s;
+
+double us(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// A file of 512 favourites and 256 other keys: the largest count the file allows.
+void full_settings(const fs::path& file) {
+    std::ofstream out(file);
+    for (int i = 0; i < 255; ++i) out << "key." << i << "\tvalue " << i << "\n";
+    for (int i = 0; i < 512; ++i) {
+        char hex[65];
+        std::snprintf(hex, sizeof hex, "%064x", i);
+        out << "template.favorite." << hex << "\t1\n";
+    }
+}
+
+double office_config_ms() {
+    if (::access("/usr/bin/soffice", X_OK) != 0) return -1;
+    const char* script = R"(
+import os, subprocess, sys, time, uno
+from com.sun.star.beans import PropertyValue
+profile = sys.argv[1]
+office = subprocess.Popen(["/usr/bin/soffice", "-env:UserInstallation=file://" + profile, "--headless",
+    "--accept=pipe,name=benchhub;urp;", "--norestore"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+local = uno.getComponentContext()
+resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+for _ in range(300):
+    try:
+        ctx = resolver.resolve("uno:pipe,name=benchhub;urp;StarOffice.ComponentContext"); break
+    except Exception: time.sleep(0.1)
+provider = ctx.ServiceManager.createInstanceWithContext("com.sun.star.configuration.ConfigurationProvider", ctx)
+arg = PropertyValue(); arg.Name = "nodepath"; arg.Value = "/org.openoffice.Office.Common/Save/Document"
+times = []
+for i in range(30):
+    start = time.perf_counter()
+    access = provider.createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess", (arg,))
+    access.setPropertyValue("AutoSaveTimeIntervall", 2 + i % 5)
+    access.commitChanges()
+    times.append((time.perf_counter() - start) * 1000)
+times.sort(); print(times[len(times) // 2])
+try:
+    ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx).terminate()
+except Exception: pass
+office.wait(timeout=30)
+)";
+    fs::path profile = fs::temp_directory_path() / ("bench-hub-uno-" + std::to_string(::getpid()));
+    fs::path py = profile.string() + ".py";
+    std::ofstream(py) << script;
+    std::string command = "/usr/bin/python3 " + py.string() + " " + profile.string() + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    double got = -1;
+    if (pipe) {
+        if (std::fscanf(pipe, "%lf", &got) != 1) got = -1;
+        ::pclose(pipe);
+    }
+    std::error_code ignored;
+    fs::remove_all(profile, ignored);
+    fs::remove(py, ignored);
+    return got;
+}
+
+void settings() {
+    namespace sw = tavrinel_hub::settings_worker;
+    fs::path dir = fs::temp_directory_path() / ("bench-hub-settings-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path file = dir / "settings.tsv";
+    full_settings(file);
+    std::vector<double> jobs;
+    {
+        sw::Store store(file, worker("--bench-settings", 20s));
+        std::uint64_t seen = 0;
+        auto wait_done = [&] {
+            while (true) {
+                if (auto s = store.snapshot(seen)) seen = s->revision;
+                if (!store.is_busy()) return;
+                std::this_thread::sleep_for(50us);
+            }
+        };
+        wait_done();
+        for (int i = 0; i < SETTINGS_ROUNDS; ++i) {
+            auto start = Clock::now();
+            store.set("key.255", std::to_string(i));
+            wait_done();
+            jobs.push_back(ms(Clock::now() - start));
+        }
+    }
+    std::vector<double> floor;
+    for (int i = 0; i < SETTINGS_ROUNDS; ++i) {
+        auto start = Clock::now();
+        (void)tavrinel_hub::worker_process::exchange(worker("--bench-echo"), std::vector<std::uint8_t>(64, 'j'),
+                                                     1 << 20, CancelToken(), CancelToken());
+        floor.push_back(ms(Clock::now() - start));
+    }
+    double office = office_config_ms();
+    std::printf("settings job into 767 entries: median %.2f ms; floor, a worker that answers at once: %.2f ms (load %s)\n",
+                bench::median(jobs), bench::median(floor), load().c_str());
+    if (office > 0)
+        std::printf("python3-uno ConfigurationUpdateAccess + commitChanges of one value: median %.2f ms\n", office);
+    else
+        std::printf("python3-uno configuration write: not available\n");
+
+    std::vector<double> calls;
+    {
+        sw::Store store(dir / "slow.tsv", worker("--bench-settings-slow", 20s));
+        std::uint64_t seen = 0;
+        auto until = Clock::now() + 5s;
+        for (int n = 0; Clock::now() < until; ++n) {
+            auto t = Clock::now();
+            (void)store.set("k" + std::to_string(n % 8), std::to_string(n));
+            calls.push_back(us(Clock::now() - t));
+            t = Clock::now();
+            if (auto s = store.snapshot(seen)) seen = s->revision;
+            calls.push_back(us(Clock::now() - t));
+            t = Clock::now();
+            (void)store.is_busy();
+            calls.push_back(us(Clock::now() - t));
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    std::printf("window thread's store calls while a worker sleeps 2 s: median %.1f us, p99 %.1f us, max %.1f us\n",
+                bench::median(calls), percentile(calls, 0.99), *std::max_element(calls.begin(), calls.end()));
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+double clock_us() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+double cpu_seconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+void supervisors() {
+    using namespace tavrinel_hub;
+    // The worker's last byte: it notes the moment in a file.
+    fs::path stamp = fs::temp_directory_path() / ("bench-hub-stamp-" + std::to_string(::getpid()));
+    ::setenv("BENCH_HUB_STAMP_FILE", stamp.c_str(), 1);
+    auto s = folder_worker::Supervisor::start(worker("--bench-stamp"));
+    if (!s) return;
+    auto woke = std::make_shared<std::atomic<double>>(0);
+    s->set_waker(make_waker([woke] { woke->store(clock_us()); }));
+    std::vector<double> after;
+    for (int i = 0; i < WAKE_ROUNDS; ++i) {
+        woke->store(0);
+        (void)s->jobs().try_send(folder_worker::Job{"/d", {}, static_cast<std::uint64_t>(i + 1)});
+        auto got = s->replies().receive_for(10s);
+        while (woke->load() == 0) std::this_thread::sleep_for(10us);
+        double last_byte = 0;
+        std::ifstream(stamp) >> last_byte;
+        if (got.value && last_byte > 0) after.push_back((woke->load() - last_byte) / 1000.0);
+        std::error_code ignored;
+        fs::remove(stamp, ignored);
+    }
+    ::unsetenv("BENCH_HUB_STAMP_FILE");
+    std::printf("supervisor's wake after the worker's last byte: median %.2f ms, p95 %.2f ms (load %s)\n",
+                bench::median(after), percentile(after, 0.95), load().c_str());
+
+    std::vector<folder_worker::Supervisor> idle;
+    for (int i = 0; i < 8; ++i)
+        if (auto one = folder_worker::Supervisor::start(worker("--bench-echo"))) idle.push_back(std::move(*one));
+    std::this_thread::sleep_for(100ms);
+    double cpu = cpu_seconds();
+    auto start = Clock::now();
+    std::this_thread::sleep_for(IDLE_SPAN);
+    double spent = cpu_seconds() - cpu;
+    double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("eight idle supervisors: %.3f %% of one core (load %s)\n", 100.0 * spent / wall, load().c_str());
+}
+
+// A folder reply with no entries, then the moment its last byte went.
+int stamp_reply(const std::vector<std::uint8_t>& job) {
+    namespace frames = tavrinel_hub::frames;
+    std::vector<std::uint8_t> out;
+    frames::put_header(out, 'F', 1);
+    out.insert(out.end(), job.begin() + 8, job.begin() + 16);
+    out.push_back(0);
+    frames::put_u32(out, 0);
+    if (!tavrinel_hub::worker_process::write_frame(out)) return 1;
+    ::close(1);
+    double now = clock_us();
+    // The worker keeps only its two pipes; the moment goes through a file.
+    if (const char* file = std::getenv("BENCH_HUB_STAMP_FILE")) std::ofstream(file) << std::fixed << now;
+    return 0;
+}
+
 int serve(std::string_view mode) {
+    if (mode == "--bench-settings") return tavrinel_hub::settings_worker::worker_main() ? 0 : 1;
+    if (mode == "--bench-settings-slow") {
+        std::this_thread::sleep_for(2s);
+        return tavrinel_hub::settings_worker::worker_main() ? 0 : 1;
+    }
     auto job = tavrinel_hub::worker_process::read_frame(1 << 20);
     if (!job) return 1;
     if (mode == "--bench-sleep")
         for (;;) std::this_thread::sleep_for(1h);
+    if (mode == "--bench-stamp") return stamp_reply(*job);
     return tavrinel_hub::worker_process::write_frame(*job) ? 0 : 1;
 }
 
@@ -162,5 +371,7 @@ int main(int argc, char** argv) {
     if (part.empty() || part == "exchange") exchanges();
     if (part.empty() || part == "bounds") bounds();
     if (part.empty() || part == "connector") connector();
+    if (part.empty() || part == "settings") settings();
+    if (part.empty() || part == "supervisors") supervisors();
     return 0;
 }

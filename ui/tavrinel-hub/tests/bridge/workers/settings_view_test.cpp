@@ -302,4 +302,33 @@ TEST(SettingsStore, WorkerKilledDuringItsWrite) {
     ::unsetenv(hub_test::STOP_ARM_VARIABLE);
 }
 
+// A worker stopped while it holds the lock is killed at its deadline with
+// its whole group: the lock is free again and nothing of it is left.
+TEST(SettingsStore, DeadlineFreesTheLock) {
+    tavrinel_testing::TempDir dir("hub-store");
+    fs::path file = dir / "settings.tsv";
+    ::setenv(hub_test::NOTE_VARIABLE, (dir / "note").c_str(), 1);
+    ::setenv(hub_test::STOP_STEP_VARIABLE, "lock", 1);
+    ::setenv(hub_test::STOP_ARM_VARIABLE, (dir / "arm").c_str(), 1);
+    Store store(file, hub_test::worker("settings-stop", 2s));
+    std::uint64_t seen = 0;
+    ASSERT_TRUE(poll_until(store, seen, loaded));
+    std::ofstream(dir / "arm") << "";
+    ASSERT_TRUE(store.set("theme", "dark"));
+    auto late = poll_until(store, seen, [](const SettingsSnapshot& s) { return s.error.has_value(); });
+    ASSERT_TRUE(late);
+    EXPECT_EQ(*late->error, TEXT_TIMED_OUT);
+    pid_t worker = last_worker(dir / "note");
+    EXPECT_FALSE(hub_test::alive(worker));
+    EXPECT_EQ(hub_test::children().zombies, 0u);
+    int lock = ::open((dir / "settings.tsv.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ::close(lock);
+    EXPECT_FALSE(fs::exists(file));
+    ::unsetenv(hub_test::NOTE_VARIABLE);
+    ::unsetenv(hub_test::STOP_STEP_VARIABLE);
+    ::unsetenv(hub_test::STOP_ARM_VARIABLE);
+}
+
 }  // namespace
