@@ -24,8 +24,10 @@ TEST(Roles, EachWorkerSwitchAloneRunsItsRoutine) {
         std::string s(w.worker_switch);
         SCOPED_TRACE(s);
         auto alone = hub({s});
+        // With no job on its input a built worker fails without a word.
+        bool built = s == "--settings-worker";
         EXPECT_EQ(alone.status, 1);
-        EXPECT_EQ(alone.err, NOT_BUILT);
+        EXPECT_EQ(alone.err, built ? "" : NOT_BUILT);
         EXPECT_EQ(alone.out, "");
         auto followed = hub({s, "x"});
         EXPECT_EQ(followed.status, 2);
