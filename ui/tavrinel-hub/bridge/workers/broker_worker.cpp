@@ -62,35 +62,6 @@ Error invalid() {
     return error(ErrorKind::Other, TEXT_INVALID);
 }
 
-std::expected<std::span<const std::uint8_t>, Error> Cursor::take(std::size_t n) {
-    if (bytes_.size() - offset_ < n) return std::unexpected(invalid());
-    auto out = bytes_.subspan(offset_, n);
-    offset_ += n;
-    return out;
-}
-
-std::expected<std::uint8_t, Error> Cursor::u8() {
-    TAVRINEL_LET(b, take(1));
-    return b[0];
-}
-
-std::expected<std::uint32_t, Error> Cursor::u32() {
-    TAVRINEL_LET(b, take(4));
-    return tavrinel_base::load_le32(b.data());
-}
-
-std::expected<std::uint64_t, Error> Cursor::u64() {
-    TAVRINEL_LET(b, take(8));
-    return tavrinel_base::load_le64(b.data());
-}
-
-std::expected<fs::path, Error> Cursor::path() {
-    TAVRINEL_LET(count, u32());
-    if (count == 0 || count > MAX_PATH_BYTES) return std::unexpected(invalid());
-    TAVRINEL_LET(bytes, take(count));
-    return content_worker::native_path(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
-
 std::expected<void, Error> path_into(std::vector<std::uint8_t>& out, const fs::path& path) {
     auto bytes = content_worker::native_bytes(path);
     if (bytes.empty() || bytes.size() > MAX_PATH_BYTES || out.size() + 4 + bytes.size() > MAX_PAYLOAD)

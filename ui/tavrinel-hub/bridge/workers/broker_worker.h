@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tavrinel-broker/client.h"
+#include "tavrinel-hub/bridge/workers/frame_cursor.h"
 #include "tavrinel-hub/model/error.h"
 #include "tavrinel-hub/model/recent.h"
 
@@ -76,20 +77,12 @@ struct Reply {
 };
 
 // A read position over a received payload; every read checks its end.
-class Cursor {
+class Cursor : public frames::Cursor {
   public:
-    explicit Cursor(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    std::expected<std::uint8_t, Error> u8();
-    std::expected<std::uint32_t, Error> u32();
-    std::expected<std::uint64_t, Error> u64();
-    std::expected<std::filesystem::path, Error> path();
-    bool at_end() const { return offset_ == bytes_.size(); }
-    std::size_t offset() const { return offset_; }
-
-  private:
-    std::expected<std::span<const std::uint8_t>, Error> take(std::size_t n);
-    std::span<const std::uint8_t> bytes_;
-    std::size_t offset_ = 0;
+    explicit Cursor(std::span<const std::uint8_t> bytes) : frames::Cursor(bytes, 0, TEXT_INVALID, ErrorKind::Other) {}
+    std::expected<std::uint64_t, Error> u64() { return number(); }
+    bool at_end() const { return done(); }
+    std::size_t offset() const { return at(); }
 };
 
 // The one error of every check here.

@@ -19,9 +19,10 @@ inline constexpr std::uint32_t MAX_PATH_BYTES = 65'536;
 
 class Cursor {
   public:
-    // `invalid` is the payload's own error text.
-    Cursor(std::span<const std::uint8_t> bytes, std::size_t at, const char* invalid)
-        : bytes_(bytes), at_(at), invalid_(invalid) {}
+    // `invalid` is the payload's own error text, with its kind.
+    Cursor(std::span<const std::uint8_t> bytes, std::size_t at, const char* invalid,
+           ErrorKind kind = ErrorKind::InvalidData)
+        : bytes_(bytes), at_(at), invalid_(invalid), kind_(kind) {}
 
     std::expected<std::span<const std::uint8_t>, Error> take(std::size_t n);
     std::expected<std::uint8_t, Error> u8();
@@ -37,12 +38,13 @@ class Cursor {
 
     std::size_t at() const { return at_; }
     bool done() const { return at_ == bytes_.size(); }
-    Error invalid() const { return error(ErrorKind::InvalidData, invalid_); }
+    Error invalid() const { return error(kind_, invalid_); }
 
   private:
     std::span<const std::uint8_t> bytes_;
     std::size_t at_;
     const char* invalid_;
+    ErrorKind kind_;
 };
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v);
