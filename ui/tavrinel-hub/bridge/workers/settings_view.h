@@ -43,10 +43,7 @@ struct Kind {
     static constexpr bool WAKE_AT_END = true;
     static std::uint64_t id(const Job& j) { return j.seq; }
     // Only the store's stop flag ends a settings job early.
-    static const tavrinel_base::CancelToken& cancel(const Job&) {
-        static const tavrinel_base::CancelToken never;
-        return never;
-    }
+    static const tavrinel_base::CancelToken& cancel(const Job&) { return supervisor::NEVER; }
     static std::expected<std::vector<std::uint8_t>, Error> encode(const Job& j) { return encode_job(j); }
     static std::expected<Reply, Error> check(const Job& j, std::span<const std::uint8_t> frame);
     static Reply made(std::uint64_t id, std::uint8_t status) { return Reply{id, {}, status}; }

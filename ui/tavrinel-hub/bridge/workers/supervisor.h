@@ -37,6 +37,9 @@ inline constexpr std::uint8_t STATUS_REFRESH = 10;
 // A reply frame the kind's check refused.
 inline constexpr std::uint8_t STATUS_FAILED = 7;
 
+// The cancel flag of the kinds whose jobs are never abandoned.
+inline const tavrinel_base::CancelToken NEVER;
+
 // What the owner and the thread share besides the queues.
 struct Shared {
     tavrinel_base::CancelToken stop = tavrinel_base::CancelToken::make();

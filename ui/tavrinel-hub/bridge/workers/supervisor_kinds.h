@@ -24,6 +24,38 @@ inline constexpr std::uint32_t CATALOG_FRAME_LIMIT = 2'097'152;
 // The magic, version, id, status and item count that begin a list reply.
 inline constexpr std::size_t LIST_HEAD_BYTES = 21;
 
+// What most kinds share: the job's own id and cancel flag, and a reply
+// made of an id and a status alone.
+template <typename JobT, typename ReplyT>
+struct KindBase {
+    using Job = JobT;
+    using Reply = ReplyT;
+    static constexpr std::size_t JOB_CAPACITY = 1;
+    static constexpr std::size_t REPLY_CAPACITY = 1;
+    static constexpr std::uint32_t REPLY_LIMIT = CATALOG_FRAME_LIMIT;
+    static constexpr std::uint8_t ENCODE_FAILED = 3;
+    static constexpr bool REFRESH = false;
+    static constexpr bool WAKE_AT_END = false;
+    static std::uint64_t id(const Job& j) { return j.id; }
+    static const tavrinel_base::CancelToken& cancel(const Job& j) { return j.cancel; }
+    static Reply made(std::uint64_t id, std::uint8_t status) {
+        Reply r;
+        r.id = id;
+        r.status = status;
+        return r;
+    }
+};
+
+// The preview and content kinds: file jobs numbered by `seq`, status 2 for
+// a job that cannot be sent, a refresh slot.
+template <typename ReplyT>
+struct FileKind : KindBase<content_worker::Job, ReplyT> {
+    static constexpr std::uint32_t REPLY_LIMIT = content_worker::REPLY_HEAD_BYTES + content_worker::MAX_REPLY_PAYLOAD;
+    static constexpr std::uint8_t ENCODE_FAILED = 2;
+    static constexpr bool REFRESH = true;
+    static std::uint64_t id(const content_worker::Job& j) { return j.seq; }
+};
+
 namespace preview_worker {
 
 struct Reply {
@@ -33,21 +65,11 @@ struct Reply {
     std::uint8_t status = 0;
 };
 
-struct Kind {
-    using Job = content_worker::Job;
-    using Reply = preview_worker::Reply;
+struct Kind : FileKind<Reply> {
     static constexpr const char* THREAD_NAME = "hub-preview-sv";
-    static constexpr std::size_t JOB_CAPACITY = 1;
     static constexpr std::size_t REPLY_CAPACITY = 2;
-    static constexpr std::uint32_t REPLY_LIMIT = content_worker::REPLY_HEAD_BYTES + content_worker::MAX_REPLY_PAYLOAD;
-    static constexpr std::uint8_t ENCODE_FAILED = 2;
-    static constexpr bool REFRESH = true;
-    static constexpr bool WAKE_AT_END = false;
-    static std::uint64_t id(const Job& j) { return j.seq; }
-    static const tavrinel_base::CancelToken& cancel(const Job& j) { return j.cancel; }
     static std::expected<std::vector<std::uint8_t>, Error> encode(const Job& j);
     static std::expected<Reply, Error> check(const Job& j, std::span<const std::uint8_t> frame);
-    static Reply made(std::uint64_t id, std::uint8_t status) { return Reply{{}, {}, id, status}; }
 };
 using Supervisor = supervisor::Supervisor<Kind>;
 
@@ -62,22 +84,13 @@ struct Reply {
     std::uint8_t status = 0;
 };
 
-struct Kind {
-    using Job = content_worker::Job;
-    using Reply = content_worker::Reply;
+struct Kind : FileKind<Reply> {
     static constexpr const char* THREAD_NAME = "hub-content-sv";
     // The content index sends its documents in batches.
     static constexpr std::size_t JOB_CAPACITY = 8;
     static constexpr std::size_t REPLY_CAPACITY = 8;
-    static constexpr std::uint32_t REPLY_LIMIT = REPLY_HEAD_BYTES + MAX_REPLY_PAYLOAD;
-    static constexpr std::uint8_t ENCODE_FAILED = 2;
-    static constexpr bool REFRESH = true;
-    static constexpr bool WAKE_AT_END = false;
-    static std::uint64_t id(const Job& j) { return j.seq; }
-    static const tavrinel_base::CancelToken& cancel(const Job& j) { return j.cancel; }
     static std::expected<std::vector<std::uint8_t>, Error> encode(const Job& j);
     static std::expected<Reply, Error> check(const Job& j, std::span<const std::uint8_t> frame);
-    static Reply made(std::uint64_t id, std::uint8_t status) { return Reply{{}, {}, id, status}; }
 };
 using Supervisor = supervisor::Supervisor<Kind>;
 
@@ -117,21 +130,11 @@ struct Reply {
 // "ZQHF" 1, the id, the folder; refused for id 0 or a path that does not fit.
 std::expected<std::vector<std::uint8_t>, Error> encode_job(const Job& job);
 
-struct Kind {
-    using Job = folder_worker::Job;
-    using Reply = folder_worker::Reply;
+struct Kind : KindBase<Job, Reply> {
     static constexpr const char* THREAD_NAME = "hub-folder-sv";
-    static constexpr std::size_t JOB_CAPACITY = 1;
-    static constexpr std::size_t REPLY_CAPACITY = 1;
-    static constexpr std::uint32_t REPLY_LIMIT = CATALOG_FRAME_LIMIT;
-    static constexpr std::uint8_t ENCODE_FAILED = 3;
-    static constexpr bool REFRESH = false;
     static constexpr bool WAKE_AT_END = true;
-    static std::uint64_t id(const Job& j) { return j.id; }
-    static const tavrinel_base::CancelToken& cancel(const Job& j) { return j.cancel; }
     static std::expected<std::vector<std::uint8_t>, Error> encode(const Job& j) { return encode_job(j); }
     static std::expected<Reply, Error> check(const Job& j, std::span<const std::uint8_t> frame);
-    static Reply made(std::uint64_t id, std::uint8_t status) { return Reply{{}, id, status}; }
 };
 using Supervisor = supervisor::Supervisor<Kind>;
 
@@ -197,21 +200,11 @@ struct Reply {
 bool valid_roots(const std::vector<template_catalog::Root>& roots);
 std::expected<std::vector<std::uint8_t>, Error> encode_job(const Job& job);
 
-struct Kind {
-    using Job = template_catalog_worker::Job;
-    using Reply = template_catalog_worker::Reply;
+struct Kind : KindBase<Job, Reply> {
     static constexpr const char* THREAD_NAME = "hub-catalog-sv";
-    static constexpr std::size_t JOB_CAPACITY = 1;
-    static constexpr std::size_t REPLY_CAPACITY = 1;
-    static constexpr std::uint32_t REPLY_LIMIT = CATALOG_FRAME_LIMIT;
-    static constexpr std::uint8_t ENCODE_FAILED = 3;
-    static constexpr bool REFRESH = false;
     static constexpr bool WAKE_AT_END = true;
-    static std::uint64_t id(const Job& j) { return j.id; }
-    static const tavrinel_base::CancelToken& cancel(const Job& j) { return j.cancel; }
     static std::expected<std::vector<std::uint8_t>, Error> encode(const Job& j) { return encode_job(j); }
     static std::expected<Reply, Error> check(const Job& j, std::span<const std::uint8_t> frame);
-    static Reply made(std::uint64_t id, std::uint8_t status) { return Reply{{}, id, status}; }
 };
 using Supervisor = supervisor::Supervisor<Kind>;
 
@@ -249,25 +242,14 @@ struct Reply {
 
 std::expected<std::vector<std::uint8_t>, Error> encode_request(const Job& job);
 
-struct Kind {
-    using Job = recents_worker::Job;
-    using Reply = recents_worker::Reply;
+struct Kind : KindBase<Job, Reply> {
     static constexpr const char* THREAD_NAME = "hub-recents-sv";
-    static constexpr std::size_t JOB_CAPACITY = 1;
     static constexpr std::size_t REPLY_CAPACITY = 2;
-    static constexpr std::uint32_t REPLY_LIMIT = CATALOG_FRAME_LIMIT;
-    static constexpr std::uint8_t ENCODE_FAILED = 3;
     static constexpr bool REFRESH = true;
-    static constexpr bool WAKE_AT_END = false;
-    static std::uint64_t id(const Job& j) { return j.id; }
     // A recent-list job is never abandoned half-way.
-    static const tavrinel_base::CancelToken& cancel(const Job&) {
-        static const tavrinel_base::CancelToken never;
-        return never;
-    }
+    static const tavrinel_base::CancelToken& cancel(const Job&) { return supervisor::NEVER; }
     static std::expected<std::vector<std::uint8_t>, Error> encode(const Job& j) { return encode_request(j); }
     static std::expected<Reply, Error> check(const Job& j, std::span<const std::uint8_t> frame);
-    static Reply made(std::uint64_t id, std::uint8_t status) { return Reply{{}, id, status}; }
 };
 using Supervisor = supervisor::Supervisor<Kind>;
 
