@@ -1,6 +1,8 @@
 #include "tavrinel-hub/bridge/workers/worker_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +30,21 @@ bool set_nonblocking(int fd) {
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
+// A descriptor that becomes readable when the child ends; -1 where the
+// system has none, and the loop then naps instead.
+Fd end_descriptor(pid_t pid) {
+    return Fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+void wait_for_end(const Fd& pidfd) {
+    if (pidfd.get() < 0) {
+        std::this_thread::sleep_for(POLL_INTERVAL);
+        return;
+    }
+    pollfd p{pidfd.get(), POLLIN, 0};
+    (void)::poll(&p, 1, static_cast<int>(POLL_INTERVAL.count()));
+}
+
 // The two pipe threads of one exchange; joined whatever happens.
 struct PipeThreads {
     std::thread writer;
@@ -50,6 +67,7 @@ Reply exchange(const content_worker::WorkerCommand& command, std::vector<std::ui
     if (!started) return std::unexpected(Outcome::Unavailable);
     // No CPU limit: the deadline below is the worker's only time limit.
     child::Process process(started->pid, 0);
+    Fd pidfd = end_descriptor(started->pid);
     auto end = pipes::EndSignal::make();
     if (!end || !set_nonblocking(started->stdin_write.get()) || !set_nonblocking(started->stdout_read.get())) {
         process.kill();
@@ -113,7 +131,20 @@ Reply exchange(const content_worker::WorkerCommand& command, std::vector<std::ui
                 }
             }
             if (child_ended && message) break;
-            std::this_thread::sleep_for(POLL_INTERVAL);
+            // Waits for the next thing to come rather than a fixed nap: the
+            // reply wakes the loop as it arrives, the child's end through
+            // its descriptor; either way the flags are seen every interval.
+            if (!message) {
+                auto got = from_reader.receive_for(POLL_INTERVAL);
+                if (got.value)
+                    message = std::move(got.value);
+                else if (got.status == tavrinel_base::ReceiveStatus::Closed) {
+                    chosen = Outcome::Incomplete;
+                    break;
+                }
+            } else {
+                wait_for_end(pidfd);
+            }
         }
 
         // The whole group goes, so nothing the worker started outlives the
