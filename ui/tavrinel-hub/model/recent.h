@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace tavrinel_hub::recents {
 
@@ -15,6 +16,10 @@ struct Recent {
     bool pinned = false;
     bool exists = false;
     bool operator==(const Recent&) const = default;
+
+    // The name of the folder that holds the document, as text (bytes that
+    // are not UTF-8 shown as U+FFFD); empty for a document in the root.
+    std::string folder() const;
 };
 
 }  // namespace tavrinel_hub::recents
