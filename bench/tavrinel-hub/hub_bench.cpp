@@ -267,7 +267,9 @@ void settings() {
         auto until = Clock::now() + 5s;
         for (int n = 0; Clock::now() < until; ++n) {
             auto t = Clock::now();
-            (void)store.set("k" + std::to_string(n % 8), std::to_string(n));
+            std::string key = "k";
+            key += std::to_string(n % 8);
+            (void)store.set(key, std::to_string(n));
             calls.push_back(us(Clock::now() - t));
             t = Clock::now();
             if (auto s = store.snapshot(seen)) seen = s->revision;
@@ -331,6 +333,29 @@ void supervisors() {
     double spent = cpu_seconds() - cpu;
     double wall = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("eight idle supervisors: %.3f %% of one core (load %s)\n", 100.0 * spent / wall, load().c_str());
+    idle.clear();
+    std::this_thread::sleep_for(100ms);
+    // The floor: eight threads that only wait on an empty queue 25 ms at a time.
+    std::atomic<bool> done{false};
+    std::vector<std::thread> waiters;
+    std::vector<tavrinel_base::Sender<int>> keep;
+    for (int i = 0; i < 8; ++i) {
+        auto [tx, rx] = tavrinel_base::bounded_queue<int>(1);
+        keep.push_back(std::move(tx));
+        waiters.emplace_back([&done, rx = std::move(rx)]() mutable {
+            while (!done.load()) (void)rx.receive_for(tavrinel_hub::supervisor::JOB_WAIT);
+        });
+    }
+    std::this_thread::sleep_for(100ms);
+    cpu = cpu_seconds();
+    start = Clock::now();
+    std::this_thread::sleep_for(IDLE_SPAN);
+    spent = cpu_seconds() - cpu;
+    wall = std::chrono::duration<double>(Clock::now() - start).count();
+    done = true;
+    for (auto& t : waiters) t.join();
+    std::printf("floor, eight threads waiting 25 ms at a time on an empty queue: %.3f %% of one core\n",
+                100.0 * spent / wall);
 }
 
 // A folder reply with no entries, then the moment its last byte went.
