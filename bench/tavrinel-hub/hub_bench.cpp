@@ -253,8 +253,9 @@ void settings() {
         floor.push_back(ms(Clock::now() - start));
     }
     double office = office_config_ms();
-    std::printf("settings job into 767 entries: median %.2f ms; floor, a worker that answers at once: %.2f ms (load %s)\n",
-                bench::median(jobs), bench::median(floor), load().c_str());
+    std::printf(
+        "settings job into 767 entries: median %.2f ms; floor, a worker that answers at once: %.2f ms (load %s)\n",
+        bench::median(jobs), bench::median(floor), load().c_str());
     if (office > 0)
         std::printf("python3-uno ConfigurationUpdateAccess + commitChanges of one value: median %.2f ms\n", office);
     else

@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r && (r->snapshot.entries.size() > template_catalog_worker::MAX_ITEMS ||
               r->snapshot.issues.size() > template_catalog_worker::MAX_ITEMS))
         std::abort();
-    if (auto r = recents_worker::Kind::check(recents_job, frame);
-        r && r->entries.size() > recents_worker::MAX_ENTRIES)
+    if (auto r = recents_worker::Kind::check(recents_job, frame); r && r->entries.size() > recents_worker::MAX_ENTRIES)
         std::abort();
     if (auto r = settings_worker::Kind::check(settings_job, frame); r && r->seq != 7) std::abort();
     return 0;

@@ -1,8 +1,8 @@
 // Any bytes as a settings job or reply frame: what a reader accepts is
 // written again and read back the same; the rest is refused without a fault.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <span>
 
 #include "tavrinel-hub/bridge/workers/settings_worker.h"

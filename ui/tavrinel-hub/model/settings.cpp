@@ -100,7 +100,8 @@ void Settings::set_template_favorite(std::string_view identity, bool marked) {
 
 void Settings::set(std::string_view key, std::string_view value) {
     std::string clean(value);
-    std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        clean.begin(), clean.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     if (store_) {
         if (store_->set(key, clean)) store::apply_change(values_, key, clean);
         poll();

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <map>
+#include <string>
 #include <thread>
 
 #include "tavrinel-file-platform/platform.h"
@@ -89,8 +89,8 @@ inline int settings_writer() {
     const char* seconds = std::getenv(WRITER_SECONDS_VARIABLE);
     if (!file || !name || !seconds) return 2;
     tavrinel_hub::settings_worker::Store store(
-        file, tavrinel_hub::content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--settings-worker"},
-                                                          std::chrono::seconds(20)});
+        file, tavrinel_hub::content_worker::WorkerCommand{
+                  TAVRINEL_HUB_PROGRAM, {"--settings-worker"}, std::chrono::seconds(20)});
     std::map<std::string, std::string> last;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(seconds));
     std::uint64_t seen = 0;

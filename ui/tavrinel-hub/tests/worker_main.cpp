@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "settings_hooks.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-hub/bridge/workers/broker_worker.h"
 #include "tavrinel-hub/bridge/workers/frame_cursor.h"
 #include "tavrinel-hub/bridge/workers/path_bytes.h"
 #include "tavrinel-hub/bridge/workers/settings_worker.h"
-#include "settings_hooks.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
 #include "testing/fuzz_replay.h"
 #include "workers.h"

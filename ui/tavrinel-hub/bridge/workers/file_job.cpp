@@ -83,8 +83,7 @@ std::expected<Job, Error> decode_job(Head head, std::span<const std::uint8_t> fr
     job.seq = tavrinel_base::load_le64(frame.data() + SEQ_AT);
     std::uint8_t flags = frame[FLAGS_AT];
     if (job.seq == 0 || (flags & FLAGS_RESERVED) != 0) return std::unexpected(fail(TEXT_REQUEST_FLAGS));
-    TAVRINEL_TRY_SET(job.stamp,
-                     optional_stamp((flags & FLAG_STAMP) ? 1 : 0, frame.subspan(JOB_STAMP_AT, STAMP_BYTES)));
+    TAVRINEL_TRY_SET(job.stamp, optional_stamp((flags & FLAG_STAMP) ? 1 : 0, frame.subspan(JOB_STAMP_AT, STAMP_BYTES)));
     std::uint32_t n = tavrinel_base::load_le32(frame.data() + PATH_LEN_AT);
     if (n == 0 || n != frame.size() - JOB_HEAD_BYTES) return std::unexpected(fail(TEXT_REQUEST_PATH));
     auto tail = frame.subspan(JOB_HEAD_BYTES);

@@ -23,11 +23,16 @@ Values latest(const std::map<std::string, Change, std::less<>>& pending) {
 
 const char* status_message(std::uint8_t status) {
     switch (status) {
-        case STATUS_INVALID: return TEXT_INVALID_FILE;
-        case static_cast<std::uint8_t>(content_worker::Outcome::TimedOut): return TEXT_TIMED_OUT;
-        case static_cast<std::uint8_t>(content_worker::Outcome::Incomplete): return TEXT_INTERRUPTED;
-        case static_cast<std::uint8_t>(content_worker::Outcome::Unavailable): return TEXT_NOT_STARTED;
-        default: return TEXT_FAILED;
+        case STATUS_INVALID:
+            return TEXT_INVALID_FILE;
+        case static_cast<std::uint8_t>(content_worker::Outcome::TimedOut):
+            return TEXT_TIMED_OUT;
+        case static_cast<std::uint8_t>(content_worker::Outcome::Incomplete):
+            return TEXT_INTERRUPTED;
+        case static_cast<std::uint8_t>(content_worker::Outcome::Unavailable):
+            return TEXT_NOT_STARTED;
+        default:
+            return TEXT_FAILED;
     }
 }
 

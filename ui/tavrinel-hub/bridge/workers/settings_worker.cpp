@@ -17,7 +17,8 @@ constexpr std::size_t PATH_LEN_AT = 16;
 constexpr std::size_t STATUS_AT = 16;
 
 std::expected<void, Error> checked(const Values& values) {
-    if (auto ok = store::validate(values); !ok) return std::unexpected(error(ErrorKind::InvalidData, ok.error().display()));
+    if (auto ok = store::validate(values); !ok)
+        return std::unexpected(error(ErrorKind::InvalidData, ok.error().display()));
     return {};
 }
 

@@ -101,9 +101,7 @@ class Supervisor {
 
     // Arms the slot REFRESH_PERIOD from now, replacing an earlier arming, or
     // empties it.
-    void arm_refresh(bool arm)
-        requires Kind::REFRESH
-    {
+    void arm_refresh(bool arm) requires Kind::REFRESH {
         std::lock_guard lock(shared_->refresh_mutex);
         if (arm)
             shared_->refresh = std::chrono::steady_clock::now() + REFRESH_PERIOD;

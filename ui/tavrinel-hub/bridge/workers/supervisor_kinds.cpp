@@ -58,7 +58,8 @@ std::expected<ListHead, Error> list_head(frames::Cursor& c, std::span<const std:
     return h;
 }
 
-std::expected<void, Error> put_changes(std::vector<std::uint8_t>& out, const std::vector<recents_worker::Change>& list) {
+std::expected<void, Error> put_changes(std::vector<std::uint8_t>& out,
+                                       const std::vector<recents_worker::Change>& list) {
     if (list.size() > recents_worker::MAX_CHANGES)
         return std::unexpected(error(ErrorKind::InvalidData, recents_worker::TEXT_INVALID));
     frames::put_u32(out, static_cast<std::uint32_t>(list.size()));

@@ -13,7 +13,9 @@ TEST(RecentFolder, TheFolderThatHoldsTheDocument) {
         {"/home/u/Документы/a.docx", "Документы"},
         {"/a.docx", ""},
         {"a.docx", ""},
-        {"/d/\xFF\x41/a.docx", "\xEF\xBF\xBD" "A"},
+        {"/d/\xFF\x41/a.docx",
+         "\xEF\xBF\xBD"
+         "A"},
         {"/d//a.docx", "d"},
     };
     for (const auto& c : cases) {

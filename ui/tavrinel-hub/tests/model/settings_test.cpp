@@ -21,9 +21,9 @@ TEST(SettingsModel, AutosaveMinutes) {
         std::uint32_t minutes;
     };
     const Case cases[] = {
-        {std::nullopt, 2}, {"", 2},  {"+5", 5},  {"-5", 2},          {" 5", 2},          {"5 ", 2},
-        {"007", 7},        {"0", 0}, {"60", 60}, {"61", 60},         {"4294967295", 60}, {"4294967296", 2},
-        {"+", 2},          {"++5", 2}, {"5a", 2}, {"٥", 2},
+        {std::nullopt, 2}, {"", 2},    {"+5", 5},  {"-5", 2},  {" 5", 2},          {"5 ", 2},
+        {"007", 7},        {"0", 0},   {"60", 60}, {"61", 60}, {"4294967295", 60}, {"4294967296", 2},
+        {"+", 2},          {"++5", 2}, {"5a", 2},  {"٥", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.value_or("(absent)"));
@@ -42,7 +42,7 @@ TEST(SettingsModel, Theme) {
         ThemeChoice theme;
     };
     const Case cases[] = {
-        {std::nullopt, ThemeChoice::System}, {"system", ThemeChoice::System}, {"light", ThemeChoice::Light},
+        {std::nullopt, ThemeChoice::System}, {"system", ThemeChoice::System},   {"light", ThemeChoice::Light},
         {"dark", ThemeChoice::Dark},         {"hc", ThemeChoice::HighContrast}, {"Dark", ThemeChoice::System},
         {"dark ", ThemeChoice::System},
     };

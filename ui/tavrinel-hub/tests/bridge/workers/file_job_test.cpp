@@ -9,8 +9,8 @@ namespace {
 
 using namespace tavrinel_hub::content_worker;
 
-std::vector<std::uint8_t> stamp_bytes(std::uint64_t len, std::uint64_t secs, std::uint32_t nanos,
-                                      std::uint64_t r1 = 0, std::uint64_t r2 = 0) {
+std::vector<std::uint8_t> stamp_bytes(std::uint64_t len, std::uint64_t secs, std::uint32_t nanos, std::uint64_t r1 = 0,
+                                      std::uint64_t r2 = 0) {
     std::vector<std::uint8_t> out;
     encode_stamp(out, FileVersion{len, secs, nanos, r1, r2});
     return out;
@@ -104,19 +104,23 @@ TEST(FileJob, WhatTheWorkerRefuses) {
     const Case cases[] = {
         {"flags 0x81: a workbook and a stamp", stamped, nullptr},
         {"flags 0x02", with(16, 0x02), "request flags"},
-        {"seq 0", [&] {
+        {"seq 0",
+         [&] {
              auto f = good;
              std::fill(f.begin() + 8, f.begin() + 16, 0);
              return f;
-         }(), "request flags"},
+         }(),
+         "request flags"},
         {"57 bytes, no path", head_only, "request path"},
         {"another worker's head", with(3, 'C'), "request header"},
-        {"odd path length", [&] {
+        {"odd path length",
+         [&] {
              auto f = good;
              f.push_back(0);
              tavrinel_base::store_le32(f.data() + 53, static_cast<std::uint32_t>(f.size() - JOB_HEAD_BYTES));
              return f;
-         }(), "path encoding"},
+         }(),
+         "path encoding"},
         {"path length past the frame", with(53, 0xFF), "request path"},
         {"stamp bytes without the flag", with(20, 1), "snapshot flag"},
     };

@@ -79,7 +79,8 @@ TEST(SettingsStore, ChangesWhileAJobIsInFlight) {
     ASSERT_TRUE(store.set("a", "2"));
     ASSERT_TRUE(store.set("b", "1"));
     // The first write's reply: "a" was replaced since, "b" came after.
-    auto after_first = poll_until(store, seen, [&](const SettingsSnapshot&) { return hub_test::read_file(file) == "a\t1\n"; });
+    auto after_first =
+        poll_until(store, seen, [&](const SettingsSnapshot&) { return hub_test::read_file(file) == "a\t1\n"; });
     ASSERT_TRUE(after_first);
     EXPECT_EQ(after_first->values, (Values{{"a", "2"}, {"b", "1"}}));
     EXPECT_TRUE(store.has_pending());

@@ -69,9 +69,13 @@ TEST(SettingsFrames, RepliesTheWindowRefuses) {
         Bytes frame;
     };
     const Case cases[] = {
-        {"16 bytes", sixteen},        {"a byte past the list", longer},   {"status 2", with(16, 2)},
-        {"seq 0", zero_seq},          {"a failure with values", failed_with_values},
-        {"version 1", with(4, 1)},    {"another letter", with(3, 'D')},
+        {"16 bytes", sixteen},
+        {"a byte past the list", longer},
+        {"status 2", with(16, 2)},
+        {"seq 0", zero_seq},
+        {"a failure with values", failed_with_values},
+        {"version 1", with(4, 1)},
+        {"another letter", with(3, 'D')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,9 +215,10 @@ TEST(SettingsWorker, UnreadableFile) {
     fs::path file = dir / "settings.tsv";
     std::ofstream(file) << "theme\tdark\n";
     fs::permissions(file, fs::perms::none);
-    WorkerCommand as_user{"/usr/bin/setpriv",
-                          {"--reuid=65534", "--regid=65534", "--clear-groups", TAVRINEL_HUB_PROGRAM, "--settings-worker"},
-                          hub_test::TEST_DEADLINE};
+    WorkerCommand as_user{
+        "/usr/bin/setpriv",
+        {"--reuid=65534", "--regid=65534", "--clear-groups", TAVRINEL_HUB_PROGRAM, "--settings-worker"},
+        hub_test::TEST_DEADLINE};
     for (const Values& changes : {Values{}, Values{{"theme", "light"}}}) {
         auto r = run_job(job_frame(file, changes), as_user);
         ASSERT_TRUE(r.has_value());

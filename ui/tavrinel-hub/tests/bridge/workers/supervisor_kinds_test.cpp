@@ -70,24 +70,25 @@ TEST(FolderReply, Checks) {
     minus.pop_back();
     auto cut_head = folder_reply(7, 0, {});
     cut_head.resize(20);
-    check_all<folder_worker::Kind>(job, {
-        {"a file and a subfolder", folder_reply(7, 0, {file, sub}), true},
-        {"nothing listed", folder_reply(7, 1, {}), true},
-        {"one byte more", plus, false},
-        {"one byte less", minus, false},
-        {"an entry of another folder", folder_reply(7, 0, {folder_entry("/e/a.docx", 1, 1)}), false},
-        {"an entry two levels down", folder_reply(7, 0, {folder_entry("/d/x/a.docx", 1, 1)}), false},
-        {"the same path twice", folder_reply(7, 0, {file, file}), false},
-        {"4,097 entries", folder_reply(7, 0, {}, 4'097), false},
-        {"a subfolder with a size", folder_reply(7, 0, {folder_entry("/d/sub", 0, 5)}), false},
-        {"an extension no program claims", folder_reply(7, 0, {folder_entry("/d/a.xyz", 1, 1)}), false},
-        {"entry kind 2", folder_reply(7, 0, {folder_entry("/d/a.docx", 2, 1)}), false},
-        {"status 2", folder_reply(7, 2, {}), false},
-        {"a failure with entries", folder_reply(7, 1, {file}), false},
-        {"another id", folder_reply(8, 0, {file}), false},
-        {"id 0", folder_reply(0, 0, {}), false},
-        {"a 20-byte head", cut_head, false},
-    });
+    check_all<folder_worker::Kind>(
+        job, {
+                 {"a file and a subfolder", folder_reply(7, 0, {file, sub}), true},
+                 {"nothing listed", folder_reply(7, 1, {}), true},
+                 {"one byte more", plus, false},
+                 {"one byte less", minus, false},
+                 {"an entry of another folder", folder_reply(7, 0, {folder_entry("/e/a.docx", 1, 1)}), false},
+                 {"an entry two levels down", folder_reply(7, 0, {folder_entry("/d/x/a.docx", 1, 1)}), false},
+                 {"the same path twice", folder_reply(7, 0, {file, file}), false},
+                 {"4,097 entries", folder_reply(7, 0, {}, 4'097), false},
+                 {"a subfolder with a size", folder_reply(7, 0, {folder_entry("/d/sub", 0, 5)}), false},
+                 {"an extension no program claims", folder_reply(7, 0, {folder_entry("/d/a.xyz", 1, 1)}), false},
+                 {"entry kind 2", folder_reply(7, 0, {folder_entry("/d/a.docx", 2, 1)}), false},
+                 {"status 2", folder_reply(7, 2, {}), false},
+                 {"a failure with entries", folder_reply(7, 1, {file}), false},
+                 {"another id", folder_reply(8, 0, {file}), false},
+                 {"id 0", folder_reply(0, 0, {}), false},
+                 {"a 20-byte head", cut_head, false},
+             });
     auto ok = folder_worker::Kind::check(job, folder_reply(7, 0, {file, sub}));
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(ok->entries[0].app, static_cast<std::uint8_t>(tavrinel_broker::AppKind::Write));
@@ -128,29 +129,30 @@ Bytes catalog_reply(std::uint8_t status, const std::vector<Bytes>& entries, cons
 TEST(CatalogReply, Checks) {
     template_catalog_worker::Job job{{{"/t", 1}, {"/o", 2}}, {}, 3};
     auto entry = catalog_entry(0, "/t/a.dotx");
-    check_all<template_catalog_worker::Kind>(job, {
-        {"an entry and an issue at a root", catalog_reply(0, {entry}, {issue("/o", 6)}), true},
-        {"an entry deeper in its root", catalog_reply(0, {catalog_entry(1, "/o/x/b.ott")}, {}), true},
-        {"status 4, nothing listed", catalog_reply(4, {}, {}), true},
-        {"root index equal to the roots", catalog_reply(0, {catalog_entry(2, "/t/a.dotx")}, {}), false},
-        {"an entry at its root", catalog_reply(0, {catalog_entry(0, "/t")}, {}), false},
-        {"an entry in the other root", catalog_reply(0, {catalog_entry(0, "/o/a.dotx")}, {}), false},
-        {"a parent-folder component", catalog_reply(0, {catalog_entry(0, "/t/../a.dotx")}, {}), false},
-        {"a text of 2,048 bytes", catalog_reply(0, {catalog_entry(0, "/t/a.dotx", 1, std::string(2'048, 'x'))}, {}),
-         true},
-        {"a text of 2,049 bytes",
-         catalog_reply(0, {catalog_entry(0, "/t/a.dotx", 1, std::string(2'049, 'x'))}, {}), false},
-        {"a text with a tab", catalog_reply(0, {catalog_entry(0, "/t/a.dotx", 1, "a\tb")}, {}), false},
-        {"a text with U+0085", catalog_reply(0, {catalog_entry(0, "/t/a.dotx", 1, "a\xC2\x85")}, {}), false},
-        {"format 14", catalog_reply(0, {catalog_entry(0, "/t/a.dotx", 14)}, {}), false},
-        {"issue kind 7", catalog_reply(0, {}, {issue("/t/x", 7)}), false},
-        {"an issue outside the roots", catalog_reply(0, {}, {issue("/x/y", 0)}), false},
-        {"an issue on an entry's path", catalog_reply(0, {entry}, {issue("/t/a.dotx", 1)}), false},
-        {"the same entry twice", catalog_reply(0, {entry, entry}, {}), false},
-        {"status 2", catalog_reply(2, {}, {}), false},
-        {"a failure with an issue", catalog_reply(3, {}, {issue("/t/x", 0)}), false},
-        {"another id", catalog_reply(0, {}, {}, 4), false},
-    });
+    check_all<template_catalog_worker::Kind>(
+        job, {
+                 {"an entry and an issue at a root", catalog_reply(0, {entry}, {issue("/o", 6)}), true},
+                 {"an entry deeper in its root", catalog_reply(0, {catalog_entry(1, "/o/x/b.ott")}, {}), true},
+                 {"status 4, nothing listed", catalog_reply(4, {}, {}), true},
+                 {"root index equal to the roots", catalog_reply(0, {catalog_entry(2, "/t/a.dotx")}, {}), false},
+                 {"an entry at its root", catalog_reply(0, {catalog_entry(0, "/t")}, {}), false},
+                 {"an entry in the other root", catalog_reply(0, {catalog_entry(0, "/o/a.dotx")}, {}), false},
+                 {"a parent-folder component", catalog_reply(0, {catalog_entry(0, "/t/../a.dotx")}, {}), false},
+                 {"a text of 2,048 bytes",
+                  catalog_reply(0, {catalog_entry(0, "/t/a.dotx", 1, std::string(2'048, 'x'))}, {}), true},
+                 {"a text of 2,049 bytes",
+                  catalog_reply(0, {catalog_entry(0, "/t/a.dotx", 1, std::string(2'049, 'x'))}, {}), false},
+                 {"a text with a tab", catalog_reply(0, {catalog_entry(0, "/t/a.dotx", 1, "a\tb")}, {}), false},
+                 {"a text with U+0085", catalog_reply(0, {catalog_entry(0, "/t/a.dotx", 1, "a\xC2\x85")}, {}), false},
+                 {"format 14", catalog_reply(0, {catalog_entry(0, "/t/a.dotx", 14)}, {}), false},
+                 {"issue kind 7", catalog_reply(0, {}, {issue("/t/x", 7)}), false},
+                 {"an issue outside the roots", catalog_reply(0, {}, {issue("/x/y", 0)}), false},
+                 {"an issue on an entry's path", catalog_reply(0, {entry}, {issue("/t/a.dotx", 1)}), false},
+                 {"the same entry twice", catalog_reply(0, {entry, entry}, {}), false},
+                 {"status 2", catalog_reply(2, {}, {}), false},
+                 {"a failure with an issue", catalog_reply(3, {}, {issue("/t/x", 0)}), false},
+                 {"another id", catalog_reply(0, {}, {}, 4), false},
+             });
     auto ok = template_catalog_worker::Kind::check(job, catalog_reply(0, {entry}, {issue("/o", 6)}));
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(ok->snapshot.entries[0].root, job.roots[0]);
@@ -208,17 +210,18 @@ TEST(RecentsReply, Checks) {
     for (int i = 0; i < 200; ++i) two_hundred.push_back(recent_entry("/d/" + std::to_string(i) + ".xlsx", 2));
     auto plus = recents_reply(0, {recent_entry("/d/a.xlsx", 3)});
     plus.push_back(0);
-    check_all<recents_worker::Kind>(job, {
-        {"pinned and present", recents_reply(0, {recent_entry("/d/a.xlsx", 3)}), true},
-        {"200 entries", recents_reply(0, two_hundred), true},
-        {"201 entries", recents_reply(0, {}, 201), false},
-        {"flags 4", recents_reply(0, {recent_entry("/d/a.xlsx", 4)}), false},
-        {"no program for the name", recents_reply(0, {recent_entry("/d/a", 0)}), false},
-        {"the same path twice", recents_reply(0, {recent_entry("/d/a.xlsx", 0), recent_entry("/d/a.xlsx", 1)}),
-         false},
-        {"one byte more", plus, false},
-        {"status 4", recents_reply(4, {}), false},
-    });
+    check_all<recents_worker::Kind>(
+        job, {
+                 {"pinned and present", recents_reply(0, {recent_entry("/d/a.xlsx", 3)}), true},
+                 {"200 entries", recents_reply(0, two_hundred), true},
+                 {"201 entries", recents_reply(0, {}, 201), false},
+                 {"flags 4", recents_reply(0, {recent_entry("/d/a.xlsx", 4)}), false},
+                 {"no program for the name", recents_reply(0, {recent_entry("/d/a", 0)}), false},
+                 {"the same path twice", recents_reply(0, {recent_entry("/d/a.xlsx", 0), recent_entry("/d/a.xlsx", 1)}),
+                  false},
+                 {"one byte more", plus, false},
+                 {"status 4", recents_reply(4, {}), false},
+             });
     auto ok = recents_worker::Kind::check(job, recents_reply(0, {recent_entry("/d/a.xlsx", 3)}));
     ASSERT_TRUE(ok.has_value());
     EXPECT_TRUE(ok->entries[0].pinned && ok->entries[0].exists);

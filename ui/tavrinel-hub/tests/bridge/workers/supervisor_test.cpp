@@ -49,9 +49,9 @@ TEST(Supervisor, WhatEachWorkerGivesTheOwner) {
         std::uint8_t status;
     };
     const Case cases[] = {
-        {"folder-ok", 0},       {"folder-late", 0},  {"folder-die", 7},   {"silent", 7},
-        {"folder-plus1", 7},    {"folder-minus1", 7}, {"folder-other-id", 7}, {"noise", 7},
-        {"claim-4g", 7},        {"exit1", 7},         {"folder-ok", 0},
+        {"folder-ok", 0},    {"folder-late", 0},   {"folder-die", 7},      {"silent", 7},
+        {"folder-plus1", 7}, {"folder-minus1", 7}, {"folder-other-id", 7}, {"noise", 7},
+        {"claim-4g", 7},     {"exit1", 7},         {"folder-ok", 0},
     };
     std::uint64_t id = 100;
     for (const auto& c : cases) {
