@@ -22,6 +22,7 @@ TEST(WorkerCommand, TheProgramThatStartsWorkers) {
         {"/opt/q/Deps/tavrinel-hub", "/opt/q/Deps/tavrinel-hub", nullptr},
         {"deps/anything", std::nullopt, "worker directory"},
         {"/opt/q/tavrinel-hub.exe.bak", std::nullopt, "Vav worker unavailable"},
+        {"/opt/q/tavrinel-hub.bak", std::nullopt, "Vav worker unavailable"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exe);
