@@ -68,6 +68,8 @@ TEST(Supervisor, WhatEachWorkerGivesTheOwner) {
         } else {
             EXPECT_TRUE(r.entries.empty());
         }
+        // Whatever the worker did, nothing of it is left.
+        EXPECT_EQ(hub_test::children().all, 0u);
     }
     auto s = folder_worker::Supervisor::start(hub_test::worker("folder-die"));
     ASSERT_TRUE(s.has_value());
