@@ -26,8 +26,7 @@ std::expected<WorkerCommand, Error> WorkerCommand::for_executable(const fs::path
     }
     // The installed program has no extension here, so its whole name is
     // compared: a copy such as "tavrinel-hub.bak" starts no workers either.
-    if (program.filename() != PROGRAM_NAME)
-        return std::unexpected(error(ErrorKind::Other, TEXT_WORKER_UNAVAILABLE));
+    if (program.filename() != PROGRAM_NAME) return std::unexpected(error(ErrorKind::Other, TEXT_WORKER_UNAVAILABLE));
     return WorkerCommand{program, {std::string(worker_switch)}, DEFAULT_DEADLINE};
 }
 
