@@ -54,6 +54,7 @@ struct Notice {
         NoteCopied,           // `part` is a note referred to from several places, now one copy each
         ForbiddenCharacters,  // characters XML 1.0 forbids in `part`, read as U+FFFD
         KeptPartDropped,      // a kept XML part that is not well-formed, left out of saves
+        GroupPicturesUnplaced,  // `detail` pictures of VML groups with no place to have, kept in their group
     };
     Kind kind;
     std::string part;
