@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 #include "change_list.h"
 #include "codec-odf/package/odt_reader.h"
 #include "codec-odf/package/odt_writer.h"
+#include "codec-ooxml/docx_write/package.h"
 #include "reference_support.h"
 #include "tavrinel-text-model/fields.h"
 #include "tavrinel-text-model/numbering.h"
@@ -245,6 +247,53 @@ TEST_F(RealFilesReferenceTest, LibreOfficeShowsTheSavedTextAsTheOriginal) {
         const std::string text = reference::read_file(original);
         EXPECT_FALSE(text.empty()) << name;
         EXPECT_EQ(reference::read_file(saved), text) << name;
+    }
+}
+
+// The left edge of each word's first showing in pdftotext's boxes.
+std::map<std::string, double> first_x(const std::string& boxes) {
+    std::map<std::string, double> out;
+    for (size_t at = boxes.find("<word xMin=\""); at != std::string::npos;
+         at = boxes.find("<word xMin=\"", at + 1)) {
+        const double x = std::strtod(boxes.c_str() + at + 12, nullptr);
+        const size_t open = boxes.find('>', at) + 1;
+        out.try_emplace(boxes.substr(open, boxes.find('<', open) - open), x);
+    }
+    return out;
+}
+
+// A list's header and the second paragraph of an item saved as DOCX: in the
+// list's place without a label, LibreOffice prints them where it prints them
+// in the original, the indent kept. One soffice start for both files.
+TEST_F(RealFilesReferenceTest, OurDocxOfUnnumberedListParagraphsKeepsTheirIndent) {
+    TAVRINEL_REQUIRE_REFERENCE(
+        reference::run("soffice --version").status == 0 && reference::run("pdftotext -v").status == 0,
+        "libreoffice-writer-nogui and poppler-utils");
+    const std::string name = "list-headers";
+    ASSERT_TRUE(docs_->contains(name));
+    auto docx = codec_ooxml::docx_write::write_docx_checked(docs_->at(name));
+    ASSERT_TRUE(docx) << docx.error();
+    const auto& d = dir_->path();
+    std::filesystem::create_directories(d / "indent");
+    const auto original = d / "indent" / (name + ".odt");
+    const auto saved = d / "indent" / (name + "-docx.docx");
+    std::filesystem::copy_file(FOLDER / (name + ".odt"), original, std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(saved, std::ios::binary)
+        .write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));
+    reference::run("soffice -env:UserInstallation=file://" + (d / "profile").string() +
+                   " --headless --norestore --convert-to pdf --outdir '" + (d / "indent").string() + "' '" +
+                   original.string() + "' '" + saved.string() + "'");
+    std::map<std::string, double> x[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto pdf = d / "indent" / (i == 0 ? name + ".pdf" : name + "-docx.pdf");
+        ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
+        ASSERT_EQ(reference::run("pdftotext -bbox '" + pdf.string() + "' '" + pdf.string() + ".html'").status, 0);
+        x[i] = first_x(reference::read_file(pdf.string() + ".html"));
+    }
+    // "nested" first shows in the nested list's header.
+    for (const std::string word : {"header", "first", "continued", "second", "nested", "after"}) {
+        ASSERT_TRUE(x[0].contains(word) && x[1].contains(word)) << word;
+        EXPECT_NEAR(x[1][word], x[0][word], 1.0) << word;
     }
 }
 
