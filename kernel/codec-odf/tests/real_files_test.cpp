@@ -134,8 +134,10 @@ TEST(RealFilesTest, ReadsAsOtherProgramsRead) {
         std::string warning;  // a part of it; empty for none expected
     };
     const std::vector<Case> cases = {
-        // The guide is not the paragraph's text.
-        {"ruby", {"Город 東京 стоит"}, "руби"},
+        // The guide is not the paragraph's text; changed: it is kept, between
+        // two marks of no size around the base, and written back (it went
+        // with a warning).
+        {"ruby", {"Город \uFFFC東京\uFFFC стоит"}, ""},
         // A line break is not white space: the spaces beside it stay.
         {"line-breaks", {"a \u2028 b"}, ""},
         {"link-styles", {"see the site"}, ""},
@@ -158,6 +160,8 @@ TEST(RealFilesTest, ReadsAsOtherProgramsRead) {
         {"text-box-table", {"anchor"}, ""},
         {"changes", {"only one wordgone and more"}, ""},
         {"letter-list", {"first", "second"}, ""},
+        // A field's text keeps its tabs and spaces, as its program does.
+        {"field-spaces", {"ab\t\tc  de", "fg\t\thi"}, ""},
         {"note-mark", {"claim#* done"}, ""},
         {"empty-paragraphs", {"first", "", "cell", "", "next page"}, ""},
     };

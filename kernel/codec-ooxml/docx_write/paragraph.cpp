@@ -201,7 +201,9 @@ std::string PartWriter::internal_target(std::string_view path) const {
 namespace {
 
 // A list's unnumbered paragraph is written with instance 0, which takes the
-// level's indent away with its label: the indent goes on the paragraph.
+// level's indent away with its label: the indent goes on the paragraph, its
+// first line where the level's text starts, as a list's header shows in
+// the list's own program.
 std::optional<ParaProps> carried_indent(const Document& doc, const ParaProps& own) {
     if (!own.numbering || !own.numbering->unnumbered) return std::nullopt;
     const auto level = doc.numbering.level(own.numbering->num_id, own.numbering->level);
@@ -210,7 +212,7 @@ std::optional<ParaProps> carried_indent(const Document& doc, const ParaProps& ow
     const ParaProps& from = level->para_props;
     if (!p.indent_left) p.indent_left = from.indent_left;
     if (!p.indent_right) p.indent_right = from.indent_right;
-    if (!p.indent_first) p.indent_first = from.indent_first;
+    if (!p.indent_first && from.indent_first) p.indent_first = Length{0};
     return p;
 }
 

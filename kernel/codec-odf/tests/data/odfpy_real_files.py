@@ -390,6 +390,66 @@ def list_headers():
     return doc
 
 
+def list_indents():
+    """The unnumbered paragraphs of a list whose levels place their labels
+    and text (label alignment: a hanging label, text after a tab stop), on a
+    page of inch margins."""
+    from odf.style import ListLevelLabelAlignment, ListLevelProperties
+    doc = document()
+    layout = PageLayout(name="Inch")
+    layout.addElement(PageLayoutProperties(pagewidth="8.5in", pageheight="11in", margintop="1in",
+                                           marginbottom="1in", marginleft="1in", marginright="1in"))
+    doc.automaticstyles.addElement(layout)
+    doc.masterstyles.addElement(MasterPage(name="Standard", pagelayoutname=layout))
+    style = ListStyle(name="Indented")
+    for level in (1, 2):
+        number = ListLevelStyleNumber(level=level, numformat="1", numsuffix=".")
+        props = ListLevelProperties(listlevelpositionandspacemode="label-alignment")
+        props.addElement(ListLevelLabelAlignment(labelfollowedby="listtab", listtabstopposition=f"{level * 0.5}in",
+                                                 textindent="-0.25in", marginleft=f"{level * 0.5}in"))
+        number.addElement(props)
+        style.addElement(number)
+    doc.automaticstyles.addElement(style)
+    lst = List(stylename=style)
+    header = ListHeader()
+    header.addElement(P(text="header"))
+    lst.addElement(header)
+    item = ListItem()
+    item.addElement(P(text="first"))
+    item.addElement(P(text="continued"))
+    lst.addElement(item)
+    item = ListItem()
+    item.addElement(P(text="second"))
+    inner = List()
+    inner_header = ListHeader()
+    inner_header.addElement(P(text="inner header"))
+    inner.addElement(inner_header)
+    inner_item = ListItem()
+    inner_item.addElement(P(text="nested"))
+    inner.addElement(inner_item)
+    item.addElement(inner)
+    lst.addElement(item)
+    doc.text.addElement(lst)
+    doc.text.addElement(P(text="after"))
+    return doc
+
+
+def field_spaces():
+    """Fields whose text holds tabs and a double space, kept as written by
+    the program that wrote them."""
+    from odf.text import SenderCompany, TextInput
+    doc = document()
+    p = P(text="a")
+    p.addElement(TextInput(description="x", text="b\t\tc  d"))
+    p.addText("e")
+    doc.text.addElement(p)
+    p = P(text="f")
+    p.addElement(SenderCompany(text="g\t\th"))
+    p.addText("i")
+    doc.text.addElement(p)
+    return doc
+
+
 def deletion_spaces():
     """A deleted paragraph whose text ends in a space, before the words that
     follow the deletion's place."""
@@ -421,6 +481,8 @@ FILES = {
     "text-box-table": text_box_table,
     "outline-headings": outline_headings,
     "list-headers": list_headers,
+    "list-indents": list_indents,
+    "field-spaces": field_spaces,
     "deletion-spaces": deletion_spaces,
 }
 

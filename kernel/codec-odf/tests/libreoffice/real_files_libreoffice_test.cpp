@@ -220,13 +220,14 @@ TEST_F(RealFilesReferenceTest, OdfpyReadsTheHeadingStylesOfTheOriginal) {
     }
 }
 
-// Headings over styles of no outline level, a list's unnumbered paragraphs
-// and deleted text with spaces at its edges: LibreOffice's text of our save
+// Headings over styles of no outline level, a list's unnumbered paragraphs,
+// deleted text with spaces at its edges and fields holding tabs and double
+// spaces: LibreOffice's text of our save
 // is its text of the original, labels, indents and spaces alike. One soffice
 // start for the originals and the saves.
 TEST_F(RealFilesReferenceTest, LibreOfficeShowsTheSavedTextAsTheOriginal) {
     TAVRINEL_REQUIRE_REFERENCE(reference::run("soffice --version").status == 0, "libreoffice-writer-nogui");
-    const std::vector<std::string> names = {"outline-headings", "list-headers", "deletion-spaces"};
+    const std::vector<std::string> names = {"outline-headings", "list-headers", "deletion-spaces", "field-spaces"};
     const auto& d = dir_->path();
     std::filesystem::create_directories(d / "originals");
     std::string files;
@@ -262,14 +263,15 @@ std::map<std::string, double> first_x(const std::string& boxes) {
     return out;
 }
 
-// A list's header and the second paragraph of an item saved as DOCX: in the
+// A list's headers and the second paragraph of an item saved as DOCX: in the
 // list's place without a label, LibreOffice prints them where it prints them
-// in the original, the indent kept. One soffice start for both files.
+// in the original, at the level's text, the indent kept. One soffice start
+// for both files.
 TEST_F(RealFilesReferenceTest, OurDocxOfUnnumberedListParagraphsKeepsTheirIndent) {
     TAVRINEL_REQUIRE_REFERENCE(
         reference::run("soffice --version").status == 0 && reference::run("pdftotext -v").status == 0,
         "libreoffice-writer-nogui and poppler-utils");
-    const std::string name = "list-headers";
+    const std::string name = "list-indents";
     ASSERT_TRUE(docs_->contains(name));
     auto docx = codec_ooxml::docx_write::write_docx_checked(docs_->at(name));
     ASSERT_TRUE(docx) << docx.error();
@@ -290,8 +292,8 @@ TEST_F(RealFilesReferenceTest, OurDocxOfUnnumberedListParagraphsKeepsTheirIndent
         ASSERT_EQ(reference::run("pdftotext -bbox '" + pdf.string() + "' '" + pdf.string() + ".html'").status, 0);
         x[i] = first_x(reference::read_file(pdf.string() + ".html"));
     }
-    // "nested" first shows in the nested list's header.
-    for (const std::string word : {"header", "first", "continued", "second", "nested", "after"}) {
+    // "header" first shows in the outer list's header, "inner" in the nested one's.
+    for (const std::string word : {"header", "first", "continued", "second", "inner", "nested", "after"}) {
         ASSERT_TRUE(x[0].contains(word) && x[1].contains(word)) << word;
         EXPECT_NEAR(x[1][word], x[0][word], 1.0) << word;
     }

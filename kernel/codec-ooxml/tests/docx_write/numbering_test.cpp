@@ -187,7 +187,8 @@ TEST(WriteNumbering, DefinitionsReadBack) {
 }
 
 // Instance 0 shows no label and takes the level's indent away: an
-// unnumbered paragraph carries the level's indent itself, its own first.
+// unnumbered paragraph carries the level's indent itself (its own first),
+// the first line not hanging, where the level's text starts.
 TEST(WriteNumbering, UnnumberedParagraphKeepsTheLevelsIndent) {
     Document d;
     Level l = level("%1.");
@@ -203,9 +204,9 @@ TEST(WriteNumbering, UnnumberedParagraphKeepsTheLevelsIndent) {
     };
     const Case cases[] = {
         {"unnumbered", {4, 0, true}, std::nullopt,
-         "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr><w:ind w:left=\"720\" w:hanging=\"360\"/>"},
+         "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr><w:ind w:left=\"720\" w:firstLine=\"0\"/>"},
         {"own indent first", {4, 0, true}, Length{127000},
-         "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr><w:ind w:left=\"200\" w:hanging=\"360\"/>"},
+         "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr><w:ind w:left=\"200\" w:firstLine=\"0\"/>"},
         {"level the list lacks", {4, 3, true}, std::nullopt,
          "<w:numPr><w:ilvl w:val=\"3\"/><w:numId w:val=\"0\"/></w:numPr>"},
         {"numbered: the level gives the indent", {4, 0, false}, std::nullopt,
