@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codec-odf/pictures/image_crop.h"
+#include "codec-odf/ruby_marks.h"
 #include "codec-odf/write/changes.h"
 
 namespace codec_odf::report {
@@ -137,6 +138,8 @@ class Walk {
             } else if (const auto* foreign = in.as<Inline::Foreign>()) {
                 if (foreign->foreign->kind == tm::ForeignKind::Object) {
                     ++counts_.ole_objects;
+                } else if (ruby::guide_of(*foreign->foreign) || ruby::is_end(*foreign->foreign)) {
+                    // A ruby's marks are written as the ruby.
                 } else {
                     ++counts_.unsupported_objects;
                 }

@@ -299,4 +299,31 @@ TEST_F(RealFilesReferenceTest, OurDocxOfUnnumberedListParagraphsKeepsTheirIndent
     }
 }
 
+// A ruby's guide comes back with our save: LibreOffice prints the same text
+// above and on the line for the original and for ours. One soffice start
+// for both files.
+TEST_F(RealFilesReferenceTest, LibreOfficePrintsOurRubyWithItsGuide) {
+    TAVRINEL_REQUIRE_REFERENCE(
+        reference::run("soffice --version").status == 0 && reference::run("pdftotext -v").status == 0,
+        "libreoffice-writer-nogui and poppler-utils");
+    const std::string name = "ruby";
+    ASSERT_TRUE(docs_->contains(name));
+    const auto& d = dir_->path();
+    std::filesystem::create_directories(d / "ruby");
+    const auto original = d / "ruby" / (name + ".original.odt");
+    std::filesystem::copy_file(FOLDER / (name + ".odt"), original, std::filesystem::copy_options::overwrite_existing);
+    reference::run("soffice -env:UserInstallation=file://" + (d / "profile").string() +
+                   " --headless --norestore --convert-to pdf --outdir '" + (d / "ruby").string() + "' '" +
+                   original.string() + "' '" + ours(name).string() + "'");
+    std::string text[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto pdf = d / "ruby" / (i == 0 ? name + ".original.pdf" : name + ".pdf");
+        ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
+        ASSERT_EQ(reference::run("pdftotext '" + pdf.string() + "' '" + pdf.string() + ".txt'").status, 0);
+        text[i] = reference::read_file(pdf.string() + ".txt");
+    }
+    EXPECT_NE(text[0].find("とうきょう"), std::string::npos) << text[0];
+    EXPECT_EQ(text[1], text[0]);
+}
+
 }  // namespace
