@@ -358,14 +358,9 @@ def outline_headings():
     return doc
 
 
-def list_headers():
-    """Unnumbered paragraphs of a list: a header, an item's second paragraph
-    and a header of a nested list."""
-    doc = document()
-    style = ListStyle(name="Numbers")
-    for level in (1, 2):
-        style.addElement(ListLevelStyleNumber(level=level, numformat="1", numsuffix="."))
-    doc.automaticstyles.addElement(style)
+def unnumbered_list(doc, style, inner_title):
+    """A header, an item's second paragraph and a nested list's header, in
+    a list of the style, and a paragraph after it."""
     lst = List(stylename=style)
     header = ListHeader()
     header.addElement(P(text="header"))
@@ -378,7 +373,7 @@ def list_headers():
     item.addElement(P(text="second"))
     inner = List()
     inner_header = ListHeader()
-    inner_header.addElement(P(text="nested header"))
+    inner_header.addElement(P(text=inner_title))
     inner.addElement(inner_header)
     inner_item = ListItem()
     inner_item.addElement(P(text="nested"))
@@ -388,6 +383,17 @@ def list_headers():
     doc.text.addElement(lst)
     doc.text.addElement(P(text="after"))
     return doc
+
+
+def list_headers():
+    """Unnumbered paragraphs of a list: a header, an item's second paragraph
+    and a header of a nested list."""
+    doc = document()
+    style = ListStyle(name="Numbers")
+    for level in (1, 2):
+        style.addElement(ListLevelStyleNumber(level=level, numformat="1", numsuffix="."))
+    doc.automaticstyles.addElement(style)
+    return unnumbered_list(doc, style, "nested header")
 
 
 def list_indents():
@@ -410,28 +416,7 @@ def list_indents():
         number.addElement(props)
         style.addElement(number)
     doc.automaticstyles.addElement(style)
-    lst = List(stylename=style)
-    header = ListHeader()
-    header.addElement(P(text="header"))
-    lst.addElement(header)
-    item = ListItem()
-    item.addElement(P(text="first"))
-    item.addElement(P(text="continued"))
-    lst.addElement(item)
-    item = ListItem()
-    item.addElement(P(text="second"))
-    inner = List()
-    inner_header = ListHeader()
-    inner_header.addElement(P(text="inner header"))
-    inner.addElement(inner_header)
-    inner_item = ListItem()
-    inner_item.addElement(P(text="nested"))
-    inner.addElement(inner_item)
-    item.addElement(inner)
-    lst.addElement(item)
-    doc.text.addElement(lst)
-    doc.text.addElement(P(text="after"))
-    return doc
+    return unnumbered_list(doc, style, "inner header")
 
 
 def field_spaces():

@@ -251,6 +251,25 @@ TEST_F(RealFilesReferenceTest, LibreOfficeShowsTheSavedTextAsTheOriginal) {
     }
 }
 
+// LibreOffice's PDF of each file (one soffice start for all) as pdftotext
+// gives it, with `options` ("-bbox" for word boxes).
+std::vector<std::string> pdf_texts(const std::filesystem::path& profile, const std::filesystem::path& folder,
+                                   const std::vector<std::filesystem::path>& files, const std::string& options) {
+    std::string line = "soffice -env:UserInstallation=file://" + profile.string() +
+                       " --headless --norestore --convert-to pdf --outdir '" + folder.string() + "'";
+    for (const auto& f : files) line += " '" + f.string() + "'";
+    reference::run(line);
+    std::vector<std::string> out;
+    for (const auto& f : files) {
+        const auto pdf = folder / (f.stem().string() + ".pdf");
+        EXPECT_TRUE(std::filesystem::exists(pdf)) << pdf;
+        EXPECT_EQ(reference::run("pdftotext " + options + " '" + pdf.string() + "' '" + pdf.string() + ".txt'").status,
+                  0);
+        out.push_back(std::filesystem::exists(pdf) ? reference::read_file(pdf.string() + ".txt") : "");
+    }
+    return out;
+}
+
 // The left edge of each word's first showing in pdftotext's boxes.
 std::map<std::string, double> first_x(const std::string& boxes) {
     std::map<std::string, double> out;
@@ -282,20 +301,12 @@ TEST_F(RealFilesReferenceTest, OurDocxOfUnnumberedListParagraphsKeepsTheirIndent
     std::filesystem::copy_file(FOLDER / (name + ".odt"), original, std::filesystem::copy_options::overwrite_existing);
     std::ofstream(saved, std::ios::binary)
         .write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));
-    reference::run("soffice -env:UserInstallation=file://" + (d / "profile").string() +
-                   " --headless --norestore --convert-to pdf --outdir '" + (d / "indent").string() + "' '" +
-                   original.string() + "' '" + saved.string() + "'");
-    std::map<std::string, double> x[2];
-    for (int i = 0; i < 2; ++i) {
-        const auto pdf = d / "indent" / (i == 0 ? name + ".pdf" : name + "-docx.pdf");
-        ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
-        ASSERT_EQ(reference::run("pdftotext -bbox '" + pdf.string() + "' '" + pdf.string() + ".html'").status, 0);
-        x[i] = first_x(reference::read_file(pdf.string() + ".html"));
-    }
+    const auto boxes = pdf_texts(d / "profile", d / "indent", {original, saved}, "-bbox");
+    const std::map<std::string, double> x[2] = {first_x(boxes[0]), first_x(boxes[1])};
     // "header" first shows in the outer list's header, "inner" in the nested one's.
     for (const std::string word : {"header", "first", "continued", "second", "inner", "nested", "after"}) {
         ASSERT_TRUE(x[0].contains(word) && x[1].contains(word)) << word;
-        EXPECT_NEAR(x[1][word], x[0][word], 1.0) << word;
+        EXPECT_NEAR(x[1].at(word), x[0].at(word), 1.0) << word;
     }
 }
 
@@ -312,16 +323,7 @@ TEST_F(RealFilesReferenceTest, LibreOfficePrintsOurRubyWithItsGuide) {
     std::filesystem::create_directories(d / "ruby");
     const auto original = d / "ruby" / (name + ".original.odt");
     std::filesystem::copy_file(FOLDER / (name + ".odt"), original, std::filesystem::copy_options::overwrite_existing);
-    reference::run("soffice -env:UserInstallation=file://" + (d / "profile").string() +
-                   " --headless --norestore --convert-to pdf --outdir '" + (d / "ruby").string() + "' '" +
-                   original.string() + "' '" + ours(name).string() + "'");
-    std::string text[2];
-    for (int i = 0; i < 2; ++i) {
-        const auto pdf = d / "ruby" / (i == 0 ? name + ".original.pdf" : name + ".pdf");
-        ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
-        ASSERT_EQ(reference::run("pdftotext '" + pdf.string() + "' '" + pdf.string() + ".txt'").status, 0);
-        text[i] = reference::read_file(pdf.string() + ".txt");
-    }
+    const auto text = pdf_texts(d / "profile", d / "ruby", {original, ours(name)}, "");
     EXPECT_NE(text[0].find("とうきょう"), std::string::npos) << text[0];
     EXPECT_EQ(text[1], text[0]);
 }
