@@ -121,6 +121,8 @@ struct Reader {
     // Inside a field: its text is taken as written, spaces and tabs alike, as
     // the field's own program keeps it.
     bool verbatim_text = false;
+    // Inside a text box: the width its content has, for tables that give none.
+    std::optional<std::int64_t> box_width;
 
     // Body walk and block dispatch.
     std::expected<void, OdtError> read_body(const std::vector<tavrinel_xml::Node>& children);

@@ -427,4 +427,24 @@ TEST(RealFilesTest, DeletedTextKeepsItsEdgeSpaces) {
     EXPECT_EQ(texts(round_trip(file.doc).doc), std::vector<std::string>{"where only one word"});
 }
 
+// A table of no width inside a frame's text box takes the box's width, not
+// the page's, before and after a save.
+TEST(RealFilesTest, TableInATextBoxTakesTheBoxsWidth) {
+    Read before = read_file("text-box-inputs");
+    Read after = round_trip(before.doc);
+    for (const Read* r : {&before, &after}) {
+        const auto& p = *r->doc.sections.at(0).blocks.at(0).paragraph();
+        const tavrinel_text_model::Shape* box = nullptr;
+        for (const Inline& i : p.inlines)
+            if (const auto* s = i.as<Inline::Shape>()) box = s->shape.get();
+        ASSERT_TRUE(box);
+        ASSERT_EQ(box->blocks.size(), 1u);
+        const auto* table = box->blocks[0].table();
+        ASSERT_TRUE(table);
+        std::int64_t width = 0;
+        for (const auto& w : table->grid) width += w.emu;
+        EXPECT_NEAR(double(width), double(box->width.emu), 12700.0) << (r == &after ? "after" : "before");
+    }
+}
+
 }  // namespace

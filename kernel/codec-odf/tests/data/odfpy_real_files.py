@@ -205,23 +205,41 @@ def no_size():
     return doc
 
 
-def text_box_table():
+def boxed_table(cells):
+    """A paragraph anchoring a frame whose text box holds a one-row table
+    of the paragraphs given."""
     doc = document()
     p = P(text="anchor")
     frame = Frame(width="6cm", height="3cm", anchortype="paragraph")
     box = TextBox()
     table = Table(name="Boxed")
-    table.addElement(TableColumn())
+    table.addElement(TableColumn(numbercolumnsrepeated=len(cells)) if len(cells) > 1 else TableColumn())
     row = TableRow()
-    cell = TableCell()
-    cell.addElement(P(text="inside"))
-    row.addElement(cell)
+    for content in cells:
+        cell = TableCell()
+        cell.addElement(content)
+        row.addElement(cell)
     table.addElement(row)
     box.addElement(table)
     frame.addElement(box)
     p.addElement(frame)
     doc.text.addElement(p)
     return doc
+
+
+def text_box_table():
+    return boxed_table([P(text="inside")])
+
+
+def text_box_inputs():
+    """A frame's table of input fields, as forms that programs fill in hold."""
+    from odf.text import TextInput
+    cells = []
+    for name, value in (("Name", "Ann Lee"), ("City", "Oslo")):
+        p = P(text=name + ": ")
+        p.addElement(TextInput(description=name, text=value))
+        cells.append(p)
+    return boxed_table(cells)
 
 
 def region(name, kind, deleted=None):
@@ -468,6 +486,7 @@ FILES = {
     "list-headers": list_headers,
     "list-indents": list_indents,
     "field-spaces": field_spaces,
+    "text-box-inputs": text_box_inputs,
     "deletion-spaces": deletion_spaces,
 }
 

@@ -328,4 +328,31 @@ TEST_F(RealFilesReferenceTest, LibreOfficePrintsOurRubyWithItsGuide) {
     EXPECT_EQ(text[1], text[0]);
 }
 
+// A frame whose text box holds a table of input fields: LibreOffice prints
+// the fields' text for our save as for the original. It showed none: a frame
+// of a graphic style with no parent opens there as a drawing's text, which
+// holds no table; and the table, of no width of its own, was as wide as the
+// page, not the box.
+TEST_F(RealFilesReferenceTest, LibreOfficePrintsTheTableInOurFrame) {
+    TAVRINEL_REQUIRE_REFERENCE(
+        reference::run("soffice --version").status == 0 && reference::run("pdftotext -v").status == 0,
+        "libreoffice-writer-nogui and poppler-utils");
+    const std::string name = "text-box-inputs";
+    ASSERT_TRUE(docs_->contains(name));
+    const auto& d = dir_->path();
+    std::filesystem::create_directories(d / "frame");
+    const auto original = d / "frame" / (name + ".original.odt");
+    std::filesystem::copy_file(FOLDER / (name + ".odt"), original, std::filesystem::copy_options::overwrite_existing);
+    const auto text = pdf_texts(d / "profile", d / "frame", {original, ours(name)}, "");
+    EXPECT_NE(text[0].find("Ann Lee"), std::string::npos) << text[0];
+    // The words alike: a frame of no place of its own is placed at its
+    // paragraph's top by us, below the paragraph's line by LibreOffice.
+    std::multiset<std::string> words[2];
+    for (int i = 0; i < 2; ++i) {
+        std::istringstream in(text[i]);
+        for (std::string w; in >> w;) words[i].insert(w);
+    }
+    EXPECT_EQ(words[1], words[0]);
+}
+
 }  // namespace
