@@ -43,9 +43,9 @@ Foreign guide_mark(std::string_view text, std::optional<Length> base_size, const
     const std::string hps = std::to_string(std::max<int64_t>(base / 2, 1));
     Foreign f;
     f.props = props;
-    f.xml = "<w:ruby xmlns:w=\"" + std::string(W) +
-            "\"><w:rubyPr><w:rubyAlign w:val=\"center\"/><w:hps w:val=\"" + hps + "\"/><w:hpsRaise w:val=\"" +
-            std::to_string(std::max<int64_t>(base - 2, 1)) + "\"/><w:hpsBaseText w:val=\"" + std::to_string(base) +
+    f.xml = "<w:ruby xmlns:w=\"" + std::string(W) + "\"><w:rubyPr><w:rubyAlign w:val=\"center\"/><w:hps w:val=\"" +
+            hps + "\"/><w:hpsRaise w:val=\"" + std::to_string(std::max<int64_t>(base - 2, 1)) +
+            "\"/><w:hpsBaseText w:val=\"" + std::to_string(base) +
             "\"/><w:lid w:val=\"ja-JP\"/></w:rubyPr><w:rt><w:r><w:rPr><w:sz w:val=\"" + hps +
             "\"/></w:rPr><w:t xml:space=\"preserve\">";
     tavrinel_xml::escape::append(f.xml, text, tavrinel_xml::escape::Options{});
@@ -60,7 +60,8 @@ Foreign end_mark() {
 }
 
 std::optional<std::string> guide_of(const Foreign& kept) {
-    if (!mark_shaped(kept) || !kept.xml.starts_with("<w:ruby") || kept.xml.starts_with("<w:rubyBase")) return std::nullopt;
+    if (!mark_shaped(kept) || !kept.xml.starts_with("<w:ruby") || kept.xml.starts_with("<w:rubyBase"))
+        return std::nullopt;
     // Kept XML carries the canonical prefixes, so the names read as here.
     const auto root = tavrinel_xml::parse(kept.xml, word_prefix);
     if (!root || root->name != std::string_view("w:ruby")) return std::nullopt;

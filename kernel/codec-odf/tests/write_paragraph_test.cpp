@@ -236,10 +236,12 @@ TEST(RubyTest, GuideWrittenAroundItsBase) {
         std::vector<Inline> inlines;
         std::string expected;
     } cases[] = {
-        {"guide", {text("a "), guide, text("東京"), end},
+        {"guide",
+         {text("a "), guide, text("東京"), end},
          "<text:p>a<text:s/><text:ruby><text:ruby-base>東京</text:ruby-base><text:ruby-text>とうきょう</text:ruby-text>"
          "</text:ruby></text:p>"},
-        {"read from DOCX", {Inline::Foreign{from_docx}, text("山田"), end},
+        {"read from DOCX",
+         {Inline::Foreign{from_docx}, text("山田"), end},
          "<text:p><text:ruby><text:ruby-base>山田</text:ruby-base><text:ruby-text>やまだ&lt;</text:ruby-text>"
          "</text:ruby></text:p>"},
         {"base of more than text", {guide, text("a"), Inline::Tab{}, end}, "<text:p>a<text:tab/></text:p>"},

@@ -10,9 +10,9 @@
 #endif
 
 #include "codec-odf/pictures/image_crop.h"
+#include "codec-odf/ruby_marks.h"
 #include "codec-odf/write/changes.h"
 #include "codec-odf/write/lists.h"
-#include "codec-odf/ruby_marks.h"
 #include "codec-odf/write/writer.h"
 #include "tavrinel-xml/escape.h"
 

@@ -75,8 +75,10 @@ std::string Notice::text() const {
             return "часть " + part + " не является правильным XML и не будет сохранена / part " + part +
                    " is not well-formed XML and is left out when the document is saved";
         case Kind::GroupPicturesUnplaced:
-            return "рисунков в группах VML без места: " + detail + ", они сохранятся в своих группах / pictures of VML "
-                   "groups with no place to have: " + detail + ", kept in their groups";
+            return "рисунков в группах VML без места: " + detail +
+                   ", они сохранятся в своих группах / pictures of VML "
+                   "groups with no place to have: " +
+                   detail + ", kept in their groups";
         case Kind::NoteCopied:
             return "сноска " + part + " упомянута в нескольких местах, каждое получило свою копию / note " + part +
                    " is referred to from several places, each now has a copy of its own";

@@ -476,7 +476,8 @@ void read_vml(const tavrinel_xml::Element& pict, const CharProps& props, Ctx& ct
             absolute(style) ? std::optional<Anchor>(vml_anchor(*group, style)) : std::nullopt;
         const size_t before = out.size();
         keep(pict, ForeignKind::Other, ctx, size("width"), size("height"), anchor, props, out);
-        if (anchor && out.size() > before) group_pictures(*group, *anchor, size("width"), size("height"), props, ctx, out);
+        if (anchor && out.size() > before)
+            group_pictures(*group, *anchor, size("width"), size("height"), props, ctx, out);
         return;
     }
     const tavrinel_xml::Element* shape = nullptr;

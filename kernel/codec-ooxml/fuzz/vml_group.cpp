@@ -3,8 +3,8 @@
 // picture must have a size and an offset within the 32-bit point range, the
 // count must stay under the limit, and the pictures read after a kept group
 // must be exactly those the writer leaves out.
-#include "codec-ooxml/docx/drawing.h"
 #include "codec-ooxml/docx/vml_group.h"
+#include "codec-ooxml/docx/drawing.h"
 #include "codec-ooxml/xml/xml.h"
 
 #include <cstdlib>
@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (size_t i = 0; i < out.size(); ++i) {
                 const bool picture = out[i].as<tavrinel_text_model::Inline::Picture>() != nullptr;
                 // A floating group's pictures are all carried by it, and only those.
-                if (carried[i] != (picture && i > 0 && out[0].as<tavrinel_text_model::Inline::Foreign>()))
-                    std::abort();
+                if (carried[i] != (picture && i > 0 && out[0].as<tavrinel_text_model::Inline::Foreign>())) std::abort();
             }
         }
         for (const auto& n : e->children)

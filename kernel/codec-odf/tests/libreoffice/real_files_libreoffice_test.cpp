@@ -273,8 +273,7 @@ std::vector<std::string> pdf_texts(const std::filesystem::path& profile, const s
 // The left edge of each word's first showing in pdftotext's boxes.
 std::map<std::string, double> first_x(const std::string& boxes) {
     std::map<std::string, double> out;
-    for (size_t at = boxes.find("<word xMin=\""); at != std::string::npos;
-         at = boxes.find("<word xMin=\"", at + 1)) {
+    for (size_t at = boxes.find("<word xMin=\""); at != std::string::npos; at = boxes.find("<word xMin=\"", at + 1)) {
         const double x = std::strtod(boxes.c_str() + at + 12, nullptr);
         const size_t open = boxes.find('>', at) + 1;
         out.try_emplace(boxes.substr(open, boxes.find('<', open) - open), x);

@@ -1,7 +1,7 @@
 // Pictures inside VML groups: placed through the group's coordinate space,
 // the group kept whole for the save, and groups no place can be had for.
-#include "codec-ooxml/docx/docx.h"
 #include "codec-ooxml/docx/vml_group.h"
+#include "codec-ooxml/docx/docx.h"
 #include "codec-ooxml/docx_write/package.h"
 
 #include "drawing_snippets.h"
@@ -30,9 +30,10 @@ std::string picture(const std::string& style) {
 }
 
 std::string group(const std::string& attrs, const std::string& inner,
-                  const std::string& style = "position:absolute;margin-left:100pt;margin-top:50pt;width:200pt;"
-                                             "height:100pt;mso-position-horizontal-relative:page;"
-                                             "mso-position-vertical-relative:page") {
+                  const std::string& style =
+                      "position:absolute;margin-left:100pt;margin-top:50pt;width:200pt;"
+                      "height:100pt;mso-position-horizontal-relative:page;"
+                      "mso-position-vertical-relative:page") {
     return "<v:group style=\"" + style + "\" " + attrs + ">" + inner + "</v:group>";
 }
 
@@ -67,16 +68,18 @@ TEST(VmlGroup, PicturesPlacedByTheGroupsSpace) {
          {"72.0,30.0 60.0x30.0"}},
         // The default space is 1000 by 1000.
         {"group of two, default space", group("", two), {"100.0,50.0 100.0x50.0", "200.0,100.0 100.0x50.0"}},
-        {"origin and size", group("coordorigin=\"-100,50\" coordsize=\"2000,1000\"",
-                                  picture("position:absolute;left:-100;top:50;width:1000;height:500") +
-                                      picture("position:absolute;left:900;top:550;width:1000;height:500")),
+        {"origin and size",
+         group("coordorigin=\"-100,50\" coordsize=\"2000,1000\"",
+               picture("position:absolute;left:-100;top:50;width:1000;height:500") +
+                   picture("position:absolute;left:900;top:550;width:1000;height:500")),
          {"100.0,50.0 100.0x50.0", "200.0,100.0 100.0x50.0"}},
-        {"size with one part", group("coordsize=\"2000\"", picture("position:absolute;left:1000;width:1000;height:500")),
+        {"size with one part",
+         group("coordsize=\"2000\"", picture("position:absolute;left:1000;width:1000;height:500")),
          {"200.0,50.0 100.0x50.0"}},
         {"nested group",
-         group("coordsize=\"200,100\"",
-               group("coordorigin=\"0,0\" coordsize=\"10,10\"", picture("position:absolute;left:5;top:5;width:5;height:5"),
-                     "position:absolute;left:100;top:0;width:100;height:100")),
+         group("coordsize=\"200,100\"", group("coordorigin=\"0,0\" coordsize=\"10,10\"",
+                                              picture("position:absolute;left:5;top:5;width:5;height:5"),
+                                              "position:absolute;left:100;top:0;width:100;height:100")),
          {"250.0,100.0 50.0x50.0"}},
         // The text box beside the picture stays in the kept group only.
         {"picture beside a box",
@@ -166,8 +169,8 @@ std::vector<std::string> body_places(const Document& d) {
 // An inline picture, a floating one and a group of two: 1, 1 and 2
 // pictures, the group's through its origin (-100,50) and size (2400,1200).
 TEST(VmlGroup, FixtureReadsFourPicturesAndSavesTheGroupWhole) {
-    const std::vector<std::string> want = {"inline 40.0x20.0", "72.0,300.0 60.0x30.0",
-                                           "200.0,420.0 100.0x60.0", "340.0,480.0 100.0x60.0"};
+    const std::vector<std::string> want = {"inline 40.0x20.0", "72.0,300.0 60.0x30.0", "200.0,420.0 100.0x60.0",
+                                           "340.0,480.0 100.0x60.0"};
     auto read = codec_ooxml::docx::read_docx(offcrypto_test::read_file(fixture()));
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(body_places(*read), want);

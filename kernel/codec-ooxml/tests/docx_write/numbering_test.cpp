@@ -203,13 +203,21 @@ TEST(WriteNumbering, UnnumberedParagraphKeepsTheLevelsIndent) {
         std::string expected;
     };
     const Case cases[] = {
-        {"unnumbered", {4, 0, true}, std::nullopt,
+        {"unnumbered",
+         {4, 0, true},
+         std::nullopt,
          "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr><w:ind w:left=\"720\" w:firstLine=\"0\"/>"},
-        {"own indent first", {4, 0, true}, Length{127000},
+        {"own indent first",
+         {4, 0, true},
+         Length{127000},
          "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr><w:ind w:left=\"200\" w:firstLine=\"0\"/>"},
-        {"level the list lacks", {4, 3, true}, std::nullopt,
+        {"level the list lacks",
+         {4, 3, true},
+         std::nullopt,
          "<w:numPr><w:ilvl w:val=\"3\"/><w:numId w:val=\"0\"/></w:numPr>"},
-        {"numbered: the level gives the indent", {4, 0, false}, std::nullopt,
+        {"numbered: the level gives the indent",
+         {4, 0, false},
+         std::nullopt,
          "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"4\"/></w:numPr>"},
     };
     for (const auto& c : cases) {

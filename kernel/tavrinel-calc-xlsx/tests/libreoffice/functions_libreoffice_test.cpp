@@ -24,7 +24,13 @@ namespace {
 // Column by column from A1: the lookup rows A1:F2, the lookup column H1:I8,
 // the ranges with errors and texts K1:N4.
 const std::vector<std::vector<std::string>> COLUMNS = {
-    {"1", "r1"},    {"a", "r2"}, {"3", "r3"}, {"TRUE", "r4"}, {"5", "r5"}, {"c", "r6"}, {},
+    {"1", "r1"},
+    {"a", "r2"},
+    {"3", "r3"},
+    {"TRUE", "r4"},
+    {"5", "r5"},
+    {"c", "r6"},
+    {},
     {"1", "a", "2", "b", "3", "FALSE", "c", "4"},
     {"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8"},
     {},
@@ -39,27 +45,13 @@ struct Row {
 };
 
 const Row ROWS[] = {
-    {"=HLOOKUP(0,A1:F2,2)", "#N/A"},
-    {"=HLOOKUP(6,A1:F2,2)", "r5"},
-    {"=HLOOKUP(2,A1:F2,2)", "r1"},
-    {"=HLOOKUP(FALSE,A1:F2,2)", "#N/A"},
-    {"=LOOKUP(1.5,A1:F1,A2:F2)", "r1"},
-    {"=LOOKUP(9.99E+307,H1:H8)", "4"},
-    {"=LOOKUP(2.5,H1:H8)", "2"},
-    {"=LOOKUP(\"b\",H1:H8)", "b"},
-    {"=LOOKUP(0,H1:H8)", "#N/A"},
-    {"=LOOKUP(3,H1:H8,I1:I8)", "v5"},
-    {"=VLOOKUP(2.5,H1:I8,2)", "v3"},
-    {"=MATCH(2.5,H1:H8,1)", "3"},
-    {"=MATCH(\"b\",H1:H8)", "4"},
-    {"=DEVSQ(K1:K3)", "#DIV/0!"},
-    {"=DEVSQ(M1:M4)", "5"},
-    {"=SUMX2MY2(K1:K3,M1:M3)", "#DIV/0!"},
-    {"=SUMX2MY2(M1:M3,K1:K3)", "#DIV/0!"},
-    {"=SUMX2PY2(L1:L3,M1:M3)", "#N/A"},
-    {"=SUMXMY2(K1:K3,L1:L3)", "#DIV/0!"},
-    {"=SUMXMY2(M2:M4,L2:L4)", "#N/A"},
-    {"=SUMPRODUCT(N1:N2,M1:M2)", "14"},
+    {"=HLOOKUP(0,A1:F2,2)", "#N/A"},       {"=HLOOKUP(6,A1:F2,2)", "r5"},         {"=HLOOKUP(2,A1:F2,2)", "r1"},
+    {"=HLOOKUP(FALSE,A1:F2,2)", "#N/A"},   {"=LOOKUP(1.5,A1:F1,A2:F2)", "r1"},    {"=LOOKUP(9.99E+307,H1:H8)", "4"},
+    {"=LOOKUP(2.5,H1:H8)", "2"},           {"=LOOKUP(\"b\",H1:H8)", "b"},         {"=LOOKUP(0,H1:H8)", "#N/A"},
+    {"=LOOKUP(3,H1:H8,I1:I8)", "v5"},      {"=VLOOKUP(2.5,H1:I8,2)", "v3"},       {"=MATCH(2.5,H1:H8,1)", "3"},
+    {"=MATCH(\"b\",H1:H8)", "4"},          {"=DEVSQ(K1:K3)", "#DIV/0!"},          {"=DEVSQ(M1:M4)", "5"},
+    {"=SUMX2MY2(K1:K3,M1:M3)", "#DIV/0!"}, {"=SUMX2MY2(M1:M3,K1:K3)", "#DIV/0!"}, {"=SUMX2PY2(L1:L3,M1:M3)", "#N/A"},
+    {"=SUMXMY2(K1:K3,L1:L3)", "#DIV/0!"},  {"=SUMXMY2(M2:M4,L2:L4)", "#N/A"},     {"=SUMPRODUCT(N1:N2,M1:M2)", "14"},
 };
 
 std::pair<uint32_t, uint32_t> cell(size_t col, size_t row) {
@@ -84,8 +76,7 @@ std::string xml_text(std::string_view s) {
 // formulas in the saving program's syntax, the rest as text.
 std::string ods_cell(const std::string& text) {
     if (text.empty()) return "<table:table-cell/>";
-    if (text.starts_with('='))
-        return "<table:table-cell table:formula=\"msoxl:" + xml_text(text) + "\"/>";
+    if (text.starts_with('=')) return "<table:table-cell table:formula=\"msoxl:" + xml_text(text) + "\"/>";
     if (text == "TRUE" || text == "FALSE")
         return "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"" +
                std::string(text == "TRUE" ? "true" : "false") + "\"/>";

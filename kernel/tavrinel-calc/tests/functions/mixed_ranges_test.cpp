@@ -76,23 +76,30 @@ void fill_lookup(Book& b) {
 // values of another kind ("zz", "bb", "b" over A1:F1).
 TEST(MixedRanges, ApproximateLookupsCompareOnlyTheirOwnKind) {
     const Row rows[] = {
-        {"=HLOOKUP(4,A1:F2,2)", "\"r3\""},         // LibreOffice: r4
-        {"=HLOOKUP(\"b\",A1:F2,2)", "\"r2\""},     // LibreOffice: #N/A
-        {"=HLOOKUP(TRUE,A1:F2,2)", "\"r4\""},      // LibreOffice: r1
-        {"=HLOOKUP(\"zz\",A1:F2,2)", "\"r6\""},    // LibreOffice: #N/A
-        {"=HLOOKUP(0,A1:F2,2)", "#N/A"},       {"=HLOOKUP(6,A1:F2,2)", "\"r5\""},
-        {"=HLOOKUP(2,A1:F2,2)", "\"r1\""},         {"=HLOOKUP(FALSE,A1:F2,2)", "#N/A"},
-        {"=LOOKUP(4,A1:F2)", "\"r3\""},            // LibreOffice: r4
-        {"=LOOKUP(\"b\",A1:F2)", "\"r2\""},        // LibreOffice: #N/A
-        {"=LOOKUP(TRUE,A1:F2)", "\"r4\""},         // LibreOffice: r1
-        {"=LOOKUP(1.5,A1:F1,A2:F2)", "\"r1\""},    {"=LOOKUP(9.99E+307,H1:H8)", "4"},
-        {"=LOOKUP(\"zzz\",H1:H8)", "\"c\""},       // LibreOffice: #N/A
-        {"=LOOKUP(TRUE,H1:H8)", "FALSE"},      // LibreOffice: 1
-        {"=LOOKUP(\"bb\",H1:H8,I1:I8)", "\"v4\""}, // LibreOffice: #N/A
-        {"=LOOKUP(2.5,H1:H8)", "2"},           {"=LOOKUP(\"b\",H1:H8)", "\"b\""},
-        {"=LOOKUP(0,H1:H8)", "#N/A"},          {"=LOOKUP(3,H1:H8,I1:I8)", "\"v5\""},
-        {"=VLOOKUP(2.5,H1:I8,2)", "\"v3\""},       {"=MATCH(2.5,H1:H8,1)", "3"},
-        {"=MATCH(\"b\",H1:H8)", "4"},          {"=LOOKUP(2,1/(H1:H8<>\"\"),I1:I8)", "\"v8\""},
+        {"=HLOOKUP(4,A1:F2,2)", "\"r3\""},       // LibreOffice: r4
+        {"=HLOOKUP(\"b\",A1:F2,2)", "\"r2\""},   // LibreOffice: #N/A
+        {"=HLOOKUP(TRUE,A1:F2,2)", "\"r4\""},    // LibreOffice: r1
+        {"=HLOOKUP(\"zz\",A1:F2,2)", "\"r6\""},  // LibreOffice: #N/A
+        {"=HLOOKUP(0,A1:F2,2)", "#N/A"},
+        {"=HLOOKUP(6,A1:F2,2)", "\"r5\""},
+        {"=HLOOKUP(2,A1:F2,2)", "\"r1\""},
+        {"=HLOOKUP(FALSE,A1:F2,2)", "#N/A"},
+        {"=LOOKUP(4,A1:F2)", "\"r3\""},      // LibreOffice: r4
+        {"=LOOKUP(\"b\",A1:F2)", "\"r2\""},  // LibreOffice: #N/A
+        {"=LOOKUP(TRUE,A1:F2)", "\"r4\""},   // LibreOffice: r1
+        {"=LOOKUP(1.5,A1:F1,A2:F2)", "\"r1\""},
+        {"=LOOKUP(9.99E+307,H1:H8)", "4"},
+        {"=LOOKUP(\"zzz\",H1:H8)", "\"c\""},        // LibreOffice: #N/A
+        {"=LOOKUP(TRUE,H1:H8)", "FALSE"},           // LibreOffice: 1
+        {"=LOOKUP(\"bb\",H1:H8,I1:I8)", "\"v4\""},  // LibreOffice: #N/A
+        {"=LOOKUP(2.5,H1:H8)", "2"},
+        {"=LOOKUP(\"b\",H1:H8)", "\"b\""},
+        {"=LOOKUP(0,H1:H8)", "#N/A"},
+        {"=LOOKUP(3,H1:H8,I1:I8)", "\"v5\""},
+        {"=VLOOKUP(2.5,H1:I8,2)", "\"v3\""},
+        {"=MATCH(2.5,H1:H8,1)", "3"},
+        {"=MATCH(\"b\",H1:H8)", "4"},
+        {"=LOOKUP(2,1/(H1:H8<>\"\"),I1:I8)", "\"v8\""},
     };
     function_test::check(rows, fill_lookup);
 }
