@@ -310,8 +310,8 @@ TEST_F(RealFilesReferenceTest, OurDocxOfUnnumberedListParagraphsKeepsTheirIndent
 }
 
 // A ruby's guide comes back with our save: LibreOffice prints the same text
-// above and on the line for the original and for ours. One soffice start
-// for both files.
+// above and on the line for the original and for ours, and the guide for our
+// DOCX of it. One soffice start for the three files.
 TEST_F(RealFilesReferenceTest, LibreOfficePrintsOurRubyWithItsGuide) {
     TAVRINEL_REQUIRE_REFERENCE(
         reference::run("soffice --version").status == 0 && reference::run("pdftotext -v").status == 0,
@@ -322,9 +322,16 @@ TEST_F(RealFilesReferenceTest, LibreOfficePrintsOurRubyWithItsGuide) {
     std::filesystem::create_directories(d / "ruby");
     const auto original = d / "ruby" / (name + ".original.odt");
     std::filesystem::copy_file(FOLDER / (name + ".odt"), original, std::filesystem::copy_options::overwrite_existing);
-    const auto text = pdf_texts(d / "profile", d / "ruby", {original, ours(name)}, "");
+    // Our DOCX of it too: the guide's marks are the ones the DOCX writer takes.
+    auto docx = codec_ooxml::docx_write::write_docx_checked(docs_->at(name));
+    ASSERT_TRUE(docx) << docx.error();
+    const auto as_docx = d / "ruby" / (name + "-docx.docx");
+    std::ofstream(as_docx, std::ios::binary)
+        .write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));
+    const auto text = pdf_texts(d / "profile", d / "ruby", {original, ours(name), as_docx}, "");
     EXPECT_NE(text[0].find("とうきょう"), std::string::npos) << text[0];
     EXPECT_EQ(text[1], text[0]);
+    EXPECT_NE(text[2].find("とうきょう"), std::string::npos) << text[2];
 }
 
 // A frame whose text box holds a table of input fields: LibreOffice prints
