@@ -224,9 +224,13 @@ std::expected<std::optional<Inline>, OdtError> Reader::frame(const Element& elem
     if (box) {
         // Lists in a text box neither continue nor are continued by the
         // lists around the frame.
-        auto blocks = isolated_list_history([&] { return child_blocks(*box, origin, depth + 1, std::nullopt); });
-        if (!blocks) return std::unexpected(std::move(blocks.error()));
         TAVRINEL_LET(shape, shape_properties(element.attrs, origin));
+        // A table of no width inside takes the box's, within its insets.
+        const std::int64_t inner = bounds.width.emu - shape.insets[0].emu - shape.insets[2].emu;
+        const auto outer_box = std::exchange(box_width, inner > 0 ? std::optional<std::int64_t>(inner) : std::nullopt);
+        auto blocks = isolated_list_history([&] { return child_blocks(*box, origin, depth + 1, std::nullopt); });
+        box_width = outer_box;
+        if (!blocks) return std::unexpected(std::move(blocks.error()));
         shape.blocks = std::move(*blocks);
         shape.width = bounds.width;
         shape.height = bounds.height;

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "codec-odf/read/reader.h"
+#include "codec-odf/ruby_marks.h"
 #include "tavrinel-base/try.h"
 
 namespace codec_odf::read {
@@ -114,7 +115,10 @@ std::expected<void, OdtError> Reader::field(const Element& element, OdfFieldKind
     bool locked = element.attr("text:fixed") == "true";
     out.emplace_back(Inline::FieldStart{.code = {}, .odf = std::move(f), .props = props, .locked = locked});
     out.emplace_back(Inline::FieldSeparator{});
-    TAVRINEL_TRY(inlines(element, origin, depth + 1, props, state, out));
+    const bool verbatim = std::exchange(verbatim_text, true);
+    auto read = inlines(element, origin, depth + 1, props, state, out);
+    verbatim_text = verbatim;
+    if (!read) return read;
     state.flush(out);
     out.emplace_back(Inline::FieldEnd{});
     state.emitted = true;
@@ -168,7 +172,13 @@ std::expected<void, OdtError> Reader::inlines(const Element& element, styles::Or
             if (t->size() > text_budget)
                 return std::unexpected(bad("превышен предел текста после развёртывания повторов"));
             text_budget -= t->size();
-            text(*t, props, state, out);
+            if (verbatim_text && !t->empty()) {
+                state.flush(out);
+                content::append_text(out, std::string(*t), props);
+                state.emitted = true;
+            } else {
+                text(*t, props, state, out);
+            }
             continue;
         }
         const Element& e = *node.element();
@@ -203,6 +213,10 @@ std::expected<void, OdtError> Reader::inlines(const Element& element, styles::Or
             budget -= spaces;
             state.flush(out);
             content::append_text(out, std::string(spaces, ' '), props);
+            state.emitted = true;
+        } else if (n == "text:tab" && verbatim_text) {
+            state.flush(out);
+            content::append_text(out, "\t", props);
             state.emitted = true;
         } else if (n == "text:tab") {
             state.flush(out);
@@ -243,13 +257,22 @@ std::expected<void, OdtError> Reader::inlines(const Element& element, styles::Or
             // never the paragraph's.
             warn("Фигура ODT " + std::string(n) + " не поддерживается и опущена вместе со своим текстом.");
         } else if (n == "text:ruby") {
-            // The base is the paragraph's text; the model has no ruby, so the
-            // guide goes, and is never read as body text.
+            // The base is the paragraph's text, between the guide's two marks;
+            // the guide is never read as body text.
+            const Element* guide = e.child("text:ruby-text");
+            std::string guide_text;
+            if (guide) {
+                for (const Node& g : guide->children)
+                    if (const std::string* t = g.text()) guide_text += *t;
+            }
+            const bool marked = !guide_text.empty();
+            state.flush(out);
+            if (marked) out.emplace_back(Inline::Foreign{ruby::guide_mark(guide_text, props.size, props)});
             for (const Element& part : e.elements()) {
                 if (part.name == "text:ruby-base") TAVRINEL_TRY(inlines(part, origin, depth + 1, props, state, out));
             }
-            if (e.child("text:ruby-text"))
-                warn("Текст над строкой (руби) не поддерживается моделью и опущен; основной текст сохранён.");
+            state.flush(out);
+            if (marked) out.emplace_back(Inline::Foreign{ruby::end_mark()});
         } else if (n == "text:bookmark" || n == "text:bookmark-start" || n == "text:bookmark-end") {
             auto name = e.attr("text:name");
             if (!name) return std::unexpected(bad("закладка без имени"));

@@ -118,6 +118,11 @@ struct Reader {
     // is text the deletion holds, which goes back beside the text around the
     // mark, so it is kept (collapsed) instead of trimmed.
     bool keep_edge_space = false;
+    // Inside a field: its text is taken as written, spaces and tabs alike, as
+    // the field's own program keeps it.
+    bool verbatim_text = false;
+    // Inside a text box: the width its content has, for tables that give none.
+    std::optional<std::int64_t> box_width;
 
     // Body walk and block dispatch.
     std::expected<void, OdtError> read_body(const std::vector<tavrinel_xml::Node>& children);

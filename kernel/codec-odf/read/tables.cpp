@@ -184,7 +184,7 @@ std::expected<void, OdtError> Reader::table_cell(const Element& element, std::op
 std::expected<Table, OdtError> Reader::table(const Element& element, styles::Origin origin, std::size_t depth) {
     Table out;
     bool right_to_left = false;
-    std::int64_t width = DEFAULT_TABLE_WIDTH;
+    std::int64_t width = box_width.value_or(DEFAULT_TABLE_WIDTH);
     {
         TAVRINEL_LET(props, merged(origin, "table", element.attr("table:style-name"), "style:table-properties"));
         if (auto mode = props->attr("style:writing-mode")) {

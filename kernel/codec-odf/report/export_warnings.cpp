@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codec-odf/pictures/image_crop.h"
+#include "codec-odf/ruby_marks.h"
 #include "codec-odf/write/changes.h"
 
 namespace codec_odf::report {
@@ -11,6 +12,14 @@ namespace codec_odf::report {
 namespace {
 
 namespace tm = tavrinel_text_model;
+
+// A kept inline of no size that is one empty element: a mark, no content.
+bool holds_nothing(const tm::Foreign& f) {
+    const std::string_view xml = f.xml;
+    return f.width.emu == 0 && f.height.emu == 0 && !f.anchor && f.rels.empty() && xml.starts_with('<') &&
+           xml.ends_with("/>") && xml.find('>') == xml.size() - 1;
+}
+
 using tm::Block;
 using tm::Inline;
 
@@ -137,6 +146,9 @@ class Walk {
             } else if (const auto* foreign = in.as<Inline::Foreign>()) {
                 if (foreign->foreign->kind == tm::ForeignKind::Object) {
                     ++counts_.ole_objects;
+                } else if (ruby::guide_of(*foreign->foreign) || holds_nothing(*foreign->foreign)) {
+                    // A ruby's guide is written as the ruby; an empty mark of
+                    // no size (a ruby's or a kept group's end) shows nothing.
                 } else {
                     ++counts_.unsupported_objects;
                 }

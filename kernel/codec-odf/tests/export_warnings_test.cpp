@@ -1,6 +1,7 @@
 // What an ODT save loses, per document: the messages, their counts and
 // their order, wherever in the document the content sits.
 #include "codec-odf/report/export_warnings.h"
+#include "codec-odf/ruby_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,18 @@ TEST(ExportWarningsTest, Table) {
                                 foreign(tm::ForeignKind::Math), foreign(tm::ForeignKind::Diagram)})});
          },
          {objects(3), ole(1)}},
+        {"marks of no size: a ruby's guide and end, a kept group's end; the group itself",
+         [] {
+             tm::Foreign group;
+             group.xml = "<w:pict><v:group/></w:pict>";
+             group.width = tm::Length{12700};
+             tm::Foreign group_end;
+             group_end.xml = "<v:group xmlns:v=\"urn:schemas-microsoft-com:vml\"/>";
+             return body({para({Inline::Foreign{codec_odf::ruby::guide_mark("g", std::nullopt, {})}, text("b"),
+                                Inline::Foreign{codec_odf::ruby::end_mark()}, Inline::Foreign{group},
+                                Inline::Foreign{group_end}})});
+         },
+         {objects(1)}},
         {"field begin without a preserved field",
          [] {
              return body({para({field_begin(false), Inline::FieldSeparator{}, text("12"), Inline::FieldEnd{}})});

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "codec-odf/package/odt_reader.h"
+#include "codec-odf/package/odt_writer.h"
 #include "read_support.h"
 
 namespace {
@@ -107,6 +109,37 @@ TEST(ListReadingTest, InstancesAndLabels) {
         ASSERT_TRUE(got.has_value()) << c.body << ": " << got.error();
         EXPECT_EQ(labels(*got), c.labels) << c.body;
     }
+}
+
+// Ten thousand headers before one item: each stays in the list unnumbered,
+// and a save gives them back inside the one list.
+TEST(ListReadingTest, TenThousandHeadersStayInTheirList) {
+    std::string body = R"(<text:list text:style-name="L1">)";
+    for (int i = 0; i < 10'000; ++i) body += "<text:list-header><text:p>h</text:p></text:list-header>";
+    body += items({"a"}) + "</text:list>";
+    auto got = read(body, "", list_styles());
+    ASSERT_TRUE(got.has_value()) << got.error();
+    const auto count = [](const tavrinel_text_model::Document& d) {
+        size_t unnumbered = 0, numbered = 0;
+        for (const auto& b : d.sections.at(0).blocks)
+            if (const auto* p = b.paragraph(); p && p->props.numbering)
+                ++(p->props.numbering->unnumbered ? unnumbered : numbered);
+        return std::pair{unnumbered, numbered};
+    };
+    EXPECT_EQ(count(got->doc), (std::pair<size_t, size_t>{10'000, 1}));
+    const auto saved = codec_odf::write::write_odt(got->doc);
+    auto zip = tavrinel_archive::zip::ZipArchive::open(saved);
+    ASSERT_TRUE(zip);
+    const auto part = zip->read(*zip->find("content.xml"), 64 << 20);
+    ASSERT_TRUE(part);
+    const std::string content(part->begin(), part->end());
+    size_t lists = 0;
+    for (size_t at = content.find("<text:list "); at != std::string::npos; at = content.find("<text:list ", at + 1))
+        ++lists;
+    EXPECT_EQ(lists, 1u);
+    auto back = codec_odf::read::read_odt(saved);
+    ASSERT_TRUE(back.has_value()) << back.error().display();
+    EXPECT_EQ(count(back->document), (std::pair<size_t, size_t>{10'000, 1}));
 }
 
 TEST(ListReadingTest, HeaderOnlyListMakesNoDefinition) {

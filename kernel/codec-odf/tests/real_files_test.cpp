@@ -134,8 +134,10 @@ TEST(RealFilesTest, ReadsAsOtherProgramsRead) {
         std::string warning;  // a part of it; empty for none expected
     };
     const std::vector<Case> cases = {
-        // The guide is not the paragraph's text.
-        {"ruby", {"Город 東京 стоит"}, "руби"},
+        // The guide is not the paragraph's text; changed: it is kept, between
+        // two marks of no size around the base, and written back (it went
+        // with a warning).
+        {"ruby", {"Город \uFFFC東京\uFFFC стоит"}, ""},
         // A line break is not white space: the spaces beside it stay.
         {"line-breaks", {"a \u2028 b"}, ""},
         {"link-styles", {"see the site"}, ""},
@@ -158,6 +160,8 @@ TEST(RealFilesTest, ReadsAsOtherProgramsRead) {
         {"text-box-table", {"anchor"}, ""},
         {"changes", {"only one wordgone and more"}, ""},
         {"letter-list", {"first", "second"}, ""},
+        // A field's text keeps its tabs and spaces, as its program does.
+        {"field-spaces", {"ab\t\tc  de", "fg\t\thi"}, ""},
         {"note-mark", {"claim#* done"}, ""},
         {"empty-paragraphs", {"first", "", "cell", "", "next page"}, ""},
     };
@@ -421,6 +425,26 @@ TEST(RealFilesTest, DeletedTextKeepsItsEdgeSpaces) {
     Read file = read_file("deletion-spaces");
     EXPECT_EQ(texts(file.doc), std::vector<std::string>{"where only one word"});
     EXPECT_EQ(texts(round_trip(file.doc).doc), std::vector<std::string>{"where only one word"});
+}
+
+// A table of no width inside a frame's text box takes the box's width, not
+// the page's, before and after a save.
+TEST(RealFilesTest, TableInATextBoxTakesTheBoxsWidth) {
+    Read before = read_file("text-box-inputs");
+    Read after = round_trip(before.doc);
+    for (const Read* r : {&before, &after}) {
+        const auto& p = *r->doc.sections.at(0).blocks.at(0).paragraph();
+        const tavrinel_text_model::Shape* box = nullptr;
+        for (const Inline& i : p.inlines)
+            if (const auto* s = i.as<Inline::Shape>()) box = s->shape.get();
+        ASSERT_TRUE(box);
+        ASSERT_EQ(box->blocks.size(), 1u);
+        const auto* table = box->blocks[0].table();
+        ASSERT_TRUE(table);
+        std::int64_t width = 0;
+        for (const auto& w : table->grid) width += w.emu;
+        EXPECT_NEAR(double(width), double(box->width.emu), 12700.0) << (r == &after ? "after" : "before");
+    }
 }
 
 }  // namespace

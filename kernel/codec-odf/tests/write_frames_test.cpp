@@ -98,6 +98,7 @@ TEST(ShapeTest, Elements) {
         Shape shape;
         std::string element;
         std::string graphic;
+        std::string parent = "";  // the graphic style's parent attribute
     } cases[] = {
         {"rectangle without text", filled,
          R"(<draw:rect draw:style-name="gr1" text:anchor-type="as-char" svg:width="10pt" svg:height="10pt" draw:z-index="1"/>)",
@@ -109,7 +110,10 @@ TEST(ShapeTest, Elements) {
          R"( svg:height="10pt" draw:z-index="1"><draw:text-box><text:p>inside</text:p></draw:text-box></draw:frame>)",
          R"( style:vertical-pos="top" style:vertical-rel="baseline" draw:fill="none" fo:background-color="transparent")"
          R"( draw:stroke="none" fo:border="none" fo:padding-left="0pt" fo:padding-top="0pt" fo:padding-right="0pt")"
-         R"( fo:padding-bottom="0pt")"},
+         R"( fo:padding-bottom="0pt")",
+         // LibreOffice opens a frame of no parent as a drawing's text, which
+         // drops a table inside.
+         R"( style:parent-style-name="Frame")"},
         {"rounded 600 by 300 pt", shape_of(ShapeKind::RoundRect, 600 * 12700, 300 * 12700, false),
          R"(<draw:rect draw:style-name="gr1" text:anchor-type="as-char" draw:corner-radius="50pt" svg:width="600pt")"
          R"( svg:height="300pt" draw:z-index="1"/>)",
@@ -129,6 +133,7 @@ TEST(ShapeTest, Elements) {
         w.shape(out, c.shape);
         EXPECT_EQ(out, c.element) << c.name;
         EXPECT_TRUE(has(w.autos.xml, "<style:graphic-properties" + c.graphic + "/>")) << c.name << "\n" << w.autos.xml;
+        EXPECT_TRUE(has(w.autos.xml, R"(style:family="graphic")" + c.parent + "><")) << c.name << "\n" << w.autos.xml;
     }
 }
 

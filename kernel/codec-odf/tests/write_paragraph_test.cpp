@@ -7,6 +7,7 @@
 
 #include "change_list.h"
 #include "codec-odf/package/odt_writer.h"
+#include "codec-odf/ruby_marks.h"
 #include "picture_bytes.h"
 #include "read_support.h"
 #include "reference_support.h"
@@ -217,6 +218,40 @@ TEST(NoteTest, NotesReachingThemselvesAreNotWrittenInside) {
               R"(<text:note-body><text:p>b<text:note text:id="n3" text:note-class="endnote">)"
               R"(<text:note-citation>3</text:note-citation><text:note-body><text:p>c</text:p></text:note-body>)"
               R"(</text:note></text:p></text:note-body></text:note></text:p>)");
+}
+
+// A guide over its base as the readers keep it: two marks of no size in the
+// WordprocessingML form, whichever format the ruby came from.
+TEST(RubyTest, GuideWrittenAroundItsBase) {
+    using tavrinel_text_model::Foreign;
+    const Inline guide = Inline::Foreign{codec_odf::ruby::guide_mark("とうきょう", std::nullopt, {})};
+    const Inline end = Inline::Foreign{codec_odf::ruby::end_mark()};
+    Foreign from_docx;
+    from_docx.xml =
+        "<w:ruby xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:rubyPr><w:hps "
+        "w:val=\"12\"/></w:rubyPr><w:rt><w:r><w:rPr><w:sz w:val=\"12\"/></w:rPr><w:t>やま</w:t></w:r><w:r><w:t>だ&lt;"
+        "</w:t></w:r></w:rt></w:ruby>";
+    const struct {
+        std::string name;
+        std::vector<Inline> inlines;
+        std::string expected;
+    } cases[] = {
+        {"guide",
+         {text("a "), guide, text("東京"), end},
+         "<text:p>a<text:s/><text:ruby><text:ruby-base>東京</text:ruby-base><text:ruby-text>とうきょう</text:ruby-text>"
+         "</text:ruby></text:p>"},
+        {"read from DOCX",
+         {Inline::Foreign{from_docx}, text("山田"), end},
+         "<text:p><text:ruby><text:ruby-base>山田</text:ruby-base><text:ruby-text>やまだ&lt;</text:ruby-text>"
+         "</text:ruby></text:p>"},
+        {"base of more than text", {guide, text("a"), Inline::Tab{}, end}, "<text:p>a<text:tab/></text:p>"},
+        {"no end", {guide, text("a")}, "<text:p>a</text:p>"},
+        {"end alone", {text("a"), end}, "<text:p>a</text:p>"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EXPECT_EQ(one(f, para(c.inlines)), c.expected) << c.name;
+    }
 }
 
 TEST(FieldTest, PageFields) {

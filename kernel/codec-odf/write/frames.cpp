@@ -146,7 +146,11 @@ void Writer::frame(std::string& out, Length width, Length height, const std::opt
     } else {
         attr(style, "fo:padding", "0pt");
     }
-    std::string name = autos.get("graphic", "fr", "", "<style:graphic-properties" + style + "/>");
+    // A text box's frame is based on "Frame": LibreOffice opens a frame of a
+    // graphic style with no parent as a drawing's text, which holds no table,
+    // and shows nothing of a table inside it.
+    const std::string_view parent = content.starts_with("<draw:text-box") ? R"( style:parent-style-name="Frame")" : "";
+    std::string name = autos.get("graphic", "fr", parent, "<style:graphic-properties" + style + "/>");
     std::string n = std::to_string(++frame_counter);
     out.append("<draw:frame draw:style-name=\"").append(name).append("\" draw:name=\"Рамка ").append(n).append("\"");
     out.append(place.element_attrs);

@@ -10,6 +10,7 @@
 #endif
 
 #include "codec-odf/pictures/image_crop.h"
+#include "codec-odf/ruby_marks.h"
 #include "codec-odf/write/changes.h"
 #include "codec-odf/write/lists.h"
 #include "codec-odf/write/writer.h"
@@ -371,6 +372,8 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
         for (auto it = from; it != to; ++it) begin_region(*it->second, at + 1);
     };
 
+    // The guide of the ruby whose base is being written.
+    std::optional<std::string> ruby_guide;
     while (std::max(next, skip_to) < inlines.size()) {
         const std::size_t at = std::max(next, skip_to);
         next = at + 1;
@@ -464,6 +467,25 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                     after_space = false;
                 } else if constexpr (std::is_same_v<T, Inline::Foreign>) {
                     const auto& f = *v.foreign;
+                    if (ruby_guide && ruby::is_end(f)) {
+                        out.append("</text:ruby-base><text:ruby-text>"sv)
+                            .append(esc(*ruby_guide))
+                            .append("</text:ruby-text></text:ruby>"sv);
+                        ruby_guide.reset();
+                        return;
+                    }
+                    // A guide over runs of text alone, closed by its end mark;
+                    // any other base is written as plain text.
+                    if (auto guide = ruby::guide_of(f); guide && !ruby_guide) {
+                        std::size_t end = at + 1;
+                        while (end < inlines.size() && inlines[end].as<Inline::Text>()) ++end;
+                        const auto* close = end < inlines.size() ? inlines[end].as<Inline::Foreign>() : nullptr;
+                        if (close && ruby::is_end(*close->foreign)) {
+                            out += "<text:ruby><text:ruby-base>"sv;
+                            ruby_guide = std::move(*guide);
+                        }
+                        return;
+                    }
                     if (f.kind != ForeignKind::Object) return;
                     for (const auto& rel : f.rels) {
                         if (rel.external || !rel.rel_type.ends_with("image")) continue;

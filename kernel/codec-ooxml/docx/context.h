@@ -54,6 +54,8 @@ struct SharedState {
     // Character styles that only mark link runs for other programs (see
     // link_look): read as no style on the runs inside a link.
     std::set<std::string, std::less<>> link_looks;
+    // Pictures of VML groups that could not be placed (kept in the group only).
+    size_t unplaced_group_pictures = 0;
 };
 
 struct Ctx {

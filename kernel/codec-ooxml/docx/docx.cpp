@@ -74,6 +74,11 @@ std::string Notice::text() const {
         case Kind::KeptPartDropped:
             return "часть " + part + " не является правильным XML и не будет сохранена / part " + part +
                    " is not well-formed XML and is left out when the document is saved";
+        case Kind::GroupPicturesUnplaced:
+            return "рисунков в группах VML без места: " + detail +
+                   ", они сохранятся в своих группах / pictures of VML "
+                   "groups with no place to have: " +
+                   detail + ", kept in their groups";
         case Kind::NoteCopied:
             return "сноска " + part + " упомянута в нескольких местах, каждое получило свою копию / note " + part +
                    " is referred to from several places, each now has a copy of its own";
@@ -448,6 +453,9 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
             read.notices.push_back({Notice::Kind::PartsLeftOut, *more.left_out});
     }
 
+    if (shared->unplaced_group_pictures > 0)
+        read.notices.push_back(
+            {Notice::Kind::GroupPicturesUnplaced, main_part, std::to_string(shared->unplaced_group_pictures)});
     check_kept_parts(d, read.notices);
 
     steps.begin(29);

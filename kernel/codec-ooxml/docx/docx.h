@@ -41,19 +41,20 @@ struct DocxError {
 // What a read that succeeded wants its caller to tell the user.
 struct Notice {
     enum class Kind : uint8_t {
-        DamagedPart,          // read although its CRC-32 did not match
-        MediaLeftOut,         // not loaded: the media total was reached
-        PartsLeftOut,         // the first part a kept-part limit left out
-        PropertiesUnread,     // the document properties could not be read; `detail` says why
-        StylesLeftOut,        // styles past MAX_STYLES not read
-        RecoveredArchive,     // no directory: the parts were found by their local headers
-        LostPart,             // referred to and not in a recovered archive
-        MarginsReduced,       // `part` is the section's number: its margins left no text area
-        StyleCircleCut,       // `part` is the style whose base closed a circle
-        CommentCopied,        // `part` is a comment referred to from several places, now one copy each
-        NoteCopied,           // `part` is a note referred to from several places, now one copy each
-        ForbiddenCharacters,  // characters XML 1.0 forbids in `part`, read as U+FFFD
-        KeptPartDropped,      // a kept XML part that is not well-formed, left out of saves
+        DamagedPart,            // read although its CRC-32 did not match
+        MediaLeftOut,           // not loaded: the media total was reached
+        PartsLeftOut,           // the first part a kept-part limit left out
+        PropertiesUnread,       // the document properties could not be read; `detail` says why
+        StylesLeftOut,          // styles past MAX_STYLES not read
+        RecoveredArchive,       // no directory: the parts were found by their local headers
+        LostPart,               // referred to and not in a recovered archive
+        MarginsReduced,         // `part` is the section's number: its margins left no text area
+        StyleCircleCut,         // `part` is the style whose base closed a circle
+        CommentCopied,          // `part` is a comment referred to from several places, now one copy each
+        NoteCopied,             // `part` is a note referred to from several places, now one copy each
+        ForbiddenCharacters,    // characters XML 1.0 forbids in `part`, read as U+FFFD
+        KeptPartDropped,        // a kept XML part that is not well-formed, left out of saves
+        GroupPicturesUnplaced,  // `detail` pictures of VML groups with no place to have, kept in their group
     };
     Kind kind;
     std::string part;

@@ -2,9 +2,11 @@
 
 #include "codec-ooxml/docx/blocks.h"
 #include "codec-ooxml/docx/foreign.h"
+#include "codec-ooxml/docx/vml_group.h"
 #include "codec-ooxml/xml/numbers.h"
 #include "tavrinel-base/ascii.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -216,6 +218,31 @@ Anchor vml_anchor(const tavrinel_xml::Element& shape, std::string_view style) {
 
 bool absolute(std::string_view style) {
     return vml_style(style, "position") == "absolute";
+}
+
+void group_pictures(const tavrinel_xml::Element& group, const Anchor& anchor, int64_t width, int64_t height,
+                    const CharProps& props, Ctx& ctx, std::vector<Inline>& out) {
+    vml_group::Pictures found = vml_group::pictures(group, width, height);
+    if (ctx.shared) ctx.shared->unplaced_group_pictures += found.unplaced;
+    const size_t first = out.size();
+    for (const vml_group::Placed& p : found.placed) {
+        const auto target = image_target(ctx, p.image);
+        if (!target) continue;
+        Inline::Picture pic;
+        pic.media = *target;
+        pic.width = Length{p.width};
+        pic.height = Length{p.height};
+        pic.props = props;
+        Anchor a = anchor;
+        // An aligned group places its pictures by the alignment alone.
+        if (!a.align_x) a.x = Length{std::clamp(a.x.emu + p.x, -MAX_EXTENT, MAX_EXTENT)};
+        if (!a.align_y) a.y = Length{std::clamp(a.y.emu + p.y, -MAX_EXTENT, MAX_EXTENT)};
+        // The kept group already takes the text's wrap around it.
+        a.wrap = Wrap::None;
+        pic.anchor = a;
+        out.emplace_back(std::move(pic));
+    }
+    if (out.size() > first) out.emplace_back(Inline::Foreign{vml_group::end_mark()});
 }
 
 }  // namespace
@@ -440,12 +467,18 @@ std::optional<Alignment> vml_align(std::string_view word) {
 
 void read_vml(const tavrinel_xml::Element& pict, const CharProps& props, Ctx& ctx, std::vector<Inline>& out) {
     // A group is kept whole, placed as the group is: its shapes are placed
-    // in the group's own coordinates, which no model here holds.
+    // in the group's own coordinates, which no model here holds. The
+    // pictures of a floating group also read as anchored pictures after it.
     if (const auto* group = pict.find("v:group")) {
         const std::string_view style = group->attr("style").value_or("");
         const auto size = [&](std::string_view name) { return vml_length(vml_style(style, name)).value_or(0); };
-        return keep(pict, ForeignKind::Other, ctx, size("width"), size("height"),
-                    absolute(style) ? std::optional<Anchor>(vml_anchor(*group, style)) : std::nullopt, props, out);
+        const std::optional<Anchor> anchor =
+            absolute(style) ? std::optional<Anchor>(vml_anchor(*group, style)) : std::nullopt;
+        const size_t before = out.size();
+        keep(pict, ForeignKind::Other, ctx, size("width"), size("height"), anchor, props, out);
+        if (anchor && out.size() > before)
+            group_pictures(*group, *anchor, size("width"), size("height"), props, ctx, out);
+        return;
     }
     const tavrinel_xml::Element* shape = nullptr;
     for (const std::string_view name : {"v:shape", "v:rect", "v:roundrect", "v:oval"})

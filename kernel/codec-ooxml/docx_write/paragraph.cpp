@@ -1,6 +1,7 @@
 // The paragraph and run writer of PartWriter.
 #include "codec-ooxml/alignment_intent/alignment_intent.h"
 #include "codec-ooxml/docx/ruby.h"
+#include "codec-ooxml/docx/vml_group.h"
 #include "codec-ooxml/docx_write/drawing.h"
 #include "codec-ooxml/docx_write/part_writer.h"
 #include "codec-ooxml/docx_write/properties.h"
@@ -197,6 +198,26 @@ std::string PartWriter::internal_target(std::string_view path) const {
     return "../" + std::string(path);
 }
 
+namespace {
+
+// A list's unnumbered paragraph is written with instance 0, which takes the
+// level's indent away with its label: the indent goes on the paragraph, its
+// first line where the level's text starts, as a list's header shows in
+// the list's own program.
+std::optional<ParaProps> carried_indent(const Document& doc, const ParaProps& own) {
+    if (!own.numbering || !own.numbering->unnumbered) return std::nullopt;
+    const auto level = doc.numbering.level(own.numbering->num_id, own.numbering->level);
+    if (!level) return std::nullopt;
+    ParaProps p = own;
+    const ParaProps& from = level->para_props;
+    if (!p.indent_left) p.indent_left = from.indent_left;
+    if (!p.indent_right) p.indent_right = from.indent_right;
+    if (!p.indent_first && from.indent_first) p.indent_first = Length{0};
+    return p;
+}
+
+}  // namespace
+
 void PartWriter::paragraph(std::string& out, const Paragraph& p, std::optional<std::string_view> sect_pr) {
     out += "<w:p>";
     const Document& doc = state_.document;
@@ -226,7 +247,8 @@ void PartWriter::paragraph(std::string& out, const Paragraph& p, std::optional<s
     const size_t ppr_start = out.size();
     out += "<w:pPr>";
     const size_t ppr_first = out.size();
-    append_para_props(out, p.props, style, &p.mark, sect_pr.value_or(""), flag_word);
+    const std::optional<ParaProps> indented = carried_indent(doc, p.props);
+    append_para_props(out, indented ? *indented : p.props, style, &p.mark, sect_pr.value_or(""), flag_word);
     if (out.size() == ppr_first)
         out.resize(ppr_start);
     else
@@ -234,7 +256,10 @@ void PartWriter::paragraph(std::string& out, const Paragraph& p, std::optional<s
     carrier(out, p, cascade, list_known, flag_word);
 
     Ranges ranges(out);
-    for (const Inline& item : p.inlines) inline_item(out, item, ranges);
+    // A kept VML group is written whole, holding the pictures read from it.
+    const std::vector<bool> carried = docx::vml_group::group_pictures(p.inlines);
+    for (size_t i = 0; i < p.inlines.size(); ++i)
+        if (!carried[i]) inline_item(out, p.inlines[i], ranges);
     close_ruby(out);
     ranges.close_all();
     out += "</w:p>";
@@ -431,6 +456,8 @@ void PartWriter::shape(std::string& out, const Shape& s) {
 }
 
 void PartWriter::foreign(std::string& out, const Foreign& f) {
+    // The end of a group's pictures: the group itself was written whole.
+    if (docx::vml_group::is_end(f)) return;
     std::vector<std::string> ids;
     ids.reserve(f.rels.size());
     for (const ForeignRel& r : f.rels)

@@ -415,23 +415,14 @@ Code::~Code() = default;
 Code::Code(Code&&) noexcept = default;
 Code& Code::operator=(Code&&) noexcept = default;
 
-void Code::append_number(std::string& out, double x, const NumberLocale& loc, date::DateSystem dates) const {
-    if (!std::isfinite(x)) {
-        out += NOT_FINITE;
-        return;
-    }
-    // An empty section of several (";;;", "0;-0;") shows nothing.
-    auto use = [&](std::size_t k, double v) {
-        if (sections_.size() > 1 && sections_[k].items.empty()) return;
-        append_section(out, sections_[k], layouts_[k], v, loc, dates);
-    };
+std::pair<std::size_t, double> Code::pick(double x) const {
     if (!any_condition_) {
         const auto& c = candidates_;
-        if (c.size() == 1) return use(c[0], x);
-        if (c.size() == 2) return x < 0 ? use(c[1], -x) : use(c[0], x);
-        if (x > 0) return use(c[0], x);
-        if (x < 0) return use(c[1], -x);
-        return use(c[2], x);
+        if (c.size() == 1) return {c[0], x};
+        if (c.size() == 2) return x < 0 ? std::pair{c[1], -x} : std::pair{c[0], x};
+        if (x > 0) return {c[0], x};
+        if (x < 0) return {c[1], -x};
+        return {c[2], x};
     }
     const auto& s = sections_;
     if (s[0].condition && s[0].condition->met_by(x)) {
@@ -439,12 +430,30 @@ void Code::append_number(std::string& out, double x, const NumberLocale& loc, da
         // zero: "[>-10]" takes positive numbers too, so -9 keeps its minus.
         const Condition& c = *s[0].condition;
         const bool negative_only = (c.op == CondOp::Lt || c.op == CondOp::Le || c.op == CondOp::Eq) && c.threshold <= 0;
-        return use(0, x < 0 && negative_only ? -x : x);
+        return {0, x < 0 && negative_only ? -x : x};
     }
-    if (s.size() >= 2 && s[1].condition && s[1].condition->met_by(x)) return use(1, std::fabs(x));
+    if (s.size() >= 2 && s[1].condition && s[1].condition->met_by(x)) return {1, std::fabs(x)};
     for (std::size_t k = 0; k < s.size(); ++k)
-        if (!s[k].condition) return use(k, x < 0 && s.size() >= 2 ? -x : x);
-    append_general(out, x, loc.decimal);
+        if (!s[k].condition) return {k, x < 0 && s.size() >= 2 ? -x : x};
+    return {GENERAL, x};
+}
+
+void Code::append_number(std::string& out, double x, const NumberLocale& loc, date::DateSystem dates) const {
+    if (!std::isfinite(x)) {
+        out += NOT_FINITE;
+        return;
+    }
+    const auto [k, v] = pick(x);
+    if (k == GENERAL) return append_general(out, x, loc.decimal);
+    // An empty section of several (";;;", "0;-0;") shows nothing.
+    if (sections_.size() > 1 && sections_[k].items.empty()) return;
+    append_section(out, sections_[k], layouts_[k], v, loc, dates);
+}
+
+bool Code::negative_date(double x, date::DateSystem dates) const {
+    if (dates != date::DateSystem::Date1900 || !std::isfinite(x)) return false;
+    const auto [k, v] = pick(x);
+    return k != GENERAL && sections_[k].is_date && v < 0;
 }
 
 std::string Code::format_number(double x, const NumberLocale& loc, date::DateSystem dates) const {
@@ -538,6 +547,11 @@ std::string format_number_in(double x, std::string_view code, const NumberLocale
     else
         cache().find_or_parse(code)->append_number(out, x, loc, dates);
     return out;
+}
+
+bool negative_date_in(double x, std::string_view code, date::DateSystem dates) {
+    if (code.size() > CACHED_CODE_LENGTH) return Code(code).negative_date(x, dates);
+    return cache().find_or_parse(code)->negative_date(x, dates);
 }
 
 std::string format_text(std::string_view text, std::string_view code) {

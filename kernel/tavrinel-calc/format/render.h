@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-calc/format/date.h"
@@ -40,10 +41,18 @@ class Code {
     std::string format_number(double x, const NumberLocale& loc, date::DateSystem dates) const;
     void append_number(std::string& out, double x, const NumberLocale& loc, date::DateSystem dates) const;
     std::string format_text(std::string_view text) const;
+    // The section the number takes shows a date or time of a negative
+    // value, which the 1900 system cannot hold.
+    bool negative_date(double x, date::DateSystem dates) const;
 
     struct Layout;
 
   private:
+    static constexpr std::size_t GENERAL = std::size_t(-1);
+    // The section a number takes (GENERAL when none does) and the value it
+    // shows there.
+    std::pair<std::size_t, double> pick(double x) const;
+
     std::vector<Section> sections_;
     std::vector<Layout> layouts_;
     std::vector<std::size_t> candidates_;  // sections that are not text-only
@@ -55,6 +64,7 @@ std::shared_ptr<const Code> code_for(std::string_view text);
 
 std::string format_number_in(double x, std::string_view code, const NumberLocale& loc, date::DateSystem dates);
 std::string format_text(std::string_view text, std::string_view code);
+bool negative_date_in(double x, std::string_view code, date::DateSystem dates);
 
 // One section with the number as the caller chose it (its absolute value
 // where the section shows no sign).

@@ -205,23 +205,41 @@ def no_size():
     return doc
 
 
-def text_box_table():
+def boxed_table(cells):
+    """A paragraph anchoring a frame whose text box holds a one-row table
+    of the paragraphs given."""
     doc = document()
     p = P(text="anchor")
     frame = Frame(width="6cm", height="3cm", anchortype="paragraph")
     box = TextBox()
     table = Table(name="Boxed")
-    table.addElement(TableColumn())
+    table.addElement(TableColumn(numbercolumnsrepeated=len(cells)) if len(cells) > 1 else TableColumn())
     row = TableRow()
-    cell = TableCell()
-    cell.addElement(P(text="inside"))
-    row.addElement(cell)
+    for content in cells:
+        cell = TableCell()
+        cell.addElement(content)
+        row.addElement(cell)
     table.addElement(row)
     box.addElement(table)
     frame.addElement(box)
     p.addElement(frame)
     doc.text.addElement(p)
     return doc
+
+
+def text_box_table():
+    return boxed_table([P(text="inside")])
+
+
+def text_box_inputs():
+    """A frame's table of input fields, as forms that programs fill in hold."""
+    from odf.text import TextInput
+    cells = []
+    for name, value in (("Name", "Ann Lee"), ("City", "Oslo")):
+        p = P(text=name + ": ")
+        p.addElement(TextInput(description=name, text=value))
+        cells.append(p)
+    return boxed_table(cells)
 
 
 def region(name, kind, deleted=None):
@@ -358,14 +376,9 @@ def outline_headings():
     return doc
 
 
-def list_headers():
-    """Unnumbered paragraphs of a list: a header, an item's second paragraph
-    and a header of a nested list."""
-    doc = document()
-    style = ListStyle(name="Numbers")
-    for level in (1, 2):
-        style.addElement(ListLevelStyleNumber(level=level, numformat="1", numsuffix="."))
-    doc.automaticstyles.addElement(style)
+def unnumbered_list(doc, style, inner_title):
+    """A header, an item's second paragraph and a nested list's header, in
+    a list of the style, and a paragraph after it."""
     lst = List(stylename=style)
     header = ListHeader()
     header.addElement(P(text="header"))
@@ -378,7 +391,7 @@ def list_headers():
     item.addElement(P(text="second"))
     inner = List()
     inner_header = ListHeader()
-    inner_header.addElement(P(text="nested header"))
+    inner_header.addElement(P(text=inner_title))
     inner.addElement(inner_header)
     inner_item = ListItem()
     inner_item.addElement(P(text="nested"))
@@ -387,6 +400,56 @@ def list_headers():
     lst.addElement(item)
     doc.text.addElement(lst)
     doc.text.addElement(P(text="after"))
+    return doc
+
+
+def list_headers():
+    """Unnumbered paragraphs of a list: a header, an item's second paragraph
+    and a header of a nested list."""
+    doc = document()
+    style = ListStyle(name="Numbers")
+    for level in (1, 2):
+        style.addElement(ListLevelStyleNumber(level=level, numformat="1", numsuffix="."))
+    doc.automaticstyles.addElement(style)
+    return unnumbered_list(doc, style, "nested header")
+
+
+def list_indents():
+    """The unnumbered paragraphs of a list whose levels place their labels
+    and text (label alignment: a hanging label, text after a tab stop), on a
+    page of inch margins."""
+    from odf.style import ListLevelLabelAlignment, ListLevelProperties
+    doc = document()
+    layout = PageLayout(name="Inch")
+    layout.addElement(PageLayoutProperties(pagewidth="8.5in", pageheight="11in", margintop="1in",
+                                           marginbottom="1in", marginleft="1in", marginright="1in"))
+    doc.automaticstyles.addElement(layout)
+    doc.masterstyles.addElement(MasterPage(name="Standard", pagelayoutname=layout))
+    style = ListStyle(name="Indented")
+    for level in (1, 2):
+        number = ListLevelStyleNumber(level=level, numformat="1", numsuffix=".")
+        props = ListLevelProperties(listlevelpositionandspacemode="label-alignment")
+        props.addElement(ListLevelLabelAlignment(labelfollowedby="listtab", listtabstopposition=f"{level * 0.5}in",
+                                                 textindent="-0.25in", marginleft=f"{level * 0.5}in"))
+        number.addElement(props)
+        style.addElement(number)
+    doc.automaticstyles.addElement(style)
+    return unnumbered_list(doc, style, "inner header")
+
+
+def field_spaces():
+    """Fields whose text holds tabs and a double space, kept as written by
+    the program that wrote them."""
+    from odf.text import SenderCompany, TextInput
+    doc = document()
+    p = P(text="a")
+    p.addElement(TextInput(description="x", text="b\t\tc  d"))
+    p.addText("e")
+    doc.text.addElement(p)
+    p = P(text="f")
+    p.addElement(SenderCompany(text="g\t\th"))
+    p.addText("i")
+    doc.text.addElement(p)
     return doc
 
 
@@ -421,6 +484,9 @@ FILES = {
     "text-box-table": text_box_table,
     "outline-headings": outline_headings,
     "list-headers": list_headers,
+    "list-indents": list_indents,
+    "field-spaces": field_spaces,
+    "text-box-inputs": text_box_inputs,
     "deletion-spaces": deletion_spaces,
 }
 

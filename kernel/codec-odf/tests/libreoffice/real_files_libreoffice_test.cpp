@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 #include "change_list.h"
 #include "codec-odf/package/odt_reader.h"
 #include "codec-odf/package/odt_writer.h"
+#include "codec-ooxml/docx_write/package.h"
 #include "reference_support.h"
 #include "tavrinel-text-model/fields.h"
 #include "tavrinel-text-model/numbering.h"
@@ -218,13 +220,14 @@ TEST_F(RealFilesReferenceTest, OdfpyReadsTheHeadingStylesOfTheOriginal) {
     }
 }
 
-// Headings over styles of no outline level, a list's unnumbered paragraphs
-// and deleted text with spaces at its edges: LibreOffice's text of our save
+// Headings over styles of no outline level, a list's unnumbered paragraphs,
+// deleted text with spaces at its edges and fields holding tabs and double
+// spaces: LibreOffice's text of our save
 // is its text of the original, labels, indents and spaces alike. One soffice
 // start for the originals and the saves.
 TEST_F(RealFilesReferenceTest, LibreOfficeShowsTheSavedTextAsTheOriginal) {
     TAVRINEL_REQUIRE_REFERENCE(reference::run("soffice --version").status == 0, "libreoffice-writer-nogui");
-    const std::vector<std::string> names = {"outline-headings", "list-headers", "deletion-spaces"};
+    const std::vector<std::string> names = {"outline-headings", "list-headers", "deletion-spaces", "field-spaces"};
     const auto& d = dir_->path();
     std::filesystem::create_directories(d / "originals");
     std::string files;
@@ -246,6 +249,116 @@ TEST_F(RealFilesReferenceTest, LibreOfficeShowsTheSavedTextAsTheOriginal) {
         EXPECT_FALSE(text.empty()) << name;
         EXPECT_EQ(reference::read_file(saved), text) << name;
     }
+}
+
+// LibreOffice's PDF of each file (one soffice start for all) as pdftotext
+// gives it, with `options` ("-bbox" for word boxes).
+std::vector<std::string> pdf_texts(const std::filesystem::path& profile, const std::filesystem::path& folder,
+                                   const std::vector<std::filesystem::path>& files, const std::string& options) {
+    std::string line = "soffice -env:UserInstallation=file://" + profile.string() +
+                       " --headless --norestore --convert-to pdf --outdir '" + folder.string() + "'";
+    for (const auto& f : files) line += " '" + f.string() + "'";
+    reference::run(line);
+    std::vector<std::string> out;
+    for (const auto& f : files) {
+        const auto pdf = folder / (f.stem().string() + ".pdf");
+        EXPECT_TRUE(std::filesystem::exists(pdf)) << pdf;
+        EXPECT_EQ(reference::run("pdftotext " + options + " '" + pdf.string() + "' '" + pdf.string() + ".txt'").status,
+                  0);
+        out.push_back(std::filesystem::exists(pdf) ? reference::read_file(pdf.string() + ".txt") : "");
+    }
+    return out;
+}
+
+// The left edge of each word's first showing in pdftotext's boxes.
+std::map<std::string, double> first_x(const std::string& boxes) {
+    std::map<std::string, double> out;
+    for (size_t at = boxes.find("<word xMin=\""); at != std::string::npos; at = boxes.find("<word xMin=\"", at + 1)) {
+        const double x = std::strtod(boxes.c_str() + at + 12, nullptr);
+        const size_t open = boxes.find('>', at) + 1;
+        out.try_emplace(boxes.substr(open, boxes.find('<', open) - open), x);
+    }
+    return out;
+}
+
+// A list's headers and the second paragraph of an item saved as DOCX: in the
+// list's place without a label, LibreOffice prints them where it prints them
+// in the original, at the level's text, the indent kept. One soffice start
+// for both files.
+TEST_F(RealFilesReferenceTest, OurDocxOfUnnumberedListParagraphsKeepsTheirIndent) {
+    TAVRINEL_REQUIRE_REFERENCE(
+        reference::run("soffice --version").status == 0 && reference::run("pdftotext -v").status == 0,
+        "libreoffice-writer-nogui and poppler-utils");
+    const std::string name = "list-indents";
+    ASSERT_TRUE(docs_->contains(name));
+    auto docx = codec_ooxml::docx_write::write_docx_checked(docs_->at(name));
+    ASSERT_TRUE(docx) << docx.error();
+    const auto& d = dir_->path();
+    std::filesystem::create_directories(d / "indent");
+    const auto original = d / "indent" / (name + ".odt");
+    const auto saved = d / "indent" / (name + "-docx.docx");
+    std::filesystem::copy_file(FOLDER / (name + ".odt"), original, std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(saved, std::ios::binary)
+        .write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));
+    const auto boxes = pdf_texts(d / "profile", d / "indent", {original, saved}, "-bbox");
+    const std::map<std::string, double> x[2] = {first_x(boxes[0]), first_x(boxes[1])};
+    // "header" first shows in the outer list's header, "inner" in the nested one's.
+    for (const std::string word : {"header", "first", "continued", "second", "inner", "nested", "after"}) {
+        ASSERT_TRUE(x[0].contains(word) && x[1].contains(word)) << word;
+        EXPECT_NEAR(x[1].at(word), x[0].at(word), 1.0) << word;
+    }
+}
+
+// A ruby's guide comes back with our save: LibreOffice prints the same text
+// above and on the line for the original and for ours, and the guide for our
+// DOCX of it. One soffice start for the three files.
+TEST_F(RealFilesReferenceTest, LibreOfficePrintsOurRubyWithItsGuide) {
+    TAVRINEL_REQUIRE_REFERENCE(
+        reference::run("soffice --version").status == 0 && reference::run("pdftotext -v").status == 0,
+        "libreoffice-writer-nogui and poppler-utils");
+    const std::string name = "ruby";
+    ASSERT_TRUE(docs_->contains(name));
+    const auto& d = dir_->path();
+    std::filesystem::create_directories(d / "ruby");
+    const auto original = d / "ruby" / (name + ".original.odt");
+    std::filesystem::copy_file(FOLDER / (name + ".odt"), original, std::filesystem::copy_options::overwrite_existing);
+    // Our DOCX of it too: the guide's marks are the ones the DOCX writer takes.
+    auto docx = codec_ooxml::docx_write::write_docx_checked(docs_->at(name));
+    ASSERT_TRUE(docx) << docx.error();
+    const auto as_docx = d / "ruby" / (name + "-docx.docx");
+    std::ofstream(as_docx, std::ios::binary)
+        .write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));
+    const auto text = pdf_texts(d / "profile", d / "ruby", {original, ours(name), as_docx}, "");
+    EXPECT_NE(text[0].find("とうきょう"), std::string::npos) << text[0];
+    EXPECT_EQ(text[1], text[0]);
+    EXPECT_NE(text[2].find("とうきょう"), std::string::npos) << text[2];
+}
+
+// A frame whose text box holds a table of input fields: LibreOffice prints
+// the fields' text for our save as for the original. It showed none: a frame
+// of a graphic style with no parent opens there as a drawing's text, which
+// holds no table; and the table, of no width of its own, was as wide as the
+// page, not the box.
+TEST_F(RealFilesReferenceTest, LibreOfficePrintsTheTableInOurFrame) {
+    TAVRINEL_REQUIRE_REFERENCE(
+        reference::run("soffice --version").status == 0 && reference::run("pdftotext -v").status == 0,
+        "libreoffice-writer-nogui and poppler-utils");
+    const std::string name = "text-box-inputs";
+    ASSERT_TRUE(docs_->contains(name));
+    const auto& d = dir_->path();
+    std::filesystem::create_directories(d / "frame");
+    const auto original = d / "frame" / (name + ".original.odt");
+    std::filesystem::copy_file(FOLDER / (name + ".odt"), original, std::filesystem::copy_options::overwrite_existing);
+    const auto text = pdf_texts(d / "profile", d / "frame", {original, ours(name)}, "");
+    EXPECT_NE(text[0].find("Ann Lee"), std::string::npos) << text[0];
+    // The words alike: a frame of no place of its own is placed at its
+    // paragraph's top by us, below the paragraph's line by LibreOffice.
+    std::multiset<std::string> words[2];
+    for (int i = 0; i < 2; ++i) {
+        std::istringstream in(text[i]);
+        for (std::string w; in >> w;) words[i].insert(w);
+    }
+    EXPECT_EQ(words[1], words[0]);
 }
 
 }  // namespace

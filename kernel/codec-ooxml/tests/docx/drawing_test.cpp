@@ -365,13 +365,17 @@ TEST(Vml, KeptInsteadOfLost) {
         // A free-form shape without a text box.
         {"<v:shape style=\"width:1in;height:1in\" path=\"m0,0l100,100e\"/>", 914400, false},
     };
+    // Changed: the pictures of a floating group read after the kept group
+    // (vml_group_test.cpp), so the group is the first inline, not the only one.
     for (const auto& c : cases) {
         Read r(pict(c.shape), true);
-        ASSERT_TRUE(r.foreign()) << c.shape;
-        EXPECT_EQ(r.foreign()->kind, ForeignKind::Other);
-        EXPECT_EQ(r.foreign()->width.emu, c.width) << c.shape;
-        EXPECT_EQ(r.foreign()->anchor.has_value(), c.anchored) << c.shape;
-        EXPECT_TRUE(r.foreign()->xml.starts_with("<w:pict")) << r.foreign()->xml;
+        ASSERT_FALSE(r.out.empty()) << c.shape;
+        const auto* kept = r.out.front().as<Inline::Foreign>();
+        ASSERT_TRUE(kept) << c.shape;
+        EXPECT_EQ(kept->foreign->kind, ForeignKind::Other);
+        EXPECT_EQ(kept->foreign->width.emu, c.width) << c.shape;
+        EXPECT_EQ(kept->foreign->anchor.has_value(), c.anchored) << c.shape;
+        EXPECT_TRUE(kept->foreign->xml.starts_with("<w:pict")) << kept->foreign->xml;
     }
     EXPECT_TRUE(Read(pict("<v:group style=\"position:absolute;width:1pt;height:1pt\"><v:shape><v:imagedata "
                           "r:id=\"rImg\"/></v:shape></v:group>"),

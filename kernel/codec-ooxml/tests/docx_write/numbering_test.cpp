@@ -186,4 +186,48 @@ TEST(WriteNumbering, DefinitionsReadBack) {
     EXPECT_EQ(back->numbering.nums.at(2).abstract_id, 3u);
 }
 
+// Instance 0 shows no label and takes the level's indent away: an
+// unnumbered paragraph carries the level's indent itself (its own first),
+// the first line not hanging, where the level's text starts.
+TEST(WriteNumbering, UnnumberedParagraphKeepsTheLevelsIndent) {
+    Document d;
+    Level l = level("%1.");
+    l.para_props.indent_left = Length{457200};
+    l.para_props.indent_first = Length{-228600};
+    d.numbering.abstracts[1].levels[0] = l;
+    d.numbering.nums[4] = Num{1, {}, {}, std::nullopt};
+    struct Case {
+        std::string what;
+        NumRef numbering;
+        std::optional<Length> own_left;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"unnumbered",
+         {4, 0, true},
+         std::nullopt,
+         "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr><w:ind w:left=\"720\" w:firstLine=\"0\"/>"},
+        {"own indent first",
+         {4, 0, true},
+         Length{127000},
+         "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr><w:ind w:left=\"200\" w:firstLine=\"0\"/>"},
+        {"level the list lacks",
+         {4, 3, true},
+         std::nullopt,
+         "<w:numPr><w:ilvl w:val=\"3\"/><w:numId w:val=\"0\"/></w:numPr>"},
+        {"numbered: the level gives the indent",
+         {4, 0, false},
+         std::nullopt,
+         "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"4\"/></w:numPr>"},
+    };
+    for (const auto& c : cases) {
+        Paragraph p = para({text("x")});
+        p.props.numbering = c.numbering;
+        p.props.indent_left = c.own_left;
+        Writer w(d);
+        const std::string xml = w.paragraph(p);
+        EXPECT_TRUE(xml.starts_with("<w:p><w:pPr>" + c.expected + "</w:pPr>")) << c.what << ": " << xml;
+    }
+}
+
 }  // namespace

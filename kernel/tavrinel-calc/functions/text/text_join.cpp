@@ -305,6 +305,8 @@ Value text_fn(date::DateSystem dates, std::span<const Value> args) {
         TAVRINEL_LET(n, coerce::to_number_in(v, dates));
         x = n;
     }
+    // The 1900 system has no time before its epoch: no text of it.
+    if (numfmt::negative_date_in(x, code.view(), dates)) return Value(ErrorKind::Value);
     // TEXT always renders with English separators and names, whatever the locale.
     return text_value(numfmt::format_number_in(x, code.view(), numfmt::ENGLISH, dates));
 }

@@ -53,4 +53,55 @@ TEST(MixedRanges, TextArguments) {
     function_test::check(rows, fill);
 }
 
+// A1:F1 1, "a", 3, TRUE, 5, "c" over A2:F2 r1..r6; H1:H8 1, "a", 2, "b", 3,
+// FALSE, "c", 4 beside I1:I8 v1..v8.
+void fill_lookup(Book& b) {
+    const char* top[] = {"1", "a", "3", "TRUE", "5", "c"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string col(1, char('A' + i));
+        b.set(col + "1", top[i]);
+        b.set(col + "2", "r" + std::to_string(i + 1));
+    }
+    const char* side[] = {"1", "a", "2", "b", "3", "FALSE", "c", "4"};
+    for (int i = 0; i < 8; ++i) {
+        b.set("H" + std::to_string(i + 1), side[i]);
+        b.set("I" + std::to_string(i + 1), "v" + std::to_string(i + 1));
+    }
+}
+
+// The saving program's approximate search compares a value only with values
+// of its own kind (numbers, texts, logicals), passing over the others, so a
+// number never meets a text and TRUE is no 1. LibreOffice, whose logicals
+// are numbers, differs on every row with a logical, and finds no text past
+// values of another kind ("zz", "bb", "b" over A1:F1).
+TEST(MixedRanges, ApproximateLookupsCompareOnlyTheirOwnKind) {
+    const Row rows[] = {
+        {"=HLOOKUP(4,A1:F2,2)", "\"r3\""},       // LibreOffice: r4
+        {"=HLOOKUP(\"b\",A1:F2,2)", "\"r2\""},   // LibreOffice: #N/A
+        {"=HLOOKUP(TRUE,A1:F2,2)", "\"r4\""},    // LibreOffice: r1
+        {"=HLOOKUP(\"zz\",A1:F2,2)", "\"r6\""},  // LibreOffice: #N/A
+        {"=HLOOKUP(0,A1:F2,2)", "#N/A"},
+        {"=HLOOKUP(6,A1:F2,2)", "\"r5\""},
+        {"=HLOOKUP(2,A1:F2,2)", "\"r1\""},
+        {"=HLOOKUP(FALSE,A1:F2,2)", "#N/A"},
+        {"=LOOKUP(4,A1:F2)", "\"r3\""},      // LibreOffice: r4
+        {"=LOOKUP(\"b\",A1:F2)", "\"r2\""},  // LibreOffice: #N/A
+        {"=LOOKUP(TRUE,A1:F2)", "\"r4\""},   // LibreOffice: r1
+        {"=LOOKUP(1.5,A1:F1,A2:F2)", "\"r1\""},
+        {"=LOOKUP(9.99E+307,H1:H8)", "4"},
+        {"=LOOKUP(\"zzz\",H1:H8)", "\"c\""},        // LibreOffice: #N/A
+        {"=LOOKUP(TRUE,H1:H8)", "FALSE"},           // LibreOffice: 1
+        {"=LOOKUP(\"bb\",H1:H8,I1:I8)", "\"v4\""},  // LibreOffice: #N/A
+        {"=LOOKUP(2.5,H1:H8)", "2"},
+        {"=LOOKUP(\"b\",H1:H8)", "\"b\""},
+        {"=LOOKUP(0,H1:H8)", "#N/A"},
+        {"=LOOKUP(3,H1:H8,I1:I8)", "\"v5\""},
+        {"=VLOOKUP(2.5,H1:I8,2)", "\"v3\""},
+        {"=MATCH(2.5,H1:H8,1)", "3"},
+        {"=MATCH(\"b\",H1:H8)", "4"},
+        {"=LOOKUP(2,1/(H1:H8<>\"\"),I1:I8)", "\"v8\""},
+    };
+    function_test::check(rows, fill_lookup);
+}
+
 }  // namespace

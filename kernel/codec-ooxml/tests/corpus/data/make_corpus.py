@@ -542,6 +542,34 @@ def hw_vml_pictures():
     p.write("hw-vml-pictures.docx")
 
 
+def hw_vml_group():
+    """An inline VML picture, a floating one and a floating group of two,
+    all placed on the page, the group through a coordinate space whose
+    origin is not 0,0; solid colours, so a page picture shows each place."""
+    page = "mso-position-horizontal-relative:page;mso-position-vertical-relative:page"
+    inline = ('<w:r><w:pict><v:shape id="Picture 1" type="#_x0000_t75" style="width:40pt;height:20pt">'
+              '<v:imagedata r:id="rIdRed" o:title=""/></v:shape></w:pict></w:r>')
+    floating = ('<w:r><w:pict><v:shape id="Picture 2" o:spid="_x0000_s1026" type="#_x0000_t75" '
+                f'style="position:absolute;margin-left:72pt;margin-top:300pt;width:60pt;height:30pt;z-index:1;{page}">'
+                '<v:imagedata r:id="rIdGreen" o:title=""/></v:shape></w:pict></w:r>')
+    group = ('<w:r><w:pict><v:group id="Group 3" o:spid="_x0000_s1027" style="position:absolute;margin-left:200pt;'
+             f'margin-top:420pt;width:240pt;height:120pt;z-index:2;{page}" coordorigin="-100,50" '
+             'coordsize="2400,1200"><v:shape id="Picture 4" o:spid="_x0000_s1028" type="#_x0000_t75" '
+             'style="position:absolute;left:-100;top:50;width:1000;height:600"><v:imagedata r:id="rIdBlue" '
+             'o:title=""/></v:shape><v:shape id="Picture 5" o:spid="_x0000_s1029" type="#_x0000_t75" '
+             'style="position:absolute;left:1300;top:650;width:1000;height:600"><v:imagedata r:id="rIdOrange" '
+             'o:title=""/></v:shape></v:group></w:pict></w:r>')
+    body = (para(run("An inline picture ") + inline + run(" in the line.")) +
+            para(run("A floating picture on the page.") + floating) +
+            para(run("A floating group of two pictures.") + group) + para(run("The end.")))
+    p = Package(body)
+    for rid, name, rgb in (("rIdRed", "image1.png", (230, 20, 20)), ("rIdGreen", "image2.png", (20, 200, 20)),
+                           ("rIdBlue", "image3.png", (20, 20, 230)), ("rIdOrange", "image4.png", (250, 150, 0))):
+        p.part(f"word/media/{name}", png(40, 24, rgb))
+        p.rel("word/document.xml", rid, PIC_RELS, f"media/{name}")
+    p.write("hw-vml-group.docx")
+
+
 def inline_drawing(uri, inner, cx, cy, name, docpr=1):
     return (f'<w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="{cx}" cy="{cy}"/>'
             f'<wp:effectExtent l="0" t="0" r="0" b="0"/><wp:docPr id="{docpr}" name="{name}"/>'
@@ -794,6 +822,7 @@ def hw_emoji_symbols():
 
 for make in (pd_runs, pd_paragraphs, pd_styles, pd_lists, pd_tables, pd_sections, pd_headers, pd_pictures, pd_breaks,
              pd_properties, pd_long, pd_notes, pd_comments, pd_links_fields, pd_changes, hw_ruby, hw_vml_pictures,
+             hw_vml_group,
              hw_header_canvas, hw_body_canvas, hw_wps_shapes, hw_wpg_group, hw_w14_ink, hw_w15_choice, hw_spaces,
              hw_headings_plain, hw_headings_outline, hw_headings_mixed, hw_headings_own_styles, hw_emoji_symbols):
     make()

@@ -49,6 +49,15 @@ void date_system(Book& b, DateSystem s) {
 
 TEST(TextCachedValues, Date1900) {
     function_test::check(SHARED, [](Book& b) { date_system(b, DateSystem::Date1900); });
+    // The 1900 system holds no time before its epoch: a negative time or
+    // date has no text (the cell shows hashes).
+    const Row own[] = {
+        {"=TEXT(-(2/24+3/1440+4/86400),\"h:m:s.000\")", "#VALUE!"},
+        {"=TEXT(-1.25,\"[h]:mm\")", "#VALUE!"},
+        {"=TEXT(-1,\"yyyy-mm-dd\")", "#VALUE!"},
+        {"=TEXT(-1,\"0.00;(0.00)\")", "\"(1.00)\""},
+    };
+    function_test::check(own, [](Book& b) { date_system(b, DateSystem::Date1900); });
 }
 
 TEST(TextCachedValues, Date1904) {

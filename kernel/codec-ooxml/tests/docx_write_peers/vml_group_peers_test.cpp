@@ -1,0 +1,125 @@
+// Pictures inside a floating VML group, as LibreOffice prints them: each
+// picture of the fixture (one inline, one floating, a group of two) is drawn
+// in its own colour, and the page picture of LibreOffice's PDF of the file
+// and of our save shows each colour where our reader places it, within a
+// point. One soffice call for both files.
+#include "codec-ooxml/docx/docx.h"
+#include "codec-ooxml/docx_write/package.h"
+#include "libreoffice.h"
+#include "references.h"
+#include "testing/reference.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using namespace tavrinel_text_model;
+namespace fs = std::filesystem;
+using offcrypto_test::quote;
+
+constexpr int DPI = 144;
+constexpr double PX_PER_PT = DPI / 72.0;
+
+struct Box {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+// A binary PPM ("P6", 8 bits) read whole.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+std::optional<Image> read_ppm(const fs::path& path) {
+    const auto bytes = offcrypto_test::read_file(path);
+    std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64));
+    std::istringstream in(head);
+    std::string magic;
+    int maxval = 0;
+    Image image;
+    if (!(in >> magic >> image.width >> image.height >> maxval) || magic != "P6" || maxval != 255) return std::nullopt;
+    const size_t start = size_t(in.tellg()) + 1;
+    const size_t size = size_t(image.width) * size_t(image.height) * 3;
+    if (bytes.size() < start + size) return std::nullopt;
+    image.rgb.assign(bytes.begin() + long(start), bytes.begin() + long(start + size));
+    return image;
+}
+
+// The points the pixels of the colour cover, give or take the edge blending.
+std::optional<Box> box_of(const Image& image, std::array<int, 3> colour) {
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
+            if (std::abs(p[0] - colour[0]) < 40 && std::abs(p[1] - colour[1]) < 40 && std::abs(p[2] - colour[2]) < 40) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        }
+    if (x1 < 0) return std::nullopt;
+    return Box{x0 / PX_PER_PT, y0 / PX_PER_PT, (x1 + 1 - x0) / PX_PER_PT, (y1 + 1 - y0) / PX_PER_PT};
+}
+
+struct Shown {
+    std::string media;
+    std::array<int, 3> colour;
+};
+
+// The fixture's colours, as make_corpus.py paints them.
+const Shown COLOURS[] = {{"word/media/image1.png", {230, 20, 20}},
+                         {"word/media/image2.png", {20, 200, 20}},
+                         {"word/media/image3.png", {20, 20, 230}},
+                         {"word/media/image4.png", {250, 150, 0}}};
+
+TEST(VmlGroupPeers, LibreOfficePrintsEachPictureWhereWePlaceIt) {
+    TAVRINEL_REQUIRE_REFERENCE(
+        offcrypto_test::run("command -v soffice >/dev/null") && offcrypto_test::run("command -v pdftoppm >/dev/null"),
+        "libreoffice-writer-nogui and poppler-utils");
+    const fs::path source = fs::path(TAVRINEL_TEST_DATA) / ".." / "corpus" / "data" / "hw-vml-group.docx";
+    const auto bytes = offcrypto_test::read_file(source);
+    auto read = codec_ooxml::docx::read_docx(bytes);
+    ASSERT_TRUE(read) << read.error();
+    auto saved = codec_ooxml::docx_write::write_docx_checked(*read);
+    ASSERT_TRUE(saved) << saved.error();
+
+    const fs::path root = offcrypto_test::scratch() / "vml-group";
+    fs::create_directories(root / "pdf");
+    offcrypto_test::write_file(root / "original.docx", bytes);
+    offcrypto_test::write_file(root / "ours.docx", *saved);
+    ASSERT_TRUE(libreoffice::convert({root / "original.docx", root / "ours.docx"}, "pdf", root / "pdf"));
+
+    std::map<std::string, const Inline::Picture*> placed;
+    for (const Block& b : read->sections.at(0).blocks)
+        if (const auto* p = b.paragraph())
+            for (const Inline& i : p->inlines)
+                if (const auto* pic = i.as<Inline::Picture>()) placed[pic->media] = pic;
+    ASSERT_EQ(placed.size(), 4u) << "one inline, one floating and the group's two";
+
+    for (const std::string name : {"original", "ours"}) {
+        SCOPED_TRACE(name);
+        const fs::path pdf = root / "pdf" / (name + ".pdf");
+        ASSERT_TRUE(offcrypto_test::run("pdftoppm -r " + std::to_string(DPI) + " -singlefile " + quote(pdf.string()) +
+                                        " " + quote((root / name).string())));
+        const auto image = read_ppm(root / (name + ".ppm"));
+        ASSERT_TRUE(image);
+        for (const Shown& s : COLOURS) {
+            SCOPED_TRACE(s.media);
+            const auto box = box_of(*image, s.colour);
+            ASSERT_TRUE(box) << "LibreOffice shows the picture";
+            const Inline::Picture& pic = *placed.at(s.media);
+            const auto pt = [](Length l) { return double(l.emu) / 12700; };
+            EXPECT_NEAR(box->width, pt(pic.width), 1.0);
+            EXPECT_NEAR(box->height, pt(pic.height), 1.0);
+            // The fixture's floating pictures are placed from the page's corner.
+            if (pic.anchor) {
+                EXPECT_NEAR(box->x, pt(pic.anchor->x), 1.0);
+                EXPECT_NEAR(box->y, pt(pic.anchor->y), 1.0);
+            }
+        }
+    }
+}
+
+}  // namespace
