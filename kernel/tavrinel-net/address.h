@@ -10,4 +10,7 @@ namespace tavrinel_net {
 // port of digits after the last ":" is not part of it.
 std::optional<std::string_view> https_host(std::string_view address);
 
+// Unicode White_Space.
+bool white_space(char32_t c);
+
 }  // namespace tavrinel_net
