@@ -1,0 +1,86 @@
+#pragma once
+// The update engine's foundation: what it knows of the installation and the
+// feed, its error type, and the helpers every record file of the updates
+// folder goes through.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tavrinel-net/json.h"
+#include "tavrinel-net/manifest.h"
+#include "tavrinel-net/transport.h"
+
+namespace tavrinel_net::updater {
+
+// The support package's name for this system.
+inline constexpr std::string_view TARGET = "x86_64-unknown-linux-gnu";
+
+struct UpdateError {
+    enum class Kind : std::uint8_t { Net, Manifest, PackageMismatch, Damaged, NoPackage, NothingToDo, SystemInstaller, Io };
+    Kind kind;
+    // Damaged: the English reason; SystemInstaller: the package path; Io: the label and error text.
+    std::string text;
+    std::optional<transport::NetError> net;
+    std::optional<manifest::ManifestError> manifest;
+
+    std::string russian() const;
+    std::string english() const;
+    std::string display() const { return russian() + " / " + english(); }
+};
+
+UpdateError io_error(std::string text);
+// "label: " and the system's text of `error`.
+UpdateError io(std::string_view label, const std::error_code& error);
+UpdateError damaged(std::string reason);
+
+struct UpdaterConfig {
+    std::string feed;
+    manifest::Version current;
+    std::string target;
+    std::vector<manifest::TrustedKey> keys;
+    std::vector<std::string> hosts;
+    std::filesystem::path updates_dir;
+    std::filesystem::path install_root;
+    transport::Proxy proxy;
+
+    // The running installation; fails when the build names no feed host.
+    static std::expected<UpdaterConfig, UpdateError> for_current_install(std::string_view version);
+};
+
+// The folder holding the installed programs for a program at `program`:
+// the parent of its nearest ancestor named "<name>.app", else its folder.
+std::optional<std::filesystem::path> install_root_for(const std::filesystem::path& program);
+
+// The keys this build trusts (a build setting; none by default).
+std::vector<manifest::TrustedKey> release_keys();
+
+// The parsed record folder/name, or nothing when it does not read or parse.
+std::optional<json::Value> read_state(const std::filesystem::path& folder, std::string_view name);
+
+// Writes a "tmp" sibling, flushes it, renames it over `path` and flushes the
+// folder, so the record is on the disk before anything that follows it.
+std::expected<void, UpdateError> atomic_write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+std::expected<void, UpdateError> atomic_write(const std::filesystem::path& path, std::string_view text);
+
+// The record's "items": plain names, each passing safe_relative.
+std::expected<std::vector<std::string>, UpdateError> string_list(const json::Value& record);
+
+// A relative path of plain names: no backslash, ":" or NUL, not absolute,
+// no ".." piece, not starting with ".".
+bool safe_relative(std::string_view path);
+
+std::string hex(std::span<const std::uint8_t, 32> bytes);
+
+// Whole seconds since 1970; 0 for a clock before it.
+std::uint64_t system_now();
+
+}  // namespace tavrinel_net::updater
