@@ -24,6 +24,9 @@ namespace tavrinel_net::updater {
 // The support package's name for this system.
 inline constexpr std::string_view TARGET = "x86_64-unknown-linux-gnu";
 
+// Whole seconds since 1970; 0 for a clock before it.
+std::uint64_t system_now();
+
 struct UpdateError {
     enum class Kind : std::uint8_t { Net, Manifest, PackageMismatch, Damaged, NoPackage, NothingToDo, SystemInstaller, Io };
     Kind kind;
@@ -56,6 +59,59 @@ struct UpdaterConfig {
     static std::expected<UpdaterConfig, UpdateError> for_current_install(std::string_view version);
 };
 
+// The versions an install or a rollback went between.
+struct Applied {
+    manifest::Version from, to;
+};
+
+// The engine: a configuration, a transport and a clock. Opening it finishes
+// the undo of a swap that was interrupted.
+class Updater {
+  public:
+    using Clock = std::function<std::uint64_t()>;
+
+    static std::expected<Updater, UpdateError> open(UpdaterConfig config,
+                                                    std::unique_ptr<transport::Transport> transport,
+                                                    Clock now = system_now);
+
+    const UpdaterConfig& config() const { return config_; }
+    const transport::Transport& transport() const { return *transport_; }
+    std::uint64_t now() const { return now_(); }
+
+    // Moves the items from `source` into the installation, the ones they
+    // replace into `backup`, under "journal.json".
+    std::expected<void, UpdateError> swap(const std::filesystem::path& source, const std::filesystem::path& backup,
+                                          const std::vector<std::string>& items) const;
+    std::expected<void, UpdateError> undo(const std::filesystem::path& root, const std::filesystem::path& source,
+                                          const std::filesystem::path& backup,
+                                          const std::vector<std::string>& items) const;
+    // `backup` becomes "previous", recorded in "previous.json" as `version`.
+    std::expected<void, UpdateError> promote_backup(const std::filesystem::path& updates,
+                                                    const std::filesystem::path& backup,
+                                                    const manifest::Version& version,
+                                                    const std::vector<std::string>& items) const;
+    std::expected<Applied, UpdateError> rollback() const;
+    std::optional<manifest::Version> rollback_version() const;
+
+  private:
+    Updater(UpdaterConfig config, std::unique_ptr<transport::Transport> transport, Clock now)
+        : config_(std::move(config)), transport_(std::move(transport)), now_(std::move(now)) {}
+    std::expected<void, UpdateError> finish_interrupted_swap() const;
+
+    UpdaterConfig config_;
+    std::unique_ptr<transport::Transport> transport_;
+    Clock now_;
+};
+
+// One step of moving the installation is done ("move", "record", "remove");
+// set only by tests that stop the process there.
+extern void (*step_done_hook)(std::string_view step);
+
+// Renames in one step; across file systems copies and removes the source.
+std::expected<void, UpdateError> move_path(const std::filesystem::path& from, const std::filesystem::path& to);
+// Files and folders; a link is refused.
+std::expected<void, UpdateError> copy_tree(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The folder holding the installed programs for a program at `program`:
 // the parent of its nearest ancestor named "<name>.app", else its folder.
 std::optional<std::filesystem::path> install_root_for(const std::filesystem::path& program);
@@ -80,7 +136,5 @@ bool safe_relative(std::string_view path);
 
 std::string hex(std::span<const std::uint8_t, 32> bytes);
 
-// Whole seconds since 1970; 0 for a clock before it.
-std::uint64_t system_now();
 
 }  // namespace tavrinel_net::updater
