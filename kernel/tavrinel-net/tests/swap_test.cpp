@@ -52,7 +52,7 @@ struct Install {
         return c;
     }
     updater::Updater open(const char* current = "1.0") const {
-        auto u = updater::Updater::open(config(current), nullptr);
+        auto u = updater::Updater::with_transport(config(current), nullptr);
         EXPECT_TRUE(u) << (u ? "" : u.error().russian());
         return std::move(*u);
     }
@@ -168,7 +168,7 @@ TEST(Swap, AcrossFileSystems) {
     make_tree(other / "staging", "2.0");
     fs::create_symlink("f1", other / "staging" / "app" / "link");
     updater::UpdaterConfig c = s.config();
-    const auto u = updater::Updater::open(c, nullptr);
+    const auto u = updater::Updater::with_transport(c, nullptr);
     ASSERT_TRUE(u);
     const auto r = u->swap(other / "staging", s.updates / "previous.new", {"tavrinel-hub", "app"});
     ASSERT_FALSE(r);
@@ -193,18 +193,18 @@ TEST(Swap, HostileJournalIsRefused) {
          "Пакет обновления повреждён (unsafe item name)"},
         {"source elsewhere", "{\"source\":\"/etc\",\"backup\":" + backup + ",\"items\":[\"passwd\"]}",
          "Пакет обновления повреждён (journal names a folder outside the updates folder)"},
-        {"no source", "{\"backup\":" + backup + ",\"items\":[]}", "Ошибка файловой системы (state field source)"},
+        {"no source", "{\"backup\":" + backup + ",\"items\":[]}", "Ошибка файловой системы (journal)"},
     };
     for (const auto& c : cases) {
         write(s.updates / "journal.json", c.journal);
-        const auto u = updater::Updater::open(s.config(), nullptr);
+        const auto u = updater::Updater::with_transport(s.config(), nullptr);
         ASSERT_FALSE(u) << c.label;
         EXPECT_EQ(u.error().russian(), c.error) << c.label;
         EXPECT_TRUE(fs::exists(s.updates / "journal.json")) << c.label;
         EXPECT_TRUE(same_tree(s.root, s.old_tree)) << c.label;
     }
     write(s.updates / "journal.json", "{\"source\":");  // not JSON: ignored
-    EXPECT_TRUE(updater::Updater::open(s.config(), nullptr));
+    EXPECT_TRUE(updater::Updater::with_transport(s.config(), nullptr));
 }
 
 // Killed after each rename and each record write of an install, and then
@@ -213,7 +213,7 @@ TEST(Swap, KilledAtEveryStepLeavesOneVersion) {
     for (int step = 1;; ++step) {
         Install s;
         const bool killed = killed_at(step, [&] { return install(s.open("1.0"), s).has_value(); });
-        const auto reopened = updater::Updater::open(s.config(), nullptr);
+        const auto reopened = updater::Updater::with_transport(s.config(), nullptr);
         ASSERT_TRUE(reopened) << "install step " << step << ": " << reopened.error().russian();
         const bool old_one = same_tree(s.root, s.old_tree), new_one = same_tree(s.root, s.new_tree);
         EXPECT_TRUE(old_one || new_one) << "install step " << step;
@@ -238,7 +238,7 @@ TEST(Swap, KilledAtEveryStepLeavesOneVersion) {
             ASSERT_TRUE(u.promote_backup(s.updates, s.updates / "previous.new", *manifest::Version::parse("1.0"), items));
         }
         const bool killed = killed_at(step, [&] { return s.open("2.0").rollback().has_value(); });
-        const auto reopened = updater::Updater::open(s.config("2.0"), nullptr);
+        const auto reopened = updater::Updater::with_transport(s.config("2.0"), nullptr);
         ASSERT_TRUE(reopened) << "rollback step " << step;
         const bool old_one = same_tree(s.root, s.old_tree), new_one = same_tree(s.root, s.new_tree);
         EXPECT_TRUE(old_one || new_one) << "rollback step " << step;

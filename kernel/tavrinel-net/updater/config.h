@@ -59,6 +59,17 @@ struct UpdaterConfig {
     static std::expected<UpdaterConfig, UpdateError> for_current_install(std::string_view version);
 };
 
+// What a check found.
+struct UpdateInfo {
+    manifest::Version current, version;
+    std::string notes;
+    std::optional<manifest::Package> package;  // the first for this system
+    std::uint64_t size = 0;
+    std::uint64_t sequence = 0;
+    bool newer = false;  // a package, and a version above the current one
+    manifest::Channel channel = manifest::Channel::Stable;
+};
+
 // The versions an install or a rollback went between.
 struct Applied {
     manifest::Version from, to;
@@ -70,9 +81,15 @@ class Updater {
   public:
     using Clock = std::function<std::uint64_t()>;
 
-    static std::expected<Updater, UpdateError> open(UpdaterConfig config,
-                                                    std::unique_ptr<transport::Transport> transport,
-                                                    Clock now = system_now);
+    // With the build's curl transport.
+    static std::expected<Updater, UpdateError> create(UpdaterConfig config);
+    static std::expected<Updater, UpdateError> with_transport(UpdaterConfig config,
+                                                              std::unique_ptr<transport::Transport> transport,
+                                                              Clock now = system_now);
+
+    // Fetches and verifies the channel's manifest and remembers its
+    // sequence in "state.json".
+    std::expected<UpdateInfo, UpdateError> check_updates(manifest::Channel channel) const;
 
     const UpdaterConfig& config() const { return config_; }
     const transport::Transport& transport() const { return *transport_; }

@@ -189,7 +189,7 @@ std::expected<void, UpdateError> Updater::finish_interrupted_swap() const {
     const json::Value* source = journal->get("source");
     const json::Value* backup = journal->get("backup");
     if (!source || !source->as_string() || !backup || !backup->as_string())
-        return std::unexpected(io_error("state field source"));
+        return std::unexpected(io_error("journal"));
     auto items = string_list(*journal);
     if (!items) return std::unexpected(std::move(items).error());
     const fs::path from(*source->as_string()), to(*backup->as_string());
@@ -204,13 +204,6 @@ std::expected<void, UpdateError> Updater::finish_interrupted_swap() const {
     fs::remove(config_.updates_dir / JOURNAL, e);
     if (e) return std::unexpected(io("clear journal", e));
     return {};
-}
-
-std::expected<Updater, UpdateError> Updater::open(UpdaterConfig config, std::unique_ptr<transport::Transport> transport,
-                                                  Clock now) {
-    Updater engine(std::move(config), std::move(transport), std::move(now));
-    if (auto finished = engine.finish_interrupted_swap(); !finished) return std::unexpected(std::move(finished).error());
-    return engine;
 }
 
 }  // namespace tavrinel_net::updater
