@@ -59,6 +59,18 @@ struct UpdaterConfig {
     static std::expected<UpdaterConfig, UpdateError> for_current_install(std::string_view version);
 };
 
+struct DownloadProgress {
+    std::uint64_t done = 0, total = 0;
+};
+
+// A downloaded package of one release, waiting to be installed.
+struct StagedUpdate {
+    manifest::Version version;
+    std::filesystem::path path;
+    std::array<std::uint8_t, 32> sha256{};
+    manifest::PackageKind kind = manifest::PackageKind::AppsZip;
+};
+
 // What a check found.
 struct UpdateInfo {
     manifest::Version current, version;
@@ -86,6 +98,11 @@ class Updater {
     static std::expected<Updater, UpdateError> with_transport(UpdaterConfig config,
                                                               std::unique_ptr<transport::Transport> transport,
                                                               Clock now = system_now);
+
+    // Streams the offered package into "downloads", hashing it, and keeps
+    // it only when its size and digest are the signed ones.
+    std::expected<StagedUpdate, UpdateError> download(const UpdateInfo& info,
+                                                      const std::function<bool(DownloadProgress)>& progress) const;
 
     // Fetches and verifies the channel's manifest and remembers its
     // sequence in "state.json".
