@@ -104,6 +104,13 @@ class Updater {
     std::expected<StagedUpdate, UpdateError> download(const UpdateInfo& info,
                                                       const std::function<bool(DownloadProgress)>& progress) const;
 
+    // Verifies the downloaded package, unpacks it into "staging" and records
+    // it in "pending.json" for the helper to apply after the suite closes.
+    std::expected<void, UpdateError> install_on_exit(const StagedUpdate& staged) const;
+    std::optional<manifest::Version> pending() const;
+    std::expected<Applied, UpdateError> apply_pending() const;
+    std::expected<void, UpdateError> cancel_pending() const;
+
     // Fetches and verifies the channel's manifest and remembers its
     // sequence in "state.json".
     std::expected<UpdateInfo, UpdateError> check_updates(manifest::Channel channel) const;
