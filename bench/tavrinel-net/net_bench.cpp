@@ -44,12 +44,13 @@ void row(const char* name, double ours, double peer, const char* peer_name) {
 
 // A manifest of about `size` bytes: the fields and as many packages as fit.
 std::string manifest_of(std::size_t size) {
-    std::string out = "{\"schema\":1,\"product\":\"quobrix\",\"channel\":\"stable\",\"version\":\"1.2.3\",\"sequence\":7,"
-                      "\"expires_unix\":1900000000,\"published_at\":\"2026-12-30\",\"notes_ru\":\"Исправлено\",\"packages\":[";
+    std::string out =
+        "{\"schema\":1,\"product\":\"quobrix\",\"channel\":\"stable\",\"version\":\"1.2.3\",\"sequence\":7,"
+        "\"expires_unix\":1900000000,\"published_at\":\"2026-12-30\",\"notes_ru\":\"Исправлено\",\"packages\":[";
     for (int i = 0; out.size() < size - 300; ++i)
         out += std::string(i ? "," : "") + "{\"url\":\"https://updates.example/p" + std::to_string(i) +
-               ".zip\",\"target\":\"x86_64-unknown-linux-gnu\",\"kind\":\"apps-zip\",\"bytes\":" + std::to_string(1000 + i) +
-               ",\"sha256\":\"" + std::string(64, 'a') + "\"}";
+               ".zip\",\"target\":\"x86_64-unknown-linux-gnu\",\"kind\":\"apps-zip\",\"bytes\":" +
+               std::to_string(1000 + i) + ",\"sha256\":\"" + std::string(64, 'a') + "\"}";
     return out + "]}";
 }
 
@@ -68,15 +69,18 @@ int main() {
         std::string message(1 << 20, '\0');
         for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<char>("{}\"a1, "[i % 7]);
         std::ofstream(dir / "message", std::ios::binary) << message;
-        const double python = bench::figure(bench::shell(peers + "verify '" + key + "' '" + (dir / "message").string() + "' 50"), "verify");
+        const double python = bench::figure(
+            bench::shell(peers + "verify '" + key + "' '" + (dir / "message").string() + "' 50"), "verify");
         const std::string sig = read(dir / "message.sig"), pub = read(dir / "message.pub");
         if (sig.size() == 64 && pub.size() == 32) {
             bool ok = true;
             const double ours = bench::median_seconds(50, [&] {
-                ok &= tavrinel_cipher::ed25519::verify(std::span<const std::uint8_t, 32>(bytes(pub).data(), 32), bytes(message),
+                ok &= tavrinel_cipher::ed25519::verify(std::span<const std::uint8_t, 32>(bytes(pub).data(), 32),
+                                                       bytes(message),
                                                        std::span<const std::uint8_t, 64>(bytes(sig).data(), 64));
             });
-            const double hash = bench::median_seconds(50, [&] { (void)tavrinel_cipher::sha512::sha512(bytes(message)); });
+            const double hash =
+                bench::median_seconds(50, [&] { (void)tavrinel_cipher::sha512::sha512(bytes(message)); });
             row("ed25519 verify, 1 MiB", ours, python, "python3 cryptography verify");
             std::printf("%-34s %10.3f ms  (SHA-512 alone %.3f ms)%s\n", "  beyond its SHA-512", (ours - hash) * 1e3,
                         hash * 1e3, ok ? "" : "  VERIFY FAILED");
@@ -90,7 +94,8 @@ int main() {
         std::ofstream(dir / "manifest.json", std::ios::binary) << doc;
         bool ok = true;
         const double ours = bench::median_seconds(20, [&] { ok &= tavrinel_net::json::parse(doc).has_value(); });
-        const double python = bench::figure(bench::shell(peers + "json '" + (dir / "manifest.json").string() + "' 20"), "loads");
+        const double python =
+            bench::figure(bench::shell(peers + "json '" + (dir / "manifest.json").string() + "' 20"), "loads");
         row(ok ? "json parse, 4 MiB manifest" : "json parse FAILED", ours, python, "python3 json.loads");
     }
     // Download and staging of a 200 MiB package.
@@ -104,15 +109,21 @@ int main() {
             "  for i in range(50):\n"
             "    b=os.urandom(2<<20)+bytes(2<<20)\n"
             "    n='app/f%d'%i; z.writestr(n,b); files[n]={'bytes':len(b),'sha256':hashlib.sha256(b).hexdigest()}\n"
-            "  z.writestr('quobrix-update.json',json.dumps({'format':1,'version':'2.0','items':['app'],'files':files}))\n"
-            "\" '" + served.string() + "'";
+            "  "
+            "z.writestr('quobrix-update.json',json.dumps({'format':1,'version':'2.0','items':['app'],'files':files}))\n"
+            "\" '" +
+            served.string() + "'";
         bench::shell(make_zip);
         const std::string cert = (dir / "cert.pem").string(), pem = (dir / "key.pem").string();
-        bench::shell("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                     pem + "' -out '" + cert + "' >/dev/null 2>&1");
+        bench::shell(
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
+            "-keyout '" +
+            pem + "' -out '" + cert + "' >/dev/null 2>&1");
         ::setenv("CURL_CA_BUNDLE", cert.c_str(), 1);
-        FILE* server = ::popen(("exec python3 '" + std::string(NET_TEST_DATA) + "/feed_server.py' '" + cert + "' '" + pem + "' '" +
-                                served.string() + "' 2>/dev/null").c_str(), "r");
+        FILE* server = ::popen(("exec python3 '" + std::string(NET_TEST_DATA) + "/feed_server.py' '" + cert + "' '" +
+                                pem + "' '" + served.string() + "' 2>/dev/null")
+                                   .c_str(),
+                               "r");
         int port = 0, pid = 0;
         if (server && std::fscanf(server, "%d %d", &port, &pid) == 2) {
             const std::string package = read(served / "p.zip");
@@ -142,10 +153,14 @@ int main() {
             const double staging = bench::median_seconds(
                 5, [&] { ok &= updater::unpack(bytes(package), info.version, dir / "staging").has_value(); },
                 [&] { fs::remove_all(dir / "staging"); });
-            const double unzip = bench::median_seconds(5, [&] {
-                bench::shell("unzip -q -o '" + (served / "p.zip").string() + "' -d '" + (dir / "unzipped").string() +
-                             "' && find '" + (dir / "unzipped").string() + "' -type f -exec sha256sum {} + >/dev/null");
-            }, [&] { fs::remove_all(dir / "unzipped"); });
+            const double unzip = bench::median_seconds(
+                5,
+                [&] {
+                    bench::shell("unzip -q -o '" + (served / "p.zip").string() + "' -d '" +
+                                 (dir / "unzipped").string() + "' && find '" + (dir / "unzipped").string() +
+                                 "' -type f -exec sha256sum {} + >/dev/null");
+                },
+                [&] { fs::remove_all(dir / "unzipped"); });
             row(ok ? "staging 200 MiB" : "staging FAILED", staging, unzip, "unzip + sha256sum of each");
             ::kill(pid, SIGTERM);
         } else {

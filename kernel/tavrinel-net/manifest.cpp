@@ -93,9 +93,12 @@ std::string Version::display() const {
 
 std::string_view name(Channel channel) {
     switch (channel) {
-        case Channel::Stable: return "stable";
-        case Channel::Beta: return "beta";
-        case Channel::Development: return "development";
+        case Channel::Stable:
+            return "stable";
+        case Channel::Beta:
+            return "beta";
+        case Channel::Development:
+            return "development";
     }
     return "stable";
 }
@@ -118,12 +121,18 @@ std::optional<PackageKind> kind_from_name(std::string_view text) {
 
 std::string ManifestError::russian() const {
     switch (kind) {
-        case Kind::SignatureUnreadable: return "файл подписи не читается";
-        case Kind::UnknownKey: return "подписано неизвестным ключом «" + text + "»";
-        case Kind::SignatureMismatch: return "подпись не совпадает с манифестом";
-        case Kind::Unparsed: return "манифест не разобран (" + json.display() + ")";
-        case Kind::MissingField: return "в манифесте нет поля «" + text + "» или оно неверно";
-        case Kind::WrongProduct: return "манифест другого продукта или схемы";
+        case Kind::SignatureUnreadable:
+            return "файл подписи не читается";
+        case Kind::UnknownKey:
+            return "подписано неизвестным ключом «" + text + "»";
+        case Kind::SignatureMismatch:
+            return "подпись не совпадает с манифестом";
+        case Kind::Unparsed:
+            return "манифест не разобран (" + json.display() + ")";
+        case Kind::MissingField:
+            return "в манифесте нет поля «" + text + "» или оно неверно";
+        case Kind::WrongProduct:
+            return "манифест другого продукта или схемы";
         case Kind::WrongChannel:
             return "манифест канала «" + text + "», а ожидался «" + std::string(name(expected_channel)) + "»";
         case Kind::OlderSequence:
@@ -132,28 +141,36 @@ std::string ManifestError::russian() const {
         case Kind::Expired:
             return "срок действия манифеста истёк (" + std::to_string(first) + ", сейчас " + std::to_string(second) +
                    ") — проверьте часы компьютера";
-        case Kind::UntrustedUrl: return "недоверенный адрес пакета " + text;
+        case Kind::UntrustedUrl:
+            return "недоверенный адрес пакета " + text;
     }
     return {};
 }
 
 std::string ManifestError::english() const {
     switch (kind) {
-        case Kind::SignatureUnreadable: return "the signature file cannot be read";
-        case Kind::UnknownKey: return "signed by an unknown key \"" + text + "\"";
-        case Kind::SignatureMismatch: return "the signature does not match the manifest";
-        case Kind::Unparsed: return "the manifest could not be parsed (" + json.display() + ")";
-        case Kind::MissingField: return "the manifest's field \"" + text + "\" is missing or wrong";
-        case Kind::WrongProduct: return "a manifest of another product or schema";
+        case Kind::SignatureUnreadable:
+            return "the signature file cannot be read";
+        case Kind::UnknownKey:
+            return "signed by an unknown key \"" + text + "\"";
+        case Kind::SignatureMismatch:
+            return "the signature does not match the manifest";
+        case Kind::Unparsed:
+            return "the manifest could not be parsed (" + json.display() + ")";
+        case Kind::MissingField:
+            return "the manifest's field \"" + text + "\" is missing or wrong";
+        case Kind::WrongProduct:
+            return "a manifest of another product or schema";
         case Kind::WrongChannel:
             return "a manifest of channel \"" + text + "\", expected \"" + std::string(name(expected_channel)) + "\"";
         case Kind::OlderSequence:
-            return "the manifest is older than one already received (number " + std::to_string(second) +
-                   ", was " + std::to_string(first) + ")";
+            return "the manifest is older than one already received (number " + std::to_string(second) + ", was " +
+                   std::to_string(first) + ")";
         case Kind::Expired:
             return "the manifest expired (" + std::to_string(first) + ", now " + std::to_string(second) +
                    ") - check the computer's clock";
-        case Kind::UntrustedUrl: return "untrusted package address " + text;
+        case Kind::UntrustedUrl:
+            return "untrusted package address " + text;
     }
     return {};
 }

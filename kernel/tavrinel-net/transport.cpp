@@ -98,26 +98,34 @@ std::string collect(int fd) {
 
 std::string NetError::russian() const {
     switch (kind) {
-        case Kind::NotHttps: return "Адрес не HTTPS, запрос не отправлен: " + text;
+        case Kind::NotHttps:
+            return "Адрес не HTTPS, запрос не отправлен: " + text;
         case Kind::Http:
             if (status == 404) return "На сервере обновлений нет этого канала (HTTP 404)";
             return "Сервер обновлений ответил ошибкой HTTP " + std::to_string(status);
-        case Kind::TooLarge: return "Ответ сервера больше допустимых " + std::to_string(limit) + " байт";
-        case Kind::Unreachable: return "Нет связи с сервером обновлений — проверьте сеть или прокси (" + text + ")";
-        case Kind::Cancelled: return "Отменено";
+        case Kind::TooLarge:
+            return "Ответ сервера больше допустимых " + std::to_string(limit) + " байт";
+        case Kind::Unreachable:
+            return "Нет связи с сервером обновлений — проверьте сеть или прокси (" + text + ")";
+        case Kind::Cancelled:
+            return "Отменено";
     }
     return {};
 }
 
 std::string NetError::english() const {
     switch (kind) {
-        case Kind::NotHttps: return "not an HTTPS address, nothing was sent: " + text;
+        case Kind::NotHttps:
+            return "not an HTTPS address, nothing was sent: " + text;
         case Kind::Http:
             if (status == 404) return "the update server has no such channel (HTTP 404)";
             return "the update server answered with HTTP error " + std::to_string(status);
-        case Kind::TooLarge: return "the server's answer is larger than " + std::to_string(limit) + " bytes";
-        case Kind::Unreachable: return "no connection to the update server, check the network or proxy (" + text + ")";
-        case Kind::Cancelled: return "cancelled";
+        case Kind::TooLarge:
+            return "the server's answer is larger than " + std::to_string(limit) + " bytes";
+        case Kind::Unreachable:
+            return "no connection to the update server, check the network or proxy (" + text + ")";
+        case Kind::Cancelled:
+            return "cancelled";
     }
     return {};
 }
@@ -143,11 +151,24 @@ CurlReport read_report(std::string_view text) {
 std::vector<std::string> CurlCommand::arguments(const GetRequest& request) {
     // "--disable" must come first: no configuration file of the user's may
     // add options that undo the ones below.
-    std::vector<std::string> args = {"--disable", "--silent", "--show-error", "--proto", "=https", "--max-redirs", "0",
-                                     "--tlsv1.2", "--connect-timeout", "20", "--max-time",
-                                     std::to_string(std::max<std::uint64_t>(request.max_time, 1)), "--max-filesize",
-                                     std::to_string(request.max_bytes), "--write-out",
-                                     "%{stderr}\nQUOBRIX-STATUS %{http_code}\n", "--output", "-"};
+    std::vector<std::string> args = {"--disable",
+                                     "--silent",
+                                     "--show-error",
+                                     "--proto",
+                                     "=https",
+                                     "--max-redirs",
+                                     "0",
+                                     "--tlsv1.2",
+                                     "--connect-timeout",
+                                     "20",
+                                     "--max-time",
+                                     std::to_string(std::max<std::uint64_t>(request.max_time, 1)),
+                                     "--max-filesize",
+                                     std::to_string(request.max_bytes),
+                                     "--write-out",
+                                     "%{stderr}\nQUOBRIX-STATUS %{http_code}\n",
+                                     "--output",
+                                     "-"};
     if (std::holds_alternative<ProxyDirect>(request.proxy)) {
         args.insert(args.end(), {"--noproxy", "*"});
     } else if (const auto* url = std::get_if<ProxyUrl>(&request.proxy)) {
@@ -198,8 +219,7 @@ std::expected<std::uint64_t, NetError> CurlCommand::get(const GetRequest& reques
         ::kill(pid, SIGKILL);
         ::close(body[0]);
         ::close(errors[0]);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
         return fail(Kind::Unreachable, e.what());
     }
 

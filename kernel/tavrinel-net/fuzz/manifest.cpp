@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view sig = split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
     manifest::TrustPolicy policy;
     // RFC 8032's first test key, so seeds can be signed by anyone.
-    policy.keys.push_back({"test", *manifest::hex32("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a")});
+    policy.keys.push_back(
+        {"test", *manifest::hex32("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a")});
     policy.allowed_hosts = {"updates.example"};
     policy.now = 1'800'000'000;
     const auto r = manifest::verify(doc, sig, policy);

@@ -33,9 +33,9 @@ bool publish(const std::string& channel, const std::string& version, std::uint64
              const std::string& target = std::string(updater::TARGET)) {
     const fs::path doc = feed().folder() / channel / "latest.json";
     write(doc, "{\"schema\":1,\"product\":\"quobrix\",\"channel\":\"" + channel + "\",\"version\":\"" + version +
-                   "\",\"sequence\":" + std::to_string(sequence) +
-                   ",\"expires_unix\":2000,\"packages\":[{\"url\":\"" + feed().url("/p.zip") + "\",\"target\":\"" +
-                   target + "\",\"kind\":\"apps-zip\",\"bytes\":10,\"sha256\":\"" + DIGEST +
+                   "\",\"sequence\":" + std::to_string(sequence) + ",\"expires_unix\":2000,\"packages\":[{\"url\":\"" +
+                   feed().url("/p.zip") + "\",\"target\":\"" + target +
+                   "\",\"kind\":\"apps-zip\",\"bytes\":10,\"sha256\":\"" + DIGEST +
                    "\"}],\"published_at\":\"2026-12-30\",\"notes_ru\":\"Новое\"}");
     const std::string command = std::string("python3 '") + TAVRINEL_TEST_DATA + "/sign_manifest.py' '" +
                                 TAVRINEL_TEST_DATA + "/test-key.pem' '" + doc.string() + "'";

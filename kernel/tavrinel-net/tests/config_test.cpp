@@ -18,9 +18,11 @@ TEST(UpdaterConfig, SafeRelative) {
         bool safe;
     };
     const Case cases[] = {
-        {"app", true},        {"app/bin/x.so", true}, {"app/./x", true},  {"app//x/", true},   {"a.b", true},
-        {"", false},          {"/app", false},        {"./app", false},   {".", false},        {"..", false},
-        {"app/../x", false},  {"app/..", false},      {"app\\x", false},  {"c:x", false},      {std::string("a\0b", 3), false},
+        {"app", true},     {"app/bin/x.so", true}, {"app/./x", true},
+        {"app//x/", true}, {"a.b", true},          {"", false},
+        {"/app", false},   {"./app", false},       {".", false},
+        {"..", false},     {"app/../x", false},    {"app/..", false},
+        {"app\\x", false}, {"c:x", false},         {std::string("a\0b", 3), false},
     };
     for (const auto& c : cases) EXPECT_EQ(updater::safe_relative(c.path), c.safe) << c.path;
 }

@@ -32,7 +32,8 @@ struct Engine {
 };
 
 // An offer of `bytes` bytes of "x" (what /size/N serves), fetched from `path`.
-updater::UpdateInfo offer(const std::string& path, std::uint64_t bytes, manifest::PackageKind kind = manifest::PackageKind::AppsZip) {
+updater::UpdateInfo offer(const std::string& path, std::uint64_t bytes,
+                          manifest::PackageKind kind = manifest::PackageKind::AppsZip) {
     updater::UpdateInfo info;
     info.version = *manifest::Version::parse("0.9.5");
     manifest::Package p;
@@ -70,17 +71,19 @@ TEST(Download, NamesReuseAndRefusals) {
     // The same offer again: the intact file is reused, reported once as done.
     calls = 0;
     updater::DownloadProgress last;
-    EXPECT_EQ(outcome(u.download(offer("/status/500", 1000), [&](updater::DownloadProgress p) {
-                  last = p;
-                  return ++calls > 0;
-              })),
+    EXPECT_EQ(outcome(u.download(offer("/status/500", 1000),
+                                 [&](updater::DownloadProgress p) {
+                                     last = p;
+                                     return ++calls > 0;
+                                 })),
               "ok " + name + ".zip");
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(last.done, 1000u);
     EXPECT_EQ(last.total, 1000u);
     // One byte changed: not reused, fetched again and replaced.
     {
-        std::fstream f(e.dir / "updates" / "downloads" / (name + ".zip"), std::ios::in | std::ios::out | std::ios::binary);
+        std::fstream f(e.dir / "updates" / "downloads" / (name + ".zip"),
+                       std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(10);
         f.put('y');
     }
@@ -98,9 +101,11 @@ TEST(Download, NamesReuseAndRefusals) {
     auto wrong = offer("/size/100", 100);
     wrong.package->sha256[0] ^= 1;
     const Case cases[] = {
-        {"one byte short", shorter, false, "Загруженный пакет не совпал с подписанным манифестом — он не будет установлен"},
+        {"one byte short", shorter, false,
+         "Загруженный пакет не совпал с подписанным манифестом — он не будет установлен"},
         {"one byte more", offer("/size/101", 100), false, "Ответ сервера больше допустимых 100 байт"},
-        {"another digest", wrong, false, "Загруженный пакет не совпал с подписанным манифестом — он не будет установлен"},
+        {"another digest", wrong, false,
+         "Загруженный пакет не совпал с подписанным манифестом — он не будет установлен"},
         {"cancelled", offer("/size/3000000", 3000000), true, "Отменено"},
         {"not found", offer("/status/404", 100), false, "На сервере обновлений нет этого канала (HTTP 404)"},
     };
@@ -120,7 +125,8 @@ TEST(Download, NamesAndNoPackage) {
     deb.version = *manifest::Version::parse("2");
     const auto r = u.download(deb, [](updater::DownloadProgress) { return true; });
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->path.filename().string(), "Quobrix-2.0.0-" + updater::hex(digest_of(std::string(10, 'x'))).substr(0, 12) + ".deb");
+    EXPECT_EQ(r->path.filename().string(),
+              "Quobrix-2.0.0-" + updater::hex(digest_of(std::string(10, 'x'))).substr(0, 12) + ".deb");
     updater::UpdateInfo none;
     fs::remove_all(e.dir / "updates" / "downloads");
     EXPECT_EQ(u.download(none, [](updater::DownloadProgress) { return true; }).error().russian(),

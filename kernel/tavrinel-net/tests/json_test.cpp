@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "tavrinel-unicode/utf.h"
 #include "testing/reference.h"
 #include "testing/temp_dir.h"
-#include "tavrinel-unicode/utf.h"
 
 namespace json = tavrinel_net::json;
 
@@ -32,14 +32,29 @@ std::string canon(const json::Value& v) {
         for (std::size_t pos = 0; pos < s->size();) {
             char32_t c = tavrinel_unicode::utf::next_utf8(*s, pos);
             switch (c) {
-                case '"': out += "\\\""; continue;
-                case '\\': out += "\\\\"; continue;
-                case '\n': out += "\\n"; continue;
-                case '\r': out += "\\r"; continue;
-                case '\t': out += "\\t"; continue;
-                case '\b': out += "\\b"; continue;
-                case '\f': out += "\\f"; continue;
-                default: break;
+                case '"':
+                    out += "\\\"";
+                    continue;
+                case '\\':
+                    out += "\\\\";
+                    continue;
+                case '\n':
+                    out += "\\n";
+                    continue;
+                case '\r':
+                    out += "\\r";
+                    continue;
+                case '\t':
+                    out += "\\t";
+                    continue;
+                case '\b':
+                    out += "\\b";
+                    continue;
+                case '\f':
+                    out += "\\f";
+                    continue;
+                default:
+                    break;
             }
             if (c >= 0x20 && c < 0x7F) {
                 out += static_cast<char>(c);
@@ -74,7 +89,8 @@ std::string nested(int depth, const std::string& inside) {
 
 std::string from_hex(const std::string& hex) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -159,8 +175,14 @@ TEST(Json, AsU64) {
         std::optional<std::uint64_t> value;
     };
     const Case cases[] = {
-        {"18446744073709551615", UINT64_MAX}, {"18446744073709551616", std::nullopt}, {"0", 0}, {"42", 42},
-        {"-1", std::nullopt}, {"1.0", std::nullopt}, {"1e3", std::nullopt}, {"\"5\"", std::nullopt},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", std::nullopt},
+        {"0", 0},
+        {"42", 42},
+        {"-1", std::nullopt},
+        {"1.0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"\"5\"", std::nullopt},
         {"true", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -194,9 +216,10 @@ TEST(Json, QuoteRoundTripsThroughPython) {
         std::fwrite(quoted.data(), 1, quoted.size(), out);
         std::fclose(out);
     }
-    const std::string command = "python3 -c \"import json,sys; s=json.load(open(sys.argv[1],encoding='utf-8')); "
-                                "sys.stdout.buffer.write(s.encode('utf-8'))\" '" +
-                                file.string() + "'";
+    const std::string command =
+        "python3 -c \"import json,sys; s=json.load(open(sys.argv[1],encoding='utf-8')); "
+        "sys.stdout.buffer.write(s.encode('utf-8'))\" '" +
+        file.string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string back;

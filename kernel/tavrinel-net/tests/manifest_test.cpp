@@ -39,8 +39,8 @@ bool run(const std::string& command) {
 // Signature files for each manifest, made by python3-cryptography at once.
 std::vector<std::string> sign_all(const std::vector<std::string>& manifests) {
     tavrinel_testing::TempDir dir;
-    std::string command = std::string("python3 '") + TAVRINEL_TEST_DATA + "/sign_manifest.py' '" + TAVRINEL_TEST_DATA +
-                          "/test-key.pem'";
+    std::string command =
+        std::string("python3 '") + TAVRINEL_TEST_DATA + "/sign_manifest.py' '" + TAVRINEL_TEST_DATA + "/test-key.pem'";
     for (std::size_t i = 0; i < manifests.size(); ++i) {
         const auto path = dir / ("m" + std::to_string(i));
         write_file(path, manifests[i]);
@@ -48,7 +48,8 @@ std::vector<std::string> sign_all(const std::vector<std::string>& manifests) {
     }
     std::vector<std::string> out;
     if (!run(command + " 2>/dev/null")) return out;
-    for (std::size_t i = 0; i < manifests.size(); ++i) out.push_back(read_file(dir / ("m" + std::to_string(i) + ".sig")));
+    for (std::size_t i = 0; i < manifests.size(); ++i)
+        out.push_back(read_file(dir / ("m" + std::to_string(i) + ".sig")));
     return out;
 }
 
@@ -65,14 +66,22 @@ std::vector<std::uint8_t> signature_of(const std::string& file) {
 
 using Members = std::map<std::string, std::string>;
 
-const std::string PACKAGE = "{\"url\":\"https://updates.example/p.zip\",\"target\":\"x86_64-unknown-linux-gnu\","
-                            "\"kind\":\"apps-zip\",\"bytes\":10,\"sha256\":\"" + DIGEST + "\"}";
+const std::string PACKAGE =
+    "{\"url\":\"https://updates.example/p.zip\",\"target\":\"x86_64-unknown-linux-gnu\","
+    "\"kind\":\"apps-zip\",\"bytes\":10,\"sha256\":\"" +
+    DIGEST + "\"}";
 
 // The manifest of the members, each given as JSON text; "" drops one.
 std::string manifest_with(const Members& changes) {
-    Members m = {{"schema", "1"},          {"product", "\"quobrix\""},        {"channel", "\"stable\""},
-                 {"version", "\"1.2.3\""}, {"sequence", "5"},                 {"expires_unix", "1001"},
-                 {"packages", "[" + PACKAGE + "]"}, {"published_at", "\"2026-12-30\""}, {"notes_ru", "\"Исправлено\""}};
+    Members m = {{"schema", "1"},
+                 {"product", "\"quobrix\""},
+                 {"channel", "\"stable\""},
+                 {"version", "\"1.2.3\""},
+                 {"sequence", "5"},
+                 {"expires_unix", "1001"},
+                 {"packages", "[" + PACKAGE + "]"},
+                 {"published_at", "\"2026-12-30\""},
+                 {"notes_ru", "\"Исправлено\""}};
     for (const auto& [k, v] : changes) m[k] = v;
     std::string out = "{";
     for (const auto& [k, v] : m) {
@@ -86,8 +95,9 @@ std::string package_with(const std::string& member, const std::string& value) {
     const auto v = tavrinel_net::json::parse(PACKAGE);
     std::string out = "{";
     for (const auto& [k, item] : *v->as_object()) {
-        std::string text = k == member ? value : item.as_string() ? tavrinel_net::json::quote(*item.as_string())
-                                                                  : std::get<tavrinel_net::json::Number>(item.v).text;
+        std::string text = k == member        ? value
+                           : item.as_string() ? tavrinel_net::json::quote(*item.as_string())
+                                              : std::get<tavrinel_net::json::Number>(item.v).text;
         if (text.empty()) continue;
         out += (out.size() > 1 ? "," : "") + std::string("\"") + k + "\":" + text;
     }
@@ -155,7 +165,8 @@ TEST(Manifest, EveryRefusalWithItsText) {
         {"package not an object", manifest_with({{"packages", "[1]"}}), "в манифесте нет поля «url» или оно неверно"},
         {"package over HTTP", manifest_with({{"packages", package_with("url", "\"http://updates.example/p.zip\"")}}),
          "недоверенный адрес пакета http://updates.example/p.zip"},
-        {"package on another host", manifest_with({{"packages", package_with("url", "\"https://evil.example/p.zip\"")}}),
+        {"package on another host",
+         manifest_with({{"packages", package_with("url", "\"https://evil.example/p.zip\"")}}),
          "недоверенный адрес пакета https://evil.example/p.zip"},
         {"allowed host in capitals",
          manifest_with({{"packages", package_with("url", "\"https://UPDATES.example:443/p.zip\"")}}), "ok"},
@@ -170,11 +181,13 @@ TEST(Manifest, EveryRefusalWithItsText) {
          "в манифесте нет поля «sha256» или оно неверно"},
         {"sha256 of 65", manifest_with({{"packages", package_with("sha256", "\"" + std::string(65, 'a') + "\"")}}),
          "в манифесте нет поля «sha256» или оно неверно"},
-        {"sha256 with a plus", manifest_with({{"packages", package_with("sha256", "\"+" + std::string(63, 'a') + "\"")}}),
+        {"sha256 with a plus",
+         manifest_with({{"packages", package_with("sha256", "\"+" + std::string(63, 'a') + "\"")}}),
          "в манифесте нет поля «sha256» или оно неверно"},
         {"sha256 upper case", manifest_with({{"packages", package_with("sha256", "\"" + std::string(64, 'F') + "\"")}}),
          "ok"},
-        {"no publication", manifest_with({{"published_at", ""}}), "в манифесте нет поля «published_at» или оно неверно"},
+        {"no publication", manifest_with({{"published_at", ""}}),
+         "в манифесте нет поля «published_at» или оно неверно"},
         {"no notes", manifest_with({{"notes_ru", ""}}), "ok"},
         {"notes a number", manifest_with({{"notes_ru", "3"}}), "ok"},
         {"too large", std::string(tavrinel_net::json::MAX_DOCUMENT_BYTES + 1, ' '),
@@ -184,7 +197,8 @@ TEST(Manifest, EveryRefusalWithItsText) {
     for (const auto& c : cases) docs.push_back(c.manifest);
     const auto sigs = sign_all(docs);
     TAVRINEL_REQUIRE_REFERENCE(sigs.size() == docs.size(), "python3-cryptography");
-    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(outcome(cases[i].manifest, sigs[i]), cases[i].result) << cases[i].label;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(outcome(cases[i].manifest, sigs[i]), cases[i].result) << cases[i].label;
 
     // The accepted manifest, typed.
     const auto r = manifest::verify(base, sigs[0], policy());
@@ -229,13 +243,14 @@ TEST(Manifest, SignatureRefusals) {
         {"63 bytes", base, sig_file(short_sig), unreadable},
         {"65 bytes", base, sig_file(long_sig), unreadable},
         {"not Base64", base, "{\"alg\":\"Ed25519\",\"key_id\":\"quobrix-test\",\"sig\":\"!!\"}", unreadable},
-        {"no key id", base, "{\"alg\":\"Ed25519\",\"sig\":\"" + tavrinel_cipher::base64::encode(sig) + "\"}", unreadable},
+        {"no key id", base, "{\"alg\":\"Ed25519\",\"sig\":\"" + tavrinel_cipher::base64::encode(sig) + "\"}",
+         unreadable},
         {"empty object", base, "{}", unreadable},
         {"not JSON", base, "sig", unreadable},
         {"oversized signature file", base, std::string(tavrinel_net::json::MAX_DOCUMENT_BYTES + 1, ' '), unreadable},
-        {"extra members and Base64 over lines", base,
-         split.substr(0, split.size() - 1) + ",\"comment\":\"x\"}", "ok"},
-        {"unknown key on a broken manifest", "{", sig_file(sig, "Ed25519", "someone"), "подписано неизвестным ключом «someone»"},
+        {"extra members and Base64 over lines", base, split.substr(0, split.size() - 1) + ",\"comment\":\"x\"}", "ok"},
+        {"unknown key on a broken manifest", "{", sig_file(sig, "Ed25519", "someone"),
+         "подписано неизвестным ключом «someone»"},
         {"one byte changed", base + " ", sigs[0], mismatch},
         {"whitespace inside", " " + base, sigs[0], mismatch},
         {"signature of another manifest", base, sigs[1], mismatch},
@@ -249,9 +264,9 @@ TEST(Manifest, OpensslSignatureIsAccepted) {
     const std::string doc = manifest_with({});
     const auto message = manifest::signed_message(doc);
     write_file(dir / "message", std::string(message.begin(), message.end()));
-    const bool signed_ok = run("openssl pkeyutl -sign -rawin -inkey '" + std::string(TAVRINEL_TEST_DATA) +
-                               "/test-key.pem' -in '" + (dir / "message").string() + "' -out '" +
-                               (dir / "sig").string() + "' 2>/dev/null");
+    const bool signed_ok =
+        run("openssl pkeyutl -sign -rawin -inkey '" + std::string(TAVRINEL_TEST_DATA) + "/test-key.pem' -in '" +
+            (dir / "message").string() + "' -out '" + (dir / "sig").string() + "' 2>/dev/null");
     TAVRINEL_REQUIRE_REFERENCE(signed_ok, "openssl");
     const std::string raw = read_file(dir / "sig");
     ASSERT_EQ(raw.size(), 64u);
@@ -264,10 +279,22 @@ TEST(Manifest, VersionParseAndOrder) {
         const char* shown;  // nullptr: refused
     };
     const Case cases[] = {
-        {"1", "1.0.0"},       {"1.2.3.4", "1.2.3.4"}, {"0.9.4", "0.9.4"},  {"1.2.0.0", "1.2.0"}, {"007.1", "7.1.0"},
-        {"0", "0.0.0"},       {"999999999", "999999999.0.0"},
-        {"", nullptr},        {"1.", nullptr},        {"1..2", nullptr},   {"1.2.3.4.5", nullptr},
-        {"a1", nullptr},      {" 1", nullptr},        {"1234567890", nullptr}, {"+1", nullptr}, {"1.+2", nullptr},
+        {"1", "1.0.0"},
+        {"1.2.3.4", "1.2.3.4"},
+        {"0.9.4", "0.9.4"},
+        {"1.2.0.0", "1.2.0"},
+        {"007.1", "7.1.0"},
+        {"0", "0.0.0"},
+        {"999999999", "999999999.0.0"},
+        {"", nullptr},
+        {"1.", nullptr},
+        {"1..2", nullptr},
+        {"1.2.3.4.5", nullptr},
+        {"a1", nullptr},
+        {" 1", nullptr},
+        {"1234567890", nullptr},
+        {"+1", nullptr},
+        {"1.+2", nullptr},
         {".1", nullptr},
     };
     for (const auto& c : cases) {

@@ -30,8 +30,8 @@ struct Installation {
         fs::create_directories(dir / "install" / "app");
         std::ofstream(dir / "install" / "app" / "old") << "0.9.4";
         std::ofstream(dir / "install" / "lib") << "old lib";
-        const std::string make = std::string("python3 '") + TAVRINEL_TEST_DATA + "/make_packages.py' '" +
-                                 (dir / "packages").string() + "'";
+        const std::string make =
+            std::string("python3 '") + TAVRINEL_TEST_DATA + "/make_packages.py' '" + (dir / "packages").string() + "'";
         made = std::system(make.c_str()) == 0;
     }
     updater::Updater open() const {
@@ -44,8 +44,8 @@ struct Installation {
     updater::StagedUpdate staged(const char* package = "good.zip") const {
         const std::string bytes = read(dir / "packages" / package);
         return {*manifest::Version::parse("2.0"), dir / "packages" / package,
-                tavrinel_cipher::sha256::sha256(std::span<const std::uint8_t>(
-                    reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
+                tavrinel_cipher::sha256::sha256(
+                    std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
                 manifest::PackageKind::AppsZip};
     }
 };

@@ -37,8 +37,8 @@ std::string listing(const fs::path& root) {
 TEST(Staging, PackagesAndTheirRefusals) {
     tavrinel_testing::TempDir dir{"tavrinel-staging"};
     fs::create_directories(dir / "packages");
-    const std::string make = std::string("python3 '") + TAVRINEL_TEST_DATA + "/make_packages.py' '" +
-                             (dir / "packages").string() + "'";
+    const std::string make =
+        std::string("python3 '") + TAVRINEL_TEST_DATA + "/make_packages.py' '" + (dir / "packages").string() + "'";
     TAVRINEL_REQUIRE_REFERENCE(std::system(make.c_str()) == 0, "python3");
     const auto version = *tavrinel_net::manifest::Version::parse("2.0");
     struct Case {
@@ -81,7 +81,8 @@ TEST(Staging, PackagesAndTheirRefusals) {
     fs::remove_all(dir / "updates");
     ASSERT_TRUE(updater::unpack(bytes_of(dir / "packages" / "good.zip"), version, dir / "updates" / "staging"));
     EXPECT_EQ(listing(dir / "updates" / "staging"), "app\napp/bin\napp/bin/x\napp/y\nlib\nlib/z\n");
-    EXPECT_EQ(bytes_of(dir / "updates" / "staging" / "app" / "bin" / "x"), (std::vector<std::uint8_t>{'p', 'r', 'o', 'g', 'r', 'a', 'm'}));
+    EXPECT_EQ(bytes_of(dir / "updates" / "staging" / "app" / "bin" / "x"),
+              (std::vector<std::uint8_t>{'p', 'r', 'o', 'g', 'r', 'a', 'm'}));
     EXPECT_TRUE(fs::exists(dir / "updates" / "staging" / "lib" / "z"));
 
     // A bomb: the entry unpacks past the size its inventory gives.
@@ -90,5 +91,6 @@ TEST(Staging, PackagesAndTheirRefusals) {
     EXPECT_TRUE(bomb.error().russian().starts_with("Пакет обновления повреждён (app/big: ")) << bomb.error().russian();
     const auto not_zip = updater::unpack(bytes_of(dir / "packages" / "not-a-zip.zip"), version, dir / "nz");
     ASSERT_FALSE(not_zip);
-    EXPECT_TRUE(not_zip.error().russian().starts_with("Пакет обновления повреждён (zip: ")) << not_zip.error().russian();
+    EXPECT_TRUE(not_zip.error().russian().starts_with("Пакет обновления повреждён (zip: "))
+        << not_zip.error().russian();
 }

@@ -25,7 +25,8 @@ void write(const fs::path& p, const std::string& text) {
 // An installation of 40 files: "tavrinel-hub", "app/" with 20, "lib/" with 19.
 void make_tree(const fs::path& root, const std::string& version, bool with_extra = false) {
     write(root / "tavrinel-hub", "hub " + version);
-    for (int i = 0; i < 20; ++i) write(root / "app" / ("f" + std::to_string(i)), "app " + version + " " + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        write(root / "app" / ("f" + std::to_string(i)), "app " + version + " " + std::to_string(i));
     for (int i = 0; i < 19; ++i) write(root / "lib" / "deep" / ("l" + std::to_string(i)), "lib " + version);
     if (with_extra) write(root / "extra" / "new", "extra " + version);
 }
@@ -235,7 +236,8 @@ TEST(Swap, KilledAtEveryStepLeavesOneVersion) {
         {
             const auto u = s.open("1.0");
             ASSERT_TRUE(u.swap(s.updates / "staging", s.updates / "previous.new", items));
-            ASSERT_TRUE(u.promote_backup(s.updates, s.updates / "previous.new", *manifest::Version::parse("1.0"), items));
+            ASSERT_TRUE(
+                u.promote_backup(s.updates, s.updates / "previous.new", *manifest::Version::parse("1.0"), items));
         }
         const bool killed = killed_at(step, [&] { return s.open("2.0").rollback().has_value(); });
         const auto reopened = updater::Updater::with_transport(s.config("2.0"), nullptr);

@@ -24,7 +24,8 @@ struct Result {
     int progress_calls = 0;
 };
 
-Result fetch(const transport::GetRequest& request, int cancel_after = -1, const std::string& program = "/usr/bin/curl") {
+Result fetch(const transport::GetRequest& request, int cancel_after = -1,
+             const std::string& program = "/usr/bin/curl") {
     Result r{std::unexpected(transport::NetError{Kind::Cancelled, {}}), {}, 0};
     const transport::CurlCommand curl(program);
     r.got = curl.get(
@@ -60,10 +61,25 @@ TEST(CurlTransport, ArgumentsAreLockedDown) {
     r.url = "https://feed/latest.json";
     r.max_bytes = 123;
     r.max_time = 0;
-    const std::vector<std::string> expected = {"--disable", "--silent", "--show-error", "--proto", "=https",
-                                               "--max-redirs", "0", "--tlsv1.2", "--connect-timeout", "20",
-                                               "--max-time", "1", "--max-filesize", "123", "--write-out",
-                                               "%{stderr}\nQUOBRIX-STATUS %{http_code}\n", "--output", "-", "--",
+    const std::vector<std::string> expected = {"--disable",
+                                               "--silent",
+                                               "--show-error",
+                                               "--proto",
+                                               "=https",
+                                               "--max-redirs",
+                                               "0",
+                                               "--tlsv1.2",
+                                               "--connect-timeout",
+                                               "20",
+                                               "--max-time",
+                                               "1",
+                                               "--max-filesize",
+                                               "123",
+                                               "--write-out",
+                                               "%{stderr}\nQUOBRIX-STATUS %{http_code}\n",
+                                               "--output",
+                                               "-",
+                                               "--",
                                                "https://feed/latest.json"};
     EXPECT_EQ(transport::CurlCommand::arguments(r), expected);
     r.proxy = transport::ProxyDirect{};
@@ -105,10 +121,12 @@ TEST(CurlTransport, RefusalsThatStartNothing) {
     transport::GetRequest r;
     r.url = "http://127.0.0.1/latest.json";
     // A program that does not exist: an HTTP address never gets that far.
-    EXPECT_EQ(shown(fetch(r, -1, "/nonexistent/curl")), "Адрес не HTTPS, запрос не отправлен: http://127.0.0.1/latest.json");
-    r.url = "https://127.0.0.1/latest.json";
     EXPECT_EQ(shown(fetch(r, -1, "/nonexistent/curl")),
-              "Нет связи с сервером обновлений — проверьте сеть или прокси (curl not available: No such file or directory)");
+              "Адрес не HTTPS, запрос не отправлен: http://127.0.0.1/latest.json");
+    r.url = "https://127.0.0.1/latest.json";
+    EXPECT_EQ(
+        shown(fetch(r, -1, "/nonexistent/curl")),
+        "Нет связи с сервером обновлений — проверьте сеть или прокси (curl not available: No such file or directory)");
     EXPECT_EQ(shown(fetch(r, -1, std::string(TAVRINEL_TEST_DATA) + "/fake_curl.sh")),
               "Нет связи с сервером обновлений — проверьте сеть или прокси (curl exit Some(6): curl: (6) Could not "
               "resolve host: feed)");
@@ -145,7 +163,8 @@ TEST(CurlTransport, AnswersOfTheLocalFeed) {
     const Result short_body = fetch(r);
     ASSERT_FALSE(short_body.got);
     EXPECT_EQ(short_body.got.error().kind, Kind::Unreachable);
-    EXPECT_TRUE(short_body.got.error().text.starts_with("curl exit Some(18): curl: (18)")) << short_body.got.error().text;
+    EXPECT_TRUE(short_body.got.error().text.starts_with("curl exit Some(18): curl: (18)"))
+        << short_body.got.error().text;
     EXPECT_EQ(children(), 0);
 }
 

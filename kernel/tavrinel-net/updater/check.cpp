@@ -43,7 +43,8 @@ std::expected<Updater, UpdateError> Updater::with_transport(UpdaterConfig config
     fs::create_directories(config.updates_dir, e);
     if (e) return std::unexpected(io("state dir", e));
     Updater engine(std::move(config), std::move(transport), std::move(now));
-    if (auto finished = engine.finish_interrupted_swap(); !finished) return std::unexpected(std::move(finished).error());
+    if (auto finished = engine.finish_interrupted_swap(); !finished)
+        return std::unexpected(std::move(finished).error());
     return engine;
 }
 
@@ -71,9 +72,9 @@ std::expected<UpdateInfo, UpdateError> Updater::check_updates(manifest::Channel 
     policy.last_sequence = last_sequence(config_.updates_dir, channel);
     policy.now = now_();
     policy.channel = channel;
-    const auto verified = manifest::verify(std::string_view(reinterpret_cast<const char*>(doc->data()), doc->size()),
-                                           std::string_view(reinterpret_cast<const char*>(sig->data()), sig->size()),
-                                           policy);
+    const auto verified =
+        manifest::verify(std::string_view(reinterpret_cast<const char*>(doc->data()), doc->size()),
+                         std::string_view(reinterpret_cast<const char*>(sig->data()), sig->size()), policy);
     if (!verified) return std::unexpected(UpdateError{UpdateError::Kind::Manifest, {}, {}, verified.error()});
     if (auto kept = remember_sequence(config_.updates_dir, channel, verified->sequence); !kept)
         return std::unexpected(std::move(kept).error());

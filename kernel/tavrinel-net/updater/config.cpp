@@ -43,30 +43,44 @@ std::vector<std::string_view> split_list(std::string_view text, char by) {
 
 std::string UpdateError::russian() const {
     switch (kind) {
-        case Kind::Net: return net ? net->russian() : std::string();
+        case Kind::Net:
+            return net ? net->russian() : std::string();
         case Kind::Manifest:
             return "Не удалось проверить подлинность обновления: " + (manifest ? manifest->russian() : std::string());
-        case Kind::PackageMismatch: return "Загруженный пакет не совпал с подписанным манифестом — он не будет установлен";
-        case Kind::Damaged: return "Пакет обновления повреждён (" + text + ")";
-        case Kind::NoPackage: return "Для этой системы в выпуске нет пакета";
-        case Kind::NothingToDo: return "Нечего устанавливать или откатывать";
-        case Kind::SystemInstaller: return "Этот пакет ставит системный установщик: откройте " + text;
-        case Kind::Io: return "Ошибка файловой системы (" + text + ")";
+        case Kind::PackageMismatch:
+            return "Загруженный пакет не совпал с подписанным манифестом — он не будет установлен";
+        case Kind::Damaged:
+            return "Пакет обновления повреждён (" + text + ")";
+        case Kind::NoPackage:
+            return "Для этой системы в выпуске нет пакета";
+        case Kind::NothingToDo:
+            return "Нечего устанавливать или откатывать";
+        case Kind::SystemInstaller:
+            return "Этот пакет ставит системный установщик: откройте " + text;
+        case Kind::Io:
+            return "Ошибка файловой системы (" + text + ")";
     }
     return {};
 }
 
 std::string UpdateError::english() const {
     switch (kind) {
-        case Kind::Net: return net ? net->english() : std::string();
+        case Kind::Net:
+            return net ? net->english() : std::string();
         case Kind::Manifest:
             return "the update could not be authenticated: " + (manifest ? manifest->english() : std::string());
-        case Kind::PackageMismatch: return "the downloaded package does not match the signed manifest and will not be installed";
-        case Kind::Damaged: return "the update package is damaged (" + text + ")";
-        case Kind::NoPackage: return "the release has no package for this system";
-        case Kind::NothingToDo: return "nothing to install or roll back";
-        case Kind::SystemInstaller: return "the system installer installs this package: open " + text;
-        case Kind::Io: return "file system error (" + text + ")";
+        case Kind::PackageMismatch:
+            return "the downloaded package does not match the signed manifest and will not be installed";
+        case Kind::Damaged:
+            return "the update package is damaged (" + text + ")";
+        case Kind::NoPackage:
+            return "the release has no package for this system";
+        case Kind::NothingToDo:
+            return "nothing to install or roll back";
+        case Kind::SystemInstaller:
+            return "the system installer installs this package: open " + text;
+        case Kind::Io:
+            return "file system error (" + text + ")";
     }
     return {};
 }
@@ -165,7 +179,8 @@ std::expected<void, UpdateError> atomic_write(const std::filesystem::path& path,
 }
 
 std::expected<void, UpdateError> atomic_write(const std::filesystem::path& path, std::string_view text) {
-    return atomic_write(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return atomic_write(path,
+                        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 std::expected<std::vector<std::string>, UpdateError> string_list(const json::Value& record) {
@@ -179,7 +194,8 @@ std::expected<std::vector<std::string>, UpdateError> string_list(const json::Val
         out.push_back(*name);
     }
     for (const std::string& name : out)
-        if (!safe_relative(name) || name.find('/') != std::string::npos) return std::unexpected(damaged("unsafe item name"));
+        if (!safe_relative(name) || name.find('/') != std::string::npos)
+            return std::unexpected(damaged("unsafe item name"));
     return out;
 }
 

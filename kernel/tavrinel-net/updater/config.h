@@ -28,7 +28,16 @@ inline constexpr std::string_view TARGET = "x86_64-unknown-linux-gnu";
 std::uint64_t system_now();
 
 struct UpdateError {
-    enum class Kind : std::uint8_t { Net, Manifest, PackageMismatch, Damaged, NoPackage, NothingToDo, SystemInstaller, Io };
+    enum class Kind : std::uint8_t {
+        Net,
+        Manifest,
+        PackageMismatch,
+        Damaged,
+        NoPackage,
+        NothingToDo,
+        SystemInstaller,
+        Io
+    };
     Kind kind;
     // Damaged: the English reason; SystemInstaller: the package path; Io: the label and error text.
     std::string text;
@@ -176,6 +185,5 @@ std::expected<std::vector<std::string>, UpdateError> string_list(const json::Val
 bool safe_relative(std::string_view path);
 
 std::string hex(std::span<const std::uint8_t, 32> bytes);
-
 
 }  // namespace tavrinel_net::updater

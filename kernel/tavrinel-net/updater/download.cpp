@@ -43,8 +43,8 @@ std::optional<std::array<std::uint8_t, 32>> digest_of(const fs::path& path, std:
 
 }  // namespace
 
-std::expected<StagedUpdate, UpdateError> Updater::download(const UpdateInfo& info,
-                                                           const std::function<bool(DownloadProgress)>& progress) const {
+std::expected<StagedUpdate, UpdateError> Updater::download(
+    const UpdateInfo& info, const std::function<bool(DownloadProgress)>& progress) const {
     if (!info.package) return std::unexpected(UpdateError{UpdateError::Kind::NoPackage, {}, {}, {}});
     const manifest::Package& package = *info.package;
     const fs::path folder = config_.updates_dir / "downloads";

@@ -51,22 +51,22 @@ bool contained(std::string_view key, std::string_view target) {
 }  // namespace
 
 std::expected<std::vector<std::string>, UpdateError> unpack(std::span<const std::uint8_t> data,
-                                                            const manifest::Version& version,
-                                                            const fs::path& staging) {
+                                                            const manifest::Version& version, const fs::path& staging) {
     auto archive = zip::ZipArchive::open(data);
     if (!archive) return bad("zip: " + archive.error().display());
     const zip::Entry* inventory_entry = archive->find(INVENTORY);
     if (!inventory_entry) return bad("no inventory");
     const auto inventory_bytes = archive->extract(*inventory_entry, MAX_INVENTORY_BYTES, true);
     if (!inventory_bytes) return bad("inventory: " + inventory_bytes.error().display());
-    const auto inventory = json::parse(
-        std::string_view(reinterpret_cast<const char*>(inventory_bytes->data()), inventory_bytes->size()));
+    const auto inventory =
+        json::parse(std::string_view(reinterpret_cast<const char*>(inventory_bytes->data()), inventory_bytes->size()));
     if (!inventory) return bad(inventory.error().display());
     if (!inventory->as_object() || inventory->get("format") == nullptr || inventory->get("format")->as_u64() != 1)
         return bad("inventory format");
     const json::Value* version_value = inventory->get("version");
-    const auto stated = version_value && version_value->as_string() ? manifest::Version::parse(*version_value->as_string())
-                                                                    : std::nullopt;
+    const auto stated = version_value && version_value->as_string()
+                            ? manifest::Version::parse(*version_value->as_string())
+                            : std::nullopt;
     if (!stated || *stated != version) return bad("inventory version differs from the signed manifest");
     auto items = string_list(*inventory);
     if (!items) return std::unexpected(std::move(items).error());

@@ -106,8 +106,9 @@ std::expected<void, UpdateError> Updater::swap(const fs::path& source, const fs:
     fs::create_directories(backup, e);
     if (e) return std::unexpected(io("backup dir", e));
     const fs::path journal = config_.updates_dir / JOURNAL;
-    const std::string record = "{\"source\":" + json::quote(text_of(source)) + ",\"backup\":" +
-                               json::quote(text_of(backup)) + ",\"items\":" + names_json(items) + "}\n";
+    const std::string record = "{\"source\":" + json::quote(text_of(source)) +
+                               ",\"backup\":" + json::quote(text_of(backup)) + ",\"items\":" + names_json(items) +
+                               "}\n";
     if (auto written = atomic_write(journal, record); !written) return written;
     step_done("record");
     for (const std::string& item : items) {
@@ -188,8 +189,7 @@ std::expected<void, UpdateError> Updater::finish_interrupted_swap() const {
     if (!journal) return {};  // none, or not readable: nothing was recorded
     const json::Value* source = journal->get("source");
     const json::Value* backup = journal->get("backup");
-    if (!source || !source->as_string() || !backup || !backup->as_string())
-        return std::unexpected(io_error("journal"));
+    if (!source || !source->as_string() || !backup || !backup->as_string()) return std::unexpected(io_error("journal"));
     auto items = string_list(*journal);
     if (!items) return std::unexpected(std::move(items).error());
     const fs::path from(*source->as_string()), to(*backup->as_string());
