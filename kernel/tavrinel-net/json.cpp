@@ -13,24 +13,6 @@ bool is_space(char c) {
 using tavrinel_base::ascii::hex_digit;
 using tavrinel_base::ascii::is_digit;
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 class Parser {
   public:
     explicit Parser(std::string_view bytes) : s_(bytes) {}
@@ -176,7 +158,7 @@ class Parser {
                     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                         return fail("bad code point");
                     }
-                    append_utf8(out, cp);
+                    tavrinel_unicode::utf::append_utf8(out, cp);
                     break;
                 }
                 default:
