@@ -219,6 +219,11 @@ TEST(Swap, KilledAtEveryStepLeavesOneVersion) {
         const bool old_one = same_tree(s.root, s.old_tree), new_one = same_tree(s.root, s.new_tree);
         EXPECT_TRUE(old_one || new_one) << "install step " << step;
         EXPECT_FALSE(fs::exists(s.updates / "journal.json")) << "install step " << step;
+        // Once the kept version is recorded, it holds the old items whole.
+        if (new_one && reopened->rollback_version()) {
+            for (const char* item : {"tavrinel-hub", "app", "lib"})
+                EXPECT_TRUE(same_tree(s.updates / "previous" / item, s.old_tree / item)) << "install step " << step;
+        }
         if (!killed) {
             // Eleven stops were tried: the journal, seven moves (three
             // displaced items, four new ones), its removal, the kept folder
