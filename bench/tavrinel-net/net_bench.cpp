@@ -81,7 +81,14 @@ int main() {
             });
             const double hash =
                 bench::median_seconds(50, [&] { (void)tavrinel_cipher::sha512::sha512(bytes(message)); });
+            const double curve = bench::median_seconds(50, [&] {
+                ok &= !tavrinel_cipher::ed25519::verify(std::span<const std::uint8_t, 32>(bytes(pub).data(), 32),
+                                                        std::span<const std::uint8_t>(),
+                                                        std::span<const std::uint8_t, 64>(bytes(sig).data(), 64));
+            });
             row("ed25519 verify, 1 MiB", ours, python, "python3 cryptography verify");
+            std::printf("%-34s %10.3f ms  (the curve work with an empty message)\n", "  ed25519 verify, empty",
+                        curve * 1e3);
             std::printf("%-34s %10.3f ms  (SHA-512 alone %.3f ms)%s\n", "  beyond its SHA-512", (ours - hash) * 1e3,
                         hash * 1e3, ok ? "" : "  VERIFY FAILED");
         } else {
