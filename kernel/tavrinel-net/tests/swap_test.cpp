@@ -90,20 +90,37 @@ bool killed_at(int step, Work work) {
 
 }  // namespace
 
+// An install that adds an item ("extra") rolls back: the added item goes
+// out with the rest, and a second rollback brings it back.
 TEST(Swap, InstallThenRollbackThenRollbackAgain) {
     Install s;
     const auto u = s.open("1.0");
     ASSERT_TRUE(install(u, s));
     EXPECT_TRUE(same_tree(s.root, s.new_tree));
     EXPECT_FALSE(fs::exists(s.updates / "journal.json"));
-    // The running version is now 2.0: a rollback goes back to 1.0 and keeps 2.0.
-    const auto after = s.open("2.0");
-    EXPECT_EQ(after.rollback_version(), manifest::Version::parse("1.0"));
-    // "extra" came with 2.0 and is not in the kept 1.0: the rollback stops before anything moves.
-    const auto refused = after.rollback();
+    std::ifstream record(s.updates / "previous.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}),
+              "{\"version\":\"1.0.0\",\"items\":[\"tavrinel-hub\",\"app\",\"lib\",\"extra\"],\"added\":[\"extra\"]}\n");
+    const auto running2 = s.open("2.0");
+    EXPECT_EQ(running2.rollback_version(), manifest::Version::parse("1.0"));
+    const auto back = running2.rollback();
+    ASSERT_TRUE(back) << back.error().russian();
+    EXPECT_TRUE(same_tree(s.root, s.old_tree));
+    const auto again = s.open("1.0").rollback();
+    ASSERT_TRUE(again) << again.error().russian();
+    EXPECT_TRUE(same_tree(s.root, s.new_tree));
+}
+
+// An item missing from the kept folder that the install did not add stops
+// the rollback before anything moves.
+TEST(Swap, RollbackStopsOnAKeptItemThatIsGone) {
+    Install s;
+    ASSERT_TRUE(install(s.open("1.0"), s));
+    fs::remove_all(s.updates / "previous" / "app");
+    const auto refused = s.open("2.0").rollback();
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().russian(),
-              "Пакет обновления повреждён (extra missing in " + (s.updates / "previous").string() + ")");
+              "Пакет обновления повреждён (app missing in " + (s.updates / "previous").string() + ")");
     EXPECT_TRUE(same_tree(s.root, s.new_tree));
 }
 
@@ -235,15 +252,7 @@ TEST(Swap, KilledAtEveryStepLeavesOneVersion) {
     }
     for (int step = 1;; ++step) {
         Install s;
-        fs::remove_all(s.updates / "staging" / "extra");
-        fs::remove_all(s.new_tree / "extra");
-        const std::vector<std::string> items = {"tavrinel-hub", "app", "lib"};
-        {
-            const auto u = s.open("1.0");
-            ASSERT_TRUE(u.swap(s.updates / "staging", s.updates / "previous.new", items));
-            ASSERT_TRUE(
-                u.promote_backup(s.updates, s.updates / "previous.new", *manifest::Version::parse("1.0"), items));
-        }
+        ASSERT_TRUE(install(s.open("1.0"), s));
         const bool killed = killed_at(step, [&] { return s.open("2.0").rollback().has_value(); });
         const auto reopened = updater::Updater::with_transport(s.config("2.0"), nullptr);
         ASSERT_TRUE(reopened) << "rollback step " << step;

@@ -129,13 +129,18 @@ class Updater {
     std::uint64_t now() const { return now_(); }
 
     // Moves the items from `source` into the installation, the ones they
-    // replace into `backup`, under "journal.json".
+    // replace into `backup`, under "journal.json". Items in `removals` have
+    // no source: they only leave the installation (what an update added,
+    // taken out again by a rollback).
     std::expected<void, UpdateError> swap(const std::filesystem::path& source, const std::filesystem::path& backup,
-                                          const std::vector<std::string>& items) const;
+                                          const std::vector<std::string>& items,
+                                          const std::vector<std::string>& removals = {}) const;
     std::expected<void, UpdateError> undo(const std::filesystem::path& root, const std::filesystem::path& source,
-                                          const std::filesystem::path& backup,
-                                          const std::vector<std::string>& items) const;
-    // `backup` becomes "previous", recorded in "previous.json" as `version`.
+                                          const std::filesystem::path& backup, const std::vector<std::string>& items,
+                                          const std::vector<std::string>& removals = {}) const;
+    // `backup` becomes "previous", recorded in "previous.json" as `version`,
+    // with the items that displaced nothing ("added") so a rollback can take
+    // them out again.
     std::expected<void, UpdateError> promote_backup(const std::filesystem::path& updates,
                                                     const std::filesystem::path& backup,
                                                     const manifest::Version& version,

@@ -1,4 +1,5 @@
 // Swap, undo, the kept previous version and rollback.
+#include <algorithm>
 #include <system_error>
 
 #include "tavrinel-net/updater/config.h"
@@ -34,6 +35,19 @@ bool exists_now(const fs::path& p) {
 
 std::string text_of(const fs::path& p) {
     return p.string();
+}
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A record's member read as a list of item names ("items" by string_list).
+std::expected<std::vector<std::string>, UpdateError> names_in(const json::Value& record, std::string_view member) {
+    const json::Value* list = record.get(member);
+    if (!list) return std::vector<std::string>{};
+    json::Object wrapped;
+    wrapped.emplace("items", *list);
+    return string_list(json::Value{std::move(wrapped)});
 }
 
 std::string names_json(const std::vector<std::string>& items) {
@@ -97,9 +111,11 @@ std::expected<void, UpdateError> move_path(const fs::path& from, const fs::path&
 }
 
 std::expected<void, UpdateError> Updater::swap(const fs::path& source, const fs::path& backup,
-                                               const std::vector<std::string>& items) const {
+                                               const std::vector<std::string>& items,
+                                               const std::vector<std::string>& removals) const {
     for (const std::string& item : items)
-        if (!exists_now(source / item)) return std::unexpected(damaged(item + " missing in " + text_of(source)));
+        if (!listed(removals, item) && !exists_now(source / item))
+            return std::unexpected(damaged(item + " missing in " + text_of(source)));
     if (exists_now(backup))
         if (auto removed = remove_tree(backup, "clear backup"); !removed) return removed;
     std::error_code e;
@@ -108,16 +124,16 @@ std::expected<void, UpdateError> Updater::swap(const fs::path& source, const fs:
     const fs::path journal = config_.updates_dir / JOURNAL;
     const std::string record = "{\"source\":" + json::quote(text_of(source)) +
                                ",\"backup\":" + json::quote(text_of(backup)) + ",\"items\":" + names_json(items) +
-                               "}\n";
+                               (removals.empty() ? "" : ",\"remove\":" + names_json(removals)) + "}\n";
     if (auto written = atomic_write(journal, record); !written) return written;
     step_done("record");
     for (const std::string& item : items) {
         const fs::path installed = config_.install_root / item;
         std::expected<void, UpdateError> moved;
         if (present(installed)) moved = move_path(installed, backup / item);
-        if (moved) moved = move_path(source / item, installed);
+        if (moved && !listed(removals, item)) moved = move_path(source / item, installed);
         if (!moved) {
-            if (auto undone = undo(config_.install_root, source, backup, items); !undone) return undone;
+            if (auto undone = undo(config_.install_root, source, backup, items, removals); !undone) return undone;
             fs::remove(journal, e);
             return moved;
         }
@@ -129,10 +145,12 @@ std::expected<void, UpdateError> Updater::swap(const fs::path& source, const fs:
 }
 
 std::expected<void, UpdateError> Updater::undo(const fs::path& root, const fs::path& source, const fs::path& backup,
-                                               const std::vector<std::string>& items) const {
+                                               const std::vector<std::string>& items,
+                                               const std::vector<std::string>& removals) const {
     for (const std::string& item : items) {
         const fs::path installed = root / item;
         if (!present(backup / item)) {
+            if (listed(removals, item)) continue;  // not reached yet
             // Nothing displaced: an item the swap added goes back too (its
             // source no longer holds it), so the installation is the old
             // one again, not the old one and some new items.
@@ -151,14 +169,17 @@ std::expected<void, UpdateError> Updater::promote_backup(const fs::path& updates
                                                          const manifest::Version& version,
                                                          const std::vector<std::string>& items) const {
     const fs::path previous = updates / "previous";
+    std::vector<std::string> added;
+    for (const std::string& item : items)
+        if (!present(backup / item)) added.push_back(item);
     if (exists_now(previous))
         if (auto removed = remove_tree(previous, "clear previous"); !removed) return removed;
     std::error_code e;
     fs::rename(backup, previous, e);
     if (e) return std::unexpected(io("keep previous", e));
     step_done("move");
-    const std::string record =
-        "{\"version\":" + json::quote(version.display()) + ",\"items\":" + names_json(items) + "}\n";
+    const std::string record = "{\"version\":" + json::quote(version.display()) + ",\"items\":" + names_json(items) +
+                               (added.empty() ? "" : ",\"added\":" + names_json(added)) + "}\n";
     if (auto written = atomic_write(updates / PREVIOUS_RECORD, record); !written) return written;
     step_done("record");
     return {};
@@ -176,8 +197,15 @@ std::expected<Applied, UpdateError> Updater::rollback() const {
     if (!record || !kept) return std::unexpected(UpdateError{UpdateError::Kind::NothingToDo, {}, {}, {}});
     auto items = string_list(*record);
     if (!items) return std::unexpected(std::move(items).error());
+    auto added = names_in(*record, "added");
+    if (!added) return std::unexpected(std::move(added).error());
     const fs::path& updates = config_.updates_dir;
-    if (auto swapped = swap(updates / "previous", updates / "previous.new", *items); !swapped)
+    // What the kept version's install added goes out again; any other item
+    // missing from "previous" still stops the rollback.
+    std::vector<std::string> removals;
+    for (const std::string& item : *added)
+        if (listed(*items, item) && !present(updates / "previous" / item)) removals.push_back(item);
+    if (auto swapped = swap(updates / "previous", updates / "previous.new", *items, removals); !swapped)
         return std::unexpected(std::move(swapped).error());
     if (auto kept_now = promote_backup(updates, updates / "previous.new", config_.current, *items); !kept_now)
         return std::unexpected(std::move(kept_now).error());
@@ -199,7 +227,9 @@ std::expected<void, UpdateError> Updater::finish_interrupted_swap() const {
         return false;
     };
     if (!ours(from) || !ours(to)) return std::unexpected(damaged("journal names a folder outside the updates folder"));
-    if (auto undone = undo(config_.install_root, from, to, *items); !undone) return undone;
+    auto removals = names_in(*journal, "remove");
+    if (!removals) return std::unexpected(std::move(removals).error());
+    if (auto undone = undo(config_.install_root, from, to, *items, *removals); !undone) return undone;
     std::error_code e;
     fs::remove(config_.updates_dir / JOURNAL, e);
     if (e) return std::unexpected(io("clear journal", e));
