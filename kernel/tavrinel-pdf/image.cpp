@@ -87,15 +87,18 @@ std::optional<ImageRef> Pdf::add_image(std::span<const std::uint8_t> file) {
 
     const std::size_t pixels = std::size_t{w} * h;
     std::vector<std::uint8_t> rgb(pixels * 3), alpha(pixels);
-    bool translucent = false;
+    // No test per pixel: the opacity is gathered and compared once, so the
+    // loop's cost is its copies alone.
+    std::uint8_t opaque = 0xFF;
     const std::uint8_t* src = decoded->rgba.data();
     for (std::size_t i = 0; i < pixels; ++i, src += 4) {
         rgb[3 * i] = src[0];
         rgb[3 * i + 1] = src[1];
         rgb[3 * i + 2] = src[2];
         alpha[i] = src[3];
-        translucent |= src[3] != 255;
+        opaque &= src[3];
     }
+    const bool translucent = opaque != 0xFF;
     decoded->rgba = {};
 
     std::string mask;

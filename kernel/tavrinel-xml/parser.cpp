@@ -160,6 +160,7 @@ class Engine {
     bool end_tag(std::size_t lt, std::size_t& next);
     bool start_tag(std::size_t lt, std::size_t& next);
     bool attribute(std::size_t lt, std::size_t& pos);
+    bool unescape_capped(std::string_view raw, std::size_t cap, std::string& out) const;
     bool finish_start_tag(std::size_t tag_end, std::string_view written, bool empty);
     bool duplicate_written(std::string_view name);
     bool duplicate_formed(const std::vector<Element::Attribute>& attrs);
@@ -445,8 +446,11 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
     a.as_written = false;
     // Only line-end normalisation and references shorten a value.
     bool shortens = (scan.found & AMPERSAND) || ((scan.found & CARRIAGE_RETURN) && ends_.any());
-    if (raw.size() > max_value_ && !shortens) return fail(msg::VALUE_TOO_LARGE, first);
-    if ((scan.found & CARRIAGE_RETURN) && ends_.any()) {
+    const std::size_t cap = std::min(max_value_, MAX_ATTRIBUTE_BYTES);
+    if (raw.size() > cap && !shortens) return fail(msg::VALUE_TOO_LARGE, first);
+    if (raw.size() > cap) {
+        if (!unescape_capped(raw, cap, a.value)) return fail(msg::VALUE_TOO_LARGE, first);
+    } else if ((scan.found & CARRIAGE_RETURN) && ends_.any()) {
         std::string normalised;
         ends_.append(raw, normalised);
         a.value = with_room(normalised.size());
@@ -457,8 +461,38 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
     } else {
         a.as_written = true;
     }
-    if (!a.as_written && a.value.size() > max_value_) return fail(msg::VALUE_TOO_LARGE, first);
+    if (!a.as_written && a.value.size() > cap) return fail(msg::VALUE_TOO_LARGE, first);
     pos = close + 1;
+    return true;
+}
+
+// A stored value longer than the cap, decoded a slice at a time so that one
+// far over it costs a slice and the cap, never its own length; false once
+// the decoded value passes the cap.
+bool Engine::unescape_capped(std::string_view raw, std::size_t cap, std::string& out) const {
+    // Large enough that the per-slice work vanishes, small beside the cap.
+    constexpr std::size_t SLICE = std::size_t{64} << 10;
+    std::string normalised;
+    for (std::size_t at = 0; at < raw.size();) {
+        std::size_t end = std::min(raw.size(), at + SLICE);
+        // A slice never ends inside a reference or between CR and LF.
+        if (end < raw.size()) {
+            const std::size_t tail = MAX_REFERENCE_NAME + 2;
+            const std::size_t amp = raw.substr(end - tail, tail).rfind('&');
+            if (amp != npos) end -= tail - amp;
+            if (raw[end - 1] == '\r') --end;
+        }
+        const std::string_view piece = raw.substr(at, end - at);
+        if (ends_.any()) {
+            normalised.clear();
+            ends_.append(piece, normalised);
+            unescape(normalised, UnescapeMode::Attribute, out);
+        } else {
+            unescape(piece, UnescapeMode::Attribute, out);
+        }
+        if (out.size() > cap) return false;
+        at = end;
+    }
     return true;
 }
 

@@ -31,6 +31,12 @@ using ParseResult = std::expected<Element, XmlError>;
 // made to keep a gigabyte-long string beside the bytes it came from. Callers
 // whose format sets a smaller cap pass it as `max_value`.
 inline constexpr std::size_t MAX_VALUE_BYTES = std::size_t{256} << 20;
+// An attribute value is held to this as well, whatever `max_value` says, and
+// checked before any copy of it is made: the longest our formats write are
+// data addresses and previews of a few megabytes, and a value kept beside the
+// part it came from, with its copies in the model, must leave the parse
+// worker far below its memory limit.
+inline constexpr std::size_t MAX_ATTRIBUTE_BYTES = std::size_t{32} << 20;
 
 ParseResult parse(std::string_view bytes, const PrefixMapper& mapper = {}, std::size_t max_value = MAX_VALUE_BYTES);
 ParseResult parse_complete(std::string_view bytes, const PrefixMapper& mapper = {},

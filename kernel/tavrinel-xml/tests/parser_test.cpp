@@ -421,6 +421,44 @@ TEST(ValueCap, TextAndAttributeValues) {
     EXPECT_EQ(tx::MAX_VALUE_BYTES, std::size_t{256} << 20);
 }
 
+// Attributes are held to their own cap whatever the caller's value cap, and
+// a value stored longer than the cap is decoded a slice at a time: a
+// reference or a line end astride a slice's end decodes as it does anywhere.
+TEST(ValueCap, AttributesHaveTheirOwnCapAndDecodeInSlices) {
+    const std::size_t max = tx::MAX_ATTRIBUTE_BYTES;
+    const auto tag = [](const std::string& value) { return "<a x=\"" + value + "\"/>"; };
+    struct Case {
+        const char* label;
+        std::string value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"at the cap", std::string(max, 'a'), true},
+        {"one over", std::string(max + 1, 'a'), false},
+        {"over, shortened to the cap", std::string(max - 1, 'a') + "&amp;", true},
+        {"over, shortened to one over", std::string(max, 'a') + "&amp;", false},
+    };
+    for (const auto& c : cases) {
+        const auto r = tx::parse(tag(c.value), mapper_w);
+        EXPECT_EQ(r.has_value(), c.accepted) << c.label;
+        if (!c.accepted) EXPECT_EQ(show(r), "value too large@3") << c.label;
+    }
+    // Slices are 64 KiB; every place of a reference and of a CRLF around the
+    // first slice's end, against the same value under a cap it stays within.
+    constexpr std::size_t slice = std::size_t{64} << 10;
+    for (const char* piece : {"&amp;", "&#x10000;", "\r\n", "&#65;\r"}) {
+        for (std::size_t at = slice - 40; at <= slice + 2; ++at) {
+            std::string value(slice + 100, 'b');
+            value.replace(at, 0, piece);
+            const std::string input = tag(value);
+            const auto whole = tx::parse(input, mapper_w);
+            const auto sliced = tx::parse(input, mapper_w, value.size() - 1);
+            ASSERT_TRUE(whole && sliced) << piece << " at " << at;
+            EXPECT_EQ(whole->attr("x"), sliced->attr("x")) << piece << " at " << at;
+        }
+    }
+}
+
 // Text is unescaped eight bytes at a time: references, bare ampersands and
 // attribute tabs and line ends at every place in and across a word.
 TEST(References, AtEveryPlaceInAWord) {

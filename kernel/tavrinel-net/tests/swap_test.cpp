@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tavrinel-net/updater/config.h"
+#include "testing/temp_dir.h"
+
+namespace updater = tavrinel_net::updater;
+namespace manifest = tavrinel_net::manifest;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// An installation of 40 files: "tavrinel-hub", "app/" with 20, "lib/" with 19.
+void make_tree(const fs::path& root, const std::string& version, bool with_extra = false) {
+    write(root / "tavrinel-hub", "hub " + version);
+    for (int i = 0; i < 20; ++i)
+        write(root / "app" / ("f" + std::to_string(i)), "app " + version + " " + std::to_string(i));
+    for (int i = 0; i < 19; ++i) write(root / "lib" / "deep" / ("l" + std::to_string(i)), "lib " + version);
+    if (with_extra) write(root / "extra" / "new", "extra " + version);
+}
+
+bool same_tree(const fs::path& a, const fs::path& b) {
+    return std::system(("diff -r '" + a.string() + "' '" + b.string() + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Install {
+    tavrinel_testing::TempDir dir{"tavrinel-swap"};
+    fs::path root = dir / "install", updates = dir / "updates", old_tree = dir / "old", new_tree = dir / "new";
+
+    Install() {
+        make_tree(root, "1.0");
+        make_tree(old_tree, "1.0");
+        make_tree(new_tree, "2.0", true);
+        make_tree(updates / "staging", "2.0", true);
+    }
+    updater::UpdaterConfig config(const char* current = "1.0") const {
+        updater::UpdaterConfig c;
+        c.current = *manifest::Version::parse(current);
+        c.updates_dir = updates;
+        c.install_root = root;
+        return c;
+    }
+    updater::Updater open(const char* current = "1.0") const {
+        auto u = updater::Updater::with_transport(config(current), nullptr);
+        EXPECT_TRUE(u) << (u ? "" : u.error().russian());
+        return std::move(*u);
+    }
+};
+
+const std::vector<std::string> ITEMS = {"tavrinel-hub", "app", "lib", "extra"};
+
+// The install as the pending apply runs it: swap, then keep what it displaced.
+std::expected<void, updater::UpdateError> install(const updater::Updater& u, const Install& s) {
+    if (auto swapped = u.swap(s.updates / "staging", s.updates / "previous.new", ITEMS); !swapped) return swapped;
+    return u.promote_backup(s.updates, s.updates / "previous.new", *manifest::Version::parse("1.0"), ITEMS);
+}
+
+int steps_to_stop = 0;
+void stop_at_step(std::string_view) {
+    if (--steps_to_stop == 0) ::raise(SIGKILL);
+}
+
+// Runs `work` in a child process killed after `step` steps; true when it
+// was killed before finishing.
+template <class Work>
+bool killed_at(int step, Work work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        steps_to_stop = step;
+        updater::step_done_hook = stop_at_step;
+        const bool ok = work();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+}  // namespace
+
+// An install that adds an item ("extra") rolls back: the added item goes
+// out with the rest, and a second rollback brings it back.
+TEST(Swap, InstallThenRollbackThenRollbackAgain) {
+    Install s;
+    const auto u = s.open("1.0");
+    ASSERT_TRUE(install(u, s));
+    EXPECT_TRUE(same_tree(s.root, s.new_tree));
+    EXPECT_FALSE(fs::exists(s.updates / "journal.json"));
+    std::ifstream record(s.updates / "previous.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}),
+              "{\"version\":\"1.0.0\",\"items\":[\"tavrinel-hub\",\"app\",\"lib\",\"extra\"],\"added\":[\"extra\"]}\n");
+    const auto running2 = s.open("2.0");
+    EXPECT_EQ(running2.rollback_version(), manifest::Version::parse("1.0"));
+    const auto back = running2.rollback();
+    ASSERT_TRUE(back) << back.error().russian();
+    EXPECT_TRUE(same_tree(s.root, s.old_tree));
+    const auto again = s.open("1.0").rollback();
+    ASSERT_TRUE(again) << again.error().russian();
+    EXPECT_TRUE(same_tree(s.root, s.new_tree));
+}
+
+// An item missing from the kept folder that the install did not add stops
+// the rollback before anything moves.
+TEST(Swap, RollbackStopsOnAKeptItemThatIsGone) {
+    Install s;
+    ASSERT_TRUE(install(s.open("1.0"), s));
+    fs::remove_all(s.updates / "previous" / "app");
+    const auto refused = s.open("2.0").rollback();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().russian(),
+              "Пакет обновления повреждён (app missing in " + (s.updates / "previous").string() + ")");
+    EXPECT_TRUE(same_tree(s.root, s.new_tree));
+}
+
+TEST(Swap, TwoRollbacksReturnToTheFirstState) {
+    Install s;
+    fs::remove_all(s.updates / "staging" / "extra");
+    fs::remove_all(s.new_tree / "extra");
+    const std::vector<std::string> items = {"tavrinel-hub", "app", "lib"};
+    const auto u = s.open("1.0");
+    ASSERT_TRUE(u.swap(s.updates / "staging", s.updates / "previous.new", items));
+    ASSERT_TRUE(u.promote_backup(s.updates, s.updates / "previous.new", *manifest::Version::parse("1.0"), items));
+    const auto running2 = s.open("2.0");
+    const auto back = running2.rollback();
+    ASSERT_TRUE(back) << back.error().russian();
+    EXPECT_EQ(back->from.display(), "2.0.0");
+    EXPECT_EQ(back->to.display(), "1.0.0");
+    EXPECT_TRUE(same_tree(s.root, s.old_tree));
+    EXPECT_EQ(running2.rollback_version(), manifest::Version::parse("2.0"));
+    const auto running1 = s.open("1.0");
+    ASSERT_TRUE(running1.rollback());
+    EXPECT_TRUE(same_tree(s.root, s.new_tree));
+    EXPECT_EQ(running1.rollback_version(), manifest::Version::parse("1.0"));
+}
+
+TEST(Swap, EdgeCases) {
+    Install s;
+    const auto u = s.open();
+    // No kept version.
+    EXPECT_EQ(u.rollback_version(), std::nullopt);
+    EXPECT_EQ(u.rollback().error().russian(), "Нечего устанавливать или откатывать");
+    // An empty list writes and removes the journal, nothing else.
+    ASSERT_TRUE(u.swap(s.updates / "staging", s.updates / "previous.new", {}));
+    EXPECT_FALSE(fs::exists(s.updates / "journal.json"));
+    EXPECT_TRUE(same_tree(s.root, s.old_tree));
+    // A missing item stops the swap before anything moves.
+    const auto missing = u.swap(s.updates / "staging", s.updates / "previous.new", {"app", "nothing"});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().russian(),
+              "Пакет обновления повреждён (nothing missing in " + (s.updates / "staging").string() + ")");
+    EXPECT_TRUE(same_tree(s.root, s.old_tree));
+    // A dangling link installed is moved into the backup as a link.
+    fs::create_symlink(s.dir / "nowhere", s.root / "dangling");
+    write(s.updates / "staging" / "dangling", "file now");
+    ASSERT_TRUE(u.swap(s.updates / "staging", s.updates / "previous.new", {"dangling"}));
+    EXPECT_TRUE(fs::is_symlink(s.updates / "previous.new" / "dangling"));
+    EXPECT_TRUE(fs::is_regular_file(s.root / "dangling"));
+}
+
+// Across file systems a move copies and removes; a link inside a folder
+// cannot be copied, and the swap puts everything back.
+TEST(Swap, AcrossFileSystems) {
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+    tavrinel_testing::TempDir dir{"tavrinel-swap"};
+    const fs::path other = fs::path("/dev/shm") / ("tavrinel-swap-" + std::to_string(::getpid()));
+    fs::create_directories(other);
+    make_tree(other / "src", "2.0");
+    ASSERT_TRUE(updater::move_path(other / "src", dir / "moved"));
+    EXPECT_FALSE(fs::exists(other / "src"));
+    make_tree(dir / "expect", "2.0");
+    EXPECT_TRUE(same_tree(dir / "moved", dir / "expect"));
+
+    Install s;
+    make_tree(other / "staging", "2.0");
+    fs::create_symlink("f1", other / "staging" / "app" / "link");
+    updater::UpdaterConfig c = s.config();
+    const auto u = updater::Updater::with_transport(c, nullptr);
+    ASSERT_TRUE(u);
+    const auto r = u->swap(other / "staging", s.updates / "previous.new", {"tavrinel-hub", "app"});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().russian(), "Ошибка файловой системы (symlink copy unsupported)");
+    EXPECT_TRUE(same_tree(s.root, s.old_tree));
+    EXPECT_FALSE(fs::exists(s.updates / "journal.json"));
+    fs::remove_all(other);
+}
+
+// A journal read back from disk names only plain items and our own folders.
+TEST(Swap, HostileJournalIsRefused) {
+    struct Case {
+        const char* label;
+        std::string journal;
+        const char* error;
+    };
+    Install s;
+    const std::string staging = tavrinel_net::json::quote((s.updates / "staging").string());
+    const std::string backup = tavrinel_net::json::quote((s.updates / "previous.new").string());
+    const Case cases[] = {
+        {"items escaping", "{\"source\":" + staging + ",\"backup\":" + backup + ",\"items\":[\"../../etc\"]}",
+         "Пакет обновления повреждён (unsafe item name)"},
+        {"source elsewhere", "{\"source\":\"/etc\",\"backup\":" + backup + ",\"items\":[\"passwd\"]}",
+         "Пакет обновления повреждён (journal names a folder outside the updates folder)"},
+        {"no source", "{\"backup\":" + backup + ",\"items\":[]}", "Ошибка файловой системы (journal)"},
+    };
+    for (const auto& c : cases) {
+        write(s.updates / "journal.json", c.journal);
+        const auto u = updater::Updater::with_transport(s.config(), nullptr);
+        ASSERT_FALSE(u) << c.label;
+        EXPECT_EQ(u.error().russian(), c.error) << c.label;
+        EXPECT_TRUE(fs::exists(s.updates / "journal.json")) << c.label;
+        EXPECT_TRUE(same_tree(s.root, s.old_tree)) << c.label;
+    }
+    write(s.updates / "journal.json", "{\"source\":");  // not JSON: ignored
+    EXPECT_TRUE(updater::Updater::with_transport(s.config(), nullptr));
+}
+
+// Killed after each rename and each record write of an install, and then
+// of a rollback: the next open leaves the old tree or the new one.
+TEST(Swap, KilledAtEveryStepLeavesOneVersion) {
+    for (int step = 1;; ++step) {
+        Install s;
+        const bool killed = killed_at(step, [&] { return install(s.open("1.0"), s).has_value(); });
+        const auto reopened = updater::Updater::with_transport(s.config(), nullptr);
+        ASSERT_TRUE(reopened) << "install step " << step << ": " << reopened.error().russian();
+        const bool old_one = same_tree(s.root, s.old_tree), new_one = same_tree(s.root, s.new_tree);
+        EXPECT_TRUE(old_one || new_one) << "install step " << step;
+        EXPECT_FALSE(fs::exists(s.updates / "journal.json")) << "install step " << step;
+        // Once the kept version is recorded, it holds the old items whole.
+        if (new_one && reopened->rollback_version()) {
+            for (const char* item : {"tavrinel-hub", "app", "lib"})
+                EXPECT_TRUE(same_tree(s.updates / "previous" / item, s.old_tree / item)) << "install step " << step;
+        }
+        if (!killed) {
+            // Eleven stops were tried: the journal, seven moves (three
+            // displaced items, four new ones), its removal, the kept folder
+            // and its record.
+            EXPECT_EQ(step, 12);
+            EXPECT_TRUE(new_one);
+            break;
+        }
+    }
+    for (int step = 1;; ++step) {
+        Install s;
+        ASSERT_TRUE(install(s.open("1.0"), s));
+        const bool killed = killed_at(step, [&] { return s.open("2.0").rollback().has_value(); });
+        const auto reopened = updater::Updater::with_transport(s.config("2.0"), nullptr);
+        ASSERT_TRUE(reopened) << "rollback step " << step;
+        const bool old_one = same_tree(s.root, s.old_tree), new_one = same_tree(s.root, s.new_tree);
+        EXPECT_TRUE(old_one || new_one) << "rollback step " << step;
+        if (!killed) {
+            EXPECT_TRUE(old_one);
+            break;
+        }
+    }
+}
