@@ -33,8 +33,9 @@ WIDTH, HEIGHT = 1920, 1080
 OFFICE_PROGRAM = "/usr/lib/libreoffice/program"
 WORDS = ("отчёт", "данные", "страница", "пример", "abstract", "river", "число", "meeting", "задача", "ответ")
 MARKER = "zqmiddle"
-# The grid's top left in both programs: A1 to about E25 below the ribbons and bars.
-GRID = (0, 120, 800, 560)
+# The grid's top left in both programs, A1 to about E15 below the ribbons and bars: small enough
+# to read within the half millisecond.
+GRID = (0, 120, 640, 420)
 
 
 def load_average():
@@ -195,14 +196,24 @@ def window_of(argv, e, p):
     return wait_window(e, name="LibreOffice") if argv[0] == "soffice" else wait_window(e, pid=p.pid)
 
 
-def run_writer(argv, e, display, rounds, find_keys, label, report):
+def open_window(argv, e):
+    """The program started, its window filling the screen and focused."""
     p = start(argv, e)
     try:
         window = window_of(argv, e, p)
-        xdo(e, "windowsize", window, str(WIDTH), str(HEIGHT))
-        xdo(e, "windowmove", window, "0", "0")
-        xdo(e, "windowactivate", "--sync", window)
-        settle(3.0)
+    except BaseException:
+        end(p)
+        raise
+    xdo(e, "windowsize", window, str(WIDTH), str(HEIGHT))
+    xdo(e, "windowmove", window, "0", "0")
+    xdo(e, "windowactivate", "--sync", window)
+    settle(3.0)
+    return p
+
+
+def run_writer(argv, e, display, rounds, find_keys, label, report):
+    p = open_window(argv, e)
+    try:
         for name, go in positions(e, find_keys):
             go()
             settle(1.5)
@@ -213,13 +224,8 @@ def run_writer(argv, e, display, rounds, find_keys, label, report):
 
 
 def run_sheet(argv, e, display, rounds, label, report):
-    p = start(argv, e)
+    p = open_window(argv, e)
     try:
-        window = window_of(argv, e, p)
-        xdo(e, "windowsize", window, str(WIDTH), str(HEIGHT))
-        xdo(e, "windowmove", window, "0", "0")
-        xdo(e, "windowactivate", "--sync", window)
-        settle(3.0)
         xdo(e, "key", "ctrl+Home")
         settle(0.5)
         yield_rows = label[1]
