@@ -114,44 +114,36 @@ def settle(seconds=1.0):
     time.sleep(seconds)
 
 
-def caret_rows(display, rounds):
-    """Medians of "x" typed at the blinking caret, or None when no caret blinks."""
-    box = find_blink(display, WIDTH, HEIGHT)
-    if box is None:
-        return None
-    x, y, w, h = box
-    left, top = max(0, x - 8), max(0, y - 4)
-    probe = Probe(display, left, top, min(WIDTH - left, w + 320), min(HEIGHT - top, h + 8))
+def presses(probe, key, rounds, before=None, pause=0.3):
+    """The median of `key` pressed `rounds` times; `before` readies each press."""
     times = []
-    try:
-        for _ in range(rounds):
-            keep = probe.blinking()
-            t = probe.press_to_change("x", keep)
-            if t is not None:
-                times.append(t)
-            settle(0.3)
-    finally:
-        probe.close()
-    return statistics.median(times) if times else None
-
-
-def grid_row(display, key, rounds, before=None, e=None):
-    """Medians of `key` pressed with the grid's top left watched; `before` readies each press."""
-    times = []
-    probe = Probe(display, *GRID)
     try:
         for _ in range(rounds):
             if before:
                 before()
                 settle(0.5)
-            keep = probe.blinking()
-            t = probe.press_to_change(key, keep)
+            t = probe.press_to_change(key, probe.blinking())
             if t is not None:
                 times.append(t)
-            settle(1.0)
+            settle(pause)
     finally:
         probe.close()
     return statistics.median(times) if times else None
+
+
+def caret_rows(display, rounds):
+    """"x" typed at the blinking caret, or None when no caret blinks."""
+    box = find_blink(display, WIDTH, HEIGHT)
+    if box is None:
+        return None
+    x, y, w, h = box
+    left, top = max(0, x - 8), max(0, y - 4)
+    return presses(Probe(display, left, top, min(WIDTH - left, w + 320), min(HEIGHT - top, h + 8)), "x", rounds)
+
+
+def grid_row(display, key, rounds, before=None):
+    """`key` pressed with the grid's top left watched."""
+    return presses(Probe(display, *GRID), key, rounds, before, pause=1.0)
 
 
 def positions(e, find_keys):
@@ -230,7 +222,7 @@ def run_sheet(argv, e, display, rounds, label, report):
         settle(0.5)
         yield_rows = label[1]
         for name, key, before in yield_rows(e):
-            report(f"{label[0]}, {name}", grid_row(display, key, rounds, before, e))
+            report(f"{label[0]}, {name}", grid_row(display, key, rounds, before))
     finally:
         end(p)
 

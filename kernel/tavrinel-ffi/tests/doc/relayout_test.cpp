@@ -89,24 +89,34 @@ std::size_t kept_bands(const TavrinelDoc& d) {
     return d.render_tiles.size();
 }
 
-TEST(DocRelayout, SeededEditsEqualAFreshHandle) {
-    REQUIRE_FONTS();
-    constexpr int SEEDS = 8, STEPS = 250;
-    for (unsigned seed = 1; seed <= SEEDS; ++seed) {
+// Seeded steps on corpus documents: after each, the handle's layout dumps as a
+// fresh handle's made from its document, and `check` gets both.
+template <class Check>
+void seeded_steps(unsigned seeds, int steps, Check&& check) {
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         layout_corpus::Corpus corpus(seed);
         Doc d = make(corpus.document(2, 3, 4));
         ASSERT_TRUE(d.get()) << last_error();
         Rng rng(seed);
         RandomCommands commands(rng);
-        for (int n = 0; n < STEPS; ++n) {
+        for (int n = 0; n < steps; ++n) {
             const std::string what = step(*d, rng, commands);
             Doc fresh = make(d->editor.doc);
-            ASSERT_EQ(difference(dump(*d), dump(*fresh)), "") << "seed " << seed << ", step " << n << ": " << what;
-            const path::Pos& caret = d->editor.selection.focus;
-            ASSERT_TRUE(same(edit::caret_box(*d, caret), walked_box(*d, caret)))
-                << "seed " << seed << ", step " << n << ": the caret at " << pos_text(caret);
+            const std::string at = "seed " + std::to_string(seed) + ", step " + std::to_string(n) + " (" + what + ")";
+            ASSERT_EQ(difference(dump(*d), dump(*fresh)), "") << at;
+            check(*d, *fresh, n, at);
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
+}
+
+TEST(DocRelayout, SeededEditsEqualAFreshHandle) {
+    REQUIRE_FONTS();
+    seeded_steps(8, 250, [](TavrinelDoc& d, TavrinelDoc&, int, const std::string& at) {
+        const path::Pos& caret = d.editor.selection.focus;
+        ASSERT_TRUE(same(edit::caret_box(d, caret), walked_box(d, caret)))
+            << at << ": the caret at " << pos_text(caret);
+    });
 }
 
 // Typing, Enter, Backspace, undo and redo far into a long document lay out
@@ -140,25 +150,14 @@ TEST(DocRelayout, AKeystrokeRelaysOutFromItsPage) {
 
 TEST(DocTiles, SeededEditsRenderAsAFreshHandleDrawnWhole) {
     REQUIRE_FONTS();
-    constexpr int SEEDS = 3, STEPS = 60;
     // A zoom whose bands cut lines anywhere, and one near the window's.
     const float zooms[] = {1.0f, 1.37f};
-    for (unsigned seed = 1; seed <= SEEDS; ++seed) {
-        layout_corpus::Corpus corpus(seed);
-        Doc d = make(corpus.document(2, 3, 4));
-        ASSERT_TRUE(d.get()) << last_error();
-        Rng rng(seed);
-        RandomCommands commands(rng);
-        for (int n = 0; n < STEPS; ++n) {
-            const std::string what = step(*d, rng, commands);
-            Doc fresh = make(d->editor.doc);
-            ASSERT_EQ(difference(dump(*d), dump(*fresh)), "") << "seed " << seed << ", step " << n << ": " << what;
-            const float zoom = zooms[n % 2];
-            for (std::uint32_t page = 0; page < tavrinel_doc_page_count(d.get()); ++page)
-                ASSERT_TRUE(through_handle(d.get(), page, zoom) == whole(*fresh, page, zoom))
-                    << "seed " << seed << ", step " << n << " (" << what << "), page " << page << " at " << zoom;
-        }
-    }
+    seeded_steps(3, 60, [&](TavrinelDoc& d, TavrinelDoc& fresh, int n, const std::string& at) {
+        const float zoom = zooms[n % 2];
+        for (std::uint32_t page = 0; page < tavrinel_doc_page_count(&d); ++page)
+            ASSERT_TRUE(through_handle(&d, page, zoom) == whole(fresh, page, zoom))
+                << at << ", page " << page << " at " << zoom;
+    });
 }
 
 // A keystroke at the start of a long document lays out its first page or two
