@@ -2,7 +2,7 @@
 // and one picture) with a warm glyph cache at 96 and 300 dpi (outlines
 // filled each time, and the shared glyph images warm and cold), beside cairo
 // filling the same outlines as cached paths, and cairo-ft showing the same
-// glyphs.
+// glyphs; and the page drawn again through kept bands after a one-glyph edit.
 #include <benchmark/benchmark.h>
 
 #include <cairo-ft.h>
@@ -17,6 +17,7 @@
 
 #include "page_scene.h"
 #include "tavrinel-fontpack/fontpack.h"
+#include "tavrinel-render/tiles.h"
 
 namespace {
 
@@ -107,6 +108,33 @@ void Page_TavrinelNoText(benchmark::State& state) {
     tavrinel_render::raster::GlyphCache cache;
     tavrinel_render::raster::draw_page(f.store, f.media, 0, page, dpi, cache, target.as_mut());
     for (auto _ : state) tavrinel_render::raster::draw_page(f.store, f.media, 0, page, dpi, cache, target.as_mut());
+}
+
+// The page again through kept bands after one glyph of a middle line
+// changed, as after a keystroke: the band under the line is drawn, the
+// others copied. Shared glyph images, warm, as the document handles draw.
+void Page_TavrinelKeptBandsAfterAnEdit(benchmark::State& state) {
+    const float dpi = static_cast<float>(state.range(0));
+    auto& f = fixture();
+    auto target = *tavrinel_raster::pixmap::Pixmap::create(pixels(f.page.width, dpi), pixels(f.page.height, dpi));
+    tavrinel_render::raster::GlyphCache cache;
+    cache.share_glyph_images(std::make_shared<tavrinel_raster::glyph_images::Store>());
+    tavrinel_render::tiles::TileCache kept;
+    doc::Page page = f.page.clone();
+    doc::PageGlyph* typed = nullptr;
+    std::size_t line = 0;
+    for (auto& item : page.items)
+        if (auto* g = std::get_if<doc::Glyphs>(&item); g && line++ == 16) typed = &g->glyphs[5];
+    const std::uint16_t first = typed->glyph;
+    tavrinel_render::tiles::draw_page_tiled(f.store, f.media, 0, page, dpi, cache, kept, target.as_mut());
+    std::size_t turn = 0, painted = 0;
+    for (auto _ : state) {
+        // Another glyph each time, so no earlier band of this line is kept.
+        typed->glyph = static_cast<std::uint16_t>(first + 1 + turn++);
+        painted += tavrinel_render::tiles::draw_page_tiled(f.store, f.media, 0, page, dpi, cache, kept, target.as_mut())
+                       .painted;
+    }
+    state.counters["bands drawn"] = static_cast<double>(painted) / static_cast<double>(state.iterations());
 }
 
 // Records a glyph outline into cairo's current path, in font units.
@@ -262,6 +290,12 @@ BENCHMARK(Page_TavrinelImagesWarmNoFront)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(Page_TavrinelImagesCold)
+    ->Arg(96)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Page_TavrinelKeptBandsAfterAnEdit)
     ->Arg(96)
     ->Arg(300)
     ->Unit(benchmark::kMillisecond)

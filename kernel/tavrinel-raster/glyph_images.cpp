@@ -66,7 +66,7 @@ void composite(pixmap::PixmapMut& target, const Image& image, std::int32_t x, st
         // arithmetic as `blend_row` without its scan for runs of one byte.
         for (const Image::Row& row : image.rows) {
             const std::int64_t ty = std::int64_t{y} + row.y, tx = std::int64_t{x} + row.x;
-            if (ty < 0 || ty >= target.height) continue;
+            if (ty < target.top || ty >= target.bottom()) continue;
             const std::int64_t first = std::max<std::int64_t>(0, -tx);
             const std::int64_t last = std::min<std::int64_t>(row.length, std::int64_t{target.width} - tx);
             if (first >= last) continue;
@@ -77,7 +77,7 @@ void composite(pixmap::PixmapMut& target, const Image& image, std::int32_t x, st
     }
     for (const Image::Row& row : image.rows) {
         const std::int64_t ty = std::int64_t{y} + row.y, tx = std::int64_t{x} + row.x;
-        if (ty < 0 || ty >= target.height) continue;
+        if (ty < target.top || ty >= target.bottom()) continue;
         if (tx >= target.width || tx + row.length <= 0) continue;
         target.blend_row(static_cast<std::int32_t>(ty), static_cast<std::int32_t>(tx),
                          bytes.subspan(row.offset, row.length), color, mask);

@@ -96,7 +96,7 @@ std::optional<Rgba> Pixmap::pixel(std::uint32_t x, std::uint32_t y) const {
 }
 
 scan::ClipBox PixmapMut::clip(const Mask* mask) const {
-    const scan::ClipBox whole_view = scan::ClipBox::of_size(width, height);
+    const scan::ClipBox whole_view{0, top, width, bottom()};
     return mask ? intersect(whole_view, mask->box()) : whole_view;
 }
 
@@ -144,7 +144,7 @@ void PixmapMut::fill_edges(const scan::Edges& edges, bool anti_alias, Color colo
         // asking for those pixels now lets memory answer while its coverage
         // is computed. Of a long row only the ends: the processor streams a
         // long run by itself, and an outline's row is empty in the middle.
-        if (y + 1 < static_cast<std::int64_t>(height)) {
+        if (y + 1 < bottom()) {
             const std::uint8_t* next = at(0, y + 1);
             const std::int64_t from = std::clamp<std::int64_t>(x, 0, width) * 4 / 64;
             const std::int64_t to =
@@ -168,7 +168,7 @@ void store_run(std::uint8_t* d, std::size_t count, const Rgba& s) {
 
 void PixmapMut::blend_row(std::int32_t y, std::int32_t x, std::span<const std::uint8_t> coverage, const Rgba& color,
                           const Mask* mask) {
-    if (y < 0 || static_cast<std::uint32_t>(y) >= height || !usable()) return;
+    if (y < top || y >= bottom() || !usable()) return;
     // Only the part of the row inside the view is touched.
     const std::int64_t first = std::max<std::int64_t>(0, -std::int64_t{x});
     const std::int64_t last =
@@ -249,8 +249,8 @@ void PixmapMut::fill_rect(const geom::Rect& rect, const Paint& paint, const geom
     if (!usable()) return;
     const std::int64_t x0 = std::clamp<std::int64_t>(scan::to_i32(rect.left + t.tx), 0, width);
     const std::int64_t x1 = std::clamp<std::int64_t>(scan::to_i32(rect.right + t.tx), 0, width);
-    const std::int64_t y0 = std::clamp<std::int64_t>(scan::to_i32(rect.top + t.ty), 0, height);
-    const std::int64_t y1 = std::clamp<std::int64_t>(scan::to_i32(rect.bottom + t.ty), 0, height);
+    const std::int64_t y0 = std::clamp<std::int64_t>(scan::to_i32(rect.top + t.ty), top, bottom());
+    const std::int64_t y1 = std::clamp<std::int64_t>(scan::to_i32(rect.bottom + t.ty), top, bottom());
     if (x0 >= x1 || y0 >= y1 || paint.color.a == 0) return;
     const Rgba pre = premultiply(paint.color);
     if (pre[3] == 255) {

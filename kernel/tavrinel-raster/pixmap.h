@@ -77,10 +77,14 @@ class Mask {
 class Pixmap;
 
 // A drawing view over bytes the caller owns: at least width·height·4 of them.
+// The view may be a band of a taller target: its first row is the target's
+// row `top`, drawing takes target coordinates and touches only the band, and
+// the band's pixels equal those rows of a draw into the whole target.
 class PixmapMut {
   public:
     std::span<std::uint8_t> data;
     std::uint32_t width = 0, height = 0;
+    std::int32_t top = 0;
 
     void fill(Color color);
     void fill_path(const path::Path& path, const Paint& paint, FillRule rule, const geom::Transform& transform,
@@ -100,8 +104,10 @@ class PixmapMut {
     // Whether the lent buffer holds every pixel; a view over too few bytes draws nothing.
     bool usable() const { return data.size() / 4 / (width ? width : 1) >= height && width && height; }
     std::uint8_t* at(std::int64_t x, std::int64_t y) const {
-        return data.data() + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+        return data.data() + (static_cast<std::size_t>(y - top) * width + static_cast<std::size_t>(x)) * 4;
     }
+    // The target rows [top, bottom()) the view holds.
+    std::int64_t bottom() const { return std::int64_t{top} + height; }
 };
 
 class Pixmap {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 #include "tavrinel-raster/stroke.h"
 
@@ -18,6 +20,10 @@ using tavrinel_raster::pixmap::Mask;
 using tavrinel_raster::pixmap::PixmapMut;
 using tavrinel_raster::scan::FillRule;
 using tavrinel_raster::scan::Paint;
+
+// Pixels a glyph's coverage may reach past its control points' rows: the
+// scan converter's and the glyph images' rounding.
+constexpr float GLYPH_SLACK = 2.0f;
 
 // The unit-square points of the ellipse's cubics: 0.5 ± half the circle constant.
 constexpr float K1 = 0.7761424f, K0 = 0.2238576f;
@@ -41,6 +47,8 @@ struct Painter {
     PixmapMut target;
     MaskExtent masks;
     std::optional<tavrinel_raster::glyph_images::Front> front;
+    // Only a band of the page is drawn: glyphs wholly outside it are passed by.
+    bool banded = false;
 
     float px(doc::Length l) const { return static_cast<float>(l.emu) * dpi / 914400.0f; }
 
@@ -80,14 +88,14 @@ struct Painter {
                                Transform::identity());
     }
 
-    const std::optional<tavrinel_raster::path::Path>& outline(FontId font, const tavrinel_layout::font::FontFace& face,
-                                                              std::uint16_t glyph) {
-        auto [it, fresh] = cache.glyphs.try_emplace({font, glyph});
-        if (fresh) {
-            PathPen pen;
-            if (face.face.outline(glyph, pen) && !pen.builder.empty()) it->second = std::move(pen.builder).finish();
-        }
-        return it->second;
+    bool outside_band(FontId font, const tavrinel_layout::font::FontFace& face, std::uint16_t glyph, float scale,
+                      float baseline) {
+        const auto extent = glyph_extent(cache, font, face, glyph);
+        if (!extent) return true;
+        const float top = baseline - scale * extent->second, bottom = baseline - scale * extent->first;
+        if (!std::isfinite(top) || !std::isfinite(bottom)) return false;
+        return std::ceil(bottom) + GLYPH_SLACK < static_cast<float>(target.top) ||
+               std::floor(top) - GLYPH_SLACK >= static_cast<float>(target.bottom());
     }
 
     void operator()(const doc::Glyphs& run) {
@@ -98,9 +106,11 @@ struct Painter {
         const auto pre = tavrinel_raster::pixmap::premultiply(p.color);
         for (const doc::PageGlyph& g : run.glyphs) {
             if (g.glyph == 0) continue;
-            const auto& path = outline(run.font, *face, g.glyph);
+            const float baseline = px(doc::Length{run.baseline.emu + g.dy.emu});
+            if (banded && outside_band(run.font, *face, g.glyph, scale, baseline)) continue;
+            const auto& path = glyph_outline(cache, run.font, *face, g.glyph);
             if (!path) continue;
-            const Transform t{scale, 0, 0, -scale, px(g.x), px(doc::Length{run.baseline.emu + g.dy.emu})};
+            const Transform t{scale, 0, 0, -scale, px(g.x), baseline};
             if (!cache.glyph_images || !cached_glyph(run.font, g.glyph, *path, t, pre))
                 target.fill_path(*path, p, FillRule::NonZero, t);
         }
@@ -138,8 +148,8 @@ struct Painter {
     // The clip mask over the polygon's pixels inside the target only: a mask
     // as large as the target would take gigabytes at the highest zooms.
     std::optional<Mask> clip_mask(const std::vector<Point>& polygon) const {
-        const std::int64_t tw = target.width, th = target.height;
-        std::int64_t left = 0, top = 0, right = tw, bottom = th;
+        const std::int64_t tw = target.width, tt = target.top, tb = target.bottom();
+        std::int64_t left = 0, top = tt, right = tw, bottom = tb;
         if (masks == MaskExtent::Polygon) {
             float x0 = polygon[0].x, x1 = x0, y0 = polygon[0].y, y1 = y0;
             for (const Point& p : polygon) {
@@ -147,11 +157,12 @@ struct Painter {
                 y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
             }
             // One pixel spare each side for the scan converter's sub-pixel rounding.
-            auto clamp = [](float v, std::int64_t hi) {
-                return static_cast<std::int64_t>(std::clamp<double>(v, 0.0, static_cast<double>(hi)));
+            auto clamp = [](float v, std::int64_t lo, std::int64_t hi) {
+                return static_cast<std::int64_t>(
+                    std::clamp<double>(v, static_cast<double>(lo), static_cast<double>(hi)));
             };
-            left = clamp(std::floor(x0) - 1, tw), right = clamp(std::ceil(x1) + 1, tw);
-            top = clamp(std::floor(y0) - 1, th), bottom = clamp(std::ceil(y1) + 1, th);
+            left = clamp(std::floor(x0) - 1, 0, tw), right = clamp(std::ceil(x1) + 1, 0, tw);
+            top = clamp(std::floor(y0) - 1, tt, tb), bottom = clamp(std::ceil(y1) + 1, tt, tb);
         }
         if (left >= right || top >= bottom) return std::nullopt;
         auto mask = Mask::create_at(static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
@@ -247,17 +258,65 @@ std::vector<Point> clip_polygon(std::vector<Point> polygon, float x, float y, fl
     return polygon;
 }
 
+const std::optional<tavrinel_raster::path::Path>& glyph_outline(GlyphCache& cache, FontId font,
+                                                                const tavrinel_layout::font::FontFace& face,
+                                                                std::uint16_t glyph) {
+    auto [it, fresh] = cache.glyphs.try_emplace({font, glyph});
+    if (fresh) {
+        PathPen pen;
+        if (face.face.outline(glyph, pen) && !pen.builder.empty()) it->second = std::move(pen.builder).finish();
+    }
+    return it->second;
+}
+
+std::optional<std::pair<float, float>> glyph_extent(GlyphCache& cache, FontId font,
+                                                    const tavrinel_layout::font::FontFace& face, std::uint16_t glyph) {
+    auto [it, fresh] = cache.extents.try_emplace({font, glyph});
+    if (!fresh) return it->second;
+    const auto& path = glyph_outline(cache, font, face, glyph);
+    if (!path) return it->second;
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    auto take = [&](float y) { lo = std::min(lo, y), hi = std::max(hi, y); };
+    for (const auto& verb : path->verbs()) {
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, tavrinel_raster::path::QuadTo>) take(v.y1);
+                if constexpr (std::is_same_v<V, tavrinel_raster::path::CubicTo>) take(v.y1), take(v.y2);
+                if constexpr (!std::is_same_v<V, tavrinel_raster::path::Close>) take(v.y);
+            },
+            verb);
+    }
+    if (lo <= hi) it->second = std::pair{lo, hi};
+    return it->second;
+}
+
+namespace {
+
+void paint_rows(const tavrinel_layout::font::FontStore& store, const MediaTable& media, std::uint64_t generation,
+                const tavrinel_layout::document::Page& page, float dpi, GlyphCache& cache, PixmapMut target,
+                MaskExtent masks, bool banded) {
+    const std::size_t whole = target.data.size() / 4 * 4;
+    std::fill(target.data.begin(), target.data.begin() + static_cast<std::ptrdiff_t>(whole), std::uint8_t{255});
+    if (!target.usable()) return;
+    Painter painter{store, media, generation, dpi, cache, target, masks, std::nullopt, banded};
+    if (cache.glyph_images && cache.glyph_front) painter.front.emplace(*cache.glyph_images);
+    for (const auto& item : page.items) std::visit(painter, item);
+}
+
+}  // namespace
+
 void draw_page(const tavrinel_layout::font::FontStore& store, const MediaTable& media, std::uint64_t generation,
                const tavrinel_layout::document::Page& page, float dpi, GlyphCache& cache, PixmapMut target,
                MaskExtent masks) {
     // Every render gets the whole picture budget again.
     cache.images.restore_budget();
-    const std::size_t whole = target.data.size() / 4 * 4;
-    std::fill(target.data.begin(), target.data.begin() + static_cast<std::ptrdiff_t>(whole), std::uint8_t{255});
-    if (!target.usable()) return;
-    Painter painter{store, media, generation, dpi, cache, target, masks, std::nullopt};
-    if (cache.glyph_images && cache.glyph_front) painter.front.emplace(*cache.glyph_images);
-    for (const auto& item : page.items) std::visit(painter, item);
+    paint_rows(store, media, generation, page, dpi, cache, target, masks, false);
+}
+
+void draw_band(const tavrinel_layout::font::FontStore& store, const MediaTable& media, std::uint64_t generation,
+               const tavrinel_layout::document::Page& page, float dpi, GlyphCache& cache, PixmapMut target) {
+    paint_rows(store, media, generation, page, dpi, cache, target, MaskExtent::Polygon, true);
 }
 
 }  // namespace tavrinel_render::raster

@@ -43,6 +43,10 @@ struct GlyphCache {
     std::uint64_t glyph_namespace = 0;
     // Whether a render looks glyphs up in a front of its own before the store.
     bool glyph_front = true;
+    // Each outline's lowest and highest control point in font units (y up),
+    // for the rows a glyph may touch; none for a glyph without outline.
+    std::unordered_map<std::pair<FontId, std::uint16_t>, std::optional<std::pair<float, float>>, GlyphKeyHash>
+        extents{};
 
     void share_glyph_images(std::shared_ptr<tavrinel_raster::glyph_images::Store> store) {
         glyph_namespace = store ? store->namespace_id() : 0;
@@ -62,6 +66,22 @@ enum class MaskExtent : std::uint8_t { Polygon, Target };
 void draw_page(const tavrinel_layout::font::FontStore& store, const MediaTable& media, std::uint64_t generation,
                const tavrinel_layout::document::Page& page, float dpi, GlyphCache& cache,
                tavrinel_raster::pixmap::PixmapMut target, MaskExtent masks = MaskExtent::Polygon);
+
+// Paints only the target's rows (a band view, `top` set) of the page over
+// opaque white, as draw_page paints them; the picture budget is not refilled,
+// so a caller drawing a page band by band refills it once.
+void draw_band(const tavrinel_layout::font::FontStore& store, const MediaTable& media, std::uint64_t generation,
+               const tavrinel_layout::document::Page& page, float dpi, GlyphCache& cache,
+               tavrinel_raster::pixmap::PixmapMut target);
+
+// The outline of a glyph, kept in the cache; none when the face has none.
+const std::optional<tavrinel_raster::path::Path>& glyph_outline(GlyphCache& cache, FontId font,
+                                                                const tavrinel_layout::font::FontFace& face,
+                                                                std::uint16_t glyph);
+// The outline's lowest and highest control point in font units: every pixel
+// the glyph paints lies within them, a pixel of rounding aside.
+std::optional<std::pair<float, float>> glyph_extent(GlyphCache& cache, FontId font,
+                                                    const tavrinel_layout::font::FontFace& face, std::uint16_t glyph);
 
 // A drawing's visible polygon cut to its clip rectangle, in device pixels
 // (keep x ≥ left, x ≤ right, y ≥ top, y ≤ bottom, in that order).

@@ -107,7 +107,8 @@ Change change_of(std::span<const Applied> edits, const std::vector<std::size_t>&
     std::vector<std::size_t> sizes = before;
     Range range, keyed;
     KeyEdit keys;
-    bool whole = false, keys_follow = true;
+    // Whether the opening of the section the body starts with changed.
+    bool opening = false, whole = false, keys_follow = true;
     for (const Applied& edit : edits) {
         const bool structural = changes_structure(*edit.op);
         change.structure = change.structure || structural;
@@ -133,6 +134,7 @@ Change change_of(std::span<const Applied> edits, const std::vector<std::size_t>&
         }
         std::size_t offset = 0;
         for (std::size_t s = 0; s < local->section; ++s) offset += sizes[s];
+        opening = opening || (chrome && offset == 0);
         range.add(offset + local->a, offset + local->b, offset + local->c);
         if (structural && !chrome) {
             keyed.add(offset + local->a, offset + local->b, offset + local->c);
@@ -151,7 +153,7 @@ Change change_of(std::span<const Applied> edits, const std::vector<std::size_t>&
     if (whole || !range.any) return change;
     const auto before_end = static_cast<std::ptrdiff_t>(range.hi) - range.grown;
     if (before_end < static_cast<std::ptrdiff_t>(range.lo)) return change;
-    change.blocks = {range.lo, static_cast<std::size_t>(before_end), range.hi};
+    change.blocks = {range.lo, static_cast<std::size_t>(before_end), range.hi, range.lo == 0 && !opening};
     return change;
 }
 

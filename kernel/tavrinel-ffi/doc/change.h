@@ -25,13 +25,14 @@ struct KeyEdit {
 };
 
 struct Change {
-    tavrinel_layout::document::BlockEdit blocks;  // `first` 0: a whole pass
-    bool structure = true;                        // paragraphs came, went or moved
+    // `first` 0 without `opening_kept`: a whole pass.
+    tavrinel_layout::document::BlockEdit blocks;
+    bool structure = true;  // paragraphs came, went or moved
     bool media = true;
     std::optional<KeyEdit> keys;  // with `structure`: how the keys follow, or none to make them anew
 
     static Change whole() { return {}; }
-    bool whole_pass() const { return blocks.first == 0; }
+    bool whole_pass() const { return blocks.first == 0 && !blocks.opening_kept; }
 };
 
 // One edit as it was applied, or, where only its inverse is left (an undo

@@ -24,6 +24,7 @@
 #include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-layout/pages/pagination.h"
 #include "tavrinel-render/raster.h"
+#include "tavrinel-render/tiles.h"
 
 namespace tavrinel_ffi::doc {
 
@@ -67,6 +68,8 @@ struct TavrinelDoc : tavrinel_ffi::handles::Handle {
     // Page rendering takes this lock for the caches, so two renders never share them.
     std::mutex render_lock;
     tavrinel_render::raster::GlyphCache render_cache;
+    // The bands of rendered pages, so an edit redraws only the bands it reaches.
+    tavrinel_render::tiles::TileCache render_tiles;
     bool text_template = false;
     std::uint8_t story = 0;  // 1 while a header or footer is being edited
     // Advanced whenever the media table may have changed, for the picture cache.

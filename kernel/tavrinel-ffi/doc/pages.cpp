@@ -14,6 +14,7 @@
 #include "tavrinel-layout/font.h"
 #include "tavrinel-raster/pixmap.h"
 #include "tavrinel-render/raster.h"
+#include "tavrinel-render/tiles.h"
 
 namespace {
 
@@ -102,8 +103,8 @@ int draw(TavrinelDoc& d, std::uint32_t page, float zoom, std::uint8_t* pixels, s
     const std::size_t row = std::size_t{width} * 4;
     if (stride == row) {
         tavrinel_raster::pixmap::PixmapMut target{{pixels, row * height}, width, height};
-        tavrinel_render::raster::draw_page(*store, d.editor.doc.media, d.media_generation, laid, dpi, d.render_cache,
-                                           target);
+        tavrinel_render::tiles::draw_page_tiled(*store, d.editor.doc.media, d.media_generation, laid, dpi,
+                                                d.render_cache, d.render_tiles, target);
         return render::OK;
     }
     std::optional<tavrinel_raster::pixmap::Pixmap> own;
@@ -116,9 +117,8 @@ int draw(TavrinelDoc& d, std::uint32_t page, float zoom, std::uint8_t* pixels, s
         render::fail(BUFFER_SIZE_TEXT);
         return render::BAD_ARGUMENT;
     }
-    tavrinel_raster::pixmap::PixmapMut target = own->as_mut();
-    tavrinel_render::raster::draw_page(*store, d.editor.doc.media, d.media_generation, laid, dpi, d.render_cache,
-                                       target);
+    tavrinel_render::tiles::draw_page_tiled(*store, d.editor.doc.media, d.media_generation, laid, dpi, d.render_cache,
+                                            d.render_tiles, own->as_mut());
     for (std::uint32_t y = 0; y < height; ++y)
         std::memcpy(pixels + std::size_t{y} * stride, own->data().data() + std::size_t{y} * row, row);
     return render::OK;

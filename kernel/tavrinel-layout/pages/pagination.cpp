@@ -427,7 +427,7 @@ Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::D
     const std::vector<std::size_t> offsets = section_offsets(doc);
     const std::size_t blocks = offsets.back();
     const Caches lent{previous.layouts.get(), previous.tables.get()};
-    if (edit.first == 0 || edit.before_end < edit.first || edit.after_end < edit.first ||
+    if ((edit.first == 0 && !edit.opening_kept) || edit.before_end < edit.first || edit.after_end < edit.first ||
         edit.before_end > previous.field_starts.size() || edit.after_end > blocks ||
         previous.field_starts.size() - edit.before_end != blocks - edit.after_end || !lent.layouts || !lent.tables)
         return whole(full_kept(fonts, doc, lent));

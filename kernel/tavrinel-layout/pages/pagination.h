@@ -59,6 +59,9 @@ struct KeptLayout {
 // full pass, `first` = 0). Unchanged blocks are the same objects, edited in place.
 struct BlockEdit {
     std::size_t first = 0, before_end = 0, after_end = 0;
+    // With `first` 0: only blocks changed, not the opening of the first
+    // section, so the pass may start again at the first page's start.
+    bool opening_kept = false;
 };
 
 KeptLayout layout_document_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc);

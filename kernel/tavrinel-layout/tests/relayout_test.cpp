@@ -134,7 +134,9 @@ BlockEdit edit_between(const tm::Document& before, const tm::Document& after) {
     while (tail < a.size() - first && tail < b.size() - first &&
            same(a[a.size() - 1 - tail], b[b.size() - 1 - tail], true))
         ++tail;
-    return {first, a.size() - tail, b.size() - tail};
+    const bool opening_kept =
+        before.sections.size() == after.sections.size() && same_frame(before.sections.front(), after.sections.front());
+    return {first, a.size() - tail, b.size() - tail, opening_kept};
 }
 
 // Seeded edits of the kinds a typist makes, on top-level blocks.

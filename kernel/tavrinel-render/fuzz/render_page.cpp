@@ -1,12 +1,16 @@
 // Random pages with extreme geometry: every item kind, at any resolution
 // the kernel allows, must draw or be skipped without touching memory it
-// does not own.
+// does not own; drawn band by band, or from kept bands after an item is
+// taken away, they give the pixels of a whole render.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "tavrinel-raster/png.h"
 #include "tavrinel-render/raster.h"
+#include "tavrinel-render/tiles.h"
 
 namespace {
 
@@ -33,6 +37,7 @@ struct Reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
     Reader r{data, size};
     static const tavrinel_layout::font::FontStore no_fonts;
     static const tavrinel_render::raster::MediaTable media = [] {
@@ -70,8 +75,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
     }
-    tavrinel_raster::pixmap::Pixmap target = *tavrinel_raster::pixmap::Pixmap::create(64, 48);
-    tavrinel_render::raster::GlyphCache cache;
-    tavrinel_render::raster::draw_page(no_fonts, media, 0, page, dpi, cache, target.as_mut());
+    namespace raster = tavrinel_render::raster;
+    using tavrinel_raster::pixmap::Pixmap;
+    Pixmap target = *Pixmap::create(64, 48);
+    raster::GlyphCache cache;
+    raster::draw_page(no_fonts, media, 0, page, dpi, cache, target.as_mut());
+    constexpr std::uint32_t BAND = 7;
+    std::vector<std::uint8_t> band(BAND * 64 * 4);
+    for (std::uint32_t top = 0; top < 48; top += BAND) {
+        const std::uint32_t rows = std::min(BAND, 48 - top);
+        raster::draw_band(no_fonts, media, 0, page, dpi, cache,
+                          {{band.data(), rows * 64 * 4}, 64, rows, static_cast<std::int32_t>(top)});
+        if (std::memcmp(band.data(), target.data().data() + top * 64 * 4, rows * 64 * 4) != 0) __builtin_trap();
+    }
+    // Three bands of kept rows, the page drawn again without one of its items.
+    tavrinel_render::tiles::TileCache kept;
+    Pixmap tall = *Pixmap::create(16, 600), whole = *Pixmap::create(16, 600);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && !page.items.empty()) page.items.erase(page.items.begin() + (data[0] % page.items.size()));
+        tavrinel_render::tiles::draw_page_tiled(no_fonts, media, 0, page, dpi, cache, kept, tall.as_mut());
+        raster::draw_page(no_fonts, media, 0, page, dpi, cache, whole.as_mut());
+        if (std::memcmp(tall.data().data(), whole.data().data(), tall.data().size()) != 0) __builtin_trap();
+    }
     return 0;
 }
