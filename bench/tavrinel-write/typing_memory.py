@@ -26,37 +26,17 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "kernel", "testing"))
+sys.path.insert(0, os.path.join(HERE, "..", "tavrinel-vizaza"))
 
 import long_docx  # noqa: E402
 from files_bench import Server  # noqa: E402
+from memory_bench import load_average, mib, option, status_field  # noqa: E402  (BIN first on both command lines)
 
 BIN = os.path.abspath(sys.argv[1])
 LINE = 32 << 20
 BATCH = 200  # characters a batch typed before waiting for their frame
 SETTLE = 10  # seconds for the layout of the whole document before the first reading
 TEXT = "typing memory "  # repeated; spaces make words for the layout to wrap
-
-
-def option(name, default):
-    return int(sys.argv[sys.argv.index(name) + 1]) if name in sys.argv else default
-
-
-def load_average():
-    return " ".join(open("/proc/loadavg").read().split()[:3])
-
-
-def status_field(pid, name):
-    try:
-        for line in open(f"/proc/{pid}/status"):
-            if line.startswith(name + ":"):
-                return int(line.split()[1]) * 1024
-    except OSError:
-        pass
-    return 0
-
-
-def mib(n):
-    return f"{n / (1 << 20):.1f} MiB"
 
 
 def typed_text(chars):

@@ -14,7 +14,6 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_rows as wr  # noqa: E402  (reads PROGRAM FONTS PEER from argv)
-from session_rows import Session  # noqa: E402  (each step waits for the frame that shows it)
 
 DOCX = os.path.abspath(sys.argv[4])
 
@@ -33,20 +32,28 @@ def export_row(server, layouts, query, extension, panel):
     shutil.copy(DOCX, folder + "/doc.docx")
     env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
     subprocess.run(["setxkbmap", "-layout", layouts, "-option", "grp:alt_shift_toggle"], env=env, check=False)
-    s = Session(server, folder, ["--quit-after", "20000", "doc.docx"])
+    p = wr.start(server, ["--quit-after", "20000", "doc.docx"], folder)
+    window = wr.window_of(wr.first_line(p))
     target = folder + "/doc." + extension
     written = False
-    if s.window:
-        s.x("key", "ctrl+shift+p")
-        s.x("type", "--delay", "30", query)
-        s.x("key", "Return")
+    if window:
+        time.sleep(1)
+        wr.xdotool(server, "windowfocus", window)
+        wr.xdotool(server, "key", "ctrl+shift+p")
+        time.sleep(0.3)
+        wr.xdotool(server, "type", "--delay", "30", query)
+        time.sleep(0.5)
+        wr.xdotool(server, "key", "Return")
+        time.sleep(0.5)
         if panel:
-            s.x("key", "Return")
+            wr.xdotool(server, "key", "Return")
+            time.sleep(0.5)
         # The save dialog offers the document's name in its folder.
-        s.x("key", "Return")
-        written = wait_for(target, s.proc)
-    window = s.window
-    out, err = s.end()
+        wr.xdotool(server, "key", "Return")
+        written = wait_for(target, p)
+    if p.poll() is None:
+        p.kill()
+    out, err = p.communicate()
     sound = False
     if written and extension == "pdf":
         sound = subprocess.run(["qpdf", "--check", target], capture_output=True).returncode == 0
@@ -54,7 +61,7 @@ def export_row(server, layouts, query, extension, panel):
         with zipfile.ZipFile(target) as z:
             sound = z.infolist()[0].filename == "mimetype" and b"opendocument.text" in z.read("mimetype")
     wr.check("palette typed on %s runs its first result: %s" % (layouts, query), written and sound,
-             "window %s, written %s, %s" % (window, written, err))
+             "window %s, written %s, %s" % (window, written, err.decode("utf-8", "replace")))
     shutil.rmtree(folder)
 
 

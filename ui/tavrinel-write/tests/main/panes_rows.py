@@ -16,7 +16,6 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_rows as wr  # noqa: E402  (reads PROGRAM FONTS PEER from argv)
-from session_rows import Session  # noqa: E402  (each step waits for the frame that shows it)
 
 TEXT = "Кот спит. КОТ ест. Рыжий кот и кошка."
 WANT = "Пёс спит. Пёс ест. Рыжий Пёс и кошка."
@@ -41,30 +40,39 @@ def replace_all_row(server):
     make_docx(folder + "/doc.docx")
     env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
     subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=env, check=False)
-    s = Session(server, folder, ["--quit-after", "20000", "doc.docx"])
+    p = wr.start(server, ["--quit-after", "20000", "doc.docx"], folder)
+    window = wr.window_of(wr.first_line(p))
     target = folder + "/doc.pdf"
     written = False
-    if s.window:
-        s.x("key", "ctrl+f")
-        s.x("type", "--delay", "30", "кот")
-        s.x("key", "Tab")
-        s.x("type", "--delay", "30", "Пёс")
-        s.x("key", "ctrl+shift+Return")
+    if window:
+        time.sleep(1)
+        wr.xdotool(server, "windowfocus", window)
+        wr.xdotool(server, "key", "ctrl+f")
+        time.sleep(0.3)
+        wr.xdotool(server, "type", "--delay", "30", "кот")
+        wr.xdotool(server, "key", "Tab")
+        wr.xdotool(server, "type", "--delay", "30", "Пёс")
+        wr.xdotool(server, "key", "ctrl+shift+Return")
+        time.sleep(0.5)
         # Escape gives the keys back to the document; the palette exports it.
-        s.x("key", "Escape")
-        s.x("key", "ctrl+shift+p")
-        s.x("type", "--delay", "30", "экспорт в pdf")
-        s.x("key", "Return")
-        s.x("key", "Return")
-        written = wait_for(target, s.proc)
-    window = s.window
-    out, err = s.end()
+        wr.xdotool(server, "key", "Escape")
+        wr.xdotool(server, "key", "ctrl+shift+p")
+        time.sleep(0.3)
+        wr.xdotool(server, "type", "--delay", "30", "экспорт в pdf")
+        time.sleep(0.5)
+        wr.xdotool(server, "key", "Return")
+        time.sleep(0.5)
+        wr.xdotool(server, "key", "Return")
+        written = wait_for(target, p)
+    if p.poll() is None:
+        p.kill()
+    out, err = p.communicate()
     text = ""
     if written:
         r = subprocess.run(["pdftotext", "-enc", "UTF-8", target, "-"], capture_output=True)
         text = " ".join(r.stdout.decode("utf-8", "replace").split())
     wr.check("replace all typed into the find card reaches the document", text == WANT,
-             "window %s, written %s, text %r, %s" % (window, written, text, err))
+             "window %s, written %s, text %r, %s" % (window, written, text, err.decode("utf-8", "replace")))
     shutil.rmtree(folder)
 
 
@@ -74,26 +82,30 @@ def style_card_row(server):
     make_docx(path, "Абзац для стиля")
     before = os.path.getmtime(path)
     width = 1400
-    s = Session(server, folder, ["--quit-after", "20000", "--size", "%dx900" % width, "doc.docx"])
+    p = wr.start(server, ["--quit-after", "20000", "--size", "%dx900" % width, "doc.docx"], folder)
+    window = wr.window_of(wr.first_line(p))
     saved = False
-    if s.window:
+    if window:
+        time.sleep(1)
         # The third card, "Заголовок 1": the pane's body starts 46 px below the
         # ribbon, under two cards of 30 px and their 2 px gaps.
-        s.x("mousemove", "--window", s.window, width - 300 + 40, 163 + 46 + 64 + 15)
-        s.x("click", "1")
-        s.x("key", "ctrl+s")
+        wr.xdotool(server, "mousemove", "--window", window, width - 300 + 40, 163 + 46 + 64 + 15)
+        wr.xdotool(server, "click", "1")
+        time.sleep(0.5)
+        wr.xdotool(server, "key", "ctrl+s")
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline and not saved:
             saved = os.path.getmtime(path) != before
             time.sleep(0.1)
-    window = s.window
-    out, err = s.end()
+    if p.poll() is None:
+        p.kill()
+    out, err = p.communicate()
     style = ""
     if saved:
         code = "import docx, sys\nprint(docx.Document(sys.argv[1]).paragraphs[0].style.name)\n"
         style = subprocess.run(["/usr/bin/python3", "-c", code, path], capture_output=True, text=True).stdout.strip()
     wr.check("a click on a styles pane card applies its style to the saved paragraph", style == "Heading 1",
-             "window %s, saved %s, style %r, %s" % (window, saved, style, err))
+             "window %s, saved %s, style %r, %s" % (window, saved, style, err.decode("utf-8", "replace")))
     shutil.rmtree(folder)
 
 W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
@@ -154,19 +166,23 @@ def comment_button_row(server, button, want):
     path = folder + "/doc.docx"
     commented_docx(path)
     before = os.path.getmtime(path)
-    s = Session(server, folder, ["--quit-after", "20000", "--size", "1400x900", "--ax-press", button, "doc.docx"])
+    p = wr.start(server, ["--quit-after", "20000", "--size", "1400x900", "--ax-press", button, "doc.docx"], folder)
+    window = wr.window_of(wr.first_line(p))
     saved = False
-    if s.window:
-        s.x("key", "ctrl+s")
+    if window:
+        time.sleep(1)
+        wr.xdotool(server, "windowfocus", window)
+        wr.xdotool(server, "key", "ctrl+s")
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline and not saved:
             saved = os.path.getmtime(path) != before
             time.sleep(0.1)
-    window = s.window
-    out, err = s.end()
+    if p.poll() is None:
+        p.kill()
+    out, err = p.communicate()
     got = saved_comments(path) if saved else None
     wr.check("the comments pane's «%s» reaches the saved comments part" % button, got == want,
-             "window %s, saved %s, comments %r, %s" % (window, saved, got, out))
+             "window %s, saved %s, comments %r, %s" % (window, saved, got, out.decode("utf-8", "replace")))
     shutil.rmtree(folder)
 
 

@@ -176,7 +176,11 @@ class Session:
         return int(r.stdout.split()[0]) if r.stdout.split() else None
 
     def key_focus(self):
-        self.x("windowactivate", "--sync", self.window)
+        # Without a window manager there is no activation: the focus is set directly.
+        r = subprocess.run(["xdotool", "windowactivate", "--sync", str(self.window)], env=x_env(self.server),
+                           capture_output=True, timeout=30)
+        if r.returncode != 0:
+            self.x("windowfocus", "--sync", self.window)
 
     def x(self, *args):
         subprocess.run(["xdotool"] + [str(a) for a in args], check=True, env=x_env(self.server), timeout=30)
@@ -415,13 +419,21 @@ def picture_rows(server):
         if frame:
             x0, y0, x1, y1 = frame
             s.click((x0 + x1) // 2, (y0 + y1) // 2)
+            # The picture where the frame after the selection shows it: a
+            # selection may move the canvas.
+            frame = colour_box(capture(server, s.window), PICTURE_COLOUR) or frame
+            x0, y0, x1, y1 = frame
             drag(s, x1, y1, 80, 40)
-            drag(s, x1 + 80, (y0 + y1 + 60) // 2, 40, 0)
+            grown = wait_for(lambda: (lambda b: b if b and b[2] - b[0] > x1 - x0 + 40 else None)(
+                colour_box(capture(server, s.window), PICTURE_COLOUR)), 10)
+            if grown:
+                x0, y0, x1, y1 = grown
+                drag(s, x1, (y0 + y1) // 2, 40, 0)
             s.x("key", "ctrl+s")
             want_resized = (280 * EMU_PER_PIXEL, 180 * EMU_PER_PIXEL)
             resized = wait_for(lambda: (lambda g: g if g and g[0] == want_resized else None)(shapes()), 20)
         check("the picture's corner and side handles dragged resize it", resized is not None,
-              "frame on screen %s, shapes %s" % (frame, shapes()))
+              "frame on screen %s, shapes %s, steps without their frame %s" % (frame, shapes(), s.late))
     out, err = s.end()
     if OFFICE and got == want:
         pdf = office_pdf(path, folder)

@@ -203,30 +203,31 @@ def pointer_row(server):
 
 
 def title_drag_row(server):
-    import session_rows
     folder = home()
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
-    s = session_rows.Session(server, folder, ["--quit-after", "5000"])
+    time.sleep(0.5)
+    p = start(server, ["--quit-after", "5000"], folder)
+    window = window_of(first_line(p))
     moved = before = after = None
-    if s.window:
-        before = geometry(server, s.window)
+    if window:
+        time.sleep(0.5)
+        before = geometry(server, window)
         x, y, width = before
         # An empty stretch of the title row, left of the window buttons.
         gx, gy = x + width - 400, y + 18
-        s.x("mousemove", gx, gy)
-        s.x("mousedown", 1)
+        xdotool(server, "mousemove", gx, gy)
+        time.sleep(0.2)
+        xdotool(server, "mousedown", 1)
         for i in range(1, 11):
-            s.x("mousemove", gx + 12 * i, gy + 8 * i)
-        s.x("mouseup", 1)
-        # The window manager moves the window on its own time.
-        deadline = time.monotonic() + 10
-        after = geometry(server, s.window)
-        while time.monotonic() < deadline and (after[0] - before[0] <= 60 or after[1] - before[1] <= 40):
-            time.sleep(0.05)
-            after = geometry(server, s.window)
+            xdotool(server, "mousemove", gx + 12 * i, gy + 8 * i)
+            time.sleep(0.03)
+        xdotool(server, "mouseup", 1)
+        time.sleep(0.5)
+        after = geometry(server, window)
         moved = after[0] - before[0], after[1] - before[1]
-    s.end()
+    p.kill()
+    p.communicate()
     wm.terminate()
     wm.wait()
     check("a title-row press moves the window under openbox", moved is not None and moved[0] > 60 and moved[1] > 40,
@@ -236,32 +237,50 @@ def title_drag_row(server):
 
 def typing_row(server):
     """xdotool types on a us,ru keyboard; the close then asks about unsaved work."""
-    import session_rows
     folder = home()
     env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
     subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=env, check=False)
-    untyped = session_rows.Session(server, folder, [])
+    untyped = start(server, [], folder)
     typed = None
+    window = None
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and window is None:
+        r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True, env=env)
+        window = int(r.stdout.split()[0]) if r.stdout.split() else None
+        time.sleep(0.1)
     ended_untyped = typed_stays = False
-    if untyped.window:
+    if window:
+        time.sleep(1)
         # Untouched, the close ends the program at once.
-        subprocess.run(["/usr/bin/python3", PEER, "delete", str(untyped.window)], env=server.env(folder))
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
         try:
-            ended_untyped = untyped.proc.wait(timeout=30) == 0
+            ended_untyped = untyped.wait(timeout=30) == 0
         except subprocess.TimeoutExpired:
-            pass
-        typed = session_rows.Session(server, folder, [])
-    if typed and typed.window:
-        typed.x("type", "--delay", "20", "abc где")
-        subprocess.run(["/usr/bin/python3", PEER, "delete", str(typed.window)], env=server.env(folder))
+            untyped.kill()
+        typed = start(server, [], folder)
+        window = None
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and window is None:
+            r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True,
+                               env=env)
+            window = int(r.stdout.split()[0]) if r.stdout.split() else None
+            time.sleep(0.1)
+    if window:
+        time.sleep(1)
+        xdotool(server, "windowfocus", window)
+        xdotool(server, "type", "--delay", "20", "abc где")
+        time.sleep(0.5)
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
         # Modified: the save prompt holds the window open.
         try:
-            typed.proc.wait(timeout=2)
+            typed.wait(timeout=2)
         except subprocess.TimeoutExpired:
             typed_stays = True
-    for s in (untyped, typed):
-        if s:
-            s.end()
+    for p in (untyped, typed):
+        if p and p.poll() is None:
+            p.kill()
+        if p:
+            p.communicate()
     check("typed keys on a us,ru keyboard reach the document (the close asks)", ended_untyped and typed_stays,
           "untyped ended with 0: %s, typed stayed open: %s" % (ended_untyped, typed_stays))
     shutil.rmtree(folder)
@@ -283,29 +302,39 @@ def remapped_typing_row(server):
     folder = home()
     env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
     subprocess.run(["setxkbmap", "-layout", "us"], env=env, check=False)
-    import session_rows
-    s = session_rows.Session(server, folder, [])
+    p = start(server, [], folder)
+    window = None
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and window is None:
+        r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True, env=env)
+        window = int(r.stdout.split()[0]) if r.stdout.split() else None
+        time.sleep(0.1)
     text, saved = "", None
-    if s.window:
-        s.x("type", "--delay", "20", "مرحبا بالعالم")
-        s.x("key", "ctrl+s")
-        s.x("key", "ctrl+a")
-        s.x("type", "--delay", "20", "typed.docx")
-        s.x("key", "Return")
+    if window:
+        time.sleep(1)
+        xdotool(server, "windowfocus", window)
+        xdotool(server, "type", "--delay", "20", "مرحبا بالعالم")
+        xdotool(server, "key", "ctrl+s")
+        time.sleep(1.5)
+        xdotool(server, "key", "ctrl+a")
+        xdotool(server, "type", "--delay", "20", "typed.docx")
+        xdotool(server, "key", "Return")
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and saved is None:
             for root, _, files in os.walk(folder):
                 if "typed.docx" in files:
                     saved = os.path.join(root, "typed.docx")
             time.sleep(0.2)
-        # A save still being renamed into place reads again.
-        while saved and time.monotonic() < deadline:
+        if saved:
+            time.sleep(0.5)
             try:
                 text = document_text(saved)
-                break
-            except Exception:
-                time.sleep(0.2)
-    s.end()
+            except Exception as e:  # a save still being renamed into place reads again once
+                time.sleep(1)
+                text = document_text(saved)
+    if p.poll() is None:
+        p.kill()
+    p.communicate()
     names = [f for _, _, files in os.walk(folder) for f in files if f.endswith(".docx")]
     check("Arabic typed through remapped keys is kept whole, and Ctrl+A in the save dialog replaces the name",
           saved is not None and text == "مرحبا بالعالم",
