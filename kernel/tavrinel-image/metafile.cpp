@@ -45,10 +45,10 @@ struct Dib {
     std::uint16_t bpp = 0;
     std::uint32_t compression = BI_RGB;
     std::uint32_t image_size = 0;
-    std::uint32_t colours = 0;      // entries in the table
-    std::uint32_t entry = 4;        // bytes a table entry
-    std::uint32_t table_at = 0;     // from the header's start
-    std::uint32_t masks[4] = {};    // red, green, blue, alpha
+    std::uint32_t colours = 0;    // entries in the table
+    std::uint32_t entry = 4;      // bytes a table entry
+    std::uint32_t table_at = 0;   // from the header's start
+    std::uint32_t masks[4] = {};  // red, green, blue, alpha
 };
 
 Result<Dib> parse(Bytes h) {
@@ -165,7 +165,8 @@ Result<Image> pixels(const Dib& d, Bytes header, Bytes bits) {
                 const std::uint8_t* p = src + std::size_t{x} * 3;
                 dst[0] = p[2], dst[1] = p[1], dst[2] = p[0];
             } else {
-                const std::uint32_t v = d.bpp == 16 ? load_le16(src + std::size_t{x} * 2) : load_le32(src + std::size_t{x} * 4);
+                const std::uint32_t v =
+                    d.bpp == 16 ? load_le16(src + std::size_t{x} * 2) : load_le32(src + std::size_t{x} * 4);
                 for (int i = 0; i < 3; ++i) dst[i] = channel(v, masks[i], shifts[i]);
                 if (masks[3] != 0) dst[3] = channel(v, masks[3], shifts[3]);
             }
@@ -317,7 +318,8 @@ Result<Image> decode(Bytes data) {
             found.push_back(c);
         }
     });
-    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.area > b.area; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.area > b.area; });
     std::optional<ImageError> first_error;
     for (std::size_t i = 0; i < found.size() && i < MAX_TRIES; ++i) {
         auto image = decode_dib(found[i].header, found[i].bits);

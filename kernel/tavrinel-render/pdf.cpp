@@ -54,7 +54,8 @@ struct Exporter {
     void stand_in(tavrinel_pdf::Page& page, const doc::Image& image) {
         leave_out(image.media);
         for (const doc::PageItem& stand : placeholder::items(store, image))
-            if (std::holds_alternative<doc::Rect>(stand) || std::holds_alternative<doc::Glyphs>(stand)) item(page, stand);
+            if (std::holds_alternative<doc::Rect>(stand) || std::holds_alternative<doc::Glyphs>(stand))
+                item(page, stand);
     }
 
     std::optional<tavrinel_pdf::FontRef> font(FontId id) {

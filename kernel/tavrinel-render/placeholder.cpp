@@ -33,8 +33,8 @@ doc::Image bounds(const doc::Drawing& d) {
     x0 = std::max(x0, d.clip.x.emu), y0 = std::max(y0, d.clip.y.emu);
     x1 = std::min(x1, d.clip.x.emu + d.clip.width.emu), y1 = std::min(y1, d.clip.y.emu + d.clip.height.emu);
     const auto* picture = std::get_if<doc::Picture>(&d.kind);
-    return doc::Image{picture ? picture->media : std::string(), Length{x0}, Length{y0}, Length{std::max<std::int64_t>(x1 - x0, 0)},
-                      Length{std::max<std::int64_t>(y1 - y0, 0)}};
+    return doc::Image{picture ? picture->media : std::string(), Length{x0}, Length{y0},
+                      Length{std::max<std::int64_t>(x1 - x0, 0)}, Length{std::max<std::int64_t>(y1 - y0, 0)}};
 }
 
 std::vector<doc::PageItem> items(const tavrinel_layout::font::FontStore& store, const doc::Image& image) {

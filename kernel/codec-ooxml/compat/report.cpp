@@ -166,7 +166,8 @@ void add_picture_items(Report& report, const tavrinel_text_model::Document& docu
         report.items.push_back(item(PICTURE_COPY_KEY, "Векторные рисунки WMF и EMF",
                                     "показаны своей растровой копией, в файле сохранятся", copies));
     if (frames > 0)
-        report.items.push_back(item(PICTURE_FRAME_KEY, "Рисунки в форматах, которые не показываются (WMF, EMF, PICT и др.)",
+        report.items.push_back(item(PICTURE_FRAME_KEY,
+                                    "Рисунки в форматах, которые не показываются (WMF, EMF, PICT и др.)",
                                     "показаны рамкой с именем, в файле сохранятся", frames));
 }
 

@@ -185,7 +185,11 @@ TEST(Metafile, BitmapRecordsTable) {
     DibSpec grey8{.bpp = 8, .palette = {0x000000, 0x808080, 0xFFFFFF}, .bits = {2, 1, 0, 0, 0, 2, 0, 0}};
     DibSpec mono{.width = 9, .height = 1, .bpp = 1, .palette = {0x000000, 0xFFFFFF}, .bits = {0xAA, 0x80, 0, 0}};
     DibSpec x555{.width = 1, .height = 1, .bpp = 16, .bits = {0x00, 0x7C, 0, 0}};
-    DibSpec fields32{.width = 1, .height = 1, .bpp = 32, .compression = 3, .masks = {0xFF, 0xFF00, 0xFF0000},
+    DibSpec fields32{.width = 1,
+                     .height = 1,
+                     .bpp = 32,
+                     .compression = 3,
+                     .masks = {0xFF, 0xFF00, 0xFF0000},
                      .bits = {0x10, 0x20, 0x30, 0}};
     DibSpec index_out{.width = 1, .height = 1, .bpp = 8, .palette = {0xFFFFFF}, .bits = {5, 0, 0, 0}};
     DibSpec short_bits = rgb24();
@@ -204,11 +208,17 @@ TEST(Metafile, BitmapRecordsTable) {
          RED_GREEN_BLUE_WHITE},
         {"bare WMF, DIBBITBLT", wmf({{0x0940, dib_bitblt(rgb24())}}, false), "2x2", RED_GREEN_BLUE_WHITE},
         {"DIBSTRETCHBLT", wmf({{0x0B41, dib_stretchblt(rgb24())}}), "2x2", RED_GREEN_BLUE_WHITE},
-        {"EMF STRETCHDIBITS, rows top down", emf({EMF_LINE, stretch_dibits(top_down)}), "2x2",
+        {"EMF STRETCHDIBITS, rows top down",
+         emf({EMF_LINE, stretch_dibits(top_down)}),
+         "2x2",
          {0, 0, 0xFF, 255, 0xFF, 0xFF, 0xFF, 255}},
-        {"palette of three, 8-bit", emf({stretch_dibits(grey8)}), "2x2",
+        {"palette of three, 8-bit",
+         emf({stretch_dibits(grey8)}),
+         "2x2",
          {0, 0, 0, 255, 0xFF, 0xFF, 0xFF, 255, 0xFF, 0xFF, 0xFF, 255, 0x80, 0x80, 0x80, 255}},
-        {"1-bit, nine wide", emf({stretch_dibits(mono)}), "9x1",
+        {"1-bit, nine wide",
+         emf({stretch_dibits(mono)}),
+         "9x1",
          {0xFF, 0xFF, 0xFF, 255, 0, 0, 0, 255, 0xFF, 0xFF, 0xFF, 255}},
         {"16-bit 5-5-5 red", emf({stretch_dibits(x555)}), "1x1", {0xFF, 0, 0, 255}},
         {"32-bit bit fields", emf({stretch_dibits(fields32)}), "1x1", {0x10, 0x20, 0x30, 255}},

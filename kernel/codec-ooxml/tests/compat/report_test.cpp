@@ -128,8 +128,10 @@ TEST(Report, PicturesNotDrawnAsTheyAre) {
         {"none", {}, 0, 0},
         {"a metafile with its bitmap", {{"word/media/a.wmf", wmf(true)}}, 1, 0},
         {"a metafile of lines only", {{"word/media/a.wmf", wmf(false)}}, 0, 1},
-        {"both and a PICT", {{"word/media/a.wmf", wmf(true)}, {"word/media/b.wmf", wmf(false)}, {"word/media/c.pict", pict}},
-         1, 2},
+        {"both and a PICT",
+         {{"word/media/a.wmf", wmf(true)}, {"word/media/b.wmf", wmf(false)}, {"word/media/c.pict", pict}},
+         1,
+         2},
     };
     for (const auto& c : cases) {
         tavrinel_text_model::Document document;

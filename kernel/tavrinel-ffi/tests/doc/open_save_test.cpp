@@ -227,7 +227,8 @@ TEST(DocOpen, UndrawnPicturesAreNamedAndKept) {
     tm::Bytes vector_emf(88, 0);
     vector_emf[0] = 1, vector_emf[4] = 88;
     vector_emf[40] = 0x20, vector_emf[41] = 0x45, vector_emf[42] = 0x4D, vector_emf[43] = 0x46;
-    for (const std::uint8_t b : {14, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0}) vector_emf.push_back(b);
+    for (const std::uint8_t b : {14, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0})
+        vector_emf.push_back(b);
     tm::Bytes pict(512, 0);
     for (const std::uint8_t b : {0, 0, 0, 0, 0, 0, 0, 40, 0, 60, 0, 0x11, 2, 0xFF, 0, 0xFF}) pict.push_back(b);
     struct Picture {
@@ -243,8 +244,8 @@ TEST(DocOpen, UndrawnPicturesAreNamedAndKept) {
     tm::Paragraph p = para("Pictures ");
     tm::Document document;
     for (const auto& picture : pictures) {
-        p.inlines.push_back(tm::Inline::Picture{picture.name, tavrinel_core::units::Length{INCH},
-                                                tavrinel_core::units::Length{INCH}, {}, "", face(), {}});
+        p.inlines.push_back(tm::Inline::Picture{
+            picture.name, tavrinel_core::units::Length{INCH}, tavrinel_core::units::Length{INCH}, {}, "", face(), {}});
         document.media[picture.name] = tm::Media{picture.type, picture.bytes};
     }
     tm::Document whole = document_of({tm::Block(std::move(p))});

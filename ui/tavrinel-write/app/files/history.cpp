@@ -38,13 +38,15 @@ std::vector<std::string> picture_lines(std::string_view names) {
     const auto all = exporting::split_lines(names);
     for (const std::string& name : all) {
         if (out.size() == PICTURE_LINES) {
-            out.push_back("…и ещё " + std::to_string(all.size() - PICTURE_LINES) + ": тоже рамкой, в файле сохранятся.");
+            out.push_back("…и ещё " + std::to_string(all.size() - PICTURE_LINES) +
+                          ": тоже рамкой, в файле сохранятся.");
             break;
         }
         const auto slash = name.find_last_of('/');
         const std::string shown = slash == std::string::npos ? name : name.substr(slash + 1);
-        out.push_back("Рисунок «" + shown +
-                      "» в формате, который здесь не показывается: на его месте рамка с именем, в файле он сохранится.");
+        out.push_back(
+            "Рисунок «" + shown +
+            "» в формате, который здесь не показывается: на его месте рамка с именем, в файле он сохранится.");
     }
     return out;
 }

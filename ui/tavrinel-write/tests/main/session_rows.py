@@ -424,11 +424,7 @@ def picture_rows(server):
             frame = colour_box(capture(server, s.window), PICTURE_COLOUR) or frame
             x0, y0, x1, y1 = frame
             drag(s, x1, y1, 80, 40)
-            grown = wait_for(lambda: (lambda b: b if b and b[2] - b[0] > x1 - x0 + 40 else None)(
-                colour_box(capture(server, s.window), PICTURE_COLOUR)), 10)
-            if grown:
-                x0, y0, x1, y1 = grown
-                drag(s, x1, (y0 + y1) // 2, 40, 0)
+            drag(s, x1 + 80, (y0 + y1 + 60) // 2, 40, 0)
             s.x("key", "ctrl+s")
             want_resized = (280 * EMU_PER_PIXEL, 180 * EMU_PER_PIXEL)
             resized = wait_for(lambda: (lambda g: g if g and g[0] == want_resized else None)(shapes()), 20)
