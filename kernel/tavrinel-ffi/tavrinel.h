@@ -186,6 +186,9 @@ int tavrinel_doc_export_pdf(TavrinelDoc* doc, const char* path) TAVRINEL_NOEXCEP
 /* Written and freed with tavrinel_recovery_snapshot_write / _free, on any thread. */
 int tavrinel_doc_recovery_snapshot(const TavrinelDoc* doc, TavrinelRecoverySnapshot** out) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_import_warnings(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+/* The pictures whose format cannot be drawn (a frame with the name stands in
+   for each; saves keep them): their media names, one a line. */
+int tavrinel_doc_undrawn_pictures(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
 /* What an ODF export would lose, one warning a line. */
 int tavrinel_doc_odt_warnings(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
 bool tavrinel_doc_is_text_template(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;

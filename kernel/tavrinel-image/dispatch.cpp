@@ -6,6 +6,7 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-image/gif.h"
 #include "tavrinel-image/jpeg.h"
+#include "tavrinel-image/metafile.h"
 #include "tavrinel-image/png.h"
 
 namespace tavrinel_image {
@@ -114,6 +115,11 @@ Result<Image> decode_reduced(std::span<const std::uint8_t> data, std::uint32_t r
         if (!image || r < 2) return image;
         return downscale(*image, r);
     }
+    if (metafile::is_metafile(data)) {
+        auto image = metafile::decode(data);
+        if (!image || r < 2) return image;
+        return downscale(*image, r);
+    }
     return fail(Kind::Unrecognized);
 }
 
@@ -138,6 +144,7 @@ Result<Info> info(std::span<const std::uint8_t> d) {
         if (d.size() < 10) return fail(Kind::Truncated);
         return checked({tavrinel_base::load_le16(d.data() + 6), tavrinel_base::load_le16(d.data() + 8), 1});
     }
+    if (metafile::is_metafile(d)) return metafile::info(d);
     return fail(Kind::Unrecognized);
 }
 

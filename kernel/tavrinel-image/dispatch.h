@@ -1,7 +1,8 @@
 #pragma once
-// The front of the picture library: recognises PNG, JPEG and GIF by their
-// signatures, decodes reduced, turns JPEG pictures by their EXIF orientation,
-// and reads a picture's size from its header alone.
+// The front of the picture library: recognises PNG, JPEG, GIF and Windows
+// metafiles (drawn by the bitmap they carry) by their signatures, decodes
+// reduced, turns JPEG pictures by their EXIF orientation, and reads a
+// picture's size from its header alone.
 #include <cstdint>
 #include <span>
 

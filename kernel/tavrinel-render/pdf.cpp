@@ -5,6 +5,7 @@
 
 #include "tavrinel-pdf/page.h"
 #include "tavrinel-pdf/pdf.h"
+#include "tavrinel-render/placeholder.h"
 
 namespace tavrinel_render::pdf {
 
@@ -49,6 +50,14 @@ struct Exporter {
         if (std::find(left_out.begin(), left_out.end(), name) == left_out.end()) left_out.push_back(name);
     }
 
+    // Left out, and its place shown by a frame with its name.
+    void stand_in(tavrinel_pdf::Page& page, const doc::Image& image) {
+        leave_out(image.media);
+        for (const doc::PageItem& stand : placeholder::items(store, image))
+            if (std::holds_alternative<doc::Rect>(stand) || std::holds_alternative<doc::Glyphs>(stand))
+                item(page, stand);
+    }
+
     std::optional<tavrinel_pdf::FontRef> font(FontId id) {
         if (auto it = fonts.find(id); it != fonts.end()) return it->second;
         const auto* face = store.face(id);
@@ -66,7 +75,7 @@ struct Exporter {
             if (auto ref = image(p->media))
                 page.image(*ref, pt(p->x), pt(p->y), pt(p->width), pt(p->height));
             else
-                leave_out(p->media);
+                stand_in(page, *p);
         } else if (const auto* r = std::get_if<doc::Rect>(&item)) {
             page.rect(pt(r->x), pt(r->y), std::max(pt(r->width), THINNEST), std::max(pt(r->height), THINNEST),
                       r->color);
@@ -91,7 +100,7 @@ struct Exporter {
         const auto ref = image(picture.media);
         if (!ref) {
             if (picture.required) return std::unexpected(ExportError{ExportError::Kind::ImageUnavailable});
-            leave_out(picture.media);
+            stand_in(page, placeholder::bounds(d));
             return {};
         }
         const tavrinel_pdf::Crop crop{picture.crop[0], picture.crop[1], picture.crop[2], picture.crop[3]};

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "tavrinel-raster/stroke.h"
+#include "tavrinel-render/placeholder.h"
 
 namespace tavrinel_render::raster {
 
@@ -138,12 +139,18 @@ struct Painter {
     void operator()(const doc::Image& image) {
         const float x = px(image.x), y = px(image.y), w = px(image.width), h = px(image.height);
         auto pix = picture(image.media, std::fabs(w), std::fabs(h));
-        if (!pix) return;
+        if (!pix) return stand_in(image);
         const Transform t{w / static_cast<float>(pix->width()), 0, 0, h / static_cast<float>(pix->height()), x, y};
         target.draw_pixmap(0, 0, *pix, true, 255, t);
     }
 
     void operator()(const doc::TextMap&) {}
+
+    // A picture that cannot be drawn still shows where it is and what it is.
+    void stand_in(const doc::Image& image) {
+        for (const doc::PageItem& item : placeholder::items(store, image))
+            if (!std::holds_alternative<doc::Image>(item)) std::visit(*this, item);
+    }
 
     // The clip mask over the polygon's pixels inside the target only: a mask
     // as large as the target would take gigabytes at the highest zooms.
@@ -201,7 +208,7 @@ struct Painter {
         if (!mask) return;
         if (pic) {
             auto pix = picture(pic->media, std::hypot(a, b), std::hypot(c, dd));
-            if (!pix) return;
+            if (!pix) return stand_in(placeholder::bounds(d));
             const float wi = static_cast<float>(pix->width()), hi = static_cast<float>(pix->height());
             target.draw_pixmap(0, 0, *pix, true, 255, Transform{a / wi, b / wi, c / hi, dd / hi, e, f}, &*mask);
             return;

@@ -1,6 +1,8 @@
 #include "codec-ooxml/compat/report.h"
 
 #include "codec-ooxml/docx_write/package.h"
+#include "tavrinel-image/dispatch.h"
+#include "tavrinel-image/metafile.h"
 
 #include <algorithm>
 #include <array>
@@ -141,12 +143,42 @@ Report compare(const Scan& source, const Scan& copy) {
     return report;
 }
 
+void add_picture_items(Report& report, const tavrinel_text_model::Document& document) {
+    uint64_t copies = 0, frames = 0;
+    for (const auto& [name, media] : document.media) {
+        if (!tavrinel_image::info(media.data))
+            ++frames;
+        else if (tavrinel_image::metafile::is_metafile(media.data))
+            ++copies;
+    }
+    auto item = [](std::string_view key, std::string_view label, std::string_view note, uint64_t n) {
+        return Item{.key = key,
+                    .label = label,
+                    .markup = "a:blip",
+                    .note = std::string(note),
+                    .sample = std::nullopt,
+                    .found = n,
+                    .kept = n,
+                    .outcome = Outcome::Simplified,
+                    .unit = Unit::Objects};
+    };
+    if (copies > 0)
+        report.items.push_back(item(PICTURE_COPY_KEY, "Векторные рисунки WMF и EMF",
+                                    "показаны своей растровой копией, в файле сохранятся", copies));
+    if (frames > 0)
+        report.items.push_back(item(PICTURE_FRAME_KEY,
+                                    "Рисунки в форматах, которые не показываются (WMF, EMF, PICT и др.)",
+                                    "показаны рамкой с именем, в файле сохранятся", frames));
+}
+
 Report report_for(std::span<const uint8_t> source, const tavrinel_text_model::Document& document) {
     // The writer's message is not part of the report: an unwritable copy
     // simply keeps nothing.
     const auto copy = docx_write::write_docx_checked(document);
     const Scan copy_scan = copy ? scan(*copy) : Scan{};
-    return compare(scan(source), copy_scan);
+    Report report = compare(scan(source), copy_scan);
+    add_picture_items(report, document);
+    return report;
 }
 
 docx::Result<Report> report(std::span<const uint8_t> source) {

@@ -60,6 +60,13 @@ struct Report {
     bool operator==(const Report&) const = default;
 };
 
+// Pictures kept on save but not drawn as they are: metafiles shown by the
+// bitmap they carry, and pictures of a format no decoder reads, shown as a
+// frame with their name. One item each, counted by media part.
+inline constexpr std::string_view PICTURE_COPY_KEY = "pictures-bitmap-copy";
+inline constexpr std::string_view PICTURE_FRAME_KEY = "pictures-frame";
+void add_picture_items(Report& report, const tavrinel_text_model::Document& document);
+
 // The comparison of two scans; what `report_for` does once both are made.
 Report compare(const Scan& source, const Scan& copy);
 

@@ -28,6 +28,7 @@
 #include "tavrinel-ffi/runtime/cancel.h"
 #include "tavrinel-ffi/runtime/render.h"
 #include "tavrinel-ffi/sandbox/client.h"
+#include "tavrinel-image/dispatch.h"
 #include "tavrinel-layout/font.h"
 #include "tavrinel-text-model/builtin.h"
 #include "tavrinel-unicode/utf.h"
@@ -463,6 +464,17 @@ extern "C" int tavrinel_doc_recovery_snapshot(const TavrinelDoc* doc, TavrinelRe
 extern "C" int tavrinel_doc_import_warnings(const TavrinelDoc* doc, char* dst, size_t capacity,
                                             size_t* length) noexcept {
     return doc::doc_call(doc, [&](TavrinelDoc& d) { return doc::write_text(d.import_notice, dst, capacity, length); });
+}
+
+extern "C" int tavrinel_doc_undrawn_pictures(const TavrinelDoc* doc, char* dst, size_t capacity,
+                                             size_t* length) noexcept {
+    return doc::doc_call(doc, [&](TavrinelDoc& d) {
+        std::vector<std::string> names;
+        // Headers only: the decoders themselves never run here.
+        for (const auto& [name, media] : d.editor.doc.media)
+            if (!tavrinel_image::info(media.data)) names.push_back(name);
+        return doc::write_text(joined(names), dst, capacity, length);
+    });
 }
 
 extern "C" int tavrinel_doc_odt_warnings(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) noexcept {

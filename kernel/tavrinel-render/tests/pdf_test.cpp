@@ -135,7 +135,7 @@ TEST(ExportPdf, ErrorsStopTheExport) {
 }
 
 // Each name is tried once: written once when it decodes, left out everywhere
-// and named once when it does not.
+// (its place framed) and named once when it does not.
 TEST(ExportPdf, PicturesOnceAndWhatIsLeftOutNamed) {
     const doc::PageItem jpeg = doc::Image{"grey.jpg", pt(0), pt(0), pt(20), pt(20)};
     const doc::PageItem broken = doc::Image{"broken.png", pt(0), pt(0), pt(20), pt(20)};
@@ -149,7 +149,17 @@ TEST(ExportPdf, PicturesOnceAndWhatIsLeftOutNamed) {
     EXPECT_EQ(out->left_out, (std::vector<std::string>{"broken.png", "absent.gif"}));
     const PdfFile f(out->bytes);
     EXPECT_EQ(f.count("/Subtype /Image"), 1u);
-    for (std::size_t p = 0; p < 3; ++p) EXPECT_EQ(f.content(p), "q 20 0 0 20 0 80 cm /Im0 Do Q\n") << p;
+    // Each picture left out keeps its place as a box and four frame rules.
+    auto count = [](const std::string& text, std::string_view what) {
+        std::size_t n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const std::size_t left_out_on[] = {1, 2, 1};
+    for (std::size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(count(f.content(p), "q 20 0 0 20 0 80 cm /Im0 Do Q\n"), 1u) << p;
+        EXPECT_EQ(count(f.content(p), " re f\n"), 5 * left_out_on[p]) << p;
+    }
 }
 
 TEST(ExportPdf, ImagesNumberedByFirstUseAndAlphaGroups) {

@@ -112,8 +112,6 @@ TEST(DrawPage, UnusableGeometryIsSkipped) {
                      {P(10), {}, {}, P(10), P(5), P(5)},
                      {P(0), P(0), P(40), P(40)}},
         doc::Drawing{doc::Picture{"a.png", {}, false}, {P(10), {}, {}, P(10), P(5), P(5)}, {P(20), P(20), P(5), P(5)}},
-        doc::Image{"missing.png", P(0), P(0), P(40), P(40)},
-        doc::Image{"broken.png", P(0), P(0), P(40), P(40)},
         doc::TextMap{},
     };
     MediaTable media = {{"a.png", solid_png(4, 4, BLACK)}, {"broken.png", {"image/png", {1, 2, 3}}}};

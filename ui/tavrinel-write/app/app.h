@@ -300,6 +300,8 @@ class App {
     void open_file_dialog();
     void recent_touch(const std::filesystem::path& path);
     void show_import_notice(const std::string& title, const std::string& warnings);
+    // The notice of pictures shown as a frame; the document keeps its file.
+    void show_picture_notice(const std::string& title, const std::string& names);
     void save(std::uint64_t at);
     void save_to(std::size_t index, const std::filesystem::path& path, std::uint64_t at);
     void save_docx_in_place(std::size_t index, const std::filesystem::path& path, std::uint64_t at);

@@ -232,6 +232,8 @@ class KernelDoc {
     // which 0 the target, 1 the display text.
     std::string link_at_caret(std::uint32_t which) const;
     std::string import_warnings() const;
+    // Media names of the pictures shown as a frame, one a line.
+    std::string undrawn_pictures() const;
     std::string odt_warnings() const;
     std::vector<FormatMark> format_marks(std::uint32_t page) const;
     std::vector<SelectionRect> selection(std::uint32_t page) const;

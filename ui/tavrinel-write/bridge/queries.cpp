@@ -295,6 +295,12 @@ std::string KernelDoc::import_warnings() const {
     });
 }
 
+std::string KernelDoc::undrawn_pictures() const {
+    return read_utf8([&](char* dst, std::size_t capacity, std::size_t* length) {
+        return tavrinel_doc_undrawn_pictures(handle_, dst, capacity, length);
+    });
+}
+
 std::string KernelDoc::odt_warnings() const {
     return read_utf8([&](char* dst, std::size_t capacity, std::size_t* length) {
         return tavrinel_doc_odt_warnings(handle_, dst, capacity, length);

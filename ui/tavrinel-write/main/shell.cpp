@@ -144,6 +144,9 @@ bool Shell::broker_due() const {
 }
 
 void Shell::event(host::Surface& surface, const tavrinel_platform::Event& event) {
+    if (std::holds_alternative<tavrinel_platform::event::Key>(event) ||
+        std::holds_alternative<tavrinel_platform::event::MouseButton>(event))
+        ++inputs_;
     const auto* activate = std::get_if<tavrinel_platform::event::Activate>(&event);
     if (activate && activate->active) activated_ = true;
     if ((activate && activate->active) || std::holds_alternative<tavrinel_platform::event::Wake>(event)) {
@@ -221,6 +224,7 @@ void Shell::frame(host::Frame& frame) {
 
 void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     frames_ = frames;
+    if (opts_ && opts_->frame_log) line("frame " + std::to_string(frames) + ": input " + std::to_string(inputs_));
     // The new window holds a moved tab once it has shown it.
     app_.confirm_handoff_received();
     if (broker_due() && broker_sync()) {

@@ -76,6 +76,8 @@ class Shell final : public tavrinel_ui::host::Program {
     const tavrinel_raster::pixmap::Pixmap* canvas_ = nullptr;
     double scale_ = 1;
     std::uint64_t frames_ = 0;
+    // Key and button events taken, for the frame log.
+    std::uint64_t inputs_ = 0;
     app::Requests last_;
 };
 

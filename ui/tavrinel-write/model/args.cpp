@@ -112,6 +112,7 @@ constexpr Word words[] = {
     {"--print", Takes::Nothing},
     {"--window", Takes::Nothing},
     {"--ax-dump", Takes::Nothing},
+    {"--frame-log", Takes::Nothing},
     {"--handoff", Takes::Value},
     {"--ax-press", Takes::Value},
     {"--template", Takes::Value},
@@ -192,6 +193,8 @@ std::expected<Opts, std::string> parse_args(std::span<const std::string> args, s
             o.window = true;
         } else if (w == "--ax-dump") {
             o.ax_dump = true;
+        } else if (w == "--frame-log") {
+            o.frame_log = true;
         } else if (w == "--handoff") {
             handoff().snapshot = value;
         } else if (w == "--ax-press") {

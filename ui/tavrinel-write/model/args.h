@@ -46,6 +46,9 @@ struct Opts {
     bool print = false;
     bool system_fonts = false;
     bool ax_dump = false;
+    // Each frame shown prints "frame N: input E", E the key and button events
+    // taken before it, so a window test waits for the frame that shows its step.
+    bool frame_log = false;
     bool snap_check = false;
     bool window = false;
     std::optional<std::uint8_t> theme;  // 0 light, 1 dark, 2 high contrast; absent follows the desktop

@@ -97,6 +97,61 @@ TEST(Report, CleanAndContentLoss) {
     EXPECT_FALSE(kept_table.is_content_loss());
 }
 
+// A placeable WMF whose one record is a 1 × 1 bitmap; without it, a line only.
+Bytes wmf(bool bitmap) {
+    Bytes out = {0xD7, 0xCD, 0xC6, 0x9A};
+    out.resize(22, 0);
+    auto le = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    le(1, 2), le(9, 2), le(0x0300, 2), le(0, 4), le(0, 2), le(0, 4), le(0, 2);
+    if (bitmap) {
+        le(36, 4), le(0x0F43, 2), le(0x00CC0020, 4), le(0, 2);
+        for (int i = 0; i < 8; ++i) le(1, 2);
+        le(40, 4), le(1, 4), le(1, 4), le(1, 2), le(24, 2);
+        for (int i = 0; i < 6; ++i) le(0, 4);
+        le(0x0000FF, 4);
+    } else {
+        le(5, 4), le(0x0213, 2), le(10, 2), le(10, 2);
+    }
+    le(3, 4), le(0, 2);
+    return out;
+}
+
+TEST(Report, PicturesNotDrawnAsTheyAre) {
+    const Bytes pict(530, 0);
+    struct Case {
+        const char* what;
+        std::map<std::string, Bytes> media;
+        uint64_t copies, frames;
+    } cases[] = {
+        {"none", {}, 0, 0},
+        {"a metafile with its bitmap", {{"word/media/a.wmf", wmf(true)}}, 1, 0},
+        {"a metafile of lines only", {{"word/media/a.wmf", wmf(false)}}, 0, 1},
+        {"both and a PICT",
+         {{"word/media/a.wmf", wmf(true)}, {"word/media/b.wmf", wmf(false)}, {"word/media/c.pict", pict}},
+         1,
+         2},
+    };
+    for (const auto& c : cases) {
+        tavrinel_text_model::Document document;
+        for (const auto& [name, bytes] : c.media) document.media[name] = {"image/x-wmf", bytes};
+        cc::Report report;
+        cc::add_picture_items(report, document);
+        auto found = [&](std::string_view key) -> uint64_t {
+            for (const auto& item : report.items)
+                if (item.key == key) {
+                    EXPECT_EQ(item.outcome, Simplified) << c.what;
+                    EXPECT_EQ(item.kept, item.found) << c.what << ": kept on save";
+                    return item.found;
+                }
+            return 0;
+        };
+        EXPECT_EQ(found(cc::PICTURE_COPY_KEY), c.copies) << c.what;
+        EXPECT_EQ(found(cc::PICTURE_FRAME_KEY), c.frames) << c.what;
+    }
+}
+
 TEST(Report, Text) {
     cc::Scan source, copy;
     source.counts[row("text")] = 12;

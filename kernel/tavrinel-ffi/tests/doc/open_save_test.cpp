@@ -219,6 +219,56 @@ TEST(DocPdf, ADamagedPictureIsLeftOutAndNamed) {
     EXPECT_EQ(warnings(d.get()), std::string(tavrinel_ffi::doc::LEFT_OUT_TEXT) + "media/broken.png");
 }
 
+// Pictures of formats no decoder draws are named, in the media's order, and
+// a DOCX save keeps them.
+TEST(DocOpen, UndrawnPicturesAreNamedAndKept) {
+    REQUIRE_FONTS();
+    TempDir dir;
+    tm::Bytes vector_emf(88, 0);
+    vector_emf[0] = 1, vector_emf[4] = 88;
+    vector_emf[40] = 0x20, vector_emf[41] = 0x45, vector_emf[42] = 0x4D, vector_emf[43] = 0x46;
+    for (const std::uint8_t b : {14, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0})
+        vector_emf.push_back(b);
+    tm::Bytes pict(512, 0);
+    for (const std::uint8_t b : {0, 0, 0, 0, 0, 0, 0, 40, 0, 60, 0, 0x11, 2, 0xFF, 0, 0xFF}) pict.push_back(b);
+    struct Picture {
+        const char* name;
+        const char* type;
+        tm::Bytes bytes;
+    } pictures[] = {
+        {"word/media/a.png", "image/png", png(4, 4, 0x00FF00)},
+        {"word/media/b.emf", "image/x-emf", vector_emf},
+        {"word/media/c.pict", "image/x-pict", pict},
+        {"word/media/d.bmp", "image/bmp", {'B', 'M', 0, 0}},
+    };
+    tm::Paragraph p = para("Pictures ");
+    tm::Document document;
+    for (const auto& picture : pictures) {
+        p.inlines.push_back(tm::Inline::Picture{
+            picture.name, tavrinel_core::units::Length{INCH}, tavrinel_core::units::Length{INCH}, {}, "", face(), {}});
+        document.media[picture.name] = tm::Media{picture.type, picture.bytes};
+    }
+    tm::Document whole = document_of({tm::Block(std::move(p))});
+    whole.media = document.media;
+    Doc d = make(std::move(whole));
+    ASSERT_TRUE(d.get()) << last_error();
+    auto undrawn = [](TavrinelDoc* doc) {
+        return read_text(
+            [&](char* dst, std::size_t c, std::size_t* n) { return tavrinel_doc_undrawn_pictures(doc, dst, c, n); });
+    };
+    const std::string expected = "word/media/b.emf\nword/media/c.pict\nword/media/d.bmp";
+    EXPECT_EQ(undrawn(d.get()), expected);
+    const fs::path saved = dir / "pictures.docx";
+    ASSERT_EQ(tavrinel_doc_save_docx(d.get(), saved.c_str()), 0) << last_error();
+    Doc again = open(saved);
+    ASSERT_TRUE(again.get()) << last_error();
+    const std::string reread = undrawn(again.get());
+    EXPECT_EQ(std::count(reread.begin(), reread.end(), '\n'), 2) << reread;
+    for (const char* ending : {".emf\n", ".pict\n"}) EXPECT_NE(reread.find(ending), std::string::npos) << reread;
+    EXPECT_TRUE(reread.ends_with(".bmp")) << reread;
+    EXPECT_EQ(warnings(again.get()), "") << "a picture kept whole is no import loss";
+}
+
 TEST(DocOdt, WarningsNameWhatAnExportLoses) {
     REQUIRE_FONTS();
     tm::Document document = document_of({tm::Block(para("Text"))});

@@ -326,7 +326,7 @@ tm::Bytes png_header(std::uint32_t width, std::uint32_t height) {
     return out;
 }
 
-// A cut picture and one of 67,108,865 pixels: the page is drawn without them.
+// A cut picture and one of 67,108,865 pixels: the page is drawn with a frame in their place.
 TEST(DocPages, PicturesThatCannotBeDrawnLeaveThePage) {
     REQUIRE_FONTS();
     tm::Paragraph p = para("Text beside ");

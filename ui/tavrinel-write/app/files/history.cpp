@@ -33,7 +33,30 @@ std::vector<std::string> notice_lines(std::string_view warnings) {
     return out;
 }
 
+std::vector<std::string> picture_lines(std::string_view names) {
+    std::vector<std::string> out;
+    const auto all = exporting::split_lines(names);
+    for (const std::string& name : all) {
+        if (out.size() == PICTURE_LINES) {
+            out.push_back("…и ещё " + std::to_string(all.size() - PICTURE_LINES) +
+                          ": тоже рамкой, в файле сохранятся.");
+            break;
+        }
+        const auto slash = name.find_last_of('/');
+        const std::string shown = slash == std::string::npos ? name : name.substr(slash + 1);
+        out.push_back(
+            "Рисунок «" + shown +
+            "» в формате, который здесь не показывается: на его месте рамка с именем, в файле он сохранится.");
+    }
+    return out;
+}
+
 }  // namespace history
+
+void App::show_picture_notice(const std::string& title, const std::string& names) {
+    export_confirm = exporting::ExportConfirm{std::string(history::PICTURES_TITLE) + title,
+                                              history::picture_lines(names), std::nullopt, 0};
+}
 
 void App::show_history() {
     if (!active || !docs[*active].path) {

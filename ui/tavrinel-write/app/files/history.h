@@ -40,6 +40,13 @@ inline constexpr Replacement REPLACEMENTS[] = {
     {"Неподдержанный блок", "Неизвестный объект загружен частично. Сверьте содержимое с оригиналом."},
 };
 
+inline constexpr std::string_view PICTURES_TITLE = "Рисунки показаны рамкой: ";
+// More pictures than this are counted in one last line: a document may hold thousands.
+inline constexpr std::size_t PICTURE_LINES = 12;
+// One line per picture of `names` (media names, one a line) that no decoder
+// draws, saying that a frame stands in for it and that saves keep it.
+std::vector<std::string> picture_lines(std::string_view names);
+
 // "{date}:{ss} UTC · {size}".
 std::string entry_text(const tavrinel_ffi::file_history::Entry& entry);
 // The warnings, each replaced through the table, each text once in the

@@ -71,13 +71,16 @@ std::expected<void, std::string> App::open_path(const std::filesystem::path& giv
     kernel::KernelDoc document = std::move(std::get<kernel::Opened>(outcome).doc);
     std::string title = opening::title_of(path);
     const std::string warnings = document.import_warnings();
+    const std::string undrawn = document.undrawn_pictures();
     if (!warnings.empty()) {
         // A copy: a later save asks for a name instead of overwriting the source.
         const bool from_template = document.is_text_template();
         add_doc(title, std::nullopt, std::move(document));
         if (from_template) docs.back().modified = true;
         show_import_notice(title, warnings);
+        for (std::string& line : history::picture_lines(undrawn)) export_confirm->lines.push_back(std::move(line));
     } else {
+        if (!undrawn.empty()) show_picture_notice(title, undrawn);
         add_doc(std::move(title), path, std::move(document));
         compat_start(docs.back().serial, path, std::nullopt);
     }

@@ -70,7 +70,6 @@ def panel_row(server):
     s.x("key", "F7")
     time.sleep(1.5)
     s.x("key", "Return")
-    time.sleep(0.5)
     s.x("key", "Escape")
     s.x("key", "ctrl+s")
     want = FIRST["Превет"] + " мир"
@@ -94,10 +93,8 @@ def menu_rows(server):
     # The first word of the first line, right-clicked; the first entry is its first suggestion.
     x, y = s.at(lines[0], 12, 16)
     s.click(x, y, button=3)
-    time.sleep(0.5)
     s.x("key", "Down")
     s.x("key", "Return")
-    time.sleep(0.3)
     s.x("key", "ctrl+s")
     want = FIRST["Превет"] + " world"
     got = wait_for(lambda: (lambda p: p if p and p[0] == want else None)(paragraphs(path)), 20)
@@ -107,7 +104,6 @@ def menu_rows(server):
     # "Добавить в словарь" for a word without suggestions.
     x, y = s.at(lines[1], 12, 16)
     s.click(x, y, button=3)
-    time.sleep(0.5)
     custom = folder + "/profile/dictionaries/custom.dic"
     # Without suggestions the first selectable entries are "Пропустить все"
     # and "Добавить в словарь".

@@ -105,7 +105,7 @@ int run_program(const fs::path& dir, bool with_x) {
             "--scale 1 --inset 40 letter.docx >5.out 2>5.err </dev/null &"
             "$0 --window --quit-after 1500 --ax-dump --handoff missing.snapshot --handoff-title Копия --handoff-stdin "
             "letter.docx >6.out 2>6.err <password.txt &"
-            "$0 --template business-letter --quit-after 1500 --ax-dump >7.out 2>7.err </dev/null &"
+            "$0 --template business-letter --quit-after 1500 --ax-dump --frame-log >7.out 2>7.err </dev/null &"
             "wait' $P\n";
     std::ofstream(dir / "runs.sh") << script;
     const int raw = std::system(("sh " + quoted((dir / "runs.sh").string())).c_str());

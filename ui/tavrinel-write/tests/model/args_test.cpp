@@ -141,10 +141,10 @@ TEST(ParseArgs, FlagsAndTexts) {
         "--print", "--window",          "--ax-dump", "--snap-check", "--system-fonts", "--menu",
         "3",       "--quit-after",      "0",         "--dump-frame", "f.png",          "--ax-press",
         "Вставка", "--clipboard-check", "",          "--screenshot", "s.png",          "--template",
-        "letter"};
+        "letter",  "--frame-log"};
     const auto o = parse_args(args);
     ASSERT_TRUE(o.has_value());
-    EXPECT_TRUE(o->print && o->window && o->ax_dump && o->snap_check && o->system_fonts);
+    EXPECT_TRUE(o->print && o->window && o->ax_dump && o->snap_check && o->system_fonts && o->frame_log);
     EXPECT_EQ(o->menu, 3u);
     EXPECT_EQ(o->quit_after, 0u);
     EXPECT_EQ(o->dump_frame, "f.png");
