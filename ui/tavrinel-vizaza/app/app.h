@@ -22,6 +22,7 @@
 #include "tavrinel-vizaza/app/cells/copy_paste.h"
 #include "tavrinel-vizaza/app/cells/fill.h"
 #include "tavrinel-vizaza/app/cmd.h"
+#include "tavrinel-vizaza/app/cells/series_dialog.h"
 #include "tavrinel-vizaza/app/dialogs/goto_dialog.h"
 #include "tavrinel-vizaza/app/dialogs/workbook_stats.h"
 #include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
@@ -565,6 +566,14 @@ struct App {
     void open_zoom_dialog();
     std::optional<std::string> apply_zoom_choice(std::uint32_t index, std::string_view text);
     void create_from_template(std::optional<std::string_view> template_text, Requests& requests, std::uint64_t at);
+
+    // The series dialog (app/cells/series_dialog.cpp): the number of cells
+    // written, or the text that says why none were.
+    std::optional<SeriesDialog> series_dialog;
+    void open_series();
+    std::expected<std::size_t, std::string> apply_series(const SeriesDialog& dialog);
+    // "ОК": closes the dialog with the count, or keeps it open with the error.
+    void confirm_series();
     void request_close(Requests& requests);
 
     // Earlier versions of the saved file (app/history.cpp).

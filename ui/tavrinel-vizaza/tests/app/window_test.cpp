@@ -190,7 +190,6 @@ constexpr Stub STUBS[] = {
     {"Save with a path", FILES},       // the save guard
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
-    {"Series", DATA_TOOLS},            // series dialog
     {"Bold", FORMATTING},              // ribbon format commands
     {"Italic", FORMATTING},            //
     {"Underline", FORMATTING},         //
