@@ -213,6 +213,7 @@ struct Handlers {
         app.file_view_print = app.file_view_info = app.file_view_create = false;
         return {};
     }
+    Outcome operator()(const cmd::FormatAsTable&) const { return app.insert_table(); }
     Outcome operator()(const cmd::Series&) const {
         app.open_series();
         return {};

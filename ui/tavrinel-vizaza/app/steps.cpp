@@ -1,9 +1,9 @@
 #include "tavrinel-vizaza/app/steps.h"
 
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/model/typed_values.h"
 #include "tavrinel-vizaza/app/history_budget.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/typed_values.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -21,7 +21,9 @@ constexpr int INPUT_DECIMALS = 12;
 // Whole numbers from here on are no longer exact in a double's 53 bits.
 constexpr double PLAIN_WHOLE_LIMIT = 1e15;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool all_digits(std::string_view s) {
     for (char c : s)
@@ -89,7 +91,9 @@ bool too_large(std::string_view s) {
     return place + exponent > 0;
 }
 
-std::string_view trimmed(std::string_view s) { return props::trim_white_space(s); }
+std::string_view trimmed(std::string_view s) {
+    return props::trim_white_space(s);
+}
 
 std::optional<std::int64_t> signed_part(std::string_view s) {
     std::size_t i = 0;
@@ -101,14 +105,18 @@ std::optional<std::int64_t> signed_part(std::string_view s) {
     return negative ? -v : v;
 }
 
-bool leap(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool leap(std::int64_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 std::int64_t month_length(std::int64_t year, std::int64_t month) {
     static constexpr std::int64_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && leap(year) ? 29 : days[month - 1];
 }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 std::vector<std::string_view> words(std::string_view s) {
     std::vector<std::string_view> out;
@@ -127,7 +135,9 @@ std::vector<std::string_view> words(std::string_view s) {
     return out;
 }
 
-bool contains_separator(std::string_view s) { return s.find_first_of(",.") != std::string_view::npos; }
+bool contains_separator(std::string_view s) {
+    return s.find_first_of(",.") != std::string_view::npos;
+}
 
 }  // namespace
 

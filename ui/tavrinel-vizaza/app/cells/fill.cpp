@@ -23,7 +23,9 @@ using tavrinel_vizaza::fill::CivilDate;
 // Trailing digits counted on by a numbered text; more would not stay exact.
 constexpr std::size_t COUNTED_DIGITS = 15;
 
-std::string folded(std::string_view s) { return casing::to_lower_utf8(props::trim_white_space(s)); }
+std::string folded(std::string_view s) {
+    return casing::to_lower_utf8(props::trim_white_space(s));
+}
 
 // The listed item in the case of the example as typed: as listed unless
 // its first letter is a capital; all capitals when every character of a
@@ -84,7 +86,8 @@ std::vector<std::string> walk_list(const std::vector<Place>& places, std::size_t
     const auto len = static_cast<std::int64_t>(length);
     const auto last = static_cast<std::int64_t>(places.back().index);
     std::int64_t step = 1;
-    if (places.size() > 1) step = ((last - static_cast<std::int64_t>(places[places.size() - 2].index)) % len + len) % len;
+    if (places.size() > 1)
+        step = ((last - static_cast<std::int64_t>(places[places.size() - 2].index)) % len + len) % len;
     std::vector<std::string> out;
     for (std::size_t k = 0; k < count; ++k) {
         const std::int64_t at = (last + static_cast<std::int64_t>(k + 1) % len * step) % len;
@@ -175,7 +178,8 @@ std::vector<std::string> extend_with(const std::vector<std::string>& examples, s
     if (count == 0 || n == 0) return {};
     const bool formula = std::any_of(examples.begin(), examples.end(),
                                      [](const std::string& e) { return !e.empty() && e.front() == '='; });
-    const bool any_empty = std::any_of(examples.begin(), examples.end(), [](const std::string& e) { return e.empty(); });
+    const bool any_empty =
+        std::any_of(examples.begin(), examples.end(), [](const std::string& e) { return e.empty(); });
     if (formula || any_empty) return copied(examples, count, step);
 
     if (n >= 2) {
@@ -246,8 +250,8 @@ std::vector<std::string> extend_with(const std::vector<std::string>& examples, s
     return copied(examples, count, step);
 }
 
-std::vector<std::string> extend_series_with(const std::vector<std::string>& examples, std::size_t count, StepVector step,
-                                            const Lists& custom) {
+std::vector<std::string> extend_series_with(const std::vector<std::string>& examples, std::size_t count,
+                                            StepVector step, const Lists& custom) {
     if (examples.size() == 1)
         if (const auto v = parse_number(examples.front())) {
             std::vector<std::string> out;

@@ -12,8 +12,8 @@
 
 namespace tavrinel_vizaza::app::fill {
 
-using tavrinel_vizaza::fill::AutoFormat;
 using tavrinel_vizaza::fill::auto_format;
+using tavrinel_vizaza::fill::AutoFormat;
 using tavrinel_vizaza::fill::day_number;
 using tavrinel_vizaza::fill::exact_input;
 using tavrinel_vizaza::fill::excel_time;

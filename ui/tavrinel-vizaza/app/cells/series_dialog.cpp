@@ -15,7 +15,9 @@ namespace {
 // How far past a stop value a step may land and still count as reaching it.
 constexpr double STOP_SLACK = 1e-9;
 
-bool weekend(std::int64_t serial) { return ((serial + 5) % 7 + 7) % 7 >= 5; }
+bool weekend(std::int64_t serial) {
+    return ((serial + 5) % 7 + 7) % 7 >= 5;
+}
 
 // `n` working days on from `day` (back for a negative n).
 std::int64_t working_days_on(std::int64_t day, std::int64_t n) {
@@ -34,7 +36,9 @@ std::int64_t working_days_on(std::int64_t day, std::int64_t n) {
     return day;
 }
 
-double rounded_away(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+double rounded_away(double x) {
+    return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+}
 
 }  // namespace
 
@@ -44,7 +48,8 @@ void App::open_series() {
     SeriesDialog d;
     d.step.text = "1";
     d.step.caret = d.step.text.size();
-    const std::string code = tavrinel_unicode::casing::to_lower_utf8(book.format(active_sheet, sel.first_row, sel.first_col));
+    const std::string code =
+        tavrinel_unicode::casing::to_lower_utf8(book.format(active_sheet, sel.first_row, sel.first_col));
     const bool dates = (code.find('d') != std::string::npos && code.find('m') != std::string::npos) ||
                        code.find("yy") != std::string::npos;
     d.kind = dates ? SeriesDialog::DATES : SeriesDialog::ARITHMETIC;

@@ -247,7 +247,6 @@ constexpr Stub STUBS[] = {
     {"FitPages", PRINTING},            // page setup
     {"PrintScale", PRINTING},          //
     {"Merge", DATA_TOOLS},             // merging variants
-    {"FormatAsTable", DATA_TOOLS},     // tables
     {"ClearFilter", FILTERS},          // autofilter
     {"ReapplyFilter", FILTERS},        //
     {"PasteAs", FORMATTING},           // Paste Special

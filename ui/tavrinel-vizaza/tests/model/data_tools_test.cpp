@@ -33,8 +33,8 @@ TEST(DataTablePlan, CellsToComputeAndRefusals) {
 
 TEST(ConsolidateSource, WrittenAndRead) {
     const std::pair<const char*, const char*> written[] = {
-        {"Лист1", "Лист1!A1:C10"},         {"Итоги 2024", "'Итоги 2024'!A1:C10"}, {"a_b", "'a_b'!A1:C10"},
-        {"v1.2", "'v1.2'!A1:C10"},          {"O'Brien", "'O'Brien'!A1:C10"},      {"", "!A1:C10"},
+        {"Лист1", "Лист1!A1:C10"}, {"Итоги 2024", "'Итоги 2024'!A1:C10"}, {"a_b", "'a_b'!A1:C10"},
+        {"v1.2", "'v1.2'!A1:C10"}, {"O'Brien", "'O'Brien'!A1:C10"},       {"", "!A1:C10"},
     };
     for (auto [name, text] : written) EXPECT_EQ(vz::consolidate::source_text(name, Range{0, 0, 9, 2}), text) << name;
     EXPECT_EQ(vz::consolidate::source_text("Лист1", Range{1, 1, 1, 1}), "Лист1!B2");
@@ -122,7 +122,7 @@ TEST(CleanDataDates, PartsAndWholeDates) {
     EXPECT_EQ(vz::clean_data::date_part("12a"), std::nullopt);
     EXPECT_EQ(vz::clean_data::date_part(""), std::nullopt);
     const std::pair<const char*, std::optional<std::string>> dates[] = {
-        {"1.2.24", "01.02.2024"},   {"1/2/99", "01.02.1999"},   {"29.02.2023", std::nullopt},
+        {"1.2.24", "01.02.2024"},    {"1/2/99", "01.02.1999"},    {"29.02.2023", std::nullopt},
         {"29/2/2024", "29.02.2024"}, {"31.4.2024", std::nullopt}, {"1.2.1899", std::nullopt},
         {"1.2", std::nullopt},       {"1.13.2024", std::nullopt}, {"0.1.2024", std::nullopt},
     };

@@ -84,7 +84,7 @@ TEST(ParseDate, DayMonthYear) {
         {"29.02.2024", true},  {"29.02.2023", false}, {"29.02.1900", false}, {"29.02.2000", true},
         {"31.04.2024", false}, {"0.1.2024", false},   {" 1.1.2024 ", true},  {"1.1.2024.", false},
         {"001.1.2024", false}, {"01.02.24", false},   {"1. 1.2024", false},  {"2024.01.01", false},
-        {"1.13.2024", false},  {"+1.1.2024", true},   {"1.1.-100", true},   {"a.1.2024", false},
+        {"1.13.2024", false},  {"+1.1.2024", true},   {"1.1.-100", true},    {"a.1.2024", false},
         {"31.12.9999", true},  {"", false},
     };
     for (auto [text, ok] : cases) EXPECT_EQ(fill::parse_date(text).has_value(), ok) << text;
@@ -135,8 +135,8 @@ TEST(ExcelTime, HoursMinutesSeconds) {
 }
 
 TEST(Shapes, DateAndTimeWords) {
-    const std::pair<const char*, bool> dates[] = {{"1.2.24", true},      {"31.12.2024", true}, {"1.2.2024.5", false},
-                                                  {"1.2.202", false},    {"1.2.x", false},     {"12345.1.24", false},
+    const std::pair<const char*, bool> dates[] = {{"1.2.24", true},     {"31.12.2024", true}, {"1.2.2024.5", false},
+                                                  {"1.2.202", false},   {"1.2.x", false},     {"12345.1.24", false},
                                                   {"99.99.9999", true}, {"1..24", false}};
     for (auto [word, ok] : dates) EXPECT_EQ(fill::date_shape(word), ok) << word;
     EXPECT_EQ(fill::time_shape("9:30"), 2);
@@ -198,9 +198,10 @@ TEST(TypedValues, LongAndStrangeTextsEndQuickly) {
 // Pieces typed values are made of, and some they must refuse.
 std::string random_typed(std::mt19937& rng) {
     static const char* const PIECES[] = {
-        "0", "1", "2", "5", "9", "12", "2024", "29", "02", ",", ".", " ", "\u00a0", "\u202f", "\t", "e", "E",
-        "+", "-", "%", "\u20bd", "руб.", "р.", ":", "=", "'", "\u3000", "\u2003", "\u0661", "x", "\u00bd",
-        "1e400", "1e-400", "\n", "\u0085", "\u200b", "31.04.", "1.1.", "23:59", "-02-", "inf"};
+        "0",  "1",      "2",      "5",      "9",      "12",     "2024",   "29", "02",     ",",      ".",
+        " ",  "\u00a0", "\u202f", "\t",     "e",      "E",      "+",      "-",  "%",      "\u20bd", "руб.",
+        "р.", ":",      "=",      "'",      "\u3000", "\u2003", "\u0661", "x",  "\u00bd", "1e400",  "1e-400",
+        "\n", "\u0085", "\u200b", "31.04.", "1.1.",   "23:59",  "-02-",   "inf"};
     std::string s;
     const std::size_t n = rng() % 9;
     for (std::size_t i = 0; i < n; ++i) s += PIECES[rng() % std::size(PIECES)];
@@ -238,9 +239,9 @@ TEST(TypedValues, AgreeWithAModelOfTheirRules) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const auto day = fill::parse_date(texts[i]);
         const auto format = fill::auto_format(texts[i]);
-        const std::string ours = shown(fill::parse_number(texts[i])) + "\t" +
-                                 (day ? std::to_string(*day) : "-") + "\t" + shown(fill::excel_time(texts[i])) +
-                                 "\t" + (format ? format->code + "|" + format->input.value_or("") : "-");
+        const std::string ours = shown(fill::parse_number(texts[i])) + "\t" + (day ? std::to_string(*day) : "-") +
+                                 "\t" + shown(fill::excel_time(texts[i])) + "\t" +
+                                 (format ? format->code + "|" + format->input.value_or("") : "-");
         ASSERT_EQ(ours, lines[i]) << hex(texts[i]);
         numbers += fill::parse_number(texts[i]).has_value();
         dates += day.has_value();

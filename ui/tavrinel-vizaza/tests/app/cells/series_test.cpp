@@ -14,7 +14,9 @@ void put(App& a, std::uint32_t row, std::uint32_t col, const std::string& text) 
     ASSERT_FALSE(a.input_cell(row, col, text)) << text;
 }
 
-std::int64_t serial(std::int32_t y, std::uint32_t m, std::uint32_t d) { return series::serial_of({y, m, d}); }
+std::int64_t serial(std::int32_t y, std::uint32_t m, std::uint32_t d) {
+    return series::serial_of({y, m, d});
+}
 
 double number(App& a, std::uint32_t row, std::uint32_t col) {
     const auto v = a.book.value(0, row, col);
@@ -40,12 +42,9 @@ TEST(SeriesDialog, OpensByTheFormatAndTheShape) {
         std::uint8_t kind;
         bool by_columns;
     } cases[] = {
-        {"dd.mm.yyyy", 3, 3, SeriesDialog::DATES, true},
-        {"0.00", 3, 3, SeriesDialog::ARITHMETIC, true},
-        {"", 1, 5, SeriesDialog::ARITHMETIC, false},
-        {"YY", 5, 1, SeriesDialog::DATES, true},
-        {"[$-419]MMMM D", 2, 2, SeriesDialog::DATES, true},
-        {"m", 1, 1, SeriesDialog::ARITHMETIC, true},
+        {"dd.mm.yyyy", 3, 3, SeriesDialog::DATES, true},    {"0.00", 3, 3, SeriesDialog::ARITHMETIC, true},
+        {"", 1, 5, SeriesDialog::ARITHMETIC, false},        {"YY", 5, 1, SeriesDialog::DATES, true},
+        {"[$-419]MMMM D", 2, 2, SeriesDialog::DATES, true}, {"m", 1, 1, SeriesDialog::ARITHMETIC, true},
     };
     for (const Case& c : cases) {
         App a = blank_app();
@@ -91,7 +90,9 @@ TEST(SeriesDialog, Progressions) {
          dialog(SeriesDialog::DATES, "1", "", SeriesDialog::MONTH),
          {double(serial(2024, 2, 29)), double(serial(2024, 3, 31)), double(serial(2024, 4, 30)),
           double(serial(2024, 5, 31))}},
-        {"years", "29.02.2024", dialog(SeriesDialog::DATES, "1", "", SeriesDialog::YEAR),
+        {"years",
+         "29.02.2024",
+         dialog(SeriesDialog::DATES, "1", "", SeriesDialog::YEAR),
          {double(serial(2025, 2, 28)), double(serial(2026, 2, 28)), double(serial(2027, 2, 28)),
           double(serial(2028, 2, 29))}},
     };
