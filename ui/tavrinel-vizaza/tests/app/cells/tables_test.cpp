@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app_support.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -152,6 +154,61 @@ TEST(Tables, BackToARangeAndOutsideATable) {
     EXPECT_EQ(*done, "Таблица «" + name + "» преобразована в диапазон");
     EXPECT_TRUE(a.sheet_tables().empty());
     EXPECT_EQ(a.book.input(0, 2, 2), "1200");
+}
+
+std::string read_tables(App& a) {
+    const fs::path file = scratch(".xlsx");
+    auto saved = a.book.save_xlsx(file.string());
+    EXPECT_TRUE(saved) << saved.error();
+    const std::string cmd = "/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                            "/ui/tavrinel-vizaza/tests/app/read_tables.py " + file.string() + " 2>&1";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    fs::remove(file);
+    return out;
+}
+
+TEST(Tables, SavedAsOpenpyxlReadsThem) {
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "openpyxl (python3-openpyxl)");
+    App a = sales();
+    select(a, 1, 1, 1, 1);
+    ASSERT_TRUE(a.format_as_table("TableStyleLight9"));
+    ASSERT_TRUE(a.toggle_table_totals());
+    const std::string name = a.table_at_cursor()->name;
+    EXPECT_EQ(read_tables(a), "Лист1\t" + name + "\tB2:D6\t1\t1\tTableStyleLight9\n");
+}
+
+TEST(Tables, RangesTheWorkbookRefuses) {
+    App a = sales();
+    select(a, 1, 1, 1, 1);
+    ASSERT_TRUE(a.format_as_table(app::DEFAULT_TABLE_STYLE));
+    // Over the first table, from a cell outside it: the workbook's own
+    // message, nothing changed.
+    put(a, 1, 5, "x");
+    put(a, 2, 5, "1");
+    select(a, 1, 5, 2, 3);
+    std::size_t steps = a.undo.size();
+    auto refused = a.format_as_table(app::DEFAULT_TABLE_STYLE);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(a.undo.size(), steps);
+    EXPECT_EQ(a.sheet_tables().size(), 1u);
+    // Over a merge.
+    App m = blank_app();
+    put(m, 0, 0, "a");
+    put(m, 0, 1, "b");
+    put(m, 1, 0, "1");
+    ASSERT_TRUE(book::merge(m.book, 0, 1, 0, 1, 1));
+    m.load_layout(0);
+    select(m, 0, 0, 1, 1);
+    steps = m.undo.size();
+    refused = m.format_as_table(app::DEFAULT_TABLE_STYLE);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(m.undo.size(), steps);
 }
 
 }  // namespace
