@@ -12,6 +12,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/bridge/kernel.h"
 #include "tavrinel-vizaza/bridge/layout.h"
+#include "tavrinel-vizaza/model/typed_values.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -52,23 +53,8 @@ std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view t
 }
 
 std::optional<std::string> typed_format(std::string_view typed) {
-    std::size_t start = 0, end = typed.size();
-    while (start < end && (typed[start] == ' ' || typed[start] == '\t')) ++start;
-    while (end > start && (typed[end - 1] == ' ' || typed[end - 1] == '\t')) --end;
-    const std::string_view text = typed.substr(start, end - start);
-    // yyyy-m-d with one or two digits for the month and the day.
-    const auto digits = [&](std::size_t from, std::size_t least, std::size_t most) {
-        std::size_t n = 0;
-        while (from + n < text.size() && n < most && text[from + n] >= '0' && text[from + n] <= '9') ++n;
-        return n >= least ? n : 0;
-    };
-    const std::size_t year = digits(0, 4, 4);
-    if (year == 0 || year >= text.size() || text[year] != '-') return std::nullopt;
-    const std::size_t month = digits(year + 1, 1, 2);
-    const std::size_t after_month = year + 1 + month;
-    if (month == 0 || after_month >= text.size() || text[after_month] != '-') return std::nullopt;
-    const std::size_t day = digits(after_month + 1, 1, 2);
-    if (day == 0 || after_month + 1 + day != text.size()) return std::nullopt;
+    const std::string_view text = tavrinel_unicode::props::trim_white_space(typed);
+    if (!tavrinel_vizaza::fill::iso_date_shape(text)) return std::nullopt;
     // A shape the reader takes as a real date (no 2026-02-30).
     if (!tavrinel_calc::number_text::parse_number(text)) return std::nullopt;
     return std::string("yyyy-mm-dd");

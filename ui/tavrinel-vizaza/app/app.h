@@ -21,6 +21,8 @@
 #include "tavrinel-vizaza/app/bulk/bulk.h"
 #include "tavrinel-vizaza/app/cells/copy_paste.h"
 #include "tavrinel-vizaza/app/cells/fill.h"
+#include "tavrinel-vizaza/app/cells/series_dialog.h"
+#include "tavrinel-vizaza/app/cells/tables.h"
 #include "tavrinel-vizaza/app/cmd.h"
 #include "tavrinel-vizaza/app/dialogs/goto_dialog.h"
 #include "tavrinel-vizaza/app/dialogs/workbook_stats.h"
@@ -565,6 +567,29 @@ struct App {
     void open_zoom_dialog();
     std::optional<std::string> apply_zoom_choice(std::uint32_t index, std::string_view text);
     void create_from_template(std::optional<std::string_view> template_text, Requests& requests, std::uint64_t at);
+
+    // The series dialog (app/cells/series_dialog.cpp): the number of cells
+    // written, or the text that says why none were.
+    std::optional<SeriesDialog> series_dialog;
+    void open_series();
+    std::expected<std::size_t, std::string> apply_series(const SeriesDialog& dialog);
+    // "ОК": closes the dialog with the count, or keeps it open with the error.
+    void confirm_series();
+
+    // Tables of the active sheet (app/cells/tables.cpp): each change one
+    // whole-workbook step; texts are the notices to show.
+    std::vector<book::TableInfo> sheet_tables() const;
+    std::optional<book::TableInfo> table_at_cursor() const;
+    std::expected<std::string, std::string> format_as_table(std::string_view style);
+    std::expected<std::string, std::string> toggle_table_totals();
+    std::optional<std::string> toggle_table_stripes();
+    std::expected<std::string, std::string> convert_table_to_range();
+    // Function 0 to 8 of TABLE_TOTAL_FUNCTIONS for the active cell's column.
+    std::optional<std::string> set_table_total(std::uint32_t function);
+    // The insert-table command: only a notice inside a table.
+    std::optional<std::string> insert_table();
+    // Commit, copy, change, copy, one step; the change's refusal unchanged.
+    std::optional<std::string> whole_book_step(const std::function<book::Result<>()>& change);
     void request_close(Requests& requests);
 
     // Earlier versions of the saved file (app/history.cpp).

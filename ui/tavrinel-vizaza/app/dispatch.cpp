@@ -213,6 +213,11 @@ struct Handlers {
         app.file_view_print = app.file_view_info = app.file_view_create = false;
         return {};
     }
+    Outcome operator()(const cmd::FormatAsTable&) const { return app.insert_table(); }
+    Outcome operator()(const cmd::Series&) const {
+        app.open_series();
+        return {};
+    }
     Outcome operator()(const cmd::FillDown&) const { return app.fill_direction_interactive(0); }
     Outcome operator()(const cmd::FillRight&) const { return app.fill_direction_interactive(1); }
     Outcome operator()(const cmd::FillUp&) const { return app.fill_direction_interactive(2); }

@@ -185,6 +185,8 @@ const ModalKind KINDS[] = {
      [](App& a) { a.history_dialog.reset(); }},
     {"переход / go to", [](const App& a) { return a.goto_dialog.has_value(); }, [](App& a) { a.goto_dialog.reset(); }},
     {"масштаб / zoom", [](const App& a) { return a.zoom_dialog.has_value(); }, [](App& a) { a.zoom_dialog.reset(); }},
+    {"прогрессия / series", [](const App& a) { return a.series_dialog.has_value(); },
+     [](App& a) { a.series_dialog.reset(); }},
     {"статистика книги / workbook statistics", [](const App& a) { return a.workbook_stats.has_value(); },
      [](App& a) { a.workbook_stats.reset(); }},
     {"мастер функций / function wizard", [](const App& a) { return a.fn_wizard.has_value(); },

@@ -1,10 +1,9 @@
 #include "tavrinel-vizaza/app/steps.h"
 
-#include <cctype>
-
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/history_budget.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/typed_values.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -17,26 +16,6 @@ Snap Snap::make(std::string input, std::string format, CellStyle style) {
 Snap cell_image(const book::Book& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
     return Snap::make(book.input(sheet, row, col), book.format(sheet, row, col),
                       book::cell_style(book, sheet, row, col));
-}
-
-std::optional<AutoFormat> auto_format(std::string_view input) {
-    // A whole or decimal number, sign allowed, then one "%".
-    if (input.size() < 2 || input.back() != '%') return std::nullopt;
-    std::string_view number = input.substr(0, input.size() - 1);
-    std::size_t i = 0;
-    if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
-    std::size_t digits = 0, point = 0;
-    for (; i < number.size(); ++i) {
-        const char c = number[i];
-        if (std::isdigit(static_cast<unsigned char>(c)))
-            ++digits;
-        else if ((c == ',' || c == '.') && point == 0 && digits > 0)
-            point = i;
-        else
-            return std::nullopt;
-    }
-    if (digits == 0 || (point != 0 && point + 1 == number.size())) return std::nullopt;
-    return AutoFormat{point == 0 ? "0%" : "0.00%", std::nullopt};
 }
 
 Applied apply_to_book(book::Book& book, std::vector<Edit> edits, std::vector<SheetCell>& cells_to_check,
@@ -63,9 +42,9 @@ Applied apply_to_book(book::Book& book, std::vector<Edit> edits, std::vector<She
                 return true;
             if (e.input && *e.input != before.input) {
                 std::string text = std::move(*e.input);
-                std::optional<AutoFormat> proposed;
+                std::optional<tavrinel_vizaza::fill::AutoFormat> proposed;
                 if (!e.format && book.format(e.sheet, e.row, e.col).empty()) {
-                    proposed = auto_format(text);
+                    proposed = tavrinel_vizaza::fill::auto_format(text);
                     if (proposed && proposed->input) text = *proposed->input;
                 }
                 if (fail(book.set_input(e.sheet, e.row, e.col, text))) return true;

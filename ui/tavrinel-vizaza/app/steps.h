@@ -211,12 +211,4 @@ Snap cell_image(const book::Book& book, std::uint32_t sheet, std::uint32_t row, 
 Applied apply_to_book(book::Book& book, std::vector<Edit> edits, std::vector<SheetCell>& cells_to_check,
                       const Cancel* cancel, std::atomic<std::uint64_t>* progress);
 
-// The number format a typed input asks for in a cell without one ("5%" is
-// "0%"), and the input to write instead when the number is to be bare.
-struct AutoFormat {
-    std::string code;
-    std::optional<std::string> input;
-};
-std::optional<AutoFormat> auto_format(std::string_view input);
-
 }  // namespace tavrinel_vizaza::app

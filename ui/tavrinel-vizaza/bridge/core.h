@@ -251,6 +251,11 @@ class Book {
     Result<> set_table_style(std::uint32_t table, std::optional<std::string_view> style, bool first_column,
                              bool last_column, bool row_stripes, bool column_stripes);
     Result<> set_table_totals(std::uint32_t table, bool on);
+    // The cells keep what they hold.
+    Result<> remove_table(std::uint32_t table);
+    // 0 clears the column's totals cell; 1 to 8 sum, average, count, count of
+    // numbers, maximum, minimum, standard deviation, variance.
+    Result<> set_table_total_fn(std::uint32_t table, std::uint32_t column, std::uint32_t function);
 
     // Page setup, breaks, print ranges and print jobs (print.cpp).
     TavrinelPageSetup page_setup(std::uint32_t sheet) const;

@@ -427,4 +427,14 @@ Result<> Book::set_table_totals(std::uint32_t table, bool on) {
     return status(kernel().set_table_totals(handle_, table, on ? 1 : 0));
 }
 
+Result<> Book::remove_table(std::uint32_t table) {
+    invalidate();
+    return status(kernel().remove_table(handle_, table));
+}
+
+Result<> Book::set_table_total_fn(std::uint32_t table, std::uint32_t column, std::uint32_t function) {
+    invalidate();
+    return status(kernel().set_table_total_fn(handle_, table, column, function));
+}
+
 }  // namespace tavrinel_vizaza::book

@@ -601,7 +601,10 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"tables",
          [](Script& s) -> Step {
              SCENE_TRY(s.select("A3"));
-             return waits_for("App::format_as_table");
+             (void)s.app().format_as_table("TableStyleMedium7");
+             SCENE_TRY(s.select("C5"));
+             SCENE_TRY(s.frame());
+             return s.optional({"Форматировать как таблицу: меню"});
          }},
         {"import",
          [](Script& s) -> Step {
@@ -700,7 +703,13 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
                  s.paste_text("Товар\tСумма\tМесяц\nБумага\t1200\tОктябрь\nКартриджи\t5400\tОктябрь\n"
                               "Папки\t800\tНоябрь\nРучки\t350\tНоябрь"));
              SCENE_TRY(s.select("A2"));
-             return waits_for("App::format_as_table");
+             if (auto made = s.app().format_as_table("TableStyleMedium2"); !made)
+                 return Step(std::unexpected(made.error()));
+             SCENE_TRY(s.input("E1", "Итого"));
+             SCENE_TRY(s.input("E2", "=СУММ(Таблица1[Сумма])"));
+             SCENE_TRY(s.select("A3"));
+             SCENE_TRY(s.frame());
+             return waits_for("App::open_cells_dialog");
          }},
         {"honesty-open", [](Script& s) -> Step { return s.open_honesty_book(); }},
         {"honesty-save",

@@ -34,7 +34,8 @@ std::string well_formed(std::string_view s) {
 namespace {
 
 std::string value_text_of(const book::CellValue& v, std::string shown) {
-    if (const double* x = std::get_if<double>(&v)) return fill::number_input(*x);
+    // Exactly what the cell holds: pasted values must not lose digits.
+    if (const double* x = std::get_if<double>(&v)) return fill::exact_input(*x);
     if (const bool* b = std::get_if<bool>(&v)) return *b ? "ИСТИНА" : "ЛОЖЬ";
     if (std::holds_alternative<book::TextValue>(v) || std::holds_alternative<book::ErrorValue>(v)) {
         if (!shown.empty() && shown.front() == '=') shown.insert(0, 1, '\'');

@@ -4,8 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <variant>
 
+#include "tavrinel-unicode/casing.h"
+#include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/model/refs.h"
 
@@ -14,238 +15,128 @@ namespace tavrinel_vizaza::app::fill {
 namespace {
 
 namespace utf = tavrinel_unicode::utf;
+namespace props = tavrinel_unicode::props;
+namespace casing = tavrinel_unicode::casing;
+using tavrinel_vizaza::fill::civil_date;
+using tavrinel_vizaza::fill::CivilDate;
 
-// A number above this many characters in plain form is written with an
-// exponent, as a typed number of that size would be.
-constexpr std::size_t PLAIN_DIGITS = 21;
+// Trailing digits counted on by a numbered text; more would not stay exact.
+constexpr std::size_t COUNTED_DIGITS = 15;
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
+std::string folded(std::string_view s) {
+    return casing::to_lower_utf8(props::trim_white_space(s));
 }
 
-// Lower case of the Russian and Latin letters the lists hold.
-std::u32string folded(std::string_view s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t c = utf::next_utf8(s, i);
-        if (c >= U'A' && c <= U'Z')
-            c += 32;
-        else if (c >= U'А' && c <= U'Я')
-            c += 32;
-        else if (c == U'Ё')
-            c = U'ё';
-        out.push_back(c);
-    }
-    return out;
-}
-
-char32_t upper(char32_t c) {
-    if (c >= U'a' && c <= U'z') return c - 32;
-    if (c >= U'а' && c <= U'я') return c - 32;
-    if (c == U'ё') return U'Ё';
-    return c;
-}
-
-bool is_upper(char32_t c) {
-    return (c >= U'A' && c <= U'Z') || (c >= U'А' && c <= U'Я') || c == U'Ё';
-}
-
-// The entry written in the case the source entry had: all capitals, a
-// capital first letter, or as the list has it.
-std::string cased_like(std::string_view source, std::string_view entry) {
+// The listed item in the case of the example as typed: as listed unless
+// its first letter is a capital; all capitals when every character of a
+// longer example is one; otherwise a capital first letter.
+std::string cased_like(std::string_view example, std::string_view item) {
     std::size_t i = 0;
-    std::size_t letters = 0, capitals = 0;
-    bool first_capital = false;
-    while (i < source.size()) {
-        const char32_t c = utf::next_utf8(source, i);
-        if (is_upper(c) || upper(c) != c) {
-            if (is_upper(c)) {
-                ++capitals;
-                if (letters == 0) first_capital = true;
-            }
-            ++letters;
-        }
-    }
-    const bool all = letters > 1 && capitals == letters;
+    if (example.empty() || !props::is_uppercase(utf::next_utf8(example, i))) return std::string(item);
+    bool all = example.size() > i;
+    while (all && i < example.size()) all = props::is_uppercase(utf::next_utf8(example, i));
+    if (all) return casing::to_upper_utf8(item);
+    std::size_t j = 0;
+    const char32_t first = item.empty() ? 0 : utf::next_utf8(item, j);
+    std::u32string head;
+    casing::append_upper(head, first);
     std::string out;
-    std::size_t k = 0;
-    for (std::size_t j = 0; j < entry.size(); ++k) {
-        const char32_t c = utf::next_utf8(entry, j);
-        utf::append_utf8(out, all || (first_capital && k == 0) ? upper(c) : c);
-    }
+    for (char32_t c : head) utf::append_utf8(out, c);
+    out.append(item.substr(j));
     return out;
 }
 
-struct ListPlace {
-    const std::vector<std::string>* list;
-    std::size_t index;
+struct Place {
+    std::size_t list = 0;
+    std::size_t index = 0;
 };
 
-std::optional<ListPlace> in_lists(std::string_view value, const Lists& custom) {
-    const std::u32string key = folded(trim(value));
-    if (key.empty()) return std::nullopt;
-    for (const Lists* lists : {&custom, &builtin_lists()})
-        for (const auto& list : *lists)
-            for (std::size_t i = 0; i < list.size(); ++i)
-                if (folded(list[i]) == key) return ListPlace{&list, i};
+std::optional<Place> builtin_place(std::string_view example) {
+    const std::string key = folded(example);
+    for (std::size_t list : {1, 0, 3, 2}) {
+        const auto& items = builtin_lists()[list];
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i] == key) return Place{list, i};
+    }
     return std::nullopt;
 }
 
-// A text whose last characters are digits: the part before, the number and
-// how many digits it was written with (leading zeros kept).
-struct Counted {
-    std::string head;
-    std::uint64_t number = 0;
-    std::size_t width = 0;
-};
-
-std::optional<Counted> counted(std::string_view value) {
-    std::size_t end = value.size();
-    std::size_t start = end;
-    while (start > 0 && value[start - 1] >= '0' && value[start - 1] <= '9') --start;
-    // A plain number is no counted text; at most 15 digits so the count stays exact.
-    if (start == end || start == 0 || end - start > 15) return std::nullopt;
-    Counted c{std::string(value.substr(0, start)), 0, end - start};
-    std::from_chars(value.data() + start, value.data() + end, c.number);
-    return c;
+std::optional<Place> custom_place(std::string_view example, const Lists& custom) {
+    const std::string key = folded(example);
+    for (std::size_t list = 0; list < custom.size(); ++list)
+        for (std::size_t i = 0; i < custom[list].size(); ++i)
+            if (casing::to_lower_utf8(custom[list][i]) == key) return Place{list, i};
+    return std::nullopt;
 }
 
-std::string counted_text(const Counted& c, std::int64_t by) {
-    const std::int64_t n = std::max<std::int64_t>(0, static_cast<std::int64_t>(c.number) + by);
-    std::string digits = std::to_string(n);
-    if (digits.size() < c.width) digits.insert(0, c.width - digits.size(), '0');
-    return c.head + digits;
-}
-
-// A date typed as day, month and year with points between.
-std::optional<std::int64_t> typed_date(std::string_view s) {
-    unsigned part[3] = {0, 0, 0};
-    std::size_t at = 0;
-    for (int p = 0; p < 3; ++p) {
-        const std::size_t start = at;
-        while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
-        if (at == start || at - start > 4) return std::nullopt;
-        std::from_chars(s.data() + start, s.data() + at, part[p]);
-        if (p < 2) {
-            if (at >= s.size() || s[at] != '.') return std::nullopt;
-            ++at;
-        }
+// Every example found in one list: the positions, else nothing.
+template <class Find>
+std::optional<std::vector<Place>> same_list(const std::vector<std::string>& examples, Find find) {
+    std::vector<Place> places;
+    for (const auto& e : examples) {
+        const auto p = find(e);
+        if (!p || (!places.empty() && p->list != places.front().list)) return std::nullopt;
+        places.push_back(*p);
     }
-    if (at != s.size() || part[2] < 1900 || part[1] < 1 || part[1] > 12 || part[0] < 1) return std::nullopt;
-    const series::Date d{static_cast<std::int32_t>(part[2]), part[1], part[0]};
-    const std::int64_t serial = series::serial_of(d);
-    const auto back = series::date_of(serial);
-    if (!back || back->day != d.day || back->month != d.month) return std::nullopt;
-    return serial;
+    return places;
 }
 
-std::string date_text(std::int64_t serial) {
-    const auto d = series::date_of(serial);
-    if (!d) return number_input(static_cast<double>(serial));
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02u.%02u.%04d", d->day, d->month, d->year);
-    return buf;
-}
-
-// What one source value is to the continuation.
-struct Number {
-    double value;
-    bool percent = false;  // typed with "%": the value is a hundredth
-};
-struct DateValue {
-    std::int64_t serial;
-};
-struct Other {};
-using Kind = std::variant<Number, DateValue, Counted, ListPlace, Other>;
-
-Kind kind_of(const std::string& v, const Lists& custom) {
-    if (v.empty() || v.front() == '=' || v.front() == '\'') return Other{};
-    if (auto n = parse_number(v)) return Number{*n};
-    if (v.size() > 1 && v.back() == '%')
-        if (auto n = parse_number(std::string_view(v).substr(0, v.size() - 1))) return Number{*n / 100, true};
-    if (auto d = typed_date(trim(v))) return DateValue{*d};
-    if (auto l = in_lists(v, custom)) return *l;
-    if (auto c = counted(v)) return *c;
-    return Other{};
-}
-
-// The least-squares line through (1, v1) ... (n, vn): its value at x.
-std::vector<double> trend(const std::vector<double>& v, std::size_t count) {
-    const double n = static_cast<double>(v.size());
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const double x = static_cast<double>(i + 1);
-        sx += x;
-        sy += v[i];
-        sxx += x * x;
-        sxy += x * v[i];
-    }
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    const double icept = (sy - slope * sx) / n;
-    std::vector<double> out;
-    for (std::size_t t = 0; t < count; ++t) {
-        double y = icept + slope * (n + 1 + static_cast<double>(t));
-        // A whole-number run stays whole despite rounding in the sums.
-        if (std::all_of(v.begin(), v.end(), [](double d) { return d == std::floor(d); }) && slope == std::floor(slope))
-            y = std::round(y);
-        out.push_back(y);
+std::vector<std::string> walk_list(const std::vector<Place>& places, std::size_t length, std::size_t count,
+                                   const auto& item_text) {
+    const auto len = static_cast<std::int64_t>(length);
+    const auto last = static_cast<std::int64_t>(places.back().index);
+    std::int64_t step = 1;
+    if (places.size() > 1)
+        step = ((last - static_cast<std::int64_t>(places[places.size() - 2].index)) % len + len) % len;
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int64_t at = (last + static_cast<std::int64_t>(k + 1) % len * step) % len;
+        out.push_back(item_text(static_cast<std::size_t>(at)));
     }
     return out;
 }
 
-std::vector<std::string> extend(const std::vector<std::string>& values, std::size_t count, StepVector step,
-                                const Lists& custom, bool series) {
+struct Numbered {
+    std::string_view prefix;
+    std::int64_t number = 0;
+};
+
+std::optional<Numbered> numbered(std::string_view s) {
+    std::size_t start = s.size();
+    while (start > 0 && s[start - 1] >= '0' && s[start - 1] <= '9') --start;
+    const std::size_t digits = s.size() - start;
+    if (digits == 0 || digits > COUNTED_DIGITS) return std::nullopt;
+    Numbered n{s.substr(0, start), 0};
+    std::from_chars(s.data() + start, s.data() + s.size(), n.number);
+    return n;
+}
+
+// Twelve decimals, halves away from zero, where a double still has them.
+double to_twelve_places(double y) {
+    const double scaled = y * 1e12;
+    if (!std::isfinite(scaled)) return y;
+    return std::round(scaled) / 1e12;
+}
+
+std::string date_text(std::int64_t day) {
+    const CivilDate d = civil_date(day);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02lld.%02lld.%lld", static_cast<long long>(d.day), static_cast<long long>(d.month),
+                  static_cast<long long>(d.year));
+    return buf;
+}
+
+std::vector<std::string> copied(const std::vector<std::string>& examples, std::size_t count, StepVector step) {
+    const std::size_t n = examples.size();
     std::vector<std::string> out;
-    const std::size_t n = values.size();
-    if (n == 0 || count == 0) return std::vector<std::string>(count);
     out.reserve(count);
-    std::vector<Kind> kinds;
-    for (const auto& v : values) kinds.push_back(kind_of(v, custom));
-    const auto all = [&](auto pred) { return std::all_of(kinds.begin(), kinds.end(), pred); };
-    const bool numbers = all([](const Kind& k) { return std::holds_alternative<Number>(k); });
-    const bool dates = all([](const Kind& k) { return std::holds_alternative<DateValue>(k); });
-    if ((numbers || dates) && (n >= 2 || series || dates)) {
-        std::vector<double> v;
-        for (const Kind& k : kinds)
-            v.push_back(numbers ? std::get<Number>(k).value : static_cast<double>(std::get<DateValue>(k).serial));
-        std::vector<double> next;
-        if (n == 1) {
-            for (std::size_t t = 0; t < count; ++t) next.push_back(v[0] + static_cast<double>(t + 1));
+    for (std::size_t m = 0; m < count; ++m) {
+        const std::string& e = examples[m % n];
+        if (!e.empty() && e.front() == '=') {
+            const auto distance = static_cast<std::int64_t>(n + m - m % n);
+            out.push_back(refs::shift_formula(e, distance * step.first, distance * step.second));
         } else {
-            next = trend(v, count);
-        }
-        const bool percent = numbers && std::all_of(kinds.begin(), kinds.end(),
-                                                    [](const Kind& k) { return std::get<Number>(k).percent; });
-        for (double y : next) {
-            if (dates)
-                out.push_back(date_text(static_cast<std::int64_t>(std::llround(y))));
-            else if (percent)
-                out.push_back(number_input(std::round(y * 100 * 1e9) / 1e9) + "%");
-            else
-                out.push_back(number_input(y));
-        }
-        return out;
-    }
-    for (std::size_t t = 0; t < count; ++t) {
-        const std::size_t i = t % n;
-        const std::int64_t round = static_cast<std::int64_t>(t / n) + 1;  // periods past the source
-        const std::string& v = values[i];
-        const Kind& k = kinds[i];
-        if (!v.empty() && v.front() == '=') {
-            const std::int64_t by = round * static_cast<std::int64_t>(n);
-            out.push_back(refs::shift_formula(v, by * step.first, by * step.second));
-        } else if (const auto* l = std::get_if<ListPlace>(&k)) {
-            const std::size_t size = l->list->size();
-            const std::size_t at = (l->index + static_cast<std::size_t>(round) * n) % size;
-            out.push_back(cased_like(v, (*l->list)[at]));
-        } else if (const auto* c = std::get_if<Counted>(&k)) {
-            out.push_back(counted_text(*c, round));
-        } else if (const auto* d = std::get_if<DateValue>(&k)) {
-            out.push_back(date_text(d->serial + round * static_cast<std::int64_t>(n)));
-        } else {
-            out.push_back(v);
+            out.push_back(e);
         }
     }
     return out;
@@ -264,68 +155,110 @@ const Lists& builtin_lists() {
     return lists;
 }
 
-std::string number_input(double x) {
-    if (std::isnan(x) || std::isinf(x)) return "0";
-    if (x == 0) return "0";
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    std::string plain = ec == std::errc() ? std::string(buf, end) : std::string();
-    if (!plain.empty() && plain.size() <= PLAIN_DIGITS) return plain;
-    auto [e2, ec2] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-    std::string sci(buf, e2);
-    // "1e+25" reads as "1E+25" when typed; keep the form the cells print.
-    for (char& c : sci)
-        if (c == 'e') c = 'E';
-    return sci;
+std::string_view builtin_list_name(std::size_t index) {
+    static constexpr std::string_view NAMES[] = {"Пн, Вт, Ср…", "Понедельник, Вторник…", "янв, фев, мар…",
+                                                 "Январь, Февраль…"};
+    return index < std::size(NAMES) ? NAMES[index] : std::string_view();
 }
 
-std::optional<double> parse_number(std::string_view text) {
-    std::string_view s = trim(text);
-    std::string digits;
-    bool separator = false;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t at = i;
-        const char32_t c = utf::next_utf8(s, i);
-        if (c == U' ' || c == 0xA0 || c == 0x202F) {
-            // Groups only between digits.
-            if (digits.empty() || i >= s.size() || !(s[i] >= '0' && s[i] <= '9')) return std::nullopt;
-            continue;
-        }
-        if (c == U',' || c == U'.') {
-            if (separator) return std::nullopt;
-            separator = true;
-            digits.push_back('.');
-            continue;
-        }
-        if ((c == U'-' || c == U'+') && at == 0) {
-            digits.push_back(static_cast<char>(c));
-            continue;
-        }
-        if ((c == U'e' || c == U'E') && !digits.empty()) {
-            digits.push_back('e');
-            if (i < s.size() && (s[i] == '-' || s[i] == '+')) digits.push_back(s[i++]);
-            continue;
-        }
-        if (c < U'0' || c > U'9') return std::nullopt;
-        digits.push_back(static_cast<char>(c));
-    }
-    if (digits.empty()) return std::nullopt;
-    const char* first = digits.data();
-    if (*first == '+') ++first;
-    double v = 0;
-    auto [end, ec] = std::from_chars(first, digits.data() + digits.size(), v);
-    if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
+std::optional<std::size_t> sort_list_index(std::size_t index, std::string_view text) {
+    if (index >= builtin_lists().size()) return std::nullopt;
+    std::string_view s = props::trim_white_space(text);
+    while (!s.empty() && s.back() == '.') s.remove_suffix(1);
+    const std::string key = casing::to_lower_utf8(s);
+    const auto& items = builtin_lists()[index];
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == key) return i;
+    return std::nullopt;
 }
 
-std::vector<std::string> extend_with(const std::vector<std::string>& values, std::size_t count, StepVector step,
+std::vector<std::string> extend_with(const std::vector<std::string>& examples, std::size_t count, StepVector step,
                                      const Lists& custom) {
-    return extend(values, count, step, custom, false);
+    const std::size_t n = examples.size();
+    if (count == 0 || n == 0) return {};
+    const bool formula = std::any_of(examples.begin(), examples.end(),
+                                     [](const std::string& e) { return !e.empty() && e.front() == '='; });
+    const bool any_empty =
+        std::any_of(examples.begin(), examples.end(), [](const std::string& e) { return e.empty(); });
+    if (formula || any_empty) return copied(examples, count, step);
+
+    if (n >= 2) {
+        // A run of percentages goes on as percentages, as typed.
+        const bool percents = std::all_of(examples.begin(), examples.end(), [](const std::string& e) {
+            return e.size() > 1 && e.back() == '%' && parse_number(std::string_view(e).substr(0, e.size() - 1));
+        });
+        std::vector<double> y;
+        for (const auto& e : examples)
+            if (const auto v = parse_number(percents ? std::string_view(e).substr(0, e.size() - 1) : e))
+                y.push_back(*v);
+        if (y.size() == n) {
+            const double xbar = static_cast<double>(n - 1) / 2;
+            double ybar = 0;
+            for (double v : y) ybar += v;
+            ybar /= static_cast<double>(n);
+            double num = 0, den = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double dx = static_cast<double>(i) - xbar;
+                num += dx * (y[i] - ybar);
+                den += dx * dx;
+            }
+            const double slope = den == 0 ? 0 : num / den;
+            const double intercept = ybar - xbar * slope;
+            std::vector<std::string> out;
+            for (std::size_t k = 0; k < count; ++k)
+                out.push_back(number_input(to_twelve_places(intercept + slope * static_cast<double>(n + k))) +
+                              (percents ? "%" : ""));
+            return out;
+        }
+    }
+
+    std::vector<std::int64_t> days;
+    for (const auto& e : examples)
+        if (const auto d = parse_date(e)) days.push_back(*d);
+    if (days.size() == n) {
+        const std::int64_t step_days = n == 1 ? 1 : days[n - 1] - days[n - 2];
+        std::vector<std::string> out;
+        for (std::size_t k = 0; k < count; ++k)
+            out.push_back(date_text(days.back() + static_cast<std::int64_t>(k + 1) * step_days));
+        return out;
+    }
+
+    if (const auto places = same_list(examples, builtin_place)) {
+        const auto& items = builtin_lists()[places->front().list];
+        const std::string& last = examples.back();
+        return walk_list(*places, items.size(), count, [&](std::size_t i) { return cased_like(last, items[i]); });
+    }
+    if (const auto places = same_list(examples, [&](std::string_view e) { return custom_place(e, custom); })) {
+        const auto& items = custom[places->front().list];
+        return walk_list(*places, items.size(), count, [&](std::size_t i) { return items[i]; });
+    }
+
+    std::vector<Numbered> numbers;
+    for (const auto& e : examples)
+        if (const auto c = numbered(e)) numbers.push_back(*c);
+    const bool one_prefix = numbers.size() == n && std::all_of(numbers.begin(), numbers.end(), [&](const Numbered& c) {
+                                return c.prefix == numbers.front().prefix;
+                            });
+    if (one_prefix) {
+        const std::int64_t by = n == 1 ? 1 : numbers[n - 1].number - numbers[n - 2].number;
+        std::vector<std::string> out;
+        for (std::size_t k = 0; k < count; ++k)
+            out.push_back(std::string(numbers.back().prefix) +
+                          std::to_string(numbers.back().number + static_cast<std::int64_t>(k + 1) * by));
+        return out;
+    }
+    return copied(examples, count, step);
 }
 
-std::vector<std::string> extend_series_with(const std::vector<std::string>& values, std::size_t count, StepVector step,
-                                            const Lists& custom) {
-    return extend(values, count, step, custom, true);
+std::vector<std::string> extend_series_with(const std::vector<std::string>& examples, std::size_t count,
+                                            StepVector step, const Lists& custom) {
+    if (examples.size() == 1)
+        if (const auto v = parse_number(examples.front())) {
+            std::vector<std::string> out;
+            for (std::size_t k = 1; k <= count; ++k) out.push_back(number_input(*v + static_cast<double>(k)));
+            return out;
+        }
+    return extend_with(examples, count, step, custom);
 }
 
 }  // namespace tavrinel_vizaza::app::fill

@@ -8,29 +8,38 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-vizaza/model/typed_values.h"
+
 namespace tavrinel_vizaza::app::fill {
+
+using tavrinel_vizaza::fill::auto_format;
+using tavrinel_vizaza::fill::AutoFormat;
+using tavrinel_vizaza::fill::day_number;
+using tavrinel_vizaza::fill::exact_input;
+using tavrinel_vizaza::fill::excel_time;
+using tavrinel_vizaza::fill::number_input;
+using tavrinel_vizaza::fill::parse_date;
+using tavrinel_vizaza::fill::parse_number;
+using tavrinel_vizaza::fill::SERIAL_OFFSET;
 
 // (rows, columns) one cell further in the direction of the fill.
 using StepVector = std::pair<std::int32_t, std::int32_t>;
 using Lists = std::vector<std::vector<std::string>>;
 
 // The four built-in lists: short and full weekday names, short and full
-// month names, lower case.
+// month names, lower case; and the names the list dialogs show for them.
 const Lists& builtin_lists();
+std::string_view builtin_list_name(std::size_t index);
 
-// The shortest text that reads back as the same number: a point as the
-// decimal separator, no grouping, an exponent only where the plain form
-// would be longer than 21 characters.
-std::string number_input(double x);
-
-// A typed number after trimming: comma or point decimals, spaces (also
-// U+00A0 and U+202F) as digit groups.
-std::optional<double> parse_number(std::string_view text);
+// Where a text stands in built-in list `index` (0 to 3), compared without
+// regard to case, surrounding white space or trailing points.
+std::optional<std::size_t> sort_list_index(std::size_t index, std::string_view text);
 
 // The fill handle's continuation: numbers of two or more cells go on along
-// their straight line (one number is copied), texts ending in a number count
-// on, list entries walk their list, formulas shift by the period, anything
-// else repeats. One value per target cell, nearest to the source first.
+// their least-squares line, dates by their last step, weekday and month
+// names and the user's lists by their last step, texts ending in a number
+// count on; formulas shift with the copy and anything else repeats. One
+// value per target cell, nearest to the source first.
 std::vector<std::string> extend_with(const std::vector<std::string>& values, std::size_t count, StepVector step,
                                      const Lists& custom);
 

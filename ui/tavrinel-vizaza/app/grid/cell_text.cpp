@@ -9,6 +9,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/grid/format.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/typed_values.h"
 
 namespace tavrinel_vizaza::app::cell_text {
 
@@ -194,6 +195,12 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
                 }
             }
             if (text.empty()) text = app.book.text(app.active_sheet, r.index, c.index);
+            // A number stored as text: a small green corner before its text.
+            if (kinds[k] == TEXT && !app.show_formulas && fill::parse_number(text))
+                for (int i = 0; i < 5; ++i)
+                    ui.painter.fill_rect(
+                        {c.pos + 1, r.pos + 1 + static_cast<float>(i), 5.0f - static_cast<float>(i), 1},
+                        Color{30, 142, 62, 255});
             const TextStyle face = text_style(style, zoom);
             Color ink = format::cell_ink(style, kind == ERROR, ui.theme, pass.dark);
             if (kind == NUMBER) {

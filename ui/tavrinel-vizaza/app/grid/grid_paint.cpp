@@ -6,6 +6,7 @@
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/grid/format.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/data_tools.h"
 
 namespace tavrinel_vizaza::app::grid_paint {
 
@@ -106,9 +107,24 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
         for (const auto& c : g.cols) p.fill_rect({c.pos + c.size - 1, cells.y, 1, cells.h}, line);
         for (const auto& r : g.rows) p.fill_rect({cells.x, r.pos + r.size - 1, cells.w, 1}, line);
     }
-    // 3: the cells' own fills (table and conditional looks are not read yet).
+    // 3: table looks, then the cells' own fills (conditional looks are not read yet).
+    const std::vector<book::TableInfo> tables = app.sheet_tables();
     for (const auto& r : g.rows)
         for (const auto& c : g.cols) {
+            const auto table = std::find_if(tables.begin(), tables.end(), [&](const book::TableInfo& t) {
+                return t.first_row <= r.index && r.index <= t.last_row && t.first_col <= c.index &&
+                       c.index <= t.last_col;
+            });
+            if (table != tables.end()) {
+                const tables::Look look = tables::table_look(table->style);
+                const std::uint32_t first_data = table->first_row + (table->header_row ? 1 : 0);
+                if (table->header_row && r.index == table->first_row)
+                    p.fill_rect({c.pos, r.pos, c.size, r.size}, opaque(look.header_fill));
+                else if (table->totals_row && r.index == table->last_row)
+                    ;
+                else if (table->row_stripes && (r.index - first_data) % 2 == 0)
+                    p.fill_rect({c.pos, r.pos, c.size, r.size}, opaque(look.band_fill));
+            }
             const auto& style = styles.at(r.index, c.index);
             if (style.fill) p.fill_rect({c.pos, r.pos, c.size, r.size}, opaque(*style.fill));
         }

@@ -51,6 +51,12 @@ Check ran(std::string name) {
         EXPECT_EQ(a.notice->text, std::string(vz::NOT_BUILT_TEXT) + name);
     };
 }
+// A table made from the current region around B2, announced.
+const Check made_table = [](const App& a, const Requests&) {
+    ASSERT_TRUE(a.notice);
+    EXPECT_TRUE(a.notice->text.starts_with("Создана таблица")) << a.notice->text;
+    EXPECT_EQ(a.sheet_tables().size(), 1u);
+};
 // The operation still to come was called with these arguments.
 Check called(std::string call) {
     return [call](const App& a, const Requests&) {
@@ -269,11 +275,11 @@ TEST(Shortcuts, Table) {
              a.cursor = {1, 2};
          }},
         {C('e'), "Ctrl+E flash fill", ran("FlashFill")},
-        {C('t'), "Ctrl+T table", ran("FormatAsTable")},
+        {C('t'), "Ctrl+T table", made_table},
         {C('w'), "Ctrl+W closes", [](const App& a, const Requests&) { EXPECT_TRUE(a.close_warning); }},
         {CS('F'), "Ctrl+Shift+F font page", ran("FormatCellsAt")},
         {C('g'), "Ctrl+G go to", [](const App& a, const Requests&) { EXPECT_TRUE(a.goto_dialog); }},
-        {C('l'), "Ctrl+L table", ran("FormatAsTable")},
+        {C('l'), "Ctrl+L table", made_table},
         {C('f'), "Ctrl+F opens the find bar",
          [](const App& a, const Requests&) {
              ASSERT_TRUE(a.find);

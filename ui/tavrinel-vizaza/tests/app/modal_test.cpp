@@ -338,6 +338,7 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
         {"версии файла / version history", [](vz::App& a) { a.history_dialog.emplace(); }},
         {"переход / go to", [](vz::App& a) { a.open_goto(); }},
         {"масштаб / zoom", [](vz::App& a) { a.open_zoom_dialog(); }},
+        {"прогрессия / series", [](vz::App& a) { a.open_series(); }},
         {"статистика книги / workbook statistics", [](vz::App& a) { a.open_workbook_stats(); }},
         {"мастер функций / function wizard", [](vz::App& a) { a.open_fn_wizard(); }},
         {"несохранённые изменения / unsaved changes", [](vz::App& a) { a.close_warning = true; }},

@@ -190,7 +190,6 @@ constexpr Stub STUBS[] = {
     {"Save with a path", FILES},       // the save guard
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
-    {"Series", DATA_TOOLS},            // series dialog
     {"Bold", FORMATTING},              // ribbon format commands
     {"Italic", FORMATTING},            //
     {"Underline", FORMATTING},         //
@@ -248,7 +247,6 @@ constexpr Stub STUBS[] = {
     {"FitPages", PRINTING},            // page setup
     {"PrintScale", PRINTING},          //
     {"Merge", DATA_TOOLS},             // merging variants
-    {"FormatAsTable", DATA_TOOLS},     // tables
     {"ClearFilter", FILTERS},          // autofilter
     {"ReapplyFilter", FILTERS},        //
     {"PasteAs", FORMATTING},           // Paste Special

@@ -233,7 +233,6 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"series", GRID_VIEW},           //
         {"stats", GRID_VIEW},            //
         {"subtotals", WINDOW_FRAME},     // sheet tab bar
-        {"tables", DATA_TOOLS},          // tables
         {"textcols", GRID_VIEW},         // ribbon
         {"trace", GRID_VIEW},            //
         {"vdialog", GRID_VIEW},          //

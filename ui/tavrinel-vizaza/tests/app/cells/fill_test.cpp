@@ -20,21 +20,12 @@ void set(App& a, std::uint32_t row, std::uint32_t col, const std::string& text) 
     ASSERT_FALSE(a.input_cell(row, col, text)) << text;
 }
 
-TEST(NumberInput, TheShortestTextThatReadsBack) {
+TEST(ExactInput, TheShortestTextThatReadsBack) {
     const std::pair<double, const char*> cases[] = {
         {3, "3"}, {-2, "-2"},      {1.5, "1.5"},           {0.1 + 0.2, "0.30000000000000004"},
         {0, "0"}, {1e25, "1E+25"}, {45296.75, "45296.75"}, {-0.001, "-0.001"},
     };
-    for (auto [x, text] : cases) EXPECT_EQ(fill::number_input(x), text) << x;
-}
-
-TEST(ParseNumber, CommaOrPointAndSpacesBetweenDigitGroups) {
-    const std::pair<const char*, std::optional<double>> cases[] = {
-        {"1,5", 1.5}, {" 2.25 ", 2.25},        {"1 000", 1000.0},     {"1\u00a0000,5", 1000.5},
-        {"-3", -3.0}, {"1,2,3", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
-        {"1 ", 1.0},  {"1e3", 1000.0},
-    };
-    for (auto [text, value] : cases) EXPECT_EQ(fill::parse_number(text), value) << text;
+    for (auto [x, text] : cases) EXPECT_EQ(fill::exact_input(x), text) << x;
 }
 
 TEST(AddMonths, MonthEndsAreCutToTheShorterMonth) {
@@ -68,10 +59,10 @@ TEST(ExtendWith, EachKindOfValueGoesOnItsOwnWay) {
         Values automatic;
         Values as_series;
     } cases[] = {
-        {"one number is copied, or counts on", {"4"}, {1, 0}, {"4", "4", "4"}, {"5", "6", "7"}},
+        {"one number counts on", {"4"}, {1, 0}, {"5", "6", "7"}, {"5", "6", "7"}},
         {"two numbers keep their step", {"1", "3"}, {1, 0}, {"5", "7", "9"}, {"5", "7", "9"}},
         {"a falling run", {"10", "8", "6"}, {1, 0}, {"4", "2", "0"}, {"4", "2", "0"}},
-        {"a straight line through uneven steps", {"1", "2", "6"}, {1, 0}, {"8", "10.5", "13"}, {"8", "10.5", "13"}},
+        {"a straight line through uneven steps", {"1", "2", "6"}, {1, 0}, {"8", "10,5", "13"}, {"8", "10,5", "13"}},
         {"percentages", {"10%", "20%"}, {1, 0}, {"30%", "40%", "50%"}, {"30%", "40%", "50%"}},
         {"weekday names walk their list", {"пт"}, {1, 0}, {"сб", "вс", "пн"}, {"сб", "вс", "пн"}},
         {"capitals are kept", {"Январь"}, {0, 1}, {"Февраль", "Март", "Апрель"}, {"Февраль", "Март", "Апрель"}},
@@ -81,7 +72,7 @@ TEST(ExtendWith, EachKindOfValueGoesOnItsOwnWay) {
          {1, 0},
          {"Item 10", "Item 11", "Item 12"},
          {"Item 10", "Item 11", "Item 12"}},
-        {"leading zeros are kept", {"A-007"}, {1, 0}, {"A-008", "A-009", "A-010"}, {"A-008", "A-009", "A-010"}},
+        {"leading zeros are dropped", {"A-007"}, {1, 0}, {"A-8", "A-9", "A-10"}, {"A-8", "A-9", "A-10"}},
         {"plain texts repeat", {"a", "b"}, {1, 0}, {"a", "b", "a"}, {"a", "b", "a"}},
         {"formulas shift by the period", {"=A1", "=B1"}, {1, 0}, {"=A3", "=B3", "=A5"}, {"=A3", "=B3", "=A5"}},
         {"formulas to the left", {"=C1"}, {0, -1}, {"=B1", "=A1", "=#ССЫЛКА!"}, {"=B1", "=A1", "=#ССЫЛКА!"}},
@@ -98,6 +89,75 @@ TEST(ExtendWith, EachKindOfValueGoesOnItsOwnWay) {
     }
     const fill::Lists custom = {{"север", "юг", "запад", "восток"}};
     EXPECT_EQ(fill::extend_with({"запад"}, 2, {1, 0}, custom), (Values{"восток", "север"}));
+}
+
+TEST(ExtendWith, TheContinuationRulesInTheirOrder) {
+    struct Case {
+        const char* what;
+        Values examples;
+        std::size_t count;
+        Values automatic;
+        std::optional<Values> as_series;  // when it differs
+    } cases[] = {
+        {"two numbers", {"1", "2"}, 3, {"3", "4", "5"}, std::nullopt},
+        {"a typed comma", {"10", "7,5"}, 3, {"5", "2,5", "0"}, std::nullopt},
+        {"the fitted line, not the last step", {"1", "2", "4"}, 1, {"5,333333333333"}, std::nullopt},
+        {"one number counts on", {"5"}, 3, {"6", "7", "8"}, Values{"6", "7", "8"}},
+        {"one decimal counts its last digits", {"1,5"}, 2, {"1,6", "1,7"}, Values{"2,5", "3,5"}},
+        {"two dates", {"31.01.2024", "01.02.2024"}, 2, {"02.02.2024", "03.02.2024"}, std::nullopt},
+        {"one date over a leap day", {"28.02.2024"}, 2, {"29.02.2024", "01.03.2024"}, std::nullopt},
+        {"a weekday", {"Пн"}, 2, {"Вт", "Ср"}, std::nullopt},
+        {"every second weekday", {"Пн", "Ср"}, 3, {"Пт", "Вс", "Вт"}, std::nullopt},
+        {"capitals", {"ПН"}, 1, {"ВТ"}, std::nullopt},
+        {"lower case", {"пн"}, 1, {"вт"}, std::nullopt},
+        {"round the week", {"воскресенье"}, 1, {"понедельник"}, std::nullopt},
+        {"a full month name first", {"май"}, 2, {"июнь", "июль"}, std::nullopt},
+        {"two lists are copied", {"апр", "май"}, 3, {"апр", "май", "апр"}, std::nullopt},
+        {"an empty cell between numbers", {"1", "", "3"}, 4, {"1", "", "3", "1"}, std::nullopt},
+        {"numbered texts", {"Кв1", "Кв3"}, 2, {"Кв5", "Кв7"}, std::nullopt},
+        {"numbered texts below zero", {"Кв3", "Кв1"}, 3, {"Кв-1", "Кв-3", "Кв-5"}, std::nullopt},
+        {"two prefixes are copied", {"Кв1", "Отчёт1"}, 2, {"Кв1", "Отчёт1"}, std::nullopt},
+        {"one formula", {"=A1"}, 2, {"=A2", "=A3"}, std::nullopt},
+        {"a formula and a number", {"=A1", "5"}, 2, {"=A3", "5"}, std::nullopt},
+        {"nothing wanted", {"1", "2"}, 0, {}, std::nullopt},
+        {"no examples", {}, 2, {}, std::nullopt},
+        {"sixteen trailing digits are copied", {"x1234567890123456"}, 1, {"x1234567890123456"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fill::extend_with(c.examples, c.count, {1, 0}, {}), c.automatic) << c.what;
+        EXPECT_EQ(fill::extend_series_with(c.examples, c.count, {1, 0}, {}), c.as_series.value_or(c.automatic))
+            << c.what;
+    }
+}
+
+TEST(ExtendWith, CustomListsAfterTheBuiltInOnes) {
+    const fill::Lists custom = {{"Север", "Юг"}, {"апр", "май", "ИЮН"}};
+    // Stored items as stored, whatever case the example was typed in.
+    EXPECT_EQ(fill::extend_with({"СЕВЕР"}, 3, {1, 0}, custom), (Values{"Юг", "Север", "Юг"}));
+    // A built-in list wins over a custom one holding the same item.
+    EXPECT_EQ(fill::extend_with({"май"}, 1, {1, 0}, custom), (Values{"июнь"}));
+    // Two built-in lists, one custom list holding both.
+    EXPECT_EQ(fill::extend_with({"апр", "май"}, 2, {1, 0}, custom), (Values{"ИЮН", "апр"}));
+}
+
+TEST(SortListIndex, BuiltInListsOnly) {
+    EXPECT_EQ(fill::sort_list_index(2, " Май. "), 4u);
+    EXPECT_EQ(fill::sort_list_index(4, "май"), std::nullopt);
+    EXPECT_EQ(fill::sort_list_index(0, "ВС"), 6u);
+    EXPECT_EQ(fill::sort_list_index(1, "пн"), std::nullopt);
+    EXPECT_EQ(fill::builtin_list_name(3), "Январь, Февраль…");
+}
+
+TEST(AddMonths, TheSeriesDialogsRows) {
+    const auto serial = [](std::int32_t y, std::uint32_t m, std::uint32_t d) { return series::serial_of({y, m, d}); };
+    EXPECT_EQ(series::add_months(serial(2024, 1, 31), 1), serial(2024, 2, 29));
+    EXPECT_EQ(series::add_months(serial(2023, 3, 31), -13), serial(2022, 2, 28));
+    EXPECT_EQ(series::add_months(serial(2024, 6, 15), -6), serial(2023, 12, 15));
+    // The workbook's serials count a 29 February 1900; from 1 March 1900 on
+    // they are the Gregorian day numbers less the serial offset.
+    for (auto [y, m, d] : {std::tuple{1900, 3u, 1u}, {2024, 1u, 1u}, {1999, 12u, 31u}})
+        EXPECT_EQ(serial(y, m, d), fill::day_number(y, m, d) - fill::SERIAL_OFFSET) << y;
+    EXPECT_EQ(serial(1900, 2, 28), 59);
 }
 
 struct Filled {

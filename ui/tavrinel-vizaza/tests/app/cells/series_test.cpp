@@ -1,0 +1,193 @@
+// The series dialog: what it opens with, and the progressions it writes.
+#include <gtest/gtest.h>
+
+#include "app/app_support.h"
+#include "tavrinel-vizaza/app/cells/fill.h"
+
+namespace {
+
+using namespace app_test;
+using app::SeriesDialog;
+namespace series = app::series;
+
+void put(App& a, std::uint32_t row, std::uint32_t col, const std::string& text) {
+    ASSERT_FALSE(a.input_cell(row, col, text)) << text;
+}
+
+std::int64_t serial(std::int32_t y, std::uint32_t m, std::uint32_t d) {
+    return series::serial_of({y, m, d});
+}
+
+double number(App& a, std::uint32_t row, std::uint32_t col) {
+    const auto v = a.book.value(0, row, col);
+    const double* x = std::get_if<double>(&v);
+    return x ? *x : -1e300;
+}
+
+SeriesDialog dialog(std::uint8_t kind, const char* step, const char* stop = "", std::uint8_t unit = 0,
+                    bool by_columns = true) {
+    SeriesDialog d;
+    d.kind = kind;
+    d.unit = unit;
+    d.step.text = step;
+    d.stop.text = stop;
+    d.by_columns = by_columns;
+    return d;
+}
+
+TEST(SeriesDialog, OpensByTheFormatAndTheShape) {
+    struct Case {
+        const char* format;
+        std::uint32_t rows, cols;
+        std::uint8_t kind;
+        bool by_columns;
+    } cases[] = {
+        {"dd.mm.yyyy", 3, 3, SeriesDialog::DATES, true},    {"0.00", 3, 3, SeriesDialog::ARITHMETIC, true},
+        {"", 1, 5, SeriesDialog::ARITHMETIC, false},        {"YY", 5, 1, SeriesDialog::DATES, true},
+        {"[$-419]MMMM D", 2, 2, SeriesDialog::DATES, true}, {"m", 1, 1, SeriesDialog::ARITHMETIC, true},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        put(a, 0, 0, "5");
+        if (*c.format) ASSERT_TRUE(a.book.set_format(0, 0, 0, c.format));
+        select(a, 0, 0, c.rows - 1, c.cols - 1);
+        a.open_series();
+        ASSERT_TRUE(a.series_dialog) << c.format;
+        EXPECT_EQ(a.series_dialog->kind, c.kind) << c.format;
+        EXPECT_EQ(a.series_dialog->by_columns, c.by_columns) << c.format;
+        EXPECT_EQ(a.series_dialog->step.text, "1");
+        EXPECT_EQ(a.series_dialog->unit, SeriesDialog::DAY);
+    }
+}
+
+TEST(SeriesDialog, Progressions) {
+    struct Case {
+        const char* what;
+        std::string start;
+        SeriesDialog d;
+        std::vector<double> want;  // the cells below the start
+    } cases[] = {
+        {"arithmetic", "1", dialog(SeriesDialog::ARITHMETIC, "2"), {3, 5, 7, 9}},
+        {"geometric", "2", dialog(SeriesDialog::GEOMETRIC, "3"), {6, 18, 54, 162}},
+        {"a decimal comma step", "1", dialog(SeriesDialog::ARITHMETIC, "1,5"), {2.5, 4, 5.5, 7}},
+        {"working days from a Friday",
+         "05.01.2024",
+         dialog(SeriesDialog::DATES, "1", "", SeriesDialog::WORKDAY),
+         {double(serial(2024, 1, 8)), double(serial(2024, 1, 9)), double(serial(2024, 1, 10)),
+          double(serial(2024, 1, 11))}},
+        {"working days back from a Friday",
+         "05.01.2024",
+         dialog(SeriesDialog::DATES, "-1", "", SeriesDialog::WORKDAY),
+         {double(serial(2024, 1, 4)), double(serial(2024, 1, 3)), double(serial(2024, 1, 2)),
+          double(serial(2024, 1, 1))}},
+        {"seven working days at a time",
+         "05.01.2024",
+         dialog(SeriesDialog::DATES, "7", "", SeriesDialog::WORKDAY),
+         {double(serial(2024, 1, 16)), double(serial(2024, 1, 25)), double(serial(2024, 2, 5)),
+          double(serial(2024, 2, 14))}},
+        {"months from the 31st",
+         "31.01.2024",
+         dialog(SeriesDialog::DATES, "1", "", SeriesDialog::MONTH),
+         {double(serial(2024, 2, 29)), double(serial(2024, 3, 31)), double(serial(2024, 4, 30)),
+          double(serial(2024, 5, 31))}},
+        {"years",
+         "29.02.2024",
+         dialog(SeriesDialog::DATES, "1", "", SeriesDialog::YEAR),
+         {double(serial(2025, 2, 28)), double(serial(2026, 2, 28)), double(serial(2027, 2, 28)),
+          double(serial(2028, 2, 29))}},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        put(a, 0, 0, c.start);
+        select(a, 0, 0, 4, 0);
+        const auto done = a.apply_series(c.d);
+        ASSERT_TRUE(done) << c.what << ": " << done.error();
+        EXPECT_EQ(*done, 4u) << c.what;
+        for (std::uint32_t k = 0; k < 4; ++k) EXPECT_NEAR(number(a, k + 1, 0), c.want[k], 1e-9) << c.what << " " << k;
+    }
+}
+
+TEST(SeriesDialog, TheTimeOfDayStays) {
+    App a = blank_app();
+    put(a, 0, 0, "=DATE(2024;1;31)+TIME(10;30;0)");
+    const double start = number(a, 0, 0);
+    put(a, 0, 0, fill::number_input(start));
+    select(a, 0, 0, 2, 0);
+    ASSERT_TRUE(a.apply_series(dialog(SeriesDialog::DATES, "1", "", SeriesDialog::MONTH)));
+    EXPECT_NEAR(number(a, 1, 0) - std::floor(number(a, 1, 0)), 10.5 / 24, 1e-9);
+    EXPECT_EQ(std::floor(number(a, 1, 0)), double(serial(2024, 2, 29)));
+}
+
+TEST(SeriesDialog, StopValuesAndRefusals) {
+    {
+        App a = blank_app();
+        put(a, 0, 0, "1");
+        select(a, 0, 0, 0, 0);
+        EXPECT_EQ(a.apply_series(dialog(SeriesDialog::ARITHMETIC, "1", "5")).value(), 4u);
+        EXPECT_EQ(number(a, 4, 0), 5);
+        EXPECT_TRUE(a.book.input(0, 5, 0).empty());
+        EXPECT_EQ(a.apply_series(dialog(SeriesDialog::ARITHMETIC, "1", "5", 0, false)).value(), 4u);
+        EXPECT_EQ(number(a, 0, 4), 5);
+        EXPECT_EQ(a.apply_series(dialog(SeriesDialog::ARITHMETIC, "1", "0")).error(), app::NO_SERIES_TEXT);
+        EXPECT_EQ(a.apply_series(dialog(SeriesDialog::ARITHMETIC, "шаг")).error(), app::STEP_NOT_NUMBER_TEXT);
+        EXPECT_EQ(a.apply_series(dialog(SeriesDialog::ARITHMETIC, "1", "x")).error(), app::STOP_NOT_NUMBER_TEXT);
+        // One cell and no stop: nothing to fill.
+        EXPECT_EQ(a.apply_series(dialog(SeriesDialog::ARITHMETIC, "1")).error(), app::NO_SERIES_TEXT);
+    }
+    {
+        // One cell with a stop far away: 9,999 new cells at most.
+        App a = blank_app();
+        put(a, 0, 0, "1");
+        select(a, 0, 0, 0, 0);
+        EXPECT_EQ(a.apply_series(dialog(SeriesDialog::ARITHMETIC, "1", "1000000")).value(), 9999u);
+        EXPECT_EQ(number(a, 9999, 0), 10000);
+    }
+    {
+        // Text, empty and logical starts are skipped; the numbers' formats go along.
+        App a = blank_app();
+        put(a, 0, 0, "x");
+        put(a, 0, 2, "ИСТИНА");
+        put(a, 0, 3, "3");
+        ASSERT_TRUE(a.book.set_format(0, 0, 3, "0.00"));
+        select(a, 0, 0, 2, 3);
+        EXPECT_EQ(a.apply_series(dialog(SeriesDialog::ARITHMETIC, "1")).value(), 2u);
+        EXPECT_EQ(number(a, 2, 3), 5);
+        EXPECT_EQ(a.book.format(0, 2, 3), "0.00");
+    }
+    {
+        // A geometric line toward the largest double ends before it overflows.
+        App a = blank_app();
+        put(a, 0, 0, "1E300");
+        select(a, 0, 0, 20, 0);
+        EXPECT_EQ(a.apply_series(dialog(SeriesDialog::GEOMETRIC, "10")).value(), 8u);
+        EXPECT_TRUE(a.book.input(0, 9, 0).empty());
+    }
+    {
+        // A falling geometric line stops at its stop value.
+        App a = blank_app();
+        put(a, 0, 0, "64");
+        select(a, 0, 0, 0, 0);
+        EXPECT_EQ(a.apply_series(dialog(SeriesDialog::GEOMETRIC, "0,5", "4")).value(), 4u);
+        EXPECT_EQ(number(a, 4, 0), 4);
+    }
+}
+
+TEST(SeriesDialog, ConfirmClosesWithTheCountOrKeepsTheError) {
+    App a = blank_app();
+    put(a, 0, 0, "1");
+    select(a, 0, 0, 3, 0);
+    a.open_series();
+    a.series_dialog->step.text = "?";
+    a.confirm_series();
+    EXPECT_TRUE(a.series_dialog);
+    a.series_dialog->step.text = "2";
+    a.confirm_series();
+    EXPECT_FALSE(a.series_dialog);
+    EXPECT_EQ(number(a, 3, 0), 7);
+    // One step: undo takes the whole series back.
+    ASSERT_FALSE(a.undo.empty());
+    a.undo_step();
+    EXPECT_TRUE(a.book.input(0, 3, 0).empty());
+}
+
+}  // namespace
