@@ -57,7 +57,19 @@ class HeadlessSurface final : public Surface {
     bool prefers_reduced_motion() const override { return reduced_motion; }
     std::uint64_t now_ms() const override { return clock; }
 
-    void present(const Pixmap&) override { ++presents; }
+    // The boxes the last present copied; the whole canvas for a full one.
+    std::vector<paint::DeviceBox> presented;
+    std::uint64_t full_presents = 0;
+
+    void present(const Pixmap& frame) override {
+        ++presents;
+        ++full_presents;
+        presented = {{0, 0, frame.width(), frame.height()}};
+    }
+    void present_damaged(const Pixmap&, std::span<const paint::DeviceBox> boxes) override {
+        ++presents;
+        presented.assign(boxes.begin(), boxes.end());
+    }
     void request_redraw() override { dirty = true; }
     void wake_after(std::uint64_t ms) override { timers.push_back(clock + ms); }
     void close() override { closed = true; }
@@ -117,6 +129,7 @@ class Headless {
     const Requests& requests() const { return loop_.last_requests(); }
     std::uint64_t frames() const { return loop_.frames(); }
     std::uint64_t missing_glyphs() const { return loop_.missing_glyphs(); }
+    Loop& loop() { return loop_; }
     bool closed() const { return surface_.closed; }
 
   private:
