@@ -1,6 +1,8 @@
 #include "tavrinel-ui/host/loop.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -32,6 +34,14 @@ bool same(const tp::AccessNode& a, const tp::AccessNode& b) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<std::uint64_t> all_band_mismatches{0};
+}  // namespace
+
+std::uint64_t band_mismatches_total() {
+    return all_band_mismatches.load();
+}
 
 widgets::Look Program::look(bool system_dark) const {
     return system_dark ? widgets::Look::Dark : widgets::Look::Light;
@@ -231,7 +241,12 @@ void Loop::check_bands(widgets::Ui& ui) {
     const auto a = canvas_->data(), b = check_canvas_->data();
     if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return;
     ++band_mismatches_;
-    if (!first_band_mismatch_) first_band_mismatch_ = frames_;
+    all_band_mismatches.fetch_add(1);
+    if (!first_band_mismatch_) {
+        first_band_mismatch_ = frames_;
+        std::fprintf(stderr, "кадр по полосам отличается / damaged-band frame differs: frame %llu\n",
+                     static_cast<unsigned long long>(frames_));
+    }
 }
 
 void Loop::hand_over_accessibility() {

@@ -103,6 +103,10 @@ inline constexpr ui::Id titlebar_id = ui::Id::of("titlebar");
 // however many events one burst brings.
 inline constexpr unsigned max_keys_per_frame = 64;
 
+// Frames of every loop in this process that differed from the same frame
+// drawn whole (`Options::check_bands`).
+std::uint64_t band_mismatches_total();
+
 class Loop {
   public:
     Loop(Program& program, Surface& surface, const text::Fonts& fonts, Options options = {});
