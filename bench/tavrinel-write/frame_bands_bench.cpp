@@ -49,17 +49,16 @@ void run(const fs::path& docx, float scale, const char* frames) {
     h.app().apply([](kernel::KernelDoc& d) { return d.click(PAGE, 3'000'000, 2'500'000, 1, false); }, 0);
     h.settle();
     const double keystroke = bench::median_seconds(ROUNDS, [&] { h.type_text("ж"); });
-    const std::uint64_t typed = area(h.surface());
     // Half a second on: the caret's blink alone.
     h.wait(530);
     const double idle = bench::median_seconds(ROUNDS, [&] { h.wait(530); });
     const auto* canvas = h.canvas();
-    std::printf("%ux%u scale %.0f, %-5s frames: keystroke on page %u %8.3f ms (presents %llu px), caret blink %8.3f ms "
-                "(presents %llu px of %llu)\n",
-                canvas->width(), canvas->height(), scale, frames, PAGE + 1, keystroke * 1e3,
-                static_cast<unsigned long long>(typed), idle * 1e3,
-                static_cast<unsigned long long>(area(h.surface())),
-                static_cast<unsigned long long>(canvas->width()) * canvas->height());
+    std::printf(
+        "%ux%u scale %.0f, %-5s frames: keystroke on page %u %8.3f ms, caret blink %8.3f ms "
+        "(presents %llu px of %llu)\n",
+        canvas->width(), canvas->height(), scale, frames, PAGE + 1, keystroke * 1e3, idle * 1e3,
+        static_cast<unsigned long long>(area(h.surface())),
+        static_cast<unsigned long long>(canvas->width()) * canvas->height());
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-platform/pixel_rect.h"
 #include "tavrinel-platform/cursor.h"
 #include "tavrinel-platform/event.h"
+#include "tavrinel-platform/pixel_rect.h"
 #include "tavrinel-platform/role.h"
 #include "tavrinel-platform/wake.h"
 

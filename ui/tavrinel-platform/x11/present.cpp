@@ -195,8 +195,8 @@ bool Presenter::present_rects(std::span<const std::uint8_t> rgba, std::uint32_t 
             continue;
         }
         // Strips within the request size, as a whole copy sends them.
-        const std::size_t rows = std::max<std::size_t>(
-            1, (request_bytes - request_slack) / (static_cast<std::size_t>(w) * 4));
+        const std::size_t rows =
+            std::max<std::size_t>(1, (request_bytes - request_slack) / (static_cast<std::size_t>(w) * 4));
         for (std::uint32_t y = 0; y < h; y += static_cast<std::uint32_t>(rows)) {
             const auto strip = static_cast<unsigned>(std::min<std::size_t>(rows, h - y));
             XPutImage(display_, window_, gc_, image, static_cast<int>(r.x), static_cast<int>(r.y + y),

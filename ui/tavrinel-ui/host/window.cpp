@@ -31,7 +31,8 @@ class WindowSurface final : public Surface {
         rects.reserve(boxes.size());
         for (const paint::DeviceBox& b : boxes)
             rects.push_back({static_cast<std::uint32_t>(b.left), static_cast<std::uint32_t>(b.top),
-                             static_cast<std::uint32_t>(b.right - b.left), static_cast<std::uint32_t>(b.bottom - b.top)});
+                             static_cast<std::uint32_t>(b.right - b.left),
+                             static_cast<std::uint32_t>(b.bottom - b.top)});
         window_.present_rects(frame.data(), frame.width(), frame.height(), rects);
     }
     void request_redraw() override { window_.request_redraw(); }

@@ -29,8 +29,7 @@ struct DeviceBox {
 };
 
 inline DeviceBox meet(const DeviceBox& a, const DeviceBox& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
 struct Covered;

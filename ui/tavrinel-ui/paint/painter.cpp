@@ -218,11 +218,12 @@ void Painter::fill_rect(const Rect& r, Color color) {
     bottom = std::min(bottom, static_cast<float>(canvas.height()));
     if (right <= left || bottom <= top) return;
     const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
-    const DeviceBox box{static_cast<std::int64_t>(left), static_cast<std::int64_t>(top), static_cast<std::int64_t>(right),
-                        static_cast<std::int64_t>(bottom)};
+    const DeviceBox box{static_cast<std::int64_t>(left), static_cast<std::int64_t>(top),
+                        static_cast<std::int64_t>(right), static_cast<std::int64_t>(bottom)};
     if (record) {
         DrawOp op{.kind = DrawOp::Kind::Rect, .bounds = box, .pre = pre};
-        op.key = mix(mix(mix(mix(KEY_RECT, pack(pre)), under_key_), mix(box.left, box.top)), mix(box.right, box.bottom));
+        op.key =
+            mix(mix(mix(mix(KEY_RECT, pack(pre)), under_key_), mix(box.left, box.top)), mix(box.right, box.bottom));
         return push_op(std::move(op));
     }
     rect_rows(box, pre);
@@ -277,8 +278,8 @@ void Painter::emit_rows(const std::shared_ptr<const text::GlyphCoverage>& covera
     DrawOp op{.kind = DrawOp::Kind::Rows, .bounds = rows_box(*coverage), .pre = pre, .rows = coverage};
     if (mask) {
         op.mask = clips.back().mask;
-        op.bounds = meet(op.bounds, {mask->x, mask->y, std::int64_t{mask->x} + mask->width,
-                                     std::int64_t{mask->y} + mask->height});
+        op.bounds = meet(op.bounds,
+                         {mask->x, mask->y, std::int64_t{mask->x} + mask->width, std::int64_t{mask->y} + mask->height});
     }
     op.key = mix(mix(mix(KEY_ROWS, address(coverage.get())), pack(pre)), mix(address(mask), under_key_));
     push_op(std::move(op));
@@ -586,7 +587,8 @@ void Painter::image(const std::shared_ptr<const Pixmap>& source, const Rect& des
         const auto dy = static_cast<std::int64_t>(std::clamp(fdy, -4.0e9f, 4.0e9f));
         op.bounds = join(op.bounds, meet({dx, dy, dx + source->width(), dy + source->height()}, clip_box()));
     }
-    op.key = mix(mix(mix(KEY_IMAGE, content_key(*source)), mix(fbits(dest.x) << 32 | fbits(dest.y), fbits(dest.w) << 32 | fbits(dest.h))),
+    op.key = mix(mix(mix(KEY_IMAGE, content_key(*source)),
+                     mix(fbits(dest.x) << 32 | fbits(dest.y), fbits(dest.w) << 32 | fbits(dest.h))),
                  mix(mix(opaque, fbits(scale)), mix(static_cast<std::uint64_t>(clip), under_key_)));
     if (clip_key) {
         op.clip_key = std::array<std::int32_t, 4>{(*clip_key)[0], (*clip_key)[1], (*clip_key)[2], (*clip_key)[3]};
@@ -653,12 +655,14 @@ void Painter::draw_image(const Pixmap& source, const Rect& dest, bool opaque, co
 std::optional<const Mask*> Painter::windowed(const Mask* mask, std::optional<Mask>& scratch) const {
     if (!window_) return mask;
     DeviceBox b = meet(*window_, canvas_box());
-    if (mask) b = meet(b, {mask->x, mask->y, std::int64_t{mask->x} + mask->width, std::int64_t{mask->y} + mask->height});
+    if (mask)
+        b = meet(b, {mask->x, mask->y, std::int64_t{mask->x} + mask->width, std::int64_t{mask->y} + mask->height});
     if (b.empty()) return std::nullopt;
     // The toolkit's clip masks are whole rectangles of 255, so the window's
     // rectangle inside one draws as that mask does there.
-    scratch = Mask::create_at(static_cast<std::int32_t>(b.left), static_cast<std::int32_t>(b.top),
-                              static_cast<std::uint32_t>(b.right - b.left), static_cast<std::uint32_t>(b.bottom - b.top));
+    scratch =
+        Mask::create_at(static_cast<std::int32_t>(b.left), static_cast<std::int32_t>(b.top),
+                        static_cast<std::uint32_t>(b.right - b.left), static_cast<std::uint32_t>(b.bottom - b.top));
     if (!scratch) return std::nullopt;
     std::fill(scratch->data.begin(), scratch->data.end(), std::uint8_t{255});
     return &*scratch;
@@ -688,9 +692,12 @@ void Painter::replay(const DrawList& list, const std::optional<DeviceBox>& windo
 
 void Painter::replay_op(const DrawOp& op) {
     switch (op.kind) {
-        case DrawOp::Kind::Clear: return clear_pixels(op.pre);
-        case DrawOp::Kind::Rect: return rect_rows(op.bounds, op.pre);
-        case DrawOp::Kind::Rows: return blend_rows(*op.rows, op.pre, op.mask.get());
+        case DrawOp::Kind::Clear:
+            return clear_pixels(op.pre);
+        case DrawOp::Kind::Rect:
+            return rect_rows(op.bounds, op.pre);
+        case DrawOp::Kind::Rows:
+            return blend_rows(*op.rows, op.pre, op.mask.get());
         case DrawOp::Kind::Icon:
             for (const text::GlyphCoverage& shape : *op.icon) blend_rows(shape, op.pre, op.mask.get());
             return;
@@ -707,11 +714,13 @@ void Painter::replay_op(const DrawOp& op) {
         }
         case DrawOp::Kind::Image: {
             std::optional<DeviceKey> key;
-            if (op.clip_key) key = DeviceKey{(*op.clip_key)[0], (*op.clip_key)[1], (*op.clip_key)[2], (*op.clip_key)[3]};
+            if (op.clip_key)
+                key = DeviceKey{(*op.clip_key)[0], (*op.clip_key)[1], (*op.clip_key)[2], (*op.clip_key)[3]};
             return draw_image(*op.image, op.rect, op.opaque, key, static_cast<Clip>(op.clip_kind), op.mask.get());
         }
         case DrawOp::Kind::UnderBegin:
-        case DrawOp::Kind::UnderEnd: return;
+        case DrawOp::Kind::UnderEnd:
+            return;
     }
 }
 

@@ -53,14 +53,12 @@ class Scene final : public host::Program {
         }
         p.clear(ui.color(0));
         p.fill_rect({0, 0, 400, 14}, ui.color(3));
-        if (ui.button(tavrinel_ui::ui::Id::of("ok"), {20, 20, 100, 32}, "Готово", "", 0, ButtonStyle::Outlined,
-                      false)
+        if (ui.button(tavrinel_ui::ui::Id::of("ok"), {20, 20, 100, 32}, "Готово", "", 0, ButtonStyle::Outlined, false)
                 .clicked)
             ++clicks;
         ui.icon_button(tavrinel_ui::ui::Id::of("close"), 160, 36, 28, "close", 16, false);
         p.push_clip({10, 60, 180, 40});
-        p.text(4, 64, "Строка длиннее своей рамки, обрезанная справа " + std::to_string(clicks), {14},
-               ui.color(9));
+        p.text(4, 64, "Строка длиннее своей рамки, обрезанная справа " + std::to_string(clicks), {14}, ui.color(9));
         p.fill_circle(12, 100, 9, ui.color(20));
         p.pop_clip();
         const tavrinel_ui::paint::Point tri[] = {{20, 120}, {60, 112}, {44, 150}};
@@ -71,8 +69,9 @@ class Scene final : public host::Program {
         p.image(shared, {320, 70, 60, 30}, false);
         if ((ia.now / 500) % 2 == 0) p.fill_rect(CARET, ui.color(9));
         p.fill_rect({0, 240, 400, 60}, {0, 0, 0, 40});
-        p.under_rrect({popup_x, POPUP_Y, POPUP_W, POPUP_H}, 8, ui.color(1),
-                      [&] { p.shadow({popup_x, POPUP_Y, POPUP_W, POPUP_H}, 8, 2, 8, {0, 0, 0, 60}); });
+        p.under_rrect({popup_x, POPUP_Y, POPUP_W, POPUP_H}, 8, ui.color(1), [&] {
+            p.shadow({popup_x, POPUP_Y, POPUP_W, POPUP_H}, 8, 2, 8, {0, 0, 0, 60});
+        });
         p.text_left({popup_x + 8, POPUP_Y + 8, POPUP_W - 16, 20}, "Всплывающее", {13}, ui.color(9));
         f.requests.redraw_after = 500;
     }
@@ -131,13 +130,15 @@ TEST(DamagedBands, EachChangePresentsOnlyWhatItChanged) {
              h->post(tp::event::ThemeChanged{true});
              h->pump();
          },
-         whole, {}},
+         whole,
+         {}},
         {"a new size is whole",
          [&] {
              h->resize(420, 300);
              h->pump();
          },
-         DeviceBox{0, 0, 420, 300}, {}},
+         DeviceBox{0, 0, 420, 300},
+         {}},
     };
     for (const Case& c : cases) {
         c.step();
@@ -168,15 +169,25 @@ TEST(DamagedBands, RandomSessionEqualsFullFrames) {
         const unsigned kind = rng() % 6;
         for (Headless* h : {bands.get(), full.get()}) {
             switch (kind) {
-                case 0: h->post(tp::event::MouseMove{x, y}); break;
+                case 0:
+                    h->post(tp::event::MouseMove{x, y});
+                    break;
                 case 1:
                     h->post(tp::event::MouseButton{.down = true, .x = x, .y = y});
                     h->post(tp::event::MouseButton{.down = false, .x = x, .y = y});
                     break;
-                case 2: h->post(tp::event::Key{keys[static_cast<unsigned>(i) % 4], {}, std::nullopt}); break;
-                case 3: h->wait(250); break;
-                case 4: h->post(tp::event::ThemeChanged{i % 3 == 0}); break;
-                case 5: h->post(tp::event::MouseLeave{}); break;
+                case 2:
+                    h->post(tp::event::Key{keys[static_cast<unsigned>(i) % 4], {}, std::nullopt});
+                    break;
+                case 3:
+                    h->wait(250);
+                    break;
+                case 4:
+                    h->post(tp::event::ThemeChanged{i % 3 == 0});
+                    break;
+                case 5:
+                    h->post(tp::event::MouseLeave{});
+                    break;
             }
             h->pump();
         }

@@ -327,11 +327,10 @@ std::optional<std::string> App::start_bulk_paste(std::string_view text) {
     SharedClip own = matching_clip(text);
     const grid::Range at = selection();
     const std::uint32_t sheet = active_sheet;
-    return start_bulk_edits(std::string(PASTE_JOB_NAME),
-                            [text = own ? std::string() : std::string(text), own = std::move(own), sheet, at](
-                                const book::Book&, const Cancel& cancel) {
-                                return pasted_block(text, own.get(), sheet, at, &cancel);
-                            });
+    return start_bulk_edits(
+        std::string(PASTE_JOB_NAME),
+        [text = own ? std::string() : std::string(text), own = std::move(own), sheet, at](
+            const book::Book&, const Cancel& cancel) { return pasted_block(text, own.get(), sheet, at, &cancel); });
 }
 
 book::Result<std::string> App::paste_clip_interactive(std::size_t index) {

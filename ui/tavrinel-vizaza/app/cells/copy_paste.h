@@ -42,7 +42,6 @@ struct Clip {
     std::uint32_t sheet = 0;
     std::uint32_t row = 0;
     std::uint32_t col = 0;
-
 };
 
 using SharedClip = std::shared_ptr<const Clip>;
