@@ -414,7 +414,9 @@ void Painter::under_rrect(const Rect& r, float radius, Color color, const std::f
     if (record) {
         const std::uint64_t outer = under_key_;
         under_key_ = mix(KEY_UNDER, address(coverage.get()));
-        push_op({.kind = DrawOp::Kind::UnderBegin, .covered = std::make_shared<const Covered>(covered)});
+        // The list keeps the coverage its key is the address of.
+        push_op(
+            {.kind = DrawOp::Kind::UnderBegin, .rows = coverage, .covered = std::make_shared<const Covered>(covered)});
         beneath();
         push_op({.kind = DrawOp::Kind::UnderEnd});
         under_key_ = outer;
