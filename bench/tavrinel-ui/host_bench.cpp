@@ -35,7 +35,8 @@ class Empty final : public host::Program {
 
 void BM_HostLoop_EmptyFrame(benchmark::State& state) {
     Empty program;
-    auto driver = host::Headless::create(program, ui_bench::fonts(), 1440, 900, 1);
+    // The loop's cost with every frame painted whole, as frame timings take it.
+    auto driver = host::Headless::create(program, ui_bench::fonts(), 1440, 900, 1, {.full_frames = true});
     if (!driver) {
         state.SkipWithError("no driver");
         return;

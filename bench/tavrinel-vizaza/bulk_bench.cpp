@@ -114,6 +114,8 @@ void memory() {
 }  // namespace
 
 int main() {
+    // Frame timings take every frame painted whole, the worst case.
+    ::setenv(tavrinel_ui::host::FRAMES_VARIABLE, "full", 1);
     ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
     paste_and_undo();
     card_frame();

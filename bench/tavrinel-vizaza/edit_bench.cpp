@@ -32,6 +32,8 @@ std::string run(const std::string& cmd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Frame timings take every frame painted whole, the worst case.
+    ::setenv(tavrinel_ui::host::FRAMES_VARIABLE, "full", 1);
     const fs::path dir = fs::temp_directory_path() / "vizaza-edit-bench";
     fs::create_directories(dir);
     const fs::path book = dir / "dependents-200k.xlsx";

@@ -21,6 +21,8 @@ constexpr int ROUNDS = 9;
 }  // namespace
 
 int main() {
+    // Frame timings take every frame painted whole, the worst case.
+    ::setenv(tavrinel_ui::host::FRAMES_VARIABLE, "full", 1);
     ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
     std::printf("load average %s", bench::shell("cut -d' ' -f1-3 /proc/loadavg").c_str());
     if (std::getenv("DISPLAY") != nullptr) {

@@ -17,6 +17,7 @@
 
 #include "tavrinel-platform/cursor.h"
 #include "tavrinel-platform/event.h"
+#include "tavrinel-platform/pixel_rect.h"
 #include "tavrinel-platform/role.h"
 #include "tavrinel-platform/wake.h"
 
@@ -113,6 +114,11 @@ class Window {
     // A frame in red, green, blue, alpha bytes; copied on the `Paint` it is
     // presented in, and again on later ones until the next `present`.
     void present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+    // The same frame, of which only these device rectangles changed since the
+    // last present: only they are copied, unless the window was exposed,
+    // resized or restored since, which copies it whole.
+    void present_rects(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                       std::span<const PixelRect> rects);
     std::pair<std::uint32_t, std::uint32_t> size_px() const;
     double scale() const;
     void request_redraw();

@@ -163,6 +163,57 @@ void Presenter::present(std::span<const std::uint8_t> rgba, std::uint32_t width,
     streamed_ = true;
 }
 
+bool Presenter::present_rects(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                              std::span<const PixelRect> rects, bool painting) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (width != width_ || height != height_ || rgba.size() != length_ || rgba.size() < row * height || !painting)
+        return false;
+    finish();
+    const std::span<std::uint8_t> dst = buffer();
+    XImage* image = nullptr;
+    if (shm_.shmaddr != nullptr)
+        image = XShmCreateImage(display_, visual_, depth_, ZPixmap, shm_.shmaddr, &shm_, width, height);
+    else
+        image = XCreateImage(display_, visual_, depth_, ZPixmap, 0, reinterpret_cast<char*>(heap_.data()), width,
+                             height, 32, width * 4);
+    if (image == nullptr) return false;
+    image->byte_order = LSBFirst;
+    long max_request = XExtendedMaxRequestSize(display_);
+    if (max_request == 0) max_request = XMaxRequestSize(display_);
+    const auto request_bytes = static_cast<std::size_t>(max_request) * 4;
+    for (const PixelRect& r : rects) {
+        if (r.x >= width || r.y >= height) continue;
+        const std::uint32_t w = std::min(r.width, width - r.x), h = std::min(r.height, height - r.y);
+        if (w == 0 || h == 0) continue;
+        for (std::uint32_t y = r.y; y < r.y + h; ++y) {
+            const std::size_t at = y * row + static_cast<std::size_t>(r.x) * 4;
+            swap_red_blue(rgba.subspan(at, static_cast<std::size_t>(w) * 4), dst.subspan(at));
+        }
+        if (shm_.shmaddr != nullptr) {
+            XShmPutImage(display_, window_, gc_, image, static_cast<int>(r.x), static_cast<int>(r.y),
+                         static_cast<int>(r.x), static_cast<int>(r.y), w, h, False);
+            continue;
+        }
+        // Strips within the request size, as a whole copy sends them.
+        const std::size_t rows =
+            std::max<std::size_t>(1, (request_bytes - request_slack) / (static_cast<std::size_t>(w) * 4));
+        for (std::uint32_t y = 0; y < h; y += static_cast<std::uint32_t>(rows)) {
+            const auto strip = static_cast<unsigned>(std::min<std::size_t>(rows, h - y));
+            XPutImage(display_, window_, gc_, image, static_cast<int>(r.x), static_cast<int>(r.y + y),
+                      static_cast<int>(r.x), static_cast<int>(r.y + y), w, strip);
+        }
+    }
+    if (shm_.shmaddr != nullptr) {
+        last_put_ = XNextRequest(display_) - 1;
+        in_flight_ = true;
+    }
+    image->data = nullptr;
+    XDestroyImage(image);
+    XFlush(display_);
+    streamed_ = true;
+    return true;
+}
+
 void Presenter::copy() {
     if (streamed_) {
         streamed_ = false;

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "tavrinel-platform/pixel_rect.h"
+
 namespace tavrinel_platform::x11 {
 
 // RGBA to BGRA, one pass; dst.size() >= src.size().
@@ -37,6 +39,11 @@ class Presenter {
     // copy that follows the paint goes out strip by strip as the swap
     // finishes each one, so the server copies while the rest is swapped.
     void present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height, bool painting = false);
+    // Only these rectangles of the frame changed since the last present:
+    // swaps and copies them alone. False when the frame's size differs from
+    // the last one's (nothing done; the caller presents it whole).
+    bool present_rects(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                       std::span<const PixelRect> rects, bool painting);
     // Copies the last frame to the window; nothing when its size is 0 or the
     // buffer is short of it, or when present already sent it in strips.
     void copy();

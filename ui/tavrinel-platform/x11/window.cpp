@@ -398,6 +398,7 @@ void WindowImpl::dispatch_event(Handler& handler, XEvent& ev) {
     }
     switch (ev.type) {
         case Expose:
+            exposed_ = true;
             if (ev.xexpose.count == 0) dirty_ = true;
             return;
         case ReparentNotify:
@@ -411,6 +412,7 @@ void WindowImpl::dispatch_event(Handler& handler, XEvent& ev) {
                 width_ = static_cast<unsigned>(std::max(0, ev.xconfigure.width));
                 height_ = static_cast<unsigned>(std::max(0, ev.xconfigure.height));
                 dirty_ = true;
+                exposed_ = true;
             }
             return;
         case KeyPress:
@@ -447,7 +449,7 @@ void WindowImpl::dispatch_event(Handler& handler, XEvent& ev) {
                 const bool was = iconic_;
                 reread_wm_state();
                 // Drawn again when restored: frames were skipped while iconic.
-                if (was && !iconic_) dirty_ = true;
+                if (was && !iconic_) dirty_ = exposed_ = true;
             }
             if (ev.xproperty.window == root_ && ev.xproperty.atom == atoms_->resource_manager) {
                 const double old = scale_;
@@ -620,7 +622,13 @@ void WindowImpl::replay_test_input(Handler& handler, const TestInput& input) {
 }
 
 void WindowImpl::present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+    exposed_ = false;
     presenter_->present(rgba, width, height, painting_);
+}
+
+void WindowImpl::present_rects(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                               std::span<const PixelRect> rects) {
+    if (exposed_ || !presenter_->present_rects(rgba, width, height, rects, painting_)) present(rgba, width, height);
 }
 
 void WindowImpl::minimize() {
@@ -716,6 +724,11 @@ namespace tavrinel_platform {
 
 void Window::present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
     impl_->present(rgba, width, height);
+}
+
+void Window::present_rects(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                           std::span<const PixelRect> rects) {
+    impl_->present_rects(rgba, width, height, rects);
 }
 std::pair<std::uint32_t, std::uint32_t> Window::size_px() const {
     return impl_->size_px();

@@ -41,6 +41,8 @@ class WindowImpl {
 
     // The operations `tavrinel_platform::Window` forwards.
     void present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+    void present_rects(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                       std::span<const PixelRect> rects);
     std::pair<std::uint32_t, std::uint32_t> size_px() const { return {width_, height_}; }
     double scale() const { return scale_; }
     void request_redraw() { dirty_ = true; }
@@ -117,6 +119,9 @@ class WindowImpl {
     double scale_ = 1;
     std::uint32_t width_ = 0, height_ = 0;
     bool dirty_ = true;
+    // The window's pixels may not be the last frame's (exposed, resized,
+    // restored): the next present copies the frame whole.
+    bool exposed_ = true;
     bool painting_ = false;  // inside the Paint handler
     bool drag_requested_ = false;
     bool close_requested_ = false;

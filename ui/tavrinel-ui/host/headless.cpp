@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 #include "tavrinel-raster/png.h"
 
@@ -23,6 +25,18 @@ constexpr double max_canvas_pixels = 4611686018427387904.0;  // 2^62
 
 }  // namespace
 
+CheckedFrames::CheckedFrames() : before_(band_mismatches_total()) {
+    if (const char* v = std::getenv(FRAMES_VARIABLE)) saved_ = v;
+    ::setenv(FRAMES_VARIABLE, "check", 1);
+}
+
+CheckedFrames::~CheckedFrames() {
+    if (saved_)
+        ::setenv(FRAMES_VARIABLE, saved_->c_str(), 1);
+    else
+        ::unsetenv(FRAMES_VARIABLE);
+}
+
 Headless::Headless(Program& program, const text::Fonts& fonts, const Options& options)
     : loop_(program, surface_, fonts, options) {}
 
@@ -32,6 +46,11 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::create(Program& 
     const std::uint32_t w = device(width, scale), h = device(height, scale);
     if (w == 0 || h == 0 || static_cast<double>(w) * h >= max_canvas_pixels)
         return std::unexpected(std::string(EMPTY_SIZE_TEXT));
+    if (const char* frames = std::getenv(FRAMES_VARIABLE)) {
+        const std::string_view v = frames;
+        options.full_frames = v == "full";
+        options.check_bands = v == "check";
+    }
     std::unique_ptr<Headless> driver(new Headless(program, fonts, options));
     driver->surface_.width_px = w;
     driver->surface_.height_px = h;

@@ -22,6 +22,28 @@ inline constexpr char EMPTY_SIZE_TEXT[] = "пустой размер окна / 
 // The clock of a fresh driver, in milliseconds.
 inline constexpr std::uint64_t headless_start_ms = 10000;
 
+// Names the frames of every driver made after it is set, over what the
+// caller asked: "full" paints each frame whole, "check" also replays each
+// damaged-band frame whole and counts where they differ. For the programs'
+// tests, whose drivers are made deep inside their modes.
+inline constexpr char FRAMES_VARIABLE[] = "TAVRINEL_HEADLESS_FRAMES";
+
+// While it lives, every headless driver made checks its damaged-band frames
+// against the same frames drawn whole (FRAMES_VARIABLE is "check").
+class CheckedFrames {
+  public:
+    CheckedFrames();
+    ~CheckedFrames();
+    CheckedFrames(const CheckedFrames&) = delete;
+    CheckedFrames& operator=(const CheckedFrames&) = delete;
+    // Frames that differed since it was made.
+    std::uint64_t mismatches() const { return band_mismatches_total() - before_; }
+
+  private:
+    std::optional<std::string> saved_;
+    std::uint64_t before_ = 0;
+};
+
 // A frame that asks for another at once (an animation) would ask forever:
 // one delivery draws at most this many.
 inline constexpr unsigned max_frames_per_pump = 16;
@@ -57,7 +79,19 @@ class HeadlessSurface final : public Surface {
     bool prefers_reduced_motion() const override { return reduced_motion; }
     std::uint64_t now_ms() const override { return clock; }
 
-    void present(const Pixmap&) override { ++presents; }
+    // The boxes the last present copied; the whole canvas for a full one.
+    std::vector<paint::DeviceBox> presented;
+    std::uint64_t full_presents = 0;
+
+    void present(const Pixmap& frame) override {
+        ++presents;
+        ++full_presents;
+        presented = {{0, 0, frame.width(), frame.height()}};
+    }
+    void present_damaged(const Pixmap&, std::span<const paint::DeviceBox> boxes) override {
+        ++presents;
+        presented.assign(boxes.begin(), boxes.end());
+    }
     void request_redraw() override { dirty = true; }
     void wake_after(std::uint64_t ms) override { timers.push_back(clock + ms); }
     void close() override { closed = true; }
@@ -117,6 +151,7 @@ class Headless {
     const Requests& requests() const { return loop_.last_requests(); }
     std::uint64_t frames() const { return loop_.frames(); }
     std::uint64_t missing_glyphs() const { return loop_.missing_glyphs(); }
+    Loop& loop() { return loop_; }
     bool closed() const { return surface_.closed; }
 
   private:

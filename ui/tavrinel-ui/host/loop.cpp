@@ -1,5 +1,8 @@
 #include "tavrinel-ui/host/loop.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -31,6 +34,14 @@ bool same(const tp::AccessNode& a, const tp::AccessNode& b) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<std::uint64_t> all_band_mismatches{0};
+}  // namespace
+
+std::uint64_t band_mismatches_total() {
+    return all_band_mismatches.load();
+}
 
 widgets::Look Program::look(bool system_dark) const {
     return system_dark ? widgets::Look::Dark : widgets::Look::Light;
@@ -163,31 +174,79 @@ void Loop::paint() {
         system_dark_ = surface_.is_dark();
         interaction_.reduced_motion = surface_.prefers_reduced_motion();
     }
+    bool fresh = frame_scale_ != surface_.scale();
     if (!canvas_ || canvas_->width() != width || canvas_->height() != height) {
         std::optional<Pixmap> made = Pixmap::create(width, height);
         if (!made) return;
         canvas_.emplace(std::move(*made));
         masks_.clear();
+        fresh = true;
     }
     frame_scale_ = surface_.scale();
     interaction_.now = surface_.now_ms();
     program_.begin(interaction_);
     const widgets::Look look = program_.look(system_dark_);
+    fresh = fresh || last_look_ != look;
+    last_look_ = look;
     widgets::Ui ui{{{}, *canvas_, fonts_, icons_, masks_, static_cast<float>(frame_scale_)},
                    interaction_,
                    widgets::THEMES[static_cast<std::size_t>(look)],
                    look};
     Requests requests;
     Frame frame{ui, requests, frames_, system_dark_, maximized_};
+    list_.clear();
+    if (!options_.full_frames) ui.painter.record = &list_;
     program_.frame(frame);
+    ui.painter.record = nullptr;
     missing_glyphs_ += ui.painter.missing_glyphs;
     interaction_.end();
     ++frames_;
-    surface_.present(*canvas_);
+    if (options_.full_frames) {
+        bands_.forget();
+        damage_ = {paint::DeviceBox{0, 0, width, height}};
+        surface_.present(*canvas_);
+    } else {
+        paint_bands(ui, fresh);
+    }
     hand_over_accessibility();
     program_.presented(surface_, frames_);
     carry_out(requests);
     last_ = std::move(requests);
+}
+
+void Loop::paint_bands(widgets::Ui& ui, bool fresh) {
+    const std::uint32_t width = canvas_->width(), height = canvas_->height();
+    if (fresh) bands_.forget();
+    damage_ = bands_.compare(list_, width, height);
+    ui.painter.clips.clear();
+    const paint::DeviceBox all{0, 0, width, height};
+    if (damage_.size() == 1 && damage_[0] == all) {
+        ui.painter.replay(list_);
+        surface_.present(*canvas_);
+    } else {
+        for (const paint::DeviceBox& box : damage_) ui.painter.replay(list_, box);
+        surface_.present_damaged(*canvas_, damage_);
+    }
+    if (options_.check_bands) check_bands(ui);
+    std::swap(list_, last_list_);
+}
+
+void Loop::check_bands(widgets::Ui& ui) {
+    if (!check_canvas_ || check_canvas_->width() != canvas_->width() || check_canvas_->height() != canvas_->height())
+        check_canvas_ = Pixmap::create(canvas_->width(), canvas_->height());
+    if (!check_canvas_) return;
+    std::fill(check_canvas_->data_mut().begin(), check_canvas_->data_mut().end(), std::uint8_t{0});
+    paint::Painter whole{{}, *check_canvas_, fonts_, icons_, masks_, ui.painter.scale};
+    whole.replay(list_);
+    const auto a = canvas_->data(), b = check_canvas_->data();
+    if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return;
+    ++band_mismatches_;
+    all_band_mismatches.fetch_add(1);
+    if (!first_band_mismatch_) {
+        first_band_mismatch_ = frames_;
+        std::fprintf(stderr, "кадр по полосам отличается / damaged-band frame differs: frame %llu\n",
+                     static_cast<unsigned long long>(frames_));
+    }
 }
 
 void Loop::hand_over_accessibility() {

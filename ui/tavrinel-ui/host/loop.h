@@ -12,6 +12,8 @@
 
 #include "tavrinel-platform/event.h"
 #include "tavrinel-ui/host/surface.h"
+#include "tavrinel-ui/paint/bands.h"
+#include "tavrinel-ui/paint/draw_list.h"
 #include "tavrinel-ui/paint/icons.h"
 #include "tavrinel-ui/paint/painter.h"
 #include "tavrinel-ui/text/fonts.h"
@@ -85,6 +87,12 @@ struct Options {
     std::optional<std::uint64_t> quit_after_ms;
     // F10 as a key press of the frame; the spreadsheet leaves it to typing.
     bool queue_f10 = true;
+    // Every frame painted whole, directly: the reference the damaged bands
+    // are checked against, and the worst case that frame timings measure.
+    bool full_frames = false;
+    // Each damaged-band frame also replayed whole into a second canvas and
+    // compared, for tests.
+    bool check_bands = false;
 };
 
 // The widget a press on which moves the window (the programs' title bar).
@@ -94,6 +102,10 @@ inline constexpr ui::Id titlebar_id = ui::Id::of("titlebar");
 // two frames draw a frame at once, so each frame's time stays bounded
 // however many events one burst brings.
 inline constexpr unsigned max_keys_per_frame = 64;
+
+// Frames of every loop in this process that differed from the same frame
+// drawn whole (`Options::check_bands`).
+std::uint64_t band_mismatches_total();
 
 class Loop {
   public:
@@ -118,6 +130,14 @@ class Loop {
     const Requests& last_requests() const { return last_; }
     // Glyphs drawn as the missing-glyph box in all frames so far.
     std::uint64_t missing_glyphs() const { return missing_glyphs_; }
+    // What the last frame presented: its damaged boxes (the whole canvas
+    // when painted whole).
+    const std::vector<paint::DeviceBox>& damage() const { return damage_; }
+    // With `check_bands`: frames whose damaged-band canvas differed from
+    // the same frame drawn whole, and the first such frame's number.
+    std::uint64_t band_mismatches() const { return band_mismatches_; }
+    std::optional<std::uint64_t> first_band_mismatch() const { return first_band_mismatch_; }
+    void set_full_frames(bool full) { options_.full_frames = full; }
 
   private:
     void paint();
@@ -125,6 +145,9 @@ class Loop {
     void wake();
     void hand_over_accessibility();
     void carry_out(const Requests& requests);
+    // Rasterises the recorded frame where it changed and presents that.
+    void paint_bands(widgets::Ui& ui, bool fresh);
+    void check_bands(widgets::Ui& ui);
     void redraw() { surface_.request_redraw(); }
 
     Program& program_;
@@ -135,6 +158,13 @@ class Loop {
     paint::Icons icons_;
     paint::MaskCache masks_;
     std::optional<Pixmap> canvas_;
+    paint::DrawList list_, last_list_;  // the last keeps what its keys point at
+    paint::Bands bands_;
+    std::vector<paint::DeviceBox> damage_;
+    std::optional<widgets::Look> last_look_;
+    std::optional<Pixmap> check_canvas_;
+    std::uint64_t band_mismatches_ = 0;
+    std::optional<std::uint64_t> first_band_mismatch_;
     double frame_scale_ = 0;  // the scale of the last frame; 0 before the first
     std::uint64_t frames_ = 0;
     std::uint64_t missing_glyphs_ = 0;

@@ -4,6 +4,7 @@
 // which.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tavrinel-platform/window.h"
 #include "tavrinel-raster/pixmap.h"
 #include "tavrinel-ui/geom.h"
+#include "tavrinel-ui/paint/draw_list.h"
 
 namespace tavrinel_ui::host {
 
@@ -34,6 +36,9 @@ class Surface {
     virtual std::uint64_t now_ms() const = 0;
 
     virtual void present(const Pixmap& frame) = 0;
+    // Only these device boxes of the frame changed since the last present;
+    // a surface that cannot copy parts copies it whole.
+    virtual void present_damaged(const Pixmap& frame, std::span<const paint::DeviceBox> boxes) { present(frame); }
     virtual void request_redraw() = 0;
     // One `Wake` after that many milliseconds of the clock.
     virtual void wake_after(std::uint64_t ms) = 0;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace tavrinel_ui::host {
 
@@ -25,6 +26,15 @@ class WindowSurface final : public Surface {
     }
 
     void present(const Pixmap& frame) override { window_.present(frame.data(), frame.width(), frame.height()); }
+    void present_damaged(const Pixmap& frame, std::span<const paint::DeviceBox> boxes) override {
+        std::vector<tp::PixelRect> rects;
+        rects.reserve(boxes.size());
+        for (const paint::DeviceBox& b : boxes)
+            rects.push_back({static_cast<std::uint32_t>(b.left), static_cast<std::uint32_t>(b.top),
+                             static_cast<std::uint32_t>(b.right - b.left),
+                             static_cast<std::uint32_t>(b.bottom - b.top)});
+        window_.present_rects(frame.data(), frame.width(), frame.height(), rects);
+    }
     void request_redraw() override { window_.request_redraw(); }
     void wake_after(std::uint64_t ms) override {
         // A sleeping thread, never a busy loop: it owns nothing but the waker.

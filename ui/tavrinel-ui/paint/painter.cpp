@@ -43,7 +43,79 @@ std::int32_t saturate(float v) {
     return static_cast<std::int32_t>(r);
 }
 
+std::uint64_t pack(const raster::pixmap::Rgba& p) {
+    return std::uint64_t{p[0]} | std::uint64_t{p[1]} << 8 | std::uint64_t{p[2]} << 16 | std::uint64_t{p[3]} << 24;
+}
+
+std::uint64_t address(const void* p) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+std::uint64_t fbits(float v) {
+    return std::bit_cast<std::uint32_t>(v);
+}
+
+DeviceBox rows_box(const text::GlyphCoverage& coverage) {
+    DeviceBox b{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (const auto& row : coverage.rows) {
+        if (row.length == 0) continue;
+        b.left = std::min<std::int64_t>(b.left, row.x);
+        b.right = std::max<std::int64_t>(b.right, std::int64_t{row.x} + row.length);
+        b.top = std::min<std::int64_t>(b.top, row.y);
+        b.bottom = std::max<std::int64_t>(b.bottom, std::int64_t{row.y} + 1);
+    }
+    return b;
+}
+
+DeviceBox join(const DeviceBox& a, const DeviceBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// The pixels of a picture, eight bytes a step: the key of a copy kept for replay.
+std::uint64_t content_key(const Pixmap& p) {
+    const auto bytes = p.data();
+    std::uint64_t h = mix(p.width(), p.height());
+    std::size_t i = 0;
+    std::uint64_t a = 0, b = 0;
+    for (; i + 16 <= bytes.size(); i += 16) {
+        std::uint64_t x, y;
+        std::memcpy(&x, bytes.data() + i, 8);
+        std::memcpy(&y, bytes.data() + i + 8, 8);
+        a = (a ^ x) * 0x9E3779B97F4A7C15ull;
+        b = (b ^ y) * 0xC2B2AE3D27D4EB4Full;
+        a ^= a >> 29;
+        b ^= b >> 31;
+    }
+    for (; i < bytes.size(); ++i) a = (a ^ bytes[i]) * 0x100000001B3ull;
+    return mix(mix(h, a), b);
+}
+
+enum : std::uint64_t { KEY_CLEAR = 1, KEY_RECT, KEY_ROWS, KEY_ICON, KEY_FILL, KEY_STROKE, KEY_IMAGE, KEY_UNDER };
+
 }  // namespace
+
+DeviceBox Painter::clip_box() const {
+    if (clips.empty()) return canvas_box();
+    const DeviceKey k = device_key(clips.back().rect);
+    return meet({k[0], k[1], k[2], k[3]}, canvas_box());
+}
+
+DeviceBox Painter::device_bounds(const Rect& b, std::int64_t margin) const {
+    const float l = std::floor(scale * b.x), t = std::floor(scale * b.y);
+    const float r = std::ceil(scale * (b.x + b.w)), btm = std::ceil(scale * (b.y + b.h));
+    if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(r) || !std::isfinite(btm)) return clip_box();
+    // Clamped so that no sum below overflows; the canvas cuts it anyway.
+    auto clamp = [](float v) { return static_cast<std::int64_t>(std::clamp(v, -4.0e9f, 4.0e9f)); };
+    return meet({clamp(l) - margin, clamp(t) - margin, clamp(r) + margin, clamp(btm) + margin}, clip_box());
+}
+
+void Painter::push_op(DrawOp op) {
+    op.bounds = meet(op.bounds, canvas_box());
+    if (op.kind != DrawOp::Kind::UnderBegin && op.kind != DrawOp::Kind::UnderEnd && op.bounds.empty()) return;
+    record->ops.push_back(std::move(op));
+}
 
 Clip Painter::clip_for(const Rect& b) const {
     if (clips.empty()) return Clip::Whole;
@@ -58,23 +130,60 @@ DeviceKey Painter::device_key(const Rect& r) const {
     return {saturate(scale * r.x), saturate(scale * r.y), saturate(scale * (r.x + r.w)), saturate(scale * (r.y + r.h))};
 }
 
-void Painter::fill_shape(const Path& path, const Rect& bounds, Color color) {
+void Painter::fill_shape(Path path, const Rect& bounds, Color color, std::uint64_t key) {
     const Clip clip = clip_for(bounds);
     if (clip == Clip::Skip) return;
+    if (record) {
+        DrawOp op{.kind = DrawOp::Kind::Path, .bounds = device_bounds(bounds, 2)};
+        op.key = mix(mix(mix(mix(KEY_FILL, key), pack({color.r, color.g, color.b, color.a})), fbits(scale)),
+                     mix(address(mask_for(clip)), under_key_));
+        op.color = color;
+        op.path = std::make_shared<const Path>(std::move(path));
+        if (clip == Clip::Masked) op.mask = clips.back().mask;
+        return push_op(std::move(op));
+    }
     canvas.fill_path(path, paint_of(color), raster::pixmap::FillRule::NonZero, Transform::scale_by(scale, scale),
                      mask_for(clip));
 }
 
-void Painter::stroke_shape(const Path& path, const Rect& bounds, float width, bool round, Color color) {
+void Painter::stroke_shape(Path path, const Rect& bounds, float width, bool round, Color color, std::uint64_t key) {
     const Clip clip = clip_for(bounds);
     if (clip == Clip::Skip) return;
     raster::stroke::Stroke stroke{width, 4, round ? raster::stroke::LineCap::Round : raster::stroke::LineCap::Butt,
                                   raster::stroke::LineJoin::Miter};
+    if (record) {
+        DrawOp op{.kind = DrawOp::Kind::Path, .bounds = device_bounds(bounds, 2)};
+        op.key = mix(mix(mix(mix(KEY_STROKE, key), pack({color.r, color.g, color.b, color.a})), fbits(scale)),
+                     mix(mix(address(mask_for(clip)), under_key_), mix(fbits(width), round)));
+        op.color = color;
+        op.path = std::make_shared<const Path>(std::move(path));
+        op.stroke = stroke;
+        if (clip == Clip::Masked) op.mask = clips.back().mask;
+        return push_op(std::move(op));
+    }
     canvas.stroke_path(path, paint_of(color), stroke, Transform::scale_by(scale, scale), mask_for(clip));
 }
 
 void Painter::clear(Color color) {
     const raster::pixmap::Rgba p = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
+    if (record) {
+        DrawOp op{.kind = DrawOp::Kind::Clear, .bounds = canvas_box(), .key = mix(KEY_CLEAR, pack(p)), .pre = p};
+        return push_op(std::move(op));
+    }
+    clear_pixels(p);
+}
+
+void Painter::clear_pixels(const raster::pixmap::Rgba& p) {
+    if (window_) {
+        const DeviceBox b = meet(*window_, canvas_box());
+        if (b.empty()) return;
+        std::uint8_t* const base = canvas.data_mut().data();
+        for (std::int64_t y = b.top; y < b.bottom; ++y)
+            for (std::int64_t x = b.left; x < b.right; ++x)
+                std::memcpy(base + (static_cast<std::size_t>(y) * canvas.width() + static_cast<std::size_t>(x)) * 4,
+                            p.data(), 4);
+        return;
+    }
     auto bytes = canvas.data_mut();
     const std::uint8_t pixel[4] = {p[0], p[1], p[2], p[3]};
     if (bytes.size() >= stream_clear_bytes && stream_clear(bytes.first(bytes.size() / 4 * 4), pixel)) return;
@@ -109,18 +218,35 @@ void Painter::fill_rect(const Rect& r, Color color) {
     bottom = std::min(bottom, static_cast<float>(canvas.height()));
     if (right <= left || bottom <= top) return;
     const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
+    const DeviceBox box{static_cast<std::int64_t>(left), static_cast<std::int64_t>(top),
+                        static_cast<std::int64_t>(right), static_cast<std::int64_t>(bottom)};
+    if (record) {
+        DrawOp op{.kind = DrawOp::Kind::Rect, .bounds = box, .pre = pre};
+        op.key =
+            mix(mix(mix(mix(KEY_RECT, pack(pre)), under_key_), mix(box.left, box.top)), mix(box.right, box.bottom));
+        return push_op(std::move(op));
+    }
+    rect_rows(box, pre);
+}
+
+void Painter::rect_rows(const DeviceBox& box, const raster::pixmap::Rgba& pre) {
+    const DeviceBox b = window_ ? meet(box, *window_) : box;
     std::uint8_t* const base = canvas.data_mut().data();
-    const auto x0 = static_cast<std::size_t>(left), x1 = static_cast<std::size_t>(right);
-    for (auto y = static_cast<std::size_t>(top); y < static_cast<std::size_t>(bottom); ++y)
-        uncovered(static_cast<std::int64_t>(y), static_cast<std::int64_t>(x0), static_cast<std::int64_t>(x1),
-                  [&](std::int64_t a, std::int64_t b) {
-                      fill_span(base + (y * canvas.width() + static_cast<std::size_t>(a)) * 4,
-                                static_cast<std::size_t>(b - a), pre);
-                  });
+    for (std::int64_t y = b.top; y < b.bottom; ++y)
+        uncovered(y, b.left, b.right, [&](std::int64_t a, std::int64_t e) {
+            fill_span(base + (static_cast<std::size_t>(y) * canvas.width() + static_cast<std::size_t>(a)) * 4,
+                      static_cast<std::size_t>(e - a), pre);
+        });
 }
 
 template <typename Draw>
 void Painter::uncovered(std::int64_t y, std::int64_t from, std::int64_t to, Draw&& draw) const {
+    if (window_) {
+        if (y < window_->top || y >= window_->bottom) return;
+        from = std::max(from, window_->left);
+        to = std::min(to, window_->right);
+        if (from >= to) return;
+    }
     const std::int64_t i = y - covered.top;
     if (i < 0 || i >= std::ssize(covered.spans)) return draw(from, to);
     const auto [a, b] = covered.spans[static_cast<std::size_t>(i)];
@@ -138,13 +264,31 @@ void Painter::cached_shape(ShapeKey key, const Rect& bounds, Color color,
     key.values[6] = std::bit_cast<std::uint32_t>(scale);
     key.box = {box.left, box.top, box.right, box.bottom};
     const ShapeCoverage coverage = icons.shapes.get(key, edges);
-    blend_rows(*coverage, raster::pixmap::premultiply({color.r, color.g, color.b, color.a}), mask);
+    emit_rows(coverage, raster::pixmap::premultiply({color.r, color.g, color.b, color.a}), mask);
+}
+
+void Painter::emit_rows(const std::shared_ptr<const text::GlyphCoverage>& coverage, const raster::pixmap::Rgba& pre,
+                        const Mask* mask) {
+    if (!coverage) return;
+    if (!record) return blend_rows(*coverage, pre, mask);
+    if (mask && !clips.empty() && mask == clips.back().built) {
+        if (clips.back().empty) return;
+        mask = nullptr;
+    }
+    DrawOp op{.kind = DrawOp::Kind::Rows, .bounds = rows_box(*coverage), .pre = pre, .rows = coverage};
+    if (mask) {
+        op.mask = clips.back().mask;
+        op.bounds = meet(op.bounds,
+                         {mask->x, mask->y, std::int64_t{mask->x} + mask->width, std::int64_t{mask->y} + mask->height});
+    }
+    op.key = mix(mix(mix(KEY_ROWS, address(coverage.get())), pack(pre)), mix(address(mask), under_key_));
+    push_op(std::move(op));
 }
 
 void Painter::blend_rows(const text::GlyphCoverage& coverage, const raster::pixmap::Rgba& pre, const Mask* mask) {
     // A built mask is 255 over all of its box, so rows already cut to the
     // box blend as they would through it, without a look-up per pixel.
-    if (mask && mask == clips.back().built) {
+    if (mask && !clips.empty() && mask == clips.back().built) {
         if (clips.back().empty) return;
         mask = nullptr;
     }
@@ -267,7 +411,18 @@ void Painter::under_rrect(const Rect& r, float radius, Color color, const std::f
         auto& span = covered.spans[i];
         if (to - from > span.second - span.first) span = {from, to};
     }
-    beneath();
+    if (record) {
+        const std::uint64_t outer = under_key_;
+        under_key_ = mix(KEY_UNDER, address(coverage.get()));
+        // The list keeps the coverage its key is the address of.
+        push_op(
+            {.kind = DrawOp::Kind::UnderBegin, .rows = coverage, .covered = std::make_shared<const Covered>(covered)});
+        beneath();
+        push_op({.kind = DrawOp::Kind::UnderEnd});
+        under_key_ = outer;
+    } else {
+        beneath();
+    }
     covered = {};
     fill_rrect(r, radius, color);
 }
@@ -323,7 +478,10 @@ void Painter::fill_polygon(std::span<const Point> points, Color color) {
         }
     }
     b.close();
-    fill_shape(*std::move(b).finish(), {x0, y0, x1 - x0, y1 - y0}, color);
+    std::uint64_t key = points.size();
+    if (record)
+        for (const Point& p : points) key = mix(key, fbits(p.x) << 32 | fbits(p.y));
+    fill_shape(*std::move(b).finish(), {x0, y0, x1 - x0, y1 - y0}, color, key);
 }
 
 void Painter::line(float x0, float y0, float x1, float y1, float width, Color color) {
@@ -333,7 +491,8 @@ void Painter::line(float x0, float y0, float x1, float y1, float width, Color co
     b.line_to(x1, y1);
     const Rect bounds{std::min(x0, x1) - width, std::min(y0, y1) - width, std::fabs(x0 - x1) + 2 * width,
                       std::fabs(y0 - y1) + 2 * width};
-    stroke_shape(*std::move(b).finish(), bounds, width, true, color);
+    const std::uint64_t key = mix(fbits(x0) << 32 | fbits(y0), fbits(x1) << 32 | fbits(y1));
+    stroke_shape(*std::move(b).finish(), bounds, width, true, color, key);
 }
 
 float Painter::text(float x, float y, std::string_view str, const text::TextStyle& style, Color color) {
@@ -348,7 +507,7 @@ float Painter::text(float x, float y, std::string_view str, const text::TextStyl
     // the same pixels, without rasterising text that is drawn again in place.
     const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
     const auto run = fonts.run_coverage(shaped, x, baseline, scale, {box.left, box.top, box.right, box.bottom});
-    blend_rows(*run, raster::pixmap::premultiply({color.r, color.g, color.b, color.a}), mask);
+    emit_rows(run, raster::pixmap::premultiply({color.r, color.g, color.b, color.a}), mask);
     missing_glyphs += shaped->missing;
     for (const text::PlacedMark& m : shaped->marks) {
         const text::Mark& mark = text::MARKS[m.mark];
@@ -391,10 +550,62 @@ void Painter::icon(std::string_view name, float cx, float cy, float size, Color 
     const IconCoverage coverage = icons.coverage(name, t, {box.left, box.top, box.right, box.bottom});
     if (!coverage) return;
     const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
+    if (record) {
+        if (mask && !clips.empty() && mask == clips.back().built) {
+            if (clips.back().empty) return;
+            mask = nullptr;
+        }
+        DrawOp op{.kind = DrawOp::Kind::Icon, .bounds = {}, .pre = pre, .icon = coverage};
+        for (const text::GlyphCoverage& shape : *coverage) op.bounds = join(op.bounds, rows_box(shape));
+        if (mask) {
+            op.mask = clips.back().mask;
+            op.bounds = meet(op.bounds, {mask->x, mask->y, std::int64_t{mask->x} + mask->width,
+                                         std::int64_t{mask->y} + mask->height});
+        }
+        op.key = mix(mix(mix(KEY_ICON, address(coverage.get())), pack(pre)), mix(address(mask), under_key_));
+        return push_op(std::move(op));
+    }
     for (const text::GlyphCoverage& shape : *coverage) blend_rows(shape, pre, mask);
 }
 
 void Painter::image(const Pixmap& source, const Rect& dest, bool opaque) {
+    if (record) return image(std::make_shared<const Pixmap>(source), dest, opaque);
+    const std::optional<DeviceKey> key = clips.empty() ? std::nullopt : std::optional(device_key(clips.back().rect));
+    const Clip clip = clip_for(dest);
+    draw_image(source, dest, opaque, key, clip, mask_for(clip));
+}
+
+void Painter::image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque) {
+    if (!source) return;
+    if (!record) return image(*source, dest, opaque);
+    const std::optional<DeviceKey> clip_key =
+        clips.empty() ? std::nullopt : std::optional(device_key(clips.back().rect));
+    const Clip clip = clip_for(dest);
+    DrawOp op{.kind = DrawOp::Kind::Image, .bounds = device_bounds(dest, 2)};
+    // The one-to-one copy writes the source's own size from the rounded corner.
+    const float fdx = std::round(scale * dest.x), fdy = std::round(scale * dest.y);
+    if (std::isfinite(fdx) && std::isfinite(fdy)) {
+        const auto dx = static_cast<std::int64_t>(std::clamp(fdx, -4.0e9f, 4.0e9f));
+        const auto dy = static_cast<std::int64_t>(std::clamp(fdy, -4.0e9f, 4.0e9f));
+        op.bounds = join(op.bounds, meet({dx, dy, dx + source->width(), dy + source->height()}, clip_box()));
+    }
+    op.key = mix(mix(mix(KEY_IMAGE, content_key(*source)),
+                     mix(fbits(dest.x) << 32 | fbits(dest.y), fbits(dest.w) << 32 | fbits(dest.h))),
+                 mix(mix(opaque, fbits(scale)), mix(static_cast<std::uint64_t>(clip), under_key_)));
+    if (clip_key) {
+        op.clip_key = std::array<std::int32_t, 4>{(*clip_key)[0], (*clip_key)[1], (*clip_key)[2], (*clip_key)[3]};
+        for (std::int32_t v : *clip_key) op.key = mix(op.key, static_cast<std::uint32_t>(v));
+    }
+    op.clip_kind = static_cast<std::uint8_t>(clip);
+    if (clip == Clip::Masked) op.mask = clips.back().mask;
+    op.image = source;
+    op.rect = dest;
+    op.opaque = opaque;
+    push_op(std::move(op));
+}
+
+void Painter::draw_image(const Pixmap& source, const Rect& dest, bool opaque, const std::optional<DeviceKey>& clip_key,
+                         Clip clip, const Mask* mask) {
     const float fdx = std::round(scale * dest.x), fdy = std::round(scale * dest.y);
     const float sx = scale * dest.w / static_cast<float>(source.width());
     const float sy = scale * dest.h / static_cast<float>(source.height());
@@ -407,12 +618,18 @@ void Painter::image(const Pixmap& source, const Rect& dest, bool opaque) {
         std::int64_t left = std::max<std::int64_t>(dx, 0), top = std::max<std::int64_t>(dy, 0);
         std::int64_t right = std::min<std::int64_t>(dx + source.width(), canvas.width());
         std::int64_t bottom = std::min<std::int64_t>(dy + source.height(), canvas.height());
-        if (!clips.empty()) {
-            const DeviceKey k = device_key(clips.back().rect);
+        if (clip_key) {
+            const DeviceKey& k = *clip_key;
             left = std::max<std::int64_t>(left, k[0]);
             top = std::max<std::int64_t>(top, k[1]);
             right = std::min<std::int64_t>(right, k[2]);
             bottom = std::min<std::int64_t>(bottom, k[3]);
+        }
+        if (window_) {
+            left = std::max(left, window_->left);
+            top = std::max(top, window_->top);
+            right = std::min(right, window_->right);
+            bottom = std::min(bottom, window_->bottom);
         }
         if (right <= left || bottom <= top) return;
         const auto src = source.data();
@@ -425,14 +642,88 @@ void Painter::image(const Pixmap& source, const Rect& dest, bool opaque) {
         }
         return;
     }
-    const Clip clip = clip_for(dest);
     if (clip == Clip::Skip) return;
     if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return;
+    std::optional<Mask> scratch;
+    const std::optional<const Mask*> m = windowed(mask, scratch);
+    if (!m) return;
     if (one_to_one)
         canvas.draw_pixmap(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), source, false, 255,
-                           Transform::identity(), mask_for(clip));
+                           Transform::identity(), *m);
     else
-        canvas.draw_pixmap(0, 0, source, true, 255, Transform{sx, 0, 0, sy, fdx, fdy}, mask_for(clip));
+        canvas.draw_pixmap(0, 0, source, true, 255, Transform{sx, 0, 0, sy, fdx, fdy}, *m);
+}
+
+std::optional<const Mask*> Painter::windowed(const Mask* mask, std::optional<Mask>& scratch) const {
+    if (!window_) return mask;
+    DeviceBox b = meet(*window_, canvas_box());
+    if (mask)
+        b = meet(b, {mask->x, mask->y, std::int64_t{mask->x} + mask->width, std::int64_t{mask->y} + mask->height});
+    if (b.empty()) return std::nullopt;
+    // The toolkit's clip masks are whole rectangles of 255, so the window's
+    // rectangle inside one draws as that mask does there.
+    scratch =
+        Mask::create_at(static_cast<std::int32_t>(b.left), static_cast<std::int32_t>(b.top),
+                        static_cast<std::uint32_t>(b.right - b.left), static_cast<std::uint32_t>(b.bottom - b.top));
+    if (!scratch) return std::nullopt;
+    std::fill(scratch->data.begin(), scratch->data.end(), std::uint8_t{255});
+    return &*scratch;
+}
+
+void Painter::replay(const DrawList& list, const std::optional<DeviceBox>& window) {
+    DrawList* const recording = record;
+    record = nullptr;
+    const std::optional<DeviceBox> saved = window_;
+    window_ = window ? std::optional(meet(*window, canvas_box())) : std::nullopt;
+    for (const DrawOp& op : list.ops) {
+        if (op.kind == DrawOp::Kind::UnderBegin) {
+            covered = *op.covered;
+            continue;
+        }
+        if (op.kind == DrawOp::Kind::UnderEnd) {
+            covered = {};
+            continue;
+        }
+        if (window_ && meet(op.bounds, *window_).empty()) continue;
+        replay_op(op);
+    }
+    covered = {};
+    window_ = saved;
+    record = recording;
+}
+
+void Painter::replay_op(const DrawOp& op) {
+    switch (op.kind) {
+        case DrawOp::Kind::Clear:
+            return clear_pixels(op.pre);
+        case DrawOp::Kind::Rect:
+            return rect_rows(op.bounds, op.pre);
+        case DrawOp::Kind::Rows:
+            return blend_rows(*op.rows, op.pre, op.mask.get());
+        case DrawOp::Kind::Icon:
+            for (const text::GlyphCoverage& shape : *op.icon) blend_rows(shape, op.pre, op.mask.get());
+            return;
+        case DrawOp::Kind::Path: {
+            std::optional<Mask> scratch;
+            const std::optional<const Mask*> m = windowed(op.mask.get(), scratch);
+            if (!m) return;
+            const Transform t = Transform::scale_by(scale, scale);
+            if (op.stroke)
+                canvas.stroke_path(*op.path, paint_of(op.color), *op.stroke, t, *m);
+            else
+                canvas.fill_path(*op.path, paint_of(op.color), raster::pixmap::FillRule::NonZero, t, *m);
+            return;
+        }
+        case DrawOp::Kind::Image: {
+            std::optional<DeviceKey> key;
+            if (op.clip_key)
+                key = DeviceKey{(*op.clip_key)[0], (*op.clip_key)[1], (*op.clip_key)[2], (*op.clip_key)[3]};
+            return draw_image(*op.image, op.rect, op.opaque, key, static_cast<Clip>(op.clip_kind), op.mask.get());
+        }
+        case DrawOp::Kind::UnderBegin:
+        case DrawOp::Kind::UnderEnd:
+            return;
+    }
 }
 
 void Painter::shadow(const Rect& r, float radius, float offset, float blur, Color color) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "tavrinel-raster/pixmap.h"
 #include "tavrinel-ui/color.h"
 #include "tavrinel-ui/geom.h"
+#include "tavrinel-ui/paint/draw_list.h"
 #include "tavrinel-ui/paint/icons.h"
 #include "tavrinel-ui/text/fonts.h"
 
@@ -76,6 +78,14 @@ struct Painter {
     Covered covered{};
     // Glyphs drawn as the missing-glyph box, counted for the frame's owner.
     std::uint32_t missing_glyphs = 0;
+    // Set: every drawing call is appended here instead of rasterised, for
+    // `replay` to draw where the frame changed.
+    DrawList* record = nullptr;
+    // Kept by the painter itself (public only so that it stays an aggregate):
+    // while replaying, writes outside `window_` are dropped; `under_key_`
+    // stands for what an opaque fill over the calls being recorded covers.
+    std::optional<DeviceBox> window_{};
+    std::uint64_t under_key_ = 0;
 
     void clear(Color color);
     void fill_rect(const Rect& r, Color color);
@@ -91,6 +101,9 @@ struct Painter {
     float text_right(const Rect& r, std::string_view text, const text::TextStyle& style, Color color);
     void icon(std::string_view name, float cx, float cy, float size, Color color);
     void image(const Pixmap& source, const Rect& dest, bool opaque);
+    // The same for a picture the caller shares: a recording keeps it
+    // instead of a copy.
+    void image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque);
     void shadow(const Rect& r, float radius, float offset, float blur, Color color);
     // Paints what `beneath` draws (backdrops, shadows), then fills the
     // rounded rectangle over it. When that fill is opaque, the pixels it
@@ -99,16 +112,38 @@ struct Painter {
     void under_rrect(const Rect& r, float radius, Color color, const std::function<void()>& beneath);
     void push_clip(const Rect& r);
     void pop_clip();
+    // Draws a recorded list, only inside `window` when one is given: there
+    // the same pixels as drawing the calls directly.
+    void replay(const DrawList& list, const std::optional<DeviceBox>& window = std::nullopt);
 
     // How a drawing with these logical bounds meets the innermost clip.
     Clip clip_for(const Rect& bounds) const;
     DeviceKey device_key(const Rect& r) const;
 
   private:
+    DeviceBox canvas_box() const {
+        return {0, 0, static_cast<std::int64_t>(canvas.width()), static_cast<std::int64_t>(canvas.height())};
+    }
+    // The effective clip of the innermost entry for a drawing, its box.
+    DeviceBox clip_box() const;
+    // The device box of logical bounds, widened for anti-aliasing and cut
+    // to the clip and the canvas; NaN gives the whole clip.
+    DeviceBox device_bounds(const Rect& bounds, std::int64_t margin) const;
+    void push_op(DrawOp op);
+    void emit_rows(const std::shared_ptr<const text::GlyphCoverage>& coverage, const tavrinel_raster::pixmap::Rgba& pre,
+                   const Mask* mask);
+    void rect_rows(const DeviceBox& box, const tavrinel_raster::pixmap::Rgba& pre);
+    void clear_pixels(const tavrinel_raster::pixmap::Rgba& pre);
+    // A rectangular mask of `mask`'s box (the canvas when none) cut to the
+    // window; `mask` itself when nothing is replayed. None: nothing to draw.
+    std::optional<const Mask*> windowed(const Mask* mask, std::optional<Mask>& scratch) const;
+    void draw_image(const Pixmap& source, const Rect& dest, bool opaque, const std::optional<DeviceKey>& clip_key,
+                    Clip clip, const Mask* mask);
+    void replay_op(const DrawOp& op);
     const Mask* mask_for(Clip clip) const { return clip == Clip::Masked ? clips.back().mask.get() : nullptr; }
-    void fill_shape(const tavrinel_raster::path::Path& path, const Rect& bounds, Color color);
-    void stroke_shape(const tavrinel_raster::path::Path& path, const Rect& bounds, float width, bool round,
-                      Color color);
+    void fill_shape(tavrinel_raster::path::Path path, const Rect& bounds, Color color, std::uint64_t key);
+    void stroke_shape(tavrinel_raster::path::Path path, const Rect& bounds, float width, bool round, Color color,
+                      std::uint64_t key);
     // Fills the shape's cached coverage (its edges rasterised on a miss).
     // Blends rows cut to the clip's box (`canvas.clip(mask)`) in the colour.
     void blend_rows(const text::GlyphCoverage& coverage, const tavrinel_raster::pixmap::Rgba& pre, const Mask* mask);

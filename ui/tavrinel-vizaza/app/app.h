@@ -384,8 +384,10 @@ struct App {
         std::uint32_t sheet = 0;
     };
     std::optional<TabRename> tab_rename;
-    std::optional<Clip> clip;
-    std::vector<Clip> clips;  // the clipboard panel, newest first
+    // The last copy and the clipboard panel's entries (newest first) share
+    // one block each: a copy is read once, and a job takes it without a copy.
+    SharedClip clip;
+    std::vector<SharedClip> clips;
     std::vector<std::string> recent_functions;
 
     // One entry per sheet, in sheet order (`sync_cols`).
@@ -482,7 +484,7 @@ struct App {
     // Operations the commands reach (app/operations.cpp).
     // Copying and pasting (app/copy_paste.cpp, app/clipboard_panel.cpp).
     std::string copy_selection();
-    std::optional<Clip> matching_clip(std::string_view text) const;
+    SharedClip matching_clip(std::string_view text) const;
     std::optional<std::string> paste_text(std::string_view text);
     book::Result<std::string> paste_clip(std::size_t index);
     std::optional<std::string> clip_source(std::size_t index) const;

@@ -269,14 +269,14 @@ book::Result<Prepared> pasted_block(std::string_view text, const Clip* clip, std
     return p;
 }
 
-book::Result<Prepared> stacked_clips(const std::vector<Clip>& entries, std::uint32_t sheet, std::uint32_t row,
+book::Result<Prepared> stacked_clips(const std::vector<SharedClip>& entries, std::uint32_t sheet, std::uint32_t row,
                                      std::uint32_t col, const Cancel* cancel) {
     Prepared out;
     out.sheet = sheet;
     out.anchor = out.cursor = {row, col};
     for (std::size_t i = entries.size(); i-- > 0;) {
         if (cancel && cancel->requested()) return cancelled();
-        const Clip& entry = entries[i];
+        const Clip& entry = *entries[i];
         auto pasted = prepare_paste(entry.text, &entry, sheet, {row, col, row, col}, cancel);
         if (!pasted) return std::unexpected(pasted.error());
         out.edits.insert(out.edits.end(), std::make_move_iterator(pasted->edits.begin()),
@@ -324,23 +324,21 @@ std::optional<std::string> App::start_bulk_paste(std::string_view text) {
     if (text.size() > PASTE_TEXT_LIMIT) return std::string(PASTE_TEXT_LIMIT_TEXT);
     // The window's own copy pastes its inputs, not the text; the text is
     // kept only when it is what gets parsed.
-    std::optional<Clip> own = matching_clip(text);
+    SharedClip own = matching_clip(text);
     const grid::Range at = selection();
     const std::uint32_t sheet = active_sheet;
-    return start_bulk_edits(std::string(PASTE_JOB_NAME),
-                            [text = own ? std::string() : std::string(text), own = std::move(own), sheet, at](
-                                const book::Book&, const Cancel& cancel) {
-                                return pasted_block(text, own ? &*own : nullptr, sheet, at, &cancel);
-                            });
+    return start_bulk_edits(
+        std::string(PASTE_JOB_NAME),
+        [text = own ? std::string() : std::string(text), own = std::move(own), sheet, at](
+            const book::Book&, const Cancel& cancel) { return pasted_block(text, own.get(), sheet, at, &cancel); });
 }
 
 book::Result<std::string> App::paste_clip_interactive(std::size_t index) {
     if (bulk_job) return std::unexpected(std::string(JOB_BUSY_TEXT));
     if (index >= clips.size()) return std::unexpected(std::string(NO_CLIP_TEXT));
     if (!commit_edit(0, 0)) return std::unexpected(std::string(FINISH_EDIT_TEXT));
-    Clip entry = clips[index].clone();
-    std::string text = entry.text;
-    clip = std::move(entry);
+    clip = clips[index];
+    const std::string text = clip->text;
     if (auto error = paste_interactive(text)) return std::unexpected(std::move(*error));
     return text;
 }
@@ -348,7 +346,7 @@ book::Result<std::string> App::paste_clip_interactive(std::size_t index) {
 std::optional<std::string> App::paste_all_clips_interactive() {
     if (bulk_job) return std::string(JOB_BUSY_TEXT);
     std::uint64_t cells = 0;
-    for (const Clip& c : clips) cells += clip_cells(c);
+    for (const SharedClip& c : clips) cells += clip_cells(*c);
     if (cells <= FOREGROUND_CELLS) {
         if (auto pasted = paste_all_clips(); !pasted) return pasted.error();
         return std::nullopt;

@@ -27,6 +27,7 @@ namespace tavrinel_vizaza::app {
 struct App;
 struct Cell;
 struct Clip;
+using SharedClip = std::shared_ptr<const Clip>;
 
 inline constexpr std::string_view JOB_BUSY_TEXT = "Сначала завершите или отмените операцию";
 inline constexpr std::string_view PASTE_BUSY_TEXT = "Сначала завершите или отмените вставку";
@@ -179,7 +180,7 @@ book::Result<Prepared> filled_block(const book::Book& book, std::uint32_t sheet,
 // The clipboard panel's entries pasted one below the other from (row, col),
 // the oldest (the last) first, each as at a one-cell selection; the
 // selection after is the newest entry's block.
-book::Result<Prepared> stacked_clips(const std::vector<Clip>& entries, std::uint32_t sheet, std::uint32_t row,
+book::Result<Prepared> stacked_clips(const std::vector<SharedClip>& entries, std::uint32_t sheet, std::uint32_t row,
                                      std::uint32_t col, const Cancel* cancel);
 
 // The cells of a copied block's rectangle.

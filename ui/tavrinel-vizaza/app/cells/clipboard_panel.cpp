@@ -13,10 +13,10 @@ std::optional<std::string> App::paste_text(std::string_view text) {
         pending_step_name = kept_name;
         return outcome;
     };
-    const std::optional<Clip> own = matching_clip(text);
+    const SharedClip own = matching_clip(text);
     if (own && cut_valid()) return restore(paste_cut(cut_pending->range, cut_pending->sheet));
     const grid::Range target = selection();
-    auto pasted = prepare_paste(text, own ? &*own : nullptr, active_sheet, target, nullptr);
+    auto pasted = prepare_paste(text, own.get(), active_sheet, target, nullptr);
     if (!pasted) return restore(pasted.error());
     anchor = {pasted->range.first_row, pasted->range.first_col};
     cursor = {pasted->range.last_row, pasted->range.last_col};
@@ -36,17 +36,16 @@ std::optional<std::string> App::paste_text(std::string_view text) {
 
 book::Result<std::string> App::paste_clip(std::size_t index) {
     if (index >= clips.size()) return std::unexpected(std::string(NO_CLIP_TEXT));
-    Clip entry = clips[index].clone();
     commit_edit(0, 0);
-    std::string text = entry.text;
-    clip = std::move(entry);
+    clip = clips[index];
+    const std::string text = clip->text;
     if (auto error = paste_text(text)) return std::unexpected(*error);
     return text;
 }
 
 std::optional<std::string> App::clip_source(std::size_t index) const {
     if (index >= clips.size()) return std::nullopt;
-    const Clip& c = clips[index];
+    const Clip& c = *clips[index];
     const std::uint64_t rows = c.texts.size();
     std::uint64_t cols = c.texts.empty() ? 1 : 0;
     for (const auto& r : c.texts) cols = std::max<std::uint64_t>(cols, r.size());
@@ -65,7 +64,7 @@ book::Result<std::size_t> App::paste_all_clips() {
     for (std::size_t i = clips.size(); i-- > 0;) {
         anchor = cursor = at;
         extra_areas.clear();
-        const std::uint32_t next_row = row_below_clip(clips[i], at.row);
+        const std::uint32_t next_row = row_below_clip(*clips[i], at.row);
         if (auto pasted = paste_clip(i); !pasted) return std::unexpected(pasted.error());
         at.row = next_row;
     }

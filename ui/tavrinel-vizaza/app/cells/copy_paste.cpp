@@ -250,19 +250,18 @@ std::string App::copy_selection() {
             c.widths.push_back(at != axis->sizes.end() ? at->second : axis->default_size);
         }
     }
-    std::erase_if(clips, [&](const Clip& old) {
-        return old.text == c.text && old.sheet == c.sheet && old.row == c.row && old.col == c.col;
+    std::erase_if(clips, [&](const SharedClip& old) {
+        return old->text == c.text && old->sheet == c.sheet && old->row == c.row && old->col == c.col;
     });
-    clips.insert(clips.begin(), c.clone());
+    clip = shared_clip(std::move(c));
+    clips.insert(clips.begin(), clip);
     if (clips.size() > PANEL_CLIPS) clips.resize(PANEL_CLIPS);
-    std::string text = c.text;
-    clip = std::move(c);
-    return text;
+    return clip->text;
 }
 
-std::optional<Clip> App::matching_clip(std::string_view text) const {
-    if (clip && normalised_line_ends(clip->text) == normalised_line_ends(text)) return clip->clone();
-    return std::nullopt;
+SharedClip App::matching_clip(std::string_view text) const {
+    if (clip && normalised_line_ends(clip->text) == normalised_line_ends(text)) return clip;
+    return nullptr;
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -3,6 +3,7 @@
 // own copy of it) into cell edits. Nothing here holds the live workbook, so
 // a paste can be prepared on a worker against a detached copy.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,9 +42,12 @@ struct Clip {
     std::uint32_t sheet = 0;
     std::uint32_t row = 0;
     std::uint32_t col = 0;
-
-    Clip clone() const { return *this; }
 };
+
+using SharedClip = std::shared_ptr<const Clip>;
+inline SharedClip shared_clip(Clip clip) {
+    return std::make_shared<const Clip>(std::move(clip));
+}
 
 // The text of a cell for a values-only paste: a number's canonical input,
 // ИСТИНА or ЛОЖЬ, a text or error as shown ("'" before a leading "="),

@@ -252,7 +252,7 @@ TEST(Shortcuts, Table) {
          }},
         {CA('v'), "Ctrl+Alt+V Paste Special", called("open_paste_special()")},
         {CS('v'), "Ctrl+Shift+V values of the clip", called("paste_special_interactive(values)"),
-         [](App& a) { a.clip = vz::Clip{.text = "5"}; }},
+         [](App& a) { a.clip = vz::shared_clip({.text = "5"}); }},
         {C('v'), "Ctrl+V with a pasted text into the editor", editor_holds("aвставка"), [](App& a) { edit(a, "a"); },
          "вставка"},
         {C('p'), "Ctrl+P print", ran("Print")},
@@ -508,7 +508,7 @@ TEST(Shortcuts, CtrlShiftVMatchesTheClip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Window w(blank_app());
-        w.app.clip = vz::Clip{.text = c.clip};
+        w.app.clip = vz::shared_clip({.text = c.clip});
         w.frame();
         w.paste(c.pasted);
         w.key('v', Mods{true, true, false, false});

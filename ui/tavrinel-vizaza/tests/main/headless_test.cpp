@@ -215,3 +215,44 @@ TEST(HeadlessPicture, TheSameScriptGivesTheSameBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// 500 random steps of a person over the demo workbook (arrows, Enter,
+// Escape, typing, clicks anywhere, time passing): every frame painted by
+// damaged bands equals the same frame painted whole.
+TEST(HeadlessBands, ARandomSessionPaintsAsFullFrames) {
+    const tavrinel_ui::host::CheckedFrames checked;
+    auto made = Headless::create(960, 600, 1);
+    ASSERT_TRUE(made) << made.error();
+    Headless& h = **made;
+    ASSERT_TRUE(demo::fill_demo(h.app()));
+    h.frame();
+    namespace key = tavrinel_platform::key;
+    const std::uint32_t keys[] = {key::Left,   key::Right, key::Up,       key::Down, key::Enter,
+                                  key::Escape, key::Tab,   key::PageDown, key::Home};
+    std::uint32_t seed = 142;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+    for (int i = 0; i < 500; ++i) {
+        switch (next() % 5) {
+            case 0:
+                h.key(keys[next() % std::size(keys)]);
+                break;
+            case 1:
+                h.type_text(std::string(1, static_cast<char>('0' + next() % 10)));
+                break;
+            case 2:
+                h.click(static_cast<float>(next() % 960), static_cast<float>(next() % 600));
+                break;
+            case 3:
+                h.advance(100 + next() % 500);
+                break;
+            case 4:
+                h.key(key::Escape);
+                break;
+        }
+    }
+    EXPECT_EQ(checked.mismatches(), 0u);
+}
+
+}  // namespace

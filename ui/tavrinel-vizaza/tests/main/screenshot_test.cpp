@@ -15,6 +15,7 @@
 
 #include "main/program_run.h"
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
+#include "tavrinel-ui/host/headless.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/scenes.h"
 #include "tavrinel-vizaza/main/screenshot.h"
@@ -290,6 +291,20 @@ TEST_P(Scene, RendersOrStopsAsRecorded) {
     if (!picture) return;
     matches(REFERENCES / (name + ".png"), as_text(*picture));
     matches(REFERENCES / (name + ".txt"), nodes_text(nodes));
+}
+
+// Every frame of the scene's way, painted by damaged bands, equals the
+// same frame painted whole.
+TEST_P(Scene, EveryFrameIsTheFullRepaint) {
+    Runtime rt;
+    Opts opts;
+    opts.size = {480, 300};
+    opts.scale = 1;
+    opts.scene = std::string(GetParam());
+    opts.demo = true;
+    const tavrinel_ui::host::CheckedFrames checked;
+    (void)tavrinel_vizaza::render_scene(opts, nullptr, nullptr);
+    EXPECT_EQ(checked.mismatches(), 0u) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Scene,

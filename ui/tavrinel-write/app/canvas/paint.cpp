@@ -132,7 +132,7 @@ void App::canvas(Ui& ui, kernel::Renderer& renderer, const Rect& given, Requests
         auto picture = renderer.page(doc.serial, doc.document, i, dev_w, dev_h, d * s, doc.revision);
         if (!picture) picture = renderer.any_width(doc.serial, i);
         if (picture && *picture && (*picture)->width() > 0 && (*picture)->height() > 0)
-            ui.painter.image(**picture, r, true);
+            ui.painter.image(*picture, r, true);
         if (i < doc.page_paragraphs.size()) {
             const auto& paras = doc.page_paragraphs[i];
             for (std::size_t j = 0; j < paras.size(); ++j) {

@@ -194,3 +194,43 @@ TEST(Headless, TheScriptGivesTheCommittedBytesInEveryBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// 500 random steps of a person in a new document (typing, arrows, Enter,
+// Escape, clicks anywhere, time passing): every frame painted by damaged
+// bands equals the same frame painted whole.
+TEST(HeadlessBands, ARandomSessionPaintsAsFullFrames) {
+    const tavrinel_ui::host::CheckedFrames checked;
+    auto h = make(960, 600, 1);
+    ASSERT_TRUE(h);
+    h->app().new_doc();
+    h->frame();
+    namespace key = tavrinel_platform::key;
+    const std::uint32_t keys[] = {key::Left,   key::Right, key::Up,  key::Down,     key::Enter,
+                                  key::Escape, key::Home,  key::End, key::Backspace};
+    std::uint32_t seed = 142;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+    for (int i = 0; i < 500; ++i) {
+        switch (next() % 5) {
+            case 0:
+                h->key(keys[next() % std::size(keys)]);
+                break;
+            case 1:
+                h->type_text(std::string(1, static_cast<char>('a' + next() % 26)));
+                break;
+            case 2:
+                h->click(static_cast<float>(next() % 960), static_cast<float>(next() % 600));
+                break;
+            case 3:
+                h->wait(100 + next() % 500);
+                break;
+            case 4:
+                h->key(key::Escape);
+                break;
+        }
+    }
+    EXPECT_EQ(checked.mismatches(), 0u);
+}
+
+}  // namespace

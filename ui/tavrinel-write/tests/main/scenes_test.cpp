@@ -20,6 +20,7 @@
 
 #include "harness.h"
 #include "support.h"
+#include "tavrinel-ui/host/headless.h"
 #include "tavrinel-write/main/scenes/scenes.h"
 #include "tavrinel-write/main/screenshot.h"
 #include "testing/temp_dir.h"
@@ -156,6 +157,19 @@ TEST_P(Scene, DrawsItsCommittedPictureAndNames) {
     ASSERT_TRUE(picture) << picture.error();
     EXPECT_EQ(picture->kernel_errors, std::vector<std::string>{});
     check_against_reference(*picture, reference_name(GetParam()));
+}
+
+// Every frame of the scene's way, painted by damaged bands, equals the
+// same frame painted whole.
+TEST_P(Scene, EveryFrameIsTheFullRepaint) {
+    ui_test::use_build_fonts();
+    const tavrinel_testing::TempDir scratch;
+    std::optional<CommittedDictionaries> dictionaries;
+    if (checks_spelling(GetParam().scene)) dictionaries.emplace();
+    const tavrinel_ui::host::CheckedFrames checked;
+    auto picture = shot::render(options(GetParam(), scratch.path()));
+    ASSERT_TRUE(picture) << picture.error();
+    EXPECT_EQ(checked.mismatches(), 0u);
 }
 
 std::vector<Row> rows() {

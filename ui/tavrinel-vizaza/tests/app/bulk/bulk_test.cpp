@@ -91,7 +91,7 @@ void release(App& a) {
 }
 
 // A clipboard-panel entry holding `text` as its cells, copied from (row, 0).
-app::Clip entry_of(const std::string& text, std::uint32_t row = 0) {
+app::SharedClip entry_of(const std::string& text, std::uint32_t row = 0) {
     app::Clip c;
     auto cells = app::parse_tsv(text, nullptr);
     EXPECT_TRUE(cells);
@@ -99,18 +99,18 @@ app::Clip entry_of(const std::string& text, std::uint32_t row = 0) {
     c.inputs = c.texts;
     c.text = text;
     c.row = row;
-    return c;
+    return app::shared_clip(std::move(c));
 }
 
 // An entry of one column of `rows` cells named tag0, tag1, …
-app::Clip column_entry(std::uint32_t rows, const std::string& tag) {
+app::SharedClip column_entry(std::uint32_t rows, const std::string& tag) {
     grid::Block cells;
     for (std::uint32_t r = 0; r < rows; ++r) cells.push_back({tag + std::to_string(r)});
     app::Clip c;
     c.texts = cells;
     c.inputs = cells;
     c.text = grid::to_tsv(cells);
-    return c;
+    return app::shared_clip(std::move(c));
 }
 
 TEST(BulkJobs, ACancelledJobLeavesWorkbookAndHistoryAsTheyWere) {
@@ -469,9 +469,9 @@ TEST(BulkThresholds, TooLongAPasteIsRefusedAndChangesNothing) {
     for (std::size_t bytes : {std::size_t{33'554'433}, std::size_t{50'000'000}}) {
         App a = blank_app();
         const std::string text(bytes, '1');
-        app::Clip huge = entry_of("1");
+        app::Clip huge = *entry_of("1");
         huge.text = text;
-        a.clips = {huge};
+        a.clips = {app::shared_clip(std::move(huge))};
         auto from_panel = a.paste_clip_interactive(0);
         ASSERT_FALSE(from_panel);
         for (auto answer : {a.paste_interactive(text), a.start_bulk_paste(text), std::optional(from_panel.error())}) {

@@ -184,7 +184,9 @@ TEST(ClipboardPanel, CaptionsNameTheSheetAndTheRange) {
     EXPECT_EQ(a.clip_source(0), "Данные!B2");
     EXPECT_EQ(a.clip_source(1), "Данные!B2:C3");
     EXPECT_FALSE(a.clip_source(2));
-    a.clips[1].sheet = 5;  // its sheet deleted
+    app::Clip moved = *a.clips[1];
+    moved.sheet = 5;  // its sheet deleted
+    a.clips[1] = app::shared_clip(std::move(moved));
     EXPECT_EQ(a.clip_source(1), "?!B2:C3");
 }
 

@@ -84,8 +84,8 @@ TEST(ClipboardText, OwnCopyMatchesAfterTheSameLineEnds) {
     };
     for (const Case& c : cases) {
         App a = blank_app();
-        a.clip = Clip{.text = c.copied};
-        EXPECT_EQ(a.matching_clip(c.pasted).has_value(), c.own) << c.what;
+        a.clip = app::shared_clip({.text = c.copied});
+        EXPECT_EQ(a.matching_clip(c.pasted) != nullptr, c.own) << c.what;
     }
 }
 
@@ -116,7 +116,7 @@ TEST(Copying, TheClipHoldsTheBlockByValue) {
     set(a, 1, 1, "changed");
     EXPECT_EQ(a.clip->inputs[1][1], "=A1*2");
     ASSERT_EQ(a.clips.size(), 1u);
-    EXPECT_EQ(a.clips[0].inputs[1][1], "=A1*2");
+    EXPECT_EQ(a.clips[0]->inputs[1][1], "=A1*2");
     // The clipboard text reads back to the shown texts.
     auto back = app::parse_tsv(text, nullptr);
     ASSERT_TRUE(back);
@@ -172,16 +172,16 @@ TEST(Copying, TheSameBlockTwiceIsOnePanelEntryAtTheFront) {
     select(a, {0, 0, 0, 0});
     a.copy_selection();
     ASSERT_EQ(a.clips.size(), 2u);
-    EXPECT_EQ(a.clips[0].text, "1");
-    EXPECT_EQ(a.clips[1].text, "2");
+    EXPECT_EQ(a.clips[0]->text, "1");
+    EXPECT_EQ(a.clips[1]->text, "2");
     for (std::uint32_t i = 0; i < 30; ++i) {
         set(a, i, 10, std::to_string(i));
         select(a, {i, 10, i, 10});
         a.copy_selection();
     }
     ASSERT_EQ(a.clips.size(), app::PANEL_CLIPS);
-    EXPECT_EQ(a.clips.front().text, "29");
-    EXPECT_EQ(a.clips.back().text, "6");
+    EXPECT_EQ(a.clips.front()->text, "29");
+    EXPECT_EQ(a.clips.back()->text, "6");
 }
 
 struct PasteCase {

@@ -1,0 +1,202 @@
+// Damaged bands through the headless driver: what each kind of change
+// presents, and a long random session whose every frame equals the same
+// frame painted whole.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support.h"
+#include "tavrinel-ui/host/headless.h"
+
+namespace {
+
+using namespace ui_test;
+namespace tp = tavrinel_platform;
+namespace host = tavrinel_ui::host;
+using host::Headless;
+using tavrinel_ui::paint::DeviceBox;
+using tavrinel_ui::widgets::ButtonStyle;
+
+constexpr tavrinel_ui::geom::Rect CARET{150, 200, 1, 18};
+constexpr float POPUP_Y = 150, POPUP_W = 120, POPUP_H = 80;
+
+tavrinel_raster::pixmap::Pixmap picture(std::uint32_t w, std::uint32_t h) {
+    auto p = *tavrinel_raster::pixmap::Pixmap::create(w, h);
+    auto bytes = p.data_mut();
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        const auto px = static_cast<std::uint8_t>(i / 4);
+        bytes[i] = px;
+        bytes[i + 1] = static_cast<std::uint8_t>(255 - px);
+        bytes[i + 2] = static_cast<std::uint8_t>(px * 7);
+        bytes[i + 3] = 255;
+    }
+    return p;
+}
+
+// Every kind of drawing call, a caret blinking every 500 ms, a pop-up the
+// arrow keys move and a button that shows its hover.
+class Scene final : public host::Program {
+  public:
+    float popup_x = 200;
+    int clicks = 0;
+    tavrinel_raster::pixmap::Pixmap small = picture(40, 40);
+    std::shared_ptr<const tavrinel_raster::pixmap::Pixmap> shared =
+        std::make_shared<const tavrinel_raster::pixmap::Pixmap>(picture(30, 20));
+
+    void frame(host::Frame& f) override {
+        auto& ui = f.ui;
+        auto& p = ui.painter;
+        auto& ia = ui.interaction;
+        for (const auto& k : ia.keys) {
+            if (k.key == tp::key::Right) popup_x += 10;
+            if (k.key == tp::key::Left) popup_x -= 7.5f;
+        }
+        p.clear(ui.color(0));
+        p.fill_rect({0, 0, 400, 14}, ui.color(3));
+        if (ui.button(tavrinel_ui::ui::Id::of("ok"), {20, 20, 100, 32}, "Готово", "", 0, ButtonStyle::Outlined, false)
+                .clicked)
+            ++clicks;
+        ui.icon_button(tavrinel_ui::ui::Id::of("close"), 160, 36, 28, "close", 16, false);
+        p.push_clip({10, 60, 180, 40});
+        p.text(4, 64, "Строка длиннее своей рамки, обрезанная справа " + std::to_string(clicks), {14}, ui.color(9));
+        p.fill_circle(12, 100, 9, ui.color(20));
+        p.pop_clip();
+        const tavrinel_ui::paint::Point tri[] = {{20, 120}, {60, 112}, {44, 150}};
+        p.fill_polygon(tri, ui.color(21));
+        p.line(70, 115, 130, 145, 1.5f, ui.color(9));
+        p.stroke_rrect({240, 20, 60, 30}, 6, 1, ui.color(9));
+        p.image(small, {320, 20, 40, 40}, true);
+        p.image(shared, {320, 70, 60, 30}, false);
+        if ((ia.now / 500) % 2 == 0) p.fill_rect(CARET, ui.color(9));
+        p.fill_rect({0, 240, 400, 60}, {0, 0, 0, 40});
+        p.under_rrect({popup_x, POPUP_Y, POPUP_W, POPUP_H}, 8, ui.color(1), [&] {
+            p.shadow({popup_x, POPUP_Y, POPUP_W, POPUP_H}, 8, 2, 8, {0, 0, 0, 60});
+        });
+        p.text_left({popup_x + 8, POPUP_Y + 8, POPUP_W - 16, 20}, "Всплывающее", {13}, ui.color(9));
+        f.requests.redraw_after = 500;
+    }
+};
+
+std::unique_ptr<Headless> driver(Scene& scene, host::Options options = {}) {
+    auto made = Headless::create(scene, fonts(), 400, 300, 1, options);
+    EXPECT_TRUE(made.has_value());
+    return std::move(*made);
+}
+
+DeviceBox joined(const std::vector<DeviceBox>& boxes) {
+    DeviceBox all{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (const DeviceBox& b : boxes)
+        all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+               std::max(all.bottom, b.bottom)};
+    return all;
+}
+
+bool inside(const DeviceBox& a, const DeviceBox& b) {
+    return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+}
+
+TEST(DamagedBands, EachChangePresentsOnlyWhatItChanged) {
+    Scene scene;
+    auto h = driver(scene, {.check_bands = true});
+    const DeviceBox whole{0, 0, 400, 300};
+    const DeviceBox caret{150, 200, 151, 218};
+    // The pop-up with its shadow, before and after a move of 10 px.
+    const DeviceBox popup{200 - 12, 150 - 12, 200 + 10 + 120 + 12, 150 + 80 + 14};
+    const DeviceBox button{18, 18, 122, 54};
+    struct Case {
+        const char* what;
+        std::function<void()> step;
+        std::optional<DeviceBox> exactly;  // else: at least one box, all within `within`
+        DeviceBox within;
+    } cases[] = {
+        {"the first frame is whole", [&] { h->frame(); }, whole, {}},
+        {"an unchanged frame presents nothing", [&] { h->frame(); }, std::nullopt, {}},
+        {"the caret's blink is the caret alone", [&] { h->wait(500); }, caret, {}},
+        {"and back", [&] { h->wait(500); }, caret, {}},
+        {"a hover is within the button",
+         [&] {
+             h->post(tp::event::MouseMove{50, 30});
+             h->pump();
+         },
+         std::nullopt, button},
+        {"a pop-up's move is within its old and new place",
+         [&] {
+             h->post(tp::event::Key{tp::key::Right, {}, std::nullopt});
+             h->pump();
+         },
+         std::nullopt, popup},
+        {"a theme change is whole",
+         [&] {
+             h->post(tp::event::ThemeChanged{true});
+             h->pump();
+         },
+         whole,
+         {}},
+        {"a new size is whole",
+         [&] {
+             h->resize(420, 300);
+             h->pump();
+         },
+         DeviceBox{0, 0, 420, 300},
+         {}},
+    };
+    for (const Case& c : cases) {
+        c.step();
+        const auto& shown = h->surface().presented;
+        if (c.exactly) {
+            ASSERT_FALSE(shown.empty()) << c.what;
+            EXPECT_EQ(joined(shown), *c.exactly) << c.what;
+        } else if (c.within.empty()) {
+            EXPECT_TRUE(shown.empty()) << c.what;
+        } else {
+            ASSERT_FALSE(shown.empty()) << c.what;
+            EXPECT_TRUE(inside(joined(shown), c.within)) << c.what;
+        }
+    }
+    EXPECT_EQ(h->loop().band_mismatches(), 0u);
+}
+
+// 500 random events into one driver painting damaged bands and one painting
+// every frame whole: after each, the same pixels.
+TEST(DamagedBands, RandomSessionEqualsFullFrames) {
+    Scene bands_scene, full_scene;
+    auto bands = driver(bands_scene, {.check_bands = true});
+    auto full = driver(full_scene, {.full_frames = true});
+    std::mt19937 rng(142);
+    const std::uint32_t keys[] = {tp::key::Left, tp::key::Right, tp::key::Tab, tp::key::Enter};
+    for (int i = 0; i < 500; ++i) {
+        const auto x = static_cast<double>(rng() % 420) - 10, y = static_cast<double>(rng() % 320) - 10;
+        const unsigned kind = rng() % 6;
+        for (Headless* h : {bands.get(), full.get()}) {
+            switch (kind) {
+                case 0:
+                    h->post(tp::event::MouseMove{x, y});
+                    break;
+                case 1:
+                    h->post(tp::event::MouseButton{.down = true, .x = x, .y = y});
+                    h->post(tp::event::MouseButton{.down = false, .x = x, .y = y});
+                    break;
+                case 2:
+                    h->post(tp::event::Key{keys[static_cast<unsigned>(i) % 4], {}, std::nullopt});
+                    break;
+                case 3:
+                    h->wait(250);
+                    break;
+                case 4:
+                    h->post(tp::event::ThemeChanged{i % 3 == 0});
+                    break;
+                case 5:
+                    h->post(tp::event::MouseLeave{});
+                    break;
+            }
+            h->pump();
+        }
+        ASSERT_NE(bands->canvas(), nullptr);
+        const auto a = bands->canvas()->data(), b = full->canvas()->data();
+        ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "event " << i << " of kind " << kind;
+    }
+    EXPECT_EQ(bands->loop().band_mismatches(), 0u);
+    EXPECT_GT(full->frames(), 100u);
+}
+
+}  // namespace
