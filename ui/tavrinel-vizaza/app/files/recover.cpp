@@ -45,6 +45,17 @@ std::string read_sidecar(const std::string& path) {
     return text;
 }
 
+// Component by component: "a/b", "a//b/" and "a/./b" are one folder.
+bool same_folder(const fs::path& a, const fs::path& b) {
+    const auto parts = [](const fs::path& p) {
+        std::vector<fs::path> out;
+        for (const fs::path& part : p.lexically_normal())
+            if (!part.empty()) out.push_back(part);
+        return out;
+    };
+    return parts(a) == parts(b);
+}
+
 void remove_quietly(const std::string& path) {
     ::unlink(path.c_str());
 }
@@ -109,7 +120,7 @@ std::optional<std::string> App::ensure_recovery_lease() {
 void App::enable_recovery(std::string_view folder, bool adopt) {
     recover::Recovery& r = recovery;
     const std::string dir(folder);
-    if (r.store && fs::path(*r.store).lexically_normal() != fs::path(dir).lexically_normal()) {
+    if (r.store && !recover::same_folder(*r.store, dir)) {
         say_until_replaced(std::string(recover::OTHER_STORE_TEXT));
         return;
     }
@@ -119,7 +130,7 @@ void App::enable_recovery(std::string_view folder, bool adopt) {
         say_until_replaced(std::string(recover::UNAVAILABLE_TEXT) + ec.message());
         return;
     }
-    r.store = dir;
+    if (!r.store) r.store = dir;
     if (auto failed = ensure_recovery_lease()) {
         say_until_replaced(std::string(recover::UNAVAILABLE_TEXT) + *failed);
         return;
@@ -131,7 +142,7 @@ void App::enable_recovery(std::string_view folder, bool adopt) {
         const std::string claim = r.lease->claim_path(store::CopyKind::Vizaza);
         const std::string description = recover::read_sidecar(store::sidecar_path(c.path));
         const fs::path from_parent = fs::path(c.path).parent_path(), to_parent = fs::path(claim).parent_path();
-        if (from_parent.empty() || from_parent.lexically_normal() != to_parent.lexically_normal()) continue;
+        if (from_parent.empty() || !recover::same_folder(from_parent, to_parent)) continue;
         {
             auto lock = store::store_lock(from_parent.string());
             if (!lock) continue;

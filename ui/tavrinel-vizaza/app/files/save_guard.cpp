@@ -186,7 +186,8 @@ std::optional<save_guard::SaveGuard> App::plan_save(std::string_view path, bool 
     return save_guard::plan(fs::path(path), notices, book::macro_count(book), losses_accepted, close_after_save);
 }
 
-save_guard::SaveResult App::request_save_at(std::string_view path, bool close_after_save) {
+save_guard::SaveResult App::request_save_at(std::string_view asked, bool close_after_save) {
+    const std::string path(asked);
     commit_edit(0, 0);
     if (auto guard = plan_save(path, close_after_save)) {
         save_guard = std::move(*guard);
@@ -211,21 +212,23 @@ std::expected<std::string, std::string> App::answer_save_guard(const save_guard:
     return written;
 }
 
-std::expected<std::string, std::string> App::save_at(std::string_view path, std::uint32_t code) {
+std::expected<std::string, std::string> App::save_at(std::string_view asked, std::uint32_t code) {
+    // The path may be a view of `saved_path` itself, which this replaces.
+    const std::string path(asked);
     const auto done = (code & 0xFF) != 0 ? book.save_as(path, code) : book.save_xlsx(path);
     if (!done) return std::unexpected(done.error());
-    saved_path = std::string(path);
+    saved_path = path;
     dirty = false;
-    saved_paths.emplace_back(path);
+    saved_paths.push_back(path);
     const auto same = [&](const RecentFile& r) {
         return fs::path(r.path).lexically_normal() == fs::path(path).lexically_normal();
     };
     if (std::none_of(recent_files.begin(), recent_files.end(), same)) {
-        recent_files.insert(recent_files.begin(), {std::string(path), false});
+        recent_files.insert(recent_files.begin(), {path, false});
         if (recent_files.size() > files::RECENT_LIMIT) recent_files.resize(files::RECENT_LIMIT);
     }
     display_name.reset();
-    return std::string(path);
+    return path;
 }
 
 }  // namespace tavrinel_vizaza::app
