@@ -18,16 +18,6 @@ using namespace app_test;
 namespace headless = tavrinel_vizaza::headless;
 using tavrinel_vizaza::headless::Headless;
 
-struct Folder {
-    fs::path path = scratch("-rows");
-    Folder() { fs::create_directories(path); }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path / name; }
-};
-
 std::unique_ptr<Headless> window() {
     ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
     auto made = Headless::create(800, 500, 1);
@@ -36,16 +26,7 @@ std::unique_ptr<Headless> window() {
 }
 
 std::string saved(const fs::path& file) {
-    const std::string cmd = "/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                            "/ui/tavrinel-vizaza/tests/app/files/saved_book.py '" + file.string() + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[65536];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+    return script_output("app/files/saved_book.py", file);
 }
 
 void type_cell(Headless& h, const std::string& text) {

@@ -17,42 +17,36 @@
 #include <sstream>
 #include <string>
 
+#include "app/app_support.h"
 #include "tavrinel-vizaza/model/settings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::python_child;
+using app_test::read_all;
+using app_test::scratch;
+using app_test::write_all;
 using tavrinel_vizaza::settings::Settings;
 using tavrinel_vizaza::settings::Theme;
 using Values = tavrinel_vizaza::settings::Values;
 
-struct Folder {
+struct SettingsFolder {
     fs::path path;
-    Folder() {
+    SettingsFolder() {
         static int n = 0;
         path = fs::temp_directory_path() / ("vizaza-settings-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         fs::create_directories(path);
     }
-    ~Folder() {
+    ~SettingsFolder() {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
     fs::path file() const { return path / "settings.tsv"; }
 };
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_all(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
 Settings with(std::string_view key, std::string_view value) {
-    Folder f;
+    SettingsFolder f;
     write_all(f.file(), std::string(key) + "\t" + std::string(value) + "\n");
     return Settings::load(f.file());
 }
@@ -141,7 +135,7 @@ TEST(Settings, RecentFunctionsDropEmptyPiecesAndThemesReadByName) {
 }
 
 TEST(Settings, WritesFormatTheirValuesAndKeepOtherProgramsKeys) {
-    Folder f;
+    SettingsFolder f;
     write_all(f.file(), "autosave_minutes\t7\nhub.pinned\tabc\ntheme\tdark\nwrite.ruler\toff\n");
     Settings s = Settings::load(f.file());
     s.set_vizaza_enter(std::nullopt);
@@ -171,7 +165,7 @@ TEST(Settings, WritesFormatTheirValuesAndKeepOtherProgramsKeys) {
 }
 
 TEST(Settings, AWriteReadsTheFileAgainUnderTheLock) {
-    Folder f;
+    SettingsFolder f;
     Settings early = Settings::load(f.file());
     // Another program writes after this object was read.
     write_all(f.file(), "hub.recent\t/x.kzx\n");
@@ -190,7 +184,7 @@ TEST(Settings, AMemoryOnlyObjectWritesNothing) {
 }
 
 TEST(Settings, ALockThatIsADirectoryFailsEveryWriteAndLeavesTheFile) {
-    Folder f;
+    SettingsFolder f;
     write_all(f.file(), "theme\tdark\n");
     fs::create_directory(f.path / "settings.tsv.lock");
     Settings s = Settings::load(f.file());
@@ -204,7 +198,7 @@ TEST(Settings, ALockThatIsADirectoryFailsEveryWriteAndLeavesTheFile) {
 }
 
 TEST(Settings, UnreadableFilesReadAsDefaults) {
-    Folder f;
+    SettingsFolder f;
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
@@ -222,7 +216,7 @@ TEST(Settings, UnreadableFilesReadAsDefaults) {
         {"directory", [](const fs::path& p) { fs::create_directory(p); }},
     };
     for (const auto& c : cases) {
-        Folder own;
+        SettingsFolder own;
         c.make(own.file());
         const auto started = std::chrono::steady_clock::now();
         const Settings s = Settings::load(own.file());
@@ -249,38 +243,11 @@ pid_t python_holding_lock(const fs::path& settings, double seconds, const std::s
         "lines=sorted([x for x in old.split('\\n') if x]+[sys.argv[3]+'\\tpy'])\n"
         "open(t,'w',encoding='utf-8').write(''.join(x+'\\n' for x in lines))\n"
         "os.replace(t,p)\n";
-    int out[2];
-    if (::pipe(out) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::execl("/usr/bin/python3", "python3", "-c", script.c_str(), settings.c_str(), std::to_string(seconds).c_str(),
-                key.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    // Only once the lock is held: EOF first means the writer never got there.
-    std::string said;
-    char buf[64];
-    for (;;) {
-        const ssize_t got = ::read(out[0], buf, sizeof buf);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        said.append(buf, static_cast<std::size_t>(got));
-        if (said.find("locked") != std::string::npos) break;
-    }
-    ::close(out[0]);
-    if (said.find("locked") == std::string::npos) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    return pid;
+    return python_child(script, {settings.string(), std::to_string(seconds), key}, "locked");
 }
 
 TEST(Settings, TwoWritersOfDifferentKeysBothKeepTheirs) {
-    Folder f;
+    SettingsFolder f;
     write_all(f.file(), "theme\tlight\n");
     const pid_t pid = python_holding_lock(f.file(), 0.5, "hub.python");
     ASSERT_GT(pid, 0);
@@ -293,7 +260,7 @@ TEST(Settings, TwoWritersOfDifferentKeysBothKeepTheirs) {
 }
 
 TEST(Settings, ALockHeldTooLongFailsAfterTheBoundedWait) {
-    Folder f;
+    SettingsFolder f;
     write_all(f.file(), "theme\tlight\n");
     const pid_t pid = python_holding_lock(f.file(), 10, "hub.python");
     ASSERT_GT(pid, 0);

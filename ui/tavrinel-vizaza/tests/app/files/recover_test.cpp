@@ -24,27 +24,6 @@ using namespace frame_test;
 namespace rc = tavrinel_vizaza::app::recover;
 namespace store = tavrinel_core::recovery;
 
-struct Folder {
-    fs::path path = scratch("-recovery");
-    Folder() { fs::create_directories(path); }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path / name; }
-};
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_all(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
 std::string dead_copy_name(std::uint64_t n = 0) {
     return "v2-" + tavrinel_core::id::Uuid::v7().to_string() + "-" + std::to_string(n) + "-vizaza.xlsx";
 }
@@ -345,35 +324,7 @@ pid_t python_lease(const fs::path& dir, const std::string& id) {
         "fcntl.lockf(l,fcntl.LOCK_EX)\n"
         "print('held',flush=True)\n"
         "time.sleep(60)\n";
-    int out[2];
-    if (::pipe(out) != 0) return -1;
-    const std::string lease = (dir / (std::string(store::LEASE_PREFIX) + id)).string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::execl("/usr/bin/python3", "python3", "-c", script.c_str(), lease.c_str(), id.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    // Only once the lock is held: EOF first means the writer never got there.
-    std::string said;
-    char buf[64];
-    for (;;) {
-        const ssize_t got = ::read(out[0], buf, sizeof buf);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        said.append(buf, static_cast<std::size_t>(got));
-        if (said.find("held") != std::string::npos) break;
-    }
-    ::close(out[0]);
-    if (said.find("held") == std::string::npos) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    return pid;
+    return python_child(script, {(dir / (std::string(store::LEASE_PREFIX) + id)).string(), id}, "held");
 }
 
 TEST(Recovery, ACopyWhoseOwnerLivesIsNeverAdoptedUntilItIsKilled) {

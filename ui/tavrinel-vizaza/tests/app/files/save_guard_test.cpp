@@ -16,39 +16,13 @@ namespace {
 using namespace app_test;
 namespace sg = tavrinel_vizaza::app::save_guard;
 
-struct Folder {
-    fs::path path = scratch("-guard");
-    Folder() { fs::create_directories(path); }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path / name; }
-};
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void touch(const fs::path& p) {
     std::ofstream(p) << "x";
 }
 
 // What openpyxl and zipfile read of a saved file.
 std::string saved(const fs::path& file) {
-    const std::string cmd = "/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                            "/ui/tavrinel-vizaza/tests/app/files/saved_book.py '" + file.string() + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[65536];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+    return script_output("app/files/saved_book.py", file);
 }
 
 // The demo workbook with its macro project, opened from `file`.
