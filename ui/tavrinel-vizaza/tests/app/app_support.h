@@ -115,7 +115,8 @@ inline void write_all(const fs::path& p, const std::string& bytes) {
 }
 
 // A python3 child running `script` with `args`, once it printed `ready`
-// (it holds a lock then); -1 when it ended before.
+// (it holds a lock then); -1 when it ended before. The script says it in one
+// os.write: a second write after this end is closed would kill it.
 inline pid_t python_child(const std::string& script, const std::vector<std::string>& args, const std::string& ready) {
     int out[2];
     if (::pipe(out) != 0) return -1;

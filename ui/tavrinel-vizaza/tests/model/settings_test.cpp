@@ -236,7 +236,7 @@ pid_t python_holding_lock(const fs::path& settings, double seconds, const std::s
         "p=sys.argv[1]\n"
         "l=open(p+'.lock','a+')\n"
         "fcntl.flock(l,fcntl.LOCK_EX)\n"
-        "print('locked',flush=True)\n"
+        "os.write(1,b'locked\\n')\n"
         "time.sleep(float(sys.argv[2]))\n"
         "old=open(p,encoding='utf-8').read() if os.path.exists(p) else ''\n"
         "t=p[:-4]+'.tsv.tmp'\n"

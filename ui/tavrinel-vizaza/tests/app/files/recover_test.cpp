@@ -318,11 +318,11 @@ TEST(Recovery, AFullQuotaGivesItsNoticeAndTheCopyIsTriedAgainAnIntervalLater) {
 // A python process holding a lease as a live window does, killed with SIGKILL later.
 pid_t python_lease(const fs::path& dir, const std::string& id) {
     const std::string script =
-        "import fcntl,sys,time\n"
+        "import fcntl,os,sys,time\n"
         "l=open(sys.argv[1],'w')\n"
         "l.write(sys.argv[2]);l.flush()\n"
         "fcntl.lockf(l,fcntl.LOCK_EX)\n"
-        "print('held',flush=True)\n"
+        "os.write(1,b'held\\n')\n"
         "time.sleep(60)\n";
     return python_child(script, {(dir / (std::string(store::LEASE_PREFIX) + id)).string(), id}, "held");
 }
