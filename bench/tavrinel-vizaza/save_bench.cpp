@@ -70,8 +70,7 @@ int main(int argc, char** argv) {
     const fs::path settings = dir / "settings.tsv";
     tavrinel_core::settings_store::Values values;
     for (int i = 0; i < 200; ++i) values["write.key" + std::to_string(i)] = std::string(200, 'v');
-    (void)tavrinel_core::atomic_file::write_atomic(settings.string(),
-                                                   tavrinel_core::settings_store::serialise(values));
+    (void)tavrinel_core::atomic_file::write_atomic(settings.string(), tavrinel_core::settings_store::serialise(values));
     constexpr int WRITES = 50;
     int n = 0;
     const double locked = bench::median_seconds(ROUNDS, [&] {
@@ -80,8 +79,8 @@ int main(int argc, char** argv) {
             s.set_vizaza_status(static_cast<std::uint8_t>(++n));
         }
     });
-    const std::string bytes = tavrinel_core::settings_store::serialise(
-        tavrinel_vizaza::settings::Settings::load(settings).values());
+    const std::string bytes =
+        tavrinel_core::settings_store::serialise(tavrinel_vizaza::settings::Settings::load(settings).values());
     const fs::path plain = dir / "plain.tsv";
     const double atomic = bench::median_seconds(ROUNDS, [&] {
         for (int i = 0; i < WRITES; ++i) (void)tavrinel_core::atomic_file::write_atomic(plain.string(), bytes);

@@ -103,7 +103,8 @@ Theme Settings::theme() const {
 
 void Settings::set(std::string_view key, std::string_view value) {
     std::string clean(value);
-    std::ranges::replace_if(clean, [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    std::ranges::replace_if(
+        clean, [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     store::apply_change(values_, key, clean);
     pending_.insert_or_assign(std::string(key), clean);
     if (!path_) {

@@ -60,8 +60,9 @@ std::vector<file_info::Row> App::file_info_rows() const {
         }
     }
     if (dirty) rows.emplace_back("Изменения", "есть несохранённые изменения");
-    rows.emplace_back("Листы", s.hidden == 0 ? std::to_string(s.sheets)
-                                             : std::to_string(s.sheets) + " (скрытых — " + std::to_string(s.hidden) + ")");
+    rows.emplace_back("Листы", s.hidden == 0
+                                   ? std::to_string(s.sheets)
+                                   : std::to_string(s.sheets) + " (скрытых — " + std::to_string(s.hidden) + ")");
     rows.emplace_back("Ячейки с данными", std::to_string(s.cells));
     rows.emplace_back("Формулы", std::to_string(s.formulas));
     rows.emplace_back("Таблицы", std::to_string(s.tables));

@@ -27,7 +27,8 @@ constexpr std::size_t MAX_SIDECAR_BYTES = 65'536;
 
 std::string one_line(std::string_view text) {
     std::string out(text);
-    std::ranges::replace_if(out, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::ranges::replace_if(
+        out, [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return out;
 }
 
@@ -188,20 +189,22 @@ void App::autosave_start() {
     auto shared = std::make_shared<recover::JobShared>();
     const std::function<void()> waker = wake;
     try {
-        std::thread thread([shared, snapshot = std::move(snapshot), copy, sidecar = std::move(sidecar), waker]() mutable {
-            ::pthread_setname_np(::pthread_self(), recover::kernel_thread_name(recover::THREAD_NAME).c_str());
-            try {
-                if (auto saved = snapshot->save_recovery_xlsx(copy); !saved)
-                    shared->error = saved.error();
-                else if (auto side = tavrinel_core::atomic_file::write_atomic(store::sidecar_path(copy), sidecar); !side)
-                    shared->error = side.error().text;
-            } catch (...) {
-                shared->error = std::string(recover::THREAD_PANICKED_TEXT);
-            }
-            snapshot.reset();
-            shared->done.store(true, std::memory_order_release);
-            if (waker) waker();
-        });
+        std::thread thread(
+            [shared, snapshot = std::move(snapshot), copy, sidecar = std::move(sidecar), waker]() mutable {
+                ::pthread_setname_np(::pthread_self(), recover::kernel_thread_name(recover::THREAD_NAME).c_str());
+                try {
+                    if (auto saved = snapshot->save_recovery_xlsx(copy); !saved)
+                        shared->error = saved.error();
+                    else if (auto side = tavrinel_core::atomic_file::write_atomic(store::sidecar_path(copy), sidecar);
+                             !side)
+                        shared->error = side.error().text;
+                } catch (...) {
+                    shared->error = std::string(recover::THREAD_PANICKED_TEXT);
+                }
+                snapshot.reset();
+                shared->done.store(true, std::memory_order_release);
+                if (waker) waker();
+            });
         r.job = recover::Job{std::move(thread), edit_revision, std::move(shared)};
     } catch (const std::system_error& e) {
         autosave_done(edit_revision, std::string(e.what()));

@@ -137,7 +137,8 @@ std::optional<SaveGuard> plan(const fs::path& path, const std::vector<GuardNotic
         guard.options.push_back(
             {.label = "Сохранить «" + name + "» с макросами",
              .detail = "Макросы VBA переносятся в файл без изменений; Quobrix их не выполняет и не правит.",
-             .outcome = "«" + name + "»: данные из Quobrix и " + vba + " как в исходном файле. Excel откроет книгу с макросами.",
+             .outcome = "«" + name + "»: данные из Quobrix и " + vba +
+                        " как в исходном файле. Excel откроет книгу с макросами.",
              .action = 1,
              .flavour = *flavour,
              .path = target});

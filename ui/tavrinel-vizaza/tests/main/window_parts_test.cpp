@@ -13,8 +13,8 @@
 #include "tavrinel-vizaza/main/broker.h"
 #include "tavrinel-vizaza/main/frame_pass.h"
 #include "tavrinel-vizaza/main/open_initial.h"
-#include "tavrinel-vizaza/main/stats.h"
 #include "tavrinel-vizaza/main/settings_sync.h"
+#include "tavrinel-vizaza/main/stats.h"
 #include "tavrinel-vizaza/main/window.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The spreadsheet's keys of the shared settings file: how each reads, and
 // writes that merge into what the file holds under its lock.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,7 +35,8 @@ struct SettingsFolder {
     fs::path path;
     SettingsFolder() {
         static int n = 0;
-        path = fs::temp_directory_path() / ("vizaza-settings-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        path =
+            fs::temp_directory_path() / ("vizaza-settings-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         fs::create_directories(path);
     }
     ~SettingsFolder() {
@@ -69,8 +70,8 @@ TEST(Settings, EnterStepsByName) {
         const char* value;
         Step step;
     } cases[] = {
-        {"up", std::pair{-1, 0}},   {"left", std::pair{0, -1}},    {"right", std::pair{0, 1}},
-        {"none", std::nullopt},     {"down", std::pair{1, 0}},     {"Down", std::pair{1, 0}},
+        {"up", std::pair{-1, 0}},      {"left", std::pair{0, -1}}, {"right", std::pair{0, 1}},
+        {"none", std::nullopt},        {"down", std::pair{1, 0}},  {"Down", std::pair{1, 0}},
         {"diagonal", std::pair{1, 0}}, {"", std::pair{1, 0}},      {"UP", std::pair{1, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(with("vizaza.enter", c.value).vizaza_enter(), c.step) << c.value;
@@ -129,8 +130,11 @@ TEST(Settings, RecentFunctionsDropEmptyPiecesAndThemesReadByName) {
     struct Case {
         const char* value;
         Theme theme;
-    } cases[] = {{"light", Theme::Light}, {"dark", Theme::Dark}, {"hc", Theme::HighContrast},
-                 {"Dark", Theme::System}, {"", Theme::System}};
+    } cases[] = {{"light", Theme::Light},
+                 {"dark", Theme::Dark},
+                 {"hc", Theme::HighContrast},
+                 {"Dark", Theme::System},
+                 {"", Theme::System}};
     for (const auto& c : cases) EXPECT_EQ(with("theme", c.value).theme(), c.theme) << c.value;
 }
 
@@ -156,8 +160,8 @@ TEST(Settings, WritesFormatTheirValuesAndKeepOtherProgramsKeys) {
     struct Case {
         tavrinel_vizaza::settings::EnterStep step;
         const char* written;
-    } steps[] = {{std::pair{-1, 0}, "up"},   {std::pair{0, -1}, "left"}, {std::pair{0, 1}, "right"},
-                 {std::pair{1, 0}, "down"},  {std::pair{2, 2}, "down"},  {std::nullopt, "none"}};
+    } steps[] = {{std::pair{-1, 0}, "up"},  {std::pair{0, -1}, "left"}, {std::pair{0, 1}, "right"},
+                 {std::pair{1, 0}, "down"}, {std::pair{2, 2}, "down"},  {std::nullopt, "none"}};
     for (const auto& c : steps) {
         s.set_vizaza_enter(c.step);
         EXPECT_EQ(Settings::load(f.file()).values().at("vizaza.enter"), c.written);

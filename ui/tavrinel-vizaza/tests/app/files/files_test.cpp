@@ -23,7 +23,6 @@ namespace {
 using namespace app_test;
 namespace vz = tavrinel_vizaza::app;
 
-
 // HOME for one test, put back afterwards.
 class Home {
   public:

@@ -40,9 +40,19 @@ TEST(SaveGuard, FlavourByTheExtensionInAnyCase) {
         const char* path;
         std::optional<std::uint8_t> flavour;
     } cases[] = {
-        {"/d/a.xlsx", 0},       {"/d/Book.XLSM", 1},   {"x.xltx", 2},    {"x.XlTm", 3},  {"a.b.xlsm", 1},
-        {"data.csv", std::nullopt}, {"data.ods", std::nullopt}, {"/d/.xlsx", std::nullopt}, {"a.", std::nullopt},
-        {"..", std::nullopt},   {"noext", std::nullopt}, {"/d/", std::nullopt}, {"a.xlsx.bak", std::nullopt},
+        {"/d/a.xlsx", 0},
+        {"/d/Book.XLSM", 1},
+        {"x.xltx", 2},
+        {"x.XlTm", 3},
+        {"a.b.xlsm", 1},
+        {"data.csv", std::nullopt},
+        {"data.ods", std::nullopt},
+        {"/d/.xlsx", std::nullopt},
+        {"a.", std::nullopt},
+        {"..", std::nullopt},
+        {"noext", std::nullopt},
+        {"/d/", std::nullopt},
+        {"a.xlsx.bak", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(sg::flavor_of(c.path), c.flavour) << c.path;
 }
@@ -89,9 +99,9 @@ TEST(SaveGuard, VbaPhraseDeclinesTheWord) {
     struct Case {
         std::uint64_t n;
         const char* text;
-    } cases[] = {{1, "1 модуль VBA"},     {2, "2 модуля VBA"},     {3, "3 модуля VBA"},    {4, "4 модуля VBA"},
-                 {5, "5 модулей VBA"},    {11, "11 модулей VBA"},  {12, "12 модулей VBA"}, {14, "14 модулей VBA"},
-                 {21, "21 модуль VBA"},   {22, "22 модуля VBA"},   {111, "111 модулей VBA"}, {112, "112 модулей VBA"},
+    } cases[] = {{1, "1 модуль VBA"},     {2, "2 модуля VBA"},    {3, "3 модуля VBA"},      {4, "4 модуля VBA"},
+                 {5, "5 модулей VBA"},    {11, "11 модулей VBA"}, {12, "12 модулей VBA"},   {14, "14 модулей VBA"},
+                 {21, "21 модуль VBA"},   {22, "22 модуля VBA"},  {111, "111 модулей VBA"}, {112, "112 модулей VBA"},
                  {101, "101 модуль VBA"}, {0, "0 модулей VBA"}};
     for (const auto& c : cases) EXPECT_EQ(sg::vba_phrase(c.n), c.text) << c.n;
 }
@@ -161,8 +171,9 @@ TEST(SaveGuard, TextsOfTheMacroCaseAndOfAnUnwritableFormat) {
               "это после закрытия книги нельзя.");
     const auto ods = sg::plan(f / "data.ods", {}, 0, false, false);
     ASSERT_TRUE(ods);
-    EXPECT_EQ(ods->intro,
-              "Quobrix Vizaza 0.9 не умеет записывать формат .ods — книга сохранится копией в XLSX. Что не сохранится:");
+    EXPECT_EQ(
+        ods->intro,
+        "Quobrix Vizaza 0.9 не умеет записывать формат .ods — книга сохранится копией в XLSX. Что не сохранится:");
     EXPECT_EQ(ods->options[0].path, (f / "data.xlsx").string());
     const auto bare = sg::plan(f / "data", {}, 0, false, false);
     ASSERT_TRUE(bare);
@@ -316,8 +327,7 @@ TEST(SaveGuard, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
         // Fill the rest of the disk.
         std::ofstream fill(disk / "filler", std::ios::binary);
         const std::string block(4096, 'z');
-        while (fill.write(block.data(), block.size())) {
-        }
+        while (fill.write(block.data(), block.size())) {}
     }
     ASSERT_TRUE(a.book.set_input(0, 0, 0, "new"));
     a.dirty = true;
