@@ -64,6 +64,15 @@ void settle(Window& w) {
     ASSERT_FALSE(w.app.recovery.job);
 }
 
+// An edit, one interval on the window's clock, and the copy's thread run out.
+void edit_and_wait_for_a_copy(Window& w, const std::string& text) {
+    edit(w.app, text);
+    w.frame();
+    w.wait(rc::DEFAULT_INTERVAL_MS);
+    w.frame();
+    settle(w);
+}
+
 TEST(Recovery, SidecarLinesAndTheThreadName) {
     EXPECT_EQ(rc::sidecar_text("Отчёт\nQ3", "/home/u/a\r\nb.xlsx"), "Отчёт Q3\n/home/u/a  b.xlsx\n");
     EXPECT_EQ(rc::sidecar_text("Книга1", ""), "Книга1\n\n");
@@ -168,11 +177,7 @@ TEST(Recovery, ANameWithALineBreakIsWrittenWithASpace) {
     Window w(blank_app());
     w.app.enable_recovery(f.path.string(), false);
     w.app.set_display_name("Отчёт\nза год");
-    edit(w.app, "1");
-    w.frame();
-    w.wait(5000);
-    w.frame();
-    settle(w);
+    edit_and_wait_for_a_copy(w, "1");
     const std::string copy = w.app.recovery.lease->copy_path(store::CopyKind::Vizaza, 0);
     EXPECT_EQ(read_all(store::sidecar_path(copy)), "Отчёт за год\n\n");
 }
@@ -272,11 +277,7 @@ TEST(Recovery, ALostLeaseFileStopsAutosaveWithItsNotice) {
     Folder f;
     Window w(blank_app());
     w.app.enable_recovery(f.path.string(), false);
-    edit(w.app, "1");
-    w.frame();
-    w.wait(5000);
-    w.frame();
-    settle(w);
+    edit_and_wait_for_a_copy(w, "1");
     ASSERT_TRUE(has_copy_of(w));
     fs::remove(f / (std::string(store::LEASE_PREFIX) + w.app.recovery.lease->id()));
     edit(w.app, "2");
@@ -294,11 +295,7 @@ TEST(Recovery, AFullQuotaGivesItsNoticeAndTheCopyIsTriedAgainAnIntervalLater) {
         write_all(f / ("v2-" + tavrinel_core::id::Uuid::v7().to_string() + "-" + std::to_string(i) + ".kzx"), "x");
     Window w(blank_app());
     w.app.enable_recovery(f.path.string(), false);
-    edit(w.app, "1");
-    w.frame();
-    w.wait(5000);
-    w.frame();
-    settle(w);
+    edit_and_wait_for_a_copy(w, "1");
     ASSERT_TRUE(w.app.notice);
     EXPECT_EQ(w.app.notice->text, store::QUOTA_NOTICE);
     EXPECT_FALSE(has_copy_of(w));
