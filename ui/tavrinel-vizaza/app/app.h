@@ -567,6 +567,9 @@ struct App {
     std::vector<std::string> saved_paths;
     recover::Recovery recovery;
     std::optional<file_info::FileInfoState> file_info_panel;
+    // The workbook's compatibility notices, for the plan and the guard's list
+    // (`save_guard::notice_lines`).
+    std::vector<save_guard::GuardNotice> guard_notices() const;
     std::optional<save_guard::SaveGuard> plan_save(std::string_view path, bool close_after_save) const;
     save_guard::SaveResult request_save_at(std::string_view path, bool close_after_save);
     std::expected<std::string, std::string> answer_save_guard(const save_guard::SaveGuard& guard);

@@ -7,6 +7,7 @@
 
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/files/files.h"
+#include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app::save_guard {
@@ -82,6 +83,53 @@ std::string vba_phrase(std::uint64_t modules) {
     else if (last >= 2 && last <= 4 && (last_two < 12 || last_two > 14))
         word = "модуля";
     return std::to_string(modules) + " " + std::string(word) + " VBA";
+}
+
+namespace {
+
+const tavrinel_ui::text::TextStyle NOTICE_STYLE{12};
+
+std::vector<std::string> notice_rows(const tavrinel_ui::text::Fonts& fonts, const GuardNotice& n, float width) {
+    return fonts.wrap(n.text, NOTICE_STYLE, std::max(0.f, width - 24), NOTICE_MAX_LINES);
+}
+
+float row_lines(const std::vector<std::string>& lines) {
+    return static_cast<float>(std::max<std::size_t>(1, lines.size())) * NOTICE_LINE;
+}
+
+}  // namespace
+
+float notice_height(const std::vector<GuardNotice>& notices, const tavrinel_ui::text::Fonts& fonts, float width) {
+    float total = 0;
+    for (const GuardNotice& n : notices) total += row_lines(notice_rows(fonts, n, width)) + NOTICE_GAP;
+    return total;
+}
+
+std::size_t notice_lines(tavrinel_ui::widgets::Ui& ui, const std::vector<GuardNotice>& notices, float x, float y,
+                         float width, float height, bool macros_kept) {
+    const tavrinel_ui::ui::Id base = tavrinel_ui::ui::Id::of("vizaza.save_guard.notice");
+    float top = y;
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        const GuardNotice& n = notices[i];
+        const std::vector<std::string> lines = notice_rows(ui.painter.fonts, n, width);
+        const float text_height = row_lines(lines);
+        if (top + text_height > y + height) {
+            const std::size_t left = notices.size() - i;
+            ui.painter.text(x + 22, top + 4, "…и ещё " + std::to_string(left), NOTICE_STYLE,
+                            ui.color(colour::text_secondary));
+            return left;
+        }
+        const bool kept = n.kept || (n.kind == MACROS_KIND && macros_kept);
+        ui.painter.icon(kept ? "check" : "close", x + 7 + 6.5f, top + 10, 13,
+                        ui.color(kept ? colour::success : colour::danger));
+        for (std::size_t l = 0; l < lines.size(); ++l)
+            ui.painter.text(x + 22, top + 4 + NOTICE_LINE * static_cast<float>(l), lines[l], NOTICE_STYLE,
+                            ui.color(colour::text));
+        ui.interaction.label(base.with(i), {x, top, width, text_height + NOTICE_GAP},
+                             (kept ? "сохранится " : "не сохранится ") + n.text);
+        top += text_height + NOTICE_GAP;
+    }
+    return 0;
 }
 
 std::optional<SaveGuard> plan(const fs::path& path, const std::vector<GuardNotice>& notices, std::uint64_t macro_count,
@@ -181,10 +229,15 @@ namespace tavrinel_vizaza::app {
 
 namespace fs = std::filesystem;
 
-std::optional<save_guard::SaveGuard> App::plan_save(std::string_view path, bool close_after_save) const {
+std::vector<save_guard::GuardNotice> App::guard_notices() const {
     std::vector<save_guard::GuardNotice> notices;
     for (const book::Notice& n : book.notices()) notices.push_back({n.key, n.message, n.flag});
-    return save_guard::plan(fs::path(path), notices, book::macro_count(book), losses_accepted, close_after_save);
+    return notices;
+}
+
+std::optional<save_guard::SaveGuard> App::plan_save(std::string_view path, bool close_after_save) const {
+    return save_guard::plan(fs::path(path), guard_notices(), book::macro_count(book), losses_accepted,
+                            close_after_save);
 }
 
 save_guard::SaveResult App::request_save_at(std::string_view asked, bool close_after_save) {

@@ -77,4 +77,30 @@ struct GuardNotice {
 std::optional<SaveGuard> plan(const std::filesystem::path& path, const std::vector<GuardNotice>& notices,
                               std::uint64_t macro_count, bool losses_accepted, bool close_after_save);
 
+// The notice list's rows: 12 px text wrapped to the width less 24 in at
+// most three lines, each row max(1, lines) × 19 px and 4 px of gap.
+inline constexpr float NOTICE_LINE = 19;
+inline constexpr float NOTICE_GAP = 4;
+inline constexpr unsigned NOTICE_MAX_LINES = 3;
+
+}  // namespace tavrinel_vizaza::app::save_guard
+
+namespace tavrinel_ui::widgets {
+struct Ui;
+}
+namespace tavrinel_ui::text {
+class Fonts;
+}
+
+namespace tavrinel_vizaza::app::save_guard {
+
+// The height `notice_lines` needs for every notice at this width.
+float notice_height(const std::vector<GuardNotice>& notices, const tavrinel_ui::text::Fonts& fonts, float width);
+// Draws the notices top down, a check for what is kept (a "macros" notice
+// too when `macros_kept`), a cross for what is lost; a row that would reach
+// below `height` ends the list with "…и ещё {}". Each drawn row is a passive
+// accessibility element. Gives the count of notices not drawn.
+std::size_t notice_lines(tavrinel_ui::widgets::Ui& ui, const std::vector<GuardNotice>& notices, float x, float y,
+                         float width, float height, bool macros_kept);
+
 }  // namespace tavrinel_vizaza::app::save_guard
