@@ -13,6 +13,7 @@
 #include "tavrinel-vizaza/bridge/kernel.h"
 #include "tavrinel-vizaza/bridge/layout.h"
 #include "tavrinel-vizaza/model/typed_values.h"
+#include "tavrinel-vizaza/model/autocorrect.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -174,6 +175,8 @@ std::string App::doc_name() const {
 }
 
 void App::reset_view() {
+    losses_accepted = false;
+    save_guard.reset();
     col_axes.clear();
     row_axes.clear();
     merges.clear();
@@ -365,6 +368,7 @@ bool App::commit_edit(std::int32_t row_step, std::int32_t col_step) {
     cell_editor.reset();
     const bool took_suggestion = editor.suggestion.has_value();
     std::string text = took_suggestion ? *editor.suggestion : editor.text;
+    if (settings.autocorrect) text = autocorrect::autocorrect(text);
     std::size_t caret = editor.caret;
     if (took_suggestion) {
         caret = 0;
@@ -415,6 +419,10 @@ bool App::commit_edit(std::int32_t row_step, std::int32_t col_step) {
         return reopen(std::string(FORMULA_ERROR_TEXT) + *failed);
     }
     if (wrap) fit_rows_request = FitRequest{at.sheet, grid::Range{at.row, at.col, at.row, at.col}};
+    if (settings.autocorrect && !book.hyperlink(at.sheet, at.row, at.col))
+        if (auto target = autocorrect::auto_link(text))
+            if (auto linked = book.set_hyperlink(at.sheet, at.row, at.col, *target, ""); !linked)
+                say(linked.error(), true);
     active_sheet = sheet_before;
     // Committing inside a selection that Enter and Tab walk keeps it, so the
     // walk can go on from the cell just entered.

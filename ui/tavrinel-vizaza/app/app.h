@@ -27,7 +27,10 @@
 #include "tavrinel-vizaza/app/dialogs/goto_dialog.h"
 #include "tavrinel-vizaza/app/dialogs/workbook_stats.h"
 #include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
+#include "tavrinel-vizaza/app/files/file_info.h"
 #include "tavrinel-vizaza/app/files/history.h"
+#include "tavrinel-vizaza/app/files/recover.h"
+#include "tavrinel-vizaza/app/files/save_guard.h"
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/sort/sort.h"
 #include "tavrinel-vizaza/app/steps.h"
@@ -559,6 +562,46 @@ struct App {
     std::expected<bool, std::string> open_here_or_new(std::string_view path, Requests& requests);
     void save_as_dialog();
 
+    // Saving through the guard (app/files/save_guard.cpp), autosave and
+    // recovery (app/files/recover.cpp), file information
+    // (app/files/file_info.cpp).
+    std::optional<save_guard::SaveGuard> save_guard;
+    bool losses_accepted = false;
+    // Every path written, for the shell to report as recently used.
+    std::vector<std::string> saved_paths;
+    recover::Recovery recovery;
+    std::optional<file_info::FileInfoState> file_info_panel;
+    // The workbook's compatibility notices, for the plan and the guard's list
+    // (`save_guard::notice_lines`).
+    std::vector<save_guard::GuardNotice> guard_notices() const;
+    std::optional<save_guard::SaveGuard> plan_save(std::string_view path, bool close_after_save) const;
+    save_guard::SaveResult request_save_at(std::string_view path, bool close_after_save);
+    std::expected<std::string, std::string> answer_save_guard(const save_guard::SaveGuard& guard);
+    // `code`: 0 plain XLSX, else the flavour, with WITHOUT_MACROS or not.
+    std::expected<std::string, std::string> save_at(std::string_view path, std::uint32_t code);
+    // The guard's answer as the frame gives it: the pending guard dropped
+    // once it wrote (the window closing when it was asked while closing),
+    // kept with the message shown when not.
+    void confirm_save_guard();
+    // A failed save's message for the notice line; nothing otherwise.
+    std::optional<std::string> save_noticed(const save_guard::SaveResult& result);
+    // The close prompt's "save", and the save dialog's chosen path.
+    bool close_after_dialog_save = false;
+    void save_from_close_prompt();
+    save_guard::SaveResult save_dialog_chosen(std::string_view path);
+    void enable_recovery(std::string_view folder, bool adopt);
+    std::optional<std::string> ensure_recovery_lease();
+    void autosave_start();
+    void autosave_collect(bool block);
+    void autosave_done(std::uint64_t revision, std::optional<std::string> error);
+    void remove_checkpoint();
+    void drop_recovered_source();
+    void recovery_cleanup();
+    // The end of every frame: collect, delete after a save, or start a copy.
+    void autosave_step(Requests& requests);
+    void open_file_info();
+    std::vector<file_info::Row> file_info_rows() const;
+
     // Go To, zoom, new workbooks and closing (app/goto_dialog.cpp,
     // app/zoom_dialog.cpp, app/new_gallery.cpp, app/close_prompt.cpp).
     std::optional<GotoDialog> goto_dialog;
@@ -629,11 +672,6 @@ struct App {
     std::vector<SheetCell> cycle_cells;
     bool new_cycle = false;  // the circular-reference warning is shown
     bool compat_notice = false;
-    bool recovery_enabled = false;
-    std::optional<std::string> autosave_minutes;  // the setting's text
-    bool autosave_running = false;
-    std::optional<std::uint64_t> autosave_started;
-    bool checkpoint = false;
     std::uint64_t frames = 0;
     struct FindBar {
         edit::Editor query;

@@ -86,13 +86,16 @@ struct Handlers {
         app.save_as_dialog();
         return {};
     }
-    Outcome operator()(const cmd::Save& c) const {
+    Outcome operator()(const cmd::Save&) const {
         if (!app.saved_path) {
             app.save_as_dialog();
             return {};
         }
-        // Saving over the file goes through the save guard, still to come.
-        return std::string(NOT_BUILT_TEXT) + std::string(c.NAME);
+        return app.save_noticed(app.request_save_at(*app.saved_path, false));
+    }
+    Outcome operator()(const cmd::FileInfo&) const {
+        app.open_file_info();
+        return {};
     }
     Outcome operator()(const cmd::OpenFind&) const {
         app.commit_edit(0, 0);

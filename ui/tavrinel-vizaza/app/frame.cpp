@@ -1,7 +1,6 @@
 #include "tavrinel-vizaza/app/frame.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "tavrinel-vizaza/app/grid/scrollbars.h"
@@ -159,22 +158,6 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
 
 namespace {
 
-std::uint64_t interval_ms(const std::optional<std::string>& minutes) {
-    // As the word processor reads the same setting: an optional "+", digits
-    // only, within 32 bits, above 60 counted as 60; anything else is unset.
-    constexpr std::uint64_t unset = 5000;
-    if (!minutes) return unset;
-    std::string_view text = *minutes;
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty()) return unset;
-    for (char c : text)
-        if (c < '0' || c > '9') return unset;
-    std::uint32_t n = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size()) return unset;
-    return std::uint64_t{std::min<std::uint32_t>(n, 60)} * 60'000;
-}
-
 void wake_within(Requests& r, std::uint64_t ms) {
     r.repaint_after = r.repaint_after ? std::min(*r.repaint_after, ms) : ms;
 }
@@ -182,7 +165,7 @@ void wake_within(Requests& r, std::uint64_t ms) {
 }  // namespace
 
 std::uint64_t autosave_interval(const App& app) {
-    return interval_ms(app.autosave_minutes);
+    return app.recovery.interval.value_or(recover::DEFAULT_INTERVAL_MS);
 }
 
 void end_of_frame(App& app, Pass& pass) {
@@ -201,16 +184,7 @@ void end_of_frame(App& app, Pass& pass) {
         pass.requests.repaint_after = 50;
         return;
     }
-    if (app.recovery_enabled) {
-        const std::uint64_t interval = autosave_interval(app);
-        wake_within(pass.requests, app.autosave_running ? 50 : std::clamp<std::uint64_t>(interval, 1000, 60'000));
-        if (!app.dirty) {
-            app.checkpoint = false;
-        } else if (!app.autosave_running && interval != 0 &&
-                   (!app.autosave_started || app.now - *app.autosave_started >= interval)) {
-            app.autosave_started = app.now;
-        }
-    }
+    app.autosave_step(pass.requests);
     if (app.notice && app.notice->expires != NEVER) {
         const std::uint64_t e = app.notice->expires;
         wake_within(pass.requests, e > app.now ? e - app.now + 10 : 10);

@@ -110,8 +110,7 @@ void bulk_frame(App& app, Pass& pass);
 // The overlay card's place in a window of this size.
 tavrinel_ui::geom::Rect bulk_card(const tavrinel_ui::geom::Rect& window);
 
-// "autosave_minutes" in milliseconds: digits only, above 60 counted as 60,
-// anything else unset (5000 ms).
+// The autosave interval in milliseconds: 0 off, else 5000.
 std::uint64_t autosave_interval(const App& app);
 
 // The title the frame asks for: the name, " •" while changed, the program.

@@ -72,10 +72,12 @@ Shell::Shell(app::App& app, Opts opts, tavrinel_platform::Window* window, std::u
     }
     seen_path_ = app_.saved_path;
     if (app_.saved_path) used_.push_back(*app_.saved_path);
+    if (window_ != nullptr) settings_.emplace(app_);
 }
 
 Shell::~Shell() {
     app_.bulk_job.reset();
+    app_.recovery_cleanup();
     app_.wake = nullptr;
 }
 
@@ -125,7 +127,11 @@ void Shell::frame(host::Frame& frame) {
     if (opts_.frame_stats || std::exchange(repaint_, false)) frame.requests.redraw = true;
     requests_ = &frame.requests;
     carry_out(r);
-    if (app_.saved_path && app_.saved_path != seen_path_) used_.push_back(*app_.saved_path);
+    if (settings_) settings_->after_frame(app_);
+    // Every save counts, the same path again too; a path that changed otherwise (an open) once.
+    const bool saved = !app_.saved_paths.empty();
+    for (std::string& p : std::exchange(app_.saved_paths, {})) used_.push_back(std::move(p));
+    if (!saved && app_.saved_path && app_.saved_path != seen_path_) used_.push_back(*app_.saved_path);
     seen_path_ = app_.saved_path;
 }
 

@@ -14,6 +14,7 @@
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/main/broker.h"
 #include "tavrinel-vizaza/main/options.h"
+#include "tavrinel-vizaza/main/settings_sync.h"
 
 namespace tavrinel_vizaza {
 
@@ -78,6 +79,8 @@ class Shell final : public tavrinel_ui::host::Program, private broker::Window {
     std::uint64_t refused_ = 0;  // starts past the cap since the last frame
     bool activated_ = false;
     bool repaint_ = false;
+    // Only a real window writes the profile's settings back.
+    std::optional<SettingsSync> settings_;
     std::optional<std::string> seen_path_;
     std::vector<std::string> used_;  // opened or saved since the last frame
 };

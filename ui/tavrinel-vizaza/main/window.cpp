@@ -17,58 +17,21 @@
 
 namespace tavrinel_vizaza {
 
-namespace store = tavrinel_core::settings_store;
-
-namespace {
-
-std::optional<std::string_view> value(const store::Values& values, std::string_view key) {
-    const auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
-    return std::string_view(it->second);
-}
-
-// Digits only, 1 to MAX_NEW_SHEETS; anything else is one sheet.
-std::uint32_t sheet_count(std::optional<std::string_view> text) {
-    if (!text || text->empty() || text->size() > 3) return 1;
-    std::uint32_t n = 0;
-    for (const char c : *text) {
-        if (c < '0' || c > '9') return 1;
-        n = n * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    return n >= 1 && n <= MAX_NEW_SHEETS ? n : 1;
-}
-
-}  // namespace
-
-void apply_settings(app::App& app, const store::Values& values, bool theme_given) {
-    if (auto minutes = value(values, "autosave_minutes")) app.autosave_minutes = std::string(*minutes);
-    app.settings.autocorrect = value(values, "autocorrect") != "off";
-    app.settings.fill_handle = value(values, "vizaza.fill_handle") != "off";
-    if (auto enter = value(values, "vizaza.enter")) {
-        if (*enter == "up")
-            app.settings.enter_move = std::pair{-1, 0};
-        else if (*enter == "left")
-            app.settings.enter_move = std::pair{0, -1};
-        else if (*enter == "right")
-            app.settings.enter_move = std::pair{0, 1};
-        else if (*enter == "none")
-            app.settings.enter_move = std::nullopt;
-        else
-            app.settings.enter_move = std::pair{1, 0};
-    }
+void apply_settings(app::App& app, const settings::Settings& saved, bool theme_given) {
+    if (auto bits = saved.vizaza_status()) app.settings.status_items = *bits;
+    // Only off or not: any other count keeps the copy 5 s after an edit.
+    if (saved.autosave_minutes() == 0) app.recovery.interval = 0;
+    app.recent_functions = saved.vizaza_recent_fns();
+    app.settings.autocorrect = saved.autocorrect();
+    app.settings.enter_move = saved.vizaza_enter();
+    app.settings.fill_handle = saved.vizaza_fill_handle();
     const bool untouched = app.is_blank();
-    app.settings.new_book_vizaza = sheet_count(value(values, "vizaza.new_vizaza"));
+    app.settings.new_book_vizaza = saved.vizaza_new_vizaza();
     if (app.settings.new_book_vizaza > 1 && untouched) (void)app.new_book();
     if (!theme_given) {
-        const auto theme = value(values, "theme");
-        app.theme = theme == "light" ? 0 : theme == "dark" ? 1 : theme == "hc" ? 2 : NO_THEME;
+        static constexpr std::uint8_t THEMES[] = {0, 1, 2, NO_THEME};
+        app.theme = THEMES[static_cast<std::size_t>(saved.theme())];
     }
-}
-
-store::Values saved_settings() {
-    auto read = store::read_values(tavrinel_core::profile::profile_dir() / SETTINGS_FILE);
-    if (!read || !store::validate(*read)) return {};
-    return std::move(*read);
 }
 
 std::expected<void, std::string> run_window(const Opts& opts) {
@@ -88,7 +51,11 @@ std::expected<void, std::string> run_window(const Opts& opts) {
             if (auto filled = demo::fill_demo(app); !filled) return std::unexpected(filled.error());
         if (auto put = app.book.set_input(app.active_sheet, 999'999, 0, "1"); !put) return std::unexpected(put.error());
     }
-    apply_settings(app, saved_settings(), opts.theme.has_value());
+    apply_settings(app, settings::Settings::standard(), opts.theme.has_value());
+    // Adopting a crashed window's copy only into a window nothing was asked of.
+    const bool adopt = opts.paths.empty() && !opts.template_text && !opts.demo && app.is_blank();
+    app.enable_recovery((tavrinel_core::profile::profile_dir() / tavrinel_core::profile::RECOVERY_FOLDER).string(),
+                        adopt);
 
     auto fonts = tavrinel_ui::text::Fonts::bundled();
     if (!fonts) return std::unexpected(std::string(headless::FONTS_TEXT) + ": " + fonts.error());

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/bridge/kernel.h"
@@ -49,13 +55,10 @@ inline bool have_openpyxl() {
     return std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") == 0;
 }
 
-// Saves a copy of the window's workbook and prints what openpyxl reads.
-inline std::string dump(App& a) {
-    const fs::path file = scratch(".xlsx");
-    auto saved = a.book.save_xlsx(file.string());
-    EXPECT_TRUE(saved) << saved.error();
-    const std::string cmd = "/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                            "/ui/tavrinel-vizaza/tests/app/dump_book.py " + file.string() + " 2>&1";
+// What a script of the program's tests prints about a file, errors included.
+inline std::string script_output(const std::string& script, const fs::path& file) {
+    const std::string cmd = "/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) + "/ui/tavrinel-vizaza/tests/" +
+                            script + " '" + file.string() + "' 2>&1";
     std::string out;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
         char buf[65536];
@@ -63,6 +66,15 @@ inline std::string dump(App& a) {
         while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
         ::pclose(p);
     }
+    return out;
+}
+
+// Saves a copy of the window's workbook and prints what openpyxl reads.
+inline std::string dump(App& a) {
+    const fs::path file = scratch(".xlsx");
+    auto saved = a.book.save_xlsx(file.string());
+    EXPECT_TRUE(saved) << saved.error();
+    std::string out = script_output("app/dump_book.py", file);
     fs::remove(file);
     return out;
 }
@@ -72,17 +84,69 @@ inline std::string read_layout(App& a) {
     const fs::path file = scratch(".xlsx");
     auto saved = a.book.save_xlsx(file.string());
     EXPECT_TRUE(saved) << saved.error();
-    const std::string cmd = "/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                            "/ui/tavrinel-vizaza/tests/app/read_layout.py " + file.string() + " 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[65536];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
+    std::string out = script_output("app/read_layout.py", file);
     fs::remove(file);
     return out;
+}
+
+// A folder of the test's own, removed with everything in it.
+struct Folder {
+    fs::path path = scratch("-folder");
+    Folder() { fs::create_directories(path); }
+    ~Folder() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    fs::path operator/(const std::string& name) const { return path / name; }
+};
+
+inline std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void write_all(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A python3 child running `script` with `args`, once it printed `ready`
+// (it holds a lock then); -1 when it ended before. The script says it in one
+// os.write: a second write after this end is closed would kill it.
+inline pid_t python_child(const std::string& script, const std::vector<std::string>& args, const std::string& ready) {
+    int out[2];
+    if (::pipe(out) != 0) return -1;
+    std::vector<const char*> argv = {"python3", "-c", script.c_str()};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::execv("/usr/bin/python3", const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string said;
+    char buf[64];
+    for (;;) {
+        const ssize_t got = ::read(out[0], buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        said.append(buf, static_cast<std::size_t>(got));
+        if (said.find(ready) != std::string::npos) break;
+    }
+    ::close(out[0]);
+    if (said.find(ready) == std::string::npos) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
 }
 
 inline void select(App& a, std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2) {

@@ -172,48 +172,19 @@ TEST(Frame, NoticeWakesTheWindowAtItsExpiryAndIsGoneThen) {
 }
 
 TEST(Frame, RecoveryWakesByTheAutosaveInterval) {
+    // Not modified, so nothing is written: only the wake-up is looked at.
     struct Case {
-        const char* minutes;
+        std::optional<std::uint64_t> interval;
         std::uint64_t wake;
-    } cases[] = {
-        {"0", 1000},     {"1", 60'000}, {"61", 60'000}, {"+2", 60'000}, {"-1", 5000},
-        {"1e300", 5000}, {"NaN", 5000}, {"abc", 5000},  {"", 5000},     {"4294967296", 5000},
-    };
+    } cases[] = {{std::nullopt, 5000}, {0, 1000}, {5000, 5000}, {120'000, 60'000}};
     for (const auto& c : cases) {
         Window w(blank_app());
-        w.app.recovery_enabled = true;
-        w.app.autosave_minutes = c.minutes;
-        EXPECT_EQ(w.frame().repaint_after, c.wake) << c.minutes;
+        w.app.recovery.store = "/nonexistent-recovery-store";
+        w.app.recovery.interval = c.interval;
+        EXPECT_EQ(w.frame().repaint_after, c.wake) << c.interval.value_or(99);
     }
-    Window unset(blank_app());
-    unset.app.recovery_enabled = true;
-    EXPECT_EQ(unset.frame().repaint_after, 5000u);
     Window off(blank_app());
-    off.app.autosave_minutes = "1";
     EXPECT_FALSE(off.frame().repaint_after);
-}
-
-TEST(Frame, AutosaveStartsWhenDirtyAndTheIntervalPassed) {
-    Window w(blank_app());
-    w.app.recovery_enabled = true;
-    w.app.autosave_minutes = "1";
-    w.app.dirty = true;
-    w.frame();
-    ASSERT_TRUE(w.app.autosave_started);
-    const std::uint64_t first = *w.app.autosave_started;
-    w.wait(59'000);
-    w.frame();
-    EXPECT_EQ(*w.app.autosave_started, first);
-    w.wait(1000);
-    w.frame();
-    EXPECT_EQ(*w.app.autosave_started, first + 60'000);
-    // Interval 0: never starts.
-    Window zero(blank_app());
-    zero.app.recovery_enabled = true;
-    zero.app.autosave_minutes = "0";
-    zero.app.dirty = true;
-    zero.frame();
-    EXPECT_FALSE(zero.app.autosave_started);
 }
 
 TEST(Frame, ExtraAreasWhoseAnchorMovedAreClearedAtTheNextEntry) {

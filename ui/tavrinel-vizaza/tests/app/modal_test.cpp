@@ -341,6 +341,8 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
         {"прогрессия / series", [](vz::App& a) { a.open_series(); }},
         {"статистика книги / workbook statistics", [](vz::App& a) { a.open_workbook_stats(); }},
         {"мастер функций / function wizard", [](vz::App& a) { a.open_fn_wizard(); }},
+        {"сохранение / save guard", [](vz::App& a) { a.save_guard = tavrinel_vizaza::app::save_guard::SaveGuard{}; }},
+        {"сведения о файле / file information", [](vz::App& a) { a.open_file_info(); }},
         {"несохранённые изменения / unsaved changes", [](vz::App& a) { a.close_warning = true; }},
         {"циклическая ссылка / circular reference", [](vz::App& a) { a.new_cycle = true; }},
         {"совместимость / compatibility", [](vz::App& a) { a.compat_notice = true; }},

@@ -187,7 +187,6 @@ constexpr Stub STUBS[] = {
     {"CustomLists", FORMATTING},       // custom lists
     {"Solver", DATA_TOOLS},            // solver
     {"Spelling", SPELLING},            // spelling dialog
-    {"Save with a path", FILES},       // the save guard
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
     {"Bold", FORMATTING},              // ribbon format commands
@@ -239,7 +238,6 @@ constexpr Stub STUBS[] = {
     {"CellsDialog", DATA_TOOLS},       // insert and delete cells
     {"AdvancedFilter", FILTERS},       // advanced filter
     {"Accessibility", FILES},          // accessibility checker
-    {"FileInfo", FILES},               // file information
     {"OpenHeaderFooter", PRINTING},    // header and footer editor
     {"Decimals", FORMATTING},          // decimal stepping
     {"Repaste", FORMATTING},           // paste options

@@ -216,9 +216,6 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"freeze", GRID_VIEW},           // ribbon
         {"gospecial", GRID_VIEW},        //
         {"header", PRINTING},            // header and footer editor
-        {"honesty-keep", FILES},         // save guard
-        {"honesty-replace", FILES},      //
-        {"honesty-save", FILES},         //
         {"import", FILES},               // text import
         {"info", GRID_VIEW},             // ribbon
         {"merge", GRID_VIEW},            //

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/app_support.h"
 #include "tavrinel-vizaza/main/broker.h"
 #include "tavrinel-vizaza/main/frame_pass.h"
 #include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/main/settings_sync.h"
 #include "tavrinel-vizaza/main/stats.h"
 #include "tavrinel-vizaza/main/window.h"
 
@@ -165,6 +167,15 @@ TEST(FramePass, CursorsPastTheFiveShapesAreTheArrow) {
 
 using Values = tavrinel_core::settings_store::Values;
 
+// The settings file holding these entries, read as the window reads it.
+tavrinel_vizaza::settings::Settings saved(const Values& values) {
+    const fs::path file = scratch("-settings.tsv");
+    std::ofstream(file, std::ios::binary) << tavrinel_core::settings_store::serialise(values);
+    auto read = tavrinel_vizaza::settings::Settings::load(file);
+    fs::remove(file);
+    return read;
+}
+
 TEST(SavedSettings, TheCommandLineThemeWinsAndTheSavedOneIsReadExactly) {
     struct Case {
         std::string saved;
@@ -175,27 +186,31 @@ TEST(SavedSettings, TheCommandLineThemeWinsAndTheSavedOneIsReadExactly) {
                           Case{"light", false, 255, 0}, Case{"Dark", false, 255, 255}, Case{"", false, 1, 255}}) {
         App a = blank_app();
         a.theme = c.before;
-        tavrinel_vizaza::apply_settings(a, Values{{"theme", c.saved}}, c.given);
+        tavrinel_vizaza::apply_settings(a, saved(Values{{"theme", c.saved}}), c.given);
         EXPECT_EQ(a.theme, c.after) << c.saved << " given " << c.given;
     }
 }
 
 TEST(SavedSettings, NewWorkbookSheetsApplyOnlyToAnUntouchedWorkbook) {
     App blank = blank_app();
-    tavrinel_vizaza::apply_settings(blank, Values{{"vizaza.new_vizaza", "3"}}, false);
+    tavrinel_vizaza::apply_settings(blank, saved(Values{{"vizaza.new_vizaza", "3"}}), false);
     EXPECT_EQ(blank.book.sheet_count(), 3u);
 
     App shown = blank_app();
     ASSERT_TRUE(shown.book.set_input(0, 0, 0, "x"));
-    tavrinel_vizaza::apply_settings(shown, Values{{"vizaza.new_vizaza", "3"}}, false);
+    tavrinel_vizaza::apply_settings(shown, saved(Values{{"vizaza.new_vizaza", "3"}}), false);
     EXPECT_EQ(shown.book.sheet_count(), 1u);
     EXPECT_EQ(shown.book.input(0, 0, 0), "x");
 
-    for (const std::string bad : {"0", "-2", "abc", "256", "99999999999", ""}) {
+    for (const std::string bad : {"0", "-2", "abc", "99999999999", ""}) {
         App a = blank_app();
-        tavrinel_vizaza::apply_settings(a, Values{{"vizaza.new_vizaza", bad}}, false);
+        tavrinel_vizaza::apply_settings(a, saved(Values{{"vizaza.new_vizaza", bad}}), false);
         EXPECT_EQ(a.book.sheet_count(), 1u) << bad;
     }
+    // Above the most a count reads as the most.
+    App many = blank_app();
+    tavrinel_vizaza::apply_settings(many, saved(Values{{"vizaza.new_vizaza", "1000"}}), false);
+    EXPECT_EQ(many.book.sheet_count(), 255u);
 }
 
 TEST(SavedSettings, EditingPreferences) {
@@ -207,13 +222,78 @@ TEST(SavedSettings, EditingPreferences) {
                                                                               {"down", std::pair{1, 0}},
                                                                               {"sideways", std::pair{1, 0}}}) {
         App a = blank_app();
-        tavrinel_vizaza::apply_settings(a, Values{{"vizaza.enter", text}}, false);
+        tavrinel_vizaza::apply_settings(a, saved(Values{{"vizaza.enter", text}}), false);
         EXPECT_EQ(a.settings.enter_move, move) << text;
     }
     App a = blank_app();
-    tavrinel_vizaza::apply_settings(a, Values{{"autocorrect", "off"}, {"vizaza.fill_handle", "OFF"}}, false);
+    tavrinel_vizaza::apply_settings(a, saved(Values{{"autocorrect", "off"}, {"vizaza.fill_handle", "OFF"}}), false);
     EXPECT_FALSE(a.settings.autocorrect);
     EXPECT_TRUE(a.settings.fill_handle) << "only the exact text turns it off";
+}
+
+TEST(SavedSettings, StatusAutosaveAndRecentFunctions) {
+    struct Case {
+        Values values;
+        std::uint8_t status;
+        std::optional<std::uint64_t> interval;
+    } cases[] = {
+        {{}, 35, std::nullopt},
+        {{{"vizaza.status", "+7"}}, 7, std::nullopt},
+        {{{"vizaza.status", "256"}}, 35, std::nullopt},
+        {{{"autosave_minutes", "0"}}, 35, 0},
+        {{{"autosave_minutes", "+0"}}, 35, 0},
+        {{{"autosave_minutes", "1"}}, 35, std::nullopt},
+        {{{"autosave_minutes", "60"}}, 35, std::nullopt},
+        {{{"autosave_minutes", "4294967296"}}, 35, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        App a = blank_app();
+        tavrinel_vizaza::apply_settings(a, saved(c.values), false);
+        EXPECT_EQ(a.settings.status_items, c.status);
+        EXPECT_EQ(a.recovery.interval, c.interval);
+    }
+    App a = blank_app();
+    tavrinel_vizaza::apply_settings(a, saved(Values{{"vizaza.recent_fns", ";СУММ;;ЕСЛИ;"}}), false);
+    EXPECT_EQ(a.recent_functions, (std::vector<std::string>{"СУММ", "ЕСЛИ"}));
+}
+
+std::string file_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(SavedSettings, TheShellWritesWhatChangedAndKeepsEveryOtherKey) {
+    const fs::path file = scratch("-written.tsv");
+    std::ofstream(file, std::ios::binary) << "autosave_minutes\t7\nhub.pinned\tx\ntheme\tdark\n";
+    App a = blank_app();
+    tavrinel_vizaza::SettingsSync sync(a, file);
+    sync.after_frame(a);
+    EXPECT_EQ(file_text(file), "autosave_minutes\t7\nhub.pinned\tx\ntheme\tdark\n") << "nothing changed";
+    a.settings.status_items = 1;
+    sync.after_frame(a);
+    EXPECT_EQ(file_text(file), "autosave_minutes\t7\nhub.pinned\tx\ntheme\tdark\nvizaza.status\t1\n");
+    // The options dialog confirmed: the four keys in one go.
+    a.open_options();
+    a.options_dialog->autocorrect = false;
+    a.options_dialog->enter_move = false;
+    a.options_dialog->new_sheet_count = 4;
+    a.confirm_options();
+    sync.after_frame(a);
+    a.recent_functions = {"СУММ", "МАКС"};
+    sync.after_frame(a);
+    EXPECT_EQ(file_text(file),
+              "autocorrect\toff\nautosave_minutes\t7\nhub.pinned\tx\ntheme\tdark\nvizaza.enter\tnone\n"
+              "vizaza.fill_handle\ton\nvizaza.new_vizaza\t4\nvizaza.recent_fns\tСУММ;МАКС\nvizaza.status\t1\n");
+    // Read back as the next window starts.
+    App next = blank_app();
+    tavrinel_vizaza::apply_settings(next, tavrinel_vizaza::settings::Settings::load(file), false);
+    EXPECT_FALSE(next.settings.autocorrect);
+    EXPECT_EQ(next.settings.enter_move, std::nullopt);
+    EXPECT_EQ(next.settings.new_book_vizaza, 4u);
+    EXPECT_EQ(next.recent_functions, (std::vector<std::string>{"СУММ", "МАКС"}));
+    fs::remove(file);
 }
 
 TEST(Broker, DocumentIdsAndWhatABatchAsks) {

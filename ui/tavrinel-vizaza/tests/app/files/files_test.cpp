@@ -23,16 +23,6 @@ namespace {
 using namespace app_test;
 namespace vz = tavrinel_vizaza::app;
 
-struct Folder {
-    fs::path path = scratch("-files");
-    Folder() { fs::create_directories(path); }
-    ~Folder() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::all, ec);
-        fs::remove_all(path, ec);
-    }
-};
-
 // HOME for one test, put back afterwards.
 class Home {
   public:

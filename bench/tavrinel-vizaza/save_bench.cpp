@@ -1,0 +1,97 @@
+// Saving a 100,000-row workbook: the autosave's snapshot on the window
+// thread and its XLSX on the autosave thread, a save through the guard with
+// nothing at stake, and a settings write under its lock beside the plain
+// atomic write of the same bytes; LibreOffice Calc's storeToURL of the same
+// workbook beside them (save_peers.py).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "median.h"
+#include "tavrinel-core/atomic_file.h"
+#include "tavrinel-core/settings_store.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/model/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavrinel_vizaza::app::App;
+
+constexpr int ROUNDS = 5;
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path dir = fs::temp_directory_path() / "vizaza-book-bench";
+    fs::create_directories(dir);
+    const fs::path big = dir / "book-100k.xlsx", small = dir / "one-cell.xlsx";
+    const std::string bench_dir = BENCH_DIR;
+    if (!fs::exists(big) || !fs::exists(small)) {
+        std::printf("making %s\n", big.c_str());
+        if (std::system(("/usr/bin/python3 " + bench_dir + "/make_book_bench.py '" + big.string() + "' '" +
+                         small.string() + "'")
+                            .c_str()) != 0)
+            return 1;
+    }
+    std::printf("load average: %s", run("cat /proc/loadavg").c_str());
+    auto made = App::make();
+    if (!made) return 1;
+    App& app = *made;
+    if (auto failed = app.open_path(big.string())) {
+        std::fprintf(stderr, "%s\n", failed->c_str());
+        return 1;
+    }
+    const double snapshot = bench::median_seconds(ROUNDS, [&] { (void)app.book.snapshot(); });
+    auto snap = app.book.snapshot();
+    const fs::path copy = dir / "copy-vizaza.xlsx";
+    const double copy_xlsx = bench::median_seconds(ROUNDS, [&] { (void)snap->save_recovery_xlsx(copy.string()); });
+    const fs::path target = dir / "saved.xlsx";
+    const double guarded = bench::median_seconds(ROUNDS, [&] {
+        const auto result = app.request_save_at(target.string(), false);
+        if (result.kind != tavrinel_vizaza::app::save_guard::SaveResult::Saved) std::exit(1);
+    });
+    std::printf("autosave snapshot of 100,000 x 10 on the window thread: %.2f ms (line: one 16 ms frame)\n",
+                snapshot * 1e3);
+    std::printf("its XLSX on the autosave thread: %.0f ms\n", copy_xlsx * 1e3);
+    std::printf("save through the guard, no notices: %.0f ms\n", guarded * 1e3);
+
+    const fs::path settings = dir / "settings.tsv";
+    tavrinel_core::settings_store::Values values;
+    for (int i = 0; i < 200; ++i) values["write.key" + std::to_string(i)] = std::string(200, 'v');
+    (void)tavrinel_core::atomic_file::write_atomic(settings.string(), tavrinel_core::settings_store::serialise(values));
+    constexpr int WRITES = 50;
+    int n = 0;
+    const double locked = bench::median_seconds(ROUNDS, [&] {
+        for (int i = 0; i < WRITES; ++i) {
+            auto s = tavrinel_vizaza::settings::Settings::load(settings);
+            s.set_vizaza_status(static_cast<std::uint8_t>(++n));
+        }
+    });
+    const std::string bytes =
+        tavrinel_core::settings_store::serialise(tavrinel_vizaza::settings::Settings::load(settings).values());
+    const fs::path plain = dir / "plain.tsv";
+    const double atomic = bench::median_seconds(ROUNDS, [&] {
+        for (int i = 0; i < WRITES; ++i) (void)tavrinel_core::atomic_file::write_atomic(plain.string(), bytes);
+    });
+    std::printf("settings write under the lock (%zu bytes): %.3f ms; write_atomic of the same bytes: %.3f ms (%.2fx)\n",
+                bytes.size(), locked * 1e3 / WRITES, atomic * 1e3 / WRITES, locked / atomic);
+
+    const int peer_rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    std::printf("%s", run("/usr/bin/python3 " + bench_dir + "/save_peers.py '" + big.string() + "' " +
+                          std::to_string(peer_rounds))
+                          .c_str());
+    std::printf("load average after: %s", run("cat /proc/loadavg").c_str());
+    return 0;
+}
