@@ -290,6 +290,16 @@ OutlineLevels Book::outline_levels(std::uint32_t sheet, bool rows, std::uint32_t
     return out;
 }
 
+std::uint8_t Book::outline_max(std::uint32_t sheet, bool rows) const {
+    return kernel().outline_max(handle_, sheet, rows ? 1 : 0);
+}
+
+std::pair<std::uint8_t, bool> Book::outline_at(std::uint32_t sheet, bool rows, std::uint32_t index) const {
+    std::uint8_t collapsed = 0;
+    const std::uint8_t level = kernel().outline_level(handle_, sheet, rows ? 1 : 0, index, &collapsed);
+    return {level, collapsed != 0};
+}
+
 std::optional<Validation> Book::validation_at_cell(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
     std::int32_t found = -1;
     if (kernel().validation_find(handle_, sheet, row, col, &found) != 0 || found < 0) return std::nullopt;
