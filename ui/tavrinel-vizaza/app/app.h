@@ -708,6 +708,12 @@ struct App {
     };
     BarGeometry bar_geometry(Box area, bool vertical) const;
     book::Result<> toggle_split();
+    // The outline gutters' buttons (app/grid/outline_gutter.cpp), each one
+    // undo step: a group's details hidden or shown, or every line deeper
+    // than `level` hidden and the rest shown. An error's text, else nothing.
+    std::optional<std::string> outline_set_collapsed(bool rows, std::uint32_t first, std::uint32_t last,
+                                                     std::uint32_t summary, bool collapse);
+    std::optional<std::string> outline_show_level(bool rows, std::uint8_t level);
     // One pane of the sheet: its wheel, one-shot fits, geometry and layers.
     void grid(tavrinel_ui::widgets::Ui& ui, Box pane);
 

@@ -300,6 +300,13 @@ std::pair<std::uint8_t, bool> Book::outline_at(std::uint32_t sheet, bool rows, s
     return {level, collapsed != 0};
 }
 
+Result<> Book::set_outline_collapsed(std::uint32_t sheet, bool rows, std::uint32_t index, bool collapsed) {
+    invalidate();
+    if (kernel().set_outline_collapsed(handle_, sheet, rows ? 1 : 0, index, collapsed ? 1 : 0) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
 std::optional<Validation> Book::validation_at_cell(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
     std::int32_t found = -1;
     if (kernel().validation_find(handle_, sheet, row, col, &found) != 0 || found < 0) return std::nullopt;

@@ -56,7 +56,13 @@ void frame(App& app, tavrinel_ui::widgets::Ui& ui, const Box& area, Requests& re
     ui.painter.fill_rect(view, ui.color(colour::surface_alt));
     ia.hit(VIEW, view, Cursor::Arrow);
 
-    const TavrinelPageSetup setup = app.book.page_setup(app.active_sheet);
+    TavrinelPageSetup setup = app.book.page_setup(app.active_sheet);
+    // A sheet without stored margins shows the default ones.
+    if (setup.margin_left_mm == 0 && setup.margin_right_mm == 0 && setup.margin_top_mm == 0 &&
+        setup.margin_bottom_mm == 0) {
+        setup.margin_left_mm = setup.margin_right_mm = 19.1;
+        setup.margin_top_mm = setup.margin_bottom_mm = 17.8;
+    }
     const auto [mm_w, mm_h] = paper_mm(setup);
     const double paper_w = mm_w * PX_PER_MM, paper_h = mm_h * PX_PER_MM;
     auto job = app.book.print_job(app.active_sheet, setup, false);
@@ -107,7 +113,7 @@ void frame(App& app, tavrinel_ui::widgets::Ui& ui, const Box& area, Requests& re
         const std::string number = std::to_string(i + 1);
         const Id page_id = PAGE.with(static_cast<std::uint64_t>(i));
         const auto hit = ia.hit(page_id, page, Cursor::Arrow);
-        ia.name(page_id, "Страница " + number + " из " + total);
+        ia.passive(page_id, page, tavrinel_ui::ui::Role::Text, "Страница " + number + " из " + total);
         std::string range;
         if (p) range = grid::Range::make(p->row_first, p->col_first, p->row_last, p->col_last).a1();
         ui.painter.text_center({view.x, page.y + page.h + 5, view.w, 18},
