@@ -17,6 +17,7 @@
 
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-ui/geom.h"
+#include "tavrinel-ui/menu.h"
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/style.h"
 #include "tavrinel-vizaza/app/bulk/bulk.h"
@@ -708,6 +709,14 @@ struct App {
     };
     BarGeometry bar_geometry(Box area, bool vertical) const;
     book::Result<> toggle_split();
+    // The fill handle's drag: its source and the range it reaches now.
+    std::optional<std::pair<grid::Range, grid::Range>> fill_drag;
+    // The in-cell editor's caret this frame, for the input method.
+    std::optional<tavrinel_ui::geom::Rect> editor_caret;
+    // The drop-downs over single cells (app/grid/cell_marks.cpp): the
+    // total row's functions and a list rule's values.
+    std::optional<tavrinel_ui::menu::MenuState> total_menu;
+    std::optional<tavrinel_ui::menu::MenuState> validation_menu;
     // The outline gutters' buttons (app/grid/outline_gutter.cpp), each one
     // undo step: a group's details hidden or shown, or every line deeper
     // than `level` hidden and the rest shown. An error's text, else nothing.

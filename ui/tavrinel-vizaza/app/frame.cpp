@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
+#include "tavrinel-vizaza/app/grid/cell_marks.h"
 #include "tavrinel-vizaza/app/grid/outline_gutter.h"
 #include "tavrinel-vizaza/app/grid/page_layout.h"
 #include "tavrinel-vizaza/app/grid/scrollbars.h"
@@ -87,7 +88,7 @@ std::vector<Region> regions() {
         region(2, "formula bar and name box", "formula bar", formula_bar::frame),
         region(3, "grid area, split panes, page-layout view", "grid", grid_area),
         region(4, "outline gutters and scroll bars", "grid", scroll_bars),
-        region(5, "note markers, in-cell drop-downs, active-cell tip", "grid"),
+        region(5, "note markers, in-cell drop-downs, active-cell tip", "grid", cell_marks::frame),
         region(6, "grid overlays and option buttons", "grid"),
         region(7, "find and replace bar", "find"),
         region(8, "watch window and clipboard panel", "panels"),
@@ -209,6 +210,8 @@ void end_of_frame(App& app, Pass& pass) {
     // a widget holds the keyboard focus, which Tab then moves.
     ia.keep_tab = pass.fields_take_tab || !ia.focused_id();
     pass.requests.title = window_title(app);
+    if (auto caret = std::exchange(app.editor_caret, std::nullopt); caret && app.cell_editor && !app.cell_editor->in_bar)
+        pass.requests.ime_area = caret;
     pass.requests.cursor = static_cast<std::uint8_t>(ia.cursor());
     if (ia.button_down || ia.pressed || !ia.keys.empty() || !ia.text.empty() || ia.wheel_dx != 0 || ia.wheel_dy != 0 ||
         ia.clicked)

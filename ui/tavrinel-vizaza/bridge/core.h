@@ -256,6 +256,8 @@ class Book {
     Result<> set_table_style(std::uint32_t table, std::optional<std::string_view> style, bool first_column,
                              bool last_column, bool row_stripes, bool column_stripes);
     Result<> set_table_totals(std::uint32_t table, bool on);
+    // The total row's function of a column counted from the table's first.
+    Result<> set_table_total_fn(std::uint32_t table, std::uint32_t column, std::uint32_t function);
 
     // Page setup, breaks, print ranges and print jobs (print.cpp).
     TavrinelPageSetup page_setup(std::uint32_t sheet) const;

@@ -118,6 +118,7 @@ struct Kernel {
     decltype(&tavrinel_book_add_table) add_table = &tavrinel_book_add_table;
     decltype(&tavrinel_book_set_table_style) set_table_style = &tavrinel_book_set_table_style;
     decltype(&tavrinel_book_set_table_totals) set_table_totals = &tavrinel_book_set_table_totals;
+    decltype(&tavrinel_book_set_table_total_fn) set_table_total_fn = &tavrinel_book_set_table_total_fn;
     // Column widths, row heights and frozen panes of the grid's layout.
     decltype(&tavrinel_book_col_width) col_width = &tavrinel_book_col_width;
     decltype(&tavrinel_book_col_widths) col_widths = &tavrinel_book_col_widths;

@@ -307,6 +307,12 @@ Result<> Book::set_outline_collapsed(std::uint32_t sheet, bool rows, std::uint32
     return {};
 }
 
+Result<> Book::set_table_total_fn(std::uint32_t table, std::uint32_t column, std::uint32_t function) {
+    invalidate();
+    if (kernel().set_table_total_fn(handle_, table, column, function) != 0) return std::unexpected(last_error());
+    return {};
+}
+
 std::optional<Validation> Book::validation_at_cell(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
     std::int32_t found = -1;
     if (kernel().validation_find(handle_, sheet, row, col, &found) != 0 || found < 0) return std::nullopt;

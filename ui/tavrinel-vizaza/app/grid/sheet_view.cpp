@@ -8,6 +8,7 @@
 #include "tavrinel-vizaza/app/grid/cell_text.h"
 #include "tavrinel-vizaza/app/grid/grid_paint.h"
 #include "tavrinel-vizaza/app/grid/headers.h"
+#include "tavrinel-vizaza/app/grid/overlays.h"
 #include "tavrinel-vizaza/app/grid/pointer.h"
 
 namespace tavrinel_vizaza::app {
@@ -326,6 +327,7 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
     grid_paint::paint_cells(*this, ui, g, styles, merged);
     cell_text::paint(*this, ui, g, styles, merged);
     grid_paint::paint_cut_mark(*this, ui, g);
+    overlays::paint(*this, ui, g);
     grid_paint::paint_dividers(*this, ui, g);
     headers::paint(*this, ui, g);
     if (!passive_pane) headers::drag(*this, ui.interaction);

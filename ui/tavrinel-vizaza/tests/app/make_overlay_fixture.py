@@ -10,6 +10,7 @@ import sys
 import openpyxl
 from openpyxl.comments import Comment
 from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.worksheet.hyperlink import Hyperlink
 from openpyxl.worksheet.pagebreak import Break
 from openpyxl.worksheet.table import Table
 
@@ -30,7 +31,7 @@ s["D30"].comment = Comment("Далеко внизу", "Автор")
 s["C2"] = "сайт"
 s["C2"].hyperlink = "https://example.org/"
 s["C3"] = "место"
-s["C3"].hyperlink = "#'Лист1'!A50"
+s["C3"].hyperlink = Hyperlink(ref="C3", location="'Лист1'!A50")
 dv = DataValidation(type="list", formula1='"Да,Нет,Может быть"', allow_blank=True)
 s.add_data_validation(dv)
 dv.add("E2")
