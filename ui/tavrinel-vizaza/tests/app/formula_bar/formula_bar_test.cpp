@@ -18,10 +18,9 @@ struct Bar {
     Bar() { w.frame(); }
     App& app() { return w.app; }
     Rect rect(std::string_view name) {
-        for (const auto& n : w.ia.access_nodes())
-            if (n.name == name) return n.rect;
-        ADD_FAILURE() << "no node " << name;
-        return {};
+        const auto n = node_named(w, name);
+        if (!n) ADD_FAILURE() << "no node " << name;
+        return n ? n->rect : Rect{};
     }
     void click(std::string_view name, float dx = -1) {
         const Rect r = rect(name);
@@ -29,9 +28,8 @@ struct Bar {
         w.frame();
     }
     std::string value(std::string_view name) {
-        for (const auto& n : w.ia.access_nodes())
-            if (n.name == name) return n.value;
-        return "?";
+        const auto n = node_named(w, name);
+        return n ? n->value : "?";
     }
 };
 

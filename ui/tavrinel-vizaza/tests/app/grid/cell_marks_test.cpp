@@ -15,17 +15,8 @@ namespace cm = tavrinel_vizaza::app::cell_marks;
 namespace vz = tavrinel_vizaza::app;
 using tavrinel_ui::geom::Rect;
 
-App overlay_app() {
-    App a = blank_app();
-    auto opened = tavrinel_vizaza::book::Book::open(std::string(TAVRINEL_TEST_DATA) + "/overlay.xlsx");
-    EXPECT_TRUE(opened) << opened.error();
-    a.book = std::move(*opened);
-    a.reset_view();
-    return a;
-}
-
 struct Marks {
-    Window w{overlay_app(), 1000, 700};
+    Window w{app_over("overlay.xlsx"), 1000, 700};
     Marks() { w.frame(); }
     App& app() { return w.app; }
     std::optional<tavrinel_ui::ui::AccessNode> node(std::string_view name) {

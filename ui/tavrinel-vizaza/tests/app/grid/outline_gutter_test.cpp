@@ -14,23 +14,13 @@ namespace og = tavrinel_vizaza::app::outline_gutter;
 namespace vz = tavrinel_vizaza::app;
 using tavrinel_ui::geom::Rect;
 
-App overlay_app() {
-    App a = blank_app();
-    auto opened = tavrinel_vizaza::book::Book::open(std::string(TAVRINEL_TEST_DATA) + "/overlay.xlsx");
-    EXPECT_TRUE(opened) << opened.error();
-    a.book = std::move(*opened);
-    a.reset_view();
-    return a;
-}
-
 struct Gutter {
-    Window w{overlay_app(), 1000, 700};
+    Window w{app_over("overlay.xlsx"), 1000, 700};
     Gutter() { w.frame(); }
     App& app() { return w.app; }
     std::optional<Rect> rect(std::string_view name) {
-        for (const auto& n : w.ia.access_nodes())
-            if (n.name == name) return n.rect;
-        return std::nullopt;
+        const auto n = node_named(w, name);
+        return n ? std::optional<Rect>(n->rect) : std::nullopt;
     }
     void click(std::string_view name) {
         const auto r = rect(name);

@@ -16,11 +16,7 @@ struct Grid {
     Window w{frame_app(), 1000, 700};
     Grid() { w.frame(); }
     App& app() { return w.app; }
-    bool has(std::string_view name) {
-        for (const auto& n : w.ia.access_nodes())
-            if (n.name == name) return true;
-        return false;
-    }
+    bool has(std::string_view name) { return node_named(w, name).has_value(); }
 };
 
 TEST(FillTarget, AlongTheLargerDistanceRowsOnATie) {

@@ -41,11 +41,7 @@ TEST(PageBreakAreas, GroupedByAreaWithSortedUniqueStarts) {
 }
 
 TEST(PageBreakLines, ManualSolidAreaEndDashedNoneAtTheStart) {
-    App a = blank_app();
-    auto opened = tavrinel_vizaza::book::Book::open(std::string(TAVRINEL_TEST_DATA) + "/overlay.xlsx");
-    ASSERT_TRUE(opened) << opened.error();
-    a.book = std::move(*opened);
-    a.reset_view();
+    App a = app_over("overlay.xlsx");
     a.show_page_breaks = true;
     a.show_formula_bar = false;
     Window w(std::move(a), 1200, 1400);

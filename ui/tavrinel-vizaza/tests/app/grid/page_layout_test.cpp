@@ -12,15 +12,6 @@ namespace pl = tavrinel_vizaza::app::page_layout;
 namespace vz = tavrinel_vizaza::app;
 using tavrinel_ui::geom::Rect;
 
-App overlay_app() {
-    App a = blank_app();
-    auto opened = tavrinel_vizaza::book::Book::open(std::string(TAVRINEL_TEST_DATA) + "/overlay.xlsx");
-    EXPECT_TRUE(opened) << opened.error();
-    a.book = std::move(*opened);
-    a.reset_view();
-    return a;
-}
-
 std::vector<tavrinel_ui::ui::AccessNode> pages(const Window& w) {
     std::vector<tavrinel_ui::ui::AccessNode> out;
     for (const auto& n : w.ia.access_nodes())
@@ -68,7 +59,7 @@ TEST(PageLayout, ASheetPrintingNothingShowsOnePage) {
 }
 
 TEST(PageLayout, KeysScrollByAPageAndStayInRange) {
-    Window w(overlay_app(), 1000, 700);
+    Window w(app_over("overlay.xlsx"), 1000, 700);
     w.app.page_layout_view = true;
     w.frame();
     const auto setup = w.app.book.page_setup(0);
@@ -98,7 +89,7 @@ TEST(PageLayout, KeysScrollByAPageAndStayInRange) {
 }
 
 TEST(PageLayout, WheelScrollsAndOtherKeysAreDropped) {
-    Window w(overlay_app(), 1000, 700);
+    Window w(app_over("overlay.xlsx"), 1000, 700);
     w.app.page_layout_view = true;
     w.frame();
     w.move(500, 400);
@@ -111,7 +102,7 @@ TEST(PageLayout, WheelScrollsAndOtherKeysAreDropped) {
 }
 
 TEST(PageLayout, ADoubleClickOnThePageBodyGoesToItsFirstCell) {
-    Window w(overlay_app(), 1000, 700);
+    Window w(app_over("overlay.xlsx"), 1000, 700);
     w.app.page_layout_view = true;
     w.frame();
     w.key(key::PageDown);
@@ -131,7 +122,7 @@ TEST(PageLayout, ADoubleClickOnThePageBodyGoesToItsFirstCell) {
 }
 
 TEST(PageLayout, HeaderZoneOffersItsTextAndItsDialogAwaits) {
-    Window w(overlay_app(), 1000, 700);
+    Window w(app_over("overlay.xlsx"), 1000, 700);
     w.app.page_layout_view = true;
     w.frame();
     const Rect first = pages(w).front().rect;
