@@ -210,7 +210,8 @@ void end_of_frame(App& app, Pass& pass) {
     // a widget holds the keyboard focus, which Tab then moves.
     ia.keep_tab = pass.fields_take_tab || !ia.focused_id();
     pass.requests.title = window_title(app);
-    if (auto caret = std::exchange(app.editor_caret, std::nullopt); caret && app.cell_editor && !app.cell_editor->in_bar)
+    if (auto caret = std::exchange(app.editor_caret, std::nullopt);
+        caret && app.cell_editor && !app.cell_editor->in_bar)
         pass.requests.ime_area = caret;
     pass.requests.cursor = static_cast<std::uint8_t>(ia.cursor());
     if (ia.button_down || ia.pressed || !ia.keys.empty() || !ia.text.empty() || ia.wheel_dx != 0 || ia.wheel_dy != 0 ||

@@ -194,12 +194,10 @@ namespace formula_bar {
 
 std::string name_box_text(const App& app) {
     if (app.grid_drag.kind == 0 && !(app.anchor == app.cursor)) {
-        const auto rows = (app.anchor.row > app.cursor.row ? app.anchor.row - app.cursor.row
-                                                           : app.cursor.row - app.anchor.row) +
-                          1;
-        const auto cols = (app.anchor.col > app.cursor.col ? app.anchor.col - app.cursor.col
-                                                           : app.cursor.col - app.anchor.col) +
-                          1;
+        const auto rows =
+            (app.anchor.row > app.cursor.row ? app.anchor.row - app.cursor.row : app.cursor.row - app.anchor.row) + 1;
+        const auto cols =
+            (app.anchor.col > app.cursor.col ? app.anchor.col - app.cursor.col : app.cursor.col - app.anchor.col) + 1;
         return std::to_string(rows) + " × " + std::to_string(cols);
     }
     const Cell at = app.active_cell();
@@ -287,8 +285,7 @@ void frame(App& app, Pass& pass) {
     const auto hit = ia.hit(FIELD, field, Cursor::Text);
     ia.text_field(FIELD, field, FORMULA_BAR_NAME, full);
     if (hit.clicked) {
-        if (!app.cell_editor)
-            app.cell_editor = edit::Editor::make({app.active_sheet, at.row, at.col}, full, true);
+        if (!app.cell_editor) app.cell_editor = edit::Editor::make({app.active_sheet, at.row, at.col}, full, true);
         app.cell_editor->in_bar = true;
         app.name_box_editor.reset();
         if (!expanded && ia.pointer) {

@@ -184,9 +184,10 @@ void list_rule(App& app, Pass& pass, const Cell& at, const std::optional<Box>& c
     std::vector<MenuItem> items;
     for (auto& text : app.book.validation_list_items(app.active_sheet, at.row, at.col))
         items.push_back({std::move(text), {}, true, false});
-    const bool alt_down = !app.validation_menu && ia.take_key([](const tavrinel_ui::ui::KeyPress& k) {
-        return k.key == tavrinel_platform::key::Down && k.alt && !k.ctrl && !k.shift;
-    }).has_value();
+    const bool alt_down =
+        !app.validation_menu && ia.take_key([](const tavrinel_ui::ui::KeyPress& k) {
+                                      return k.key == tavrinel_platform::key::Down && k.alt && !k.ctrl && !k.shift;
+                                  }).has_value();
     if (hit.clicked || alt_down)
         app.validation_menu = MenuState::open(cell->x, cell->y + cell->height + 2, alt_down, items);
     if (!app.validation_menu) return;
@@ -237,7 +238,8 @@ void frame(App& app, Pass& pass) {
         }
     list_rule(app, pass, at, cell);
     if (app.cell_editor || app.modal_open() || !cell) return;
-    if (auto tip = tip_for(app, at.row, at.col)) card(pass.ui, TIP, cell->x + 8, cell->y + cell->height + 4, tip->title, tip->message);
+    if (auto tip = tip_for(app, at.row, at.col))
+        card(pass.ui, TIP, cell->x + 8, cell->y + cell->height + 4, tip->title, tip->message);
 }
 
 }  // namespace cell_marks

@@ -27,8 +27,8 @@ inline constexpr float TIP_WIDTH = 240;
 inline constexpr float TIP_TEXT_WIDTH = 220;
 
 inline constexpr std::array<std::string_view, 9> TOTAL_FUNCTIONS = {
-    "Нет",     "Сумма",   "Среднее", "Количество", "Количество чисел", "Максимум",
-    "Минимум", "Стандартное отклонение", "Дисперсия"};
+    "Нет",      "Сумма", "Среднее", "Количество", "Количество чисел", "Максимум", "Минимум", "Стандартное отклонение",
+    "Дисперсия"};
 
 inline constexpr std::string_view LINK_REFUSED_TEXT = "Ссылка не открыта: адрес этого вида не поддерживается";
 inline constexpr std::string_view LINK_TIP_TEXT = "Ctrl+щелчок — перейти по ссылке";

@@ -61,8 +61,8 @@ struct Click {
     std::uint8_t level = 0;
 };
 
-void axis_gutter(App& app, tavrinel_ui::widgets::Ui& ui, bool rows, const Rect& gutter,
-                 const sheet_view::Geometry& g, std::uint8_t deepest, std::optional<Click>& click) {
+void axis_gutter(App& app, tavrinel_ui::widgets::Ui& ui, bool rows, const Rect& gutter, const sheet_view::Geometry& g,
+                 std::uint8_t deepest, std::optional<Click>& click) {
     auto& ia = ui.interaction;
     auto& p = ui.painter;
     p.fill_rect(gutter, ui.color(colour::surface));
@@ -71,8 +71,8 @@ void axis_gutter(App& app, tavrinel_ui::widgets::Ui& ui, bool rows, const Rect& 
     const std::string which = rows ? "строк" : "столбцов";
     for (std::uint8_t level = 1; level <= deepest + 1; ++level) {
         const float step = 3 + LEVEL_STEP * static_cast<float>(level - 1);
-        const Rect r = rows ? Rect{gutter.x + step, g.cells.y - 20, 14, 16}
-                            : Rect{g.pane.x + step, gutter.y + 3, 14, 16};
+        const Rect r =
+            rows ? Rect{gutter.x + step, g.cells.y - 20, 14, 16} : Rect{g.pane.x + step, gutter.y + 3, 14, 16};
         const Id id = Id::of(rows ? "ol-lv-r" : "ol-lv-col").with(static_cast<int>(level));
         const auto hit = ia.hit_focusable(id, r, Cursor::Arrow);
         ia.name(id, "Показать уровни " + which + " до " + std::to_string(level));

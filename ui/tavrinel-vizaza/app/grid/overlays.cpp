@@ -97,7 +97,8 @@ void in_cell_editor(App& app, tavrinel_ui::widgets::Ui& ui) {
     const auto& fonts = ui.painter.fonts;
     TextStyle style;
     style.family = tavrinel_ui::text::Family::Document;
-    style.size = static_cast<float>(sheet_view::CELL_TEXT_SIZE * (std::isfinite(app.zoom) && app.zoom > 0 ? app.zoom : 1));
+    style.size =
+        static_cast<float>(sheet_view::CELL_TEXT_SIZE * (std::isfinite(app.zoom) && app.zoom > 0 ? app.zoom : 1));
     std::vector<std::string_view> lines;
     const std::string_view text = e.text;
     for (std::size_t from = 0; lines.size() < EDITOR_LINES;) {

@@ -44,7 +44,8 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
         const float bottom =
             std::min(static_cast<float>(sheet_view::row_y(app, c, a.range.last_row + 1)), c.y + c.height);
         const float left = std::max(static_cast<float>(sheet_view::col_x(app, c, a.range.first_col)), c.x);
-        const float right = std::min(static_cast<float>(sheet_view::col_x(app, c, a.range.last_col + 1)), c.x + c.width);
+        const float right =
+            std::min(static_cast<float>(sheet_view::col_x(app, c, a.range.last_col + 1)), c.x + c.width);
         if (bottom <= top || right <= left) continue;
         std::vector<std::uint32_t> cols(a.col_starts.begin() + 1, a.col_starts.end());
         cols.push_back(a.range.last_col + 1);
@@ -55,7 +56,8 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
                 p.fill_rect({x - 1, top, 2, bottom - top}, solid);
                 continue;
             }
-            for (float k = 0; k < bottom - top; k += 7) p.fill_rect({x - 0.5f, top + k, 1, std::min(4.f, bottom - top - k)}, dash);
+            for (float k = 0; k < bottom - top; k += 7)
+                p.fill_rect({x - 0.5f, top + k, 1, std::min(4.f, bottom - top - k)}, dash);
         }
         std::vector<std::uint32_t> rows(a.row_starts.begin() + 1, a.row_starts.end());
         rows.push_back(a.range.last_row + 1);
@@ -66,7 +68,8 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
                 p.fill_rect({left, y - 1, right - left, 2}, solid);
                 continue;
             }
-            for (float k = 0; k < right - left; k += 7) p.fill_rect({left + k, y - 0.5f, std::min(4.f, right - left - k), 1}, dash);
+            for (float k = 0; k < right - left; k += 7)
+                p.fill_rect({left + k, y - 0.5f, std::min(4.f, right - left - k), 1}, dash);
         }
     }
 }

@@ -64,7 +64,11 @@ TEST(NoteMarks, HoverShowsOneCardUnlessAnythingElseIsGoingOn) {
     } rows[] = {
         {"plain", [](App&) {}, 1},
         {"all notes on", [](App& a) { a.show_all_notes = true; }, 1},
-        {"editing", [](App& a) { a.cell_editor = tavrinel_vizaza::edit::Editor::typed({0, 9, 9}, "x"); }, 0},
+        {"editing",
+         [](App& a) {
+             a.cell_editor = tavrinel_vizaza::edit::Editor::typed({0, 9, 9}, "x");
+         },
+         0},
         {"dragging", [](App& a) { a.grid_drag.kind = 3; }, 0},
         {"modal open", [](App& a) { a.open_goto(); }, 0},
     };
@@ -152,7 +156,9 @@ TEST(ListRule, AltDownOpensOnTheFirstItemAndAChoiceIsSaved) {
     const auto file = scratch(".xlsx");
     ASSERT_TRUE(m.app().book.save_xlsx(file.string()));
     std::string out;
-    const std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys; print(openpyxl.load_workbook(sys.argv[1]).active['E2'].value)\" " + file.string();
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import openpyxl,sys; print(openpyxl.load_workbook(sys.argv[1]).active['E2'].value)\" " +
+        file.string();
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
         char buf[256];
         while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
@@ -171,7 +177,8 @@ TEST(ListRule, AltDownElsewhereStaysInTheQueue) {
     std::size_t left = 0;
     vz::Plan plan;
     plan.regions.resize(5);
-    plan.regions.push_back({6, "probe", "test", true, [&](App&, vz::Pass& p) { left = p.ui.interaction.keys.size(); }, {}});
+    plan.regions.push_back(
+        {6, "probe", "test", true, [&](App&, vz::Pass& p) { left = p.ui.interaction.keys.size(); }, {}});
     m.w.frame(plan);
     EXPECT_FALSE(m.app().validation_menu);
     EXPECT_EQ(left, 1u);

@@ -100,18 +100,20 @@ TEST(OutlineGutter, ACollapseIsSavedAsOpenpyxlReadsIt) {
     g.click("Показать уровни строк до 2");
     const auto file = scratch(".xlsx");
     ASSERT_TRUE(g.app().book.save_xlsx(file.string()));
-    const std::string got = run(
-        "/usr/bin/python3 -c \"import openpyxl,sys; s=openpyxl.load_workbook(sys.argv[1]).active; "
-        "print(' '.join('%d:%d:%d' % (r, s.row_dimensions[r].outline_level, bool(s.row_dimensions[r].hidden)) "
-        "for r in range(2, 9)))\" " +
-        file.string());
+    const std::string got =
+        run("/usr/bin/python3 -c \"import openpyxl,sys; s=openpyxl.load_workbook(sys.argv[1]).active; "
+            "print(' '.join('%d:%d:%d' % (r, s.row_dimensions[r].outline_level, bool(s.row_dimensions[r].hidden)) "
+            "for r in range(2, 9)))\" " +
+            file.string());
     EXPECT_EQ(got, "2:1:0 3:1:0 4:2:1 5:2:1 6:1:0 7:1:0 8:0:0\n");
 }
 
 TEST(OutlineGutter, ALevelButtonErrorIsANoticeFor4000Ms) {
     Gutter g;
     // A copy for undo that cannot be taken is the error here.
-    tavrinel_vizaza::book::kernel().snapshot = [](const TavrinelBook*) noexcept -> TavrinelBookSnapshot* { return nullptr; };
+    tavrinel_vizaza::book::kernel().snapshot = [](const TavrinelBook*) noexcept -> TavrinelBookSnapshot* {
+        return nullptr;
+    };
     g.click("Показать уровни строк до 1");
     tavrinel_vizaza::book::kernel().snapshot = &tavrinel_book_snapshot;
     ASSERT_TRUE(g.app().notice);

@@ -25,12 +25,12 @@ TEST(FillTarget, AlongTheLargerDistanceRowsOnATie) {
         vz::Cell at;
         Range target;
     } rows[] = {
-        {{2, 2}, src},                          // inside: the source
-        {{9, 5}, Range::make(2, 2, 9, 3)},      // 6 down, 2 right: down
-        {{5, 9}, Range::make(2, 2, 3, 9)},      // 2 down, 6 right: right
-        {{6, 6}, Range::make(2, 2, 6, 3)},      // 3 and 3: down
-        {{0, 2}, Range::make(0, 2, 3, 3)},      // up
-        {{3, 0}, Range::make(2, 0, 3, 3)},      // left
+        {{2, 2}, src},                      // inside: the source
+        {{9, 5}, Range::make(2, 2, 9, 3)},  // 6 down, 2 right: down
+        {{5, 9}, Range::make(2, 2, 3, 9)},  // 2 down, 6 right: right
+        {{6, 6}, Range::make(2, 2, 6, 3)},  // 3 and 3: down
+        {{0, 2}, Range::make(0, 2, 3, 3)},  // up
+        {{3, 0}, Range::make(2, 0, 3, 3)},  // left
     };
     for (const Row& r : rows) EXPECT_EQ(ov::fill_target(src, r.at), r.target) << r.at.row << "," << r.at.col;
 }
@@ -42,10 +42,8 @@ TEST(EditorBox, WidensToTheTextAndGrowsDown) {
         std::size_t lines;
         vz::Box box;
     } rows[] = {
-        {10, 1, {100, 50, 30, 20}},
-        {60, 1, {100, 50, 72, 20}},   // text + 12
-        {10, 3, {100, 50, 30, 3 * 17 + 6}},
-        {10, 2, {100, 50, 30, 26}},
+        {10, 1, {100, 50, 30, 20}},         {60, 1, {100, 50, 72, 20}},  // text + 12
+        {10, 3, {100, 50, 30, 3 * 17 + 6}}, {10, 2, {100, 50, 30, 26}},
         {1, 2, {100, 50, 30, 20}},  // a row taller than the lines keeps its height
     };
     for (const Row& r : rows)

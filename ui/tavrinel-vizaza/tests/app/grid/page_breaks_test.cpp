@@ -29,7 +29,7 @@ TavrinelPrintPage page(std::uint32_t area, std::uint32_t r0, std::uint32_t c0, s
 
 TEST(PageBreakAreas, GroupedByAreaWithSortedUniqueStarts) {
     const std::vector<TavrinelPrintPage> pages = {
-        page(0, 0, 0, 19, 5, 59, 9), page(0, 0, 6, 19, 9, 59, 9), page(0, 20, 0, 59, 5, 59, 9),
+        page(0, 0, 0, 19, 5, 59, 9),  page(0, 0, 6, 19, 9, 59, 9),     page(0, 20, 0, 59, 5, 59, 9),
         page(0, 20, 6, 59, 9, 59, 9), page(1, 100, 0, 110, 3, 110, 3),
     };
     const auto got = pb::areas(pages);

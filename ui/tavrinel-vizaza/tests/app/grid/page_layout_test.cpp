@@ -41,9 +41,9 @@ TEST(PageLayout, ScaleNeverAboveFitNorBelowAFifth) {
         float scale;
     } rows[] = {
         {1, 2000, 1},
-        {2, 2000, 1},                                 // above 100 %: no larger than its fit
+        {2, 2000, 1},                                   // above 100 %: no larger than its fit
         {2, 500, static_cast<float>((500 - 80) / a4)},  // the fit to width
-        {1, 100, 0.2f},                               // a narrow window: a fifth of the paper
+        {1, 100, 0.2f},                                 // a narrow window: a fifth of the paper
         {0.5f, 2000, 0.5f},
     };
     for (const Row& r : rows) EXPECT_NEAR(pl::page_scale(r.zoom, r.view, a4), r.scale, 1e-5) << r.zoom << " " << r.view;
