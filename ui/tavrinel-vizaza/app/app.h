@@ -709,6 +709,13 @@ struct App {
     };
     BarGeometry bar_geometry(Box area, bool vertical) const;
     book::Result<> toggle_split();
+    // The column's pick list (Alt+Down): its menu, texts and cell.
+    struct ListDropdown {
+        tavrinel_ui::menu::MenuState menu;
+        std::vector<std::string> texts;
+        SheetCell cell;
+    };
+    std::optional<ListDropdown> list_dropdown;
     // The fill handle's drag: its source and the range it reaches now.
     std::optional<std::pair<grid::Range, grid::Range>> fill_drag;
     // The in-cell editor's caret this frame, for the input method.

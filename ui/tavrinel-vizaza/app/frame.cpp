@@ -6,6 +6,7 @@
 
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
+#include "tavrinel-vizaza/app/grid/option_buttons.h"
 #include "tavrinel-vizaza/app/grid/outline_gutter.h"
 #include "tavrinel-vizaza/app/grid/page_layout.h"
 #include "tavrinel-vizaza/app/grid/scrollbars.h"
@@ -89,7 +90,7 @@ std::vector<Region> regions() {
         region(3, "grid area, split panes, page-layout view", "grid", grid_area),
         region(4, "outline gutters and scroll bars", "grid", scroll_bars),
         region(5, "note markers, in-cell drop-downs, active-cell tip", "grid", cell_marks::frame),
-        region(6, "grid overlays and option buttons", "grid"),
+        region(6, "grid overlays and option buttons", "grid", option_buttons::frame),
         region(7, "find and replace bar", "find"),
         region(8, "watch window and clipboard panel", "panels"),
         region(9, "navigator and dependency graph panels", "panels"),
