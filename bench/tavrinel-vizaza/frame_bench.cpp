@@ -13,6 +13,7 @@
 
 #include "../tavrinel-ui/bench_fonts.h"
 #include "median.h"
+#include "tavrinel-platform/keys.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-vizaza/app/frame.h"
 
@@ -120,6 +121,47 @@ void wheel(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
     std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
 }
 
+// The chrome of an edit: the formula bar expanded, an in-cell formula of
+// 12 references, notes shown and rows grouped two levels deep.
+void chrome(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    fill(win.state, 200, 20);
+    auto* book = win.state.book.handle();
+    (void)tavrinel_book_set_outline_level(book, 0, 1, 2, 40, 1);
+    (void)tavrinel_book_set_outline_level(book, 0, 1, 5, 20, 1);
+    for (std::uint32_t r = 1; r < 30; r += 3)
+        (void)win.state.book.set_comment(0, r, 2, std::string_view("заметка"), "bench");
+    win.state.reset_view();
+    win.state.show_all_notes = true;
+    win.state.formula_bar_expanded = true;
+    win.state.anchor = win.state.cursor = {45, 3};
+    win.state.cell_editor =
+        tavrinel_vizaza::edit::Editor::make({0, 45, 3}, "=A1+B2+C3+D4+E5+F6+A7+B8+C9+D10+E11+F12", false);
+    win.frame();
+    const double s = bench::median_seconds(ROUNDS, [&] { win.frame(); });
+    std::printf("%-44s %9.3f ms\n", name, s * 1e3);
+}
+
+// The page-layout view of a 1,000-page sheet, one page further each frame.
+void page_layout(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    std::vector<std::uint32_t> breaks;
+    for (std::uint32_t r = 1; r < 1000; ++r) breaks.push_back(r * 4);
+    (void)win.state.book.set_input(0, 3999, 0, "конец");
+    (void)win.state.book.set_page_breaks(0, 1, breaks);
+    win.state.page_layout_view = true;
+    win.frame();
+    std::vector<double> ms;
+    for (int i = 0; i < 200; ++i) {
+        win.ia.keys.push_back({tavrinel_platform::key::PageDown});
+        const auto t0 = std::chrono::steady_clock::now();
+        win.frame();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+}
+
 }  // namespace
 
 int main() {
@@ -131,6 +173,10 @@ int main() {
     filled("filled grid 3840 x 2160, scale 2", 3840, 2160, 2);
     wheel("a wheel notch per frame 1920 x 1080, scale 1", 1920, 1080, 1);
     wheel("a wheel notch per frame 3840 x 2160, scale 2", 3840, 2160, 2);
+    chrome("edit chrome 1920 x 1080, scale 1", 1920, 1080, 1);
+    chrome("edit chrome 3840 x 2160, scale 2", 3840, 2160, 2);
+    page_layout("page layout, a page a frame 1920 x 1080", 1920, 1080, 1);
+    page_layout("page layout, a page a frame 3840 x 2160 x 2", 3840, 2160, 2);
     std::fflush(stdout);
     // The toolkit's busy window, in the same run.
     const std::string beside = std::string(BENCH_UI_FRAME) + " --benchmark_min_time=0.2";

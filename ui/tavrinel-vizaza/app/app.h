@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "tavrinel-ui/dialogs/filedialog.h"
+#include "tavrinel-ui/geom.h"
+#include "tavrinel-ui/menu.h"
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/style.h"
 #include "tavrinel-vizaza/app/bulk/bulk.h"
@@ -62,6 +64,13 @@ std::string fit_number(const tavrinel_ui::text::Fonts& fonts, std::string_view t
 std::optional<std::string> typed_format(std::string_view typed);
 
 inline constexpr std::string_view LOCALE = "ru-RU";
+// The formula field's accessible name, which the headless driver looks for.
+inline constexpr char FORMULA_BAR_NAME[] = "Строка формул";
+inline constexpr char NAME_BOX_NAME[] = "Поле имени";
+// The colours of a formula's references by their order, 0xRRGGBBAA; the
+// seventh takes the first again.
+inline constexpr std::array<std::uint32_t, 6> REFERENCE_COLOURS = {0x3b5bdbff, 0xc92a2aff, 0x7048e8ff,
+                                                                   0x2f9e44ff, 0xe8590cff, 0x0e8a8aff};
 inline constexpr std::string_view NO_COPY_TEXT =
     "Не удалось запомнить книгу для отмены / could not keep the workbook for undo";
 inline constexpr std::string_view SEVERAL_AREAS_TEXT =
@@ -106,6 +115,9 @@ struct Requests {
     std::string title;
     std::optional<std::string> clipboard;
     std::optional<std::string> open_url;
+    // Where the input method's windows go: the caret of the field being
+    // edited, in logical pixels.
+    std::optional<tavrinel_ui::geom::Rect> ime_area;
     std::optional<std::string> template_window;
     struct NewWindow {
         std::optional<std::string> path;
@@ -381,6 +393,8 @@ struct App {
     // Editing.
     std::optional<edit::Editor> cell_editor;
     std::optional<edit::Editor> name_box_editor;
+    // The highlighted parenthesis pair of the edited formula, in characters.
+    std::optional<std::pair<std::size_t, std::size_t>> paren_pair;
     // The sheet tab's own name editor (app/sheet_ops.cpp).
     struct TabRename {
         edit::Editor editor;
@@ -760,6 +774,27 @@ struct App {
     };
     BarGeometry bar_geometry(Box area, bool vertical) const;
     book::Result<> toggle_split();
+    // The column's pick list (Alt+Down): its menu, texts and cell.
+    struct ListDropdown {
+        tavrinel_ui::menu::MenuState menu;
+        std::vector<std::string> texts;
+        SheetCell cell;
+    };
+    std::optional<ListDropdown> list_dropdown;
+    // The fill handle's drag: its source and the range it reaches now.
+    std::optional<std::pair<grid::Range, grid::Range>> fill_drag;
+    // The in-cell editor's caret this frame, for the input method.
+    std::optional<tavrinel_ui::geom::Rect> editor_caret;
+    // The drop-downs over single cells (app/grid/cell_marks.cpp): the
+    // total row's functions and a list rule's values.
+    std::optional<tavrinel_ui::menu::MenuState> total_menu;
+    std::optional<tavrinel_ui::menu::MenuState> validation_menu;
+    // The outline gutters' buttons (app/grid/outline_gutter.cpp), each one
+    // undo step: a group's details hidden or shown, or every line deeper
+    // than `level` hidden and the rest shown. An error's text, else nothing.
+    std::optional<std::string> outline_set_collapsed(bool rows, std::uint32_t first, std::uint32_t last,
+                                                     std::uint32_t summary, bool collapse);
+    std::optional<std::string> outline_show_level(bool rows, std::uint8_t level);
     // One pane of the sheet: its wheel, one-shot fits, geometry and layers.
     void grid(tavrinel_ui::widgets::Ui& ui, Box pane);
 

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
+#include "tavrinel-vizaza/app/grid/cell_marks.h"
+#include "tavrinel-vizaza/app/grid/option_buttons.h"
+#include "tavrinel-vizaza/app/grid/outline_gutter.h"
+#include "tavrinel-vizaza/app/grid/page_layout.h"
 #include "tavrinel-vizaza/app/grid/scrollbars.h"
 #include "tavrinel-vizaza/app/grid/split.h"
 #include "tavrinel-vizaza/app/keys.h"
@@ -33,18 +38,32 @@ const std::array<Theme, 3> PALETTES = {
 // The scroll-bar strips right of and under the panes.
 constexpr float BAR_STRIP = 12;
 
+// The grid rectangle: the area less the bar strips and the gutters.
+std::pair<Box, Box> grid_boxes(const App& app, const Pass& pass) {
+    const auto& band = pass.bands.grid;
+    const Box full{band.x, band.y, std::max(0.f, band.w - BAR_STRIP), std::max(0.f, band.h - BAR_STRIP)};
+    const auto [left, top] = outline_gutter::strips(app);
+    const Box grid{full.x + std::min(left, full.width), full.y + std::min(top, full.height),
+                   std::max(0.f, full.width - left), std::max(0.f, full.height - top)};
+    return {grid, full};
+}
+
 void grid_area(App& app, Pass& pass) {
     const auto& band = pass.bands.grid;
     // The strips show the canvas until the scroll bars draw there.
     pass.ui.painter.fill_rect(band, pass.ui.color(colour::field));
-    if (app.page_layout_view) return;
-    const Box grid{band.x, band.y, std::max(0.f, band.w - BAR_STRIP), std::max(0.f, band.h - BAR_STRIP)};
-    split::frame(app, pass.ui, grid);
+    if (app.page_layout_view) {
+        page_layout::frame(app, pass.ui, {band.x, band.y, band.w, band.h}, pass.requests);
+        return;
+    }
+    split::frame(app, pass.ui, grid_boxes(app, pass).first);
 }
 
 void scroll_bars(App& app, Pass& pass) {
     if (app.page_layout_view) return;
     const auto& band = pass.bands.grid;
+    const auto [grid, full] = grid_boxes(app, pass);
+    outline_gutter::frame(app, pass.ui, grid, full);
     scrollbars::frame(app, pass.ui, {band.x, band.y, band.w, band.h});
 }
 
@@ -66,11 +85,11 @@ const Theme& palette(Look look) {
 std::vector<Region> regions() {
     return {
         region(1, "frame head", "frame", frame_head),
-        region(2, "formula bar and name box", "formula bar"),
+        region(2, "formula bar and name box", "formula bar", formula_bar::frame),
         region(3, "grid area, split panes, page-layout view", "grid", grid_area),
         region(4, "outline gutters and scroll bars", "grid", scroll_bars),
-        region(5, "note markers, in-cell drop-downs, active-cell tip", "grid"),
-        region(6, "grid overlays and option buttons", "grid"),
+        region(5, "note markers, in-cell drop-downs, active-cell tip", "grid", cell_marks::frame),
+        region(6, "grid overlays and option buttons", "grid", option_buttons::frame),
         region(7, "find and replace bar", "find"),
         region(8, "watch window and clipboard panel", "panels"),
         region(9, "navigator and dependency graph panels", "panels"),
@@ -175,6 +194,9 @@ void end_of_frame(App& app, Pass& pass) {
     // a widget holds the keyboard focus, which Tab then moves.
     ia.keep_tab = pass.fields_take_tab || !ia.focused_id();
     pass.requests.title = window_title(app);
+    if (auto caret = std::exchange(app.editor_caret, std::nullopt);
+        caret && app.cell_editor && !app.cell_editor->in_bar)
+        pass.requests.ime_area = caret;
     pass.requests.cursor = static_cast<std::uint8_t>(ia.cursor());
     if (ia.button_down || ia.pressed || !ia.keys.empty() || !ia.text.empty() || ia.wheel_dx != 0 || ia.wheel_dy != 0 ||
         ia.clicked)

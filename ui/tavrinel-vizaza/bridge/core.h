@@ -231,6 +231,11 @@ class Book {
     // Not all-or-nothing: the rules added before a failure stay.
     Result<> set_cond_rules(std::uint32_t sheet, std::span<const TavrinelCondRule> rules);
     OutlineLevels outline_levels(std::uint32_t sheet, bool rows, std::uint32_t count) const;
+    // The deepest outline level of the sheet's rows or columns, 0 for none.
+    std::uint8_t outline_max(std::uint32_t sheet, bool rows) const;
+    // One row's or column's level (0 for none) and collapsed flag.
+    std::pair<std::uint8_t, bool> outline_at(std::uint32_t sheet, bool rows, std::uint32_t index) const;
+    Result<> set_outline_collapsed(std::uint32_t sheet, bool rows, std::uint32_t index, bool collapsed);
     std::optional<Validation> validation_at_cell(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
     // The new rule's index; it always shows its list, prompt and error.
     Result<std::uint32_t> add_validation_rule(std::uint32_t sheet, const grid::Range& range,

@@ -87,6 +87,8 @@ struct Kernel {
     decltype(&tavrinel_book_cond_clear) cond_clear = &tavrinel_book_cond_clear;
     decltype(&tavrinel_book_cond_add) cond_add = &tavrinel_book_cond_add;
     decltype(&tavrinel_book_outline_level) outline_level = &tavrinel_book_outline_level;
+    decltype(&tavrinel_book_outline_max) outline_max = &tavrinel_book_outline_max;
+    decltype(&tavrinel_book_set_outline_collapsed) set_outline_collapsed = &tavrinel_book_set_outline_collapsed;
     // Page setup, breaks, print ranges and print jobs.
     decltype(&tavrinel_book_page_setup) page_setup = &tavrinel_book_page_setup;
     decltype(&tavrinel_book_set_page_setup) set_page_setup = &tavrinel_book_set_page_setup;

@@ -290,6 +290,29 @@ OutlineLevels Book::outline_levels(std::uint32_t sheet, bool rows, std::uint32_t
     return out;
 }
 
+std::uint8_t Book::outline_max(std::uint32_t sheet, bool rows) const {
+    return kernel().outline_max(handle_, sheet, rows ? 1 : 0);
+}
+
+std::pair<std::uint8_t, bool> Book::outline_at(std::uint32_t sheet, bool rows, std::uint32_t index) const {
+    std::uint8_t collapsed = 0;
+    const std::uint8_t level = kernel().outline_level(handle_, sheet, rows ? 1 : 0, index, &collapsed);
+    return {level, collapsed != 0};
+}
+
+Result<> Book::set_outline_collapsed(std::uint32_t sheet, bool rows, std::uint32_t index, bool collapsed) {
+    invalidate();
+    if (kernel().set_outline_collapsed(handle_, sheet, rows ? 1 : 0, index, collapsed ? 1 : 0) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
+Result<> Book::set_table_total_fn(std::uint32_t table, std::uint32_t column, std::uint32_t function) {
+    invalidate();
+    if (kernel().set_table_total_fn(handle_, table, column, function) != 0) return std::unexpected(last_error());
+    return {};
+}
+
 std::optional<Validation> Book::validation_at_cell(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
     std::int32_t found = -1;
     if (kernel().validation_find(handle_, sheet, row, col, &found) != 0 || found < 0) return std::nullopt;
@@ -430,11 +453,6 @@ Result<> Book::set_table_totals(std::uint32_t table, bool on) {
 Result<> Book::remove_table(std::uint32_t table) {
     invalidate();
     return status(kernel().remove_table(handle_, table));
-}
-
-Result<> Book::set_table_total_fn(std::uint32_t table, std::uint32_t column, std::uint32_t function) {
-    invalidate();
-    return status(kernel().set_table_total_fn(handle_, table, column, function));
 }
 
 }  // namespace tavrinel_vizaza::book

@@ -43,8 +43,8 @@ inline constexpr std::uint32_t KEYTIPS = 0x110019;
 
 // The widget identity of the key text grid.
 inline constexpr Id GRID_ID{0xfb539f7243dbb831ull};
-inline constexpr char NAME_BOX_NAME[] = "Поле имени";
-inline constexpr char FORMULA_BAR_NAME[] = "Строка формул";
+using app::FORMULA_BAR_NAME;
+using app::NAME_BOX_NAME;
 
 // "элемента Id(n) нет в кадре / widget not in the frame".
 std::string missing_widget_text(Id id);

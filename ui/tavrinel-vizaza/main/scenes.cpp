@@ -513,7 +513,9 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              SCENE_TRY(s.enter("H1", "Статус"));
              SCENE_TRY(s.select("H4"));
              SCENE_TRY(s.frame());
-             return s.optional({"Список значений"});
+             s.app().reveal();  // the small window shows one row: H4 is brought into it
+             SCENE_TRY(s.frame());
+             return s.named({"Список значений"});
          }},
         {"wizard",
          [](Script& s) -> Step {

@@ -8,6 +8,8 @@
 #include "tavrinel-vizaza/app/grid/cell_text.h"
 #include "tavrinel-vizaza/app/grid/grid_paint.h"
 #include "tavrinel-vizaza/app/grid/headers.h"
+#include "tavrinel-vizaza/app/grid/overlays.h"
+#include "tavrinel-vizaza/app/grid/page_breaks.h"
 #include "tavrinel-vizaza/app/grid/pointer.h"
 
 namespace tavrinel_vizaza::app {
@@ -324,8 +326,10 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
     const auto styles = grid_paint::Styles::read(*this, g);
     const auto merged = grid_paint::visible_merges(*this, g);
     grid_paint::paint_cells(*this, ui, g, styles, merged);
+    page_breaks::paint(*this, ui, g);
     cell_text::paint(*this, ui, g, styles, merged);
     grid_paint::paint_cut_mark(*this, ui, g);
+    overlays::paint(*this, ui, g);
     grid_paint::paint_dividers(*this, ui, g);
     headers::paint(*this, ui, g);
     if (!passive_pane) headers::drag(*this, ui.interaction);

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_support.h"
@@ -112,14 +114,26 @@ class Window {
 
 namespace frame_test {
 
-// The window over the committed frame workbook.
-inline App frame_app() {
+// The window over a committed workbook of tests/data.
+inline App app_over(std::string_view file) {
     App a = blank_app();
-    auto opened = tavrinel_vizaza::book::Book::open(std::string(TAVRINEL_TEST_DATA) + "/frame.xlsx");
+    auto opened = tavrinel_vizaza::book::Book::open(std::string(TAVRINEL_TEST_DATA) + "/" + std::string(file));
     EXPECT_TRUE(opened) << opened.error();
     a.book = std::move(*opened);
     a.reset_view();
     return a;
+}
+
+// The window over the committed frame workbook.
+inline App frame_app() {
+    return app_over("frame.xlsx");
+}
+
+// The access node of the last frame with this name, if any.
+inline std::optional<tavrinel_ui::ui::AccessNode> node_named(const Window& w, std::string_view name) {
+    for (const auto& n : w.ia.access_nodes())
+        if (n.name == name) return n;
+    return std::nullopt;
 }
 
 inline std::uint32_t packed(tavrinel_ui::color::Color c) {

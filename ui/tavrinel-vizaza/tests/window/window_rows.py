@@ -799,6 +799,74 @@ def general_fit_row(server):
     check("long General numbers in narrow columns show digits wherever Calc shows digits", ok, "; ".join(detail))
     shutil.rmtree(folder)
 
+OVERLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../data/overlay.xlsx")
+AX_NODE = re.compile(r"ax: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
+
+
+def ax_rects(server, folder, book):
+    _, out, _ = run(server, ["--quit-after", "800", "--ax-dump", book], folder)
+    rects = {}
+    for line in out.splitlines():
+        m = AX_NODE.match(line)
+        if m:
+            rects.setdefault(m.group(2), tuple(int(m.group(i)) for i in range(3, 7)))
+    return rects
+
+
+def clicked_frame(server, folder, book, name, actions):
+    """The dumped last frame after clicking the centres of the named nodes and
+    typing, with the window's own capture beside it."""
+    rects = ax_rects(server, folder, book)
+    p = start(server, ["--quit-after", "3500", "--dump-frame", name + ".png", book], folder)
+    window = window_of(first_line(p))
+    cap = folder + "/" + name + ".cap.png"
+    missing = [a for a in actions if a[0] == "click" and a[1] not in rects]
+    if window and not missing:
+        for kind, what in actions:
+            if kind == "click":
+                x, y, w, h = rects[what]
+                subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x + w // 2), str(y + h // 2),
+                                "click", "1"], env=server.tool_env(), check=False)
+            else:
+                keys(server, window, *what.split())
+            time.sleep(0.3)
+        time.sleep(0.5)
+        subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
+    status, out, err = finish(p)
+    dump = folder + "/" + name + ".png"
+    ok = status == 0 and os.path.exists(dump) and os.path.exists(cap) and not missing
+    return ok, (pixels(dump) if ok else None), (pixels(cap) if ok else None), (missing, status, err[-500:])
+
+
+def chrome_rows(server):
+    """The formula bar, name box, outline level button and list button take
+    xdotool clicks at their --ax-dump rectangles."""
+    folder = home()
+    shutil.copy(OVERLAY, folder + "/o.xlsx")
+    ok, plain, _, detail = clicked_frame(server, folder, "o.xlsx", "plain", [])
+    check("the overlay book opens and dumps its frame", ok, detail)
+    rows = [
+        ("a level button click collapses the deeper rows", "level",
+         [("click", "Показать уровни строк до 2")]),
+        ("a name-box click and a typed reference move the selection", "namebox",
+         [("click", "Поле имени"), ("keys", "E 2 Return")]),
+        ("a click in «Строка формул» opens the cell's input there", "bar", [("click", "Строка формул")]),
+        ("a list cell chosen by the name box draws its list button", "list",
+         [("click", "Поле имени"), ("keys", "E 2 Return"), ("click", "Список значений")]),
+    ]
+    for text, name, actions in rows:
+        if name == "list":
+            # The list button shows once E2 is active, so the first frame's dump has no place for it to click.
+            ok, got, cap, detail = clicked_frame(server, folder, "o.xlsx", "list0", actions[:2])
+            check(text, ok and got is not None and plain is not None and (got != plain).any(), detail)
+            continue
+        ok, got, cap, detail = clicked_frame(server, folder, "o.xlsx", name, actions)
+        changed = ok and plain is not None and got.shape == plain.shape and (got[:, :, :3] != plain[:, :, :3]).any()
+        same = ok and cap.shape == got.shape and (cap[:, :, :3] == got[:, :, :3]).all()
+        check(text, changed, detail)
+        check(text + ": import -window equals --dump-frame", same, detail)
+    shutil.rmtree(folder)
+
 
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "import", "xwininfo", "xrdb", "xprop", "xclip", "openbox")
@@ -809,7 +877,7 @@ def main():
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
             key_burst_row, drop_row, drop_many_row, edit_rows, save_dialog_row, close_rows, idle_rows, clipboard_rows,
-            minimised_rows, broker_rows, context_menu_rows, general_fit_row]
+            minimised_rows, broker_rows, context_menu_rows, general_fit_row, chrome_rows]
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
