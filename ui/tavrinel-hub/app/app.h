@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-hub/app/frame.h"
 #include "tavrinel-hub/app/views.h"
 #include "tavrinel-hub/model/launcher.h"
 #include "tavrinel-hub/model/recents.h"
@@ -19,6 +20,7 @@
 #include "tavrinel-ui/geom.h"
 #include "tavrinel-ui/menu.h"
 #include "tavrinel-ui/textfield.h"
+#include "tavrinel-ui/widgets.h"
 
 namespace tavrinel_hub::app {
 
@@ -50,6 +52,8 @@ inline constexpr const char* TEXT_CATALOG_UNAVAILABLE = "Каталог шабл
 inline constexpr const char* TEXT_FOLDER_UNAVAILABLE = "Обзор папок недоступен; перезапустите Vav";
 inline constexpr const char* TEXT_RECOVERY_UNAVAILABLE = "Восстановление недоступно; перезапустите Vav";
 inline constexpr const char* TEXT_DICTIONARY_UNAVAILABLE = "Словари недоступны; перезапустите Vav";
+inline constexpr const char* VERSION = "0.9.4";
+inline constexpr const char* PLATFORM_NAME = "Linux";
 inline constexpr const char* TEXT_PREVIEW_PREPARING = "Готовится предпросмотр…";
 
 // The tip index for a system time in seconds since 1970 (negative before).
@@ -148,6 +152,22 @@ struct App {
     void open_picked(const std::filesystem::path& path, std::uint64_t now);
     void enter_folder(const std::filesystem::path& folder);
     void apply(const LauncherEvent& event, std::uint64_t now, bool& live_changed);
+
+    // The frame pass (app/frame.cpp).
+    FrameOutput frame(tavrinel_ui::widgets::Ui& ui);
+    float side_width(float window_width) const;
+    Layout layout(float w, float h) const;
+    // The queued keys the pages act on; false when a field kept them.
+    void keyboard(tavrinel_ui::ui::Interaction& in, std::uint64_t now);
+    // True when the frame may close the window now.
+    bool close_flow(bool requested);
+
+    // The chrome around every page (app/chrome/).
+    void rail(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
+    // True when the close button was pressed.
+    bool title_bar(tavrinel_ui::widgets::Ui& ui, const Layout& l, FrameOutput& out);
+    void status_bar(tavrinel_ui::widgets::Ui& ui, const Layout& l);
+    std::string status_text() const;
 };
 
 }  // namespace tavrinel_hub::app

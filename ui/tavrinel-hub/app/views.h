@@ -26,7 +26,10 @@ struct WorkerView {
 
 struct FolderView : WorkerView {};
 struct CatalogView : WorkerView {};
-struct RecoveryView : WorkerView {};
+struct RecoveryView : WorkerView {
+    // Recovery copies listed; none until the worker arrives.
+    std::size_t copies = 0;
+};
 struct DictionaryView : WorkerView {};
 
 struct Gallery {

@@ -17,9 +17,14 @@ namespace hub_test {
 namespace fs = std::filesystem;
 using namespace tavrinel_hub;
 
+// The retries of every owner, in the order they were called.
+inline std::vector<std::string> retry_calls;
+
 struct RecentsLog {
     std::vector<fs::path> added;
     std::vector<recents::Recent> rows;
+    std::optional<std::string> error;
+    std::optional<std::string> retry_label;
 };
 
 class FakeRecents final : public recents::Recents {
@@ -31,8 +36,9 @@ class FakeRecents final : public recents::Recents {
     void remove(const fs::path&) override {}
     bool poll() override { return false; }
     bool is_busy() const override { return false; }
-    std::optional<std::string> error() const override { return std::nullopt; }
-    void retry() override {}
+    std::optional<std::string> error() const override { return log_->error; }
+    void retry() override { retry_calls.push_back("recents"); }
+    std::optional<std::string> retry_label() const override { return log_->retry_label; }
 
   private:
     std::shared_ptr<RecentsLog> log_;
@@ -48,6 +54,7 @@ struct Launch {
 struct LauncherLog {
     bool async = false;
     std::optional<std::string> refuse;
+    std::optional<std::string> error;
     std::vector<Launch> launches;
     std::deque<app::LauncherEvent> events;
 };
@@ -64,6 +71,8 @@ class FakeLauncher final : public app::Launcher {
     std::expected<std::vector<app::LiveDocument>, std::string> live_documents() override { return {}; }
     std::expected<void, std::string> focus_live_document(std::string_view) override { return {}; }
     bool is_async() const override { return log_->async; }
+    std::optional<std::string> error() const override { return log_->error; }
+    void retry() override { retry_calls.push_back("launcher"); }
     std::vector<app::LauncherEvent> poll() override {
         std::vector<app::LauncherEvent> out(log_->events.begin(), log_->events.end());
         log_->events.clear();
