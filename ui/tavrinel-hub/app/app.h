@@ -52,6 +52,9 @@ inline constexpr const char* TEXT_CATALOG_UNAVAILABLE = "Каталог шабл
 inline constexpr const char* TEXT_FOLDER_UNAVAILABLE = "Обзор папок недоступен; перезапустите Vav";
 inline constexpr const char* TEXT_RECOVERY_UNAVAILABLE = "Восстановление недоступно; перезапустите Vav";
 inline constexpr const char* TEXT_DICTIONARY_UNAVAILABLE = "Словари недоступны; перезапустите Vav";
+// A search is a few words; a pasted clipboard of megabytes would be shaped
+// whole on every frame and every click.
+inline constexpr std::size_t MAX_SEARCH_BYTES = 4096;
 inline constexpr const char* VERSION = "0.9.4";
 inline constexpr const char* PLATFORM_NAME = "Linux";
 inline constexpr const char* TEXT_PREVIEW_PREPARING = "Готовится предпросмотр…";

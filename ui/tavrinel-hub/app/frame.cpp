@@ -75,6 +75,13 @@ void App::keyboard(tavrinel_ui::ui::Interaction& in, std::uint64_t now) {
     if (search_focused) {
         const std::string before = search.text;
         auto typed = search.input(in);
+        if (search.text.size() > MAX_SEARCH_BYTES) {
+            std::size_t cut = MAX_SEARCH_BYTES;
+            while (cut > 0 && (static_cast<unsigned char>(search.text[cut]) & 0xC0) == 0x80) --cut;
+            search.text.resize(cut);
+            search.caret = std::min(search.caret, cut);
+            search.anchor = std::min(search.anchor, cut);
+        }
         if (search.text != before) {
             query = search.text;
             selected = folder_selected = 0;
