@@ -2,6 +2,8 @@
 // person drives the window: clicks in logical pixels and keys.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "hub_window.h"
 #include "tavrinel-platform/keys.h"
 
@@ -159,6 +161,24 @@ TEST(FramePass, EmptyListKeepsTheSelectionAtZero) {
     d.driver->key(key::Enter);
     EXPECT_EQ(d.app().selected, 0u);
     EXPECT_TRUE(d.launcher->launches.empty());
+}
+
+TEST(FramePass, HugeClipboardPastedIntoTheSearchField) {
+    Driven d;
+    d.app().page = Page::Recent;
+    d.driver->frame();
+    d.driver->key(U'f', Mods{.ctrl = true});
+    std::string clip;
+    for (std::size_t i = 0; clip.size() < (64u << 20); ++i) clip += "ж";
+    d.driver->set_clipboard(std::move(clip));
+    d.driver->key(U'v', Mods{.ctrl = true});
+    EXPECT_GT(d.app().query.size(), 4000u);
+    EXPECT_LE(d.app().query.size(), app::MAX_SEARCH_BYTES);
+    EXPECT_EQ(d.app().query.size() % 2, 0u);  // cut on a character boundary
+    const auto start = std::chrono::steady_clock::now();
+    d.driver->click(720, 22);
+    d.driver->frame();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(FramePass, SidePanelWidth) {
