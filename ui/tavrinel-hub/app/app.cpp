@@ -53,10 +53,14 @@ App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<L
 Theme App::theme() const {
     if (theme_override) return *theme_override;
     switch (settings.theme()) {
-        case settings::ThemeChoice::Light: return Theme::Light;
-        case settings::ThemeChoice::Dark: return Theme::Dark;
-        case settings::ThemeChoice::HighContrast: return Theme::HighContrast;
-        case settings::ThemeChoice::System: break;
+        case settings::ThemeChoice::Light:
+            return Theme::Light;
+        case settings::ThemeChoice::Dark:
+            return Theme::Dark;
+        case settings::ThemeChoice::HighContrast:
+            return Theme::HighContrast;
+        case settings::ThemeChoice::System:
+            break;
     }
     return system_dark ? Theme::Dark : Theme::Light;
 }

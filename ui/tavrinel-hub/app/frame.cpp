@@ -31,11 +31,16 @@ bool is_list_page(Page p) {
 
 std::string_view page_unavailable(const App& a) {
     switch (a.page) {
-        case Page::Templates: return a.gallery.catalog.unavailable ? *a.gallery.catalog.unavailable : NOT_BUILT;
-        case Page::Folder: return a.folder_view.unavailable ? *a.folder_view.unavailable : NOT_BUILT;
-        case Page::Recovery: return a.recovery_view.unavailable ? *a.recovery_view.unavailable : NOT_BUILT;
-        case Page::Settings: return a.dictionary_view.unavailable ? *a.dictionary_view.unavailable : NOT_BUILT;
-        default: return NOT_BUILT;
+        case Page::Templates:
+            return a.gallery.catalog.unavailable ? *a.gallery.catalog.unavailable : NOT_BUILT;
+        case Page::Folder:
+            return a.folder_view.unavailable ? *a.folder_view.unavailable : NOT_BUILT;
+        case Page::Recovery:
+            return a.recovery_view.unavailable ? *a.recovery_view.unavailable : NOT_BUILT;
+        case Page::Settings:
+            return a.dictionary_view.unavailable ? *a.dictionary_view.unavailable : NOT_BUILT;
+        default:
+            return NOT_BUILT;
     }
 }
 
@@ -160,7 +165,8 @@ FrameOutput App::frame(Ui& ui) {
     const Layout l = layout(w, h);
     if (l.page.w > 0 && l.page.h > 0) {
         const tavrinel_ui::text::TextStyle style{13};
-        ui.painter.text_center(l.page, page_unavailable(*this), style, ui.color(tavrinel_ui::widgets::slot::muted_text));
+        ui.painter.text_center(l.page, page_unavailable(*this), style,
+                               ui.color(tavrinel_ui::widgets::slot::muted_text));
         ui.interaction.label(Id::of("page-note"), l.page, page_unavailable(*this));
     }
     if (l.side.w > 0) {

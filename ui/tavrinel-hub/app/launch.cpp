@@ -101,7 +101,7 @@ void App::enter_folder(const std::filesystem::path& folder) {
 
 void App::open_dropped(const std::filesystem::path& path, std::uint64_t now) {
     // lstat: a link to a folder is a file here, as the system's own drop is.
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         enter_folder(path);
         return;
@@ -116,7 +116,7 @@ void App::open_dropped(const std::filesystem::path& path, std::uint64_t now) {
 
 void App::open_file_dialog() {
     namespace fd = tavrinel_ui::filedialog;
-    const std::vector<std::string> extensions = {"docx", "doc", "odt", "rtf", "kzx", "txt", "xlsx", "xls",
+    const std::vector<std::string> extensions = {"docx", "doc", "odt", "rtf", "kzx",  "txt", "xlsx", "xls",
                                                  "ods",  "csv", "tsv", "kvx", "pptx", "odp", "pdf"};
     fd::Options options =
         fd::Options::open("Открыть файл", "Q", fd::Filter::make("Документы, книги и презентации", extensions));

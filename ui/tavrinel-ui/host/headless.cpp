@@ -18,7 +18,6 @@ std::uint32_t device(double logical, double scale) {
     return v >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(v);
 }
 
-
 }  // namespace
 
 Headless::Headless(Program& program, const text::Fonts& fonts, const Options& options)

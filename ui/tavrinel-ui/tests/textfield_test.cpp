@@ -192,7 +192,8 @@ TEST(TextField, OffsetAtLandsOnBoundariesAndTiesGoLeft) {
     for (std::size_t k = 0; k + 1 < widths.size(); ++k) {
         const float middle = (widths[k] + widths[k + 1]) / 2;
         // The tie, where float arithmetic leaves it one.
-        if (middle - widths[k] == widths[k + 1] - middle) EXPECT_EQ(offset_at(text, fonts(), middle, style), 2 * k) << k;
+        if (middle - widths[k] == widths[k + 1] - middle)
+            EXPECT_EQ(offset_at(text, fonts(), middle, style), 2 * k) << k;
         EXPECT_EQ(offset_at(text, fonts(), middle + 0.01f, style), 2 * (k + 1)) << k;
         EXPECT_EQ(offset_at(text, fonts(), widths[k] + 0.3f, style), 2 * k) << k;
     }

@@ -15,8 +15,8 @@ using tavrinel_ui::ui::Id;
 using tavrinel_ui::widgets::Ui;
 namespace slot = tavrinel_ui::widgets::slot;
 using Style = tavrinel_ui::text::TextStyle;
-using tavrinel_ui::text::Weight;
 using tavrinel_ui::color::Color;
+using tavrinel_ui::text::Weight;
 
 struct Item {
     const char* label;

@@ -67,10 +67,9 @@ void App::status_bar(Ui& ui, const Layout& l) {
 
     if (!failed) return;
     const Id id = Id::of("status-retry");
-    const auto hit =
-        ui.button(id, {bar.w - 118, bar.y + 1, 106, 24}, "Повторить", "", 0, tavrinel_ui::widgets::ButtonStyle::Outlined,
-                  false);
-    const char* name = settings.error()     ? "Повторить загрузку и сохранение параметров"
+    const auto hit = ui.button(id, {bar.w - 118, bar.y + 1, 106, 24}, "Повторить", "", 0,
+                               tavrinel_ui::widgets::ButtonStyle::Outlined, false);
+    const char* name = settings.error() ? "Повторить загрузку и сохранение параметров"
                        : launcher->error() ? "Повторить неподтверждённые команды"
                                            : nullptr;
     std::string label = name ? name : recents->retry_label().value_or("Повторить обновление списка");

@@ -15,8 +15,8 @@ using tavrinel_ui::ui::Id;
 using tavrinel_ui::widgets::Ui;
 namespace slot = tavrinel_ui::widgets::slot;
 using Style = tavrinel_ui::text::TextStyle;
-using tavrinel_ui::text::Weight;
 using tavrinel_ui::color::Color;
+using tavrinel_ui::text::Weight;
 
 const Color WHITE{255, 255, 255, 255};
 constexpr const char* CLOSE_HOVER = "#C42B1C";
@@ -65,7 +65,8 @@ bool App::title_bar(Ui& ui, const Layout& l, FrameOutput& out) {
             const auto hit = ui.interaction.hit_focusable(id, r, tavrinel_platform::Cursor::Arrow);
             ui.interaction.name(id, names[i]);
             if (hit.hovered) {
-                p.fill_rect(r, i == 2 ? Color::hex(CLOSE_HOVER).value_or(ui.color(slot::error)) : ui.color(slot::hover));
+                p.fill_rect(r,
+                            i == 2 ? Color::hex(CLOSE_HOVER).value_or(ui.color(slot::error)) : ui.color(slot::hover));
             }
             p.icon(icons[i], r.x + r.w / 2, r.y + r.h / 2, 12, ui.color(slot::secondary_text));
             if (!hit.clicked) continue;

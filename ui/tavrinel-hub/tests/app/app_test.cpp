@@ -54,12 +54,7 @@ TEST(AppState, TipIndexFromTheSystemClock) {
     const Row rows[] = {
         {-1, 0},           // before 1970
         {-86'400 * 7, 0},  // a week before
-        {0, 0},
-        {86'399, 0},
-        {86'400, 1},
-        {86'400 * 4, 4},
-        {86'400 * 5, 0},
-        {86'400 * 20'457 + 5, 20'457 % 5},
+        {0, 0},           {86'399, 0}, {86'400, 1}, {86'400 * 4, 4}, {86'400 * 5, 0}, {86'400 * 20'457 + 5, 20'457 % 5},
     };
     for (const Row& r : rows) EXPECT_EQ(app::tip_index(r.seconds), r.tip) << r.seconds;
 }

@@ -162,9 +162,9 @@ TEST(Launching, PickedInTheOpenDialog) {
         {"/d/noext", "Quobrix пока не открывает такие файлы"},
     };
     for (const Row& r : rows) {
-        app::App a = app::App::create_for(
-            std::make_unique<FakeRecents>(std::make_shared<RecentsLog>()),
-            std::make_unique<app::ProfileLauncher>(profile.path(), profile.path()), TAVRINEL_HUB_PROGRAM, 0);
+        app::App a = app::App::create_for(std::make_unique<FakeRecents>(std::make_shared<RecentsLog>()),
+                                          std::make_unique<app::ProfileLauncher>(profile.path(), profile.path()),
+                                          TAVRINEL_HUB_PROGRAM, 0);
         a.open_picked(r.path, 0);
         EXPECT_EQ(a.notice, r.notice) << r.path;
     }
@@ -331,8 +331,10 @@ struct PrivateBus {
             ::kill(p, SIGTERM);
             ::waitpid(p, nullptr, 0);
         }
-        if (saved.empty()) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        else ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+        if (saved.empty())
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
     }
     static pid_t start(std::vector<std::string> argv) {
         pid_t pid = ::fork();
@@ -386,8 +388,10 @@ TEST(Reveal, WithoutABusTheNoticeNamesTheFailure) {
     const std::string saved = old ? old : "";
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/hub-bus", 1);
     auto r = app::reveal_in_file_manager("/d/a.docx");
-    if (saved.empty()) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    else ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    if (saved.empty())
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().empty());
 }

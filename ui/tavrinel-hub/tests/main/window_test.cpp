@@ -86,11 +86,9 @@ TEST(FramePass, Keyboard) {
         std::function<void(const Driven&)> check;
     };
     const Row rows[] = {
-        {"Ctrl+Щ opens the dialog", Page::Recent,
-         [](auto& h) { h.key(U'щ', Mods{.ctrl = true}); },
+        {"Ctrl+Щ opens the dialog", Page::Recent, [](auto& h) { h.key(U'щ', Mods{.ctrl = true}); },
          [](const Driven& d) { EXPECT_TRUE(d.driver->app().file_dialog); }},
-        {"Ctrl+Shift+O opens the dialog", Page::Recent,
-         [](auto& h) { h.key(U'O', Mods{.shift = true, .ctrl = true}); },
+        {"Ctrl+Shift+O opens the dialog", Page::Recent, [](auto& h) { h.key(U'O', Mods{.shift = true, .ctrl = true}); },
          [](const Driven& d) { EXPECT_TRUE(d.driver->app().file_dialog); }},
         {"O alone does not", Page::Recent, [](auto& h) { h.key(U'o'); },
          [](const Driven& d) { EXPECT_FALSE(d.driver->app().file_dialog); }},
@@ -188,7 +186,7 @@ TEST(FramePass, SidePanelWidth) {
         float panel;
     };
     const Row rows[] = {
-        {Page::Home, 1179, 0},     {Page::Home, 1180, 300},   {Page::Recent, 1180, 300}, {Page::Pinned, 1440, 300},
+        {Page::Home, 1179, 0},       {Page::Home, 1180, 300},      {Page::Recent, 1180, 300}, {Page::Pinned, 1440, 300},
         {Page::Templates, 900, 340}, {Page::Templates, 1440, 340}, {Page::Current, 1440, 0},  {Page::Settings, 1440, 0},
     };
     for (const Row& r : rows) {
@@ -291,7 +289,7 @@ TEST(Rail, ProgramsThatFit) {
     // Rows go while y + 30 <= h − 78; the last item ends at 292, the heading
     // is 12 below it and the rows start 20 below that, at 324.
     const Row rows[] = {
-        {900, true, true, true},  {492, true, true, true},    {491, true, true, false}, {462, true, true, false},
+        {900, true, true, true},   {492, true, true, true},   {491, true, true, false},   {462, true, true, false},
         {461, true, false, false}, {432, true, false, false}, {431, false, false, false}, {200, false, false, false},
     };
     for (const Row& r : rows) {
@@ -354,7 +352,12 @@ TEST(StatusBar, Text) {
     const Row rows[] = {
         {"idle", {}, {}, {}, {}, "Quobrix 0.9.4 · бета · Linux", std::nullopt},
         {"a notice", {}, {}, {}, "Открывается: a.docx", "Открывается: a.docx", std::nullopt},
-        {"two errors joined, then the notice", "R", {}, "S", "N", "R · S · N",
+        {"two errors joined, then the notice",
+         "R",
+         {},
+         "S",
+         "N",
+         "R · S · N",
          "Повторить загрузку и сохранение параметров"},
         {"launcher error", {}, "L", {}, {}, "L", "Повторить неподтверждённые команды"},
         {"recents error", "R", {}, {}, {}, "R", "Повторить обновление списка"},
