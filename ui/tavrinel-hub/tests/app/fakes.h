@@ -57,6 +57,8 @@ struct LauncherLog {
     std::optional<std::string> error;
     std::vector<Launch> launches;
     std::deque<app::LauncherEvent> events;
+    std::vector<app::LiveDocument> live;
+    std::size_t live_reads = 0;
 };
 
 class FakeLauncher final : public app::Launcher {
@@ -68,7 +70,10 @@ class FakeLauncher final : public app::Launcher {
         log_->launches.push_back({kind, path, request});
         return {};
     }
-    std::expected<std::vector<app::LiveDocument>, std::string> live_documents() override { return {}; }
+    std::expected<std::vector<app::LiveDocument>, std::string> live_documents() override {
+        ++log_->live_reads;
+        return log_->live;
+    }
     std::expected<void, std::string> focus_live_document(std::string_view) override { return {}; }
     bool is_async() const override { return log_->async; }
     std::optional<std::string> error() const override { return log_->error; }

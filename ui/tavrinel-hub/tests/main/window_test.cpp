@@ -214,6 +214,46 @@ TEST(FramePass, NoticeLastsFourSeconds) {
     }
 }
 
+TEST(FramePass, CtrlODrawsTheOpenDialogInTheSameFrame) {
+    Driven d;
+    d.driver->frame();
+    d.driver->key(U'o', Mods{.ctrl = true});
+    ASSERT_TRUE(d.app().file_dialog);
+    EXPECT_TRUE(d.has("Открыть")) << d.names();
+    EXPECT_TRUE(d.has("Отмена")) << d.names();
+}
+
+TEST(FramePass, QueuedOpenedEventAddsTheRecentOnce) {
+    Driven d;
+    d.launcher->async = true;
+    d.driver->frame();
+    d.app().open(0, fs::path("/d/a.docx"), d.driver->now());
+    d.launcher->events.push_back(app::event::Opened{fs::path("/d/a.docx"), 0});
+    d.driver->frame();
+    EXPECT_EQ(d.recents->added, std::vector<fs::path>{"/d/a.docx"});
+    EXPECT_EQ(d.app().notice, "Открывается: a.docx");
+}
+
+TEST(FramePass, CurrentPageReadsTheLiveListEvery500msOrOnAChange) {
+    Driven d;
+    d.launcher->live = {tavrinel_broker::LiveDocument{.document_id = "x"}};
+    d.driver->frame();
+    EXPECT_EQ(d.launcher->live_reads, 0u);  // not on the Current page
+    d.app().page = Page::Current;
+    d.driver->frame();
+    EXPECT_EQ(d.launcher->live_reads, 1u);
+    ASSERT_EQ(d.app().live.size(), 1u);
+    d.driver->advance(499);
+    d.driver->frame();
+    EXPECT_EQ(d.launcher->live_reads, 1u);
+    d.launcher->events.push_back(app::event::LiveChanged{});
+    d.driver->frame();
+    EXPECT_EQ(d.launcher->live_reads, 2u);
+    d.driver->advance(500);
+    d.driver->frame();
+    EXPECT_EQ(d.launcher->live_reads, 3u);
+}
+
 TEST(FramePass, TwoFocusedEventsTwoCodesOneNotice) {
     Driven d;
     d.launcher->events = {app::event::Focused{}, app::event::Focused{}};
