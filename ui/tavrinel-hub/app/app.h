@@ -154,6 +154,8 @@ struct App {
     void open_file_dialog();
     void open_picked(const std::filesystem::path& path, std::uint64_t now);
     void enter_folder(const std::filesystem::path& folder);
+    // Shows the file in the file manager; a failure becomes the notice.
+    void reveal(const std::filesystem::path& path, std::uint64_t now);
     void apply(const LauncherEvent& event, std::uint64_t now, bool& live_changed);
 
     // The frame pass (app/frame.cpp).

@@ -196,6 +196,7 @@ FrameOutput App::frame(Ui& ui) {
         ui.painter.text_center(box, "Завершаются фоновые действия…", style, ui.color(7));
         ui.interaction.label(Id::of("close-wait-text"), box, "Завершаются фоновые действия…");
     }
+    if (in.pointer) out.cursor = in.cursor();
     out.clipboard = std::move(clipboard);
     clipboard.reset();
     out.repaint = out.repaint || !in.keys.empty() || !in.text.empty();

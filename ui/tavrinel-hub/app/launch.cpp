@@ -99,6 +99,10 @@ void App::enter_folder(const std::filesystem::path& folder) {
     page = Page::Folder;
 }
 
+void App::reveal(const std::filesystem::path& path, std::uint64_t now) {
+    if (auto shown = launcher->reveal(path); !shown) set_notice(TEXT_REVEAL_FAILED + shown.error(), now);
+}
+
 void App::open_dropped(const std::filesystem::path& path, std::uint64_t now) {
     // lstat: a link to a folder is a file here, as the system's own drop is.
     struct stat st {};

@@ -388,12 +388,15 @@ TEST(Reveal, WithoutABusTheNoticeNamesTheFailure) {
     const std::string saved = old ? old : "";
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/hub-bus", 1);
     auto r = app::reveal_in_file_manager("/d/a.docx");
+    Window w;
+    w.app.reveal("/d/a.docx", 100);
     if (saved.empty())
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     else
         ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().empty());
+    EXPECT_EQ(w.app.notice, "Не удалось открыть папку: " + r.error());
 }
 
 }  // namespace
