@@ -1,16 +1,29 @@
 #include "tavrinel-hub/model/recent.h"
 
+#include <cstdlib>
+
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_hub::recents {
 
-std::string Recent::folder() const {
-    std::string name = path.parent_path().filename().native();
-    if (tavrinel_unicode::utf::valid_utf8(name)) return name;
+std::string lossy_text(std::string_view bytes) {
+    if (tavrinel_unicode::utf::valid_utf8(bytes)) return std::string(bytes);
     std::string shown;
-    for (std::size_t i = 0; i < name.size();)
-        tavrinel_unicode::utf::append_utf8(shown, tavrinel_unicode::utf::next_utf8(name, i));
+    for (std::size_t i = 0; i < bytes.size();)
+        tavrinel_unicode::utf::append_utf8(shown, tavrinel_unicode::utf::next_utf8(bytes, i));
     return shown;
+}
+
+std::vector<std::filesystem::path> usual_dirs() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') home = std::getenv("USERPROFILE");
+    if (home == nullptr || *home == '\0') return {};
+    const std::filesystem::path root(home);
+    return {root / "Documents", root / "Downloads", root / "Desktop"};
+}
+
+std::string Recent::folder() const {
+    return lossy_text(path.parent_path().filename().native());
 }
 
 }  // namespace tavrinel_hub::recents

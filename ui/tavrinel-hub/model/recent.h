@@ -5,8 +5,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tavrinel_hub::recents {
+
+// Bytes as text, each ill-formed part shown as U+FFFD.
+std::string lossy_text(std::string_view bytes);
+
+// The user's Documents, Downloads and Desktop folders, from HOME, else
+// USERPROFILE; none when neither is set.
+std::vector<std::filesystem::path> usual_dirs();
 
 struct Recent {
     std::filesystem::path path;

@@ -353,8 +353,17 @@ std::expected<BusMessage, BusError> parse_bus_message(std::span<const std::uint8
 
 std::vector<std::uint8_t> encode_method_call(const MethodCall& call, std::uint32_t serial) {
     std::vector<std::uint8_t> body;
+    std::string signature;
+    if (call.list) {
+        put_u32(body, 0);  // the array's length, set below
+        const std::size_t start = body.size();
+        for (std::string_view s : *call.list) put_text(body, s, false);
+        bo::store_le32(&body[start - 4], static_cast<std::uint32_t>(body.size() - start));
+        signature = "as";
+    }
     for (std::string_view s : call.strings) put_text(body, s, false);
-    std::vector<std::uint8_t> out = {'l', 1, 0, 1};
+    signature.append(call.strings.size(), 's');
+    std::vector<std::uint8_t> out = {'l', 1, static_cast<std::uint8_t>(call.no_reply ? 1 : 0), 1};
     bo::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(body.size()));
     bo::append_le<std::uint32_t>(out, serial);
     bo::append_le<std::uint32_t>(out, 0);  // the fields' length, set below
@@ -362,7 +371,7 @@ std::vector<std::uint8_t> encode_method_call(const MethodCall& call, std::uint32
     if (!call.interface.empty()) put_field(out, 2, 's', call.interface);
     put_field(out, 3, 's', call.member);
     if (!call.destination.empty()) put_field(out, 6, 's', call.destination);
-    if (!call.strings.empty()) put_field(out, 8, 'g', std::string(call.strings.size(), 's'));
+    if (!signature.empty()) put_field(out, 8, 'g', signature);
     bo::store_le32(&out[12], static_cast<std::uint32_t>(out.size() - 16));
     pad(out, 8);
     out.insert(out.end(), body.begin(), body.end());

@@ -58,6 +58,10 @@ std::expected<BusMessage, BusError> parse_bus_message(std::span<const std::uint8
 struct MethodCall {
     std::string_view destination, path, interface, member;
     std::vector<std::string_view> strings;  // the arguments, all of type s
+    // An array of texts (type as) before the strings, when set.
+    std::optional<std::vector<std::string_view>> list;
+    // The caller will not read an answer, so the bus sends none.
+    bool no_reply = false;
 };
 std::vector<std::uint8_t> encode_method_call(const MethodCall& call, std::uint32_t serial);
 

@@ -20,9 +20,6 @@ std::uint32_t device(double logical, double scale) {
     return v >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(v);
 }
 
-// Past this many pixels a canvas cannot be addressed in bytes.
-constexpr double max_canvas_pixels = 4611686018427387904.0;  // 2^62
-
 }  // namespace
 
 CheckedFrames::CheckedFrames() : before_(band_mismatches_total()) {
@@ -44,8 +41,8 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::create(Program& 
                                                                        double width, double height, double scale,
                                                                        Options options) {
     const std::uint32_t w = device(width, scale), h = device(height, scale);
-    if (w == 0 || h == 0 || static_cast<double>(w) * h >= max_canvas_pixels)
-        return std::unexpected(std::string(EMPTY_SIZE_TEXT));
+    if (w == 0 || h == 0) return std::unexpected(std::string(EMPTY_SIZE_TEXT));
+    if (w > MAX_SIDE || h > MAX_SIDE) return std::unexpected(std::string(TOO_LARGE_TEXT));
     if (const char* frames = std::getenv(FRAMES_VARIABLE)) {
         const std::string_view v = frames;
         options.full_frames = v == "full";

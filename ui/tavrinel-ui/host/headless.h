@@ -18,6 +18,10 @@
 namespace tavrinel_ui::host {
 
 inline constexpr char EMPTY_SIZE_TEXT[] = "пустой размер окна / empty window size";
+// Past this many device pixels a side, a mistyped size would end the
+// process in the canvas's allocation; no display is that large.
+inline constexpr std::uint32_t MAX_SIDE = 16384;
+inline constexpr char TOO_LARGE_TEXT[] = "слишком большой размер окна / window size too large";
 
 // The clock of a fresh driver, in milliseconds.
 inline constexpr std::uint64_t headless_start_ms = 10000;
@@ -119,7 +123,8 @@ class HeadlessSurface final : public Surface {
 class Headless {
   public:
     // A driver whose canvas is round(width × scale) by round(height × scale)
-    // device pixels; an empty or unaddressable canvas fails with EMPTY_SIZE_TEXT.
+    // device pixels; an empty canvas fails with EMPTY_SIZE_TEXT, a side past
+    // MAX_SIDE with TOO_LARGE_TEXT.
     static std::expected<std::unique_ptr<Headless>, std::string> create(Program& program, const text::Fonts& fonts,
                                                                         double width, double height, double scale,
                                                                         Options options = {});

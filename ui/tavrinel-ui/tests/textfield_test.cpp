@@ -183,4 +183,59 @@ TEST(TextField, ClicksAndDoubleClicks) {
     EXPECT_EQ(edit.selected_text(), "один");
 }
 
+TEST(TextField, OffsetAtLandsOnBoundariesAndTiesGoLeft) {
+    using tavrinel_ui::textfield::offset_at;
+    const tavrinel_ui::text::TextStyle style{};
+    const std::string text = "жёлтый";
+    std::vector<float> widths = {0};
+    for (std::size_t i = 2; i <= text.size(); i += 2) widths.push_back(fonts().width(text.substr(0, i), style));
+    for (std::size_t k = 0; k + 1 < widths.size(); ++k) {
+        const float middle = (widths[k] + widths[k + 1]) / 2;
+        // The tie, where float arithmetic leaves it one.
+        if (middle - widths[k] == widths[k + 1] - middle)
+            EXPECT_EQ(offset_at(text, fonts(), middle, style), 2 * k) << k;
+        EXPECT_EQ(offset_at(text, fonts(), middle + 0.01f, style), 2 * (k + 1)) << k;
+        EXPECT_EQ(offset_at(text, fonts(), widths[k] + 0.3f, style), 2 * k) << k;
+    }
+    EXPECT_EQ(offset_at(text, fonts(), -50, style), 0u);
+    EXPECT_EQ(offset_at(text, fonts(), 1e6f, style), text.size());
+    EXPECT_EQ(offset_at("", fonts(), 10, style), 0u);
+}
+
+TEST(TextField, DoubleClickInTheSpacesAfterAWordSelectsTheWord) {
+    Harness h(400, 60);
+    LineEdit edit;
+    edit.set_text("один   два");
+    const Rect frame{10, 10, 300, 28}, inner{18, 14, 284, 20};
+    const auto draw = [&] { h.frame([&](Ui& ui) { edit.draw(ui, Id::of("field"), frame, inner, {}, {}, true); }); };
+    draw();
+    const float x = inner.x + fonts().width("один  ", {});
+    h.click(x, 24);
+    draw();
+    h.click(x, 24);
+    draw();
+    EXPECT_EQ(edit.selected_text(), "один");
+}
+
+TEST(TextField, ScrollKeepsTheCaretTwoPixelsInside) {
+    Harness h(400, 60);
+    LineEdit edit;
+    const Rect frame{10, 10, 120, 28}, inner{18, 14, 104, 20};
+    const auto draw = [&] {
+        tavrinel_ui::textfield::Drawn drawn;
+        h.frame([&](Ui& ui) { drawn = edit.draw(ui, Id::of("field"), frame, inner, "Поиск", {}, true); });
+        return drawn;
+    };
+    auto empty = draw();
+    EXPECT_EQ(edit.scroll, 0u);
+    EXPECT_EQ(empty.caret.x, inner.x);
+    edit.set_text("a much longer text than the field can show at once");
+    draw();
+    const float total = fonts().width(edit.text, {});
+    EXPECT_EQ(edit.scroll, static_cast<std::uint32_t>(std::lround(total - inner.w + 2)));
+    edit.caret = edit.anchor = 0;
+    draw();
+    EXPECT_EQ(edit.scroll, 0u);
+}
+
 }  // namespace

@@ -109,7 +109,6 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::create(std::uint
                                                                        float scale, const app::Plan* plan) {
     const std::uint64_t w = device(width, scale), h = device(height, scale);
     if (w == 0 || h == 0) return std::unexpected(std::string(host::EMPTY_SIZE_TEXT));
-    if (w > MAX_SIDE || h > MAX_SIDE) return std::unexpected(std::string(TOO_LARGE_TEXT));
     auto made = app::App::make();
     if (!made) return std::unexpected(made.error());
     auto fonts = tavrinel_ui::text::Fonts::bundled();

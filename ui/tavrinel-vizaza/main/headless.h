@@ -25,10 +25,9 @@ using tavrinel_ui::ui::Interaction;
 using tavrinel_ui::ui::KeyPress;
 
 inline constexpr char FONTS_TEXT[] = "шрифты вшиты / fonts are bundled";
-// A side past this many device pixels is no window size: refused before the
-// canvas is allocated, so a mistyped size is a message, not an ended process.
-inline constexpr std::uint32_t MAX_SIDE = 16384;
-inline constexpr char TOO_LARGE_TEXT[] = "слишком большой размер окна / window size too large";
+// One refusal of a size past the largest side for every program: the host's.
+using tavrinel_ui::host::MAX_SIDE;
+using tavrinel_ui::host::TOO_LARGE_TEXT;
 inline constexpr std::uint64_t CLICK_MS = 1000;
 
 // The keys the scenes name.

@@ -44,8 +44,6 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::create(std::uint
     if (!fonts) return std::unexpected(fonts.error());
     const std::uint64_t w = device(width, scale), h = device(height, scale);
     if (w == 0 || h == 0) return std::unexpected(std::string(tavrinel_ui::host::EMPTY_SIZE_TEXT));
-    // Refused before the canvas is allocated, so a mistyped size is a message.
-    if (w > MAX_SIDE || h > MAX_SIDE) return std::unexpected(std::string(TOO_LARGE_TEXT));
     std::unique_ptr<Headless> driver(new Headless(std::move(*fonts)));
     auto host = tavrinel_ui::host::Headless::create(driver->shell_, driver->fonts_, width, height, scale);
     if (!host) return std::unexpected(host.error());

@@ -19,9 +19,9 @@
 namespace tavrinel_write::headless {
 
 inline constexpr char VERSION_TEXT[] = "0.9.4";
-// A side past this many device pixels is no window size.
-inline constexpr std::uint32_t MAX_SIDE = 16384;
-inline constexpr char TOO_LARGE_TEXT[] = "слишком большой размер окна / window size too large";
+// One refusal of a size past the largest side for every program: the host's.
+using tavrinel_ui::host::MAX_SIDE;
+using tavrinel_ui::host::TOO_LARGE_TEXT;
 inline constexpr unsigned SETTLE_ROUNDS = 500;
 inline constexpr unsigned SETTLE_SLEEP_MS = 10;
 

@@ -164,6 +164,30 @@ TEST(BusMessage, OurCallsReadBack) {
     EXPECT_EQ(m->args[1].text, "key");
 }
 
+TEST(BusMessage, ACallWithATextArrayReadsBack) {
+    d::MethodCall call{"org.freedesktop.FileManager1",
+                       "/org/freedesktop/FileManager1",
+                       "org.freedesktop.FileManager1",
+                       "ShowItems",
+                       {""}};
+    struct Case {
+        std::vector<std::string_view> list;
+    } cases[] = {{{}}, {{"file:///a"}}, {{"file:///a%20b", "file:///c"}}};
+    for (const Case& c : cases) {
+        call.list = c.list;
+        call.no_reply = true;
+        const Bytes bytes = d::encode_method_call(call, 7);
+        ASSERT_EQ(d::bus_message_length(bytes).value(), bytes.size());
+        auto m = d::parse_bus_message(bytes);
+        ASSERT_TRUE(m.has_value()) << m.error().text;
+        EXPECT_EQ(m->signature, "ass");
+        EXPECT_EQ(m->flags & 1, 1);
+        ASSERT_EQ(m->args.size(), 2u);
+        EXPECT_EQ(m->args[0].kind, d::BusValue::Kind::Container);
+        EXPECT_EQ(m->args[1].text, "");
+    }
+}
+
 TEST(BusAddress, UnixSocketsInOrder) {
     using S = d::BusSocket;
     struct Case {

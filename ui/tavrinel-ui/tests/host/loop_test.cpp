@@ -66,7 +66,11 @@ TEST(HostLoop, CanvasSizeIsTheRoundedScaledSize) {
         {0, 800, 1, host::EMPTY_SIZE_TEXT},
         {800, 600, 0, host::EMPTY_SIZE_TEXT},
         {800, 600, std::nan(""), host::EMPTY_SIZE_TEXT},
-        {1e12, 1e12, 1, host::EMPTY_SIZE_TEXT},
+        {1e12, 1e12, 1, host::TOO_LARGE_TEXT},
+        {20000, 800, 1, host::TOO_LARGE_TEXT},
+        {8193, 100, 2, host::TOO_LARGE_TEXT},
+        {16384, 2, 1, "16384x2"},
+        {8192, 1, 2, "16384x2"},
     };
     for (const Case& c : cases) {
         LoopProbe probe;

@@ -1,0 +1,89 @@
+#include "tavrinel-hub/app/app.h"
+
+#include <utility>
+
+#include "tavrinel-hub/bridge/workers/worker_command.h"
+
+namespace tavrinel_hub::app {
+
+namespace {
+
+constexpr std::int64_t SECONDS_PER_DAY = 86'400;
+
+// A view whose worker command cannot be formed keeps its text and no worker.
+std::optional<std::string> unavailable_unless(const std::filesystem::path& executable, std::string_view worker_switch,
+                                              const char* text) {
+    if (content_worker::WorkerCommand::for_executable(executable, worker_switch)) return std::nullopt;
+    return std::string(text);
+}
+
+bool unsaved_settings(const settings::Settings& s) {
+    return s.store() == nullptr && s.has_pending();
+}
+
+}  // namespace
+
+std::uint64_t tip_index(std::int64_t unix_seconds) {
+    if (unix_seconds < 0) return 0;
+    return static_cast<std::uint64_t>(unix_seconds / SECONDS_PER_DAY) % TIP_COUNT;
+}
+
+App App::create(std::unique_ptr<recents::Recents> recents, std::unique_ptr<Launcher> launcher) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return create_for(std::move(recents), std::move(launcher), "/proc/self/exe",
+                      std::chrono::duration_cast<std::chrono::seconds>(now).count());
+}
+
+App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<Launcher> launcher,
+                    const std::filesystem::path& executable, std::int64_t unix_seconds) {
+    App app;
+    app.recents = std::move(recents);
+    app.launcher = std::move(launcher);
+    app.tip = tip_index(unix_seconds);
+    app.gallery.catalog.unavailable =
+        unavailable_unless(executable, "--template-catalog-worker", TEXT_CATALOG_UNAVAILABLE);
+    app.folder_view.unavailable = unavailable_unless(executable, "--folder-worker", TEXT_FOLDER_UNAVAILABLE);
+    app.recovery_view.unavailable = unavailable_unless(executable, "--recovery-worker", TEXT_RECOVERY_UNAVAILABLE);
+    app.dictionary_view.unavailable =
+        unavailable_unless(executable, "--dictionary-worker", TEXT_DICTIONARY_UNAVAILABLE);
+    app.previews.status = TEXT_PREVIEW_PREPARING;
+    return app;
+}
+
+Theme App::theme() const {
+    if (theme_override) return *theme_override;
+    switch (settings.theme()) {
+        case settings::ThemeChoice::Light:
+            return Theme::Light;
+        case settings::ThemeChoice::Dark:
+            return Theme::Dark;
+        case settings::ThemeChoice::HighContrast:
+            return Theme::HighContrast;
+        case settings::ThemeChoice::System:
+            break;
+    }
+    return system_dark ? Theme::Dark : Theme::Light;
+}
+
+bool App::close_blocked() const {
+    if (unsaved_settings(settings)) return true;
+    const bool store_pending = settings.store() != nullptr && settings.store()->has_pending();
+    return store_pending || recovery_view.has_queued() || dictionary_view.has_queued();
+}
+
+bool App::request_close() {
+    if (diagnostics.step_in_flight()) {
+        diagnostics.cancel_step();
+        support_open = true;
+        return false;
+    }
+    close_pending = close_blocked();
+    return !close_pending;
+}
+
+void App::set_notice(std::string text, std::uint64_t now) {
+    notice = std::move(text);
+    notice_until = now + NOTICE_MS;
+}
+
+}  // namespace tavrinel_hub::app

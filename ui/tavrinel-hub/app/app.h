@@ -1,0 +1,178 @@
+#pragma once
+// The start centre's window state: one record the window thread alone owns,
+// built once per window and completed by the window shell.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-hub/app/frame.h"
+#include "tavrinel-hub/app/views.h"
+#include "tavrinel-hub/model/launcher.h"
+#include "tavrinel-hub/model/recents.h"
+#include "tavrinel-hub/model/settings.h"
+#include "tavrinel-ui/dialogs/filedialog.h"
+#include "tavrinel-ui/geom.h"
+#include "tavrinel-ui/menu.h"
+#include "tavrinel-ui/textfield.h"
+#include "tavrinel-ui/widgets.h"
+
+namespace tavrinel_hub::app {
+
+enum class Page : std::uint8_t {
+    Home = 0,
+    Programs = 1,
+    Current = 2,
+    Recent = 3,
+    Pinned = 4,
+    Templates = 5,
+    Help = 6,
+    Folder = 7,
+    Recovery = 8,
+    Settings = 9,
+    Updates = 10,
+};
+
+// The toolkit's theme numbers.
+enum class Theme : std::uint8_t { Light = 0, Dark = 1, HighContrast = 2 };
+
+// A notice stays this long after the action that set it.
+inline constexpr std::uint64_t NOTICE_MS = 4000;
+// The tip of the day cycles through this many tips.
+inline constexpr std::uint64_t TIP_COUNT = 5;
+// The title bar leaves room for the system's window buttons on its left.
+inline constexpr float TITLE_INSET = 78.0f;
+
+inline constexpr const char* TEXT_CATALOG_UNAVAILABLE = "Каталог шаблонов недоступен; перезапустите Vav";
+inline constexpr const char* TEXT_FOLDER_UNAVAILABLE = "Обзор папок недоступен; перезапустите Vav";
+inline constexpr const char* TEXT_RECOVERY_UNAVAILABLE = "Восстановление недоступно; перезапустите Vav";
+inline constexpr const char* TEXT_DICTIONARY_UNAVAILABLE = "Словари недоступны; перезапустите Vav";
+// A search is a few words; a pasted clipboard of megabytes would be shaped
+// whole on every frame and every click.
+inline constexpr std::size_t MAX_SEARCH_BYTES = 4096;
+inline constexpr const char* VERSION = "0.9.4";
+inline constexpr const char* PLATFORM_NAME = "Linux";
+inline constexpr const char* TEXT_PREVIEW_PREPARING = "Готовится предпросмотр…";
+
+// The tip index for a system time in seconds since 1970 (negative before).
+std::uint64_t tip_index(std::int64_t unix_seconds);
+
+struct RowMenu {
+    std::filesystem::path path;
+    tavrinel_ui::menu::MenuState menu;
+};
+
+struct App {
+    // Owned sources, released in this order.
+    std::unique_ptr<recents::Recents> recents;
+    std::unique_ptr<Launcher> launcher;
+    std::string query;
+    tavrinel_ui::textfield::LineEdit search;
+    std::optional<std::pair<recents::Recent, std::uint64_t>> removed;
+    Updater updater;
+    ContentIndex content;
+    DiagnosticsView diagnostics;
+    EnvView env_check;
+    std::optional<std::string> env_check_note;
+    std::optional<std::filesystem::path> profile_dir;
+    std::string support_path;
+    std::optional<RowMenu> row_menu;
+    std::optional<tavrinel_ui::filedialog::FileDialog> file_dialog;
+    std::vector<std::filesystem::path> template_roots;
+    Gallery gallery;
+    std::optional<std::string> clipboard;
+    settings::Settings settings = settings::Settings::memory();
+    FileDefaults file_defaults;
+    std::optional<std::filesystem::path> folder_path;
+    FolderView folder_view;
+    std::optional<std::filesystem::path> recovery_dir;
+    RecoveryView recovery_view;
+    std::optional<std::filesystem::path> dictionary_dir;
+    DictionaryView dictionary_view;
+    std::string dict_word;
+    std::optional<std::string> notice;
+    std::vector<recents::Recent> files;
+    std::vector<LiveDocument> live;
+    PreviewCache previews;
+
+    Page page = Page::Home;
+    std::optional<std::uint8_t> kind_filter;
+    std::size_t selected = 0;
+    std::size_t folder_selected = 0;
+    std::uint64_t live_polled_at = 0;
+    std::uint64_t tip = 0;
+
+    std::uint64_t notice_until = 0;
+    std::optional<tavrinel_ui::geom::Rect> text_area;
+    bool dict_word_focused = false;
+    bool search_focused = false;
+
+    std::optional<std::size_t> welcome;
+    std::uint8_t welcome_choice = 0;
+    std::optional<tavrinel_ui::menu::MenuState> create_menu;
+    bool notices_open = false;
+    bool support_open = false;
+    bool env_check_open = false;
+    bool rollback_skip = false;
+    bool close_pending = false;
+
+    float home_scroll = 0, home_extent = 0;
+    float settings_scroll = 0, settings_extent = 0;
+    float updates_scroll = 0, updates_extent = 0;
+    float recovery_scroll = 0, recovery_extent = 0;
+
+    bool system_dark = false;
+    std::optional<Theme> theme_override;
+    bool custom_chrome = false;
+    bool maximized = false;
+    float title_inset = TITLE_INSET;
+    std::uint32_t access_nodes = 0;
+    std::uint32_t access_named = 0;
+
+    // Starts no process: each view starts its work when it is activated.
+    static App create(std::unique_ptr<recents::Recents> recents, std::unique_ptr<Launcher> launcher);
+    // The same with the workers' program given, and the system time.
+    static App create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<Launcher> launcher,
+                          const std::filesystem::path& executable, std::int64_t unix_seconds);
+
+    Theme theme() const;
+    // True when the window may close now; otherwise the close waits.
+    bool request_close();
+    // Whether queued work still holds a close that was asked for.
+    bool close_blocked() const;
+
+    void set_notice(std::string text, std::uint64_t now);
+
+    // Opening and launching (app/launch.cpp).
+    void open(std::uint8_t kind, const std::optional<std::filesystem::path>& path, std::uint64_t now);
+    void open_dropped(const std::filesystem::path& path, std::uint64_t now);
+    void open_file_dialog();
+    void open_picked(const std::filesystem::path& path, std::uint64_t now);
+    void enter_folder(const std::filesystem::path& folder);
+    // Shows the file in the file manager; a failure becomes the notice.
+    void reveal(const std::filesystem::path& path, std::uint64_t now);
+    void apply(const LauncherEvent& event, std::uint64_t now, bool& live_changed);
+
+    // The frame pass (app/frame.cpp).
+    FrameOutput frame(tavrinel_ui::widgets::Ui& ui);
+    float side_width(float window_width) const;
+    Layout layout(float w, float h) const;
+    // The queued keys the pages act on; false when a field kept them.
+    void keyboard(tavrinel_ui::ui::Interaction& in, std::uint64_t now);
+    // True when the frame may close the window now.
+    bool close_flow(bool requested);
+
+    // The chrome around every page (app/chrome/).
+    void rail(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
+    // True when the close button was pressed.
+    bool title_bar(tavrinel_ui::widgets::Ui& ui, const Layout& l, FrameOutput& out);
+    void status_bar(tavrinel_ui::widgets::Ui& ui, const Layout& l);
+    std::string status_text() const;
+};
+
+}  // namespace tavrinel_hub::app

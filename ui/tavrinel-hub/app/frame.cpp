@@ -1,0 +1,206 @@
+// The frame pass: the polls, the keyboard, the layout, the chrome, the page
+// and the close flow, once per window event.
+
+#include <algorithm>
+#include <string>
+
+#include "tavrinel-hub/app/app.h"
+#include "tavrinel-platform/keys.h"
+#include "tavrinel-ui/theme.h"
+
+namespace tavrinel_hub::app {
+
+namespace {
+
+namespace key = tavrinel_platform::key;
+using tavrinel_ui::ui::Id;
+using tavrinel_ui::ui::KeyPress;
+using tavrinel_ui::widgets::Ui;
+
+// Ctrl with the Latin letter in either case or the Cyrillic letter on the
+// same key of a Russian layout.
+bool ctrl_letter(const KeyPress& k, char32_t lower, char32_t cyrillic_lower) {
+    if (!k.ctrl) return false;
+    const char32_t upper = lower - 32, cyrillic_upper = cyrillic_lower - 32;
+    return k.key == lower || k.key == upper || k.key == cyrillic_lower || k.key == cyrillic_upper;
+}
+
+bool is_list_page(Page p) {
+    return p == Page::Home || p == Page::Recent || p == Page::Pinned;
+}
+
+std::string_view page_unavailable(const App& a) {
+    switch (a.page) {
+        case Page::Templates:
+            return a.gallery.catalog.unavailable ? *a.gallery.catalog.unavailable : NOT_BUILT;
+        case Page::Folder:
+            return a.folder_view.unavailable ? *a.folder_view.unavailable : NOT_BUILT;
+        case Page::Recovery:
+            return a.recovery_view.unavailable ? *a.recovery_view.unavailable : NOT_BUILT;
+        case Page::Settings:
+            return a.dictionary_view.unavailable ? *a.dictionary_view.unavailable : NOT_BUILT;
+        default:
+            return NOT_BUILT;
+    }
+}
+
+}  // namespace
+
+float App::side_width(float window_width) const {
+    if (page == Page::Templates) return TEMPLATES_PANEL_WIDTH;
+    if (is_list_page(page) && window_width >= SIDE_PANEL_MIN_WINDOW) return SIDE_PANEL_WIDTH;
+    return 0;
+}
+
+Layout App::layout(float w, float h) const {
+    const float p = side_width(w);
+    const float body = std::max(h - TITLE_HEIGHT - STATUS_HEIGHT, 0.0f);
+    return Layout{
+        {0, 0, w, TITLE_HEIGHT},
+        {0, h - STATUS_HEIGHT, w, STATUS_HEIGHT},
+        {0, TITLE_HEIGHT, RAIL_WIDTH, body},
+        {w - p, TITLE_HEIGHT, p, body},
+        {RAIL_WIDTH, TITLE_HEIGHT, std::max(w - RAIL_WIDTH - p, 0.0f), body},
+    };
+}
+
+void App::keyboard(tavrinel_ui::ui::Interaction& in, std::uint64_t now) {
+    const Id search_id = Id::of("search");
+    if (page != Page::Settings) dict_word_focused = false;
+    if (in.focus && *in.focus != search_id) return;
+    if (in.focus == search_id) search_focused = true;
+
+    if (in.take_key([](const KeyPress& k) { return ctrl_letter(k, U'o', U'щ'); })) open_file_dialog();
+    if (in.take_key([](const KeyPress& k) { return ctrl_letter(k, U'f', U'а'); })) {
+        search_focused = true;
+        search.anchor = 0;
+        search.caret = search.text.size();
+    }
+    if (search.text != query) search.set_text(query);
+    if (search_focused) {
+        const std::string before = search.text;
+        auto typed = search.input(in);
+        if (search.text.size() > MAX_SEARCH_BYTES) {
+            std::size_t cut = MAX_SEARCH_BYTES;
+            while (cut > 0 && (static_cast<unsigned char>(search.text[cut]) & 0xC0) == 0x80) --cut;
+            search.text.resize(cut);
+            search.caret = std::min(search.caret, cut);
+            search.anchor = std::min(search.anchor, cut);
+        }
+        if (search.text != before) {
+            query = search.text;
+            selected = folder_selected = 0;
+            home_scroll = 0;
+        }
+        if (typed.copied) clipboard = std::move(typed.copied);
+        if (typed.cancelled) {
+            search.clear();
+            query.clear();
+            search_focused = false;
+        }
+        if (typed.submitted) in.keys.push_back(KeyPress{key::Enter});
+    }
+    if (page == Page::Templates) return;  // the gallery's keys are its own
+    std::vector<KeyPress> keys;
+    keys.swap(in.keys);
+    for (const KeyPress& k : keys) {
+        if (page == Page::Folder) {
+            if (k.key == key::Backspace && !search_focused && folder_path && folder_path->has_relative_path())
+                enter_folder(folder_path->parent_path());
+            continue;
+        }
+        if (k.key == key::Enter && selected < files.size()) open(files[selected].app, files[selected].path, now);
+        if (k.key == key::Up && selected > 0) --selected;
+        if (k.key == key::Down && selected + 1 < files.size()) ++selected;
+    }
+}
+
+bool App::close_flow(bool requested) {
+    if (requested) return request_close();
+    if (close_pending && !close_blocked()) {
+        close_pending = false;
+        return true;
+    }
+    return false;
+}
+
+FrameOutput App::frame(Ui& ui) {
+    FrameOutput out;
+    auto& in = ui.interaction;
+    const std::uint64_t now = in.now;
+    const Id search_id = Id::of("search");
+    if (in.just_pressed && in.pressed != search_id && in.pressed != Id::of("search-clear")) search_focused = false;
+    text_area.reset();
+
+    if (notice && now >= notice_until) notice.reset();
+    launcher->set_live_watch(page == Page::Current);
+    bool live_changed = false;
+    for (const LauncherEvent& e : launcher->poll()) {
+        apply(e, now, live_changed);
+        out.repaint = true;
+    }
+    if (recents->poll()) out.repaint = true;
+    if (page == Page::Current && (live_changed || now - live_polled_at >= 500)) {
+        if (auto docs = launcher->live_documents()) {
+            live = std::move(*docs);
+        } else {
+            set_notice(docs.error(), now);
+        }
+        live_polled_at = now;
+    }
+    files = recents->list();
+    if (page == Page::Pinned) std::erase_if(files, [](const recents::Recent& r) { return !r.pinned; });
+    selected = files.empty() ? 0 : std::min(selected, files.size() - 1);
+
+    const float scale = ui.painter.scale;
+    const float w = static_cast<float>(ui.painter.canvas.width()) / scale;
+    const float h = static_cast<float>(ui.painter.canvas.height()) / scale;
+    ui.painter.fill_rect({0, 0, w, h}, ui.color(0));
+
+    const bool overlay = close_pending || file_dialog || row_menu || create_menu || welcome || notices_open ||
+                         support_open || env_check_open;
+    if (!overlay) keyboard(in, now);
+
+    rail(ui, layout(w, h), now);
+    const Layout l = layout(w, h);
+    if (l.page.w > 0 && l.page.h > 0) {
+        const tavrinel_ui::text::TextStyle style{13};
+        ui.painter.text_center(l.page, page_unavailable(*this), style,
+                               ui.color(tavrinel_ui::widgets::slot::muted_text));
+        ui.interaction.label(Id::of("page-note"), l.page, page_unavailable(*this));
+    }
+    if (l.side.w > 0) {
+        ui.painter.fill_rect(l.side, ui.color(1));
+        ui.painter.fill_rect({l.side.x, l.side.y, 1, l.side.h}, ui.color(5));
+    }
+    status_bar(ui, l);
+    const bool close_pressed = title_bar(ui, l, out);
+
+    if (file_dialog) {
+        using tavrinel_ui::filedialog::Action;
+        const auto result = file_dialog->frame(ui, {0, 0, w, h});
+        if (result.action == Action::Open) {
+            file_dialog.reset();
+            open_picked(result.path, now);
+        } else if (result.action == Action::Cancel) {
+            file_dialog.reset();
+        }
+    }
+    out.text_area = text_area;
+    out.close = close_flow(close_pressed);
+    if (close_pending) {
+        const tavrinel_ui::text::TextStyle style{13};
+        const Rect box{w / 2 - 200, h / 2 - 40, 400, 80};
+        in.block(Id::of("close-wait"), {0, 0, w, h});
+        ui.painter.fill_rrect(box, 8, ui.color(1));
+        ui.painter.text_center(box, "Завершаются фоновые действия…", style, ui.color(7));
+        ui.interaction.label(Id::of("close-wait-text"), box, "Завершаются фоновые действия…");
+    }
+    if (in.pointer) out.cursor = in.cursor();
+    out.clipboard = std::move(clipboard);
+    clipboard.reset();
+    out.repaint = out.repaint || !in.keys.empty() || !in.text.empty();
+    return out;
+}
+
+}  // namespace tavrinel_hub::app

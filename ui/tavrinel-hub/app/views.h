@@ -1,0 +1,60 @@
+#pragma once
+// The window's views whose workers are still to come. Each is inert: nothing
+// listed, nothing pending, no error; its page or dialog shows `NOT_BUILT`.
+// The folder, catalogue, recovery and dictionary views also keep the text a
+// window shows when their worker command cannot be formed.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tavrinel-hub/model/journal.h"
+
+namespace tavrinel_hub::app {
+
+inline constexpr std::string_view NOT_BUILT = "ещё не собрано / not built yet";
+
+struct WorkerView {
+    // Set when the view has no worker: the page shows it instead of its list.
+    std::optional<std::string> unavailable;
+    // Actions waiting for the worker; none until the worker arrives.
+    std::size_t queued = 0;
+    bool has_queued() const { return queued != 0; }
+};
+
+struct FolderView : WorkerView {};
+struct CatalogView : WorkerView {};
+struct RecoveryView : WorkerView {
+    // Recovery copies listed; none until the worker arrives.
+    std::size_t copies = 0;
+};
+struct DictionaryView : WorkerView {};
+
+struct Gallery {
+    CatalogView catalog;
+    std::string search;
+};
+
+struct ContentIndex {};
+struct PreviewCache {
+    std::string status;
+};
+struct EnvView {};
+struct Updater {};
+
+struct DiagnosticsView {
+    diagnostics::Journal journal;
+    // A package step under way, and whether it was told to stop.
+    bool in_flight = false;
+    bool cancelled = false;
+    bool step_in_flight() const { return in_flight; }
+    void cancel_step() { cancelled = true; }
+};
+
+struct FileDefaults {
+    bool available = false;
+};
+
+}  // namespace tavrinel_hub::app
