@@ -2,7 +2,6 @@
 // The recovery worker: one job frame in (list the store, or delete one listed
 // copy), one reply frame out with the records or the deletion's result.
 
-#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "tavrinel-base/cancel.h"
 #include "tavrinel-hub/bridge/workers/frame_cursor.h"
 #include "tavrinel-hub/bridge/workers/recovery_io.h"
 #include "tavrinel-hub/model/error.h"
@@ -44,7 +44,7 @@ struct Job {
     std::filesystem::path folder;
     std::optional<Record> record;  // Remove only
     std::uint64_t id = 0;
-    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    tavrinel_base::CancelToken cancel = tavrinel_base::CancelToken::make();
 };
 
 struct Reply {
