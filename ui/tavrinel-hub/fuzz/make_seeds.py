@@ -143,3 +143,27 @@ write("hub-reply-frames", {
     "settings-done": settings_reply(7, 0, [("theme", "dark")]),
     "settings-other-seq": settings_reply(8, 0, []),
 })
+
+
+def version(n):
+    return struct.pack("<QQIQQQQ", n, 1_700_000_000, 5, 0, 0, 77, 0)
+
+
+def record(name, title, sidecar=None, kind=0):
+    out = path("/r/" + name) + bytes([kind]) + struct.pack("<I", len(title.encode())) + title.encode() + b"\0"
+    out += version(4) + struct.pack("<QQQ", 0, 0, 12)
+    if sidecar is None:
+        return out + b"\0"
+    return out + b"\1" + version(len(sidecar)) + struct.pack("<I", len(sidecar)) + sidecar
+
+
+V = b"ZQHV" + struct.pack("<I", 1)
+write("hub-recovery-frames", {
+    "list-empty": V + struct.pack("<QBBI", 9, 0, 0, 0),
+    "list-two": V + struct.pack("<QBBI", 9, 0, 0, 2) + record("12.kzx", "Документ")
+    + record("13.kzx", "T", b"T\r\n/d/T.kzx\n"),
+    "list-failed": V + struct.pack("<QBBI", 9, 1, 0, 0),
+    "delete-ok": V + struct.pack("<QBBB", 9, 0, 1, 0),
+    "delete-none": V + struct.pack("<QBBB", 9, 3, 1, 255),
+    "record": record("14-vizaza.xlsx", "Книга", kind=1),
+})
