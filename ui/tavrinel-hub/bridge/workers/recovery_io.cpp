@@ -240,7 +240,9 @@ bool payloads_plain(const std::filesystem::path& folder) {
     }
 }
 
-Removal remove_locked(const std::filesystem::path& folder, const Record& record, std::uint64_t stamp) {
+Removal remove_locked(const std::filesystem::path& folder, const Record& record, std::uint64_t stamp,
+                      const StepHook& after) {
+    if (after) after("locked");
     if (!payloads_plain(folder)) return Removal::Busy;
     auto now = lstat_of(folder);
     if (!now || !*now || !plain_folder(**now)) return Removal::Busy;
@@ -258,6 +260,7 @@ Removal remove_locked(const std::filesystem::path& folder, const Record& record,
     if (*current == record.description) {
         if (record.description.tag == Description::Tag::Unreadable) return Removal::Unchecked;
         if (existed && ::unlink(path.c_str()) != 0) return Removal::Busy;
+        if (existed && after) after("copy");
     } else {
         if (existed || current->tag != Description::Tag::Missing) return Removal::Changed;
         if (record.description.tag == Description::Tag::Unreadable) return Removal::Unchecked;
@@ -265,12 +268,13 @@ Removal remove_locked(const std::filesystem::path& folder, const Record& record,
     Removal done = existed ? Removal::Removed : Removal::AlreadyGone;
     if (current->tag == Description::Tag::Missing) return done;
     if (::unlink(sidecar_of(path).c_str()) != 0) return Removal::SidecarKept;
+    if (after) after("sidecar");
     return done;
 }
 
 }  // namespace
 
-Removal remove(const std::filesystem::path& folder, const Record& record) {
+Removal remove(const std::filesystem::path& folder, const Record& record, const StepHook& after) {
     const auto& path = record.copy.path;
     if (!kind_of(path) || path.parent_path() != folder) return Removal::Unchecked;
     auto stamp = folder_stamp(folder);
@@ -283,7 +287,7 @@ Removal remove(const std::filesystem::path& folder, const Record& record) {
     auto guarded = core::with_quota(
         path.native(), 0, std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max() - 1,
         [&]() -> std::expected<void, core::IoError> {
-            result = remove_locked(folder, record, *stamp);
+            result = remove_locked(folder, record, *stamp, after);
             return {};
         });
     if (!guarded) return Removal::Busy;

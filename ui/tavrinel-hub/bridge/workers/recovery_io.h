@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tavrinel-hub/model/error.h"
@@ -105,7 +107,11 @@ enum class Removal : std::uint8_t {
     SidecarKept = 6,
 };
 
+// Called after each step of a deletion that changed nothing yet or changed
+// the store ("locked", "copy", "sidecar"), so a test can end the worker there.
+using StepHook = std::function<void(std::string_view step)>;
+
 // Never waits for the store lock.
-Removal remove(const std::filesystem::path& folder, const Record& record);
+Removal remove(const std::filesystem::path& folder, const Record& record, const StepHook& after = {});
 
 }  // namespace tavrinel_hub::recovery_io

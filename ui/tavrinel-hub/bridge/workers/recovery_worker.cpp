@@ -174,7 +174,8 @@ std::expected<Reply, Error> accept_reply(const Job& job, std::span<const std::ui
     return reply;
 }
 
-std::expected<std::vector<std::uint8_t>, Error> answer(std::span<const std::uint8_t> frame) {
+std::expected<std::vector<std::uint8_t>, Error> answer(std::span<const std::uint8_t> frame,
+                                                       const recovery_io::StepHook& after) {
     if (frame.size() < JOB_FOLDER_AT || frame.size() > FRAME_LIMIT || !frames::has_header(frame, LETTER, VERSION))
         return std::unexpected(invalid());
     std::uint64_t id = tavrinel_base::load_le64(frame.data() + ID_AT);
@@ -189,7 +190,7 @@ std::expected<std::vector<std::uint8_t>, Error> answer(std::span<const std::uint
     if (target) {
         out.push_back(STATUS_DONE);
         out.push_back(action);
-        out.push_back(static_cast<std::uint8_t>(recovery_io::remove(folder, *target)));
+        out.push_back(static_cast<std::uint8_t>(recovery_io::remove(folder, *target, after)));
         return out;
     }
     auto listed = recovery_io::scan(folder);

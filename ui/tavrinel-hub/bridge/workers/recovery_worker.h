@@ -78,7 +78,8 @@ std::expected<std::vector<std::uint8_t>, Error> encode_job(const Job& job);
 std::expected<Reply, Error> accept_reply(const Job& job, std::span<const std::uint8_t> frame);
 
 // The job's work and its reply frame; none for a job frame that breaks a rule.
-std::expected<std::vector<std::uint8_t>, Error> answer(std::span<const std::uint8_t> frame);
+std::expected<std::vector<std::uint8_t>, Error> answer(std::span<const std::uint8_t> frame,
+                                                       const recovery_io::StepHook& after = {});
 // The worker's run over standard input and output: true when the reply was written.
 bool worker_main();
 

@@ -115,6 +115,37 @@ TEST(RecoveryWorker, ListsAndDeletesAsTheRealProgram) {
     EXPECT_EQ(accept_reply(job, again.value()).value().result, 1);
 }
 
+TEST(RecoveryWorker, KilledDuringADeletion) {
+    struct Case {
+        const char* step;
+        bool copy_left;
+        bool sidecar_left;
+        std::uint8_t retry;  // the real worker's result for the same record afterwards
+    };
+    const Case cases[] = {
+        {"locked", true, true, 0},
+        {"copy", false, true, 1},
+        {"sidecar", false, false, 1},
+    };
+    for (const auto& c : cases) {
+        tavrinel_testing::TempDir dir;
+        fs::path copy = hub_test::orphan(dir.path(), ".kzx", "T\n");
+        Record r = io::scan(dir.path()).value().at(0);
+        Job job = remove_job(dir.path(), r);
+        auto killed = tavrinel_hub::worker_process::exchange(hub_test::worker(std::string("recovery-kill-") + c.step),
+                                                             encode_job(job).value(), FRAME_LIMIT, {}, {});
+        EXPECT_FALSE(killed.has_value()) << c.step;
+        EXPECT_EQ(fs::exists(copy), c.copy_left) << c.step;
+        EXPECT_EQ(fs::exists(io::sidecar_of(copy)), c.sidecar_left) << c.step;
+        // The store lock died with the worker; the next listing agrees with the files.
+        EXPECT_EQ(io::scan(dir.path()).value().size(), c.copy_left ? 1u : 0u) << c.step;
+        auto again = exchange(encode_job(job).value());
+        ASSERT_TRUE(again.has_value()) << c.step;
+        EXPECT_EQ(accept_reply(job, *again).value().result, c.retry) << c.step;
+        EXPECT_FALSE(fs::exists(copy) || fs::exists(io::sidecar_of(copy))) << c.step;
+    }
+}
+
 TEST(RecoveryWorker, RecordsAndRepliesTheWindowRefuses) {
     tavrinel_testing::TempDir dir;
     hub_test::orphan(dir.path(), ".kzx", "Заголовок\n");
