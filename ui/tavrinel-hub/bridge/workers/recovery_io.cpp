@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-core/recovery.h"
@@ -108,17 +109,18 @@ std::expected<Description, Error> read_description(const std::filesystem::path& 
     if (!S_ISREG(st.st_mode)) return std::unexpected(invalid());
     TAVRINEL_LET(opened, Version::of(st));
     if (opened != *first) return std::unexpected(invalid());
-    std::string text(MAX_SIDECAR_BYTES + 1, '\0');
+    // One buffer for every sidecar of a listing: clearing 64 KiB a copy would cost more than reading it.
+    thread_local std::vector<char> buffer(MAX_SIDECAR_BYTES + 1);
     std::size_t got = 0;
-    while (got < text.size()) {
-        ssize_t n = ::read(f.fd, text.data() + got, text.size() - got);
+    while (got < buffer.size()) {
+        ssize_t n = ::read(f.fd, buffer.data() + got, buffer.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::unexpected(os_error(errno));
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     if (got > MAX_SIDECAR_BYTES) return std::unexpected(invalid());
-    text.resize(got);
+    std::string text(buffer.data(), got);
     TAVRINEL_LET(second, version(sidecar));
     if (!second || *second != *first) return std::unexpected(invalid());
     if (!tavrinel_unicode::utf::valid_utf8(text)) return std::unexpected(invalid());
@@ -187,13 +189,12 @@ std::expected<std::vector<Record>, Error> scan(const std::filesystem::path& fold
         // A FIFO or device named like a copy is no copy either.
         TAVRINEL_LET(st, lstat_of(path));
         if (!st || !S_ISREG(st->st_mode)) continue;
-        TAVRINEL_LET(v, version(path));
-        if (!v) continue;
+        TAVRINEL_LET(v, Version::of(*st));
         auto description = read_description(sidecar_of(path));
         Description desc = description ? std::move(*description) : Description{Description::Tag::Unreadable, {}, {}};
         TAVRINEL_LET(shown, display(*kind, desc));
         TAVRINEL_LET(again, version(path));
-        if (!again || *again != *v) return std::unexpected(invalid());
+        if (!again || *again != v) return std::unexpected(invalid());
         auto key = content_worker::native_bytes(path);
         if (key.size() > MAX_PATH_BYTES || out.size() >= MAX_RECORDS) return std::unexpected(invalid());
         std::uint64_t grow = ESTIMATE_PER_RECORD + shown.title.size() + key.size() +
@@ -201,8 +202,8 @@ std::expected<std::vector<Record>, Error> scan(const std::filesystem::path& fold
                              (shown.source ? content_worker::native_bytes(*shown.source).size() : 0);
         if (__builtin_add_overflow(estimate, grow, &estimate) || estimate > MAX_ESTIMATE)
             return std::unexpected(invalid());
-        Record r{Copy{path, std::move(shown.title), std::move(shown.source), v->modified_secs, *kind}, std::move(desc),
-                 StoreIdentity{0, 0, stamp}, *v};
+        Record r{Copy{path, std::move(shown.title), std::move(shown.source), v.modified_secs, *kind}, std::move(desc),
+                 StoreIdentity{0, 0, stamp}, v};
         out.push_back(Keyed{std::move(key), std::move(r)});
     }
     TAVRINEL_LET(after, lstat_of(folder));
