@@ -89,6 +89,7 @@ TEST(RecoveryListing, TitlesFromSidecars) {
         {"further lines ignored", ".kzx", "T\n\nmore\n", "T", std::nullopt, Tag::Present},
         {"empty sidecar", ".kzx", "", "Документ", std::nullopt, Tag::Present},
         {"65,537 bytes", ".kzx", big, "Документ", std::nullopt, Tag::Unreadable},
+        {"1 MiB", ".kzx", std::string(1 << 20, 'a'), "Документ", std::nullopt, Tag::Unreadable},
         {"not UTF-8", "-vizaza.xlsx", "T\xff\n", "Книга", std::nullopt, Tag::Unreadable},
     };
     for (const auto& c : cases) {

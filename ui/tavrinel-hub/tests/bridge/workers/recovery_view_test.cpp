@@ -60,6 +60,32 @@ TEST(RecoveryView, ListsAndDeletesThroughTheWorker) {
     EXPECT_FALSE(view.message());
 }
 
+TEST(RecoveryView, AnotherFolderIsListedEvenWhileHidden) {
+    tavrinel_testing::TempDir dir;
+    fs::create_directory(dir.path() / "a");
+    fs::create_directory(dir.path() / "b");
+    orphan(dir.path() / "a", ".kzx", "A\n");
+    orphan(dir.path() / "b", "-1.kzx", "B\n");
+    orphan(dir.path() / "b", "-2.kzx", "B\n");
+    RecoveryView view(real_worker());
+    ASSERT_TRUE(frames_until(view, dir.path() / "a", [&] { return view.copies().size() == 1; }));
+    view.activate(dir.path() / "b", false);
+    EXPECT_TRUE(view.copies().empty());
+    EXPECT_FALSE(view.loaded());
+    bool got = false;
+    for (int i = 0; i < 2'000 && !got; ++i) {
+        view.activate(dir.path() / "b", false);
+        view.poll();
+        got = view.copies().size() == 2;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(got);
+    view.activate(std::nullopt, true);
+    EXPECT_TRUE(view.copies().empty());
+    EXPECT_TRUE(view.loaded());
+    EXPECT_EQ(view.remove(tavrinel_hub::recovery::Copy{}), std::unexpected(std::string(TEXT_NOT_LISTED)));
+}
+
 TEST(RecoveryView, Refusals) {
     tavrinel_testing::TempDir dir;
     orphan(dir.path(), ".kzx", "T\n");
