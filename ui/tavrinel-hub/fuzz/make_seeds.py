@@ -167,3 +167,14 @@ write("hub-recovery-frames", {
     "delete-none": V + struct.pack("<QBBB", 9, 3, 1, 255),
     "record": record("14-vizaza.xlsx", "Книга", kind=1),
 })
+
+
+CLAIM = ("QUOBRIX-SUPPORT-BUILD\t1\nversion\t0.9.4\nsource_commit\t" + "1" * 40 + "\nsource_tree_sha256\t" + "2" * 64
+         + "\ntarget\tx86_64-unknown-linux-gnu\ntavrinel-hub\t" + "a" * 64 + "\n").encode()
+write("hub-support-claim", {
+    "matching": CLAIM,
+    "mismatch": CLAIM.replace(b"a" * 64, b"b" * 64),
+    "crlf": CLAIM.replace(b"\n", b"\r\n"),
+    "seventh-line": CLAIM + b"x\n",
+    "tab-in-value": CLAIM.replace(b"linux-gnu", b"linux-gnu\tx"),
+})

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrinel_hub::diagnostics {
@@ -39,5 +42,41 @@ class Journal {
     std::deque<Event> events_;
     std::uint64_t dropped_ = 0;
 };
+
+inline constexpr const char* CLAIM_FILE = "support-build.tsv";
+inline constexpr const char* CLAIM_HEAD = "QUOBRIX-SUPPORT-BUILD\t1";
+inline constexpr const char* PROGRAM_VERSION = "0.9.4";
+// Six short lines; anything longer is not a claim of ours.
+inline constexpr std::size_t MAX_CLAIM_BYTES = 2'048;
+
+enum class PackagingClaim : std::uint8_t {
+    Missing = 0,
+    Invalid = 1,
+    BinaryMismatch = 2,
+    MatchingUnsigned = 3,
+};
+std::string_view name(PackagingClaim claim);
+
+// What the build step wrote beside the program; nothing in it is signed.
+struct BuildClaim {
+    std::string version;
+    std::string source_commit;
+    std::string source_tree_sha256;
+    std::string target;
+    bool operator==(const BuildClaim&) const = default;
+};
+
+// `count` lower-case hexadecimal digits exactly.
+bool is_hex(std::string_view text, std::size_t count);
+// A target name of the table other than "unknown".
+bool is_target(std::string_view text);
+
+// The claim file, links never followed, against the running program's digest;
+// a claim only with the matching state.
+std::pair<PackagingClaim, std::optional<BuildClaim>> read_claim(const std::filesystem::path& file,
+                                                                std::string_view program_sha256);
+// The file's bytes.
+std::pair<PackagingClaim, std::optional<BuildClaim>> parse_claim(std::string_view text,
+                                                                 std::string_view program_sha256);
 
 }  // namespace tavrinel_hub::diagnostics
