@@ -71,7 +71,7 @@ bool is_hex(std::string_view text, std::size_t count);
 // A target name of the table other than "unknown".
 bool is_target(std::string_view text);
 
-// The claim file, links never followed, against the running program's digest;
+// The claim file, links never followed, against the running program's SHA-256;
 // a claim only with the matching state.
 std::pair<PackagingClaim, std::optional<BuildClaim>> read_claim(const std::filesystem::path& file,
                                                                 std::string_view program_sha256);
