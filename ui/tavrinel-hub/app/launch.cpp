@@ -15,7 +15,7 @@ namespace tavrinel_hub::app {
 namespace {
 
 namespace broker = tavrinel_broker;
-using diagnostics::EventCode;
+using diagnostics::Event;
 
 constexpr std::string_view PROGRAM_PREFIX = "tavrinel-";
 
@@ -81,13 +81,13 @@ std::expected<void, std::string> ProfileLauncher::launch(std::uint8_t kind,
 void App::open(std::uint8_t kind, const std::optional<std::filesystem::path>& path, std::uint64_t now) {
     auto launched = launcher->launch(kind, path, std::nullopt);
     if (!launched) {
-        diagnostics.journal.record(EventCode::LaunchFailed);
+        diagnostics.journal.record(Event::LaunchFailed);
         set_notice(std::move(launched.error()), now);
         return;
     }
     const bool queued = launcher->is_async();
     if (!queued) {
-        diagnostics.journal.record(EventCode::LaunchAccepted);
+        diagnostics.journal.record(Event::LaunchAccepted);
         if (path) recents->add(*path);
     }
     set_notice(std::string(queued ? TEXT_REQUESTED : TEXT_OPENING) + ": " + document_label(kind, path), now);
@@ -151,22 +151,22 @@ void App::apply(const LauncherEvent& event, std::uint64_t now, bool& live_change
         std::uint64_t now;
         bool& live_changed;
         void operator()(const event::Opened& e) const {
-            app.diagnostics.journal.record(EventCode::LaunchAccepted);
+            app.diagnostics.journal.record(Event::LaunchAccepted);
             if (e.path) app.recents->add(*e.path);
             app.set_notice(std::string(TEXT_OPENING) + ": " + document_label(e.kind, e.path), now);
         }
         void operator()(const event::Live& e) const { app.live = e.documents; }
         void operator()(const event::FocusFailed& e) const {
-            app.diagnostics.journal.record(EventCode::FocusFailed);
+            app.diagnostics.journal.record(Event::FocusFailed);
             std::erase_if(app.live, [&](const LiveDocument& d) { return d.document_id == e.document_id; });
         }
         void operator()(const event::LiveChanged&) const { live_changed = true; }
         void operator()(const event::Failed& e) const {
-            app.diagnostics.journal.record(EventCode::LaunchFailed);
+            app.diagnostics.journal.record(Event::LaunchFailed);
             app.set_notice(e.message, now);
         }
         void operator()(const event::Focused&) const {
-            app.diagnostics.journal.record(EventCode::FocusAccepted);
+            app.diagnostics.journal.record(Event::FocusAccepted);
             app.set_notice(TEXT_FOCUSED, now);
         }
     };

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-hub/model/journal.h"
+#include "tavrinel-hub/bridge/workers/diagnostics.h"
 
 namespace tavrinel_hub::app {
 

@@ -143,3 +143,38 @@ write("hub-reply-frames", {
     "settings-done": settings_reply(7, 0, [("theme", "dark")]),
     "settings-other-seq": settings_reply(8, 0, []),
 })
+
+
+def version(n):
+    return struct.pack("<QQIQQQQ", n, 1_700_000_000, 5, 0, 0, 77, 0)
+
+
+def record(name, title, sidecar=None, kind=0):
+    out = path("/r/" + name) + bytes([kind]) + struct.pack("<I", len(title.encode())) + title.encode() + b"\0"
+    out += version(4) + struct.pack("<QQQ", 0, 0, 12)
+    if sidecar is None:
+        return out + b"\0"
+    return out + b"\1" + version(len(sidecar)) + struct.pack("<I", len(sidecar)) + sidecar
+
+
+V = b"ZQHV" + struct.pack("<I", 1)
+write("hub-recovery-frames", {
+    "list-empty": V + struct.pack("<QBBI", 9, 0, 0, 0),
+    "list-two": V + struct.pack("<QBBI", 9, 0, 0, 2) + record("12.kzx", "Документ")
+    + record("13.kzx", "T", b"T\r\n/d/T.kzx\n"),
+    "list-failed": V + struct.pack("<QBBI", 9, 1, 0, 0),
+    "delete-ok": V + struct.pack("<QBBB", 9, 0, 1, 0),
+    "delete-none": V + struct.pack("<QBBB", 9, 3, 1, 255),
+    "record": record("14-vizaza.xlsx", "Книга", kind=1),
+})
+
+
+CLAIM = ("QUOBRIX-SUPPORT-BUILD\t1\nversion\t0.9.4\nsource_commit\t" + "1" * 40 + "\nsource_tree_sha256\t" + "2" * 64
+         + "\ntarget\tx86_64-unknown-linux-gnu\ntavrinel-hub\t" + "a" * 64 + "\n").encode()
+write("hub-support-claim", {
+    "matching": CLAIM,
+    "mismatch": CLAIM.replace(b"a" * 64, b"b" * 64),
+    "crlf": CLAIM.replace(b"\n", b"\r\n"),
+    "seventh-line": CLAIM + b"x\n",
+    "tab-in-value": CLAIM.replace(b"linux-gnu", b"linux-gnu\tx"),
+})

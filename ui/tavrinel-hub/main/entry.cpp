@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tavrinel-hub/bridge/workers/pending.h"
+#include "tavrinel-hub/bridge/workers/recovery_worker.h"
 #include "tavrinel-hub/bridge/workers/settings_worker.h"
 #include "tavrinel-hub/main/command_line.h"
 #include "tavrinel-hub/main/pending.h"

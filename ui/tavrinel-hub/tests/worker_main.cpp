@@ -18,6 +18,7 @@
 #include "tavrinel-hub/bridge/workers/broker_worker.h"
 #include "tavrinel-hub/bridge/workers/frame_cursor.h"
 #include "tavrinel-hub/bridge/workers/path_bytes.h"
+#include "tavrinel-hub/bridge/workers/recovery_worker.h"
 #include "tavrinel-hub/bridge/workers/settings_worker.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
 #include "testing/fuzz_replay.h"
@@ -146,6 +147,14 @@ int serve(const std::string& mode) {
         return 1;
     }
     if (mode == "echo" || mode == "small") return write_frame(*job) ? 0 : 1;
+    if (mode.starts_with("recovery-kill-")) {
+        // The recovery worker, killed right after the named step of a deletion.
+        std::string step = mode.substr(14);
+        auto reply = tavrinel_hub::recovery_worker::answer(*job, [&](std::string_view at) {
+            if (at == step) ::kill(::getpid(), SIGKILL);
+        });
+        return reply && write_frame(*reply) ? 0 : 1;
+    }
     if (mode == "silent") return 0;
     if (mode == "exit1") {
         (void)write_frame(*job);

@@ -40,9 +40,6 @@ bool template_catalog_worker::worker_main() {
 bool dictionary_worker::worker_main() {
     return not_built();
 }
-bool recovery_worker::worker_main() {
-    return not_built();
-}
 bool diagnostics_worker::worker_main() {
     return not_built();
 }

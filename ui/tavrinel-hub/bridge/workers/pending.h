@@ -40,9 +40,6 @@ bool worker_main();
 namespace dictionary_worker {
 bool worker_main();
 }
-namespace recovery_worker {
-bool worker_main();
-}
 namespace diagnostics_worker {
 bool worker_main();
 }

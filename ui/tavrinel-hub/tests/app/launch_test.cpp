@@ -19,7 +19,7 @@ namespace hub_test {
 namespace {
 
 using namespace std::chrono_literals;
-using diagnostics::EventCode;
+using diagnostics::Event;
 
 const fs::path HERE = fs::path(TAVRINEL_HUB_TESTS_DIR) / "app";
 
@@ -48,7 +48,8 @@ TEST(Launching, OpenNotices) {
         EXPECT_EQ(w.app.notice, r.notice) << r.name;
         EXPECT_EQ(w.app.notice_until, 14'000u) << r.name;
         EXPECT_EQ(w.recents->added.size(), r.added) << r.name;
-        EXPECT_EQ(w.app.diagnostics.journal.codes.size(), r.journal) << r.name;
+        // The session's start is the journal's first event.
+        EXPECT_EQ(w.app.diagnostics.journal.codes().size(), 1 + r.journal) << r.name;
         ASSERT_EQ(w.launcher->launches.size(), 1u) << r.name;
         EXPECT_EQ(w.launcher->launches[0], (Launch{r.kind, r.path, std::nullopt})) << r.name;
     }
@@ -63,8 +64,8 @@ TEST(Launching, QueuedOpenThenOpenedEvent) {
     w.app.apply(app::event::Opened{fs::path("/d/a.docx"), 0}, 11'000, live_changed);
     EXPECT_EQ(w.app.notice, "Открывается: a.docx");
     EXPECT_EQ(w.recents->added, std::vector<fs::path>{"/d/a.docx"});
-    ASSERT_EQ(w.app.diagnostics.journal.codes.size(), 1u);
-    EXPECT_EQ(w.app.diagnostics.journal.codes[0], EventCode::LaunchAccepted);
+    ASSERT_EQ(w.app.diagnostics.journal.codes().size(), 2u);
+    EXPECT_EQ(w.app.diagnostics.journal.codes()[1], static_cast<std::uint8_t>(Event::LaunchAccepted));
 }
 
 TEST(Launching, RefusalIsTheNoticeAndJournalled) {
@@ -73,22 +74,8 @@ TEST(Launching, RefusalIsTheNoticeAndJournalled) {
     w.app.open(2, fs::path("/d/s.pptx"), 5);
     EXPECT_EQ(w.app.notice, "Quobrix Slides выйдет в следующих версиях");
     EXPECT_TRUE(w.recents->added.empty());
-    ASSERT_EQ(w.app.diagnostics.journal.codes.size(), 1u);
-    EXPECT_EQ(w.app.diagnostics.journal.codes[0], EventCode::LaunchFailed);
-}
-
-TEST(Launching, JournalKeepsTheLast128AndCountsTheDropped) {
-    diagnostics::Journal j;
-    for (int i = 0; i < 128; ++i) j.record(EventCode::LaunchAccepted);
-    EXPECT_EQ(j.dropped, 0u);
-    j.record(EventCode::FocusFailed);
-    j.record(EventCode::FocusAccepted);
-    EXPECT_EQ(j.codes.size(), 128u);
-    EXPECT_EQ(j.dropped, 2u);
-    EXPECT_EQ(j.codes.back(), EventCode::FocusAccepted);
-    j.dropped = std::numeric_limits<std::uint64_t>::max();
-    j.record(EventCode::LaunchFailed);
-    EXPECT_EQ(j.dropped, std::numeric_limits<std::uint64_t>::max());
+    ASSERT_EQ(w.app.diagnostics.journal.codes().size(), 2u);
+    EXPECT_EQ(w.app.diagnostics.journal.codes()[1], static_cast<std::uint8_t>(Event::LaunchFailed));
 }
 
 TEST(Launching, DroppedPaths) {
@@ -144,8 +131,9 @@ TEST(Launching, ManyDroppedPathsAtOnce) {
     Window w;
     for (int i = 0; i < 4096; ++i) w.app.open_dropped(fs::path("/nowhere/f" + std::to_string(i) + ".docx"), i);
     EXPECT_EQ(w.launcher->launches.size(), 4096u);
-    EXPECT_EQ(w.app.diagnostics.journal.codes.size(), 128u);
-    EXPECT_EQ(w.app.diagnostics.journal.dropped, 4096u - 128u);
+    EXPECT_EQ(w.app.diagnostics.journal.codes().size(), 128u);
+    // The session's start and 4,096 launches, the newest 128 kept.
+    EXPECT_EQ(w.app.diagnostics.journal.dropped_before_snapshot(), 4097u - 128u);
     EXPECT_EQ(w.app.notice, "Открывается: f4095.docx");
 }
 
@@ -195,9 +183,10 @@ TEST(Launching, EventsOfAQueuedLauncher) {
     w.app.apply(app::event::Focused{}, 0, live_changed);
     w.app.apply(app::event::Focused{}, 0, live_changed);
     EXPECT_EQ(w.app.notice, "Команда продолжения передана");
-    EXPECT_EQ(w.app.diagnostics.journal.codes,
-              (std::deque<EventCode>{EventCode::FocusFailed, EventCode::LaunchFailed, EventCode::FocusAccepted,
-                                     EventCode::FocusAccepted}));
+    const auto code = [](Event e) { return static_cast<std::uint8_t>(e); };
+    EXPECT_EQ(w.app.diagnostics.journal.codes(),
+              (std::vector<std::uint8_t>{code(Event::SessionStarted), code(Event::FocusFailed), code(Event::LaunchFailed),
+                                         code(Event::FocusAccepted), code(Event::FocusAccepted)}));
     w.app.apply(app::event::Opened{std::nullopt, 1}, 0, live_changed);
     EXPECT_EQ(w.app.notice, "Открывается: Quobrix Vizaza");
     EXPECT_TRUE(w.recents->added.empty());
