@@ -459,7 +459,11 @@ std::expected<Reply, Error> decode_reply(std::span<const std::uint8_t> frame, co
             TAVRINEL_LET(n, c.count(ds::MAX_NAMES));
             for (std::uint32_t i = 0; i < n; ++i) {
                 TAVRINEL_LET(name, c.text(ds::MAX_NAME_BYTES));
-                if (name.empty() || (!d.names.empty() && d.names.back() >= name)) return std::unexpected(invalid());
+                bool control = std::any_of(name.begin(), name.end(), [](char ch) {
+                    return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f;
+                });
+                if (name.empty() || control || (!d.names.empty() && d.names.back() >= name))
+                    return std::unexpected(invalid());
                 d.names.push_back(std::move(name));
             }
         }

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "tavrinel-base/cancel.h"
 #include "tavrinel-core/dictionary/journal.h"
 
 namespace tavrinel_hub::dictionary_worker {
@@ -107,7 +108,8 @@ using Action = std::variant<Scan, Change, EnsureFolder, Resolve>;
 struct Job {
     Action action;
     std::uint64_t number = 0;
-    bool operator==(const Job&) const = default;
+    // Read by the exchange only; the page sets it to drop a scan.
+    tavrinel_base::CancelToken cancel;
 };
 
 struct Reply {
