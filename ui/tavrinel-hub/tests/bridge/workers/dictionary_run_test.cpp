@@ -224,3 +224,88 @@ TEST(DictionaryWorker, AJobWithAByteTooManyGetsNoReply) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a first pass stopped: the disk as a killed worker leaves it.
+enum class Stop { Recorded, Attempted, Applied };
+
+struct CrashCase {
+    const char* name;
+    std::string before;
+    journal::Operation op;
+    std::string after;
+};
+
+std::vector<CrashCase> crash_cases() {
+    std::string many;
+    std::vector<std::string> all;
+    for (int i = 0; i < 4096; ++i) {
+        all.push_back("w" + std::to_string(i));
+        many += all.back() + "\n";
+    }
+    return {
+        {"an addition", "a\nb\n", journal::Operation::add("ёжикоффф"), "a\nb\nёжикоффф\n"},
+        {"a removal of three words", "a\nb\nc\nd\n", journal::Operation::remove({"d", "a", "b"}), "c\n"},
+        {"a clear of 4,096 words", many, journal::Operation::remove(all), ""},
+    };
+}
+
+// Leaves the first pass of `m` stopped after `stop`.
+void stop_after(const fs::path& folder, const journal::Mutation& m, Stop stop) {
+    auto intent = m.operation.kind == journal::Operation::Kind::Add
+                      ? dj::prepare_add_id(folder, *m.source.folder, m.id, m.operation.words[0])
+                      : dj::prepare_remove_id(folder, m.source, m.id, m.operation.words);
+    ASSERT_TRUE(intent.has_value()) << intent.error().text;
+    if (stop == Stop::Attempted) ASSERT_TRUE(dj::write_attempt(folder, intent->record).has_value());
+    if (stop == Stop::Applied) ASSERT_TRUE(intent->apply_inner(folder, intent->snapshot()).has_value());
+}
+
+TEST(DictionaryWorker, AStoppedFirstPassIsRetriedOrRecovered) {
+    for (const auto& c : crash_cases()) {
+        for (Stop stop : {Stop::Recorded, Stop::Attempted, Stop::Applied}) {
+            for (bool recover : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + " stop " + std::to_string(int(stop)) + (recover ? " recovered" : ""));
+                Folder f;
+                write(f.path / "custom.dic", c.before);
+                write(f.path / "other.txt", "untouched");
+                auto m = journal::Mutation::create(f.scan().custom.source, c.op).value();
+                stop_after(f.path, m, stop);
+                if (recover) {
+                    // The next window finds it by a scan and applies it.
+                    auto listed = pass(Job{Scan{f.path}, 1}).value();
+                    ASSERT_EQ(listed.recovered.size(), 1u);
+                    auto item = listed.recovered[0];
+                    auto stamp = *listed.dictionaries->custom.source.folder;
+                    auto applied = pass(Job{Resolve{item, f.path, stamp, true}, 2});
+                    ASSERT_TRUE(applied.has_value());
+                    ASSERT_EQ(applied->status, STATUS_DONE);
+                    item.snapshot = *applied->snapshot;
+                    ASSERT_EQ(pass(Job{Resolve{item, f.path, stamp, false}, 3})->confirmed, 1);
+                } else {
+                    // The same window retries the change it holds.
+                    m.uncertain = true;
+                    auto first = pass(Job{Change{m, f.path}, 2});
+                    ASSERT_TRUE(first.has_value());
+                    ASSERT_EQ(first->status, STATUS_DONE);
+                    m.snapshot = first->snapshot;
+                    m.applied = true;
+                    ASSERT_EQ(pass(Job{Change{m, f.path}, 3})->confirmed, 1);
+                }
+                EXPECT_EQ(f.custom(), c.after);
+                EXPECT_FALSE(f.journal_left());
+                EXPECT_EQ(hub_test::read_file(f.path / "other.txt"), "untouched");
+                // The speller takes the list as its personal dictionary.
+                write(f.dir.path() / "text.txt", "ёжикоффф\n");
+                auto spelled = hub_test::run("/usr/bin/hunspell", {"-d", (f.path / "ru_RU").string(), "-p",
+                                                                   (f.path / "custom.dic").string(), "-l",
+                                                                   (f.dir.path() / "text.txt").string()});
+                EXPECT_EQ(spelled.status, 0) << spelled.err;
+                bool known = c.after.find("ёжикоффф") != std::string::npos;
+                EXPECT_EQ(spelled.out.empty(), known) << spelled.out;
+            }
+        }
+    }
+}
+
+}  // namespace
