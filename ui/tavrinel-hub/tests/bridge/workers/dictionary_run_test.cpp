@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "tavrinel-hub/bridge/workers/worker_process.h"
@@ -306,6 +308,66 @@ TEST(DictionaryWorker, AStoppedFirstPassIsRetriedOrRecovered) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DictionaryWorker, HostileFolders) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& folder, const fs::path& outside);
+        std::uint8_t status;
+    } cases[] = {
+        {"the folder is a link",
+         [](const fs::path& folder, const fs::path& outside) {
+             fs::rename(folder, outside / "real");
+             fs::create_directory_symlink(outside / "real", folder);
+         },
+         STATUS_INVALID},
+        {"8,193 entries",
+         [](const fs::path& folder, const fs::path&) {
+             for (int i = 0; i < 8193 - 4; ++i) write(folder / ("f" + std::to_string(i)), "");
+         },
+         STATUS_INVALID},
+        {"a custom list of 262,145 bytes",
+         [](const fs::path& folder, const fs::path&) { write(folder / "custom.dic", std::string(262'145, 'a')); },
+         STATUS_INVALID},
+        {"a custom list that is a FIFO",
+         [](const fs::path& folder, const fs::path&) { ::mkfifo((folder / "custom.dic").c_str(), 0600); },
+         STATUS_INVALID},
+        {"an affix file of random bytes",
+         [](const fs::path& folder, const fs::path&) {
+             std::string noise;
+             for (int i = 0; i < 4096; ++i) noise.push_back(static_cast<char>((i * 7919) >> 3));
+             write(folder / "xx_XX.aff", noise);
+             write(folder / "xx_XX.dic", noise);
+         },
+         STATUS_DONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        write(f.dir.path() / "outside.txt", "kept");
+        c.make(f.path, f.dir.path());
+        auto r = pass(Job{Scan{f.path}, 1});
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->status, c.status);
+        EXPECT_EQ(hub_test::read_file(f.dir.path() / "outside.txt"), "kept");
+    }
+}
+
+TEST(DictionaryWorker, AChangeIntoALinkedFolderTouchesNothing) {
+    Folder f;
+    write(f.path / "custom.dic", "a\n");
+    auto m = journal::Mutation::create(f.scan().custom.source, journal::Operation::add("w")).value();
+    fs::rename(f.path, f.dir.path() / "real");
+    fs::create_directory_symlink(f.dir.path() / "real", f.path);
+    auto r = pass(Job{Change{m, f.path}, 2});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_NE(r->status, STATUS_DONE);
+    EXPECT_EQ(hub_test::read_file(f.dir.path() / "real" / "custom.dic"), "a\n");
 }
 
 }  // namespace

@@ -214,6 +214,8 @@ TEST(DictionaryFrames, RepliesTheWindowRefuses) {
         {"scan done but unconfirmed", reply_bytes(5, 0, 0, 0, 0, good)},
         {"names out of order", reply_bytes(5, 0, 0, 1, 0, names({"ru_RU", "en_US"}))},
         {"a name twice", reply_bytes(5, 0, 0, 1, 0, names({"en_US", "en_US"}))},
+        {"a name with a control character", reply_bytes(5, 0, 0, 1, 0, names({"en\x01US"}))},
+        {"a megabyte of garbage", reply_bytes(5, 0, 0, 1, 0, Bytes(FRAME_LIMIT - REPLY_HEAD_BYTES, 0xab))},
         {"a missing folder with names", reply_bytes(5, 0, 0, 1, 0, [&] {
              auto d = missing;
              d.names = {"en_US"};
