@@ -314,3 +314,99 @@ TEST(DictionaryView, EndToEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two pages' workers and a python3 process taking the folder's lock at
+// random: every addition lands exactly once. A busy pass is retried; a
+// change that met the other page's change is dropped and added again, as
+// its text tells the user, and its left-behind intent dismissed at the end.
+TEST(DictionaryView, PagesAndAnotherLockHolderLoseNothing) {
+    constexpr int WORDS = 120;
+    tavrinel_testing::TempDir dir{"hub-dictionary"};
+    auto folder = dir.path() / "dictionaries";
+    fs::create_directory(folder);
+    auto stop = dir.path() / "stop";
+    auto holder = dir.path() / "holder.py";
+    std::ofstream(holder) << "import fcntl, os, random, sys, time\n"
+                             "fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o600)\n"
+                             "while not os.path.exists(sys.argv[2]):\n"
+                             "    fcntl.flock(fd, fcntl.LOCK_EX)\n"
+                             "    time.sleep(random.random() * 0.02)\n"
+                             "    fcntl.flock(fd, fcntl.LOCK_UN)\n"
+                             "    time.sleep(random.random() * 0.02)\n";
+    std::thread python([&] {
+        hub_test::run("/usr/bin/python3", {holder.string(), (folder / ".custom.dic.lock").string(), stop.string()});
+    });
+    auto command = tavrinel_hub::content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--dictionary-worker"},
+                                                               hub_test::TEST_DEADLINE};
+    std::atomic<int> busy_seen{0}, changed_seen{0};
+    auto page = [&](const std::string& prefix) {
+        DictionaryView view(start_supervisor(command));
+        view.activate(folder, true);
+        while (!view.dictionaries()) {
+            view.poll();
+            if (view.error()) view.retry();
+            std::this_thread::sleep_for(2ms);
+        }
+        // No more scans: only the changes run.
+        view.activate(folder, false);
+        int next = 0;
+        auto until = std::chrono::steady_clock::now() + 600s;
+        while ((next < WORDS || !view.queue().empty()) && std::chrono::steady_clock::now() < until) {
+            while (next < WORDS && view.queue().size() < MAX_QUEUED && !view.held())
+                ASSERT_FALSE(view.add_word(prefix + std::to_string(next++)));
+            view.poll();
+            if (view.held() && !view.busy()) {
+                if (view.error() == std::string(TEXT_CHANGED)) {
+                    ++changed_seen;
+                    auto word = mutation_of(view.queue().front()).operation.words[0];
+                    view.cancel_failed();
+                    ASSERT_FALSE(view.add_word(word));
+                } else {
+                    ASSERT_EQ(view.error(), "Словарь занят другим окном; повторите действие.");
+                    ++busy_seen;
+                    view.retry();
+                }
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(next, WORDS);
+        EXPECT_TRUE(view.queue().empty());
+    };
+    std::thread first(page, "p");
+    std::thread second(page, "q");
+    first.join();
+    second.join();
+    std::ofstream(stop).put('\n');
+    python.join();
+    {
+        DictionaryView view(start_supervisor(command));
+        view.activate(folder, true);
+        auto settle = [&] {
+            for (int i = 0; i < 20000 && (view.busy() || !view.queue().empty()); ++i) {
+                view.poll();
+                std::this_thread::sleep_for(1ms);
+            }
+        };
+        settle();
+        settle();
+        auto left = view.recovered();
+        for (const auto& item : left) ASSERT_FALSE(view.resolve_recovery(item, false));
+        settle();
+        EXPECT_FALSE(view.error());
+    }
+    std::printf("busy %d, changed %d\n", busy_seen.load(), changed_seen.load());
+    auto words = ds::parse(hub_test::read_file(folder / "custom.dic")).value();
+    std::sort(words.begin(), words.end());
+    std::vector<std::string> expected;
+    for (const char* prefix : {"p", "q"})
+        for (int i = 0; i < WORDS; ++i) expected.push_back(prefix + std::to_string(i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(words, expected);
+    EXPECT_GT(busy_seen.load(), 0);
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".custom.dic.intent-")) << e.path();
+}
+
+}  // namespace
