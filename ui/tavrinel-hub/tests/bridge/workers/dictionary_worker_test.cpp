@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "python.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
 #include "testing/temp_dir.h"
@@ -300,6 +302,44 @@ TEST(DictionaryFrames, AcceptedToken) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(journal::accepted_token(c.expected, c.actual, c.tolerant), c.accepted) << c.tolerant;
+}
+
+}  // namespace
+
+namespace {
+
+Bytes unhex(std::string_view h) {
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
+    return out;
+}
+
+TEST(DictionaryFrames, AgreeWithAnOutsideEncoderOnRandomFrames) {
+    auto r = hub_test::run("/usr/bin/python3",
+                           {TAVRINEL_HUB_TESTS_DIR "/bridge/workers/dictionary_python_frames.py", "177"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string kind, hex;
+    int jobs = 0, replies = 0;
+    while (lines >> kind >> hex) {
+        auto frame = unhex(hex);
+        if (kind == "job") {
+            ++jobs;
+            auto job = decode_job(frame);
+            ASSERT_TRUE(job.has_value()) << hex << " " << job.error().text;
+            EXPECT_EQ(encode_job(*job).value_or(Bytes{}), frame) << hex;
+        } else {
+            ++replies;
+            std::uint64_t number = 0;
+            for (int i = 0; i < 8; ++i) number |= std::uint64_t{frame[8 + i]} << (8 * i);
+            Job scan{Scan{"/d"}, number, {}};
+            auto reply = decode_reply(frame, scan);
+            ASSERT_TRUE(reply.has_value()) << hex << " " << reply.error().text;
+            EXPECT_EQ(encode_reply(*reply, scan.action).value_or(Bytes{}), frame) << hex;
+        }
+    }
+    EXPECT_EQ(jobs, 200);
+    EXPECT_EQ(replies, 200);
 }
 
 }  // namespace
