@@ -1,6 +1,6 @@
 // The start centre's worker exchange and its start-up threads, timed:
 //
-//   bench-hub [exchange|bounds|connector|settings|supervisors]   everything, or the one part named
+//   bench-hub [exchange|bounds|connector|settings|supervisors|dictionary]   everything, or the one part named
 //
 // exchange: 1,000 exchanges in sequence with a worker that answers at once
 // (process start to reaped), beside the office suite's cheapest start of a
@@ -12,9 +12,12 @@
 // configuration write of one value through python3-uno, with the floor of a
 // worker that answers at once; the window thread's store calls while a
 // worker sleeps 2 s. supervisors: a supervisor's wake after its worker's
-// last byte, and what eight idle supervisors cost. The program is its own
+// last byte, and what eight idle supervisors cost. dictionary: a scan of a
+// folder with two installed pairs and 4,096 custom words (worker start to
+// reply decoded), both passes of one addition beside two bare worker
+// starts, and the page model's poll taking a 4,096-word reply. The program is its own
 // worker ("--bench-echo", "--bench-sleep", "--bench-settings",
-// "--bench-settings-slow", "--bench-stamp").
+// "--bench-settings-slow", "--bench-stamp", "--bench-dictionary").
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +37,8 @@
 #include "../common/median.h"
 #include "tavrinel-hub/bridge/startup/connector.h"
 #include "tavrinel-hub/bridge/workers/frame_cursor.h"
+#include "tavrinel-hub/bridge/workers/dictionary_run.h"
+#include "tavrinel-hub/bridge/workers/dictionary_view.h"
 #include "tavrinel-hub/bridge/workers/settings_view.h"
 #include "tavrinel-hub/bridge/workers/supervisor_kinds.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
@@ -376,6 +381,7 @@ int stamp_reply(const std::vector<std::uint8_t>& job) {
 }
 
 int serve(std::string_view mode) {
+    if (mode == "--bench-dictionary") return tavrinel_hub::dictionary_worker::worker_main() ? 0 : 1;
     if (mode == "--bench-settings") return tavrinel_hub::settings_worker::worker_main() ? 0 : 1;
     if (mode == "--bench-settings-slow") {
         std::this_thread::sleep_for(2s);
@@ -389,6 +395,82 @@ int serve(std::string_view mode) {
     return tavrinel_hub::worker_process::write_frame(*job) ? 0 : 1;
 }
 
+void dictionary() {
+    namespace dw = tavrinel_hub::dictionary_worker;
+    constexpr int ROUNDS = 50;
+    fs::path folder = fs::temp_directory_path() / ("bench-hub-dictionaries-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    for (const char* name : {"ru_RU", "en_US"})
+        for (const char* ext : {".aff", ".dic"})
+            fs::copy_file(std::string("/usr/share/hunspell/") + name + ext, folder / (std::string(name) + ext));
+    std::string words;
+    for (int i = 0; i < 4096; ++i) words += "слово" + std::to_string(i) + "\n";
+    std::ofstream(folder / "custom.dic", std::ios::binary) << words;
+    auto command = worker("--bench-dictionary");
+    auto run = [&](const dw::Job& job) {
+        auto reply = tavrinel_hub::worker_process::exchange(command, *dw::encode_job(job), dw::FRAME_LIMIT, {}, {});
+        return reply ? dw::decode_reply(*reply, job) : std::unexpected(dw::invalid());
+    };
+    std::vector<double> scans, adds, bare;
+    std::optional<dw::Reply> scanned;
+    for (int i = 0; i < ROUNDS; ++i) {
+        auto start = Clock::now();
+        auto r = run(dw::Job{dw::Scan{folder}, 1, {}});
+        scans.push_back(ms(Clock::now() - start));
+        if (!r || r->status != 0) return std::printf("dictionary scan failed\n"), void();
+        scanned = std::move(*r);
+    }
+    // The list holds at most 4,096 words: the additions go to a folder of their own.
+    fs::path small = folder.string() + "-add";
+    fs::create_directories(small);
+    auto listed = run(dw::Job{dw::Scan{small}, 1, {}});
+    if (!listed || listed->status != 0) return std::printf("dictionary scan failed\n"), void();
+    auto source = listed->dictionaries->custom.source;
+    for (int i = 0; i < ROUNDS; ++i) {
+        auto m = *dw::journal::Mutation::create(source,
+                                                dw::journal::Operation::add("бенч" + std::to_string(i)));
+        auto start = Clock::now();
+        auto first = run(dw::Job{dw::Change{m, small}, 2, {}});
+        if (!first || first->status != 0) return std::printf("dictionary addition failed\n"), void();
+        m.snapshot = first->snapshot;
+        m.applied = true;
+        auto second = run(dw::Job{dw::Change{m, small}, 3, {}});
+        adds.push_back(ms(Clock::now() - start));
+        if (!second || !second->confirmed) return std::printf("dictionary addition unconfirmed\n"), void();
+        source = first->dictionaries->custom.source;
+        auto bare_start = Clock::now();
+        for (int k = 0; k < 2; ++k)
+            (void)tavrinel_hub::worker_process::exchange(worker("--bench-echo"), std::vector<std::uint8_t>(8, 1), 64, {},
+                                                         {});
+        bare.push_back(ms(Clock::now() - bare_start));
+    }
+    // The window thread's poll taking a scan's reply of 4,096 words.
+    std::vector<double> polls;
+    for (int i = 0; i < ROUNDS; ++i) {
+        auto [jt, jr] = tavrinel_base::bounded_queue<dw::Job>(1);
+        auto [rt, rr] = tavrinel_base::bounded_queue<dw::Reply>(1);
+        auto shared = std::make_shared<tavrinel_hub::supervisor::Shared>();
+        dw::DictionaryView view(dw::Channels{std::move(jt), std::move(rr), shared});
+        view.activate(folder, true);
+        auto job = jr.try_receive();
+        dw::Reply reply;
+        reply.id = job.value->number;
+        reply.dictionaries = scanned->dictionaries;
+        (void)rt.try_send(std::move(reply));
+        auto start = Clock::now();
+        view.poll();
+        polls.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::remove_all(small, ignored);
+    std::printf("dictionary: scan (start, 2 pairs, 4,096 words, decoded) median %.2f ms\n", bench::median(scans));
+    std::printf("dictionary: addition, both passes, median %.2f ms; two bare worker starts %.2f ms\n",
+                bench::median(adds), bench::median(bare));
+    std::printf("dictionary: poll taking a 4,096-word reply median %.1f us; load %s\n", bench::median(polls),
+                load().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -399,5 +481,6 @@ int main(int argc, char** argv) {
     if (part.empty() || part == "connector") connector();
     if (part.empty() || part == "settings") settings();
     if (part.empty() || part == "supervisors") supervisors();
+    if (part.empty() || part == "dictionary") dictionary();
     return 0;
 }

@@ -178,3 +178,40 @@ write("hub-support-claim", {
     "seventh-line": CLAIM + b"x\n",
     "tab-in-value": CLAIM.replace(b"linux-gnu", b"linux-gnu\tx"),
 })
+
+
+def dictionary_head(number, index, folder="/d"):
+    units = folder.encode("utf-16-le")
+    return b"ZQHD" + struct.pack("<IQBI", 2, number, index, len(units)) + units
+
+
+def dictionary_text(s):
+    b = s.encode()
+    return struct.pack("<I", len(b)) + b
+
+
+DICTIONARY_SOURCE = b"\x01" + struct.pack("<QQ", 77, 0) + b"\x00" + struct.pack("<I", 0)
+
+write("hub-dictionary-job", {
+    "scan": dictionary_head(5, 0),
+    "ensure": dictionary_head(5, 2),
+    "add": dictionary_head(5, 1) + DICTIONARY_SOURCE + b"\x00" + dictionary_text("слово")
+    + dictionary_text("1-2-3") + bytes([0, 0, 0]),
+    "add-trailing": dictionary_head(5, 1) + DICTIONARY_SOURCE + b"\x00" + dictionary_text("w")
+    + dictionary_text("1-2-3") + bytes([0, 0, 0, 0]),
+    "index-4": dictionary_head(5, 4),
+})
+
+
+def dictionary_reply(number, status, kind, confirmed, conflict, payload=b""):
+    return b"ZQHD" + struct.pack("<IQBBBB", 2, number, status, kind, confirmed, conflict) + payload
+
+
+write("hub-dictionary-reply", {
+    "failed": dictionary_reply(5, 1, 1, 0, 2),
+    "ensured": dictionary_reply(5, 0, 2, 1, 0),
+    "scan-missing": dictionary_reply(5, 0, 0, 1, 0, b"\x00\x00" + struct.pack("<III", 0, 0, 0)),
+    "scan-names": dictionary_reply(5, 0, 0, 1, 0, DICTIONARY_SOURCE + struct.pack("<I", 2) + dictionary_text("en_US")
+                                   + dictionary_text("ru_RU") + struct.pack("<I", 0)),
+    "16-bytes": dictionary_reply(5, 0, 0, 1, 0)[:16],
+})

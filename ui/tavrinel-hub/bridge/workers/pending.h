@@ -37,9 +37,6 @@ bool worker_main();
 namespace template_catalog_worker {
 bool worker_main();
 }
-namespace dictionary_worker {
-bool worker_main();
-}
 namespace diagnostics_worker {
 bool worker_main();
 }
