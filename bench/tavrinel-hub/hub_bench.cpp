@@ -36,9 +36,9 @@
 
 #include "../common/median.h"
 #include "tavrinel-hub/bridge/startup/connector.h"
-#include "tavrinel-hub/bridge/workers/frame_cursor.h"
 #include "tavrinel-hub/bridge/workers/dictionary_run.h"
 #include "tavrinel-hub/bridge/workers/dictionary_view.h"
+#include "tavrinel-hub/bridge/workers/frame_cursor.h"
 #include "tavrinel-hub/bridge/workers/settings_view.h"
 #include "tavrinel-hub/bridge/workers/supervisor_kinds.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
@@ -427,8 +427,7 @@ void dictionary() {
     if (!listed || listed->status != 0) return std::printf("dictionary scan failed\n"), void();
     auto source = listed->dictionaries->custom.source;
     for (int i = 0; i < ROUNDS; ++i) {
-        auto m = *dw::journal::Mutation::create(source,
-                                                dw::journal::Operation::add("бенч" + std::to_string(i)));
+        auto m = *dw::journal::Mutation::create(source, dw::journal::Operation::add("бенч" + std::to_string(i)));
         auto start = Clock::now();
         auto first = run(dw::Job{dw::Change{m, small}, 2, {}});
         if (!first || first->status != 0) return std::printf("dictionary addition failed\n"), void();
@@ -440,8 +439,8 @@ void dictionary() {
         source = first->dictionaries->custom.source;
         auto bare_start = Clock::now();
         for (int k = 0; k < 2; ++k)
-            (void)tavrinel_hub::worker_process::exchange(worker("--bench-echo"), std::vector<std::uint8_t>(8, 1), 64, {},
-                                                         {});
+            (void)tavrinel_hub::worker_process::exchange(worker("--bench-echo"), std::vector<std::uint8_t>(8, 1), 64,
+                                                         {}, {});
         bare.push_back(ms(Clock::now() - bare_start));
     }
     // The window thread's poll taking a scan's reply of 4,096 words.

@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     rw::Job job;
     job.folder = store;
     job.id = 1;
-    tavrinel_hub::content_worker::WorkerCommand command{fs::read_symlink("/proc/self/exe"),
-                                                        {"--bench-recovery-worker"}, std::chrono::seconds(30)};
+    tavrinel_hub::content_worker::WorkerCommand command{
+        fs::read_symlink("/proc/self/exe"), {"--bench-recovery-worker"}, std::chrono::seconds(30)};
     std::vector<double> listing, shell;
     for (int r = 0; r < ROUNDS; ++r) {
         auto start = Clock::now();
@@ -77,9 +77,10 @@ int main(int argc, char** argv) {
         if (std::system(cmd.c_str()) != 0) return 1;
         shell.push_back(ms(Clock::now() - start));
     }
-    std::printf("listing %d copies with sidecars, job to reply: median %.1f ms (line 150 ms); "
-                "find + head -c 4096: median %.1f ms (load %s)\n",
-                COPIES, bench::median(listing), bench::median(shell), load().c_str());
+    std::printf(
+        "listing %d copies with sidecars, job to reply: median %.1f ms (line 150 ms); "
+        "find + head -c 4096: median %.1f ms (load %s)\n",
+        COPIES, bench::median(listing), bench::median(shell), load().c_str());
     fs::remove_all(store);
     return 0;
 }

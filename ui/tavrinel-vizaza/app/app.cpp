@@ -12,8 +12,8 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/bridge/kernel.h"
 #include "tavrinel-vizaza/bridge/layout.h"
-#include "tavrinel-vizaza/model/typed_values.h"
 #include "tavrinel-vizaza/model/autocorrect.h"
+#include "tavrinel-vizaza/model/typed_values.h"
 
 namespace tavrinel_vizaza::app {
 

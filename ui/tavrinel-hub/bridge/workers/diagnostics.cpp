@@ -73,7 +73,7 @@ bool is_hex(std::string_view text, std::size_t count) {
 
 bool is_target(std::string_view text) {
     static constexpr std::array<std::string_view, 6> TARGETS = {
-        "aarch64-apple-darwin",      "x86_64-apple-darwin",   "aarch64-unknown-linux-gnu",
+        "aarch64-apple-darwin",     "x86_64-apple-darwin",   "aarch64-unknown-linux-gnu",
         "x86_64-unknown-linux-gnu", "x86_64-pc-windows-gnu", "x86_64-pc-windows-msvc",
     };
     for (auto t : TARGETS)
@@ -126,8 +126,8 @@ std::pair<PackagingClaim, std::optional<BuildClaim>> read_claim(const std::files
 std::pair<PackagingClaim, std::optional<BuildClaim>> parse_claim(std::string_view text,
                                                                  std::string_view program_sha256) {
     const auto invalid = std::pair{PackagingClaim::Invalid, std::optional<BuildClaim>{}};
-    if (text.size() > MAX_CLAIM_BYTES || text.empty() || !text.ends_with('\n') || text.find('\r') != std::string_view::npos ||
-        !tavrinel_unicode::utf::valid_utf8(text))
+    if (text.size() > MAX_CLAIM_BYTES || text.empty() || !text.ends_with('\n') ||
+        text.find('\r') != std::string_view::npos || !tavrinel_unicode::utf::valid_utf8(text))
         return invalid;
     std::array<std::string_view, 6> lines;
     std::size_t n = 0;

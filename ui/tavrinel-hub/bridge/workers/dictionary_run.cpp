@@ -18,8 +18,8 @@ journal::RecoveryItem item_of(const dj::Recovery& r) {
         if (intent->operation.kind == dj::Operation::Kind::Add) {
             item.summary = {journal::Summary::Kind::Add, intent->operation.words.at(0), 0};
         } else {
-            item.summary = {journal::Summary::Kind::Remove, {},
-                            static_cast<std::uint32_t>(intent->operation.words.size())};
+            item.summary = {
+                journal::Summary::Kind::Remove, {}, static_cast<std::uint32_t>(intent->operation.words.size())};
         }
     }
     return item;

@@ -381,8 +381,12 @@ std::expected<Job, Error> decode_job(std::span<const std::uint8_t> frame) {
     if (!folder) return std::unexpected(invalid());
     Cursor c(frame, JOB_PATH_AT + p);
     switch (index) {
-        case 0: job.action = Scan{*folder}; break;
-        case 2: job.action = EnsureFolder{*folder}; break;
+        case 0:
+            job.action = Scan{*folder};
+            break;
+        case 2:
+            job.action = EnsureFolder{*folder};
+            break;
         case 1: {
             TAVRINEL_LET(m, read_mutation(c));
             job.action = Change{std::move(m), *folder};
@@ -459,9 +463,8 @@ std::expected<Reply, Error> decode_reply(std::span<const std::uint8_t> frame, co
             TAVRINEL_LET(n, c.count(ds::MAX_NAMES));
             for (std::uint32_t i = 0; i < n; ++i) {
                 TAVRINEL_LET(name, c.text(ds::MAX_NAME_BYTES));
-                bool control = std::any_of(name.begin(), name.end(), [](char ch) {
-                    return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f;
-                });
+                bool control = std::any_of(name.begin(), name.end(),
+                                           [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
                 if (name.empty() || control || (!d.names.empty() && d.names.back() >= name))
                     return std::unexpected(invalid());
                 d.names.push_back(std::move(name));
@@ -501,8 +504,7 @@ void fail(Reply& reply, const Error& e) {
     reply.status = e.kind == ds::ErrorKind::InvalidData ? STATUS_INVALID : STATUS_FAILED;
     reply.confirmed = 0;
     bool busy = e.kind == ds::ErrorKind::WouldBlock ||
-                (e.kind == ds::ErrorKind::Io &&
-                 (e.os_code == EWOULDBLOCK || e.os_code == EAGAIN));
+                (e.kind == ds::ErrorKind::Io && (e.os_code == EWOULDBLOCK || e.os_code == EAGAIN));
     bool changed = e.kind == ds::ErrorKind::Conflict || e.kind == ds::ErrorKind::InvalidInput;
     reply.conflict = changed ? CONFLICT_CHANGED : busy ? CONFLICT_BUSY : CONFLICT_NONE;
     reply.dictionaries.reset();

@@ -73,8 +73,8 @@ std::expected<Version, Error> Version::of(const struct ::stat& st) {
     v.modified_secs = static_cast<std::uint64_t>(st.st_mtim.tv_sec);
     v.modified_nanos = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
     v.reserved_a = static_cast<std::uint64_t>(st.st_dev);
-    v.reserved_b = static_cast<std::uint64_t>(st.st_ctim.tv_sec) * 1'000'000'000u +
-                   static_cast<std::uint64_t>(st.st_ctim.tv_nsec);
+    v.reserved_b =
+        static_cast<std::uint64_t>(st.st_ctim.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(st.st_ctim.tv_nsec);
     v.created = static_cast<std::uint64_t>(st.st_ino);
     return v;
 }
@@ -279,18 +279,17 @@ Removal remove(const std::filesystem::path& folder, const Record& record, const 
     const auto& path = record.copy.path;
     if (!kind_of(path) || path.parent_path() != folder) return Removal::Unchecked;
     auto stamp = folder_stamp(folder);
-    if (!stamp || record.store.reserved_a != 0 || record.store.reserved_b != 0 ||
-        record.store.store_created != *stamp)
+    if (!stamp || record.store.reserved_a != 0 || record.store.reserved_b != 0 || record.store.store_created != *stamp)
         return Removal::Changed;
     // The store's guard takes the lock without waiting and checks the payloads;
     // the removal's own result travels beside its status.
     Removal result = Removal::Busy;
-    auto guarded = core::with_quota(
-        path.native(), 0, std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max() - 1,
-        [&]() -> std::expected<void, core::IoError> {
-            result = remove_locked(folder, record, *stamp, after);
-            return {};
-        });
+    auto guarded =
+        core::with_quota(path.native(), 0, std::numeric_limits<std::uint64_t>::max(),
+                         std::numeric_limits<std::uint64_t>::max() - 1, [&]() -> std::expected<void, core::IoError> {
+                             result = remove_locked(folder, record, *stamp, after);
+                             return {};
+                         });
     if (!guarded) return Removal::Busy;
     return result;
 }

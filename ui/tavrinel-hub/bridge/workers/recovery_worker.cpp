@@ -155,8 +155,10 @@ std::expected<Reply, Error> accept_reply(const Job& job, std::span<const std::ui
     if (job.action == Action::Remove) {
         if (frame.size() != DELETE_REPLY_SIZE) return std::unexpected(invalid());
         std::uint8_t result = frame[REPLY_BODY_AT];
-        if (reply.status == STATUS_DONE) TAVRINEL_TRY(decode_delete(result));
-        else if (result != NO_RESULT) return std::unexpected(invalid());
+        if (reply.status == STATUS_DONE)
+            TAVRINEL_TRY(decode_delete(result));
+        else if (result != NO_RESULT)
+            return std::unexpected(invalid());
         reply.result = result;
     } else {
         Cursor c(frame, REPLY_BODY_AT);
@@ -183,8 +185,10 @@ std::expected<std::vector<std::uint8_t>, Error> answer(std::span<const std::uint
     Cursor c(frame, JOB_FOLDER_AT);
     TAVRINEL_LET(folder, c.path());
     std::optional<Record> target;
-    if (action == static_cast<std::uint8_t>(Action::Remove)) TAVRINEL_TRY_SET(target, c.record(folder));
-    else if (action != static_cast<std::uint8_t>(Action::List)) return std::unexpected(invalid());
+    if (action == static_cast<std::uint8_t>(Action::Remove))
+        TAVRINEL_TRY_SET(target, c.record(folder));
+    else if (action != static_cast<std::uint8_t>(Action::List))
+        return std::unexpected(invalid());
     if (!c.done() || id == 0) return std::unexpected(invalid());
     auto out = head(id);
     if (target) {

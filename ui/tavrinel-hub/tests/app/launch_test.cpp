@@ -184,9 +184,10 @@ TEST(Launching, EventsOfAQueuedLauncher) {
     w.app.apply(app::event::Focused{}, 0, live_changed);
     EXPECT_EQ(w.app.notice, "Команда продолжения передана");
     const auto code = [](Event e) { return static_cast<std::uint8_t>(e); };
-    EXPECT_EQ(w.app.diagnostics.journal.codes(),
-              (std::vector<std::uint8_t>{code(Event::SessionStarted), code(Event::FocusFailed), code(Event::LaunchFailed),
-                                         code(Event::FocusAccepted), code(Event::FocusAccepted)}));
+    EXPECT_EQ(
+        w.app.diagnostics.journal.codes(),
+        (std::vector<std::uint8_t>{code(Event::SessionStarted), code(Event::FocusFailed), code(Event::LaunchFailed),
+                                   code(Event::FocusAccepted), code(Event::FocusAccepted)}));
     w.app.apply(app::event::Opened{std::nullopt, 1}, 0, live_changed);
     EXPECT_EQ(w.app.notice, "Открывается: Quobrix Vizaza");
     EXPECT_TRUE(w.recents->added.empty());

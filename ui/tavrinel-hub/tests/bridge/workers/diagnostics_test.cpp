@@ -97,8 +97,9 @@ TEST(SupportClaim, Readings) {
         auto [state, build] = tavrinel_hub::diagnostics::read_claim(dir.path() / "support-build.tsv", DIGEST);
         EXPECT_EQ(state, c.state) << c.name;
         EXPECT_EQ(build.has_value(), c.state == PackagingClaim::MatchingUnsigned) << c.name;
-        if (build) EXPECT_EQ(*build, (tavrinel_hub::diagnostics::BuildClaim{"0.9.4", COMMIT, TREE,
-                                                                             "x86_64-unknown-linux-gnu"}));
+        if (build)
+            EXPECT_EQ(*build,
+                      (tavrinel_hub::diagnostics::BuildClaim{"0.9.4", COMMIT, TREE, "x86_64-unknown-linux-gnu"}));
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <algorithm>
 
 #include <fstream>
 
@@ -267,7 +267,8 @@ TEST(DictionaryWorker, AStoppedFirstPassIsRetriedOrRecovered) {
     for (const auto& c : crash_cases()) {
         for (Stop stop : {Stop::Recorded, Stop::Attempted, Stop::Applied}) {
             for (bool recover : {false, true}) {
-                SCOPED_TRACE(std::string(c.name) + " stop " + std::to_string(int(stop)) + (recover ? " recovered" : ""));
+                SCOPED_TRACE(std::string(c.name) + " stop " + std::to_string(int(stop)) +
+                             (recover ? " recovered" : ""));
                 Folder f;
                 write(f.path / "custom.dic", c.before);
                 write(f.path / "other.txt", "untouched");
@@ -299,9 +300,9 @@ TEST(DictionaryWorker, AStoppedFirstPassIsRetriedOrRecovered) {
                 EXPECT_EQ(hub_test::read_file(f.path / "other.txt"), "untouched");
                 // The speller takes the list as its personal dictionary.
                 write(f.dir.path() / "text.txt", "ёжикоффф\n");
-                auto spelled = hub_test::run("/usr/bin/hunspell", {"-d", (f.path / "ru_RU").string(), "-p",
-                                                                   (f.path / "custom.dic").string(), "-l",
-                                                                   (f.dir.path() / "text.txt").string()});
+                auto spelled = hub_test::run("/usr/bin/hunspell",
+                                             {"-d", (f.path / "ru_RU").string(), "-p", (f.path / "custom.dic").string(),
+                                              "-l", (f.dir.path() / "text.txt").string()});
                 EXPECT_EQ(spelled.status, 0) << spelled.err;
                 bool known = c.after.find("ёжикоффф") != std::string::npos;
                 EXPECT_EQ(spelled.out.empty(), known) << spelled.out;

@@ -119,7 +119,11 @@ TEST(DictionaryView, FailedPassesHoldTheQueueWithTheirText) {
         Reply reply;
         const char* text;
     } cases[] = {
-        {[] { auto r = done(token(1)); r.confirmed = 0; return r; }(),
+        {[] {
+             auto r = done(token(1));
+             r.confirmed = 0;
+             return r;
+         }(),
          "Словарь изменён; sync не подтверждён. Повтор заново проверит прежнее действие."},
         {failed(1, 2), "Словарь занят другим окном; повторите действие."},
         {failed(1, 1), "Словарь изменился; действие не выполнено. Обновите список и отмените это действие."},
@@ -207,7 +211,11 @@ TEST(DictionaryView, RecoveredItems) {
     EXPECT_EQ(p.view->resolve_recovery(gone, true), "Список операций изменился; выберите действие заново");
     ASSERT_FALSE(p.view->resolve_recovery(added, true));
     // Applied, then dismissed with the snapshot the apply returned.
-    auto apply = p.answer([] { auto r = done(token(1, true)); r.dictionaries = listing("a\nw\n"); return r; }());
+    auto apply = p.answer([] {
+        auto r = done(token(1, true));
+        r.dictionaries = listing("a\nw\n");
+        return r;
+    }());
     EXPECT_TRUE(std::get<Resolve>(apply.action).confirm);
     EXPECT_EQ(p.view->dictionaries()->custom.words, (std::vector<std::string>{"a", "w"}));
     auto dismiss = p.answer(done(token(1, true)));
@@ -285,8 +293,8 @@ TEST(DictionaryView, AnEndedThreadIsReportedOnce) {
 TEST(DictionaryView, EndToEnd) {
     tavrinel_testing::TempDir dir{"hub-dictionary"};
     auto folder = dir.path() / "dictionaries";
-    auto command = tavrinel_hub::content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--dictionary-worker"},
-                                                               hub_test::TEST_DEADLINE};
+    auto command = tavrinel_hub::content_worker::WorkerCommand{
+        TAVRINEL_HUB_PROGRAM, {"--dictionary-worker"}, hub_test::TEST_DEADLINE};
     DictionaryView view(start_supervisor(command));
     auto settle = [&] {
         auto until = std::chrono::steady_clock::now() + 60s;
@@ -338,8 +346,8 @@ TEST(DictionaryView, PagesAndAnotherLockHolderLoseNothing) {
     std::thread python([&] {
         hub_test::run("/usr/bin/python3", {holder.string(), (folder / ".custom.dic.lock").string(), stop.string()});
     });
-    auto command = tavrinel_hub::content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--dictionary-worker"},
-                                                               hub_test::TEST_DEADLINE};
+    auto command = tavrinel_hub::content_worker::WorkerCommand{
+        TAVRINEL_HUB_PROGRAM, {"--dictionary-worker"}, hub_test::TEST_DEADLINE};
     std::atomic<int> busy_seen{0}, changed_seen{0};
     auto page = [&](const std::string& prefix) {
         DictionaryView view(start_supervisor(command));

@@ -142,10 +142,30 @@ TEST(DictionaryFrames, JobsBothSidesRefuse) {
         {"uncertain flag of 2", flags_at(1, 2)},
         {"snapshot flag of 2", flags_at(3, 2)},
         {"source without folder stamp", no_stamp},
-        {"wire index 4", [&] { auto f = good; f[16] = 4; return f; }()},
-        {"version 1", [&] { auto f = good; f[4] = 1; return f; }()},
-        {"job number 0", [&] { auto f = good; std::fill(f.begin() + 8, f.begin() + 16, 0); return f; }()},
-        {"an odd path length", [&] { auto f = good; f[17] = 3; return f; }()},
+        {"wire index 4",
+         [&] {
+             auto f = good;
+             f[16] = 4;
+             return f;
+         }()},
+        {"version 1",
+         [&] {
+             auto f = good;
+             f[4] = 1;
+             return f;
+         }()},
+        {"job number 0",
+         [&] {
+             auto f = good;
+             std::fill(f.begin() + 8, f.begin() + 16, 0);
+             return f;
+         }()},
+        {"an odd path length",
+         [&] {
+             auto f = good;
+             f[17] = 3;
+             return f;
+         }()},
         {"a cut frame", Bytes(good.begin(), good.end() - 1)},
     };
     for (const auto& r : raws) EXPECT_FALSE(decode_job(r.frame).has_value()) << r.name;
@@ -218,11 +238,12 @@ TEST(DictionaryFrames, RepliesTheWindowRefuses) {
         {"a name twice", reply_bytes(5, 0, 0, 1, 0, names({"en_US", "en_US"}))},
         {"a name with a control character", reply_bytes(5, 0, 0, 1, 0, names({"en\x01US"}))},
         {"a megabyte of garbage", reply_bytes(5, 0, 0, 1, 0, Bytes(FRAME_LIMIT - REPLY_HEAD_BYTES, 0xab))},
-        {"a missing folder with names", reply_bytes(5, 0, 0, 1, 0, [&] {
-             auto d = missing;
-             d.names = {"en_US"};
-             return scan_payload(d, {});
-         }())},
+        {"a missing folder with names", reply_bytes(5, 0, 0, 1, 0,
+                                                    [&] {
+                                                        auto d = missing;
+                                                        d.names = {"en_US"};
+                                                        return scan_payload(d, {});
+                                                    }())},
         {"a missing folder with intents", reply_bytes(5, 0, 0, 1, 0, scan_payload(missing, {item}))},
         {"an intent listed twice", reply_bytes(5, 0, 0, 1, 0, twice)},
         {"done with conflict 1", reply_bytes(5, 0, 0, 1, 1, good)},
@@ -310,7 +331,8 @@ namespace {
 
 Bytes unhex(std::string_view h) {
     Bytes out;
-    for (std::size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
     return out;
 }
 

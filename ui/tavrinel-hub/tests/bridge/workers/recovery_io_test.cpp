@@ -129,7 +129,8 @@ TEST(RecoveryListing, FailuresOfTheWholeListing) {
         {"4,097 copies",
          [](const fs::path& s) {
              pid_t pid = hub_test::ended_pid();
-             for (int i = 0; i < 4'097; ++i) write_file(s / (std::to_string(pid) + "-" + std::to_string(i) + ".kzx"), "");
+             for (int i = 0; i < 4'097; ++i)
+                 write_file(s / (std::to_string(pid) + "-" + std::to_string(i) + ".kzx"), "");
          }},
         {"50,001 entries",
          [](const fs::path& s) {

@@ -92,8 +92,10 @@ struct LeaseOwner {
 struct PythonLock {
     FILE* pipe = nullptr;
     explicit PythonLock(const fs::path& file) {
-        std::string cmd = "exec python3 -c \"import fcntl,sys; f=open(sys.argv[1],'a'); fcntl.lockf(f, fcntl.LOCK_EX);"
-                          " sys.stdin.read()\" '" + file.string() + "'";
+        std::string cmd =
+            "exec python3 -c \"import fcntl,sys; f=open(sys.argv[1],'a'); fcntl.lockf(f, fcntl.LOCK_EX);"
+            " sys.stdin.read()\" '" +
+            file.string() + "'";
         pipe = ::popen(cmd.c_str(), "w");
         // Wait until the lock is held: a lock attempt of ours fails then.
         for (int i = 0; i < 500; ++i) {

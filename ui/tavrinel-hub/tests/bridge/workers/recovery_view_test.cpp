@@ -11,8 +11,8 @@
 namespace {
 
 using namespace tavrinel_hub::recovery_worker;
-using tavrinel_hub::content_worker::WorkerCommand;
 using hub_test::orphan;
+using tavrinel_hub::content_worker::WorkerCommand;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
