@@ -258,7 +258,8 @@ TEST(FramePass, TwoFocusedEventsTwoCodesOneNotice) {
     Driven d;
     d.launcher->events = {app::event::Focused{}, app::event::Focused{}};
     d.driver->frame();
-    EXPECT_EQ(d.app().diagnostics.journal.codes.size(), 2u);
+    // After the session's start.
+    EXPECT_EQ(d.app().diagnostics.journal.codes().size(), 3u);
     EXPECT_EQ(d.app().notice, "Команда продолжения передана");
 }
 
@@ -267,8 +268,9 @@ TEST(FramePass, ManyLauncherEventsInOnePoll) {
     for (int i = 0; i < 10'000; ++i) d.launcher->events.push_back(app::event::Failed{"f" + std::to_string(i)});
     d.driver->frame();
     EXPECT_EQ(d.app().notice, "f9999");
-    EXPECT_EQ(d.app().diagnostics.journal.codes.size(), 128u);
-    EXPECT_EQ(d.app().diagnostics.journal.dropped, 10'000u - 128u);
+    EXPECT_EQ(d.app().diagnostics.journal.codes().size(), 128u);
+    // The session's start and 10,000 failures, the newest 128 kept.
+    EXPECT_EQ(d.app().diagnostics.journal.dropped_before_snapshot(), 10'001u - 128u);
 }
 
 TEST(FramePass, CloseButtonWaitsForQueuedWorkThenCloses) {
