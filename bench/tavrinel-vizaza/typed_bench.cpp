@@ -61,14 +61,20 @@ int main() {
     auto made = app::App::make();
     if (!made) return 1;
     app::App a = std::move(*made);
-    (void)a.input_cell(0, 0, "1");
+    a.reset_view();
+    if (auto failed = a.input_cell(0, 0, "1")) std::printf("input: %s\n", failed->c_str());
     a.anchor = a.cursor = {0, 0};
     app::SeriesDialog d;
     d.step.text = "1";
     d.stop.text = "10000";
     std::size_t written = 0;
+    // Undo selects the cells it restored: the series starts from A1 again.
     const double series = bench::median_seconds(
-        ROUNDS, [&] { written = a.apply_series(d).value_or(0); }, [&] { a.undo_step(); });
+        ROUNDS, [&] { written = a.apply_series(d).value_or(0); },
+        [&] {
+            a.undo_step();
+            a.anchor = a.cursor = {0, 0};
+        });
     std::printf("series of %zu cells from one cell, one step: %.1f ms\n", written, series * 1e3);
     const std::string cmd =
         "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/typed_peers.py' --series " + std::to_string(ROUNDS);
