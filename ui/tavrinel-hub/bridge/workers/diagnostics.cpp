@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <limits>
 
+#include "tavrinel-platform/support_info.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_hub::diagnostics {
@@ -72,13 +74,27 @@ bool is_hex(std::string_view text, std::size_t count) {
 }
 
 bool is_target(std::string_view text) {
-    static constexpr std::array<std::string_view, 6> TARGETS = {
-        "aarch64-apple-darwin",     "x86_64-apple-darwin",   "aarch64-unknown-linux-gnu",
-        "x86_64-unknown-linux-gnu", "x86_64-pc-windows-gnu", "x86_64-pc-windows-msvc",
-    };
-    for (auto t : TARGETS)
-        if (text == t) return true;
-    return false;
+    const auto& targets = tavrinel_platform::support_info::schema::TARGETS;
+    return text != targets[0] && std::find(targets.begin(), targets.end(), text) != targets.end();
+}
+
+bool is_version(std::string_view text) {
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '-' ||
+              c == '.'))
+            return false;
+    return true;
+}
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        out += DIGITS[b >> 4];
+        out += DIGITS[b & 15];
+    }
+    return out;
 }
 
 namespace {
@@ -143,7 +159,7 @@ std::pair<PackagingClaim, std::optional<BuildClaim>> parse_claim(std::string_vie
     auto tree = field(lines[3], "source_tree_sha256");
     auto target = field(lines[4], "target");
     auto program = field(lines[5], "tavrinel-hub");
-    if (!version || *version != PROGRAM_VERSION || !commit || !is_hex(*commit, 40) || !tree || !is_hex(*tree, 64) ||
+    if (!version || *version != PROGRAM_VERSION || !is_version(*version) || !commit || !is_hex(*commit, 40) || !tree || !is_hex(*tree, 64) ||
         !target || !is_target(*target) || !program || !is_hex(*program, 64))
         return invalid;
     if (*program != program_sha256) return {PackagingClaim::BinaryMismatch, std::nullopt};

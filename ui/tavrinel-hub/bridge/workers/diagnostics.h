@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,8 @@ class Journal {
     // Oldest first.
     std::vector<std::uint8_t> codes() const;
     std::uint64_t dropped_before_snapshot() const { return dropped_; }
+    // The dropped count and the codes, oldest first, as a package takes them.
+    std::pair<std::uint64_t, std::vector<std::uint8_t>> parts() const { return {dropped_, codes()}; }
 
   private:
     std::deque<Event> events_;
@@ -70,6 +73,10 @@ struct BuildClaim {
 bool is_hex(std::string_view text, std::size_t count);
 // A target name of the table other than "unknown".
 bool is_target(std::string_view text);
+// ASCII letters, digits, "+", "-" and "." only.
+bool is_version(std::string_view text);
+// Lower-case, two digits a byte.
+std::string hex(std::span<const std::uint8_t> bytes);
 
 // The claim file, links never followed, against the running program's SHA-256;
 // a claim only with the matching state.

@@ -37,9 +37,6 @@ bool folder_worker::worker_main() {
 bool template_catalog_worker::worker_main() {
     return not_built();
 }
-bool diagnostics_worker::worker_main() {
-    return not_built();
-}
 bool env_check::worker_main() {
     return not_built();
 }

@@ -37,9 +37,6 @@ bool worker_main();
 namespace template_catalog_worker {
 bool worker_main();
 }
-namespace diagnostics_worker {
-bool worker_main();
-}
 namespace env_check {
 bool worker_main();
 bool cli_main(const std::filesystem::path& receipt);
