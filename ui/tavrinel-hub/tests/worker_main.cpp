@@ -16,6 +16,7 @@
 #include "settings_hooks.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-hub/bridge/workers/broker_worker.h"
+#include "tavrinel-hub/bridge/workers/diagnostics_worker.h"
 #include "tavrinel-hub/bridge/workers/frame_cursor.h"
 #include "tavrinel-hub/bridge/workers/path_bytes.h"
 #include "tavrinel-hub/bridge/workers/recovery_worker.h"
@@ -151,6 +152,14 @@ int serve(const std::string& mode) {
         // The recovery worker, killed right after the named step of a deletion.
         std::string step = mode.substr(14);
         auto reply = tavrinel_hub::recovery_worker::answer(*job, [&](std::string_view at) {
+            if (at == step) ::kill(::getpid(), SIGKILL);
+        });
+        return reply && write_frame(*reply) ? 0 : 1;
+    }
+    if (mode.starts_with("support-kill-")) {
+        // The diagnostics worker, killed right after the named step of a save.
+        std::string step = mode.substr(13);
+        auto reply = tavrinel_hub::diagnostics_worker::answer(*job, hub_test::self_exe(), [&](std::string_view at) {
             if (at == step) ::kill(::getpid(), SIGKILL);
         });
         return reply && write_frame(*reply) ? 0 : 1;
