@@ -164,6 +164,12 @@ int serve(const std::string& mode) {
         });
         return reply && write_frame(*reply) ? 0 : 1;
     }
+    if (mode == "support-sleep-save") {
+        // The diagnostics worker over the built program, which never ends a save.
+        if (job->size() > 16 && (*job)[16] == 1) forever();
+        auto reply = tavrinel_hub::diagnostics_worker::answer(*job, TAVRINEL_HUB_PROGRAM);
+        return reply && write_frame(*reply) ? 0 : 1;
+    }
     if (mode == "silent") return 0;
     if (mode == "exit1") {
         (void)write_frame(*job);
