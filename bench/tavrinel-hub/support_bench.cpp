@@ -1,0 +1,93 @@
+// The support package, timed: a prepare job (the worker hashes its own
+// program, reads the claim and answers with the snapshot) from job to checked
+// reply, beside `sha256sum` of the same file plus a bare worker start that
+// only answers; and `archive` of a snapshot with events. The program is its
+// own worker ("--bench-diagnostics-worker", "--bench-bare-worker").
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../common/median.h"
+#include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-hub/bridge/workers/diagnostics_worker.h"
+#include "tavrinel-hub/bridge/workers/worker_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+namespace dw = tavrinel_hub::diagnostics_worker;
+
+constexpr int ROUNDS = 21;
+constexpr int ARCHIVES = 2'000;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::string load() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--bench-diagnostics-worker") return dw::worker_main() ? 0 : 1;
+    if (argc == 2 && std::string_view(argv[1]) == "--bench-bare-worker") {
+        auto job = tavrinel_hub::worker_process::read_frame(dw::FRAME_LIMIT);
+        return job && tavrinel_hub::worker_process::write_frame(std::vector<std::uint8_t>(17, 0)) ? 0 : 1;
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    dw::Job job;
+    job.id = 1;
+    job.snapshot.hub_collector_binary_sha256 = std::string(64, '0');
+    job.snapshot.events = {0, 1, 2};
+    job.expected_sha256 = tavrinel_hub::diagnostics::hex(
+        tavrinel_cipher::sha256::sha256(job.snapshot.archive(false).value()));
+    tavrinel_hub::content_worker::WorkerCommand worker{self, {"--bench-diagnostics-worker"}, std::chrono::seconds(30)};
+    tavrinel_hub::content_worker::WorkerCommand bare{self, {"--bench-bare-worker"}, std::chrono::seconds(30)};
+    std::vector<double> prepare, hash, start;
+    std::optional<dw::Snapshot> snapshot;
+    for (int r = 0; r < ROUNDS; ++r) {
+        auto t = Clock::now();
+        auto reply = tavrinel_hub::worker_process::exchange(worker, dw::encode_job(job).value(), dw::FRAME_LIMIT, {}, {});
+        auto checked = reply ? dw::accept_reply(job, *reply) : std::unexpected(tavrinel_hub::diagnostics::invalid_package());
+        prepare.push_back(ms(Clock::now() - t));
+        if (!checked || !checked->snapshot) {
+            std::printf("prepare failed\n");
+            return 1;
+        }
+        snapshot = checked->snapshot;
+        std::string cmd = "sha256sum '" + self.string() + "' >/dev/null";
+        t = Clock::now();
+        if (std::system(cmd.c_str()) != 0) return 1;
+        hash.push_back(ms(Clock::now() - t));
+        t = Clock::now();
+        auto answered = tavrinel_hub::worker_process::exchange(bare, {1, 2, 3}, dw::FRAME_LIMIT, {}, {});
+        start.push_back(ms(Clock::now() - t));
+        if (!answered) return 1;
+    }
+    std::vector<double> archive;
+    std::size_t bytes = 0;
+    for (int i = 0; i < ARCHIVES; ++i) {
+        auto t = Clock::now();
+        auto zip = snapshot->archive(true);
+        archive.push_back(ms(Clock::now() - t) * 1000.0);
+        bytes = zip ? zip->size() : 0;
+    }
+    double floor = bench::median(hash) + bench::median(start);
+    std::printf(
+        "prepare (SHA-256 of %.1f MiB): median %.2f ms; sha256sum %.2f ms + bare worker start %.2f ms = %.2f ms "
+        "(%.2fx, line 1.2x) (load %s)\n",
+        static_cast<double>(fs::file_size(self)) / 1048576.0, bench::median(prepare), bench::median(hash),
+        bench::median(start), floor, bench::median(prepare) / floor, load().c_str());
+    std::printf("archive with events (%zu bytes): median %.1f us (line 1000 us)\n", bytes, bench::median(archive));
+    return 0;
+}
