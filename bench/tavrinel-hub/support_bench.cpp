@@ -1,8 +1,12 @@
-// The support package, timed: a prepare job (the worker hashes its own
-// program, reads the claim and answers with the snapshot) from job to checked
-// reply, beside `sha256sum` of the same file plus a bare worker start that
-// only answers; and `archive` of a snapshot with events. The program is its
-// own worker ("--bench-diagnostics-worker", "--bench-bare-worker").
+// The support package, timed: a prepare job through the built start centre
+// (its worker hashes the program, reads the claim and answers with the
+// snapshot) from job to checked reply, beside `sha256sum` of the same file
+// plus a bare start of the same program (a switch that ends at once); and
+// `archive` of a snapshot with events.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +19,8 @@
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-hub/bridge/workers/diagnostics_worker.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
+
+extern char** environ;
 
 namespace {
 
@@ -36,23 +42,32 @@ std::string load() {
     return a + " " + b + " " + c;
 }
 
+// sha256sum started directly, its output dropped.
+bool run_sha256sum(const fs::path& file) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string program = "/usr/bin/sha256sum", arg = file.string();
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    pid_t pid = -1;
+    int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == "--bench-diagnostics-worker") return dw::worker_main() ? 0 : 1;
-    if (argc == 2 && std::string_view(argv[1]) == "--bench-bare-worker") {
-        auto job = tavrinel_hub::worker_process::read_frame(dw::FRAME_LIMIT);
-        return job && tavrinel_hub::worker_process::write_frame(std::vector<std::uint8_t>(17, 0)) ? 0 : 1;
-    }
-    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path self = argc == 2 ? fs::path(argv[1]) : fs::path(TAVRINEL_HUB_PROGRAM);
     dw::Job job;
     job.id = 1;
     job.snapshot.hub_collector_binary_sha256 = std::string(64, '0');
     job.snapshot.events = {0, 1, 2};
     job.expected_sha256 = tavrinel_hub::diagnostics::hex(
         tavrinel_cipher::sha256::sha256(job.snapshot.archive(false).value()));
-    tavrinel_hub::content_worker::WorkerCommand worker{self, {"--bench-diagnostics-worker"}, std::chrono::seconds(30)};
-    tavrinel_hub::content_worker::WorkerCommand bare{self, {"--bench-bare-worker"}, std::chrono::seconds(30)};
+    tavrinel_hub::content_worker::WorkerCommand worker{self, {"--diagnostics-worker"}, std::chrono::seconds(30)};
+    tavrinel_hub::content_worker::WorkerCommand bare{self, {"--no-such-worker"}, std::chrono::seconds(30)};
     std::vector<double> prepare, hash, start;
     std::optional<dw::Snapshot> snapshot;
     for (int r = 0; r < ROUNDS; ++r) {
@@ -65,14 +80,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         snapshot = checked->snapshot;
-        std::string cmd = "sha256sum '" + self.string() + "' >/dev/null";
         t = Clock::now();
-        if (std::system(cmd.c_str()) != 0) return 1;
+        if (!run_sha256sum(self)) return 1;
         hash.push_back(ms(Clock::now() - t));
         t = Clock::now();
-        auto answered = tavrinel_hub::worker_process::exchange(bare, {1, 2, 3}, dw::FRAME_LIMIT, {}, {});
+        (void)tavrinel_hub::worker_process::exchange(bare, {1, 2, 3}, dw::FRAME_LIMIT, {}, {});
         start.push_back(ms(Clock::now() - t));
-        if (!answered) return 1;
     }
     std::vector<double> archive;
     std::size_t bytes = 0;

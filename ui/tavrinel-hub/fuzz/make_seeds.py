@@ -180,6 +180,42 @@ write("hub-support-claim", {
 })
 
 
+def support_text(b):
+    return struct.pack("<I", len(b)) + b
+
+
+def support_snapshot(claim=True, events=bytes([0, 1, 2, 3, 4])):
+    out = support_text(b"c" * 64) + bytes([3 if claim else 0])
+    if claim:
+        out += (support_text(b"0.9.4") + support_text(b"1" * 40) + support_text(b"2" * 64)
+                + support_text(b"x86_64-unknown-linux-gnu"))
+    return (out + struct.pack("<QI", 7, len(events)) + events + bytes([4, 1, 1]) + struct.pack("<III", 12, 2, 0)
+            + bytes([1, 1]) + struct.pack("<III", 6, 1, 0))
+
+
+def support_job(kind, path, snapshot, events=1, digest=b"d" * 64):
+    units = path.encode("utf-16-le")
+    return (b"ZQHD" + struct.pack("<IQBI", 2, 5, kind, len(units)) + units + bytes([events]) + snapshot
+            + support_text(digest))
+
+
+write("hub-support-job", {
+    "prepare": support_job(0, "", support_snapshot(False, bytes([0])), 0),
+    "save": support_job(1, "/home/u/quobrix-support.zip", support_snapshot()),
+    "verify": support_job(2, "/t/п.zip", support_snapshot(False)),
+    "kind-3": support_job(3, "/t/p.zip", support_snapshot()),
+    "odd-path": support_job(1, "/t/p.zip", support_snapshot())[:17] + struct.pack("<I", 3) + b"/\x00t",
+    "upper-digest": support_job(1, "/t/p.zip", support_snapshot(), 1, b"D" * 64),
+})
+write("hub-support-reply", {
+    "prepared": b"ZQHD" + struct.pack("<IQB", 2, 9, 0) + support_snapshot(),
+    "prepared-no-claim": b"ZQHD" + struct.pack("<IQB", 2, 9, 0) + support_snapshot(False, b""),
+    "saved": b"ZQHD" + struct.pack("<IQB", 2, 9, 2),
+    "different": b"ZQHD" + struct.pack("<IQB", 2, 9, 4),
+    "18-bytes": b"ZQHD" + struct.pack("<IQBB", 2, 9, 4, 0),
+    "code-11": b"ZQHD" + struct.pack("<IQB", 2, 9, 11),
+})
+
 def dictionary_head(number, index, folder="/d"):
     units = folder.encode("utf-16-le")
     return b"ZQHD" + struct.pack("<IQBI", 2, number, index, len(units)) + units

@@ -217,9 +217,7 @@ std::expected<Reply, Error> accept_reply(const Job& job, std::span<const std::ui
     return reply;
 }
 
-std::expected<std::vector<std::uint8_t>, Error> answer(std::span<const std::uint8_t> frame,
-                                                       const std::filesystem::path& executable,
-                                                       const d::SaveHook& after) {
+std::expected<Job, Error> decode_job(std::span<const std::uint8_t> frame) {
     if (frame.size() < PATH_AT || frame.size() > FRAME_LIMIT || !frames::has_header(frame, LETTER, VERSION))
         return std::unexpected(bad());
     Job job;
@@ -240,7 +238,13 @@ std::expected<std::vector<std::uint8_t>, Error> answer(std::span<const std::uint
     TAVRINEL_TRY_SET(job.expected_sha256, c.text(MAX_DIGEST_TEXT));
     if (!d::is_hex(job.expected_sha256, 64) || !c.done() || job.id == 0) return std::unexpected(bad());
     if (job.kind == JobKind::Prepare ? !job.path.empty() : !job.path.is_absolute()) return std::unexpected(bad());
+    return job;
+}
 
+std::expected<std::vector<std::uint8_t>, Error> answer(std::span<const std::uint8_t> frame,
+                                                       const std::filesystem::path& executable,
+                                                       const d::SaveHook& after) {
+    TAVRINEL_LET(job, decode_job(frame));
     std::uint8_t code = CODE_READ_FAILED;
     std::optional<Snapshot> collected;
     switch (job.kind) {

@@ -85,6 +85,8 @@ std::expected<void, Error> put_snapshot(std::vector<std::uint8_t>& out, const Sn
 std::expected<std::vector<std::uint8_t>, Error> encode_job(const Job& job);
 std::expected<std::vector<std::uint8_t>, Error> encode_reply(std::uint64_t id, std::uint8_t code,
                                                              const std::optional<Snapshot>& snapshot);
+// The worker's checks of a job frame.
+std::expected<Job, Error> decode_job(std::span<const std::uint8_t> frame);
 // The window's checks of a reply to `job`.
 std::expected<Reply, Error> accept_reply(const Job& job, std::span<const std::uint8_t> frame);
 
