@@ -26,16 +26,7 @@ namespace rw = tavrinel_hub::recovery_worker;
 constexpr int COPIES = 4'096;
 constexpr int ROUNDS = 15;
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-std::string load() {
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
+using bench::ms;
 
 pid_t ended_pid() {
     pid_t pid = ::fork();
@@ -80,7 +71,7 @@ int main(int argc, char** argv) {
     std::printf(
         "listing %d copies with sidecars, job to reply: median %.1f ms (line 150 ms); "
         "find + head -c 4096: median %.1f ms (load %s)\n",
-        COPIES, bench::median(listing), bench::median(shell), load().c_str());
+        COPIES, bench::median(listing), bench::median(shell), bench::load_average().c_str());
     fs::remove_all(store);
     return 0;
 }

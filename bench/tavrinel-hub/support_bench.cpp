@@ -31,16 +31,7 @@ namespace dw = tavrinel_hub::diagnostics_worker;
 constexpr int ROUNDS = 21;
 constexpr int ARCHIVES = 2'000;
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-std::string load() {
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
+using bench::ms;
 
 // sha256sum started directly, its output dropped.
 bool run_sha256sum(const fs::path& file) {
@@ -100,7 +91,7 @@ int main(int argc, char** argv) {
         "prepare (SHA-256 of %.1f MiB): median %.2f ms; sha256sum %.2f ms + bare worker start %.2f ms = %.2f ms "
         "(%.2fx, line 1.2x) (load %s)\n",
         static_cast<double>(fs::file_size(self)) / 1048576.0, bench::median(prepare), bench::median(hash),
-        bench::median(start), floor, bench::median(prepare) / floor, load().c_str());
+        bench::median(start), floor, bench::median(prepare) / floor, bench::load_average().c_str());
     std::printf("archive with events (%zu bytes): median %.1f us (line 1000 us)\n", bytes, bench::median(archive));
     return 0;
 }
