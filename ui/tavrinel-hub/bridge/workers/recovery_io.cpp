@@ -118,6 +118,9 @@ std::expected<Description, Error> read_description(const std::filesystem::path& 
         if (n < 0) return std::unexpected(os_error(errno));
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
+        // A plain file's short read is its end; the look after the read
+        // below still sees a file that grew meanwhile.
+        if (got == first->len) break;
     }
     if (got > MAX_SIDECAR_BYTES) return std::unexpected(invalid());
     std::string text(buffer.data(), got);
