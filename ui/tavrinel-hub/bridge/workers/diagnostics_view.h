@@ -99,6 +99,8 @@ class DiagnosticsView {
     bool pending() const { return pending_.has_value(); }
     std::uint64_t last_job_id() const { return next_job_id_; }
     bool include_events() const { return include_events_; }
+    // What the view shares with its thread, none without one.
+    std::shared_ptr<supervisor::Shared> supervisor_shared() const { return worker_ ? worker_->shared() : nullptr; }
 
   private:
     struct Pending {

@@ -163,6 +163,28 @@ TEST(DiagnosticsView, OutcomesOfOtherJobs) {
     }
 }
 
+TEST(DiagnosticsView, TheThreadEndingDuringASave) {
+    tavrinel_testing::TempDir dir;
+    DiagnosticsView view(hub_test::worker("support-sleep-save", 30s));
+    ASSERT_TRUE(view.prepare());
+    ASSERT_TRUE(settle(view));
+    ASSERT_TRUE(view.export_package(dir.path() / "p.zip", true));
+    auto shared = view.supervisor_shared();
+    ASSERT_TRUE(shared);
+    // The thread stops its worker and ends.
+    shared->stop.cancel();
+    ASSERT_TRUE(settle(view));
+    EXPECT_EQ(view.status(), TEXT_SAVE_UNKNOWN);
+    EXPECT_TRUE(view.verify_required());
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (shared->alive.load() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+    ASSERT_FALSE(shared->alive.load());
+    EXPECT_FALSE(view.poll());
+    EXPECT_FALSE(view.verify());
+    EXPECT_EQ(view.status(), TEXT_QUEUE);
+    EXPECT_FALSE(fs::exists(dir.path() / "p.zip"));
+}
+
 TEST(DiagnosticsView, TheDefaultPathIsInHome) {
     const char* old = std::getenv("HOME");
     std::string kept = old ? old : "";
