@@ -55,16 +55,18 @@ int main(int argc, char** argv) {
     job.id = 1;
     job.snapshot.hub_collector_binary_sha256 = std::string(64, '0');
     job.snapshot.events = {0, 1, 2};
-    job.expected_sha256 = tavrinel_hub::diagnostics::hex(
-        tavrinel_cipher::sha256::sha256(job.snapshot.archive(false).value()));
+    job.expected_sha256 =
+        tavrinel_hub::diagnostics::hex(tavrinel_cipher::sha256::sha256(job.snapshot.archive(false).value()));
     tavrinel_hub::content_worker::WorkerCommand worker{self, {"--diagnostics-worker"}, std::chrono::seconds(30)};
     tavrinel_hub::content_worker::WorkerCommand bare{self, {"--no-such-worker"}, std::chrono::seconds(30)};
     std::vector<double> prepare, hash, start;
     std::optional<dw::Snapshot> snapshot;
     for (int r = 0; r < ROUNDS; ++r) {
         auto t = Clock::now();
-        auto reply = tavrinel_hub::worker_process::exchange(worker, dw::encode_job(job).value(), dw::FRAME_LIMIT, {}, {});
-        auto checked = reply ? dw::accept_reply(job, *reply) : std::unexpected(tavrinel_hub::diagnostics::invalid_package());
+        auto reply =
+            tavrinel_hub::worker_process::exchange(worker, dw::encode_job(job).value(), dw::FRAME_LIMIT, {}, {});
+        auto checked =
+            reply ? dw::accept_reply(job, *reply) : std::unexpected(tavrinel_hub::diagnostics::invalid_package());
         prepare.push_back(ms(Clock::now() - t));
         if (!checked || !checked->snapshot) {
             std::printf("prepare failed\n");

@@ -24,8 +24,8 @@ inline constexpr std::array<std::string_view, 7> TARGETS = {
     "x86_64-pc-windows-msvc",
 };
 inline constexpr std::array<std::string_view, 4> CHANNELS = {"unknown", "stable", "beta", "nightly"};
-inline constexpr std::array<std::string_view, 4> OS_KINDS = {
-    "unknown", "linux_kernel_numeric", "macos_product_numeric", "windows_nt_build_numeric"};
+inline constexpr std::array<std::string_view, 4> OS_KINDS = {"unknown", "linux_kernel_numeric", "macos_product_numeric",
+                                                             "windows_nt_build_numeric"};
 
 inline constexpr std::uint8_t TARGET_X86_64_LINUX = 4;
 inline constexpr std::uint8_t CHANNEL_UNKNOWN = 0;

@@ -42,7 +42,8 @@ inline constexpr const char* TEXT_WRITE_FAILED = "DIAG_WRITE_FAILED: прове�
 inline constexpr const char* TEXT_RESULT_UNKNOWN = "DIAG_RESULT_UNKNOWN: проверьте сохранённый файл";
 inline constexpr const char* TEXT_NOT_FOUND = "DIAG_NOT_FOUND: файл не найден; можно выбрать новый путь";
 inline constexpr const char* TEXT_CHANGED = "DIAG_CHANGED: состав пакета изменился; обновите предпросмотр";
-inline constexpr const char* TEXT_SAVE_UNKNOWN = "DIAG_RESULT_UNKNOWN: проверьте файл; повторное сохранение заблокировано";
+inline constexpr const char* TEXT_SAVE_UNKNOWN =
+    "DIAG_RESULT_UNKNOWN: проверьте файл; повторное сохранение заблокировано";
 inline constexpr const char* TEXT_LIMIT = "DIAG_LIMIT: превышен предел данных";
 inline constexpr const char* TEXT_TIMEOUT = "DIAG_TIMEOUT: время операции истекло";
 inline constexpr const char* TEXT_CANCELLED = "DIAG_CANCELLED: операция отменена";

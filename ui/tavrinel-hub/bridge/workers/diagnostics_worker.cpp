@@ -86,8 +86,8 @@ bool accepted_for(JobKind kind, std::uint8_t code) {
             return code == CODE_SAVED_DURABLE || code == CODE_SAVED || (code >= CODE_EXISTS && code <= CODE_UNKNOWN) ||
                    code == CODE_CHANGED;
         case JobKind::Verify:
-            return code == CODE_EQUAL || code == CODE_DIFFERENT || code == CODE_READ_FAILED ||
-                   code == CODE_NOT_FOUND || code == CODE_CHANGED;
+            return code == CODE_EQUAL || code == CODE_DIFFERENT || code == CODE_READ_FAILED || code == CODE_NOT_FOUND ||
+                   code == CODE_CHANGED;
     }
     return false;
 }

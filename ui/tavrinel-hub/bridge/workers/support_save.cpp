@@ -23,9 +23,10 @@ struct Fd {
 };
 
 Error system_error(const char* what, int code) {
-    return Error{ErrorKind::Io, std::string("не удалось сохранить пакет / cannot save the package: ") + what + ": " +
-                                    std::strerror(code),
-                 code};
+    return Error{
+        ErrorKind::Io,
+        std::string("не удалось сохранить пакет / cannot save the package: ") + what + ": " + std::strerror(code),
+        code};
 }
 
 Error system_error(const char* what) {

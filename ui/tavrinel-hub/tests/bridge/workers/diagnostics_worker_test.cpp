@@ -22,9 +22,9 @@ using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 namespace d = tavrinel_hub::diagnostics;
 
-std::expected<Bytes, Outcome> exchange(Bytes frame, const WorkerCommand& command = {TAVRINEL_HUB_PROGRAM,
-                                                                                    {"--diagnostics-worker"},
-                                                                                    hub_test::TEST_DEADLINE}) {
+std::expected<Bytes, Outcome> exchange(Bytes frame,
+                                       const WorkerCommand& command = {
+                                           TAVRINEL_HUB_PROGRAM, {"--diagnostics-worker"}, hub_test::TEST_DEADLINE}) {
     return tavrinel_hub::worker_process::exchange(command, std::move(frame), FRAME_LIMIT, {}, {});
 }
 
@@ -74,18 +74,19 @@ d::Snapshot prepared(const Job& job) {
 TEST(DiagnosticsFrames, AsAnOutsideWriterLaysThemOut) {
     Job job = job_of(JobKind::Save, "/t/п.zip", hub_test::support_snapshot(), true);
     auto ours = encode_job(job).value();
-    auto r = hub_test::run("/usr/bin/python3",
-                           {"-c",
-                            "import struct, sys\n"
-                            "def text(b): return struct.pack('<I', len(b)) + b\n"
-                            "snap = (text(b'c' * 64) + bytes([3]) + text(b'0.9.4') + text(b'1' * 40) + text(b'2' * 64)\n"
-                            "        + text(b'x86_64-unknown-linux-gnu') + struct.pack('<QI', 7, 5) + bytes([0, 1, 2, 3, 4])\n"
-                            "        + bytes([4, 1, 1]) + struct.pack('<III', 12, 2, 0) + bytes([1, 1])\n"
-                            "        + struct.pack('<III', 6, 1, 0))\n"
-                            "p = '/t/п.zip'.encode('utf-16-le')\n"
-                            "sys.stdout.buffer.write(b'ZQHD' + struct.pack('<IQBI', 2, 5, 1, len(p)) + p + bytes([1])\n"
-                            "                        + snap + text(sys.argv[1].encode()))\n",
-                            job.expected_sha256});
+    auto r = hub_test::run(
+        "/usr/bin/python3",
+        {"-c",
+         "import struct, sys\n"
+         "def text(b): return struct.pack('<I', len(b)) + b\n"
+         "snap = (text(b'c' * 64) + bytes([3]) + text(b'0.9.4') + text(b'1' * 40) + text(b'2' * 64)\n"
+         "        + text(b'x86_64-unknown-linux-gnu') + struct.pack('<QI', 7, 5) + bytes([0, 1, 2, 3, 4])\n"
+         "        + bytes([4, 1, 1]) + struct.pack('<III', 12, 2, 0) + bytes([1, 1])\n"
+         "        + struct.pack('<III', 6, 1, 0))\n"
+         "p = '/t/п.zip'.encode('utf-16-le')\n"
+         "sys.stdout.buffer.write(b'ZQHD' + struct.pack('<IQBI', 2, 5, 1, len(p)) + p + bytes([1])\n"
+         "                        + snap + text(sys.argv[1].encode()))\n",
+         job.expected_sha256});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ours, hub_test::bytes_of(r.out));
     auto reply = hub_test::python_bytes("sys.stdout.buffer.write(b'ZQHD' + struct.pack('<IQB', 2, 5, 4))\n");
@@ -133,17 +134,21 @@ TEST(DiagnosticsFrames, RepliesTheWindowRefuses) {
         {"a snapshot and a byte", &prepare, plus(reply(5, 0, true)), false},
         {"another id", &verify, reply(6, 4), false},
         {"id 0", &verify, reply(0, 4), false},
-        {"code 11", &verify, [] {
+        {"code 11", &verify,
+         [] {
              Bytes b = encode_reply(5, 4, std::nullopt).value();
              b[16] = 11;
              return b;
-         }(), false},
+         }(),
+         false},
         {"version 1", &verify, version(reply(5, 4)), false},
-        {"16 bytes", &verify, [&] {
+        {"16 bytes", &verify,
+         [&] {
              auto b = reply(5, 4);
              b.pop_back();
              return b;
-         }(), false},
+         }(),
+         false},
     };
     for (const auto& c : cases) EXPECT_EQ(accept_reply(*c.job, c.frame).has_value(), c.accepted) << c.name;
     EXPECT_FALSE(encode_reply(5, 0, std::nullopt).has_value());
@@ -179,7 +184,8 @@ TEST(DiagnosticsWorker, RefusedJobsGetNoReply) {
     };
     const Case cases[] = {
         {"kind 3", at(16, 3)},
-        {"id 0", [&] {
+        {"id 0",
+         [&] {
              auto f = good;
              std::fill(f.begin() + 8, f.begin() + 16, 0);
              return f;
@@ -189,7 +195,8 @@ TEST(DiagnosticsWorker, RefusedJobsGetNoReply) {
         {"a byte after the digest", trailing},
         {"an upper-case digest", upper},
         {"an odd path length", odd},
-        {"include_events 2", [&] {
+        {"include_events 2",
+         [&] {
              auto f = good;
              std::size_t n = f[17] | (f[18] << 8);
              f[21 + n] = 2;

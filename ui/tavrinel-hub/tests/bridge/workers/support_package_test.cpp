@@ -40,7 +40,10 @@ TEST(SupportSnapshot, RefusedValues) {
         {"claim target unknown", [](d::Snapshot& s) { s.build_claim->target = "unknown"; }},
         {"release with unknown channel", [](d::Snapshot& s) { s.runtime.compiler_channel = 0; }},
         {"channel without release", [](d::Snapshot& s) { s.runtime.compiler_release.reset(); }},
-        {"release major 0", [](d::Snapshot& s) { s.runtime.compiler_release = {{0, 1, 0}}; }},
+        {"release major 0",
+         [](d::Snapshot& s) {
+             s.runtime.compiler_release = {{0, 1, 0}};
+         }},
         {"OS version of unknown kind", [](d::Snapshot& s) { s.runtime.os_version_kind = 0; }},
         {"target index 7", [](d::Snapshot& s) { s.runtime.collector_target = 7; }},
     };
@@ -115,7 +118,8 @@ TEST(SupportSnapshot, TheJournalRingInThePackage) {
     for (const auto& c : cases) {
         d::Journal j;
         // Failed launches, then failed focus for the last one recorded.
-        for (int i = 0; i < c.recorded; ++i) j.record(i + 1 == c.recorded ? d::Event::FocusFailed : d::Event::LaunchFailed);
+        for (int i = 0; i < c.recorded; ++i)
+            j.record(i + 1 == c.recorded ? d::Event::FocusFailed : d::Event::LaunchFailed);
         auto s = support_snapshot();
         std::tie(s.dropped_before_snapshot, s.events) = j.parts();
         EXPECT_EQ(s.events.size(), static_cast<std::size_t>(std::min(c.recorded + 1, 128))) << c.recorded;
@@ -182,8 +186,8 @@ TEST(SupportCollect, TheProgramAndItsClaim) {
         {"matching", dir.path() / "b", dir.path() / "b", true, d::PackagingClaim::MatchingUnsigned},
         {"another program's", dir.path() / "c", dir.path() / "c", false, d::PackagingClaim::BinaryMismatch},
         {"bundle: beside the bundle", bundle, dir.path() / "apps", true, d::PackagingClaim::MatchingUnsigned},
-        {"bundle: not inside it", dir.path() / "x" / "Vav.app" / "Contents" / "macos",
-         dir.path() / "x", true, d::PackagingClaim::Missing},
+        {"bundle: not inside it", dir.path() / "x" / "Vav.app" / "Contents" / "macos", dir.path() / "x", true,
+         d::PackagingClaim::Missing},
     };
     for (const auto& c : cases) {
         auto p = program_in(c.program_folder);
