@@ -87,9 +87,9 @@ std::pair<HelperLock::Taken, std::optional<HelperLock>> HelperLock::take(const s
 
 HelperLock::~HelperLock() {
     if (fd_ < 0) return;
-    struct ::stat opened {}, named {};
-    if (!path_.empty() && ::fstat(fd_, &opened) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
-        same_file(opened, named))
+    struct ::stat opened {
+    }, named{};
+    if (!path_.empty() && ::fstat(fd_, &opened) == 0 && ::lstat(path_.c_str(), &named) == 0 && same_file(opened, named))
         ::unlink(path_.c_str());
     ::close(fd_);
 }
@@ -144,8 +144,7 @@ void wait_for_exit(std::uint32_t pid) {
     int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
     if (fd < 0) return;
     pollfd p{fd, POLLIN, 0};
-    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {}
     ::close(fd);
 }
 
@@ -159,8 +158,7 @@ bool run_helper(HelperEnv& env, bool rollback, std::uint32_t pid, bool relaunch)
     for (;;) {
         auto clients = env.clients();
         if (!clients) break;  // no broker to ask: nothing can be open
-        if (std::none_of(clients->begin(), clients->end(), [](const std::string& a) { return suite_window(a); }))
-            break;
+        if (std::none_of(clients->begin(), clients->end(), [](const std::string& a) { return suite_window(a); })) break;
         if (env.now() >= deadline) return false;
         env.sleep(WINDOW_POLL);
     }
