@@ -1,0 +1,90 @@
+#include "tavrinel-hub/bridge/updates/suite.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "broker_run.h"
+#include "stub_broker.h"
+#include "tavrinel-broker/client.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace u = tavrinel_hub::updates_net;
+using namespace std::chrono_literals;
+
+// Another process registered with the broker under `app`, until killed.
+pid_t client_as(const fs::path& profile, const std::string& app) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        auto c = tavrinel_broker::client::Client::connect(profile, app, false);
+        if (!c) ::_exit(1);
+        (void)::write(ready[1], "x", 1);
+        for (;;) ::pause();
+    }
+    char c = 0;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1) << app;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return pid;
+}
+
+void end(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+TEST(UpdateSuite, NoBrokerRunning) {
+    broker_test::Broker b;
+    broker_test::use_broker(b);
+    auto clients = u::suite_clients(b.profile());
+    ASSERT_TRUE(clients.has_value()) << clients.error();
+    EXPECT_TRUE(clients->empty());
+    auto names = u::editors(b.profile());
+    ASSERT_TRUE(names.has_value());
+    EXPECT_TRUE(names->empty());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(u::stop_broker(b.profile()).has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST(UpdateSuite, ClientsEditorsAndTheStop) {
+    broker_test::Broker b;
+    broker_test::use_broker(b);
+    int broker = b.start({"--idle-secs", "30"});
+    ASSERT_TRUE(b.ready());
+    std::vector<pid_t> others;
+    for (const char* app : {"vizaza", "write", "vizaza", "menubar", "hub"})
+        others.push_back(client_as(b.profile(), app));
+    // This process's own connection is never listed.
+    auto mine = tavrinel_broker::client::Client::connect(b.profile(), "hub", false);
+    ASSERT_TRUE(mine);
+    auto clients = u::suite_clients(b.profile());
+    ASSERT_TRUE(clients.has_value()) << clients.error();
+    std::vector<std::string> apps;
+    for (const auto& c : *clients) {
+        EXPECT_NE(c.pid, static_cast<std::uint32_t>(::getpid()));
+        apps.push_back(c.app);
+    }
+    std::sort(apps.begin(), apps.end());
+    EXPECT_EQ(apps, (std::vector<std::string>{"hub", "menubar", "vizaza", "vizaza", "write"}));
+    EXPECT_EQ(u::editors(b.profile()).value_or(std::vector<std::string>{}),
+              (std::vector<std::string>{"Duver", "Vizaza"}));
+    mine->reset();
+    // With programs connected the broker may refuse; it is not killed then.
+    auto refused = u::stop_broker(b.profile());
+    if (!refused) EXPECT_TRUE(::kill(broker, 0) == 0) << refused.error();
+    for (pid_t p : others) end(p);
+    std::this_thread::sleep_for(200ms);
+    auto stopped = u::stop_broker(b.profile());
+    EXPECT_TRUE(stopped.has_value()) << stopped.error();
+    EXPECT_TRUE(b.wait(broker, 10s).has_value()) << "the broker ended";
+}
+
+}  // namespace
