@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-hub/bridge/updates/system.h"
 #include "tavrinel-hub/bridge/workers/diagnostics_worker.h"
 #include "tavrinel-hub/bridge/workers/dictionary_run.h"
 #include "tavrinel-hub/bridge/workers/pending.h"

@@ -43,9 +43,5 @@ bool env_check::worker_main() {
 bool env_check::cli_main(const std::filesystem::path&) {
     return not_built();
 }
-int updates_net::helper_main(const std::vector<std::string>&) {
-    say_not_built();
-    return 1;
-}
 
 }  // namespace tavrinel_hub

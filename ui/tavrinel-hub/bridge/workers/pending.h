@@ -41,8 +41,5 @@ namespace env_check {
 bool worker_main();
 bool cli_main(const std::filesystem::path& receipt);
 }  // namespace env_check
-namespace updates_net {
-int helper_main(const std::vector<std::string>& args);
-}
 
 }  // namespace tavrinel_hub

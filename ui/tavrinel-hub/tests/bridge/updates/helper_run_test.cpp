@@ -1,0 +1,112 @@
+// The helper's whole run on this system over a throw-away installation: it
+// waits for the start centre and the editors, applies, stops the broker,
+// leaves its line and starts the start centre again.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "../workers/recovery_store.h"
+#include "broker_run.h"
+#include "stub_broker.h"
+#include "tavrinel-broker/client.h"
+#include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-hub/bridge/updates/system.h"
+#include "testing/temp_dir.h"
+#include "workers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace u = tavrinel_hub::updates_net;
+namespace updater = tavrinel_net::updater;
+namespace manifest = tavrinel_net::manifest;
+using namespace std::chrono_literals;
+
+pid_t client_as(const fs::path& profile, const std::string& app) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        auto c = tavrinel_broker::client::Client::connect(profile, app, false);
+        if (!c) ::_exit(1);
+        (void)::write(ready[1], "x", 1);
+        for (;;) ::pause();
+    }
+    char c = 0;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return pid;
+}
+
+TEST(UpdateHelperRun, WaitsAppliesStopsReportsAndRestarts) {
+    tavrinel_testing::TempDir dir;
+    fs::create_directories(dir.path() / "packages");
+    fs::create_directories(dir.path() / "install" / "app");
+    hub_test::write_file(dir.path() / "install" / "app" / "old", "0.9.4");
+    hub_test::write_file(dir.path() / "install" / "lib", "old lib");
+    auto made = hub_test::run("/usr/bin/python3", {std::string(TAVRINEL_NET_TEST_DATA) + "/make_packages.py",
+                                                   (dir.path() / "packages").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    updater::UpdaterConfig config;
+    config.current = *manifest::Version::parse("0.9.4");
+    config.updates_dir = dir.path() / "updates";
+    config.install_root = dir.path() / "install";
+    {
+        auto engine = updater::Updater::with_transport(config, nullptr);
+        ASSERT_TRUE(engine);
+        auto bytes = hub_test::read_file(dir.path() / "packages" / "good.zip");
+        updater::StagedUpdate staged{*manifest::Version::parse("2.0"), dir.path() / "packages" / "good.zip",
+                                     tavrinel_cipher::sha256::sha256(std::span<const std::uint8_t>(
+                                         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
+                                     manifest::PackageKind::AppsZip};
+        ASSERT_TRUE(engine->install_on_exit(staged));
+    }
+    // The start centre to restart: a stub that notes its start.
+    auto hub = dir.path() / "tavrinel-hub";
+    hub_test::write_file(hub, "#!/bin/sh\necho started > \"$0.started\"\n");
+    fs::permissions(hub, fs::perms::owner_all);
+
+    broker_test::Broker b;
+    broker_test::use_broker(b);
+    int broker = b.start({"--idle-secs", "60"});
+    ASSERT_TRUE(b.ready());
+    pid_t start_centre = ::fork();
+    if (start_centre == 0) {
+        ::usleep(300'000);
+        ::_exit(0);
+    }
+    pid_t editor = client_as(b.profile(), "write");
+    pid_t other = client_as(b.profile(), "vizaza");
+    std::thread closer([&] {
+        ::waitpid(start_centre, nullptr, 0);
+        std::this_thread::sleep_for(1s);
+        for (pid_t p : {editor, other}) {
+            ::kill(p, SIGKILL);
+            ::waitpid(p, nullptr, 0);
+        }
+    });
+    u::SystemHelper env(config, b.profile(), hub);
+    auto begun = std::chrono::steady_clock::now();
+    bool ok = u::run_helper(env, false, static_cast<std::uint32_t>(start_centre), true);
+    auto took = std::chrono::steady_clock::now() - begun;
+    closer.join();
+    EXPECT_TRUE(ok);
+    EXPECT_GE(took, 1s) << "waited for the editors";
+    EXPECT_EQ(hub_test::read_file(config.updates_dir / u::RESULT_FILE),
+              "Установлена 2.0.0 (была 0.9.4) · копия 0.9.4 сохранена для отката\n");
+    EXPECT_EQ(hub_test::read_file(dir.path() / "install" / "app" / "bin" / "x"), "program");
+    EXPECT_TRUE(b.wait(broker, 10s).has_value()) << "the broker was stopped";
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(dir.path() / "tavrinel-hub.started") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(fs::exists(dir.path() / "tavrinel-hub.started")) << "the start centre started again";
+    EXPECT_EQ(u::take_last_result(config.updates_dir),
+              "Установлена 2.0.0 (была 0.9.4) · копия 0.9.4 сохранена для отката");
+}
+
+}  // namespace
