@@ -87,4 +87,16 @@ TEST(UpdateSuite, ClientsEditorsAndTheStop) {
     EXPECT_TRUE(b.wait(broker, 10s).has_value()) << "the broker ended";
 }
 
+TEST(UpdateSuite, SomethingElseOnTheBrokersSocket) {
+    for (const char* mode : {"ok", "error", "malformed"}) {
+        broker_test::Broker b;
+        broker_test::Stub stub(b, mode);
+        auto stopped = u::stop_broker(b.profile());
+        EXPECT_FALSE(stopped.has_value()) << mode;
+        // Still there to answer: nothing was signalled.
+        EXPECT_TRUE(tavrinel_broker::client::Client::connect(b.profile(), "probe", false).has_value()) << mode;
+        EXPECT_FALSE(u::suite_clients(b.profile()).has_value()) << mode;
+    }
+}
+
 }  // namespace
