@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../workers/recovery_store.h"
+#include "broker_clients.h"
 #include "broker_run.h"
 #include "stub_broker.h"
 #include "tavrinel-broker/client.h"
@@ -25,23 +26,6 @@ namespace u = tavrinel_hub::updates_net;
 namespace updater = tavrinel_net::updater;
 namespace manifest = tavrinel_net::manifest;
 using namespace std::chrono_literals;
-
-pid_t client_as(const fs::path& profile, const std::string& app) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        auto c = tavrinel_broker::client::Client::connect(profile, app, false);
-        if (!c) ::_exit(1);
-        (void)::write(ready[1], "x", 1);
-        for (;;) ::pause();
-    }
-    char c = 0;
-    EXPECT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    return pid;
-}
 
 TEST(UpdateHelperRun, WaitsAppliesStopsReportsAndRestarts) {
     tavrinel_testing::TempDir dir;
@@ -80,8 +64,8 @@ TEST(UpdateHelperRun, WaitsAppliesStopsReportsAndRestarts) {
         ::usleep(300'000);
         ::_exit(0);
     }
-    pid_t editor = client_as(b.profile(), "write");
-    pid_t other = client_as(b.profile(), "vizaza");
+    pid_t editor = hub_test::client_as(b.profile(), "write");
+    pid_t other = hub_test::client_as(b.profile(), "vizaza");
     std::thread closer([&] {
         ::waitpid(start_centre, nullptr, 0);
         std::this_thread::sleep_for(1s);

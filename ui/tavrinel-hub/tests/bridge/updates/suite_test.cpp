@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "broker_clients.h"
 #include "broker_run.h"
 #include "stub_broker.h"
 #include "tavrinel-broker/client.h"
@@ -16,29 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace u = tavrinel_hub::updates_net;
 using namespace std::chrono_literals;
-
-// Another process registered with the broker under `app`, until killed.
-pid_t client_as(const fs::path& profile, const std::string& app) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        auto c = tavrinel_broker::client::Client::connect(profile, app, false);
-        if (!c) ::_exit(1);
-        (void)::write(ready[1], "x", 1);
-        for (;;) ::pause();
-    }
-    char c = 0;
-    EXPECT_EQ(::read(ready[0], &c, 1), 1) << app;
-    ::close(ready[0]);
-    ::close(ready[1]);
-    return pid;
-}
-
-void end(pid_t pid) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
 
 TEST(UpdateSuite, NoBrokerRunning) {
     broker_test::Broker b;
@@ -61,7 +39,7 @@ TEST(UpdateSuite, ClientsEditorsAndTheStop) {
     ASSERT_TRUE(b.ready());
     std::vector<pid_t> others;
     for (const char* app : {"vizaza", "write", "vizaza", "menubar", "hub"})
-        others.push_back(client_as(b.profile(), app));
+        others.push_back(hub_test::client_as(b.profile(), app));
     // This process's own connection is never listed.
     auto mine = tavrinel_broker::client::Client::connect(b.profile(), "hub", false);
     ASSERT_TRUE(mine);
@@ -80,7 +58,7 @@ TEST(UpdateSuite, ClientsEditorsAndTheStop) {
     // With programs connected the broker may refuse; it is not killed then.
     auto refused = u::stop_broker(b.profile());
     if (!refused) EXPECT_TRUE(::kill(broker, 0) == 0) << refused.error();
-    for (pid_t p : others) end(p);
+    for (pid_t p : others) hub_test::end_client(p);
     std::this_thread::sleep_for(200ms);
     auto stopped = u::stop_broker(b.profile());
     EXPECT_TRUE(stopped.has_value()) << stopped.error();
