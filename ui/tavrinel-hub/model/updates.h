@@ -1,0 +1,127 @@
+#pragma once
+// What the update panel and its sources say to each other: the releases a
+// source offers, the events it reports, the interface every source has, and
+// the source that stands in when there are no updates to be had.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tavrinel-hub/model/waker.h"
+#include "tavrinel-net/manifest.h"
+
+namespace tavrinel_hub::updates {
+
+using tavrinel_net::manifest::Channel;
+
+inline constexpr const char* CURRENT_VERSION = "0.9.4";
+inline constexpr const char* TEXT_INSTALLED = "установлена";
+
+struct Release {
+    std::string version;
+    std::vector<std::string> notes;
+    std::uint64_t size = 0;
+    bool operator==(const Release&) const = default;
+};
+
+namespace event {
+struct CheckResult {
+    std::optional<Release> release;
+    bool operator==(const CheckResult&) const = default;
+};
+struct DownloadProgress {
+    std::uint64_t done = 0, total = 0;
+    bool operator==(const DownloadProgress&) const = default;
+};
+struct Downloaded {
+    bool operator==(const Downloaded&) const = default;
+};
+struct Status {
+    std::string text;
+    std::uint8_t percent = 0;
+    bool operator==(const Status&) const = default;
+};
+struct Installed {
+    std::string version;
+    bool operator==(const Installed&) const = default;
+};
+struct Failed {
+    std::string text;
+    bool operator==(const Failed&) const = default;
+};
+struct Refused {
+    std::string text;
+    bool operator==(const Refused&) const = default;
+};
+struct Log {
+    std::string text;
+    bool operator==(const Log&) const = default;
+};
+struct PendingFound {
+    std::string version;
+    bool operator==(const PendingFound&) const = default;
+};
+struct CloseRequested {
+    bool operator==(const CloseRequested&) const = default;
+};
+}  // namespace event
+
+using UpdateEvent =
+    std::variant<event::CheckResult, event::DownloadProgress, event::Downloaded, event::Status, event::Installed,
+                 event::Failed, event::Refused, event::Log, event::PendingFound, event::CloseRequested>;
+
+// A version on disk and what it is to the user.
+using KeptVersion = std::pair<std::string, std::string>;
+
+// Called on the window thread only; `now` is the window clock in
+// milliseconds. A source working on a thread of its own queues its events
+// for `poll` and calls the waker from there.
+class UpdateSource {
+  public:
+    virtual ~UpdateSource() = default;
+    virtual void set_waker(Waker waker) = 0;
+    virtual std::string current() const = 0;
+    virtual std::vector<KeptVersion> kept_versions() const = 0;
+    virtual void start_check(Channel channel, std::uint64_t now) = 0;
+    virtual void start_download(const Release& release, std::uint64_t now) = 0;
+    virtual void cancel_download() = 0;
+    virtual void install_on_exit(bool on) = 0;
+    virtual void restart_now(std::uint64_t now) = 0;
+    virtual void rollback(const std::string& version, std::uint64_t now) = 0;
+    virtual std::vector<UpdateEvent> poll(std::uint64_t now) = 0;
+    virtual bool busy() const = 0;
+    virtual std::string origin(Channel channel) const = 0;
+};
+
+// The notice of a build without updates: where a new version can be had.
+std::string no_updates_notice(const std::string& feed_host);
+
+// No updates: every check fails with the notice, everything else does nothing.
+class Offline : public UpdateSource {
+  public:
+    Offline(std::string notice, std::string feed_host) : notice_(std::move(notice)), feed_host_(std::move(feed_host)) {}
+
+    void set_waker(Waker) override {}
+    std::string current() const override { return CURRENT_VERSION; }
+    std::vector<KeptVersion> kept_versions() const override { return {{CURRENT_VERSION, TEXT_INSTALLED}}; }
+    void start_check(Channel, std::uint64_t) override { queued_.push_back(event::Failed{notice_}); }
+    void start_download(const Release&, std::uint64_t) override {}
+    void cancel_download() override {}
+    void install_on_exit(bool) override {}
+    void restart_now(std::uint64_t) override {}
+    void rollback(const std::string&, std::uint64_t) override {}
+    std::vector<UpdateEvent> poll(std::uint64_t now) override;
+    bool busy() const override { return false; }
+    std::string origin(Channel channel) const override;
+
+  private:
+    std::string notice_;
+    std::string feed_host_;
+    std::deque<UpdateEvent> queued_;
+};
+
+}  // namespace tavrinel_hub::updates
