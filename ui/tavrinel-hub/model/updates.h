@@ -124,4 +124,52 @@ class Offline : public UpdateSource {
     std::deque<UpdateEvent> queued_;
 };
 
+// The release the demonstration offers on every channel but Stable.
+Release demo_release();
+
+// A demonstration: a check, a download and an install with fixed data and
+// timings, all from the clock it is polled with; no thread, no timer.
+class Demo : public UpdateSource {
+  public:
+    // A check answers this long after it began.
+    static constexpr std::uint64_t CHECK_MS = 900;
+    static constexpr std::uint64_t DOWNLOAD_MS = 3'000;
+    static constexpr std::uint64_t INSTALL_MS = 2'000;
+
+    explicit Demo(std::string feed_host);
+
+    void set_waker(Waker) override {}
+    std::string current() const override { return current_; }
+    std::vector<KeptVersion> kept_versions() const override { return kept_; }
+    void start_check(Channel channel, std::uint64_t now) override;
+    void start_download(const Release& release, std::uint64_t now) override;
+    void cancel_download() override { phase_ = Idle{}; }
+    void install_on_exit(bool) override {}
+    void restart_now(std::uint64_t now) override;
+    void rollback(const std::string& version, std::uint64_t now) override;
+    std::vector<UpdateEvent> poll(std::uint64_t now) override;
+    bool busy() const override { return !std::holds_alternative<Idle>(phase_); }
+    std::string origin(Channel channel) const override;
+
+  private:
+    struct Idle {};
+    struct Checking {
+        std::uint64_t due = 0;
+        Channel channel = Channel::Stable;
+    };
+    struct Downloading {
+        std::uint64_t start = 0, size = 0;
+    };
+    struct Installing {
+        std::string version;
+        std::uint64_t start = 0;
+    };
+
+    std::string feed_host_;
+    std::string current_ = "0.9.0";
+    std::vector<KeptVersion> kept_ = {{"0.9.0", "установлена 7 дек · 74 МБ"}, {"0.8.7", "сохранена на диске · 71 МБ"}};
+    std::deque<UpdateEvent> queued_;
+    std::variant<Idle, Checking, Downloading, Installing> phase_;
+};
+
 }  // namespace tavrinel_hub::updates

@@ -51,3 +51,71 @@ TEST(OfflineSource, EveryOperation) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace up = tavrinel_hub::updates;
+using up::Channel;
+
+TEST(DemoSource, ChecksDownloadsAndInstalls) {
+    up::Demo demo("updates.example");
+    EXPECT_EQ(demo.current(), "0.9.0");
+    EXPECT_FALSE(demo.busy());
+    demo.start_check(Channel::Stable, 1'000);
+    EXPECT_TRUE(demo.busy());
+    EXPECT_TRUE(demo.poll(1'899).empty());
+    EXPECT_EQ(demo.poll(1'900), (std::vector<up::UpdateEvent>{up::event::CheckResult{}}));
+    EXPECT_FALSE(demo.busy());
+    demo.start_check(Channel::Beta, 2'000);
+    EXPECT_EQ(demo.poll(2'900), (std::vector<up::UpdateEvent>{up::event::CheckResult{up::demo_release()}}));
+
+    struct At {
+        std::uint64_t elapsed;
+        std::vector<up::UpdateEvent> events;
+    };
+    const std::uint64_t size = 18'874'368;
+    const At download[] = {
+        {0, {up::event::DownloadProgress{0, size}}},
+        {1'500, {up::event::DownloadProgress{9'437'184, size}}},
+        {2'999, {up::event::DownloadProgress{size * 2'999 / 3'000, size}}},
+        {3'000, {up::event::DownloadProgress{size, size}, up::event::Downloaded{}}},
+    };
+    demo.start_download(up::demo_release(), 10'000);
+    EXPECT_EQ(demo.poll(9'000), (std::vector<up::UpdateEvent>{up::event::DownloadProgress{0, size}}))
+        << "a clock before the start is no time passed";
+    for (const auto& a : download) EXPECT_EQ(demo.poll(10'000 + a.elapsed), a.events) << a.elapsed;
+    EXPECT_FALSE(demo.busy());
+
+    const std::string saving = "Сохраняем открытые документы и копию профиля…";
+    const std::string installing = "Устанавливаем 0.9.1…";
+    const std::string starting = "Запускаем Vav, Duver и Vizaza…";
+    const At install[] = {
+        {0, {up::event::Status{saving, 0}}},
+        {679, {up::event::Status{saving, 33}}},
+        {680, {up::event::Status{installing, 34}}},
+        {1'339, {up::event::Status{installing, 66}}},
+        {1'340, {up::event::Status{starting, 67}}},
+        {2'000, {up::event::Status{starting, 100}, up::event::Installed{"0.9.1"}}},
+    };
+    demo.restart_now(20'000);
+    for (const auto& a : install) EXPECT_EQ(demo.poll(20'000 + a.elapsed), a.events) << a.elapsed;
+    EXPECT_EQ(demo.current(), "0.9.1");
+    EXPECT_EQ(demo.kept_versions().front(), (up::KeptVersion{"0.9.1", "установлена сегодня · 18 МБ"}));
+    EXPECT_EQ(demo.kept_versions().size(), 3u);
+    demo.start_check(Channel::Beta, 30'000);
+    EXPECT_EQ(demo.poll(31'000), (std::vector<up::UpdateEvent>{up::event::CheckResult{}})) << "0.9.1 is current";
+
+    // Back to a version already kept: no second row.
+    demo.rollback("0.8.7", 40'000);
+    auto last = demo.poll(42'500);
+    EXPECT_EQ(last.back(), up::UpdateEvent{up::event::Installed{"0.8.7"}});
+    EXPECT_EQ(demo.current(), "0.8.7");
+    EXPECT_EQ(demo.kept_versions().size(), 3u);
+    demo.start_download(up::demo_release(), 50'000);
+    demo.cancel_download();
+    EXPECT_FALSE(demo.busy());
+    EXPECT_TRUE(demo.poll(60'000).empty());
+    EXPECT_EQ(demo.origin(Channel::Beta), "updates.example/updates/beta/latest.json");
+}
+
+}  // namespace
