@@ -26,4 +26,13 @@ std::string Recent::folder() const {
     return lossy_text(path.parent_path().filename().native());
 }
 
+std::string size_text(std::uint64_t bytes) {
+    constexpr std::uint64_t KIB = 1024, MIB = 1024 * 1024;
+    if (bytes < KIB) return std::to_string(bytes) + " Б";
+    if (bytes < MIB) return std::to_string(bytes / KIB) + " КБ";
+    // Tenths of a mebibyte, half up, without overflow near the top of the range.
+    std::uint64_t tenths = bytes / MIB * 10 + ((bytes % MIB) * 10 + MIB / 2) / MIB;
+    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " МБ";
+}
+
 }  // namespace tavrinel_hub::recents

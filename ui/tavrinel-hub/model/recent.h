@@ -12,6 +12,8 @@ namespace tavrinel_hub::recents {
 
 // Bytes as text, each ill-formed part shown as U+FFFD.
 std::string lossy_text(std::string_view bytes);
+// A byte count as the user reads it: "512 Б", "3 КБ", "18,0 МБ" (tenths rounded half up).
+std::string size_text(std::uint64_t bytes);
 
 // The user's Documents, Downloads and Desktop folders, from HOME, else
 // USERPROFILE; none when neither is set.

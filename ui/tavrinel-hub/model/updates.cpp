@@ -5,6 +5,8 @@
 namespace tavrinel_hub::updates {
 
 std::string no_updates_notice(const std::string& feed_host) {
+    // No host to name: no address to send the user to.
+    if (feed_host.empty()) return "Обновления недоступны в этой сборке";
     return "Обновления недоступны в этой сборке. Новую версию можно скачать на " + feed_host + "/downloads/";
 }
 

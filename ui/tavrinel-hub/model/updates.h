@@ -97,7 +97,8 @@ class UpdateSource {
     virtual std::string origin(Channel channel) const = 0;
 };
 
-// The notice of a build without updates: where a new version can be had.
+// The notice of a build without updates: where a new version can be had
+// (only that updates are missing when the build names no host).
 std::string no_updates_notice(const std::string& feed_host);
 
 // No updates: every check fails with the notice, everything else does nothing.

@@ -1,5 +1,8 @@
 #include "tavrinel-hub/model/updates.h"
 
+#include "tavrinel-hub/model/recent.h"
+#include "tavrinel-hub/model/update_panel.h"
+
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -116,6 +119,204 @@ TEST(DemoSource, ChecksDownloadsAndInstalls) {
     EXPECT_FALSE(demo.busy());
     EXPECT_TRUE(demo.poll(60'000).empty());
     EXPECT_EQ(demo.origin(Channel::Beta), "updates.example/updates/beta/latest.json");
+}
+
+}  // namespace
+
+namespace {
+
+namespace up = tavrinel_hub::updates;
+namespace st = tavrinel_hub::updates::state;
+using up::Channel;
+
+// A source that records the calls and hands over the events it is given.
+struct Fake : up::UpdateSource {
+    std::vector<std::string>* calls;
+    std::vector<up::UpdateEvent>* next;
+    Fake(std::vector<std::string>* c, std::vector<up::UpdateEvent>* n) : calls(c), next(n) {}
+    void set_waker(tavrinel_hub::Waker) override { calls->push_back("waker"); }
+    std::string current() const override { return "0.9.4"; }
+    std::vector<up::KeptVersion> kept_versions() const override { return {}; }
+    void start_check(Channel c, std::uint64_t now) override {
+        calls->push_back("check " + std::string(tavrinel_net::manifest::name(c)) + " " + std::to_string(now));
+    }
+    void start_download(const up::Release& r, std::uint64_t) override { calls->push_back("download " + r.version); }
+    void cancel_download() override { calls->push_back("cancel"); }
+    void install_on_exit(bool on) override { calls->push_back(on ? "on" : "off"); }
+    void restart_now(std::uint64_t) override { calls->push_back("restart"); }
+    void rollback(const std::string& v, std::uint64_t) override { calls->push_back("rollback " + v); }
+    std::vector<up::UpdateEvent> poll(std::uint64_t) override { return std::exchange(*next, {}); }
+    bool busy() const override { return false; }
+    std::string origin(Channel) const override { return {}; }
+};
+
+struct Panel {
+    std::vector<std::string> calls;
+    std::vector<up::UpdateEvent> next;
+    up::Updater u{std::make_unique<Fake>(&calls, &next)};
+    bool feed(std::vector<up::UpdateEvent> events) {
+        next = std::move(events);
+        return u.poll(0);
+    }
+};
+
+const up::Release RELEASE{"0.9.5", {"a"}, 18'874'368};
+
+TEST(UpdatePanel, ActionsAndEvents) {
+    Panel p;
+    EXPECT_EQ(p.u.channel, Channel::Beta);
+    EXPECT_FALSE(p.u.poll(0));
+    p.u.download(1);
+    p.u.cancel();
+    p.u.set_install_on_exit(true);
+    p.u.restart(1);
+    EXPECT_TRUE(p.calls.empty()) << "nothing outside their states";
+    p.u.check(5);
+    EXPECT_EQ(p.u.state, up::State{st::Checking{}});
+    p.u.check(6);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"check beta 5"})) << "a check in Checking does nothing";
+    EXPECT_TRUE(p.feed({up::event::CheckResult{}}));
+    EXPECT_EQ(p.u.state, up::State{st::UpToDate{}});
+    p.u.check(7);
+    EXPECT_TRUE(p.feed({up::event::CheckResult{RELEASE}}));
+    EXPECT_EQ(p.u.state, up::State{st::Available{RELEASE}});
+    p.u.download(8);
+    EXPECT_EQ(p.u.state, (up::State{st::Downloading{RELEASE, 0, 18'874'368}}));
+    p.u.check(9);
+    p.feed({up::event::DownloadProgress{100, 200}});
+    EXPECT_EQ(p.u.state, (up::State{st::Downloading{RELEASE, 100, 200}}));
+    p.u.cancel();
+    EXPECT_EQ(p.u.state, up::State{st::Available{RELEASE}});
+    p.feed({up::event::DownloadProgress{150, 200}});
+    EXPECT_EQ(p.u.state, up::State{st::Available{RELEASE}}) << "progress after cancel changes nothing";
+    p.u.download(10);
+    p.feed({up::event::Downloaded{}});
+    EXPECT_EQ(p.u.state, (up::State{st::Ready{RELEASE, false}}));
+    p.u.check(11);
+    EXPECT_EQ(p.u.state, up::State{st::Checking{}}) << "a check in Ready";
+    p.feed({up::event::CheckResult{RELEASE}});
+    p.u.download(12);
+    p.feed({up::event::Downloaded{}});
+    p.u.set_install_on_exit(true);
+    p.u.set_install_on_exit(false);
+    p.u.restart(13);
+    EXPECT_EQ(p.u.state, (up::State{st::Busy{"Сохраняем открытые документы и копию профиля…", 0}}));
+    p.feed({up::event::Refused{"Закройте Duver — …"}});
+    EXPECT_EQ(p.u.state, (up::State{st::Ready{RELEASE, false}})) << "back to the state before";
+    EXPECT_EQ(p.u.notice, "Закройте Duver — …");
+    p.u.set_install_on_exit(true);
+    p.feed({up::event::Refused{"после перезапуска"}});
+    EXPECT_EQ(p.u.state, (up::State{st::Ready{RELEASE, false}})) << "Refused in Ready clears install on exit";
+    p.u.ask_rollback("0.9.3");
+    p.u.answer_rollback(false, false, 14);
+    EXPECT_FALSE(p.u.confirm_rollback.has_value());
+    p.u.ask_rollback("0.9.3");
+    p.u.answer_rollback(true, true, 15);
+    EXPECT_EQ(p.u.skipped, "0.9.4");
+    EXPECT_EQ(p.u.state, (up::State{st::Busy{"Возвращаем 0.9.3…", 0}}));
+    EXPECT_FALSE(p.u.notice.has_value());
+    p.feed({up::event::Status{"x", 50}, up::event::Installed{"0.9.3"}});
+    EXPECT_EQ(p.u.state, up::State{st::UpToDate{}});
+    EXPECT_FALSE(p.u.before.has_value());
+    p.feed({up::event::Failed{"нет сети"}});
+    EXPECT_EQ(p.u.state, up::State{st::Failed{"нет сети"}});
+    p.feed({up::event::Log{"строка"}, up::event::PendingFound{"0.9.6"}});
+    EXPECT_EQ(p.u.state, (up::State{st::Ready{up::Release{"0.9.6", {}, 0}, true}}));
+    p.u.restart(16);
+    p.feed({up::event::CloseRequested{}});
+    EXPECT_TRUE(p.u.exit_requested);
+    EXPECT_FALSE(p.u.before.has_value());
+    EXPECT_EQ(p.u.log, (std::vector<std::string>{
+                           "Проверка: обновлений нет · подпись манифеста ✓",
+                           "Найдено 0.9.5 · 18,0 МБ · подпись манифеста ✓",
+                           "Загрузка 0.9.5 начата",
+                           "Загрузка 0.9.5 отменена",
+                           "Загрузка 0.9.5 начата",
+                           "0.9.5 загружена, подпись пакета проверена",
+                           "Найдено 0.9.5 · 18,0 МБ · подпись манифеста ✓",
+                           "Загрузка 0.9.5 начата",
+                           "0.9.5 загружена, подпись пакета проверена",
+                           "0.9.5 будет установлена при выходе",
+                           "Установка 0.9.5 при выходе отменена",
+                           "Закройте Duver — …",
+                           "0.9.5 будет установлена при выходе",
+                           "после перезапуска",
+                           "Откат 0.9.4 → 0.9.3: документы и настройки не затронуты",
+                           "Установлена 0.9.3 · копия профиля сохранена",
+                           "Ошибка: нет сети",
+                           "строка",
+                           "0.9.6 будет установлена при выходе (с прошлого сеанса)",
+                       }));
+}
+
+TEST(UpdatePanel, OfflineFailsOnceAndTheStart) {
+    up::Updater offline;
+    offline.check(1);
+    EXPECT_TRUE(offline.poll(2));
+    EXPECT_TRUE(std::holds_alternative<st::Failed>(offline.state));
+    EXPECT_EQ(offline.log.size(), 1u);
+    EXPECT_TRUE(offline.log[0].starts_with("Ошибка: Обновления недоступны в этой сборке"));
+    EXPECT_FALSE(offline.poll(3));
+
+    struct Case {
+        std::optional<std::string> demo, channel;
+        bool is_demo;
+        Channel expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, false, Channel::Beta},
+        {"", std::nullopt, true, Channel::Beta},
+        {"1", "stable", true, Channel::Beta},
+        {std::nullopt, "stable", false, Channel::Stable},
+        {std::nullopt, "Stable", false, Channel::Beta},
+        {std::nullopt, "development", false, Channel::Development},
+        {std::nullopt, " stable", false, Channel::Beta},
+        {std::nullopt, "st\xffable", false, Channel::Beta},
+    };
+    for (const auto& c : cases) {
+        auto u = up::Updater::standard(
+            [&](const char* name) -> std::optional<std::string> {
+                if (std::string_view(name) == up::DEMO_VARIABLE) return c.demo;
+                if (std::string_view(name) == up::CHANNEL_VARIABLE) return c.channel;
+                return std::nullopt;
+            },
+            std::make_unique<up::Offline>("offline", ""));
+        EXPECT_EQ(u.source->current() == "0.9.0", c.is_demo) << c.channel.value_or("-");
+        EXPECT_EQ(u.channel, c.expected) << c.channel.value_or("-");
+    }
+}
+
+TEST(UpdatePanel, OverTheDemonstration) {
+    auto u = up::Updater::demo();
+    u.check(0);
+    EXPECT_TRUE(u.poll(900));
+    ASSERT_TRUE(std::holds_alternative<st::Available>(u.state));
+    u.download(1'000);
+    u.poll(2'500);
+    EXPECT_EQ(std::get<st::Downloading>(u.state).done, 9'437'184u);
+    u.poll(4'000);
+    EXPECT_TRUE(std::holds_alternative<st::Ready>(u.state));
+    u.restart(5'000);
+    u.poll(7'000);
+    EXPECT_EQ(u.state, up::State{st::UpToDate{}});
+    EXPECT_EQ(u.log.back(), "Установлена 0.9.1 · копия профиля сохранена");
+    EXPECT_EQ(u.log[0], "Найдено 0.9.1 · 18,0 МБ · подпись манифеста ✓");
+}
+
+TEST(UpdatePanel, SizeTexts) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 Б"},
+        {1'023, "1023 Б"},
+        {1'024, "1 КБ"},
+        {1'048'575, "1023 КБ"},
+        {1'048'576, "1,0 МБ"},
+        {1'572'864, "1,5 МБ"},
+        {1'101'005, "1,1 МБ"},
+        {1'101'004, "1,0 МБ"},
+        {18'874'368, "18,0 МБ"},
+        {UINT64_MAX, "17592186044416,0 МБ"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(tavrinel_hub::recents::size_text(bytes), text) << bytes;
 }
 
 }  // namespace
