@@ -10,15 +10,6 @@ namespace {
 // The build's feed host, the one the engine asks; empty in a build without a feed.
 constexpr const char* FEED_HOST = TAVRINEL_UPDATE_FEED_HOST;
 
-std::string filled(std::string text, std::initializer_list<std::string> values) {
-    for (const auto& v : values) {
-        auto at = text.find("{}");
-        if (at == std::string::npos) break;
-        text.replace(at, 2, v);
-    }
-    return text;
-}
-
 }  // namespace
 
 Channel channel_from(const Lookup& lookup) {

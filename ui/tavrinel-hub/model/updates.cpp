@@ -4,6 +4,17 @@
 
 namespace tavrinel_hub::updates {
 
+std::string filled(std::string text, std::initializer_list<std::string> values) {
+    std::size_t from = 0;
+    for (const auto& v : values) {
+        auto at = text.find("{}", from);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, v);
+        from = at + v.size();
+    }
+    return text;
+}
+
 std::string no_updates_notice(const std::string& feed_host) {
     // No host to name: no address to send the user to.
     if (feed_host.empty()) return "Обновления недоступны в этой сборке";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -96,6 +97,9 @@ class UpdateSource {
     virtual bool busy() const = 0;
     virtual std::string origin(Channel channel) const = 0;
 };
+
+// `text` with each "{}" in turn replaced by the next value.
+std::string filled(std::string text, std::initializer_list<std::string> values);
 
 // The notice of a build without updates: where a new version can be had
 // (only that updates are missing when the build names no host).

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tavrinel-hub/model/updates.h"
 #include "tavrinel-net/address.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_hub::updates_net {
+
+using updates::filled;
 
 namespace {
 
@@ -15,15 +18,6 @@ bool same_host(std::string_view a, std::string_view b) {
         auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
         return low(x) == low(y);
     });
-}
-
-std::string filled(std::string text, std::initializer_list<std::string> values) {
-    for (const auto& v : values) {
-        auto at = text.find("{}");
-        if (at == std::string::npos) break;
-        text.replace(at, 2, v);
-    }
-    return text;
 }
 
 }  // namespace
