@@ -7,6 +7,9 @@ one job a line, all fields separated by tabs:
   sort   index  before.xlsx  ours.xlsx  A1-range  header  col:a|d,...
   subtotals  index  before.xlsx  ours.xlsx  A1-range  key col  total cols (comma)  function
   consolidate  index  before.xlsx  ours.xlsx  sources (;)  dest A1  function  top  left
+  dedup  index  before.xlsx  ours.xlsx  A1-range
+     Calc's standard filter skipping duplicates, copied to column I, beside
+     the window's rows left in place;
 Columns are 0-based inside the range; functions are sum, count, average,
 max, min, product, countnums. Both workbooks are opened in Calc, which
 recalculates them, and the values of their first sheet (a consolidation:
@@ -118,9 +121,25 @@ def run(desktop, job):
             desc.setUseColumnHeaders(job[7] == "1")
             desc.setUseRowHeaders(job[8] == "1")
             theirs.consolidate(desc)
+        elif kind == "dedup":
+            rng = sheet.getCellRangeByName(job[4])
+            desc = rng.createFilterDescriptor(True)
+            desc.SkipDuplicates = True
+            desc.IsCaseSensitive = False
+            desc.ContainsHeader = True
+            desc.CopyOutputData = True
+            out = CellAddress()
+            out.Sheet, out.Column, out.Row = 0, 8, 0
+            desc.OutputPosition = out
+            rng.filter(desc)
         theirs.calculateAll()
         a = values(mine.Sheets.getByIndex(0), 40, 12)
         b = values(theirs.Sheets.getByIndex(0), 40, 12)
+        if kind == "dedup":
+            area = sheet.getCellRangeByName(job[4])
+            height, width = area.Rows.Count, area.Columns.Count
+            a = values(mine.Sheets.getByIndex(0), height, width)
+            b = values(theirs.Sheets.getByIndex(0), height, width, left=8)
         if kind == "subtotals":
             # Calc names its rows in its own language: the numbers and the
             # places of the rows are what must agree.

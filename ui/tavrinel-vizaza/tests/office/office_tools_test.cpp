@@ -105,10 +105,27 @@ TEST(OfficeTools, ShiftsSortsSubtotalsAndConsolidationMatchCalc) {
                         consolidated({"Лист1!A1:B8", "Лист1!A2:B5"}, f, true, true)});
     jobs.push_back({"consolidate\tЛист1!B2:B4;Лист1!B5:B7\tG21\tsum\t0\t0",
                     consolidated({"Лист1!B2:B4", "Лист1!B5:B7"}, 0, false, false)});
+    const auto dedup = [](std::uint32_t last_row, std::uint32_t last_col) {
+        return [=](App& a) -> std::optional<std::string> {
+            std::vector<std::uint32_t> cols;
+            for (std::uint32_t c = 0; c <= last_col; ++c) cols.push_back(c);
+            auto done = a.remove_duplicates({0, 0, last_row, last_col}, true, cols);
+            if (!done) return done.error();
+            return std::nullopt;
+        };
+    };
+    // Rows 9 to 12 repeat earlier ones, one with its number typed otherwise;
+    // row 13 repeats row 3 in capitals, which Calc's filter keeps.
+    jobs.push_back({"dedup\tA1:B12", dedup(11, 1)});
+    jobs.push_back({"dedup\tA1:B13", dedup(12, 1), "letter case"});
     std::string list;
     std::vector<fs::path> files;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         App a = fixture();
+        for (auto [cell, text] : {std::pair{"A9", "Москва"}, {"B9", "120"}, {"A10", "Тверь"}, {"B10", "15"},
+                                  {"A11", "Казань"}, {"B11", "70,0"}, {"A12", "Тверь"}, {"B12", "16"},
+                                  {"A13", "МОСКВА"}, {"B13", "80"}})
+            put(a, 0, cell, text);
         ASSERT_EQ(a.book.sheet_name(0), "Лист1");
         const fs::path before = scratch(".xlsx"), ours = scratch(".xlsx");
         ASSERT_TRUE(a.book.save_xlsx(before.string()));
