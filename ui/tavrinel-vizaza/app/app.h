@@ -793,7 +793,7 @@ struct App {
     // total row's functions and a list rule's values.
     std::optional<tavrinel_ui::menu::MenuState> total_menu;
     std::optional<tavrinel_ui::menu::MenuState> validation_menu;
-    // The outline gutters' buttons (app/grid/outline_gutter.cpp), each one
+    // The outline gutters' buttons (app/structure/outline.cpp), each one
     // undo step: a group's details hidden or shown, or every line deeper
     // than `level` hidden and the rest shown. An error's text, else nothing.
     std::optional<std::string> outline_set_collapsed(bool rows, std::uint32_t first, std::uint32_t last,
