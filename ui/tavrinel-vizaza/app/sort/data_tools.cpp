@@ -2,7 +2,7 @@
 // remove-duplicates dialog: one modal record, drawn and run once a frame.
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
@@ -76,17 +76,28 @@ std::expected<DedupCount, std::string> App::remove_duplicates(grid::Range range,
     if (columns.empty()) return std::unexpected(std::string(CHOOSE_COLUMN_TEXT));
     const std::uint64_t first = std::uint64_t{range.first_row} + (header ? 1 : 0);
     if (first > range.last_row) return DedupCount{};
-    // Displayed texts never hold NUL, so it parts the columns of a key.
-    std::unordered_set<std::string> seen;
-    std::vector<std::uint32_t> kept;
-    std::string key;
-    for (auto row = static_cast<std::uint32_t>(first); row <= range.last_row; ++row) {
-        key.clear();
+    // Displayed texts never hold NUL, so it parts the columns of a key. Only
+    // the keys' hashes are kept: 200,000 rows of 32,767-character texts
+    // would otherwise hold gigabytes; rows of one hash compare their keys.
+    const auto key_of = [&](std::uint32_t row) {
+        std::string key;
         for (std::uint32_t col : columns) {
             key += tavrinel_unicode::casing::to_lower_utf8(book.text(active_sheet, row, col));
             key.push_back('\0');
         }
-        if (seen.insert(key).second) kept.push_back(row);
+        return key;
+    };
+    std::unordered_multimap<std::size_t, std::uint32_t> seen;
+    std::vector<std::uint32_t> kept;
+    for (auto row = static_cast<std::uint32_t>(first); row <= range.last_row; ++row) {
+        const std::string key = key_of(row);
+        const std::size_t h = std::hash<std::string>()(key);
+        const auto [from, to] = seen.equal_range(h);
+        bool repeated = false;
+        for (auto it = from; it != to && !repeated; ++it) repeated = key_of(it->second) == key;
+        if (repeated) continue;
+        seen.emplace(h, row);
+        kept.push_back(row);
     }
     const auto rows = static_cast<std::uint32_t>(range.last_row - first + 1);
     const auto remaining = static_cast<std::uint32_t>(kept.size());

@@ -196,3 +196,28 @@ TEST(Outline, TheSavedFileHoldsLevelsHiddenRowsAndTheSummarySide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Outline, LevelsPastSevenFromAFileAreClampedOrRefused) {
+    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    const fs::path file = scratch(".xlsx");
+    const std::string make = "/usr/bin/python3 -c \"import openpyxl, sys; wb = openpyxl.Workbook(); ws = wb.active; "
+                             "ws['A1'] = 1; ws.row_dimensions[2].outlineLevel = 9; ws.row_dimensions[3].outlineLevel = 8; "
+                             "wb.save(sys.argv[1])\" '" + file.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    auto opened = book::Book::open(file.string());
+    fs::remove(file);
+    if (!opened) return;  // a refusal is an answer too
+    App a = blank_app();
+    a.book = std::move(*opened);
+    a.reset_view();
+    EXPECT_LE(a.book.outline_max(0, true), 7);
+    for (const auto& g : a.outline_groups(true)) EXPECT_LE(g.level, 7);
+    rows(a, 1, 2);
+    const auto e = a.outline_group(true);
+    EXPECT_LE(level(a, true, 1), 7);
+    if (e) EXPECT_FALSE(e->empty());
+}
+
+}  // namespace
