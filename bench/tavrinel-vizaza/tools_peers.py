@@ -79,7 +79,9 @@ def main():
             fd.OutputPosition = out
             rng.filter(fd)
 
-        s = median_of(rounds, dedup, lambda: doc.UndoManager.undo())
+        # Calc's undo of a filter copy ends its process here: the copy is cleared instead.
+        out_area = doc.Sheets.getByIndex(0).getCellRangeByPosition(2, 0, 2, 199999)
+        s = median_of(rounds, dedup, lambda: out_area.clearContents(1023))
         print("Calc standard filter skipping duplicates over 200000 rows: %.1f ms" % (s * 1e3))
         doc.close(True)
         floor = median_of(rounds, lambda: list(dict.fromkeys(t[0].lower() for t in texts)), lambda: None)
