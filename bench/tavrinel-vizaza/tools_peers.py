@@ -99,7 +99,8 @@ def main():
             rng.applySubTotals(sd, True)
             doc.calculateAll()
 
-        s = median_of(rounds, totals, lambda: doc.UndoManager.undo())
+        # As with the filter, Calc's undo of the subtotals ends its process.
+        s = median_of(rounds, totals, lambda: rng.removeSubTotals())
         print("Calc applySubTotals over 100000 rows in 1000 groups: %.1f ms" % (s * 1e3))
         doc.close(True)
     finally:

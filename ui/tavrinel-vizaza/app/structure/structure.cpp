@@ -119,7 +119,9 @@ std::optional<std::string> App::merge_and_center() {
     extra_areas.clear();
     walk.reset();
     anchor = cursor = {sel.first_row, sel.first_col};
-    if (lost > 0) say_until_replaced(std::string(MERGED_NOTICE) + std::to_string(lost) + std::string(MERGED_NOTICE_END));
+    // A plain notice that stays until another replaces it: the merge worked.
+    if (lost > 0)
+        notice = Notice{std::string(MERGED_NOTICE) + std::to_string(lost) + std::string(MERGED_NOTICE_END), false, NEVER};
     return {};
 }
 

@@ -196,6 +196,7 @@ TEST(Structure, MergeNoticeCountsLostValuesAndUndoBringsThemBack) {
     ASSERT_TRUE(a.notice);
     EXPECT_EQ(a.notice->text, "Объединено; значений удалено: 4 — вернуть можно отменой");
     EXPECT_EQ(a.notice->expires, app::NEVER);
+    EXPECT_FALSE(a.notice->error);
     EXPECT_EQ(a.book.text(0, 1, 1), "");
     EXPECT_TRUE(a.anchor == (app::Cell{0, 0}) && a.cursor == (app::Cell{0, 0}));
     ASSERT_TRUE(a.undo_step());
