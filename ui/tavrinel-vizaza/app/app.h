@@ -34,9 +34,13 @@
 #include "tavrinel-vizaza/app/files/recover.h"
 #include "tavrinel-vizaza/app/files/save_guard.h"
 #include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/sort/data_dialog.h"
 #include "tavrinel-vizaza/app/sort/sort.h"
 #include "tavrinel-vizaza/app/steps.h"
+#include "tavrinel-vizaza/app/structure/structure.h"
+#include "tavrinel-vizaza/app/summaries/summaries.h"
 #include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/model/data_tools.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
 
@@ -789,7 +793,7 @@ struct App {
     // total row's functions and a list rule's values.
     std::optional<tavrinel_ui::menu::MenuState> total_menu;
     std::optional<tavrinel_ui::menu::MenuState> validation_menu;
-    // The outline gutters' buttons (app/grid/outline_gutter.cpp), each one
+    // The outline gutters' buttons (app/structure/outline.cpp), each one
     // undo step: a group's details hidden or shown, or every line deeper
     // than `level` hidden and the rest shown. An error's text, else nothing.
     std::optional<std::string> outline_set_collapsed(bool rows, std::uint32_t first, std::uint32_t last,
@@ -797,6 +801,42 @@ struct App {
     std::optional<std::string> outline_show_level(bool rows, std::uint8_t level);
     // One pane of the sheet: its wheel, one-shot fits, geometry and layers.
     void grid(tavrinel_ui::widgets::Ui& ui, Box pane);
+
+    // Rows, columns, blocks and outlines (app/structure/), the sort and
+    // duplicates dialog (app/sort/data_tools.cpp), subtotals and
+    // consolidation (app/summaries/). Operations answer an error's text.
+    std::optional<CellsChoice> cells_dialog;
+    std::optional<DataDialog> data_dialog;
+    std::optional<SubtotalsDialog> subtotals_dialog;
+    std::optional<ConsolidateDialog> consolidate_dialog;
+    mutable OutlineCache outline_cache;
+    // The selection's bounding range grown over every merge it touches.
+    grid::Range widened_selection() const;
+    // 1 merges each row across, 2 merges without centring, 3 unmerges.
+    std::optional<std::string> merge_variant(std::uint8_t kind);
+    void open_cells_dialog(bool insert);
+    std::optional<std::string> cells_key(bool insert);
+    std::optional<std::string> apply_cells(bool insert, std::uint8_t option);
+    std::optional<std::string> shift_cells(const grid::Range& block, bool insert, bool down);
+    std::optional<std::string> shift_raw(const grid::Range& block, bool insert, bool down);
+    std::optional<std::string> move_insert(const grid::Range& source, const grid::Range& target, bool copy);
+    std::optional<std::string> outline_group(bool group);
+    std::optional<std::string> outline_detail(bool show);
+    std::vector<outline::Group> outline_groups(bool rows) const;
+    std::shared_ptr<const book::OutlineLevels> outline_levels(bool rows) const;
+    std::optional<std::string> outline_toggle_summary(bool rows);
+    std::optional<std::string> open_sort_dialog();
+    std::optional<std::string> open_dedup_dialog();
+    std::string column_label(std::uint32_t first_row, bool header, std::uint32_t col) const;
+    std::vector<std::uint32_t> column_colors(std::uint32_t first_row, std::uint32_t last_row, bool header,
+                                             std::uint32_t col, bool font) const;
+    std::expected<DedupCount, std::string> remove_duplicates(grid::Range range, bool header,
+                                                             std::span<const std::uint32_t> columns);
+    std::optional<std::string> open_subtotals();
+    std::expected<std::uint32_t, std::string> apply_subtotals(const SubtotalsDialog& dialog, bool remove_only);
+    void open_consolidate();
+    std::expected<std::pair<std::uint32_t, std::uint32_t>, std::string> run_consolidate(
+        const ConsolidateDialog& dialog);
 
     // Typing into cells and moving around: committing (app.cpp), completion
     // (app/autocomplete.cpp), selection areas (app/areas.cpp), the shortcut

@@ -232,6 +232,19 @@ struct Handlers {
     Outcome operator()(const cmd::Hide& c) const { return app.hide_lines(c.rows, true); }
     Outcome operator()(const cmd::Unhide& c) const { return app.hide_lines(c.rows, false); }
     Outcome operator()(const cmd::MergeCenter&) const { return app.merge_and_center(); }
+    Outcome operator()(const cmd::Merge& c) const { return app.merge_variant(c.variant); }
+    Outcome operator()(const cmd::Group& c) const { return app.outline_group(c.group); }
+    Outcome operator()(const cmd::ShowDetail& c) const { return app.outline_detail(c.show); }
+    Outcome operator()(const cmd::SummaryPosition& c) const { return app.outline_toggle_summary(c.rows); }
+    Outcome operator()(const cmd::CellsDialog& c) const {
+        app.open_cells_dialog(c.insert);
+        return {};
+    }
+    Outcome operator()(const cmd::Subtotals&) const { return app.open_subtotals(); }
+    Outcome operator()(const cmd::Consolidate&) const {
+        app.open_consolidate();
+        return {};
+    }
     Outcome operator()(const cmd::DeleteSheet&) const {
         const std::string name = app.book.sheet_name(app.active_sheet);
         if (auto e = app.delete_sheet()) return e;

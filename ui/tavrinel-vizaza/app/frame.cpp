@@ -69,6 +69,15 @@ void scroll_bars(App& app, Pass& pass) {
 
 void import_failure(App&, Pass&) {}
 
+// The data tools' dialogs: at most one is open at a time in practice, each
+// modal over the rest.
+void data_tool_dialogs(App& app, Pass& pass) {
+    data_dialog_frame(app, pass);
+    cells_dialog_frame(app, pass);
+    subtotals_frame(app, pass);
+    consolidate_frame(app, pass);
+}
+
 Region region(std::uint8_t number, std::string_view name, std::string_view subsystem,
               std::function<void(App&, Pass&)> step = {}) {
     Region r{number, name, subsystem, static_cast<bool>(step), std::move(step), {}};
@@ -100,7 +109,7 @@ std::vector<Region> regions() {
         region(14, "formula hints, context menu, format dialogs", "dialogs", context_layer),
         region(15, "conditional rule, text import, custom lists", "dialogs"),
         region(16, "custom filter to Paste Special", "dialogs"),
-        region(17, "function wizard to insert or delete cells", "dialogs"),
+        region(17, "function wizard to insert or delete cells", "dialogs", data_tool_dialogs),
         region(18, "advanced filter to solver", "dialogs"),
         region(19, "undo list and command palette", "history"),
         region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs"),

@@ -117,11 +117,11 @@ void shortcuts(App& app, Pass& pass) {
         if (q.acted) pass.requests.repaint = true;
     };
 
-    if (!editing() && q.take(M::no, M::yes, M::yes, {key::Right, key::Left})) {
-        // Grouping belongs to the outline commands still to come.
-        app.awaiting("outline_group", "");
-        return finish();
-    }
+    if (!editing())
+        if (auto k = q.take(M::no, M::yes, M::yes, {key::Right, key::Left})) {
+            if (auto e = app.outline_group(k->key == key::Right)) app.say(*e, true);
+            return finish();
+        }
     if (auto k = q.take(M::yes, M::any, M::no, {';', ':'})) {
         const auto [date, time] = localtime::local_text_seconds(static_cast<std::int64_t>(std::time(nullptr)));
         app.type_into_cell(k->shift || k->key == ':' ? time : date);
@@ -129,8 +129,9 @@ void shortcuts(App& app, Pass& pass) {
     if (!editing() && q.take(M::yes, M::no, M::no, {'.', U'ю', U'Ю'})) app.next_corner();
     if (!editing()) {
         if (q.take(M::yes, M::any, M::no, {'+'}) || q.take(M::yes, M::yes, M::no, {'='}))
-            app.awaiting("cells_key", "true");
-        if (q.take(M::yes, M::no, M::no, {'-'})) app.awaiting("cells_key", "false");
+            if (auto e = app.cells_key(true)) app.say(*e, true);
+        if (q.take(M::yes, M::no, M::no, {'-'}))
+            if (auto e = app.cells_key(false)) app.say(*e, true);
         if (q.take(M::yes, M::no, M::any, {'[', U'Х', U'х'})) app.awaiting("select_special", "8");
         if (q.take(M::yes, M::no, M::any, {']', U'Ъ', U'ъ'})) app.awaiting("select_special", "9");
         if (q.take(M::no, M::any, M::yes, {';', U'Ж', U'ж'})) app.awaiting("select_special", "10");

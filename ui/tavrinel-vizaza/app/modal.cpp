@@ -29,6 +29,30 @@ std::string_view without_colon(std::string_view label) {
 
 }  // namespace
 
+bool modal_check(Pass& pass, Id id, Rect r, std::string_view label, bool on) {
+    auto& ui = pass.ui;
+    const bool clicked = ui.interaction.hit_focusable(id, r, tavrinel_ui::ui::Cursor::Hand).clicked;
+    ui.interaction.name(id, label);
+    // The box is drawn: the bundled faces have no ballot-box characters.
+    const Rect box{r.x, r.y + 4, 14, 14};
+    ui.painter.stroke_rrect(box, 2, 1, ui.color(colour::text));
+    if (on) ui.painter.icon("check", box.x + box.w / 2, box.y + box.h / 2, 12, ui.color(colour::text));
+    ui.painter.text(r.x + 20, r.y + 4, label, TextStyle{12}, ui.color(colour::text));
+    return clicked;
+}
+
+bool modal_row(Pass& pass, Id id, Rect r, std::string_view label, bool selected) {
+    auto& ui = pass.ui;
+    const auto hit = ui.interaction.hit_focusable(id, r, tavrinel_ui::ui::Cursor::Hand);
+    ui.interaction.name(id, label);
+    if (selected || hit.hovered)
+        ui.painter.fill_rrect(r, 4, ui.color(selected ? colour::accent_soft : colour::hover_soft));
+    ui.push_clip(r);
+    ui.painter.text(r.x + 8, r.y + 5, label, TextStyle{12}, ui.color(colour::text));
+    ui.pop_clip();
+    return hit.clicked;
+}
+
 Rect modal_panel(const Rect& window, float width, float height) {
     return {std::round(window.x + (window.w - width) / 2), std::round(window.y + (window.h - height) / 2),
             std::round(width), std::round(height)};
@@ -179,6 +203,14 @@ const ModalKind KINDS[] = {
      [](App& a) { a.sort_warn.shown = false; }, true},
     {"параметры / options", [](const App& a) { return a.options_dialog.has_value(); },
      [](App& a) { a.options_dialog.reset(); }, true},
+    {"сортировка / sort", [](const App& a) { return a.data_dialog.has_value(); },
+     [](App& a) { a.data_dialog.reset(); }, true},
+    {"ячейки / cells", [](const App& a) { return a.cells_dialog.has_value(); }, [](App& a) { a.cells_dialog.reset(); },
+     true},
+    {"промежуточные итоги / subtotals", [](const App& a) { return a.subtotals_dialog.has_value(); },
+     [](App& a) { a.subtotals_dialog.reset(); }, true},
+    {"консолидация / consolidate", [](const App& a) { return a.consolidate_dialog.has_value(); },
+     [](App& a) { a.consolidate_dialog.reset(); }, true},
     {"окно файлов / file dialog", [](const App& a) { return a.file_dialog.has_value(); },
      [](App& a) { a.file_dialog.reset(); }},
     {"версии файла / version history", [](const App& a) { return a.history_dialog.has_value(); },

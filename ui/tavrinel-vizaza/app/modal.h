@@ -106,6 +106,12 @@ inline constexpr std::string_view MODAL_NOT_BUILT_TEXT = "ещё не собра
 // typed at it reaches the grid. Run by the frame head.
 void undrawn_modal_keys(App& app, Pass& pass);
 
+// A check box and its label (the accessible name); true when clicked.
+bool modal_check(Pass& pass, Id id, Rect r, std::string_view label, bool on);
+// A selectable list row, filled when selected or hovered, its label clipped
+// to it and its accessible name; true when clicked.
+bool modal_row(Pass& pass, Id id, Rect r, std::string_view label, bool selected);
+
 // The panel of a dialog of this size centred in the window, in whole pixels.
 Rect modal_panel(const Rect& window, float width, float height);
 

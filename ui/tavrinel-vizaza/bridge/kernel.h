@@ -89,6 +89,10 @@ struct Kernel {
     decltype(&tavrinel_book_outline_level) outline_level = &tavrinel_book_outline_level;
     decltype(&tavrinel_book_outline_max) outline_max = &tavrinel_book_outline_max;
     decltype(&tavrinel_book_set_outline_collapsed) set_outline_collapsed = &tavrinel_book_set_outline_collapsed;
+    decltype(&tavrinel_book_set_outline_level) set_outline_level = &tavrinel_book_set_outline_level;
+    decltype(&tavrinel_book_outline_summary) outline_summary = &tavrinel_book_outline_summary;
+    decltype(&tavrinel_book_set_outline_summary) set_outline_summary = &tavrinel_book_set_outline_summary;
+    decltype(&tavrinel_book_shift_cells) shift_cells = &tavrinel_book_shift_cells;
     // Page setup, breaks, print ranges and print jobs.
     decltype(&tavrinel_book_page_setup) page_setup = &tavrinel_book_page_setup;
     decltype(&tavrinel_book_set_page_setup) set_page_setup = &tavrinel_book_set_page_setup;

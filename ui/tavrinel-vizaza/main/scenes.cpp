@@ -667,8 +667,19 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
                               "II квартал\t=СУММ(B6:B8)\t=СУММ(C6:C8)\n"
                               "I полугодие\t=B5+B9\t=C5+C9"));
              SCENE_TRY(s.widths({{0, 150}, {1, 110}, {2, 80}}));
-             SCENE_TRY(s.select("A2:XFD9"));
-             return waits_for("App::outline_group");
+             for (const char* rows : {"A2:XFD9", "A2:XFD4", "A6:XFD8"}) {
+                 SCENE_TRY(s.select(rows));
+                 if (auto failed = s.app().outline_group(true)) return std::unexpected(*failed);
+             }
+             const auto groups = s.app().outline_groups(true);
+             const auto inner = std::ranges::find_if(groups, [](const auto& g) { return g.level == 2 && g.first == 5; });
+             if (inner == groups.end()) return std::unexpected(std::string("нет группы"));
+             if (auto failed = s.app().outline_set_collapsed(true, inner->first, inner->last,
+                                                              inner->button.value_or(app::NONE), true))
+                 return std::unexpected(*failed);
+             SCENE_TRY(s.select("A5"));
+             SCENE_TRY(s.frame());
+             return s.named("Данные");
          }},
         {"f4-ranges",
          [](Script& s) -> Step {

@@ -27,11 +27,10 @@ inline bool still_to_come(int s) {
 // built" and record their call, by name, and whose work each waits for.
 inline std::optional<int> awaited_operation(std::string_view call) {
     static const std::map<std::string_view, int> rows = {
-        {"outline_group", DATA_TOOLS},              // outline grouping
-        {"cells_key", DATA_TOOLS},                  // insert and delete cells
         {"select_special", FORMATTING},             // Go To Special
         {"insert_arg_names", FORMATTING},           // function hints
         {"toggle_palette", FORMATTING},             // command palette
+        {"open_custom_lists", FORMATTING},          // custom lists
         {"open_paste_special", FORMATTING},         // Paste Special
         {"paste_special_interactive", FORMATTING},  //
         {"apply_brush", FORMATTING},                // format painter

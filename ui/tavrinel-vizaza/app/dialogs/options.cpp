@@ -26,17 +26,6 @@ constexpr std::array<Direction, 4> DIRECTIONS = {{
     {"Влево", {0, -1}},
 }};
 
-bool check(Pass& pass, Id id, Rect r, std::string_view label, bool on) {
-    auto& ui = pass.ui;
-    const bool clicked = ui.interaction.hit_focusable(id, r, tavrinel_ui::ui::Cursor::Hand).clicked;
-    ui.interaction.name(id, label);
-    // The box is drawn: the bundled faces have no ballot-box characters.
-    const Rect box{r.x, r.y + 4, 14, 14};
-    ui.painter.stroke_rrect(box, 2, 1, ui.color(colour::text));
-    if (on) ui.painter.icon("check", box.x + box.w / 2, box.y + box.h / 2, 12, ui.color(colour::text));
-    ui.painter.text(r.x + 20, r.y + 4, label, tavrinel_ui::text::TextStyle{12}, ui.color(colour::text));
-    return clicked;
-}
 
 }  // namespace
 
@@ -74,7 +63,7 @@ void options_frame(App& app, Pass& pass) {
             const float x = kit.panel.x, y = kit.panel.y;
             const tavrinel_ui::text::TextStyle heading{11, tavrinel_ui::text::Weight::SemiBold};
             ui.painter.text(x + 20, y + 52, "Правка", heading, ui.color(colour::text_secondary));
-            if (check(pass, OPTIONS.with("enter"), {x + 20, y + 78, 540, 24},
+            if (modal_check(pass, OPTIONS.with("enter"), {x + 20, y + 78, 540, 24},
                       "Переход к другой ячейке после нажатия Enter", d.enter_move))
                 d.enter_move = !d.enter_move;
             ui.painter.text(x + 42, y + 114, "Направление:", tavrinel_ui::text::TextStyle{12},
@@ -90,10 +79,10 @@ void options_frame(App& app, Pass& pass) {
                 ia.name(OPTIONS.with("direction").with(i), "Направление: " + std::string(dir.label));
                 if (hit.clicked && d.enter_move) d.direction = dir.steps;
             }
-            if (check(pass, OPTIONS.with("fill"), {x + 20, y + 152, 540, 24},
+            if (modal_check(pass, OPTIONS.with("fill"), {x + 20, y + 152, 540, 24},
                       "Разрешить маркер заполнения и перетаскивание ячеек", d.fill_handle))
                 d.fill_handle = !d.fill_handle;
-            if (check(pass, OPTIONS.with("autocorrect"), {x + 20, y + 184, 540, 24},
+            if (modal_check(pass, OPTIONS.with("autocorrect"), {x + 20, y + 184, 540, 24},
                       "Автозамена при вводе: (c) → ©, ... → …, ДВе ПРописные", d.autocorrect))
                 d.autocorrect = !d.autocorrect;
             ui.painter.text(x + 20, y + 228, "При создании новых книг", heading, ui.color(colour::text_secondary));

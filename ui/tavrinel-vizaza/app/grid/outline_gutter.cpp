@@ -1,11 +1,9 @@
 #include "tavrinel-vizaza/app/grid/outline_gutter.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/grid/sheet_view.h"
-#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -142,57 +140,5 @@ void frame(App& app, tavrinel_ui::widgets::Ui& ui, const Box& grid, const Box& f
 }
 
 }  // namespace outline_gutter
-
-namespace {
-
-// One whole-book step around `change`; its error text, else nothing.
-std::optional<std::string> outline_step(App& app, const std::function<book::Result<>()>& change) {
-    if (!app.commit_edit(0, 0)) return {};
-    auto before = book::keep(app.book);
-    if (!before) return std::string(NO_COPY_TEXT);
-    if (auto done = change(); !done) {
-        app.load_layout(app.active_sheet);
-        return done.error();
-    }
-    auto after = book::keep(app.book);
-    app.load_layout(app.active_sheet);
-    app.dirty = true;
-    if (!after) return std::string(NO_COPY_TEXT);
-    app.push_step(step::WholeBook{std::move(*before), std::move(*after), app.active_sheet, app.active_sheet});
-    return {};
-}
-
-}  // namespace
-
-std::optional<std::string> App::outline_set_collapsed(bool rows, std::uint32_t first, std::uint32_t last,
-                                                      std::uint32_t summary, bool collapse) {
-    return outline_step(*this, [&]() -> book::Result<> {
-        if (auto done = book.set_outline_collapsed(active_sheet, rows, summary, collapse); !done) return done;
-        return book.set_hidden(active_sheet, rows, first, last, collapse);
-    });
-}
-
-std::optional<std::string> App::outline_show_level(bool rows, std::uint8_t level) {
-    return outline_step(*this, [&]() -> book::Result<> {
-        const std::uint32_t end = rows ? grid::ROWS : grid::COLS;
-        // Runs of lines deeper than the level are hidden, the rest shown;
-        // a summary closing a hidden run is marked collapsed.
-        std::uint32_t run = 0;
-        bool deep = false;
-        for (std::uint32_t i = 0; i <= end; ++i) {
-            const bool d = i < end && book.outline_at(active_sheet, rows, i).first >= level;
-            if (i == end || d != deep) {
-                if (i > run) {
-                    if (auto done = book.set_hidden(active_sheet, rows, run, i - 1, deep); !done) return done;
-                    if (i < end)
-                        if (auto done = book.set_outline_collapsed(active_sheet, rows, i, deep); !done) return done;
-                }
-                run = i;
-                deep = d;
-            }
-        }
-        return {};
-    });
-}
 
 }  // namespace tavrinel_vizaza::app

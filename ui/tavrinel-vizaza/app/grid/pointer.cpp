@@ -110,7 +110,9 @@ void step(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g)
         if (ia.pointer) {
             const grid::Range sel = app.sel_areas().back();
             const grid::Range to = dragged(sel, from, under());
-            if (auto error = app.move_range(sel, to, ia.mods.ctrl)) app.say(std::move(*error), true);
+            // Shift drops with insertion: the target's cells make room.
+            auto error = ia.mods.shift ? app.move_insert(sel, to, ia.mods.ctrl) : app.move_range(sel, to, ia.mods.ctrl);
+            if (error) app.say(std::move(*error), true);
         }
     }
     if (!ia.button_down && (d.kind == SELECT_CELLS || d.kind == POINT_REF)) {

@@ -17,9 +17,9 @@ std::optional<std::string> run_sort_action(App& app, std::uint8_t action) {
         case SORT_ASCENDING:
             return app.sort(action == SORT_ASCENDING);
         case SORT_DIALOG:
-            return std::string(NOT_BUILT_TEXT) + "SortDialog";
+            return app.open_sort_dialog();
         default:
-            return std::string(NOT_BUILT_TEXT) + "RemoveDuplicates";
+            return app.open_dedup_dialog();
     }
 }
 

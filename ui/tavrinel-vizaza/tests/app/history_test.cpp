@@ -270,7 +270,8 @@ TEST(UndoRedo, HidingRowsKeepsARowHiddenBefore) {
     for (std::uint32_t r = 4; r <= 8; ++r) EXPECT_TRUE(book::line_hidden(a.book, 0, true, r)) << r;
     ASSERT_TRUE(a.undo_step());
     for (std::uint32_t r = 4; r <= 8; ++r) EXPECT_EQ(book::line_hidden(a.book, 0, true, r), r == 6) << r;
-    EXPECT_EQ(a.anchor, (app::Cell{4, 0}));
+    // Hiding left the active cell just past the span; undo leaves it there.
+    EXPECT_EQ(a.anchor, (app::Cell{9, 0}));
 }
 
 TEST(UndoRedo, ASheetOperationOnTheSameSheetKeepsSelectionAndScroll) {

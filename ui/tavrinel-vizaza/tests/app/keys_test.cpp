@@ -129,6 +129,18 @@ void run_rows(const std::vector<Row>& rows) {
 }
 
 TEST(Shortcuts, Table) {
+    // The active cell's row (the window starts at A1) at this outline level.
+    const auto grouped = [](std::uint8_t level) -> Check {
+        return [=](const App& a, const Requests&) { EXPECT_EQ(a.book.outline_at(0, true, 0).first, level); };
+    };
+    const auto group_first = [](App& a) { EXPECT_FALSE(a.outline_group(true)); };
+    // A single cell opens the insert or delete cells dialog.
+    const auto cells_dialog = [](bool insert) -> Check {
+        return [=](const App& a, const Requests&) {
+            ASSERT_TRUE(a.cells_dialog);
+            EXPECT_EQ(a.cells_dialog->insert, insert);
+        };
+    };
     const Check nothing = [](const App& a, const Requests&) {
         EXPECT_FALSE(a.notice);
         EXPECT_EQ(a.cursor, (vz::Cell{0, 0}));
@@ -143,17 +155,17 @@ TEST(Shortcuts, Table) {
         };
     };
     const std::vector<Row> rows = {
-        {AS(key::Right), "Alt+Shift+Right groups", called("outline_group()")},
-        {AS(key::Left), "Alt+Shift+Left groups", called("outline_group()")},
+        {AS(key::Right), "Alt+Shift+Right groups", grouped(1)},
+        {AS(key::Left), "Alt+Shift+Left ungroups", grouped(0), group_first},
         {C(';'), "Ctrl+; types the date", editor_matches(DATE)},
         {CS(';'), "Ctrl+Shift+; types the time", editor_matches(TIME)},
         {C(':'), "Ctrl+: types the time", editor_matches(TIME)},
         {C('.'), "Ctrl+. next corner", active_is(0, 2), a1_to_c1},
         {C(U'ю'), "Ctrl+ю next corner", active_is(0, 2), a1_to_c1},
         {C(U'Ю'), "Ctrl+Ю next corner", active_is(0, 2), a1_to_c1},
-        {C('+'), "Ctrl++ inserts cells", called("cells_key(true)")},
-        {CS('='), "Ctrl+Shift+= inserts cells", called("cells_key(true)")},
-        {C('-'), "Ctrl+- deletes cells", called("cells_key(false)")},
+        {C('+'), "Ctrl++ inserts cells", cells_dialog(true)},
+        {CS('='), "Ctrl+Shift+= inserts cells", cells_dialog(true)},
+        {C('-'), "Ctrl+- deletes cells", cells_dialog(false)},
         {C('['), "Ctrl+[ precedents", called("select_special(8)")},
         {C(U'Х'), "Ctrl+Х precedents", called("select_special(8)")},
         {C(U'х'), "Ctrl+х precedents", called("select_special(8)")},

@@ -334,6 +334,15 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
              a.sort_warn = {tavrinel_vizaza::grid::Range::make(0, 0, 1, 0), 0, true, true};
          }},
         {"параметры / options", [](vz::App& a) { a.open_options(); }},
+        {"сортировка / sort", [](vz::App& a) { (void)a.open_sort_dialog(); }},
+        {"ячейки / cells", [](vz::App& a) { a.open_cells_dialog(true); }},
+        {"промежуточные итоги / subtotals",
+         [](vz::App& a) {
+             a.subtotals_dialog.emplace();
+             a.subtotals_dialog->region = tavrinel_vizaza::grid::Range::make(0, 0, 1, 4);
+             a.subtotals_dialog->checks.assign(5, false);
+         }},
+        {"консолидация / consolidate", [](vz::App& a) { a.open_consolidate(); }},
         {"окно файлов / file dialog", [](vz::App& a) { a.save_as_dialog(); }},
         {"версии файла / version history", [](vz::App& a) { a.history_dialog.emplace(); }},
         {"переход / go to", [](vz::App& a) { a.open_goto(); }},

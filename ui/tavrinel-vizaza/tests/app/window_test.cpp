@@ -173,9 +173,6 @@ constexpr Stub STUBS[] = {
     {"ProtectSheet", RULES},           // protection dialogs
     {"ProtectWorkbook", RULES},        //
     {"AllowEditRanges", RULES},        //
-    {"Group", DATA_TOOLS},             // outline grouping
-    {"ShowDetail", DATA_TOOLS},        //
-    {"SummaryPosition", DATA_TOOLS},   //
     {"OpenColorDialog", FORMATTING},   // colour dialog
     {"AmountInWords", FORMATTING},     // amount in words
     {"Palette", FORMATTING},           // command palette
@@ -232,10 +229,8 @@ constexpr Stub STUBS[] = {
     {"NoteStep", RULES},               // cell notes
     {"ApplyCellStyle", FORMATTING},    // named cell styles
     {"FlashFill", DATA_TOOLS},         // flash fill
-    {"Consolidate", DATA_TOOLS},       // consolidate
     {"DataTable", DATA_TOOLS},         // data table
     {"OpenSizeDialog", FORMATTING},    // row and column size
-    {"CellsDialog", DATA_TOOLS},       // insert and delete cells
     {"AdvancedFilter", FILTERS},       // advanced filter
     {"Accessibility", FILES},          // accessibility checker
     {"OpenHeaderFooter", PRINTING},    // header and footer editor
@@ -244,13 +239,11 @@ constexpr Stub STUBS[] = {
     {"Refill", FORMATTING},            // fill options
     {"FitPages", PRINTING},            // page setup
     {"PrintScale", PRINTING},          //
-    {"Merge", DATA_TOOLS},             // merging variants
     {"ClearFilter", FILTERS},          // autofilter
     {"ReapplyFilter", FILTERS},        //
     {"PasteAs", FORMATTING},           // Paste Special
     {"CondGallery", RULES},            // conditional formats
     {"DataBar", RULES},                //
-    {"Subtotals", DATA_TOOLS},         // subtotals
     {"CircleInvalid", RULES},          // data validation
     {"GoalSeek", DATA_TOOLS},          // goal seek
     {"OpenErrorCheck", PRINTING},      // error check
@@ -260,8 +253,6 @@ constexpr Stub STUBS[] = {
     {"RemovePageBreak", PRINTING},     //
     {"ResetPageBreaks", PRINTING},     //
     {"Note", RULES},                   // cell notes
-    {"SortDialog alone", DATA_TOOLS},  // the sort dialog, once no warning stands before it
-    {"RemoveDuplicates alone", DATA_TOOLS},
 };
 
 std::optional<int> stub_subsystem(std::string_view run) {

@@ -202,7 +202,7 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"f4-color-filter", FILTERS},    // autofilter
         {"f4-cond", RULES},              // conditional formats
         {"f4-date-tree", FILTERS},       // autofilter
-        {"f4-outline", DATA_TOOLS},      // outline grouping
+        {"f4-outline", GRID_VIEW},       // ribbon
         {"f4-protect", GRID_VIEW},       // ribbon
         {"f4-protected", RULES},         // sheet protection
         {"f4-ranges", RULES},            // protected ranges

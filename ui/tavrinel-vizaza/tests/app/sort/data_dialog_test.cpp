@@ -1,0 +1,232 @@
+// The sort and remove-duplicates dialog as a person clicks it, and the
+// duplicate removal under it.
+#include <gtest/gtest.h>
+
+#include "app/frame_harness.h"
+#include "tavrinel-vizaza/model/refs.h"
+
+namespace {
+
+using namespace frame_test;
+using app::DataDialog;
+
+void put(App& a, std::uint32_t row, std::uint32_t col, const std::string& text) {
+    ASSERT_FALSE(a.input_cell(row, col, text)) << text;
+}
+
+// Clicks the widget of the last frame with this accessible name, then draws
+// the frame that takes the click and the one the window repaints after it.
+bool click_named(Window& w, std::string_view name) {
+    const auto n = node_named(w, name);
+    if (!n) return false;
+    w.click(n->rect.x + n->rect.w / 2, n->rect.y + n->rect.h / 2);
+    w.frame();
+    w.frame();
+    return true;
+}
+
+App table(std::uint32_t cols, std::uint32_t rows) {
+    App a = blank_app();
+    for (std::uint32_t c = 0; c < cols; ++c) {
+        put(a, 0, c, "Заг" + std::to_string(c + 1));
+        for (std::uint32_t r = 1; r < rows; ++r) put(a, r, c, std::to_string(r * 10 + c));
+    }
+    select(a, 0, 0, rows - 1, cols - 1);
+    return a;
+}
+
+TEST(DataDialog, OpensWithTheHeaderGuess) {
+    struct Case {
+        const char* what;
+        grid::Range sel;
+        bool header;
+    } cases[] = {
+        {"one row", {0, 0, 0, 2}, false},
+        {"texts over numbers", {0, 0, 3, 2}, true},
+        {"numbers only", {1, 0, 3, 2}, false},
+    };
+    for (const Case& c : cases) {
+        App a = table(3, 4);
+        select(a, c.sel.first_row, c.sel.first_col, c.sel.last_row, c.sel.last_col);
+        ASSERT_FALSE(a.open_sort_dialog()) << c.what;
+        EXPECT_EQ(a.data_dialog->header, c.header) << c.what;
+        ASSERT_FALSE(a.open_dedup_dialog()) << c.what;
+        EXPECT_EQ(a.data_dialog->form, DataDialog::Form::Dedup) << c.what;
+        EXPECT_EQ(a.data_dialog->header, c.header) << c.what;
+        EXPECT_EQ(a.data_dialog->chosen, std::vector<bool>(3, true)) << c.what;
+    }
+}
+
+TEST(DataDialog, LevelButtons) {
+    struct Case {
+        const char* what;
+        std::uint32_t columns;
+        std::vector<std::string> clicks;
+        std::vector<std::uint32_t> keys;
+    } cases[] = {
+        {"add to eight and no further", 10, std::vector<std::string>(8, "Добавить уровень"), {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"remove the only level", 3, {"Удалить уровень"}, {0}},
+        {"copy", 3, {"Копировать уровень"}, {0, 0}},
+        {"add past every column", 2, {"Добавить уровень", "Добавить уровень"}, {0, 1, 0}},
+        {"copy at eight", 10,
+         {"Добавить уровень", "Добавить уровень", "Добавить уровень", "Добавить уровень", "Добавить уровень",
+          "Добавить уровень", "Добавить уровень", "Копировать уровень"},
+         {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        App a = table(c.columns, 3);
+        a.anchor = {0, 0};
+        a.cursor = {2, c.columns - 1};
+        ASSERT_FALSE(a.open_sort_dialog()) << c.what;
+        Window w(std::move(a), 1200, 900);
+        w.frame();
+        for (const std::string& name : c.clicks) ASSERT_TRUE(click_named(w, name)) << c.what << ": " << name;
+        ASSERT_TRUE(w.app.data_dialog) << c.what;
+        std::vector<std::uint32_t> keys;
+        for (const auto& l : w.app.data_dialog->levels) keys.push_back(l.key);
+        EXPECT_EQ(keys, c.keys) << c.what;
+    }
+}
+
+TEST(DataDialog, KeyDropDownListsFortyColumns) {
+    App a = table(41, 3);
+    ASSERT_FALSE(a.open_sort_dialog());
+    // Every level but one taken, so adding picks a column past the list.
+    for (std::uint32_t k = 1; k < 8; ++k) a.data_dialog->levels.push_back(app::SortLevel{.key = k});
+    a.data_dialog->levels.resize(1);
+    Window w(std::move(a), 1200, 900);
+    w.frame();
+    ASSERT_TRUE(click_named(w, "Столбец уровня 1: Заг1"));
+    EXPECT_TRUE(node_named(w, "Заг40"));
+    EXPECT_FALSE(node_named(w, "Заг41"));
+    ASSERT_TRUE(click_named(w, "Заг40"));
+    EXPECT_EQ(w.app.data_dialog->levels[0].key, 39u);
+    EXPECT_FALSE(w.app.data_dialog->open_list);
+    w.app.data_dialog->levels[0].key = 40;
+    w.frame();
+    EXPECT_TRUE(node_named(w, "Столбец уровня 1: Заг41"));
+}
+
+TEST(DataDialog, ColourKindsWithoutColours) {
+    App a = table(2, 4);
+    ASSERT_FALSE(a.open_sort_dialog());
+    Window w(std::move(a), 1200, 900);
+    w.frame();
+    ASSERT_TRUE(click_named(w, "Уровень 1: сортировка по — Значения"));
+    EXPECT_EQ(w.app.data_dialog->levels[0].by, app::SORT_BY_FILL);
+    EXPECT_EQ(w.app.data_dialog->levels[0].colour, 0xFFFF00u);
+    EXPECT_TRUE(node_named(w, "Уровень 1: Сверху"));
+    ASSERT_TRUE(click_named(w, "Уровень 1: сортировка по — Цвет ячейки"));
+    EXPECT_EQ(w.app.data_dialog->levels[0].colour, 0xFF0000u);
+    ASSERT_TRUE(click_named(w, "Уровень 1: сортировка по — Цвет шрифта"));
+    EXPECT_EQ(w.app.data_dialog->levels[0].by, app::SORT_BY_VALUE);
+    EXPECT_EQ(w.app.data_dialog->levels[0].colour, 0u);
+    EXPECT_TRUE(node_named(w, "Уровень 1: А → Я"));
+}
+
+TEST(DataDialog, ColourSwatchesOfTheColumn) {
+    App a = table(2, 4);
+    app::CellStyle red;
+    red.fill = 0xC00000;
+    ASSERT_TRUE(a.book.set_style(0, 2, 0, 2, 0, red));
+    ASSERT_FALSE(a.open_sort_dialog());
+    EXPECT_EQ(a.column_colors(0, 3, true, 0, false), std::vector<std::uint32_t>{0xC00000});
+    EXPECT_TRUE(a.column_colors(0, 3, true, 1, false).empty());
+    Window w(std::move(a), 1200, 900);
+    w.frame();
+    ASSERT_TRUE(click_named(w, "Уровень 1: сортировка по — Значения"));
+    EXPECT_EQ(w.app.data_dialog->levels[0].colour, 0xC00000u);
+    EXPECT_TRUE(node_named(w, "Уровень 1: цвет #C00000"));
+}
+
+TEST(DataDialog, SortOkSortsAndCloses) {
+    App a = blank_app();
+    const char* rows[] = {"Имя", "в", "А", "б"};
+    for (std::uint32_t r = 0; r < 4; ++r) put(a, r, 0, rows[r]);
+    put(a, 1, 1, "1");
+    select(a, 0, 0, 3, 1);
+    ASSERT_FALSE(a.open_sort_dialog());
+    Window w(std::move(a), 1200, 900);
+    w.frame();
+    w.key(key::Enter);
+    w.frame();
+    EXPECT_FALSE(w.app.data_dialog);
+    EXPECT_EQ(w.app.book.text(0, 1, 0), "А");
+    EXPECT_EQ(w.app.book.text(0, 3, 0), "в");
+    EXPECT_EQ(w.app.book.text(0, 3, 1), "1");
+    EXPECT_EQ(w.app.notice->text, "Отсортировано");
+}
+
+TEST(DataDialog, DedupListsTenColumnsAndClearsAll) {
+    App a = table(11, 3);
+    ASSERT_FALSE(a.open_dedup_dialog());
+    Window w(std::move(a), 1200, 900);
+    w.frame();
+    EXPECT_TRUE(node_named(w, "Заг10"));
+    EXPECT_FALSE(node_named(w, "Заг11"));
+    ASSERT_TRUE(click_named(w, "Заг2"));
+    EXPECT_FALSE(w.app.data_dialog->chosen[1]);
+    ASSERT_TRUE(click_named(w, "Выделить все"));
+    EXPECT_EQ(w.app.data_dialog->chosen, std::vector<bool>(11, true));
+    ASSERT_TRUE(click_named(w, "Снять все"));
+    EXPECT_EQ(w.app.data_dialog->chosen, std::vector<bool>(11, false));
+    w.key(key::Enter);
+    w.frame();
+    ASSERT_TRUE(w.app.data_dialog);  // refused: no column
+    EXPECT_TRUE(w.app.notice->text.starts_with("Отметьте хотя бы один столбец"));
+}
+
+TEST(RemoveDuplicates, KeysAreDisplayedTextsWithoutCase) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> column;  // A2 down, A1 the header
+        std::vector<std::string> formats;
+        app::DedupCount count;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"letter case", {"Ёж", "ёЖ", "ЁЖ", "кот"}, {}, {2, 2}, {"Ёж", "кот", "", ""}},
+        {"equal texts of different values", {"1", "1,0", "=1"}, {"0", "0", "0"}, {2, 1}, {"1", "", ""}},
+        {"equal values of different formats", {"0,5", "0,5"}, {"0.00", "0%"}, {0, 2}, {"0,50", "50%"}},
+        {"no duplicate", {"a", "b"}, {}, {0, 2}, {"a", "b"}},
+        {"header only", {}, {}, {0, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        put(a, 0, 0, "Заголовок");
+        for (std::size_t i = 0; i < c.column.size(); ++i) {
+            put(a, std::uint32_t(i + 1), 0, c.column[i]);
+            if (i < c.formats.size()) ASSERT_TRUE(a.book.set_format(0, std::uint32_t(i + 1), 0, c.formats[i]));
+        }
+        put(a, 20, 0, "ниже");
+        const std::size_t steps = a.undo.size();
+        const grid::Range range{0, 0, std::uint32_t(c.column.size()), 0};
+        const std::uint32_t cols[] = {0};
+        const auto done = a.remove_duplicates(range, true, cols);
+        ASSERT_TRUE(done) << c.what << ": " << done.error();
+        EXPECT_EQ(*done, c.count) << c.what;
+        EXPECT_EQ(a.undo.size(), steps + (c.count.removed ? 1 : 0)) << c.what;
+        for (std::size_t i = 0; i < c.after.size(); ++i)
+            EXPECT_EQ(a.book.text(0, std::uint32_t(i + 1), 0), c.after[i]) << c.what << " row " << i + 2;
+        EXPECT_EQ(a.book.text(0, 20, 0), "ниже") << c.what;
+    }
+}
+
+TEST(RemoveDuplicates, OtherColumnsStayAndTheNoticeCounts) {
+    App a = blank_app();
+    const char* rows[][3] = {{"К", "З", "вне"}, {"x", "1", "s1"}, {"x", "1", "s2"}, {"y", "2", "s3"}, {"x", "3", "s4"}};
+    for (std::uint32_t r = 0; r < 5; ++r)
+        for (std::uint32_t c = 0; c < 3; ++c) put(a, r, c, rows[r][c]);
+    select(a, 0, 0, 4, 1);
+    ASSERT_FALSE(a.open_dedup_dialog());
+    Window w(std::move(a), 1200, 900);
+    w.frame();
+    w.key(key::Enter);
+    w.frame();
+    EXPECT_FALSE(w.app.data_dialog);
+    EXPECT_EQ(w.app.notice->text, "Удалено повторов: 1, осталось уникальных: 3");
+    EXPECT_EQ(w.app.book.text(0, 3, 1), "3");
+    EXPECT_EQ(w.app.book.text(0, 4, 0), "");
+    EXPECT_EQ(w.app.book.text(0, 2, 2), "s2");
+}
+
+}  // namespace
