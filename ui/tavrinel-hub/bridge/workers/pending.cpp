@@ -19,9 +19,6 @@ bool not_built() {
 }
 }  // namespace
 
-bool recents::FileRecents::worker_main() {
-    return not_built();
-}
 bool broker::BrokerRecents::worker_main() {
     return not_built();
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrinel-hub/bridge/workers/file_recents.h"
+
 namespace tavrinel_hub {
 
 inline constexpr std::string_view TEXT_NOT_BUILT = "ещё не собрано / not built yet";
@@ -15,11 +17,6 @@ inline constexpr std::string_view TEXT_NOT_BUILT = "ещё не собрано /
 // Writes the not-built line on standard error.
 void say_not_built();
 
-namespace recents {
-struct FileRecents {
-    static bool worker_main();
-};
-}  // namespace recents
 namespace broker {
 struct BrokerRecents {
     static bool worker_main();
