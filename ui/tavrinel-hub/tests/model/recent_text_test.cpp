@@ -35,7 +35,7 @@ TEST(RecentTexts, WhenAtEveryBoundary) {
         {951'782'400, "29.02.2000"},
     };
     for (const auto& c : cases) EXPECT_EQ(when(c.time, NOW), c.text) << c.time;
-    EXPECT_EQ(when(4'107'542'399, 4'200'000'000), "31.12.2099");
+    EXPECT_EQ(when(4'102'444'799, 4'200'000'000), "31.12.2099");
     ::unsetenv("TZ");
     ::tzset();
 }
