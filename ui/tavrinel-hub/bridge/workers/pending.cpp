@@ -28,9 +28,6 @@ bool preview::worker_main() {
 bool content_worker::worker_main() {
     return not_built();
 }
-bool folder_worker::worker_main() {
-    return not_built();
-}
 bool template_catalog_worker::worker_main() {
     return not_built();
 }
