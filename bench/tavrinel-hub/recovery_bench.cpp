@@ -26,15 +26,10 @@ namespace rw = tavrinel_hub::recovery_worker;
 constexpr int COPIES = 4'096;
 constexpr int ROUNDS = 15;
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+using bench::ms;
 
 std::string load() {
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
+    return bench::load_average();
 }
 
 pid_t ended_pid() {

@@ -240,3 +240,32 @@ write("hub-recents-frames", {
     "list-file": b"/h/a.docx\t0\t5\n/h/b.xlsx\t1\n/h/c.docx\t-\t0\r\n\n/h/a.docx\t1\t+50\n",
     "broker-line": b"/h/a.docx\twrite\tA\t100\t1\t0\n",
 })
+
+
+def folder_job(token, folder):
+    return b"ZQHF" + struct.pack("<IQ", 1, token) + path(folder)
+
+
+write("hub-folder-job", {
+    "docs": folder_job(7, "/h/Documents"),
+    "token-0": folder_job(0, "/h"),
+    "trailing": folder_job(7, "/h") + b"\x00",
+    "odd": b"ZQHF" + struct.pack("<IQI", 1, 7, 3) + b"abc",
+})
+
+
+def grid(name, cells):
+    def text(s):
+        b = s.encode()
+        return struct.pack("<I", len(b)) + b
+    return b"\x01" + text(name) + b"".join(text(c) for c in cells)
+
+
+write("hub-preview-payload", {
+    "page": b"\x00" + struct.pack("<III", 1, 2, 1) + bytes(8),
+    "page-481": b"\x00" + struct.pack("<III", 1, 481, 1) + bytes(481 * 4),
+    "grid": grid("Лист", ["a"] + [""] * 58 + ["угол"]),
+    "grid-trailing": grid("Лист", [""] * 60) + b"\x00",
+    "grid-short": grid("Лист", [""] * 59),
+    "kind-2": b"\x02",
+})

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tavrinel-hub/bridge/workers/file_recents.h"
+#include "tavrinel-hub/bridge/workers/preview_worker.h"
 
 namespace tavrinel_hub {
 
@@ -22,9 +23,6 @@ struct BrokerRecents {
     static bool worker_main();
 };
 }  // namespace broker
-namespace preview {
-bool worker_main();
-}
 namespace content_worker {
 bool worker_main();
 }
