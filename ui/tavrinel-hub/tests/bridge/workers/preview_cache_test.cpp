@@ -71,7 +71,12 @@ TEST(PreviewCache, AnotherItemCancelsTheFirstsJob) {
     Cache cache(hub_test::worker("sleep"));
     EXPECT_TRUE(shows_placeholder(cache.get("/h/a.docx", 0, 1, 1)));
     EXPECT_TRUE(cache.pending());
+    // The first job may still sit in the one-slot queue: the next frame offers the second again.
     EXPECT_TRUE(shows_placeholder(cache.get("/h/b.docx", 0, 1, 1)));
+    for (int i = 0; i < 100 && !cache.pending(); ++i) {
+        std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(shows_placeholder(cache.get("/h/b.docx", 0, 1, 1)));
+    }
     EXPECT_TRUE(cache.pending());
     cache.forget();
     EXPECT_FALSE(cache.pending());

@@ -31,9 +31,9 @@ Result run_preview(const fs::path& path, std::uint8_t kind, std::optional<FileVe
     WorkerCommand command{TAVRINEL_HUB_PROGRAM, {"--preview-worker"}, deadline};
     auto got = worker_process::exchange(command, preview_worker::Kind::encode(job).value(),
                                         preview_worker::Kind::REPLY_LIMIT, {}, {});
-    if (!got) return {static_cast<std::uint8_t>(got.error())};
+    if (!got) return {static_cast<std::uint8_t>(got.error()), std::nullopt, std::nullopt};
     auto reply = preview_worker::Kind::check(job, *got);
-    if (!reply) return {7};
+    if (!reply) return {7, std::nullopt, std::nullopt};
     Result r{reply->status, reply->stamp, std::nullopt};
     if (reply->status == 0) {
         auto decoded = preview_worker::decode_preview(reply->preview);
@@ -50,10 +50,10 @@ TEST(PreviewPages, SizedToFitAndDrawnAsTheKernelDraws) {
         std::uint32_t width, height;
     };
     const Case cases[] = {{"letter.docx", 480, 621}, {"a4.docx", 453, 640}, {"a4-landscape.docx", 480, 339}};
-    // This process draws in itself; its workers, started after, keep their confinement.
-    ::setenv("TAVRINEL_SANDBOX", "0", 1);
-    tavrinel_ffi::sandbox::init();
-    ::unsetenv("TAVRINEL_SANDBOX");
+    // Decoded here by the same confined parse worker the preview worker uses.
+    tavrinel_ffi::sandbox::enable(tavrinel_ffi::sandbox::worker_spec(TAVRINEL_HUB_PROGRAM));
+    // The bundled fonts the program beside its own folder draws with.
+    ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 1);
     for (const auto& c : cases) {
         auto r = run_preview(docs.folder / c.file, 0);
         ASSERT_EQ(r.status, 0) << c.file;
@@ -65,7 +65,7 @@ TEST(PreviewPages, SizedToFitAndDrawnAsTheKernelDraws) {
         EXPECT_EQ(page->pages, 1u);
         // The same page drawn here at the same scale.
         TavrinelDoc* doc = nullptr;
-        ASSERT_EQ(tavrinel_doc_open((docs.folder / c.file).c_str(), &doc), 0);
+        ASSERT_EQ(tavrinel_doc_open((docs.folder / c.file).c_str(), &doc), 0) << tavrinel_last_error();
         std::int64_t w = 0, h = 0;
         ASSERT_EQ(tavrinel_doc_page_size(doc, 0, &w, &h), 0);
         auto fit = preview_extract::fit(w, h);
