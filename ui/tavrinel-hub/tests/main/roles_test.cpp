@@ -25,7 +25,9 @@ TEST(Roles, EachWorkerSwitchAloneRunsItsRoutine) {
         SCOPED_TRACE(s);
         auto alone = hub({s});
         // With no job on its input a built worker fails without a word.
-        bool built = s == "--settings-worker" || s == "--recovery-worker" || s == "--dictionary-worker";
+        bool built = s == "--settings-worker" || s == "--recovery-worker" || s == "--dictionary-worker" ||
+                     s == "--recents-worker" || s == "--folder-worker" || s == "--preview-worker" ||
+                     s == "--content-worker";
         EXPECT_EQ(alone.status, 1);
         EXPECT_EQ(alone.err, built ? "" : NOT_BUILT);
         EXPECT_EQ(alone.out, "");

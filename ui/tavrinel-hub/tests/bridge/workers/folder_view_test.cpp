@@ -82,15 +82,16 @@ TEST(FolderView, AnotherFolderWaitsForTheOldReply) {
 TEST(FolderView, FailuresAndTheirTexts) {
     struct Case {
         const char* mode;
+        std::chrono::milliseconds deadline;
         const char* text;
     };
     const Case cases[] = {
-        {"folder-other-id", TEXT_NOT_READ},
-        {"folder-plus1", TEXT_NOT_READ},
-        {"sleep", TEXT_TIMED_OUT},
+        {"folder-other-id", hub_test::TEST_DEADLINE, TEXT_NOT_READ},
+        {"folder-plus1", hub_test::TEST_DEADLINE, TEXT_NOT_READ},
+        {"sleep", 400ms, TEXT_TIMED_OUT},
     };
     for (const auto& c : cases) {
-        FolderView view(hub_test::worker(c.mode, 400ms));
+        FolderView view(hub_test::worker(c.mode, c.deadline));
         view.activate(fs::path("/h/one"));
         ASSERT_TRUE(poll_until(view, [&] { return view.error().has_value(); })) << c.mode;
         EXPECT_EQ(view.error(), std::optional<std::string>(c.text)) << c.mode;
