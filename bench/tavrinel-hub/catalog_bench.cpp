@@ -17,6 +17,7 @@
 #include "../common/median.h"
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-hub/bridge/workers/content_extract.h"
+#include "tavrinel-hub/bridge/workers/file_recents.h"
 #include "tavrinel-hub/bridge/workers/folder_worker.h"
 #include "tavrinel-hub/bridge/workers/recents_worker.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"

@@ -34,3 +34,8 @@ Answer answer(const content_worker::Job& job);
 std::vector<std::uint8_t> encode_reply(const Answer& answer);
 
 }  // namespace tavrinel_hub::content_extract
+
+namespace tavrinel_hub::content_worker {
+// Reads one job, answers it, true when a reply was written.
+bool worker_main();
+}  // namespace tavrinel_hub::content_worker

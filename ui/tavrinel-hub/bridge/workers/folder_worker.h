@@ -21,5 +21,7 @@ std::expected<Job, Error> decode_job(std::span<const std::uint8_t> frame);
 std::expected<std::vector<std::uint8_t>, Error> encode_reply(const Reply& reply);
 // The listing of the job's folder as its reply.
 Reply answer(const Job& job);
+// Reads one job, answers it, true when a reply was written.
+bool worker_main();
 
 }  // namespace tavrinel_hub::folder_worker
