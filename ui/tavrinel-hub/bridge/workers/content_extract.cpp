@@ -22,20 +22,6 @@ namespace {
 constexpr std::uint8_t UNREADABLE = 1, UNSUPPORTED = 2, TOO_LARGE = 3;
 constexpr std::size_t FIRST_BUFFER = 128;
 
-struct Book {
-    TavrinelBook* book = nullptr;
-    ~Book() {
-        if (book) tavrinel_book_free(book);
-    }
-};
-
-struct Doc {
-    TavrinelDoc* doc = nullptr;
-    ~Doc() {
-        if (doc) tavrinel_doc_free(doc);
-    }
-};
-
 // A text through a buffer of `first` bytes, asked once more when longer; at
 // most `limit` bytes.
 template <typename Length, typename Read>
@@ -55,20 +41,10 @@ std::expected<std::string, std::uint8_t> take_text(std::size_t first, std::size_
     return buffer;
 }
 
-// The workbook kind given a plain text file.
-bool plain_text(const fs::path& p) {
-    const std::string name = p.filename().native();
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0 || name.size() - dot != 4) return false;
-    std::string ext = name.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return ext == "txt" || ext == "csv";
-}
-
 }  // namespace
 
 std::expected<std::string, std::uint8_t> document_text(const std::string& path) {
-    Doc d;
+    doc_file::Doc d;
     if (tavrinel_doc_open(path.c_str(), &d.doc) != 0 || !d.doc) return std::unexpected(UNREADABLE);
     if (tavrinel_doc_select_all(d.doc) != 0) return std::unexpected(UNREADABLE);
     return take_text<std::size_t>(FIRST_BUFFER, MAX_TEXT, [&](char* dst, std::size_t cap, std::size_t* len) {
@@ -77,7 +53,7 @@ std::expected<std::string, std::uint8_t> document_text(const std::string& path) 
 }
 
 std::expected<std::string, std::uint8_t> workbook_text(const std::string& path) {
-    Book b;
+    doc_file::Book b;
     if (tavrinel_book_open(path.c_str(), "ru-RU", &b.book) != 0 || !b.book) return std::unexpected(UNREADABLE);
     std::string text;
     std::uint64_t cells = 0;
@@ -142,7 +118,7 @@ Answer answer(const content_worker::Job& job) {
     if (before.status != 0) return {job.seq, before.status, std::nullopt, {}};
     if (doc_file::unchanged(job.stamp, *before.stamp)) return {job.seq, 9, before.stamp, {}};
     std::expected<std::string, std::uint8_t> made = std::unexpected(UNSUPPORTED);
-    if (job.kind == 1 && plain_text(job.path)) {
+    if (job.kind == 1 && doc_file::plain_text_name(job.path)) {
         made = raw_text(job.path);
     } else if (auto text_path = doc_file::kernel_path(job.path)) {
         made = job.kind == 1 ? workbook_text(*text_path) : document_text(*text_path);

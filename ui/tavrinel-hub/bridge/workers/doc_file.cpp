@@ -45,6 +45,15 @@ std::optional<std::string> kernel_path(const fs::path& path) {
     return s;
 }
 
+bool plain_text_name(const fs::path& p) {
+    const std::string name = p.filename().native();
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name.size() - dot != 4) return false;
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return ext == "txt" || ext == "csv";
+}
+
 void confine_decoding() {
     tavrinel_ffi::sandbox::init();
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-hub/bridge/workers/file_job.h"
 
 namespace tavrinel_hub::doc_file {
@@ -33,5 +34,23 @@ std::optional<std::string> kernel_path(const std::filesystem::path& path);
 
 // Starts the kernel's confined parse worker for this process's decoding.
 void confine_decoding();
+
+// A workbook kind given a plain text: exactly "txt" or "csv", any letter
+// case, after a last dot that is not the name's first character.
+bool plain_text_name(const std::filesystem::path& path);
+
+// The kernel's handles, freed however the work ends.
+struct Book {
+    TavrinelBook* book = nullptr;
+    ~Book() {
+        if (book) tavrinel_book_free(book);
+    }
+};
+struct Doc {
+    TavrinelDoc* doc = nullptr;
+    ~Doc() {
+        if (doc) tavrinel_doc_free(doc);
+    }
+};
 
 }  // namespace tavrinel_hub::doc_file

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tavrinel-hub/bridge/workers/doc_file.h"
 #include "tavrinel-hub/bridge/workers/preview_worker.h"
 #include "tavrinel-hub/bridge/workers/recents_worker.h"
 
@@ -19,16 +20,6 @@ bool same(const Key& a, const Key& b) {
 bool same_stamp(const std::optional<content_worker::FileVersion>& a,
                 const std::optional<content_worker::FileVersion>& b) {
     return a && b && *a == *b;
-}
-
-// A workbook kind given a plain text: "txt" or "csv" after a dot that is
-// not the name's first character.
-bool plain_text(const fs::path& p) {
-    const std::string name = p.filename().native();
-    if (name.size() < 5 || name[name.size() - 4] != '.') return false;
-    std::string ext = name.substr(name.size() - 3);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return ext == "txt" || ext == "csv";
 }
 
 }  // namespace
@@ -124,8 +115,8 @@ const Preview& Cache::get(const fs::path& path, std::uint8_t kind, std::uint64_t
             return c.preview;
         }
     if (pending_) return placeholder_;
-    if (kind > 1 || (kind == 1 && plain_text(path)))
-        return store(key, std::nullopt, Message{plain_text(path) ? TEXT_CSV : TEXT_LATER}, 2, 1);
+    if (kind > 1 || (kind == 1 && doc_file::plain_text_name(path)))
+        return store(key, std::nullopt, Message{doc_file::plain_text_name(path) ? TEXT_CSV : TEXT_LATER}, 2, 1);
     if (!supervisor_) {
         auto command = command_ ? std::optional(*command_) : [] {
             auto c = content_worker::WorkerCommand::installed_for("--preview-worker");

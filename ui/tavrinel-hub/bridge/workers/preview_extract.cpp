@@ -16,20 +16,6 @@ namespace {
 
 constexpr std::uint8_t UNREADABLE = 1, UNSUPPORTED = 2, TOO_LARGE = 3;
 
-struct Book {
-    TavrinelBook* book = nullptr;
-    ~Book() {
-        if (book) tavrinel_book_free(book);
-    }
-};
-
-struct Doc {
-    TavrinelDoc* doc = nullptr;
-    ~Doc() {
-        if (doc) tavrinel_doc_free(doc);
-    }
-};
-
 // A text of the workbook through a 128-byte buffer, asked once more when longer.
 template <typename Read>
 std::expected<std::string, std::uint8_t> book_text(Read read) {
@@ -62,7 +48,7 @@ Fit fit(std::int64_t width_emu, std::int64_t height_emu) {
 }
 
 std::expected<preview::Preview, std::uint8_t> page(const std::string& path) {
-    Doc d;
+    doc_file::Doc d;
     if (tavrinel_doc_open(path.c_str(), &d.doc) != 0 || !d.doc) return std::unexpected(UNREADABLE);
     const std::uint32_t pages = tavrinel_doc_page_count(d.doc);
     if (pages == 0) return std::unexpected(UNSUPPORTED);
@@ -78,7 +64,7 @@ std::expected<preview::Preview, std::uint8_t> page(const std::string& path) {
 }
 
 std::expected<preview::Preview, std::uint8_t> grid(const std::string& path) {
-    Book b;
+    doc_file::Book b;
     if (tavrinel_book_open(path.c_str(), "ru-RU", &b.book) != 0 || !b.book) return std::unexpected(UNREADABLE);
     const std::int32_t sheets = tavrinel_book_sheet_count(b.book);
     if (sheets > MAX_SHEETS) return std::unexpected(TOO_LARGE);
