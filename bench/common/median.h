@@ -10,6 +10,18 @@
 
 namespace bench {
 
+inline double ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The three load averages, as a row states them beside its figures.
+inline std::string load_average() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
 // The middle of several times (the upper one of an even count).
 inline double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());

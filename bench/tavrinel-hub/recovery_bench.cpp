@@ -28,6 +28,10 @@ constexpr int ROUNDS = 15;
 
 using bench::ms;
 
+std::string load() {
+    return bench::load_average();
+}
+
 pid_t ended_pid() {
     pid_t pid = ::fork();
     if (pid == 0) ::_exit(0);

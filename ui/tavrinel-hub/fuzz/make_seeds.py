@@ -251,3 +251,57 @@ write("hub-dictionary-reply", {
                                    + dictionary_text("ru_RU") + struct.pack("<I", 0)),
     "16-bytes": dictionary_reply(5, 0, 0, 1, 0)[:16],
 })
+
+
+def recents_change(kind, time, p):
+    return bytes([kind]) + struct.pack("<Q", time) + path(p)
+
+
+def recents_job(seq, file, roots, changes, history=()):
+    head = b"ZQHR" + struct.pack("<IQ", 1, seq)
+    head += (b"\x01" + path(file)) if file else b"\x00"
+    head += struct.pack("<I", len(roots)) + b"".join(path(r) for r in roots)
+    head += struct.pack("<I", len(changes)) + b"".join(changes)
+    return head + struct.pack("<I", len(history)) + b"".join(history)
+
+
+write("hub-recents-frames", {
+    "refresh": recents_job(3, "/p/hub-folders.tsv", ["/h/Documents", "/h/Desktop"], []),
+    "changes": recents_job(3, "/p/hub-recent.tsv", [], [recents_change(0, 5, "/h/a.docx"),
+                                                        recents_change(2, 6, "/h/b.xlsx"),
+                                                        recents_change(3, 0, "/h/c.docx")]),
+    "memory": recents_job(3, None, [], [recents_change(1, 5, "/h/a.docx")], [recents_change(0, 4, "/h/a.docx")]),
+    "remove-with-time": recents_job(3, None, [], [recents_change(3, 5, "/h/a.docx")]),
+    "file-and-history": recents_job(3, "/p/l.tsv", [], [], [recents_change(0, 4, "/h/a.docx")]),
+    "list-file": b"/h/a.docx\t0\t5\n/h/b.xlsx\t1\n/h/c.docx\t-\t0\r\n\n/h/a.docx\t1\t+50\n",
+    "broker-line": b"/h/a.docx\twrite\tA\t100\t1\t0\n",
+})
+
+
+def folder_job(token, folder):
+    return b"ZQHF" + struct.pack("<IQ", 1, token) + path(folder)
+
+
+write("hub-folder-job", {
+    "docs": folder_job(7, "/h/Documents"),
+    "token-0": folder_job(0, "/h"),
+    "trailing": folder_job(7, "/h") + b"\x00",
+    "odd": b"ZQHF" + struct.pack("<IQI", 1, 7, 3) + b"abc",
+})
+
+
+def grid(name, cells):
+    def text(s):
+        b = s.encode()
+        return struct.pack("<I", len(b)) + b
+    return b"\x01" + text(name) + b"".join(text(c) for c in cells)
+
+
+write("hub-preview-payload", {
+    "page": b"\x00" + struct.pack("<III", 1, 2, 1) + bytes(8),
+    "page-481": b"\x00" + struct.pack("<III", 1, 481, 1) + bytes(481 * 4),
+    "grid": grid("Лист", ["a"] + [""] * 58 + ["угол"]),
+    "grid-trailing": grid("Лист", [""] * 60) + b"\x00",
+    "grid-short": grid("Лист", [""] * 59),
+    "kind-2": b"\x02",
+})

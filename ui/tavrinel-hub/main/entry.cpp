@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-hub/bridge/updates/system.h"
 #include "tavrinel-hub/bridge/workers/diagnostics_worker.h"
 #include "tavrinel-hub/bridge/workers/dictionary_run.h"
@@ -70,6 +71,8 @@ int run_display(Opts opts) {
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    // The kernel's confined parse worker, which the preview and content workers start.
+    if (args.size() == 1 && args[0] == tavrinel_ffi::sandbox::WORKER_ARGUMENT) tavrinel_ffi::sandbox::serve();
     auto role = command_line::choose(args);
     if (auto* worker = std::get_if<command_line::WorkerRole>(&role)) return run_worker(worker->worker_switch);
     if (auto* check = std::get_if<command_line::EnvCheckRole>(&role))

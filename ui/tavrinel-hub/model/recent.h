@@ -10,6 +10,13 @@
 
 namespace tavrinel_hub::recents {
 
+// The list file of the start centre's own recent list, with the user's
+// usual folders as roots.
+inline constexpr std::string_view FOLDERS_FILE = "hub-folders.tsv";
+// The fallback list while the broker is away; never the broker's own
+// "recent.tsv", whose layout differs and whose writer would drop our lines.
+inline constexpr std::string_view HUB_RECENT_FILE = "hub-recent.tsv";
+
 // Bytes as text, each ill-formed part shown as U+FFFD.
 std::string lossy_text(std::string_view bytes);
 // A byte count as the user reads it: "512 Б", "3 КБ", "18,0 МБ" (tenths rounded half up).
@@ -18,6 +25,9 @@ std::string size_text(std::uint64_t bytes);
 // The user's Documents, Downloads and Desktop folders, from HOME, else
 // USERPROFILE; none when neither is set.
 std::vector<std::filesystem::path> usual_dirs();
+
+// How long ago `time` was, as a row shows it; both in seconds since 1970.
+std::string when(std::uint64_t time, std::uint64_t now);
 
 struct Recent {
     std::filesystem::path path;

@@ -19,6 +19,7 @@
 #include "tavrinel-hub/bridge/workers/diagnostics_worker.h"
 #include "tavrinel-hub/bridge/workers/frame_cursor.h"
 #include "tavrinel-hub/bridge/workers/path_bytes.h"
+#include "tavrinel-hub/bridge/workers/recents_worker.h"
 #include "tavrinel-hub/bridge/workers/recovery_worker.h"
 #include "tavrinel-hub/bridge/workers/settings_worker.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
@@ -129,6 +130,15 @@ int serve(const std::string& mode) {
         note("worker " + std::to_string(::getpid()));
         hub_test::StoppingPlatform platform;
         return tavrinel_hub::settings_worker::serve(platform) ? 0 : 1;
+    }
+    if (mode == "recents-stop") {
+        note("worker " + std::to_string(::getpid()));
+        hub_test::StoppingPlatform platform;
+        return tavrinel_hub::recents_worker::serve(platform) ? 0 : 1;
+    }
+    if (mode == "recents-slow") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return tavrinel_hub::recents_worker::serve(tavrinel_file_platform::default_platform()) ? 0 : 1;
     }
     if (mode == "settings-writer") return hub_test::settings_writer();
     if (mode == "settings-editor") return hub_test::settings_editor();

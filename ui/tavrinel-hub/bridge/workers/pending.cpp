@@ -19,19 +19,7 @@ bool not_built() {
 }
 }  // namespace
 
-bool recents::FileRecents::worker_main() {
-    return not_built();
-}
 bool broker::BrokerRecents::worker_main() {
-    return not_built();
-}
-bool preview::worker_main() {
-    return not_built();
-}
-bool content_worker::worker_main() {
-    return not_built();
-}
-bool folder_worker::worker_main() {
     return not_built();
 }
 bool template_catalog_worker::worker_main() {

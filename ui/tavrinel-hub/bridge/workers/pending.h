@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrinel-hub/bridge/workers/file_recents.h"
+#include "tavrinel-hub/bridge/workers/preview_worker.h"
+
 namespace tavrinel_hub {
 
 inline constexpr std::string_view TEXT_NOT_BUILT = "ещё не собрано / not built yet";
@@ -15,19 +18,11 @@ inline constexpr std::string_view TEXT_NOT_BUILT = "ещё не собрано /
 // Writes the not-built line on standard error.
 void say_not_built();
 
-namespace recents {
-struct FileRecents {
-    static bool worker_main();
-};
-}  // namespace recents
 namespace broker {
 struct BrokerRecents {
     static bool worker_main();
 };
 }  // namespace broker
-namespace preview {
-bool worker_main();
-}
 namespace content_worker {
 bool worker_main();
 }
