@@ -32,6 +32,7 @@ inline std::optional<int> awaited_operation(std::string_view call) {
         {"select_special", FORMATTING},             // Go To Special
         {"insert_arg_names", FORMATTING},           // function hints
         {"toggle_palette", FORMATTING},             // command palette
+        {"open_sheet_list", WINDOW_FRAME},          // go-to-sheet list
         {"open_paste_special", FORMATTING},         // Paste Special
         {"paste_special_interactive", FORMATTING},  //
         {"apply_brush", FORMATTING},                // format painter
