@@ -51,6 +51,16 @@ std::string_view before(const edit::Editor& e) {
     return std::string_view(e.text).substr(0, std::min(pos, e.text.size()));
 }
 
+// The label's first SHOWN_CHARS characters.
+std::string_view shown(std::string_view text) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < SHOWN_CHARS && pos < text.size(); ++n) {
+        const auto u = static_cast<unsigned char>(text[pos]);
+        pos += u < 0x80 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : 4;
+    }
+    return text.substr(0, std::min(pos, text.size()));
+}
+
 enum class Typed { Open, Commit, Cancel };
 
 // This frame's typing, paste and keys into the rename box.
@@ -115,21 +125,19 @@ void chevron(Ui& ui, float cx, float cy, bool right, tavrinel_ui::color::Color i
 }  // namespace
 
 float tab_width(const tavrinel_ui::text::Fonts& fonts, std::string_view label, bool active, bool renaming) {
-    return std::max(width_of(fonts, label, label_style(active)) + 24, renaming ? RENAME_MIN_WIDTH : 0.f) + 2;
+    return std::max(width_of(fonts, shown(label), label_style(active)) + 24, renaming ? RENAME_MIN_WIDTH : 0.f) + 2;
 }
 
-std::uint32_t fitted_first(std::span<const float> widths, std::uint32_t first, std::uint32_t active, float room) {
-    if (widths.empty()) return 0;
-    const auto last = static_cast<std::uint32_t>(widths.size() - 1);
-    active = std::min(active, last);
-    if (first > active) return active;
-    while (first < active) {
-        float sum = 0;
-        for (std::uint32_t i = first; i <= active; ++i) sum += widths[i];
-        if (sum <= room) break;
-        ++first;
-    }
-    return first;
+std::uint32_t fitted_first(const std::function<float(std::uint32_t)>& width, std::uint32_t count,
+                           std::uint32_t first, std::uint32_t active, float room) {
+    if (count == 0) return 0;
+    active = std::min(active, count - 1);
+    if (first >= active) return active;
+    // The earliest tab from which the tabs up to the active one still fit.
+    std::uint32_t from = active;
+    float sum = width(active);
+    while (from > first && sum + width(from - 1) <= room) sum += width(--from);
+    return from;
 }
 
 void frame(App& app, Pass& pass) {
@@ -161,16 +169,21 @@ void frame(App& app, Pass& pass) {
 
     // 3. Widths.
     const std::vector<std::uint32_t> visible = app.visible_vizaza();
-    std::vector<float> widths;
-    widths.reserve(visible.size());
     const auto label_of = [&](std::uint32_t sheet) -> std::string {
         if (app.tab_rename && app.tab_rename->sheet == sheet) return app.tab_rename->editor.text;
         return app.book.sheet_name(sheet);
     };
-    for (const std::uint32_t sheet : visible) {
-        const bool renaming = app.tab_rename && app.tab_rename->sheet == sheet;
-        widths.push_back(tab_width(ui.painter.fonts, label_of(sheet), sheet == app.active_sheet, renaming));
-    }
+    // Shaped only for the tabs the frame looks at: a workbook of thousands
+    // of sheets shows a few dozen.
+    std::vector<float> widths(visible.size(), -1.f);
+    const auto width = [&](std::uint32_t i) {
+        if (widths[i] < 0) {
+            const std::uint32_t sheet = visible[i];
+            const bool renaming = app.tab_rename && app.tab_rename->sheet == sheet;
+            widths[i] = tab_width(ui.painter.fonts, label_of(sheet), sheet == app.active_sheet, renaming);
+        }
+        return widths[i];
+    };
 
     // 4, 5. The strip and its first tab.
     const float strip_x = bar.x + ARROWS_ROOM;
@@ -182,7 +195,7 @@ void frame(App& app, Pass& pass) {
     } else if (app.tabs_seen_sheet != app.active_sheet || app.tab_rename) {
         const auto at = std::find(visible.begin(), visible.end(), app.active_sheet);
         const auto active = at == visible.end() ? 0u : static_cast<std::uint32_t>(at - visible.begin());
-        app.first_tab = fitted_first(widths, app.first_tab, active, room);
+        app.first_tab = fitted_first(width, static_cast<std::uint32_t>(visible.size()), app.first_tab, active, room);
         app.tabs_seen_sheet = app.active_sheet;
     }
     app.first_tab = std::min(app.first_tab, last);
@@ -192,9 +205,9 @@ void frame(App& app, Pass& pass) {
     float drawn_right = strip_x;
     std::optional<Rect> rename_rect;
     for (std::uint32_t i = app.first_tab; i < visible.size(); ++i) {
-        if (i != app.first_tab && x + widths[i] > strip_x + room) break;
+        if (i != app.first_tab && x + width(i) > strip_x + room) break;
         const std::uint32_t sheet = visible[i];
-        const Rect r{x, bar.y + 1, widths[i] - 2, bar.h - 2};
+        const Rect r{x, bar.y + 1, width(i) - 2, bar.h - 2};
         const Id id = TAB.with(sheet);
         const auto hit = ia.hit_focusable(id, r, Cursor::Arrow);
         const std::string name = app.book.sheet_name(sheet);
@@ -211,7 +224,7 @@ void frame(App& app, Pass& pass) {
         if (renaming)
             rename_rect = r;
         else
-            ui.painter.text_center(r, name, label_style(active),
+            ui.painter.text_center(r, shown(name), label_style(active),
                                    ui.color(active ? colour::brand : colour::text_secondary));
         if (hit.double_clicked) {
             app.switch_sheet(sheet);
@@ -226,7 +239,7 @@ void frame(App& app, Pass& pass) {
         } else if (hit.clicked) {
             app.switch_sheet(sheet);
         }
-        x += widths[i];
+        x += width(i);
         drawn_right = x;
     }
 
@@ -279,8 +292,8 @@ void frame(App& app, Pass& pass) {
         ui.painter.stroke_rrect(box, 4, 1, ui.color(colour::brand));
         const TextStyle style = label_style(false);
         ui.painter.push_clip(box);
-        ui.painter.text_left({box.x + 6, box.y, box.w - 6, box.h}, e.text, style, ui.color(colour::text));
-        const float cx = box.x + 6 + width_of(ui.painter.fonts, before(e), style);
+        ui.painter.text_left({box.x + 6, box.y, box.w - 6, box.h}, shown(e.text), style, ui.color(colour::text));
+        const float cx = box.x + 6 + width_of(ui.painter.fonts, shown(before(e)), style);
         ui.painter.fill_rect({cx, box.y + 3, 1, box.h - 6}, ui.color(colour::text));
         ui.painter.pop_clip();
         pass.requests.ime_area = Rect{cx, box.y, 2, box.h};

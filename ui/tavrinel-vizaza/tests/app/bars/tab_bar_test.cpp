@@ -27,11 +27,12 @@ TEST(TabBarFit, FirstTabFollowsTheActiveTab) {
         {0, 9, 250, 3},  // a place past the end counts as the last
         {2, 3, 500, 2},  // everything fits: kept
     };
+    const auto width = [&](std::uint32_t i) { return widths.at(i); };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << " " << c.active << " " << c.room);
-        EXPECT_EQ(tb::fitted_first(widths, c.first, c.active, c.room), c.want);
+        EXPECT_EQ(tb::fitted_first(width, 5, c.first, c.active, c.room), c.want);
     }
-    EXPECT_EQ(tb::fitted_first({}, 3, 1, 100), 0u);
+    EXPECT_EQ(tb::fitted_first(width, 0, 3, 1, 100), 0u);
 }
 
 TEST(TabBar, OneVisibleSheetShowsOneTabAndBothArrowsDisabled) {
