@@ -230,7 +230,8 @@ def theme_rows(server):
             with open(folder + "/profile/settings.tsv", "w") as f:
                 f.write("theme\t%s\n" % saved)
         status, out, err = run(server, ["--quit-after", "600", "--dump-frame", "t.png"] + args, folder)
-        got = tuple(int(v) for v in pixels(folder + "/t.png")[0, 0, :3]) if status == 0 else None
+        # Below the title bar, in the empty ribbon band: the window's background.
+        got = tuple(int(v) for v in pixels(folder + "/t.png")[80, 5, :3]) if status == 0 else None
         check("saved theme %s with %s: the window's background is %02X%02X%02X" % ((saved, args) + colour),
               got == colour, (status, got, err))
         shutil.rmtree(folder)
