@@ -52,13 +52,13 @@ struct Window {
 
     Window(std::uint32_t w, std::uint32_t h, float s) : canvas(*Pixmap::create(w, h)), scale(s) {}
 
-    void frame() {
+    void frame(const app::Plan& plan = app::default_plan()) {
         ia.begin();
         tavrinel_ui::widgets::Ui ui{{{}, canvas, fonts(), icons, masks, scale},
                                     ia,
                                     tavrinel_ui::widgets::THEMES[0],
                                     tavrinel_ui::widgets::Look::Light};
-        state.frame(ui);
+        app::run_frame(state, ui, plan);
         ia.end();
     }
 };
@@ -162,12 +162,35 @@ void page_layout(const char* name, std::uint32_t w, std::uint32_t h, float scale
     std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
 }
 
+// The tab bar over 60 sheets, the status bar's statistics of a
+// 200,000-cell selection (kept between frames) and the title bar: the
+// frame with them less the same frame with their regions left empty.
+void bars(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    for (int i = 1; i < 60; ++i) (void)win.state.book.add_sheet(std::nullopt);
+    win.state.sync_cols();
+    fill(win.state, 2000, 100);
+    win.state.anchor = {0, 0};
+    win.state.cursor = {1999, 99};
+    app::Plan without = app::default_plan();
+    for (auto& r : without.regions)
+        if (r.number >= 10 && r.number <= 12) r.step = {};
+    win.frame();
+    const double with_bars = bench::median_seconds(ROUNDS, [&] { win.frame(); });
+    win.frame(without);
+    const double bare = bench::median_seconds(ROUNDS, [&] { win.frame(without); });
+    std::printf("%-44s %9.3f ms (frame %.3f, without them %.3f)\n", name, (with_bars - bare) * 1e3, with_bars * 1e3,
+                bare * 1e3);
+}
+
 }  // namespace
 
 int main() {
     std::printf("median of %d frames\n", ROUNDS);
     skeleton("frame skeleton 3840 x 2160, scale 2", 3840, 2160, 2);
     skeleton("frame skeleton 1920 x 1080, scale 1", 1920, 1080, 1);
+    bars("the three bars 3840 x 2160, scale 2", 3840, 2160, 2);
+    bars("the three bars 1920 x 1080, scale 1", 1920, 1080, 1);
     routing();
     filled("filled grid 3840 x 2160, scale 1", 3840, 2160, 1);
     filled("filled grid 3840 x 2160, scale 2", 3840, 2160, 2);

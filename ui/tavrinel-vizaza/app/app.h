@@ -928,6 +928,45 @@ struct App {
     SelStats selection_stats() const;
     void open_options();
     void confirm_options();
+
+    // The bars round the grid (app/tabs, app/status, app/title, app/history).
+    std::uint32_t first_tab = 0;  // the first shown tab's place among the visible sheets
+    bool tabs_to_end = false;     // Shift+click on the right arrow, taken by the next frame
+    std::optional<std::uint32_t> tabs_seen_sheet;
+    std::optional<tavrinel_ui::menu::MenuState> status_menu;
+    std::uint32_t preview_page = 0;
+    struct StatsCache {
+        std::vector<grid::Range> areas;
+        std::uint32_t sheet = 0;
+        std::uint64_t revision = 0;
+        SelStats stats;
+    };
+    std::optional<StatsCache> stats_cache;
+    // The selection's statistics, read again only when the selection, the
+    // sheet or the workbook changed.
+    const SelStats& cached_stats();
+    std::optional<std::string> protection_status() const;
+    // (shown rows, rows) under the active sheet's filter, none without one.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> filter_counts() const;
+    float title_offset = 78;
+    bool own_chrome = false;  // the shell reports the window draws its own caption
+    bool maximized = false;
+    bool undo_list_open = false;
+    std::pair<float, float> undo_list_at{0, 0};
+    // The find bar's list of matches (app/find/find_bar.cpp), kept until
+    // the query, the options or the workbook change.
+    bool find_list = false;
+    struct FindListCache {
+        std::string query;
+        FindFlags flags;
+        bool in_book = false;
+        std::optional<CellStyle> format;
+        std::uint32_t sheet = 0;
+        std::uint64_t revision = 0;
+        std::uint64_t generation = 0;
+        std::vector<SheetCell> matches;
+    };
+    std::optional<FindListCache> find_list_cache;
 };
 
 // "Обнаружены данные вне указанного диапазона (…)…" for the proposed range.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-vizaza/app/find/find_bar.h"
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
 #include "tavrinel-vizaza/app/grid/option_buttons.h"
@@ -10,10 +11,14 @@
 #include "tavrinel-vizaza/app/grid/page_layout.h"
 #include "tavrinel-vizaza/app/grid/scrollbars.h"
 #include "tavrinel-vizaza/app/grid/split.h"
+#include "tavrinel-vizaza/app/history/undo_list.h"
 #include "tavrinel-vizaza/app/keys.h"
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/routing.h"
+#include "tavrinel-vizaza/app/status/status_bar.h"
+#include "tavrinel-vizaza/app/tabs/tab_bar.h"
+#include "tavrinel-vizaza/app/title/title_bar.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -99,19 +104,19 @@ std::vector<Region> regions() {
         region(4, "outline gutters and scroll bars", "grid", scroll_bars),
         region(5, "note markers, in-cell drop-downs, active-cell tip", "grid", cell_marks::frame),
         region(6, "grid overlays and option buttons", "grid", option_buttons::frame),
-        region(7, "find and replace bar", "find"),
+        region(7, "find and replace bar", "find", find_bar::frame),
         region(8, "watch window and clipboard panel", "panels"),
         region(9, "navigator and dependency graph panels", "panels"),
-        region(10, "popped-out ribbon, sheet tab bar", "sheet tabs"),
-        region(11, "status bar", "status bar"),
-        region(12, "title bar", "title bar"),
+        region(10, "popped-out ribbon, sheet tab bar", "sheet tabs", tab_bar::frame),
+        region(11, "status bar", "status bar", status_bar::frame),
+        region(12, "title bar", "title bar", title_bar::frame),
         region(13, "ribbon group pop-up", "ribbon"),
         region(14, "formula hints, context menu, format dialogs", "dialogs", context_layer),
         region(15, "conditional rule, text import, custom lists", "dialogs"),
         region(16, "custom filter to Paste Special", "dialogs"),
         region(17, "function wizard to insert or delete cells", "dialogs", data_tool_dialogs),
         region(18, "advanced filter to solver", "dialogs"),
-        region(19, "undo list and command palette", "history"),
+        region(19, "undo list and command palette", "history", undo_list::frame),
         region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs"),
         region(21, "file view, close warning, dictionary, header and footer, print ranges", "file view"),
         region(22, "file dialog and version history", "file view"),
@@ -139,7 +144,8 @@ std::string window_title(const App& app) {
 // The ribbon's group menu is not counted: the key tips walk into it, and
 // Escape in key-tip mode closes it.
 bool App::any_open() const {
-    return modal_open() || toggled_popup != 255 || clipboard_panel || find || name_box_editor || tab_rename;
+    return modal_open() || toggled_popup != 255 || clipboard_panel || find || name_box_editor || tab_rename ||
+           undo_list_open || status_menu;
 }
 
 bool App::modal_open() const {

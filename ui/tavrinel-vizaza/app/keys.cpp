@@ -223,7 +223,8 @@ void shortcuts(App& app, Pass& pass) {
         if (editing())
             app.cell_editor->insert(pasted);
         else if (app.find)
-            app.find->query.insert(pasted);
+            (app.find->replace_row && app.find->in_replacement ? app.find->replacement : app.find->query)
+                .insert(edit::one_line(pasted));
         else if (app.name_box_editor)
             app.name_box_editor->insert(pasted);
         else

@@ -117,8 +117,7 @@ void find_bar(App& app, Pass& pass) {
     const auto focused = [&]() -> edit::Editor& {
         return bar.replace_row && bar.in_replacement ? bar.replacement : bar.query;
     };
-    if (!ia.text.empty()) focused().insert(ia.text);
-    ia.text.clear();
+    if (const std::string typed = edit::one_line(std::exchange(ia.text, {})); !typed.empty()) focused().insert(typed);
     bool closed = false;
     const auto keys = std::exchange(ia.keys, {});
     for (const KeyPress& k : keys) {
@@ -474,7 +473,8 @@ void grid_keys(App& app, Pass& pass) {
 void route_keys(App& app, Pass& pass) {
     auto& ia = pass.ui.interaction;
     keytip_badges(app, pass);
-    if (app.page_layout_view) {
+    // The find bar takes its keys in the page-layout view too.
+    if (app.page_layout_view && !app.find) {
         ia.text.clear();
         return;
     }

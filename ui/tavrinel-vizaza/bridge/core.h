@@ -188,6 +188,12 @@ class Book {
     Result<> protect_sheet(std::uint32_t sheet, std::string_view password, std::uint32_t permissions);
     Result<> unprotect_sheet(std::uint32_t sheet, std::string_view password);
     Result<> protect_workbook(bool on, std::string_view password);
+    // Whether the sheet, or the workbook's structure, is protected; false
+    // when the kernel cannot tell.
+    bool sheet_protected(std::uint32_t sheet) const;
+    bool workbook_protected() const;
+    // The range of the sheet's autofilter, none without one.
+    std::optional<grid::Range> autofilter_range(std::uint32_t sheet) const;
     std::vector<ProtectedRange> protected_ranges(std::uint32_t sheet) const;
     Result<> add_protected_range(std::uint32_t sheet, std::string_view name, std::string_view range,
                                  std::string_view password);

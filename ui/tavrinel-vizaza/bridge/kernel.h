@@ -44,6 +44,9 @@ struct Kernel {
     decltype(&tavrinel_book_auto_row_heights) auto_row_heights = &tavrinel_book_auto_row_heights;
     decltype(&tavrinel_book_protect_sheet) protect_sheet = &tavrinel_book_protect_sheet;
     decltype(&tavrinel_book_protect_workbook) protect_workbook = &tavrinel_book_protect_workbook;
+    decltype(&tavrinel_book_sheet_protection) sheet_protection = &tavrinel_book_sheet_protection;
+    decltype(&tavrinel_book_autofilter) autofilter = &tavrinel_book_autofilter;
+    decltype(&tavrinel_book_workbook_protection) workbook_protection = &tavrinel_book_workbook_protection;
     decltype(&tavrinel_book_protected_range_count) protected_range_count = &tavrinel_book_protected_range_count;
     decltype(&tavrinel_book_protected_range) protected_range = &tavrinel_book_protected_range;
     decltype(&tavrinel_book_add_protected_range) add_protected_range = &tavrinel_book_add_protected_range;

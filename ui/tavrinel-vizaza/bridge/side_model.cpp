@@ -49,6 +49,26 @@ Result<> Book::protect_workbook(bool on, std::string_view password) {
     return status(kernel().protect_workbook(handle_, on ? 1 : 0, p->c_str()));
 }
 
+bool Book::sheet_protected(std::uint32_t sheet) const {
+    std::uint8_t on = 0, has_password = 0;
+    std::int32_t allowed = 0;
+    return handle_ && kernel().sheet_protection(handle_, sheet, &on, &allowed, &has_password) == 0 && on != 0;
+}
+
+bool Book::workbook_protected() const {
+    std::uint8_t on = 0, has_password = 0;
+    return handle_ && kernel().workbook_protection(handle_, &on, &has_password) == 0 && on != 0;
+}
+
+std::optional<grid::Range> Book::autofilter_range(std::uint32_t sheet) const {
+    std::uint8_t has = 0;
+    grid::Range r;
+    if (!handle_ ||
+        kernel().autofilter(handle_, sheet, &has, &r.first_row, &r.first_col, &r.last_row, &r.last_col) != 0 || !has)
+        return std::nullopt;
+    return r;
+}
+
 std::vector<ProtectedRange> Book::protected_ranges(std::uint32_t sheet) const {
     std::vector<ProtectedRange> out;
     const std::uint32_t count = kernel().protected_range_count(handle_, sheet);

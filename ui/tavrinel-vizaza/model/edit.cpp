@@ -302,4 +302,16 @@ bool Editor::toggle_absolute() {
     return true;
 }
 
+std::string one_line(std::string_view text) {
+    const std::size_t end = text.find('\n');
+    if (end != std::string_view::npos) text = text.substr(0, end);
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) out.push_back(c);
+    }
+    return out;
+}
+
 }  // namespace tavrinel_vizaza::edit

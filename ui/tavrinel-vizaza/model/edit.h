@@ -83,4 +83,8 @@ struct Editor {
     void erase(std::size_t from, std::size_t to);
 };
 
+// What a one-line field takes of a typed or pasted text: the first line
+// only, without its line break, and no control characters.
+std::string one_line(std::string_view text);
+
 }  // namespace tavrinel_vizaza::edit

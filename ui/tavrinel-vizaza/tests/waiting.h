@@ -31,6 +31,7 @@ inline std::optional<int> awaited_operation(std::string_view call) {
         {"insert_arg_names", FORMATTING},           // function hints
         {"toggle_palette", FORMATTING},             // command palette
         {"open_custom_lists", FORMATTING},          // custom lists
+        {"open_sheet_list", WINDOW_FRAME},          // go-to-sheet list
         {"open_paste_special", FORMATTING},         // Paste Special
         {"paste_special_interactive", FORMATTING},  //
         {"apply_brush", FORMATTING},                // format painter

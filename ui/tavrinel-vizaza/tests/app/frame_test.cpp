@@ -18,10 +18,10 @@ TEST(FrameRegions, EachRegionBuiltOrWaiting) {
         bool built;
     } rows[] = {
         {1, "frame", true},       {2, "formula bar", true},  {3, "grid", true},         {4, "grid", true},
-        {5, "grid", true},        {6, "grid", true},         {7, "find", false},        {8, "panels", false},
-        {9, "panels", false},     {10, "sheet tabs", false}, {11, "status bar", false}, {12, "title bar", false},
+        {5, "grid", true},        {6, "grid", true},         {7, "find", true},        {8, "panels", false},
+        {9, "panels", false},     {10, "sheet tabs", true}, {11, "status bar", true}, {12, "title bar", true},
         {13, "ribbon", false},    {14, "dialogs", true},     {15, "dialogs", false},    {16, "dialogs", false},
-        {17, "dialogs", true},    {18, "dialogs", false},    {19, "history", false},    {20, "dialogs", false},
+        {17, "dialogs", true},    {18, "dialogs", false},    {19, "history", true},     {20, "dialogs", false},
         {21, "file view", false}, {22, "file view", false},  {23, "import", true},      {24, "frame", true},
         {25, "frame", true},
     };
@@ -41,10 +41,11 @@ TEST(Frame, FirstFramePaintsTheBackgroundAndTheGridBand) {
     const Requests r = w.frame();
     EXPECT_EQ(r.title, "Книга1 — Quobrix Vizaza");
     const auto& theme = vz::palette(Look::Light);
-    EXPECT_EQ(w.pixel(5, 5), packed(theme[vz::colour::background]));
+    // The title bar and the status bar are filled with the surface.
+    EXPECT_EQ(w.pixel(5, 5), packed(theme[vz::colour::surface]));
     // The grid band lies between the formula bar (ends at 192) and the tabs.
     EXPECT_EQ(w.pixel(400, 300), packed(theme[vz::colour::field]));
-    EXPECT_EQ(w.pixel(400, 590), packed(theme[vz::colour::background]));
+    EXPECT_EQ(w.pixel(400, 590), packed(theme[vz::colour::surface]));
 }
 
 TEST(Palette, BrandSlotsAreTheSpreadsheetsAndTheRestTheToolkits) {

@@ -195,7 +195,7 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"cells", GRID_VIEW},            // ribbon
         {"cellstyles", GRID_VIEW},       //
         {"cond", GRID_VIEW},             //
-        {"consolidate", WINDOW_FRAME},   // sheet tab bar
+        {"consolidate", GRID_VIEW},      // ribbon
         {"csv-import", FILES},           // text import
         {"data", GRID_VIEW},             // ribbon
         {"evaluate", GRID_VIEW},         //
@@ -209,8 +209,7 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"f4-shift-table", DATA_TOOLS},  // tables
         {"filter", GRID_VIEW},           // ribbon
         {"filter-search", FILTERS},      // autofilter
-        {"findall", WINDOW_FRAME},       // find bar
-        {"flashfill", WINDOW_FRAME},     // sheet tab bar
+        {"flashfill", GRID_VIEW},        // ribbon
         {"fnlib", GRID_VIEW},            // ribbon
         {"format", FORMATTING},          // Format Cells dialog
         {"freeze", GRID_VIEW},           // ribbon
@@ -230,7 +229,7 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"scales", GRID_VIEW},           //
         {"series", GRID_VIEW},           //
         {"stats", GRID_VIEW},            //
-        {"subtotals", WINDOW_FRAME},     // sheet tab bar
+        {"subtotals", GRID_VIEW},        // ribbon
         {"textcols", GRID_VIEW},         // ribbon
         {"trace", GRID_VIEW},            //
         {"vdialog", GRID_VIEW},          //

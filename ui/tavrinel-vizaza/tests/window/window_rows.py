@@ -230,7 +230,8 @@ def theme_rows(server):
             with open(folder + "/profile/settings.tsv", "w") as f:
                 f.write("theme\t%s\n" % saved)
         status, out, err = run(server, ["--quit-after", "600", "--dump-frame", "t.png"] + args, folder)
-        got = tuple(int(v) for v in pixels(folder + "/t.png")[0, 0, :3]) if status == 0 else None
+        # Below the title bar, in the empty ribbon band: the window's background.
+        got = tuple(int(v) for v in pixels(folder + "/t.png")[80, 5, :3]) if status == 0 else None
         check("saved theme %s with %s: the window's background is %02X%02X%02X" % ((saved, args) + colour),
               got == colour, (status, got, err))
         shutil.rmtree(folder)
@@ -868,6 +869,29 @@ def chrome_rows(server):
     shutil.rmtree(folder)
 
 
+def bar_rows(server):
+    """"Новый лист" clicked by xdotool where --ax-dump places it adds a sheet: the title is marked."""
+    folder = home()
+    make_book(folder + "/kept.xlsx", "kept")
+    status, out, err = run(server, ["--quit-after", "800", "--ax-dump", "kept.xlsx"], folder)
+    place = re.search(r"ax: \S+ «Новый лист» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]", out)
+    marked = None
+    if place:
+        x, y, w, h = (int(v) for v in place.groups())
+        p = start(server, ["kept.xlsx"], folder)
+        window = find_window(server)
+        if window:
+            wait_for(lambda: (title(server, window) or "").startswith("kept"), timeout=30)
+            subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x + w // 2), str(y + h // 2),
+                            "click", "1"], env=server.tool_env(), check=False)
+            marked = wait_for(lambda: "•" in (title(server, window) or "") and title(server, window), timeout=30)
+        p.send_signal(signal.SIGKILL)
+        p.communicate()
+    check("a click on «Новый лист» where --ax-dump puts it adds a sheet and marks the title",
+          marked == "kept.xlsx • — Quobrix Vizaza", (place and place.group(0), marked, err[-500:]))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "import", "xwininfo", "xrdb", "xprop", "xclip", "openbox")
                if not shutil.which(t)]
@@ -877,7 +901,7 @@ def main():
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
             key_burst_row, drop_row, drop_many_row, edit_rows, save_dialog_row, close_rows, idle_rows, clipboard_rows,
-            minimised_rows, broker_rows, context_menu_rows, general_fit_row, chrome_rows]
+            minimised_rows, broker_rows, context_menu_rows, general_fit_row, chrome_rows, bar_rows]
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]

@@ -1,0 +1,29 @@
+#pragma once
+// The window's own caption: the program mark, save, undo with its history
+// drop-down and redo, the document's title, the command search box, the
+// kernel version and, with the window's own chrome, its three buttons.
+#include <optional>
+
+#include "tavrinel-ui/geom.h"
+
+namespace tavrinel_vizaza::app {
+
+struct App;
+struct Pass;
+
+namespace title_bar {
+
+inline constexpr float BUTTON_WIDTH = 46;
+inline constexpr float SEARCH_WIDTH = 320;
+// The search box keeps this much room before the buttons or the edge.
+inline constexpr float SEARCH_CLEARANCE = 110;
+
+// The search box's left edge for a bar and the title's right end, or none
+// when it would crowd the title or the window buttons.
+std::optional<float> search_x(const tavrinel_ui::geom::Rect& bar, float title_right, bool own_chrome);
+
+// Region 12.
+void frame(App& app, Pass& pass);
+
+}  // namespace title_bar
+}  // namespace tavrinel_vizaza::app
