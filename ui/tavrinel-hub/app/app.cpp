@@ -47,6 +47,7 @@ App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<L
     app.dictionary_view.unavailable =
         unavailable_unless(executable, "--dictionary-worker", TEXT_DICTIONARY_UNAVAILABLE);
     app.previews.status = TEXT_PREVIEW_PREPARING;
+    app.updater.installed = VERSION;
     return app;
 }
 
