@@ -59,6 +59,9 @@ inline constexpr const char* VERSION = "0.9.4";
 inline constexpr const char* PLATFORM_NAME = "Linux";
 inline constexpr const char* TEXT_PREVIEW_PREPARING = "Готовится предпросмотр…";
 
+// The running program's file, as the workers' command needs its name.
+std::filesystem::path own_executable();
+
 // The tip index for a system time in seconds since 1970 (negative before).
 std::uint64_t tip_index(std::int64_t unix_seconds);
 

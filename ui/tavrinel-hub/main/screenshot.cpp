@@ -13,17 +13,16 @@
 
 namespace tavrinel_hub {
 
-std::expected<void, std::string> screenshot(const Opts& opts, const std::filesystem::path& file) {
-    auto folder = tavrinel_core::temp_folder::private_folder();
-    if (!folder) return std::unexpected(folder.error().text);
-    auto made = demo::build(*folder);
+std::expected<Shot, std::string> shoot(const Opts& opts, const std::filesystem::path& private_folder,
+                                       const std::filesystem::path& executable) {
+    auto made = demo::build(private_folder);
     if (!made) return std::unexpected(made.error());
     const demo::Demo& d = *made;
 
     auto launcher = std::make_unique<app::RecordingLauncher>();
     app::RecordingLauncher* recording = launcher.get();
     app::App a = app::App::create_for(std::make_unique<recents::MemoryRecents>(d.recent), std::move(launcher),
-                                      "/proc/self/exe", demo::pinned_time());
+                                      executable.empty() ? app::own_executable() : executable, demo::pinned_time());
     a.tip = 0;
     a.title_inset = app::TITLE_INSET;
     if (opts.theme) a.theme_override = static_cast<app::Theme>(*opts.theme);
@@ -34,13 +33,24 @@ std::expected<void, std::string> screenshot(const Opts& opts, const std::filesys
 
     scenes::Context context{h, d, &recording->live};
     if (auto ran = scenes::run(scenes::find(opts.scene), context); !ran) return std::unexpected(ran.error());
-
-    const auto png = h.png();
-    if (auto written = tavrinel_ui::host::write_picture(file, png); !written)
-        return std::unexpected(written.error());
+    Shot shot;
+    shot.png = h.png();
     const auto* canvas = h.host().canvas();
-    std::printf("screenshot saved: %s (%ux%u)\n", tavrinel_ui::host::shown_path(file).c_str(),
-                canvas ? canvas->width() : 0, canvas ? canvas->height() : 0);
+    shot.width = canvas ? canvas->width() : 0;
+    shot.height = canvas ? canvas->height() : 0;
+    shot.nodes = h.nodes();
+    return shot;
+}
+
+std::expected<void, std::string> screenshot(const Opts& opts, const std::filesystem::path& file) {
+    auto folder = tavrinel_core::temp_folder::private_folder();
+    if (!folder) return std::unexpected(folder.error().text);
+    auto shot = shoot(opts, *folder);
+    if (!shot) return std::unexpected(shot.error());
+    if (auto written = tavrinel_ui::host::write_picture(file, shot->png); !written)
+        return std::unexpected(written.error());
+    std::printf("screenshot saved: %s (%ux%u)\n", tavrinel_ui::host::shown_path(file).c_str(), shot->width,
+                shot->height);
     std::fflush(stdout);
     return {};
 }
