@@ -43,10 +43,12 @@ hub_round() {
 # Warm both profiles once.
 "$program" --quit-after 0 >/dev/null 2>&1
 "$program" --screenshot "$work/shot.png" >/dev/null 2>&1
-office_round >/dev/null
+# The reference is skipped when its first start shows no window at all.
+office=yes
+office_round >/dev/null || office=
 for _ in $(seq "$rounds"); do
   hub_round
-  office_round
+  [ -z "$office" ] || office_round
 done
 for ms in 500 10000; do
   line=$("$program" --quit-after $ms --dump-frame "$work/f.png" | tail -1)

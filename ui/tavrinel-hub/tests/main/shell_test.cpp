@@ -119,6 +119,44 @@ std::string repeat(std::string_view piece, int n) {
     return s;
 }
 
+TEST(Shell, HundredEqualFramesHandTheTreeOverOnce) {
+    ShellHost h;
+    h.host->frame();
+    const unsigned first = h.host->surface().accessibility_updates;
+    for (int i = 0; i < 100; ++i) h.host->frame();
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(h.host->surface().accessibility_updates, first);
+}
+
+TEST(Shell, MinimisedWindowDrawsNothing) {
+    ShellHost h;
+    h.host->frame();
+    const auto frames = h.host->frames();
+    h.host->surface().minimized = true;
+    h.post(ev::Wake{});
+    h.post(ev::Key{'a', {}, std::string("a")});
+    h.host->frame();
+    EXPECT_EQ(h.host->frames(), frames);
+    h.host->surface().minimized = false;
+    h.host->frame();
+    EXPECT_GT(h.host->frames(), frames);
+}
+
+TEST(Shell, PasteWithAndWithoutClipboardText) {
+    const std::pair<std::optional<std::string>, std::string> rows[] = {
+        {std::string("вставка"), "вставка"}, {std::nullopt, ""}, {std::string(""), ""}};
+    for (const auto& [clip, query] : rows) {
+        ShellHost h;
+        h.host->frame();
+        h.app.focus_search();
+        h.host->frame();
+        h.host->surface().clipboard = clip;
+        h.post(ev::Key{'v', tavrinel_platform::Mods{.ctrl = true}, {}});
+        h.post(ev::Key{key::function_key(5), {}, {}});
+        EXPECT_EQ(h.app.query, query);
+    }
+}
+
 TEST(ShellTexts, QueryLines) {
     const std::pair<std::string, std::string> rows[] = {
         {"", "search query: \"\""},
