@@ -4,6 +4,7 @@
 
 #include "hub_window.h"
 #include "tavrinel-hub/main/shell.h"
+#include "tavrinel-hub/main/window.h"
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-ui/host/headless.h"
 
@@ -155,6 +156,41 @@ TEST(Shell, PasteWithAndWithoutClipboardText) {
         h.post(ev::Key{key::function_key(5), {}, {}});
         EXPECT_EQ(h.app.query, query);
     }
+}
+
+TEST(WindowStart, ProfileWiring) {
+    struct Row {
+        std::optional<fs::path> org;
+        const char* home;
+        std::vector<fs::path> roots;
+        std::string support;
+    };
+    const Row rows[] = {
+        {std::nullopt, "/home/u", {"/p/templates"}, "/home/u/quobrix-support.zip"},
+        {fs::path("/org/t"), "/home/u", {"/p/templates", "/org/t"}, "/home/u/quobrix-support.zip"},
+        {std::nullopt, nullptr, {"/p/templates"}, ""},
+        {std::nullopt, "/home/\xff", {"/p/templates"}, "/home/\xef\xbf\xbd/quobrix-support.zip"},
+    };
+    const char* saved = std::getenv("HOME");
+    const std::string kept = saved ? saved : "";
+    for (const Row& r : rows) {
+        ShellHost h;
+        if (r.home)
+            ::setenv("HOME", r.home, 1);
+        else
+            ::unsetenv("HOME");
+        Opts opts;
+        opts.templates_org = r.org;
+        opts.theme = Theme::Dark;
+        wire_profile(h.app, opts, "/p");
+        EXPECT_EQ(h.app.template_roots, r.roots);
+        EXPECT_EQ(h.app.support_path, r.support);
+        EXPECT_EQ(h.app.recovery_dir, fs::path("/p/recovery"));
+        EXPECT_EQ(h.app.dictionary_dir, fs::path("/p/dictionaries"));
+        EXPECT_EQ(h.app.theme_override, app::Theme::Dark);
+        EXPECT_TRUE(h.app.file_defaults.available);
+    }
+    if (saved) ::setenv("HOME", kept.c_str(), 1);
 }
 
 TEST(ShellTexts, QueryLines) {
