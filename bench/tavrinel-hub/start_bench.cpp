@@ -36,9 +36,9 @@ std::vector<double> all_of(const std::string& out, const std::string& name) {
 }  // namespace
 
 int main() {
-    const std::string out = bench::shell(std::string(TAVRINEL_BENCH_DIR) + "/start_reference.sh '" +
-                                         TAVRINEL_HUB_PROGRAM + "' '" + TAVRINEL_FONTS_BUILD_DIR + "' " +
-                                         std::to_string(ROUNDS) + " 2>/dev/null");
+    const std::string out =
+        bench::shell(std::string(TAVRINEL_BENCH_DIR) + "/start_reference.sh '" + TAVRINEL_HUB_PROGRAM + "' '" +
+                     TAVRINEL_FONTS_BUILD_DIR + "' " + std::to_string(ROUNDS) + " 2>/dev/null");
     const auto start = all_of(out, "hub-start"), shot = all_of(out, "hub-shot"), office = all_of(out, "office-start");
     if (start.empty() || shot.empty()) {
         std::printf("the start centre did not start under Xvfb\n");
@@ -51,11 +51,12 @@ int main() {
         std::printf("reference start centre: no window measured (soffice, Xvfb, xdotool)\n");
     } else {
         const double o = bench::median(office);
-        std::printf("soffice --norestore to its start centre mapped: %.1f ms (start %.1f times, screenshot %.1f times)\n",
-                    o * 1e3, o / s, o / p);
+        std::printf(
+            "soffice --norestore to its start centre mapped: %.1f ms (start %.1f times, screenshot %.1f times)\n",
+            o * 1e3, o / s, o / p);
     }
-    std::printf("frames of an untouched window: %.0f after 0.5 s, %.0f after 10 s\n", bench::figure(out, "hub-frames-500"),
-                bench::figure(out, "hub-frames-10000"));
+    std::printf("frames of an untouched window: %.0f after 0.5 s, %.0f after 10 s\n",
+                bench::figure(out, "hub-frames-500"), bench::figure(out, "hub-frames-10000"));
     std::printf("medians of %zu and %zu; load average %s\n", start.size(), office.size(), load().c_str());
     return 0;
 }

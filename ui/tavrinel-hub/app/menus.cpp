@@ -31,8 +31,7 @@ std::vector<MenuModel> menus() {
     return {
         {"Quobrix",
          {item(command::ABOUT, "О программе Quobrix"), item(command::CHECK_UPDATES, "Проверить обновления…"), line,
-          item(command::SETTINGS, "Параметры…", U','), line, standard(1), standard(2), standard(3), line,
-          standard(4)}},
+          item(command::SETTINGS, "Параметры…", U','), line, standard(1), standard(2), standard(3), line, standard(4)}},
         {"Файл",
          {item(command::NEW_DOCUMENT, "Новый документ", U'n'), item(command::NEW_WORKBOOK, "Новая таблица"),
           item(command::OPEN, "Открыть…", U'o')}},

@@ -52,7 +52,8 @@ std::expected<Fd, std::string> own_folder(int parent, const char* name, const fs
     if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) return std::unexpected(fail_errno(shown));
     Fd fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
-        if (errno == ELOOP || errno == ENOTDIR) return std::unexpected(fail(shown, tavrinel_ui::host::NOT_PLAIN_FILE_TEXT));
+        if (errno == ELOOP || errno == ENOTDIR)
+            return std::unexpected(fail(shown, tavrinel_ui::host::NOT_PLAIN_FILE_TEXT));
         return std::unexpected(fail_errno(shown));
     }
     struct stat st {};
@@ -104,12 +105,9 @@ void make_budget(const fs::path& path) {
     TavrinelBook* book = nullptr;
     if (tavrinel_book_new("ru-RU", &book) != 0 || book == nullptr) return;
     static constexpr const char* CELLS[6][4] = {
-        {"Статья", "Январь", "Февраль", "Март"},
-        {"Зарплата", "62000", "62000", "64000"},
-        {"Аренда", "28000", "28000", "28000"},
-        {"Продукты", "21500", "19800", "22300"},
-        {"Транспорт", "6400", "5900", "7100"},
-        {"Итого", "=СУММ(B2:B5)", "=СУММ(C2:C5)", "=СУММ(D2:D5)"},
+        {"Статья", "Январь", "Февраль", "Март"}, {"Зарплата", "62000", "62000", "64000"},
+        {"Аренда", "28000", "28000", "28000"},   {"Продукты", "21500", "19800", "22300"},
+        {"Транспорт", "6400", "5900", "7100"},   {"Итого", "=СУММ(B2:B5)", "=СУММ(C2:C5)", "=СУММ(D2:D5)"},
     };
     for (std::uint32_t r = 0; r < 6; ++r)
         for (std::uint32_t c = 0; c < 4; ++c) (void)tavrinel_book_set_input(book, 0, r, c, CELLS[r][c]);

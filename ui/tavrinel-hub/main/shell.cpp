@@ -97,7 +97,8 @@ TextInput split_text_input(std::string_view value) {
     parts.composition = std::string(value.substr(0, a));
     if (a == std::string_view::npos) return parts;
     const std::size_t b = value.find('|', a + 1);
-    parts.committed = std::string(value.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1));
+    parts.committed =
+        std::string(value.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1));
     if (b != std::string_view::npos) parts.typed = std::string(value.substr(b + 1));
     return parts;
 }

@@ -10,8 +10,8 @@ namespace dialogs {
 
 CloseWaitTexts close_wait_texts(const CloseWaitState& s) {
     const bool pending = s.recovery_pending || s.dictionary_pending;
-    const bool failed = s.settings_failed || (s.recovery_pending && s.recovery_failed) ||
-                        (s.dictionary_pending && s.dictionary_failed);
+    const bool failed =
+        s.settings_failed || (s.recovery_pending && s.recovery_failed) || (s.dictionary_pending && s.dictionary_failed);
     CloseWaitTexts t;
     if (!failed) {
         t.title = pending ? "Завершение операций перед закрытием…" : "Сохранение параметров перед закрытием…";
@@ -86,8 +86,8 @@ bool App::close_wait_step(tavrinel_ui::widgets::Ui& ui, const Rect& window) {
                     .clicked;
     bool retry = false, anyway = false;
     if (!texts.retry.empty()) {
-        retry = ui.button(Id::of("close-wait-retry"), {card.x + 186, card.y + BUTTON_Y, 140, BUTTON_H}, texts.retry,
-                          "", 0, ButtonStyle::Primary, false)
+        retry = ui.button(Id::of("close-wait-retry"), {card.x + 186, card.y + BUTTON_Y, 140, BUTTON_H}, texts.retry, "",
+                          0, ButtonStyle::Primary, false)
                     .clicked;
         anyway = ui.button(Id::of("close-wait-anyway"), {card.x + 340, card.y + BUTTON_Y, 256, BUTTON_H},
                            texts.close_anyway, "", 0, ButtonStyle::Outlined, false)

@@ -52,8 +52,8 @@ void App::rollback_step(tavrinel_ui::widgets::Ui& ui, const Rect& window) {
                         ui.color(slot::secondary_text));
 
     const std::string skip = "Пропустить " + current + " и не предлагать снова";
-    if (ui.button(Id::of("rollback-skip"), {card.x + 18, card.y + 128, 404, 30}, skip, rollback_skip ? "check" : "",
-                  14, ButtonStyle::Plain, rollback_skip)
+    if (ui.button(Id::of("rollback-skip"), {card.x + 18, card.y + 128, 404, 30}, skip, rollback_skip ? "check" : "", 14,
+                  ButtonStyle::Plain, rollback_skip)
             .clicked)
         rollback_skip = !rollback_skip;
     const bool cancel = ui.button(Id::of("rollback-cancel"), {card.x + 188, card.y + 170, 110, 32}, "Отмена", "", 0,
@@ -62,8 +62,9 @@ void App::rollback_step(tavrinel_ui::widgets::Ui& ui, const Rect& window) {
     const bool yes = ui.button(Id::of("rollback-yes"), {card.x + 308, card.y + 170, 110, 32}, "Вернуться", "", 0,
                                ButtonStyle::Primary, false)
                          .clicked;
-    const bool escape = in.take_key(
-        [](const tavrinel_ui::ui::KeyPress& k) { return k.key == tavrinel_platform::key::Escape; }).has_value();
+    const bool escape = in.take_key([](const tavrinel_ui::ui::KeyPress& k) {
+                              return k.key == tavrinel_platform::key::Escape;
+                          }).has_value();
     if (cancel || escape) {
         updater.rollback_question.reset();
         return;

@@ -10,7 +10,8 @@ namespace {
 namespace tb = tavrinel_broker;
 
 bool has_program(std::uint8_t kind) {
-    return kind == static_cast<std::uint8_t>(tb::AppKind::Write) || kind == static_cast<std::uint8_t>(tb::AppKind::Vizaza);
+    return kind == static_cast<std::uint8_t>(tb::AppKind::Write) ||
+           kind == static_cast<std::uint8_t>(tb::AppKind::Vizaza);
 }
 
 const tb::App& app_of(std::uint8_t kind) {

@@ -27,8 +27,8 @@ using BackendFactory = std::function<std::unique_ptr<app::Launcher>(Route, const
 
 class RoutedLauncher final : public app::Launcher {
   public:
-    RoutedLauncher(std::filesystem::path profile, std::shared_ptr<Gate> gate,
-                   std::shared_ptr<std::atomic<bool>> stop, BackendFactory factory);
+    RoutedLauncher(std::filesystem::path profile, std::shared_ptr<Gate> gate, std::shared_ptr<std::atomic<bool>> stop,
+                   BackendFactory factory);
 
     // The backend for the route once there is one; the stopped text when the
     // route is Stopped or the stop flag is raised while waiting.

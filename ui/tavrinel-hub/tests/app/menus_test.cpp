@@ -137,30 +137,48 @@ TEST(CloseWait, Texts) {
         const char* anyway;
     };
     const Row rows[] = {
-        {{}, "Сохранение параметров перед закрытием…",
-         "Окно закроется после подтверждения записи. Можно остаться в Vav.", "", ""},
-        {{.settings_failed = true}, "Параметры ещё не сохранены",
-         "Повторите запись, останьтесь в Vav или закройте без этих изменений.", "Повторить запись",
+        {{},
+         "Сохранение параметров перед закрытием…",
+         "Окно закроется после подтверждения записи. Можно остаться в Vav.",
+         "",
+         ""},
+        {{.settings_failed = true},
+         "Параметры ещё не сохранены",
+         "Повторите запись, останьтесь в Vav или закройте без этих изменений.",
+         "Повторить запись",
          "Закрыть без сохранения настроек"},
-        {{.recovery_pending = true}, "Завершение операций перед закрытием…",
-         "Окно закроется после подтверждения действий и записи параметров. Можно остаться в Vav.", "", ""},
-        {{.dictionary_pending = true, .dictionary_failed = true}, "Действия ещё не подтверждены",
+        {{.recovery_pending = true},
+         "Завершение операций перед закрытием…",
+         "Окно закроется после подтверждения действий и записи параметров. Можно остаться в Vav.",
+         "",
+         ""},
+        {{.dictionary_pending = true, .dictionary_failed = true},
+         "Действия ещё не подтверждены",
          "Запись словаря могла выполниться. Повтор проверит прежнюю версию; закрытие не отменяет выполненную запись.",
-         "Повторить действия", "Закрыть без ожидания действий"},
-        {{.recovery_pending = true, .recovery_failed = true}, "Действия ещё не подтверждены",
+         "Повторить действия",
+         "Закрыть без ожидания действий"},
+        {{.recovery_pending = true, .recovery_failed = true},
+         "Действия ещё не подтверждены",
          "Удаление могло выполниться. Повтор заново проверит копию; закрытие не отменяет уже выполненное удаление.",
-         "Повторить действия", "Закрыть без ожидания действий"},
+         "Повторить действия",
+         "Закрыть без ожидания действий"},
         {{.recovery_pending = true, .recovery_failed = true, .dictionary_pending = true},
          "Действия ещё не подтверждены",
          "Удаление и запись словаря могли выполниться. Повтор проверит прежние данные; закрытие не отменяет "
          "выполненные действия.",
-         "Повторить действия", "Закрыть без ожидания действий"},
+         "Повторить действия",
+         "Закрыть без ожидания действий"},
         // A failure flag without its actions queued is no failure.
-        {{.recovery_failed = true, .dictionary_failed = true}, "Сохранение параметров перед закрытием…",
-         "Окно закроется после подтверждения записи. Можно остаться в Vav.", "", ""},
-        {{.settings_failed = true, .dictionary_pending = true}, "Действия ещё не подтверждены",
+        {{.recovery_failed = true, .dictionary_failed = true},
+         "Сохранение параметров перед закрытием…",
+         "Окно закроется после подтверждения записи. Можно остаться в Vav.",
+         "",
+         ""},
+        {{.settings_failed = true, .dictionary_pending = true},
+         "Действия ещё не подтверждены",
          "Запись словаря могла выполниться. Повтор проверит прежнюю версию; закрытие не отменяет выполненную запись.",
-         "Повторить действия", "Закрыть без ожидания действий"},
+         "Повторить действия",
+         "Закрыть без ожидания действий"},
     };
     for (const Row& r : rows) {
         const auto t = app::dialogs::close_wait_texts(r.state);
@@ -187,8 +205,8 @@ TEST(CloseWait, ButtonsAndKeysWithTheirViews) {
              EXPECT_FALSE(d.has("Закрыть без ожидания действий"));
          },
          false, true},
-        {"Escape stays", [](app::App& a) { a.recovery_view.queued = 1; },
-         [](Driven& d) { d.driver->key(key::Escape); }, false, false},
+        {"Escape stays", [](app::App& a) { a.recovery_view.queued = 1; }, [](Driven& d) { d.driver->key(key::Escape); },
+         false, false},
         {"Остаться stays", [](app::App& a) { a.dictionary_view.queued = 1; },
          [](Driven& d) { ASSERT_TRUE(d.driver->click_named("Остаться")); }, false, false},
         {"the work done closes by itself", [](app::App& a) { a.recovery_view.queued = 1; },
@@ -207,7 +225,8 @@ TEST(CloseWait, ButtonsAndKeysWithTheirViews) {
              EXPECT_FALSE(d.app().recovery_view.failed);
          },
          false, true},
-        {"close anyway", [](app::App& a) {
+        {"close anyway",
+         [](app::App& a) {
              a.dictionary_view.queued = 1;
              a.dictionary_view.failed = true;
          },

@@ -52,8 +52,7 @@ struct Routing {
     std::vector<Route> built;
     std::deque<bool> destroyed;  // one flag a backend, kept in place
     std::optional<std::string> refuse;
-    startup::RoutedLauncher launcher{"/profile", gate, stop,
-                                     [this](Route r, const std::filesystem::path& profile) {
+    startup::RoutedLauncher launcher{"/profile", gate, stop, [this](Route r, const std::filesystem::path& profile) {
                                          EXPECT_EQ(profile, std::filesystem::path("/profile"));
                                          built.push_back(r);
                                          destroyed.push_back(false);
