@@ -9,7 +9,6 @@
 #include <string_view>
 #include <utility>
 
-#include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-ui/host/picture_file.h"
 
 namespace tavrinel_hub::demo {
@@ -101,41 +100,13 @@ bool begins_with_pk(int folder, const char* name) {
     return ::read(fd.get(), head, 2) == 2 && head[0] == 'P' && head[1] == 'K';
 }
 
-void make_budget(const fs::path& path) {
-    TavrinelBook* book = nullptr;
-    if (tavrinel_book_new("ru-RU", &book) != 0 || book == nullptr) return;
-    static constexpr const char* CELLS[6][4] = {
-        {"Статья", "Январь", "Февраль", "Март"}, {"Зарплата", "62000", "62000", "64000"},
-        {"Аренда", "28000", "28000", "28000"},   {"Продукты", "21500", "19800", "22300"},
-        {"Транспорт", "6400", "5900", "7100"},   {"Итого", "=СУММ(B2:B5)", "=СУММ(C2:C5)", "=СУММ(D2:D5)"},
-    };
-    for (std::uint32_t r = 0; r < 6; ++r)
-        for (std::uint32_t c = 0; c < 4; ++c) (void)tavrinel_book_set_input(book, 0, r, c, CELLS[r][c]);
-    (void)tavrinel_book_save_xlsx(book, path.c_str());
-    tavrinel_book_free(book);
-}
-
-constexpr std::string_view REPORT_TEXT =
-    "Отчёт за третий квартал 2027 года\n"
-    "\n"
-    "Выручка за квартал выросла на 12 % и составила 47,3 млн рублей; расходы на персонал остались в пределах "
-    "плана.\n"
-    "\n"
-    "Главные итоги квартала: открыт второй склад, срок поставки сократился до двух дней, доля повторных заказов "
-    "выросла до 38 %.\n"
-    "\n"
-    "План на четвёртый квартал: запустить новый каталог, перевести учёт остатков на ежедневный и удержать рост "
-    "выручки не ниже 10 %.";
-
-void make_report(const fs::path& path) {
-    TavrinelDoc* doc = nullptr;
-    if (tavrinel_doc_new_locale("ru-RU", &doc) != 0 || doc == nullptr) return;
-    (void)tavrinel_doc_paste_text(doc, REPORT_TEXT.data(), REPORT_TEXT.size());
-    (void)tavrinel_doc_save_docx(doc, path.c_str());
-    tavrinel_doc_free(doc);
-}
+DocumentMakers makers;
 
 }  // namespace
+
+void set_document_makers(DocumentMakers m) {
+    makers = m;
+}
 
 std::int64_t pinned_time() {
     std::tm t{};
@@ -161,8 +132,8 @@ std::expected<Demo, std::string> build(const fs::path& private_folder) {
     for (const DemoFile& f : FILES)
         if (auto made = placeholder(docs->get(), f, demo.documents / f.name); !made)
             return std::unexpected(made.error());
-    if (!begins_with_pk(docs->get(), BUDGET)) make_budget(demo.documents / BUDGET);
-    if (!begins_with_pk(docs->get(), REPORT)) make_report(demo.documents / REPORT);
+    if (makers.budget && !begins_with_pk(docs->get(), BUDGET)) makers.budget(demo.documents / BUDGET);
+    if (makers.report && !begins_with_pk(docs->get(), REPORT)) makers.report(demo.documents / REPORT);
     auto profile = own_folder(root->get(), PROFILE, demo.root / PROFILE);
     if (!profile) return std::unexpected(profile.error());
     (void)::unlinkat(profile->get(), RECENT_FILE, 0);

@@ -37,6 +37,15 @@ inline constexpr DemoFile FILES[] = {
     {"Счёт 118.pdf", 152000},
 };
 
+// What makes the two real documents. The kernel stays out of this library
+// and its worker processes: the program's own build links the makers in
+// (tavrinel-hub-demo); without them the placeholders stay.
+struct DocumentMakers {
+    void (*budget)(const std::filesystem::path&) = nullptr;
+    void (*report)(const std::filesystem::path&) = nullptr;
+};
+void set_document_makers(DocumentMakers makers);
+
 // Every picture shows the same day: 05.10.2027 14:30 local time.
 std::int64_t pinned_time();
 
