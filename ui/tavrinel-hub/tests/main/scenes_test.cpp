@@ -12,27 +12,12 @@
 #include <sstream>
 
 #include "hub_window.h"
+#include "references.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
 
 namespace hub_test {
 namespace {
-
-const fs::path REFERENCES = fs::path(TAVRINEL_TEST_DATA) / "scenes";
-
-bool updating() {
-    const char* v = std::getenv("TAVRINEL_UPDATE_SCENES");
-    return v != nullptr && std::string_view(v) == "1";
-}
-
-void matches(const fs::path& reference, const std::string& got) {
-    if (updating()) {
-        std::ofstream(reference, std::ios::binary) << got;
-        return;
-    }
-    ASSERT_TRUE(fs::exists(reference)) << reference << " (TAVRINEL_UPDATE_SCENES=1 writes it)";
-    EXPECT_TRUE(read_file(reference) == got) << reference << " differs";
-}
 
 std::string nodes_text(const headless::Headless& h) {
     std::ostringstream out;
