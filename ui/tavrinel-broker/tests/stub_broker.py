@@ -5,7 +5,7 @@ Usage: stub_broker.py ADDRESS PROFILE MODE [SECONDS] RECORD
 Listens on ADDRESS, writes PROFILE/broker.nonce, greets every client (after
 SECONDS when MODE is "greet-late") and answers each later request by MODE:
 "error" an Error with a fixed text, "ok" Ok, "empty-opened" an empty Opened
-list, "silent" nothing, "malformed" a frame that is no message. RECORD gets
+list, "unknown-opened" and "failed-opened" one outcome of that kind, "silent" nothing, "malformed" a frame that is no message. RECORD gets
 "ready", then "closed" each time a client goes.
 """
 
@@ -28,6 +28,8 @@ def templates():
         {"kind": "reply", "case": "Ok", "id": 0},
         {"kind": "reply", "case": "Error", "id": 0, "message": ERROR_TEXT},
         {"kind": "reply", "case": "Opened", "id": 0, "outcomes": []},
+        {"kind": "reply", "case": "Opened", "id": 0, "outcomes": [{"path": "", "app": None, "how": "Unknown"}]},
+        {"kind": "reply", "case": "Opened", "id": 0, "outcomes": [{"path": "", "app": None, "how": "Failed"}]},
     ]
     folder = os.path.dirname(RECORD)
     src, out = os.path.join(folder, "stub-in.jsonl"), os.path.join(folder, "stub-out.txt")
@@ -37,7 +39,7 @@ def templates():
     subprocess.run(["/usr/bin/python3", os.path.join(here, "wire_reference.py"), src, out], check=True)
     with open(out) as f:
         bodies = [bytes.fromhex(line.strip()) for line in f if line.strip()]
-    return dict(zip(["Ok", "Error", "Opened"], bodies))
+    return dict(zip(["Ok", "Error", "Opened", "Unknown", "Failed"], bodies))
 
 
 def with_id(body, request_id):
@@ -83,6 +85,10 @@ def serve(conn):
                 conn.sendall(frame(with_id(BODIES["Ok"], request_id)))
             elif MODE == "empty-opened":
                 conn.sendall(frame(with_id(BODIES["Opened"], request_id)))
+            elif MODE == "unknown-opened":
+                conn.sendall(frame(with_id(BODIES["Unknown"], request_id)))
+            elif MODE == "failed-opened":
+                conn.sendall(frame(with_id(BODIES["Failed"], request_id)))
             elif MODE == "malformed":
                 conn.sendall(frame(b"\x02" + struct.pack("<I", request_id) + b"\xee\xee"))
             # "silent": the request is left unanswered.

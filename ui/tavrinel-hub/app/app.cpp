@@ -28,9 +28,16 @@ std::uint64_t tip_index(std::int64_t unix_seconds) {
     return static_cast<std::uint64_t>(unix_seconds / SECONDS_PER_DAY) % TIP_COUNT;
 }
 
+std::filesystem::path own_executable() {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path("/proc/self/exe") : self;
+}
+
 App App::create(std::unique_ptr<recents::Recents> recents, std::unique_ptr<Launcher> launcher) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return create_for(std::move(recents), std::move(launcher), "/proc/self/exe",
+    // The link's own name is "exe": the workers are found by the program's.
+    return create_for(std::move(recents), std::move(launcher), own_executable(),
                       std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
@@ -47,6 +54,7 @@ App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<L
     app.dictionary_view.unavailable =
         unavailable_unless(executable, "--dictionary-worker", TEXT_DICTIONARY_UNAVAILABLE);
     app.previews.status = TEXT_PREVIEW_PREPARING;
+    app.updater.installed = VERSION;
     return app;
 }
 

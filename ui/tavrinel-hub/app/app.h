@@ -59,8 +59,14 @@ inline constexpr const char* VERSION = "0.9.4";
 inline constexpr const char* PLATFORM_NAME = "Linux";
 inline constexpr const char* TEXT_PREVIEW_PREPARING = "Готовится предпросмотр…";
 
+// The running program's file, as the workers' command needs its name.
+std::filesystem::path own_executable();
+
 // The tip index for a system time in seconds since 1970 (negative before).
 std::uint64_t tip_index(std::int64_t unix_seconds);
+
+// The rollback question's body for the version asked for and the installed one.
+std::string rollback_body(std::string_view version, std::string_view current);
 
 struct RowMenu {
     std::filesystem::path path;
@@ -147,6 +153,15 @@ struct App {
     bool close_blocked() const;
 
     void set_notice(std::string text, std::uint64_t now);
+
+    // The menu model's commands and the overlays (app/menus.cpp, app/dialogs/).
+    void menu_command(std::uint32_t number, std::uint64_t now);
+    void focus_search();
+    void choose_create(std::size_t index, std::uint64_t now);
+    void create_menu_step(tavrinel_ui::widgets::Ui& ui, std::uint64_t now);
+    void rollback_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
+    // True when the window may close now.
+    bool close_wait_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
 
     // Opening and launching (app/launch.cpp).
     void open(std::uint8_t kind, const std::optional<std::filesystem::path>& path, std::uint64_t now);

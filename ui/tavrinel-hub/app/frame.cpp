@@ -158,7 +158,7 @@ FrameOutput App::frame(Ui& ui) {
     ui.painter.fill_rect({0, 0, w, h}, ui.color(0));
 
     const bool overlay = close_pending || file_dialog || row_menu || create_menu || welcome || notices_open ||
-                         support_open || env_check_open;
+                         support_open || env_check_open || updater.rollback_question.has_value();
     if (!overlay) keyboard(in, now);
 
     rail(ui, layout(w, h), now);
@@ -176,9 +176,12 @@ FrameOutput App::frame(Ui& ui) {
     status_bar(ui, l);
     const bool close_pressed = title_bar(ui, l, out);
 
+    const Rect window{0, 0, w, h};
+    create_menu_step(ui, now);
+    rollback_step(ui, window);
     if (file_dialog) {
         using tavrinel_ui::filedialog::Action;
-        const auto result = file_dialog->frame(ui, {0, 0, w, h});
+        const auto result = file_dialog->frame(ui, window);
         if (result.action == Action::Open) {
             file_dialog.reset();
             open_picked(result.path, now);
@@ -188,14 +191,7 @@ FrameOutput App::frame(Ui& ui) {
     }
     out.text_area = text_area;
     out.close = close_flow(close_pressed);
-    if (close_pending) {
-        const tavrinel_ui::text::TextStyle style{13};
-        const Rect box{w / 2 - 200, h / 2 - 40, 400, 80};
-        in.block(Id::of("close-wait"), {0, 0, w, h});
-        ui.painter.fill_rrect(box, 8, ui.color(1));
-        ui.painter.text_center(box, "Завершаются фоновые действия…", style, ui.color(7));
-        ui.interaction.label(Id::of("close-wait-text"), box, "Завершаются фоновые действия…");
-    }
+    if (!out.close && close_wait_step(ui, window)) out.close = true;
     if (in.pointer) out.cursor = in.cursor();
     out.clipboard = std::move(clipboard);
     clipboard.reset();

@@ -21,6 +21,8 @@ struct WorkerView {
     std::optional<std::string> unavailable;
     // Actions waiting for the worker; none until the worker arrives.
     std::size_t queued = 0;
+    // The last attempt at the queued actions failed.
+    bool failed = false;
     bool has_queued() const { return queued != 0; }
 };
 
@@ -42,7 +44,19 @@ struct PreviewCache {
     std::string status;
 };
 struct EnvView {};
-struct Updater {};
+// Until the updater arrives: no release, no check; a rollback question can
+// be asked and dropped, and answering it starts nothing.
+struct Updater {
+    std::string installed;
+    std::optional<std::string> rollback_question;
+    const std::string& current() const { return installed; }
+    void ask_rollback(std::string version) { rollback_question = std::move(version); }
+    // Takes the question; the rollback itself is not built.
+    std::string_view answer_rollback(bool, bool, std::uint64_t) {
+        rollback_question.reset();
+        return NOT_BUILT;
+    }
+};
 
 struct DiagnosticsView {
     diagnostics::Journal journal;

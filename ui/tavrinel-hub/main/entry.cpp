@@ -13,7 +13,8 @@
 #include "tavrinel-hub/bridge/workers/recovery_worker.h"
 #include "tavrinel-hub/bridge/workers/settings_worker.h"
 #include "tavrinel-hub/main/command_line.h"
-#include "tavrinel-hub/main/pending.h"
+#include "tavrinel-hub/main/screenshot.h"
+#include "tavrinel-hub/main/window.h"
 
 namespace tavrinel_hub {
 

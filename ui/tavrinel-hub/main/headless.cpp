@@ -39,6 +39,10 @@ bool page_not_built(const app::App& a) {
 
 }  // namespace
 
+std::string no_button_text(std::string_view name) {
+    return "кнопки «" + std::string(name) + "» нет в кадре / no such button";
+}
+
 std::expected<std::unique_ptr<Headless>, std::string> Headless::create(app::App app, double width, double height,
                                                                        double scale) {
     auto fonts = tavrinel_ui::text::Fonts::bundled();
@@ -89,7 +93,15 @@ app::FrameOutput Headless::click(double x, double y) {
 std::expected<app::FrameOutput, std::string> Headless::click_named(std::string_view name) {
     for (const auto& n : nodes())
         if (n.name == name) return click(n.rect.x + n.rect.w / 2, n.rect.y + n.rect.h / 2);
-    return std::unexpected("нет элемента / no element: " + std::string(name));
+    return std::unexpected(no_button_text(name));
+}
+
+app::FrameOutput Headless::right_click(double x, double y) {
+    Interaction& ia = host_->interaction();
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    ia.pointer = tavrinel_ui::ui::Point{fx, fy};
+    ia.on_context_menu(tavrinel_ui::ui::Point{fx, fy});
+    return frame();
 }
 
 app::FrameOutput Headless::key(std::uint32_t code, tavrinel_platform::Mods mods) {

@@ -25,6 +25,9 @@ inline constexpr std::chrono::milliseconds WAIT_STEP{10};
 inline constexpr std::chrono::milliseconds WAIT_LIMIT{10'000};
 inline constexpr const char* TEXT_WAIT_TIMED_OUT = "ожидание истекло / wait timed out";
 
+// What a click on a name no control of the frame carries answers.
+std::string no_button_text(std::string_view name);
+
 class Headless {
   public:
     static std::expected<std::unique_ptr<Headless>, std::string> create(app::App app, double width, double height,
@@ -37,6 +40,8 @@ class Headless {
     app::FrameOutput frame();
     // At (x, y) in logical pixels, whatever the scale.
     app::FrameOutput click(double x, double y);
+    // A context-menu request of the pointer at (x, y).
+    app::FrameOutput right_click(double x, double y);
     // The centre of the element with that accessible name.
     std::expected<app::FrameOutput, std::string> click_named(std::string_view name);
     app::FrameOutput key(std::uint32_t code, tavrinel_platform::Mods mods = {});

@@ -1,6 +1,8 @@
 // The roles, tried on the real program as a person or the window starts it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "tavrinel-hub/bridge/workers/worker_limits.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
@@ -8,6 +10,18 @@
 namespace {
 
 const std::string NOT_BUILT = "ещё не собрано / not built yet\n";
+// The window's role without a display to open it on.
+const std::string NO_DISPLAY = "XOpenDisplay\n";
+
+// No display, and the screenshot's demo in a folder of the test's own.
+struct NoDisplay {
+    tavrinel_testing::TempDir runtime{"hub-roles-runtime"};
+    NoDisplay() {
+        ::unsetenv("DISPLAY");
+        ::chmod(runtime.path().c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    }
+};
 
 struct Case {
     std::vector<std::string> args;
@@ -39,8 +53,9 @@ TEST(Roles, EachWorkerSwitchAloneRunsItsRoutine) {
 }
 
 TEST(Roles, CommandLines) {
+    NoDisplay no_display;
     const std::vector<Case> cases = {
-        {{}, 1, NOT_BUILT},
+        {{}, 1, NO_DISPLAY},
         {{"--env-check"}, 2, "--env-check <файл.json>\n"},
         {{"--env-check", "receipt.json", "--more", "args"}, 1, NOT_BUILT},
         {{"--update-helper"}, 2, ""},
@@ -51,20 +66,20 @@ TEST(Roles, CommandLines) {
         {{"--size", "4294967296x1"}, 2, "--size\n"},
         {{"--size", "1200"}, 2, "--size ШxВ / WxH\n"},
         {{"--size", "1200X800"}, 2, "--size ШxВ / WxH\n"},
-        {{"--size", "+800x+600"}, 1, NOT_BUILT},
+        {{"--size", "+800x+600"}, 1, NO_DISPLAY},
         {{"--theme", "Dark"}, 2, "тема: light | dark | hc\n"},
         {{"--theme"}, 2, "--theme: нужно значение / value required\n"},
         {{"--quit-after", "18446744073709551616"}, 2, "--quit-after\n"},
-        {{"--quit-after", "18446744073709551615"}, 1, NOT_BUILT},
+        {{"--quit-after", "18446744073709551615"}, 1, NO_DISPLAY},
         {{"--update-smoke", "install "}, 2, "--update-smoke install | restart | rollback\n"},
         {{"--update-smoke", "rollback"}, 1, NOT_BUILT},
         {{"--scale", "nan"}, 2, "--scale\n"},
         {{"--scale", "inf"}, 2, "--scale\n"},
         {{"--scale", "0"}, 2, "--scale\n"},
         {{"--scale", "-1"}, 2, "--scale\n"},
-        {{"--scale", "1.5e0"}, 1, NOT_BUILT},
-        {{"--ax-dump", "--ax-dump"}, 1, NOT_BUILT},
-        {{"--screenshot", "/nowhere/shot.png", "--theme", "hc"}, 1, NOT_BUILT},
+        {{"--scale", "1.5e0"}, 1, NO_DISPLAY},
+        {{"--ax-dump", "--ax-dump"}, 1, NO_DISPLAY},
+        {{"--screenshot", "/nowhere/shot.png", "--theme", "hc"}, 1, "/nowhere/shot.png: No such file or directory\n"},
         {{"--bogus"}, 2, "неизвестный параметр / unknown option: --bogus\n"},
         {{"--scene", "a", "\xFF--x"}, 2, "неизвестный параметр / unknown option: \xEF\xBF\xBD--x\n"},
         {{"--recents-worker\xFF"}, 2, "неизвестный параметр / unknown option: --recents-worker\xEF\xBF\xBD\n"},
@@ -130,10 +145,11 @@ TEST(Roles, RefusalsStartAndOpenNothing) {
 TEST(Roles, HostileCommandLines) {
     // The system passes no single argument over 128 KiB (its own NUL
     // included); the 100,000 below carry more than a megabyte together.
+    NoDisplay no_display;
     std::string huge((128 << 10) - 1, 'a');
     auto one = hub({"--scene", huge});
     EXPECT_EQ(one.status, 1);
-    EXPECT_EQ(one.err, NOT_BUILT);
+    EXPECT_EQ(one.err, NO_DISPLAY);
     auto unknown = hub({huge});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err.size(), std::string("неизвестный параметр / unknown option: ").size() + huge.size() + 1);
@@ -144,7 +160,7 @@ TEST(Roles, HostileCommandLines) {
     }
     auto lots = hub(many);
     EXPECT_EQ(lots.status, 1);
-    EXPECT_EQ(lots.err, NOT_BUILT);
+    EXPECT_EQ(lots.err, NO_DISPLAY);
 }
 
 }  // namespace

@@ -3,30 +3,21 @@
 // nodes as text beside it. TAVRINEL_UPDATE_SCENES=1 writes them anew.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
 #include "hub_window.h"
+#include "references.h"
+#include "testing/temp_dir.h"
 #include "workers.h"
 
 namespace hub_test {
 namespace {
-
-const fs::path REFERENCES = fs::path(TAVRINEL_TEST_DATA) / "scenes";
-
-bool updating() {
-    const char* v = std::getenv("TAVRINEL_UPDATE_SCENES");
-    return v != nullptr && std::string_view(v) == "1";
-}
-
-void matches(const fs::path& reference, const std::string& got) {
-    if (updating()) {
-        std::ofstream(reference, std::ios::binary) << got;
-        return;
-    }
-    ASSERT_TRUE(fs::exists(reference)) << reference << " (TAVRINEL_UPDATE_SCENES=1 writes it)";
-    EXPECT_TRUE(read_file(reference) == got) << reference << " differs";
-}
 
 std::string nodes_text(const headless::Headless& h) {
     std::ostringstream out;
@@ -94,6 +85,46 @@ TEST(Scenes, ChromeInEachThemeAndScale) {
             }
         }
     }
+}
+
+// The live window's first frame (its own window buttons, no inset) and the
+// open dialog over it, on a fixture folder whose files keep fixed times.
+TEST(Scenes, WindowFirstFrameAndOpenDialog) {
+    // The dialog shows the folder's whole path and local times: both fixed,
+    // the folder held by a lock against another build's run of this test.
+    const fs::path base = "/tmp/tavrinel-hub-open-scene";
+    const int lock = ::open("/tmp/tavrinel-hub-open-scene.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    fs::remove_all(base);
+    const fs::path docs = base / "Документы";
+    fs::create_directories(docs / "Архив");
+    for (const char* name : {"Бюджет.xlsx", "Отчёт.docx", "заметки.txt"}) {
+        std::ofstream(docs / name) << std::string(1000, ' ');
+        const timespec times[2] = {{1'800'000'000, 0}, {1'800'000'000, 0}};
+        ::utimensat(AT_FDCWD, (docs / name).c_str(), times, 0);
+    }
+    const timespec times[2] = {{1'800'000'000, 0}, {1'800'000'000, 0}};
+    ::utimensat(AT_FDCWD, (docs / "Архив").c_str(), times, 0);
+    for (const Look& look : LOOKS) {
+        for (double scale : {1.0, 2.0}) {
+            const std::string suffix = std::string(look.name) + (scale == 1 ? "" : "@2x");
+            Driven d(1440, 900, scale, [&](app::App& a) {
+                a.theme_override = look.theme;
+                a.title_inset = 0;
+                a.custom_chrome = true;
+                a.settings.set("docs_dir", docs.string());
+            });
+            check_scene(d, "window-first-" + suffix);
+            d.driver->key('o', tavrinel_platform::Mods{.ctrl = true});
+            ASSERT_TRUE(d.app().file_dialog.has_value());
+            check_scene(d, "window-open-dialog-" + suffix);
+        }
+    }
+    fs::remove_all(base);
+    ::close(lock);
 }
 
 }  // namespace

@@ -1,0 +1,179 @@
+#include "tavrinel-hub/main/scenes/scenes.h"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "tavrinel-hub/app/views.h"
+#include "tavrinel-platform/keys.h"
+
+namespace tavrinel_hub::scenes {
+
+namespace {
+
+using Result = std::expected<void, std::string>;
+using tavrinel_ui::ui::Id;
+
+Result click(Context& c, std::string_view name) {
+    if (auto done = c.driver.click_named(name); !done) return std::unexpected(done.error());
+    return {};
+}
+
+Result ctrl_f(Context& c) {
+    c.driver.key('f', tavrinel_platform::Mods{.ctrl = true});
+    return {};
+}
+
+// The rail's page switch, as its item would.
+Result show_page(Context& c, app::Page page) {
+    c.driver.app().page = page;
+    c.driver.frame();
+    return {};
+}
+
+Result plain(Context&) {
+    return {};
+}
+
+Result menu(Context& c) {
+    // The second document's row, from the last frame's hit areas.
+    const Id row = Id::of("file").with(1);
+    for (const auto& n : c.driver.nodes())
+        if (n.id == row) {
+            c.driver.right_click(n.rect.x + n.rect.w / 2, n.rect.y + n.rect.h / 2);
+            return {};
+        }
+    return std::unexpected(std::string(NO_FILE_ROW_TEXT));
+}
+
+Result apps(Context& c) {
+    return click(c, "Все программы");
+}
+Result help(Context& c) {
+    return click(c, "Справка");
+}
+Result search(Context& c) {
+    ctrl_f(c);
+    c.driver.type("план");
+    return {};
+}
+Result pinned(Context& c) {
+    return show_page(c, app::Page::Pinned);
+}
+Result recent(Context& c) {
+    return click(c, "Недавние");
+}
+Result create(Context& c) {
+    return click(c, "Создать");
+}
+
+Result folder(Context& c) {
+    std::error_code ignored;
+    std::filesystem::create_directory(c.demo.documents / demo::ARCHIVE, ignored);
+    c.driver.app().enter_folder(c.demo.documents);
+    if (auto done = click(c, "Папка"); !done) return done;
+    if (auto waited = c.driver.wait_for([](const app::App&) { return false; }); !waited) return waited;
+    c.driver.key(tavrinel_platform::key::Down);
+    return {};
+}
+
+Result content(Context& c) {
+    ctrl_f(c);
+    c.driver.type("аренда");
+    return c.driver.wait_for([](const app::App&) { return false; });
+}
+
+Result updates(Context& c) {
+    return show_page(c, app::Page::Updates);
+}
+
+Result current(Context& c) {
+    if (c.live != nullptr) {
+        *c.live = {
+            app::LiveDocument{"demo:1", "write-window", "write:demo:1", "write", "Отчёт за III квартал.docx",
+                              "/Документы/Отчёт за III квартал.docx", true, true, 2},
+            app::LiveDocument{"demo:2", "vizaza-window", "vizaza:demo:2", "vizaza", "Бюджет проекта.xlsx",
+                              "/Документы/Бюджет проекта.xlsx", false, true, 1},
+        };
+    }
+    return click(c, "Текущие");
+}
+
+Result notices(Context& c) {
+    if (auto done = click(c, "Параметры"); !done) return done;
+    return click(c, "Сторонние компоненты и лицензии");
+}
+
+Result welcome(Context& c) {
+    c.driver.app().settings = settings::Settings::load(std::nullopt);
+    c.driver.frame();
+    return {};
+}
+
+Result welcome_files(Context& c) {
+    if (auto done = welcome(c); !done) return done;
+    c.driver.app().welcome = 2;
+    c.driver.frame();
+    return {};
+}
+
+Result settings_page(Context& c) {
+    return click(c, "Параметры");
+}
+Result templates(Context& c) {
+    return click(c, "Шаблоны");
+}
+
+// The environment check's report comes with its worker.
+Result env_check(Context&) {
+    return std::unexpected(std::string(app::NOT_BUILT));
+}
+
+constexpr std::array<Scene, 19> SCENES = {{
+    {"", &plain},
+    {"menu", &menu},
+    {"apps", &apps},
+    {"help", &help},
+    {"search", &search},
+    {"pinned", &pinned},
+    {"recent", &recent},
+    {"create", &create},
+    {"folder", &folder},
+    {"content", &content},
+    {"updates", &updates},
+    {"updates-idle", &updates},
+    {"current", &current},
+    {"notices", &notices},
+    {"welcome", &welcome},
+    {"welcome-files", &welcome_files},
+    {"settings", &settings_page},
+    {"templates", &templates},
+    {"env-check", &env_check},
+}};
+
+bool page_not_built(const headless::Headless& driver) {
+    for (const auto& n : driver.nodes())
+        if (n.id == Id::of("page-note") && n.name == app::NOT_BUILT) return true;
+    return false;
+}
+
+}  // namespace
+
+std::span<const Scene> all() {
+    return SCENES;
+}
+
+const Scene& find(std::string_view name) {
+    for (const Scene& s : SCENES)
+        if (s.name == name) return s;
+    return SCENES[0];
+}
+
+Result run(const Scene& scene, Context& context) {
+    if (auto done = scene.run(context); !done) return done;
+    context.driver.frame();
+    if (scene.run != &plain && page_not_built(context.driver)) return std::unexpected(std::string(app::NOT_BUILT));
+    return {};
+}
+
+}  // namespace tavrinel_hub::scenes

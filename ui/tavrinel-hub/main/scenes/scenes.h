@@ -1,0 +1,39 @@
+#pragma once
+// The screenshot's named scenes: each a short script over the headless
+// driver that brings the window to one state for its picture.
+
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tavrinel-hub/main/demo.h"
+#include "tavrinel-hub/main/headless.h"
+
+namespace tavrinel_hub::scenes {
+
+inline constexpr char NO_FILE_ROW_TEXT[] = "нет строки файла / no file row";
+
+struct Context {
+    headless::Headless& driver;
+    const demo::Demo& demo;
+    // The live documents of "current" go to the recording launcher.
+    std::vector<app::LiveDocument>* live = nullptr;
+};
+
+struct Scene {
+    std::string_view name;
+    std::expected<void, std::string> (*run)(Context&);
+};
+
+// Every scene, the plain one (no steps) first.
+std::span<const Scene> all();
+
+// The scene of that exact name; an unknown one is the plain one.
+const Scene& find(std::string_view name);
+
+// Runs the scene's steps; a scene with steps whose page is not built yet
+// stops with the page's line rather than picturing an empty page.
+std::expected<void, std::string> run(const Scene& scene, Context& context);
+
+}  // namespace tavrinel_hub::scenes

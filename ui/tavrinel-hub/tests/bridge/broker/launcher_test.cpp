@@ -1,0 +1,135 @@
+// The broker route's launcher against the real broker of a fixture profile
+// (stub editors beside it) and python3 stub brokers.
+#include "tavrinel-hub/bridge/broker/launcher.h"
+
+#include <gtest/gtest.h>
+
+#include "app/fakes.h"
+#include "broker_run.h"
+#include "stub_broker.h"
+
+namespace {
+
+using namespace tavrinel_hub;
+using broker_test::Broker;
+using broker_test::Stub;
+namespace fs = std::filesystem;
+
+struct Running : Broker {
+    Running() {
+        start();
+        ready();
+        broker_test::use_broker(*this);
+    }
+};
+
+struct Routed {
+    std::shared_ptr<hub_test::LauncherLog> fallback = std::make_shared<hub_test::LauncherLog>();
+    broker::BrokerLauncher launcher;
+    explicit Routed(const fs::path& profile)
+        : launcher(broker::BrokerLauncher::for_profile(profile, std::make_unique<hub_test::FakeLauncher>(fallback))) {}
+};
+
+std::string starts(const Broker& b) {
+    for (int i = 0; i < 500; ++i) {
+        const std::string r = broker_test::read_text(b.record());
+        if (r.find("end") != std::string::npos) return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return broker_test::read_text(b.record());
+}
+
+TEST(BrokerLauncher, OpensAWorkbookInTheSpreadsheet) {
+    Running b;
+    Routed r(b.profile());
+    ASSERT_TRUE(r.launcher.launch(1, fs::path("/d/b.xlsx"), std::nullopt));
+    const std::string record = starts(b);
+    EXPECT_NE(record.find("start tavrinel-vizaza"), std::string::npos) << record;
+    EXPECT_NE(record.find("arg /d/b.xlsx"), std::string::npos) << record;
+    EXPECT_TRUE(r.launcher.connected());
+    EXPECT_TRUE(r.fallback->launches.empty());
+}
+
+TEST(BrokerLauncher, OutcomesOfAnOpenAndANewDocument) {
+    struct Row {
+        const char* mode;
+        std::optional<fs::path> path;
+        std::string error;  // empty: success
+        std::vector<hub_test::Launch> fallback;
+        bool connected;
+    };
+    const Row rows[] = {
+        {"unknown-opened", fs::path("/d/b.xlsx"), "/d/b.xlsx: тип файла не определён", {}, true},
+        {"failed-opened", fs::path("/d/b.xlsx"), "/d/b.xlsx: Quobrix Vizaza не запустился", {}, true},
+        {"empty-opened", fs::path("/d/b.xlsx"), "/d/b.xlsx: Quobrix Vizaza не запустился", {}, true},
+        {"error", fs::path("/d/b.xlsx"), "брокер / broker: отказано заглушкой / refused by the stub", {}, false},
+        // A new document the broker could not make starts the editor here.
+        {"failed-opened", std::nullopt, "", {{1, std::nullopt, std::string("{\"t\":1}")}}, true},
+        {"unknown-opened", std::nullopt, "", {{1, std::nullopt, std::string("{\"t\":1}")}}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.mode) + (row.path ? " open" : " new"));
+        Broker b;
+        Stub stub(b, row.mode);
+        Routed r(b.profile());
+        auto launched = r.launcher.launch(1, row.path, std::string("{\"t\":1}"));
+        if (row.error.empty()) {
+            EXPECT_TRUE(launched) << launched.error();
+        } else {
+            ASSERT_FALSE(launched);
+            EXPECT_EQ(launched.error(), row.error);
+        }
+        EXPECT_EQ(r.fallback->launches, row.fallback);
+        EXPECT_EQ(r.launcher.connected(), row.connected);
+    }
+}
+
+TEST(BrokerLauncher, AfterTheBrokerExitsTheCommandFailsThenCannotConnect) {
+    Running b;
+    Routed r(b.profile());
+    ASSERT_TRUE(r.launcher.live_documents());
+    ::kill(b.pid(), SIGKILL);
+    b.wait(std::chrono::seconds(10));
+    auto first = r.launcher.live_documents();
+    ASSERT_FALSE(first);
+    EXPECT_TRUE(first.error().starts_with(broker::TEXT_BROKER)) << first.error();
+    auto second = r.launcher.live_documents();
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), broker::TEXT_NO_BROKER);
+    auto focus = r.launcher.focus_live_document("x");
+    ASSERT_FALSE(focus);
+    EXPECT_EQ(focus.error(), broker::TEXT_NO_BROKER);
+}
+
+TEST(BrokerLauncher, RefusedBeforeAnythingIsSent) {
+    Broker b;
+    Stub stub(b, "ok");
+    Routed r(b.profile());
+    auto slides = r.launcher.launch(2, fs::path("/d/c.pptx"), std::nullopt);
+    ASSERT_FALSE(slides);
+    EXPECT_EQ(slides.error(), "Quobrix Slides выйдет в следующих версиях");
+    auto bytes = r.launcher.launch(0, fs::path("/d/\xff.docx"), std::nullopt);
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error(), broker::TEXT_NOT_UTF8);
+    EXPECT_FALSE(r.launcher.connected());
+    EXPECT_EQ(stub.record(), "ready\n") << "the stub saw no connection";
+}
+
+TEST(BrokerLauncher, RevealNeedsNoBroker) {
+    Broker b;  // never started
+    Routed r(b.profile());
+    EXPECT_EQ(r.launcher.reveal("/d/a.docx"), app::reveal_in_file_manager("/d/a.docx"));
+    EXPECT_FALSE(r.launcher.connected());
+}
+
+TEST(BrokerLauncher, NoBrokerNoStart) {
+    Broker b;
+    broker_test::use_broker(b);
+    Routed r(b.profile());
+    auto launched = r.launcher.launch(0, std::nullopt, std::nullopt);
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error(), broker::TEXT_NO_BROKER);
+    EXPECT_FALSE(fs::exists(b.record())) << "nothing started the broker";
+}
+
+}  // namespace

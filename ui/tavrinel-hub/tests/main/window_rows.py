@@ -1,0 +1,481 @@
+#!/usr/bin/python3
+"""The start centre's window on a real X server: one program start a row.
+
+usage: window_rows.py PROGRAM FONTS PEER STUB_EDITOR
+
+Starts an Xvfb of its own (and openbox where a row needs a window manager);
+prints one line a row and ends with 1 when any row fails.
+"""
+import os
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../kernel/testing"))
+from x_server import XServer  # noqa: E402
+
+PROGRAM, FONTS, PEER, STUB = (os.path.abspath(a) for a in sys.argv[1:5])
+DUMPED = re.compile(r"^frame dumped: (.+) \((\d+)x(\d+), frames (\d+)\)$")
+failures = []
+
+
+def check(row, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + row + ("" if ok else ": " + str(detail)[:2000]), flush=True)
+    if not ok:
+        failures.append(row)
+
+
+def plain_env():
+    return {k: v for k, v in os.environ.items() if not k.startswith(("QUOBRIX_", "XDG_", "DISPLAY"))}
+
+
+def env(server, home, **extra):
+    e = plain_env()
+    e.update(HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_RUNTIME_DIR=home + "/runtime",
+             QUOBRIX_PROFILE=home + "/profile", QUOBRIX_FONTS_DIR=FONTS, TAVRINEL_NO_SYSTEM_FONTS="1",
+             QUOBRIX_UPDATE_NO_AUTO="", TZ="UTC", LC_ALL="C.UTF-8")
+    if server is not None:
+        e["DISPLAY"] = server.display
+    for k, v in extra.items():
+        if v is None:
+            e.pop(k, None)
+        else:
+            e[k] = v
+    return e
+
+
+def home():
+    d = tempfile.mkdtemp(prefix="tavrinel-hub-rows-")
+    os.makedirs(d + "/config")
+    os.makedirs(d + "/runtime", mode=0o700)
+    os.makedirs(d + "/profile")
+    return d
+
+
+def start(server, args, folder, program=PROGRAM, **extra):
+    return subprocess.Popen([program] + args, cwd=folder, env=env(server, folder, **extra), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def run(server, args, folder, timeout=120, program=PROGRAM, **extra):
+    p = start(server, args, folder, program, **extra)
+    try:
+        out, err = p.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        out, err = p.communicate()
+        return None, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+    return p.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+
+def read_line(p, timeout=60):
+    deadline = time.monotonic() + timeout
+    line = b""
+    os.set_blocking(p.stdout.fileno(), False)
+    while time.monotonic() < deadline and not line.endswith(b"\n"):
+        try:
+            part = p.stdout.read(1)
+        except BlockingIOError:
+            part = None
+        if part:
+            line += part
+        elif p.poll() is not None:
+            break
+        else:
+            time.sleep(0.02)
+    os.set_blocking(p.stdout.fileno(), True)
+    return line.decode("utf-8", "replace")
+
+
+def window_of(line):
+    m = re.match(r"window id: (\d+)", line)
+    return int(m.group(1)) if m else None
+
+
+def x(server, *args, check_rc=False):
+    return subprocess.run([str(a) for a in args], capture_output=True, text=True, check=check_rc,
+                          env={"DISPLAY": server.display, "PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"})
+
+
+def size_of(server, window):
+    r = x(server, "xwininfo", "-id", window)
+    w = re.search(r"Width: (\d+)", r.stdout)
+    h = re.search(r"Height: (\d+)", r.stdout)
+    return (int(w.group(1)), int(h.group(1))) if w and h else None
+
+
+def find_window(server, timeout=60):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        r = x(server, "xdotool", "search", "--onlyvisible", "--name", "^Quobrix$")
+        if r.returncode == 0 and r.stdout.split():
+            return int(r.stdout.split()[0])
+        time.sleep(0.1)
+    return None
+
+
+def wait_for(cond, timeout=30):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if cond():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def stop(p):
+    if p.poll() is None:
+        p.kill()
+    p.communicate()
+
+
+def rgb(path):
+    r = subprocess.run(["convert", path, "-alpha", "off", "rgb:-"], capture_output=True)
+    return r.stdout if r.returncode == 0 else None
+
+
+def no_display_rows():
+    folder = home()
+    status, out, err = run(None, [], folder)
+    check("without DISPLAY: XOpenDisplay, status 1", status == 1 and err == "XOpenDisplay\n" and out == "",
+          (status, out, err))
+    status, out, err = run(None, ["--update-smoke", "install"], folder)
+    check("--update-smoke answers the not-built line", status == 1 and err == "ещё не собрано / not built yet\n",
+          (status, err))
+    shutil.rmtree(folder)
+
+
+def size_rows(server):
+    folder = home()
+    for dpi, args, want in ((None, [], (1440, 900)), (None, ["--size", "800x500"], (800, 500)),
+                            ("144", [], (2160, 1350)), ("96", [], (1440, 900)), ("72", [], (1440, 900))):
+        if dpi:
+            subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %s\n" % dpi, text=True,
+                           env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})
+        p = start(server, ["--quit-after", "3000"] + args, folder)
+        window = window_of(read_line(p))
+        got = size_of(server, window) if window else None
+        status = p.wait(timeout=60)
+        p.communicate()
+        check("size %s at Xft.dpi %s" % (" ".join(args) or "default", dpi or "unset"), got == want and status == 0,
+              (got, status))
+        subprocess.run(["xrdb", "-remove"], input="Xft.dpi\n", text=True,
+                       env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})
+    shutil.rmtree(folder)
+
+
+def start_rows(server):
+    folder = home()
+    status, out, err = run(server, ["--quit-after", "0"], folder)
+    check("--quit-after 0 ends at the first wake", status == 0 and out.startswith("window id: "), (status, out, err))
+    status, out, err = run(server, ["--quit-after", "500"], folder, HOME=None)
+    check("without HOME the window opens", status == 0 and out.startswith("window id: "), (status, out, err))
+    status, out, err = run(server, ["--quit-after", "18446744073709551615", "--ax-dump"], folder, timeout=5)
+    check("a huge --quit-after keeps the window open", status is None and "\nax: " in out, (status, out[:300]))
+    # A copy of the program with no bundle beside it sees only the one it is given.
+    alone = folder + "/bin/tavrinel-hub"
+    os.makedirs(folder + "/bin")
+    try:
+        os.link(PROGRAM, alone)
+    except OSError:
+        shutil.copy2(PROGRAM, alone)
+    status, out, err = run(server, ["--quit-after", "0"], folder, program=alone, QUOBRIX_FONTS_DIR=folder + "/none")
+    check("no font bundle: the fonts text, status 1",
+          status == 1 and err.startswith("шрифты вшиты / fonts are bundled: ") and out == "", (status, out, err))
+    shutil.rmtree(folder)
+
+
+def dump_rows(server):
+    folder = home()
+    p = start(server, ["--quit-after", "4000", "--dump-frame", "f.png"], folder)
+    first = read_line(p)
+    window = window_of(first)
+    time.sleep(1.5)
+    captured = x(server, "import", "-window", window, folder + "/cap.png").returncode == 0 if window else False
+    out, err = p.communicate(timeout=60)
+    lines = out.decode().splitlines()
+    m = DUMPED.match(lines[-1]) if lines else None
+    check("the dump run prints the window id first and the dump last",
+          window is not None and m is not None and m.group(1) == "f.png" and m.group(2, 3) == ("1440", "900") and
+          p.returncode == 0, (first, lines, err))
+    dumped, shot = rgb(folder + "/f.png"), rgb(folder + "/cap.png") if captured else None
+    check("the dump equals an import -window capture pixel for pixel", dumped is not None and dumped == shot,
+          (len(dumped or b""), len(shot or b"")))
+
+    # Without a timed run the window stays until it is closed, and dumps nothing.
+    p = start(server, ["--dump-frame", "g.png"], folder)
+    window = find_window(server)
+    time.sleep(0.5)
+    if window:
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=env(server, folder))
+    try:
+        status = p.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        status = None
+    stop(p)
+    check("WM_DELETE_WINDOW while idle ends with 0", status == 0, status)
+    check("--dump-frame alone writes nothing", not os.path.exists(folder + "/g.png"))
+
+    status, out, err = run(server, ["--quit-after", "500", "--dump-frame", "nodir/f.png"], folder)
+    check("a dump into a missing folder: path, error, exit 0",
+          status == 0 and err == "nodir/f.png: No such file or directory\n" and "frame dumped" not in out,
+          (status, out, err))
+
+    # A folder, a FIFO and a link are refused and left as they were.
+    os.mkdir(folder + "/a-folder")
+    os.mkfifo(folder + "/a-fifo")
+    with open(folder + "/target", "w") as f:
+        f.write("keep")
+    os.symlink(folder + "/target", folder + "/a-link")
+    for name in ("a-folder", "a-fifo", "a-link"):
+        status, out, err = run(server, ["--quit-after", "500", "--dump-frame", name], folder)
+        check("a dump onto %s is refused" % name,
+              status == 0 and err.startswith(name + ": ") and "frame dumped" not in out, (status, out, err))
+    check("the link's target is untouched", open(folder + "/target").read() == "keep")
+    check("the folder stays a folder, the FIFO a FIFO",
+          os.path.isdir(folder + "/a-folder") and stat.S_ISFIFO(os.lstat(folder + "/a-fifo").st_mode))
+    check("nothing is left beside the refused names",
+          sorted(os.listdir(folder)) == sorted(["a-fifo", "a-folder", "a-link", "cap.png", "config", "f.png",
+                                                "profile", "runtime", "target"]), sorted(os.listdir(folder)))
+
+    # A full 1 MiB filesystem: no cut picture under the name or beside it.
+    small = folder + "/small"
+    os.mkdir(small)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", small], capture_output=True).returncode == 0:
+        # Filled but for a few pages, less than any frame's picture.
+        with open(small + "/filler", "wb") as f:
+            try:
+                f.write(b"\0" * ((1 << 20) - 8192))
+            except OSError:
+                pass
+        status, out, err = run(server, ["--quit-after", "500", "--dump-frame", small + "/f.png"], folder)
+        left = os.listdir(small)
+        subprocess.run(["umount", small])
+        check("a dump on a full 1 MiB tmpfs leaves nothing", status == 0 and left == ["filler"] and
+              err.startswith(small) and "frame dumped" not in out, (status, left, err))
+    else:
+        print("skip a dump on a full tmpfs: mount refused", flush=True)
+    shutil.rmtree(folder)
+
+
+def ax_rows(server):
+    folder = home()
+    status, out, err = run(server, ["--quit-after", "500", "--ax-dump"], folder)
+    lines = out.splitlines()
+    m = re.match(r"ax: (\d+) элементов / nodes$", lines[1]) if len(lines) > 1 else None
+    node = re.compile(r"^ax: \S+ «.*» \[-?\d+, -?\d+, \d+×\d+\]$")
+    check("--ax-dump prints the count and a line a node",
+          status == 0 and m is not None and len(lines) == 2 + int(m.group(1)) and
+          all(node.match(l) for l in lines[2:]) and "ax: Button «Главная» [8, 56, 204×32]" in lines, (status, lines))
+    p = start(server, ["--ax-dump"], folder)
+    count = read_line(p)
+    window = find_window(server)
+    time.sleep(1)
+    alive = p.poll() is None
+    if window:
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=env(server, folder))
+    try:
+        status = p.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        status = None
+    stop(p)
+    check("--ax-dump alone prints and keeps the window open", count.startswith("ax: ") and alive and status == 0,
+          (count, alive, status))
+    shutil.rmtree(folder)
+
+
+def text_input_rows(server):
+    folder = home()
+    status, out, err = run(server, ["--text-input", "ни|ко|ла", "--quit-after", "1500"], folder)
+    lines = out.splitlines()
+    check("--text-input prints the preedit and the query",
+          status == 0 and 'text-input preedit: "ни"' in lines and lines[-1] == 'search query: "кола"', (status, lines))
+    for n, want in ((200, 'search query: "' + "я" * 200 + '"'), (201, "search query chars: 201")):
+        status, out, err = run(server, ["--text-input", "||" + "я" * n, "--quit-after", "1500"], folder)
+        check("a query of %d characters" % n, status == 0 and out.splitlines()[-1] == want, out[-300:])
+    # The system takes no single argument of 128 KiB or more: the largest one.
+    big = "||" + "a" * (128 * 1024 - 8)
+    status, out, err = run(server, ["--text-input", big, "--quit-after", "1500"], folder)
+    check("the largest --text-input ends at the field's bound",
+          status == 0 and out.splitlines()[-1] == "search query chars: 4096", (status, out[-200:], err[-500:]))
+    shutil.rmtree(folder)
+
+
+def input_rows(server):
+    """Typing, pasting and dragging as a person does, under openbox."""
+    folder = home()
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env(server, folder), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    subprocess.run(["setxkbmap", "-layout", "us,ru"], env=env(server, folder))
+    for owner, want in (("вставка", 'search query: "вставка"'), (None, None)):
+        clip = None
+        if owner:
+            clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-quiet"], stdin=subprocess.PIPE,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env(server, folder))
+            clip.stdin.write(owner.encode())
+            clip.stdin.close()
+            time.sleep(0.5)
+        p = start(server, ["--quit-after", "7000"], folder)
+        window = window_of(read_line(p))
+        if window:
+            time.sleep(0.8)
+            x(server, "xdotool", "key", "--window", window, "ctrl+f")
+            x(server, "xdotool", "key", "--window", window, "ctrl+v")
+            x(server, "xdotool", "key", "--window", window, "F5")
+        out, err = p.communicate(timeout=60)
+        lines = out.decode().splitlines()
+        if want:
+            check("Ctrl+V with an xclip owner pastes into the search", lines and lines[-1] == want, lines)
+        else:
+            check("Ctrl+V without an owner pastes nothing", not any(l.startswith("search query") for l in lines),
+                  lines)
+        if clip:
+            stop(clip)
+    p = start(server, ["--quit-after", "7000"], folder)
+    window = window_of(read_line(p))
+    if window:
+        time.sleep(0.8)
+        x(server, "xdotool", "key", "--window", window, "ctrl+f")
+        x(server, "xdotool", "type", "--window", window, "кола")
+    out, err = p.communicate(timeout=60)
+    lines = out.decode().splitlines()
+    check("Cyrillic typed on us,ru reaches the search field", lines and lines[-1] == 'search query: "кола"', lines)
+
+    # A press on the title bar moves the window with the pointer.
+    p = start(server, ["--quit-after", "8000"], folder)
+    window = window_of(read_line(p))
+    moved = None
+    if window:
+        time.sleep(1)
+        before = x(server, "xdotool", "getwindowgeometry", window).stdout
+        x(server, "xdotool", "mousemove", "--window", window, 300, 20)
+        x(server, "xdotool", "mousedown", 1)
+        for step in range(1, 11):
+            x(server, "xdotool", "mousemove", "--window", window, 300 + 10 * step, 20 + 8 * step)
+            time.sleep(0.05)
+        x(server, "xdotool", "mouseup", 1)
+        time.sleep(0.5)
+        after = x(server, "xdotool", "getwindowgeometry", window).stdout
+        moved = before != after
+    stop(p)
+    check("a title-bar press moves the window under openbox", moved, moved)
+    wm.terminate()
+    wm.wait()
+    shutil.rmtree(folder)
+
+
+def drop_rows(server):
+    """A dropped .docx reaches the stub editor and restores an iconified window."""
+    folder = home()
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env(server, folder), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    os.makedirs(folder + "/bin")
+    alone = folder + "/bin/tavrinel-hub"
+    try:
+        os.link(PROGRAM, alone)
+    except OSError:
+        shutil.copy2(PROGRAM, alone)
+    shutil.copy(STUB, folder + "/bin/tavrinel-write")
+    os.chmod(folder + "/bin/tavrinel-write", 0o755)
+    docs = folder + "/docs"
+    os.makedirs(docs)
+    open(docs + "/a.docx", "wb").close()
+    p = start(server, ["--quit-after", "9000"], folder, program=alone)
+    window = window_of(read_line(p))
+    iconic = restored = False
+    if window:
+        time.sleep(0.8)
+        x(server, "xdotool", "windowminimize", window)
+        iconic = wait_for(lambda: "Iconic" in x(server, "xprop", "-id", window, "WM_STATE").stdout, 10)
+        subprocess.run(["/usr/bin/python3", PEER, "drop", str(window), "plain", "file://" + docs + "/a.docx"],
+                       env=env(server, folder), capture_output=True, timeout=90)
+        restored = wait_for(lambda: "Normal" in x(server, "xprop", "-id", window, "WM_STATE").stdout, 10)
+        # 4,096 files at once: each opens or is refused, nothing breaks.
+        many = ["file://" + docs + "/m%d.txt" % i for i in range(4096)]
+        subprocess.run(["/usr/bin/python3", PEER, "drop", str(window), "incr"] + many, env=env(server, folder),
+                       capture_output=True, timeout=120)
+    out, err = p.communicate(timeout=120)
+    lines = out.decode().splitlines()
+    check("a drop prints the file's name", "file received: a.docx" in lines, lines[:5])
+    launched = []
+    if wait_for(lambda: any(n.startswith("launched-") and n.endswith(".txt")
+                            for n in os.listdir(folder + "/profile")), 20):
+        for n in os.listdir(folder + "/profile"):
+            if n.startswith("launched-") and n.endswith(".txt"):
+                launched.append(open(folder + "/profile/" + n).read())
+    want = "arg " + (docs + "/a.docx").encode().hex()
+    check("the dropped file reaches the stub editor with its absolute path", any(want in l for l in launched),
+          launched)
+    check("the drop restores the iconified window", iconic and restored, (iconic, restored))
+    check("the drop of 4,096 files ends with the run", p.returncode == 0, (p.returncode, err.decode()[-500:]))
+    wm.terminate()
+    wm.wait()
+    shutil.rmtree(folder)
+
+
+def clipboard_flood_rows(server):
+    folder = home()
+    owner = subprocess.Popen(["/usr/bin/python3", PEER, "flood-owner", str(64 << 20)], env=env(server, folder),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    p = start(server, ["--quit-after", "8000"], folder)
+    window = window_of(read_line(p))
+    if window:
+        time.sleep(0.8)
+        x(server, "xdotool", "key", "--window", window, "ctrl+f")
+        x(server, "xdotool", "key", "--window", window, "ctrl+v")
+    out, err = p.communicate(timeout=120)
+    check("a 64 MiB clipboard offer ends the run normally", p.returncode == 0, (p.returncode, err.decode()[-500:]))
+    stop(owner)
+    shutil.rmtree(folder)
+
+
+def xio_rows():
+    server = XServer()
+    folder = home()
+    p = start(server, [], folder)
+    window = find_window(server)
+    server.end()
+    try:
+        p.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        pass
+    out, err = p.communicate() if p.poll() is not None else (b"", b"")
+    stop(p)
+    check("the X server killed: XIO, status 1",
+          window is not None and p.returncode == 1 and err.decode().endswith("XIO\n"), (p.returncode, err))
+    shutil.rmtree(folder)
+
+
+def main():
+    missing = [t for t in ("Xvfb", "xdotool", "xclip", "xwininfo", "xprop", "xrdb", "import", "convert", "openbox",
+                           "setxkbmap") if not shutil.which(t)]
+    if missing:
+        print("skip: missing " + " ".join(missing))
+        return 77
+    no_display_rows()
+    server = XServer()
+    try:
+        size_rows(server)
+        start_rows(server)
+        dump_rows(server)
+        ax_rows(server)
+        text_input_rows(server)
+        input_rows(server)
+        drop_rows(server)
+        clipboard_flood_rows(server)
+    finally:
+        server.end()
+    xio_rows()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
