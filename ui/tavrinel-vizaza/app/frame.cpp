@@ -12,7 +12,9 @@
 #include "tavrinel-vizaza/app/grid/split.h"
 #include "tavrinel-vizaza/app/keys.h"
 #include "tavrinel-vizaza/app/modal.h"
+#include "tavrinel-vizaza/app/palette/palette.h"
 #include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/ribbon/ribbon.h"
 #include "tavrinel-vizaza/app/routing.h"
 
 namespace tavrinel_vizaza::app {
@@ -96,13 +98,13 @@ std::vector<Region> regions() {
         region(10, "popped-out ribbon, sheet tab bar", "sheet tabs"),
         region(11, "status bar", "status bar"),
         region(12, "title bar", "title bar"),
-        region(13, "ribbon group pop-up", "ribbon"),
+        region(13, "ribbon group pop-up", "ribbon", ribbon::overlays),
         region(14, "formula hints, context menu, format dialogs", "dialogs", context_layer),
         region(15, "conditional rule, text import, custom lists", "dialogs"),
         region(16, "custom filter to Paste Special", "dialogs"),
         region(17, "function wizard to insert or delete cells", "dialogs"),
         region(18, "advanced filter to solver", "dialogs"),
-        region(19, "undo list and command palette", "history"),
+        region(19, "undo list and command palette", "history", cmd_palette::frame),
         region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs"),
         region(21, "file view, close warning, dictionary, header and footer, print ranges", "file view"),
         region(22, "file dialog and version history", "file view"),
@@ -116,6 +118,9 @@ const Plan& default_plan() {
     static const Plan plan = [] {
         Plan p;
         p.shortcuts = shortcuts;
+        p.ribbon = ribbon::frame;
+        p.keytip_targets = ribbon::keytip_targets;
+        p.keytip_press = ribbon::keytip_press;
         return p;
     }();
     return plan;
@@ -130,7 +135,8 @@ std::string window_title(const App& app) {
 // The ribbon's group menu is not counted: the key tips walk into it, and
 // Escape in key-tip mode closes it.
 bool App::any_open() const {
-    return modal_open() || toggled_popup != 255 || clipboard_panel || find || name_box_editor || tab_rename;
+    return modal_open() || toggled_popup != 255 || clipboard_panel || find || name_box_editor || tab_rename ||
+           command_search;
 }
 
 bool App::modal_open() const {
