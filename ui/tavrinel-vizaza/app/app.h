@@ -691,6 +691,13 @@ struct App {
     };
     std::vector<RibbonTarget> ribbon_targets;
     std::optional<tavrinel_ui::ui::Id> keytip_click;
+    std::optional<Cmd> last_run;  // the last command `run` took, for the ribbon's rows
+    // Function hints (app/hints/): the prefix the list was built for, the one
+    // Escape hid it for, the highlighted row.
+    std::string hint_prefix;
+    std::optional<std::string> hint_dismissed;
+    std::size_t hint_selected = 0;
+    void remember_function(std::string_view name);
     // The command palette (app/palette/), open while present.
     struct CommandSearch {
         std::string query;

@@ -332,6 +332,7 @@ void App::run(const Cmd& command, Requests& requests) {
         return;
     }
     ++command_count;
+    last_run = command;
     const bool owns_name = !pending_step_name;
     if (owns_name) pending_step_name = command_name(command);
     if (!std::holds_alternative<cmd::RibbonMenu>(command)) ribbon_popped = false;

@@ -10,6 +10,7 @@
 #include "tavrinel-vizaza/app/grid/page_layout.h"
 #include "tavrinel-vizaza/app/grid/scrollbars.h"
 #include "tavrinel-vizaza/app/grid/split.h"
+#include "tavrinel-vizaza/app/hints/hints.h"
 #include "tavrinel-vizaza/app/keys.h"
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/palette/palette.h"
@@ -99,7 +100,11 @@ std::vector<Region> regions() {
         region(11, "status bar", "status bar"),
         region(12, "title bar", "title bar"),
         region(13, "ribbon group pop-up", "ribbon", ribbon::overlays),
-        region(14, "formula hints, context menu, format dialogs", "dialogs", context_layer),
+        region(14, "formula hints, context menu, format dialogs", "dialogs",
+               [](App& app, Pass& pass) {
+                   hints::frame(app, pass);
+                   context_layer(app, pass);
+               }),
         region(15, "conditional rule, text import, custom lists", "dialogs"),
         region(16, "custom filter to Paste Special", "dialogs"),
         region(17, "function wizard to insert or delete cells", "dialogs"),

@@ -31,7 +31,6 @@ inline std::optional<int> awaited_operation(std::string_view call) {
         {"cells_key", DATA_TOOLS},                  // insert and delete cells
         {"select_special", FORMATTING},             // Go To Special
         {"insert_arg_names", FORMATTING},           // function hints
-        {"toggle_palette", FORMATTING},             // command palette
         {"open_paste_special", FORMATTING},         // Paste Special
         {"paste_special_interactive", FORMATTING},  //
         {"apply_brush", FORMATTING},                // format painter
