@@ -85,13 +85,15 @@ void keytip_keys(App& app, Pass& pass, bool& flag) {
     }
     ia.keys = std::move(kept);
     if (app.keytip_level != KEYTIPS_OFF && !ia.text.empty()) {
-        // Every letter goes on until a tip ends the key tips; the rest of
-        // the text is dropped with them.
+        // Every letter goes on until a tip is pressed: what follows it was
+        // typed at tips this frame has not drawn yet, and is dropped.
         std::size_t pos = 0, taken = 0;
-        while (pos < ia.text.size() && app.keytip_level != KEYTIPS_OFF && taken++ < KEYTIP_TEXT_CHARS) {
+        while (pos < ia.text.size() && taken++ < KEYTIP_TEXT_CHARS) {
             const char32_t c = tavrinel_unicode::utf::next_utf8(ia.text, pos);
             if (is_space(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
+            const std::uint8_t level = app.keytip_level;
             pass.plan.keytip_press(app, c);
+            if (app.keytip_level != level || app.keytip_click) break;
         }
         ia.text.clear();
         pass.requests.repaint = true;

@@ -204,13 +204,15 @@ TEST(PaletteFrame, OpeningCommitsTheEdit) {
     EXPECT_EQ(w.app.book.input(0, 0, 0), "77");
 }
 
-TEST(PaletteFrame, HostileQueryAndManySheets) {
+TEST(PaletteFrame, MegabyteQuery) {
     Window w = open_palette();
     w.type(std::string(1 << 20, 'a'));
     w.frame();
     w.frame();
     EXPECT_LE(w.app.command_search->query.size(), palette::MAX_QUERY_BYTES);
+}
 
+TEST(PaletteFrame, FiveThousandSheets) {
     App many = blank_app();
     for (int i = 0; i < 5000; ++i) ASSERT_TRUE(many.book.add_sheet(std::nullopt));
     many.reload_vizaza();

@@ -476,7 +476,9 @@ TEST(RibbonKeytips, EveryControlReachedRunsItsCommand) {
             Window w = settled(1920);
             w.key(key::AltTap);
             w.frame();
-            w.type(tab_tip + controls[i].second);
+            w.type(tab_tip);
+            w.frame();
+            w.type(controls[i].second);
             w.app.last_run.reset();
             w.frame();
             ASSERT_TRUE(w.app.last_run) << controls[i].first << " by " << controls[i].second;
@@ -509,6 +511,21 @@ TEST(RibbonKeytips, LayoutsAndCollapsedRibbon) {
     w.frame();
     EXPECT_FALSE(w.app.last_run);
     EXPECT_EQ(w.app.keytip_level, app::KEYTIPS_COMMANDS);
+}
+
+// Letters typed past a tab's tip in the same frame were aimed at badges not
+// drawn yet: they are dropped, not matched against the old tab's.
+TEST(RibbonKeytips, LettersPastAPressedTipAreDropped) {
+    Window w = settled(1920);
+    w.key(key::AltTap);
+    w.frame();
+    w.app.last_run.reset();
+    w.type("ВВ");
+    w.frame();
+    EXPECT_EQ(w.app.ribbon_tab, 1);
+    EXPECT_EQ(w.app.keytip_level, app::KEYTIPS_COMMANDS);
+    EXPECT_FALSE(w.app.last_run);
+    EXPECT_TRUE(w.app.keytip_prefix.empty());
 }
 
 TEST(RibbonKeytips, YoCountsAsYe) {
