@@ -47,7 +47,10 @@ TEST(Hints, MatchesFollowTheCatalogue) {
     // A fake catalogue with names of 10,000 characters.
     std::vector<book::FunctionInfo> fake(20, {std::string(10000, 'A'), "A(" + std::string(10000, 'x') + ")", "", ""});
     EXPECT_EQ(hints::matches(fake, "a").size(), hints::MAX_MATCHES);
-    EXPECT_EQ(hints::signature_parts(fake[0].syntax).args.size(), 1u);
+    // Split within its first 4,096 bytes, where the ")" is not.
+    const auto parts = hints::signature_parts(fake[0].syntax);
+    EXPECT_TRUE(parts.args.empty());
+    EXPECT_LE(parts.head.size(), 4096u);
 }
 
 TEST(Hints, SignatureParts) {
