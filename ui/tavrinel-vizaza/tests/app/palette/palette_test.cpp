@@ -212,9 +212,11 @@ TEST(PaletteFrame, MegabyteQuery) {
     EXPECT_LE(w.app.command_search->query.size(), palette::MAX_QUERY_BYTES);
 }
 
-TEST(PaletteFrame, FiveThousandSheets) {
+TEST(PaletteFrame, AThousandSheets) {
     App many = blank_app();
-    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(many.book.add_sheet(std::nullopt));
+    // The kernel looks each new name up among all sheets, so the fixture
+    // itself grows by the square; a thousand keep it to seconds.
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(many.book.add_sheet("Л" + std::to_string(i)));
     many.reload_vizaza();
     Window big(std::move(many), 1200, 800);
     big.frame();
