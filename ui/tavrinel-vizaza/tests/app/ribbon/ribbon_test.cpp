@@ -149,13 +149,16 @@ TEST(RibbonGroupPopup, WidthAndPlace) {
     const float bx = group->rect.x;
     click_target(w, *group);
     ASSERT_TRUE(w.app.ribbon_menu);
-    // As if the group had never been drawn in full.
+    // As if the group had never been drawn in full: the collapsed ribbon
+    // draws no group that would measure it.
+    w.app.ribbon_collapsed = true;
     w.app.ribbon_widths.erase(0);
     w.frame();
     ASSERT_TRUE(w.app.flyout_rect);
     EXPECT_EQ(w.app.flyout_rect->width, ribbon::FLYOUT_DEFAULT_WIDTH);
     EXPECT_EQ(w.app.flyout_rect->x, std::round(std::max(std::min(bx, 320 - 260.0f - 4), 4.0f)));
     const float measured = w.app.ribbon_widths.at(0 * 256 + 0);
+    w.app.ribbon_collapsed = false;
     w.frame();
     EXPECT_EQ(w.app.flyout_rect->width, measured + 20);
     EXPECT_TRUE(target_named(w, "Вырезать"));
