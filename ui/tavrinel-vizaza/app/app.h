@@ -20,6 +20,7 @@
 #include "tavrinel-ui/menu.h"
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/style.h"
+#include "tavrinel-ui/ui.h"
 #include "tavrinel-vizaza/app/bulk/bulk.h"
 #include "tavrinel-vizaza/app/cells/copy_paste.h"
 #include "tavrinel-vizaza/app/cells/fill.h"
@@ -679,6 +680,34 @@ struct App {
     std::uint8_t keytip_level = 2;  // 0 tabs, 1 commands, 2 off
     std::string keytip_prefix;
     std::optional<RibbonMenu> ribbon_menu;
+    // The ribbon (app/ribbon/): the tab shown; each group's width when last
+    // drawn in full, by tab * 256 + group; where the panel and the group
+    // pop-up drew; the open pop-up; the controls drawn for the key tips and
+    // the one a key tip pressed, clicked when the ribbon draws it.
+    std::uint8_t ribbon_tab = 0;
+    std::map<std::uint16_t, float> ribbon_widths;
+    std::optional<Box> ribbon_panel_rect, flyout_rect;
+    std::optional<cmd::Menu> ribbon_popup;
+    struct RibbonTarget {
+        tavrinel_ui::ui::Id id;
+        std::string name;
+        Box rect;
+    };
+    std::vector<RibbonTarget> ribbon_targets;
+    std::optional<tavrinel_ui::ui::Id> keytip_click;
+    std::optional<Cmd> last_run;  // the last command `run` took, for the ribbon's rows
+    // Function hints (app/hints/): the prefix the list was built for, the one
+    // Escape hid it for, the highlighted row.
+    std::string hint_prefix;
+    std::optional<std::string> hint_dismissed;
+    std::size_t hint_selected = 0;
+    void remember_function(std::string_view name);
+    // The command palette (app/palette/), open while present.
+    struct CommandSearch {
+        std::string query;
+        std::size_t selected = 0;
+    };
+    std::optional<CommandSearch> command_search;
     book::CellStyle active_style;
     std::uint8_t selection_mode = 0;  // 0 normal, 1 extend (F8), 2 add (Shift+F8)
     bool add_mode_mark = false;

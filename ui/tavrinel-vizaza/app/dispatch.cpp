@@ -4,6 +4,7 @@
 
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/files/files.h"
+#include "tavrinel-vizaza/app/palette/palette.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 
 namespace tavrinel_vizaza::app {
@@ -74,6 +75,10 @@ struct Handlers {
         return {};
     }
     Outcome operator()(const cmd::ClipboardPanel&) const { return flip(app.clipboard_panel); }
+    Outcome operator()(const cmd::Palette&) const {
+        cmd_palette::toggle(app);
+        return {};
+    }
     Outcome operator()(const cmd::NewBook&) const {
         app.create_from_template(std::nullopt, requests, app.now);
         return {};
@@ -340,6 +345,7 @@ void App::run(const Cmd& command, Requests& requests) {
         return;
     }
     ++command_count;
+    last_run = command;
     const bool owns_name = !pending_step_name;
     if (owns_name) pending_step_name = command_name(command);
     if (!std::holds_alternative<cmd::RibbonMenu>(command)) ribbon_popped = false;

@@ -12,9 +12,12 @@
 #include "tavrinel-vizaza/app/grid/scrollbars.h"
 #include "tavrinel-vizaza/app/grid/split.h"
 #include "tavrinel-vizaza/app/history/undo_list.h"
+#include "tavrinel-vizaza/app/hints/hints.h"
 #include "tavrinel-vizaza/app/keys.h"
 #include "tavrinel-vizaza/app/modal.h"
+#include "tavrinel-vizaza/app/palette/palette.h"
 #include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/ribbon/ribbon.h"
 #include "tavrinel-vizaza/app/routing.h"
 #include "tavrinel-vizaza/app/status/status_bar.h"
 #include "tavrinel-vizaza/app/tabs/tab_bar.h"
@@ -110,13 +113,21 @@ std::vector<Region> regions() {
         region(10, "popped-out ribbon, sheet tab bar", "sheet tabs", tab_bar::frame),
         region(11, "status bar", "status bar", status_bar::frame),
         region(12, "title bar", "title bar", title_bar::frame),
-        region(13, "ribbon group pop-up", "ribbon"),
-        region(14, "formula hints, context menu, format dialogs", "dialogs", context_layer),
+        region(13, "ribbon group pop-up", "ribbon", ribbon::overlays),
+        region(14, "formula hints, context menu, format dialogs", "dialogs",
+               [](App& app, Pass& pass) {
+                   hints::frame(app, pass);
+                   context_layer(app, pass);
+               }),
         region(15, "conditional rule, text import, custom lists", "dialogs"),
         region(16, "custom filter to Paste Special", "dialogs"),
         region(17, "function wizard to insert or delete cells", "dialogs", data_tool_dialogs),
         region(18, "advanced filter to solver", "dialogs"),
-        region(19, "undo list and command palette", "history", undo_list::frame),
+        region(19, "undo list and command palette", "history",
+               [](App& app, Pass& pass) {
+                   undo_list::frame(app, pass);
+                   cmd_palette::frame(app, pass);
+               }),
         region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs"),
         region(21, "file view, close warning, dictionary, header and footer, print ranges", "file view"),
         region(22, "file dialog and version history", "file view"),
@@ -130,6 +141,9 @@ const Plan& default_plan() {
     static const Plan plan = [] {
         Plan p;
         p.shortcuts = shortcuts;
+        p.ribbon = ribbon::frame;
+        p.keytip_targets = ribbon::keytip_targets;
+        p.keytip_press = ribbon::keytip_press;
         return p;
     }();
     return plan;
@@ -145,7 +159,7 @@ std::string window_title(const App& app) {
 // Escape in key-tip mode closes it.
 bool App::any_open() const {
     return modal_open() || toggled_popup != 255 || clipboard_panel || find || name_box_editor || tab_rename ||
-           undo_list_open || status_menu;
+           undo_list_open || status_menu || command_search;
 }
 
 bool App::modal_open() const {

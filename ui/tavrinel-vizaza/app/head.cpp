@@ -45,6 +45,10 @@ Bands bands_for(const Rect& window, bool ribbon_collapsed, bool show_formula_bar
 
 namespace {
 
+// Typed letters a frame hands the key tips at most: far more than anyone
+// types between two frames, and each one recomputes the tips.
+constexpr std::size_t KEYTIP_TEXT_CHARS = 256;
+
 bool is_space(char32_t c) {
     return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' || c == 0x85 || c == 0xA0 ||
            c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -81,12 +85,15 @@ void keytip_keys(App& app, Pass& pass, bool& flag) {
     }
     ia.keys = std::move(kept);
     if (app.keytip_level != KEYTIPS_OFF && !ia.text.empty()) {
-        std::size_t pos = 0;
-        while (pos < ia.text.size()) {
+        // Every letter goes on until a tip is pressed: what follows it was
+        // typed at tips this frame has not drawn yet, and is dropped.
+        std::size_t pos = 0, taken = 0;
+        while (pos < ia.text.size() && taken++ < KEYTIP_TEXT_CHARS) {
             const char32_t c = tavrinel_unicode::utf::next_utf8(ia.text, pos);
-            if (is_space(c)) continue;
+            if (is_space(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
+            const std::uint8_t level = app.keytip_level;
             pass.plan.keytip_press(app, c);
-            break;
+            if (app.keytip_level != level || app.keytip_click) break;
         }
         ia.text.clear();
         pass.requests.repaint = true;

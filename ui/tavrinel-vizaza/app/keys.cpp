@@ -95,7 +95,8 @@ void fill_selection(App& app) {
 }
 
 bool gate_closed(const App& app, const Pass& pass) {
-    return pass.modal || app.close_warning || app.new_cycle || app.compat_notice || app.tab_rename || app.fn_wizard;
+    return pass.modal || app.close_warning || app.new_cycle || app.compat_notice || app.tab_rename || app.fn_wizard ||
+           app.command_search;
 }
 
 struct Row {
@@ -159,7 +160,7 @@ void shortcuts(App& app, Pass& pass) {
     if ((editing() || !app.find) && q.take(M::no, M::any, M::yes, {key::Enter}) && editing())
         app.cell_editor->newline();
     if (editing() && q.take(M::yes, M::any, M::any, {key::Enter})) fill_selection(app);
-    if (q.take(M::no, M::any, M::yes, {'q', U'Й', U'й'})) app.awaiting("toggle_palette", "");
+    if (q.take(M::no, M::any, M::yes, {'q', U'Й', U'й'})) run(cmd::Palette{});
     if (!editing()) {
         const std::pair<std::vector<std::uint32_t>, std::string_view> formats[] = {
             {{'!', '1'}, "#,##0.00"},   {{'$', '4'}, "#,##0.00 ₽"}, {{'%', '5'}, "0%"},

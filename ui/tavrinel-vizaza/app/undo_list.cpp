@@ -1,6 +1,7 @@
 #include "tavrinel-vizaza/app/undo_list.h"
 
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/ribbon/table.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -12,7 +13,8 @@ std::string label_name(std::string_view label) {
     return std::string(label);
 }
 
-std::optional<std::string> ribbon_label(const Cmd&) {
+std::optional<std::string> ribbon_label(const Cmd& command) {
+    if (auto label = ribbon::label_of(command)) return std::string(*label);
     return std::nullopt;
 }
 

@@ -260,7 +260,7 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              s.app().file_view = true;
              return Step{};
          }},
-        {"data", [](Script&) -> Step { return waits_for("App::ribbon_tab"); }},
+        {"data", [](Script& s) -> Step { return s.named("Данные"); }},
         {"breaks",
          [](Script& s) -> Step {
              s.app().show_page_breaks = true;
@@ -428,7 +428,7 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"ribbon",
          [](Script& s) -> Step {
              SCENE_TRY(s.frame());
-             return s.optional({"Редактирование: группа"});
+             return s.named({"Редактирование: группа"});
          }},
         {"gospecial",
          [](Script& s) -> Step {

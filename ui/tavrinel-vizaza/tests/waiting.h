@@ -29,7 +29,6 @@ inline std::optional<int> awaited_operation(std::string_view call) {
     static const std::map<std::string_view, int> rows = {
         {"select_special", FORMATTING},             // Go To Special
         {"insert_arg_names", FORMATTING},           // function hints
-        {"toggle_palette", FORMATTING},             // command palette
         {"open_custom_lists", FORMATTING},          // custom lists
         {"open_sheet_list", WINDOW_FRAME},          // go-to-sheet list
         {"open_paste_special", FORMATTING},         // Paste Special

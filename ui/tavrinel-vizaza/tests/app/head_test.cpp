@@ -47,15 +47,17 @@ TEST(KeyTips, KeyTipKeyTogglesAndTheShortcutStepWaits) {
     EXPECT_EQ(rec.shortcut_runs, 1);
 }
 
-TEST(KeyTips, OnlyTheFirstNonSpaceCharacterOfTheTextIsPressed) {
+// Each letter of the text goes to the key tips, spaces and control
+// characters left out, so two-letter tips complete within one frame.
+TEST(KeyTips, EveryNonSpaceCharacterOfTheTextIsPressed) {
     Recorder rec;
     const auto plan = recording(rec);
     Window w(blank_app());
     w.key(key::AltTap);
     w.frame(plan);
-    w.type("  гв");
+    w.type("  г\tв");
     w.frame(plan);
-    EXPECT_EQ(rec.pressed, U"г");
+    EXPECT_EQ(rec.pressed, U"гв");
     EXPECT_FALSE(w.app.cell_editor);
     EXPECT_EQ(w.app.keytip_level, vz::KEYTIPS_TABS);
 }

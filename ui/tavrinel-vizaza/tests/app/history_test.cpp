@@ -581,17 +581,18 @@ TEST(StepNames, CommandNames) {
     struct Case {
         Cmd command;
         const char* want;
-        const char* with_ribbon;  // the label the ribbon's tables will give
+        const char* with_ribbon;  // the label the pop-up menus' rows will give
     } cases[] = {
         {cmd::Bold{}, "Полужирный", nullptr},
         {cmd::ClearAll{}, "Очистка", nullptr},
-        {cmd::NumberFormat{"0%"}, "Числовой формат", nullptr},
-        {cmd::FontSizeStep{true}, "Размер шрифта", nullptr},
+        {cmd::NumberFormat{"0%"}, "Процентный", nullptr},
+        {cmd::NumberFormat{"0.000"}, "Числовой формат", nullptr},
+        {cmd::FontSizeStep{true}, "Увеличить кегль", nullptr},
         {cmd::Borders{3}, "Границы", nullptr},
         {cmd::PasteAs{9, true}, "Вставка", nullptr},
         {cmd::InsertSheet{}, "Изменение", nullptr},
         {cmd::Subtotals{}, "Изменение", "Промежуточный итог…"},
-        {cmd::Cut{}, "Изменение", "Вырезать"},
+        {cmd::Cut{}, "Вырезать", nullptr},
         {cmd::PasteAs{1, false}, "Вставка", "Значения"},
     };
     for (const auto& c : cases) {

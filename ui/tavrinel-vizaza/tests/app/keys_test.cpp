@@ -57,6 +57,8 @@ const Check made_table = [](const App& a, const Requests&) {
     EXPECT_TRUE(a.notice->text.starts_with("Создана таблица")) << a.notice->text;
     EXPECT_EQ(a.sheet_tables().size(), 1u);
 };
+// The command palette opened.
+const Check palette_open = [](const App& a, const Requests&) { EXPECT_TRUE(a.command_search); };
 // The operation still to come was called with these arguments.
 Check called(std::string call) {
     return [call](const App& a, const Requests&) {
@@ -209,10 +211,10 @@ TEST(Shortcuts, Table) {
              a1_to_b2(a);
              edit(a, "7");
          }},
-        {A('Q'), "Alt+Q palette", called("toggle_palette()")},
-        {A('q'), "Alt+q palette", called("toggle_palette()")},
-        {A(U'Й'), "Alt+Й palette", called("toggle_palette()")},
-        {A(U'й'), "Alt+й palette", called("toggle_palette()")},
+        {A('Q'), "Alt+Q palette", palette_open},
+        {A('q'), "Alt+q palette", palette_open},
+        {A(U'Й'), "Alt+Й palette", palette_open},
+        {A(U'й'), "Alt+й palette", palette_open},
         {CS('!'), "Ctrl+! number", format_is("#,##0.00"), at_b2},
         {CS('1'), "Ctrl+Shift+1 number", format_is("#,##0.00"), at_b2},
         {CS('$'), "Ctrl+$ currency", format_is("#,##0.00 ₽"), at_b2},

@@ -7,6 +7,7 @@
 #include "app_support.h"
 #include "tavrinel-vizaza/app/dispatch.h"
 #include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/ribbon/table.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 #include "tavrinel-vizaza/main/menu.h"
@@ -175,7 +176,6 @@ constexpr Stub STUBS[] = {
     {"AllowEditRanges", RULES},        //
     {"OpenColorDialog", FORMATTING},   // colour dialog
     {"AmountInWords", FORMATTING},     // amount in words
-    {"Palette", FORMATTING},           // command palette
     {"CleanData", DATA_TOOLS},         // clean data
     {"DependencyGraph", PRINTING},     // dependency graph panel
     {"ToggleNavigator", GRID_VIEW},    // navigator panel
@@ -338,6 +338,18 @@ TEST(Dispatcher, MenuItemsReachOnlyTheStubsOfTheTable) {
             ASSERT_TRUE(row.command) << label;
             EXPECT_TRUE(stub_subsystem(row.command->name())) << "context item " << label;
         }
+    }
+}
+
+// Every control of the ribbon run as its click runs it: a stub there is one
+// of the table's commands too.
+TEST(Dispatcher, RibbonControlsReachOnlyTheStubsOfTheTable) {
+    for (const auto& p : app::ribbon::places()) {
+        App a = fixture_app();
+        select(a, 1, 0, 2, 1);
+        app::Requests req;
+        a.run(p.command, req);
+        if (answered_not_built(a)) EXPECT_TRUE(stub_subsystem(p.command.name())) << "ribbon " << p.label;
     }
 }
 

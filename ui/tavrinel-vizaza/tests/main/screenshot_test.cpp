@@ -197,30 +197,26 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"cond", GRID_VIEW},             //
         {"consolidate", GRID_VIEW},      // ribbon
         {"csv-import", FILES},           // text import
-        {"data", GRID_VIEW},             // ribbon
-        {"evaluate", GRID_VIEW},         //
+        {"evaluate", PRINTING},           // formula evaluation
         {"f4-color-filter", FILTERS},    // autofilter
         {"f4-cond", RULES},              // conditional formats
         {"f4-date-tree", FILTERS},       // autofilter
-        {"f4-outline", GRID_VIEW},       // ribbon
-        {"f4-protect", GRID_VIEW},       // ribbon
+        {"f4-outline", DATA_TOOLS},      // outline grouping
         {"f4-protected", RULES},         // sheet protection
         {"f4-ranges", RULES},            // protected ranges
         {"f4-shift-table", DATA_TOOLS},  // tables
-        {"filter", GRID_VIEW},           // ribbon
+        {"filter", FILTERS},             // autofilter
         {"filter-search", FILTERS},      // autofilter
         {"flashfill", GRID_VIEW},        // ribbon
-        {"fnlib", GRID_VIEW},            // ribbon
+        {"fnlib", FORMATTING},           // function library pop-up
         {"format", FORMATTING},          // Format Cells dialog
-        {"freeze", GRID_VIEW},           // ribbon
         {"gospecial", GRID_VIEW},        //
         {"header", PRINTING},            // header and footer editor
         {"import", FILES},               // text import
-        {"info", GRID_VIEW},             // ribbon
+        {"info", WINDOW_FRAME},          // file view's information page
         {"merge", GRID_VIEW},            //
         {"mlprint", PRINTING},           // print view
         {"numfmt", FORMATTING},          // Format Cells dialog
-        {"pagetab", GRID_VIEW},          // ribbon
         {"palette", GRID_VIEW},          //
         {"pastemenu", GRID_VIEW},        //
         {"pastespecial", FORMATTING},    // Paste Special
@@ -228,13 +224,10 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"rules", GRID_VIEW},            // ribbon
         {"scales", GRID_VIEW},           //
         {"series", GRID_VIEW},           //
-        {"stats", GRID_VIEW},            //
         {"subtotals", GRID_VIEW},        // ribbon
-        {"textcols", GRID_VIEW},         // ribbon
-        {"trace", GRID_VIEW},            //
-        {"vdialog", GRID_VIEW},          //
-        {"viewtab", GRID_VIEW},          //
-        {"watch", GRID_VIEW},            //
+        {"trace", PRINTING},             // trace arrows
+        {"vdialog", RULES},              // data validation dialog
+        {"watch", PRINTING},             // watch window
     };
     return rows;
 }

@@ -1,4 +1,4 @@
-#include "tavrinel-write/model/keytips.h"
+#include "tavrinel-ui/keytips.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace keytips = tavrinel_write::keytips;
+namespace keytips = tavrinel_ui::keytips;
 using keytips::Id;
 using keytips::Target;
 
@@ -45,6 +45,25 @@ TEST(KeytipsAssign, OneCharacter) {
         {{"\xFF\xFE", "\xD0"}, {"А", "Б"}},
     };
     for (const auto& c : cases) EXPECT_EQ(tips_of(c.labels), c.tips) << testing::PrintToString(c.labels);
+}
+
+TEST(KeytipsAssign, AlphabetInItsOrder) {
+    EXPECT_EQ(keytips::ALPHABET, U"АБВГДЕЖИКЛМНОПРСТУФХЦЧШЭЮЯ123456789");
+}
+
+// Names that share a first letter, or have none of the alphabet's letters.
+TEST(KeytipsAssign, SharedAndMissingLetters) {
+    std::vector<std::string> two(34, "x");
+    two.insert(two.begin(), {"Поля", "Печать"});
+    const auto pairs = tips_of(two);
+    ASSERT_GE(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0], "ПА");
+    EXPECT_EQ(pairs[1], "ПБ");
+    EXPECT_EQ(pairs[2], "ЯА");
+    EXPECT_EQ(tips_of({"Масштаб", "100 %"}), (std::vector<std::string>{"М", "1"}));
+    std::vector<std::string> many(35, "Вид");
+    many.push_back("100 %");
+    EXPECT_EQ(tips_of(many).back(), "ЯА");
 }
 
 TEST(KeytipsAssign, ThirtySixTargetsTakeTwoCharacters) {

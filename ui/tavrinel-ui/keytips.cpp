@@ -1,11 +1,11 @@
-#include "tavrinel-write/model/keytips.h"
+#include "tavrinel-ui/keytips.h"
 
 #include <string>
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
 
-namespace tavrinel_write::keytips {
+namespace tavrinel_ui::keytips {
 
 namespace {
 
@@ -125,4 +125,4 @@ char32_t normalize(char32_t typed) {
     return upper == U'Ё' ? U'Е' : upper;
 }
 
-}  // namespace tavrinel_write::keytips
+}  // namespace tavrinel_ui::keytips

@@ -1,0 +1,158 @@
+// Function hints: the prefix at the caret, the names listed for it, the
+// signature split, and the list and tooltip in frames of the window.
+#include <gtest/gtest.h>
+
+#include "app/frame_harness.h"
+#include "tavrinel-vizaza/app/hints/hints.h"
+
+namespace {
+
+using namespace frame_test;
+namespace hints = app::hints;
+
+TEST(Hints, PrefixAtTheCaret) {
+    struct Case {
+        const char* text;
+        std::size_t caret;
+        std::optional<std::pair<std::size_t, std::string>> prefix;
+    } cases[] = {
+        {"=СУ", 3, std::pair<std::size_t, std::string>{1, "СУ"}},
+        {"=A1+ЕСЛ", 7, std::pair<std::size_t, std::string>{4, "ЕСЛ"}},
+        {"СУ", 2, std::nullopt},
+        {"=12", 3, std::nullopt},
+        {"=", 1, std::nullopt},
+        {"", 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto p = hints::prefix_at(c.text, c.caret);
+        ASSERT_EQ(p.has_value(), c.prefix.has_value()) << c.text;
+        if (p) EXPECT_EQ(std::pair(p->start, p->text), *c.prefix) << c.text;
+    }
+}
+
+// The names listed are the catalogue's own that begin with the prefix.
+TEST(Hints, MatchesFollowTheCatalogue) {
+    const auto catalog = book::function_catalog("ru-RU");
+    ASSERT_FALSE(catalog.empty());
+    for (const std::string prefix : {"С", "с", "СУ", "ЕСЛ", "ДАТ", "Я", "Ъ", "СУММ"}) {
+        std::vector<std::string> want;
+        std::string upper = prefix == "с" ? "С" : prefix;
+        for (const auto& f : catalog)
+            if (f.name.starts_with(upper) && want.size() < hints::MAX_MATCHES) want.push_back(f.name);
+        if (want.size() == 1 && want[0] == upper) want.clear();
+        std::vector<std::string> got;
+        for (const auto* f : hints::matches(catalog, prefix)) got.push_back(f->name);
+        EXPECT_EQ(got, want) << prefix;
+    }
+    // A fake catalogue with names of 10,000 characters.
+    std::vector<book::FunctionInfo> fake(20, {std::string(10000, 'A'), "A(" + std::string(10000, 'x') + ")", "", ""});
+    EXPECT_EQ(hints::matches(fake, "a").size(), hints::MAX_MATCHES);
+    // Split within its first 4,096 bytes, where the ")" is not.
+    const auto parts = hints::signature_parts(fake[0].syntax);
+    EXPECT_TRUE(parts.args.empty());
+    EXPECT_LE(parts.head.size(), 4096u);
+}
+
+TEST(Hints, SignatureParts) {
+    struct Case {
+        const char* signature;
+        const char* head;
+        std::vector<std::string> args;
+        const char* tail;
+    } cases[] = {
+        {"СУММ(число1; [число2]; ...)", "СУММ(", {"число1", "[число2]", "..."}, ")"},
+        {"ПИ()", "ПИ(", {}, ")"},
+        {"ТДАТА(  )", "ТДАТА(", {}, ")"},
+        {"ЕСЛИ", "ЕСЛИ", {}, ""},
+        {"Х)(", "Х)(", {}, ""},
+    };
+    for (const auto& c : cases) {
+        const auto p = hints::signature_parts(c.signature);
+        EXPECT_EQ(p.head, c.head) << c.signature;
+        EXPECT_EQ(p.args, c.args) << c.signature;
+        EXPECT_EQ(p.tail, c.tail) << c.signature;
+    }
+    const std::vector<std::string> variadic{"число1", "[число2]", "..."};
+    EXPECT_EQ(hints::highlight(variadic, 0), 0u);
+    EXPECT_EQ(hints::highlight(variadic, 5), 1u);
+    EXPECT_EQ(hints::highlight({"…"}, 3), 0u);
+    EXPECT_EQ(hints::highlight({}, 0), std::nullopt);
+}
+
+TEST(Hints, ListStaysInsideTheWindow) {
+    EXPECT_EQ(hints::left_edge(1100, 300, 1200), 1200 - 304);
+    EXPECT_EQ(hints::left_edge(-20, 300, 1200), 4);
+    EXPECT_EQ(hints::left_edge(100, 300, 1200), 100);
+    EXPECT_EQ(hints::left_edge(100, 300, 200), 4);
+}
+
+std::vector<std::string> listed(const Window& w) {
+    std::vector<std::string> out;
+    for (const auto& n : w.ia.access_nodes())
+        if (n.role == tavrinel_ui::ui::Role::ListItem) out.push_back(n.name);
+    return out;
+}
+
+Window typing(const std::string& text) {
+    Window w(frame_app(), 1200, 800);
+    w.frame();
+    w.type(text);
+    w.frame();
+    w.frame();
+    return w;
+}
+
+TEST(HintsFrame, ListKeys) {
+    Window w = typing("=СУ");
+    const auto names = listed(w);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0].substr(0, 4), "СУ");
+    // Up from the first row wraps to the last; Down from there back again.
+    w.key(key::Up);
+    w.frame();
+    EXPECT_EQ(w.app.hint_selected, names.size() - 1);
+    w.key(key::Down);
+    w.frame();
+    EXPECT_EQ(w.app.hint_selected, 0u);
+    // Ctrl+Down is not the list's.
+    w.key(key::Down, ctrl);
+    w.frame();
+    EXPECT_EQ(w.app.hint_selected, 0u);
+    // Escape hides the list until the prefix changes; the editor stays.
+    w.key(key::Escape);
+    w.frame();
+    w.frame();
+    EXPECT_TRUE(listed(w).empty());
+    ASSERT_TRUE(w.app.cell_editor);
+    w.type("М");
+    w.frame();
+    w.frame();
+    EXPECT_FALSE(listed(w).empty());
+    // Tab takes the highlighted name.
+    w.key(key::Tab);
+    w.frame();
+    ASSERT_TRUE(w.app.cell_editor);
+    EXPECT_TRUE(w.app.cell_editor->text.ends_with("("));
+    EXPECT_EQ(w.app.recent_functions.front() + "(", w.app.cell_editor->text.substr(1));
+}
+
+TEST(HintsFrame, SignatureTooltip) {
+    Window w = typing("=СУММ(1;2");
+    bool shown = false;
+    for (const auto& n : w.ia.access_nodes()) shown = shown || n.name.starts_with("СУММ(");
+    EXPECT_TRUE(shown);
+    Window unknown = typing("=ЯЯЯЯ(1;2");
+    for (const auto& n : unknown.ia.access_nodes()) EXPECT_FALSE(n.name.starts_with("ЯЯЯЯ(")) << n.name;
+}
+
+TEST(HintsFrame, LongNestedFormula) {
+    std::string text = "=";
+    for (int i = 0; i < 200; ++i) text += "СУММ(";
+    text += std::string(32767 - text.size() - 200, '1');
+    for (int i = 0; i < 200; ++i) text += ")";
+    Window w = typing(text);
+    w.frame();
+    EXPECT_TRUE(w.app.cell_editor);
+}
+
+}  // namespace
