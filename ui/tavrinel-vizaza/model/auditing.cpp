@@ -51,13 +51,6 @@ std::size_t name_run_start(std::string_view s, std::size_t end) {
     return start;
 }
 
-std::string_view trim(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 bool one_string_literal(std::string_view s) {
     if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
     const std::string_view inner = s.substr(1, s.size() - 2);
@@ -187,6 +180,13 @@ std::vector<std::uint32_t> cyclic_nodes(const std::vector<std::vector<std::uint3
 
 namespace eval_formula {
 
+std::string_view trim_space(std::string_view s) {
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 std::optional<std::pair<std::size_t, std::size_t>> next_step(std::string_view text) {
     // Single cells first, with the sheet written before them.
     const auto pieces = refs::split_refs(text);
@@ -225,7 +225,7 @@ std::optional<std::pair<std::size_t, std::size_t>> next_step(std::string_view te
             return std::pair{name_run_start(text, *open), p + 1};
         }
     }
-    const std::string_view whole = trim(text);
+    const std::string_view whole = trim_space(text);
     if (whole.empty() || fill::parse_number(whole) || whole == "ИСТИНА" || whole == "ЛОЖЬ" || whole.starts_with('#') ||
         one_string_literal(whole))
         return std::nullopt;

@@ -58,6 +58,9 @@ bool is_name_char(char32_t c);
 
 namespace tavrinel_vizaza::eval_formula {
 
+// Without ASCII white space at either end, as a piece is computed.
+std::string_view trim_space(std::string_view s);
+
 // The byte range of the piece of a formula (without its "=") to compute
 // next: a single cell reference with its sheet, else the innermost bracket
 // with its function name, else the whole text; nothing when the text is

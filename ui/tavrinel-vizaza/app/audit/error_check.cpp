@@ -3,24 +3,10 @@
 #include <algorithm>
 
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/model/auditing.h"
 #include "tavrinel-vizaza/model/typed_values.h"
 
 namespace tavrinel_vizaza::app {
-
-namespace {
-
-bool blank(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-}
-
-std::string_view trim(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 std::vector<error_check::Found> App::find_errors() const {
     std::vector<error_check::Found> out;
@@ -31,8 +17,8 @@ std::vector<error_check::Found> App::find_errors() const {
         for (std::uint32_t col = 0; col < read.size() && out.size() < error_check::MAX_FINDINGS; ++col) {
             const book::CellRead& cell = read[col];
             if (std::holds_alternative<book::TextValue>(cell.value)) {
-                if (!blank(cell.text) && fill::parse_number(trim(cell.text)))
-                    out.push_back({row, col, error_check::NumberAsText{}});
+                const std::string_view shown = eval_formula::trim_space(cell.text);
+                if (!shown.empty() && fill::parse_number(shown)) out.push_back({row, col, error_check::NumberAsText{}});
             } else if (std::holds_alternative<book::ErrorValue>(cell.value)) {
                 if (cell.input.starts_with('=')) out.push_back({row, col, error_check::FormulaError{cell.text}});
             }

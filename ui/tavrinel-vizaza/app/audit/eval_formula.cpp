@@ -25,13 +25,6 @@ std::size_t chars_of(std::string_view s) {
         std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-std::string_view trim(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::string string_literal(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -132,7 +125,7 @@ std::optional<std::string> App::eval_in_editor() {
     }
     if (to <= from) return std::nullopt;
     const std::size_t b0 = byte_of(e.text, from), b1 = byte_of(e.text, to);
-    const std::string piece(trim(std::string_view(e.text).substr(b0, b1 - b0)));
+    const std::string piece(eval_formula::trim_space(std::string_view(e.text).substr(b0, b1 - b0)));
     if (piece.empty()) return std::nullopt;
     const std::uint32_t sheet = e.cell.sheet;
     auto value = eval_piece(sheet, piece);

@@ -406,3 +406,103 @@ TEST(Auditing, CommandsReachTheirTools) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AuditingHostile, LongNestedAndUnbalancedFormulas) {
+    std::string nested = "=";
+    for (int i = 0; i < 1000; ++i) nested += "(";
+    nested += "A2";
+    for (int i = 0; i < 1000; ++i) nested += "+1)";
+    std::string many = "=";
+    for (int i = 0; i < 10'000; ++i) many += (i ? "+" : "") + std::string("Лист2!A") + std::to_string(i % 50 + 1);
+    struct Case {
+        std::string name;
+        std::string formula;
+    };
+    const std::vector<Case> cases = {
+        {"1,000 nested brackets", nested},
+        {"10,000 sheet-qualified references", many},
+        {"unbalanced quote", "=\"A1+(B1" + std::string(8000, 'x')},
+        {"unbalanced apostrophe", "='Лист2!A1+'" + std::string(8000, '\'') + "!B1"},
+    };
+    for (const Case& c : cases) {
+        App a = window({"Лист1", "Лист2"}, {{0, 1, 0, "5"}});
+        // The kernel may refuse what it cannot parse; the tools read the text either way.
+        const bool stored = a.book.set_input(0, 0, 0, c.formula).has_value();
+        if (!stored) {
+            // What the kernel refuses an imported file may still hold: the text rules alone.
+            (void)trace::formula_refs(c.formula);
+            std::string walk = c.formula.substr(1);
+            for (int i = 0; i < 300; ++i) {
+                const auto step = tavrinel_vizaza::eval_formula::next_step(walk);
+                if (!step || (step->first == 0 && step->second == walk.size())) break;
+                walk.replace(step->first, step->second - step->first, "1");
+            }
+            std::printf("%s: refused by the kernel, text rules only\n", c.name.c_str());
+            continue;
+        }
+        at(a, 0, 0);
+        (void)a.trace_precedents();
+        (void)a.trace_dependents();
+        a.scan_circular();
+        a.toggle_dep_graph();
+        (void)a.active_dep_graph();
+        const std::string before = a.book.input(0, 0, 0);
+        if (a.open_eval_dialog()) {
+            for (int i = 0; i < 3000 && !a.eval_dialog->finished; ++i)
+                if (!a.eval_step()) break;
+        }
+        EXPECT_EQ(a.book.input(0, 0, 0), before) << c.name;
+        EXPECT_EQ(a.book.input(0, eval_formula::SPARE_ROW, eval_formula::SPARE_COL), "") << c.name;
+    }
+}
+
+TEST(AuditingHostile, PunctuationInASheetName) {
+    const std::string name = "a!@#$%^&()-_=+{};.,~`\"<>«»№ 1";
+    App a = window({"Лист1", name}, {{1, 0, 0, "=Лист1!A1"}});
+    std::string quoted;
+    for (const char ch : name) quoted += ch;
+    ASSERT_TRUE(a.book.set_input(0, 0, 0, "='" + quoted + "'!A1+1"));
+    a.scan_circular();
+    EXPECT_EQ(a.cycle_cells, (std::vector<SheetCell>{{0, 0, 0}, {1, 0, 0}}));
+    const auto refs = tavrinel_vizaza::circular::refs_with_sheets(a.book.input(0, 0, 0));
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(refs[0].sheet, name);
+}
+
+TEST(AuditingHostile, VolatileSpillingAndRefusedPiecesLeaveTheWorkbook) {
+    struct Case {
+        std::string piece;
+        bool ok;
+    };
+    const std::vector<Case> cases = {{"RAND()", true}, {"SEQUENCE(3)", true}, {"SUM(", false}, {"1+", false}};
+    for (const Case& c : cases) {
+        App a = window({"Лист1"}, {{0, 0, 0, "=RAND()"}, {0, 1, 0, "4"}});
+        const std::string shown = a.book.text(0, 0, 0);
+        const auto generation = a.book.generation();
+        const auto value = a.eval_piece(0, c.piece);
+        EXPECT_EQ(value.has_value(), c.ok) << c.piece << ": " << (value ? *value : value.error());
+        EXPECT_EQ(a.book.text(0, 0, 0), shown) << c.piece;  // no recalculation came through
+        EXPECT_EQ(a.book.generation(), generation) << c.piece;
+        EXPECT_EQ(a.book.input(0, eval_formula::SPARE_ROW, eval_formula::SPARE_COL), "") << c.piece;
+        EXPECT_EQ(a.book.input(0, eval_formula::SPARE_ROW - 1, eval_formula::SPARE_COL), "") << c.piece;
+    }
+}
+
+TEST(AuditingHostile, FullScanSkipsASheetBeyondItsBudget) {
+    App a = window({"Лист1", "Лист2"}, {{1, 0, 0, "=A1"}});
+    {
+        auto batch = a.book.batch();
+        // 200,001 cells in the first sheet's used range: more than the scan reads.
+        for (std::uint32_t r = 0; r < 200'001; r += 1000)
+            ASSERT_TRUE(a.book.set_input(0, r, 0, "=A" + std::to_string(r + 1)));
+        ASSERT_TRUE(a.book.set_input(0, 200'000, 0, "=A200001"));
+        ASSERT_TRUE(batch.end());
+    }
+    a.scan_circular();
+    // The first sheet is skipped whole; the second still has its self-reference.
+    EXPECT_EQ(a.cycle_cells, (std::vector<SheetCell>{{1, 0, 0}}));
+}
+
+}  // namespace
