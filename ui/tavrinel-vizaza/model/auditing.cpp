@@ -51,6 +51,19 @@ std::size_t name_run_start(std::string_view s, std::size_t end) {
     return start;
 }
 
+// Each parsed reference of a formula with the plain piece just before it
+// (empty for none); nothing unless the text begins with "=".
+template <typename Visit>
+void each_ref(std::string_view text, Visit&& visit) {
+    if (text.empty() || text.front() != '=') return;
+    const auto pieces = refs::split_refs(text);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!pieces[i].is_ref) continue;
+        if (const auto range = refs::parse_range(pieces[i].text))
+            visit(*range, i > 0 ? pieces[i - 1].text : std::string_view());
+    }
+}
+
 bool one_string_literal(std::string_view s) {
     if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
     const std::string_view inner = s.substr(1, s.size() - 2);
@@ -71,15 +84,9 @@ namespace trace {
 
 std::vector<RefItem> formula_refs(std::string_view text) {
     std::vector<RefItem> out;
-    if (text.empty() || text.front() != '=') return out;
-    const auto pieces = refs::split_refs(text);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (!pieces[i].is_ref) continue;
-        const auto range = refs::parse_range(pieces[i].text);
-        if (!range) continue;
-        const bool qualified = i > 0 && !pieces[i - 1].text.empty() && pieces[i - 1].text.back() == '!';
-        out.push_back({*range, qualified});
-    }
+    each_ref(text, [&](const grid::Range& range, std::string_view before) {
+        out.push_back({range, !before.empty() && before.back() == '!'});
+    });
     return out;
 }
 
@@ -113,14 +120,9 @@ std::optional<std::string> sheet_prefix(std::string_view piece) {
 
 std::vector<SheetRef> refs_with_sheets(std::string_view text) {
     std::vector<SheetRef> out;
-    if (text.empty() || text.front() != '=') return out;
-    const auto pieces = refs::split_refs(text);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (!pieces[i].is_ref) continue;
-        const auto range = refs::parse_range(pieces[i].text);
-        if (!range) continue;
-        out.push_back({i > 0 ? sheet_prefix(pieces[i - 1].text) : std::nullopt, *range});
-    }
+    each_ref(text, [&](const grid::Range& range, std::string_view before) {
+        out.push_back({before.empty() ? std::nullopt : sheet_prefix(before), range});
+    });
     return out;
 }
 

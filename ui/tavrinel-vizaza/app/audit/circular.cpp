@@ -23,6 +23,22 @@ bool before(const SheetCell& a, const SheetCell& b) {
 
 namespace tavrinel_vizaza::circular {
 
+std::vector<FormulaCell> formula_cells(const book::Book& book, std::uint64_t budget) {
+    std::vector<FormulaCell> out;
+    for (std::uint32_t s = 0; s < book.sheet_count(); ++s) {
+        const auto [rows, cols] = book.used_range(s);
+        const std::uint64_t size = std::uint64_t{rows} * cols;
+        if (size > budget) continue;
+        budget -= size;
+        if (size == 0) continue;
+        const auto read = book.range_cells(s, 0, 0, rows - 1, cols - 1);
+        for (std::size_t i = 0; i < read.size(); ++i)
+            if (read[i].input.starts_with('='))
+                out.push_back({s, static_cast<std::uint32_t>(i / cols), static_cast<std::uint32_t>(i % cols)});
+    }
+    return out;
+}
+
 std::optional<std::uint32_t> sheet_named(const book::Book& book, std::string_view name) {
     const std::string wanted = tavrinel_unicode::casing::to_lower_utf8(name);
     for (std::uint32_t s = 0; s < book.sheet_count(); ++s)
@@ -100,18 +116,7 @@ std::vector<SheetCell> App::find_cycles(const std::vector<SheetCell>& start) con
 
 void App::scan_circular() {
     std::vector<SheetCell> formulas;
-    std::uint64_t budget = circular::SCAN_CELLS;
-    for (std::uint32_t s = 0; s < book.sheet_count(); ++s) {
-        const auto [rows, cols] = book.used_range(s);
-        const std::uint64_t size = std::uint64_t{rows} * cols;
-        if (size > budget) continue;
-        budget -= size;
-        if (size == 0) continue;
-        const auto read = book.range_cells(s, 0, 0, rows - 1, cols - 1);
-        for (std::size_t i = 0; i < read.size(); ++i)
-            if (read[i].input.starts_with('='))
-                formulas.push_back({s, static_cast<std::uint32_t>(i / cols), static_cast<std::uint32_t>(i % cols)});
-    }
+    for (const auto& c : circular::formula_cells(book, circular::SCAN_CELLS)) formulas.push_back({c.sheet, c.row, c.col});
     cells_to_check.clear();
     cycles_revision = edit_revision;
     cycle_cells = find_cycles(formulas);

@@ -40,31 +40,20 @@ Graph App::active_dep_graph() {
     auto& state = *dep_graph_state;
     if (!state.built || state.generation != edit_revision) {
         state.dependents.clear();
-        std::uint64_t budget = dep_graph::MAP_SCAN_CELLS;
-        for (std::uint32_t s = 0; s < book.sheet_count(); ++s) {
-            const auto [rows, cols] = book.used_range(s);
-            const std::uint64_t size = std::uint64_t{rows} * cols;
-            if (size > budget) continue;
-            budget -= size;
-            if (size == 0) continue;
-            const auto read = book.range_cells(s, 0, 0, rows - 1, cols - 1);
-            for (std::size_t i = 0; i < read.size(); ++i) {
-                if (!read[i].input.starts_with('=')) continue;
-                const Key formula{s, static_cast<std::uint32_t>(i / cols), static_cast<std::uint32_t>(i % cols)};
-                for (Node n : ref_nodes(formula)) {
-                    const auto [node_rows, node_cols] = book.used_range(n.sheet);
-                    n.last_row = std::min(n.last_row, std::max(node_rows, 1u) - 1);
-                    n.last_col = std::min(n.last_col, std::max(node_cols, 1u) - 1);
-                    if (n.first_row > n.last_row || n.first_col > n.last_col) continue;
-                    std::uint64_t mapped = 0;
-                    for (std::uint32_t row = n.first_row; row <= n.last_row && mapped < dep_graph::MAP_CELLS_PER_REF;
-                         ++row)
-                        for (std::uint32_t col = n.first_col;
-                             col <= n.last_col && mapped < dep_graph::MAP_CELLS_PER_REF; ++col, ++mapped) {
-                            auto& list = state.dependents[Key{n.sheet, row, col}];
-                            if (std::find(list.begin(), list.end(), formula) == list.end()) list.push_back(formula);
-                        }
-                }
+        for (const auto& c : circular::formula_cells(book, dep_graph::MAP_SCAN_CELLS)) {
+            const Key formula{c.sheet, c.row, c.col};
+            for (Node n : ref_nodes(formula)) {
+                const auto [node_rows, node_cols] = book.used_range(n.sheet);
+                n.last_row = std::min(n.last_row, std::max(node_rows, 1u) - 1);
+                n.last_col = std::min(n.last_col, std::max(node_cols, 1u) - 1);
+                if (n.first_row > n.last_row || n.first_col > n.last_col) continue;
+                std::uint64_t mapped = 0;
+                for (std::uint32_t row = n.first_row; row <= n.last_row && mapped < dep_graph::MAP_CELLS_PER_REF; ++row)
+                    for (std::uint32_t col = n.first_col; col <= n.last_col && mapped < dep_graph::MAP_CELLS_PER_REF;
+                         ++col, ++mapped) {
+                        auto& list = state.dependents[Key{n.sheet, row, col}];
+                        if (std::find(list.begin(), list.end(), formula) == list.end()) list.push_back(formula);
+                    }
             }
         }
         state.built = true;
