@@ -208,9 +208,14 @@ void App::reset_view() {
     walk.reset();
     find.reset();
     file_view = false;
-    traces = false;
+    traces.reset();
     invalid_circles.clear();
     cycle_cells.clear();
+    circular_list = false;
+    eval_dialog.reset();
+    error_check_state.reset();
+    if (dep_graph_state) dep_graph_state = dep_graph::DepGraph{};
+    watch_window.reset();
 }
 
 namespace {

@@ -21,6 +21,10 @@
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/style.h"
 #include "tavrinel-ui/ui.h"
+#include "tavrinel-vizaza/app/audit/dep_graph.h"
+#include "tavrinel-vizaza/app/audit/error_check.h"
+#include "tavrinel-vizaza/app/audit/eval_formula.h"
+#include "tavrinel-vizaza/app/audit/trace.h"
 #include "tavrinel-vizaza/app/bulk/bulk.h"
 #include "tavrinel-vizaza/app/cells/copy_paste.h"
 #include "tavrinel-vizaza/app/cells/fill.h"
@@ -368,7 +372,7 @@ struct App {
     std::uint32_t fill_color = 0xFFFF00;
     std::optional<CutMark> cut_pending;
     std::vector<SheetCell> invalid_circles;
-    bool traces = false;  // formula-trace arrows shown
+    std::optional<trace::Traces> traces;  // formula-trace arrows shown
     bool close_warning = false;
     bool close_request = false;
 
@@ -735,6 +739,39 @@ struct App {
     std::uint64_t awaited_calls = 0;
     // The commands `run` answered as not built, by name, the newest 256 kept.
     std::vector<std::string> unbuilt_commands;
+
+    // Formula auditing (app/audit/): trace arrows, the circular-reference
+    // finder, the dependency graph, step-by-step evaluation, the error check
+    // and the watch window. Each reads formulas as text.
+    std::size_t trace_precedents();
+    std::size_t trace_dependents();
+    std::size_t add_arrows(std::vector<trace::Trace> arrows, std::vector<trace::CellAt> frontier, bool dependents,
+                           std::uint32_t origin_row, std::uint32_t origin_col);
+    void remove_arrows();
+    Box cell_box(std::uint32_t row, std::uint32_t col) const;
+    // The sorted cells on a cycle reachable from `start`.
+    std::vector<SheetCell> find_cycles(const std::vector<SheetCell>& start) const;
+    void scan_circular();
+    // The frame's check after edits: the changed cells with the listed ones.
+    void check_cycles_after_edits();
+    std::optional<std::string> circular_status() const;
+    bool circular_list = false;  // the circular-reference list is shown
+    void open_circular_list(std::uint64_t at);
+    std::optional<dep_graph::DepGraph> dep_graph_state;
+    void toggle_dep_graph();
+    dep_graph::Graph active_dep_graph();
+    dep_graph::Graph dep_graph_of(const dep_graph::Key& root, const dep_graph::DependentsMap& map) const;
+    std::vector<dep_graph::Node> ref_nodes(const dep_graph::Key& cell) const;
+    std::optional<eval_formula::EvalDialog> eval_dialog;
+    std::expected<void, std::string> open_eval_dialog();
+    std::expected<void, std::string> eval_step();
+    std::expected<std::string, std::string> eval_piece(std::uint32_t sheet, std::string_view piece);
+    std::optional<error_check::ErrorCheck> error_check_state;
+    std::vector<error_check::Found> find_errors() const;
+    std::expected<void, std::string> open_error_check();
+    std::optional<watch::WatchWindow> watch_window;
+    void toggle_watch();
+    std::size_t add_watch();
 
     // One frame of the window: draws into the Ui's canvas, takes its input and
     // answers what the shell is to do.

@@ -21,9 +21,5 @@ void App::open_note() {
 void App::open_spelling() {
     awaiting("open_spelling", "");
 }
-std::optional<std::string> App::eval_in_editor() {
-    awaiting("eval_in_editor", "");
-    return std::nullopt;
-}
 
 }  // namespace tavrinel_vizaza::app

@@ -79,6 +79,39 @@ struct Handlers {
         cmd_palette::toggle(app);
         return {};
     }
+    // Formula auditing (app/audit/).
+    Outcome operator()(const cmd::TracePrecedents&) const {
+        if (app.trace_precedents() == 0) app.say(std::string(trace::NO_MORE_PRECEDENTS), false);
+        return {};
+    }
+    Outcome operator()(const cmd::TraceDependents&) const {
+        if (app.trace_dependents() == 0) app.say(std::string(trace::NO_MORE_DEPENDENTS), false);
+        return {};
+    }
+    Outcome operator()(const cmd::RemoveArrows&) const {
+        app.remove_arrows();
+        return {};
+    }
+    Outcome operator()(const cmd::EvaluateFormula&) const {
+        if (auto opened = app.open_eval_dialog(); !opened) return opened.error();
+        return {};
+    }
+    Outcome operator()(const cmd::ToggleWatchWindow&) const {
+        app.toggle_watch();
+        return {};
+    }
+    Outcome operator()(const cmd::DependencyGraph&) const {
+        app.toggle_dep_graph();
+        return {};
+    }
+    Outcome operator()(const cmd::CircularReferences&) const {
+        app.open_circular_list(app.now);
+        return {};
+    }
+    Outcome operator()(const cmd::OpenErrorCheck&) const {
+        if (auto opened = app.open_error_check(); !opened) return opened.error();
+        return {};
+    }
     Outcome operator()(const cmd::NewBook&) const {
         app.create_from_template(std::nullopt, requests, app.now);
         return {};

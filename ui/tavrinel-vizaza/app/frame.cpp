@@ -189,12 +189,7 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
         bulk_frame(app, pass);
     } else {
         if (!app.extra_areas.empty() && !(app.areas_origin == app.anchor)) app.extra_areas.clear();
-        if (app.edit_revision != app.cycles_revision) {
-            app.cycles_revision = app.edit_revision;
-            app.cells_to_check.clear();
-            // The search over the list answers none until it is built.
-            if (!app.cycle_cells.empty()) app.cycle_cells.clear();
-        }
+        if (app.edit_revision != app.cycles_revision) app.check_cycles_after_edits();
         for (const Region& r : plan.regions) {
             if (r.step) r.step(app, pass);
             if (pass.handed_over) break;

@@ -82,7 +82,7 @@ std::optional<std::string> App::apply(std::vector<Edit> edits) {
 }
 
 void App::push_step(Step step) {
-    traces = false;
+    traces.reset();
     ++edit_revision;
     std::string name = pending_step_name ? *pending_step_name : std::string(DEFAULT_STEP_NAME);
     undo_weights.push_back(step_weight(step, name));

@@ -83,7 +83,7 @@ void App::replay_cells(const std::vector<Change>& changes, bool redo) {
 }
 
 void App::replay(Step& step, bool redo) {
-    traces = false;
+    traces.reset();
     ++edit_revision;
     const auto settle_lines = [&](std::uint32_t sheet, bool rows, std::uint32_t first, std::uint32_t count) {
         load_layout(sheet);

@@ -256,6 +256,12 @@ Result<> Book::restore(const Snapshot& snapshot) {
     return {};
 }
 
+Result<> Book::restore_to(const Snapshot& snapshot, std::uint64_t generation) {
+    auto restored = restore(snapshot);
+    if (restored) generation_ = generation;
+    return restored;
+}
+
 InputBatch::InputBatch(InputBatch&& other) noexcept
     : book_(other.book_), prior_(other.prior_), cancel_(other.cancel_), ended_(std::exchange(other.ended_, true)) {}
 

@@ -148,6 +148,9 @@ class Book {
 
     std::shared_ptr<const Snapshot> snapshot() const;
     Result<> restore(const Snapshot& snapshot);
+    // The snapshot taken at `generation` restored: the contents are that
+    // state's again, so the generation is too (a cut mark stays valid).
+    Result<> restore_to(const Snapshot& snapshot, std::uint64_t generation);
 
     // Cells, styles and sheets (cells.cpp).
     std::string text(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;

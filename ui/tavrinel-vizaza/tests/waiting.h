@@ -39,7 +39,6 @@ inline std::optional<int> awaited_operation(std::string_view call) {
         {"templates::apply", FILES},                // built-in templates
         {"open_note", RULES},                       // cell notes
         {"open_spelling", SPELLING},                //
-        {"eval_in_editor", PRINTING},               // formula evaluation
     };
     const auto found = rows.find(call.substr(0, call.find('(')));
     if (found == rows.end()) return std::nullopt;

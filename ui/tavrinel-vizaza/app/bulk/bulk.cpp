@@ -186,7 +186,7 @@ void App::apply_history_result(HistoryResult& r, const std::string& name) {
     extra_areas.clear();
     scroll = r.scroll;
     cell_editor.reset();
-    traces = false;
+    traces.reset();
     invalid_circles.clear();
     if (r.reset_checks) {
         cycles_revision = 0;

@@ -171,6 +171,7 @@ std::optional<std::string> App::open_path(std::string_view path) {
         if (recent_files.size() > files::RECENT_LIMIT) recent_files.resize(files::RECENT_LIMIT);
     }
     reset_view();
+    scan_circular();
     if (!compat_items.empty()) compat_notice = true;
     return {};
 }

@@ -330,6 +330,7 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
     cell_text::paint(*this, ui, g, styles, merged);
     grid_paint::paint_cut_mark(*this, ui, g);
     overlays::paint(*this, ui, g);
+    trace::paint_arrows(*this, ui);
     grid_paint::paint_dividers(*this, ui, g);
     headers::paint(*this, ui, g);
     if (!passive_pane) headers::drag(*this, ui.interaction);

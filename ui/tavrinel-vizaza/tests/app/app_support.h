@@ -55,10 +55,8 @@ inline bool have_openpyxl() {
     return std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") == 0;
 }
 
-// What a script of the program's tests prints about a file, errors included.
-inline std::string script_output(const std::string& script, const fs::path& file) {
-    const std::string cmd = "/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) + "/ui/tavrinel-vizaza/tests/" +
-                            script + " '" + file.string() + "' 2>&1";
+// What a command prints on its standard output.
+inline std::string command_output(const std::string& cmd) {
     std::string out;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
         char buf[65536];
@@ -67,6 +65,12 @@ inline std::string script_output(const std::string& script, const fs::path& file
         ::pclose(p);
     }
     return out;
+}
+
+// What a script of the program's tests prints about a file, errors included.
+inline std::string script_output(const std::string& script, const fs::path& file) {
+    return command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) + "/ui/tavrinel-vizaza/tests/" +
+                          script + " '" + file.string() + "' 2>&1");
 }
 
 // Saves a copy of the window's workbook and prints what openpyxl reads.

@@ -143,7 +143,7 @@ TEST(EditSteps, EveryPushEmptiesRedoSetsDirtyAndDropsTraces) {
         a.redo_weights.push_back(1);
         a.redo_names.emplace_back("x");
         a.dirty = false;
-        a.traces = true;
+        a.traces = tavrinel_vizaza::trace::Traces{};
         const auto revision = a.edit_revision;
         a.push_step(std::move(c.step));
         EXPECT_TRUE(a.redo.empty() && a.redo_weights.empty() && a.redo_names.empty()) << c.shows;

@@ -177,9 +177,7 @@ constexpr Stub STUBS[] = {
     {"OpenColorDialog", FORMATTING},   // colour dialog
     {"AmountInWords", FORMATTING},     // amount in words
     {"CleanData", DATA_TOOLS},         // clean data
-    {"DependencyGraph", PRINTING},     // dependency graph panel
     {"ToggleNavigator", GRID_VIEW},    // navigator panel
-    {"CircularReferences", PRINTING},  // circular-reference finder
     {"CompareBooks", WINDOW_FRAME},    // workbook comparison dialog
     {"CustomLists", FORMATTING},       // custom lists
     {"Solver", DATA_TOOLS},            // solver
@@ -210,11 +208,6 @@ constexpr Stub STUBS[] = {
     {"Print", PRINTING},               // print view
     {"ImportText", FILES},             // text import
     {"PasteSpecial", FORMATTING},      // Paste Special
-    {"TracePrecedents", PRINTING},     // trace arrows
-    {"TraceDependents", PRINTING},     //
-    {"RemoveArrows", PRINTING},        //
-    {"EvaluateFormula", PRINTING},     // formula evaluation
-    {"ToggleWatchWindow", PRINTING},   // watch window
     {"TextToColumns", DATA_TOOLS},     // text to columns
     {"GoToSpecial", FORMATTING},       // Go To Special
     {"SelectSpecial", FORMATTING},     //
@@ -246,7 +239,6 @@ constexpr Stub STUBS[] = {
     {"DataBar", RULES},                //
     {"CircleInvalid", RULES},          // data validation
     {"GoalSeek", DATA_TOOLS},          // goal seek
-    {"OpenErrorCheck", PRINTING},      // error check
     {"DataValidation", RULES},         // data validation
     {"Link", RULES},                   // hyperlinks
     {"InsertPageBreak", PRINTING},     // page breaks

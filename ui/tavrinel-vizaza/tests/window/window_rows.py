@@ -511,6 +511,26 @@ def edit_rows(server):
     shutil.rmtree(folder)
 
 
+def f9_row(server):
+    """F9 in the cell editor computes the formula typed so far: the saved cell holds its value."""
+    import openpyxl
+    folder = home()
+    make_book(folder + "/f9.xlsx", "x")
+    p = start(server, ["f9.xlsx"], folder)
+    window = find_window(server)
+    saved = None
+    if window:
+        wait_for(lambda: (title(server, window) or "").startswith("f9"), timeout=30)
+        keys(server, window, "equal", "2", "asterisk", "parenleft", "3", "plus", "4", "parenright", "F9", "Return")
+        wait_for(lambda: "•" in (title(server, window) or ""), timeout=30)
+        keys(server, window, "ctrl+s")
+        wait_for(lambda: "•" not in (title(server, window) or "x•"), timeout=30)
+        saved = openpyxl.load_workbook(folder + "/f9.xlsx").active["A1"].value
+    stop(p)
+    check("F9 while typing =2*(3+4) leaves =14 in the saved cell", saved == "=14", saved)
+    shutil.rmtree(folder)
+
+
 def save_dialog_row(server):
     """Ctrl+S on a new workbook opens the save dialog, which no region draws yet: the file name and Enter typed at
     it change no cell, so the title stays unmarked and Ctrl+W closes at once."""
@@ -900,7 +920,8 @@ def main():
         return 77
     server = Server()
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
-            key_burst_row, drop_row, drop_many_row, edit_rows, save_dialog_row, close_rows, idle_rows, clipboard_rows,
+            key_burst_row, drop_row, drop_many_row, edit_rows, f9_row, save_dialog_row, close_rows, idle_rows,
+            clipboard_rows,
             minimised_rows, broker_rows, context_menu_rows, general_fit_row, chrome_rows, bar_rows]
     try:
         if "--only" in sys.argv:
