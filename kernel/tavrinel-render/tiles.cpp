@@ -176,6 +176,7 @@ void TileCache::keep(const TileKey& key, std::span<const std::uint8_t> pixels) {
     order_.push_front(key);
     map_.emplace(key, Entry{std::vector<std::uint8_t>(pixels.begin(), pixels.end()), order_.begin()});
     bytes_ += pixels.size();
+    ++kept_;
 }
 
 void TileCache::clear() {

@@ -70,6 +70,8 @@ class TileCache {
 
     std::size_t bytes() const { return bytes_; }
     std::size_t size() const { return map_.size(); }
+    // Bands kept since the cache was made: the bands renders have drawn.
+    std::uint64_t kept() const { return kept_; }
 
   private:
     struct Entry {
@@ -87,6 +89,7 @@ class TileCache {
 
     std::size_t budget_;
     std::size_t bytes_ = 0;
+    std::uint64_t kept_ = 0;
     std::list<TileKey> order_;  // most recent first
     std::unordered_map<TileKey, Entry, TileKeyHash> map_;
     std::unordered_map<Place, std::vector<TileKey>, PlaceHash> places_;
