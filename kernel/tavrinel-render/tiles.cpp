@@ -176,17 +176,53 @@ void TileCache::keep(const TileKey& key, std::span<const std::uint8_t> pixels) {
     order_.push_front(key);
     map_.emplace(key, Entry{std::vector<std::uint8_t>(pixels.begin(), pixels.end()), order_.begin()});
     bytes_ += pixels.size();
+    ++kept_;
 }
 
 void TileCache::clear() {
     map_.clear();
     order_.clear();
+    places_.clear();
+    shown_.clear();
     bytes_ = 0;
+}
+
+std::size_t TileCache::PlaceHash::operator()(const Place& place) const {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint64_t v : {std::uint64_t{place.page}, std::uint64_t{place.width}, std::uint64_t{place.dpi_bits}})
+        h = (h ^ v) * 0x100000001B3ull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+void TileCache::drop(const TileKey& key) {
+    const auto it = map_.find(key);
+    if (it == map_.end()) return;
+    bytes_ -= it->second.pixels.size();
+    order_.erase(it->second.order);
+    map_.erase(it);
+}
+
+void TileCache::placed(std::uint32_t page, std::uint32_t width, std::uint32_t dpi_bits, std::vector<TileKey> keys) {
+    const Place place{page, width, dpi_bits};
+    if (places_.size() >= MAX_PLACES && !places_.contains(place)) {
+        places_.clear();
+        shown_.clear();
+    }
+    for (const TileKey& key : keys) ++shown_[key];
+    std::vector<TileKey>& held = places_[place];
+    for (const TileKey& old : held) {
+        const auto count = shown_.find(old);
+        if (count == shown_.end() || --count->second > 0) continue;
+        shown_.erase(count);
+        drop(old);
+    }
+    held = std::move(keys);
 }
 
 Drawn draw_page_tiled(const tavrinel_layout::font::FontStore& store, const raster::MediaTable& media,
                       std::uint64_t generation, const doc::Page& page, float dpi, raster::GlyphCache& cache,
-                      TileCache& tiles, tavrinel_raster::pixmap::PixmapMut target) {
+                      TileCache& tiles, tavrinel_raster::pixmap::PixmapMut target,
+                      std::optional<std::uint32_t> page_number) {
     Drawn drawn;
     if (!target.usable() || target.top != 0) {
         raster::draw_page(store, media, generation, page, dpi, cache, target);
@@ -196,10 +232,13 @@ Drawn draw_page_tiled(const tavrinel_layout::font::FontStore& store, const raste
     const std::vector<std::uint64_t> prints =
         band_prints(store, page, dpi, target.width, target.height, generation, cache);
     const std::size_t row = std::size_t{target.width} * 4;
+    std::vector<TileKey> keys;
+    keys.reserve(prints.size());
     for (std::size_t b = 0; b < prints.size(); ++b) {
         const auto top = static_cast<std::uint32_t>(b * BAND_ROWS);
         const std::uint32_t rows = std::min(BAND_ROWS, target.height - top);
         const TileKey key{prints[b], std::bit_cast<std::uint32_t>(dpi), target.width, top, rows};
+        keys.push_back(key);
         const std::span<std::uint8_t> band = target.data.subspan(top * row, rows * row);
         if (const auto* kept = tiles.find(key)) {
             std::memcpy(band.data(), kept->data(), band.size());
@@ -211,6 +250,7 @@ Drawn draw_page_tiled(const tavrinel_layout::font::FontStore& store, const raste
         tiles.keep(key, band);
         ++drawn.painted;
     }
+    if (page_number) tiles.placed(*page_number, target.width, std::bit_cast<std::uint32_t>(dpi), std::move(keys));
     return drawn;
 }
 

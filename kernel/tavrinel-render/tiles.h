@@ -24,6 +24,11 @@ inline constexpr std::uint32_t BAND_ROWS = 256;
 // Bytes the kept bands may hold, the picture cache's budget: some forty pages
 // of 1,000 × 1,400 pixels; the least recently used go first.
 inline constexpr std::size_t TILE_BYTES = std::size_t{256} << 20;
+// Page places (page, width, zoom) whose bands are remembered, so that a band
+// an edit replaced goes at once instead of waiting for the budget: every page
+// of a long document at a few zooms. Past it the places are forgotten and only
+// the budget bounds the bands.
+inline constexpr std::size_t MAX_PLACES = 16'384;
 
 // The target rows [top, bottom) an item may paint at `dpi`, more rather than
 // fewer; none for an item that paints nothing.
@@ -57,19 +62,38 @@ class TileCache {
     // Keeps a copy; a band larger than the whole budget is not kept.
     void keep(const TileKey& key, std::span<const std::uint8_t> pixels);
     void clear();
+    // The bands page `page` now shows at this width and zoom: a band it showed
+    // there before and no other place shows any longer is dropped, as typing
+    // on a page makes a new band at every keystroke and never shows the old
+    // one again.
+    void placed(std::uint32_t page, std::uint32_t width, std::uint32_t dpi_bits, std::vector<TileKey> keys);
 
     std::size_t bytes() const { return bytes_; }
     std::size_t size() const { return map_.size(); }
+    // Bands kept since the cache was made: the bands renders have drawn.
+    std::uint64_t kept() const { return kept_; }
 
   private:
     struct Entry {
         std::vector<std::uint8_t> pixels;
         std::list<TileKey>::iterator order;
     };
+    struct Place {
+        std::uint32_t page = 0, width = 0, dpi_bits = 0;
+        bool operator==(const Place&) const = default;
+    };
+    struct PlaceHash {
+        std::size_t operator()(const Place& place) const;
+    };
+    void drop(const TileKey& key);
+
     std::size_t budget_;
     std::size_t bytes_ = 0;
+    std::uint64_t kept_ = 0;
     std::list<TileKey> order_;  // most recent first
     std::unordered_map<TileKey, Entry, TileKeyHash> map_;
+    std::unordered_map<Place, std::vector<TileKey>, PlaceHash> places_;
+    std::unordered_map<TileKey, std::uint32_t, TileKeyHash> shown_;  // places showing each band
 };
 
 struct Drawn {
@@ -77,9 +101,11 @@ struct Drawn {
 };
 
 // Paints the page as draw_page does, into a target of the whole page (its
-// `top` 0), drawing only the bands the cache does not hold.
+// `top` 0), drawing only the bands the cache does not hold. With the page's
+// number, the bands it no longer shows are let go (TileCache::placed).
 Drawn draw_page_tiled(const tavrinel_layout::font::FontStore& store, const raster::MediaTable& media,
                       std::uint64_t generation, const tavrinel_layout::document::Page& page, float dpi,
-                      raster::GlyphCache& cache, TileCache& tiles, tavrinel_raster::pixmap::PixmapMut target);
+                      raster::GlyphCache& cache, TileCache& tiles, tavrinel_raster::pixmap::PixmapMut target,
+                      std::optional<std::uint32_t> page_number = std::nullopt);
 
 }  // namespace tavrinel_render::tiles

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <set>
 
+#include "codec-odf/default_list.h"
 #include "codec-odf/read/reader.h"
 #include "tavrinel-base/try.h"
 #include "tavrinel-text-model/symbols.h"
@@ -39,18 +40,7 @@ const Element* Reader::list_style(styles::Origin origin, std::string_view name) 
 
 std::uint32_t Reader::new_default_list() {
     std::uint32_t id = next_num++;
-    AbstractNum abstract;
-    for (std::uint8_t i = 0; i <= MAX_LEVEL; ++i) {
-        Level level;
-        level.format = NumFormat::Decimal;
-        level.start = 1;
-        level.text = "%" + std::to_string(i + 1) + ".";
-        level.suffix = Suffix::Tab;
-        level.para_props.indent_left = Length{(i + 1) * 228600};
-        level.para_props.indent_first = Length{0};
-        abstract.levels.emplace(i, std::move(level));
-    }
-    doc.numbering.abstracts.insert_or_assign(id, std::move(abstract));
+    doc.numbering.abstracts.insert_or_assign(id, default_list());
     doc.numbering.nums.insert_or_assign(id, instance_of(id));
     return id;
 }

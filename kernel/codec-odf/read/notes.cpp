@@ -45,6 +45,22 @@ std::vector<const Element*> deleted_paragraphs(const Element& deletion) {
     return out;
 }
 
+// Whether a deletion holds only paragraphs and lists of them, which the body
+// can hold as the paragraphs they were, list items numbered.
+bool paragraphs_and_lists(const Element& deletion) {
+    std::vector<const Element*> stack;
+    for (const Element& child : deletion.elements())
+        if (child.name != "office:change-info") stack.push_back(&child);
+    while (!stack.empty()) {
+        const Element* at = stack.back();
+        stack.pop_back();
+        if (at->name == "text:p" || at->name == "text:h") continue;
+        if (at->name != "text:list" && at->name != "text:list-item" && at->name != "text:list-header") return false;
+        for (const Element& child : at->elements()) stack.push_back(&child);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::expected<void, OdtError> Reader::note(const Element& element, styles::Origin origin, std::size_t depth,
@@ -164,10 +180,11 @@ std::expected<void, OdtError> Reader::change_mark(const Element& element, styles
         ++blocks;
     }
     bool single = blocks == 1 && (only->name == "text:p" || only->name == "text:h");
-    // Whole paragraphs deleted at the top level of a body paragraph split it
-    // back into the paragraphs they were: the deletion then runs over each
-    // paragraph end, as the model holds a deleted paragraph mark.
-    const bool splits_here = !single && blocks == paragraphs.size() && &out == split_target;
+    // Whole paragraphs deleted at the top level of a body paragraph, lists of
+    // them too, split it back into the paragraphs they were: the deletion
+    // then runs over each paragraph end, as the model holds a deleted
+    // paragraph mark, and a list's paragraphs keep their list.
+    const bool splits_here = !single && &out == split_target && paragraphs_and_lists(*change.deletion);
     if (!single && !splits_here) warn("Удалённые абзацы исправления перенесены одним фрагментом с разрывами строк.");
     const Revision& revision = *change.revision;
     out.emplace_back(Inline::RevisionStart{revision});
@@ -175,8 +192,22 @@ std::expected<void, OdtError> Reader::change_mark(const Element& element, styles
     // Left unset after a failure, which ends the read anyway.
     const bool freeing = std::exchange(free_body_rows, false);
     const bool keeping = std::exchange(keep_edge_space, true);
-    for (const Element* p : paragraphs) {
-        TAVRINEL_LET(deleted, isolated_list_history([&] { return paragraph(*p, origin, depth + 1, std::nullopt); }));
+    std::vector<Block> whole;
+    if (splits_here) {
+        auto read = isolated_list_history([&]() -> std::expected<void, OdtError> {
+            for (const Element& child : change.deletion->elements())
+                if (child.name != "office:change-info")
+                    TAVRINEL_TRY(add_blocks(child, origin, depth + 1, std::nullopt, whole));
+            return {};
+        });
+        if (!read) return std::unexpected(std::move(read.error()));
+    }
+    for (std::size_t k = 0; k < (splits_here ? whole.size() : paragraphs.size()); ++k) {
+        auto read = [&]() -> std::expected<Paragraph, OdtError> {
+            if (splits_here) return std::move(*whole[k].paragraph());
+            return isolated_list_history([&] { return paragraph(*paragraphs[k], origin, depth + 1, std::nullopt); });
+        };
+        TAVRINEL_LET(deleted, read());
         if (!first && splits_here) {
             // Every change open here ends with this paragraph and opens again
             // in the next.

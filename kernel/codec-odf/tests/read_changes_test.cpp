@@ -285,12 +285,13 @@ TEST(ChangeMarkTest, Marks) {
          {"[I1aI1]", "[I1b^1cI1]", "z"}},
         // Whole paragraphs deleted at one point give the paragraphs back, the
         // deletion running over each paragraph end (they used to be joined
-        // into one with line breaks); a list or a table stays one fragment.
+        // into one with line breaks), a list's items in their list; a table
+        // stays one fragment.
         {"<text:p>a" + point("d2") + "b</text:p>", {"a[D5oneD5]", "[D5twoD5]b"}},
         {"<text:p>" + start("i") + "a" + point("d2") + "b" + end("i") + "</text:p>",
          {"[I1a[D5oneD5]I1]", "[I1[D5twoD5]bI1]"}},
         {"<text:p>a<text:span>" + point("d2") + "</text:span>b</text:p>", {"a[D5oneD5]", "[D5twoD5]b"}},
-        {"<text:p>" + point("dl") + "</text:p>", {"[D6a|bD6]"}, "", true},
+        {"<text:p>" + point("dl") + "</text:p>", {"[D6aD6]", "[D6bD6]"}},
         {"<text:p>" + point("dt") + "</text:p>", {"[D7c1|c2D7]"}, "", true},
         {"<text:p>" + point("dx") + "</text:p>", {"[D9xD9]"}, "", true},
         {"<text:p>" + point("dn") + "</text:p>", {}, "удаление нескольких абзацев или блоков пока не поддерживается"},

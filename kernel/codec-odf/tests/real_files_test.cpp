@@ -448,3 +448,61 @@ TEST(RealFilesTest, TableInATextBoxTakesTheBoxsWidth) {
 }
 
 }  // namespace
+
+// A deletion holding lists keeps them: its paragraphs come back as the
+// paragraphs they were, list items in their list at their level, the empty
+// paragraph kept, all under the one change; so does a save.
+TEST(RealFilesTest, DeletedListsKeepTheirItems) {
+    const std::string letters = R"(<office:automatic-styles><text:list-style style:name="Letters"><text:list-level-style-number text:level="1")"
+                                R"( style:num-format="A" style:num-suffix="."/><text:list-level-style-number)"
+                                R"x( text:level="2" style:num-format="i" style:num-suffix=")"/></text:list-style></office:automatic-styles>)x";
+    const auto item = [](std::string_view inner) { return "<text:list-item>" + std::string(inner) + "</text:list-item>"; };
+    const auto p = [](std::string_view t) { return "<text:p>" + std::string(t) + "</text:p>"; };
+    struct Row {
+        std::string name, deleted, body;
+        std::vector<std::string> texts, labels, changes;
+    };
+    const Row rows[] = {
+        {"an unstyled list between paragraphs",
+         p("intro") + "<text:list>" + item(p("one")) + item(p("two")) + "</text:list><text:p/>",
+         "<text:p>before <text:change text:change-id=\"c1\"/>after</text:p>",
+         {"before intro", "one", "two", "after"},
+         {"-", "1.", "2.", "-"},
+         {"1Ann:introonetwo"}},
+        {"a styled list ending the deletion, inside a list item",
+         p("x") + "<text:list text:style-name=\"Letters\">" + item(p("y")) + item(p("z")) + "</text:list>",
+         "<text:list text:style-name=\"Letters\">" + item(p("first")) + item("<text:p>in <text:change "
+                                                                            "text:change-id=\"c1\"/>item</text:p>") +
+             "</text:list>",
+         {"first", "in x", "y", "zitem"},
+         {"A.", "B.", "A.", "B."},
+         {"1Ann:xyz"}},
+        {"a nested level and a header",
+         p("x") + "<text:list text:style-name=\"Letters\"><text:list-header>" + p("head") + "</text:list-header>" +
+             item(p("y") + "<text:list>" + item(p("deep")) + "</text:list>") + "</text:list>" + p("tail"),
+         "<text:p>a<text:change text:change-id=\"c1\"/>b</text:p>",
+         {"ax", "head", "y", "deep", "tailb"},
+         {"-", "~", "A.", "i)", "-"},
+         {"1Ann:xheadydeeptail"}},
+    };
+    for (const Row& row : rows) {
+        const std::string body =
+            "<text:tracked-changes><text:changed-region text:id=\"c1\"><text:deletion><office:change-info>"
+            "<dc:creator xmlns:dc=\"http://purl.org/dc/elements/1.1/\">Ann</dc:creator></office:change-info>" +
+            row.deleted + "</text:deletion></text:changed-region></text:tracked-changes>" + row.body;
+        auto before = read_support::read(body, letters);
+        ASSERT_TRUE(before.has_value()) << row.name << ": " << before.error().display();
+        EXPECT_FALSE(warned_about(*before, "одним фрагментом")) << row.name;
+        Read after = round_trip(before->doc);
+        for (const Read* r : {&*before, &after}) {
+            const char* which = r == &after ? " (saved)" : "";
+            EXPECT_EQ(texts(r->doc), row.texts) << row.name << which;
+            EXPECT_EQ(read_support::labels(*r), row.labels) << row.name << which;
+            EXPECT_EQ(changes(r->doc), row.changes) << row.name << which;
+        }
+    }
+    Read file = read_file("deleted-list");
+    const std::vector<std::string> shown = {"before intro", "one", "two", "after", "first", "in x", "y", "zitem"};
+    EXPECT_EQ(texts(file.doc), shown);
+    EXPECT_EQ(texts(round_trip(file.doc).doc), shown);
+}

@@ -404,7 +404,8 @@ TEST(ChangeTest, InsertionAcrossParagraphsIsOneRegion) {
 
 // A deletion over a paragraph end (closed at the end, opened again at the
 // next paragraph's start) joins the paragraphs into one with one region,
-// its deletion holding a paragraph per part, each part with its own style.
+// its deletion holding a paragraph per part, each part with its own style
+// and list.
 TEST(ChangeTest, DeletionAcrossParagraphsIsOneRegion) {
     Revision del = rev("1", RevisionKind::Delete);
     Revision other = rev("4", RevisionKind::Delete);
@@ -417,6 +418,9 @@ TEST(ChangeTest, DeletionAcrossParagraphsIsOneRegion) {
     Paragraph numbered;
     numbered.props.numbering = styles::NumRef{1, 0};
     numbered.inlines = {rs(del), text("two"), re(del), text("b")};
+    Paragraph numbered_first;
+    numbered_first.props.numbering = styles::NumRef{1, 0};
+    numbered_first.inlines = {text("a"), rs(del), text("one"), re(del)};
     const struct {
         std::string name;
         std::vector<Block> blocks;
@@ -445,18 +449,28 @@ TEST(ChangeTest, DeletionAcrossParagraphsIsOneRegion) {
          {para({rs(del), text("one"), re(del)}), para({rs(other), text("two"), re(other)})},
          "<text:p>" + mark + "</text:p><text:p><text:change text:change-id=\"r2\"/></text:p>",
          {"<text:p>one</text:p>", "<text:p>two</text:p>"}},
+        // A list item's copy is written in its list inside the deletion; the
+        // first part is the paragraph the region is in, never a list item.
+        {"a list item joined",
+         {para({text("a"), rs(del), text("one"), re(del)}), Block{numbered}},
+         "<text:p>a" + mark + "b</text:p>",
+         {"<text:p>one</text:p><text:list xml:id=\"list1\" text:style-name=\"L1\"><text:list-item>"
+          "<text:p text:style-name=\"P1\">two</text:p></text:list-item></text:list>"}},
+        {"from a list item on",
+         {Block{numbered_first}, para({rs(del), text("two"), re(del), text("b")})},
+         "<text:list xml:id=\"list1\" text:style-name=\"L1\"><text:list-item><text:p text:style-name=\"P1\">a" +
+             mark +
+             "b</text:p></text:list-item></text:list>",
+         {"<text:p>one</text:p><text:p>two</text:p>"}},
     };
     for (const auto& c : cases) {
         Fixture f;
+        add_list(f.doc, 1);
         EXPECT_EQ(f.body(c.blocks), c.expected) << c.name;
         ASSERT_EQ(f.revisions.size(), c.deleted.size()) << c.name;
         for (std::size_t k = 0; k < c.deleted.size(); ++k)
             EXPECT_TRUE(has(f.revisions[k], c.deleted[k] + "</text:deletion>")) << c.name << ": " << f.revisions[k];
     }
-    // A numbered paragraph is a list item of its own: not joined.
-    Fixture f;
-    std::string out = f.body({para({text("a"), rs(del), text("one"), re(del)}), Block{numbered}});
-    EXPECT_EQ(f.revisions.size(), 2u) << out;
 }
 
 TEST(ChangeTest, StoriesKeepTheirOwnOpenChanges) {

@@ -2,6 +2,7 @@
 // framed paragraphs, tables with their automatic styles, nested stories.
 #include <algorithm>
 
+#include "codec-odf/default_list.h"
 #include "codec-odf/write/changes.h"
 #include "codec-odf/write/lists.h"
 #include "codec-odf/write/writer.h"
@@ -23,33 +24,27 @@ namespace {
 // ODF lists nest at most this deep here; deeper model levels share the last.
 constexpr std::uint8_t MAX_LEVEL = 9;
 
-struct ListState {
-    bool open = false;
-    std::uint32_t num = 0;
-    // Per open level, outermost first: whether it holds a header, not an item.
-    std::vector<bool> headers;
-
-    std::size_t depth() const { return headers.size(); }
-    void close_level(std::string& out) {
-        out += headers.back() ? "</text:list-header></text:list>"sv : "</text:list-item></text:list>"sv;
-        headers.pop_back();
-    }
-    void open_level(std::string& out, bool header) {
-        out += header ? "<text:list><text:list-header>"sv : "<text:list><text:list-item>"sv;
-        headers.push_back(header);
-    }
-    // The innermost level's item ends and a new one begins.
-    void next_item(std::string& out) {
-        out += headers.back() ? "</text:list-header><text:list-item>"sv : "</text:list-item><text:list-item>"sv;
-        headers.back() = false;
-    }
-    void close(std::string& out) {
-        while (!headers.empty()) close_level(out);
-        open = false;
-    }
-};
-
 }  // namespace
+
+void ListState::close_level(std::string& out) {
+    out += headers.back() ? "</text:list-header></text:list>"sv : "</text:list-item></text:list>"sv;
+    headers.pop_back();
+}
+
+void ListState::open_level(std::string& out, bool header) {
+    out += header ? "<text:list><text:list-header>"sv : "<text:list><text:list-item>"sv;
+    headers.push_back(header);
+}
+
+void ListState::next_item(std::string& out) {
+    out += headers.back() ? "</text:list-header><text:list-item>"sv : "</text:list-item><text:list-item>"sv;
+    headers.back() = false;
+}
+
+void ListState::close(std::string& out) {
+    while (!headers.empty()) close_level(out);
+    open = false;
+}
 
 const Writer::ParaFacts& Writer::facts(const Paragraph& p) const {
     StyleId context = table_context();
@@ -144,7 +139,8 @@ void Writer::frame_group(const std::vector<const Paragraph*>& group) {
 namespace {
 
 // How `p` ends inside a deletion that goes on in `next`, if `next` can become
-// part of `p` (no list, frame or break of its own before): `closed`, the
+// part of `p` (no frame or break of its own before; a list item's copy is
+// written in its list inside the deletion): `closed`, the
 // deletion's end mark closing `p` and its start mark opening `next`; `open`,
 // the deletion opened in `p` left without an end mark, which carries it on
 // into `next`.
@@ -154,7 +150,7 @@ Join deletion_joins(const tavrinel_text_model::Paragraph& p, const tavrinel_text
     using tavrinel_text_model::Inline;
     using tavrinel_text_model::RevisionKind;
     if (p.inlines.empty()) return Join::none;
-    if (next.props.numbering || next.props.frame || next.props.page_break_before.value_or(false)) return Join::none;
+    if (next.props.frame || next.props.page_break_before.value_or(false)) return Join::none;
     const auto* end = p.inlines.back().as<Inline::RevisionEnd>();
     const auto* start = next.inlines.empty() ? nullptr : next.inlines.front().as<Inline::RevisionStart>();
     if (end && end->kind == RevisionKind::Delete) {
@@ -179,6 +175,49 @@ Join deletion_joins(const tavrinel_text_model::Paragraph& p, const tavrinel_text
 }
 
 }  // namespace
+
+void Writer::list_step(std::string& out, ListState& state, const Paragraph& p, bool deleted_copy) {
+    const ParaFacts& found = facts(p);
+    const auto numbered = found.numbered;
+    if (numbered && !found.outline) {
+        std::size_t wanted = std::size_t{std::min(numbered->second, MAX_LEVEL)} + 1;
+        if (state.open && state.num != numbered->first) state.close(out);
+        // An unnumbered paragraph goes on in the item open at its level,
+        // or opens that level with a header.
+        const bool unnumbered = found.unnumbered;
+        if (state.open) {
+            while (state.depth() > wanted) state.close_level(out);
+            if (state.depth() == wanted) {
+                if (!unnumbered) state.next_item(out);
+            } else {
+                while (state.depth() + 1 < wanted) state.open_level(out, false);
+                state.open_level(out, unnumbered);
+            }
+        } else {
+            // The styles writer's lists are read beside the body's: its
+            // ids carry its prefix, as its change ids do.
+            std::string id = "list" + autos.prefix + std::to_string(++list_counter);
+            std::optional<std::string> earlier;
+            if (auto found = continued_lists.find(numbered->first); found != continued_lists.end() && !deleted_copy) {
+                earlier = std::move(found->second);
+            }
+            if (!deleted_copy) continued_lists[numbered->first] = id;
+            out.append("<text:list xml:id=\""sv).append(id).append("\""sv);
+            if (!is_default_list(doc.numbering, numbered->first))
+                out.append(" text:style-name=\"L"sv).append(std::to_string(numbered->first)).append("\""sv);
+            if (earlier) attr(out, "text:continue-list", *earlier);
+            const bool header = unnumbered && wanted == 1;
+            out += header ? "><text:list-header>"sv : "><text:list-item>"sv;
+            state.headers.assign(1, header);
+            while (state.depth() + 1 < wanted) state.open_level(out, false);
+            if (state.depth() < wanted) state.open_level(out, unnumbered);
+            state.open = true;
+            state.num = numbered->first;
+        }
+    } else {
+        state.close(out);
+    }
+}
 
 void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optional<std::string> master_page,
                     std::optional<std::uint32_t> page_number) {
@@ -207,45 +246,7 @@ void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optio
             frame_group(group);
             continue;
         }
-        const ParaFacts& found = facts(p);
-        const auto numbered = found.numbered;
-        if (numbered && !found.outline) {
-            std::size_t wanted = std::size_t{std::min(numbered->second, MAX_LEVEL)} + 1;
-            if (state.open && state.num != numbered->first) state.close(out);
-            // An unnumbered paragraph goes on in the item open at its level,
-            // or opens that level with a header.
-            const bool unnumbered = found.unnumbered;
-            if (state.open) {
-                while (state.depth() > wanted) state.close_level(out);
-                if (state.depth() == wanted) {
-                    if (!unnumbered) state.next_item(out);
-                } else {
-                    while (state.depth() + 1 < wanted) state.open_level(out, false);
-                    state.open_level(out, unnumbered);
-                }
-            } else {
-                // The styles writer's lists are read beside the body's: its
-                // ids carry its prefix, as its change ids do.
-                std::string id = "list" + autos.prefix + std::to_string(++list_counter);
-                std::optional<std::string> earlier;
-                if (auto found = continued_lists.find(numbered->first); found != continued_lists.end()) {
-                    earlier = std::move(found->second);
-                }
-                continued_lists[numbered->first] = id;
-                out.append("<text:list xml:id=\""sv).append(id).append("\" text:style-name=\"L"sv);
-                out.append(std::to_string(numbered->first)).append("\""sv);
-                if (earlier) attr(out, "text:continue-list", *earlier);
-                const bool header = unnumbered && wanted == 1;
-                out += header ? "><text:list-header>"sv : "><text:list-item>"sv;
-                state.headers.assign(1, header);
-                while (state.depth() + 1 < wanted) state.open_level(out, false);
-                if (state.depth() < wanted) state.open_level(out, unnumbered);
-                state.open = true;
-                state.num = numbered->first;
-            }
-        } else {
-            state.close(out);
-        }
+        list_step(out, state, p, false);
         // A deletion that runs over this paragraph's end into the next one,
         // which opens with it, joins the two: ODF keeps a deleted paragraph
         // end as one region whose deletion holds both parts.

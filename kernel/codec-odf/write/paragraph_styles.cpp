@@ -1,6 +1,7 @@
 // The one automatic paragraph style that gives a paragraph the look of its
 // layered formatting (table style, list level, direct formatting) on top of
 // its common style, and the named heading styles of outline levels.
+#include "codec-odf/default_list.h"
 #include "codec-odf/write/properties.h"
 #include "codec-odf/write/writer.h"
 
@@ -150,7 +151,8 @@ std::string Writer::para_style_uncached(const Paragraph& p, std::string_view ext
     std::string style_attrs;
     if (parent) style_attrs.append(" style:parent-style-name=\"").append(*parent).append("\"");
     if (master_page) style_attrs.append(" style:master-page-name=\"").append(*master_page).append("\"");
-    bool list_style = numbered && !outline;
+    // A list of no style stays one: each program draws its own default.
+    bool list_style = numbered && !outline && !is_default_list(doc.numbering, numbered->first);
     if (list_style)
         style_attrs.append(" style:list-style-name=\"L").append(std::to_string(numbered->first)).append("\"");
 

@@ -328,12 +328,17 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
             const Paragraph* owner = &p;
             std::string content;
             // One deleted paragraph per part the joined paragraphs gave,
-            // each with its own paragraph's properties.
+            // each with its own paragraph's properties, list items in their
+            // lists. The first part stays in the paragraph the region is in.
+            ListState lists;
+            bool first_part = true;
             auto write_part = [&](std::size_t part_to) {
                 Paragraph removed = *owner;
                 removed.props.page_break_before.reset();
+                if (std::exchange(first_part, false)) removed.props.numbering.reset();
                 removed.inlines.assign(inlines.begin() + static_cast<std::ptrdiff_t>(part_from),
                                        inlines.begin() + static_cast<std::ptrdiff_t>(part_to));
+                list_step(content, lists, removed, true);
                 paragraph_in(content, removed, std::nullopt, std::nullopt, true);
             };
             for (const auto& [at, next_owner] : joins) {
@@ -343,6 +348,7 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                 owner = next_owner;
             }
             write_part(until);
+            lists.close(content);
             region += "<text:deletion>" + info + content + "</text:deletion>";
             // A break that ends the region is still written, as the split.
             skip_to = !s.to ? inlines.size() : splits(inlines[*s.to]) ? *s.to : *s.to + 1;

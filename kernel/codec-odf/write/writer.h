@@ -39,6 +39,21 @@ struct Autos {
                     std::string_view children);
 };
 
+// The lists open while paragraphs are written in turn.
+struct ListState {
+    bool open = false;
+    std::uint32_t num = 0;
+    // Per open level, outermost first: whether it holds a header, not an item.
+    std::vector<bool> headers;
+
+    std::size_t depth() const { return headers.size(); }
+    void close_level(std::string& out);
+    void open_level(std::string& out, bool header);
+    // The innermost level's item ends and a new one begins.
+    void next_item(std::string& out);
+    void close(std::string& out);
+};
+
 class Writer {
   public:
     using Block = tavrinel_text_model::Block;
@@ -248,6 +263,9 @@ class Writer {
     void frame_group(const std::vector<const Paragraph*>& group);
     void paragraph_in(std::string& out, const Paragraph& p, std::optional<std::string> master_page,
                       std::optional<std::uint32_t> page_number, bool deleted_copy);
+    // Opens, continues or closes the lists around `p` before it is written;
+    // a deletion's copy neither continues the body's lists nor is continued.
+    void list_step(std::string& out, ListState& state, const Paragraph& p, bool deleted_copy);
 };
 
 }  // namespace codec_odf::write

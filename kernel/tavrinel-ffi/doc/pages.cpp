@@ -104,7 +104,7 @@ int draw(TavrinelDoc& d, std::uint32_t page, float zoom, std::uint8_t* pixels, s
     if (stride == row) {
         tavrinel_raster::pixmap::PixmapMut target{{pixels, row * height}, width, height};
         tavrinel_render::tiles::draw_page_tiled(*store, d.editor.doc.media, d.media_generation, laid, dpi,
-                                                d.render_cache, d.render_tiles, target);
+                                                d.render_cache, d.render_tiles, target, page);
         return render::OK;
     }
     std::optional<tavrinel_raster::pixmap::Pixmap> own;
@@ -118,7 +118,7 @@ int draw(TavrinelDoc& d, std::uint32_t page, float zoom, std::uint8_t* pixels, s
         return render::BAD_ARGUMENT;
     }
     tavrinel_render::tiles::draw_page_tiled(*store, d.editor.doc.media, d.media_generation, laid, dpi, d.render_cache,
-                                            d.render_tiles, own->as_mut());
+                                            d.render_tiles, own->as_mut(), page);
     for (std::uint32_t y = 0; y < height; ++y)
         std::memcpy(pixels + std::size_t{y} * stride, own->data().data() + std::size_t{y} * row, row);
     return render::OK;

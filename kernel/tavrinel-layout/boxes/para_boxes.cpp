@@ -400,8 +400,11 @@ void para_boxes(std::vector<ParaBox>& out, const Ctx& ctx, const Paragraph& para
     Piece label;
     label.paragraph = &para;
     if (rp.numbering && rp.numbering->unnumbered) {
-        // The level's indent without its label, and no count.
+        // The level's indent without its label, and no count: the text
+        // starts where the level's text does, the first line not hanging
+        // back to where the label would be.
         if (auto level = ctx.numbering.level(rp.numbering->num_id, rp.numbering->level)) {
+            level->para_props.indent_first = Length{0};
             const Numbered indent_only{std::move(*level), {}};
             rp = ctx.resolve_para_with(style, &indent_only, para);
         }

@@ -100,6 +100,43 @@ TEST(ParaBoxes, UnnumberedListParagraphsShowNoLabel) {
     for (std::size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(text_of(boxes_of(laid, i)[0]), want[i]) << i;
 }
 
+// A level that hangs its label (text at 1 in, label at 0.5 in): a paragraph
+// with a label starts its first line at the label, an unnumbered one starts
+// every line where the level's text starts, as its program prints it; a
+// first-line indent of its own still holds.
+TEST(ParaBoxes, UnnumberedListParagraphsDoNotHang) {
+    REQUIRE_BUNDLE();
+    const std::string words = "word word word word word word word word word word word word word word word";
+    struct Row {
+        const char* what;
+        bool unnumbered;
+        std::optional<std::int64_t> own_first;
+        std::int64_t first_x, next_x;
+    } rows[] = {
+        {"numbered", false, std::nullopt, INCH / 2, INCH},
+        {"unnumbered", true, std::nullopt, INCH, INCH},
+        {"unnumbered, its own first-line indent", true, INCH / 4, INCH + INCH / 4, INCH},
+    };
+    for (const Row& row : rows) {
+        tm::Document d = list_doc(tm::numbering::Suffix::Tab, 1);
+        auto& level = d.numbering.abstracts[0].levels[0];
+        level.para_props.indent_left = Length{INCH};
+        level.para_props.indent_first = Length{-INCH / 2};
+        auto& p = *d.sections[0].blocks[0].paragraph();
+        p.inlines = {text(words)};
+        p.props.numbering->unnumbered = row.unnumbered;
+        if (row.own_first) p.props.indent_first = Length{*row.own_first};
+        Laid laid(std::move(d));
+        const auto boxes = boxes_of(laid, 0, 3 * INCH);
+        ASSERT_GE(boxes[0].lines.size(), 2u) << row.what;
+        const auto first = items_of<Glyphs>(boxes[0].lines[0]);
+        const auto next = items_of<Glyphs>(boxes[0].lines[1]);
+        ASSERT_FALSE(first.empty() || next.empty()) << row.what;
+        EXPECT_EQ(first[0]->glyphs.front().x.emu, row.first_x) << row.what;
+        EXPECT_EQ(next[0]->glyphs.front().x.emu, row.next_x) << row.what;
+    }
+}
+
 TEST(ParaBoxes, AutomaticListSpacing) {
     REQUIRE_BUNDLE();
     tm::ParaProps props;

@@ -156,4 +156,58 @@ TEST(TileCache, KeepsTheMostRecentWithinItsBudget) {
     EXPECT_EQ(cache.size(), 3u);
 }
 
+// A band an edit replaced on a page goes as soon as the page shows the new
+// one, unless another page still shows it; without the page's number only the
+// budget lets bands go.
+TEST(TileCache, ABandNoPlaceShowsIsLetGo) {
+    const std::vector<std::uint8_t> kilobyte(1000, 7);
+    auto key = [](std::uint64_t n, std::uint32_t top) { return tiles::TileKey{n, 0, 1, top, 1}; };
+    struct Step {
+        const char* what;
+        std::uint32_t page;
+        std::vector<tiles::TileKey> keys;
+        std::vector<std::uint64_t> kept;  // the prints still held after the step
+    } steps[] = {
+        {"page 0 shows two bands", 0, {key(1, 0), key(2, 256)}, {1, 2}},
+        {"page 1 shows the same second band", 1, {key(3, 0), key(2, 256)}, {1, 2, 3}},
+        {"an edit on page 0 replaces its first band", 0, {key(4, 0), key(2, 256)}, {2, 3, 4}},
+        {"and its second, which page 1 still shows", 0, {key(5, 0), key(6, 256)}, {2, 3, 5, 6}},
+        {"page 1 changes too", 1, {key(3, 0), key(7, 256)}, {3, 5, 6, 7}},
+        {"page 0 shown again as it is", 0, {key(5, 0), key(6, 256)}, {3, 5, 6, 7}},
+    };
+    tiles::TileCache cache;
+    const std::uint64_t all[] = {1, 2, 3, 4, 5, 6, 7};
+    for (const Step& step : steps) {
+        for (const auto& k : step.keys) cache.keep(k, kilobyte);
+        cache.placed(step.page, 1, 0, step.keys);
+        std::vector<std::uint64_t> kept;
+        for (std::uint64_t n : all)
+            for (std::uint32_t top : {0u, 256u})
+                if (cache.find(key(n, top))) kept.push_back(n);
+        EXPECT_EQ(kept, step.kept) << step.what;
+        EXPECT_EQ(cache.bytes(), step.kept.size() * 1000) << step.what;
+    }
+}
+
+// Typing on one page of a kept document: its kept bands stay those of the page
+// as it stands, however many edits came before.
+TEST(TiledPage, EditsOnAPageKeepOnlyItsCurrentBands) {
+    REQUIRE_BUNDLE();
+    MediaTable media;
+    const doc::Page base = render_scenes::dense_page(layout_test::store(), media);
+    const float dpi = 96;
+    const std::uint32_t w = render_scenes::pixels(base.width, dpi), h = render_scenes::pixels(base.height, dpi);
+    const std::size_t bands = (h + tiles::BAND_ROWS - 1) / tiles::BAND_ROWS;
+    GlyphCache cache;
+    tiles::TileCache kept;
+    Pixmap target = *Pixmap::create(w, h);
+    doc::Page page = base.clone();
+    for (int edit = 0; edit < 20; ++edit) {
+        line(page, 0).color = static_cast<std::uint32_t>(edit);
+        tiles::draw_page_tiled(layout_test::store(), media, 0, page, dpi, cache, kept, target.as_mut(), 0);
+        EXPECT_EQ(kept.size(), bands) << edit;
+    }
+    EXPECT_EQ(std::memcmp(target.data().data(), whole(page, media, dpi).data().data(), target.data().size()), 0);
+}
+
 }  // namespace

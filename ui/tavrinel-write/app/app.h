@@ -456,9 +456,6 @@ class App {
     bool modal_open() const;
     bool editing() const;
 
-    // The entry points of the commands that arrive with their own dialogs,
-    // panels and jobs; until then they say so and change nothing else.
-    void not_built(std::string_view what) { notices.push_back("не собрано / not built: " + std::string(what)); }
     void restart_numbering();
     void toggle_hyphenation();
 

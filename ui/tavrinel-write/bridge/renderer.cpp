@@ -181,6 +181,12 @@ void Renderer::log(std::string text) {
 }
 
 void Renderer::store(const PageKey& key, Pixmap pixmap) {
+    // An older revision of the page at this width is never asked for again:
+    // typing would otherwise fill the cache with pictures of one page.
+    std::erase_if(cache_, [&](const auto& kept) {
+        const PageKey& k = kept.first;
+        return k.document == key.document && k.page == key.page && k.width == key.width && k.revision < key.revision;
+    });
     cache_[key] = Entry{std::make_shared<const Pixmap>(std::move(pixmap)), frame_};
 }
 

@@ -1,5 +1,7 @@
 #include "tavrinel-write/main/start.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,12 @@
 namespace tavrinel_write {
 
 namespace {
+
+// Page pictures and kept bands are a megabyte or more each and are freed on
+// other threads than the ones that made them: above this size each is mapped
+// on its own and goes back to the system when freed, where glibc's rising
+// threshold would keep them in its arenas while typing renders page after page.
+constexpr int PICTURE_MMAP_THRESHOLD = 256 << 10;
 
 void error_line(const std::string& text) {
     std::fputs(text.c_str(), stderr);
@@ -120,6 +128,7 @@ std::expected<void, std::string> run_window(app::App& app, const Opts& opts, con
 }
 
 int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, PICTURE_MMAP_THRESHOLD);
     tavrinel_ffi::sandbox::init();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -12,7 +12,6 @@ namespace tavrinel_write {
 
 inline constexpr char WINDOW_TITLE[] = "Quobrix Duver";
 inline constexpr char FONTS_TEXT[] = "шрифты вшиты / fonts are bundled";
-inline constexpr char NOT_BUILT_TEXT[] = "не собрано / not built";
 inline constexpr char TEMPLATE_TEXT[] = "шаблон / template: ";
 
 // The process's exit status: 0 after the window closed, 1 when the window

@@ -4,8 +4,8 @@ form of something documents other programs write hold: automatic styles over
 a few common ones, ruby, spaces beside line breaks, styled links, drawings
 with text, deep lists, object frames, wide table rows, continued lists that
 do not exist, a document that sets no font size, a deletion opened by a
-start mark that no end mark closes, and an object frame with its replacement
-picture. Run once; the files are
+start mark that no end mark closes, a deletion holding lists, and an object
+frame with its replacement picture. Run once; the files are
 committed:  python3 odfpy_real_files.py real-files [name ...]"""
 import io
 import os
@@ -463,6 +463,44 @@ def deletion_spaces():
     doc.text.addElement(p)
     return doc
 
+def deleted_list():
+    """A deletion holding a paragraph, an unstyled list of two items and an
+    empty paragraph, before a styled list whose second item holds a deletion
+    of a styled list."""
+    doc = document()
+    letters = ListStyle(name="Letters")
+    letters.addElement(ListLevelStyleNumber(level=1, numformat="A", numsuffix="."))
+    doc.automaticstyles.addElement(letters)
+    tracked = TrackedChanges()
+    first = region("d1", Deletion)
+    deletion = first.childNodes[0]
+    deletion.addElement(P(text="intro"))
+    deletion.addElement(items(List(), "one", "two"))
+    deletion.addElement(P())
+    tracked.addElement(first)
+    second = region("d2", Deletion)
+    second.childNodes[0].addElement(P(text="x"))
+    second.childNodes[0].addElement(items(List(stylename="Letters"), "y", "z"))
+    tracked.addElement(second)
+    doc.text.addElement(tracked)
+    p = P(text="before ")
+    p.addElement(Change(changeid="d1"))
+    p.addText("after")
+    doc.text.addElement(p)
+    p = P(text="in ")
+    p.addElement(Change(changeid="d2"))
+    p.addText("item")
+    doc.text.addElement(items(List(stylename="Letters"), "first", p))
+    return doc
+
+
+def items(lst, *entries):
+    for entry in entries:
+        item = ListItem()
+        item.addElement(P(text=entry) if isinstance(entry, str) else entry)
+        lst.addElement(item)
+    return lst
+
 
 FILES = {
     "changes": changes,
@@ -488,6 +526,7 @@ FILES = {
     "field-spaces": field_spaces,
     "text-box-inputs": text_box_inputs,
     "deletion-spaces": deletion_spaces,
+    "deleted-list": deleted_list,
 }
 
 if __name__ == "__main__":

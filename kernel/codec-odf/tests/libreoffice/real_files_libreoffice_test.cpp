@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "change_list.h"
+#include "codec-odf/default_list.h"
 #include "codec-odf/package/odt_reader.h"
 #include "codec-odf/package/odt_writer.h"
 #include "codec-ooxml/docx_write/package.h"
@@ -168,7 +169,9 @@ TEST_F(RealFilesReferenceTest, LibreOfficeShowsEveryWord) {
             if (c != ' ' && c != '\t' && c != '\n' && c != '\r') flat += c;
         }
         // A numbered paragraph shows its label first; a bullet is the
-        // export's own symbol.
+        // export's own symbol, and so is the label of a list of no style,
+        // which each program draws by its own default (LibreOffice's are
+        // bullets).
         std::vector<std::string> words;
         tavrinel_text_model::numbering::Numberer numberer;
         for (const Paragraph* p : doc.paragraphs()) {
@@ -177,7 +180,8 @@ TEST_F(RealFilesReferenceTest, LibreOfficeShowsEveryWord) {
             auto label = counted ? numberer.next(doc.numbering, n->num_id, n->level) : std::nullopt;
             auto level = n && n->num_id != 0 ? doc.numbering.level(n->num_id, n->level) : std::nullopt;
             bool bullet = level && level->format == tavrinel_text_model::numbering::NumFormat::Bullet;
-            if (label && !label->label.empty() && !bullet) words.push_back(label->label);
+            const bool own = bullet || (n && codec_odf::is_default_list(doc.numbering, n->num_id));
+            if (label && !label->label.empty() && !own) words.push_back(label->label);
             shown_words(*p, words);
         }
         std::size_t at = 0;
@@ -221,13 +225,14 @@ TEST_F(RealFilesReferenceTest, OdfpyReadsTheHeadingStylesOfTheOriginal) {
 }
 
 // Headings over styles of no outline level, a list's unnumbered paragraphs,
-// deleted text with spaces at its edges and fields holding tabs and double
-// spaces: LibreOffice's text of our save
+// deleted text with spaces at its edges, deleted lists and fields holding
+// tabs and double spaces: LibreOffice's text of our save
 // is its text of the original, labels, indents and spaces alike. One soffice
 // start for the originals and the saves.
 TEST_F(RealFilesReferenceTest, LibreOfficeShowsTheSavedTextAsTheOriginal) {
     TAVRINEL_REQUIRE_REFERENCE(reference::run("soffice --version").status == 0, "libreoffice-writer-nogui");
-    const std::vector<std::string> names = {"outline-headings", "list-headers", "deletion-spaces", "field-spaces"};
+    const std::vector<std::string> names = {"outline-headings", "list-headers", "deletion-spaces", "field-spaces",
+                                            "deleted-list"};
     const auto& d = dir_->path();
     std::filesystem::create_directories(d / "originals");
     std::string files;

@@ -85,8 +85,8 @@ std::vector<std::uint8_t> whole(TavrinelDoc& d, std::uint32_t page, float zoom) 
 }
 
 // Each band a render draws is kept, so the count grows by the bands drawn.
-std::size_t kept_bands(const TavrinelDoc& d) {
-    return d.render_tiles.size();
+std::uint64_t kept_bands(const TavrinelDoc& d) {
+    return d.render_tiles.kept();
 }
 
 // Seeded steps on corpus documents: after each, the handle's layout dumps as a
@@ -186,9 +186,12 @@ TEST(DocTiles, AKeystrokeAtTheStartRedrawsBandsOfOnePage) {
         const auto& kept = d->layout.kept;
         EXPECT_LE(kept.relaid_to - kept.relaid_from, 2u) << s.name;
         EXPECT_EQ(kept.relaid_from, 0u) << s.name;
-        const std::size_t before = kept_bands(*d);
+        const std::uint64_t before = kept_bands(*d);
+        const std::size_t held = d->render_tiles.size();
         const auto pixels = through_handle(d.get(), 0, 1.0f);
         EXPECT_LE(kept_bands(*d) - before, 2u) << s.name;
+        // The bands the edit replaced are let go: the page keeps as many.
+        EXPECT_EQ(d->render_tiles.size(), held) << s.name;
         Doc fresh = make(d->editor.doc);
         EXPECT_TRUE(pixels == whole(*fresh, 0, 1.0f)) << s.name;
     }

@@ -139,6 +139,25 @@ TEST(KernelRenderer, AnEditMissesWhileTheOldPictureStands) {
     EXPECT_FALSE(pool.any_width(4, 0));
 }
 
+// Each edit's picture of a page replaces the older revisions' at its width,
+// so typing keeps one picture of the page, not one a keystroke; another
+// width of an older revision stays until the frames let it go.
+TEST(KernelRenderer, ANewRevisionReplacesTheOlderPicturesOfItsPage) {
+    auto doc = shared({"Текст"});
+    Renderer renderer(0);
+    const std::uint64_t first = revision_of(doc);
+    ASSERT_TRUE(renderer.page(1, doc, 0, W, H, ZOOM, first));
+    ASSERT_TRUE(renderer.page(1, doc, 0, 2 * W, 2 * H, 2 * ZOOM, first));
+    ASSERT_TRUE(renderer.page(2, doc, 0, W, H, ZOOM, first));
+    for (int typed = 0; typed < 10; ++typed) {
+        ASSERT_TRUE(*doc->with([](kernel::KernelDoc& d) { return d.insert_text("ы"); }));
+        ASSERT_TRUE(renderer.page(1, doc, 0, W, H, ZOOM, revision_of(doc))) << typed;
+        EXPECT_EQ(renderer.cached(), 3u) << typed;
+    }
+    EXPECT_TRUE(renderer.page(1, doc, 0, 2 * W, 2 * H, 2 * ZOOM, first));
+    EXPECT_TRUE(renderer.page(2, doc, 0, W, H, ZOOM, first));
+}
+
 TEST(KernelRenderer, EvictionTakesOneOfTheOldest) {
     auto doc = shared({"Текст"});
     Renderer renderer(0);
