@@ -101,7 +101,7 @@ std::vector<Region> regions() {
         region(15, "conditional rule, text import, custom lists", "dialogs"),
         region(16, "custom filter to Paste Special", "dialogs"),
         region(17, "function wizard to insert or delete cells", "dialogs"),
-        region(18, "advanced filter to solver", "dialogs"),
+        region(18, "advanced filter to solver", "dialogs", what_if::frame),
         region(19, "undo list and command palette", "history"),
         region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs"),
         region(21, "file view, close warning, dictionary, header and footer, print ranges", "file view"),

@@ -185,7 +185,6 @@ constexpr Stub STUBS[] = {
     {"CircularReferences", PRINTING},  // circular-reference finder
     {"CompareBooks", WINDOW_FRAME},    // workbook comparison dialog
     {"CustomLists", FORMATTING},       // custom lists
-    {"Solver", DATA_TOOLS},            // solver
     {"Spelling", SPELLING},            // spelling dialog
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
@@ -233,7 +232,6 @@ constexpr Stub STUBS[] = {
     {"ApplyCellStyle", FORMATTING},    // named cell styles
     {"FlashFill", DATA_TOOLS},         // flash fill
     {"Consolidate", DATA_TOOLS},       // consolidate
-    {"DataTable", DATA_TOOLS},         // data table
     {"OpenSizeDialog", FORMATTING},    // row and column size
     {"CellsDialog", DATA_TOOLS},       // insert and delete cells
     {"AdvancedFilter", FILTERS},       // advanced filter
@@ -252,7 +250,6 @@ constexpr Stub STUBS[] = {
     {"DataBar", RULES},                //
     {"Subtotals", DATA_TOOLS},         // subtotals
     {"CircleInvalid", RULES},          // data validation
-    {"GoalSeek", DATA_TOOLS},          // goal seek
     {"OpenErrorCheck", PRINTING},      // error check
     {"DataValidation", RULES},         // data validation
     {"Link", RULES},                   // hyperlinks
