@@ -29,6 +29,8 @@ def program(rng, integer, largest):
         rhs = rng.randint(-20, 60) if rel != 1 else rng.randint(-10, 30)
         if rng.random() < 0.2:
             rhs = rng.randint(-5, 5) / 2
+        if largest:  # the origin feasible, so the programs at the caps have an optimum
+            rel, rhs = rng.choice([(0, rng.randint(0, 60)), (2, rng.randint(-60, 0))])
         rows.append((rel, rhs, a))
     # Most programs are bounded; integer ones always (HiGHS can search an
     # unbounded integer program for minutes).
