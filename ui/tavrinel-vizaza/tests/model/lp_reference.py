@@ -7,8 +7,11 @@ words, the objective to maximise, one line per row "rel rhs a_1 … a_n"
 (rel 0 ≤, 1 =, 2 ≥), and "status value" (0 optimal, 1 infeasible,
 2 unbounded; -1 when HiGHS gave neither).
 """
+import os
 import random
+import subprocess
 import sys
+import tempfile
 
 import numpy as np
 from scipy.optimize import Bounds, LinearConstraint, linprog, milp
@@ -70,6 +73,30 @@ def solve(n, c, rows, free, ints):
     return {2: 1, 3: 2}.get(res.status, -1), 0
 
 
+def glpsol(n, c, rows, ints):
+    """GLPK's verdict on a mixed-integer program: (status, value)."""
+    def terms(a):
+        return " ".join(f"{'+' if v >= 0 else '-'} {abs(v)} x{j}" for j, v in enumerate(a) if v) or "0 x0"
+    sense = {0: "<=", 1: "=", 2: ">="}
+    text = ["Maximize", " obj: " + terms(c), "Subject To"]
+    text += [f" r{i}: {terms(a)} {sense[rel]} {rhs!r}" for i, (rel, rhs, a) in enumerate(rows) if any(a)]
+    text += ["Bounds"] + [f" x{j} >= 0" for j in range(n)]
+    text += ["General"] + [f" x{j}" for j in range(n) if ints[j]] + ["End"]
+    with tempfile.TemporaryDirectory() as d:
+        lp, out = os.path.join(d, "p.lp"), os.path.join(d, "p.out")
+        with open(lp, "w") as f:
+            f.write("\n".join(text) + "\n")
+        subprocess.run(["glpsol", "--lp", lp, "-o", out, "--tmlim", "20"], stdout=subprocess.DEVNULL, check=False)
+        report = open(out).read() if os.path.exists(out) else ""
+    status = next((l.split(":", 1)[1].strip() for l in report.splitlines() if l.startswith("Status:")), "")
+    if "OPTIMAL" in status:
+        value = next(l for l in report.splitlines() if l.startswith("Objective:"))
+        return 0, float(value.split("=")[1].split()[0])
+    if "EMPTY" in status or "NO PRIMAL" in status or "NO INTEGER" in status:
+        return 1, 0
+    return -1, 0
+
+
 def main():
     seed, count, integer, large, n_big, m_big = (int(v) for v in open(sys.argv[1]).read().split())
     rng = random.Random(seed)
@@ -77,6 +104,14 @@ def main():
     for k in range(count):
         n, c, rows, free, ints = program(rng, integer == 1, (n_big, m_big) if k < large else None)
         status, value = solve(n, c, rows, free, ints)
+        # HiGHS (scipy 1.10) calls some feasible integer programs infeasible;
+        # where it and GLPK differ, GLPK's verdict is the reference.
+        if any(ints) and not any(all(v == 0 for v in r[2]) for r in rows):
+            other = glpsol(n, c, rows, ints)
+            if other[0] >= 0 and (other[0] != status or abs(other[1] - value) > 1e-6 * max(1, abs(value))):
+                print(f"program {len(out) and k}: HiGHS {status} {value!r}, GLPK {other[0]} {other[1]!r}",
+                      file=sys.stderr)
+                status, value = other
         out.append(f"{n} {len(rows)}")
         out.append(" ".join(map(str, ints)))
         out.append(" ".join(map(str, free)))
