@@ -65,6 +65,8 @@ app::App fresh() {
 }  // namespace
 
 int main() {
+    // Lines go out as they are made: the peers print between them.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const solver::Lp lp = capped_program();
     double value = 0;
     const double engine = bench::median_seconds(ROUNDS, [&] {
@@ -99,6 +101,15 @@ int main() {
         for (std::size_t i = 0; i < ROWS; ++i)
             m.constraints.push_back({col(VARIABLES) + std::to_string(4 + i), std::to_string(lp.constraints[i].rhs),
                                      solver::ConstraintKind::Le});
+        // One evaluation: every variable cell written, each write recalculated.
+        const auto one = std::chrono::steady_clock::now();
+        for (std::size_t j = 0; j < VARIABLES; ++j)
+            (void)a.book.set_input(0, 0, static_cast<std::uint32_t>(j), "1");
+        const double eval = std::chrono::duration<double>(std::chrono::steady_clock::now() - one).count();
+        std::printf("one trial point (%zu writes with recalculation): %.0f ms; the simplex path's floor, %zu of "
+                    "them: %.1f s\n",
+                    VARIABLES, eval * 1e3, VARIABLES + 2, eval * static_cast<double>(VARIABLES + 2));
+        for (std::size_t j = 0; j < VARIABLES; ++j) (void)a.book.set_input(0, 0, static_cast<std::uint32_t>(j), "");
         const auto start = std::chrono::steady_clock::now();
         const auto out = a.solve(m);
         const double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
