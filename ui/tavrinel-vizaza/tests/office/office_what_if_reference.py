@@ -7,13 +7,16 @@ over B1), "t k" (a one-variable table of =B1*B1*k+1 over 1 … 5) and
 over x ≥ 0 with ≤ rows). Output, one line each: "g found x brent root",
 "t r_1 … r_5", "s success value".
 """
+import os
 import sys
 import tempfile
 
-import uno  # noqa: F401
-from office_uno import connect_context, prop
-from com.sun.star.table import CellAddress, CellRangeAddress
-from scipy.optimize import brentq
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "kernel",
+                                "testing"))
+import uno  # noqa: E402,F401
+from office_uno import connect_context, prop  # noqa: E402
+from com.sun.star.table import CellAddress, CellRangeAddress  # noqa: E402
+from scipy.optimize import brentq  # noqa: E402
 
 
 def main():
