@@ -13,13 +13,6 @@ namespace tavrinel_vizaza::app {
 
 namespace {
 
-edit::Editor field_with(std::string text) {
-    edit::Editor e;
-    e.text = std::move(text);
-    e.end();
-    return e;
-}
-
 bool is_formula(std::string_view input) { return !input.empty() && input.front() == '='; }
 
 }  // namespace
@@ -36,7 +29,7 @@ void App::open_goal_seek() {
     commit_edit(0, 0);
     const Cell at = active_cell();
     GoalSeekDialog d;
-    d.formula = field_with(grid::col_name(at.col) + std::to_string(at.row + 1));
+    d.formula = filled_field(grid::col_name(at.col) + std::to_string(at.row + 1));
     d.focus = 1;
     goal_seek_dialog = std::move(d);
 }

@@ -9,17 +9,6 @@
 
 namespace tavrinel_vizaza::app {
 
-namespace {
-
-edit::Editor field_with(std::string text) {
-    edit::Editor e;
-    e.text = std::move(text);
-    e.end();
-    return e;
-}
-
-}  // namespace
-
 std::expected<SolveOutcome, std::string> App::solve(const solver::SolverModel& model, const solver::Limits& limits) {
     commit_edit(0, 0);
     const std::uint32_t sheet = active_sheet;
@@ -52,7 +41,7 @@ std::expected<SolveOutcome, std::string> App::solve(const solver::SolverModel& m
 namespace solver_dialog {
 
 ConDialog con_dialog(std::size_t index, const solver::Constraint& constraint) {
-    return ConDialog{field_with(constraint.cells), field_with(constraint.rhs), 0, index, constraint.kind};
+    return ConDialog{filled_field(constraint.cells), filled_field(constraint.rhs), 0, index, constraint.kind};
 }
 
 std::string more_line(std::size_t constraints) {
@@ -86,9 +75,9 @@ void App::open_solver() {
             model.objective = "$" + grid::col_name(at.col) + "$" + std::to_string(at.row + 1);
     }
     SolverDialog d;
-    d.objective = field_with(model.objective);
-    d.target = field_with(model.target);
-    d.variables = field_with(model.variables);
+    d.objective = filled_field(model.objective);
+    d.target = filled_field(model.target);
+    d.variables = filled_field(model.variables);
     d.model = std::move(model);
     solver_dialog = std::move(d);
 }

@@ -64,6 +64,14 @@ struct SolverDialog {
     std::uint64_t last_click = 0;  // for the list's double click
 };
 
+// A dialog field holding `text`, the caret at its end.
+inline edit::Editor filled_field(std::string text) {
+    edit::Editor e;
+    e.text = std::move(text);
+    e.end();
+    return e;
+}
+
 namespace solver_dialog {
 
 // The constraint dialog on constraint `index`, its texts in the fields.

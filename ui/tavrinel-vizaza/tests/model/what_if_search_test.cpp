@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include <random>
+
+#include "oracle.h"
 #include "tavrinel-vizaza/model/goal_seek.h"
 #include "tavrinel-vizaza/model/pattern_search.h"
 #include "tavrinel-vizaza/model/solver_model.h"
@@ -204,6 +207,33 @@ TEST(SolverModel, TidyValues) {
         {0.000123456789012345, 0.000123456789}, {1e15 + 0.4, 1e15}, {-0.5, -0.5}, {0, 0},
     };
     for (auto [v, want] : cases) EXPECT_EQ(vz::solver::tidy(v), want) << v;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SolverModel, TidyAgreesWithPythonOverManyValues) {
+    if (!vizaza_test::have_python_module("math")) GTEST_SKIP();
+    std::mt19937_64 rng(45202);
+    std::vector<double> values;
+    std::string in;
+    for (int i = 0; i < 100'000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(-1, 1)(rng);
+        const int exponent = static_cast<int>(rng() % 30) - 15;
+        double v = mantissa * std::pow(10.0, exponent);
+        if (i % 5 == 0) v = std::round(v) + (static_cast<double>(rng() % 3) - 1) * 1e-10;  // near whole numbers
+        values.push_back(v);
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g\n", v);
+        in += buf;
+    }
+    const auto lines = vizaza_test::run_reference("model/tidy_reference.py", in);
+    ASSERT_EQ(lines.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double want = std::strtod(lines[i].c_str(), nullptr);
+        ASSERT_EQ(vz::solver::tidy(values[i]), want) << values[i];
+    }
 }
 
 }  // namespace
