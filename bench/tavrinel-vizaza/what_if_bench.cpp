@@ -52,7 +52,9 @@ void write_program(const solver::Lp& lp, const char* path) {
     std::fclose(f);
 }
 
-std::string col(std::size_t c) { return grid::col_name(static_cast<std::uint32_t>(c)); }
+std::string col(std::size_t c) {
+    return grid::col_name(static_cast<std::uint32_t>(c));
+}
 
 app::App fresh() {
     auto made = app::App::make();
@@ -75,7 +77,8 @@ int main() {
     });
     std::printf("engine, %zu variables × %zu rows: %.1f ms (optimum %.6g)\n", VARIABLES, ROWS, engine * 1e3, value);
     write_program(lp, "/tmp/vizaza-what-if-lp.txt");
-    std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/what_if_peers.py' --linprog /tmp/vizaza-what-if-lp.txt";
+    std::string cmd =
+        "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/what_if_peers.py' --linprog /tmp/vizaza-what-if-lp.txt";
     if (std::system(cmd.c_str()) != 0) std::printf("linprog run failed\n");
 
     // The same program as a sheet: variables in row 1, each row's left side
@@ -83,8 +86,8 @@ int main() {
     {
         app::App a = fresh();
         const std::string vars = "$A$1:$" + col(VARIABLES - 1) + "$1";
-        for (std::size_t j = 0; j < VARIABLES; ++j) (void)a.book.set_input(0, 1, static_cast<std::uint32_t>(j),
-                                                                          std::to_string(lp.objective[j]));
+        for (std::size_t j = 0; j < VARIABLES; ++j)
+            (void)a.book.set_input(0, 1, static_cast<std::uint32_t>(j), std::to_string(lp.objective[j]));
         for (std::size_t i = 0; i < ROWS; ++i) {
             for (std::size_t j = 0; j < VARIABLES; ++j)
                 (void)a.book.set_input(0, static_cast<std::uint32_t>(3 + i), static_cast<std::uint32_t>(j),
@@ -103,18 +106,18 @@ int main() {
                                      solver::ConstraintKind::Le});
         // One evaluation: every variable cell written, each write recalculated.
         const auto one = std::chrono::steady_clock::now();
-        for (std::size_t j = 0; j < VARIABLES; ++j)
-            (void)a.book.set_input(0, 0, static_cast<std::uint32_t>(j), "1");
+        for (std::size_t j = 0; j < VARIABLES; ++j) (void)a.book.set_input(0, 0, static_cast<std::uint32_t>(j), "1");
         const double eval = std::chrono::duration<double>(std::chrono::steady_clock::now() - one).count();
-        std::printf("one trial point (%zu writes with recalculation): %.0f ms; the simplex path's floor, %zu of "
-                    "them: %.1f s\n",
-                    VARIABLES, eval * 1e3, VARIABLES + 2, eval * static_cast<double>(VARIABLES + 2));
+        std::printf(
+            "one trial point (%zu writes with recalculation): %.0f ms; the simplex path's floor, %zu of "
+            "them: %.1f s\n",
+            VARIABLES, eval * 1e3, VARIABLES + 2, eval * static_cast<double>(VARIABLES + 2));
         for (std::size_t j = 0; j < VARIABLES; ++j) (void)a.book.set_input(0, 0, static_cast<std::uint32_t>(j), "");
         const auto start = std::chrono::steady_clock::now();
         const auto out = a.solve(m);
         const double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("solver run on the sheet model (%zu evaluations of %zu writes each): %.0f ms, %s\n",
-                    VARIABLES + 2, VARIABLES, run * 1e3, out ? out->summary.c_str() : out.error().c_str());
+        std::printf("solver run on the sheet model (%zu evaluations of %zu writes each): %.0f ms, %s\n", VARIABLES + 2,
+                    VARIABLES, run * 1e3, out ? out->summary.c_str() : out.error().c_str());
     }
 
     // A 100 × 100 two-variable table over =A1*B1+A1.
@@ -129,7 +132,10 @@ int main() {
         }
         std::size_t cells = 0;
         const double table = bench::median_seconds(
-            ROUNDS, [&] { cells = a.run_data_table({2, 0, 102, 100}, "A1", "B1").value_or(0); },
+            ROUNDS,
+            [&] {
+                cells = a.run_data_table({2, 0, 102, 100}, "A1", "B1").value_or(0);
+            },
             [&] { a.undo_step(); });
         std::printf("data table 100 × 100 (%zu results, one substitution pair each): %.0f ms\n", cells, table * 1e3);
     }
@@ -140,8 +146,7 @@ int main() {
         app::App a = fresh();
         (void)a.book.set_input(0, 0, 0, "0");
         (void)a.book.set_input(0, 0, 1, "=A1+1");
-        for (std::uint32_t r = 1; r < 10'000; ++r)
-            (void)a.book.set_input(0, r, 1, "=B" + std::to_string(r) + "+1");
+        for (std::uint32_t r = 1; r < 10'000; ++r) (void)a.book.set_input(0, r, 1, "=B" + std::to_string(r) + "+1");
         const double seek = bench::median_seconds(
             ROUNDS, [&] { (void)a.run_goal_seek("B10000", "20000", "A1"); }, [&] { a.undo_step(); });
         std::printf("goal seek over a chain of 10,000 formulas: %.1f ms\n", seek * 1e3);

@@ -36,8 +36,8 @@
 #include "tavrinel-vizaza/app/files/save_guard.h"
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/sort/sort.h"
-#include "tavrinel-vizaza/app/what_if/what_if.h"
 #include "tavrinel-vizaza/app/steps.h"
+#include "tavrinel-vizaza/app/what_if/what_if.h"
 #include "tavrinel-vizaza/bridge/core.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
@@ -652,8 +652,7 @@ struct App {
                                                               std::string_view target_text,
                                                               std::string_view input_text);
     void open_solver();
-    std::expected<SolveOutcome, std::string> solve(const solver::SolverModel& model,
-                                                   const solver::Limits& limits = {});
+    std::expected<SolveOutcome, std::string> solve(const solver::SolverModel& model, const solver::Limits& limits = {});
     // "Найти решение": the result screen, or the error as a notice.
     void solver_find();
     // The result screen's end: an undo unless the solution is kept.

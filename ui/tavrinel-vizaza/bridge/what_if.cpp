@@ -14,9 +14,13 @@ namespace {
 
 using solver::ConstraintKind;
 
-std::string trimmed(std::string_view text) { return std::string(tavrinel_unicode::props::trim_white_space(text)); }
+std::string trimmed(std::string_view text) {
+    return std::string(tavrinel_unicode::props::trim_white_space(text));
+}
 
-bool is_formula(std::string_view input) { return !input.empty() && input.front() == '='; }
+bool is_formula(std::string_view input) {
+    return !input.empty() && input.front() == '=';
+}
 
 std::ptrdiff_t variable_index(const Prepared& p, std::uint32_t row, std::uint32_t col) {
     const auto at = std::ranges::find(p.variables, std::pair{row, col});
@@ -152,7 +156,9 @@ void restore_variables(Book& book, const Prepared& p) {
 namespace {
 
 // The test point's coordinates: 1.5, 3, 4.5, 2.25, 3.75, repeating.
-double test_coordinate(std::size_t k) { return static_cast<double>((7 * k) % 5) * 0.75 + 1.5; }
+double test_coordinate(std::size_t k) {
+    return static_cast<double>((7 * k) % 5) * 0.75 + 1.5;
+}
 
 // Within (|actual| + 1) × 1e-7 of what the probed line predicts.
 bool near_line(double predicted, double actual) {
@@ -183,8 +189,7 @@ std::expected<Searched, std::string> simplex_path(Book& book, const Prepared& p,
         for (std::size_t k = 0; k < n; ++k) s += row[k] * point[k];
         return s;
     };
-    if (!near_line(dot(c) + zero->objective, test->objective))
-        return std::unexpected(std::string(NOT_LINEAR_TEXT));
+    if (!near_line(dot(c) + zero->objective, test->objective)) return std::unexpected(std::string(NOT_LINEAR_TEXT));
     for (std::size_t i = 0; i < m; ++i)
         if (!near_line(dot(a[i]) + zero->differences[i], test->differences[i]))
             return std::unexpected(std::string(NOT_LINEAR_TEXT));
@@ -217,8 +222,9 @@ std::expected<Searched, std::string> simplex_path(Book& book, const Prepared& p,
                         "Значения целевой ячейки не сходятся: задача не ограничена — добавьте ограничения."};
     const auto& limit = std::get<solver::NodeLimit>(out);
     if (limit.best)
-        return Searched{limit.best, "Достигнут предел перебора целочисленных вариантов: сохранено лучшее "
-                                    "найденное решение."};
+        return Searched{limit.best,
+                        "Достигнут предел перебора целочисленных вариантов: сохранено лучшее "
+                        "найденное решение."};
     return Searched{std::nullopt, "Достигнут предел перебора: допустимое целочисленное решение не найдено."};
 }
 
@@ -229,8 +235,7 @@ Searched nonlinear_path(Book& book, const Prepared& p) {
     for (const ModelRow& row : p.rows) problem.rows.push_back(row.rel);
     problem.goal = p.goal;
     problem.target = p.target;
-    auto found = solver::pattern_search(
-        problem, [&](std::span<const double> x) { return solver_eval(book, p, x); });
+    auto found = solver::pattern_search(problem, [&](std::span<const double> x) { return solver_eval(book, p, x); });
     if (found)
         return {std::move(found),
                 "Решение найдено: ограничения выполнены, достигнут локальный оптимум (нелинейный метод)."};

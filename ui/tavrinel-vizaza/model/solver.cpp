@@ -24,7 +24,9 @@ void subtract_times(std::span<double> target, double factor, std::span<const dou
 }
 
 // The half-away-from-zero nearest whole number.
-double nearest(double v) { return std::round(v); }
+double nearest(double v) {
+    return std::round(v);
+}
 
 }  // namespace
 

@@ -21,11 +21,16 @@ std::string trimmed_upper(std::string_view text) {
 
 std::string_view kind_text(ConstraintKind kind) {
     switch (kind) {
-        case ConstraintKind::Le: return "<=";
-        case ConstraintKind::Eq: return "=";
-        case ConstraintKind::Ge: return ">=";
-        case ConstraintKind::Int: return "цел";
-        case ConstraintKind::Bin: return "бин";
+        case ConstraintKind::Le:
+            return "<=";
+        case ConstraintKind::Eq:
+            return "=";
+        case ConstraintKind::Ge:
+            return ">=";
+        case ConstraintKind::Int:
+            return "цел";
+        case ConstraintKind::Bin:
+            return "бин";
     }
     return "<=";
 }

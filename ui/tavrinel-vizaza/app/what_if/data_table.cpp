@@ -32,16 +32,19 @@ std::uint64_t cells_in(const grid::Range& r) {
 }
 
 std::expected<std::optional<refs::CellPos>, std::string> table_input(const grid::Range& table, std::string_view text,
-                                                                    std::string_view label) {
+                                                                     std::string_view label) {
     text = tavrinel_unicode::props::trim_white_space(text);
     if (text.empty()) return std::nullopt;
     const auto at = refs::parse_ref(text);
     if (!at) return std::unexpected("«" + std::string(label) + "» — не адрес ячейки");
-    if (inside(table, at->row, at->col)) return std::unexpected(std::string("Ячейка ввода должна быть вне таблицы данных"));
+    if (inside(table, at->row, at->col))
+        return std::unexpected(std::string("Ячейка ввода должна быть вне таблицы данных"));
     return at;
 }
 
-bool is_formula(std::string_view input) { return !input.empty() && input.front() == '='; }
+bool is_formula(std::string_view input) {
+    return !input.empty() && input.front() == '=';
+}
 
 // What a cell's value is typed back as: a number as input text, anything
 // else as the cell shows it.
@@ -88,8 +91,7 @@ std::expected<std::size_t, std::string> App::run_data_table(const grid::Range& t
         return is_formula(book.input(sheet, item.formula.row, item.formula.col));
     };
     if (std::ranges::none_of(*plan, has_formula))
-        return std::unexpected(
-            std::string("На краю таблицы нет формул: в первой строке, первом столбце или углу"));
+        return std::unexpected(std::string("На краю таблицы нет формул: в первой строке, первом столбце или углу"));
     std::size_t written = 0;
     auto failed = whole_book_step([&]() -> book::Result<> {
         std::vector<std::pair<refs::CellPos, std::string>> inputs;

@@ -13,7 +13,9 @@ namespace tavrinel_vizaza::app {
 
 namespace {
 
-bool is_formula(std::string_view input) { return !input.empty() && input.front() == '='; }
+bool is_formula(std::string_view input) {
+    return !input.empty() && input.front() == '=';
+}
 
 }  // namespace
 

@@ -78,7 +78,7 @@ namespace solver_dialog {
 ConDialog con_dialog(std::size_t index, const solver::Constraint& constraint);
 // The accessible names of the three fields, in field order.
 inline constexpr std::string_view FIELD_NAMES[3] = {"Оптимизировать целевую функцию", "Значение цели",
-                                                   "Изменяя ячейки переменных"};
+                                                    "Изменяя ячейки переменных"};
 // The constraint list shows this many rows; the rest are counted.
 inline constexpr std::size_t SHOWN_CONSTRAINTS = 5;
 // "… и ещё 2" under a list of seven.

@@ -389,7 +389,8 @@ void solver_frame(App& app, Pass& pass) {
         ui.painter.text(panel.x + 20, y + 8, summary, TEXT, ui.color(colour::text));
         ui.interaction.label(SOLVER.with("summary"), {panel.x + 20, y + 8, 600, 20}, summary);
         if (o.found) {
-            if (check(pass, SOLVER.with("keep"), {panel.x + 20, y + 44, 600, 24}, "Сохранить найденное решение", s.keep))
+            if (check(pass, SOLVER.with("keep"), {panel.x + 20, y + 44, 600, 24}, "Сохранить найденное решение",
+                      s.keep))
                 s.keep = true;
             if (check(pass, SOLVER.with("restore"), {panel.x + 20, y + 74, 600, 24}, "Восстановить исходные значения",
                       !s.keep))
@@ -407,8 +408,8 @@ void solver_frame(App& app, Pass& pass) {
         return;
     }
     parameters_screen(app, pass, s, panel);
-    const bool find = button(pass, SOLVER.with("find"), {panel.x + 470, panel.y + 450, 150, 32}, "Найти решение",
-                             false, true);
+    const bool find =
+        button(pass, SOLVER.with("find"), {panel.x + 470, panel.y + 450, 150, 32}, "Найти решение", false, true);
     const bool close = button(pass, SOLVER.with("close"), {panel.x + 366, panel.y + 450, 96, 32}, "Закрыть", false);
     if (s.con) {
         con_frame(app, pass, s);

@@ -59,7 +59,8 @@ void agree(int seed, int count, bool integer, int large, int n_big, int m_big) {
     if (!vizaza_test::have_python_module("scipy.optimize")) GTEST_SKIP() << "python3-scipy is missing";
     const auto lines = vizaza_test::run_reference(
         "model/lp_reference.py", std::to_string(seed) + " " + std::to_string(count) + " " + (integer ? "1" : "0") +
-                                     " " + std::to_string(large) + " " + std::to_string(n_big) + " " + std::to_string(m_big));
+                                     " " + std::to_string(large) + " " + std::to_string(n_big) + " " +
+                                     std::to_string(m_big));
     const std::vector<Case> cases = read_cases(lines);
     ASSERT_EQ(cases.size(), static_cast<std::size_t>(count));
     std::size_t compared = 0;
@@ -73,7 +74,9 @@ void agree(int seed, int count, bool integer, int large, int n_big, int m_big) {
             for (const Row& r : c.lp.constraints) {
                 double lhs = 0;
                 for (std::size_t j = 0; j < r.coefficients.size(); ++j) lhs += r.coefficients[j] * o->x[j];
-                const double miss = r.rel == Rel::Le ? lhs - r.rhs : r.rel == Rel::Ge ? r.rhs - lhs : std::fabs(lhs - r.rhs);
+                const double miss = r.rel == Rel::Le   ? lhs - r.rhs
+                                    : r.rel == Rel::Ge ? r.rhs - lhs
+                                                       : std::fabs(lhs - r.rhs);
                 worst = std::max(worst, miss);
             }
             found = " value " + std::to_string(o->value) + " worst row miss " + std::to_string(worst);
@@ -87,9 +90,15 @@ void agree(int seed, int count, bool integer, int large, int n_big, int m_big) {
     EXPECT_GT(compared, cases.size() * 9 / 10);
 }
 
-TEST(LinearEngineReference, ThousandLinearPrograms) { agree(1, 1000, false, 0, 0, 0); }
+TEST(LinearEngineReference, ThousandLinearPrograms) {
+    agree(1, 1000, false, 0, 0, 0);
+}
 // The model's caps: 200 variables and 1000 rows.
-TEST(LinearEngineReference, ProgramsAtTheCaps) { agree(3, 1, false, 1, 200, 1000); }
-TEST(LinearEngineReference, ThreeHundredMixedIntegerPrograms) { agree(2, 300, true, 3, 30, 60); }
+TEST(LinearEngineReference, ProgramsAtTheCaps) {
+    agree(3, 1, false, 1, 200, 1000);
+}
+TEST(LinearEngineReference, ThreeHundredMixedIntegerPrograms) {
+    agree(2, 300, true, 3, 30, 60);
+}
 
 }  // namespace

@@ -10,9 +10,15 @@ namespace {
 
 using namespace tavrinel_vizaza::solver;
 
-Row le(std::vector<double> a, double b) { return {std::move(a), Rel::Le, b}; }
-Row eq(std::vector<double> a, double b) { return {std::move(a), Rel::Eq, b}; }
-Row ge(std::vector<double> a, double b) { return {std::move(a), Rel::Ge, b}; }
+Row le(std::vector<double> a, double b) {
+    return {std::move(a), Rel::Le, b};
+}
+Row eq(std::vector<double> a, double b) {
+    return {std::move(a), Rel::Eq, b};
+}
+Row ge(std::vector<double> a, double b) {
+    return {std::move(a), Rel::Ge, b};
+}
 
 const Optimal& optimal(const LpOutcome& out) {
     static const Optimal none{};

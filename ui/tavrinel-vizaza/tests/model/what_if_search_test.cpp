@@ -27,7 +27,7 @@ TEST(GoalSeekSearch, Tries) {
         const char* name;
         double x0;
         std::function<double(double)> f;  // residual
-        int found;  // -1: not looked at
+        int found;                        // -1: not looked at
         std::vector<double> first_tries;
     };
     const Case cases[] = {
@@ -95,22 +95,31 @@ TEST(PatternSearch, Ends) {
         return [g](std::span<const double> x) -> std::optional<Evaluation> { return g(x[0]); };
     };
     const Case cases[] = {
-        {"(x − 3)² from 0", problem({0}, {false}, {}, Goal::Min),
-         one([](double x) { return Evaluation{(x - 3) * (x - 3), {}}; }), 3, 1e-6},
-        {"non-negative stops at 0", problem({1}, {true}, {}, Goal::Min),
-         one([](double x) {
+        {"(x − 3)² from 0", problem({0}, {false}, {}, Goal::Min), one([](double x) {
+             return Evaluation{(x - 3) * (x - 3), {}};
+         }),
+         3, 1e-6},
+        {"non-negative stops at 0", problem({1}, {true}, {}, Goal::Min), one([](double x) {
              EXPECT_GE(x, 0);
              return Evaluation{(x + 2) * (x + 2), {}};
          }),
          0, 0},
-        {"x ≤ 5 from above", problem({0}, {false}, {Rel::Le}, Goal::Max),
-         one([](double x) { return Evaluation{x, {x - 5}}; }), 5, 1e-4},
-        {"x ≥ 5 and x ≤ 3 fail", problem({0}, {false}, {Rel::Ge, Rel::Le}, Goal::Max),
-         one([](double x) { return Evaluation{x, {x - 5, x - 3}}; }), std::nullopt, 0},
-        {"x² = 10 from 1", problem({1}, {false}, {}, Goal::Value, 10),
-         one([](double x) { return Evaluation{x * x, {}}; }), std::sqrt(10.0), 1e-3},
-        {"x² = 10 from −1", problem({-1}, {false}, {}, Goal::Value, 10),
-         one([](double x) { return Evaluation{x * x, {}}; }), -std::sqrt(10.0), 1e-3},
+        {"x ≤ 5 from above", problem({0}, {false}, {Rel::Le}, Goal::Max), one([](double x) {
+             return Evaluation{x, {x - 5}};
+         }),
+         5, 1e-4},
+        {"x ≥ 5 and x ≤ 3 fail", problem({0}, {false}, {Rel::Ge, Rel::Le}, Goal::Max), one([](double x) {
+             return Evaluation{x, {x - 5, x - 3}};
+         }),
+         std::nullopt, 0},
+        {"x² = 10 from 1", problem({1}, {false}, {}, Goal::Value, 10), one([](double x) {
+             return Evaluation{x * x, {}};
+         }),
+         std::sqrt(10.0), 1e-3},
+        {"x² = 10 from −1", problem({-1}, {false}, {}, Goal::Value, 10), one([](double x) {
+             return Evaluation{x * x, {}};
+         }),
+         -std::sqrt(10.0), 1e-3},
         {"an error region is stepped round", problem({2.5}, {false}, {}, Goal::Min),
          one([](double x) -> std::optional<Evaluation> {
              if (std::fabs(x) < 0.6) return std::nullopt;
@@ -142,12 +151,11 @@ TEST(PatternSearch, FirstStageStepsTowardThree) {
 
 TEST(PatternSearch, BudgetBoundsEvaluations) {
     std::size_t calls = 0;
-    const auto got = vz::solver::pattern_search(problem({0, 0}, {false, false}, {Rel::Ge, Rel::Le}, Goal::Max),
-                                                [&](std::span<const double> x) {
-                                                    ++calls;
-                                                    return std::optional<Evaluation>{
-                                                        Evaluation{x[0] + x[1], {x[0] - 5, x[0] - 3}}};
-                                                });
+    const auto got = vz::solver::pattern_search(
+        problem({0, 0}, {false, false}, {Rel::Ge, Rel::Le}, Goal::Max), [&](std::span<const double> x) {
+            ++calls;
+            return std::optional<Evaluation>{Evaluation{x[0] + x[1], {x[0] - 5, x[0] - 3}}};
+        });
     EXPECT_FALSE(got);
     // Counted evaluations plus one check a stage and the stage's start.
     EXPECT_LE(calls, vz::solver::SEARCH_BUDGET + 10);
@@ -196,15 +204,22 @@ TEST(SolverModel, DescriptionsAndMessages) {
     };
     for (const auto& [c, text] : described) EXPECT_EQ(c.describe(), text);
     const Constraint bin{"e5", "", K::Bin};
-    EXPECT_EQ(vz::solver::integer_error(bin), "«E5 = двоичное»: целочисленные ограничения — только для изменяемых ячеек");
+    EXPECT_EQ(vz::solver::integer_error(bin),
+              "«E5 = двоичное»: целочисленные ограничения — только для изменяемых ячеек");
     EXPECT_EQ(vz::solver::constraint_error({"a1", "q", K::Le}, "«q» — не ссылка на ячейки"),
               "Ограничение «A1 <= Q»: «q» — не ссылка на ячейки");
 }
 
 TEST(SolverModel, TidyValues) {
     const std::pair<double, double> cases[] = {
-        {2.9999999999996, 3},     {0.1 + 0.2, 0.3},          {-2.0000000000004, -2}, {1234.56789012345678, 1234.56789012},
-        {0.000123456789012345, 0.000123456789}, {1e15 + 0.4, 1e15}, {-0.5, -0.5}, {0, 0},
+        {2.9999999999996, 3},
+        {0.1 + 0.2, 0.3},
+        {-2.0000000000004, -2},
+        {1234.56789012345678, 1234.56789012},
+        {0.000123456789012345, 0.000123456789},
+        {1e15 + 0.4, 1e15},
+        {-0.5, -0.5},
+        {0, 0},
     };
     for (auto [v, want] : cases) EXPECT_EQ(vz::solver::tidy(v), want) << v;
 }

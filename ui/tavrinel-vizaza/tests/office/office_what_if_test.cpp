@@ -93,8 +93,8 @@ TEST(OfficeWhatIf, GoalSeekTablesAndSolverAsCalc) {
         got >> tag >> calc_found >> calc_x >> root;
         App a = blank_app();
         ASSERT_TRUE(a.book.set_input(0, 0, 1, ru(s.start)));
-        ASSERT_TRUE(a.book.set_input(0, 0, 0,
-                                     "=" + ru(s.a) + "*B1^3+" + ru(s.b) + "*B1^2+" + ru(s.c) + "*B1+" + ru(s.d)));
+        ASSERT_TRUE(
+            a.book.set_input(0, 0, 0, "=" + ru(s.a) + "*B1^3+" + ru(s.b) + "*B1^2+" + ru(s.c) + "*B1+" + ru(s.d)));
         const auto ours = a.run_goal_seek("A1", ru(s.target), "B1");
         ASSERT_TRUE(ours) << ours.error();
         const std::string where = lines[at - 1];
@@ -107,8 +107,8 @@ TEST(OfficeWhatIf, GoalSeekTablesAndSolverAsCalc) {
         const double slope = 3 * s.a * s.start * s.start + 2 * s.b * s.start + s.c;
         if (root != "none" && calc_found && std::fabs(slope) >= 0.5) EXPECT_TRUE(ours->found) << where;
         if (!ours->found) {
-            const double start_miss = std::fabs(s.a * std::pow(s.start, 3) + s.b * s.start * s.start + s.c * s.start +
-                                                s.d - s.target);
+            const double start_miss =
+                std::fabs(s.a * std::pow(s.start, 3) + s.b * s.start * s.start + s.c * s.start + s.d - s.target);
             EXPECT_LE(std::fabs(number(a, 0, 0) - s.target), start_miss + 1e-9) << where;
         }
     }
@@ -144,7 +144,8 @@ TEST(OfficeWhatIf, GoalSeekTablesAndSolverAsCalc) {
         for (std::size_t i = 0; i < g.rows.size(); ++i) {
             std::string row = "=0";
             for (std::size_t j = 0; j < g.n; ++j)
-                row += "+" + ru(g.rows[i][j]) + "*" + tavrinel_vizaza::grid::col_name(static_cast<std::uint32_t>(j)) + "1";
+                row +=
+                    "+" + ru(g.rows[i][j]) + "*" + tavrinel_vizaza::grid::col_name(static_cast<std::uint32_t>(j)) + "1";
             ASSERT_TRUE(a.book.set_input(0, static_cast<std::uint32_t>(2 + i), 0, row));
             m.constraints.push_back({"A" + std::to_string(3 + i), ru(g.rows[i][g.n]), solver::ConstraintKind::Le});
         }

@@ -206,8 +206,7 @@ TEST(GoalSeek, AlreadyThereStillOneStep) {
 
 TEST(GoalSeek, ResultPlaces) {
     const std::pair<double, std::uint16_t> cases[] = {
-        {0, 10}, {9.99, 10}, {-9.5, 10}, {10, 9}, {123456, 5}, {9'999'999'999.0, 1}, {1e10, 0}, {1e15, 0},
-        {NAN, 10},
+        {0, 10}, {9.99, 10}, {-9.5, 10}, {10, 9}, {123456, 5}, {9'999'999'999.0, 1}, {1e10, 0}, {1e15, 0}, {NAN, 10},
     };
     for (auto [v, places] : cases) EXPECT_EQ(app::goal_seek_places(v), places) << v;
 }

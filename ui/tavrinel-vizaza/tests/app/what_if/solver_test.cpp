@@ -136,8 +136,8 @@ TEST(SolverRun, RightSidesAndBounds) {
     // with its own ≥ row may go below zero.
     App a = production();
     put(a, 0, 6, "2");
-    auto got = a.solve(model("E1", "A1:B1", {{"A1", "-5", K::Ge}, {"A1", "1,5", K::Le}, {"B1", "=G1", K::Le}},
-                             Goal::Min));
+    auto got =
+        a.solve(model("E1", "A1:B1", {{"A1", "-5", K::Ge}, {"A1", "1,5", K::Le}, {"B1", "=G1", K::Le}}, Goal::Min));
     ASSERT_TRUE(got) << got.error();
     EXPECT_EQ(number(a, 0, 0), -5);
     EXPECT_EQ(number(a, 0, 1), 0);  // only ≤ 2: kept at zero or above
@@ -217,8 +217,9 @@ TEST(SolverRun, NodeLimitMessages) {
                               tavrinel_vizaza::solver::Limits{.nodes = 30});
     ASSERT_TRUE(best) << best.error();
     if (!best->found) GTEST_SKIP() << best->message;
-    EXPECT_TRUE(best->message == "Достигнут предел перебора целочисленных вариантов: сохранено лучшее найденное "
-                                 "решение." ||
+    EXPECT_TRUE(best->message ==
+                    "Достигнут предел перебора целочисленных вариантов: сохранено лучшее найденное "
+                    "решение." ||
                 best->message == "Решение найдено. Все ограничения и условия оптимальности выполнены.");
 }
 

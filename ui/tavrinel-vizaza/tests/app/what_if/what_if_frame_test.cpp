@@ -55,7 +55,8 @@ TEST(SolverDialogFrame, FieldsTabAndTyping) {
 TEST(SolverDialogFrame, SevenConstraintsShowFive) {
     Window w(blank_app());
     w.app.open_solver();
-    for (int i = 1; i <= 7; ++i) w.app.solver_dialog->model.constraints.push_back({"A" + std::to_string(i), "1", K::Le});
+    for (int i = 1; i <= 7; ++i)
+        w.app.solver_dialog->model.constraints.push_back({"A" + std::to_string(i), "1", K::Le});
     w.frame();
     for (int i = 1; i <= 5; ++i) EXPECT_TRUE(node_named(w, "A" + std::to_string(i) + " <= 1")) << i;
     EXPECT_FALSE(node_named(w, "A6 <= 1"));
@@ -133,8 +134,9 @@ TEST(GoalSeekFrame, FieldsAndResult) {
     w.frame();
     ASSERT_TRUE(w.app.goal_seek_dialog && w.app.goal_seek_dialog->outcome);
     EXPECT_TRUE(node_named(w, "Результат подбора параметра"));
-    EXPECT_TRUE(node_named(w, "Подбор параметра для ячейки A1 Решение найдено. Подбираемое значение: 10 "
-                              "Текущее значение: 10 Ячейка B1 = 2,5"));
+    EXPECT_TRUE(node_named(w,
+                           "Подбор параметра для ячейки A1 Решение найдено. Подбираемое значение: 10 "
+                           "Текущее значение: 10 Ячейка B1 = 2,5"));
     w.key(key::Escape);  // "Отмена" takes the run back
     w.frame();
     EXPECT_FALSE(w.app.goal_seek_dialog);
