@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,7 @@
 #include "tavrinel-vizaza/app/steps.h"
 #include "tavrinel-vizaza/app/structure/structure.h"
 #include "tavrinel-vizaza/app/summaries/summaries.h"
+#include "tavrinel-vizaza/app/what_if/what_if.h"
 #include "tavrinel-vizaza/bridge/core.h"
 #include "tavrinel-vizaza/model/data_tools.h"
 #include "tavrinel-vizaza/model/edit.h"
@@ -643,6 +645,27 @@ struct App {
     std::expected<std::size_t, std::string> apply_series(const SeriesDialog& dialog);
     // "ОК": closes the dialog with the count, or keeps it open with the error.
     void confirm_series();
+
+    // What-if tools (app/what_if/): the data table, goal seek and the
+    // solver, each run one whole-workbook step; the solver's model is kept
+    // per sheet name.
+    std::optional<DataTableDialog> data_table_dialog;
+    std::optional<GoalSeekDialog> goal_seek_dialog;
+    std::optional<SolverDialog> solver_dialog;
+    std::unordered_map<std::string, solver::SolverModel> solver_models;
+    std::optional<std::string> open_data_table();
+    std::expected<std::size_t, std::string> run_data_table(const grid::Range& table, std::string_view row_text,
+                                                           std::string_view col_text);
+    void open_goal_seek();
+    std::expected<GoalSeekOutcome, std::string> run_goal_seek(std::string_view formula_text,
+                                                              std::string_view target_text,
+                                                              std::string_view input_text);
+    void open_solver();
+    std::expected<SolveOutcome, std::string> solve(const solver::SolverModel& model, const solver::Limits& limits = {});
+    // "Найти решение": the result screen, or the error as a notice.
+    void solver_find();
+    // The result screen's end: an undo unless the solution is kept.
+    void close_solver_result(bool ok);
 
     // Tables of the active sheet (app/cells/tables.cpp): each change one
     // whole-workbook step; texts are the notices to show.

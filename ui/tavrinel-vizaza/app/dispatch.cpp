@@ -259,6 +259,15 @@ struct Handlers {
         app.open_series();
         return {};
     }
+    Outcome operator()(const cmd::DataTable&) const { return app.open_data_table(); }
+    Outcome operator()(const cmd::GoalSeek&) const {
+        app.open_goal_seek();
+        return {};
+    }
+    Outcome operator()(const cmd::Solver&) const {
+        app.open_solver();
+        return {};
+    }
     Outcome operator()(const cmd::FillDown&) const { return app.fill_direction_interactive(0); }
     Outcome operator()(const cmd::FillRight&) const { return app.fill_direction_interactive(1); }
     Outcome operator()(const cmd::FillUp&) const { return app.fill_direction_interactive(2); }

@@ -122,7 +122,7 @@ std::vector<Region> regions() {
         region(15, "conditional rule, text import, custom lists", "dialogs"),
         region(16, "custom filter to Paste Special", "dialogs"),
         region(17, "function wizard to insert or delete cells", "dialogs", data_tool_dialogs),
-        region(18, "advanced filter to solver", "dialogs"),
+        region(18, "advanced filter to solver", "dialogs", what_if::frame),
         region(19, "undo list and command palette", "history",
                [](App& app, Pass& pass) {
                    undo_list::frame(app, pass);

@@ -347,6 +347,13 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
         {"версии файла / version history", [](vz::App& a) { a.history_dialog.emplace(); }},
         {"переход / go to", [](vz::App& a) { a.open_goto(); }},
         {"масштаб / zoom", [](vz::App& a) { a.open_zoom_dialog(); }},
+        {"поиск решения / solver", [](vz::App& a) { a.open_solver(); }},
+        {"подбор параметра / goal seek", [](vz::App& a) { a.open_goal_seek(); }},
+        {"таблица данных / data table",
+         [](vz::App& a) {
+             a.cursor = {1, 1};
+             (void)a.open_data_table();
+         }},
         {"прогрессия / series", [](vz::App& a) { a.open_series(); }},
         {"статистика книги / workbook statistics", [](vz::App& a) { a.open_workbook_stats(); }},
         {"мастер функций / function wizard", [](vz::App& a) { a.open_fn_wizard(); }},

@@ -180,7 +180,6 @@ constexpr Stub STUBS[] = {
     {"ToggleNavigator", GRID_VIEW},    // navigator panel
     {"CompareBooks", WINDOW_FRAME},    // workbook comparison dialog
     {"CustomLists", FORMATTING},       // custom lists
-    {"Solver", DATA_TOOLS},            // solver
     {"Spelling", SPELLING},            // spelling dialog
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
@@ -222,7 +221,6 @@ constexpr Stub STUBS[] = {
     {"NoteStep", RULES},               // cell notes
     {"ApplyCellStyle", FORMATTING},    // named cell styles
     {"FlashFill", DATA_TOOLS},         // flash fill
-    {"DataTable", DATA_TOOLS},         // data table
     {"OpenSizeDialog", FORMATTING},    // row and column size
     {"AdvancedFilter", FILTERS},       // advanced filter
     {"Accessibility", FILES},          // accessibility checker
@@ -238,7 +236,6 @@ constexpr Stub STUBS[] = {
     {"CondGallery", RULES},            // conditional formats
     {"DataBar", RULES},                //
     {"CircleInvalid", RULES},          // data validation
-    {"GoalSeek", DATA_TOOLS},          // goal seek
     {"DataValidation", RULES},         // data validation
     {"Link", RULES},                   // hyperlinks
     {"InsertPageBreak", PRINTING},     // page breaks

@@ -1,0 +1,85 @@
+#pragma once
+// The solver's numerical core: a dense linear program over non-negative,
+// free and integer variables, solved by the two-phase simplex method with
+// Bland's rule and depth-first branch and bound. Knows nothing of cells.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+namespace tavrinel_vizaza::solver {
+
+enum class Rel : std::uint8_t { Le = 0, Eq = 1, Ge = 2 };
+
+struct Row {
+    std::vector<double> coefficients;  // shorter than the variable count: zeros after
+    Rel rel = Rel::Le;
+    double rhs = 0;
+};
+
+// Maximise objective·x; the objective's length is the variable count.
+struct Lp {
+    std::vector<double> objective;
+    std::vector<Row> constraints;
+    std::vector<bool> free;
+    std::vector<bool> integer;
+};
+
+struct Optimal {
+    double value = 0;
+    std::vector<double> x;
+};
+struct Infeasible {};
+struct Unbounded {};
+// Work stopped at a cap: the best integral point so far, if any.
+struct NodeLimit {
+    std::optional<std::vector<double>> best;
+    double value = 0;
+};
+using LpOutcome = std::variant<Optimal, Infeasible, Unbounded, NodeLimit>;
+
+// The pivot cap bounds one relaxation whatever its rule does; the node cap
+// bounds branch and bound. Tests lower them to reach them.
+inline constexpr std::size_t PIVOT_CAP = 50'000;
+inline constexpr std::size_t NODE_CAP = 20'000;
+struct Limits {
+    std::size_t pivots = PIVOT_CAP;
+    std::size_t nodes = NODE_CAP;
+};
+
+// Entries below −EPSILON enter; ratios within it tie.
+inline constexpr double EPSILON = 1e-9;
+// Phase one's mismatch and the drive-out's pivot size.
+inline constexpr double FEASIBILITY = 1e-7;
+// A value this close to a whole number counts as one.
+inline constexpr double INTEGRALITY = 1e-6;
+
+// The simplex tableau: m rows of one width (the right-hand side last), the
+// basic column of each row and the objective row.
+struct Tableau {
+    std::size_t width = 0;
+    std::vector<double> cells;  // m × width, row by row
+    std::vector<std::size_t> basis;
+    std::vector<double> objective;
+
+    std::size_t rows() const { return basis.size(); }
+    std::span<double> row(std::size_t i) { return {cells.data() + i * width, width}; }
+    std::span<const double> row(std::size_t i) const { return {cells.data() + i * width, width}; }
+};
+
+enum class Loop : std::uint8_t { Optimal, Unbounded, Capped };
+
+void pivot(Tableau& t, std::size_t r, std::size_t c);
+// Pivots until no column among the first `entering` improves the objective.
+Loop pivot_loop(Tableau& t, std::size_t entering, std::size_t cap = PIVOT_CAP);
+
+// Maximise c·x over x ≥ 0. A loop stopped at the pivot cap is `NodeLimit`
+// without a point, never an optimum.
+LpOutcome simplex(std::span<const double> c, std::span<const Row> rows, std::size_t pivot_cap = PIVOT_CAP);
+// The problem without integrality, free variables split in two.
+LpOutcome relaxation(const Lp& lp, const Limits& limits = {});
+LpOutcome solve_lp(const Lp& lp, const Limits& limits = {});
+
+}  // namespace tavrinel_vizaza::solver

@@ -1,0 +1,214 @@
+// The data table and goal seek on a window's workbook.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/app_support.h"
+#include "tavrinel-vizaza/model/data_tools.h"
+#include "tavrinel-vizaza/model/typed_values.h"
+
+namespace {
+
+using namespace app_test;
+
+void put(App& a, std::uint32_t row, std::uint32_t col, const std::string& text) {
+    ASSERT_TRUE(a.book.set_input(0, row, col, text)) << text;
+}
+
+double number(const App& a, std::uint32_t row, std::uint32_t col) {
+    const auto v = a.book.value(0, row, col);
+    const double* x = std::get_if<double>(&v);
+    return x ? *x : -1e300;
+}
+
+grid::Range range(std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2) {
+    return {r1, c1, r2, c2};
+}
+
+TEST(DataTable, OpeningNeedsTwoByTwo) {
+    const std::pair<grid::Range, bool> cases[] = {
+        {range(0, 0, 4, 0), false}, {range(0, 0, 0, 4), false}, {range(0, 0, 0, 0), false}, {range(0, 0, 1, 1), true}};
+    for (const auto& [r, opens] : cases) {
+        App a = blank_app();
+        select(a, r.first_row, r.first_col, r.last_row, r.last_col);
+        const auto said = a.open_data_table();
+        EXPECT_EQ(a.data_table_dialog.has_value(), opens) << r.a1();
+        if (!opens) EXPECT_EQ(said, std::string(data_table::SIZE_ERROR)) << r.a1();
+    }
+}
+
+TEST(DataTable, Refusals) {
+    App a = blank_app();
+    put(a, 0, 1, "2");
+    put(a, 3, 1, "=B1*10");
+    struct Case {
+        grid::Range table;
+        const char* row;
+        const char* col;
+        const char* error;
+    } cases[] = {
+        {range(3, 0, 6, 1), "", " ", "Укажите ячейку ввода по строкам, по столбцам или обе"},
+        {range(3, 0, 6, 1), "что-то", "B1", "«по строкам» — не адрес ячейки"},
+        {range(3, 0, 6, 1), "", "z", "«по столбцам» — не адрес ячейки"},
+        {range(3, 0, 6, 1), "", "B5", "Ячейка ввода должна быть вне таблицы данных"},
+        {range(4, 0, 6, 1), "", "B1", "На краю таблицы нет формул: в первой строке, первом столбце или углу"},
+    };
+    for (const Case& c : cases) {
+        const auto got = a.run_data_table(c.table, c.row, c.col);
+        ASSERT_FALSE(got) << c.error;
+        EXPECT_EQ(got.error(), c.error);
+    }
+    EXPECT_TRUE(a.undo.empty());
+}
+
+TEST(DataTable, OneVariableByColumn) {
+    App a = blank_app();
+    put(a, 0, 1, "7");          // B1, the input cell
+    put(a, 3, 1, "=B1*10");     // B4
+    put(a, 3, 2, "раз");        // C4: no formula, its column is left alone
+    put(a, 3, 3, "=B1&\"5\"");  // D4: a digit text stored as a number
+    put(a, 4, 0, "1");
+    put(a, 5, 0, "2");
+    put(a, 6, 0, "3");
+    put(a, 4, 2, "keep");
+    const auto done = a.run_data_table(range(3, 0, 6, 3), "", " $b$1 ");
+    ASSERT_TRUE(done) << done.error();
+    EXPECT_EQ(*done, 6u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(number(a, 4 + i, 1), 10.0 * (i + 1));
+        EXPECT_EQ(number(a, 4 + i, 3), (i + 1) * 10 + 5);
+        EXPECT_EQ(a.book.input(0, 4 + i, 1), std::to_string(10 * (i + 1)));  // a constant
+    }
+    EXPECT_EQ(a.book.input(0, 4, 2), "keep");
+    EXPECT_EQ(a.book.input(0, 0, 1), "7");
+    EXPECT_EQ(a.undo.size(), 1u);
+    ASSERT_TRUE(a.undo_step());
+    EXPECT_EQ(a.book.input(0, 4, 1), "");
+    EXPECT_EQ(a.book.input(0, 0, 1), "7");
+}
+
+TEST(DataTable, TwoVariables) {
+    App a = blank_app();
+    put(a, 0, 0, "1");
+    put(a, 0, 1, "1");
+    put(a, 2, 0, "=A1*B1+0,5");  // corner
+    put(a, 2, 1, "1");
+    put(a, 2, 2, "2");
+    put(a, 2, 3, "3");
+    put(a, 3, 0, "10");
+    put(a, 4, 0, "20");
+    const auto done = a.run_data_table(range(2, 0, 4, 3), "A1", "B1");
+    ASSERT_TRUE(done) << done.error();
+    EXPECT_EQ(*done, 6u);
+    for (std::uint32_t i = 0; i < 2; ++i)
+        for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(number(a, 3 + i, 1 + k), (k + 1) * 10.0 * (i + 1) + 0.5);
+    EXPECT_EQ(number(a, 0, 0), 1);
+    EXPECT_EQ(number(a, 0, 1), 1);
+}
+
+TEST(DataTable, ProtectedSheetLeavesItAsBefore) {
+    App a = blank_app();
+    put(a, 0, 1, "7");
+    put(a, 3, 1, "=B1*10");
+    put(a, 4, 0, "1");
+    ASSERT_TRUE(a.book.protect_sheet(0, "", 0));
+    const auto done = a.run_data_table(range(3, 0, 4, 1), "", "B1");
+    ASSERT_FALSE(done);
+    EXPECT_EQ(a.book.input(0, 0, 1), "7");
+    EXPECT_EQ(a.book.input(0, 4, 1), "");
+    EXPECT_TRUE(a.undo.empty());
+}
+
+TEST(GoalSeek, OpensOnTheActiveCell) {
+    App a = blank_app();
+    select(a, 3, 2, 3, 2);
+    a.open_goal_seek();
+    ASSERT_TRUE(a.goal_seek_dialog);
+    EXPECT_EQ(a.goal_seek_dialog->formula.text, "C4");
+    EXPECT_EQ(a.goal_seek_dialog->focus, 1u);
+    EXPECT_TRUE(a.goal_seek_dialog->target.text.empty());
+}
+
+TEST(GoalSeek, Refusals) {
+    App a = blank_app();
+    put(a, 0, 0, "=B1*2");
+    put(a, 0, 1, "3");
+    put(a, 0, 2, "текст");
+    put(a, 0, 3, "=1");
+    const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
+        {"A", "1", "B1", "«Установить в ячейке» — не адрес ячейки"},
+        {"A1", "1", "B1:B2", "«Изменяя значение ячейки» — не адрес ячейки"},
+        {"A1", "x", "B1", "«Значение» должно быть числом"},
+        {"B1", "1", "A1", "Ячейка цели должна содержать формулу"},
+        {"A1", "1", "D1", "Изменяемая ячейка должна содержать значение, а не формулу"},
+        {"A1", "1", "C1", "Изменяемая ячейка должна содержать число"},
+    };
+    for (const auto& [f, t, i, e] : cases) {
+        const auto got = a.run_goal_seek(f, t, i);
+        ASSERT_FALSE(got) << e;
+        EXPECT_EQ(got.error(), e);
+    }
+    EXPECT_TRUE(a.undo.empty());
+    EXPECT_EQ(a.book.input(0, 0, 1), "3");
+}
+
+TEST(GoalSeek, Runs) {
+    struct Case {
+        const char* formula;
+        const char* start;
+        const char* target;
+        bool found;
+        double want;
+    } cases[] = {
+        {"=B1*3+1", "2", "10", true, 3},
+        {"=B1*B1", "", "2", true, std::sqrt(2.0)},
+        {"=B1*B1", "100", "1 000 000", true, 1000},
+        {"=B1*B1+1", "3", "0", false, 0},
+        {"=B1^3-B1", "2", "24", true, 3},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        put(a, 0, 0, c.formula);
+        if (*c.start) put(a, 0, 1, c.start);
+        const auto got = a.run_goal_seek(" a1 ", c.target, "$b$1");
+        ASSERT_TRUE(got) << c.formula << ": " << got.error();
+        EXPECT_EQ(got->found, c.found) << c.formula;
+        if (c.found) {
+            EXPECT_LT(std::fabs(number(a, 0, 0) - *tavrinel_vizaza::fill::parse_number(c.target)), 0.001) << c.formula;
+        } else {
+            EXPECT_LT(std::fabs(got->value), 0.1) << c.formula;
+        }
+        EXPECT_EQ(a.undo.size(), 1u);
+        ASSERT_TRUE(a.undo_step());
+        EXPECT_EQ(a.book.input(0, 0, 1), c.start) << c.formula;
+    }
+}
+
+TEST(GoalSeek, ErrorEverywhereEndsAtTheStart) {
+    App a = blank_app();
+    put(a, 0, 0, "=1/0+B1");
+    const auto got = a.run_goal_seek("A1", "1", "B1");
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->found);
+    EXPECT_EQ(number(a, 0, 1), 0);  // an empty start holds 0
+}
+
+TEST(GoalSeek, AlreadyThereStillOneStep) {
+    App a = blank_app();
+    put(a, 0, 0, "=B1*2");
+    put(a, 0, 1, "5");
+    const auto got = a.run_goal_seek("A1", "10,0005", "B1");
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->found);
+    EXPECT_EQ(got->value, 5);
+    EXPECT_EQ(a.undo.size(), 1u);
+}
+
+TEST(GoalSeek, ResultPlaces) {
+    const std::pair<double, std::uint16_t> cases[] = {
+        {0, 10}, {9.99, 10}, {-9.5, 10}, {10, 9}, {123456, 5}, {9'999'999'999.0, 1}, {1e10, 0}, {1e15, 0}, {NAN, 10},
+    };
+    for (auto [v, places] : cases) EXPECT_EQ(app::goal_seek_places(v), places) << v;
+}
+
+}  // namespace
