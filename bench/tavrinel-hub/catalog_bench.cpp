@@ -54,10 +54,12 @@ void row(const char* what, std::vector<double> ours, std::vector<double> theirs,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == tavrinel_ffi::sandbox::WORKER_ARGUMENT) tavrinel_ffi::sandbox::serve();
+    if (argc == 2 && std::string_view(argv[1]) == tavrinel_ffi::sandbox::WORKER_ARGUMENT)
+        tavrinel_ffi::sandbox::serve();
     if (argc == 2 && std::string_view(argv[1]) == "--bench-recents-worker")
         return hub::recents::FileRecents::worker_main() ? 0 : 1;
-    if (argc == 2 && std::string_view(argv[1]) == "--bench-folder-worker") return hub::folder_worker::worker_main() ? 0 : 1;
+    if (argc == 2 && std::string_view(argv[1]) == "--bench-folder-worker")
+        return hub::folder_worker::worker_main() ? 0 : 1;
     if (argc == 2 && std::string_view(argv[1]) == "--bench-content-worker")
         return hub::content_worker::worker_main() ? 0 : 1;
 
@@ -69,8 +71,9 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(root / "profile");
     std::string list;
-    for (int i = 0; i < 200; ++i) list += (usual[0] / ("file " + std::to_string(i) + ".docx")).native() + "\t0\t" +
-                                          std::to_string(1'700'000'000 + i) + "\n";
+    for (int i = 0; i < 200; ++i)
+        list += (usual[0] / ("file " + std::to_string(i) + ".docx")).native() + "\t0\t" +
+                std::to_string(1'700'000'000 + i) + "\n";
     std::ofstream(root / "profile" / "hub-folders.tsv") << list;
     fs::create_directories(root / "page");
     for (int i = 0; i < 4'096; ++i) std::ofstream(root / "page" / ("Отчёт " + std::to_string(i) + ".xlsx")) << "x";
@@ -81,30 +84,35 @@ int main(int argc, char** argv) {
     hub::recents_worker::Job rjob{root / "profile" / "hub-folders.tsv", usual, {}, {}, 1};
     hub::folder_worker::Job fjob{root / "page", {}, 1};
     hub::content_worker::Job cjob{std::nullopt, root / "text.csv", 1, {}, 1};
-    auto first = hub::worker_process::exchange(self("--bench-content-worker"), hub::content_worker::Kind::encode(cjob).value(),
-                                               hub::content_worker::Kind::REPLY_LIMIT, {}, {});
+    auto first =
+        hub::worker_process::exchange(self("--bench-content-worker"), hub::content_worker::Kind::encode(cjob).value(),
+                                      hub::content_worker::Kind::REPLY_LIMIT, {}, {});
     if (!first) return 1;
     cjob.stamp = hub::content_worker::Kind::check(cjob, *first)->stamp;
     for (int r = 0; r < ROUNDS; ++r) {
         auto start = Clock::now();
-        auto got = hub::worker_process::exchange(self("--bench-recents-worker"), hub::recents_worker::encode_request(rjob).value(),
+        auto got = hub::worker_process::exchange(self("--bench-recents-worker"),
+                                                 hub::recents_worker::encode_request(rjob).value(),
                                                  hub::CATALOG_FRAME_LIMIT, {}, {});
         auto checked = got ? hub::recents_worker::Kind::check(rjob, *got) : std::unexpected(hub::Error{});
         recents.push_back(ms(Clock::now() - start));
         if (!checked || checked->status != 0 || checked->entries.size() != 200) std::printf("recents failed\n");
-        recents_find.push_back(shell("find '" + usual[0].native() + "' '" + usual[1].native() + "' '" + usual[2].native() +
-                                     "' -maxdepth 1 -printf '%p %s %T@\\n' >/dev/null"));
+        recents_find.push_back(shell("find '" + usual[0].native() + "' '" + usual[1].native() + "' '" +
+                                     usual[2].native() + "' -maxdepth 1 -printf '%p %s %T@\\n' >/dev/null"));
 
         start = Clock::now();
-        auto listed = hub::worker_process::exchange(self("--bench-folder-worker"), hub::folder_worker::encode_job(fjob).value(),
-                                                    hub::CATALOG_FRAME_LIMIT, {}, {});
+        auto listed =
+            hub::worker_process::exchange(self("--bench-folder-worker"), hub::folder_worker::encode_job(fjob).value(),
+                                          hub::CATALOG_FRAME_LIMIT, {}, {});
         auto page = listed ? hub::folder_worker::Kind::check(fjob, *listed) : std::unexpected(hub::Error{});
         folder.push_back(ms(Clock::now() - start));
         if (!page || page->entries.size() != 4'096) std::printf("folder failed\n");
-        folder_find.push_back(shell("find '" + (root / "page").native() + "' -maxdepth 1 -printf '%p %s %T@ %y\\n' >/dev/null"));
+        folder_find.push_back(
+            shell("find '" + (root / "page").native() + "' -maxdepth 1 -printf '%p %s %T@ %y\\n' >/dev/null"));
 
         start = Clock::now();
-        auto same = hub::worker_process::exchange(self("--bench-content-worker"), hub::content_worker::Kind::encode(cjob).value(),
+        auto same = hub::worker_process::exchange(self("--bench-content-worker"),
+                                                  hub::content_worker::Kind::encode(cjob).value(),
                                                   hub::content_worker::Kind::REPLY_LIMIT, {}, {});
         confirm.push_back(ms(Clock::now() - start));
         if (!same || hub::content_worker::Kind::check(cjob, *same)->status != 9) std::printf("confirmation failed\n");

@@ -54,7 +54,10 @@ void sort_levels(std::uint32_t rows, std::uint32_t cols) {
         {.key = 0}, {.key = cols - 1, .ascending = false}, {.key = 0, .ascending = false}};
     bool failed = false;
     const double s = bench::median_seconds(
-        ROUNDS, [&] { failed = failed || a.sort_rows_ex({0, 0, rows - 1, cols - 1}, false, levels, false); },
+        ROUNDS,
+        [&] {
+            failed = failed || a.sort_rows_ex({0, 0, rows - 1, cols - 1}, false, levels, false);
+        },
         [&] { a.undo_step(); });
     std::printf("sort of %u rows by %u column%s, three levels, as one step: %.1f ms%s\n", rows, cols,
                 cols > 1 ? "s" : "", s * 1e3, failed ? " (failed)" : "");
@@ -113,7 +116,7 @@ int main() {
     sort_levels(100'000, 2);
     dedup();
     subtotals();
-    const std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/tools_peers.py' " +
-                            std::to_string(SEED) + " " + std::to_string(ROUNDS);
+    const std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/tools_peers.py' " + std::to_string(SEED) +
+                            " " + std::to_string(ROUNDS);
     if (std::system(cmd.c_str()) != 0) std::printf("peer run failed\n");
 }

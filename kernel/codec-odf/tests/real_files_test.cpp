@@ -453,10 +453,13 @@ TEST(RealFilesTest, TableInATextBoxTakesTheBoxsWidth) {
 // paragraphs they were, list items in their list at their level, the empty
 // paragraph kept, all under the one change; so does a save.
 TEST(RealFilesTest, DeletedListsKeepTheirItems) {
-    const std::string letters = R"(<office:automatic-styles><text:list-style style:name="Letters"><text:list-level-style-number text:level="1")"
-                                R"( style:num-format="A" style:num-suffix="."/><text:list-level-style-number)"
-                                R"x( text:level="2" style:num-format="i" style:num-suffix=")"/></text:list-style></office:automatic-styles>)x";
-    const auto item = [](std::string_view inner) { return "<text:list-item>" + std::string(inner) + "</text:list-item>"; };
+    const std::string letters =
+        R"(<office:automatic-styles><text:list-style style:name="Letters"><text:list-level-style-number text:level="1")"
+        R"( style:num-format="A" style:num-suffix="."/><text:list-level-style-number)"
+        R"x( text:level="2" style:num-format="i" style:num-suffix=")"/></text:list-style></office:automatic-styles>)x";
+    const auto item = [](std::string_view inner) {
+        return "<text:list-item>" + std::string(inner) + "</text:list-item>";
+    };
     const auto p = [](std::string_view t) { return "<text:p>" + std::string(t) + "</text:p>"; };
     struct Row {
         std::string name, deleted, body;
@@ -471,8 +474,9 @@ TEST(RealFilesTest, DeletedListsKeepTheirItems) {
          {"1Ann:introonetwo"}},
         {"a styled list ending the deletion, inside a list item",
          p("x") + "<text:list text:style-name=\"Letters\">" + item(p("y")) + item(p("z")) + "</text:list>",
-         "<text:list text:style-name=\"Letters\">" + item(p("first")) + item("<text:p>in <text:change "
-                                                                            "text:change-id=\"c1\"/>item</text:p>") +
+         "<text:list text:style-name=\"Letters\">" + item(p("first")) +
+             item("<text:p>in <text:change "
+                  "text:change-id=\"c1\"/>item</text:p>") +
              "</text:list>",
          {"first", "in x", "y", "zitem"},
          {"A.", "B.", "A.", "B."},

@@ -458,8 +458,7 @@ TEST(ChangeTest, DeletionAcrossParagraphsIsOneRegion) {
           "<text:p text:style-name=\"P1\">two</text:p></text:list-item></text:list>"}},
         {"from a list item on",
          {Block{numbered_first}, para({rs(del), text("two"), re(del), text("b")})},
-         "<text:list xml:id=\"list1\" text:style-name=\"L1\"><text:list-item><text:p text:style-name=\"P1\">a" +
-             mark +
+         "<text:list xml:id=\"list1\" text:style-name=\"L1\"><text:list-item><text:p text:style-name=\"P1\">a" + mark +
              "b</text:p></text:list-item></text:list>",
          {"<text:p>one</text:p><text:p>two</text:p>"}},
     };

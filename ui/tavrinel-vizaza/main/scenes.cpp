@@ -672,10 +672,11 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
                  if (auto failed = s.app().outline_group(true)) return std::unexpected(*failed);
              }
              const auto groups = s.app().outline_groups(true);
-             const auto inner = std::ranges::find_if(groups, [](const auto& g) { return g.level == 2 && g.first == 5; });
+             const auto inner =
+                 std::ranges::find_if(groups, [](const auto& g) { return g.level == 2 && g.first == 5; });
              if (inner == groups.end()) return std::unexpected(std::string("нет группы"));
              if (auto failed = s.app().outline_set_collapsed(true, inner->first, inner->last,
-                                                              inner->button.value_or(app::NONE), true))
+                                                             inner->button.value_or(app::NONE), true))
                  return std::unexpected(*failed);
              SCENE_TRY(s.select("A5"));
              SCENE_TRY(s.frame());

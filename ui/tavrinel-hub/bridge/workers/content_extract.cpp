@@ -70,12 +70,12 @@ std::expected<std::string, std::uint8_t> workbook_text(const std::string& path) 
             cells += static_cast<std::uint64_t>(std::max(cols, 0));
             for (std::int32_t c = 0; c < cols; ++c) {
                 const std::size_t room = MAX_TEXT + 1 - text.size();
-                auto cell = take_text<std::uint64_t>(
-                    std::min(FIRST_BUFFER, room), MAX_TEXT - text.size(),
-                    [&](char* dst, std::uint64_t cap, std::uint64_t* len) {
-                        return tavrinel_book_cell_text(b.book, sheet, static_cast<std::uint32_t>(r),
-                                                       static_cast<std::uint32_t>(c), dst, cap, len);
-                    });
+                auto cell = take_text<std::uint64_t>(std::min(FIRST_BUFFER, room), MAX_TEXT - text.size(),
+                                                     [&](char* dst, std::uint64_t cap, std::uint64_t* len) {
+                                                         return tavrinel_book_cell_text(
+                                                             b.book, sheet, static_cast<std::uint32_t>(r),
+                                                             static_cast<std::uint32_t>(c), dst, cap, len);
+                                                     });
                 if (!cell) return std::unexpected(cell.error());
                 if (cell->empty()) continue;
                 if (text.size() + cell->size() + 1 > MAX_TEXT) return std::unexpected(TOO_LARGE);
@@ -130,8 +130,9 @@ Answer answer(const content_worker::Job& job) {
 }
 
 std::vector<std::uint8_t> encode_reply(const Answer& a) {
-    return content_worker::encode_reply(content_worker::CONTENT_HEAD,
-                                        content_worker::FileReply{a.seq, a.status, a.stamp, {a.text.begin(), a.text.end()}});
+    return content_worker::encode_reply(
+        content_worker::CONTENT_HEAD,
+        content_worker::FileReply{a.seq, a.status, a.stamp, {a.text.begin(), a.text.end()}});
 }
 
 }  // namespace tavrinel_hub::content_extract

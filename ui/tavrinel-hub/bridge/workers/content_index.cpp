@@ -54,8 +54,7 @@ void ContentIndex::cancel() {
     refresh_armed_ = false;
     if (supervisor_) {
         supervisor_->arm_refresh(false);
-        while (supervisor_->replies().try_receive().value) {
-        }
+        while (supervisor_->replies().try_receive().value) {}
     }
 }
 
@@ -128,7 +127,8 @@ bool ContentIndex::take_replies(const std::vector<const recents::Recent*>& wante
             changed = true;
             continue;
         }
-        auto it = std::find_if(pending_.begin(), pending_.end(), [&](const auto& kv) { return kv.second.id == reply.id; });
+        auto it =
+            std::find_if(pending_.begin(), pending_.end(), [&](const auto& kv) { return kv.second.id == reply.id; });
         if (it == pending_.end()) continue;
         const std::string path = it->first;
         const Pending job = it->second;
@@ -223,7 +223,8 @@ bool ContentIndex::index_some(const std::vector<recents::Recent>& documents, std
         std::uint8_t attempts = 1;
         if (known) {
             if (known->status == 0 || known->over_budget) stamp = known->stamp;
-            if (known->generation == generation_) attempts = static_cast<std::uint8_t>(std::min(known->attempts + 1, 255));
+            if (known->generation == generation_)
+                attempts = static_cast<std::uint8_t>(std::min(known->attempts + 1, 255));
         }
         const std::uint64_t id = next_id_;
         next_id_ = step(next_id_);

@@ -17,7 +17,7 @@ using content_worker::FileVersion;
 Examined examine(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {static_cast<std::uint8_t>(errno == ELOOP ? 2 : 1), std::nullopt};
-    struct stat st{};
+    struct stat st {};
     int got = ::fstat(fd, &st);
     ::close(fd);
     if (got != 0) return {1, std::nullopt};

@@ -105,8 +105,8 @@ void FileRecents::remove(const fs::path& path) {
 void FileRecents::schedule() {
     if (failed_ || in_flight_ || (!refresh_wanted_ && queue_.empty())) return;
     last_seq_ = last_seq_ == UINT64_MAX ? 1 : last_seq_ + 1;
-    bool taken = supervisor_ && supervisor_->jobs().try_send(job(last_seq_, queue_)).status ==
-                                    tavrinel_base::SendStatus::Sent;
+    bool taken =
+        supervisor_ && supervisor_->jobs().try_send(job(last_seq_, queue_)).status == tavrinel_base::SendStatus::Sent;
     if (!taken) {
         failed_ = true;
         message_ = TEXT_NO_WORKER;

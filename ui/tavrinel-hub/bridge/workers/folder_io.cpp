@@ -84,7 +84,7 @@ std::expected<std::vector<folder::Entry>, Error> read(const fs::path& folder) {
         if (name == "." || name == "..") continue;
         if (++items > MAX_ITEMS) return std::unexpected(limit());
         if (name.starts_with('.') || name.starts_with("~$")) continue;
-        struct stat st{};
+        struct stat st {};
         if (::fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;
             return std::unexpected(system_error("cannot examine a folder entry"));

@@ -51,8 +51,7 @@ std::expected<std::vector<std::uint8_t>, Error> encode_reply(const Reply& reply)
 
 Reply answer(const Job& job) {
     auto listed = folder_io::read(job.path);
-    if (!listed)
-        return Reply{{}, job.id, listed.error().kind == ErrorKind::InvalidData ? STATUS_LIMIT : STATUS_FAILED};
+    if (!listed) return Reply{{}, job.id, listed.error().kind == ErrorKind::InvalidData ? STATUS_LIMIT : STATUS_FAILED};
     return Reply{std::move(*listed), job.id, STATUS_DONE};
 }
 

@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool same(const Key& a, const Key& b) {
-    return a.kind == b.kind && a.first == b.first && a.second == b.second &&
-           recents_worker::same_path(a.path, b.path);
+    return a.kind == b.kind && a.first == b.first && a.second == b.second && recents_worker::same_path(a.path, b.path);
 }
 
 bool same_stamp(const std::optional<content_worker::FileVersion>& a,
@@ -26,13 +25,20 @@ bool same_stamp(const std::optional<content_worker::FileVersion>& a,
 
 const char* status_message(std::uint8_t status) {
     switch (status) {
-        case 1: return "Не открывается: файл повреждён или другого формата";
-        case 2: return "Предпросмотр этого файла не поддерживается";
-        case 3: return "Файл превышает ограничения предпросмотра";
-        case 4: return "Файл менялся во время подготовки предпросмотра";
-        case 5: return "Предпросмотр не успел подготовиться";
-        case 8: return TEXT_NO_WORKER;
-        default: return TEXT_FAILED;
+        case 1:
+            return "Не открывается: файл повреждён или другого формата";
+        case 2:
+            return "Предпросмотр этого файла не поддерживается";
+        case 3:
+            return "Файл превышает ограничения предпросмотра";
+        case 4:
+            return "Файл менялся во время подготовки предпросмотра";
+        case 5:
+            return "Предпросмотр не успел подготовиться";
+        case 8:
+            return TEXT_NO_WORKER;
+        default:
+            return TEXT_FAILED;
     }
 }
 
@@ -52,8 +58,7 @@ void Cache::cancel() {
     retry_handoff_ = refresh_armed_ = false;
     if (supervisor_) {
         supervisor_->arm_refresh(false);
-        while (supervisor_->replies().try_receive().value) {
-        }
+        while (supervisor_->replies().try_receive().value) {}
     }
 }
 

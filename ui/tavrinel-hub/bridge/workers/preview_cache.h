@@ -51,15 +51,14 @@ class Cache {
     Cache& operator=(const Cache&) = delete;
 
     // Valid until the next call on the cache.
-    const Preview& get(const std::filesystem::path& path, std::uint8_t kind, std::uint64_t first,
-                       std::uint64_t second);
+    const Preview& get(const std::filesystem::path& path, std::uint8_t kind, std::uint64_t first, std::uint64_t second);
     bool poll();
     void cancel();
     void invalidate();
     void forget();
     void set_waker(Waker waker);
-    void cache(const Key& key, std::optional<content_worker::FileVersion> stamp, Preview preview,
-               std::uint8_t status, std::uint8_t attempts);
+    void cache(const Key& key, std::optional<content_worker::FileVersion> stamp, Preview preview, std::uint8_t status,
+               std::uint8_t attempts);
 
     const std::vector<Cached>& entries() const { return entries_; }
     std::size_t bytes() const { return bytes_; }

@@ -100,10 +100,19 @@ std::optional<Action> line_change(std::string_view line) {
     Action a;
     a.path = fs::path(std::string(fields[0]));
     switch (fields[1][0]) {
-        case '0': a.kind = ADD; a.time = time; break;
-        case '1': a.kind = PIN; a.time = time; break;
-        case '-': a.kind = REMOVE; break;
-        default: return std::nullopt;
+        case '0':
+            a.kind = ADD;
+            a.time = time;
+            break;
+        case '1':
+            a.kind = PIN;
+            a.time = time;
+            break;
+        case '-':
+            a.kind = REMOVE;
+            break;
+        default:
+            return std::nullopt;
     }
     return a;
 }
@@ -308,7 +317,7 @@ std::optional<recents::Recent> entry(const fs::path& path, bool pinned, std::uin
     auto app = tavrinel_broker::kind_from_path(path.native());
     if (!app) return std::nullopt;
     recents::Recent r{path, static_cast<std::uint8_t>(*app), time, 0, pinned, false};
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         r.exists = true;
         r.size = static_cast<std::uint64_t>(st.st_size);

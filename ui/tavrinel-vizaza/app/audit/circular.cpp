@@ -116,7 +116,8 @@ std::vector<SheetCell> App::find_cycles(const std::vector<SheetCell>& start) con
 
 void App::scan_circular() {
     std::vector<SheetCell> formulas;
-    for (const auto& c : circular::formula_cells(book, circular::SCAN_CELLS)) formulas.push_back({c.sheet, c.row, c.col});
+    for (const auto& c : circular::formula_cells(book, circular::SCAN_CELLS))
+        formulas.push_back({c.sheet, c.row, c.col});
     cells_to_check.clear();
     cycles_revision = edit_revision;
     cycle_cells = find_cycles(formulas);

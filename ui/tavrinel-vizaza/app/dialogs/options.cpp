@@ -26,7 +26,6 @@ constexpr std::array<Direction, 4> DIRECTIONS = {{
     {"Влево", {0, -1}},
 }};
 
-
 }  // namespace
 
 void App::open_options() {
@@ -64,7 +63,7 @@ void options_frame(App& app, Pass& pass) {
             const tavrinel_ui::text::TextStyle heading{11, tavrinel_ui::text::Weight::SemiBold};
             ui.painter.text(x + 20, y + 52, "Правка", heading, ui.color(colour::text_secondary));
             if (modal_check(pass, OPTIONS.with("enter"), {x + 20, y + 78, 540, 24},
-                      "Переход к другой ячейке после нажатия Enter", d.enter_move))
+                            "Переход к другой ячейке после нажатия Enter", d.enter_move))
                 d.enter_move = !d.enter_move;
             ui.painter.text(x + 42, y + 114, "Направление:", tavrinel_ui::text::TextStyle{12},
                             ui.color(d.enter_move ? colour::text : colour::text_muted));
@@ -80,10 +79,10 @@ void options_frame(App& app, Pass& pass) {
                 if (hit.clicked && d.enter_move) d.direction = dir.steps;
             }
             if (modal_check(pass, OPTIONS.with("fill"), {x + 20, y + 152, 540, 24},
-                      "Разрешить маркер заполнения и перетаскивание ячеек", d.fill_handle))
+                            "Разрешить маркер заполнения и перетаскивание ячеек", d.fill_handle))
                 d.fill_handle = !d.fill_handle;
             if (modal_check(pass, OPTIONS.with("autocorrect"), {x + 20, y + 184, 540, 24},
-                      "Автозамена при вводе: (c) → ©, ... → …, ДВе ПРописные", d.autocorrect))
+                            "Автозамена при вводе: (c) → ©, ... → …, ДВе ПРописные", d.autocorrect))
                 d.autocorrect = !d.autocorrect;
             ui.painter.text(x + 20, y + 228, "При создании новых книг", heading, ui.color(colour::text_secondary));
             ui.painter.text(x + 20, y + 262, "Число листов:", tavrinel_ui::text::TextStyle{12}, ui.color(colour::text));

@@ -63,9 +63,8 @@ void field(Ui& ui, Pass& pass, const Rect& r, const edit::Editor& e, std::string
 
 void recount(App& app, const App::FindBar& bar) {
     const std::string q = trimmed(bar.query.text);
-    app.find->matches = q.empty() && !app.find_format
-                            ? 0
-                            : static_cast<std::uint32_t>(app.find_scope(q, flags(bar)).size());
+    app.find->matches =
+        q.empty() && !app.find_format ? 0 : static_cast<std::uint32_t>(app.find_scope(q, flags(bar)).size());
 }
 
 }  // namespace
@@ -78,9 +77,9 @@ const std::vector<SheetCell>& listed(App& app, std::string_view query, FindFlags
     auto& c = app.find_list_cache;
     if (!c || c->query != query || c->flags != f || c->in_book != app.find_in_book || c->format != app.find_format ||
         c->sheet != app.active_sheet || c->revision != app.edit_revision || c->generation != app.book_generation)
-        c = App::FindListCache{std::string(query), f,
-                               app.find_in_book,   app.find_format,
-                               app.active_sheet,   app.edit_revision,
+        c = App::FindListCache{std::string(query),  f,
+                               app.find_in_book,    app.find_format,
+                               app.active_sheet,    app.edit_revision,
                                app.book_generation, app.find_scope(query, f)};
     return c->matches;
 }
@@ -123,8 +122,7 @@ void frame(App& app, Pass& pass) {
     if (!app.find->query.text.empty()) {
         const std::string text =
             app.find->matches > 0 ? std::to_string(app.find->matches) + " совп." : std::string("↵ искать");
-        ui.painter.text_right(counter, text, small,
-                              ui.color(counted.hovered ? colour::brand : colour::text_secondary));
+        ui.painter.text_right(counter, text, small, ui.color(counted.hovered ? colour::brand : colour::text_secondary));
     }
     if (counted.clicked && app.find->matches > 0) {
         if (auto n = app.select_all_matches(app.find->query.text, flags(*app.find)))
@@ -206,8 +204,8 @@ void frame(App& app, Pass& pass) {
         if (ia.hit(REPLACEMENT, rf, Cursor::Text).clicked) app.find->in_replacement = true;
         ia.text_field(REPLACEMENT, rf, "Заменить на", app.find->replacement.text);
         field(ui, pass, rf, app.find->replacement, "Заменить на", app.find->in_replacement, below);
-        const auto one = ui.button(REPLACE, {right - 192, below + 4, 84, 26}, "Заменить", {}, 0,
-                                   ButtonStyle::Outlined, false);
+        const auto one =
+            ui.button(REPLACE, {right - 192, below + 4, 84, 26}, "Заменить", {}, 0, ButtonStyle::Outlined, false);
         ia.name(REPLACE, "Заменить");
         const auto all = ui.button(REPLACE_ALL, {right - 104, below + 4, 98, 26}, "Заменить все", {}, 0,
                                    ButtonStyle::Primary, false);
@@ -250,18 +248,17 @@ void frame(App& app, Pass& pass) {
             ui.painter.push_clip(r);
             ui.painter.text_left({r.x + 8, r.y, 110, r.h}, ui.painter.fonts.elide(sheet, small, 106, false), small,
                                  ui.color(colour::text_secondary));
-            ui.painter.text_left({r.x + 120, r.y, 66, r.h}, cell, sized(11, Weight::SemiBold),
-                                 ui.color(colour::text));
+            ui.painter.text_left({r.x + 120, r.y, 66, r.h}, cell, sized(11, Weight::SemiBold), ui.color(colour::text));
             const float room = std::max(0.f, r.w - 188 - 8);
-            ui.painter.text_left({r.x + 188, r.y, room, r.h}, ui.painter.fonts.elide(shown, small, room, false),
-                                 small, ui.color(colour::text));
+            ui.painter.text_left({r.x + 188, r.y, room, r.h}, ui.painter.fonts.elide(shown, small, room, false), small,
+                                 ui.color(colour::text));
             ui.painter.pop_clip();
             if (hit.clicked) picked = m;
         }
-        const std::string total = matches.size() > LIST_ROWS
-                                      ? "Найдено: " + std::to_string(matches.size()) + "  (показаны первые " +
-                                            std::to_string(LIST_ROWS) + ")"
-                                      : "Найдено: " + std::to_string(matches.size());
+        const std::string total =
+            matches.size() > LIST_ROWS
+                ? "Найдено: " + std::to_string(matches.size()) + "  (показаны первые " + std::to_string(LIST_ROWS) + ")"
+                : "Найдено: " + std::to_string(matches.size());
         ui.painter.text_left({x + 12, below + height - 30, w - 24, 26}, total, small, ui.color(colour::text_muted));
         if (picked) {
             if (picked->sheet != app.active_sheet && !book::sheet_hidden(app.book, picked->sheet))

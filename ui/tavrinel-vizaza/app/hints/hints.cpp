@@ -52,7 +52,8 @@ std::string trim(std::string_view s) {
 }
 
 bool letter(char32_t c) {
-    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= 170 && tavrinel_unicode::props::is_alphabetic_slow(c));
+    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
+           (c >= 170 && tavrinel_unicode::props::is_alphabetic_slow(c));
 }
 
 }  // namespace
@@ -246,7 +247,8 @@ void frame(App& app, Pass& pass) {
         if (i == app.hint_selected) ui.painter.fill_rrect(row, 4, ui.color(colour::accent_soft));
         ui.painter.icon("symbol", row.x + 12, row.y + 12, 12, ui.color(colour::brand));
         ui.painter.push_clip(row);
-        ui.painter.text_left({row.x + 26, row.y, 180, 24}, found[i]->name, {12, Weight::Medium}, ui.color(colour::text));
+        ui.painter.text_left({row.x + 26, row.y, 180, 24}, found[i]->name, {12, Weight::Medium},
+                             ui.color(colour::text));
         ui.painter.text_right({row.x, row.y, 284, 24}, found[i]->category, {11, Weight::Regular},
                               ui.color(colour::text_muted));
         ui.painter.pop_clip();

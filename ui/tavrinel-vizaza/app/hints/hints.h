@@ -31,8 +31,7 @@ std::optional<Prefix> prefix_at(std::string_view text, std::size_t caret);
 
 // Catalogue names that begin with the prefix upper-cased, in catalogue
 // order; none when the only one is the prefix itself.
-std::vector<const book::FunctionInfo*> matches(const std::vector<book::FunctionInfo>& catalog,
-                                               std::string_view prefix);
+std::vector<const book::FunctionInfo*> matches(const std::vector<book::FunctionInfo>& catalog, std::string_view prefix);
 
 // A signature's head "NAME(", its arguments and its tail ")".
 struct SignatureParts {

@@ -57,8 +57,8 @@ std::size_t visible_rows(std::size_t names, float window_height) {
 }
 
 std::string budget_line(const App& app) {
-    return "История ≈ " + mib(saturated_sum(app.undo_weights, app.redo_weights)) + " / " +
-           mib(app.history_byte_limit) + " МиБ · " + std::to_string(app.undo.size() + app.redo.size()) + " шагов";
+    return "История ≈ " + mib(saturated_sum(app.undo_weights, app.redo_weights)) + " / " + mib(app.history_byte_limit) +
+           " МиБ · " + std::to_string(app.undo.size() + app.redo.size()) + " шагов";
 }
 
 std::string limit_line(const App& app) {
@@ -83,8 +83,7 @@ void frame(App& app, Pass& pass) {
 
     // 10. The keys are the list's while it is open.
     const auto keys = std::exchange(ia.keys, {});
-    const bool escape =
-        std::any_of(keys.begin(), keys.end(), [](const auto& k) { return k.key == key::Escape; });
+    const bool escape = std::any_of(keys.begin(), keys.end(), [](const auto& k) { return k.key == key::Escape; });
 
     // 4. A click beside the card closes it.
     if (ia.hit(BACKDROP, win, Cursor::Arrow).clicked || escape) {
@@ -120,9 +119,8 @@ void frame(App& app, Pass& pass) {
 
     // 8, 9. The footer and the budget.
     const TextStyle small = sized(11);
-    const std::string footer =
-        names.empty() ? std::string(NOTHING_TO_UNDO_TEXT)
-                      : "Отменить: " + std::to_string(marked ? std::min(rows, upto + 1) : 0);
+    const std::string footer = names.empty() ? std::string(NOTHING_TO_UNDO_TEXT)
+                                             : "Отменить: " + std::to_string(marked ? std::min(rows, upto + 1) : 0);
     const Rect foot{x, y + height - 78, width, 26};
     ui.painter.text_center(foot, footer, small, ui.color(colour::text_secondary));
     ia.label(FOOTER, foot, footer);

@@ -202,7 +202,8 @@ void frame(App& app, Pass& pass) {
     ui.painter.fill_rect(window, ui.color(colour::shadow));
 
     bool printable = false;
-    for (std::size_t pos = 0; pos < ia.text.size() && !printable;) printable = !is_control(utf::next_utf8(ia.text, pos));
+    for (std::size_t pos = 0; pos < ia.text.size() && !printable;)
+        printable = !is_control(utf::next_utf8(ia.text, pos));
     if (printable) {
         append_query(state.query, ia.text);
         state.selected = 0;

@@ -31,7 +31,9 @@ Id item_id(std::size_t tab, std::size_t group, std::size_t item) {
 
 // The fixed groups' controls are numbered within their group.
 Id fixed_id(Kind kind, std::size_t control) {
-    const char* key = kind == Kind::Font ? "vz-ribbon-font" : kind == Kind::Alignment ? "vz-ribbon-align" : "vz-ribbon-number";
+    const char* key = kind == Kind::Font        ? "vz-ribbon-font"
+                      : kind == Kind::Alignment ? "vz-ribbon-align"
+                                                : "vz-ribbon-number";
     return Id::of(key).with(static_cast<long long>(control));
 }
 
@@ -73,8 +75,8 @@ struct Drawer {
         const bool popup = item.kind == Kind::Menu || item.kind == Kind::Split;
         const bool is_open = item.kind == Kind::Split ? app.ribbon_popup == current_menu : open(item.command);
         const bool on = is_open || (item.kind == Kind::Large && checked(app, item.command));
-        const auto s = ui.large_button(id, x, top, LARGE_HEIGHT, item.label, item.glyph.empty() ? item.icon : "",
-                                       popup, on, false);
+        const auto s = ui.large_button(id, x, top, LARGE_HEIGHT, item.label, item.glyph.empty() ? item.icon : "", popup,
+                                       on, false);
         const Rect r{x, top, s.width, LARGE_HEIGHT};
         large_glyph(ui, r, item.label, item.glyph, ui.color(colour::brand));
         std::string name(item.label);
@@ -180,8 +182,7 @@ struct Drawer {
                     if (item.kind == Kind::Alignment) {
                         // The merge button: its right part opens the merge menu.
                         const Cmd arrow = item.controls[i + 1].command;
-                        const auto s =
-                            ui.small_button(id, cx, y, c.glyph, {}, true, on || open(arrow) || in_merge());
+                        const auto s = ui.small_button(id, cx, y, c.glyph, {}, true, on || open(arrow) || in_merge());
                         h = s.hit;
                         r.w = s.width;
                         break;
@@ -190,10 +191,10 @@ struct Drawer {
                 case Face::Square:
                 case Face::Arrow: {
                     if (item.kind == Kind::Alignment && c.face == Face::Arrow) {
-                        const Rect& main = app.ribbon_targets.back().rect.width > 0
-                                               ? Rect{app.ribbon_targets.back().rect.x, y,
-                                                      app.ribbon_targets.back().rect.width, 22}
-                                               : r;
+                        const Rect& main =
+                            app.ribbon_targets.back().rect.width > 0
+                                ? Rect{app.ribbon_targets.back().rect.x, y, app.ribbon_targets.back().rect.width, 22}
+                                : r;
                         r = {main.x + main.w - c.width, y, c.width, 22};
                     }
                     h = ui.interaction.hit_focusable(id, r, Cursor::Hand);
@@ -284,13 +285,20 @@ bool checked(const App& app, const Cmd& command) {
     return std::visit(
         [&](const auto& c) -> bool {
             using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, cmd::Bold>) return s.bold;
-            else if constexpr (std::is_same_v<C, cmd::Italic>) return s.italic;
-            else if constexpr (std::is_same_v<C, cmd::Underline>) return s.underline;
-            else if constexpr (std::is_same_v<C, cmd::Strikethrough>) return s.strike;
-            else if constexpr (std::is_same_v<C, cmd::WrapText>) return s.wrap;
-            else if constexpr (std::is_same_v<C, cmd::AlignHorizontal>) return s.h_align == c.alignment;
-            else if constexpr (std::is_same_v<C, cmd::AlignVertical>) return s.v_align == c.alignment;
+            if constexpr (std::is_same_v<C, cmd::Bold>)
+                return s.bold;
+            else if constexpr (std::is_same_v<C, cmd::Italic>)
+                return s.italic;
+            else if constexpr (std::is_same_v<C, cmd::Underline>)
+                return s.underline;
+            else if constexpr (std::is_same_v<C, cmd::Strikethrough>)
+                return s.strike;
+            else if constexpr (std::is_same_v<C, cmd::WrapText>)
+                return s.wrap;
+            else if constexpr (std::is_same_v<C, cmd::AlignHorizontal>)
+                return s.h_align == c.alignment;
+            else if constexpr (std::is_same_v<C, cmd::AlignVertical>)
+                return s.v_align == c.alignment;
             else if constexpr (std::is_same_v<C, cmd::MergeCenter>) {
                 const Cell at = app.active_cell();
                 return app.merge_at(at.row, at.col).has_value();
@@ -298,25 +306,40 @@ bool checked(const App& app, const Cmd& command) {
                 const auto r = app.selection();
                 return app.book.format(sheet, std::min(r.first_row, r.last_row), std::min(r.first_col, r.last_col)) ==
                        c.text;
-            } else if constexpr (std::is_same_v<C, cmd::SetTheme>) return app.theme == c.value;
-            else if constexpr (std::is_same_v<C, cmd::Gridlines>) return app.show_gridlines;
-            else if constexpr (std::is_same_v<C, cmd::FocusCell>) return app.focus_cell;
-            else if constexpr (std::is_same_v<C, cmd::Split>) return app.split.has_value();
-            else if constexpr (std::is_same_v<C, cmd::Headings>) return app.show_headings;
-            else if constexpr (std::is_same_v<C, cmd::FileView>) return app.file_view;
-            else if constexpr (std::is_same_v<C, cmd::FormatPainter>) return app.brush.has_value();
+            } else if constexpr (std::is_same_v<C, cmd::SetTheme>)
+                return app.theme == c.value;
+            else if constexpr (std::is_same_v<C, cmd::Gridlines>)
+                return app.show_gridlines;
+            else if constexpr (std::is_same_v<C, cmd::FocusCell>)
+                return app.focus_cell;
+            else if constexpr (std::is_same_v<C, cmd::Split>)
+                return app.split.has_value();
+            else if constexpr (std::is_same_v<C, cmd::Headings>)
+                return app.show_headings;
+            else if constexpr (std::is_same_v<C, cmd::FileView>)
+                return app.file_view;
+            else if constexpr (std::is_same_v<C, cmd::FormatPainter>)
+                return app.brush.has_value();
             else if constexpr (std::is_same_v<C, cmd::Filter>)
                 return sheet < app.filters.size() && app.filters[sheet].has_value();
-            else if constexpr (std::is_same_v<C, cmd::FreezePanes>) return freeze.first > 0 || freeze.second > 0;
+            else if constexpr (std::is_same_v<C, cmd::FreezePanes>)
+                return freeze.first > 0 || freeze.second > 0;
             else if constexpr (std::is_same_v<C, cmd::FreezeAt>)
                 return freeze.first == c.rows && freeze.second == c.columns;
-            else if constexpr (std::is_same_v<C, cmd::PageBreaks>) return app.show_page_breaks;
-            else if constexpr (std::is_same_v<C, cmd::PageLayoutView>) return app.page_layout_view;
-            else if constexpr (std::is_same_v<C, cmd::PageBreakPreview>) return app.page_break_preview;
-            else if constexpr (std::is_same_v<C, cmd::ShowFormulas>) return app.show_formulas;
-            else if constexpr (std::is_same_v<C, cmd::ShowAllNotes>) return app.show_all_notes;
-            else if constexpr (std::is_same_v<C, cmd::FormulaBar>) return app.show_formula_bar;
-            else return false;
+            else if constexpr (std::is_same_v<C, cmd::PageBreaks>)
+                return app.show_page_breaks;
+            else if constexpr (std::is_same_v<C, cmd::PageLayoutView>)
+                return app.page_layout_view;
+            else if constexpr (std::is_same_v<C, cmd::PageBreakPreview>)
+                return app.page_break_preview;
+            else if constexpr (std::is_same_v<C, cmd::ShowFormulas>)
+                return app.show_formulas;
+            else if constexpr (std::is_same_v<C, cmd::ShowAllNotes>)
+                return app.show_all_notes;
+            else if constexpr (std::is_same_v<C, cmd::FormulaBar>)
+                return app.show_formula_bar;
+            else
+                return false;
         },
         static_cast<const cmd::Variant&>(command));
 }

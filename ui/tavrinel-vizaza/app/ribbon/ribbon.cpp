@@ -93,8 +93,8 @@ float tab_strip(App& app, Pass& pass, const Rect& band) {
 
     const Id collapse = Id::of("vz-ribbon-collapse");
     const float cx = band.x + band.w - 22, cy = band.y + 18;
-    const auto ch = ui.icon_button(collapse, cx, cy, 24, app.ribbon_collapsed ? "chevron-down" : "chevron-up", 14,
-                                   false);
+    const auto ch =
+        ui.icon_button(collapse, cx, cy, 24, app.ribbon_collapsed ? "chevron-down" : "chevron-up", 14, false);
     ia.name(collapse, app.ribbon_collapsed ? "Закрепить ленту" : "Свернуть ленту");
     if (ch.clicked) app.run(cmd::CollapseRibbon{}, pass.requests);
     return x;
@@ -114,8 +114,8 @@ void collapsed_group(App& app, Pass& pass, std::size_t tab, std::size_t group, f
     note_target(app, id, name, {bx, top, s.width, 64});
     if (s.hit.clicked) {
         app.ribbon_popup.reset();
-        app.ribbon_menu = App::RibbonMenu{static_cast<std::uint8_t>(tab), static_cast<std::uint8_t>(group), bx,
-                                          panel_bottom};
+        app.ribbon_menu =
+            App::RibbonMenu{static_cast<std::uint8_t>(tab), static_cast<std::uint8_t>(group), bx, panel_bottom};
     }
 }
 
@@ -222,8 +222,7 @@ void draw(App& app, Pass& pass, const Rect& band) {
             const float reached = items(app, pass, tab, g, x, top + 6);
             right = std::max(reached, x + ui.text_width(groups[g].label, LABEL) + 8);
             app.ribbon_widths[width_key(tab, g)] = right - x;
-            ui.painter.text_center({x, top + 72, right - x, 16}, groups[g].label, LABEL,
-                                   ui.color(colour::text_muted));
+            ui.painter.text_center({x, top + 72, right - x, 16}, groups[g].label, LABEL, ui.color(colour::text_muted));
         }
         ui.painter.fill_rect({right + 1, top + 8, 1, 76}, line);
         x = right + 6;
@@ -260,8 +259,8 @@ void group_popup(App& app, Pass& pass) {
     }
     const auto stored = app.ribbon_widths.find(width_key(menu.tab, menu.group));
     const float w = stored != app.ribbon_widths.end() ? stored->second + 20 : FLYOUT_DEFAULT_WIDTH;
-    const float x = std::round(
-        std::max(std::min(menu.x, window.x + window.w - w - FLYOUT_MARGIN), window.x + FLYOUT_MARGIN));
+    const float x =
+        std::round(std::max(std::min(menu.x, window.x + window.w - w - FLYOUT_MARGIN), window.x + FLYOUT_MARGIN));
     const float y = menu.y + 2;
     const Rect r{x, y, w, PANEL_HEIGHT};
     app.flyout_rect = box(r);

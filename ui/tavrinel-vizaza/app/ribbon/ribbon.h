@@ -26,8 +26,7 @@ inline constexpr float FLYOUT_MARGIN = 4;
 inline constexpr std::string_view GROUP_SUFFIX = ": группа";
 inline constexpr std::string_view MENU_SUFFIX = ": меню";
 inline constexpr std::string_view OPTIONS_SUFFIX = ": параметры";
-inline constexpr std::string_view PAINTER_PINNED =
-    "Формат по образцу закреплён: выделяйте ячейки, Esc — закончить";
+inline constexpr std::string_view PAINTER_PINNED = "Формат по образцу закреплён: выделяйте ячейки, Esc — закончить";
 
 Id file_id();
 Id tab_id(std::size_t tab);

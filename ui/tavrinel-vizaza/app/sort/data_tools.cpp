@@ -175,8 +175,8 @@ void sort_contents(App& app, Pass& pass, DataDialog& d, ModalKit& kit) {
                         "minus", false) &&
         d.levels.size() > 1)
         d.levels.pop_back();
-    if (labelled_button(pass, DATA.with("copy"), {x + 350, y + 44, 180, 30}, "Копировать уровень",
-                        "Копировать уровень", "copy", false) &&
+    if (labelled_button(pass, DATA.with("copy"), {x + 350, y + 44, 180, 30}, "Копировать уровень", "Копировать уровень",
+                        "copy", false) &&
         !d.levels.empty() && d.levels.size() < MAX_SORT_LEVELS)
         d.levels.push_back(d.levels.back());
     if (labelled_button(pass, DATA.with("lists"), {x + 540, y + 44, 100, 30}, "Списки…", "Списки…", {}, false))
@@ -251,8 +251,8 @@ void sort_contents(App& app, Pass& pass, DataDialog& d, ModalKit& kit) {
         row_y += 40;
         if (!values) {
             ui.painter.text(x + 120, row_y + 6, "Цвет:", font, ui.color(colour::text));
-            const auto colours = app.column_colors(d.range.first_row, d.range.last_row, d.header, l.key,
-                                                   l.by == SORT_BY_FONT_COLOUR);
+            const auto colours =
+                app.column_colors(d.range.first_row, d.range.last_row, d.header, l.key, l.by == SORT_BY_FONT_COLOUR);
             if (colours.empty())
                 ui.painter.text(x + 170, row_y + 8, NO_COLOURED_CELLS_TEXT, TextStyle{11},
                                 ui.color(colour::text_secondary));

@@ -121,8 +121,8 @@ std::optional<std::string> App::move_insert(const grid::Range& source, const gri
     ++history_suspend;
     const OwnName name(*this, copy ? COPY_INSERT_NAME : MOVE_INSERT_NAME);
     const auto outcome = [&]() -> std::optional<std::string> {
-        const std::uint64_t cells = std::uint64_t(source.last_row - source.first_row + 1) *
-                                    (source.last_col - source.first_col + 1);
+        const std::uint64_t cells =
+            std::uint64_t(source.last_row - source.first_row + 1) * (source.last_col - source.first_col + 1);
         if (cells > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
         const std::int64_t drow = std::int64_t{target.first_row} - source.first_row;
         const std::int64_t dcol = std::int64_t{target.first_col} - source.first_col;
@@ -145,8 +145,8 @@ std::optional<std::string> App::move_insert(const grid::Range& source, const gri
             const auto restored = book.restore(*before->copy);
             after_sheet_op(sheet);
             select_block(*this, source);
-            if (!restored) return why + "; книгу не удалось вернуть / the workbook could not be put back: " +
-                                  restored.error();
+            if (!restored)
+                return why + "; книгу не удалось вернуть / the workbook could not be put back: " + restored.error();
             return why;
         };
         if (auto failed = shift_raw(target, true, vertical)) return put_back(*failed);

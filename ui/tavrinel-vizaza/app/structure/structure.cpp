@@ -71,8 +71,8 @@ std::optional<std::string> App::hide_lines(bool rows, bool hide) {
     push_step(step::Hidden{std::move(was_hidden), active_sheet, first, last, rows, hide});
     if (hide) {
         const Cell active = active_cell();
-        const Cell next = rows ? Cell{std::min(last + 1, LAST_ROW), active.col}
-                               : Cell{active.row, std::min(last + 1, LAST_COL)};
+        const Cell next =
+            rows ? Cell{std::min(last + 1, LAST_ROW), active.col} : Cell{active.row, std::min(last + 1, LAST_COL)};
         extra_areas.clear();
         walk.reset();
         anchor = cursor = next;
@@ -121,7 +121,8 @@ std::optional<std::string> App::merge_and_center() {
     anchor = cursor = {sel.first_row, sel.first_col};
     // A plain notice that stays until another replaces it: the merge worked.
     if (lost > 0)
-        notice = Notice{std::string(MERGED_NOTICE) + std::to_string(lost) + std::string(MERGED_NOTICE_END), false, NEVER};
+        notice =
+            Notice{std::string(MERGED_NOTICE) + std::to_string(lost) + std::string(MERGED_NOTICE_END), false, NEVER};
     return {};
 }
 

@@ -26,7 +26,8 @@ inline constexpr std::string_view INSERT_COLS_LIMIT_TEXT =
     "10,000)";
 inline constexpr std::string_view MERGE_ONE_CELL_TEXT =
     "Выделите несколько ячеек, чтобы объединить их / select several cells to merge them";
-inline constexpr std::string_view NO_MERGES_TEXT = "В выделении нет объединённых ячеек / no merged cells in the selection";
+inline constexpr std::string_view NO_MERGES_TEXT =
+    "В выделении нет объединённых ячеек / no merged cells in the selection";
 inline constexpr std::string_view MERGED_NOTICE = "Объединено; значений удалено: ";
 inline constexpr std::string_view MERGED_NOTICE_END = " — вернуть можно отменой";
 inline constexpr std::string_view NO_ROOM_EDGE_TEXT =
@@ -43,9 +44,9 @@ struct CellsChoice {
     std::size_t focus = 0;
 };
 inline constexpr std::string_view CELLS_INSERT_OPTIONS[4] = {"Ячейки, со сдвигом вправо", "Ячейки, со сдвигом вниз",
-                                                            "Строку", "Столбец"};
+                                                             "Строку", "Столбец"};
 inline constexpr std::string_view CELLS_DELETE_OPTIONS[4] = {"Ячейки, со сдвигом влево", "Ячейки, со сдвигом вверх",
-                                                            "Строку", "Столбец"};
+                                                             "Строку", "Столбец"};
 
 // The levels and collapsed flags the outline's drawing reads, built for one
 // sheet at one edit revision and book generation.

@@ -35,13 +35,20 @@ consolidate::Val read_val(const book::Book& book, std::uint32_t sheet, std::uint
 std::optional<consolidate::Val> result(const Acc& a, std::uint32_t function) {
     const bool none = a.numbers == 0;
     switch (function) {
-        case 0: return none ? std::nullopt : std::optional<consolidate::Val>(a.sum);
-        case 1: return a.values == 0 ? std::nullopt : std::optional<consolidate::Val>(double(a.values));
-        case 2: return none ? std::nullopt : std::optional<consolidate::Val>(a.sum / double(a.numbers));
-        case 3: return none ? std::nullopt : std::optional<consolidate::Val>(a.max);
-        case 4: return none ? std::nullopt : std::optional<consolidate::Val>(a.min);
-        case 5: return none ? std::nullopt : std::optional<consolidate::Val>(a.product);
-        default: return none ? std::nullopt : std::optional<consolidate::Val>(double(a.numbers));
+        case 0:
+            return none ? std::nullopt : std::optional<consolidate::Val>(a.sum);
+        case 1:
+            return a.values == 0 ? std::nullopt : std::optional<consolidate::Val>(double(a.values));
+        case 2:
+            return none ? std::nullopt : std::optional<consolidate::Val>(a.sum / double(a.numbers));
+        case 3:
+            return none ? std::nullopt : std::optional<consolidate::Val>(a.max);
+        case 4:
+            return none ? std::nullopt : std::optional<consolidate::Val>(a.min);
+        case 5:
+            return none ? std::nullopt : std::optional<consolidate::Val>(a.product);
+        default:
+            return none ? std::nullopt : std::optional<consolidate::Val>(double(a.numbers));
     }
 }
 

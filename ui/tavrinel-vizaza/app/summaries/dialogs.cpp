@@ -128,8 +128,7 @@ void consolidate_frame(App& app, Pass& pass) {
         [&](ConsolidateDialog& d) -> std::optional<std::string> {
             auto done = app.run_consolidate(d);
             if (!done) return done.error();
-            app.say("Консолидация: итог " + std::to_string(done->first) + " × " + std::to_string(done->second),
-                    false);
+            app.say("Консолидация: итог " + std::to_string(done->first) + " × " + std::to_string(done->second), false);
             return std::nullopt;
         });
 }

@@ -128,8 +128,8 @@ float tab_width(const tavrinel_ui::text::Fonts& fonts, std::string_view label, b
     return std::max(width_of(fonts, shown(label), label_style(active)) + 24, renaming ? RENAME_MIN_WIDTH : 0.f) + 2;
 }
 
-std::uint32_t fitted_first(const std::function<float(std::uint32_t)>& width, std::uint32_t count,
-                           std::uint32_t first, std::uint32_t active, float room) {
+std::uint32_t fitted_first(const std::function<float(std::uint32_t)>& width, std::uint32_t count, std::uint32_t first,
+                           std::uint32_t active, float room) {
     if (count == 0) return 0;
     active = std::min(active, count - 1);
     if (first >= active) return active;

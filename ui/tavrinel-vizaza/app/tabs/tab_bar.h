@@ -31,8 +31,8 @@ float tab_width(const tavrinel_ui::text::Fonts& fonts, std::string_view label, b
 // The first shown tab when the strip is fitted to the active one at
 // `active` of `count` tabs: no later than it, and advanced until the tabs
 // up to it fit. Only the widths of tabs that can show are asked for.
-std::uint32_t fitted_first(const std::function<float(std::uint32_t)>& width, std::uint32_t count,
-                           std::uint32_t first, std::uint32_t active, float room);
+std::uint32_t fitted_first(const std::function<float(std::uint32_t)>& width, std::uint32_t count, std::uint32_t first,
+                           std::uint32_t active, float room);
 
 // Region 10: the popped-out ribbon, then the bar.
 void frame(App& app, Pass& pass);

@@ -65,9 +65,8 @@ void frame(App& app, Pass& pass) {
         const char* icon;
         const char* name;
     };
-    const Quick quick[] = {{cmd::Save{}, "save", "Сохранить"},
-                           {cmd::Undo{}, "undo", "Отменить"},
-                           {cmd::Redo{}, "redo", "Вернуть"}};
+    const Quick quick[] = {
+        {cmd::Save{}, "save", "Сохранить"}, {cmd::Undo{}, "undo", "Отменить"}, {cmd::Redo{}, "redo", "Вернуть"}};
     float bx = mark_x + 18 + 8;
     for (std::size_t i = 0; i < std::size(quick); ++i) {
         const Id id = QUICK.with(i);

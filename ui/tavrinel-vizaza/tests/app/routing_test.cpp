@@ -414,9 +414,7 @@ TEST(Routing, CellEditor) {
              EXPECT_FALSE(a.notice);
              EXPECT_EQ(a.book.input(0, 0, 0), "1");
          }},
-        {"F9 evaluates in the editor",
-         [](App& a) { editing(a, "=1+1"); },
-         press(F(9)),
+        {"F9 evaluates in the editor", [](App& a) { editing(a, "=1+1"); }, press(F(9)),
          [](const App& a) { EXPECT_EQ(a.cell_editor->text, "=2"); }},
         {"Backspace", [](App& a) { editing(a, "abc", false); }, press(key::Backspace),
          [](const App& a) { EXPECT_EQ(a.cell_editor->text, "ab"); }},

@@ -197,7 +197,7 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"cond", GRID_VIEW},             //
         {"consolidate", GRID_VIEW},      // ribbon
         {"csv-import", FILES},           // text import
-        {"evaluate", PRINTING},           // formula evaluation
+        {"evaluate", PRINTING},          // formula evaluation
         {"f4-color-filter", FILTERS},    // autofilter
         {"f4-cond", RULES},              // conditional formats
         {"f4-date-tree", FILTERS},       // autofilter

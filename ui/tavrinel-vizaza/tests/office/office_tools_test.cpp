@@ -25,7 +25,7 @@ void put(App& a, std::uint32_t sheet, const std::string& cell, const std::string
 App fixture() {
     App a = blank_app();
     const char* rows[][4] = {
-        {"Город", "Сумма", "Дата", "Имя"},        {"Москва", "120", "05.03.2026", "anna"},
+        {"Город", "Сумма", "Дата", "Имя"},         {"Москва", "120", "05.03.2026", "anna"},
         {"Москва", "80", "01.01.2025", "Борис"},   {"Тверь", "15", "", "Ålesund"},
         {"Казань", "70", "31.12.2024", "борис"},   {"Казань", "5,5", "15.06.2026", "Zoe"},
         {"Казань", "=B6*2", "02.02.2022", "ёлка"}, {"Тверь", "3", "10.10.2020", "Ёж"},
@@ -99,7 +99,8 @@ TEST(OfficeTools, ShiftsSortsSubtotalsAndConsolidationMatchCalc) {
         {"sort\tA1:D8\t1\t3:a", sorted({{.key = 3}}), "collation"},
     };
     for (std::uint32_t f = 0; f < 7; ++f)
-        jobs.push_back({std::string("subtotals\tA1:D8\t0\t1\t") + fns[f], subtotals(0, {false, true, false, false}, f)});
+        jobs.push_back(
+            {std::string("subtotals\tA1:D8\t0\t1\t") + fns[f], subtotals(0, {false, true, false, false}, f)});
     for (std::uint32_t f = 0; f < 7; ++f)
         jobs.push_back({std::string("consolidate\tЛист1!A1:B8;Лист1!A2:B5\tG21\t") + fns[f] + "\t1\t1",
                         consolidated({"Лист1!A1:B8", "Лист1!A2:B5"}, f, true, true)});
@@ -122,9 +123,16 @@ TEST(OfficeTools, ShiftsSortsSubtotalsAndConsolidationMatchCalc) {
     std::vector<fs::path> files;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         App a = fixture();
-        for (auto [cell, text] : {std::pair{"A9", "Москва"}, {"B9", "120"}, {"A10", "Тверь"}, {"B10", "15"},
-                                  {"A11", "Казань"}, {"B11", "70,0"}, {"A12", "Тверь"}, {"B12", "16"},
-                                  {"A13", "МОСКВА"}, {"B13", "80"}})
+        for (auto [cell, text] : {std::pair{"A9", "Москва"},
+                                  {"B9", "120"},
+                                  {"A10", "Тверь"},
+                                  {"B10", "15"},
+                                  {"A11", "Казань"},
+                                  {"B11", "70,0"},
+                                  {"A12", "Тверь"},
+                                  {"B12", "16"},
+                                  {"A13", "МОСКВА"},
+                                  {"B13", "80"}})
             put(a, 0, cell, text);
         ASSERT_EQ(a.book.sheet_name(0), "Лист1");
         const fs::path before = scratch(".xlsx"), ours = scratch(".xlsx");

@@ -47,8 +47,7 @@ pid_t last_worker(const fs::path& note) {
     std::ifstream in(note);
     std::string word;
     pid_t pid = 0;
-    while (in >> word >> pid) {
-    }
+    while (in >> word >> pid) {}
     return pid;
 }
 
@@ -72,17 +71,27 @@ TEST(FileRecents, RefusedChangesSayWhyAndLeaveTheList) {
     };
     const std::string long_name = "/" + std::string(40'000, 'a') + ".docx";
     const Case cases[] = {
-        {"a name no program opens", [](FileRecents& l) { l.add("/h/notes.qqq"); l.pin("/h/x", true); l.remove("/h/y."); },
+        {"a name no program opens",
+         [](FileRecents& l) {
+             l.add("/h/notes.qqq");
+             l.pin("/h/x", true);
+             l.remove("/h/y.");
+         },
          0, std::nullopt},
         {"a TAB", [](FileRecents& l) { l.add("/h/a\tb.docx"); }, 0, TEXT_BAD_PATH},
         {"a line feed", [](FileRecents& l) { l.pin("/h/a\nb.docx", true); }, 0, TEXT_BAD_PATH},
         {"bytes that are not UTF-8", [](FileRecents& l) { l.remove("/h/\xff.docx"); }, 0, TEXT_BAD_PATH},
         {"a path past a frame's field", [&](FileRecents& l) { l.add(long_name); }, 0, TEXT_OVER_LIMIT},
-        {"256 changes", [](FileRecents& l) { for (int i = 0; i < 256; ++i) l.add("/h/" + std::to_string(i) + ".docx"); },
+        {"256 changes",
+         [](FileRecents& l) {
+             for (int i = 0; i < 256; ++i) l.add("/h/" + std::to_string(i) + ".docx");
+         },
          256, std::nullopt},
         {"the 257th change",
-         [](FileRecents& l) { for (int i = 0; i < 257; ++i) l.add("/h/" + std::to_string(i) + ".docx"); }, 256,
-         TEXT_TOO_MANY},
+         [](FileRecents& l) {
+             for (int i = 0; i < 257; ++i) l.add("/h/" + std::to_string(i) + ".docx");
+         },
+         256, TEXT_TOO_MANY},
     };
     for (const auto& c : cases) {
         auto list = held_list();

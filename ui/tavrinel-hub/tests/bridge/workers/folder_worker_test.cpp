@@ -73,8 +73,9 @@ TEST(FolderListing, WhatThePageShowsAndInWhichOrder) {
 
 TEST(FolderListing, TheOrderOfAnOutsideSortOfTheSameFolder) {
     tavrinel_testing::TempDir dir("hub-folder");
-    const char* files[] = {"Été.docx", "été.docx", "Zeta.xlsx", "zeta.docx", "Ärger.odt", "ärger2.odt", "Straße.docx",
-                           "STRASSE.docx", "Яблоко.docx", "яблоко.xlsx", "10.docx", "9.docx", "_x.docx", "b b.docx"};
+    const char* files[] = {"Été.docx",   "été.docx",    "Zeta.xlsx",    "zeta.docx",   "Ärger.odt",
+                           "ärger2.odt", "Straße.docx", "STRASSE.docx", "Яблоко.docx", "яблоко.xlsx",
+                           "10.docx",    "9.docx",      "_x.docx",      "b b.docx"};
     for (const char* f : files) write(dir / f);
     for (const char* d : {"Папка", "папка2", "Zz", "aa"}) fs::create_directory(dir / d);
     auto reply = run_job(dir.path());
@@ -149,7 +150,8 @@ TEST(FolderFrames, JobsTheWorkerRefuses) {
     auto odd = frame;
     odd[16] = 13;
     odd.pop_back();
-    const Bytes cases[] = {longer, zero, odd, Bytes(frame.begin(), frame.end() - 1), Bytes(frame.begin(), frame.begin() + 16)};
+    const Bytes cases[] = {longer, zero, odd, Bytes(frame.begin(), frame.end() - 1),
+                           Bytes(frame.begin(), frame.begin() + 16)};
     for (const auto& c : cases) {
         EXPECT_FALSE(decode_job(c).has_value());
         WorkerCommand command{TAVRINEL_HUB_PROGRAM, {"--folder-worker"}, hub_test::TEST_DEADLINE};
@@ -164,7 +166,8 @@ TEST(FolderFrames, RepliesAsAnOutsideReaderTakesThem) {
     auto ours = encode_reply(reply).value();
     auto theirs = hub_test::python_bytes(
         "def p(s): b = s.encode('utf-16-le'); return struct.pack('<I', len(b)) + b\n"
-        "sys.stdout.buffer.write(b'ZQHF' + struct.pack('<IQBI', 1, 9, 0, 2) + p('/h/docs/B') + struct.pack('<BQQ', 0, 5, 0)"
+        "sys.stdout.buffer.write(b'ZQHF' + struct.pack('<IQBI', 1, 9, 0, 2) + p('/h/docs/B') + struct.pack('<BQQ', 0, "
+        "5, 0)"
         " + p('/h/docs/a.docx') + struct.pack('<BQQ', 1, 7, 3))\n");
     EXPECT_EQ(ours, theirs);
     EXPECT_FALSE(encode_reply(Reply{{Entry{"/h/a.docx", 0, 0, 0}}, 9, 1}).has_value());

@@ -89,11 +89,8 @@ TEST(PreviewCache, MessagesWithoutAWorker) {
         const char* text;
     };
     const Case cases[] = {
-        {"/h/table.csv", 1, TEXT_CSV},
-        {"/h/notes.TXT", 1, TEXT_CSV},
-        {"/h/.csv", 1, TEXT_NO_WORKER},
-        {"/h/slides.kzp", 2, TEXT_LATER},
-        {"/h/a.docx", 0, TEXT_NO_WORKER},
+        {"/h/table.csv", 1, TEXT_CSV},    {"/h/notes.TXT", 1, TEXT_CSV},    {"/h/.csv", 1, TEXT_NO_WORKER},
+        {"/h/slides.kzp", 2, TEXT_LATER}, {"/h/a.docx", 0, TEXT_NO_WORKER},
     };
     for (const auto& c : cases) {
         Cache cache(WorkerCommand{"/nonexistent/program", {"--preview-worker"}, 1s});

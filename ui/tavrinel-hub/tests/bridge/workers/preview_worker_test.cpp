@@ -83,9 +83,10 @@ TEST(PreviewPages, FitAtItsEdges) {
         std::uint32_t width, height;
     };
     const Case cases[] = {{612, 792, 480, 621}, {595.276, 841.89, 453, 640}, {841.89, 595.276, 480, 339},
-                          {1, 100'000, 1, 640}, {100'000, 1, 480, 1}, {480, 640, 480, 640}};
+                          {1, 100'000, 1, 640}, {100'000, 1, 480, 1},        {480, 640, 480, 640}};
     for (const auto& c : cases) {
-        auto f = preview_extract::fit(static_cast<std::int64_t>(c.width_pt * 12'700), static_cast<std::int64_t>(c.height_pt * 12'700));
+        auto f = preview_extract::fit(static_cast<std::int64_t>(c.width_pt * 12'700),
+                                      static_cast<std::int64_t>(c.height_pt * 12'700));
         EXPECT_EQ(f.width, c.width) << c.width_pt << "x" << c.height_pt;
         EXPECT_EQ(f.height, c.height) << c.width_pt << "x" << c.height_pt;
     }
@@ -176,12 +177,9 @@ TEST(PreviewPayload, DecodesOnlyWhatFits) {
         const char* error;
     };
     const Case cases[] = {
-        {"nothing", {}, "missing payload"},
-        {"trailing grid", trailing, "trailing grid"},
-        {"form 2", {2}, "payload kind"},
-        {"pixels short", page_short, "page limits"},
-        {"481 wide", wide, "page limits"},
-        {"a cut number", {0, 1, 0}, "page limits"},
+        {"nothing", {}, "missing payload"}, {"trailing grid", trailing, "trailing grid"},
+        {"form 2", {2}, "payload kind"},    {"pixels short", page_short, "page limits"},
+        {"481 wide", wide, "page limits"},  {"a cut number", {0, 1, 0}, "page limits"},
     };
     for (const auto& c : cases) {
         auto got = preview_worker::decode_preview(c.payload);

@@ -95,21 +95,45 @@ TEST(RecentsList, ChangesActOnTheStateAsTheFileRules) {
         {"a removed line needs a number", "/d/a.docx\t-\tx\n", {}, 1, {}, {}},
         {"an empty path fails", "\t0\t1\n", {}, 1, {}, {}},
         {"0 at 100 then 1 at 50 is one pinned entry at 100",
-         "/d/a.docx\t0\t100\n/d/a.docx\t1\t50\n", {}, 0, {{"/d/a.docx", true, 100}}, {}},
+         "/d/a.docx\t0\t100\n/d/a.docx\t1\t50\n",
+         {},
+         0,
+         {{"/d/a.docx", true, 100}},
+         {}},
         {"the 201st entry drops the oldest unpinned", full, {add("/d/new.docx", 5)}, 0, after_201, {}},
         {"200 pinned refuse a new one", all_pinned, {add("/d/new.docx", 5)}, 3, {}, {}},
         {"removing twice changes nothing", "", {drop("/d/a.docx"), drop("/d/a.docx")}, 0, {}, {"/d/a.docx"}},
-        {"removing a pinned entry drops it and remembers it", "/d/a.docx\t1\t9\n", {drop("/d/a.docx")}, 0, {},
+        {"removing a pinned entry drops it and remembers it",
+         "/d/a.docx\t1\t9\n",
+         {drop("/d/a.docx")},
+         0,
+         {},
          {"/d/a.docx"}},
-        {"adding a removed path brings it back", "/d/a.docx\t-\t0\n", {add("/d/a.docx", 3)}, 0,
-         {{"/d/a.docx", false, 3}}, {}},
-        {"pin keeps the time", "/d/a.docx\t0\t9\n", {pin("/d/a.docx", 50)}, 0, {{"/d/a.docx", true, 9}}, {}},
-        {"paths equal by components", "/d/a.docx\t0\t9\n", {add("//d/./a.docx", 20)}, 0, {{"/d/a.docx", false, 20}},
+        {"adding a removed path brings it back",
+         "/d/a.docx\t-\t0\n",
+         {add("/d/a.docx", 3)},
+         0,
+         {{"/d/a.docx", false, 3}},
          {}},
-        {"a backslash is a name character", "/d/a.docx\t0\t9\n", {add("/d\\a.docx", 20)}, 0,
-         {{"/d/a.docx", false, 9}, {"/d\\a.docx", false, 20}}, {}},
-        {"letter case counts", "/d/a.docx\t0\t9\n", {add("/d/A.docx", 20)}, 0,
-         {{"/d/a.docx", false, 9}, {"/d/A.docx", false, 20}}, {}},
+        {"pin keeps the time", "/d/a.docx\t0\t9\n", {pin("/d/a.docx", 50)}, 0, {{"/d/a.docx", true, 9}}, {}},
+        {"paths equal by components",
+         "/d/a.docx\t0\t9\n",
+         {add("//d/./a.docx", 20)},
+         0,
+         {{"/d/a.docx", false, 20}},
+         {}},
+        {"a backslash is a name character",
+         "/d/a.docx\t0\t9\n",
+         {add("/d\\a.docx", 20)},
+         0,
+         {{"/d/a.docx", false, 9}, {"/d\\a.docx", false, 20}},
+         {}},
+        {"letter case counts",
+         "/d/a.docx\t0\t9\n",
+         {add("/d/A.docx", 20)},
+         0,
+         {{"/d/a.docx", false, 9}, {"/d/A.docx", false, 20}},
+         {}},
         {"a path with a TAB fails", "", {add("/d/a\tb.docx", 1)}, 1, {}, {}},
         {"4,096 removed refuse one more", removed_full, {drop("/r/new.docx")}, 3, {}, {}},
     };
@@ -135,12 +159,11 @@ TEST(RecentsList, RendersWhatItReadsBack) {
 
 TEST(RecentsList, SortsPinnedFirstThenNewestThenByPath) {
     auto r = [](const char* p, std::uint64_t t, bool pinned) { return Recent{p, 0, t, 0, pinned, false}; };
-    std::vector<Recent> list = {r("/d/old-pin.docx", 1, true), r("/d/new.docx", 9, false),
-                                r("/d/b.docx", 5, false),      r("/d/new-pin.docx", 3, true),
-                                r("/d/a.docx", 5, false),      r("/d/a/z.docx", 5, false)};
+    std::vector<Recent> list = {r("/d/old-pin.docx", 1, true), r("/d/new.docx", 9, false), r("/d/b.docx", 5, false),
+                                r("/d/new-pin.docx", 3, true), r("/d/a.docx", 5, false),   r("/d/a/z.docx", 5, false)};
     sort(list);
-    EXPECT_EQ(paths(list), (std::vector<std::string>{"/d/new-pin.docx", "/d/old-pin.docx", "/d/new.docx",
-                                                     "/d/a/z.docx", "/d/a.docx", "/d/b.docx"}))
+    EXPECT_EQ(paths(list), (std::vector<std::string>{"/d/new-pin.docx", "/d/old-pin.docx", "/d/new.docx", "/d/a/z.docx",
+                                                     "/d/a.docx", "/d/b.docx"}))
         << "components compare whole: the folder a before the name a.docx";
     std::vector<Recent> many;
     for (int i = 0; i < 250; ++i) many.push_back(r("/d/x.docx", static_cast<std::uint64_t>(i), false));
@@ -154,7 +177,8 @@ TEST(RecentsFrames, AsAnOutsideWriterLaysThemOut) {
         "def p(s): b = s.encode('utf-16-le'); return struct.pack('<I', len(b)) + b\n"
         "sys.stdout.buffer.write(b'ZQHR' + struct.pack('<IQB', 1, 5, 1) + p('/p/hub-folders.tsv')"
         " + struct.pack('<I', 1) + p('/h/Documents')"
-        " + struct.pack('<I', 2) + struct.pack('<BQ', 2, 77) + p('/h/a.docx') + struct.pack('<BQ', 3, 0) + p('/h/б.xlsx')"
+        " + struct.pack('<I', 2) + struct.pack('<BQ', 2, 77) + p('/h/a.docx') + struct.pack('<BQ', 3, 0) + "
+        "p('/h/б.xlsx')"
         " + struct.pack('<I', 0))\n");
     Job job{fs::path("/p/hub-folders.tsv"), {"/h/Documents"}, {pin("/h/a.docx", 77), drop("/h/б.xlsx")}, {}, 5};
     EXPECT_EQ(encode_request(job).value_or(Bytes{}), theirs);
@@ -197,7 +221,12 @@ TEST(RecentsFrames, JobsTheWorkerRefuses) {
         {"a file and a history", with_history},
         {"kind 4", with(kind_at, 4)},
         {"file flag 2", with(16, 2)},
-        {"seq 0", [&] { auto f = frame; std::fill(f.begin() + 8, f.begin() + 16, 0); return f; }()},
+        {"seq 0",
+         [&] {
+             auto f = frame;
+             std::fill(f.begin() + 8, f.begin() + 16, 0);
+             return f;
+         }()},
         {"a byte left over", longer},
         {"cut short", Bytes(frame.begin(), frame.end() - 1)},
         {"16 bytes", Bytes(frame.begin(), frame.begin() + 16)},
@@ -296,11 +325,12 @@ TEST(RecentsWorker, HostileListFilesEndAsTheirStatus) {
 
 TEST(RecentsWorker, TheOfflineListShowsTheBrokersFileWithoutWritingIt) {
     tavrinel_testing::TempDir dir("hub-recents");
-    const std::string broker = "path\tapp\ttitle\tlast_opened\tcount\tpinned\n"
-                               "/h/shared.docx\twrite\tShared\t300\t2\t0\n"
-                               "/h/both.docx\twrite\tBoth\t900\t1\t0\n"
-                               "/h/removed.docx\twrite\tRemoved\t50\t1\t1\n"
-                               "/h/pinned.xlsx\tvizaza\tPinned\t10\t1\t1\n";
+    const std::string broker =
+        "path\tapp\ttitle\tlast_opened\tcount\tpinned\n"
+        "/h/shared.docx\twrite\tShared\t300\t2\t0\n"
+        "/h/both.docx\twrite\tBoth\t900\t1\t0\n"
+        "/h/removed.docx\twrite\tRemoved\t50\t1\t1\n"
+        "/h/pinned.xlsx\tvizaza\tPinned\t10\t1\t1\n";
     write(dir / "recent.tsv", broker);
     write(dir / "hub-recent.tsv", "/h/both.docx\t0\t100\n/h/mine.docx\t0\t200\n/h/removed.docx\t-\t0\n");
     auto reply = run_job(Job{dir / "hub-recent.tsv", {}, {add("/h/new.docx", 1000)}, {}});
@@ -335,7 +365,8 @@ TEST(RecentsWorker, TwoWorkersAndAnOutsideLockHolderKeepEveryChange) {
         "        t.write(old + b'/h/python.docx\\t0\\t7\\n'); t.flush(); os.fsync(t.fileno())\n"
         "    os.rename(p + '.tmp', p)\n";
     std::thread python([&] { hub_test::run("/usr/bin/python3", {"-c", holder, list.native()}); });
-    for (int i = 0; i < 500 && !fs::exists(list.native() + ".held"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !fs::exists(list.native() + ".held"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(list.native() + ".held"));
     Reply first, second;
     std::thread a([&] { first = run_job(Job{list, {}, {add("/h/one.docx", 1), pin("/h/p.xlsx", 2)}, {}}); });

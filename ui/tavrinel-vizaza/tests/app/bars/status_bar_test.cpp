@@ -73,19 +73,33 @@ TEST(StatusMode, FirstRuleThatApplies) {
         const char* want;
     } cases[] = {
         {"ready", [](App&) {}, "Готово"},
-        {"typing", [](App& a) { a.cell_editor = edit::Editor::typed({0, 0, 0}, "1"); }, "Ввод"},
-        {"editing", [](App& a) { a.cell_editor = edit::Editor::make({0, 0, 0}, "1", false); }, "Правка"},
-        {"pointing", [](App& a) { a.cell_editor = edit::Editor::typed({0, 0, 0}, "=1+"); }, "Укажите"},
+        {"typing",
+         [](App& a) {
+             a.cell_editor = edit::Editor::typed({0, 0, 0}, "1");
+         },
+         "Ввод"},
+        {"editing",
+         [](App& a) {
+             a.cell_editor = edit::Editor::make({0, 0, 0}, "1", false);
+         },
+         "Правка"},
+        {"pointing",
+         [](App& a) {
+             a.cell_editor = edit::Editor::typed({0, 0, 0}, "=1+");
+         },
+         "Укажите"},
         {"name box", [](App& a) { a.name_box_editor = edit::Editor{}; }, "Адрес"},
         {"find", [](App& a) { a.find = App::FindBar{}; }, "Поиск"},
         {"page layout", [](App& a) { a.page_layout_view = true; }, "Разметка страницы"},
         {"end", [](App& a) { a.end_mode = true; }, "Режим End"},
         {"extend", [](App& a) { a.selection_mode = 1; }, "Расширить выделенный фрагмент"},
         {"add", [](App& a) { a.selection_mode = 2; }, "Добавить к выделенному фрагменту"},
-        {"editor over find", [](App& a) {
+        {"editor over find",
+         [](App& a) {
              a.find = App::FindBar{};
              a.cell_editor = edit::Editor::typed({0, 0, 0}, "x");
-         }, "Ввод"},
+         },
+         "Ввод"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -262,8 +262,7 @@ TEST(TabBarSaved, EachTabChangeReadsBackAndUndoes) {
          },
          "Итоги:visible\nСписок:visible\nЗащита:visible\nСкрытый1:hidden\nМаркетинг:visible\n"
          "Скрытый2:hidden\nЧисла-2:visible\nПоследний:visible\n"},
-        {"new sheet", [](Window& w) { click_named(w, "Новый лист"); },
-         first + "Лист1:visible\n"},
+        {"new sheet", [](Window& w) { click_named(w, "Новый лист"); }, first + "Лист1:visible\n"},
         {"move right", [](Window& w) { choose_tab_item(w, "Итоги", "Переместить вправо"); },
          "Список:visible\nИтоги:visible\nЗащита:visible\nСкрытый1:hidden\nМаркетинг:visible\n"
          "Скрытый2:hidden\nЧисла:visible\nПоследний:visible\n"},

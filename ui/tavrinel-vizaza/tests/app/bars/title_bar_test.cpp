@@ -18,11 +18,9 @@ TEST(TitleSearch, PlacedOnlyWhereItCrowdsNothing) {
     } cases[] = {
         {1200, 300, false, 440},  // centred
         {1200, 500, false, 524},  // pushed right of the title
-        {800, 300, false, 324},
-        {700, 300, false, std::nullopt},
+        {800, 300, false, 324},         {700, 300, false, std::nullopt},
         {850, 300, true, std::nullopt},  // the buttons take 138 more
-        {850, 300, false, 324},
-        {1, 0, false, std::nullopt},
+        {850, 300, false, 324},         {1, 0, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " " << c.title_right << " " << c.chrome);

@@ -18,10 +18,18 @@ TEST(PaletteScore, Cases) {
         const char* query;
         std::uint32_t score;
     } cases[] = {
-        {"Формат ячеек…", "фор", 7}, {"Формат ячеек…", "фя", 6},   {"Формат ячеек…", "фх", 0},
-        {"Формат ячеек…", "   ", 1}, {"Полужирный", "жир", 5},     {"Полужирный", "", 1},
-        {"Полужирный", "ПОЛ", 7},    {"Анализ «что если»", "ч", 3}, {"Главная › Шрифт Курсив", "шк", 6},
-        {"abc", "abcd", 0},          {"", "а", 0},                 {"Закрепить верхнюю строку", "вст", 8},
+        {"Формат ячеек…", "фор", 7},
+        {"Формат ячеек…", "фя", 6},
+        {"Формат ячеек…", "фх", 0},
+        {"Формат ячеек…", "   ", 1},
+        {"Полужирный", "жир", 5},
+        {"Полужирный", "", 1},
+        {"Полужирный", "ПОЛ", 7},
+        {"Анализ «что если»", "ч", 3},
+        {"Главная › Шрифт Курсив", "шк", 6},
+        {"abc", "abcd", 0},
+        {"", "а", 0},
+        {"Закрепить верхнюю строку", "вст", 8},
     };
     for (const auto& c : cases) EXPECT_EQ(palette::score(c.text, c.query), c.score) << c.text << " / " << c.query;
 }
@@ -133,8 +141,8 @@ TEST(PaletteFrame, NothingFound) {
 }
 
 TEST(PaletteFrame, CardWidth) {
-    for (const auto& [window, card] : {std::pair{600.0f, 552.0f}, std::pair{688.0f, 640.0f}, std::pair{689.0f, 640.0f},
-                                       std::pair{3840.0f, 640.0f}})
+    for (const auto& [window, card] :
+         {std::pair{600.0f, 552.0f}, std::pair{688.0f, 640.0f}, std::pair{689.0f, 640.0f}, std::pair{3840.0f, 640.0f}})
         EXPECT_EQ(palette::card_width(window), card) << window;
     Window w = open_palette(600);
     w.frame();

@@ -49,7 +49,8 @@ std::string shape(const Window& w) {
     const auto& groups = ribbon::tabs()[w.app.ribbon_tab].groups;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         bool collapsed = false;
-        for (const auto& t : w.app.ribbon_targets) collapsed = collapsed || t.id == ribbon::group_id(w.app.ribbon_tab, g);
+        for (const auto& t : w.app.ribbon_targets)
+            collapsed = collapsed || t.id == ribbon::group_id(w.app.ribbon_tab, g);
         out += collapsed ? 'c' : 'F';
     }
     return out;
@@ -82,8 +83,8 @@ TEST(RibbonLayout, GroupsFullOrCollapsedByWidth) {
 // than its button's room never does, however narrow the window.
 TEST(RibbonLayout, FitRules) {
     Window w = settled(1440);
-    tavrinel_ui::widgets::Ui ui{{{}, w.canvas, fonts(), w.icons, w.masks, 1}, w.ia, tavrinel_ui::widgets::THEMES[0],
-                                Look::Light};
+    tavrinel_ui::widgets::Ui ui{
+        {{}, w.canvas, fonts(), w.icons, w.masks, 1}, w.ia, tavrinel_ui::widgets::THEMES[0], Look::Light};
     App fresh = frame_app();
     for (bool c : ribbon::fit(fresh, ui, 0, 100)) EXPECT_FALSE(c);
     App a = frame_app();
@@ -166,8 +167,8 @@ TEST(RibbonGroupPopup, WidthAndPlace) {
     // Near the right edge it ends 4 px inside; near the left it starts at 4.
     w.app.ribbon_menu->x = 310;
     w.frame();
-    EXPECT_FLOAT_EQ(w.app.flyout_rect->x + w.app.flyout_rect->width, std::round(320 - 4 - w.app.flyout_rect->width) +
-                                                                         w.app.flyout_rect->width);
+    EXPECT_FLOAT_EQ(w.app.flyout_rect->x + w.app.flyout_rect->width,
+                    std::round(320 - 4 - w.app.flyout_rect->width) + w.app.flyout_rect->width);
     EXPECT_LE(w.app.flyout_rect->x + w.app.flyout_rect->width, 316.5f);
     w.app.ribbon_menu->x = -50;
     w.frame();
@@ -334,8 +335,8 @@ TEST(RibbonCommands, FontSizeText) {
     struct Case {
         std::uint32_t hundredths;
         const char* shown;
-    } cases[] = {{1050, "10,5"}, {1100, "11"}, {0, "11"}, {1101, "11"}, {1099, "11"},
-                 {825, "8,3"},   {800, "8"},   {40900, "409"}};
+    } cases[] = {{1050, "10,5"}, {1100, "11"}, {0, "11"},  {1101, "11"},
+                 {1099, "11"},   {825, "8,3"}, {800, "8"}, {40900, "409"}};
     for (const auto& c : cases) EXPECT_EQ(ribbon::font_size_text(c.hundredths), c.shown) << c.hundredths;
 }
 

@@ -202,9 +202,11 @@ namespace {
 TEST(Outline, LevelsPastSevenFromAFileAreClampedOrRefused) {
     if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
     const fs::path file = scratch(".xlsx");
-    const std::string make = "/usr/bin/python3 -c \"import openpyxl, sys; wb = openpyxl.Workbook(); ws = wb.active; "
-                             "ws['A1'] = 1; ws.row_dimensions[2].outlineLevel = 9; ws.row_dimensions[3].outlineLevel = 8; "
-                             "wb.save(sys.argv[1])\" '" + file.string() + "'";
+    const std::string make =
+        "/usr/bin/python3 -c \"import openpyxl, sys; wb = openpyxl.Workbook(); ws = wb.active; "
+        "ws['A1'] = 1; ws.row_dimensions[2].outlineLevel = 9; ws.row_dimensions[3].outlineLevel = 8; "
+        "wb.save(sys.argv[1])\" '" +
+        file.string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0);
     auto opened = book::Book::open(file.string());
     fs::remove(file);

@@ -41,8 +41,15 @@ TEST(ShiftCells, ShiftsTheNeighbours) {
         std::vector<std::pair<std::string, std::string>> expect;
     } cases[] = {
         {"insert B2 shifting right", {1, 1, 1, 1}, true, false, {{"B2", ""}, {"C2", "b2"}, {"D2", "c2"}, {"B1", "b1"}}},
-        {"insert B2:B3 shifting down", {1, 1, 2, 1}, true, true, {{"B2", ""}, {"B4", "b2"}, {"B5", "b3"}, {"C2", "c2"}}},
-        {"delete A1:A2 shifting left", {0, 0, 1, 0}, false, false,
+        {"insert B2:B3 shifting down",
+         {1, 1, 2, 1},
+         true,
+         true,
+         {{"B2", ""}, {"B4", "b2"}, {"B5", "b3"}, {"C2", "c2"}}},
+        {"delete A1:A2 shifting left",
+         {0, 0, 1, 0},
+         false,
+         false,
          {{"A1", "b1"}, {"B1", "c1"}, {"C1", ""}, {"A3", "a3"}}},
         {"delete B1 shifting up", {0, 1, 0, 1}, false, true, {{"B1", "b2"}, {"B2", "b3"}, {"B3", ""}, {"A1", "a1"}}},
     };
@@ -137,16 +144,34 @@ TEST(ShiftCells, MoveAndCopyWithInsertion) {
         std::string name;
     } cases[] = {
         // A1:A3 to C1: the block ends in column B once the source's gap closes.
-        {"move A1:A3 to C1", {0, 0, 2, 0}, {0, 2, 2, 2}, false,
-         {{"A1", "b1"}, {"B1", "a1"}, {"B3", "a3"}, {"C1", "c1"}, {"D1", ""}}, {0, 1, 2, 1},
+        {"move A1:A3 to C1",
+         {0, 0, 2, 0},
+         {0, 2, 2, 2},
+         false,
+         {{"A1", "b1"}, {"B1", "a1"}, {"B3", "a3"}, {"C1", "c1"}, {"D1", ""}},
+         {0, 1, 2, 1},
          "Перемещение со сдвигом"},
-        {"copy A1:A3 to C1", {0, 0, 2, 0}, {0, 2, 2, 2}, true,
-         {{"A1", "a1"}, {"B1", "b1"}, {"C1", "a1"}, {"D1", "c1"}, {"C3", "a3"}}, {0, 2, 2, 2},
+        {"copy A1:A3 to C1",
+         {0, 0, 2, 0},
+         {0, 2, 2, 2},
+         true,
+         {{"A1", "a1"}, {"B1", "b1"}, {"C1", "a1"}, {"D1", "c1"}, {"C3", "a3"}},
+         {0, 2, 2, 2},
          "Копирование со вставкой"},
-        {"move C1:C3 to A1", {0, 2, 2, 2}, {0, 0, 2, 0}, false,
-         {{"A1", "c1"}, {"B1", "a1"}, {"C1", "b1"}, {"D1", ""}}, {0, 0, 2, 0}, "Перемещение со сдвигом"},
-        {"move A1:C1 down to A3", {0, 0, 0, 2}, {2, 0, 2, 2}, false,
-         {{"A1", "a2"}, {"A2", "a1"}, {"A3", "a3"}, {"C2", "c1"}}, {1, 0, 1, 2}, "Перемещение со сдвигом"},
+        {"move C1:C3 to A1",
+         {0, 2, 2, 2},
+         {0, 0, 2, 0},
+         false,
+         {{"A1", "c1"}, {"B1", "a1"}, {"C1", "b1"}, {"D1", ""}},
+         {0, 0, 2, 0},
+         "Перемещение со сдвигом"},
+        {"move A1:C1 down to A3",
+         {0, 0, 0, 2},
+         {2, 0, 2, 2},
+         false,
+         {{"A1", "a2"}, {"A2", "a1"}, {"A3", "a3"}, {"C2", "c1"}},
+         {1, 0, 1, 2},
+         "Перемещение со сдвигом"},
     };
     for (const Case& c : cases) {
         App a = grid3();
@@ -177,13 +202,18 @@ TEST(ShiftCells, Refusals) {
         std::function<std::optional<std::string>(App&)> run;
         std::string error;
     } cases[] = {
-        {"a block of 200,001 cells moved", [](App& a) { return a.move_insert({0, 0, 200'000, 0}, {0, 3, 200'000, 3}, false); },
+        {"a block of 200,001 cells moved",
+         [](App& a) {
+             return a.move_insert({0, 0, 200'000, 0}, {0, 3, 200'000, 3}, false);
+         },
          "Слишком большой диапазон"},
-        {"a block cutting a merge", [](App& a) {
+        {"a block cutting a merge",
+         [](App& a) {
              select(a, 0, 0, 1, 1);
              if (auto e = a.merge_and_center()) return e;
              return a.shift_cells({0, 1, 0, 1}, true, true);
-         }, ""},
+         },
+         ""},
     };
     for (const Case& c : cases) {
         App a = grid3();

@@ -36,7 +36,13 @@ TEST(Structure, HidingCoversMergesAndKeepsTheLimit) {
         {"columns through part of a merge", false, {0, 1, 5, 1}, grid::Range{3, 1, 3, 3}, 1, 3, ""},
         {"10,000 rows", true, {0, 0, 9'999, 0}, std::nullopt, 0, 9'999, ""},
         {"10,001 rows", true, {0, 0, 10'000, 0}, std::nullopt, 0, 0, "Слишком много строк или столбцов"},
-        {"down to the sheet's last row", true, {LAST_ROW - 3, 0, LAST_ROW, 0}, std::nullopt, LAST_ROW - 3, LAST_ROW, ""},
+        {"down to the sheet's last row",
+         true,
+         {LAST_ROW - 3, 0, LAST_ROW, 0},
+         std::nullopt,
+         LAST_ROW - 3,
+         LAST_ROW,
+         ""},
     };
     for (const Case& c : cases) {
         App a = blank_app();

@@ -27,7 +27,8 @@ App two_sheets() {
     a.switch_sheet(0);
     for (std::uint32_t s = 0; s < 2; ++s)
         for (int r = 1; r <= 3; ++r)
-            for (char c : {'A', 'B'}) put(a, s, std::string(1, c) + std::to_string(r), std::to_string((s + 1) * 10 + r));
+            for (char c : {'A', 'B'})
+                put(a, s, std::string(1, c) + std::to_string(r), std::to_string((s + 1) * 10 + r));
     return a;
 }
 
@@ -44,8 +45,8 @@ TEST(Consolidate, ByPositionEachFunction) {
         std::uint32_t function;
         std::string d1, e3;  // the result's corners
     } cases[] = {
-        {0, "32", "36"}, {1, "2", "2"}, {2, "16", "18"}, {3, "21", "23"}, {4, "11", "13"}, {5, "231", "299"},
-        {6, "2", "2"},
+        {0, "32", "36"}, {1, "2", "2"},     {2, "16", "18"}, {3, "21", "23"},
+        {4, "11", "13"}, {5, "231", "299"}, {6, "2", "2"},
     };
     for (const Case& c : cases) {
         App a = two_sheets();

@@ -38,12 +38,25 @@ TEST(Subtotals, OpeningReadsTheRegion) {
         std::string error;
         std::vector<bool> checks;
     } cases[] = {
-        {"a table", [](App& a) {
-             put(a, 0, 0, "К"); put(a, 0, 1, "Ч"); put(a, 0, 2, "Т");
-             put(a, 1, 0, "1"); put(a, 1, 1, "2"); put(a, 1, 2, "т");
-         }, "", {false, true, false}},
+        {"a table",
+         [](App& a) {
+             put(a, 0, 0, "К");
+             put(a, 0, 1, "Ч");
+             put(a, 0, 2, "Т");
+             put(a, 1, 0, "1");
+             put(a, 1, 1, "2");
+             put(a, 1, 2, "т");
+         },
+         "",
+         {false, true, false}},
         {"no data", [](App&) {}, "Выделите таблицу с заголовками", {}},
-        {"one row", [](App& a) { put(a, 0, 0, "К"); put(a, 0, 1, "Ч"); }, "Нужны заголовки и хотя бы одна строка данных", {}},
+        {"one row",
+         [](App& a) {
+             put(a, 0, 0, "К");
+             put(a, 0, 1, "Ч");
+         },
+         "Нужны заголовки и хотя бы одна строка данных",
+         {}},
     };
     for (const Case& c : cases) {
         App a = blank_app();
@@ -69,8 +82,8 @@ TEST(Subtotals, RunsOfKeysGetRowsAndAGrandTotal) {
     const auto groups = a.apply_subtotals(*a.subtotals_dialog, false);
     ASSERT_TRUE(groups) << groups.error();
     EXPECT_EQ(*groups, 3u);
-    EXPECT_EQ(column(a, 0, 9), (std::vector<std::string>{"Ключ", "A", "A", "A Итог", "B", "B Итог", "A", "A Итог",
-                                                          "Общий итог"}));
+    EXPECT_EQ(column(a, 0, 9),
+              (std::vector<std::string>{"Ключ", "A", "A", "A Итог", "B", "B Итог", "A", "A Итог", "Общий итог"}));
     EXPECT_EQ(column(a, 1, 9, true),
               (std::vector<std::string>{"Сумма", "1", "2", "=ПРОМЕЖУТОЧНЫЕ.ИТОГИ(9;B2:B3)", "3",
                                         "=ПРОМЕЖУТОЧНЫЕ.ИТОГИ(9;B5:B5)", "4", "=ПРОМЕЖУТОЧНЫЕ.ИТОГИ(9;B7:B7)",
