@@ -14,18 +14,25 @@ namespace props = tavrinel_unicode::props;
 
 std::string_view display_name(Encoding encoding) {
     switch (encoding) {
-        case Encoding::Utf8: return "UTF-8";
-        case Encoding::Utf16Le: return "UTF-16 LE";
-        case Encoding::Utf16Be: return "UTF-16 BE";
-        case Encoding::Windows1251: return "Windows-1251";
-        case Encoding::Koi8R: return "KOI8-R";
+        case Encoding::Utf8:
+            return "UTF-8";
+        case Encoding::Utf16Le:
+            return "UTF-16 LE";
+        case Encoding::Utf16Be:
+            return "UTF-16 BE";
+        case Encoding::Windows1251:
+            return "Windows-1251";
+        case Encoding::Koi8R:
+            return "KOI8-R";
     }
     return "UTF-8";
 }
 
 namespace {
 
-unsigned byte_at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+unsigned byte_at(std::string_view s, std::size_t i) {
+    return static_cast<unsigned char>(s[i]);
+}
 
 bool starts_with_utf8_mark(std::string_view s) {
     return s.size() >= 3 && byte_at(s, 0) == 0xEF && byte_at(s, 1) == 0xBB && byte_at(s, 2) == 0xBF;
@@ -130,8 +137,7 @@ Encoding detect(std::string_view bytes) {
         const std::string_view sample = bytes.substr(0, UTF16_SAMPLE_BYTES);
         const std::size_t half = sample.size() / 2;
         std::size_t odd = 0, even = 0;
-        for (std::size_t i = 0; i < sample.size(); ++i)
-            (i % 2 ? odd : even) += sample[i] == '\0';
+        for (std::size_t i = 0; i < sample.size(); ++i) (i % 2 ? odd : even) += sample[i] == '\0';
         if (3 * odd > half) return Encoding::Utf16Le;
         if (3 * even > half) return Encoding::Utf16Be;
     }
@@ -149,11 +155,16 @@ Encoding detect(std::string_view bytes) {
 
 std::string decode(std::string_view bytes, Encoding encoding) {
     switch (encoding) {
-        case Encoding::Utf8: return decode_utf8(bytes);
-        case Encoding::Utf16Le: return decode_utf16(bytes, true);
-        case Encoding::Utf16Be: return decode_utf16(bytes, false);
-        case Encoding::Windows1251: return decode_single_byte(bytes, WINDOWS_1251_HIGH, 0xC0);
-        case Encoding::Koi8R: return decode_single_byte(bytes, KOI8_R_HIGH, 0x100);
+        case Encoding::Utf8:
+            return decode_utf8(bytes);
+        case Encoding::Utf16Le:
+            return decode_utf16(bytes, true);
+        case Encoding::Utf16Be:
+            return decode_utf16(bytes, false);
+        case Encoding::Windows1251:
+            return decode_single_byte(bytes, WINDOWS_1251_HIGH, 0xC0);
+        case Encoding::Koi8R:
+            return decode_single_byte(bytes, KOI8_R_HIGH, 0x100);
     }
     return decode_utf8(bytes);
 }

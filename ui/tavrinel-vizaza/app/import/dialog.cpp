@@ -19,7 +19,7 @@ text_import::Options first_options(std::string_view bytes) {
 }
 
 std::expected<ImportDialog, std::string> ImportDialog::open_controlled(const std::string& path, const Cancel* cancel,
-                                                                        const RowParser& parse) {
+                                                                       const RowParser& parse) {
     auto bytes = read_source(path, cancel);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     const text_import::Options options = first_options(*bytes);
@@ -35,8 +35,8 @@ std::expected<ImportDialog, std::string> ImportDialog::open_controlled(const std
 }
 
 std::expected<ImportDialog, std::string> ImportDialog::with_options(ImportDialog dialog,
-                                                                     const text_import::Options& options,
-                                                                     const Cancel* cancel, const RowParser& parse) {
+                                                                    const text_import::Options& options,
+                                                                    const Cancel* cancel, const RowParser& parse) {
     auto rows = parse(*dialog.bytes, options, cancel);
     if (!rows) return std::unexpected(std::move(rows.error()));
     dialog.options = options;

@@ -22,9 +22,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // The row parser the dialog parses with: all rows of the bytes under the
 // options after `skip_rows`, or the text to show.
-using RowParser = std::function<std::expected<Rows, std::string>(std::string_view bytes,
-                                                                  const text_import::Options& options,
-                                                                  const Cancel* cancel)>;
+using RowParser = std::function<std::expected<Rows, std::string>(
+    std::string_view bytes, const text_import::Options& options, const Cancel* cancel)>;
 
 // The separator is guessed from this much of the file's start; the encoding
 // from all of it.

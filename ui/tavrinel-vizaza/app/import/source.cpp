@@ -13,9 +13,13 @@ namespace tavrinel_vizaza::app::import {
 
 namespace {
 
-std::string system_text(int error) { return std::system_category().message(error); }
+std::string system_text(int error) {
+    return std::system_category().message(error);
+}
 
-bool cancelled(const Cancel* cancel) { return cancel != nullptr && cancel->requested(); }
+bool cancelled(const Cancel* cancel) {
+    return cancel != nullptr && cancel->requested();
+}
 
 class Fd {
   public:

@@ -51,7 +51,7 @@ TEST(TextImportDetect, Encodings) {
         {"Привет, мир;\xFFИтого", Encoding::Windows1251},
         {"\xEF\xF0\xE8\xE2\xE5\xF2", Encoding::Windows1251},  // привет in Windows-1251
         {"\xD0\xD2\xC9\xD7\xC5\xD4", Encoding::Koi8R},        // привет in KOI8-R
-        {"\xC1\xE0", Encoding::Windows1251},                    // one letter of each
+        {"\xC1\xE0", Encoding::Windows1251},                  // one letter of each
         {"\xC1\xC5\xE0", Encoding::Koi8R},
         {"\x80\x81", Encoding::Windows1251},  // no letter of either
     };
@@ -69,24 +69,36 @@ TEST(TextImportDecode, Bytes) {
         {"", Encoding::Utf16Be, ""},
         {"\xFF\xFE", Encoding::Utf16Le, ""},
         {"a\0b\0c\0d"s, Encoding::Utf8, "a\0b\0c\0d"s},
-        {"\xEF\xBB\xBF" "ab", Encoding::Utf8, "ab"},
+        {"\xEF\xBB\xBF"
+         "ab",
+         Encoding::Utf8, "ab"},
         {"\xEF\xBB\xBF\xEF\xBB\xBF", Encoding::Utf8, "\uFEFF"},
         {"\xEF\xBB", Encoding::Utf8, "\uFFFD"},
-        {"a\xFF" "b", Encoding::Utf8, "a\uFFFDb"},
+        {"a\xFF"
+         "b",
+         Encoding::Utf8, "a\uFFFDb"},
         {"Сумма\xD0", Encoding::Utf8, "Сумма\uFFFD"},
         // Maximal subparts: E0 80 is two, E2 82 one.
         {"\xE0\x80", Encoding::Utf8, "\uFFFD\uFFFD"},
-        {"\xE2\x82" "a", Encoding::Utf8, "\uFFFDa"},
+        {"\xE2\x82"
+         "a",
+         Encoding::Utf8, "\uFFFDa"},
         {"\xED\xA0\x80", Encoding::Utf8, "\uFFFD\uFFFD\uFFFD"},
         {"a\0b\0c"s, Encoding::Utf16Le, "ab"},
         {"\0a\0b\0"s, Encoding::Utf16Be, "ab"},
         {"\xFE\xFF\0a"s, Encoding::Utf16Be, "a"},
-        {"\xFF\xFE\xFF\xFE" "a\0"s, Encoding::Utf16Le, "\uFEFFa"},
+        {"\xFF\xFE\xFF\xFE"
+         "a\0"s,
+         Encoding::Utf16Le, "\uFEFFa"},
         {"\x3D\xD8\x00\xDE"s, Encoding::Utf16Le, "\U0001F600"},
         {"\xD8\x3D\xDE\x00"s, Encoding::Utf16Be, "\U0001F600"},
         {"a\0\x3D\xD8"s, Encoding::Utf16Le, "a\uFFFD"},
-        {"\x3D\xD8" "A\0"s, Encoding::Utf16Le, "\uFFFDA"},
-        {"\x00\xDE" "A\0"s, Encoding::Utf16Le, "\uFFFDA"},
+        {"\x3D\xD8"
+         "A\0"s,
+         Encoding::Utf16Le, "\uFFFDA"},
+        {"\x00\xDE"
+         "A\0"s,
+         Encoding::Utf16Le, "\uFFFDA"},
         {"\x3D\xD8\x3D\xD8\x00\xDE"s, Encoding::Utf16Le, "\uFFFD\U0001F600"},
         {"\x10\x04\0\0"s, Encoding::Utf16Le, "А\0"s},
         {"\x98", Encoding::Windows1251, "\u0098"},
@@ -126,8 +138,7 @@ TEST(TextImportDecode, CodePagesMatchPythonCodecs) {
 }
 
 std::string iconv_to(const std::string& text, const std::string& target) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("vizaza-iconv-" + std::to_string(::getpid()) + ".txt");
+    const auto path = std::filesystem::temp_directory_path() / ("vizaza-iconv-" + std::to_string(::getpid()) + ".txt");
     {
         std::ofstream f(path, std::ios::binary);
         f << text;
@@ -149,8 +160,8 @@ TEST(TextImportDecode, IconvFixturesDecodeToTheSameText) {
     const std::string text =
         "Имя;Сумма;Дата\nИванов;1234.5;01.02.2024\r\nПетрова;-3,25;12345678\n\"Сидоров, мл.\";0;31.12.2025\n";
     const std::pair<const char*, Encoding> targets[] = {
-        {"UTF-8", Encoding::Utf8},         {"UTF-16LE", Encoding::Utf16Le}, {"UTF-16BE", Encoding::Utf16Be},
-        {"UTF-16", Encoding::Utf16Le},     {"CP1251", Encoding::Windows1251}, {"KOI8-R", Encoding::Koi8R},
+        {"UTF-8", Encoding::Utf8},     {"UTF-16LE", Encoding::Utf16Le},   {"UTF-16BE", Encoding::Utf16Be},
+        {"UTF-16", Encoding::Utf16Le}, {"CP1251", Encoding::Windows1251}, {"KOI8-R", Encoding::Koi8R},
     };
     for (const auto& [target, encoding] : targets) {
         const std::string bytes = iconv_to(text, target);
@@ -189,17 +200,15 @@ TEST(TextImportSeparator, Guesses) {
         {repeat("a,b\n", 10) + repeat("a;b;c\n", 20), U','},
         {"a,b\n\na,b\nc;d\n", U','},
     };
-    for (const auto& [text, want] : cases)
-        EXPECT_EQ(ti::detect_separator(text), want) << testing::PrintToString(text);
+    for (const auto& [text, want] : cases) EXPECT_EQ(ti::detect_separator(text), want) << testing::PrintToString(text);
 }
 
 TEST(TextImportPointDecimal, Fields) {
     const std::pair<const char*, bool> cases[] = {
-        {"1234.5", true},  {" -3.25 ", true}, {"--7.0", true}, {"0.0", true},  {"1.5 ", true},
-        {"\u00A01.5\t", true},
-        {".", false},      {".5", false},     {"5.", false},   {"1.2.3", false}, {"1,5", false},
-        {"1e5", false},    {"+1.5", false},   {"12", false},   {"-", false},     {"", false},
-        {"  ", false},     {"-.5", false},    {"1 .5", false}, {"1.5-", false},  {"١.٥", false},
+        {"1234.5", true}, {" -3.25 ", true}, {"--7.0", true}, {"0.0", true},    {"1.5 ", true}, {"\u00A01.5\t", true},
+        {".", false},     {".5", false},     {"5.", false},   {"1.2.3", false}, {"1,5", false}, {"1e5", false},
+        {"+1.5", false},  {"12", false},     {"-", false},    {"", false},      {"  ", false},  {"-.5", false},
+        {"1 .5", false},  {"1.5-", false},   {"١.٥", false},
     };
     for (const auto& [field, want] : cases) EXPECT_EQ(ti::is_point_decimal(field), want) << field;
 }

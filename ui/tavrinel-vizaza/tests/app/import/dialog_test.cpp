@@ -47,7 +47,8 @@ struct TempDir {
 struct LineParser {
     int calls = 0;
     imp::RowParser parser() {
-        return [this](std::string_view bytes, const ti::Options& o, const Cancel*) -> std::expected<imp::Rows, std::string> {
+        return [this](std::string_view bytes, const ti::Options& o,
+                      const Cancel*) -> std::expected<imp::Rows, std::string> {
             ++calls;
             const std::string text = ti::decode(bytes, o.encoding);
             imp::Rows rows;
@@ -65,7 +66,8 @@ struct LineParser {
                 rows.push_back(std::move(row));
                 start = end + 1;
             }
-            rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(o.skip_rows, rows.size())));
+            rows.erase(rows.begin(),
+                       rows.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(o.skip_rows, rows.size())));
             return rows;
         };
     }
@@ -144,7 +146,9 @@ TEST(ImportDialog, FirstOptionsFollowTheDetectedSeparator) {
         {"a,b\n1.5,2\n", U',', true, ti::Encoding::Utf8},
         {"a\tb\n1.5\t2\n", U'\t', true, ti::Encoding::Utf8},
         {"", U';', false, ti::Encoding::Utf8},
-        {"\xFF\xFE" "a\0,\0b\0\n\0"s, U',', true, ti::Encoding::Utf16Le},
+        {"\xFF\xFE"
+         "a\0,\0b\0\n\0"s,
+         U',', true, ti::Encoding::Utf16Le},
         {"\xE8\xEC\xFF;\xF1\xF3\xEC\xEC\xE0\n", U';', false, ti::Encoding::Windows1251},
         // The separator is guessed from the first 64 KiB only.
         {std::string(imp::SEPARATOR_SAMPLE_BYTES, '\n') + "a,b\na,b\n", U';', false, ti::Encoding::Utf8},
@@ -178,8 +182,10 @@ TEST(ImportDialog, OpenFailures) {
     Cancel cancel;
     cancel.request();
     const std::string file = t.file("a.csv", "a;b\n");
-    const imp::RowParser refusing = [](std::string_view, const ti::Options&, const Cancel*)
-        -> std::expected<imp::Rows, std::string> { return std::unexpected("Превышен предел числа ячеек CSV"); };
+    const imp::RowParser refusing = [](std::string_view, const ti::Options&,
+                                       const Cancel*) -> std::expected<imp::Rows, std::string> {
+        return std::unexpected("Превышен предел числа ячеек CSV");
+    };
     struct Case {
         std::string path;
         const Cancel* cancel;
@@ -228,8 +234,8 @@ TEST(ImportDialog, FailedReparseGivesItsText) {
     LineParser p;
     auto d = imp::ImportDialog::open_controlled(t.file("a.csv", "a;b\n"), nullptr, p.parser());
     ASSERT_TRUE(d) << d.error();
-    const imp::RowParser cancelled = [](std::string_view, const ti::Options&, const Cancel* c)
-        -> std::expected<imp::Rows, std::string> {
+    const imp::RowParser cancelled = [](std::string_view, const ti::Options&,
+                                        const Cancel* c) -> std::expected<imp::Rows, std::string> {
         if (c != nullptr && c->requested()) return std::unexpected(std::string(imp::IMPORT_CANCELLED_TEXT));
         return imp::Rows{};
     };
