@@ -1,0 +1,56 @@
+#include "tavrinel-vizaza/app/import/dialog.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "tavrinel-vizaza/app/import/source.h"
+
+namespace tavrinel_vizaza::app::import {
+
+text_import::Options first_options(std::string_view bytes) {
+    text_import::Options options;
+    options.encoding = text_import::detect(bytes);
+    const std::string head =
+        text_import::decode(bytes.substr(0, std::min(bytes.size(), SEPARATOR_SAMPLE_BYTES)), options.encoding);
+    options.separator = text_import::detect_separator(head);
+    options.point_decimal = options.separator != U';';
+    options.skip_rows = 0;
+    return options;
+}
+
+std::expected<ImportDialog, std::string> ImportDialog::open_controlled(const std::string& path, const Cancel* cancel,
+                                                                       const RowParser& parse) {
+    auto bytes = read_source(path, cancel);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    const text_import::Options options = first_options(*bytes);
+    auto rows = parse(*bytes, options, cancel);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    ImportDialog dialog;
+    dialog.path = path;
+    dialog.options = options;
+    dialog.bytes = std::make_shared<const std::string>(std::move(*bytes));
+    dialog.rows = std::make_shared<const Rows>(std::move(*rows));
+    dialog.detected = options.encoding;
+    return dialog;
+}
+
+std::expected<ImportDialog, std::string> ImportDialog::with_options(ImportDialog dialog,
+                                                                    const text_import::Options& options,
+                                                                    const Cancel* cancel, const RowParser& parse) {
+    auto rows = parse(*dialog.bytes, options, cancel);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    dialog.options = options;
+    dialog.rows = std::make_shared<const Rows>(std::move(*rows));
+    return dialog;
+}
+
+std::string ImportDialog::title() const {
+    const auto slash = path.find_last_of('/');
+    return std::string(TITLE_TEXT) + (slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+std::string ImportDialog::detected_label() const {
+    return std::string(DETECTED_TEXT) + std::string(text_import::display_name(detected));
+}
+
+}  // namespace tavrinel_vizaza::app::import

@@ -1,0 +1,61 @@
+#pragma once
+// How a text file's bytes become text before it is split into rows: the
+// encoding guessed from the bytes, decoding that never fails, the field
+// separator guessed from the first lines and the test for numbers written
+// with a decimal point. No state, no I/O, no errors.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavrinel_vizaza::text_import {
+
+// The codes are stored as one byte in the options' snapshot form.
+enum class Encoding : std::uint8_t {
+    Utf8 = 0,
+    Utf16Le = 1,
+    Utf16Be = 2,
+    Windows1251 = 3,
+    Koi8R = 4,
+};
+
+// "UTF-8", "UTF-16 LE", "UTF-16 BE", "Windows-1251", "KOI8-R".
+std::string_view display_name(Encoding encoding);
+
+struct Options {
+    // Leading rows of the file left out; the dialog shows skip_rows + 1.
+    std::uint64_t skip_rows = 0;
+    char32_t separator = U';';
+    // Fields that `is_point_decimal` accepts are trimmed and their points
+    // become commas, since cell input reads a decimal comma.
+    bool point_decimal = false;
+    Encoding encoding = Encoding::Utf8;
+
+    friend bool operator==(const Options&, const Options&) = default;
+};
+
+// The UTF-16 test looks at no more than this many leading bytes: enough
+// lines of any table to show its zero high bytes.
+inline constexpr std::size_t UTF16_SAMPLE_BYTES = 4096;
+// Shorter inputs are never taken for UTF-16 without a mark: a few zero
+// bytes in a tiny file say nothing.
+inline constexpr std::size_t UTF16_MIN_BYTES = 8;
+// Separator detection looks at this many lines that are not blank.
+inline constexpr std::size_t SEPARATOR_SAMPLE_LINES = 10;
+
+// A byte-order mark, then UTF-16 by zero high bytes, then valid UTF-8, then
+// whichever Cyrillic code page holds more of eight common letters.
+Encoding detect(std::string_view bytes);
+
+// UTF-8 text; ill-formed input becomes U+FFFD, a leading byte-order mark
+// is dropped.
+std::string decode(std::string_view bytes, Encoding encoding);
+
+// ";", "," or a tab, by the count per line found on most of the first lines;
+// ";" when none occurs. Quotes are not looked at.
+char32_t detect_separator(std::string_view text);
+
+// Digits with exactly one inner point, after trimming and any number of
+// leading minus signs: "1234.5", " -3.25 ", "--7.0".
+bool is_point_decimal(std::string_view field);
+
+}  // namespace tavrinel_vizaza::text_import
