@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "book_support.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/bridge/pagination.h"
 
 namespace {
@@ -315,6 +316,14 @@ TEST(ScopedPrintJob, TheWorkbookScope) {
     const auto active = print::scoped_print_job(b, 1, s, {}, {false, std::vector<std::uint32_t>{}});
     ASSERT_TRUE(active) << active.error();
     EXPECT_EQ(sheets_of(active), std::vector<std::uint32_t>{1});
+
+    // No list means the visible sheets only.
+    ASSERT_TRUE(b.add_sheet("Третий"));
+    ASSERT_TRUE(b.set_input(2, 0, 0, "третий лист"));
+    ASSERT_TRUE(set_sheet_hidden(b, 1, true));
+    const auto visible = print::scoped_print_job(b, 0, s, {}, {true, std::nullopt});
+    ASSERT_TRUE(visible) << visible.error();
+    EXPECT_EQ(sheets_of(visible), (std::vector<std::uint32_t>{0, 2}));
 }
 
 TEST(ScopedPrintJob, ASelectionPrintsOverStoredAreas) {
