@@ -62,7 +62,9 @@ TavrinelPageSetup overlay(const SheetSetup& s, TavrinelPageSetup k) {
 
 // Book::page_setup gives an all-zero setup when the kernel cannot read it,
 // and that reads as the default record.
-SheetSetup read_setup(const book::Book& book, std::uint32_t sheet) { return from_kernel(book.page_setup(sheet)); }
+SheetSetup read_setup(const book::Book& book, std::uint32_t sheet) {
+    return from_kernel(book.page_setup(sheet));
+}
 
 JobResult scoped_print_job(const book::Book& book, std::uint32_t active, const SheetSetup& setup,
                            const PrintScope& scope, const WorkbookScope& workbook) {

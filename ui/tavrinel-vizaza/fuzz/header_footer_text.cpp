@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string joined = print::hf_join(fields);
     const bool valid = tavrinel_unicode::utf::valid_utf8(text);
     if (valid) {
-        for (const std::string* s : {&parts.left, &parts.centre, &parts.right, &fields.left, &fields.centre,
-                                     &fields.right, &joined})
+        for (const std::string* s :
+             {&parts.left, &parts.centre, &parts.right, &fields.left, &fields.centre, &fields.right, &joined})
             if (!tavrinel_unicode::utf::valid_utf8(*s)) std::abort();
     }
     // A final lone "&" may be dropped by the join, and a text near the cap

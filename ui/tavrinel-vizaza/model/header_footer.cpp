@@ -25,10 +25,14 @@ std::size_t char_len(std::string_view s, std::size_t i) {
 
 std::string* section_for(HfSections& out, char code) {
     switch (code) {
-        case 'L': return &out.left;
-        case 'C': return &out.centre;
-        case 'R': return &out.right;
-        default: return nullptr;
+        case 'L':
+            return &out.left;
+        case 'C':
+            return &out.centre;
+        case 'R':
+            return &out.right;
+        default:
+            return nullptr;
     }
 }
 

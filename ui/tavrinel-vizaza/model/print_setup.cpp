@@ -5,7 +5,9 @@
 
 namespace tavrinel_vizaza::print {
 
-const PaperInfo& paper_info(std::uint64_t paper) { return PAPERS[std::min<std::uint64_t>(paper, PAPERS.size() - 1)]; }
+const PaperInfo& paper_info(std::uint64_t paper) {
+    return PAPERS[std::min<std::uint64_t>(paper, PAPERS.size() - 1)];
+}
 
 std::uint64_t paper_from_code(std::uint32_t code) {
     for (std::uint64_t i = 0; i < PAPERS.size(); ++i)
@@ -13,14 +15,18 @@ std::uint64_t paper_from_code(std::uint32_t code) {
     return PAPER_A4;
 }
 
-std::uint32_t paper_code(std::uint64_t paper) { return paper_info(paper).kernel_code; }
+std::uint32_t paper_code(std::uint64_t paper) {
+    return paper_info(paper).kernel_code;
+}
 
 std::uint16_t scale_from_kernel(std::uint32_t scale) {
     if (scale == 0) return DEFAULT_SCALE;
     return static_cast<std::uint16_t>(std::clamp(scale, MIN_SCALE, MAX_SCALE));
 }
 
-std::uint16_t fit_from_kernel(std::uint32_t pages) { return static_cast<std::uint16_t>(std::min(pages, MAX_FIT_PAGES)); }
+std::uint16_t fit_from_kernel(std::uint32_t pages) {
+    return static_cast<std::uint16_t>(std::min(pages, MAX_FIT_PAGES));
+}
 
 std::array<float, 4> margins_from_kernel(double top, double bottom, double left, double right) {
     const std::array<double, 4> read = {top, bottom, left, right};

@@ -63,7 +63,8 @@ struct PrintScope {
     bool operator==(const PrintScope&) const = default;
 };
 
-inline constexpr std::string_view NO_SHEETS_TEXT = "Выберите хотя бы один лист для печати / Choose at least one sheet to print";
+inline constexpr std::string_view NO_SHEETS_TEXT =
+    "Выберите хотя бы один лист для печати / Choose at least one sheet to print";
 
 const PaperInfo& paper_info(std::uint64_t paper);
 // Letter and A3 by their codes, every other code as A4.

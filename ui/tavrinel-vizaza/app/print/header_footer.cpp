@@ -15,7 +15,8 @@ HeaderFooterDialog open_dialog(app::App& app, std::uint8_t kind) {
     app.commit_edit(0, 0);
     print::HfSections parts = print::hf_fields(app.book.header_footer(app.active_sheet, kind));
     HeaderFooterDialog d;
-    d.fields = {edit::Editor::make({}, std::move(parts.left), false), edit::Editor::make({}, std::move(parts.centre), false),
+    d.fields = {edit::Editor::make({}, std::move(parts.left), false),
+                edit::Editor::make({}, std::move(parts.centre), false),
                 edit::Editor::make({}, std::move(parts.right), false)};
     d.kind = kind;
     return d;

@@ -58,11 +58,21 @@ TEST(HeaderFooterPresets, EachPrintsOnEveryPage) {
             const auto has = [&](const std::string& s) { return text.find(s) != std::string::npos; };
             const std::string where = std::string(preset.label) + ", page " + n + ":\n" + text;
             switch (i) {
-                case 0: EXPECT_FALSE(has("Страница")) << where; break;
-                case 1: EXPECT_TRUE(has("Страница " + n + "\n") || has("Страница " + n + " ")) << where; break;
-                case 2: EXPECT_TRUE(has("Страница " + n + " из " + of)) << where; break;
-                case 3: EXPECT_TRUE(has(sheet)) << where; break;
-                case 4: EXPECT_TRUE(has(utc_day())) << where; break;
+                case 0:
+                    EXPECT_FALSE(has("Страница")) << where;
+                    break;
+                case 1:
+                    EXPECT_TRUE(has("Страница " + n + "\n") || has("Страница " + n + " ")) << where;
+                    break;
+                case 2:
+                    EXPECT_TRUE(has("Страница " + n + " из " + of)) << where;
+                    break;
+                case 3:
+                    EXPECT_TRUE(has(sheet)) << where;
+                    break;
+                case 4:
+                    EXPECT_TRUE(has(utc_day())) << where;
+                    break;
                 case 5:
                     EXPECT_TRUE(has(sheet)) << where;
                     EXPECT_TRUE(has("Страница " + n + " из " + of)) << where;

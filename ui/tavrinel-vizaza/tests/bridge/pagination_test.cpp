@@ -65,16 +65,15 @@ TEST(PrintSetupRecord, ReadFromTheKernelSetup) {
         {"Letter", with([](auto& s) { s.paper_size = 1; }), want([](auto& s) { s.paper = 1; })},
         {"A3", with([](auto& s) { s.paper_size = 8; }), want([](auto& s) { s.paper = 2; })},
         {"all-zero margins as the defaults",
-         with([](auto& s) { s.margin_left_mm = s.margin_right_mm = s.margin_top_mm = s.margin_bottom_mm = 0; }),
-         base},
-        {"one positive margin keeps the zeros",
-         with([](auto& s) {
+         with([](auto& s) { s.margin_left_mm = s.margin_right_mm = s.margin_top_mm = s.margin_bottom_mm = 0; }), base},
+        {"one positive margin keeps the zeros", with([](auto& s) {
              s.margin_right_mm = s.margin_top_mm = s.margin_bottom_mm = 0;
              s.margin_left_mm = 5;
          }),
-         want([](auto& s) { s.margins = {0, 0, 5, 0}; })},
-        {"margins from a damaged file",
-         with([=](auto& s) {
+         want([](auto& s) {
+             s.margins = {0, 0, 5, 0};
+         })},
+        {"margins from a damaged file", with([=](auto& s) {
              s.margin_top_mm = nan;
              s.margin_bottom_mm = -1;
              s.margin_left_mm = 1e308;
@@ -83,8 +82,7 @@ TEST(PrintSetupRecord, ReadFromTheKernelSetup) {
         {"scale 0 as 100", with([](auto& s) { s.scale = 0; }), base},
         {"scale 5 as 10", with([](auto& s) { s.scale = 5; }), want([](auto& s) { s.scale = 10; })},
         {"scale 1000 as 400", with([](auto& s) { s.scale = 1000; }), want([](auto& s) { s.scale = 400; })},
-        {"fit 150 as 99",
-         with([](auto& s) {
+        {"fit 150 as 99", with([](auto& s) {
              s.fit_to_page = 1;
              s.fit_width = 150;
              s.fit_height = 0;
@@ -94,18 +92,18 @@ TEST(PrintSetupRecord, ReadFromTheKernelSetup) {
              s.fit_width = 99;
              s.fit_height = 0;
          })},
-        {"the area normalised",
-         with([](auto& s) {
+        {"the area normalised", with([](auto& s) {
              s.has_print_area = 1;
              s.area_first_row = 9;
              s.area_first_col = 3;
              s.area_last_row = 1;
              s.area_last_col = 0;
          }),
-         want([](auto& s) { s.print_area = tavrinel_vizaza::grid::Range{1, 0, 9, 3}; })},
+         want([](auto& s) {
+             s.print_area = tavrinel_vizaza::grid::Range{1, 0, 9, 3};
+         })},
         {"an area's bounds without its flag", with([](auto& s) { s.area_last_row = 7; }), base},
-        {"the five flags",
-         with([](auto& s) {
+        {"the five flags", with([](auto& s) {
              s.landscape = s.grid_lines = s.headings = s.center_horizontally = s.center_vertically = 2;
          }),
          want([](auto& s) {

@@ -49,8 +49,8 @@ TEST(HeaderFooterPreview, ALongTextIsReadOnlyToTheCap) {
     EXPECT_LT(shown, MAX_HF_READ_BYTES * VALUES.sheet.size());
     // Cut on a character boundary: nothing half of "ж" is left.
     const std::string all = parts.left + parts.centre + parts.right;
-    EXPECT_NE(static_cast<unsigned char>(all.back()) & 0xC0, 0x80u) << "ends inside a character? "
-                                                                     << (static_cast<unsigned char>(all.back()));
+    EXPECT_NE(static_cast<unsigned char>(all.back()) & 0xC0, 0x80u)
+        << "ends inside a character? " << (static_cast<unsigned char>(all.back()));
 }
 
 // TZ for the test's length, given back after.

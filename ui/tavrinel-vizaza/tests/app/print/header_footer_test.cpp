@@ -19,7 +19,9 @@ TEST(HeaderFooterDialog, OpensTheStoredTextAsThreeFields) {
         const char* written;  // what the fields make back
     };
     const Case cases[] = {
-        {hf::HEADER, "&L&A&RСтраница &P из &N", {"&[Лист]", "", "Страница &[Страница] из &[Страниц]"},
+        {hf::HEADER,
+         "&L&A&RСтраница &P из &N",
+         {"&[Лист]", "", "Страница &[Страница] из &[Страниц]"},
          "&L&A&RСтраница &P из &N"},
         {hf::FOOTER, "&K00FF00зелёный", {"", "&K00FF00зелёный", ""}, "&C&K00FF00зелёный"},
         {hf::HEADER, "", {"", "", ""}, ""},
@@ -38,7 +40,9 @@ TEST(HeaderFooterDialog, OpensTheStoredTextAsThreeFields) {
     }
 }
 
-int no_text(const TavrinelBook*, uint32_t, uint32_t, char*, uint64_t, uint64_t*) noexcept { return -3; }
+int no_text(const TavrinelBook*, uint32_t, uint32_t, char*, uint64_t, uint64_t*) noexcept {
+    return -3;
+}
 
 TEST(HeaderFooterDialog, AnUnreadableTextOpensEmpty) {
     KernelGuard guard;
@@ -87,7 +91,9 @@ TEST(HeaderText, RefusalsChangeNothing) {
     }
 }
 
-TavrinelBookSnapshot* no_snapshot(const TavrinelBook*) noexcept { return nullptr; }
+TavrinelBookSnapshot* no_snapshot(const TavrinelBook*) noexcept {
+    return nullptr;
+}
 
 TEST(HeaderText, NoSnapshotNoChange) {
     KernelGuard guard;
