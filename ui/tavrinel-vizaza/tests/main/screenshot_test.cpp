@@ -195,19 +195,16 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"cells", GRID_VIEW},            // ribbon
         {"cellstyles", GRID_VIEW},       //
         {"cond", GRID_VIEW},             //
-        {"consolidate", GRID_VIEW},      // ribbon
         {"csv-import", FILES},           // text import
         {"evaluate", PRINTING},          // formula evaluation
         {"f4-color-filter", FILTERS},    // autofilter
         {"f4-cond", RULES},              // conditional formats
         {"f4-date-tree", FILTERS},       // autofilter
-        {"f4-outline", DATA_TOOLS},      // outline grouping
         {"f4-protected", RULES},         // sheet protection
         {"f4-ranges", RULES},            // protected ranges
         {"f4-shift-table", DATA_TOOLS},  // tables
         {"filter", FILTERS},             // autofilter
         {"filter-search", FILTERS},      // autofilter
-        {"flashfill", GRID_VIEW},        // ribbon
         {"fnlib", FORMATTING},           // function library pop-up
         {"format", FORMATTING},          // Format Cells dialog
         {"gospecial", GRID_VIEW},        //
