@@ -229,6 +229,9 @@ void draw(App& app, Pass& pass, const Rect& band) {
     }
     ui.painter.fill_rect({band.x, top + PANEL_HEIGHT - 1, band.w, 1}, line);
     ui.painter.pop_clip();
+    // Widths first measured in this frame may fold groups that did not fit:
+    // the next frame draws them folded at once rather than at the next event.
+    if (fit(app, ui, tab, band.w) != collapsed) pass.requests.repaint = true;
 }
 
 void frame(App& app, Pass& pass) {

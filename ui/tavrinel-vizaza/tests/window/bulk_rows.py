@@ -21,6 +21,8 @@ SIZE = (800, 500)
 
 
 SIZE_ARGS = ["--size", "%dx%d" % SIZE]
+# The status bar's height at scale 1.
+STATUS_BAR = 24
 
 
 def finish(p, timeout=120):
@@ -67,6 +69,13 @@ def without_progress(image):
     return out
 
 
+def without_status(image):
+    """The picture with the status bar's notice blanked."""
+    out = image.copy()
+    out[-STATUS_BAR:, :] = 0
+    return out
+
+
 def differing(a, b):
     if a.shape != b.shape:
         return -1
@@ -87,7 +96,10 @@ JOB_SCENES = ("bulk-paste", "bulk-fill", "bulk-history")
 def first_frame_rows(server):
     for scene in JOB_SCENES + ("history-budget", "csv-import"):
         folder = home()
-        status, out, err = run(server, ["--scene", scene, "--quit-after", "0", "--dump-frame", "f.png", "--ax-dump",
+        # The ribbon folds what does not fit once it has measured its groups: a scene that shows it settles
+        # on its second frame.
+        wait = "0" if scene in JOB_SCENES or scene == "csv-import" else "500"
+        status, out, err = run(server, ["--scene", scene, "--quit-after", wait, "--dump-frame", "f.png", "--ax-dump",
                                         "--theme", "light"] + SIZE_ARGS, folder)
         job = scene in JOB_SCENES
         shows_card = "«Подготавливаем данные…»" in out and "«Отмена»" in out
@@ -120,7 +132,8 @@ def key_rows(server):
         keys(server, window, "Escape")
     status, out, err = finish(p)
     plain = screenshot(server, folder, "plain.png")
-    n = differing(pixels(folder + "/e.png"), plain) if status == 0 else None
+    # The status bar says the job was cancelled; the rest is the untouched window.
+    n = differing(without_status(pixels(folder + "/e.png")), without_status(plain)) if status == 0 else None
     check("Escape during a job: the window ends as it was before it", window and status == 0 and n == 0,
           (window, status, n, err))
     shutil.rmtree(folder)

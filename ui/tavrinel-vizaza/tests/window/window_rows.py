@@ -223,16 +223,17 @@ def capture_row(server):
 
 
 def theme_rows(server):
-    for saved, args, colour in [("dark", ["--theme", "light"], (0xF5, 0xF6, 0xF8)), ("dark", [], (0x16, 0x18, 0x1D)),
-                                (None, ["--theme", "hc"], (0, 0, 0)), ("hc", [], (0, 0, 0)), (None, [], (0xF5, 0xF6, 0xF8))]:
+    for saved, args, colour in [("dark", ["--theme", "light"], (0xFF, 0xFF, 0xFF)), ("dark", [], (0x1F, 0x22, 0x28)),
+                                (None, ["--theme", "hc"], (0, 0, 0)), ("hc", [], (0, 0, 0)), (None, [], (0xFF, 0xFF, 0xFF))]:
         folder = home()
         if saved:
             with open(folder + "/profile/settings.tsv", "w") as f:
                 f.write("theme\t%s\n" % saved)
         status, out, err = run(server, ["--quit-after", "600", "--dump-frame", "t.png"] + args, folder)
-        # Below the title bar, in the empty ribbon band: the window's background.
-        got = tuple(int(v) for v in pixels(folder + "/t.png")[80, 5, :3]) if status == 0 else None
-        check("saved theme %s with %s: the window's background is %02X%02X%02X" % ((saved, args) + colour),
+        # The title bar's surface above its middle, clear of the search box.
+        picture = pixels(folder + "/t.png") if status == 0 else None
+        got = tuple(int(v) for v in picture[2, picture.shape[1] // 2, :3]) if picture is not None else None
+        check("saved theme %s with %s: the title bar's surface is %02X%02X%02X" % ((saved, args) + colour),
               got == colour, (status, got, err))
         shutil.rmtree(folder)
 

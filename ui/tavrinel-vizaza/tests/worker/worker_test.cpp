@@ -2,6 +2,7 @@
 // program serves as its own worker; the hold switch makes the worker spin on
 // every workbook of the given size, so a test can kill it mid-decode.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -37,6 +38,21 @@ std::string read_all(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A /proc file, empty once its process is gone (a read of it then fails).
+std::string read_proc(const fs::path& path) {
+    std::string out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buf[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got <= 0) break;
+        out.append(buf, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return out;
+}
+
 struct Worker {
     pid_t pid = 0;
     unsigned long long cpu_ticks = 0;
@@ -49,10 +65,10 @@ std::vector<Worker> own_workers() {
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string cmdline = read_all(entry.path() / "cmdline");
+        std::string cmdline = read_proc(entry.path() / "cmdline");
         if (cmdline.find(tavrinel_ffi::sandbox::WORKER_ARGUMENT) == std::string::npos) continue;
         // The command's name may hold spaces: the fields start after its ')'.
-        const std::string stat = read_all(entry.path() / "stat");
+        const std::string stat = read_proc(entry.path() / "stat");
         const auto close = stat.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream fields(stat.substr(close + 2));

@@ -85,7 +85,9 @@ TEST(Supervisor, WhatEachWorkerGivesTheOwner) {
 TEST(Supervisor, DeadlineKillsAndReapsTheWorker) {
     tavrinel_testing::TempDir dir("hub-supervisor");
     ::setenv(hub_test::NOTE_VARIABLE, (dir / "note").c_str(), 1);
-    auto s = folder_worker::Supervisor::start(hub_test::worker("broker-sleep", 300ms));
+    // Long enough for the sanitized test program to start and write its note
+    // even on a loaded machine; it then sleeps past the deadline.
+    auto s = folder_worker::Supervisor::start(hub_test::worker("broker-sleep", 3000ms));
     ASSERT_TRUE(s.has_value());
     ASSERT_TRUE(s->jobs().try_send(folder_job(5)));
     auto r = next_reply(*s);

@@ -35,6 +35,21 @@ inline bool click_named(Window& w, std::string_view name, Mods mods = {}) {
     return true;
 }
 
+// The same for the lowest element of that name: the status bar's view
+// buttons share their names with ribbon tabs above them.
+inline bool click_lowest_named(Window& w, std::string_view name) {
+    std::optional<tavrinel_ui::geom::Rect> r;
+    for (const auto& n : w.ia.access_nodes())
+        if (n.name == name && (!r || n.rect.y > r->y)) r = n.rect;
+    if (!r) {
+        ADD_FAILURE() << "no element named " << name;
+        return false;
+    }
+    w.click(r->x + r->w / 2, r->y + r->h / 2);
+    w.frame();
+    return true;
+}
+
 inline void right_click_named(Window& w, std::string_view name) {
     const auto r = rect_of(w, name);
     ASSERT_TRUE(r) << name;

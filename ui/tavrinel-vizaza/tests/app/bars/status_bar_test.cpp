@@ -116,11 +116,11 @@ TEST(StatusBar, NormalViewClickWhileNormalCommitsNothing) {
     w.app.cell_editor = edit::Editor::typed({0, 7, 7}, "5");
     click_named(w, "Обычный режим");
     EXPECT_TRUE(w.app.cell_editor);
-    click_named(w, "Разметка страницы");
+    click_lowest_named(w, "Разметка страницы");
     EXPECT_FALSE(w.app.cell_editor);
     EXPECT_EQ(w.app.book.text(0, 7, 7), "5");
     EXPECT_TRUE(w.app.page_layout_view);
-    click_named(w, "Страничный режим");
+    click_lowest_named(w, "Страничный режим");
     EXPECT_FALSE(w.app.page_layout_view);
     EXPECT_TRUE(w.app.page_break_preview);
     click_named(w, "Обычный режим");

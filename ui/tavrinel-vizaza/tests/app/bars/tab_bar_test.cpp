@@ -41,8 +41,9 @@ TEST(TabBar, OneVisibleSheetShowsOneTabAndBothArrowsDisabled) {
     Window w(std::move(a));
     w.frame();
     int tabs = 0;
+    // Sheet tabs only: the ribbon's tabs are tab items too.
     for (const auto& n : w.ia.access_nodes())
-        if (n.role == tavrinel_ui::ui::Role::TabItem) ++tabs;
+        if (n.role == tavrinel_ui::ui::Role::TabItem && n.name.starts_with("Лист ")) ++tabs;
     EXPECT_EQ(tabs, 1);
     EXPECT_TRUE(node_named(w, "Прокрутить ярлыки влево")->disabled);
     EXPECT_TRUE(node_named(w, "Прокрутить ярлыки вправо")->disabled);
