@@ -1,8 +1,8 @@
 // Opens through a real parse worker. Started with the worker switch, the
 // program serves as its own worker; the hold switch makes the worker spin on
 // every workbook of the given size, so a test can kill it mid-decode.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
