@@ -193,6 +193,13 @@ const std::map<std::string_view, int>& waiting_scenes() {
     static const std::map<std::string_view, int> rows = {
         {"accounting", FORMATTING},      // Format Cells dialog
         {"cells", GRID_VIEW},            // ribbon
+        {"consolidate", GRID_VIEW},      // ribbon: its button folded at the scene's width
+        {"f4-protect", GRID_VIEW},       // ribbon: its button folded at the scene's width
+        {"flashfill", GRID_VIEW},        // ribbon: its button folded at the scene's width
+        {"freeze", GRID_VIEW},           // ribbon: its button folded at the scene's width
+        {"pagetab", GRID_VIEW},          // ribbon: its button folded at the scene's width
+        {"stats", GRID_VIEW},            // ribbon: its button folded at the scene's width
+        {"textcols", GRID_VIEW},         // ribbon: its button folded at the scene's width
         {"cellstyles", GRID_VIEW},       //
         {"cond", GRID_VIEW},             //
         {"csv-import", FILES},           // text import
