@@ -39,20 +39,23 @@ struct Window {
 
 TEST(Shell, AnIconicWindowDrawsNothingButItsFrameTimeMoves) {
     Window r;
+    // The first frame may draw again once the ribbon has measured its groups.
     r.host->frame();
-    ASSERT_EQ(r.host->surface().presents, 1u);
+    const std::uint64_t presents = r.host->surface().presents;
+    const std::uint64_t frames = r.host->frames();
+    ASSERT_GE(presents, 1u);
     const auto first = r.shell->last_frame();
     ASSERT_TRUE(first);
     r.host->surface().minimized = true;
     r.host->post(ev::Key{'a', {}, std::string("a")});
     r.host->frame();
-    EXPECT_EQ(r.host->surface().presents, 1u);
-    EXPECT_EQ(r.host->frames(), 1u);
+    EXPECT_EQ(r.host->surface().presents, presents);
+    EXPECT_EQ(r.host->frames(), frames);
     ASSERT_TRUE(r.shell->last_frame());
     EXPECT_GT(*r.shell->last_frame(), *first);
     r.host->surface().minimized = false;
     r.host->frame();
-    EXPECT_GT(r.host->surface().presents, 1u);
+    EXPECT_GT(r.host->surface().presents, presents);
 }
 
 TEST(Shell, AMeasuringRunSamplesAfterTenFramesWritesItsReportAndCloses) {
