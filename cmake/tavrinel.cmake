@@ -43,11 +43,16 @@ endfunction()
 # Test programs and the fuzz replays: -Og compiles in the time of -O0, about
 # two thirds of that of -O1, over the largest part of the build, yet runs the
 # tests nearly as fast as -O1 (-O0 takes twice as long), with full sanitizer
-# reports. The libraries keep -O2.
+# reports. The libraries keep -O2. The test sources leave out the null and
+# alignment checks, a quarter of their compile time: a null dereference there
+# still stops under AddressSanitizer, and the libraries keep every check.
 function(tavrinel_test_flags target)
   tavrinel_apply_flags(${target})
   if(TAVRINEL_SANITIZE)
     target_compile_options(${target} PRIVATE -Og)
+    if(NOT TAVRINEL_SANITIZE STREQUAL "thread")
+      target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment)
+    endif()
   endif()
 endfunction()
 
