@@ -5,6 +5,7 @@
 
 #include "tavrinel-vizaza/app/files/close_warning.h"
 #include "tavrinel-vizaza/app/files/file_view.h"
+#include "tavrinel-vizaza/app/files/save_guard_card.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
@@ -135,8 +136,11 @@ std::vector<Region> regions() {
                [](App& app, Pass& pass) {
                    file_view::frame(app, pass);
                    close_warning::frame(app, pass);
+                   save_guard_card::frame(app, pass);
                },
-               [](const App& app) { return file_view::claims(app) || close_warning::claims(app); }),
+               [](const App& app) {
+                   return file_view::claims(app) || close_warning::claims(app) || save_guard_card::claims(app);
+               }),
         region(22, "file dialog and version history", "file view"),
         region(23, "import failure screen", "import", import_failure),
         region(24, "key-tip badges and keyboard routing", "frame", route_keys),
