@@ -128,7 +128,10 @@ void sidebar(App& app, Pass& pass, const Rect& win, float side) {
     }
     if (!chosen) return;
     const Entry& e = ENTRY_TABLE[*chosen];
+    const bool had_info = app.file_view_info;
     app.run(e.command, pass.requests);
+    // The information page's counts go with the page.
+    if (had_info && !app.file_view_info) app.file_info_panel.reset();
     if (*chosen == PRINT_ENTRY) {
         if (app.file_view_info) app.file_info_panel.reset();
         app.file_view_info = false;

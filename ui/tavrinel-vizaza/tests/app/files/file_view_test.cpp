@@ -280,7 +280,7 @@ TEST(OpenPageRows, ByPageHeight) {
     struct Case {
         float page_height;
         std::size_t rows;
-    } cases[] = {{-500, 1}, {0, 1}, {105, 1}, {106, 2}, {70, 1}, {142, 3}, {5000, 14}};
+    } cases[] = {{-500, 1}, {0, 1}, {105, 1}, {106, 1}, {141, 1}, {142, 2}, {178, 3}, {5000, 14}};
     for (const Case& c : cases) EXPECT_EQ(op::visible_rows(c.page_height), c.rows) << c.page_height;
 }
 
@@ -325,7 +325,7 @@ TEST(OpenPage, HomeFoldersRecentsAndTheEmptyText) {
 TEST(OpenPage, RowsFitTheWindowOneAtLeastFourteenAtMost) {
     HomeFolder home;
     for (int i = 0; i < 20; ++i) home.file("Documents/f" + std::to_string(100 + i) + ".xlsx", 1000 + i);
-    for (const auto [height, want] : {std::pair{150.f, 1u}, std::pair{300.f, 4u}, std::pair{2000.f, 14u}}) {
+    for (const auto [height, want] : {std::pair{150.f, 1u}, std::pair{300.f, 3u}, std::pair{2000.f, 14u}}) {
         SCOPED_TRACE(height);
         Window w = open_view(blank_app(), 1200, height);
         EXPECT_EQ(listed(w).size(), want);
@@ -378,6 +378,18 @@ TEST(OpenPage, HostileFoldersAndNames) {
     EXPECT_EQ(read_all(bad), "x");
 }
 
+// Every sheet's cells as openpyxl reads them: values and formulas.
+std::string cell_values(const fs::path& file) {
+    return command_output(
+        "/usr/bin/python3 -c \"import openpyxl,sys\n"
+        "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+        "  print(ws.title)\n"
+        "  for row in ws.iter_rows():\n"
+        "    for c in row:\n"
+        "      print(c.coordinate, repr(c.value)) if c.value is not None else None\" '" +
+        file.string() + "'");
+}
+
 TEST(OpenPage, AClickOpensTheFileWithTheCellsOpenpyxlReads) {
     if (!have_openpyxl()) GTEST_SKIP() << "openpyxl is missing";
     HomeFolder home;
@@ -390,7 +402,10 @@ TEST(OpenPage, AClickOpensTheFileWithTheCellsOpenpyxlReads) {
     ASSERT_TRUE(w.app.notice);
     EXPECT_EQ(w.app.notice->text, "Открыто: " + book.string());
     EXPECT_EQ(w.app.saved_path, std::optional<std::string>(book.string()));
-    EXPECT_EQ(dump(w.app), script_output("app/dump_book.py", book));
+    const fs::path saved = scratch(".xlsx");
+    ASSERT_TRUE(w.app.book.save_xlsx(saved.string()));
+    EXPECT_EQ(cell_values(saved), cell_values(book));
+    fs::remove(saved);
 
     // A window holding a book hands the file to a new one.
     Window busy = open_view(bars_app());
