@@ -219,7 +219,6 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"gospecial", GRID_VIEW},        //
         {"header", PRINTING},            // header and footer editor
         {"import", FILES},               // text import
-        {"info", WINDOW_FRAME},          // file view's information page
         {"merge", GRID_VIEW},            //
         {"mlprint", PRINTING},           // print view
         {"numfmt", FORMATTING},          // Format Cells dialog
