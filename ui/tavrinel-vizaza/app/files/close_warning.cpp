@@ -29,13 +29,6 @@ constexpr std::string_view MODAL_NAME = "несохранённые измене
 
 enum class Answer : std::uint8_t { None, Save, Discard, Cancel };
 
-TextStyle style(float size, Weight weight = Weight::Regular) {
-    TextStyle s;
-    s.size = size;
-    s.weight = weight;
-    return s;
-}
-
 }  // namespace
 
 bool claims(const App& app) {
@@ -57,14 +50,14 @@ void frame(App& app, Pass& pass) {
     ui.painter.shadow(card, 10, 10, 30, rgba(0x10182840));
     ui.painter.fill_rrect(card, 10, ui.color(colour::surface));
 
-    ui.painter.text_left({left + 20, top + 10, 420, 30}, "Quobrix Vizaza", style(13, Weight::SemiBold),
+    ui.painter.text_left({left + 20, top + 10, 420, 30}, "Quobrix Vizaza", TextStyle{13, Weight::SemiBold},
                          ui.color(colour::text));
     const std::string message = "Сохранить изменения в файле «" + app.doc_name() + "»?";
     const Rect message_box{left + 20, top + 50, 420, 24};
-    ui.painter.text_left(message_box, ui.painter.fonts.elide(message, style(12), 420, false), style(12),
+    ui.painter.text_left(message_box, ui.painter.fonts.elide(message, TextStyle{12}, 420, false), TextStyle{12},
                          ui.color(colour::text));
     ia.label(MESSAGE, message_box, message);
-    ui.painter.text_left({left + 20, top + 76, 420, 20}, "Если не сохранить, изменения будут потеряны.", style(11),
+    ui.painter.text_left({left + 20, top + 76, 420, 20}, "Если не сохранить, изменения будут потеряны.", TextStyle{11},
                          ui.color(colour::text_secondary));
 
     Answer answer = Answer::None;

@@ -84,13 +84,6 @@ constexpr Template TEMPLATE_TABLE[] = {
     {"subscriptions", "Учёт подписок", "Личное", "Сервисы, платёж в месяц и в год, общая сумма подписок"},
 };
 
-TextStyle style(float size, Weight weight = Weight::Regular) {
-    TextStyle s;
-    s.size = size;
-    s.weight = weight;
-    return s;
-}
-
 const auto WHITE = rgba(0xffffffff);
 
 bool entry_current(const App& app, std::size_t i) {
@@ -111,7 +104,7 @@ void sidebar(App& app, Pass& pass, const Rect& win, float side) {
     ui.painter.fill_rect({win.x, TITLE_BAR_HEIGHT, side, win.h - TITLE_BAR_HEIGHT}, ui.color(colour::brand));
     if (ui.icon_button(BACK, win.x + 14 + 14, 52 + 14, 28, "arrow-left", 18, false).clicked) app.file_view = false;
     ia.name(BACK, "Назад");
-    const TextStyle label = style(15);
+    const TextStyle label = TextStyle{15};
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < std::size(ENTRY_TABLE); ++i) {
         const Rect row{win.x, ENTRY_TOP + ENTRY_PITCH * static_cast<float>(i), side, ENTRY_HEIGHT};
@@ -147,10 +140,10 @@ void sidebar(App& app, Pass& pass, const Rect& win, float side) {
 
 void info_page(App& app, Pass& pass, const Rect& c) {
     auto& ui = pass.ui;
-    ui.painter.text(c.x, 64, "Сведения", style(24, Weight::SemiBold), ui.color(colour::text));
-    ui.painter.text(c.x, 100, app.doc_name(), style(13), ui.color(colour::text_secondary));
+    ui.painter.text(c.x, 64, "Сведения", TextStyle{24, Weight::SemiBold}, ui.color(colour::text));
+    ui.painter.text(c.x, 100, app.doc_name(), TextStyle{13}, ui.color(colour::text_secondary));
     const auto rows = app.file_info_rows();
-    const TextStyle small = style(12);
+    const TextStyle small = TextStyle{12};
     const float value_width = std::max(c.w - 220, 100.f);
     std::string read;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -182,7 +175,7 @@ void miniature(Pass& pass, const Rect& box) {
 void gallery(App& app, Pass& pass, const Rect& c) {
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
-    ui.painter.text(c.x, 64, "Создать", style(24, Weight::SemiBold), ui.color(colour::text));
+    ui.painter.text(c.x, 64, "Создать", TextStyle{24, Weight::SemiBold}, ui.color(colour::text));
     const GalleryLayout g = gallery_layout(c);
     const Rect band{c.x, GALLERY_TOP, c.w, g.band_height};
     if (ia.pointer && band.contains(ia.pointer->x, ia.pointer->y) && ia.wheel_dy != 0 && !std::isnan(ia.wheel_dy)) {
@@ -214,9 +207,9 @@ void gallery(App& app, Pass& pass, const Rect& c) {
             miniature(pass, preview);
         else
             ui.painter.icon("plus", preview.x + preview.w / 2, preview.y + preview.h / 2, 26, ui.color(colour::brand));
-        ui.painter.text(x + 14, y + 110, t.title, style(12, Weight::SemiBold), ui.color(colour::text));
-        ui.painter.text(x + 14, y + 130, t.category, style(11), ui.color(colour::text_muted));
-        const TextStyle small = style(11);
+        ui.painter.text(x + 14, y + 110, t.title, TextStyle{12, Weight::SemiBold}, ui.color(colour::text));
+        ui.painter.text(x + 14, y + 130, t.category, TextStyle{11}, ui.color(colour::text_muted));
+        const TextStyle small = TextStyle{11};
         const auto lines = ui.painter.fonts.wrap(t.description, small, 172, 2);
         for (std::size_t l = 0; l < std::min<std::size_t>(2, lines.size()); ++l)
             ui.painter.text(x + 14, y + 150 + 16 * static_cast<float>(l), lines[l], small,

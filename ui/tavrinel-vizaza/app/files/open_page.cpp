@@ -48,13 +48,6 @@ std::string components(const std::filesystem::path& p) {
     return out;
 }
 
-TextStyle style(float size, Weight weight = Weight::Regular) {
-    TextStyle s;
-    s.size = size;
-    s.weight = weight;
-    return s;
-}
-
 struct Shared {
     std::mutex mutex;
     std::optional<std::vector<Candidate>> result;
@@ -172,14 +165,14 @@ const std::vector<Candidate>& listing(App& app) {
 void frame(App& app, Pass& pass, const Rect& c) {
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
-    ui.painter.text(c.x, 64, "Открыть книгу", style(24, Weight::SemiBold), ui.color(colour::text));
+    ui.painter.text(c.x, 64, "Открыть книгу", TextStyle{24, Weight::SemiBold}, ui.color(colour::text));
     ui.painter.text(c.x, 100,
                     "Книги Excel (.xlsx) и таблицы CSV — недавние и из папок «Документы», «Загрузки», «Рабочий "
                     "стол». Файл можно и перетащить в окно.",
-                    style(12), ui.color(colour::text_secondary));
+                    TextStyle{12}, ui.color(colour::text_secondary));
     const std::vector<Candidate>& list = listing(app);
     if (list.empty()) {
-        ui.painter.text(c.x, ROW_TOP, EMPTY_TEXT, style(13), ui.color(colour::text_muted));
+        ui.painter.text(c.x, ROW_TOP, EMPTY_TEXT, TextStyle{13}, ui.color(colour::text_muted));
         return;
     }
     const std::size_t n = std::min(list.size(), visible_rows(c.h));
@@ -194,10 +187,10 @@ void frame(App& app, Pass& pass, const Rect& c) {
         if (hit.hovered) ui.painter.fill_rrect(row, 6, ui.color(colour::hover_soft));
         const Rect badge{c.x + 8, row.y + 7, 20, 20};
         ui.painter.fill_rrect(badge, 4, ui.color(colour::brand));
-        ui.painter.text_center(badge, "S", style(11, Weight::SemiBold), tavrinel_ui::widgets::rgba(0xffffffff));
-        ui.painter.text_left({c.x + 38, row.y, 360, 34}, name, style(13), ui.color(colour::text));
+        ui.painter.text_center(badge, "S", TextStyle{11, Weight::SemiBold}, tavrinel_ui::widgets::rgba(0xffffffff));
+        ui.painter.text_left({c.x + 38, row.y, 360, 34}, name, TextStyle{13}, ui.color(colour::text));
         if (list[i].path.has_parent_path()) {
-            const TextStyle small = style(11);
+            const TextStyle small = TextStyle{11};
             const std::string folder = ui.painter.fonts.elide(fd::path_text(list[i].path.parent_path()), small,
                                                               std::max(0.f, width - 420), false);
             ui.painter.text_left({c.x + 400, row.y, std::max(0.f, width - 410), 34}, folder, small,

@@ -39,13 +39,6 @@ const Id NOTICE_OK = Id::of("vizaza.compat.ok");
 constexpr std::string_view GUARD_MODAL = "сохранение / save guard";
 constexpr std::string_view NOTICE_MODAL = "совместимость / compatibility";
 
-TextStyle style(float size, Weight weight = Weight::Regular) {
-    TextStyle s;
-    s.size = size;
-    s.weight = weight;
-    return s;
-}
-
 // The backdrop over the whole window and the card's shadow and fill.
 void card(Pass& pass, Id backdrop, Id id, const Rect& r) {
     auto& ui = pass.ui;
@@ -71,9 +64,9 @@ void guard_frame(App& app, Pass& pass) {
 
     const float width = std::min(win.w - 32, GUARD_WIDTH);
     const float inner = width - 40;
-    const auto message = ui.painter.fonts.wrap(guard.intro, style(12), inner, 3);
+    const auto message = ui.painter.fonts.wrap(guard.intro, TextStyle{12}, inner, 3);
     const save_guard::SaveOption* chosen = &guard.options[guard.selected];
-    const auto summary = ui.painter.fonts.wrap(chosen->outcome, style(12), inner - 60, 4);
+    const auto summary = ui.painter.fonts.wrap(chosen->outcome, TextStyle{12}, inner - 60, 4);
     const float m = static_cast<float>(message.size());
     const float n = static_cast<float>(guard.options.size());
     const float s = std::max(1.f, static_cast<float>(summary.size()));
@@ -86,10 +79,10 @@ void guard_frame(App& app, Pass& pass) {
     card(pass, BACKDROP, CARD, {left, top, width, height});
 
     const Rect title{left + 20, top + 10, inner, 30};
-    ui.painter.text_left(title, guard.title, style(13, Weight::SemiBold), ui.color(colour::text));
+    ui.painter.text_left(title, guard.title, TextStyle{13, Weight::SemiBold}, ui.color(colour::text));
     ia.label(TITLE, title, guard.title);
     for (std::size_t i = 0; i < message.size(); ++i)
-        ui.painter.text_left({left + 20, top + 50 + 20 * static_cast<float>(i), inner, 20}, message[i], style(12),
+        ui.painter.text_left({left + 20, top + 50 + 20 * static_cast<float>(i), inner, 20}, message[i], TextStyle{12},
                              ui.color(colour::text));
     ia.label(MESSAGE, {left + 20, top + 50, inner, 20 * m}, guard.intro);
 
@@ -123,16 +116,16 @@ void guard_frame(App& app, Pass& pass) {
         ui.painter.stroke_rrect({r.x + 12, r.y + 10, 14, 14}, 7, 1, ui.color(colour::border_strong));
         if (selected) ui.painter.fill_rrect({r.x + 15, r.y + 13, 8, 8}, 4, mark);
         const std::string label = i == 0 ? o.label + "  · по умолчанию" : o.label;
-        ui.painter.text(r.x + 36, r.y + 4, label, style(12, Weight::SemiBold),
+        ui.painter.text(r.x + 36, r.y + 4, label, TextStyle{12, Weight::SemiBold},
                         ui.color(o.needs_acknowledgement ? colour::danger : colour::text));
-        ui.painter.text(r.x + 36, r.y + 26, o.detail, style(11), ui.color(colour::text_secondary));
+        ui.painter.text(r.x + 36, r.y + 26, o.detail, TextStyle{11}, ui.color(colour::text_secondary));
         if (hit.clicked) picked = i;
     }
 
     const float y = y0 + 56 * n;
-    ui.painter.text_left({left + 20, y + 4, 56, 20}, "Итог:", style(12, Weight::SemiBold), ui.color(colour::text));
+    ui.painter.text_left({left + 20, y + 4, 56, 20}, "Итог:", TextStyle{12, Weight::SemiBold}, ui.color(colour::text));
     for (std::size_t i = 0; i < summary.size(); ++i)
-        ui.painter.text_left({left + 80, y + 4 + 19 * static_cast<float>(i), inner - 60, 20}, summary[i], style(12),
+        ui.painter.text_left({left + 80, y + 4 + 19 * static_cast<float>(i), inner - 60, 20}, summary[i], TextStyle{12},
                              ui.color(chosen->needs_acknowledgement ? colour::danger : colour::text));
     ia.label(SUMMARY, {left + 80, y + 4, inner - 60, 19 * s}, chosen->outcome);
     if (chosen->needs_acknowledgement &&
@@ -152,7 +145,7 @@ void guard_frame(App& app, Pass& pass) {
         auto fill = ui.color(colour::danger);
         if (!guard.acknowledged) fill.a = tavrinel_ui::color::to_byte(static_cast<float>(fill.a) * 0.35f);
         ui.painter.fill_rrect(main, 6, fill);
-        ui.painter.text_center(main, main_label, style(12, Weight::SemiBold), rgba(0xffffffff));
+        ui.painter.text_center(main, main_label, TextStyle{12, Weight::SemiBold}, rgba(0xffffffff));
         if (hit.clicked && guard.acknowledged) act = Act::Choose;
     } else if (ui.button(MAIN, main, main_label, {}, 0, ButtonStyle::Primary, false).clicked) {
         act = Act::Choose;
@@ -162,7 +155,7 @@ void guard_frame(App& app, Pass& pass) {
             .clicked)
         act = Act::Cancel;
     ui.painter.text_left({left + 20, top + height - 44, std::max(0.f, width - 372), 20},
-                         "Enter — выбранный вариант · Esc — отмена", style(11), ui.color(colour::text_muted));
+                         "Enter — выбранный вариант · Esc — отмена", TextStyle{11}, ui.color(colour::text_muted));
 
     if (picked) {
         guard.selected = *picked;
@@ -229,13 +222,13 @@ void notice_frame(App& app, Pass& pass) {
     const float top = std::round(std::max(win.y + 8, win.y + win.h / 2 - height / 2));
     card(pass, NOTICE_BACKDROP, NOTICE_CARD, {left, top, width, height});
     const Rect title{left + 20, top + 10, inner, 30};
-    ui.painter.text_left(title, "Совместимость книги", style(13, Weight::SemiBold), ui.color(colour::text));
+    ui.painter.text_left(title, "Совместимость книги", TextStyle{13, Weight::SemiBold}, ui.color(colour::text));
     ia.label(NOTICE_TITLE, title, "Совместимость книги");
     const std::string message =
         "В «" + app.doc_name() + "» есть то, что Quobrix Vizaza 0.9 не показывает или не сохраняет";
-    const auto lines = ui.painter.fonts.wrap(message, style(12), inner, 2);
+    const auto lines = ui.painter.fonts.wrap(message, TextStyle{12}, inner, 2);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        ui.painter.text_left({left + 20, top + 50 + 20 * static_cast<float>(i), inner, 20}, lines[i], style(12),
+        ui.painter.text_left({left + 20, top + 50 + 20 * static_cast<float>(i), inner, 20}, lines[i], TextStyle{12},
                              ui.color(colour::text));
     ia.label(NOTICE_MESSAGE, {left + 20, top + 50, inner, 40}, message);
     const Rect box{left + 20, top + 144 - 54, inner, list};
@@ -247,7 +240,7 @@ void notice_frame(App& app, Pass& pass) {
                           ButtonStyle::Primary, false)
                     .clicked;
     ui.painter.text_left({left + 20, top + height - 44, std::max(0.f, width - 168), 20},
-                         "Зелёная галочка — сохранится как есть, красный крест — не сохранится", style(11),
+                         "Зелёная галочка — сохранится как есть, красный крест — не сохранится", TextStyle{11},
                          ui.color(colour::text_muted));
     ia.text.clear();
     ia.clipboard.reset();
