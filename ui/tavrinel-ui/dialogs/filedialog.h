@@ -55,6 +55,7 @@ struct Entry {
     Path path;                              // the system name's own bytes
     std::uint64_t size = 0;
     bool is_dir = false;
+    bool is_file = false;  // a regular file itself, not a link, FIFO or device
 };
 
 struct Place {

@@ -8,6 +8,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,6 +57,10 @@ struct Ui;
 }
 
 namespace tavrinel_vizaza::app {
+
+namespace open_page {
+struct Lister;
+}
 
 // Upper case letters go lower, everything else upper, with the full
 // mappings (ß becomes SS). The keys of case-sensitive sorting.
@@ -370,6 +375,9 @@ struct App {
     bool file_view_print = false;
     bool file_view_info = false;
     bool file_view_create = false;
+    float gallery_scroll = 0;      // the template gallery's offset, kept across openings
+    bool deferred_close = false;   // a close waiting for a dictionary write
+    std::shared_ptr<open_page::Lister> open_lister;  // the open page's last listing
     std::uint32_t font_color = 0xFF0000;
     std::uint32_t fill_color = 0xFFFF00;
     std::optional<CutMark> cut_pending;
@@ -612,7 +620,7 @@ struct App {
     std::optional<std::string> save_noticed(const save_guard::SaveResult& result);
     // The close prompt's "save", and the save dialog's chosen path.
     bool close_after_dialog_save = false;
-    void save_from_close_prompt();
+    save_guard::SaveResult save_from_close_prompt();
     save_guard::SaveResult save_dialog_chosen(std::string_view path);
     void enable_recovery(std::string_view folder, bool adopt);
     std::optional<std::string> ensure_recovery_lease();

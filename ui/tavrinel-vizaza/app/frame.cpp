@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-vizaza/app/files/close_warning.h"
+#include "tavrinel-vizaza/app/files/file_view.h"
+#include "tavrinel-vizaza/app/files/save_guard_card.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
@@ -87,8 +90,8 @@ void data_tool_dialogs(App& app, Pass& pass) {
 }
 
 Region region(std::uint8_t number, std::string_view name, std::string_view subsystem,
-              std::function<void(App&, Pass&)> step = {}) {
-    Region r{number, name, subsystem, static_cast<bool>(step), std::move(step), {}};
+              std::function<void(App&, Pass&)> step = {}, std::function<bool(const App&)> modal = {}) {
+    Region r{number, name, subsystem, static_cast<bool>(step), std::move(step), std::move(modal)};
     return r;
 }
 
@@ -129,7 +132,15 @@ std::vector<Region> regions() {
                    cmd_palette::frame(app, pass);
                }),
         region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs"),
-        region(21, "file view, close warning, dictionary, header and footer, print ranges", "file view"),
+        region(21, "file view, close warning, dictionary, header and footer, print ranges", "file view",
+               [](App& app, Pass& pass) {
+                   file_view::frame(app, pass);
+                   close_warning::frame(app, pass);
+                   save_guard_card::frame(app, pass);
+               },
+               [](const App& app) {
+                   return file_view::claims(app) || close_warning::claims(app) || save_guard_card::claims(app);
+               }),
         region(22, "file dialog and version history", "file view"),
         region(23, "import failure screen", "import", import_failure),
         region(24, "key-tip badges and keyboard routing", "frame", route_keys),

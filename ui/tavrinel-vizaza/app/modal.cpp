@@ -230,18 +230,19 @@ const ModalKind KINDS[] = {
     {"мастер функций / function wizard", [](const App& a) { return a.fn_wizard.has_value(); },
      [](App& a) { a.fn_wizard.reset(); }},
     {"сохранение / save guard", [](const App& a) { return a.save_guard.has_value(); },
-     [](App& a) { a.save_guard.reset(); }},
+     [](App& a) { a.save_guard.reset(); }, true},
     {"сведения о файле / file information", [](const App& a) { return a.file_info_panel.has_value(); },
      [](App& a) { a.file_info_panel.reset(); }},
     {"несохранённые изменения / unsaved changes", [](const App& a) { return a.close_warning; },
-     [](App& a) { a.close_warning = false; }},
+     [](App& a) { a.close_warning = false; }, true},
     {"циклическая ссылка / circular reference", [](const App& a) { return a.new_cycle; },
      [](App& a) { a.new_cycle = false; }},
     {"совместимость / compatibility", [](const App& a) { return a.compat_notice; },
-     [](App& a) { a.compat_notice = false; }},
+     [](App& a) { a.compat_notice = false; }, true},
     {"книга не открылась / import failure", [](const App& a) { return a.import_failure.has_value(); },
      [](App& a) { a.import_failure.reset(); }},
-    {"представление «Файл» / file view", [](const App& a) { return a.file_view; }, [](App& a) { a.file_view = false; }},
+    {"представление «Файл» / file view", [](const App& a) { return a.file_view; }, [](App& a) { a.file_view = false; },
+     true},
 };
 
 }  // namespace

@@ -21,16 +21,17 @@ void App::request_close(Requests& requests) {
 }
 
 // The prompt's "save": the same guard as any save, closing once it wrote.
-void App::save_from_close_prompt() {
+// A never-saved book asks for its path first, as a pending question.
+save_guard::SaveResult App::save_from_close_prompt() {
     close_warning = false;
     if (!saved_path) {
         close_after_dialog_save = true;
         save_as_dialog();
-        return;
+        return {save_guard::SaveResult::Asked, {}};
     }
-    const save_guard::SaveResult result = request_save_at(*saved_path, true);
+    save_guard::SaveResult result = request_save_at(*saved_path, true);
     if (result.kind == save_guard::SaveResult::Saved) close_request = true;
-    (void)save_noticed(result);
+    return result;
 }
 
 }  // namespace tavrinel_vizaza::app

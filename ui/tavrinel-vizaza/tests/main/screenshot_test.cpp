@@ -139,14 +139,18 @@ TEST_P(PlainDemo, IsThePictureCommitted) {
 INSTANTIATE_TEST_SUITE_P(ThemesAndScales, PlainDemo,
                          testing::Combine(testing::Values("light", "dark", "hc"), testing::Values("1", "2")));
 
-// XDG_RUNTIME_DIR at a fixture folder: the demo folder lives there.
+// XDG_RUNTIME_DIR at a fixture folder: the demo folder lives there; HOME at
+// an empty one, so the file view's open page lists no file of the machine.
 class Runtime {
   public:
     Runtime() {
         char t[] = "/tmp/vizaza-scenes-XXXXXX";
         dir_ = ::mkdtemp(t);
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+        if (const char* old = std::getenv("HOME")) old_home_ = old;
         ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        fs::create_directories(dir_ / "home");
+        ::setenv("HOME", (dir_ / "home").c_str(), 1);
         ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
         ::setenv("TZ", "UTC", 1);
     }
@@ -155,6 +159,10 @@ class Runtime {
             ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
         else
             ::unsetenv("XDG_RUNTIME_DIR");
+        if (old_home_)
+            ::setenv("HOME", old_home_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
         fs::remove_all(dir_);
     }
     fs::path documents() const { return dir_ / "quobrix" / "quobrix-demo" / "Документы"; }
@@ -162,6 +170,7 @@ class Runtime {
   private:
     fs::path dir_;
     std::optional<std::string> old_;
+    std::optional<std::string> old_home_;
 };
 
 // name \t "renders" or "stops" \t the message \t what the scene waits for
@@ -217,7 +226,6 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"gospecial", GRID_VIEW},        //
         {"header", PRINTING},            // header and footer editor
         {"import", FILES},               // text import
-        {"info", WINDOW_FRAME},          // file view's information page
         {"merge", GRID_VIEW},            //
         {"mlprint", PRINTING},           // print view
         {"numfmt", FORMATTING},          // Format Cells dialog
