@@ -148,8 +148,7 @@ FrameOutput App::frame(Ui& ui) {
         }
         live_polled_at = now;
     }
-    files = recents->list();
-    if (page == Page::Pinned) std::erase_if(files, [](const recents::Recent& r) { return !r.pinned; });
+    files = list_files();
     selected = files.empty() ? 0 : std::min(selected, files.size() - 1);
 
     const float scale = ui.painter.scale;
@@ -160,10 +159,17 @@ FrameOutput App::frame(Ui& ui) {
     const bool overlay = close_pending || file_dialog || row_menu || create_menu || welcome || notices_open ||
                          support_open || env_check_open || updater.rollback_question.has_value();
     if (!overlay) keyboard(in, now);
+    if (!overlay) {
+        files = list_files();
+        selected = files.empty() ? 0 : std::min(selected, files.size() - 1);
+        keyboard_row_menu(in);
+    }
 
     rail(ui, layout(w, h), now);
     const Layout l = layout(w, h);
-    if (l.page.w > 0 && l.page.h > 0) {
+    if (l.page.w > 0 && l.page.h > 0 && (page == Page::Recent || page == Page::Pinned)) {
+        recent_page(ui, l, now);
+    } else if (l.page.w > 0 && l.page.h > 0) {
         const tavrinel_ui::text::TextStyle style{13};
         ui.painter.text_center(l.page, page_unavailable(*this), style,
                                ui.color(tavrinel_ui::widgets::slot::muted_text));
@@ -177,6 +183,7 @@ FrameOutput App::frame(Ui& ui) {
     const bool close_pressed = title_bar(ui, l, out);
 
     const Rect window{0, 0, w, h};
+    row_menu_frame(ui, now);
     create_menu_step(ui, now);
     rollback_step(ui, window);
     if (file_dialog) {
