@@ -141,6 +141,8 @@ struct App {
     bool custom_chrome = false;
     bool maximized = false;
     float title_inset = TITLE_INSET;
+    // A page acted after drawing what the action changes: one more frame.
+    bool redraw = false;
     // The system time the rows read, fixed by tests and scenes.
     std::optional<std::uint64_t> fixed_clock;
     std::uint32_t access_nodes = 0;
@@ -205,6 +207,12 @@ struct App {
     void open_row_menu(const recents::Recent& entry, float x, float y, bool keyboard);
     void keyboard_row_menu(tavrinel_ui::ui::Interaction& in);
     void row_menu_frame(tavrinel_ui::widgets::Ui& ui, std::uint64_t now);
+    // The home page and its column (app/pages/home/).
+    void home(tavrinel_ui::widgets::Ui& ui, Rect page_rect, std::uint64_t now);
+    void search_field(tavrinel_ui::widgets::Ui& ui, Rect r, std::string_view placeholder);
+    void continue_card(tavrinel_ui::widgets::Ui& ui, Rect c, std::size_t position, std::size_t i, std::uint64_t now);
+    void undo_notice(tavrinel_ui::widgets::Ui& ui, Rect r, std::uint64_t now);
+    void home_column(tavrinel_ui::widgets::Ui& ui, Rect side);
     // The Recent and Pinned pages (app/pages/recent/).
     void recent_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
 };

@@ -77,15 +77,19 @@ std::string_view date_group(const Recent& entry, std::uint64_t now) {
     return GROUP_EARLIER;
 }
 
-std::string search_key(std::string_view query) {
+std::string trimmed(std::string_view text) {
     std::u32string chars;
-    for (std::size_t i = 0; i < query.size();) chars.push_back(tavrinel_unicode::utf::next_utf8(query, i));
+    for (std::size_t i = 0; i < text.size();) chars.push_back(tavrinel_unicode::utf::next_utf8(text, i));
     const auto space = [](char32_t c) { return content::is_space(c); };
     const auto first = std::find_if_not(chars.begin(), chars.end(), space);
     const auto last = std::find_if_not(chars.rbegin(), chars.rend(), space).base();
     std::string kept;
     for (auto it = first; it < last; ++it) tavrinel_unicode::utf::append_utf8(kept, *it);
-    return tavrinel_unicode::casing::to_lower_utf8(kept);
+    return kept;
+}
+
+std::string search_key(std::string_view query) {
+    return tavrinel_unicode::casing::to_lower_utf8(trimmed(query));
 }
 
 std::string file_name(const Recent& entry) {

@@ -33,6 +33,8 @@ std::string when_short(std::uint64_t time, std::uint64_t now);
 // The label of the group an entry falls in.
 std::string_view date_group(const Recent& entry, std::uint64_t now);
 
+// Without the Unicode white space at either end.
+std::string trimmed(std::string_view text);
 // The query as the search compares it: trimmed and lower-cased.
 std::string search_key(std::string_view query);
 // The file name as text: the last component, or the whole path without one.

@@ -58,6 +58,7 @@ void App::recent_page(Ui& ui, const Layout& l, std::uint64_t now) {
                 .clicked) {
             kind_filter = CHIPS[c].kind;
             selected = 0;
+            redraw = true;
         }
         x += widths[c] + 6;
     }

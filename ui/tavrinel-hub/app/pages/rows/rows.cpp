@@ -148,6 +148,9 @@ void App::file_row(Ui& ui, Rect r, std::size_t i, std::uint64_t now) {
         p.text_center(more, "⋯", TextStyle{13}, ui.color(SECONDARY));
     }
 
+    if (star_hit.clicked || more_hit.clicked || body.clicked || body.context_menu || star_hit.context_menu ||
+        more_hit.context_menu)
+        redraw = true;
     if (star_hit.clicked) recents->pin(e.path, !e.pinned);
     if (more_hit.clicked) {
         selected = i;

@@ -96,7 +96,6 @@ TEST(RecentPage, ChipFiltersAndResetsTheSelection) {
     d.driver->frame();
     d.app().selected = 2;
     ASSERT_TRUE(d.driver->click_named("Таблицы"));
-    d.driver->frame();  // the chip acts while the page draws; the list follows
     EXPECT_EQ(d.app().kind_filter, 1);
     EXPECT_EQ(d.app().selected, 0u);
     EXPECT_EQ(d.app().files.size(), 2u);
@@ -107,7 +106,6 @@ TEST(RecentPage, ChipFiltersAndResetsTheSelection) {
     d.app().page = app::Page::Recent;
     d.driver->frame();
     ASSERT_TRUE(d.driver->click_named("Все"));
-    d.driver->frame();
     EXPECT_FALSE(d.app().kind_filter);
     EXPECT_EQ(d.app().files.size(), 3u);
 }

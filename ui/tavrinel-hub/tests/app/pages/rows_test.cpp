@@ -167,7 +167,8 @@ TEST(DocumentRows, MenuKeyOpensUnderTheSelectionWithOpenHighlighted) {
 
 TEST(DocumentRows, MenuKeyWithoutARowDrawnUsesTheFallbackPlace) {
     Rows w;
-    // The home page draws no rows yet: the selected entry had no region.
+    // The home page lists a PDF but draws no row for it.
+    w.recents->rows = {doc("/d/a.pdf", HOUR, false, 5)};
     w.app().page = app::Page::Home;
     w.driver->frame();
     w.driver->frame();
