@@ -97,6 +97,14 @@ std::string file_name(const Recent& entry) {
     return recents::lossy_text(name.empty() ? entry.path.native() : name.native());
 }
 
+std::string shown(std::string text) {
+    if (text.size() <= MAX_SHOWN_BYTES) return text;
+    std::size_t cut = MAX_SHOWN_BYTES;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text;
+}
+
 bool name_matches(const Recent& entry, std::string_view key) {
     using tavrinel_unicode::casing::to_lower_utf8;
     return contains(to_lower_utf8(file_name(entry)), key) || contains(to_lower_utf8(entry.folder()), key);

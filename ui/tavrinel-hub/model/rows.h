@@ -20,6 +20,9 @@ inline constexpr std::string_view GROUP_YESTERDAY = "Вчера";
 inline constexpr std::string_view GROUP_WEEK = "Последние 7 дней";
 inline constexpr std::string_view GROUP_MONTH = "Последние 30 дней";
 inline constexpr std::string_view GROUP_EARLIER = "Ранее";
+// A row shows at most this many bytes of a name; a 64 KiB path component
+// would otherwise be shaped whole on every frame only to be elided.
+inline constexpr std::size_t MAX_SHOWN_BYTES = 1024;
 // The rows show this many characters around a content match.
 inline constexpr std::size_t SNIPPET_WIDTH = 60;
 
@@ -39,6 +42,8 @@ std::string trimmed(std::string_view text);
 std::string search_key(std::string_view query);
 // The file name as text: the last component, or the whole path without one.
 std::string file_name(const Recent& entry);
+// The text cut to `MAX_SHOWN_BYTES` at a character boundary.
+std::string shown(std::string text);
 // True when the name or the folder name holds the key.
 bool name_matches(const Recent& entry, std::string_view key);
 // The same, or when `content` (the document's indexed text) holds the key.

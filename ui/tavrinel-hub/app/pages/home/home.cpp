@@ -94,10 +94,10 @@ void App::continue_card(Ui& ui, Rect c, std::size_t position, std::size_t i, std
         const float widths[7] = {36, 32, 36, 25, 36, 30, 20};
         for (int k = 0; k < 7; ++k) p.fill_rect({px + 6, py + 15 + 6.0f * k, widths[k], 2}, Color{0x9A, 0xA3, 0xAF, 0xB0});
     }
-    const auto lines = p.fonts.wrap(name, TextStyle{12, Weight::Medium}, c.w - 20, 2);
+    const auto lines = p.fonts.wrap(rows::shown(name), TextStyle{12, Weight::Medium}, c.w - 20, 2);
     for (std::size_t k = 0; k < lines.size(); ++k)
         p.text(c.x + 10, c.y + 86 + 17.0f * k, lines[k], TextStyle{12, Weight::Medium}, ui.color(7));
-    const std::string sub = rows::when_short(e.opened, clock_seconds()) + " · " + e.folder();
+    const std::string sub = rows::when_short(e.opened, clock_seconds()) + " · " + rows::shown(e.folder());
     p.text(c.x + 10, c.y + 128, p.fonts.elide(sub, TextStyle{11}, c.w - 20, false), TextStyle{11}, ui.color(8));
     if (hovered || more_hit.hovered || in.focused_id() == more_id) {
         p.fill_rrect(more, 6, ui.color(1));
@@ -213,7 +213,7 @@ void App::undo_notice(Ui& ui, Rect r, std::uint64_t now) {
         return;
     }
     auto& p = ui.painter;
-    const std::string t = "Убрано из списка: " + rows::file_name(removed->first);
+    const std::string t = "Убрано из списка: " + rows::shown(rows::file_name(removed->first));
     const float tw = std::min(ui.text_width(t, TextStyle{12}), std::max(r.w - 200, 0.0f));
     const float nw = tw + 140;
     const Rect n{r.x + r.w / 2 - nw / 2, r.y + r.h - 60, nw, 42};

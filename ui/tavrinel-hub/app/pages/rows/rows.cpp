@@ -131,10 +131,10 @@ void App::file_row(Ui& ui, Rect r, std::size_t i, std::uint64_t now) {
 
     const TextStyle name_style{12}, small{11};
     const float name_w = std::max(0.4f * r.w - 44, 0.0f);
-    p.text_left({r.x + 44, r.y, name_w, r.h}, p.fonts.elide(name, name_style, name_w, false), name_style,
+    p.text_left({r.x + 44, r.y, name_w, r.h}, p.fonts.elide(rows::shown(name), name_style, name_w, false), name_style,
                 ui.color(e.exists ? TEXT : MUTED));
     const float second_w = std::max(0.27f * r.w - 8, 0.0f);
-    p.text_left({r.x + 0.4f * r.w, r.y, second_w, r.h}, p.fonts.elide(row_second_text(e), small, second_w, true),
+    p.text_left({r.x + 0.4f * r.w, r.y, second_w, r.h}, p.fonts.elide(rows::shown(row_second_text(e)), small, second_w, true),
                 small, ui.color(MUTED));
     p.text_left({r.x + 0.67f * r.w, r.y, 0.2f * r.w, r.h}, rows::when_short(e.opened, clock_seconds()), small,
                 ui.color(SECONDARY));
