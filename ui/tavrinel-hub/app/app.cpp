@@ -1,4 +1,5 @@
 #include "tavrinel-hub/app/app.h"
+#include "tavrinel-hub/model/rows.h"
 
 #include <utility>
 
@@ -8,7 +9,6 @@ namespace tavrinel_hub::app {
 
 namespace {
 
-constexpr std::int64_t SECONDS_PER_DAY = 86'400;
 
 // A view whose worker command cannot be formed keeps its text and no worker.
 std::optional<std::string> unavailable_unless(const std::filesystem::path& executable, std::string_view worker_switch,
@@ -25,7 +25,9 @@ bool unsaved_settings(const settings::Settings& s) {
 
 std::uint64_t tip_index(std::int64_t unix_seconds) {
     if (unix_seconds < 0) return 0;
-    return static_cast<std::uint64_t>(unix_seconds / SECONDS_PER_DAY) % TIP_COUNT;
+    // The tip turns over at local midnight, as the user's day does.
+    const std::int64_t day = rows::local_day(static_cast<std::uint64_t>(unix_seconds));
+    return day < 0 ? 0 : static_cast<std::uint64_t>(day) % TIP_COUNT;
 }
 
 std::filesystem::path own_executable() {

@@ -59,6 +59,10 @@ inline constexpr const char* VERSION = "0.9.4";
 inline constexpr const char* PLATFORM_NAME = "Linux";
 inline constexpr const char* TEXT_PREVIEW_PREPARING = "Готовится предпросмотр…";
 
+struct App;
+// The Recent and Pinned pages' line for an empty list; `buffer` holds a built one.
+std::string_view recent_empty_text(const App& a, std::string& buffer);
+
 // The running program's file, as the workers' command needs its name.
 std::filesystem::path own_executable();
 
@@ -137,6 +141,10 @@ struct App {
     bool custom_chrome = false;
     bool maximized = false;
     float title_inset = TITLE_INSET;
+    // A page acted after drawing what the action changes: one more frame.
+    bool redraw = false;
+    // The system time the rows read, fixed by tests and scenes.
+    std::optional<std::uint64_t> fixed_clock;
     std::uint32_t access_nodes = 0;
     std::uint32_t access_named = 0;
 
@@ -188,6 +196,25 @@ struct App {
     bool title_bar(tavrinel_ui::widgets::Ui& ui, const Layout& l, FrameOutput& out);
     void status_bar(tavrinel_ui::widgets::Ui& ui, const Layout& l);
     std::string status_text() const;
+
+    // The document rows and their menu (app/pages/rows/).
+    std::uint64_t clock_seconds() const;
+    std::vector<recents::Recent> list_files() const;
+    std::string row_second_text(const recents::Recent& r) const;
+    void file_row(tavrinel_ui::widgets::Ui& ui, Rect r, std::size_t i, std::uint64_t now);
+    float rows_card(tavrinel_ui::widgets::Ui& ui, float x, float y, float w, const std::vector<std::size_t>& indices,
+                    bool grouped, std::uint64_t now);
+    void open_row_menu(const recents::Recent& entry, float x, float y, bool keyboard);
+    void keyboard_row_menu(tavrinel_ui::ui::Interaction& in);
+    void row_menu_frame(tavrinel_ui::widgets::Ui& ui, std::uint64_t now);
+    // The home page and its column (app/pages/home/).
+    void home(tavrinel_ui::widgets::Ui& ui, Rect page_rect, std::uint64_t now);
+    void search_field(tavrinel_ui::widgets::Ui& ui, Rect r, std::string_view placeholder);
+    void continue_card(tavrinel_ui::widgets::Ui& ui, Rect c, std::size_t position, std::size_t i, std::uint64_t now);
+    void undo_notice(tavrinel_ui::widgets::Ui& ui, Rect r, std::uint64_t now);
+    void home_column(tavrinel_ui::widgets::Ui& ui, Rect side);
+    // The Recent and Pinned pages (app/pages/recent/).
+    void recent_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
 };
 
 }  // namespace tavrinel_hub::app

@@ -148,8 +148,7 @@ FrameOutput App::frame(Ui& ui) {
         }
         live_polled_at = now;
     }
-    files = recents->list();
-    if (page == Page::Pinned) std::erase_if(files, [](const recents::Recent& r) { return !r.pinned; });
+    files = list_files();
     selected = files.empty() ? 0 : std::min(selected, files.size() - 1);
 
     const float scale = ui.painter.scale;
@@ -160,10 +159,19 @@ FrameOutput App::frame(Ui& ui) {
     const bool overlay = close_pending || file_dialog || row_menu || create_menu || welcome || notices_open ||
                          support_open || env_check_open || updater.rollback_question.has_value();
     if (!overlay) keyboard(in, now);
+    if (!overlay) {
+        files = list_files();
+        selected = files.empty() ? 0 : std::min(selected, files.size() - 1);
+        keyboard_row_menu(in);
+    }
 
     rail(ui, layout(w, h), now);
     const Layout l = layout(w, h);
-    if (l.page.w > 0 && l.page.h > 0) {
+    if (l.page.w > 0 && l.page.h > 0 && (page == Page::Recent || page == Page::Pinned)) {
+        recent_page(ui, l, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Home) {
+        home(ui, l.page, now);
+    } else if (l.page.w > 0 && l.page.h > 0) {
         const tavrinel_ui::text::TextStyle style{13};
         ui.painter.text_center(l.page, page_unavailable(*this), style,
                                ui.color(tavrinel_ui::widgets::slot::muted_text));
@@ -172,11 +180,16 @@ FrameOutput App::frame(Ui& ui) {
     if (l.side.w > 0) {
         ui.painter.fill_rect(l.side, ui.color(1));
         ui.painter.fill_rect({l.side.x, l.side.y, 1, l.side.h}, ui.color(5));
+        if (page == Page::Home) home_column(ui, l.side);
     }
     status_bar(ui, l);
     const bool close_pressed = title_bar(ui, l, out);
 
     const Rect window{0, 0, w, h};
+    // A chosen item changes what the page drew before the menu: draw again.
+    const bool row_menu_was_open = row_menu.has_value();
+    row_menu_frame(ui, now);
+    if (row_menu_was_open && !row_menu) out.repaint = true;
     create_menu_step(ui, now);
     rollback_step(ui, window);
     if (file_dialog) {
@@ -195,7 +208,8 @@ FrameOutput App::frame(Ui& ui) {
     if (in.pointer) out.cursor = in.cursor();
     out.clipboard = std::move(clipboard);
     clipboard.reset();
-    out.repaint = out.repaint || !in.keys.empty() || !in.text.empty();
+    out.repaint = out.repaint || redraw || !in.keys.empty() || !in.text.empty();
+    redraw = false;
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "tavrinel-hub/bridge/workers/diagnostics.h"
+#include "tavrinel-hub/model/recent.h"
 
 namespace tavrinel_hub::app {
 
@@ -39,7 +40,10 @@ struct Gallery {
     std::string search;
 };
 
-struct ContentIndex {};
+struct ContentIndex {
+    // The indexed text of a document, none while nothing is indexed.
+    const std::string* text_for(const recents::Recent&) const { return nullptr; }
+};
 struct PreviewCache {
     std::string status;
 };

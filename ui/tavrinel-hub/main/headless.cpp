@@ -75,7 +75,10 @@ app::FrameOutput Headless::once() {
 app::FrameOutput Headless::frame() {
     app::FrameOutput first = once();
     if (!first.repaint) return first;
-    return once();
+    app::FrameOutput second = once();
+    // What the first frame handed the shell is not lost to the redraw.
+    if (!second.clipboard) second.clipboard = std::move(first.clipboard);
+    return second;
 }
 
 app::FrameOutput Headless::click(double x, double y) {

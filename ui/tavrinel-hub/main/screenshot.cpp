@@ -24,6 +24,7 @@ std::expected<Shot, std::string> shoot(const Opts& opts, const std::filesystem::
     app::App a = app::App::create_for(std::make_unique<recents::MemoryRecents>(d.recent), std::move(launcher),
                                       executable.empty() ? app::own_executable() : executable, demo::pinned_time());
     a.tip = 0;
+    a.fixed_clock = static_cast<std::uint64_t>(demo::pinned_time());
     a.title_inset = app::TITLE_INSET;
     if (opts.theme) a.theme_override = static_cast<app::Theme>(*opts.theme);
     auto driver = headless::Headless::create(std::move(a), opts.size.width, opts.size.height, opts.scale);

@@ -107,7 +107,8 @@ Result notices(Context& c) {
 Result welcome(Context& c) {
     c.driver.app().settings = settings::Settings::load(std::nullopt);
     c.driver.frame();
-    return {};
+    // The welcome card is still to come; the home page beneath it is no picture of it.
+    return std::unexpected(std::string(app::NOT_BUILT));
 }
 
 Result welcome_files(Context& c) {

@@ -25,6 +25,8 @@ struct RecentsLog {
     std::vector<recents::Recent> rows;
     std::optional<std::string> error;
     std::optional<std::string> retry_label;
+    std::vector<std::pair<fs::path, bool>> pins;
+    std::vector<fs::path> removed;
 };
 
 class FakeRecents final : public recents::Recents {
@@ -32,8 +34,16 @@ class FakeRecents final : public recents::Recents {
     explicit FakeRecents(std::shared_ptr<RecentsLog> log) : log_(std::move(log)) {}
     std::vector<recents::Recent> list() const override { return log_->rows; }
     void add(const fs::path& path) override { log_->added.push_back(path); }
-    void pin(const fs::path&, bool) override {}
-    void remove(const fs::path&) override {}
+    // Applied at once, as the stores show queued changes in their list.
+    void pin(const fs::path& path, bool pinned) override {
+        log_->pins.emplace_back(path, pinned);
+        for (auto& r : log_->rows)
+            if (r.path == path) r.pinned = pinned;
+    }
+    void remove(const fs::path& path) override {
+        log_->removed.push_back(path);
+        std::erase_if(log_->rows, [&](const recents::Recent& r) { return r.path == path; });
+    }
     bool poll() override { return false; }
     bool is_busy() const override { return false; }
     std::optional<std::string> error() const override { return log_->error; }
@@ -59,6 +69,9 @@ struct LauncherLog {
     std::deque<app::LauncherEvent> events;
     std::vector<app::LiveDocument> live;
     std::size_t live_reads = 0;
+    // Set: reveals are recorded and answer with this (empty: success).
+    std::optional<std::optional<std::string>> reveal_answer;
+    std::vector<fs::path> reveals;
 };
 
 class FakeLauncher final : public app::Launcher {
@@ -75,6 +88,12 @@ class FakeLauncher final : public app::Launcher {
         return log_->live;
     }
     std::expected<void, std::string> focus_live_document(std::string_view) override { return {}; }
+    std::expected<void, std::string> reveal(const fs::path& path) override {
+        if (!log_->reveal_answer) return app::Launcher::reveal(path);
+        log_->reveals.push_back(path);
+        if (*log_->reveal_answer) return std::unexpected(**log_->reveal_answer);
+        return {};
+    }
     bool is_async() const override { return log_->async; }
     std::optional<std::string> error() const override { return log_->error; }
     void retry() override { retry_calls.push_back("launcher"); }

@@ -35,6 +35,9 @@ inline void use_bundled_fonts() {
     ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
 }
 
+// 2026-05-14 12:00:00 UTC.
+inline constexpr std::uint64_t FIXED_CLOCK = 1'778'760'000;
+
 struct Driven {
     std::shared_ptr<RecentsLog> recents = std::make_shared<RecentsLog>();
     std::shared_ptr<LauncherLog> launcher = std::make_shared<LauncherLog>();
@@ -44,6 +47,9 @@ struct Driven {
                     const std::function<void(app::App&)>& set_up = {}) {
         app::App a = app::App::create_for(std::make_unique<FakeRecents>(recents),
                                           std::make_unique<FakeLauncher>(launcher), TAVRINEL_HUB_PROGRAM, 0);
+        // The rows read local days and hours: one zone and one clock for every picture.
+        ::setenv("TZ", "UTC", 1);
+        a.fixed_clock = FIXED_CLOCK;
         if (set_up) set_up(a);
         use_bundled_fonts();
         auto made = headless::Headless::create(std::move(a), w, h, scale);

@@ -53,6 +53,52 @@ TEST(Scenes, RailOnEachPage) {
     }
 }
 
+// The home page with its right column, the Recent page and an open row menu,
+// over one fixture list in "TZ=UTC" at a fixed clock.
+TEST(Scenes, DocumentPagesInEachTheme) {
+    const auto rows = [](Driven& d) {
+        const auto at = [](std::uint64_t back) { return FIXED_CLOCK - back; };
+        d.recents->rows = {
+            {.path = "/home/u/Документы/План продаж.xlsx", .app = 1, .opened = at(600), .size = 48'213,
+             .pinned = true, .exists = true},
+            {.path = "/home/u/Документы/Отчёт за квартал.docx", .app = 0, .opened = at(3600), .size = 312'004,
+             .exists = true},
+            {.path = "/home/u/Загрузки/Договор.docx", .app = 0, .opened = at(90'000), .size = 20'480,
+             .exists = true},
+            {.path = "/home/u/Старое/Удалённый.docx", .app = 0, .opened = at(40 * 86'400), .size = 0,
+             .exists = false},
+        };
+    };
+    struct Row {
+        const char* name;
+        app::Page page;
+        bool menu;
+        double scale;
+    };
+    const Row pages[] = {{"home", app::Page::Home, false, 1},
+                         {"home", app::Page::Home, false, 2},
+                         {"recent", app::Page::Recent, false, 1},
+                         {"row-menu", app::Page::Recent, true, 1}};
+    for (const Look& look : LOOKS) {
+        for (const Row& r : pages) {
+            if (r.scale != 1 && look.theme != app::Theme::Light) continue;
+            Driven d(1440, 900, r.scale, [&](app::App& a) {
+                a.theme_override = look.theme;
+                a.page = r.page;
+                a.tip = 2;
+            });
+            rows(d);
+            d.driver->frame();
+            if (r.menu) {
+                const auto row = d.rect_of("Договор.docx");
+                ASSERT_TRUE(row);
+                d.driver->right_click(row->x + 120, row->y + 20);
+            }
+            check_scene(d, std::string(r.name) + "-" + look.name + (r.scale == 1 ? "" : "@2x"));
+        }
+    }
+}
+
 TEST(Scenes, ChromeInEachThemeAndScale) {
     struct State {
         const char* name;

@@ -43,13 +43,13 @@ struct Row {
 TEST(ScreenshotScenes, EachSceneRendersOrStops) {
     const Row rows[] = {
         {"", "", ""},
-        {"menu", scenes::NO_FILE_ROW_TEXT, "the home page's document rows"},
+        {"menu", "", ""},
         {"apps", NOT_BUILT, "the programs page"},
         {"help", NOT_BUILT, "the help page"},
-        {"search", NOT_BUILT, "the home page's search results"},
-        {"pinned", NOT_BUILT, "the pinned page's list"},
-        {"recent", NOT_BUILT, "the recent page's list"},
-        {"create", headless::no_button_text("Создать"), "the home page's create button"},
+        {"search", "", ""},
+        {"pinned", "", ""},
+        {"recent", "", ""},
+        {"create", "", ""},
         {"folder", NOT_BUILT, "the folder page and its listing"},
         {"content", NOT_BUILT, "the content search"},
         {"updates", NOT_BUILT, "the updates page"},
