@@ -21,8 +21,9 @@ namespace tavrinel_vizaza::clean_data {
 // 1 to 4 ASCII digits.
 std::optional<std::uint32_t> date_part(std::string_view part);
 
-// day.month.year or day/month/year, two-digit years below 30 as 20xx, as
-// dd.mm.yyyy; nothing for a date that does not exist.
+// year-month-day with a four-digit year, or day.month.year and day/month/year;
+// years below 100 are two-digit (below 30 as 20xx), as dd.mm.yyyy; nothing
+// for a date that does not exist.
 std::optional<std::string> text_date(std::string_view text);
 
 }  // namespace tavrinel_vizaza::clean_data
