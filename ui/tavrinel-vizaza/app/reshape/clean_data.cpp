@@ -33,15 +33,16 @@ void App::open_clean_data() {
 }
 
 std::vector<Edit> App::clean_edits(const CleanDataDialog& d) const {
+    // Cells read from the kernel at once, whole rows at a time.
+    constexpr std::uint64_t READ_CELLS = 65'536;
     std::vector<Edit> edits;
-    std::uint32_t visited = 0;
+    std::uint64_t visited = 0;
     const std::uint32_t width = d.last_col - d.first_col + 1;
-    for (std::uint32_t row = d.first_row; row <= d.last_row && visited < CLEAN_DATA_MAX_CELLS; ++row) {
-        // One read a row, cut where the cap runs out.
-        const std::uint32_t take = std::min(width, CLEAN_DATA_MAX_CELLS - visited);
-        const auto cells = book.range_cells(active_sheet, row, d.first_col, row, d.first_col + take - 1);
-        visited += take;
-        for (std::uint32_t k = 0; k < take && k < cells.size(); ++k) {
+    const auto chunk = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, READ_CELLS / width));
+    for (std::uint32_t from = d.first_row; from <= d.last_row && visited < CLEAN_DATA_MAX_CELLS;) {
+        const std::uint32_t to = std::min(d.last_row, from + (chunk - 1));
+        const auto cells = book.range_cells(active_sheet, from, d.first_col, to, d.last_col);
+        for (std::size_t k = 0; k < cells.size() && visited < CLEAN_DATA_MAX_CELLS; ++k, ++visited) {
             const book::CellRead& c = cells[k];
             if (!std::holds_alternative<book::TextValue>(c.value) || c.input.starts_with('=')) continue;
             auto input = clean_data::clean_input(c.text, d.options);
@@ -49,11 +50,12 @@ std::vector<Edit> App::clean_edits(const CleanDataDialog& d) const {
             Edit e;
             e.input = std::move(*input);
             e.sheet = active_sheet;
-            e.row = row;
-            e.col = d.first_col + k;
+            e.row = from + static_cast<std::uint32_t>(k / width);
+            e.col = d.first_col + static_cast<std::uint32_t>(k % width);
             edits.push_back(std::move(e));
         }
-        if (row == d.last_row) break;
+        if (to == d.last_row) break;
+        from = to + 1;
     }
     return edits;
 }

@@ -11,9 +11,9 @@ namespace tavrinel_vizaza::app {
 
 namespace {
 
-// Rows read from the kernel at once: one call a chunk keeps the read quick
-// without holding a whole tall block's cells.
-constexpr std::uint32_t READ_ROWS = 4096;
+// Cells read from the kernel at once: one call a chunk of rows keeps the
+// read quick without holding a whole large block's cells.
+constexpr std::uint32_t READ_CELLS = 65'536;
 
 bool blank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
@@ -48,8 +48,9 @@ std::expected<std::uint32_t, std::string> App::flash_fill() {
     std::vector<Filled> example_rows;
     std::vector<std::pair<std::uint32_t, flash_fill::Row>> to_fill;
     const std::uint32_t width = last - first + 1;
+    const std::uint32_t chunk = std::max<std::uint32_t>(1, READ_CELLS / width);
     for (std::uint32_t from = block->first_row; from <= block->last_row;) {
-        const std::uint32_t to = std::min(block->last_row, from + (READ_ROWS - 1));
+        const std::uint32_t to = std::min(block->last_row, from + (chunk - 1));
         const auto cells = book.range_cells(sheet, from, first, to, last);
         for (std::uint32_t r = from; r <= to; ++r) {
             const std::size_t base = static_cast<std::size_t>(r - from) * width;
