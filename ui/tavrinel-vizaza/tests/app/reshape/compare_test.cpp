@@ -66,7 +66,7 @@ TEST(Compare, AreaOfTheLargerUsedRanges) {
 
 TEST(Compare, Limits) {
     book::Book file = fresh(), self = fresh();
-    put(self, 0, 2'000'000, 0, "x");  // 2,000,001 rows of one column
+    put(self, 0, 1'000, 2'000, "x");  // 1,001 rows of 2,001 columns: 2,003,001 cells
     ASSERT_TRUE(self.add_sheet("Много"));
     ASSERT_TRUE(file.add_sheet("Много"));
     for (std::uint32_t r = 0; r < 5'001; ++r) put(self, 1, r, 0, "d");

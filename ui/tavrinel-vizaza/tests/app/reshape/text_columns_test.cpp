@@ -48,14 +48,14 @@ TEST(TextColumnsOpen, Guesses) {
         {"no candidate in every text", {"a;b", "c,d"}, {true, false, false, false}, {}, false},
         {"two spaces between groups", {"12  ab", "34  cd"}, {false, false, false, true}, {4}, true},
         {"one space only: no double space", {"12 ab", "34 cd"}, {false, false, false, true}, {3}, false},
-        {"a tab before the spaces wins", {"a\tb  c", "d\te  f"}, {true, false, false, false}, {}, false},
+        {"a tab before the spaces wins", {"a\tb  c", "d\te  f"}, {true, false, false, false}, {5}, false},
     };
     for (const Case& c : cases) {
         App a = column(c.texts);
         ASSERT_EQ(a.open_text_columns(), std::nullopt) << c.what;
         const app::TextColumnsDialog& d = *a.text_columns_dialog;
         EXPECT_EQ(d.delimiters_on, c.ticked) << c.what;
-        if (c.fixed || c.breaks.empty()) EXPECT_EQ(d.breaks, c.breaks) << c.what;
+        EXPECT_EQ(d.breaks, c.breaks) << c.what;
         EXPECT_EQ(d.fixed_width, c.fixed) << c.what;
         EXPECT_TRUE(d.keep_quoted);
         EXPECT_FALSE(d.merge_delimiters);
