@@ -25,19 +25,8 @@ bool non_printing(char32_t c) {
 
 bool white(char32_t c) { return c == ' ' || (c >= 0x09 && c <= 0x0D) || space_like(c); }
 
-std::u32string decoded(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) out.push_back(utf::next_utf8(s, i));
-    return out;
-}
-
-std::string encoded(std::u32string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char32_t c : s) utf::append_utf8(out, c);
-    return out;
-}
+using chars::decoded;
+using chars::encoded;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/model/tool_helpers.h"
 
 namespace tavrinel_vizaza::flash_fill {
 
@@ -15,19 +16,8 @@ namespace utf = tavrinel_unicode::utf;
 namespace casing = tavrinel_unicode::casing;
 namespace props = tavrinel_unicode::props;
 
-std::u32string decoded(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) out.push_back(utf::next_utf8(s, i));
-    return out;
-}
-
-std::string encoded(std::u32string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char32_t c : s) utf::append_utf8(out, c);
-    return out;
-}
+using chars::decoded;
+using chars::encoded;
 
 bool word_char(char32_t c) { return props::is_alphabetic(c) || props::is_numeric(c); }
 

@@ -6,6 +6,26 @@
 
 #include "tavrinel-unicode/utf.h"
 
+namespace tavrinel_vizaza::chars {
+
+namespace utf = tavrinel_unicode::utf;
+
+std::u32string decoded(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) out.push_back(utf::next_utf8(s, i));
+    return out;
+}
+
+std::string encoded(std::u32string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char32_t c : s) utf::append_utf8(out, c);
+    return out;
+}
+
+}  // namespace tavrinel_vizaza::chars
+
 namespace tavrinel_vizaza::solver {
 
 std::vector<double> relaxation_row(std::size_t variables, const std::vector<std::size_t>& free_indices,
@@ -76,23 +96,8 @@ std::optional<std::string> text_date(std::string_view text) {
 
 namespace tavrinel_vizaza::text_columns {
 
-namespace {
-
-namespace utf = tavrinel_unicode::utf;
-
-std::u32string decoded(std::string_view s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) out.push_back(utf::next_utf8(s, i));
-    return out;
-}
-
-std::string encoded(std::u32string_view s) {
-    std::string out;
-    for (char32_t c : s) utf::append_utf8(out, c);
-    return out;
-}
-
-}  // namespace
+using chars::decoded;
+using chars::encoded;
 
 std::vector<std::string> split_cell(std::string_view input, std::string_view shown, const Split& how) {
     if (!input.empty() && input.front() == '=') return {std::string(input)};

@@ -6,6 +6,14 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrinel_vizaza::chars {
+
+// UTF-8 as characters and back; ill-formed bytes read as U+FFFD.
+std::u32string decoded(std::string_view s);
+std::string encoded(std::u32string_view s);
+
+}  // namespace tavrinel_vizaza::chars
+
 namespace tavrinel_vizaza::solver {
 
 // The row with a free variable's negated coefficient appended for each free

@@ -16,11 +16,7 @@ namespace utf = tavrinel_unicode::utf;
 
 bool white(char32_t c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
-std::u32string decoded(std::string_view s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) out.push_back(utf::next_utf8(s, i));
-    return out;
-}
+using chars::decoded;
 
 bool blank(const std::u32string& s) { return std::all_of(s.begin(), s.end(), white); }
 
