@@ -123,4 +123,42 @@ TEST(Compare, SelectingOnAOneSidedSheetSelectsNothing) {
     EXPECT_EQ(a.selection(), (grid::Range{7, 7, 7, 7}));
 }
 
+// Pairs edited by the openpyxl script, each compared here and there.
+TEST(Compare, SameReportAsTheTranscriptionOverEditedPairs) {
+    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    const fs::path dir = scratch("pairs");
+    fs::create_directories(dir);
+    constexpr int PAIRS = 60;
+    const std::string expected =
+        command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                       "/ui/tavrinel-vizaza/tests/app/reshape/compare_books.py '" + dir.string() + "' " +
+                       std::to_string(PAIRS));
+    std::string got;
+    for (int n = 0; n < PAIRS; ++n) {
+        App a = blank_app();
+        auto own = book::Book::open((dir / ("book-" + std::to_string(n) + ".xlsx")).string());
+        ASSERT_TRUE(own) << own.error();
+        a.book = std::move(*own);
+        a.reset_view();
+        const auto done = a.compare_with((dir / ("file-" + std::to_string(n) + ".xlsx")).string());
+        ASSERT_TRUE(done) << done.error();
+        got += "pair " + std::to_string(n) + "\n";
+        for (const cmp::Diff& d : a.compare_report->diffs)
+            got += d.sheet + "\t" + std::to_string(d.row) + "\t" + std::to_string(d.col) + "\t" +
+                   std::to_string(d.kind) + "\t" + d.old_text + "\t" + d.new_text + "\n";
+        // Selecting takes exactly the report's cells of the active sheet.
+        std::set<std::pair<std::uint32_t, std::uint32_t>> want, selected;
+        for (const cmp::Diff& d : a.compare_report->diffs)
+            if (d.sheet == a.book.sheet_name(a.active_sheet) && d.kind <= 4) want.emplace(d.row, d.col);
+        EXPECT_EQ(a.select_differences(*a.compare_report), want.size());
+        if (!want.empty())
+            for (const auto& r : a.sel_areas())
+                for (std::uint32_t row = r.first_row; row <= r.last_row; ++row)
+                    for (std::uint32_t col = r.first_col; col <= r.last_col; ++col) selected.emplace(row, col);
+        if (!want.empty()) EXPECT_EQ(selected, want) << "pair " << n;
+    }
+    EXPECT_EQ(got, expected);
+    fs::remove_all(dir);
+}
+
 }  // namespace
