@@ -51,17 +51,4 @@ double median_seconds(int rounds, auto&& work, auto&& after) {
     return median(std::move(times));
 }
 
-// Milliseconds of a steady-clock span.
-inline double ms(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The three load averages, as every row states them.
-inline std::string load_average() {
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
 }  // namespace bench
