@@ -41,6 +41,7 @@
 #include "tavrinel-vizaza/app/files/recover.h"
 #include "tavrinel-vizaza/app/files/save_guard.h"
 #include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/reshape/reshape.h"
 #include "tavrinel-vizaza/app/sort/data_dialog.h"
 #include "tavrinel-vizaza/app/sort/sort.h"
 #include "tavrinel-vizaza/app/steps.h"
@@ -960,6 +961,23 @@ struct App {
     std::optional<std::string> total(std::string_view function);
     std::optional<std::string> open_quick_analysis();
     std::optional<std::string> run_quick(std::uint8_t tab, std::uint8_t item);
+
+    // Tools that reshape texts (app/reshape/): flash fill, clean data, text
+    // to columns and the comparison with another workbook.
+    std::optional<CleanDataDialog> clean_data_dialog;
+    std::optional<TextColumnsDialog> text_columns_dialog;
+    std::optional<compare::CompareDialog> compare_report;
+    bool file_dialog_compares = false;  // the open file dialog picks the book to compare with
+    std::expected<std::uint32_t, std::string> flash_fill();
+    void open_clean_data();
+    std::vector<Edit> clean_edits(const CleanDataDialog& dialog) const;
+    std::expected<std::uint32_t, std::string> apply_clean_data(const CleanDataDialog& dialog);
+    std::optional<std::string> open_text_columns();
+    std::vector<std::vector<std::string>> text_column_parts(const TextColumnsDialog& dialog) const;
+    std::expected<std::uint32_t, std::string> apply_text_columns(const TextColumnsDialog& dialog);
+    void open_compare_pick();
+    std::expected<std::uint32_t, std::string> compare_with(std::string_view path);
+    std::uint32_t select_differences(const compare::CompareDialog& report);
 
     // Command targets and notices (app/targets.cpp).
     std::optional<std::string> print_area_set;

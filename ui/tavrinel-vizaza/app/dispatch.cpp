@@ -295,6 +295,18 @@ struct Handlers {
         app.open_consolidate();
         return {};
     }
+    // Tools that reshape texts (app/reshape/).
+    Outcome operator()(const cmd::FlashFill&) const {
+        auto done = app.flash_fill();
+        if (!done) return done.error();
+        app.say(std::string(FLASH_FILL_DONE) + std::to_string(*done), false);
+        return {};
+    }
+    Outcome operator()(const cmd::CleanData&) const {
+        app.open_clean_data();
+        return {};
+    }
+    Outcome operator()(const cmd::TextToColumns&) const { return app.open_text_columns(); }
     Outcome operator()(const cmd::DeleteSheet&) const {
         const std::string name = app.book.sheet_name(app.active_sheet);
         if (auto e = app.delete_sheet()) return e;

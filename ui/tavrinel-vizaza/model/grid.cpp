@@ -259,4 +259,28 @@ std::string format_ru_places(double x, std::uint16_t places) {
     return out;
 }
 
+std::vector<Range> cells_to_areas(std::vector<std::pair<std::uint32_t, std::uint32_t>> cells) {
+    std::sort(cells.begin(), cells.end());
+    std::vector<Range> runs;
+    for (const auto& [row, col] : cells) {
+        if (!runs.empty() && runs.back().first_row == row && runs.back().last_col + 1 == col)
+            runs.back().last_col = col;
+        else if (runs.empty() || !(runs.back().first_row == row && runs.back().last_col == col))
+            runs.push_back(Range{row, col, row, col});
+    }
+    std::vector<Range> areas;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> open;  // column span -> area growing down
+    for (const Range& r : runs) {
+        const auto key = std::pair{r.first_col, r.last_col};
+        auto at = open.find(key);
+        if (at != open.end() && areas[at->second].last_row + 1 == r.first_row) {
+            areas[at->second].last_row = r.first_row;
+            continue;
+        }
+        open[key] = areas.size();
+        areas.push_back(r);
+    }
+    return areas;
+}
+
 }  // namespace tavrinel_vizaza::grid

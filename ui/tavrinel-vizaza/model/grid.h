@@ -101,4 +101,8 @@ inline constexpr std::string_view NUM_ERROR = "#ЧИСЛО!";
 // number formats round them.
 std::string format_ru_places(double x, std::uint16_t places);
 
+// Cells (row, column) as rectangles: each row's runs of adjoining columns,
+// joined downwards while the next row has the very same run.
+std::vector<Range> cells_to_areas(std::vector<std::pair<std::uint32_t, std::uint32_t>> cells);
+
 }  // namespace tavrinel_vizaza::grid

@@ -6,6 +6,26 @@
 
 #include "tavrinel-unicode/utf.h"
 
+namespace tavrinel_vizaza::chars {
+
+namespace utf = tavrinel_unicode::utf;
+
+std::u32string decoded(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) out.push_back(utf::next_utf8(s, i));
+    return out;
+}
+
+std::string encoded(std::u32string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char32_t c : s) utf::append_utf8(out, c);
+    return out;
+}
+
+}  // namespace tavrinel_vizaza::chars
+
 namespace tavrinel_vizaza::solver {
 
 std::vector<double> relaxation_row(std::size_t variables, const std::vector<std::size_t>& free_indices,
@@ -20,6 +40,12 @@ std::vector<double> relaxation_row(std::size_t variables, const std::vector<std:
 
 namespace tavrinel_vizaza::clean_data {
 
+namespace {
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
 std::optional<std::uint32_t> date_part(std::string_view part) {
     if (part.empty() || part.size() > 4) return std::nullopt;
     for (char c : part)
@@ -30,19 +56,32 @@ std::optional<std::uint32_t> date_part(std::string_view part) {
 }
 
 std::optional<std::string> text_date(std::string_view text) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == '.' || text[i] == '/') {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
+    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+    const auto split = [&](auto at) {
+        std::vector<std::string_view> parts;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= text.size(); ++i)
+            if (i == text.size() || at(text[i])) {
+                parts.push_back(text.substr(start, i - start));
+                start = i + 1;
+            }
+        return parts;
+    };
+    std::vector<std::string_view> parts = split([](char c) { return c == '-'; });
+    if (parts.size() == 3) {
+        // year-month-day: the year written out in full.
+        if (parts[0].size() != 4) return std::nullopt;
+        std::swap(parts[0], parts[2]);
+    } else {
+        parts = split([](char c) { return c == '.' || c == '/'; });
+    }
     if (parts.size() != 3) return std::nullopt;
     const auto day = date_part(parts[0]);
     const auto month = date_part(parts[1]);
     auto year = date_part(parts[2]);
     if (!day || !month || !year) return std::nullopt;
-    if (parts[2].size() <= 2) *year += *year < 30 ? 2000 : 1900;
+    if (*year < 100) *year += *year < 30 ? 2000 : 1900;
     if (*month < 1 || *month > 12 || *year < 1900 || *year > 9999) return std::nullopt;
     static constexpr std::uint32_t DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
@@ -57,23 +96,8 @@ std::optional<std::string> text_date(std::string_view text) {
 
 namespace tavrinel_vizaza::text_columns {
 
-namespace {
-
-namespace utf = tavrinel_unicode::utf;
-
-std::u32string decoded(std::string_view s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) out.push_back(utf::next_utf8(s, i));
-    return out;
-}
-
-std::string encoded(std::u32string_view s) {
-    std::string out;
-    for (char32_t c : s) utf::append_utf8(out, c);
-    return out;
-}
-
-}  // namespace
+using chars::decoded;
+using chars::encoded;
 
 std::vector<std::string> split_cell(std::string_view input, std::string_view shown, const Split& how) {
     if (!input.empty() && input.front() == '=') return {std::string(input)};

@@ -6,6 +6,14 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrinel_vizaza::chars {
+
+// UTF-8 as characters and back; ill-formed bytes read as U+FFFD.
+std::u32string decoded(std::string_view s);
+std::string encoded(std::u32string_view s);
+
+}  // namespace tavrinel_vizaza::chars
+
 namespace tavrinel_vizaza::solver {
 
 // The row with a free variable's negated coefficient appended for each free
@@ -21,8 +29,9 @@ namespace tavrinel_vizaza::clean_data {
 // 1 to 4 ASCII digits.
 std::optional<std::uint32_t> date_part(std::string_view part);
 
-// day.month.year or day/month/year, two-digit years below 30 as 20xx, as
-// dd.mm.yyyy; nothing for a date that does not exist.
+// year-month-day with a four-digit year, or day.month.year and day/month/year;
+// years below 100 are two-digit (below 30 as 20xx), as dd.mm.yyyy; nothing
+// for a date that does not exist.
 std::optional<std::string> text_date(std::string_view text);
 
 }  // namespace tavrinel_vizaza::clean_data

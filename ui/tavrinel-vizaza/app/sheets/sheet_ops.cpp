@@ -40,31 +40,11 @@ std::size_t char_count(std::string_view text) {
     return n;
 }
 
-// Rows of cells, each row's runs of adjoining columns, joined downwards
-// while the next row has the very same run.
-std::vector<grid::Range> cells_to_areas(std::vector<Cell> cells) {
-    std::sort(cells.begin(), cells.end(),
-              [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
-    std::vector<grid::Range> runs;
-    for (const Cell& c : cells) {
-        if (!runs.empty() && runs.back().first_row == c.row && runs.back().last_col + 1 == c.col)
-            runs.back().last_col = c.col;
-        else if (runs.empty() || !(runs.back().first_row == c.row && runs.back().last_col == c.col))
-            runs.push_back(grid::Range{c.row, c.col, c.row, c.col});
-    }
-    std::vector<grid::Range> areas;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> open;  // column span -> area growing down
-    for (const grid::Range& r : runs) {
-        const auto key = std::pair{r.first_col, r.last_col};
-        auto at = open.find(key);
-        if (at != open.end() && areas[at->second].last_row + 1 == r.first_row) {
-            areas[at->second].last_row = r.first_row;
-            continue;
-        }
-        open[key] = areas.size();
-        areas.push_back(r);
-    }
-    return areas;
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> cell_pairs(const std::vector<Cell>& cells) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (const Cell& c : cells) out.emplace_back(c.row, c.col);
+    return out;
 }
 
 }  // namespace
@@ -254,7 +234,7 @@ std::optional<std::string> App::copy_sheet() {
             const book::ValidationRule rule{g.rule.formula1, g.rule.formula2,    g.rule.prompt_title,
                                             g.rule.prompt,   g.rule.error_title, g.rule.error,
                                             g.rule.kind,     g.rule.op,          g.rule.style};
-            for (const grid::Range& area : cells_to_areas(g.cells))
+            for (const grid::Range& area : grid::cells_to_areas(cell_pairs(g.cells)))
                 if (auto done = book.add_validation_rule(copy, area, rule); !done) return std::unexpected(done.error());
         }
         for (const book::TableInfo& t : tables) {

@@ -343,6 +343,8 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
              a.subtotals_dialog->checks.assign(5, false);
          }},
         {"консолидация / consolidate", [](vz::App& a) { a.open_consolidate(); }},
+        {"очистка данных / clean data", [](vz::App& a) { a.open_clean_data(); }},
+        {"текст по столбцам / text to columns", [](vz::App& a) { (void)a.open_text_columns(); }},
         {"окно файлов / file dialog", [](vz::App& a) { a.save_as_dialog(); }},
         {"версии файла / version history", [](vz::App& a) { a.history_dialog.emplace(); }},
         {"переход / go to", [](vz::App& a) { a.open_goto(); }},

@@ -176,7 +176,6 @@ constexpr Stub STUBS[] = {
     {"AllowEditRanges", RULES},        //
     {"OpenColorDialog", FORMATTING},   // colour dialog
     {"AmountInWords", FORMATTING},     // amount in words
-    {"CleanData", DATA_TOOLS},         // clean data
     {"ToggleNavigator", GRID_VIEW},    // navigator panel
     {"CompareBooks", WINDOW_FRAME},    // workbook comparison dialog
     {"CustomLists", FORMATTING},       // custom lists
@@ -207,7 +206,6 @@ constexpr Stub STUBS[] = {
     {"Print", PRINTING},               // print view
     {"ImportText", FILES},             // text import
     {"PasteSpecial", FORMATTING},      // Paste Special
-    {"TextToColumns", DATA_TOOLS},     // text to columns
     {"GoToSpecial", FORMATTING},       // Go To Special
     {"SelectSpecial", FORMATTING},     //
     {"ClearLinks", FORMATTING},        // ribbon format commands
@@ -220,7 +218,6 @@ constexpr Stub STUBS[] = {
     {"PrintHeadings", PRINTING},       //
     {"NoteStep", RULES},               // cell notes
     {"ApplyCellStyle", FORMATTING},    // named cell styles
-    {"FlashFill", DATA_TOOLS},         // flash fill
     {"OpenSizeDialog", FORMATTING},    // row and column size
     {"AdvancedFilter", FILTERS},       // advanced filter
     {"Accessibility", FILES},          // accessibility checker
