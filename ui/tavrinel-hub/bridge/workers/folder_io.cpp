@@ -64,11 +64,11 @@ void sort(std::vector<folder::Entry>& entries) {
 
 std::expected<std::vector<folder::Entry>, Error> read(const fs::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(system_error("cannot open the folder"));
+    if (fd < 0) return std::unexpected(system_error("не удалось открыть папку / cannot open the folder"));
     Dir dir{::fdopendir(fd)};
     if (!dir.d) {
         ::close(fd);
-        return std::unexpected(system_error("cannot list the folder"));
+        return std::unexpected(system_error("не удалось прочитать папку / cannot list the folder"));
     }
     std::vector<folder::Entry> out;
     std::size_t items = 0;
@@ -77,7 +77,7 @@ std::expected<std::vector<folder::Entry>, Error> read(const fs::path& folder) {
         errno = 0;
         dirent* item = ::readdir(dir.d);
         if (!item) {
-            if (errno != 0) return std::unexpected(system_error("cannot list the folder"));
+            if (errno != 0) return std::unexpected(system_error("не удалось прочитать папку / cannot list the folder"));
             break;
         }
         std::string_view name(item->d_name);
@@ -87,7 +87,7 @@ std::expected<std::vector<folder::Entry>, Error> read(const fs::path& folder) {
         struct stat st {};
         if (::fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;
-            return std::unexpected(system_error("cannot examine a folder entry"));
+            return std::unexpected(system_error("не удалось прочитать запись папки / cannot examine a folder entry"));
         }
         folder::Entry e;
         e.path = folder / fs::path(std::string(name));
