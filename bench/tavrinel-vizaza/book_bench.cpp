@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "book_fixture.h"
 #include "median.h"
+#include "shell.h"
 #include "tavrinel-vizaza/bridge/core.h"
 
 namespace {
@@ -17,16 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr int ROUNDS = 5;
 constexpr std::uint32_t TOP = 50'000, ROWS = 60, COLS = 30;
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
 
 // What one frame reads of the visible block through the adapter.
 std::size_t frame_through_book(const Book& b) {
@@ -62,18 +54,11 @@ std::size_t frame_direct(const TavrinelBook* h) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path dir = fs::temp_directory_path() / "vizaza-book-bench";
-    fs::create_directories(dir);
-    const fs::path big = dir / "book-100k.xlsx", small = dir / "one-cell.xlsx";
+    const auto fixture = bench::book_fixture();
+    if (!fixture) return 1;
+    const fs::path &big = fixture->big, &small = fixture->small;
     const std::string bench_dir = BENCH_DIR;
-    if (!fs::exists(big) || !fs::exists(small)) {
-        std::printf("making %s\n", big.c_str());
-        if (std::system(("/usr/bin/python3 " + bench_dir + "/make_book_bench.py '" + big.string() + "' '" +
-                         small.string() + "'")
-                            .c_str()) != 0)
-            return 1;
-    }
-    std::printf("load average: %s", run("cat /proc/loadavg").c_str());
+    std::printf("load average: %s", (bench::load_average() + "\n").c_str());
 
     (void)Book::open(small.string());  // starts what an open starts once
     const double open = bench::median_seconds(ROUNDS, [&] {
@@ -99,9 +84,9 @@ int main(int argc, char** argv) {
                 through * 1e3 / FRAMES, direct * 1e3 / FRAMES, (through / direct - 1) * 100);
 
     const int peer_rounds = argc > 1 ? std::atoi(argv[1]) : 3;
-    std::printf("%s", run("/usr/bin/python3 " + bench_dir + "/book_peers.py '" + big.string() + "' '" + small.string() +
-                          "' " + std::to_string(peer_rounds))
+    std::printf("%s", bench::shell("/usr/bin/python3 " + bench_dir + "/book_peers.py '" + big.string() + "' '" +
+                                   small.string() + "' " + std::to_string(peer_rounds))
                           .c_str());
-    std::printf("load average after: %s(checksum %zu)\n", run("cat /proc/loadavg").c_str(), sink);
+    std::printf("load average after: %s(checksum %zu)\n", (bench::load_average() + "\n").c_str(), sink);
     return 0;
 }

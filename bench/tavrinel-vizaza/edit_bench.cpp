@@ -8,6 +8,7 @@
 #include <string>
 
 #include "median.h"
+#include "shell.h"
 #include "tavrinel-vizaza/main/headless.h"
 
 namespace {
@@ -18,16 +19,6 @@ namespace key = tavrinel_vizaza::headless::key;
 
 constexpr int ROUNDS = 9;
 constexpr std::uint32_t ROWS = 200'000;
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
 
 }  // namespace
 
@@ -45,7 +36,7 @@ int main(int argc, char** argv) {
                             .c_str()) != 0)
             return 1;
     }
-    std::printf("load average: %s", run("cat /proc/loadavg").c_str());
+    std::printf("load average: %s", (bench::load_average() + "\n").c_str());
     ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
     auto made = Headless::create(1920, 1080, 1.0f);
     if (!made) {
@@ -84,9 +75,10 @@ int main(int argc, char** argv) {
                             1e3;
     std::printf("floor: Book::set_input(A1) + read B%u: %.2f ms\n", ROWS, floor_ms);
     const int peer_rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    std::printf("%s", run("/usr/bin/python3 " + bench_dir + "/edit_peers.py '" + book.string() + "' " +
-                          std::to_string(ROWS) + " " + std::to_string(peer_rounds) + " '" + TAVRINEL_DEPS_DIR + "'")
-                          .c_str());
-    std::printf("load average after: %s", run("cat /proc/loadavg").c_str());
+    std::printf("%s",
+                bench::shell("/usr/bin/python3 " + bench_dir + "/edit_peers.py '" + book.string() + "' " +
+                             std::to_string(ROWS) + " " + std::to_string(peer_rounds) + " '" + TAVRINEL_DEPS_DIR + "'")
+                    .c_str());
+    std::printf("load average after: %s", (bench::load_average() + "\n").c_str());
     return 0;
 }

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "book_fixture.h"
 #include "median.h"
+#include "shell.h"
 #include "tavrinel-vizaza/bridge/pagination.h"
 
 namespace {
@@ -19,32 +21,15 @@ namespace fs = std::filesystem;
 constexpr int ROUNDS = 5;
 constexpr int WARM_CALLS = 1000;
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
-    const fs::path dir = fs::temp_directory_path() / "vizaza-book-bench";
-    fs::create_directories(dir);
-    const fs::path big = dir / "book-100k.xlsx", small = dir / "one-cell.xlsx";
+    const auto fixture = bench::book_fixture();
+    if (!fixture) return 1;
+    const fs::path& big = fixture->big;
     const std::string bench_dir = BENCH_DIR;
-    if (!fs::exists(big) || !fs::exists(small)) {
-        std::printf("making %s\n", big.c_str());
-        if (std::system(("/usr/bin/python3 " + bench_dir + "/make_book_bench.py '" + big.string() + "' '" +
-                         small.string() + "'")
-                            .c_str()) != 0)
-            return 1;
-    }
-    std::printf("load average: %s", run("cat /proc/loadavg").c_str());
+    std::printf("load average: %s", (bench::load_average() + "\n").c_str());
     auto b = Book::open(big.string());
     if (!b) {
         std::fprintf(stderr, "%s\n", b.error().c_str());
@@ -63,9 +48,9 @@ int main(int argc, char** argv) {
     std::printf("paginate, warm cache: %.3f ms a call (line: under 1 ms)\n", warm * 1e3 / WARM_CALLS);
 
     const int peer_rounds = argc > 1 ? std::atoi(argv[1]) : 3;
-    std::printf("%s", run("/usr/bin/python3 " + bench_dir + "/print_peers.py '" + big.string() + "' " +
-                          std::to_string(peer_rounds))
+    std::printf("%s", bench::shell("/usr/bin/python3 " + bench_dir + "/print_peers.py '" + big.string() + "' " +
+                                   std::to_string(peer_rounds))
                           .c_str());
-    std::printf("load average after: %s(checksum %zu)\n", run("cat /proc/loadavg").c_str(), pages);
+    std::printf("load average after: %s(checksum %zu)\n", (bench::load_average() + "\n").c_str(), pages);
     return 0;
 }

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "book_fixture.h"
 #include "median.h"
+#include "shell.h"
 #include "tavrinel-core/atomic_file.h"
 #include "tavrinel-core/settings_store.h"
 #include "tavrinel-vizaza/app/app.h"
@@ -21,31 +23,14 @@ using tavrinel_vizaza::app::App;
 
 constexpr int ROUNDS = 5;
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path dir = fs::temp_directory_path() / "vizaza-book-bench";
-    fs::create_directories(dir);
-    const fs::path big = dir / "book-100k.xlsx", small = dir / "one-cell.xlsx";
+    const auto fixture = bench::book_fixture();
+    if (!fixture) return 1;
+    const fs::path &dir = fixture->dir, &big = fixture->big;
     const std::string bench_dir = BENCH_DIR;
-    if (!fs::exists(big) || !fs::exists(small)) {
-        std::printf("making %s\n", big.c_str());
-        if (std::system(("/usr/bin/python3 " + bench_dir + "/make_book_bench.py '" + big.string() + "' '" +
-                         small.string() + "'")
-                            .c_str()) != 0)
-            return 1;
-    }
-    std::printf("load average: %s", run("cat /proc/loadavg").c_str());
+    std::printf("load average: %s", (bench::load_average() + "\n").c_str());
     auto made = App::make();
     if (!made) return 1;
     App& app = *made;
@@ -89,9 +74,9 @@ int main(int argc, char** argv) {
                 bytes.size(), locked * 1e3 / WRITES, atomic * 1e3 / WRITES, locked / atomic);
 
     const int peer_rounds = argc > 1 ? std::atoi(argv[1]) : 3;
-    std::printf("%s", run("/usr/bin/python3 " + bench_dir + "/save_peers.py '" + big.string() + "' " +
-                          std::to_string(peer_rounds))
+    std::printf("%s", bench::shell("/usr/bin/python3 " + bench_dir + "/save_peers.py '" + big.string() + "' " +
+                                   std::to_string(peer_rounds))
                           .c_str());
-    std::printf("load average after: %s", run("cat /proc/loadavg").c_str());
+    std::printf("load average after: %s", (bench::load_average() + "\n").c_str());
     return 0;
 }

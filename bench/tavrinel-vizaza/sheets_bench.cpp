@@ -8,6 +8,7 @@
 #include <string>
 
 #include "median.h"
+#include "shell.h"
 #include "tavrinel-vizaza/app/app.h"
 
 namespace {
@@ -20,16 +21,6 @@ constexpr int ROUNDS = 5;
 constexpr int COPY_ROUNDS = 3;
 constexpr int EXPORT_ROWS = 20'000;  // ten columns: 200,000 cells
 constexpr int COPY_ROWS = 100'000;
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 app::App opened(const fs::path& file) {
     auto a = app::App::make();
@@ -75,8 +66,8 @@ int main() {
         });
     std::printf("copy of a sheet of %d rows as one step: %.1f ms\n", COPY_ROWS, copied * 1e3);
 
-    std::printf("%s", run("/usr/bin/python3 " + bench_dir + "/sheets_peers.py '" + small.string() + "' '" +
-                          big.string() + "' " + std::to_string(ROUNDS))
+    std::printf("%s", bench::shell("/usr/bin/python3 " + bench_dir + "/sheets_peers.py '" + small.string() + "' '" +
+                                   big.string() + "' " + std::to_string(ROUNDS))
                           .c_str());
     fs::remove_all(dir);
     return 0;
