@@ -15,7 +15,7 @@ namespace tavrinel_hub::folder_io {
 // Items examined in one folder: a folder of a million files must end as a
 // refusal, not as a worker that runs out its deadline.
 inline constexpr std::size_t MAX_ITEMS = 50'000;
-inline constexpr const char* TEXT_LIMIT = "folder snapshot limit";
+inline constexpr const char* TEXT_LIMIT = "папка больше, чем можно показать / folder snapshot limit";
 
 // The folder opened without following a link; every entry examined without
 // following one either, so a link is never listed. Over a limit the error is
