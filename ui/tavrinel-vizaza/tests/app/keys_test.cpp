@@ -288,7 +288,11 @@ TEST(Shortcuts, Table) {
              a.anchor = {1, 1};
              a.cursor = {1, 2};
          }},
-        {C('e'), "Ctrl+E flash fill", ran("FlashFill")},
+        {C('e'), "Ctrl+E flash fill, no example above",
+         [](const App& a, const Requests&) {
+             ASSERT_TRUE(a.notice);
+             EXPECT_TRUE(a.notice->text.starts_with("Мгновенное заполнение: введите пример")) << a.notice->text;
+         }},
         {C('t'), "Ctrl+T table", made_table},
         {C('w'), "Ctrl+W closes", [](const App& a, const Requests&) { EXPECT_TRUE(a.close_warning); }},
         {CS('F'), "Ctrl+Shift+F font page", ran("FormatCellsAt")},

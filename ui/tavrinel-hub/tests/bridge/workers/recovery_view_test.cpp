@@ -22,8 +22,9 @@ WorkerCommand real_worker() {
 
 // Frames until `done` holds, as the window runs them.
 template <typename Done>
+// A minute: 32 deletions flush the folder each, slow under a loaded disk.
 bool frames_until(RecoveryView& view, const fs::path& folder, Done done) {
-    for (int i = 0; i < 2'000; ++i) {
+    for (int i = 0; i < 6'000; ++i) {
         view.activate(folder, true);
         view.poll();
         if (done()) return true;

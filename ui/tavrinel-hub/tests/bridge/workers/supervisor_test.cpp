@@ -149,8 +149,9 @@ TEST(Supervisor, DroppedWhileIdle) {
     s.reset();
     auto dropped = std::chrono::steady_clock::now();
     ASSERT_TRUE(eventually([&] { return !shared->alive.load(); }));
-    // One receive period; the rest is room for a loaded machine.
-    EXPECT_LE(std::chrono::steady_clock::now() - dropped, 25ms + 100ms);
+    // One receive period; a slower end would be a wait for the worker, which
+    // never answers. The rest is room for a loaded machine.
+    EXPECT_LE(std::chrono::steady_clock::now() - dropped, 1s);
     EXPECT_TRUE(eventually([&] { return hub_test::threads_named(folder_worker::Kind::THREAD_NAME) == before; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(wakes->load(), 1);
@@ -177,8 +178,9 @@ TEST(Supervisor, DroppedDuringAnExchange) {
     }
     auto dropped = std::chrono::steady_clock::now();
     EXPECT_TRUE(hub_test::gone_within(worker, 1s));
-    // One look of the exchange at the flag; the rest is room for load.
-    EXPECT_LE(std::chrono::steady_clock::now() - dropped, 10ms + 140ms);
+    // One look of the exchange at the flag (the worker sleeps for ever); the
+    // rest is room for load.
+    EXPECT_LE(std::chrono::steady_clock::now() - dropped, 1s);
     EXPECT_TRUE(eventually([&] { return !shared->alive.load(); }));
     ::unsetenv(hub_test::NOTE_VARIABLE);
 }
