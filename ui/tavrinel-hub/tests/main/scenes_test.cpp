@@ -47,7 +47,11 @@ TEST(Scenes, RailOnEachPage) {
         {"settings", app::Page::Settings}, {"updates", app::Page::Updates},
     };
     for (const auto& [name, page] : pages) {
-        Driven d;
+        // The folder page without its worker: a fixed folder and its one message.
+        Driven d(1440, 900, 1, [&](app::App& a) {
+            a.folder_path = "/srv/hub-scene-folder";
+            a.folder_command.reset();
+        });
         d.app().page = page;
         check_scene(d, std::string("rail-") + name);
     }

@@ -83,7 +83,7 @@ std::vector<recents::Recent> App::list_files() const {
     for (recents::Recent& r : recents->list()) {
         if (page == Page::Pinned && !r.pinned) continue;
         if (kind_filter && r.app != *kind_filter) continue;
-        if (!key.empty() && !rows::matches(r, key, content.text_for(r))) continue;
+        if (!key.empty() && !rows::matches(r, key, content->text_for(r))) continue;
         out.push_back(std::move(r));
     }
     return out;
@@ -93,7 +93,7 @@ std::string App::row_second_text(const recents::Recent& r) const {
     if (!r.exists) return TEXT_FILE_GONE;
     const std::string key = rows::search_key(query);
     if (!key.empty() && !rows::name_matches(r, key)) {
-        if (const std::string* text = content.text_for(r)) {
+        if (const std::string* text = content->text_for(r)) {
             const auto s = content::snippet(*text, query, rows::SNIPPET_WIDTH);
             if (s && !s->empty()) return "В тексте: " + *s;
         }
@@ -222,13 +222,18 @@ void App::row_menu_frame(Ui& ui, std::uint64_t now) {
     RowMenu m = std::move(*row_menu);
     row_menu.reset();
     std::optional<recents::Recent> entry;
-    for (recents::Recent& r : recents->list())
-        if (r.path == m.path) {
-            entry = std::move(r);
-            break;
-        }
+    if (m.entry) {
+        // A folder entry stands for itself; the recent list does not hold it.
+        entry = recents::Recent{.path = m.entry->path, .app = m.entry->app, .exists = true};
+    } else {
+        for (recents::Recent& r : recents->list())
+            if (r.path == m.path) {
+                entry = std::move(r);
+                break;
+            }
+    }
     if (!entry) return;  // its entry is gone: close without acting
-    const auto items = row_menu_items(entry->pinned ? 1 : 0);
+    const auto items = row_menu_items(m.entry ? 2 : entry->pinned ? 1 : 0);
     const auto outcome = ui.menu(Id::of("row-menu"), m.menu, items);
     using Kind = tavrinel_ui::menu::MenuOutcome::Kind;
     if (outcome.kind == Kind::Open) {
@@ -238,7 +243,8 @@ void App::row_menu_frame(Ui& ui, std::uint64_t now) {
     if (outcome.kind != Kind::Chosen) return;
     switch (outcome.index) {
         case OPEN:
-            open(entry->app, entry->path, now);
+            if (m.entry) open_entry(*m.entry, now);
+            else open(entry->app, entry->path, now);
             break;
         case REVEAL:
             if (auto shown = launcher->reveal(entry->path); shown) {
