@@ -72,6 +72,9 @@ struct LauncherLog {
     // Set: reveals are recorded and answer with this (empty: success).
     std::optional<std::optional<std::string>> reveal_answer;
     std::vector<fs::path> reveals;
+    // Set: every focus request fails with this.
+    std::optional<std::string> focus_error;
+    std::vector<std::string> focused;
 };
 
 class FakeLauncher final : public app::Launcher {
@@ -87,7 +90,11 @@ class FakeLauncher final : public app::Launcher {
         ++log_->live_reads;
         return log_->live;
     }
-    std::expected<void, std::string> focus_live_document(std::string_view) override { return {}; }
+    std::expected<void, std::string> focus_live_document(std::string_view id) override {
+        log_->focused.emplace_back(id);
+        if (log_->focus_error) return std::unexpected(*log_->focus_error);
+        return {};
+    }
     std::expected<void, std::string> reveal(const fs::path& path) override {
         if (!log_->reveal_answer) return app::Launcher::reveal(path);
         log_->reveals.push_back(path);
