@@ -136,5 +136,19 @@ TEST(CurrentPage, RefreshEveryHalfSecondOrOnLiveChanged) {
     EXPECT_EQ(c.d.app().live.size(), 1u);
 }
 
+TEST(CurrentPage, AThousandDocumentsWithLongTitles) {
+    std::vector<app::LiveDocument> docs;
+    for (int i = 0; i < 1000; ++i)
+        docs.push_back(live(std::to_string(i), i % 2 ? "vizaza" : "bogus\u202e", std::string(4096, 'a' + i % 26),
+                            std::string(4096, '/')));
+    Current c(docs, 900, [](app::App& a) { a.query = "ccc"; });
+    // Only the cards that fit, each title cut before shaping.
+    const auto cards = c.cards();
+    ASSERT_FALSE(cards.empty());
+    EXPECT_LE(cards.size(), 12u);
+    for (const auto& name : cards) EXPECT_LT(name.size(), 2048u);
+    EXPECT_TRUE(c.d.has("Открыто сейчас: 1000 · выберите документ, чтобы вернуться к его окну"));
+}
+
 }  // namespace
 }  // namespace hub_test

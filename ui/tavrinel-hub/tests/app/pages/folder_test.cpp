@@ -256,5 +256,28 @@ TEST(FolderPage, RowPointerActions) {
     EXPECT_EQ(f.d.app().folder(), dir / "Папка");
 }
 
+TEST(FolderPage, AFolderAtTheViewsLimitAndAKeyboardMenu) {
+    tavrinel_testing::TempDir dir("hub-folder-full");
+    for (int i = 0; i < 4096; ++i) touch(dir / ("d" + std::to_string(10000 + i) + ".docx"));
+    FolderPage f(dir.path());
+    EXPECT_TRUE(f.d.has("Файлов и папок: 4096")) << f.d.names();
+    f.d.app().folder_selected = 4095;
+    f.d.driver->frame();
+    EXPECT_EQ(f.rows().back(), "d14095.docx");
+    // The menu key on the focused row: below it at x 284, "Открыть" highlighted.
+    auto& in = f.d.driver->host().interaction();
+    const auto focused = tavrinel_ui::ui::Id::of("folder-row").with(std::size_t{4095});
+    in.focus = focused;
+    in.focus_visible = true;
+    const auto rect = in.rect_of(focused);
+    ASSERT_TRUE(rect);
+    in.on_context_menu(std::nullopt);
+    f.d.driver->frame();
+    ASSERT_TRUE(f.d.app().row_menu);
+    EXPECT_EQ(f.d.app().row_menu->menu.x, 284);
+    EXPECT_EQ(f.d.app().row_menu->menu.y, rect->y + rect->h);
+    EXPECT_EQ(f.d.app().row_menu->menu.highlight, 0u);
+}
+
 }  // namespace
 }  // namespace hub_test
