@@ -15,7 +15,6 @@ namespace tavrinel_hub::app {
 
 namespace {
 
-using tavrinel_ui::color::Color;
 using tavrinel_ui::text::TextStyle;
 using tavrinel_ui::text::Weight;
 using tavrinel_ui::ui::Id;
@@ -66,7 +65,6 @@ void App::current_page(Ui& ui, const Layout& l, std::uint64_t now) {
         in.label(Id::of("current-empty"), {252, 158, std::max(W - 64, 0.0f), 18}, line);
         return;
     }
-    const bool light = ui.look == tavrinel_ui::widgets::Look::Light;
     std::optional<std::size_t> chosen;
     for (std::size_t c = 0; c < shown.size(); ++c) {
         const float y = CARD_TOP + static_cast<float>(c) * CARD_STEP;
@@ -77,9 +75,7 @@ void App::current_page(Ui& ui, const Layout& l, std::uint64_t now) {
         const Rect card{252, y, std::max(W - 64, 0.0f), CARD_HEIGHT};
         p.fill_rrect(card, 6, ui.color(SURFACE));
         p.stroke_rrect(card, 6, 1, ui.color(BORDER));
-        const Rect badge{264, y + 12, 26, 26};
-        p.fill_rrect(badge, 6, kind_colour(static_cast<std::uint8_t>(app.kind), light));
-        p.text_center(badge, app.mark, TextStyle{10, Weight::SemiBold}, Color{255, 255, 255, 255});
+        kind_badge(ui, {264, y + 12, 26, 26}, 6, static_cast<std::uint8_t>(app.kind), 10, false);
         const float text_w = std::max(W - 64 - 50 - 150, 0.0f);
         const TextStyle title_style{12, Weight::Medium};
         const std::string title = rows::shown(d.title);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "tavrinel-broker/apps.h"
 #include "tavrinel-hub/app/app.h"
 #include "tavrinel-hub/app/pages/rows/rows.h"
 #include "tavrinel-hub/bridge/workers/recents_worker.h"
@@ -21,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace key = tavrinel_platform::key;
-using tavrinel_ui::color::Color;
 using tavrinel_ui::text::TextStyle;
 using tavrinel_ui::text::Weight;
 using tavrinel_ui::ui::Id;
@@ -177,7 +175,6 @@ void App::folder_page(Ui& ui, const Layout& l, std::uint64_t now) {
     const std::size_t visible =
         static_cast<std::size_t>(std::max(1.0f, std::floor((H - list_top - 16) / ROW_STEP)));
     const std::size_t first = folder_selected < visible ? 0 : folder_selected - visible + 1;
-    const bool light = ui.look == tavrinel_ui::widgets::Look::Light;
     const float lw = std::max(W - 48, 0.0f);
     const std::uint64_t seconds = clock_seconds();
     std::optional<folder::Entry> to_open;
@@ -196,10 +193,7 @@ void App::folder_page(Ui& ui, const Layout& l, std::uint64_t now) {
         if (e.app == folder::Entry::FOLDER) {
             p.icon("open", 266, mid, 18, ui.color(SECONDARY));
         } else {
-            const Rect badge{254, top + 7, 24, 24};
-            p.fill_rrect(badge, 5, kind_colour(e.app, light));
-            const auto& app = tavrinel_broker::app_of(static_cast<tavrinel_broker::AppKind>(std::min<int>(e.app, 10)));
-            p.text_center(badge, app.mark, TextStyle{10, Weight::SemiBold}, Color{255, 255, 255, 255});
+            kind_badge(ui, {254, top + 7, 24, 24}, 5, e.app, 10, false);
         }
         const float name_w = lw / 2;
         p.text_left({290, top, name_w, ROW_HEIGHT}, p.fonts.elide(name, small, name_w, false), small, ui.color(TEXT));

@@ -63,6 +63,14 @@ Color kind_colour(std::uint8_t kind, bool light) {
     return light ? k.light : k.dark;
 }
 
+void kind_badge(Ui& ui, const Rect& r, float radius, std::uint8_t kind, float text_size, bool faded) {
+    Color fill = kind_colour(kind, ui.look == tavrinel_ui::widgets::Look::Light);
+    if (faded) fill.a = static_cast<std::uint8_t>(std::clamp(std::lround(fill.a * 0.4), 0L, 255L));
+    ui.painter.fill_rrect(r, radius, fill);
+    const auto& app = tavrinel_broker::app_of(static_cast<tavrinel_broker::AppKind>(std::min<int>(kind, 10)));
+    ui.painter.text_center(r, app.mark, TextStyle{text_size, Weight::SemiBold}, Color{255, 255, 255, 255});
+}
+
 std::vector<tavrinel_ui::menu::MenuItem> row_menu_items(std::uint8_t state) {
     std::vector<tavrinel_ui::menu::MenuItem> items = {{"Открыть"}, {"Показать в папке"}, {"Копировать путь"}};
     if (state == 2) return items;
@@ -121,13 +129,7 @@ void App::file_row(Ui& ui, Rect r, std::size_t i, std::uint64_t now) {
     if (is_selected) p.fill_rrect(r, 6, ui.color(SELECTION));
     else if (hovered) p.fill_rrect(r, 6, ui.color(HOVER));
 
-    const bool light = ui.look == tavrinel_ui::widgets::Look::Light;
-    Color icon = kind_colour(e.app, light);
-    if (!e.exists) icon.a = static_cast<std::uint8_t>(std::clamp(std::lround(icon.a * 0.4), 0L, 255L));
-    const Rect square{r.x + 10, r.y + r.h / 2 - 11, 22, 22};
-    p.fill_rrect(square, 5, icon);
-    const std::string_view mark = tavrinel_broker::app_of(static_cast<tavrinel_broker::AppKind>(std::min<int>(e.app, 10))).mark;
-    p.text_center(square, mark, TextStyle{9, Weight::SemiBold}, Color{255, 255, 255, 255});
+    kind_badge(ui, {r.x + 10, r.y + r.h / 2 - 11, 22, 22}, 5, e.app, 9, !e.exists);
 
     const TextStyle name_style{12}, small{11};
     const float name_w = std::max(0.4f * r.w - 44, 0.0f);
