@@ -256,6 +256,22 @@ TEST(FolderPage, RowPointerActions) {
     EXPECT_EQ(f.d.app().folder(), dir / "Папка");
 }
 
+TEST(FolderPage, NamesThatAreNotTextOrCarryControls) {
+    tavrinel_testing::TempDir dir("hub-folder-names");
+    touch(dir / "\xff\xfe.docx");
+    touch(dir / "a\x01b\u202e.xlsx");
+    FolderPage f(dir.path());
+    const auto rows = f.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "\uFFFD\uFFFD.docx"), rows.end()) << f.d.names();
+    // Opening hands the exact bytes on.
+    f.d.app().folder_selected = 0;
+    f.d.driver->key(key::Enter);
+    ASSERT_EQ(f.d.launcher->launches.size(), 1u);
+    const auto& opened = *f.d.launcher->launches[0].path;
+    EXPECT_TRUE(opened == dir / "\xff\xfe.docx" || opened == dir / "a\x01b\u202e.xlsx") << opened;
+}
+
 TEST(FolderPage, AFolderAtTheViewsLimitAndAKeyboardMenu) {
     tavrinel_testing::TempDir dir("hub-folder-full");
     for (int i = 0; i < 4096; ++i) touch(dir / ("d" + std::to_string(10000 + i) + ".docx"));
