@@ -9,7 +9,6 @@ namespace tavrinel_hub::app {
 
 namespace {
 
-
 // A view whose worker command cannot be formed keeps its text and no worker.
 std::optional<std::string> unavailable_unless(const std::filesystem::path& executable, std::string_view worker_switch,
                                               const char* text) {
@@ -18,7 +17,7 @@ std::optional<std::string> unavailable_unless(const std::filesystem::path& execu
 }
 
 std::optional<content_worker::WorkerCommand> command_for(const std::filesystem::path& executable,
-                                                        std::string_view worker_switch) {
+                                                         std::string_view worker_switch) {
     auto made = content_worker::WorkerCommand::for_executable(executable, worker_switch);
     return made ? std::optional(std::move(*made)) : std::nullopt;
 }

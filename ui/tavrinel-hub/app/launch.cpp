@@ -103,8 +103,10 @@ void App::enter_folder(const std::filesystem::path& folder) {
 }
 
 void App::open_entry(const folder::Entry& entry, std::uint64_t now) {
-    if (entry.app == folder::Entry::FOLDER) enter_folder(entry.path);
-    else open(entry.app, entry.path, now);
+    if (entry.app == folder::Entry::FOLDER)
+        enter_folder(entry.path);
+    else
+        open(entry.app, entry.path, now);
 }
 
 void App::reveal(const std::filesystem::path& path, std::uint64_t now) {

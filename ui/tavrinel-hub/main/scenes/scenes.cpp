@@ -78,7 +78,9 @@ Result folder(Context& c) {
     std::filesystem::create_directory(c.demo.documents / demo::ARCHIVE, ignored);
     c.driver.app().enter_folder(c.demo.documents);
     if (auto done = click(c, "Папка"); !done) return done;
-    const auto listed = [](const app::App& a) { return a.folder_view && a.folder_view->loaded() && !a.folder_view->in_flight(); };
+    const auto listed = [](const app::App& a) {
+        return a.folder_view && a.folder_view->loaded() && !a.folder_view->in_flight();
+    };
     if (auto waited = c.driver.wait_for(listed); !waited) return waited;
     c.driver.key(tavrinel_platform::key::Down);
     return {};

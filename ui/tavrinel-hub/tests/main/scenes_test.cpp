@@ -63,14 +63,19 @@ TEST(Scenes, DocumentPagesInEachTheme) {
     const auto rows = [](Driven& d) {
         const auto at = [](std::uint64_t back) { return FIXED_CLOCK - back; };
         d.recents->rows = {
-            {.path = "/home/u/Документы/План продаж.xlsx", .app = 1, .opened = at(600), .size = 48'213,
-             .pinned = true, .exists = true},
-            {.path = "/home/u/Документы/Отчёт за квартал.docx", .app = 0, .opened = at(3600), .size = 312'004,
+            {.path = "/home/u/Документы/План продаж.xlsx",
+             .app = 1,
+             .opened = at(600),
+             .size = 48'213,
+             .pinned = true,
              .exists = true},
-            {.path = "/home/u/Загрузки/Договор.docx", .app = 0, .opened = at(90'000), .size = 20'480,
+            {.path = "/home/u/Документы/Отчёт за квартал.docx",
+             .app = 0,
+             .opened = at(3600),
+             .size = 312'004,
              .exists = true},
-            {.path = "/home/u/Старое/Удалённый.docx", .app = 0, .opened = at(40 * 86'400), .size = 0,
-             .exists = false},
+            {.path = "/home/u/Загрузки/Договор.docx", .app = 0, .opened = at(90'000), .size = 20'480, .exists = true},
+            {.path = "/home/u/Старое/Удалённый.docx", .app = 0, .opened = at(40 * 86'400), .size = 0, .exists = false},
         };
     };
     struct Row {
@@ -154,13 +159,16 @@ TEST(Scenes, FolderAndCurrentInEachTheme) {
         current.launcher->live = {
             app::LiveDocument{"s1", "w1", "write:1", "write", "Отчёт за квартал.docx",
                               "/home/u/Документы/Отчёт за квартал.docx", true},
-            app::LiveDocument{"s2", "w2", "vizaza:2", "vizaza", "Бюджет 2027.xlsx", "/home/u/Документы/Бюджет 2027.xlsx"},
+            app::LiveDocument{"s2", "w2", "vizaza:2", "vizaza", "Бюджет 2027.xlsx",
+                              "/home/u/Документы/Бюджет 2027.xlsx"},
         };
         current.driver->advance(1000);
         check_scene(current, std::string("current-") + look.name);
     }
-    if (saved_home) ::setenv("HOME", kept.c_str(), 1);
-    else ::unsetenv("HOME");
+    if (saved_home)
+        ::setenv("HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("HOME");
     fs::remove_all(home, ignored);
 }
 

@@ -54,8 +54,8 @@ void App::current_page(Ui& ui, const Layout& l, std::uint64_t now) {
     auto& in = ui.interaction;
     const float W = l.page.w, H = l.page.y + l.page.h;
     p.text(252, 72, "Текущие документы", TextStyle{24, Weight::SemiBold}, ui.color(TEXT));
-    const std::string subtitle = "Открыто сейчас: " + std::to_string(live.size()) +
-                                 " · выберите документ, чтобы вернуться к его окну";
+    const std::string subtitle =
+        "Открыто сейчас: " + std::to_string(live.size()) + " · выберите документ, чтобы вернуться к его окну";
     p.text(252, 106, subtitle, TextStyle{12}, ui.color(SECONDARY));
     in.label(Id::of("current-subtitle"), {252, 106, std::max(W - 64, 0.0f), 18}, subtitle);
     const auto shown = shown_live();
@@ -94,8 +94,7 @@ void App::current_page(Ui& ui, const Layout& l, std::uint64_t now) {
     const LiveDocument doc = live[*chosen];
     redraw = true;
     if (auto done = launcher->focus_live_document(doc.document_id); done) {
-        set_notice(std::string(launcher->is_async() ? "Запрос на продолжение" : TEXT_OPENING) + ": " + doc.title,
-                   now);
+        set_notice(std::string(launcher->is_async() ? "Запрос на продолжение" : TEXT_OPENING) + ": " + doc.title, now);
     } else {
         // The document is gone: every record of it leaves the page.
         std::erase_if(live, [&](const LiveDocument& d) { return d.document_id == doc.document_id; });

@@ -70,8 +70,10 @@ folder_worker::FolderView& App::folder_view_for_page() {
 }
 
 void App::activate_folder_view() {
-    if (page == Page::Folder) folder_view_for_page().activate(folder());
-    else if (folder_view) folder_view->activate(std::nullopt);
+    if (page == Page::Folder)
+        folder_view_for_page().activate(folder());
+    else if (folder_view)
+        folder_view->activate(std::nullopt);
 }
 
 std::vector<folder::Entry> App::folder_entries() const {
@@ -140,8 +142,7 @@ void App::folder_page(Ui& ui, const Layout& l, std::uint64_t now) {
     const std::string path_text = recents::lossy_text(shown.native());
     const Rect path_rect{472, 152, std::max(W - 284, 0.0f), 28};
     const TextStyle small{12};
-    p.text_left(path_rect, p.fonts.elide(rows::shown(path_text), small, path_rect.w, true), small,
-                ui.color(SECONDARY));
+    p.text_left(path_rect, p.fonts.elide(rows::shown(path_text), small, path_rect.w, true), small, ui.color(SECONDARY));
     in.label(Id::of("folder-path"), path_rect, rows::shown(path_text));
 
     // The status line: the view's error, or the listing under way.
@@ -172,8 +173,7 @@ void App::folder_page(Ui& ui, const Layout& l, std::uint64_t now) {
         }
         return;
     }
-    const std::size_t visible =
-        static_cast<std::size_t>(std::max(1.0f, std::floor((H - list_top - 16) / ROW_STEP)));
+    const std::size_t visible = static_cast<std::size_t>(std::max(1.0f, std::floor((H - list_top - 16) / ROW_STEP)));
     const std::size_t first = folder_selected < visible ? 0 : folder_selected - visible + 1;
     const float lw = std::max(W - 48, 0.0f);
     const std::uint64_t seconds = clock_seconds();
@@ -187,8 +187,10 @@ void App::folder_page(Ui& ui, const Layout& l, std::uint64_t now) {
         const auto hit = in.hit_focusable(id, r, tavrinel_ui::ui::Cursor::Arrow);
         in.name(id, name);
         in.set_role(id, tavrinel_ui::ui::Role::ListItem);
-        if (i == folder_selected) p.fill_rrect(r, 6, ui.color(SELECTION));
-        else if (hit.hovered) p.fill_rrect(r, 6, ui.color(HOVER));
+        if (i == folder_selected)
+            p.fill_rrect(r, 6, ui.color(SELECTION));
+        else if (hit.hovered)
+            p.fill_rrect(r, 6, ui.color(HOVER));
         const float mid = top + ROW_HEIGHT / 2;
         if (e.app == folder::Entry::FOLDER) {
             p.icon("open", 266, mid, 18, ui.color(SECONDARY));

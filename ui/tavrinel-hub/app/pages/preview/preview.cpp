@@ -49,8 +49,10 @@ void draw_grid(Ui& ui, const preview::Grid& g, float bx, float bw) {
             if (cell.empty()) continue;
             const std::string shown = p.fonts.elide(cell, style, std::max(cw - 6, 0.0f), false);
             p.push_clip({x, y, cw, rh});
-            if (preview::looks_numeric(cell)) p.text_right({x, y, cw - 3, rh}, shown, style, CELL_TEXT);
-            else p.text_left({x + 3, y, cw - 3, rh}, shown, style, CELL_TEXT);
+            if (preview::looks_numeric(cell))
+                p.text_right({x, y, cw - 3, rh}, shown, style, CELL_TEXT);
+            else
+                p.text_left({x + 3, y, cw - 3, rh}, shown, style, CELL_TEXT);
             p.pop_clip();
         }
         p.fill_rect({bx, y + rh - 1, bw, 1}, GRID_LINE);

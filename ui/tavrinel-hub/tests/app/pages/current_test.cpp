@@ -44,7 +44,10 @@ TEST(CurrentPage, FilterAndSearch) {
         std::string empty;
     };
     const Row rows[] = {
-        {std::nullopt, "", {"Отчёт — Duver · есть несохранённые изменения", "Без имени 1 — Duver", "Заметки — Duver"}, ""},
+        {std::nullopt,
+         "",
+         {"Отчёт — Duver · есть несохранённые изменения", "Без имени 1 — Duver", "Заметки — Duver"},
+         ""},
         // The path alone matches.
         {std::nullopt, " альфа ", {"Отчёт — Duver · есть несохранённые изменения"}, ""},
         // No path: the title alone.

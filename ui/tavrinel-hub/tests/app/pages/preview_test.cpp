@@ -90,7 +90,7 @@ TEST(PreviewColumn, NumericCellsLookLikeNumbers) {
     };
     const Row rows[] = {
         {"1 234,50 ₽", true}, {"1\u00A0234", true}, {"-12%", true}, {"$5.00", true}, {"€ 3", true},
-        {"-", false},         {"%", false},          {"A1", false},  {"", false},     {"12 шт", false},
+        {"-", false},           {"%", false},         {"A1", false},  {"", false},     {"12 шт", false},
     };
     for (const Row& r : rows) EXPECT_EQ(preview::looks_numeric(r.text), r.numeric) << r.text;
 }
