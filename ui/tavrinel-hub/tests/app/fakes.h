@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-hub/app/app.h"
@@ -27,6 +28,8 @@ struct RecentsLog {
     std::optional<std::string> retry_label;
     std::vector<std::pair<fs::path, bool>> pins;
     std::vector<fs::path> removed;
+    // Set: the next poll reports a change of the list.
+    bool changed = false;
 };
 
 class FakeRecents final : public recents::Recents {
@@ -44,7 +47,7 @@ class FakeRecents final : public recents::Recents {
         log_->removed.push_back(path);
         std::erase_if(log_->rows, [&](const recents::Recent& r) { return r.path == path; });
     }
-    bool poll() override { return false; }
+    bool poll() override { return std::exchange(log_->changed, false); }
     bool is_busy() const override { return false; }
     std::optional<std::string> error() const override { return log_->error; }
     void retry() override { retry_calls.push_back("recents"); }

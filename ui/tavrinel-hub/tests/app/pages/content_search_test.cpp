@@ -50,6 +50,13 @@ TEST(ContentSearch, AContentOnlyMatchShowsItsSnippet) {
     EXPECT_EQ(d.app().row_second_text(d.app().files[0]), "В тексте: Договор аренды склада");
     // A name match keeps its folder.
     EXPECT_EQ(d.app().row_second_text(d.app().files[1]), "d");
+    // A change of the recent list: the kept text is not trusted until read again.
+    d.recents->changed = true;
+    d.driver->frame();
+    EXPECT_EQ(d.app().files.size(), 1u);
+    d.app().content->cache(r.path.native(), r.opened, r.size, r.app, std::nullopt, 0, "Договор аренды склада", 1);
+    d.driver->frame();
+    ASSERT_EQ(d.app().files.size(), 2u);
     // Another query: the kept text waits for the worker's word again.
     d.app().query = "склад";
     d.driver->frame();

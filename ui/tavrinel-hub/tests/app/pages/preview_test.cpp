@@ -152,6 +152,16 @@ TEST(PreviewColumn, DeletedFileEmptiesTheColumn) {
     EXPECT_FALSE(c.d.app().previews->pending());
 }
 
+TEST(PreviewColumn, AChangedRecentListDropsTheShownPreview) {
+    Column c({doc("/d/a.docx")});
+    c.show(preview::Message{"Готово"});
+    EXPECT_EQ(c.access(), "Предпросмотр: a.docx — Готово");
+    c.d.recents->changed = true;
+    c.d.driver->frame();
+    // Asked again: no worker here, so the cache says so.
+    EXPECT_EQ(c.access(), "Предпросмотр: a.docx — Обработчик предпросмотра недоступен");
+}
+
 TEST(PreviewColumn, NarrowingCancelsThePendingRequest) {
     Driven d(1440, 900, 1, [](app::App& a) {
         a.page = app::Page::Recent;
