@@ -9,12 +9,17 @@ namespace tavrinel_hub::app {
 
 namespace {
 
-
 // A view whose worker command cannot be formed keeps its text and no worker.
 std::optional<std::string> unavailable_unless(const std::filesystem::path& executable, std::string_view worker_switch,
                                               const char* text) {
     if (content_worker::WorkerCommand::for_executable(executable, worker_switch)) return std::nullopt;
     return std::string(text);
+}
+
+std::optional<content_worker::WorkerCommand> command_for(const std::filesystem::path& executable,
+                                                         std::string_view worker_switch) {
+    auto made = content_worker::WorkerCommand::for_executable(executable, worker_switch);
+    return made ? std::optional(std::move(*made)) : std::nullopt;
 }
 
 bool unsaved_settings(const settings::Settings& s) {
@@ -51,11 +56,14 @@ App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<L
     app.tip = tip_index(unix_seconds);
     app.gallery.catalog.unavailable =
         unavailable_unless(executable, "--template-catalog-worker", TEXT_CATALOG_UNAVAILABLE);
-    app.folder_view.unavailable = unavailable_unless(executable, "--folder-worker", TEXT_FOLDER_UNAVAILABLE);
+    app.folder_command = command_for(executable, "--folder-worker");
     app.recovery_view.unavailable = unavailable_unless(executable, "--recovery-worker", TEXT_RECOVERY_UNAVAILABLE);
     app.dictionary_view.unavailable =
         unavailable_unless(executable, "--dictionary-worker", TEXT_DICTIONARY_UNAVAILABLE);
-    app.previews.status = TEXT_PREVIEW_PREPARING;
+    // Neither starts a thread before its first job; without a command each
+    // says so in its own texts.
+    app.previews = std::make_unique<preview::Cache>(command_for(executable, "--preview-worker"));
+    app.content = std::make_unique<content_index::ContentIndex>(command_for(executable, "--content-worker"));
     app.updater.installed = VERSION;
     return app;
 }
@@ -89,6 +97,13 @@ bool App::request_close() {
     }
     close_pending = close_blocked();
     return !close_pending;
+}
+
+void App::set_waker(Waker w) {
+    waker = w;
+    previews->set_waker(w);
+    content->set_waker(w);
+    if (folder_view) folder_view->set_waker(w);
 }
 
 void App::set_notice(std::string text, std::uint64_t now) {

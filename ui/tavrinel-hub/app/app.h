@@ -13,6 +13,9 @@
 
 #include "tavrinel-hub/app/frame.h"
 #include "tavrinel-hub/app/views.h"
+#include "tavrinel-hub/bridge/workers/content_index.h"
+#include "tavrinel-hub/bridge/workers/folder_view.h"
+#include "tavrinel-hub/bridge/workers/preview_cache.h"
 #include "tavrinel-hub/model/launcher.h"
 #include "tavrinel-hub/model/recents.h"
 #include "tavrinel-hub/model/settings.h"
@@ -57,7 +60,11 @@ inline constexpr const char* TEXT_DICTIONARY_UNAVAILABLE = "Словари не�
 inline constexpr std::size_t MAX_SEARCH_BYTES = 4096;
 inline constexpr const char* VERSION = "0.9.4";
 inline constexpr const char* PLATFORM_NAME = "Linux";
-inline constexpr const char* TEXT_PREVIEW_PREPARING = "Готовится предпросмотр…";
+// While a query is active the index starts at most this many documents a
+// frame, so typing never starts a crowd of workers at once.
+inline constexpr std::size_t CONTENT_BATCH = 3;
+// The Current page asks the launcher for the live list at most this often.
+inline constexpr std::uint64_t LIVE_REFRESH_MS = 500;
 
 struct App;
 // The Recent and Pinned pages' line for an empty list; `buffer` holds a built one.
@@ -75,6 +82,8 @@ std::string rollback_body(std::string_view version, std::string_view current);
 struct RowMenu {
     std::filesystem::path path;
     tavrinel_ui::menu::MenuState menu;
+    // Set for a folder-page entry: its three items act on it.
+    std::optional<folder::Entry> entry = std::nullopt;
 };
 
 struct App {
@@ -85,7 +94,7 @@ struct App {
     tavrinel_ui::textfield::LineEdit search;
     std::optional<std::pair<recents::Recent, std::uint64_t>> removed;
     Updater updater;
-    ContentIndex content;
+    std::unique_ptr<content_index::ContentIndex> content;
     DiagnosticsView diagnostics;
     EnvView env_check;
     std::optional<std::string> env_check_note;
@@ -99,7 +108,9 @@ struct App {
     settings::Settings settings = settings::Settings::memory();
     FileDefaults file_defaults;
     std::optional<std::filesystem::path> folder_path;
-    FolderView folder_view;
+    // Made when the folder page is first shown: the view starts its thread.
+    std::unique_ptr<folder_worker::FolderView> folder_view;
+    std::optional<content_worker::WorkerCommand> folder_command;
     std::optional<std::filesystem::path> recovery_dir;
     RecoveryView recovery_view;
     std::optional<std::filesystem::path> dictionary_dir;
@@ -108,7 +119,8 @@ struct App {
     std::optional<std::string> notice;
     std::vector<recents::Recent> files;
     std::vector<LiveDocument> live;
-    PreviewCache previews;
+    std::unique_ptr<preview::Cache> previews;
+    Waker waker;
 
     Page page = Page::Home;
     std::optional<std::uint8_t> kind_filter;
@@ -177,6 +189,8 @@ struct App {
     void open_file_dialog();
     void open_picked(const std::filesystem::path& path, std::uint64_t now);
     void enter_folder(const std::filesystem::path& folder);
+    // A folder entry is entered, a document opened.
+    void open_entry(const folder::Entry& entry, std::uint64_t now);
     // Shows the file in the file manager; a failure becomes the notice.
     void reveal(const std::filesystem::path& path, std::uint64_t now);
     void apply(const LauncherEvent& event, std::uint64_t now, bool& live_changed);
@@ -215,6 +229,22 @@ struct App {
     void home_column(tavrinel_ui::widgets::Ui& ui, Rect side);
     // The Recent and Pinned pages (app/pages/recent/).
     void recent_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
+    // The selected document's preview in the side column (app/pages/preview/).
+    bool preview_wanted(const Layout& l) const;
+    void preview_column(tavrinel_ui::widgets::Ui& ui, Rect side);
+    // The folder page (app/pages/folder/).
+    std::filesystem::path folder() const;
+    std::vector<folder::Entry> folder_entries() const;
+    // The folder view, made on first use; it lists `folder()` while shown.
+    folder_worker::FolderView& folder_view_for_page();
+    void activate_folder_view();
+    void folder_keys(std::vector<tavrinel_ui::ui::KeyPress>& keys, std::uint64_t now);
+    void folder_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
+    // The Current page (app/pages/current/).
+    std::vector<std::size_t> shown_live() const;
+    void current_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
+    // Hands the wake callback to the views that run workers.
+    void set_waker(Waker w);
 };
 
 }  // namespace tavrinel_hub::app

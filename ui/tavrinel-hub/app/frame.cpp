@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tavrinel-hub/app/app.h"
+#include "tavrinel-hub/model/rows.h"
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-ui/theme.h"
 
@@ -33,8 +34,6 @@ std::string_view page_unavailable(const App& a) {
     switch (a.page) {
         case Page::Templates:
             return a.gallery.catalog.unavailable ? *a.gallery.catalog.unavailable : NOT_BUILT;
-        case Page::Folder:
-            return a.folder_view.unavailable ? *a.folder_view.unavailable : NOT_BUILT;
         case Page::Recovery:
             return a.recovery_view.unavailable ? *a.recovery_view.unavailable : NOT_BUILT;
         case Page::Settings:
@@ -103,12 +102,11 @@ void App::keyboard(tavrinel_ui::ui::Interaction& in, std::uint64_t now) {
     if (page == Page::Templates) return;  // the gallery's keys are its own
     std::vector<KeyPress> keys;
     keys.swap(in.keys);
+    if (page == Page::Folder) {
+        folder_keys(keys, now);
+        return;
+    }
     for (const KeyPress& k : keys) {
-        if (page == Page::Folder) {
-            if (k.key == key::Backspace && !search_focused && folder_path && folder_path->has_relative_path())
-                enter_folder(folder_path->parent_path());
-            continue;
-        }
         if (k.key == key::Enter && selected < files.size()) open(files[selected].app, files[selected].path, now);
         if (k.key == key::Up && selected > 0) --selected;
         if (k.key == key::Down && selected + 1 < files.size()) ++selected;
@@ -139,14 +137,34 @@ FrameOutput App::frame(Ui& ui) {
         apply(e, now, live_changed);
         out.repaint = true;
     }
-    if (recents->poll()) out.repaint = true;
-    if (page == Page::Current && (live_changed || now - live_polled_at >= 500)) {
+    if (recents->poll()) {
+        // Texts and previews asked for the old list are not to be trusted.
+        content->cancel();
+        content->advance();
+        previews->invalidate();
+        out.repaint = true;
+    }
+    if (previews->poll()) out.repaint = true;
+    // A clock that went backwards counts as no time passed.
+    const bool live_due = now >= live_polled_at && now - live_polled_at >= LIVE_REFRESH_MS;
+    if (page == Page::Current && (live_changed || live_due)) {
         if (auto docs = launcher->live_documents()) {
             live = std::move(*docs);
         } else {
             set_notice(docs.error(), now);
         }
         live_polled_at = now;
+        out.repaint = true;
+    }
+    activate_folder_view();
+    if (folder_view && folder_view->poll()) out.repaint = true;
+    content->begin_query(query);
+    if (page != Page::Templates && !rows::search_key(query).empty()) {
+        if (content->index_some(recents->list(), CONTENT_BATCH)) out.repaint = true;
+        // Documents left for later frames: ask for the next one.
+        if (content->deferred() != 0) out.repaint = true;
+    } else {
+        content->cancel();
     }
     files = list_files();
     selected = files.empty() ? 0 : std::min(selected, files.size() - 1);
@@ -167,7 +185,13 @@ FrameOutput App::frame(Ui& ui) {
 
     rail(ui, layout(w, h), now);
     const Layout l = layout(w, h);
-    if (l.page.w > 0 && l.page.h > 0 && (page == Page::Recent || page == Page::Pinned)) {
+    activate_folder_view();
+    if (page != Page::Templates && !preview_wanted(l) && previews->pending()) previews->invalidate();
+    if (l.page.w > 0 && l.page.h > 0 && page == Page::Folder) {
+        folder_page(ui, l, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Current) {
+        current_page(ui, l, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && (page == Page::Recent || page == Page::Pinned)) {
         recent_page(ui, l, now);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Home) {
         home(ui, l.page, now);
@@ -181,6 +205,7 @@ FrameOutput App::frame(Ui& ui) {
         ui.painter.fill_rect(l.side, ui.color(1));
         ui.painter.fill_rect({l.side.x, l.side.y, 1, l.side.h}, ui.color(5));
         if (page == Page::Home) home_column(ui, l.side);
+        if (page == Page::Recent || page == Page::Pinned) preview_column(ui, l.side);
     }
     status_bar(ui, l);
     const bool close_pressed = title_bar(ui, l, out);

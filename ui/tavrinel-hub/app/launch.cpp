@@ -96,7 +96,17 @@ void App::open(std::uint8_t kind, const std::optional<std::filesystem::path>& pa
 void App::enter_folder(const std::filesystem::path& folder) {
     folder_path = folder;
     folder_selected = 0;
-    page = Page::Folder;
+    query.clear();
+    search_focused = false;
+    row_menu.reset();
+    activate_folder_view();
+}
+
+void App::open_entry(const folder::Entry& entry, std::uint64_t now) {
+    if (entry.app == folder::Entry::FOLDER)
+        enter_folder(entry.path);
+    else
+        open(entry.app, entry.path, now);
 }
 
 void App::reveal(const std::filesystem::path& path, std::uint64_t now) {
@@ -107,6 +117,7 @@ void App::open_dropped(const std::filesystem::path& path, std::uint64_t now) {
     // lstat: a link to a folder is a file here, as the system's own drop is.
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        page = Page::Folder;
         enter_folder(path);
         return;
     }

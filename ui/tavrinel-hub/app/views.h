@@ -1,7 +1,7 @@
 #pragma once
 // The window's views whose workers are still to come. Each is inert: nothing
 // listed, nothing pending, no error; its page or dialog shows `NOT_BUILT`.
-// The folder, catalogue, recovery and dictionary views also keep the text a
+// The catalogue, recovery and dictionary views also keep the text a
 // window shows when their worker command cannot be formed.
 
 #include <cstddef>
@@ -27,7 +27,6 @@ struct WorkerView {
     bool has_queued() const { return queued != 0; }
 };
 
-struct FolderView : WorkerView {};
 struct CatalogView : WorkerView {};
 struct RecoveryView : WorkerView {
     // Recovery copies listed; none until the worker arrives.
@@ -40,13 +39,6 @@ struct Gallery {
     std::string search;
 };
 
-struct ContentIndex {
-    // The indexed text of a document, none while nothing is indexed.
-    const std::string* text_for(const recents::Recent&) const { return nullptr; }
-};
-struct PreviewCache {
-    std::string status;
-};
 struct EnvView {};
 // Until the updater arrives: no release, no check; a rollback question can
 // be asked and dropped, and answering it starts nothing.

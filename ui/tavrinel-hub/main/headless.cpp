@@ -34,7 +34,10 @@ class Program final : public host::Program {
 
 // A page whose view is still to come has nothing to wait for.
 bool page_not_built(const app::App& a) {
-    return a.page != app::Page::Programs && a.page != app::Page::Help;
+    using app::Page;
+    for (Page built : {Page::Programs, Page::Help, Page::Home, Page::Recent, Page::Pinned, Page::Folder, Page::Current})
+        if (a.page == built) return false;
+    return true;
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ std::expected<void, std::string> run_window(std::string_view title, Size size, O
         app.launcher->set_waker(wake);
         app.recents->set_waker(wake);
         app.settings.set_waker(wake);
+        app.set_waker(wake);
         return std::make_unique<Shell>(app, opts, &window);
     };
     auto ran = tavrinel_ui::host::run_window(config, *fonts, options, build);

@@ -46,7 +46,8 @@ std::string date_line(std::uint64_t now, std::uint64_t today_count) {
 
 std::string tip_text(std::uint64_t tip) {
     std::string text(TIPS[tip % TIP_COUNT]);
-    for (std::size_t at; (at = text.find("⌘F")) != std::string::npos;) text.replace(at, std::string("⌘F").size(), "Ctrl+F");
+    for (std::size_t at; (at = text.find("⌘F")) != std::string::npos;)
+        text.replace(at, std::string("⌘F").size(), "Ctrl+F");
     return text;
 }
 

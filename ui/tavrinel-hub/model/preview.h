@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "tavrinel-raster/pixmap.h"
@@ -36,5 +37,11 @@ using Preview = std::variant<Page, Grid, Message>;
 
 // What a preview weighs in the cache: pixels, or the bytes of its texts.
 std::size_t weight(const Preview& preview);
+
+// A cell text that reads as a number or an amount: a digit, and nothing but
+// digits, spaces, separators, signs and currency marks.
+bool looks_numeric(std::string_view text);
+// The rows a grid shows: up to its last row with any text.
+std::size_t shown_rows(const Grid& grid);
 
 }  // namespace tavrinel_hub::preview

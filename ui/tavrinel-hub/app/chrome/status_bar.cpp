@@ -55,7 +55,7 @@ void App::status_bar(Ui& ui, const Layout& l) {
 
     std::string count;
     if (page == Page::Folder) {
-        count = "Файлов и папок: 0";
+        count = "Файлов и папок: " + std::to_string(folder_entries().size());
     } else if (page == Page::Recovery) {
         count = "Копий восстановления: " + std::to_string(recovery_view.copies);
     } else {

@@ -57,11 +57,17 @@ Result search(Context& c) {
     c.driver.type("план");
     return {};
 }
+// The preview column's answer for the selected row is in.
+Result preview_ready(Context& c) {
+    return c.driver.wait_for([](const app::App& a) { return !a.previews->pending(); });
+}
 Result pinned(Context& c) {
-    return show_page(c, app::Page::Pinned);
+    if (auto done = show_page(c, app::Page::Pinned); !done) return done;
+    return preview_ready(c);
 }
 Result recent(Context& c) {
-    return click(c, "Недавние");
+    if (auto done = click(c, "Недавние"); !done) return done;
+    return preview_ready(c);
 }
 Result create(Context& c) {
     return click(c, "Создать");
@@ -72,7 +78,10 @@ Result folder(Context& c) {
     std::filesystem::create_directory(c.demo.documents / demo::ARCHIVE, ignored);
     c.driver.app().enter_folder(c.demo.documents);
     if (auto done = click(c, "Папка"); !done) return done;
-    if (auto waited = c.driver.wait_for([](const app::App&) { return false; }); !waited) return waited;
+    const auto listed = [](const app::App& a) {
+        return a.folder_view && a.folder_view->loaded() && !a.folder_view->in_flight();
+    };
+    if (auto waited = c.driver.wait_for(listed); !waited) return waited;
     c.driver.key(tavrinel_platform::key::Down);
     return {};
 }
@@ -80,7 +89,10 @@ Result folder(Context& c) {
 Result content(Context& c) {
     ctrl_f(c);
     c.driver.type("аренда");
-    return c.driver.wait_for([](const app::App&) { return false; });
+    // Every listed document examined: the matches by content are in.
+    return c.driver.wait_for([](const app::App& a) {
+        return !a.content->query().empty() && a.content->pending_count() == 0 && a.content->deferred() == 0;
+    });
 }
 
 Result updates(Context& c) {

@@ -27,8 +27,10 @@ TEST(AppState, NewWindowStartsNoProcessAndFillsItsDefaults) {
     EXPECT_EQ(w.app.title_inset, 78.0f);
     EXPECT_FALSE(w.app.custom_chrome);
     EXPECT_FALSE(w.app.notice);
-    EXPECT_EQ(w.app.previews.status, "Готовится предпросмотр…");
-    EXPECT_FALSE(w.app.folder_view.unavailable);
+    EXPECT_FALSE(w.app.previews->pending());
+    EXPECT_EQ(w.app.content->pending_count(), 0u);
+    EXPECT_FALSE(w.app.folder_view);  // made when the folder page is first shown
+    EXPECT_TRUE(w.app.folder_command);
     EXPECT_FALSE(w.app.gallery.catalog.unavailable);
 }
 
@@ -38,7 +40,10 @@ TEST(AppState, UnformableWorkerCommandLeavesTheFourUnavailableTextsAndTheRestWor
     App a = App::create_for(std::make_unique<FakeRecents>(recents), std::make_unique<FakeLauncher>(launcher),
                             "/opt/elsewhere/not-the-hub", 0);
     EXPECT_EQ(a.gallery.catalog.unavailable, "Каталог шаблонов недоступен; перезапустите Vav");
-    EXPECT_EQ(a.folder_view.unavailable, "Обзор папок недоступен; перезапустите Vav");
+    EXPECT_FALSE(a.folder_command);
+    a.page = app::Page::Folder;
+    a.activate_folder_view();
+    EXPECT_EQ(a.folder_view->error(), "Обзор папок недоступен; перезапустите Vav");
     EXPECT_EQ(a.recovery_view.unavailable, "Восстановление недоступно; перезапустите Vav");
     EXPECT_EQ(a.dictionary_view.unavailable, "Словари недоступны; перезапустите Vav");
     a.open(0, fs::path("/d/a.docx"), 10'000);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-hub/app/app.h"
@@ -27,6 +28,8 @@ struct RecentsLog {
     std::optional<std::string> retry_label;
     std::vector<std::pair<fs::path, bool>> pins;
     std::vector<fs::path> removed;
+    // Set: the next poll reports a change of the list.
+    bool changed = false;
 };
 
 class FakeRecents final : public recents::Recents {
@@ -44,7 +47,7 @@ class FakeRecents final : public recents::Recents {
         log_->removed.push_back(path);
         std::erase_if(log_->rows, [&](const recents::Recent& r) { return r.path == path; });
     }
-    bool poll() override { return false; }
+    bool poll() override { return std::exchange(log_->changed, false); }
     bool is_busy() const override { return false; }
     std::optional<std::string> error() const override { return log_->error; }
     void retry() override { retry_calls.push_back("recents"); }
@@ -72,6 +75,9 @@ struct LauncherLog {
     // Set: reveals are recorded and answer with this (empty: success).
     std::optional<std::optional<std::string>> reveal_answer;
     std::vector<fs::path> reveals;
+    // Set: every focus request fails with this.
+    std::optional<std::string> focus_error;
+    std::vector<std::string> focused;
 };
 
 class FakeLauncher final : public app::Launcher {
@@ -87,7 +93,11 @@ class FakeLauncher final : public app::Launcher {
         ++log_->live_reads;
         return log_->live;
     }
-    std::expected<void, std::string> focus_live_document(std::string_view) override { return {}; }
+    std::expected<void, std::string> focus_live_document(std::string_view id) override {
+        log_->focused.emplace_back(id);
+        if (log_->focus_error) return std::unexpected(*log_->focus_error);
+        return {};
+    }
     std::expected<void, std::string> reveal(const fs::path& path) override {
         if (!log_->reveal_answer) return app::Launcher::reveal(path);
         log_->reveals.push_back(path);

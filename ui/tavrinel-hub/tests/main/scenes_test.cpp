@@ -47,7 +47,11 @@ TEST(Scenes, RailOnEachPage) {
         {"settings", app::Page::Settings}, {"updates", app::Page::Updates},
     };
     for (const auto& [name, page] : pages) {
-        Driven d;
+        // The folder page without its worker: a fixed folder and its one message.
+        Driven d(1440, 900, 1, [&](app::App& a) {
+            a.folder_path = "/srv/hub-scene-folder";
+            a.folder_command.reset();
+        });
         d.app().page = page;
         check_scene(d, std::string("rail-") + name);
     }
@@ -59,14 +63,19 @@ TEST(Scenes, DocumentPagesInEachTheme) {
     const auto rows = [](Driven& d) {
         const auto at = [](std::uint64_t back) { return FIXED_CLOCK - back; };
         d.recents->rows = {
-            {.path = "/home/u/Документы/План продаж.xlsx", .app = 1, .opened = at(600), .size = 48'213,
-             .pinned = true, .exists = true},
-            {.path = "/home/u/Документы/Отчёт за квартал.docx", .app = 0, .opened = at(3600), .size = 312'004,
+            {.path = "/home/u/Документы/План продаж.xlsx",
+             .app = 1,
+             .opened = at(600),
+             .size = 48'213,
+             .pinned = true,
              .exists = true},
-            {.path = "/home/u/Загрузки/Договор.docx", .app = 0, .opened = at(90'000), .size = 20'480,
+            {.path = "/home/u/Документы/Отчёт за квартал.docx",
+             .app = 0,
+             .opened = at(3600),
+             .size = 312'004,
              .exists = true},
-            {.path = "/home/u/Старое/Удалённый.docx", .app = 0, .opened = at(40 * 86'400), .size = 0,
-             .exists = false},
+            {.path = "/home/u/Загрузки/Договор.docx", .app = 0, .opened = at(90'000), .size = 20'480, .exists = true},
+            {.path = "/home/u/Старое/Удалённый.docx", .app = 0, .opened = at(40 * 86'400), .size = 0, .exists = false},
         };
     };
     struct Row {
@@ -86,9 +95,21 @@ TEST(Scenes, DocumentPagesInEachTheme) {
                 a.theme_override = look.theme;
                 a.page = r.page;
                 a.tip = 2;
+                // No worker: the selected sheet's corner is put in by hand.
+                a.previews = std::make_unique<preview::Cache>(std::nullopt);
             });
             rows(d);
             d.driver->frame();
+            if (r.page == app::Page::Recent) {
+                const auto& e = d.recents->rows.front();
+                preview::Grid g{"Продажи", {}};
+                g.cells[0] = {"Регион", "I кв.", "II кв.", "III кв.", "Итого"};
+                g.cells[1] = {"Москва", "1 234,50 ₽", "980", "1 410", "3 624,50 ₽"};
+                g.cells[2] = {"Казань", "640", "-", "712", "1 352"};
+                g.cells[3] = {"Итого", "1 874,50", "980", "2 122", "4 976,50"};
+                d.app().previews->cache({e.path, e.app, e.opened, e.size}, std::nullopt, g, 0, 1);
+                d.driver->frame();
+            }
             if (r.menu) {
                 const auto row = d.rect_of("Договор.docx");
                 ASSERT_TRUE(row);
@@ -97,6 +118,58 @@ TEST(Scenes, DocumentPagesInEachTheme) {
             check_scene(d, std::string(r.name) + "-" + look.name + (r.scale == 1 ? "" : "@2x"));
         }
     }
+}
+
+// The folder page over a folder made here at a fixed place, and the Current
+// page with two editors' documents, in each theme.
+TEST(Scenes, FolderAndCurrentInEachTheme) {
+    const fs::path home = "/tmp/tavrinel-hub-scenes", docs = home / "Documents";
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    fs::create_directories(docs / "Архив 2026");
+    const std::pair<const char*, std::uint64_t> files[] = {
+        {"Бюджет 2027.xlsx", 600}, {"Договор поставки.docx", 90'000}, {"Отчёт за квартал.docx", 3 * 86'400}};
+    for (const auto& [name, back] : files) {
+        std::ofstream(docs / name) << std::string(2048, 'x');
+        const timespec times[2] = {{static_cast<time_t>(FIXED_CLOCK - back), 0},
+                                   {static_cast<time_t>(FIXED_CLOCK - back), 0}};
+        ::utimensat(AT_FDCWD, (docs / name).c_str(), times, 0);
+    }
+    const timespec archive[2] = {{static_cast<time_t>(FIXED_CLOCK - 86'400 * 20), 0},
+                                 {static_cast<time_t>(FIXED_CLOCK - 86'400 * 20), 0}};
+    ::utimensat(AT_FDCWD, (docs / "Архив 2026").c_str(), archive, 0);
+    const char* saved_home = std::getenv("HOME");
+    const std::string kept = saved_home ? saved_home : "";
+    ::setenv("HOME", home.c_str(), 1);
+    for (const Look& look : LOOKS) {
+        Driven folder(1440, 900, 1, [&](app::App& a) {
+            a.theme_override = look.theme;
+            a.page = app::Page::Folder;
+        });
+        auto listed = folder.driver->wait_for(
+            [](const app::App& a) { return a.folder_view && a.folder_view->loaded() && !a.folder_view->in_flight(); });
+        ASSERT_TRUE(listed) << listed.error();
+        folder.app().folder_selected = 1;
+        check_scene(folder, std::string("folder-") + look.name);
+
+        Driven current(1440, 900, 1, [&](app::App& a) {
+            a.theme_override = look.theme;
+            a.page = app::Page::Current;
+        });
+        current.launcher->live = {
+            app::LiveDocument{"s1", "w1", "write:1", "write", "Отчёт за квартал.docx",
+                              "/home/u/Документы/Отчёт за квартал.docx", true},
+            app::LiveDocument{"s2", "w2", "vizaza:2", "vizaza", "Бюджет 2027.xlsx",
+                              "/home/u/Документы/Бюджет 2027.xlsx"},
+        };
+        current.driver->advance(1000);
+        check_scene(current, std::string("current-") + look.name);
+    }
+    if (saved_home)
+        ::setenv("HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    fs::remove_all(home, ignored);
 }
 
 TEST(Scenes, ChromeInEachThemeAndScale) {

@@ -38,6 +38,9 @@ struct Row {
     std::string stops;
     // What the scene waits for while it stops.
     const char* waits_for;
+    // Empty: compared with its pictures. Else the listed name it shows: the
+    // folder page reads the private temporary folder and today's file times.
+    const char* lists = "";
 };
 
 TEST(ScreenshotScenes, EachSceneRendersOrStops) {
@@ -50,11 +53,11 @@ TEST(ScreenshotScenes, EachSceneRendersOrStops) {
         {"pinned", "", ""},
         {"recent", "", ""},
         {"create", "", ""},
-        {"folder", NOT_BUILT, "the folder page and its listing"},
-        {"content", NOT_BUILT, "the content search"},
+        {"folder", "", "", "Бюджет 2027.xlsx"},
+        {"content", "", ""},
         {"updates", NOT_BUILT, "the updates page"},
         {"updates-idle", NOT_BUILT, "the updates page"},
-        {"current", NOT_BUILT, "the live documents page"},
+        {"current", "", ""},
         {"notices", headless::no_button_text("Сторонние компоненты и лицензии"), "the settings page"},
         {"welcome", NOT_BUILT, "the welcome screen"},
         {"welcome-files", NOT_BUILT, "the welcome screen"},
@@ -78,6 +81,10 @@ TEST(ScreenshotScenes, EachSceneRendersOrStops) {
             continue;
         }
         ASSERT_TRUE(shot) << shot.error();
+        if (*r.lists) {
+            EXPECT_NE(nodes_text(shot->nodes).find(std::string(r.lists) + "\t"), std::string::npos);
+            continue;
+        }
         const std::string name = std::string("screenshot-") + (*r.scene ? r.scene : "plain");
         matches(REFERENCES / (name + ".png"), std::string(shot->png.begin(), shot->png.end()));
         matches(REFERENCES / (name + ".txt"), nodes_text(shot->nodes));

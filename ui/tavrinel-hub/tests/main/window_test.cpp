@@ -71,6 +71,7 @@ TEST(Driver, ClockAndPictures) {
 
 TEST(Driver, WaitOnAViewNotBuiltFailsWithItsLine) {
     Driven d;
+    d.app().page = Page::Recovery;  // its view is still to come
     d.driver->frame();
     auto waited = d.driver->wait_for([](const app::App& a) { return !a.files.empty(); });
     ASSERT_FALSE(waited);
@@ -479,7 +480,8 @@ TEST(Pages, StandInsAndUnavailableViews) {
         {Page::Folder, "Обзор папок недоступен; перезапустите Vav"},
         {Page::Recovery, "Восстановление недоступно; перезапустите Vav"},
         {Page::Settings, "Словари недоступны; перезапустите Vav"},
-        {Page::Current, "ещё не собрано / not built yet"},
+        // Built: the page of live documents with none open.
+        {Page::Current, "Открытых документов пока нет"},
     };
     use_bundled_fonts();
     use_bundled_fonts();

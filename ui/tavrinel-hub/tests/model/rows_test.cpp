@@ -20,8 +20,10 @@ class Zone {
         ::tzset();
     }
     ~Zone() {
-        if (saved_) ::setenv("TZ", saved_->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (saved_)
+            ::setenv("TZ", saved_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -91,10 +93,14 @@ TEST(DateGroup, AgesPinnedAndFuture) {
         std::string_view group;
     };
     const Row rows[] = {
-        {0, false, false, "Сегодня"},          {1, false, false, "Вчера"},
-        {6, false, false, "Последние 7 дней"}, {7, false, false, "Последние 30 дней"},
-        {29, false, false, "Последние 30 дней"}, {30, false, false, "Ранее"},
-        {400, true, false, "Закреплённые"},    {0, false, true, "Сегодня"},
+        {0, false, false, "Сегодня"},
+        {1, false, false, "Вчера"},
+        {6, false, false, "Последние 7 дней"},
+        {7, false, false, "Последние 30 дней"},
+        {29, false, false, "Последние 30 дней"},
+        {30, false, false, "Ранее"},
+        {400, true, false, "Закреплённые"},
+        {0, false, true, "Сегодня"},
         {0, true, false, "Закреплённые"},
     };
     for (const char* tz : {"UTC", "Europe/Moscow"}) {
@@ -110,7 +116,7 @@ TEST(DateGroup, AgesPinnedAndFuture) {
 
 TEST(DateGroup, OpenedLateEveningSeenNextMorning) {
     Recent e;
-    e.opened = NOON - 13 * HOUR - 30 * 60;  // 22:30 UTC
+    e.opened = NOON - 13 * HOUR - 30 * 60;        // 22:30 UTC
     const std::uint64_t seen = NOON - 11 * HOUR;  // 01:00 UTC
     {
         Zone z("UTC");
@@ -153,9 +159,8 @@ TEST(Snippet, WindowAroundTheFirstMatch) {
 }
 
 TEST(Snippet, EveryUnicodeSpaceBecomesOneSpace) {
-    const char* spaces[] = {"\t",     "\n",     "\v",     "\f",     "\r",     " ",      "\u0085", "\u00A0",
-                            "\u1680", "\u2000", "\u2005", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F",
-                            "\u3000"};
+    const char* spaces[] = {"\t",     "\n",     "\v",     "\f",     "\r",     " ",      "\u0085", "\u00A0", "\u1680",
+                            "\u2000", "\u2005", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
     for (const char* sp : spaces) {
         const std::string text = std::string("альфа") + sp + sp + "бета";
         EXPECT_EQ(content::snippet(text, "бета", 60), std::string("альфа бета")) << text;
@@ -192,11 +197,11 @@ TEST(SearchMatch, NameFolderAndContent) {
     const Row rows[] = {
         {"", nullptr, true},
         {"   ", nullptr, true},
-        {" Отчёт ", nullptr, true},      // a capitalised word between spaces
-        {"бюджет", nullptr, true},       // the folder
-        {"выручка", &content, true},     // the content alone
-        {"выручка", nullptr, false},     // no valid content entry
-        {"home", nullptr, false},        // the rest of the path counts not
+        {" Отчёт ", nullptr, true},   // a capitalised word between spaces
+        {"бюджет", nullptr, true},    // the folder
+        {"выручка", &content, true},  // the content alone
+        {"выручка", nullptr, false},  // no valid content entry
+        {"home", nullptr, false},     // the rest of the path counts not
         {"отчёт за май.docx", nullptr, true},
         {"квартал", nullptr, false},
     };

@@ -92,7 +92,8 @@ void App::continue_card(Ui& ui, Rect c, std::size_t position, std::size_t i, std
     } else {
         p.fill_rect({px + 6, py + 7, 24, 3}, faded(0.8f));
         const float widths[7] = {36, 32, 36, 25, 36, 30, 20};
-        for (int k = 0; k < 7; ++k) p.fill_rect({px + 6, py + 15 + 6.0f * k, widths[k], 2}, Color{0x9A, 0xA3, 0xAF, 0xB0});
+        for (int k = 0; k < 7; ++k)
+            p.fill_rect({px + 6, py + 15 + 6.0f * k, widths[k], 2}, Color{0x9A, 0xA3, 0xAF, 0xB0});
     }
     const auto lines = p.fonts.wrap(rows::shown(name), TextStyle{12, Weight::Medium}, c.w - 20, 2);
     for (std::size_t k = 0; k < lines.size(); ++k)
@@ -114,8 +115,10 @@ void App::continue_card(Ui& ui, Rect c, std::size_t position, std::size_t i, std
     if (card.context_menu || more_hit.context_menu) {
         selected = i;
         const auto& at = in.context_menu_at;
-        if (at && !at->keyboard) open_row_menu(e, at->at.x, at->at.y, false);
-        else open_row_menu(e, c.x + 10, c.y + CARD_HEIGHT, true);
+        if (at && !at->keyboard)
+            open_row_menu(e, at->at.x, at->at.y, false);
+        else
+            open_row_menu(e, c.x + 10, c.y + CARD_HEIGHT, true);
     }
 }
 
@@ -142,7 +145,8 @@ void App::home(Ui& ui, Rect page_rect, std::uint64_t now) {
     const Rect open_r{create.x - 8 - open_w, y + 88, open_w, 34};
     if (ui.button(Id::of("home-open"), open_r, "Открыть…", "open", 16, ButtonStyle::Outlined, false).clicked)
         open_file_dialog();
-    search_field(ui, {x + 32, y + 88, std::max(open_r.x - 10 - (x + 32), 0.0f), 34}, "Найти документ по имени или папке");
+    search_field(ui, {x + 32, y + 88, std::max(open_r.x - 10 - (x + 32), 0.0f), 34},
+                 "Найти документ по имени или папке");
 
     const Rect area{x, y + 140, w, std::max(h - 140, 0.0f)};
     if (in.pointer && area.contains(in.pointer->x, in.pointer->y) && in.wheel_dy != 0) {
@@ -155,8 +159,9 @@ void App::home(Ui& ui, Rect page_rect, std::uint64_t now) {
     float end = y0;
     const std::string key = rows::search_key(query);
     if (files.empty()) {
-        const std::string line = key.empty() ? "Недавних документов пока нет — нажмите «Создать» или перетащите файл на окно"
-                                             : "По запросу «" + rows::trimmed(query) + "» ничего не найдено";
+        const std::string line = key.empty()
+                                     ? "Недавних документов пока нет — нажмите «Создать» или перетащите файл на окно"
+                                     : "По запросу «" + rows::trimmed(query) + "» ничего не найдено";
         p.text(x + 32, y0 + 8, line, TextStyle{12}, ui.color(8));
         in.label(Id::of("home-empty"), {x + 32, y0 + 8, w - 64, 18}, line);
         end = y0 + 40;
@@ -172,8 +177,10 @@ void App::home(Ui& ui, Rect page_rect, std::uint64_t now) {
         std::vector<std::size_t> candidates, pinned, recent;
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (files[i].exists && writer_or_sheet(files[i])) candidates.push_back(i);
-            if (files[i].pinned) pinned.push_back(i);
-            else if (writer_or_sheet(files[i])) recent.push_back(i);
+            if (files[i].pinned)
+                pinned.push_back(i);
+            else if (writer_or_sheet(files[i]))
+                recent.push_back(i);
         }
         std::stable_sort(candidates.begin(), candidates.end(),
                          [&](std::size_t a, std::size_t b) { return files[a].opened > files[b].opened; });

@@ -29,7 +29,14 @@ constexpr Color rgb(std::uint32_t v) {
 }
 
 enum Slot : std::size_t {
-    SURFACE = 1, BORDER = 5, TEXT = 7, SECONDARY = 8, MUTED = 9, SELECTION = 10, HOVER = 13, FOCUS_ACCENT = 20
+    SURFACE = 1,
+    BORDER = 5,
+    TEXT = 7,
+    SECONDARY = 8,
+    MUTED = 9,
+    SELECTION = 10,
+    HOVER = 13,
+    FOCUS_ACCENT = 20
 };
 
 enum MenuIndex : std::size_t { OPEN = 0, REVEAL = 1, COPY_PATH = 2, PIN = 3, REMOVE = 4 };
@@ -63,6 +70,14 @@ Color kind_colour(std::uint8_t kind, bool light) {
     return light ? k.light : k.dark;
 }
 
+void kind_badge(Ui& ui, const Rect& r, float radius, std::uint8_t kind, float text_size, bool faded) {
+    Color fill = kind_colour(kind, ui.look == tavrinel_ui::widgets::Look::Light);
+    if (faded) fill.a = static_cast<std::uint8_t>(std::clamp(std::lround(fill.a * 0.4), 0L, 255L));
+    ui.painter.fill_rrect(r, radius, fill);
+    const auto& app = tavrinel_broker::app_of(static_cast<tavrinel_broker::AppKind>(std::min<int>(kind, 10)));
+    ui.painter.text_center(r, app.mark, TextStyle{text_size, Weight::SemiBold}, Color{255, 255, 255, 255});
+}
+
 std::vector<tavrinel_ui::menu::MenuItem> row_menu_items(std::uint8_t state) {
     std::vector<tavrinel_ui::menu::MenuItem> items = {{"Открыть"}, {"Показать в папке"}, {"Копировать путь"}};
     if (state == 2) return items;
@@ -83,7 +98,7 @@ std::vector<recents::Recent> App::list_files() const {
     for (recents::Recent& r : recents->list()) {
         if (page == Page::Pinned && !r.pinned) continue;
         if (kind_filter && r.app != *kind_filter) continue;
-        if (!key.empty() && !rows::matches(r, key, content.text_for(r))) continue;
+        if (!key.empty() && !rows::matches(r, key, content->text_for(r))) continue;
         out.push_back(std::move(r));
     }
     return out;
@@ -93,7 +108,7 @@ std::string App::row_second_text(const recents::Recent& r) const {
     if (!r.exists) return TEXT_FILE_GONE;
     const std::string key = rows::search_key(query);
     if (!key.empty() && !rows::name_matches(r, key)) {
-        if (const std::string* text = content.text_for(r)) {
+        if (const std::string* text = content->text_for(r)) {
             const auto s = content::snippet(*text, query, rows::SNIPPET_WIDTH);
             if (s && !s->empty()) return "В тексте: " + *s;
         }
@@ -118,31 +133,29 @@ void App::file_row(Ui& ui, Rect r, std::size_t i, std::uint64_t now) {
     in.name(more_id, "Действия: " + name);
     const bool hovered = in.pointer && r.contains(in.pointer->x, in.pointer->y);
     const bool is_selected = i == selected;
-    if (is_selected) p.fill_rrect(r, 6, ui.color(SELECTION));
-    else if (hovered) p.fill_rrect(r, 6, ui.color(HOVER));
+    if (is_selected)
+        p.fill_rrect(r, 6, ui.color(SELECTION));
+    else if (hovered)
+        p.fill_rrect(r, 6, ui.color(HOVER));
 
-    const bool light = ui.look == tavrinel_ui::widgets::Look::Light;
-    Color icon = kind_colour(e.app, light);
-    if (!e.exists) icon.a = static_cast<std::uint8_t>(std::clamp(std::lround(icon.a * 0.4), 0L, 255L));
-    const Rect square{r.x + 10, r.y + r.h / 2 - 11, 22, 22};
-    p.fill_rrect(square, 5, icon);
-    const std::string_view mark = tavrinel_broker::app_of(static_cast<tavrinel_broker::AppKind>(std::min<int>(e.app, 10))).mark;
-    p.text_center(square, mark, TextStyle{9, Weight::SemiBold}, Color{255, 255, 255, 255});
+    kind_badge(ui, {r.x + 10, r.y + r.h / 2 - 11, 22, 22}, 5, e.app, 9, !e.exists);
 
     const TextStyle name_style{12}, small{11};
     const float name_w = std::max(0.4f * r.w - 44, 0.0f);
     p.text_left({r.x + 44, r.y, name_w, r.h}, p.fonts.elide(rows::shown(name), name_style, name_w, false), name_style,
                 ui.color(e.exists ? TEXT : MUTED));
     const float second_w = std::max(0.27f * r.w - 8, 0.0f);
-    p.text_left({r.x + 0.4f * r.w, r.y, second_w, r.h}, p.fonts.elide(rows::shown(row_second_text(e)), small, second_w, true),
-                small, ui.color(MUTED));
+    p.text_left({r.x + 0.4f * r.w, r.y, second_w, r.h},
+                p.fonts.elide(rows::shown(row_second_text(e)), small, second_w, true), small, ui.color(MUTED));
     p.text_left({r.x + 0.67f * r.w, r.y, 0.2f * r.w, r.h}, rows::when_short(e.opened, clock_seconds()), small,
                 ui.color(SECONDARY));
     p.text_right({r.x, r.y, r.w - 70, r.h}, recents::size_text(e.size), small, ui.color(SECONDARY));
 
     const bool star_focused = in.focused_id() == star_id, more_focused = in.focused_id() == more_id;
-    if (e.pinned) p.text_center(star, "★", TextStyle{15}, ui.color(FOCUS_ACCENT));
-    else if (is_selected || hovered || star_focused) p.text_center(star, "☆", TextStyle{15}, ui.color(MUTED));
+    if (e.pinned)
+        p.text_center(star, "★", TextStyle{15}, ui.color(FOCUS_ACCENT));
+    else if (is_selected || hovered || star_focused)
+        p.text_center(star, "☆", TextStyle{15}, ui.color(MUTED));
     if (is_selected || hovered || more_focused) {
         if (more_hit.hovered) p.fill_rrect(more, 6, ui.color(HOVER));
         p.text_center(more, "⋯", TextStyle{13}, ui.color(SECONDARY));
@@ -161,8 +174,10 @@ void App::file_row(Ui& ui, Rect r, std::size_t i, std::uint64_t now) {
     if (body.context_menu || star_hit.context_menu || more_hit.context_menu) {
         selected = i;
         const auto& at = in.context_menu_at;
-        if (at && !at->keyboard) open_row_menu(e, at->at.x, at->at.y, false);
-        else open_row_menu(e, r.x + 40, r.y + r.h, true);
+        if (at && !at->keyboard)
+            open_row_menu(e, at->at.x, at->at.y, false);
+        else
+            open_row_menu(e, r.x + 40, r.y + r.h, true);
     }
 }
 
@@ -193,8 +208,8 @@ float App::rows_card(Ui& ui, float x, float y, float w, const std::vector<std::s
             const Rect band{x + 16, top + 4, w - 32, 22};
             ui.painter.text_left(band, tavrinel_unicode::casing::to_upper_utf8(e.header),
                                  TextStyle{11, Weight::SemiBold}, ui.color(MUTED));
-            ui.interaction.label(Id::of("card-group").with(static_cast<std::int64_t>(top)),
-                                 band, "Группа: " + std::string(e.header));
+            ui.interaction.label(Id::of("card-group").with(static_cast<std::int64_t>(top)), band,
+                                 "Группа: " + std::string(e.header));
             top += 28;
             continue;
         }
@@ -213,8 +228,10 @@ void App::keyboard_row_menu(tavrinel_ui::ui::Interaction& in) {
     const auto& at = in.context_menu_at;
     if (!at || !at->keyboard || in.context_menu || row_menu || !is_row_page(page) || selected >= files.size()) return;
     const auto prev = in.rect_of(Id::of("file").with(selected));
-    if (prev) open_row_menu(files[selected], prev->x + 40, prev->y + prev->h, true);
-    else open_row_menu(files[selected], ROW_MENU_FALLBACK_X, ROW_MENU_FALLBACK_Y, true);
+    if (prev)
+        open_row_menu(files[selected], prev->x + 40, prev->y + prev->h, true);
+    else
+        open_row_menu(files[selected], ROW_MENU_FALLBACK_X, ROW_MENU_FALLBACK_Y, true);
 }
 
 void App::row_menu_frame(Ui& ui, std::uint64_t now) {
@@ -222,13 +239,18 @@ void App::row_menu_frame(Ui& ui, std::uint64_t now) {
     RowMenu m = std::move(*row_menu);
     row_menu.reset();
     std::optional<recents::Recent> entry;
-    for (recents::Recent& r : recents->list())
-        if (r.path == m.path) {
-            entry = std::move(r);
-            break;
-        }
+    if (m.entry) {
+        // A folder entry stands for itself; the recent list does not hold it.
+        entry = recents::Recent{.path = m.entry->path, .app = m.entry->app, .exists = true};
+    } else {
+        for (recents::Recent& r : recents->list())
+            if (r.path == m.path) {
+                entry = std::move(r);
+                break;
+            }
+    }
     if (!entry) return;  // its entry is gone: close without acting
-    const auto items = row_menu_items(entry->pinned ? 1 : 0);
+    const auto items = row_menu_items(m.entry ? 2 : entry->pinned ? 1 : 0);
     const auto outcome = ui.menu(Id::of("row-menu"), m.menu, items);
     using Kind = tavrinel_ui::menu::MenuOutcome::Kind;
     if (outcome.kind == Kind::Open) {
@@ -238,7 +260,10 @@ void App::row_menu_frame(Ui& ui, std::uint64_t now) {
     if (outcome.kind != Kind::Chosen) return;
     switch (outcome.index) {
         case OPEN:
-            open(entry->app, entry->path, now);
+            if (m.entry)
+                open_entry(*m.entry, now);
+            else
+                open(entry->app, entry->path, now);
             break;
         case REVEAL:
             if (auto shown = launcher->reveal(entry->path); shown) {

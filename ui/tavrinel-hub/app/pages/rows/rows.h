@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "tavrinel-ui/color.h"
+#include "tavrinel-ui/geom.h"
 #include "tavrinel-ui/menu.h"
+#include "tavrinel-ui/widgets.h"
 
 namespace tavrinel_hub::app {
 
@@ -27,6 +29,10 @@ struct KindColours {
 };
 extern const std::array<KindColours, 11> KIND_PALETTES;
 tavrinel_ui::color::Color kind_colour(std::uint8_t kind, bool light);
+
+// A document kind's square with its application's letters, faded for a missing file.
+void kind_badge(tavrinel_ui::widgets::Ui& ui, const tavrinel_ui::geom::Rect& r, float radius, std::uint8_t kind,
+                float text_size, bool faded);
 
 // 0 an unpinned entry, 1 a pinned one, 2 a folder-page entry.
 std::vector<tavrinel_ui::menu::MenuItem> row_menu_items(std::uint8_t state);

@@ -11,8 +11,12 @@ namespace {
 constexpr std::uint64_t HOUR = 3600;
 
 recents::Recent doc(std::string path, std::uint64_t back, std::uint8_t kind = 0, bool pinned = false) {
-    return recents::Recent{.path = std::move(path), .app = kind, .opened = FIXED_CLOCK - back, .size = 10,
-                           .pinned = pinned, .exists = true};
+    return recents::Recent{.path = std::move(path),
+                           .app = kind,
+                           .opened = FIXED_CLOCK - back,
+                           .size = 10,
+                           .pinned = pinned,
+                           .exists = true};
 }
 
 std::size_t count(const Driven& d, std::string_view name) {
@@ -35,11 +39,9 @@ TEST(HomePage, GreetingByLocalHour) {
     };
     const std::uint64_t midnight = FIXED_CLOCK - 12 * HOUR;
     const Row rows[] = {
-        {"UTC", 4 * HOUR + 59 * 60, "Доброй ночи"},
-        {"UTC", 5 * HOUR, "Доброе утро"},
-        {"UTC", 23 * HOUR, "Доброй ночи"},
-        {"Europe/Moscow", 2 * HOUR, "Доброе утро"},  // 05:00 in Moscow
-        {"Europe/Moscow", 20 * HOUR, "Доброй ночи"},  // 23:00 in Moscow
+        {"UTC", 4 * HOUR + 59 * 60, "Доброй ночи"},  {"UTC", 5 * HOUR, "Доброе утро"},
+        {"UTC", 23 * HOUR, "Доброй ночи"},           {"Europe/Moscow", 2 * HOUR, "Доброе утро"},  // 05:00 in Moscow
+        {"Europe/Moscow", 20 * HOUR, "Доброй ночи"},                                              // 23:00 in Moscow
     };
     for (const Row& r : rows) {
         Driven d(1440, 900, 1, [&](app::App& a) { a.fixed_clock = midnight + r.utc_seconds_of_day; });
@@ -120,7 +122,6 @@ TEST(HomePage, SecondRemovalReplacesTheNoticeAndRestoreRepins) {
             if (n.name == "Убрать из списка") item = n.rect;
         ASSERT_TRUE(item);
         d.driver->click(item->x + item->w / 2, item->y + item->h / 2);
-
     };
     remove("a.docx");
     EXPECT_TRUE(d.has("Убрано из списка: a.docx")) << d.names();

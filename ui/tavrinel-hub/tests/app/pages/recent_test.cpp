@@ -12,8 +12,12 @@ using tavrinel_ui::ui::Id;
 constexpr std::uint64_t DAY = 86'400;
 
 recents::Recent doc(std::string path, std::uint64_t back, bool pinned = false, std::uint8_t kind = 0) {
-    return recents::Recent{.path = std::move(path), .app = kind, .opened = FIXED_CLOCK - back, .size = 10,
-                           .pinned = pinned, .exists = true};
+    return recents::Recent{.path = std::move(path),
+                           .app = kind,
+                           .opened = FIXED_CLOCK - back,
+                           .size = 10,
+                           .pinned = pinned,
+                           .exists = true};
 }
 
 std::vector<std::string> groups(const Driven& d) {
@@ -53,12 +57,12 @@ TEST(RecentPage, EmptyListMessages) {
 
 TEST(RecentPage, GroupsInAgeOrderPinnedFirst) {
     Driven d(1440, 900, 1, [](app::App& a) { a.page = app::Page::Recent; });
-    d.recents->rows = {doc("/d/p1.docx", 90 * DAY, true), doc("/d/p2.docx", 0, true), doc("/d/a.docx", 0),
-                       doc("/d/b.docx", DAY),       doc("/d/c.docx", 3 * DAY), doc("/d/e.docx", 8 * DAY),
-                       doc("/d/f.docx", 45 * DAY)};
+    d.recents->rows = {
+        doc("/d/p1.docx", 90 * DAY, true), doc("/d/p2.docx", 0, true), doc("/d/a.docx", 0),       doc("/d/b.docx", DAY),
+        doc("/d/c.docx", 3 * DAY),         doc("/d/e.docx", 8 * DAY),  doc("/d/f.docx", 45 * DAY)};
     d.driver->frame();
-    const std::vector<std::string> want = {"Закреплённые", "Сегодня", "Вчера", "Последние 7 дней",
-                                           "Последние 30 дней", "Ранее"};
+    const std::vector<std::string> want = {"Закреплённые",     "Сегодня",           "Вчера",
+                                           "Последние 7 дней", "Последние 30 дней", "Ранее"};
     EXPECT_EQ(groups(d), want);
 }
 

@@ -15,8 +15,8 @@ constexpr std::uint64_t HOUR = 3600, DAY = 86'400;
 
 recents::Recent doc(const char* path, std::uint64_t back, bool pinned = false, std::uint8_t kind = 0,
                     bool exists = true) {
-    return recents::Recent{.path = path, .app = kind, .opened = FIXED_CLOCK - back, .size = 2048,
-                           .pinned = pinned, .exists = exists};
+    return recents::Recent{
+        .path = path, .app = kind, .opened = FIXED_CLOCK - back, .size = 2048, .pinned = pinned, .exists = exists};
 }
 
 struct Rows : Driven {
@@ -99,7 +99,7 @@ TEST(DocumentRows, StarPinsAndUnpins) {
     w.driver->frame();
     w.click_id(Id::of("doc-star").with(0));
     const std::vector<std::pair<fs::path, bool>> want = {{"/d/Бюджеты/budget.xlsx", true},
-                                                          {"/d/Планы/report.docx", false}};
+                                                         {"/d/Планы/report.docx", false}};
     EXPECT_EQ(w.recents->pins, want);
 }
 
@@ -191,8 +191,13 @@ TEST(DocumentRows, MenuActions) {
     const Row rows[] = {
         {"Открыть", std::nullopt, "Открывается: budget.xlsx", std::nullopt, {}, false, 1},
         {"Показать в папке", std::optional<std::string>(), "Папка: /d/Бюджеты", std::nullopt, {}, false, 0},
-        {"Показать в папке", std::optional<std::string>("нет файлового менеджера"),
-         "Не удалось открыть папку: нет файлового менеджера", std::nullopt, {}, false, 0},
+        {"Показать в папке",
+         std::optional<std::string>("нет файлового менеджера"),
+         "Не удалось открыть папку: нет файлового менеджера",
+         std::nullopt,
+         {},
+         false,
+         0},
         {"Копировать путь", std::nullopt, "Путь скопирован", "/d/Бюджеты/budget.xlsx", {}, false, 0},
         {"Закрепить", std::nullopt, std::nullopt, std::nullopt, {{"/d/Бюджеты/budget.xlsx", true}}, false, 0},
         {"Убрать из списка", std::nullopt, std::nullopt, std::nullopt, {}, true, 0},

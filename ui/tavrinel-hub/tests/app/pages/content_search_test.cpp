@@ -1,0 +1,67 @@
+// Searching by content: the window over the real content index.
+#include <gtest/gtest.h>
+
+#include "main/hub_window.h"
+
+namespace hub_test {
+namespace {
+
+recents::Recent doc(std::string path) {
+    return recents::Recent{.path = std::move(path), .opened = FIXED_CLOCK, .size = 10, .exists = true};
+}
+
+TEST(ContentSearch, AtMostThreeDocumentsAFrameWhileAQueryIsActive) {
+    Driven d(1440, 900, 1);
+    for (int i = 0; i < 20; ++i) d.recents->rows.push_back(doc("/nowhere/d" + std::to_string(i) + ".docx"));
+    d.driver->frame();
+    EXPECT_EQ(d.app().content->pending_count(), 0u);
+    d.app().query = "аренда";
+    const auto frames = d.driver->frames();
+    d.driver->frame();
+    const std::size_t ran = d.driver->frames() - frames;
+    // A frame that left documents for later asks for the next one.
+    ASSERT_GE(ran, 1u);
+    const auto* index = d.app().content.get();
+    std::size_t started = index->pending_count();
+    for (int i = 0; i < 20; ++i)
+        if (const auto* c = index->cached("/nowhere/d" + std::to_string(i) + ".docx")) started += c->status != 8;
+    EXPECT_LE(started, ran * app::CONTENT_BATCH);
+    EXPECT_GE(index->deferred(), 20 - ran * app::CONTENT_BATCH);
+    // The query cleared: the index lets go of its work.
+    d.app().query.clear();
+    d.driver->frame();
+    EXPECT_EQ(d.app().content->pending_count(), 0u);
+    EXPECT_EQ(d.app().content->deferred(), 0u);
+}
+
+TEST(ContentSearch, AContentOnlyMatchShowsItsSnippet) {
+    Driven d(1440, 900, 1, [](app::App& a) {
+        a.query = "аренд";
+        // No worker: the test puts in what the worker would have read.
+        a.content = std::make_unique<content_index::ContentIndex>(std::nullopt);
+    });
+    d.recents->rows = {doc("/d/Договор.docx"), doc("/d/аренда-план.docx"), doc("/d/Счёт.docx")};
+    d.driver->frame();
+    ASSERT_EQ(d.app().files.size(), 1u);  // the name match alone
+    const auto& r = d.recents->rows[0];
+    d.app().content->cache(r.path.native(), r.opened, r.size, r.app, std::nullopt, 0, "Договор аренды склада", 1);
+    d.driver->frame();
+    ASSERT_EQ(d.app().files.size(), 2u);
+    EXPECT_EQ(d.app().row_second_text(d.app().files[0]), "В тексте: Договор аренды склада");
+    // A name match keeps its folder.
+    EXPECT_EQ(d.app().row_second_text(d.app().files[1]), "d");
+    // A change of the recent list: the kept text is not trusted until read again.
+    d.recents->changed = true;
+    d.driver->frame();
+    EXPECT_EQ(d.app().files.size(), 1u);
+    d.app().content->cache(r.path.native(), r.opened, r.size, r.app, std::nullopt, 0, "Договор аренды склада", 1);
+    d.driver->frame();
+    ASSERT_EQ(d.app().files.size(), 2u);
+    // Another query: the kept text waits for the worker's word again.
+    d.app().query = "склад";
+    d.driver->frame();
+    EXPECT_TRUE(d.app().files.empty());
+}
+
+}  // namespace
+}  // namespace hub_test
