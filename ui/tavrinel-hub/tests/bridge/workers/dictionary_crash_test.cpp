@@ -10,6 +10,7 @@
 
 #include "tavrinel-hub/bridge/workers/dictionary_view.h"
 #include "testing/temp_dir.h"
+#include "dictionary_folders.h"
 #include "workers.h"
 
 namespace {
@@ -19,9 +20,7 @@ using namespace tavrinel_hub::dictionary_worker;
 namespace fs = std::filesystem;
 namespace dj = ds::journal;
 
-void write(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using hub_test::write_bytes;
 
 enum class Change { Add, RemoveThree, Clear, Resolve };
 
@@ -58,11 +57,9 @@ struct Run {
 
     explicit Run(const CrashCase& c) {
         fs::create_directory(folder);
-        for (const char* name : {"ru_RU", "en_US"})
-            for (const char* ext : {".aff", ".dic"})
-                fs::copy_file(std::string("/usr/share/hunspell/") + name + ext, folder / (std::string(name) + ext));
-        write(folder / "custom.dic", c.before);
-        write(folder / "other.txt", "untouched");
+        hub_test::copy_pairs(folder);
+        write_bytes(folder / "custom.dic", c.before);
+        write_bytes(folder / "other.txt", "untouched");
         // A recovered addition: the intent a stopped window left behind.
         if (c.change == Change::Resolve) {
             auto custom = ds::read_custom(folder).value();
@@ -112,7 +109,7 @@ bool killed_run(const CrashCase& c, const std::string& pass, int n, bool from_li
                  (from_list ? ", from the list" : ", retried"));
     Run run(c);
     auto view = run.open();
-    write(run.arm, pass + " " + std::to_string(n));
+    write_bytes(run.arm, pass + " " + std::to_string(n));
     run.ask(*view, c);
     EXPECT_TRUE(settle(*view));
     const bool spent = fs::exists(run.arm.string() + ".passed");
@@ -152,12 +149,8 @@ bool killed_run(const CrashCase& c, const std::string& pass, int n, bool from_li
     EXPECT_FALSE(run.journal_left());
     EXPECT_EQ(hub_test::read_file(run.folder / "other.txt"), "untouched");
     // The speller takes the list as its personal dictionary.
-    write(run.dir.path() / "text.txt", "ёжикоффф\n");
-    auto spelled = hub_test::run("/usr/bin/hunspell",
-                                 {"-d", (run.folder / "ru_RU").string(), "-p", (run.folder / "custom.dic").string(),
-                                  "-l", (run.dir.path() / "text.txt").string()});
-    EXPECT_EQ(spelled.status, 0) << spelled.err;
-    EXPECT_EQ(spelled.out.empty(), c.after.find("ёжикоффф") != std::string::npos) << spelled.out;
+    EXPECT_EQ(hub_test::speller_knows(run.folder, run.dir.path(), "ёжикоффф"),
+              c.after.find("ёжикоффф") != std::string::npos);
     return killed;
 }
 

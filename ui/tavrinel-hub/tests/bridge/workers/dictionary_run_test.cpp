@@ -9,6 +9,7 @@
 
 #include "tavrinel-hub/bridge/workers/worker_process.h"
 #include "testing/temp_dir.h"
+#include "dictionary_folders.h"
 #include "workers.h"
 
 namespace {
@@ -35,7 +36,7 @@ std::expected<Reply, std::uint8_t> pass(const Job& job) {
 }
 
 void write(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
+    hub_test::write_bytes(p, bytes);
 }
 
 // A dictionaries folder with Debian's Russian and US English pairs copied in.
@@ -44,9 +45,7 @@ struct Folder {
     fs::path path = dir.path() / "dictionaries";
     Folder() {
         fs::create_directory(path);
-        for (const char* name : {"ru_RU", "en_US"})
-            for (const char* ext : {".aff", ".dic"})
-                fs::copy_file(std::string("/usr/share/hunspell/") + name + ext, path / (std::string(name) + ext));
+        hub_test::copy_pairs(path);
     }
     ds::Snapshot scan() {
         auto r = pass(Job{Scan{path}, 1});
@@ -299,13 +298,8 @@ TEST(DictionaryWorker, AStoppedFirstPassIsRetriedOrRecovered) {
                 EXPECT_FALSE(f.journal_left());
                 EXPECT_EQ(hub_test::read_file(f.path / "other.txt"), "untouched");
                 // The speller takes the list as its personal dictionary.
-                write(f.dir.path() / "text.txt", "ёжикоффф\n");
-                auto spelled = hub_test::run("/usr/bin/hunspell",
-                                             {"-d", (f.path / "ru_RU").string(), "-p", (f.path / "custom.dic").string(),
-                                              "-l", (f.dir.path() / "text.txt").string()});
-                EXPECT_EQ(spelled.status, 0) << spelled.err;
-                bool known = c.after.find("ёжикоффф") != std::string::npos;
-                EXPECT_EQ(spelled.out.empty(), known) << spelled.out;
+                EXPECT_EQ(hub_test::speller_knows(f.path, f.dir.path(), "ёжикоффф"),
+                          c.after.find("ёжикоффф") != std::string::npos);
             }
         }
     }
@@ -340,10 +334,8 @@ TEST(DictionaryWorker, HostileFolders) {
          STATUS_INVALID},
         {"an affix file of random bytes",
          [](const fs::path& folder, const fs::path&) {
-             std::string noise;
-             for (int i = 0; i < 4096; ++i) noise.push_back(static_cast<char>((i * 7919) >> 3));
-             write(folder / "xx_XX.aff", noise);
-             write(folder / "xx_XX.dic", noise);
+             write(folder / "xx_XX.aff", hub_test::noise(4096));
+             write(folder / "xx_XX.dic", hub_test::noise(4096));
          },
          STATUS_DONE},
     };
