@@ -110,8 +110,12 @@ namespace journal {
 std::expected<std::optional<dj::Recovery>, Error> target(const fs::path& folder, const ds::FolderStamp& stamp,
                                                          std::string_view id, const snapshot::Snapshot& snapshot,
                                                          bool tolerant, const ds::Platform& platform) {
-    TAVRINEL_LET(custom, ds::read_custom(folder, platform));
-    if (custom.source.folder != stamp) return std::unexpected(intent_changed());
+    // Only the folder's stamp is wanted here: reading the list without the
+    // lock could meet another process replacing it and look like a change.
+    if (auto same = dj::validate_directory(folder, stamp, platform); !same) {
+        if (same.error().kind == ds::ErrorKind::Conflict) return std::unexpected(intent_changed());
+        return std::unexpected(same.error());
+    }
     TAVRINEL_LET(pending, dj::load(folder, platform));
     for (auto& r : pending) {
         if (r.record().id != id) continue;

@@ -364,3 +364,29 @@ TEST(DictionaryWorker, AChangeIntoALinkedFolderTouchesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A first pass stopped after its intent was recorded, retried after another
+// change reached the list: the recorded addition applies to the list as it
+// is now, and both words stay.
+TEST(DictionaryWorker, ARetriedAdditionAfterAnotherChange) {
+    Folder f;
+    write(f.path / "custom.dic", "a\n");
+    auto m = journal::Mutation::create(f.scan().custom.source, journal::Operation::add("x")).value();
+    stop_after(f.path, m, Stop::Recorded);
+    both_passes(f, journal::Operation::add("y"));
+    m.uncertain = true;
+    auto first = pass(Job{Change{m, f.path}, 2});
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->status, STATUS_DONE);
+    EXPECT_EQ(first->conflict, CONFLICT_NONE);
+    if (first->status != STATUS_DONE) return;
+    m.snapshot = first->snapshot;
+    m.applied = true;
+    EXPECT_EQ(pass(Job{Change{m, f.path}, 3})->confirmed, 1);
+    EXPECT_EQ(f.custom(), "a\ny\nx\n");
+    EXPECT_FALSE(f.journal_left());
+}
+
+}  // namespace
