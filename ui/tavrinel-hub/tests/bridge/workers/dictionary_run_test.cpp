@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "tavrinel-hub/bridge/workers/worker_process.h"
 #include "testing/temp_dir.h"
@@ -86,6 +88,37 @@ TEST(DictionaryWorker, ListsInstalledPairsAndTheCustomList) {
     EXPECT_EQ(d.names, (std::vector<std::string>{"en_US", "ru_RU"}));
     EXPECT_EQ(d.custom.words, (std::vector<std::string>{"ёж", "word"}));
     EXPECT_TRUE(d.custom.source.folder.has_value());
+}
+
+// The names are the stems of the plain ".aff" files with a plain ".dic"
+// beside them, as find lists them.
+TEST(DictionaryWorker, InstalledNamesAreThePairsFindLists) {
+    Folder f;
+    write(f.path / "de_DE.aff", "");
+    fs::create_directory(f.path / "de_DE.dic");
+    write(f.path / "fr_FR.dic", "");
+    write(f.path / "it_IT.aff", "");
+    write(f.path / "it_IT.dic", "1\nciao\n");
+    fs::create_symlink(f.path / "en_US.aff", f.path / "yy_YY.aff");
+    write(f.path / "yy_YY.dic", "");
+    fs::create_symlink(f.path / "en_US.dic", f.path / "zz_ZZ.dic");
+    write(f.path / "zz_ZZ.aff", "");
+    write(f.path / "with space.aff", "");
+    write(f.path / "with space.dic", "");
+    auto listed = [&](const char* pattern) {
+        auto found = hub_test::run("/usr/bin/find", {f.path.string(), "-maxdepth", "1", "-type", "f", "-name", pattern,
+                                                    "-printf", "%f\n"});
+        EXPECT_EQ(found.status, 0);
+        std::set<std::string> stems;
+        std::istringstream lines(found.out);
+        for (std::string line; std::getline(lines, line);) stems.insert(line.substr(0, line.size() - 4));
+        return stems;
+    };
+    std::vector<std::string> expected;
+    auto dics = listed("*.dic");
+    for (const auto& stem : listed("*.aff"))
+        if (dics.contains(stem)) expected.push_back(stem);
+    EXPECT_EQ(f.scan().names, expected);
 }
 
 TEST(DictionaryWorker, AMissingFolderListsNothingUntilCreated) {
