@@ -491,9 +491,10 @@ void dictionary() {
     fs::remove_all(small, ignored);
     std::printf("dictionary: scan (start, 2 pairs, 4,096 words, decoded) median %.2f ms\n", bench::median(scans));
     if (double office = office_dictionaries_ms(); office > 0)
-        std::printf("python3-uno DictionaryList: getDictionaries and getEntries of each (4,096 user words): median "
-                    "%.2f ms\n",
-                    office);
+        std::printf(
+            "python3-uno DictionaryList: getDictionaries and getEntries of each (4,096 user words): median "
+            "%.2f ms\n",
+            office);
     else
         std::printf("python3-uno dictionary listing: not available\n");
     std::printf("dictionary: addition, both passes, median %.2f ms; two bare worker starts %.2f ms\n",

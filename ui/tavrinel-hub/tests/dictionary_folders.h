@@ -33,8 +33,8 @@ inline std::string noise(std::size_t n) {
 inline bool speller_knows(const std::filesystem::path& folder, const std::filesystem::path& scratch,
                           const std::string& word) {
     write_bytes(scratch / "text.txt", word + "\n");
-    auto spelled = run("/usr/bin/hunspell", {"-d", (folder / "ru_RU").string(), "-p",
-                                             (folder / "custom.dic").string(), "-l", (scratch / "text.txt").string()});
+    auto spelled = run("/usr/bin/hunspell", {"-d", (folder / "ru_RU").string(), "-p", (folder / "custom.dic").string(),
+                                             "-l", (scratch / "text.txt").string()});
     EXPECT_EQ(spelled.status, 0) << spelled.err;
     return spelled.status == 0 && spelled.out.empty();
 }

@@ -75,7 +75,8 @@ std::expected<void, Error> run(const Change& change, Reply& reply, const ds::Pla
     }
     if (intent.operation != m.operation) return std::unexpected(intent_changed());
     snapshot::Snapshot expected = m.snapshot ? *m.snapshot : intent.snapshot();
-    if (!m.snapshot && m.uncertain) TAVRINEL_TRY_SET(intent, pending_intent(change.folder, stamp, m.id, expected, platform));
+    if (!m.snapshot && m.uncertain)
+        TAVRINEL_TRY_SET(intent, pending_intent(change.folder, stamp, m.id, expected, platform));
     return commit_reply(reply, intent, change.folder, expected, platform);
 }
 

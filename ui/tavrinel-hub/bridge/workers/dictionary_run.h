@@ -16,10 +16,9 @@ namespace journal {
 
 // The pending intent `id` while its record is the one `snapshot` names;
 // nothing when no intent of that id is left.
-std::expected<std::optional<ds::journal::Recovery>, Error> target(const std::filesystem::path& folder,
-                                                                  const ds::FolderStamp& stamp, std::string_view id,
-                                                                  const snapshot::Snapshot& snapshot, bool tolerant,
-                                                                  const ds::Platform& platform = ds::fp::default_platform());
+std::expected<std::optional<ds::journal::Recovery>, Error> target(
+    const std::filesystem::path& folder, const ds::FolderStamp& stamp, std::string_view id,
+    const snapshot::Snapshot& snapshot, bool tolerant, const ds::Platform& platform = ds::fp::default_platform());
 // Removes the id's journal entry or confirms it gone: true once no file of it remains.
 std::expected<bool, Error> finish(const std::filesystem::path& folder, const ds::FolderStamp& stamp,
                                   std::string_view id, const snapshot::Snapshot& snapshot,

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <thread>
 
+#include "dictionary_folders.h"
 #include "tavrinel-hub/bridge/workers/dictionary_view.h"
 #include "testing/temp_dir.h"
-#include "dictionary_folders.h"
 #include "workers.h"
 
 namespace {
@@ -76,24 +76,24 @@ struct Run {
     // The user's change as the page's buttons make it.
     void ask(DictionaryView& view, const CrashCase& c) {
         switch (c.change) {
-        case Change::Add:
-            EXPECT_FALSE(view.add_word("ёжикоффф"));
-            break;
-        case Change::RemoveThree: {
-            std::vector<std::string> gone;
-            const auto& held = view.dictionaries()->custom.words;
-            for (const char* w : {"d", "a", "b"})
-                if (std::ranges::find(held, std::string(w)) != held.end()) gone.push_back(w);
-            EXPECT_FALSE(view.remove_selected(gone));
-            break;
-        }
-        case Change::Clear:
-            EXPECT_FALSE(view.clear());
-            break;
-        case Change::Resolve:
-            ASSERT_EQ(view.recovered().size(), 1u);
-            EXPECT_FALSE(view.resolve_recovery(view.recovered()[0], true));
-            break;
+            case Change::Add:
+                EXPECT_FALSE(view.add_word("ёжикоффф"));
+                break;
+            case Change::RemoveThree: {
+                std::vector<std::string> gone;
+                const auto& held = view.dictionaries()->custom.words;
+                for (const char* w : {"d", "a", "b"})
+                    if (std::ranges::find(held, std::string(w)) != held.end()) gone.push_back(w);
+                EXPECT_FALSE(view.remove_selected(gone));
+                break;
+            }
+            case Change::Clear:
+                EXPECT_FALSE(view.clear());
+                break;
+            case Change::Resolve:
+                ASSERT_EQ(view.recovered().size(), 1u);
+                EXPECT_FALSE(view.resolve_recovery(view.recovered()[0], true));
+                break;
         }
     }
     bool journal_left() {
@@ -164,8 +164,8 @@ TEST(DictionaryCrash, KilledAfterEachStepOfBothPasses) {
     std::vector<std::thread> threads;
     for (const auto& c : cases) {
         for (const char* pass : {"first", "second"}) {
-            std::string name = c.change == Change::Resolve ? (pass == std::string("first") ? "apply" : "dismiss")
-                                                           : pass;
+            std::string name =
+                c.change == Change::Resolve ? (pass == std::string("first") ? "apply" : "dismiss") : pass;
             for (bool from_list : {false, true}) {
                 threads.emplace_back([&c, name, from_list] {
                     int steps = 0;

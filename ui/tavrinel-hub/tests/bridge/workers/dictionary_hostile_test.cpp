@@ -7,10 +7,10 @@
 #include <fstream>
 #include <thread>
 
+#include "dictionary_folders.h"
 #include "tavrinel-core/dictionary/temporary.h"
 #include "tavrinel-hub/bridge/workers/dictionary_view.h"
 #include "testing/temp_dir.h"
-#include "dictionary_folders.h"
 #include "workers.h"
 
 namespace {
@@ -44,7 +44,7 @@ void forge_receipt(const fs::path& folder, const std::string& leaf) {
     auto payload = ds::journal::read_file(folder, stamp, folder / "custom.dic", 1 << 20);
     ASSERT_TRUE(payload.has_value());
     write_bytes(dj::temporary::receipt_path(folder, intent->record.id).value(),
-          dj::temporary::encode(intent->record, leaf, *payload));
+                dj::temporary::encode(intent->record, leaf, *payload));
 }
 
 TEST(DictionaryView, HostileFoldersEndWithTheirText) {
@@ -62,36 +62,47 @@ TEST(DictionaryView, HostileFoldersEndWithTheirText) {
              fs::rename(folder, outside / "real");
              fs::create_directory_symlink(outside / "real", folder);
          },
-         TEXT_SCAN_FAILED, {}},
+         TEXT_SCAN_FAILED,
+         {}},
         {"8,193 entries",
          [](const fs::path& folder, const fs::path&) {
              for (int i = 0; i < 8193 - 2; ++i) write_bytes(folder / ("f" + std::to_string(i)), "");
          },
-         TEXT_SCAN_FAILED, {}},
+         TEXT_SCAN_FAILED,
+         {}},
         {"a custom list of 262,145 bytes",
          [](const fs::path& folder, const fs::path&) { write_bytes(folder / "custom.dic", std::string(262'145, 'a')); },
-         TEXT_SCAN_FAILED, {}},
+         TEXT_SCAN_FAILED,
+         {}},
         {"a custom list that is a FIFO",
          [](const fs::path& folder, const fs::path&) {
              fs::remove(folder / "custom.dic");
              ::mkfifo((folder / "custom.dic").c_str(), 0600);
          },
-         TEXT_SCAN_FAILED, {}},
+         TEXT_SCAN_FAILED,
+         {}},
         {"an affix file of random bytes",
          [](const fs::path& folder, const fs::path&) {
              write_bytes(folder / "xx_XX.aff", hub_test::noise(4096));
              write_bytes(folder / "xx_XX.dic", hub_test::noise(4096));
          },
-         {}, {}},
+         {},
+         {}},
         {"33 intent files",
          [](const fs::path& folder, const fs::path&) {
-             for (int i = 0; i < 33; ++i) write_bytes(folder / (".custom.dic.intent-1-1-" + std::to_string(i) + ".zqsi"), "x");
+             for (int i = 0; i < 33; ++i)
+                 write_bytes(folder / (".custom.dic.intent-1-1-" + std::to_string(i) + ".zqsi"), "x");
          },
-         TEXT_SCAN_FAILED, {}},
+         TEXT_SCAN_FAILED,
+         {}},
         {"a forged receipt naming another file",
-         [](const fs::path& folder, const fs::path&) { forge_receipt(folder, "other.txt"); }, {}, TEXT_OVER_FORMAT},
+         [](const fs::path& folder, const fs::path&) { forge_receipt(folder, "other.txt"); },
+         {},
+         TEXT_OVER_FORMAT},
         {"a forged receipt naming a file outside",
-         [](const fs::path& folder, const fs::path&) { forge_receipt(folder, "../outside.txt"); }, {}, TEXT_OVER_FORMAT},
+         [](const fs::path& folder, const fs::path&) { forge_receipt(folder, "../outside.txt"); },
+         {},
+         TEXT_OVER_FORMAT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +113,8 @@ TEST(DictionaryView, HostileFoldersEndWithTheirText) {
         write_bytes(folder / "other.txt", "kept");
         write_bytes(dir.path() / "outside.txt", "kept");
         c.make(folder, dir.path());
-        const std::string before = fs::is_regular_file(folder / "custom.dic") ? hub_test::read_file(folder / "custom.dic") : "";
+        const std::string before =
+            fs::is_regular_file(folder / "custom.dic") ? hub_test::read_file(folder / "custom.dic") : "";
         DictionaryView view(start_supervisor(real_worker()));
         view.activate(folder, true);
         settle(view);

@@ -9,9 +9,9 @@
 #include <set>
 #include <sstream>
 
+#include "dictionary_folders.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
 #include "testing/temp_dir.h"
-#include "dictionary_folders.h"
 #include "workers.h"
 
 namespace {
@@ -106,8 +106,8 @@ TEST(DictionaryWorker, InstalledNamesAreThePairsFindLists) {
     write(f.path / "with space.aff", "");
     write(f.path / "with space.dic", "");
     auto listed = [&](const char* pattern) {
-        auto found = hub_test::run("/usr/bin/find", {f.path.string(), "-maxdepth", "1", "-type", "f", "-name", pattern,
-                                                    "-printf", "%f\n"});
+        auto found = hub_test::run(
+            "/usr/bin/find", {f.path.string(), "-maxdepth", "1", "-type", "f", "-name", pattern, "-printf", "%f\n"});
         EXPECT_EQ(found.status, 0);
         std::set<std::string> stems;
         std::istringstream lines(found.out);
