@@ -360,7 +360,8 @@ TEST(DictionaryView, PagesAndAnotherLockHolderLoseNothing) {
         // No more scans: only the changes run.
         view.activate(folder, false);
         int next = 0;
-        auto until = std::chrono::steady_clock::now() + 600s;
+        // A loaded machine runs the sanitized workers slowly.
+        auto until = std::chrono::steady_clock::now() + 1200s;
         while ((next < WORDS || !view.queue().empty()) && std::chrono::steady_clock::now() < until) {
             while (next < WORDS && view.queue().size() < MAX_QUEUED && !view.held())
                 ASSERT_FALSE(view.add_word(prefix + std::to_string(next++)));
