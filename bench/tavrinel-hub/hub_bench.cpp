@@ -180,9 +180,11 @@ void full_settings(const fs::path& file) {
     }
 }
 
-double office_config_ms() {
+// Starts LibreOffice headless on a fresh profile, runs `body` (python3 with
+// `ctx` and `uno` at hand, printing one median in ms) and stops it.
+double office_python_ms(const std::string& body) {
     if (::access("/usr/bin/soffice", X_OK) != 0) return -1;
-    const char* script = R"(
+    const std::string script = std::string(R"(
 import os, subprocess, sys, time, uno
 from com.sun.star.beans import PropertyValue
 profile = sys.argv[1]
@@ -194,16 +196,7 @@ for _ in range(300):
     try:
         ctx = resolver.resolve("uno:pipe,name=benchhub;urp;StarOffice.ComponentContext"); break
     except Exception: time.sleep(0.1)
-provider = ctx.ServiceManager.createInstanceWithContext("com.sun.star.configuration.ConfigurationProvider", ctx)
-arg = PropertyValue(); arg.Name = "nodepath"; arg.Value = "/org.openoffice.Office.Common/Save/Document"
-times = []
-for i in range(30):
-    start = time.perf_counter()
-    access = provider.createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess", (arg,))
-    access.setPropertyValue("AutoSaveTimeIntervall", 2 + i % 5)
-    access.commitChanges()
-    times.append((time.perf_counter() - start) * 1000)
-times.sort(); print(times[len(times) // 2])
+)") + body + R"(
 try:
     ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx).terminate()
 except Exception: pass
@@ -223,6 +216,39 @@ office.wait(timeout=30)
     fs::remove_all(profile, ignored);
     fs::remove(py, ignored);
     return got;
+}
+
+double office_config_ms() {
+    return office_python_ms(R"(
+provider = ctx.ServiceManager.createInstanceWithContext("com.sun.star.configuration.ConfigurationProvider", ctx)
+arg = PropertyValue(); arg.Name = "nodepath"; arg.Value = "/org.openoffice.Office.Common/Save/Document"
+times = []
+for i in range(30):
+    start = time.perf_counter()
+    access = provider.createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess", (arg,))
+    access.setPropertyValue("AutoSaveTimeIntervall", 2 + i % 5)
+    access.commitChanges()
+    times.append((time.perf_counter() - start) * 1000)
+times.sort(); print(times[len(times) // 2])
+)");
+}
+
+// LibreOffice listing its dictionaries and every entry of each, a user
+// dictionary of 4,096 words among them.
+double office_dictionaries_ms() {
+    return office_python_ms(R"(
+lists = ctx.ServiceManager.createInstanceWithContext("com.sun.star.linguistic2.DictionaryList", ctx)
+user = lists.createDictionary("bench.dic", uno.createUnoStruct("com.sun.star.lang.Locale"),
+    uno.Enum("com.sun.star.linguistic2.DictionaryType", "POSITIVE"), "")
+for i in range(4096): user.add("слово%d" % i, False, "")
+lists.addDictionary(user)
+times = []
+for i in range(50):
+    start = time.perf_counter()
+    entries = sum(len(d.getEntries()) for d in lists.getDictionaries())
+    times.append((time.perf_counter() - start) * 1000)
+times.sort(); print(times[len(times) // 2])
+)");
 }
 
 void settings() {
@@ -464,6 +490,13 @@ void dictionary() {
     fs::remove_all(folder, ignored);
     fs::remove_all(small, ignored);
     std::printf("dictionary: scan (start, 2 pairs, 4,096 words, decoded) median %.2f ms\n", bench::median(scans));
+    if (double office = office_dictionaries_ms(); office > 0)
+        std::printf(
+            "python3-uno DictionaryList: getDictionaries and getEntries of each (4,096 user words): median "
+            "%.2f ms\n",
+            office);
+    else
+        std::printf("python3-uno dictionary listing: not available\n");
     std::printf("dictionary: addition, both passes, median %.2f ms; two bare worker starts %.2f ms\n",
                 bench::median(adds), bench::median(bare));
     std::printf("dictionary: poll taking a 4,096-word reply median %.1f us; load %s\n", bench::median(polls),

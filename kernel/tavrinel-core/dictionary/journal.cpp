@@ -194,6 +194,27 @@ std::string attempt_bytes(const Record& record) {
     return out;
 }
 
+namespace {
+
+// An attempt file cut short before its last byte marks nothing begun: the
+// list is changed only after the whole attempt is written and read back.
+bool cut_attempt(const Record& record, const std::optional<FileSnapshot>& attempt) {
+    if (!attempt) return false;
+    const std::string whole = attempt_bytes(record);
+    return attempt->bytes.size() < whole.size() && std::string_view(whole).starts_with(attempt->bytes);
+}
+
+// Removes a cut attempt file (the lock is held); true when there was one.
+std::expected<bool, Error> drop_cut_attempt(const fs::path& folder, const Record& record,
+                                            const std::optional<FileSnapshot>& attempt, const Platform& platform) {
+    if (!cut_attempt(record, attempt)) return false;
+    TAVRINEL_LET(at, attempt_path(folder, record.id));
+    TAVRINEL_TRY(remove(at, record.folder, platform));
+    return true;
+}
+
+}  // namespace
+
 std::expected<std::vector<Recovery>, Error> load(const fs::path& folder, const Platform& platform) {
     auto st = platform.status_at(folder.string());
     if (!st) {
@@ -225,6 +246,7 @@ std::expected<std::vector<Recovery>, Error> load_locked(const fs::path& folder, 
     std::vector<Recovery> out;
     for (const auto& id : ids) {
         TAVRINEL_LET(record, read_record(folder, stamp, id, platform));
+        if (cut_attempt(record, record.attempt)) record.attempt.reset();
         auto decoded = decode(record);
         if (!decoded || (record.attempt && record.attempt->bytes != attempt_bytes(record))) {
             out.push_back(Recovery{Damaged{std::move(record)}});
@@ -264,8 +286,16 @@ std::expected<Intent, Error> prepare(const fs::path& folder, const Lock& held, c
     if (!valid_id(id)) return std::unexpected(invalid());
     TAVRINEL_LET(bytes, encode(source, operation));
     auto found = read_record(folder, stamp, id, platform);
-    if (!found) {
-        if (!is_not_found(found.error())) return std::unexpected(found.error());
+    // An intent cut short while it was written was never applied (applying
+    // needs it whole and an attempt beside it): it is written again.
+    const bool cut = found && !found->attempt && found->intent.bytes.size() < bytes.size() &&
+                     std::string_view(bytes).starts_with(found->intent.bytes);
+    if (cut) {
+        TAVRINEL_LET(cut_at, path(folder, id));
+        TAVRINEL_TRY(remove(cut_at, stamp, platform));
+    }
+    if (!found || cut) {
+        if (!cut && !is_not_found(found.error())) return std::unexpected(found.error());
         TAVRINEL_LET(pending, load_locked(folder, held, stamp, platform));
         if (pending.size() >= MAX_PENDING) return std::unexpected(make_error(ErrorKind::WouldBlock, QUEUE_FULL_TEXT));
         TAVRINEL_LET(at, path(folder, id));
@@ -276,6 +306,8 @@ std::expected<Intent, Error> prepare(const fs::path& folder, const Lock& held, c
         return Intent{source, operation, std::move(record), false, false};
     }
     TAVRINEL_LET(decoded, decode(*found));
+    TAVRINEL_LET(was_cut, drop_cut_attempt(folder, *found, found->attempt, platform));
+    if (was_cut) found->attempt.reset();
     if (decoded.operation != operation || (operation.kind == Operation::Kind::Remove && decoded.source != source) ||
         (found->attempt && found->attempt->bytes != attempt_bytes(*found)))
         return std::unexpected(conflict());
@@ -307,6 +339,8 @@ std::expected<Commit, Error> Intent::apply_inner(const fs::path& folder,
     TAVRINEL_LET(held, lock(folder, platform));
     TAVRINEL_TRY(validate_record(folder, record, platform));
     TAVRINEL_LET(current, read_attempt(folder, record.folder, record.id, platform));
+    TAVRINEL_LET(was_cut, drop_cut_attempt(folder, record, current, platform));
+    if (was_cut) current.reset();
     if (expected) {
         if (expected->intent != snapshot::Fingerprint::of(record.intent)) return std::unexpected(conflict());
         if (expected->attempt && (!current || *expected->attempt != snapshot::Fingerprint::of(*current)))
@@ -356,6 +390,8 @@ std::expected<bool, Error> Recovery::dismiss_matching(const fs::path& folder, co
         intent_present = false;
     }
     TAVRINEL_LET(attempt, read_attempt(folder, rec.folder, rec.id, platform));
+    TAVRINEL_LET(was_cut, drop_cut_attempt(folder, rec, attempt, platform));
+    if (was_cut) attempt.reset();
     if (!rec.attempt ? attempt.has_value() : (attempt && *attempt != *rec.attempt)) return std::unexpected(conflict());
     TAVRINEL_TRY(temporary::cleanup(folder, rec, platform));
     TAVRINEL_LET(attempt_at, attempt_path(folder, rec.id));

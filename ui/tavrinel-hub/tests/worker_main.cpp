@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dictionary_hooks.h"
 #include "settings_hooks.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-hub/bridge/workers/broker_worker.h"
@@ -158,6 +159,19 @@ int serve(const std::string& mode) {
         return 1;
     }
     if (mode == "echo" || mode == "small") return write_frame(*job) ? 0 : 1;
+    if (mode == "dictionary-garbage") {
+        // A full-sized reply of noise.
+        std::vector<std::uint8_t> noise(1 << 20);
+        std::uint32_t x = 2463534242u;
+        for (auto& b : noise) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            b = static_cast<std::uint8_t>(x);
+        }
+        return write_frame(noise) ? 0 : 1;
+    }
+    if (mode.starts_with("dictionary-kill:")) return hub_test::dictionary_killed(mode.substr(16), *job);
     if (mode.starts_with("recovery-kill-")) {
         // The recovery worker, killed right after the named step of a deletion.
         std::string step = mode.substr(14);

@@ -658,3 +658,67 @@ TEST(JournalFullDisk, OldFilesStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of the journal cut short while it was written (a process killed
+// between making it and filling it) marks nothing begun: the change is
+// applied or prepared again, and a file that is not a cut of the expected
+// bytes is still refused.
+TEST_F(Journal, FilesCutWhileWrittenAreWrittenAgain) {
+    struct Case {
+        const char* name;
+        // The attempt file's bytes, from the whole ones.
+        std::string (*attempt)(const std::string& whole);
+        bool offered_as_intent;
+    } cases[] = {
+        {"an empty attempt", [](const std::string&) { return std::string(); }, true},
+        {"half an attempt", [](const std::string& w) { return w.substr(0, w.size() / 2); }, true},
+        {"an attempt of other bytes", [](const std::string& w) { return std::string(w.size() / 2, 'x'); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        write_file(folder + "/custom.dic", "alpha\n");
+        auto intent = add("1-2-3", "delta");
+        write_file(journal::attempt_path(folder, "1-2-3")->string(), c.attempt(journal::attempt_bytes(intent.record)));
+        auto left = journal::load(folder);
+        ASSERT_TRUE(left.has_value());
+        ASSERT_EQ(left->size(), 1u);
+        auto* found = std::get_if<journal::Intent>(&(*left)[0].entry);
+        ASSERT_EQ(found != nullptr, c.offered_as_intent);
+        const auto offered = journal::snapshot::of((*left)[0].record());
+        if (found) {
+            EXPECT_FALSE(offered.attempt);
+            ASSERT_TRUE(found->apply_inner(folder, offered).has_value());
+            EXPECT_EQ(read_file(folder + "/custom.dic"), "alpha\ndelta\n");
+            ASSERT_TRUE(journal::Recovery{*found}.dismiss_matching(folder, found->snapshot()).value_or(false));
+        } else {
+            ASSERT_TRUE((*left)[0].dismiss_matching(folder, offered).value_or(false));
+            EXPECT_EQ(read_file(folder + "/custom.dic"), "alpha\n");
+        }
+        EXPECT_TRUE(journal_files(folder).empty()) << testing::PrintToString(journal_files(folder));
+    }
+}
+
+TEST_F(Journal, AnIntentCutWhileWrittenIsPreparedAgain) {
+    for (std::size_t cut_at : {std::size_t{0}, std::size_t{20}}) {
+        SCOPED_TRACE(cut_at);
+        const std::string whole = *journal::encode(source(), Operation::add("delta"));
+        const std::string cut = whole.substr(0, cut_at);
+        write_file(journal::path(folder, "1-2-3")->string(), cut);
+        auto again = journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "delta");
+        ASSERT_TRUE(again.has_value()) << again.error().text;
+        EXPECT_EQ(again->record.intent.bytes, whole);
+        ASSERT_TRUE(again->apply_inner(folder, again->snapshot()).has_value());
+        ASSERT_TRUE(journal::Recovery{*again}.dismiss_matching(folder, again->snapshot()).value_or(false));
+        EXPECT_EQ(read_file(folder + "/custom.dic"), "alpha\nbeta\ndelta\n");
+        write_file(folder + "/custom.dic", "alpha\nbeta\n");
+    }
+    // Other bytes under the id are not a cut of this intent.
+    write_file(journal::path(folder, "1-2-3")->string(), "ZQJX");
+    EXPECT_FALSE(journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "delta").has_value());
+}
+
+}  // namespace

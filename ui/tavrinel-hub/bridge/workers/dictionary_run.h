@@ -16,17 +16,19 @@ namespace journal {
 
 // The pending intent `id` while its record is the one `snapshot` names;
 // nothing when no intent of that id is left.
-std::expected<std::optional<ds::journal::Recovery>, Error> target(const std::filesystem::path& folder,
-                                                                  const ds::FolderStamp& stamp, std::string_view id,
-                                                                  const snapshot::Snapshot& snapshot, bool tolerant);
+std::expected<std::optional<ds::journal::Recovery>, Error> target(
+    const std::filesystem::path& folder, const ds::FolderStamp& stamp, std::string_view id,
+    const snapshot::Snapshot& snapshot, bool tolerant, const ds::Platform& platform = ds::fp::default_platform());
 // Removes the id's journal entry or confirms it gone: true once no file of it remains.
 std::expected<bool, Error> finish(const std::filesystem::path& folder, const ds::FolderStamp& stamp,
-                                  std::string_view id, const snapshot::Snapshot& snapshot);
+                                  std::string_view id, const snapshot::Snapshot& snapshot,
+                                  const ds::Platform& platform = ds::fp::default_platform());
 
 }  // namespace journal
 
 // The job's work and its reply; a failure is in the reply's head.
-Reply answer(const Job& job);
+// `platform` is the file system's; tests put one that stops at a chosen step.
+Reply answer(const Job& job, const ds::Platform& platform = ds::fp::default_platform());
 
 // True when the reply was written.
 bool worker_main();

@@ -6,7 +6,10 @@
 #include <algorithm>
 
 #include <fstream>
+#include <set>
+#include <sstream>
 
+#include "dictionary_folders.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
@@ -35,7 +38,7 @@ std::expected<Reply, std::uint8_t> pass(const Job& job) {
 }
 
 void write(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
+    hub_test::write_bytes(p, bytes);
 }
 
 // A dictionaries folder with Debian's Russian and US English pairs copied in.
@@ -44,9 +47,7 @@ struct Folder {
     fs::path path = dir.path() / "dictionaries";
     Folder() {
         fs::create_directory(path);
-        for (const char* name : {"ru_RU", "en_US"})
-            for (const char* ext : {".aff", ".dic"})
-                fs::copy_file(std::string("/usr/share/hunspell/") + name + ext, path / (std::string(name) + ext));
+        hub_test::copy_pairs(path);
     }
     ds::Snapshot scan() {
         auto r = pass(Job{Scan{path}, 1});
@@ -87,6 +88,37 @@ TEST(DictionaryWorker, ListsInstalledPairsAndTheCustomList) {
     EXPECT_EQ(d.names, (std::vector<std::string>{"en_US", "ru_RU"}));
     EXPECT_EQ(d.custom.words, (std::vector<std::string>{"ёж", "word"}));
     EXPECT_TRUE(d.custom.source.folder.has_value());
+}
+
+// The names are the stems of the plain ".aff" files with a plain ".dic"
+// beside them, as find lists them.
+TEST(DictionaryWorker, InstalledNamesAreThePairsFindLists) {
+    Folder f;
+    write(f.path / "de_DE.aff", "");
+    fs::create_directory(f.path / "de_DE.dic");
+    write(f.path / "fr_FR.dic", "");
+    write(f.path / "it_IT.aff", "");
+    write(f.path / "it_IT.dic", "1\nciao\n");
+    fs::create_symlink(f.path / "en_US.aff", f.path / "yy_YY.aff");
+    write(f.path / "yy_YY.dic", "");
+    fs::create_symlink(f.path / "en_US.dic", f.path / "zz_ZZ.dic");
+    write(f.path / "zz_ZZ.aff", "");
+    write(f.path / "with space.aff", "");
+    write(f.path / "with space.dic", "");
+    auto listed = [&](const char* pattern) {
+        auto found = hub_test::run(
+            "/usr/bin/find", {f.path.string(), "-maxdepth", "1", "-type", "f", "-name", pattern, "-printf", "%f\n"});
+        EXPECT_EQ(found.status, 0);
+        std::set<std::string> stems;
+        std::istringstream lines(found.out);
+        for (std::string line; std::getline(lines, line);) stems.insert(line.substr(0, line.size() - 4));
+        return stems;
+    };
+    std::vector<std::string> expected;
+    auto dics = listed("*.dic");
+    for (const auto& stem : listed("*.aff"))
+        if (dics.contains(stem)) expected.push_back(stem);
+    EXPECT_EQ(f.scan().names, expected);
 }
 
 TEST(DictionaryWorker, AMissingFolderListsNothingUntilCreated) {
@@ -299,13 +331,8 @@ TEST(DictionaryWorker, AStoppedFirstPassIsRetriedOrRecovered) {
                 EXPECT_FALSE(f.journal_left());
                 EXPECT_EQ(hub_test::read_file(f.path / "other.txt"), "untouched");
                 // The speller takes the list as its personal dictionary.
-                write(f.dir.path() / "text.txt", "ёжикоффф\n");
-                auto spelled = hub_test::run("/usr/bin/hunspell",
-                                             {"-d", (f.path / "ru_RU").string(), "-p", (f.path / "custom.dic").string(),
-                                              "-l", (f.dir.path() / "text.txt").string()});
-                EXPECT_EQ(spelled.status, 0) << spelled.err;
-                bool known = c.after.find("ёжикоффф") != std::string::npos;
-                EXPECT_EQ(spelled.out.empty(), known) << spelled.out;
+                EXPECT_EQ(hub_test::speller_knows(f.path, f.dir.path(), "ёжикоффф"),
+                          c.after.find("ёжикоффф") != std::string::npos);
             }
         }
     }
@@ -340,10 +367,8 @@ TEST(DictionaryWorker, HostileFolders) {
          STATUS_INVALID},
         {"an affix file of random bytes",
          [](const fs::path& folder, const fs::path&) {
-             std::string noise;
-             for (int i = 0; i < 4096; ++i) noise.push_back(static_cast<char>((i * 7919) >> 3));
-             write(folder / "xx_XX.aff", noise);
-             write(folder / "xx_XX.dic", noise);
+             write(folder / "xx_XX.aff", hub_test::noise(4096));
+             write(folder / "xx_XX.dic", hub_test::noise(4096));
          },
          STATUS_DONE},
     };
@@ -369,6 +394,32 @@ TEST(DictionaryWorker, AChangeIntoALinkedFolderTouchesNothing) {
     ASSERT_TRUE(r.has_value());
     EXPECT_NE(r->status, STATUS_DONE);
     EXPECT_EQ(hub_test::read_file(f.dir.path() / "real" / "custom.dic"), "a\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A first pass stopped after its intent was recorded, retried after another
+// change reached the list: the recorded addition applies to the list as it
+// is now, and both words stay.
+TEST(DictionaryWorker, ARetriedAdditionAfterAnotherChange) {
+    Folder f;
+    write(f.path / "custom.dic", "a\n");
+    auto m = journal::Mutation::create(f.scan().custom.source, journal::Operation::add("x")).value();
+    stop_after(f.path, m, Stop::Recorded);
+    both_passes(f, journal::Operation::add("y"));
+    m.uncertain = true;
+    auto first = pass(Job{Change{m, f.path}, 2});
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->status, STATUS_DONE);
+    EXPECT_EQ(first->conflict, CONFLICT_NONE);
+    if (first->status != STATUS_DONE) return;
+    m.snapshot = first->snapshot;
+    m.applied = true;
+    EXPECT_EQ(pass(Job{Change{m, f.path}, 3})->confirmed, 1);
+    EXPECT_EQ(f.custom(), "a\ny\nx\n");
+    EXPECT_FALSE(f.journal_left());
 }
 
 }  // namespace

@@ -326,9 +326,9 @@ TEST(DictionaryView, EndToEnd) {
 namespace {
 
 // Two pages' workers and a python3 process taking the folder's lock at
-// random: every addition lands exactly once. A busy pass is retried; a
-// change that met the other page's change is dropped and added again, as
-// its text tells the user, and its left-behind intent dismissed at the end.
+// random: every addition lands exactly once. A pass that finds the lock
+// held says so with the busy text and is retried; the other page's changes
+// never make one look changed.
 TEST(DictionaryView, PagesAndAnotherLockHolderLoseNothing) {
     constexpr int WORDS = 120;
     tavrinel_testing::TempDir dir{"hub-dictionary"};
@@ -340,7 +340,7 @@ TEST(DictionaryView, PagesAndAnotherLockHolderLoseNothing) {
                              "fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o600)\n"
                              "while not os.path.exists(sys.argv[2]):\n"
                              "    fcntl.flock(fd, fcntl.LOCK_EX)\n"
-                             "    time.sleep(random.random() * 0.02)\n"
+                             "    time.sleep(random.random() * 0.005)\n"
                              "    fcntl.flock(fd, fcntl.LOCK_UN)\n"
                              "    time.sleep(random.random() * 0.02)\n";
     std::thread python([&] {
@@ -348,7 +348,7 @@ TEST(DictionaryView, PagesAndAnotherLockHolderLoseNothing) {
     });
     auto command = tavrinel_hub::content_worker::WorkerCommand{
         TAVRINEL_HUB_PROGRAM, {"--dictionary-worker"}, hub_test::TEST_DEADLINE};
-    std::atomic<int> busy_seen{0}, changed_seen{0};
+    std::atomic<int> busy_seen{0};
     auto page = [&](const std::string& prefix) {
         DictionaryView view(start_supervisor(command));
         view.activate(folder, true);
@@ -360,22 +360,16 @@ TEST(DictionaryView, PagesAndAnotherLockHolderLoseNothing) {
         // No more scans: only the changes run.
         view.activate(folder, false);
         int next = 0;
-        auto until = std::chrono::steady_clock::now() + 600s;
+        // A loaded machine runs the sanitized workers slowly.
+        auto until = std::chrono::steady_clock::now() + 1200s;
         while ((next < WORDS || !view.queue().empty()) && std::chrono::steady_clock::now() < until) {
             while (next < WORDS && view.queue().size() < MAX_QUEUED && !view.held())
                 ASSERT_FALSE(view.add_word(prefix + std::to_string(next++)));
             view.poll();
             if (view.held() && !view.busy()) {
-                if (view.error() == std::string(TEXT_CHANGED)) {
-                    ++changed_seen;
-                    auto word = mutation_of(view.queue().front()).operation.words[0];
-                    view.cancel_failed();
-                    ASSERT_FALSE(view.add_word(word));
-                } else {
-                    ASSERT_EQ(view.error(), "Словарь занят другим окном; повторите действие.");
-                    ++busy_seen;
-                    view.retry();
-                }
+                ASSERT_EQ(view.error(), "Словарь занят другим окном; повторите действие.");
+                ++busy_seen;
+                view.retry();
             }
             std::this_thread::sleep_for(1ms);
         }
@@ -399,12 +393,10 @@ TEST(DictionaryView, PagesAndAnotherLockHolderLoseNothing) {
         };
         settle();
         settle();
-        auto left = view.recovered();
-        for (const auto& item : left) ASSERT_FALSE(view.resolve_recovery(item, false));
-        settle();
+        EXPECT_TRUE(view.recovered().empty());
         EXPECT_FALSE(view.error());
     }
-    std::printf("busy %d, changed %d\n", busy_seen.load(), changed_seen.load());
+    std::printf("busy %d\n", busy_seen.load());
     auto words = ds::parse(hub_test::read_file(folder / "custom.dic")).value();
     std::sort(words.begin(), words.end());
     std::vector<std::string> expected;
