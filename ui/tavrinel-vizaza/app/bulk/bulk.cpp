@@ -370,11 +370,10 @@ std::optional<std::string> App::fill_drop_interactive(grid::Range source, grid::
     if (cells_of(target) > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
     const std::uint32_t sheet = active_sheet;
     const grid::Range at = selection();
-    return start_bulk_edits(std::string(FILL_JOB_NAME),
-                            [sheet, at, source, target, kind, unit, lists = custom_lists](const book::Book& copy,
-                                                                                          const Cancel& cancel) {
-                                return filled_block(copy, sheet, at, source, target, kind, unit, &cancel, lists);
-                            });
+    return start_bulk_edits(std::string(FILL_JOB_NAME), [sheet, at, source, target, kind, unit, lists = custom_lists](
+                                                            const book::Book& copy, const Cancel& cancel) {
+        return filled_block(copy, sheet, at, source, target, kind, unit, &cancel, lists);
+    });
 }
 
 std::optional<std::string> App::fill_direction_interactive(std::uint8_t direction) {

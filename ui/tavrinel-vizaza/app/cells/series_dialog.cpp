@@ -176,8 +176,7 @@ void series_contents(Pass& pass, SeriesDialog& d, ModalKit& kit) {
         if (radio(pass, SERIES.with("kind").with(i), item(1, i), kinds[i], d.kind == i, true)) d.kind = i;
     const std::string_view units[4] = {"день", "рабочий день", "месяц", "год"};
     for (std::uint8_t i = 0; i < 4; ++i)
-        if (radio(pass, SERIES.with("unit").with(i), item(2, i), units[i], d.unit == i,
-                  d.kind == SeriesDialog::DATES))
+        if (radio(pass, SERIES.with("unit").with(i), item(2, i), units[i], d.unit == i, d.kind == SeriesDialog::DATES))
             d.unit = i;
     const TextStyle font{12};
     const std::string_view labels[2] = {"Шаг:", "Предельное значение:"};

@@ -17,8 +17,7 @@ constexpr std::size_t DESTINATION = 2;
 
 bool option(Pass& pass, Id id, Rect r, std::string_view label, bool on) {
     auto& ui = pass.ui;
-    const bool clicked =
-        ui.button(id, r, {}, {}, 14, on ? ButtonStyle::Primary : ButtonStyle::Outlined, false).clicked;
+    const bool clicked = ui.button(id, r, {}, {}, 14, on ? ButtonStyle::Primary : ButtonStyle::Outlined, false).clicked;
     ui.interaction.name(id, label);
     const auto ink = ui.color(on ? colour::surface : colour::text);
     if (on) ui.painter.icon("check", r.x + 18, r.y + r.h / 2, 14, ink);
@@ -31,8 +30,7 @@ void contents(Pass& pass, AdvFilterDialog& d, ModalKit& kit) {
     const Rect& p = kit.panel;
     if (option(pass, ADV.with("in_place"), {p.x + 20, p.y + 48, 420, 32}, "Фильтровать список на месте", !d.copy))
         d.copy = false;
-    if (option(pass, ADV.with("copy"), {p.x + 20, p.y + 84, 420, 32}, "Скопировать результат в другое место",
-               d.copy)) {
+    if (option(pass, ADV.with("copy"), {p.x + 20, p.y + 84, 420, 32}, "Скопировать результат в другое место", d.copy)) {
         d.copy = true;
         d.focus = DESTINATION;
     }
@@ -57,8 +55,7 @@ void contents(Pass& pass, AdvFilterDialog& d, ModalKit& kit) {
         ui.painter.text(field.x + 6, field.y + (30 - 13 * 1.3f) / 2, editors[i]->text, TextStyle{13},
                         ui.color(colour::text_muted));
         ui.pop_clip();
-        ui.interaction.text_field(ADV.with("field").with(i), field, "Поместить результат в диапазон",
-                                  editors[i]->text);
+        ui.interaction.text_field(ADV.with("field").with(i), field, "Поместить результат в диапазон", editors[i]->text);
     }
     if (modal_check(pass, ADV.with("unique"), {p.x + 20, p.y + 268, 420, 24}, "Только уникальные записи", d.unique))
         d.unique = !d.unique;

@@ -45,9 +45,12 @@ bool toggle(Pass& pass, Id id, Rect r, std::string_view label, bool selected) {
 }
 
 std::string column_name(const App& app, std::uint32_t column) {
-    const auto& filters = app.filters;
-    if (app.active_sheet < filters.size() && filters[app.active_sheet]) {
-        std::string text = app.book.text(app.active_sheet, filters[app.active_sheet]->range.first_row, column);
+    // The workbook's autofilter, else the window's record of one.
+    std::optional<grid::Range> range = app.book.autofilter_range(app.active_sheet);
+    if (!range && app.active_sheet < app.filters.size() && app.filters[app.active_sheet])
+        range = app.filters[app.active_sheet]->range;
+    if (range) {
+        std::string text = app.book.text(app.active_sheet, range->first_row, column);
         if (!text.empty()) return text;
     }
     return grid::col_name(column);
@@ -125,8 +128,8 @@ std::string describe_cond(const book::FilterCond& cond) {
     if (const auto* c = std::get_if<book::filter::Custom>(&cond)) {
         std::string text = std::string(op_label(c->op1)) + " «" + c->text1 + "»";
         if (c->text2)
-            text += std::string(c->match_all ? " и " : " или ") + std::string(op_label(c->op2)) + " «" + *c->text2 +
-                    "»";
+            text +=
+                std::string(c->match_all ? " и " : " или ") + std::string(op_label(c->op2)) + " «" + *c->text2 + "»";
         return text;
     }
     if (const auto* t = std::get_if<book::filter::Top10>(&cond))

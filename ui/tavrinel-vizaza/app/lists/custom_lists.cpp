@@ -110,13 +110,17 @@ std::expected<Lists, LoadError> read_lists(const fs::path& path) {
     const Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) return Lists{};
-        if (errno == ELOOP) return std::unexpected(refused(Kind::NotRegular, "Файл списков — ссылка", "the lists file is a link", path));
+        if (errno == ELOOP)
+            return std::unexpected(
+                refused(Kind::NotRegular, "Файл списков — ссылка", "the lists file is a link", path));
         return std::unexpected(LoadError{Kind::Io, path.string() + ": " + system_text(errno)});
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return std::unexpected(LoadError{Kind::Io, path.string() + ": " + system_text(errno)});
+    if (::fstat(fd.get(), &st) != 0)
+        return std::unexpected(LoadError{Kind::Io, path.string() + ": " + system_text(errno)});
     if (!S_ISREG(st.st_mode))
-        return std::unexpected(refused(Kind::NotRegular, "Файл списков — не обычный файл", "the lists file is not a regular file", path));
+        return std::unexpected(
+            refused(Kind::NotRegular, "Файл списков — не обычный файл", "the lists file is not a regular file", path));
     const auto too_large = [&] {
         return refused(Kind::TooLarge, "Файл списков больше 1 МиБ", "the lists file is over 1 MiB", path);
     };
@@ -136,11 +140,13 @@ std::expected<Lists, LoadError> read_lists(const fs::path& path) {
     if (have > MAX_FILE_BYTES) return std::unexpected(too_large());
     bytes.resize(have);
     if (!tavrinel_unicode::utf::valid_utf8(bytes))
-        return std::unexpected(refused(Kind::InvalidUtf8, "Файл списков не в UTF-8", "the lists file is not UTF-8", path));
+        return std::unexpected(
+            refused(Kind::InvalidUtf8, "Файл списков не в UTF-8", "the lists file is not UTF-8", path));
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
         if (end - at > MAX_LINE_BYTES)
-            return std::unexpected(refused(Kind::LongLine, "Строка файла списков длиннее 64 КиБ", "a line of the lists file is over 64 KiB", path));
+            return std::unexpected(refused(Kind::LongLine, "Строка файла списков длиннее 64 КиБ",
+                                           "a line of the lists file is over 64 KiB", path));
         at = end + 1;
     }
     return parse_lists(bytes);

@@ -168,8 +168,8 @@ void lists_dialog_frame(App& app, Pass& pass) {
     // above with its several lines, holds place 0.
     kit.fields.push_back({"Элементы списка", &d.items, {}});
     kit.field("Импорт списка из ячеек", d.import_range, {p.x + 290, p.y + 352, 222, 30});
-    if (ui.button(LISTS.with("import"), {p.x + 520, p.y + 352, 120, 30}, "Импорт", "import", 13,
-                  ButtonStyle::Outlined, false)
+    if (ui.button(LISTS.with("import"), {p.x + 520, p.y + 352, 120, 30}, "Импорт", "import", 13, ButtonStyle::Outlined,
+                  false)
             .clicked)
         action = Action::Import;
     Result result = Result::Open;

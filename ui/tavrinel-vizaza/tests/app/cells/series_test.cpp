@@ -1,6 +1,8 @@
 // The series dialog: what it opens with, and the progressions it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/app_support.h"
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/cells/fill.h"
@@ -291,13 +293,16 @@ TEST(SeriesDialogWindow, TabTwiceReturnsToTheStep) {
 TEST(SeriesDialogWindow, EnterFillsOrKeepsTheError) {
     Window w = series_window(4, 1);
     w.key(key::Backspace);
+    w.frame();
     w.type("x");
     w.key(key::Enter);
     w.frame();
     ASSERT_TRUE(w.app.series_dialog);
     EXPECT_EQ(w.app.notice->text, "Шаг должен быть числом");
     EXPECT_TRUE(w.app.notice->error);
+    EXPECT_EQ(w.app.series_dialog->step.text, "x");
     w.key(key::Backspace);
+    w.frame();
     w.type("2");
     w.key(key::Enter);
     w.frame();
@@ -324,6 +329,56 @@ TEST(SeriesDialogWindow, CancelLeavesTheSheet) {
     ASSERT_TRUE(click_named(w, "Отмена"));
     EXPECT_FALSE(w.app.series_dialog);
     EXPECT_TRUE(w.app.book.input(0, 1, 0).empty());
+}
+
+// What the dialog writes, saved and read back by openpyxl, equals python's
+// own progression from the first cell.
+TEST(SeriesDialogWindow, SavedSeriesEqualPythonsProgression) {
+    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    struct Case {
+        const char* name;
+        std::uint8_t kind, unit;
+        const char* start;
+        const char* format;
+        const char* step;
+        const char* stop;
+        std::uint32_t rows;
+    } cases[] = {
+        {"arithmetic", SeriesDialog::ARITHMETIC, 0, "1", "", "2,5", "", 8},
+        {"arithmetic", SeriesDialog::ARITHMETIC, 0, "10", "", "-3", "0", 8},
+        {"geometric", SeriesDialog::GEOMETRIC, 0, "2", "", "3", "", 8},
+        {"geometric", SeriesDialog::GEOMETRIC, 0, "64", "", "0,5", "3", 10},
+        {"geometric", SeriesDialog::GEOMETRIC, 0, "1", "", "10", "100000", 10},
+        {"months", SeriesDialog::DATES, SeriesDialog::MONTH, "45322", "dd.mm.yyyy", "1", "", 14},
+        {"months", SeriesDialog::DATES, SeriesDialog::MONTH, "45322", "dd.mm.yyyy", "2", "45505", 10},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        put(a, 0, 0, c.start);
+        if (*c.format) ASSERT_TRUE(a.book.set_format(0, 0, 0, c.format));
+        select(a, 0, 0, c.rows - 1, 0);
+        a.open_series();
+        auto& d = *a.series_dialog;
+        d.kind = c.kind;
+        d.unit = c.unit;
+        d.step.text = c.step;
+        d.stop.text = c.stop;
+        frame_test::Window w(std::move(a));
+        w.frame();
+        w.key(frame_test::key::Enter);
+        w.frame();
+        ASSERT_FALSE(w.app.series_dialog) << c.name << " " << c.step << ": " << w.app.notice->text;
+        const fs::path file = scratch(".xlsx");
+        ASSERT_TRUE(w.app.book.save_xlsx(file.string()));
+        std::string step = c.step;
+        std::replace(step.begin(), step.end(), ',', '.');
+        const std::string out = command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                                               "/ui/tavrinel-vizaza/tests/app/cells/series_reference.py '" +
+                                               file.string() + "' " + c.name + " " + step + " " +
+                                               (*c.stop ? c.stop : "-") + " " + std::to_string(c.rows) + " 2>&1");
+        EXPECT_EQ(out, "ok\n") << c.name << " step " << c.step << " limit " << c.stop;
+        fs::remove(file);
+    }
 }
 
 }  // namespace window

@@ -162,6 +162,7 @@ TEST(CustomFilterDialog, KeysUnderTheOperatorMenuReachNoField) {
     EXPECT_FALSE(w.app.custom_filter->menu);
     EXPECT_EQ(w.app.custom_filter->ops[1], 10u);
     EXPECT_EQ(w.app.custom_filter->ops[0], 0u);
+    w.frame();
     EXPECT_TRUE(node_named(w, "Условие 2: содержит"));
     w.type("c");
     w.frame();

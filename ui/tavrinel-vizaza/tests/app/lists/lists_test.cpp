@@ -19,12 +19,8 @@ TEST(ListsFile, TextForm) {
         std::string text;
         Lists lists;
     } cases[] = {
-        {"  север\t\tюг  \r\n", {{"север", "юг"}}},
-        {"\t\t\n", {}},
-        {"", {}},
-        {"a\tb\n\nc\td", {{"a", "b"}, {"c", "d"}}},
-        {"один\n", {{"один"}}},
-        {"a\t \t\r\nb\tc\r\n", {{"a"}, {"b", "c"}}},
+        {"  север\t\tюг  \r\n", {{"север", "юг"}}}, {"\t\t\n", {}},         {"", {}},
+        {"a\tb\n\nc\td", {{"a", "b"}, {"c", "d"}}}, {"один\n", {{"один"}}}, {"a\t \t\r\nb\tc\r\n", {{"a"}, {"b", "c"}}},
     };
     for (const Case& c : cases) EXPECT_EQ(cl::parse_lists(c.text), c.lists) << c.text;
     EXPECT_EQ(cl::lists_text({}), "");
@@ -195,6 +191,7 @@ TEST(ListsDialog, AddKeepsTheFirstSpellingOnce) {
     ASSERT_TRUE(click_named(w, "Добавить"));
     ASSERT_EQ(w.app.lists_dialog->lists, (Lists{{"север", "юг", "запад"}}));
     EXPECT_EQ(w.app.lists_dialog->selected, 5u);
+    w.frame();
     EXPECT_TRUE(node_named(w, "Изменить"));
     EXPECT_TRUE(node_named(w, "Список: север, юг, запад"));
     // Nothing reaches the window before OK.
@@ -338,9 +335,10 @@ TEST(ListsDialog, OkStoresTheFileAndFillsContinueTheList) {
     ASSERT_TRUE(click_named(w, "Добавить"));
     ASSERT_TRUE(click_named(w, "ОК"));
     ASSERT_TRUE(fs::exists(path));
-    const std::string read = command_output("python3 -c \"import sys; print([l.rstrip('\\n').split('\\t') for l in "
-                                            "open(sys.argv[1], encoding='utf-8')])\" " +
-                                            path.string());
+    const std::string read = command_output(
+        "python3 -c \"import sys; print([l.rstrip('\\n').split('\\t') for l in "
+        "open(sys.argv[1], encoding='utf-8')])\" " +
+        path.string());
     EXPECT_EQ(read, "[['север', 'юг', 'запад']]\n");
     App& a = w.app;
     ASSERT_FALSE(a.input_cell(0, 0, "юг"));
