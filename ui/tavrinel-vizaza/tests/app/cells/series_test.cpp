@@ -210,7 +210,8 @@ TEST(SeriesDialog, HugeStepsAndLimits) {
         {SeriesDialog::ARITHMETIC, "1", "-inf", "Предельное значение должно быть числом", 0},
         {SeriesDialog::ARITHMETIC, "-0", "", "", 4},
         {SeriesDialog::ARITHMETIC, "1e308", "", "", 1},
-        {SeriesDialog::GEOMETRIC, "1e308", "", "", 1},
+        {SeriesDialog::GEOMETRIC, "1e308", "", "Нет начального числа или ряд сразу выходит за предел", 0},
+        {SeriesDialog::GEOMETRIC, "1e200", "", "", 1},
         {SeriesDialog::ARITHMETIC, "1", "1e308", "", 4},
         {SeriesDialog::DATES, "1e308", "", "Нет начального числа или ряд сразу выходит за предел", 0},
     };

@@ -155,6 +155,8 @@ TEST(CustomFilterDialog, KeysUnderTheOperatorMenuReachNoField) {
     w.frame();
     ASSERT_TRUE(w.app.custom_filter);
     EXPECT_FALSE(w.app.custom_filter->menu);
+    // The menu's frame hid the dialog's nodes; the next one shows them.
+    w.frame();
     // The second condition's menu sets the second operator.
     ASSERT_TRUE(click_named(w, "Условие 2: равно"));
     ASSERT_TRUE(click_named(w, "содержит"));
