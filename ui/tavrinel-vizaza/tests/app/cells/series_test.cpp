@@ -373,10 +373,10 @@ TEST(SeriesDialogWindow, SavedSeriesEqualPythonsProgression) {
         ASSERT_TRUE(w.app.book.save_xlsx(file.string()));
         std::string step = c.step;
         std::replace(step.begin(), step.end(), ',', '.');
-        const std::string out = command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                                               "/ui/tavrinel-vizaza/tests/app/cells/series_reference.py '" +
-                                               file.string() + "' " + c.name + " " + step + " " +
-                                               (*c.stop ? c.stop : "-") + " " + std::to_string(c.rows) + " 2>&1");
+        const std::string out =
+            command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                           "/ui/tavrinel-vizaza/tests/app/cells/series_reference.py '" + file.string() + "' " + c.name +
+                           " " + step + " " + (*c.stop ? c.stop : "-") + " " + std::to_string(c.rows) + " 2>&1");
         EXPECT_EQ(out, "ok\n") << c.name << " step " << c.step << " limit " << c.stop;
         fs::remove(file);
     }

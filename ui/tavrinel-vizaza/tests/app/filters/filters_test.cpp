@@ -47,6 +47,9 @@ TEST(TopTenDialog, CountsAndBounds) {
         {"100", true, "", "set_filter_cond(0, первые 100 %)"},
         {"1", true, "", "set_filter_cond(0, первые 1 %)"},
         {"1,5", false, "", "set_filter_cond(0, первые 2 элементов)"},
+        {"1e400", false, "Введите число элементов или процентов", ""},
+        {"inf", true, "Введите число элементов или процентов", ""},
+        {"1e-300", false, "Число — от 1 до 500", ""},
     };
     for (const Case& c : cases) {
         App a = blank_app();
