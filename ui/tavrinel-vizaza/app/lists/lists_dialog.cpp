@@ -201,15 +201,7 @@ void lists_dialog_frame(App& app, Pass& pass) {
             d.focus = d.focus == 1 ? 0 : 1;
             field = d.focus == 1 ? &d.import_range : editable(d) ? &d.items : nullptr;
         } else if (field) {
-            field->anchor.reset();
-            if (k.key == key::Backspace)
-                field->backspace();
-            else if (k.key == key::Delete)
-                field->delete_forward();
-            else if (k.key == key::Left)
-                field->left();
-            else if (k.key == key::Right)
-                field->right();
+            modal_edit_key(*field, k.key, false);
         }
     }
     pass.fields_take_tab = true;
