@@ -370,4 +370,27 @@ TEST(ListsDialog, AFailedStoreSaysSoAndKeepsTheLists) {
     fs::remove_all(dir);
 }
 
+// The items field shows the last nine of a longer text, and its caret only
+// on a line shown: at the start of line 1 of fifteen lines none is drawn.
+TEST(ListsDialog, TheCaretOnlyOnALineShown) {
+    struct Case {
+        std::size_t lines;
+        bool caret;
+    } cases[] = {{5, true}, {9, true}, {10, false}, {15, false}};
+    for (const Case& c : cases) {
+        Window w = lists_window();
+        std::string text;
+        for (std::size_t i = 1; i <= c.lines; ++i) text += (i > 1 ? "\n  a" : "  a") + std::to_string(i);
+        w.app.lists_dialog->items.text = text;
+        w.app.lists_dialog->items.caret = 0;
+        w.frame();
+        const auto field = node_named(w, "Элементы списка");
+        ASSERT_TRUE(field);
+        // The caret's column at the first shown line, beside the field's empty corner.
+        const std::uint32_t at_caret = w.pixel(field->rect.x + 8, field->rect.y + 14);
+        const std::uint32_t ground = w.pixel(field->rect.x + field->rect.w - 10, field->rect.y + field->rect.h - 10);
+        EXPECT_EQ(at_caret != ground, c.caret) << c.lines << " lines";
+    }
+}
+
 }  // namespace
