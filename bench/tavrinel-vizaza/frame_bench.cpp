@@ -2,8 +2,9 @@
 // the regions not drawn yet empty, the buffer clear included) at 3840 x 2160
 // scale 2 and 1920 x 1080 scale 1, and 10,000 queued key presses routed to
 // the grid; a grid filled with numbers and texts at 3840 x 2160; one wheel
-// notch per frame down a long sheet (median and 95th percentile); then the
-// toolkit's busy-window frame in the same run, beside.
+// notch per frame down a long sheet (median and 95th percentile); each data
+// dialog open over the filled grid, less the grid alone; then the toolkit's
+// busy-window frame in the same run, beside.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -183,6 +184,40 @@ void bars(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
                 bare * 1e3);
 }
 
+// Each data dialog open over a filled grid: the frame with it less the
+// same grid's frame.
+void dialogs(std::uint32_t w, std::uint32_t h, float scale) {
+    struct Row {
+        const char* name;
+        void (*open)(app::App&);
+    } rows[] = {
+        {"custom filter", [](app::App& a) { a.open_custom_filter(1, false); }},
+        {"top ten", [](app::App& a) { a.open_custom_filter(1, true); }},
+        {"advanced filter", [](app::App& a) { a.open_adv_filter(); }},
+        {"series", [](app::App& a) { a.open_series(); }},
+        {"custom lists",
+         [](app::App& a) {
+             for (int i = 0; i < 12; ++i) a.custom_lists.push_back({"a" + std::to_string(i), "b", "c", "d"});
+             a.open_custom_lists();
+         }},
+    };
+    Window grid(w, h, scale);
+    fill(grid.state, 120, 70);
+    grid.frame();
+    const double bare = bench::median_seconds(ROUNDS, [&] { grid.frame(); });
+    for (const Row& r : rows) {
+        Window win(w, h, scale);
+        fill(win.state, 120, 70);
+        r.open(win.state);
+        win.frame();
+        const double open = bench::median_seconds(ROUNDS, [&] { win.frame(); });
+        const std::string name = std::string(r.name) + " dialog " + std::to_string(w) + " x " + std::to_string(h) +
+                                 ", scale " + std::to_string(static_cast<int>(scale));
+        std::printf("%-44s %9.3f ms (frame %.3f, grid alone %.3f)\n", name.c_str(), (open - bare) * 1e3, open * 1e3,
+                    bare * 1e3);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -200,6 +235,8 @@ int main() {
     chrome("edit chrome 3840 x 2160, scale 2", 3840, 2160, 2);
     page_layout("page layout, a page a frame 1920 x 1080", 1920, 1080, 1);
     page_layout("page layout, a page a frame 3840 x 2160 x 2", 3840, 2160, 2);
+    dialogs(3840, 2160, 2);
+    dialogs(1920, 1080, 1);
     std::fflush(stdout);
     // The toolkit's busy window, in the same run.
     const std::string beside = std::string(BENCH_UI_FRAME) + " --benchmark_min_time=0.2";

@@ -40,6 +40,8 @@
 #include "tavrinel-vizaza/app/files/history.h"
 #include "tavrinel-vizaza/app/files/recover.h"
 #include "tavrinel-vizaza/app/files/save_guard.h"
+#include "tavrinel-vizaza/app/filters/filters.h"
+#include "tavrinel-vizaza/app/lists/custom_lists.h"
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/reshape/reshape.h"
 #include "tavrinel-vizaza/app/sort/data_dialog.h"
@@ -655,6 +657,18 @@ struct App {
     // "ОК": closes the dialog with the count, or keeps it open with the error.
     void confirm_series();
 
+    // The custom autofilter and top-ten dialog and the advanced filter
+    // dialog (app/filters/): the openers, and the filter work their OK calls.
+    std::optional<CustomFilterDialog> custom_filter;
+    std::optional<AdvFilterDialog> adv_filter;
+    // Prefilled from the column's condition when it suits the mode.
+    void open_custom_filter(std::uint32_t column, bool top_ten);
+    std::optional<std::string> set_filter_cond(std::uint32_t column, const book::FilterCond& cond);
+    // The current region in the list range, the other fields empty.
+    void open_adv_filter();
+    // The number of rows selected, or why none were.
+    std::expected<std::size_t, std::string> run_adv_filter(const AdvFilterDialog& dialog);
+
     // What-if tools (app/what_if/): the data table, goal seek and the
     // solver, each run one whole-workbook step; the solver's model is kept
     // per sheet name.
@@ -989,6 +1003,16 @@ struct App {
 
     // Sorting (app/sort.cpp) and the warning before it (app/sort_warn.cpp).
     std::vector<std::vector<std::string>> custom_lists;
+    // The lists file and the "Списки" dialog (app/lists/): the file read at
+    // start, written by the dialog's OK when a path is known.
+    std::optional<std::string> lists_path;
+    std::optional<ListsDialog> lists_dialog;
+    // The lists read from `path` (none when it is absent); a refused file
+    // leaves no user lists and says why in the notice.
+    void load_custom_lists(const std::string& path);
+    void open_custom_lists();
+    // The items of the cells of a range text, or why there are none.
+    std::expected<std::vector<std::string>, std::string> list_from_cells(std::string_view text) const;
     SortWarn sort_warn;
     SortKey sort_key(std::uint32_t row, std::uint32_t col) const;
     std::optional<std::uint32_t> sort_list_place(std::uint32_t list, std::string_view text) const;

@@ -262,6 +262,10 @@ struct Handlers {
         app.open_series();
         return {};
     }
+    Outcome operator()(const cmd::CustomLists&) const {
+        app.open_custom_lists();
+        return {};
+    }
     Outcome operator()(const cmd::DataTable&) const { return app.open_data_table(); }
     Outcome operator()(const cmd::GoalSeek&) const {
         app.open_goal_seek();

@@ -6,6 +6,7 @@
 #include "tavrinel-vizaza/app/files/close_warning.h"
 #include "tavrinel-vizaza/app/files/file_view.h"
 #include "tavrinel-vizaza/app/files/save_guard_card.h"
+#include "tavrinel-vizaza/app/filters/filters.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
@@ -85,6 +86,7 @@ void import_failure(App&, Pass&) {}
 void data_tool_dialogs(App& app, Pass& pass) {
     data_dialog_frame(app, pass);
     cells_dialog_frame(app, pass);
+    series_frame(app, pass);
     subtotals_frame(app, pass);
     consolidate_frame(app, pass);
 }
@@ -122,10 +124,14 @@ std::vector<Region> regions() {
                    hints::frame(app, pass);
                    context_layer(app, pass);
                }),
-        region(15, "conditional rule, text import, custom lists", "dialogs"),
-        region(16, "custom filter to Paste Special", "dialogs"),
+        region(15, "conditional rule, text import, custom lists", "dialogs", lists_dialog_frame),
+        region(16, "custom filter to Paste Special", "dialogs", custom_filter_frame),
         region(17, "function wizard to insert or delete cells", "dialogs", data_tool_dialogs),
-        region(18, "advanced filter to solver", "dialogs", what_if::frame),
+        region(18, "advanced filter to solver", "dialogs",
+               [](App& app, Pass& pass) {
+                   adv_filter_frame(app, pass);
+                   what_if::frame(app, pass);
+               }),
         region(19, "undo list and command palette", "history",
                [](App& app, Pass& pass) {
                    undo_list::frame(app, pass);

@@ -76,6 +76,22 @@ std::string first_line(std::string_view pasted) {
     return std::string(line);
 }
 
+void modal_edit_key(edit::Editor& field, std::uint32_t code, bool home_end) {
+    field.anchor.reset();
+    if (code == key::Backspace)
+        field.backspace();
+    else if (code == key::Delete)
+        field.delete_forward();
+    else if (code == key::Left)
+        field.left();
+    else if (code == key::Right)
+        field.right();
+    else if (home_end && code == key::Home)
+        field.home();
+    else if (home_end && code == key::End)
+        field.end();
+}
+
 void ModalKit::field(std::string_view label, edit::Editor& editor, Rect rect) {
     auto& ui = pass.ui;
     const std::size_t index = fields.size();
@@ -165,20 +181,7 @@ ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::si
                 }
                 break;
             default:
-                if (!field) break;
-                field->anchor.reset();
-                if (k.key == key::Backspace)
-                    field->backspace();
-                else if (k.key == key::Delete)
-                    field->delete_forward();
-                else if (k.key == key::Left)
-                    field->left();
-                else if (k.key == key::Right)
-                    field->right();
-                else if (k.key == key::Home)
-                    field->home();
-                else if (k.key == key::End)
-                    field->end();
+                if (field) modal_edit_key(*field, k.key, true);
                 break;
         }
     }
@@ -227,8 +230,14 @@ const ModalKind KINDS[] = {
      [](App& a) { a.goal_seek_dialog.reset(); }, true},
     {"таблица данных / data table", [](const App& a) { return a.data_table_dialog.has_value(); },
      [](App& a) { a.data_table_dialog.reset(); }, true},
+    {"списки / custom lists", [](const App& a) { return a.lists_dialog.has_value(); },
+     [](App& a) { a.lists_dialog.reset(); }, true},
+    {"пользовательский автофильтр / custom filter", [](const App& a) { return a.custom_filter.has_value(); },
+     [](App& a) { a.custom_filter.reset(); }, true},
+    {"расширенный фильтр / advanced filter", [](const App& a) { return a.adv_filter.has_value(); },
+     [](App& a) { a.adv_filter.reset(); }, true},
     {"прогрессия / series", [](const App& a) { return a.series_dialog.has_value(); },
-     [](App& a) { a.series_dialog.reset(); }},
+     [](App& a) { a.series_dialog.reset(); }, true},
     {"статистика книги / workbook statistics", [](const App& a) { return a.workbook_stats.has_value(); },
      [](App& a) { a.workbook_stats.reset(); }},
     {"мастер функций / function wizard", [](const App& a) { return a.fn_wizard.has_value(); },

@@ -118,6 +118,9 @@ Rect modal_panel(const Rect& window, float width, float height);
 // A field's text as typed text reaches it: nothing when every character is a
 // control character; pasted text gives its first line without a trailing CR.
 std::optional<std::string> modal_typed(std::string_view typed);
+// A field's editing key: Backspace and Delete, Left and Right, and Home and
+// End where the dialog takes them; any key clears the selection anchor.
+void modal_edit_key(edit::Editor& field, std::uint32_t code, bool home_end);
 std::string first_line(std::string_view pasted);
 
 }  // namespace tavrinel_vizaza::app

@@ -56,6 +56,7 @@ std::expected<void, std::string> run_window(const Opts& opts) {
     const bool adopt = opts.paths.empty() && !opts.template_text && !opts.demo && app.is_blank();
     app.enable_recovery((tavrinel_core::profile::profile_dir() / tavrinel_core::profile::RECOVERY_FOLDER).string(),
                         adopt);
+    app.load_custom_lists((tavrinel_core::profile::profile_dir() / app::custom_lists::FILE_NAME).string());
 
     auto fonts = tavrinel_ui::text::Fonts::bundled();
     if (!fonts) return std::unexpected(std::string(headless::FONTS_TEXT) + ": " + fonts.error());

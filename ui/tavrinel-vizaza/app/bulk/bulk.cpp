@@ -296,8 +296,9 @@ std::uint64_t clip_cells(const Clip& clip) {
 
 book::Result<Prepared> filled_block(const book::Book& book, std::uint32_t sheet, const grid::Range& selection,
                                     const grid::Range& source, const grid::Range& target, std::uint8_t kind,
-                                    std::uint8_t unit, const Cancel* cancel) {
-    auto plan = prepare_fill(book, sheet, selection, source, target, kind, unit, {}, cancel);
+                                    std::uint8_t unit, const Cancel* cancel,
+                                    const std::vector<std::vector<std::string>>& lists) {
+    auto plan = prepare_fill(book, sheet, selection, source, target, kind, unit, lists, cancel);
     if (!plan) return std::unexpected(plan.error());
     Prepared p;
     p.edits = std::move(plan->edits);
@@ -369,10 +370,10 @@ std::optional<std::string> App::fill_drop_interactive(grid::Range source, grid::
     if (cells_of(target) > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
     const std::uint32_t sheet = active_sheet;
     const grid::Range at = selection();
-    return start_bulk_edits(std::string(FILL_JOB_NAME),
-                            [sheet, at, source, target, kind, unit](const book::Book& copy, const Cancel& cancel) {
-                                return filled_block(copy, sheet, at, source, target, kind, unit, &cancel);
-                            });
+    return start_bulk_edits(std::string(FILL_JOB_NAME), [sheet, at, source, target, kind, unit, lists = custom_lists](
+                                                            const book::Book& copy, const Cancel& cancel) {
+        return filled_block(copy, sheet, at, source, target, kind, unit, &cancel, lists);
+    });
 }
 
 std::optional<std::string> App::fill_direction_interactive(std::uint8_t direction) {

@@ -173,9 +173,11 @@ book::Result<BookCopy> hand_back(const book::Book& work);
 // window's own copy carries its inputs, formats and styles.
 book::Result<Prepared> pasted_block(std::string_view text, const Clip* clip, std::uint32_t sheet, const grid::Range& at,
                                     const Cancel* cancel);
+// `lists`: the user's fill lists, which a fill continues as the built-in ones.
 book::Result<Prepared> filled_block(const book::Book& book, std::uint32_t sheet, const grid::Range& selection,
                                     const grid::Range& source, const grid::Range& target, std::uint8_t kind,
-                                    std::uint8_t unit, const Cancel* cancel);
+                                    std::uint8_t unit, const Cancel* cancel,
+                                    const std::vector<std::vector<std::string>>& lists = {});
 
 // The clipboard panel's entries pasted one below the other from (row, col),
 // the oldest (the last) first, each as at a one-cell selection; the

@@ -143,7 +143,7 @@ book::Result<FillPlan> prepare_fill(const book::Book& book, std::uint32_t sheet,
 std::optional<std::string> App::fill_drop(const grid::Range& source, const grid::Range& target, std::uint8_t kind,
                                           std::uint8_t unit) {
     commit_edit(0, 0);
-    auto plan = prepare_fill(book, active_sheet, selection(), source, target, kind, unit, {}, nullptr);
+    auto plan = prepare_fill(book, active_sheet, selection(), source, target, kind, unit, custom_lists, nullptr);
     if (!plan) return plan.error();
     if (plan->edits.empty()) return std::nullopt;
     anchor = {plan->selection.first_row, plan->selection.first_col};

@@ -7,6 +7,8 @@
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/cells/fill.h"
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/modal.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -59,12 +61,14 @@ void App::open_series() {
 
 std::expected<std::size_t, std::string> App::apply_series(const SeriesDialog& d) {
     namespace props = tavrinel_unicode::props;
+    // A number too large for a cell is no number either: a step of 1e400
+    // would write infinities the workbook cannot save.
     const auto step = fill::parse_number(props::trim_white_space(d.step.text));
-    if (!step) return std::unexpected(std::string(STEP_NOT_NUMBER_TEXT));
+    if (!step || !std::isfinite(*step)) return std::unexpected(std::string(STEP_NOT_NUMBER_TEXT));
     std::optional<double> stop;
     if (const std::string_view text = props::trim_white_space(d.stop.text); !text.empty()) {
         stop = fill::parse_number(text);
-        if (!stop) return std::unexpected(std::string(STOP_NOT_NUMBER_TEXT));
+        if (!stop || !std::isfinite(*stop)) return std::unexpected(std::string(STOP_NOT_NUMBER_TEXT));
     }
     const grid::Range sel = selection();
     const bool single = sel.first_row == sel.last_row && sel.first_col == sel.last_col;
@@ -131,6 +135,73 @@ void App::confirm_series() {
     }
     series_dialog.reset();
     say(std::string(SERIES_DONE_TEXT) + std::to_string(*done), false);
+}
+
+namespace {
+
+using tavrinel_ui::text::TextStyle;
+
+const Id SERIES = Id::of("vizaza.series");
+
+// A radio item: a ring, a dot when chosen, the label; inert when disabled.
+bool radio(Pass& pass, Id id, Rect r, std::string_view label, bool chosen, bool enabled) {
+    auto& ui = pass.ui;
+    const bool clicked = ui.interaction.hit_focusable(id, r, tavrinel_ui::ui::Cursor::Hand).clicked;
+    ui.interaction.name(id, label);
+    const auto ink = ui.color(enabled ? colour::accent : colour::text_muted);
+    ui.painter.stroke_circle(r.x + 9, r.y + 14, 8, 1.5f, ink);
+    if (chosen) ui.painter.fill_circle(r.x + 9, r.y + 14, 4, ink);
+    const TextStyle font{12};
+    ui.painter.text(r.x + 24, r.y + (r.h - font.size * 1.3f) / 2, label, font,
+                    ui.color(enabled ? colour::text : colour::text_muted));
+    return clicked && enabled;
+}
+
+void series_contents(Pass& pass, SeriesDialog& d, ModalKit& kit) {
+    auto& ui = pass.ui;
+    const float x = kit.panel.x + 20, y = kit.panel.y + 46;
+    const TextStyle head{12, tavrinel_ui::text::Weight::SemiBold};
+    const std::string_view heads[3] = {"Расположение", "Тип", "Единицы"};
+    for (std::size_t g = 0; g < 3; ++g)
+        ui.painter.text(x + 180.f * static_cast<float>(g), y + 3, heads[g], head, ui.color(colour::text_secondary));
+    const auto item = [&](std::size_t group, std::size_t row) {
+        return Rect{x + 180.f * static_cast<float>(group), y + 26 + 30.f * static_cast<float>(row), 200, 28};
+    };
+    const std::string_view places[2] = {"по строкам", "по столбцам"};
+    for (std::size_t i = 0; i < 2; ++i)
+        if (radio(pass, SERIES.with("place").with(i), item(0, i), places[i], d.by_columns == (i == 1), true))
+            d.by_columns = i == 1;
+    const std::string_view kinds[3] = {"арифметическая", "геометрическая", "даты"};
+    for (std::uint8_t i = 0; i < 3; ++i)
+        if (radio(pass, SERIES.with("kind").with(i), item(1, i), kinds[i], d.kind == i, true)) d.kind = i;
+    const std::string_view units[4] = {"день", "рабочий день", "месяц", "год"};
+    for (std::uint8_t i = 0; i < 4; ++i)
+        if (radio(pass, SERIES.with("unit").with(i), item(2, i), units[i], d.unit == i, d.kind == SeriesDialog::DATES))
+            d.unit = i;
+    const TextStyle font{12};
+    const std::string_view labels[2] = {"Шаг:", "Предельное значение:"};
+    edit::Editor* editors[2] = {&d.step, &d.stop};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const float fy = kit.panel.y + 210 + 40.f * static_cast<float>(i);
+        ui.painter.text(x, fy + (30 - font.size * 1.3f) / 2, labels[i], font, ui.color(colour::text));
+        kit.field(labels[i], *editors[i], {x + 178, fy, 160, 30});
+    }
+}
+
+}  // namespace
+
+void series_frame(App& app, Pass& pass) {
+    if (!app.series_dialog) return;
+    const ModalLook look{.title = "Прогрессия", .width = 520, .height = 380};
+    modal_step(
+        app, pass, app.series_dialog, SERIES, look,
+        [&](SeriesDialog& d, ModalKit& kit) { series_contents(pass, d, kit); },
+        [&](SeriesDialog& d) -> std::optional<std::string> {
+            auto done = app.apply_series(d);
+            if (!done) return done.error();
+            app.say(std::string(SERIES_DONE_TEXT) + std::to_string(*done), false);
+            return std::nullopt;
+        });
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -7,12 +7,15 @@
 
 namespace tavrinel_vizaza::app {
 
+struct App;
+struct Pass;
+
 struct SeriesDialog {
     enum Kind : std::uint8_t { ARITHMETIC = 0, GEOMETRIC = 1, DATES = 2 };
     enum Unit : std::uint8_t { DAY = 0, WORKDAY = 1, MONTH = 2, YEAR = 3 };
     edit::Editor step;
     edit::Editor stop;
-    std::uint8_t focus = 0;  // 0 step, 1 stop
+    std::size_t focus = 0;  // 0 step, 1 stop
     std::uint8_t kind = ARITHMETIC;
     std::uint8_t unit = DAY;
     bool by_columns = true;
@@ -24,5 +27,8 @@ inline constexpr std::string_view NO_SERIES_TEXT = "Нет начального 
 inline constexpr std::string_view SERIES_DONE_TEXT = "Заполнено ячеек: ";
 // A single cell with a stop value fills a line of this many cells at most.
 inline constexpr std::uint32_t SERIES_STOP_LINE = 10'000;
+
+// The dialog's frame step; nothing while it is closed.
+void series_frame(App& app, Pass& pass);
 
 }  // namespace tavrinel_vizaza::app

@@ -356,6 +356,9 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
              a.cursor = {1, 1};
              (void)a.open_data_table();
          }},
+        {"пользовательский автофильтр / custom filter", [](vz::App& a) { a.open_custom_filter(0, false); }},
+        {"расширенный фильтр / advanced filter", [](vz::App& a) { a.open_adv_filter(); }},
+        {"списки / custom lists", [](vz::App& a) { a.open_custom_lists(); }},
         {"прогрессия / series", [](vz::App& a) { a.open_series(); }},
         {"статистика книги / workbook statistics", [](vz::App& a) { a.open_workbook_stats(); }},
         {"мастер функций / function wizard", [](vz::App& a) { a.open_fn_wizard(); }},

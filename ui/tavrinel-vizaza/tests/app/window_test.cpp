@@ -178,7 +178,6 @@ constexpr Stub STUBS[] = {
     {"AmountInWords", FORMATTING},     // amount in words
     {"ToggleNavigator", GRID_VIEW},    // navigator panel
     {"CompareBooks", WINDOW_FRAME},    // workbook comparison dialog
-    {"CustomLists", FORMATTING},       // custom lists
     {"Spelling", SPELLING},            // spelling dialog
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals

@@ -1,7 +1,10 @@
 // The series dialog: what it opens with, and the progressions it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/app_support.h"
+#include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/cells/fill.h"
 
 namespace {
@@ -189,5 +192,196 @@ TEST(SeriesDialog, ConfirmClosesWithTheCountOrKeepsTheError) {
     a.undo_step();
     EXPECT_TRUE(a.book.input(0, 3, 0).empty());
 }
+
+// A number a cell cannot hold is no step and no limit; a line stops before
+// the first value past what a cell holds.
+TEST(SeriesDialog, HugeStepsAndLimits) {
+    struct Case {
+        std::uint8_t kind;
+        const char* step;
+        const char* stop;
+        std::string error;
+        std::size_t filled;
+    } cases[] = {
+        {SeriesDialog::ARITHMETIC, "1e400", "", "Шаг должен быть числом", 0},
+        {SeriesDialog::ARITHMETIC, "inf", "", "Шаг должен быть числом", 0},
+        {SeriesDialog::GEOMETRIC, "-1e400", "", "Шаг должен быть числом", 0},
+        {SeriesDialog::ARITHMETIC, "1", "1e400", "Предельное значение должно быть числом", 0},
+        {SeriesDialog::ARITHMETIC, "1", "-inf", "Предельное значение должно быть числом", 0},
+        {SeriesDialog::ARITHMETIC, "-0", "", "", 4},
+        {SeriesDialog::ARITHMETIC, "1e308", "", "", 1},
+        {SeriesDialog::GEOMETRIC, "1e308", "", "Нет начального числа или ряд сразу выходит за предел", 0},
+        {SeriesDialog::GEOMETRIC, "1e200", "", "", 1},
+        {SeriesDialog::ARITHMETIC, "1", "1e308", "", 4},
+        {SeriesDialog::DATES, "1e308", "", "Нет начального числа или ряд сразу выходит за предел", 0},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        put(a, 0, 0, "2");
+        select(a, 0, 0, 4, 0);
+        auto done = a.apply_series(dialog(c.kind, c.step, c.stop));
+        if (!c.error.empty()) {
+            ASSERT_FALSE(done) << c.step << " " << c.stop;
+            EXPECT_EQ(done.error(), c.error) << c.step << " " << c.stop;
+            continue;
+        }
+        ASSERT_TRUE(done) << c.step << " " << c.stop << ": " << done.error();
+        EXPECT_EQ(*done, c.filled) << c.step << " " << c.stop;
+        for (std::uint32_t r = 1; r <= c.filled; ++r) EXPECT_TRUE(std::isfinite(number(a, r, 0))) << c.step;
+        EXPECT_TRUE(a.book.input(0, c.filled + 1, 0).empty()) << c.step;
+    }
+}
+
+namespace window {
+
+using namespace frame_test;
+
+bool click_named(Window& w, std::string_view name) {
+    const auto n = node_named(w, name);
+    if (!n) return false;
+    w.click(n->rect.x + n->rect.w / 2, n->rect.y + n->rect.h / 2);
+    w.frame();
+    return true;
+}
+
+Window series_window(std::uint32_t rows, std::uint32_t cols) {
+    App a = blank_app();
+    put(a, 0, 0, "1");
+    select(a, 0, 0, rows - 1, cols - 1);
+    app::Requests req;
+    a.run(app::cmd::Series{}, req);
+    EXPECT_TRUE(a.series_dialog);
+    Window w(std::move(a));
+    w.frame();
+    return w;
+}
+
+TEST(SeriesDialogWindow, UnitsAnswerOnlyForDates) {
+    struct Case {
+        std::string_view kind;
+        std::uint8_t unit;
+    } cases[] = {
+        {"арифметическая", SeriesDialog::DAY},
+        {"геометрическая", SeriesDialog::DAY},
+        {"даты", SeriesDialog::MONTH},
+    };
+    for (const Case& c : cases) {
+        Window w = series_window(4, 1);
+        ASSERT_TRUE(click_named(w, c.kind));
+        ASSERT_TRUE(click_named(w, "месяц"));
+        ASSERT_TRUE(w.app.series_dialog);
+        EXPECT_EQ(w.app.series_dialog->unit, c.unit) << c.kind;
+    }
+}
+
+TEST(SeriesDialogWindow, TabTwiceReturnsToTheStep) {
+    Window w = series_window(4, 1);
+    w.key(key::Tab);
+    w.frame();
+    w.type("7");
+    w.frame();
+    EXPECT_EQ(w.app.series_dialog->stop.text, "7");
+    w.key(key::Tab);
+    w.key(key::Up);
+    w.key(key::Down);
+    w.frame();
+    w.type("5");
+    w.frame();
+    EXPECT_EQ(w.app.series_dialog->step.text, "15");
+    EXPECT_EQ(w.app.series_dialog->stop.text, "7");
+}
+
+TEST(SeriesDialogWindow, EnterFillsOrKeepsTheError) {
+    Window w = series_window(4, 1);
+    w.key(key::Backspace);
+    w.frame();
+    w.type("x");
+    w.key(key::Enter);
+    w.frame();
+    ASSERT_TRUE(w.app.series_dialog);
+    EXPECT_EQ(w.app.notice->text, "Шаг должен быть числом");
+    EXPECT_TRUE(w.app.notice->error);
+    EXPECT_EQ(w.app.series_dialog->step.text, "x");
+    w.key(key::Backspace);
+    w.frame();
+    w.type("2");
+    w.key(key::Enter);
+    w.frame();
+    EXPECT_FALSE(w.app.series_dialog);
+    EXPECT_EQ(w.app.notice->text, "Заполнено ячеек: 3");
+    EXPECT_EQ(number(w.app, 3, 0), 7);
+}
+
+TEST(SeriesDialogWindow, ShapeChoosesTheDirection) {
+    struct Case {
+        std::uint32_t rows, cols;
+        bool by_columns;
+    } cases[] = {{5, 2, true}, {2, 5, false}, {3, 3, true}};
+    for (const Case& c : cases) {
+        Window w = series_window(c.rows, c.cols);
+        EXPECT_EQ(w.app.series_dialog->by_columns, c.by_columns) << c.rows << "x" << c.cols;
+        ASSERT_TRUE(click_named(w, c.by_columns ? "по строкам" : "по столбцам"));
+        EXPECT_EQ(w.app.series_dialog->by_columns, !c.by_columns);
+    }
+}
+
+TEST(SeriesDialogWindow, CancelLeavesTheSheet) {
+    Window w = series_window(4, 1);
+    ASSERT_TRUE(click_named(w, "Отмена"));
+    EXPECT_FALSE(w.app.series_dialog);
+    EXPECT_TRUE(w.app.book.input(0, 1, 0).empty());
+}
+
+// What the dialog writes, saved and read back by openpyxl, equals python's
+// own progression from the first cell.
+TEST(SeriesDialogWindow, SavedSeriesEqualPythonsProgression) {
+    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    struct Case {
+        const char* name;
+        std::uint8_t kind, unit;
+        const char* start;
+        const char* format;
+        const char* step;
+        const char* stop;
+        std::uint32_t rows;
+    } cases[] = {
+        {"arithmetic", SeriesDialog::ARITHMETIC, 0, "1", "", "2,5", "", 8},
+        {"arithmetic", SeriesDialog::ARITHMETIC, 0, "10", "", "-3", "0", 8},
+        {"geometric", SeriesDialog::GEOMETRIC, 0, "2", "", "3", "", 8},
+        {"geometric", SeriesDialog::GEOMETRIC, 0, "64", "", "0,5", "3", 10},
+        {"geometric", SeriesDialog::GEOMETRIC, 0, "1", "", "10", "100000", 10},
+        {"months", SeriesDialog::DATES, SeriesDialog::MONTH, "45322", "dd.mm.yyyy", "1", "", 14},
+        {"months", SeriesDialog::DATES, SeriesDialog::MONTH, "45322", "dd.mm.yyyy", "2", "45505", 10},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        put(a, 0, 0, c.start);
+        if (*c.format) ASSERT_TRUE(a.book.set_format(0, 0, 0, c.format));
+        select(a, 0, 0, c.rows - 1, 0);
+        a.open_series();
+        auto& d = *a.series_dialog;
+        d.kind = c.kind;
+        d.unit = c.unit;
+        d.step.text = c.step;
+        d.stop.text = c.stop;
+        frame_test::Window w(std::move(a));
+        w.frame();
+        w.key(frame_test::key::Enter);
+        w.frame();
+        ASSERT_FALSE(w.app.series_dialog) << c.name << " " << c.step << ": " << w.app.notice->text;
+        const fs::path file = scratch(".xlsx");
+        ASSERT_TRUE(w.app.book.save_xlsx(file.string()));
+        std::string step = c.step;
+        std::replace(step.begin(), step.end(), ',', '.');
+        const std::string out =
+            command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                           "/ui/tavrinel-vizaza/tests/app/cells/series_reference.py '" + file.string() + "' " + c.name +
+                           " " + step + " " + (*c.stop ? c.stop : "-") + " " + std::to_string(c.rows) + " 2>&1");
+        EXPECT_EQ(out, "ok\n") << c.name << " step " << c.step << " limit " << c.stop;
+        fs::remove(file);
+    }
+}
+
+}  // namespace window
 
 }  // namespace

@@ -420,4 +420,33 @@ TEST(SortWarningDialog, UpDownAndEnter) {
     EXPECT_EQ(column(w.app, 1, 0, 2), (std::vector<std::string>{"в", "а", "б"}));
 }
 
+// Both forms of the warning name their own way on: the confirming button and
+// the choice of keeping the selection.
+TEST(SortWarningDialog, EachFormNamesItsButtonAndChoice) {
+    using namespace frame_test;
+    struct Case {
+        app::Cmd command;
+        std::string_view title, confirm, keep, other_keep;
+    } cases[] = {
+        {cmd::Sort{true}, "Сортировка диапазона", "Сортировка…", "Сортировать в пределах указанного выделения",
+         "Продолжить в пределах указанного выделения"},
+        {cmd::RemoveDuplicates{}, "Предупреждение об удалении дубликатов", "Удалить дубликаты…",
+         "Продолжить в пределах указанного выделения", "Сортировать в пределах указанного выделения"},
+    };
+    for (const Case& c : cases) {
+        Window w(blank_app());
+        put(w.app, 0, 0, {{"3", "в"}, {"1", "а"}, {"1", "а"}});
+        select(w.app, 0, 0, 2, 0);
+        app::Requests req;
+        w.app.run(c.command, req);
+        ASSERT_TRUE(w.app.sort_warn.shown) << c.confirm;
+        w.frame();
+        EXPECT_TRUE(node_named(w, c.title)) << c.confirm;
+        EXPECT_TRUE(node_named(w, c.confirm)) << c.confirm;
+        EXPECT_TRUE(node_named(w, c.keep)) << c.confirm;
+        EXPECT_TRUE(node_named(w, "Автоматически расширить выделенный диапазон")) << c.confirm;
+        EXPECT_FALSE(node_named(w, c.other_keep)) << c.confirm;
+    }
+}
+
 }  // namespace
