@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/median.h"
+#include "median.h"
 #include "tavrinel-vizaza/app/app.h"
 
 namespace {
@@ -30,12 +30,12 @@ App window_with_block() {
     std::vector<Edit> edits;
     for (std::uint32_t r = 0; r < ROWS; ++r)
         for (std::uint32_t c = 0; c < COLS; ++c)
-            edits.push_back(Edit{.input = std::to_string(r * 7 + c),
-                                 .format = c % 50 == 0 ? std::string() : "0." + std::string(c % 50 % 9, '0') +
-                                                                            (c % 2 ? "%" : " ₽"),
-                                 .sheet = 0,
-                                 .row = r,
-                                 .col = c});
+            edits.push_back(Edit{
+                .input = std::to_string(r * 7 + c),
+                .format = c % 50 == 0 ? std::string() : "0." + std::string(c % 50 % 9, '0') + (c % 2 ? "%" : " ₽"),
+                .sheet = 0,
+                .row = r,
+                .col = c});
     if (a.apply(std::move(edits))) std::abort();
     a.anchor = {0, 0};
     a.cursor = {ROWS - 1, COLS - 1};
@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     tavrinel_vizaza::app::Requests req;
     const auto none = [](App&) {};
-    const double bold = timed(none, [&](App& a) { a.run(Cmd{cmd::Bold{}}, req); }, rounds);
+    const double bold = timed(
+        none, [&](App& a) { a.run(Cmd{cmd::Bold{}}, req); }, rounds);
     const double painter = timed(
         [](App& a) {
             a.start_brush();
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
             a.cursor = {ROWS - 1, COLS - 1};
         },
         [](App& a) { a.after_selection_drag(); }, rounds);
-    const double decimals = timed(none, [&](App& a) { a.run(Cmd{cmd::Decimals{true}}, req); }, rounds);
+    const double decimals = timed(
+        none, [&](App& a) { a.run(Cmd{cmd::Decimals{true}}, req); }, rounds);
     std::printf("bold over 200,000 cells, one step: %.1f ms\n", bold);
     std::printf("painter tiling 1,000 x 200 over 200,000 cells: %.1f ms\n", painter);
     std::printf("one decimal more over 200,000 cells of 50 codes: %.1f ms\n", decimals);
