@@ -216,3 +216,30 @@ TEST(FormatCommands, BoldAndUndoOverTwoHundredThousandCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// A refusal part-way (the second note's removal) gives the workbook back:
+// the first note stays and no step is recorded. Likewise for the sizes.
+TEST(FormatCommands, ARefusalPartWayChangesNothing) {
+    app_test::KernelGuard guard;
+    App a = styling_app();
+    ASSERT_TRUE(a.book.set_comment(0, 6, 2, "Вторая", "Автор"));  // C7
+    select(a, 4, 0, 6, 2);
+    static int calls;
+    calls = 0;
+    auto failing = book::kernel();
+    failing.set_comment = [](TavrinelBook* b, uint32_t s, uint32_t r, uint32_t c, const char* t,
+                             const char* au) noexcept {
+        if (++calls == 2) return tavrinel_book_set_comment(nullptr, 0, 0, 0, nullptr, nullptr);
+        return tavrinel_book_set_comment(b, s, r, c, t, au);
+    };
+    book::kernel() = failing;
+    const std::size_t steps = a.undo.size();
+    EXPECT_FALSE(run(a, cmd::ClearNotes{}).empty());
+    EXPECT_EQ(a.undo.size(), steps);
+    EXPECT_TRUE(a.book.comment(0, 4, 0)) << "the note removed first is back";
+    EXPECT_TRUE(a.book.comment(0, 6, 2));
+}
+
+}  // namespace
