@@ -85,4 +85,24 @@ TEST(Decimals, TheSelectionAsOneStep) {
     }
 }
 
+// The workbook's own text of a number under a stepped code shows one decimal
+// more, or one fewer while it had any.
+TEST(Decimals, TheKernelsTextGainsOrLosesOneDecimal) {
+    const char* codes[] = {"0", "0.0", "0.00", "#,##0.00 ₽", "0.00%", "0.00E+00", "0.00;[Red]-0.00", "#,##0"};
+    for (const char* code : codes)
+        for (const double value : {1234.5678, -0.5})
+            for (const bool add : {true, false}) {
+                App a = blank_app();
+                ASSERT_FALSE(a.input_cell(0, 0, value > 0 ? "1234,5678" : "-0,5"));
+                ASSERT_TRUE(a.book.set_format(0, 0, 0, code));
+                const std::uint32_t before = decimals::shown_decimals(a.book.text(0, 0, 0));
+                const std::string stepped = decimals::step_decimals(code, add, before);
+                ASSERT_TRUE(a.book.set_format(0, 0, 0, stepped));
+                const std::uint32_t after = decimals::shown_decimals(a.book.text(0, 0, 0));
+                const std::uint32_t expected = add ? before + 1 : (before > 0 ? before - 1 : 0);
+                EXPECT_EQ(after, expected)
+                    << code << " -> " << stepped << " of " << value << ": " << a.book.text(0, 0, 0);
+            }
+}
+
 }  // namespace
