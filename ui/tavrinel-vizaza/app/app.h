@@ -48,6 +48,8 @@
 #include "tavrinel-vizaza/app/sort/sort.h"
 #include "tavrinel-vizaza/app/steps.h"
 #include "tavrinel-vizaza/app/structure/structure.h"
+#include "tavrinel-vizaza/app/styling/sizing.h"
+#include "tavrinel-vizaza/app/styling/targets.h"
 #include "tavrinel-vizaza/app/summaries/summaries.h"
 #include "tavrinel-vizaza/app/what_if/what_if.h"
 #include "tavrinel-vizaza/bridge/core.h"
@@ -541,7 +543,6 @@ struct App {
                                          std::uint8_t unit);
     std::optional<std::string> clear_selection();
     std::optional<std::string> format_selection(std::string_view code);
-    std::optional<std::string> restyle_font(std::string_view font);
     std::optional<std::string> fill_direction(std::uint8_t direction);
     std::optional<std::string> insert_lines(bool rows);
     std::optional<std::string> delete_lines(bool rows);
@@ -737,7 +738,7 @@ struct App {
     std::uint8_t ribbon_tab = 0;
     std::map<std::uint16_t, float> ribbon_widths;
     std::optional<Box> ribbon_panel_rect, flyout_rect;
-    std::optional<cmd::Menu> ribbon_popup;
+    std::optional<format::Menu> ribbon_popup;
     struct RibbonTarget {
         tavrinel_ui::ui::Id id;
         std::string name;
@@ -763,8 +764,29 @@ struct App {
     bool add_mode_mark = false;
     bool end_mode = false;
     std::optional<Walk> walk;
-    std::optional<book::CellStyle> brush;  // the format painter
-    bool brush_keep = false;
+    std::optional<format::Brush> brush;  // the format painter
+    bool brush_keep = false;             // it stays after each use
+    // Cell styling (app/styling/): the cells a command reaches, one step of
+    // changed styles, the painter, border presets and the drawing tool, the
+    // ribbon's format commands, decimal stepping, sizes by number.
+    std::uint8_t border_draw_mode = 255;  // 0 outline, 1 grid, 2 erase, 255 off
+    std::expected<std::vector<grid::Range>, std::string> style_targets() const;
+    std::expected<grid::Range, std::string> style_target() const;
+    std::optional<std::string> restyle(const std::function<void(CellStyle&)>& change);
+    void start_brush();
+    void apply_brush();
+    std::optional<std::string> borders(std::uint8_t preset);
+    // The commands of `format_command`; any other does nothing.
+    std::optional<std::string> run_format(const Cmd& command);
+    std::optional<std::string> clear_links_or_notes(bool notes);
+    std::optional<std::string> step_selection_decimals(bool add);
+    // What a completed selection drag does while the painter or the drawing
+    // tool is on.
+    void after_selection_drag();
+    // The row-height and column-width dialog, open while present.
+    std::optional<format::SizeDialog> size_dialog;
+    void open_size_dialog(bool rows);
+    std::optional<std::string> apply_size(bool rows, std::string_view text);
     std::uint64_t cycles_revision = 0;
     std::vector<SheetCell> cycle_cells;
     bool new_cycle = false;  // the circular-reference warning is shown

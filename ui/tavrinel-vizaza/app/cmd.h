@@ -7,17 +7,11 @@
 #include <string_view>
 #include <variant>
 
+#include "tavrinel-vizaza/app/styling/popup.h"
+
 namespace tavrinel_vizaza::app {
 
 namespace cmd {
-
-// Names one drop-down of the ribbon's menu table; the ribbon opens it itself.
-struct Menu {
-    std::uint16_t tab = 0;
-    std::uint16_t group = 0;
-    std::uint16_t item = 0;
-    bool operator==(const Menu&) const = default;
-};
 
 // `same` compares what tells two commands of one kind apart; a kind whose
 // payload does not matter for that compares equal on the kind alone.
@@ -599,8 +593,9 @@ struct SelectSpecial {  // 108
     static bool same(const SelectSpecial& a, const SelectSpecial& b) { return a.kind == b.kind; }
 };
 
+// Names one pop-up; its opener opens it itself.
 struct RibbonMenu {  // 109
-    Menu menu{};
+    format::Menu menu{};
     static constexpr std::string_view NAME = "RibbonMenu";
     static bool same(const RibbonMenu& a, const RibbonMenu& b) { return a.menu == b.menu; }
 };
@@ -903,6 +898,12 @@ struct DeleteNote {  // 164
     static bool same(const DeleteNote&, const DeleteNote&) { return true; }
 };
 
+struct BorderDraw {       // 165
+    std::uint8_t mode{};  // 0 outline, 1 grid, 2 erase
+    static constexpr std::string_view NAME = "BorderDraw";
+    static bool same(const BorderDraw& a, const BorderDraw& b) { return a.mode == b.mode; }
+};
+
 using Variant = std::variant<
     ProtectSheet, ProtectWorkbook, AllowEditRanges, Group, ShowDetail, SummaryPosition, OpenColorDialog, TogglePopup,
     FileViewCreate, AmountInWords, Palette, CleanData, DependencyGraph, ToggleNavigator, OpenOptions,
@@ -922,11 +923,11 @@ using Variant = std::variant<
     FileInfo, OpenHeaderFooter, CopySheet, Decimals, FontFamily, ZoomDialog, Repaste, Refill, FitPages, PrintScale,
     Merge, FormatAsTable, ClearFilter, ReapplyFilter, PasteAs, CondGallery, DataBar, Subtotals, CircleInvalid,
     ClearCircles, GoalSeek, OpenErrorCheck, DataValidation, Link, InsertPageBreak, RemovePageBreak, ResetPageBreaks,
-    Note, DeleteNote>;
+    Note, DeleteNote, BorderDraw>;
 
 }  // namespace cmd
 
-// The tag of a command is its index; tags run 0 to 164.
+// The tag of a command is its index; tags run 0 to 165.
 struct Cmd : cmd::Variant {
     using cmd::Variant::Variant;
 

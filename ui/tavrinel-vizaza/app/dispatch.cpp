@@ -366,9 +366,9 @@ struct Handlers {
         return flip(app.formula_bar_expanded);
     }
     Outcome operator()(const cmd::FontFamily& c) const {
-        // The first font is the default one, kept as no name.
-        return app.restyle_font(c.index > 0 && c.index < FONT_FAMILIES.size() ? FONT_FAMILIES[c.index]
-                                                                              : std::string_view());
+        // The first font is the default one, kept as no name, as is any past the list.
+        const std::string font(c.index > 0 && c.index < FONT_FAMILIES.size() ? FONT_FAMILIES[c.index] : "");
+        return app.restyle([&](CellStyle& s) { s.font = font; });
     }
     Outcome operator()(const cmd::ClearCircles&) const {
         app.invalid_circles.clear();
@@ -414,7 +414,9 @@ void App::run(const Cmd& command, Requests& requests) {
         say(std::string(SEVERAL_AREAS_TEXT), true);
     } else {
         if (formatting(tag)) commit_edit(0, 0);
-        Outcome outcome = std::visit(Handlers{*this, requests}, static_cast<const cmd::Variant&>(command));
+        Outcome outcome = format_command(command)
+                              ? run_format(command)
+                              : std::visit(Handlers{*this, requests}, static_cast<const cmd::Variant&>(command));
         if (outcome && outcome->starts_with(NOT_BUILT_TEXT)) {
             // Bounded as the awaited calls are.
             if (unbuilt_commands.size() >= 256)

@@ -70,22 +70,6 @@ std::optional<std::string> App::format_selection(std::string_view code) {
     return apply(std::move(edits));
 }
 
-std::optional<std::string> App::restyle_font(std::string_view font) {
-    if (!commit_edit(0, 0)) return {};
-    const grid::Range r = selection();
-    if (cell_count(r) > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
-    std::vector<Edit> edits;
-    const auto styles = book.range_styles(active_sheet, r.first_row, r.first_col, r.last_row, r.last_col);
-    std::size_t k = 0;
-    for (std::uint32_t row = r.first_row; row <= r.last_row; ++row)
-        for (std::uint32_t col = r.first_col; col <= r.last_col; ++col, ++k) {
-            CellStyle s = k < styles.size() ? styles[k] : CellStyle{};
-            s.font = std::string(font);
-            edits.push_back(Edit{.style = std::move(s), .sheet = active_sheet, .row = row, .col = col});
-        }
-    return apply(std::move(edits));
-}
-
 std::optional<std::string> App::fill_direction(std::uint8_t direction) {
     if (!commit_edit(0, 0)) return {};
     grid::Range r = selection();

@@ -62,7 +62,7 @@ void keytip_badges(App& app, Pass& pass) {
 bool escape_for_popups(App& app, Pass& pass) {
     auto& keys = pass.ui.interaction.keys;
     const bool popout = app.open_popup == 255 && app.ribbon_popped;
-    const bool popups = app.open_popup != 255 || app.brush || app.toggled_popup != 255;
+    const bool popups = app.open_popup != 255 || app.brush || app.toggled_popup != 255 || app.border_draw_mode != 255;
     if (!popout && !popups) return false;
     const auto esc = std::find_if(keys.begin(), keys.end(), [](const KeyPress& k) { return k.key == key::Escape; });
     if (esc == keys.end()) return false;
@@ -75,6 +75,7 @@ bool escape_for_popups(App& app, Pass& pass) {
         app.brush.reset();
         app.brush_keep = false;
         app.toggled_popup = 255;
+        app.border_draw_mode = 255;
     }
     pass.requests.repaint = true;
     return true;

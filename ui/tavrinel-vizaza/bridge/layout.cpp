@@ -39,12 +39,21 @@ std::optional<double> row_height(const Book& book, std::uint32_t sheet, std::uin
 }
 
 Result<> set_col_width(Book& book, std::uint32_t sheet, std::uint32_t col, double characters) {
-    if (kernel().set_col_width(book.handle(), sheet, col, col, characters) != 0) return std::unexpected(last_error());
-    return {};
+    return set_col_widths(book, sheet, col, col, characters);
 }
 
 Result<> set_row_height(Book& book, std::uint32_t sheet, std::uint32_t row, double points) {
-    if (kernel().set_row_height(book.handle(), sheet, row, row, points) != 0) return std::unexpected(last_error());
+    return set_row_heights(book, sheet, row, row, points);
+}
+
+Result<> set_col_widths(Book& book, std::uint32_t sheet, std::uint32_t first, std::uint32_t last, double characters) {
+    if (kernel().set_col_width(book.handle(), sheet, first, last, characters) != 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
+Result<> set_row_heights(Book& book, std::uint32_t sheet, std::uint32_t first, std::uint32_t last, double points) {
+    if (kernel().set_row_height(book.handle(), sheet, first, last, points) != 0) return std::unexpected(last_error());
     return {};
 }
 

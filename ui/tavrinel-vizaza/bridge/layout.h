@@ -25,6 +25,9 @@ std::optional<double> row_height(const Book& book, std::uint32_t sheet, std::uin
 // A negative size puts the line back to the default.
 Result<> set_col_width(Book& book, std::uint32_t sheet, std::uint32_t col, double characters);
 Result<> set_row_height(Book& book, std::uint32_t sheet, std::uint32_t row, double points);
+// One size for a run of lines, in one call.
+Result<> set_col_widths(Book& book, std::uint32_t sheet, std::uint32_t first, std::uint32_t last, double characters);
+Result<> set_row_heights(Book& book, std::uint32_t sheet, std::uint32_t first, std::uint32_t last, double points);
 // (0, 0) removes the frozen panes.
 Result<> set_freeze(Book& book, std::uint32_t sheet, std::uint32_t rows, std::uint32_t cols);
 

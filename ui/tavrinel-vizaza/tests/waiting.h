@@ -33,7 +33,6 @@ inline std::optional<int> awaited_operation(std::string_view call) {
         {"open_sheet_list", WINDOW_FRAME},          // go-to-sheet list
         {"open_paste_special", FORMATTING},         // Paste Special
         {"paste_special_interactive", FORMATTING},  //
-        {"apply_brush", FORMATTING},                // format painter
         {"import_csv", FILES},                      // text import
         {"start_import_csv", FILES},                //
         {"templates::apply", FILES},                // built-in templates

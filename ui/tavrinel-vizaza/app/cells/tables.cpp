@@ -26,9 +26,17 @@ std::optional<std::string> App::whole_book_step(const std::function<book::Result
     commit_edit(0, 0);
     auto before = book::keep(book);
     if (!before) return std::string(NO_COPY_TEXT);
-    if (auto done = change(); !done) return done.error();
+    const std::uint64_t generation = book.generation();
+    // A change refused part-way, or one that cannot be kept for undo, gives
+    // the workbook back as it was: a failed command changes nothing.
+    const auto give_back = [&](std::string message) {
+        (void)book.restore_to(*before->copy, generation);
+        load_layout(active_sheet);
+        return message;
+    };
+    if (auto done = change(); !done) return give_back(done.error());
     auto after = book::keep(book);
-    if (!after) return std::string(NO_COPY_TEXT);
+    if (!after) return give_back(std::string(NO_COPY_TEXT));
     push_step(step::WholeBook{std::move(*before), std::move(*after), active_sheet, active_sheet});
     load_layout(active_sheet);
     return {};

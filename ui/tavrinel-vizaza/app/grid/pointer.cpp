@@ -116,8 +116,9 @@ void step(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g)
         }
     }
     if (!ia.button_down && (d.kind == SELECT_CELLS || d.kind == POINT_REF)) {
-        if (d.kind == SELECT_CELLS && app.brush) app.awaiting("apply_brush", app.selection().a1());
+        const bool selected = d.kind == SELECT_CELLS;
         d = {};
+        if (selected) app.after_selection_drag();
     }
     if (hit.double_clicked && !app.cell_editor) {
         const Cell at = app.active_cell();

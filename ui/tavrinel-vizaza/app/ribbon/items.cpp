@@ -54,10 +54,7 @@ struct Drawer {
     // A pop-up opener shows its pop-up, or closes it when it is open.
     void press(const Cmd& command) {
         if (const auto* m = std::get_if<cmd::RibbonMenu>(&command)) {
-            if (app.ribbon_popup && *app.ribbon_popup == m->menu)
-                app.ribbon_popup.reset();
-            else
-                app.ribbon_popup = m->menu;
+            format::open_or_close(app.ribbon_popup, m->menu);
         }
         app.run(command, pass.requests);
     }
@@ -98,7 +95,7 @@ struct Drawer {
         return x + s.width + 4;
     }
 
-    cmd::Menu current_menu{};  // the pop-up of the item being drawn
+    format::Menu current_menu{};  // the pop-up of the item being drawn
 
     float column(const Item& item, Id id, float x, float top) {
         float widest = 0;
@@ -244,7 +241,7 @@ float items(App& app, Pass& pass, std::size_t tab, std::size_t group, float x, f
     for (std::size_t i = 0; i < g.items.size(); ++i) {
         const Item& item = g.items[i];
         const Id id = item_id(tab, group, i);
-        d.current_menu = menu_at(tab, group, i, 0);
+        d.current_menu = popup_of(item.menu);
         switch (item.kind) {
             case Kind::Large:
             case Kind::Menu:

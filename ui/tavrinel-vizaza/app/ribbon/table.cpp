@@ -277,15 +277,13 @@ std::vector<Tab> build() {
                        button("Навигация", "panel-right", cmd::ToggleNavigator{})})}},
          }},
     };
-    // A pop-up is named by where its opener sits.
-    for (std::size_t ti = 0; ti < t.size(); ++ti)
-        for (std::size_t gi = 0; gi < t[ti].groups.size(); ++gi)
-            for (std::size_t ii = 0; ii < t[ti].groups[gi].items.size(); ++ii) {
-                Item& item = t[ti].groups[gi].items[ii];
-                if (item.kind == Kind::Menu) item.command = cmd::RibbonMenu{menu_at(ti, gi, ii, 0)};
-                for (std::size_t ci = 0; ci < item.controls.size(); ++ci)
-                    if (!item.controls[ci].menu.empty())
-                        item.controls[ci].command = cmd::RibbonMenu{menu_at(ti, gi, ii, ci + 1)};
+    // An opener's command names the pop-up it opens.
+    for (Tab& tab : t)
+        for (Group& group : tab.groups)
+            for (Item& item : group.items) {
+                if (item.kind == Kind::Menu) item.command = cmd::RibbonMenu{popup_of(item.menu)};
+                for (Control& c : item.controls)
+                    if (!c.menu.empty()) c.command = cmd::RibbonMenu{popup_of(c.menu)};
             }
     return t;
 }
@@ -297,10 +295,9 @@ const std::vector<Tab>& tabs() {
     return table;
 }
 
-cmd::Menu menu_at(std::size_t tab, std::size_t group, std::size_t item, std::size_t control) {
-    // Sixteen controls at most in an item: the font group has fourteen.
-    return cmd::Menu{static_cast<std::uint16_t>(tab), static_cast<std::uint16_t>(group),
-                     static_cast<std::uint16_t>(item * 16 + control)};
+format::Menu popup_of(std::string_view name) {
+    // Every name of the table is a pop-up's (a table test reads them all).
+    return format::menu_named(name).value_or(format::Menu{});
 }
 
 std::vector<Place> places() {
@@ -315,7 +312,7 @@ std::vector<Place> places() {
                                    item.kind == Kind::Split ? std::string_view() : item.menu});
                 if (item.kind == Kind::Split)
                     out.push_back({ti, gi, ii, std::nullopt, true, item.label, item.icon,
-                                   cmd::RibbonMenu{menu_at(ti, gi, ii, 0)}, item.menu});
+                                   cmd::RibbonMenu{popup_of(item.menu)}, item.menu});
                 for (std::size_t ci = 0; ci < item.controls.size(); ++ci) {
                     const Control& c = item.controls[ci];
                     out.push_back({ti, gi, ii, ci, false, c.label, c.icon, c.command, c.menu});

@@ -69,8 +69,8 @@ struct Tab {
 
 const std::vector<Tab>& tabs();
 
-// The pop-up a control opens, named by its place in the table.
-cmd::Menu menu_at(std::size_t tab, std::size_t group, std::size_t item, std::size_t control);
+// The pop-up a name of the table opens.
+format::Menu popup_of(std::string_view name);
 
 // The label the ribbon gives a command, the first control that runs it; a
 // command opening a pop-up has none.

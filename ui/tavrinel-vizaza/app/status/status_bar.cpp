@@ -73,6 +73,7 @@ std::string_view mode_text(const App& app) {
     if (app.name_box_editor) return "Адрес";
     if (app.find) return "Поиск";
     if (app.brush) return "Формат по образцу";
+    if (app.border_draw_mode != 255) return "Рисование границ — протяните по ячейкам, Esc — выход";
     if (app.page_layout_view) return "Разметка страницы";
     if (app.page_break_preview) return "Страничный режим";
     if (app.end_mode) return "Режим End";

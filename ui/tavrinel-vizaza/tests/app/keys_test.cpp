@@ -51,6 +51,28 @@ Check ran(std::string name) {
         EXPECT_EQ(a.notice->text, std::string(vz::NOT_BUILT_TEXT) + name);
     };
 }
+// The active cell A1's style after the key, one step and no error.
+Check a1_style(std::function<bool(const vz::CellStyle&)> holds) {
+    return [holds](const App& a, const Requests&) {
+        EXPECT_FALSE(a.notice && a.notice->error) << a.notice->text;
+        EXPECT_TRUE(holds(tavrinel_vizaza::book::cell_style(a.book, 0, 0, 0)));
+        EXPECT_EQ(a.undo.size(), 1u);
+    };
+}
+const Check a1_bold = a1_style([](const vz::CellStyle& s) { return s.bold; });
+const Check a1_italic = a1_style([](const vz::CellStyle& s) { return s.italic; });
+const Check a1_underline = a1_style([](const vz::CellStyle& s) { return s.underline; });
+const Check a1_strike = a1_style([](const vz::CellStyle& s) { return s.strike; });
+const Check a1_outlined = a1_style([](const vz::CellStyle& s) {
+    return s.borders[0].style == 1 && s.borders[1].style == 1 && s.borders[2].style == 1 && s.borders[3].style == 1;
+});
+const Check a1_no_border = a1_style([](const vz::CellStyle& s) { return s.borders == vz::CellStyle{}.borders; });
+// A1 with a thick border all round, so removing borders changes it.
+void a1_bordered(App& a) {
+    vz::CellStyle s;
+    for (auto& b : s.borders) b = {0, 3};
+    EXPECT_TRUE(a.book.set_style(0, 0, 0, 0, 0, s));
+}
 // A table made from the current region around B2, announced.
 const Check made_table = [](const App& a, const Requests&) {
     ASSERT_TRUE(a.notice);
@@ -182,19 +204,19 @@ TEST(Shortcuts, Table) {
         {CS(U'Щ'), "Ctrl+Shift+Щ notes", called("select_special(0)")},
         {CS(U'щ'), "Ctrl+Shift+щ notes", called("select_special(0)")},
         {C(key::Backspace), "Ctrl+Backspace reveals the active cell", nothing},
-        {CS('7'), "Ctrl+Shift+7 outline border", ran("Borders")},
-        {CS('&'), "Ctrl+& outline border", ran("Borders")},
-        {CS('-'), "Ctrl+Shift+- no border", ran("Borders")},
-        {CS('_'), "Ctrl+_ no border", ran("Borders")},
+        {CS('7'), "Ctrl+Shift+7 outline border", a1_outlined},
+        {CS('&'), "Ctrl+& outline border", a1_outlined},
+        {CS('-'), "Ctrl+Shift+- no border", a1_no_border, a1_bordered},
+        {CS('_'), "Ctrl+_ no border", a1_no_border, a1_bordered},
         {C('9'), "Ctrl+9 hides rows", hidden(true, true), at_b2},
         {CS('9'), "Ctrl+Shift+9 shows rows", hidden(true, false), hide_first(true)},
         {CS('('), "Ctrl+( shows rows", hidden(true, false), hide_first(true)},
         {C('0'), "Ctrl+0 hides columns", hidden(false, true), at_b2},
         {CS('0'), "Ctrl+Shift+0 shows columns", hidden(false, false), hide_first(false)},
         {CS(')'), "Ctrl+) shows columns", hidden(false, false), hide_first(false)},
-        {C('2'), "Ctrl+2 bold", ran("Bold")},
-        {C('3'), "Ctrl+3 italic", ran("Italic")},
-        {C('4'), "Ctrl+4 underline", ran("Underline")},
+        {C('2'), "Ctrl+2 bold", a1_bold},
+        {C('3'), "Ctrl+3 italic", a1_italic},
+        {C('4'), "Ctrl+4 underline", a1_underline},
         {CS('U'), "Ctrl+Shift+U expands the formula bar",
          [](const App& a, const Requests&) { EXPECT_TRUE(a.formula_bar_expanded); }},
         {CS('A'), "Ctrl+Shift+A argument names while editing a formula", called("insert_arg_names()"),
@@ -272,11 +294,11 @@ TEST(Shortcuts, Table) {
         {C('p'), "Ctrl+P print", ran("Print")},
         {CS('L'), "Ctrl+Shift+L filter", ran("Filter")},
         {C('1'), "Ctrl+1 format cells", ran("FormatCells")},
-        {C('b'), "Ctrl+B bold", ran("Bold")},
-        {C('B'), "Ctrl+B in upper case", ran("Bold")},
-        {C('i'), "Ctrl+I italic", ran("Italic")},
-        {C('u'), "Ctrl+U underline", ran("Underline")},
-        {C('5'), "Ctrl+5 strikethrough", ran("Strikethrough")},
+        {C('b'), "Ctrl+B bold", a1_bold},
+        {C('B'), "Ctrl+B in upper case", a1_bold},
+        {C('i'), "Ctrl+I italic", a1_italic},
+        {C('u'), "Ctrl+U underline", a1_underline},
+        {C('5'), "Ctrl+5 strikethrough", a1_strike},
         {CS('S'), "Ctrl+Shift+S save as", [](const App& a, const Requests&) { EXPECT_TRUE(a.file_dialog); }},
         {C('d'), "Ctrl+D fills down", [](const App& a, const Requests&) { EXPECT_EQ(a.book.input(0, 2, 1), "5"); },
          [](App& a) {

@@ -293,17 +293,19 @@ TEST(Routing, GateAndEscape) {
              keys(w, {key::Escape, key::Escape});
          },
          [](const App& a) { EXPECT_EQ(a.selection_mode, 1); }},
-        {"Escape drops the format painter and the toggled pop-up",
+        {"Escape drops the format painter, the drawing tool and the toggled pop-up",
          [](App& a) {
-             a.brush = tavrinel_vizaza::book::CellStyle{};
+             a.brush = vz::format::Brush{};
              a.brush_keep = true;
              a.toggled_popup = 4;
+             a.border_draw_mode = 1;
          },
          press(key::Escape),
          [](const App& a) {
              EXPECT_FALSE(a.brush);
              EXPECT_FALSE(a.brush_keep);
              EXPECT_EQ(a.toggled_popup, 255);
+             EXPECT_EQ(a.border_draw_mode, 255);
          }},
     };
     run_rows(rows);

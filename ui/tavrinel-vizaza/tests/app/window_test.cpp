@@ -181,34 +181,13 @@ constexpr Stub STUBS[] = {
     {"Spelling", SPELLING},            // spelling dialog
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
-    {"Bold", FORMATTING},              // ribbon format commands
-    {"Italic", FORMATTING},            //
-    {"Underline", FORMATTING},         //
-    {"Strikethrough", FORMATTING},     //
-    {"WrapText", FORMATTING},          //
-    {"AlignHorizontal", FORMATTING},   //
-    {"AlignVertical", FORMATTING},     //
-    {"Indent", FORMATTING},            //
-    {"FontSize", FORMATTING},          //
-    {"FontSizeStep", FORMATTING},      //
-    {"FontColor", FORMATTING},         //
-    {"FillColor", FORMATTING},         //
-    {"Borders", FORMATTING},           // border presets
-    {"ClearFormats", FORMATTING},      //
-    {"ClearAll", FORMATTING},          //
-    {"FormatPainter", FORMATTING},     // format painter
-    {"AutoFit", FORMATTING},           // row and column size
     {"FormatCells", FORMATTING},       // Format Cells dialog
     {"Filter", FILTERS},               // autofilter
-    {"FreezePanes", FORMATTING},       // ribbon format commands
-    {"FreezeAt", FORMATTING},          //
     {"Print", PRINTING},               // print view
     {"ImportText", FILES},             // text import
     {"PasteSpecial", FORMATTING},      // Paste Special
     {"GoToSpecial", FORMATTING},       // Go To Special
     {"SelectSpecial", FORMATTING},     //
-    {"ClearLinks", FORMATTING},        // ribbon format commands
-    {"ClearNotes", FORMATTING},        //
     {"FilterByCell", FILTERS},         // autofilter
     {"Margins", PRINTING},             // page setup
     {"Orientation", PRINTING},         //
@@ -221,7 +200,6 @@ constexpr Stub STUBS[] = {
     {"AdvancedFilter", FILTERS},       // advanced filter
     {"Accessibility", FILES},          // accessibility checker
     {"OpenHeaderFooter", PRINTING},    // header and footer editor
-    {"Decimals", FORMATTING},          // decimal stepping
     {"Repaste", FORMATTING},           // paste options
     {"Refill", FORMATTING},            // fill options
     {"FitPages", PRINTING},            // page setup
@@ -393,7 +371,10 @@ TEST(Dispatcher, Equality) {
         {"colour and none", cmd::FontColor{0xFF}, cmd::FontColor{std::nullopt}, false},
         {"freeze", cmd::FreezeAt{1, 0}, cmd::FreezeAt{0, 1}, false},
         {"fit pages", cmd::FitPages{true, 2}, cmd::FitPages{true, 2}, true},
-        {"menus", cmd::RibbonMenu{{1, 2, 3}}, cmd::RibbonMenu{{1, 2, 4}}, false},
+        {"menus of two columns", cmd::RibbonMenu{{app::format::MenuKind::AutoFilter, 0, 3}},
+         cmd::RibbonMenu{{app::format::MenuKind::AutoFilter, 0, 4}}, false},
+        {"menus by kind alone", cmd::RibbonMenu{{app::format::MenuKind::Margins, 1, 3}},
+         cmd::RibbonMenu{{app::format::MenuKind::Margins, 0, 4}}, true},
         {"print scale", cmd::PrintScale{90}, cmd::PrintScale{100}, false},
         {"uncompared payload", cmd::OpenColorDialog{1}, cmd::OpenColorDialog{2}, false},
         {"uncompared payload of zoom dialog kind", cmd::Group{true}, cmd::Group{true}, true},

@@ -367,7 +367,7 @@ TEST(RibbonCommands, CheckedFollowsTheState) {
         {"centred", cmd::AlignHorizontal{2}, [](App& x) { x.active_style.h_align = 2; }},
         {"theme", cmd::SetTheme{1}, [](App& x) { x.theme = 1; }},
         {"split", cmd::Split{}, [](App& x) { x.split = App::SplitPanes{}; }},
-        {"painter", cmd::FormatPainter{}, [](App& x) { x.brush = book::CellStyle{}; }},
+        {"painter", cmd::FormatPainter{}, [](App& x) { x.brush = app::format::Brush{}; }},
     };
     for (const auto& c : cases) {
         App x = frame_app();
@@ -419,11 +419,11 @@ TEST(RibbonCommands, PopupOpenersOpenAndCloseTheirPopup) {
 
 TEST(RibbonCommands, PainterDoubleClickPins) {
     Window w = settled(1440);
-    w.app.brush = book::CellStyle{};
     const auto at = *target_named(w, "Формат по образцу");
     click_target(w, at);
-    w.app.brush = book::CellStyle{};  // the click's own command is still to come
+    ASSERT_TRUE(w.app.brush);  // the first click copies
     click_target(w, at);
+    EXPECT_TRUE(w.app.brush);
     EXPECT_TRUE(w.app.brush_keep);
     ASSERT_TRUE(w.app.notice);
     EXPECT_EQ(w.app.notice->text, ribbon::PAINTER_PINNED);
