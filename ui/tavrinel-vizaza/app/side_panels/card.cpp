@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/side_panels/side_panels.h"
@@ -15,10 +16,32 @@ using tavrinel_ui::widgets::rgba;
 bool card(Ui& ui, Id id, const Rect& r, std::string_view title, std::string_view close_name) {
     auto& ia = ui.interaction;
     ia.hit(id, r, Cursor::Arrow);
-    for (int i = 0; i < 8; ++i) {
-        const float grow = 1.5f * static_cast<float>(i + 1);
-        ui.painter.fill_rrect({r.x - grow, r.y + 8 - grow, r.w + 2 * grow, r.h + 2 * grow}, 10 + grow,
-                              rgba(0x10182806));
+    const auto shadow = [&] {
+        for (int i = 0; i < 8; ++i) {
+            const float grow = 1.5f * static_cast<float>(i + 1);
+            ui.painter.fill_rrect({r.x - grow, r.y + 8 - grow, r.w + 2 * grow, r.h + 2 * grow}, 10 + grow,
+                                  rgba(0x10182806));
+        }
+    };
+    // The opaque card hides the shadow under it: only four strips round its
+    // inside (clear of the corners' curves) are blended, whole pixels apart.
+    const float il = std::ceil(r.x) + 10, ir = std::floor(r.x + r.w) - 10;
+    const float it = std::ceil(r.y) + 10, ib = std::floor(r.y + r.h) - 10;
+    if (ir > il && ib > it) {
+        constexpr float OUT = 40;  // past the widest layer, 12 px out and 20 px down
+        const float left = std::floor(r.x) - OUT, right = std::ceil(r.x + r.w) + OUT;
+        const float top = std::floor(r.y) - OUT, bottom = std::ceil(r.y + r.h) + OUT;
+        const Rect strips[4] = {{left, top, right - left, it - top},
+                                {left, ib, right - left, bottom - ib},
+                                {left, it, il - left, ib - it},
+                                {ir, it, right - ir, ib - it}};
+        for (const Rect& strip : strips) {
+            ui.painter.push_clip(strip);
+            shadow();
+            ui.painter.pop_clip();
+        }
+    } else {
+        shadow();
     }
     ui.painter.fill_rrect(r, 10, ui.color(colour::surface));
     ui.painter.stroke_rrect(r, 10, 1, ui.color(colour::border));
