@@ -3,7 +3,8 @@
 // scale 2 and 1920 x 1080 scale 1, and 10,000 queued key presses routed to
 // the grid; a grid filled with numbers and texts at 3840 x 2160; one wheel
 // notch per frame down a long sheet (median and 95th percentile); each data
-// dialog open over the filled grid, less the grid alone; then the toolkit's
+// dialog open over the filled grid, less the grid alone; the side panels
+// open together, against the same frame without them; then the toolkit's
 // busy-window frame in the same run, beside.
 #include <algorithm>
 #include <chrono>
@@ -163,6 +164,15 @@ void page_layout(const char* name, std::uint32_t w, std::uint32_t h, float scale
     std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
 }
 
+// The frame's median less the same frame's under `without`.
+void against(const char* name, Window& win, const app::Plan& without) {
+    win.frame();
+    const double with = bench::median_seconds(ROUNDS, [&] { win.frame(); });
+    win.frame(without);
+    const double bare = bench::median_seconds(ROUNDS, [&] { win.frame(without); });
+    std::printf("%-44s %9.3f ms (frame %.3f, without them %.3f)\n", name, (with - bare) * 1e3, with * 1e3, bare * 1e3);
+}
+
 // The tab bar over 60 sheets, the status bar's statistics of a
 // 200,000-cell selection (kept between frames) and the title bar: the
 // frame with them less the same frame with their regions left empty.
@@ -176,12 +186,30 @@ void bars(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
     app::Plan without = app::default_plan();
     for (auto& r : without.regions)
         if (r.number >= 10 && r.number <= 12) r.step = {};
-    win.frame();
-    const double with_bars = bench::median_seconds(ROUNDS, [&] { win.frame(); });
-    win.frame(without);
-    const double bare = bench::median_seconds(ROUNDS, [&] { win.frame(without); });
-    std::printf("%-44s %9.3f ms (frame %.3f, without them %.3f)\n", name, (with_bars - bare) * 1e3, with_bars * 1e3,
-                bare * 1e3);
+    against(name, win, without);
+}
+
+// The watch window over 100 watches, the clipboard panel with 24 fragments
+// and the navigator over 200 sheets, open together: the frame with them
+// less the same frame with regions 8 and 9 left empty.
+void panels(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    for (int i = 1; i < 200; ++i) (void)win.state.book.add_sheet(std::nullopt);
+    win.state.sync_cols();
+    fill(win.state, 200, 20);
+    win.state.watch_window = app::watch::WatchWindow{};
+    for (std::uint32_t r = 0; r < 100; ++r) win.state.watch_window->items.push_back({0, r, r % 20});
+    for (std::uint32_t i = 0; i < 24; ++i) {
+        win.state.anchor = {i, 0};
+        win.state.cursor = {i + 3, 5};
+        (void)win.state.copy_selection();
+    }
+    win.state.clipboard_panel = true;
+    win.state.navigator = app::nav::Navigator{};
+    app::Plan without = app::default_plan();
+    for (auto& r : without.regions)
+        if (r.number == 8 || r.number == 9) r.step = {};
+    against(name, win, without);
 }
 
 // Each data dialog open over a filled grid: the frame with it less the
@@ -226,6 +254,8 @@ int main() {
     skeleton("frame skeleton 1920 x 1080, scale 1", 1920, 1080, 1);
     bars("the three bars 3840 x 2160, scale 2", 3840, 2160, 2);
     bars("the three bars 1920 x 1080, scale 1", 1920, 1080, 1);
+    panels("side panels 3840 x 2160, scale 2", 3840, 2160, 2);
+    panels("side panels 1920 x 1080, scale 1", 1920, 1080, 1);
     routing();
     filled("filled grid 3840 x 2160, scale 1", 3840, 2160, 1);
     filled("filled grid 3840 x 2160, scale 2", 3840, 2160, 2);

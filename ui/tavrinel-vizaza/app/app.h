@@ -44,6 +44,7 @@
 #include "tavrinel-vizaza/app/lists/custom_lists.h"
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/reshape/reshape.h"
+#include "tavrinel-vizaza/app/side_panels/navigator.h"
 #include "tavrinel-vizaza/app/sort/data_dialog.h"
 #include "tavrinel-vizaza/app/sort/sort.h"
 #include "tavrinel-vizaza/app/steps.h"
@@ -840,6 +841,11 @@ struct App {
     std::optional<watch::WatchWindow> watch_window;
     void toggle_watch();
     std::size_t add_watch();
+    // The navigator (app/side_panels/navigator.cpp), open while present.
+    std::optional<nav::Navigator> navigator;
+    void toggle_navigator();
+    std::vector<nav::NavItem> navigator_items(const nav::Navigator& n) const;
+    void navigate_to(const nav::NavItem& item, std::uint64_t at);
 
     // One frame of the window: draws into the Ui's canvas, takes its input and
     // answers what the shell is to do.

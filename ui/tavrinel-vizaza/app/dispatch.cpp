@@ -100,6 +100,10 @@ struct Handlers {
         app.toggle_watch();
         return {};
     }
+    Outcome operator()(const cmd::ToggleNavigator&) const {
+        app.toggle_navigator();
+        return {};
+    }
     Outcome operator()(const cmd::DependencyGraph&) const {
         app.toggle_dep_graph();
         return {};

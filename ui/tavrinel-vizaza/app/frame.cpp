@@ -23,6 +23,7 @@
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/ribbon/ribbon.h"
 #include "tavrinel-vizaza/app/routing.h"
+#include "tavrinel-vizaza/app/side_panels/side_panels.h"
 #include "tavrinel-vizaza/app/status/status_bar.h"
 #include "tavrinel-vizaza/app/tabs/tab_bar.h"
 #include "tavrinel-vizaza/app/title/title_bar.h"
@@ -68,7 +69,16 @@ void grid_area(App& app, Pass& pass) {
         page_layout::frame(app, pass.ui, {band.x, band.y, band.w, band.h}, pass.requests);
         return;
     }
+    // The wheel over a side panel scrolls the panel, not the sheet under it.
+    auto& ia = pass.ui.interaction;
+    const bool panel = ia.pointer && side_panels::covers(ia, ia.pointer->x, ia.pointer->y);
+    const float wheel[2] = {ia.wheel_dx, ia.wheel_dy};
+    if (panel) ia.wheel_dx = ia.wheel_dy = 0;
     split::frame(app, pass.ui, grid_boxes(app, pass).first);
+    if (panel) {
+        ia.wheel_dx = wheel[0];
+        ia.wheel_dy = wheel[1];
+    }
 }
 
 void scroll_bars(App& app, Pass& pass) {
@@ -113,8 +123,8 @@ std::vector<Region> regions() {
         region(5, "note markers, in-cell drop-downs, active-cell tip", "grid", cell_marks::frame),
         region(6, "grid overlays and option buttons", "grid", option_buttons::frame),
         region(7, "find and replace bar", "find", find_bar::frame),
-        region(8, "watch window and clipboard panel", "panels"),
-        region(9, "navigator and dependency graph panels", "panels"),
+        region(8, "watch window and clipboard panel", "panels", side_panels::watch_and_clipboard),
+        region(9, "navigator and dependency graph panels", "panels", side_panels::navigator_and_graph),
         region(10, "popped-out ribbon, sheet tab bar", "sheet tabs", tab_bar::frame),
         region(11, "status bar", "status bar", status_bar::frame),
         region(12, "title bar", "title bar", title_bar::frame),
@@ -138,15 +148,16 @@ std::vector<Region> regions() {
                    cmd_palette::frame(app, pass);
                }),
         region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs"),
-        region(21, "file view, close warning, dictionary, header and footer, print ranges", "file view",
-               [](App& app, Pass& pass) {
-                   file_view::frame(app, pass);
-                   close_warning::frame(app, pass);
-                   save_guard_card::frame(app, pass);
-               },
-               [](const App& app) {
-                   return file_view::claims(app) || close_warning::claims(app) || save_guard_card::claims(app);
-               }),
+        region(
+            21, "file view, close warning, dictionary, header and footer, print ranges", "file view",
+            [](App& app, Pass& pass) {
+                file_view::frame(app, pass);
+                close_warning::frame(app, pass);
+                save_guard_card::frame(app, pass);
+            },
+            [](const App& app) {
+                return file_view::claims(app) || close_warning::claims(app) || save_guard_card::claims(app);
+            }),
         region(22, "file dialog and version history", "file view"),
         region(23, "import failure screen", "import", import_failure),
         region(24, "key-tip badges and keyboard routing", "frame", route_keys),

@@ -346,6 +346,7 @@ book::Result<std::string> App::paste_clip_interactive(std::size_t index) {
 
 std::optional<std::string> App::paste_all_clips_interactive() {
     if (bulk_job) return std::string(JOB_BUSY_TEXT);
+    if (!commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
     std::uint64_t cells = 0;
     for (const SharedClip& c : clips) cells += clip_cells(*c);
     if (cells <= FOREGROUND_CELLS) {

@@ -176,7 +176,6 @@ constexpr Stub STUBS[] = {
     {"AllowEditRanges", RULES},        //
     {"OpenColorDialog", FORMATTING},   // colour dialog
     {"AmountInWords", FORMATTING},     // amount in words
-    {"ToggleNavigator", GRID_VIEW},    // navigator panel
     {"CompareBooks", WINDOW_FRAME},    // workbook comparison dialog
     {"Spelling", SPELLING},            // spelling dialog
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
