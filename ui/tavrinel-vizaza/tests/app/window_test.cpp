@@ -218,7 +218,6 @@ constexpr Stub STUBS[] = {
     {"PaperSize", PRINTING},           //
     {"PrintGridlines", PRINTING},      //
     {"PrintHeadings", PRINTING},       //
-    {"NoteStep", RULES},               // cell notes
     {"ApplyCellStyle", FORMATTING},    // named cell styles
     {"FlashFill", DATA_TOOLS},         // flash fill
     {"OpenSizeDialog", FORMATTING},    // row and column size
@@ -235,7 +234,6 @@ constexpr Stub STUBS[] = {
     {"PasteAs", FORMATTING},           // Paste Special
     {"CondGallery", RULES},            // conditional formats
     {"DataBar", RULES},                //
-    {"CircleInvalid", RULES},          // data validation
     {"DataValidation", RULES},         // data validation
     {"Link", RULES},                   // hyperlinks
     {"InsertPageBreak", PRINTING},     // page breaks
