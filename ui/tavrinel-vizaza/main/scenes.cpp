@@ -708,8 +708,8 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
          [](Script& s) -> Step {
              SCENE_TRY(s.budget());
              if (auto failed = s.app().protect_sheet(SHEET_PASSWORD, 3)) return std::unexpected(*failed);
-             // Typing over the total's formula shows the locked-cell card.
-             SCENE_TRY(s.select("B5"));
+             // Typing over a locked heading shows the locked-cell card.
+             SCENE_TRY(s.select("A1"));
              SCENE_TRY(s.frame());
              SCENE_TRY(s.type("1"));
              return s.frame();

@@ -5,7 +5,12 @@ import base64
 import hashlib
 import sys
 
+import zipfile
+from xml.etree import ElementTree
+
 import openpyxl
+
+MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 
 PERMISSIONS = ["selectLockedCells", "selectUnlockedCells", "formatCells", "formatColumns", "formatRows",
                "insertColumns", "insertRows", "insertHyperlinks", "deleteColumns", "deleteRows", "sort",
@@ -34,8 +39,13 @@ def main():
     if s:
         print("book-hash", hash_ok(s.workbookAlgorithmName, s.workbookSaltValue, s.workbookHashValue,
                                    s.workbookSpinCount, password))
-    for r in ws.protected_ranges:
-        print("range", r.name, r.sqref, hash_ok(r.algorithmName, r.saltValue, r.hashValue, r.spinCount, password))
+    # This openpyxl drops protected ranges: read them from the sheet's XML.
+    with zipfile.ZipFile(path) as z:
+        root = ElementTree.fromstring(z.read("xl/worksheets/sheet1.xml"))
+    for r in root.iter("{%s}protectedRange" % MAIN):
+        a = r.attrib
+        print("range", a.get("name"), a.get("sqref"),
+              hash_ok(a.get("algorithmName"), a.get("saltValue"), a.get("hashValue"), a.get("spinCount"), password))
     for dv in ws.data_validations.dataValidation:
         print("rule", dv.sqref, dv.type, dv.operator, dv.formula1, dv.formula2, int(bool(dv.allow_blank)),
               int(not dv.showDropDown), dv.promptTitle, dv.prompt, dv.errorTitle, dv.error, dv.errorStyle)

@@ -45,12 +45,13 @@ TEST(Links, TheTextDecidesPlaceOrAddress) {
     };
     for (const Row& r : rows) {
         App a = two_sheets();
+        const std::size_t steps = a.undo.size();
         ASSERT_FALSE(a.set_link(0, 0, r.typed)) << r.typed;
         const auto link = a.book.hyperlink(0, 0, 0);
         ASSERT_TRUE(link) << r.typed;
         EXPECT_EQ(link->target, r.target) << r.typed;
         EXPECT_EQ(link->location, r.location) << r.typed;
-        EXPECT_EQ(a.undo.size(), 1u);
+        EXPECT_EQ(a.undo.size(), steps + 1);
     }
     EXPECT_EQ(v::link_kind(""), v::LinkKind::Removal);
 }
@@ -225,7 +226,7 @@ TEST(Notes, StoringTheEditorsText) {
     a.open_note_editor();
     ASSERT_TRUE(a.note_editor);
     EXPECT_EQ(a.note_editor->field.text, "новое");
-    EXPECT_EQ(a.note_editor->field.caret, a.note_editor->field.text.size());
+    EXPECT_EQ(a.note_editor->field.caret, a.note_editor->field.length());
     EXPECT_EQ(notes::pasted("раз\r\nдва\nтри"), "раз  два три");
 }
 
@@ -241,7 +242,7 @@ TEST(Notes, SteppingWrapsAndSkipsTheActiveCell) {
     };
     for (const Row& r : rows) {
         App a = blank_app();
-        for (auto [row, col] : {std::pair{4u, 2u}, {1u, 3u}, {1u, 1u}})
+        for (auto [row, col] : {std::pair{4u, 2u}, std::pair{1u, 3u}, std::pair{1u, 1u}})
             ASSERT_TRUE(a.book.set_comment(0, row, col, "n", "a"));
         a.anchor = a.cursor = r.from;
         EXPECT_FALSE(a.note_step(r.forward));

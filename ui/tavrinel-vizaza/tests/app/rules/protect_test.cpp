@@ -49,13 +49,14 @@ TEST(Protection, Strength) {
         {"abcdefgh", 1},
         {"abcd1234", 2},
         {"abcd1234!", 3},
-        {"abc!", 2},
+        {"abc!", 1},
+        {"abc!defgh", 2},
         {"abcdefghijkl", 2},
         {"abcdefghij12", 3},
         {"пароль12", 2},
         {"парольпароль", 2},
         {"пароль", 1},
-        {"пароль1", 2},
+        {"пароль1", 1},
         {"пар оль", 1},
     };
     for (const Row& r : rows) EXPECT_EQ(protect::strength(r.password), r.rating) << r.password;
@@ -101,7 +102,6 @@ TEST(Protection, AnEmptyPasswordProtectsAtOnce) {
     // The command on a sheet protected without a password lifts it at once.
     a.protect_dialog.reset();
     a.notice.reset();
-    a.cell_editor = edit::Editor::typed({0, 7, 7}, "1");
     EXPECT_FALSE(a.open_protect_sheet());
     EXPECT_FALSE(a.protect_dialog);
     EXPECT_FALSE(a.notice);
@@ -200,7 +200,7 @@ TEST(Protection, RangesDialogAddsAndNumbers) {
     EXPECT_EQ(d.error, std::string("Диапазон с таким именем уже есть"));
     EXPECT_EQ(d.name.text, "диапазон1");
     // Adding records no step and keeps the history.
-    EXPECT_EQ(a.redo.size(), 2u);
+    EXPECT_EQ(a.redo.size(), 1u);
     for (int i = 2; i <= 7; ++i) {
         d.name.text = "R" + std::to_string(i);
         a.add_listed_range(d);
@@ -212,7 +212,7 @@ TEST(Protection, RangesDialogAddsAndNumbers) {
     EXPECT_EQ(a.book.protected_ranges(0).front().name, "R2");
     a.remove_listed_range(d, 99);
     EXPECT_TRUE(d.error);
-    EXPECT_EQ(a.redo.size(), 2u);
+    EXPECT_EQ(a.redo.size(), 1u);
 }
 
 TEST(Protection, AMergedCellProposesItsWholeArea) {

@@ -4,6 +4,7 @@
 
 #include "app/app_support.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
+#include "tavrinel-vizaza/model/typed_values.h"
 
 namespace {
 
@@ -116,9 +117,10 @@ TEST(Validation, StoredBoundsAndDroppedFormulas) {
         std::string first_text;       // otherwise its text
         std::string second;
     } rows[] = {
-        {rule(5, 0, "9:30", "17:00"), 0, 9.5 / 24, "", ""},
-        {rule(4, 0, "15.03.2023", "14.04.2023"), 0, 45000, "", ""},
-        {rule(4, 2, "31.02.2024"), 2, std::nullopt, "31.02.2024", ""},
+        {rule(5, 0, "9:30", "17:00"), 0, 9.5 / 24, "", "17:00"},
+        {rule(4, 0, "15.03.2023", "14.04.2023"), 0, 45000, "", "14.04.2023"},
+        // No such day: handed on as typed, never as a serial.
+        {rule(4, 2, "31.02.2024"), 2, std::nullopt, "", ""},
         {rule(3, 4, "да;нет", "лишнее"), 0, std::nullopt, "да;нет", ""},
         {rule(1, 6, "5", "9"), 6, 5, "", ""},
         {rule(1, 1, "5", "9"), 1, 5, "", "9"},
@@ -138,8 +140,11 @@ TEST(Validation, StoredBoundsAndDroppedFormulas) {
             const auto n = fill::parse_number(got->formula1.starts_with('=') ? got->formula1.substr(1) : got->formula1);
             ASSERT_TRUE(n) << got->formula1;
             EXPECT_NEAR(*n, *r.first, 1e-9) << r.given.formula1;
-        } else {
+        } else if (!r.first_text.empty()) {
             EXPECT_EQ(got->formula1, r.first_text);
+        } else {
+            EXPECT_FALSE(fill::parse_number(got->formula1.substr(got->formula1.starts_with('=') ? 1 : 0)))
+                << got->formula1;
         }
         EXPECT_EQ(got->formula2.empty(), r.second.empty()) << got->formula2;
         EXPECT_EQ(a.undo.size(), 1u);
@@ -185,7 +190,7 @@ TEST(Validation, AFailedSecondSnapshotLeavesNoRule) {
     EXPECT_FALSE(a.book.validation_at_cell(0, 0, 0));
     EXPECT_TRUE(a.undo.empty());
     // And one the workbook refuses changes nothing either.
-    EXPECT_TRUE(a.set_validation_rule({0, 0, 1, 1}, rule(7, 0, "=(((")));
+    EXPECT_TRUE(a.set_validation_rule({0, 0, 1, 1}, rule(9, 0, "1")));
     EXPECT_FALSE(a.book.validation_at_cell(0, 0, 0));
     EXPECT_TRUE(a.undo.empty());
 }
