@@ -45,6 +45,7 @@
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/reshape/reshape.h"
 #include "tavrinel-vizaza/app/side_panels/navigator.h"
+#include "tavrinel-vizaza/app/rules/rules.h"
 #include "tavrinel-vizaza/app/sort/data_dialog.h"
 #include "tavrinel-vizaza/app/sort/sort.h"
 #include "tavrinel-vizaza/app/steps.h"
@@ -869,6 +870,55 @@ struct App {
     void enter_walk(bool backward);
     void walk_range(bool backward);
     void open_note();
+
+    // Validation, links, notes and protection (app/rules/).
+    std::optional<validation::ValidationDialog> validation_dialog;
+    std::optional<validation::LinkDialog> link_dialog;
+    std::optional<notes::NoteEditor> note_editor;
+    std::optional<protect::ProtectDialog> protect_dialog;
+    std::optional<protect::RangesDialog> ranges_dialog;
+    std::optional<protect::ProtectNotice> protect_notice;
+    void open_validation_dialog();
+    std::optional<std::string> set_validation_rule(const grid::Range& range, book::ValidationRule rule);
+    std::optional<std::string> set_validation(const grid::Range& range, std::uint8_t kind, std::string formula1,
+                                              std::string formula2, std::string error);
+    // The dialog's "ОК": the rule stored and the notice shown, or the message.
+    std::optional<std::string> confirm_validation(validation::ValidationDialog& dialog);
+    // A filled cell under a rule whose value the rule refuses.
+    bool breaks_rule(std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
+    // The circle list rebuilt for the current sheet; the count of marks.
+    std::expected<std::size_t, std::string> circle_invalid();
+    // One whole-workbook step around `change`; a failure, or a change no
+    // step could record, puts the workbook back.
+    std::optional<std::string> guarded_book_step(const std::function<book::Result<>()>& change);
+    void open_link_dialog();
+    std::optional<std::string> set_link(std::uint32_t row, std::uint32_t col, std::string_view text);
+    std::optional<std::string> confirm_link(const validation::LinkDialog& dialog);
+    void follow_link(const book::Hyperlink& link, std::optional<std::string>& open_url);
+    void open_note_editor();
+    // No text, or white space only, removes the note.
+    std::optional<std::string> set_note_text(std::uint32_t row, std::uint32_t col,
+                                             std::optional<std::string_view> text);
+    std::optional<std::string> note_step(bool forward);
+    std::optional<std::string> confirm_note(const notes::NoteEditor& editor);
+    std::optional<std::string> open_protect_sheet();
+    std::optional<std::string> open_protect_workbook();
+    void open_protect_ranges();
+    std::optional<std::string> protect_sheet(std::string_view password, std::uint32_t permissions);
+    std::optional<std::string> unprotect_sheet(std::string_view password);
+    std::optional<std::string> protect_workbook(std::string_view password);
+    std::optional<std::string> unprotect_workbook(std::string_view password);
+    // Empties the whole undo and redo history; no step records a protection.
+    void protection_clears_history();
+    std::optional<std::string> protection_changed(book::Result<> done, bool sheet);
+    protect::Outcome confirm_protect(protect::ProtectDialog& dialog);
+    void add_listed_range(protect::RangesDialog& dialog);
+    void remove_listed_range(protect::RangesDialog& dialog, std::uint32_t index);
+    // Closes a cell editor the protection forbids: the card, or the
+    // password dialog of its range.
+    void protect_guard_editor(std::uint64_t now_ms);
+    // Whether the locked-cell card still shows; dismisses it when not.
+    bool protect_card_due(std::uint64_t now_ms);
     void open_fn_wizard();
     void open_spelling();
     std::optional<std::string> eval_in_editor();
@@ -933,6 +983,8 @@ struct App {
     // total row's functions and a list rule's values.
     std::optional<tavrinel_ui::menu::MenuState> total_menu;
     std::optional<tavrinel_ui::menu::MenuState> validation_menu;
+    // The list rule's items, read once when its drop-down opens.
+    std::vector<tavrinel_ui::menu::MenuItem> validation_items;
     // The outline gutters' buttons (app/structure/outline.cpp), each one
     // undo step: a group's details hidden or shown, or every line deeper
     // than `level` hidden and the rest shown. An error's text, else nothing.

@@ -385,6 +385,15 @@ struct Handlers {
         app.open_fn_wizard();
         return {};
     }
+    Outcome operator()(const cmd::CircleInvalid&) const {
+        auto marked = app.circle_invalid();
+        if (!marked) return marked.error();
+        app.say(*marked == 0 ? std::string(validation::NO_INVALID_TEXT)
+                             : std::string(validation::CIRCLED_TEXT) + std::to_string(*marked),
+                false);
+        return {};
+    }
+    Outcome operator()(const cmd::NoteStep& c) const { return app.note_step(c.next); }
     Outcome operator()(const cmd::DeleteNote&) const {
         return app.set_note(app.anchor.row, app.anchor.col, std::nullopt);
     }

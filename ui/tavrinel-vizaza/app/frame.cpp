@@ -24,6 +24,7 @@
 #include "tavrinel-vizaza/app/ribbon/ribbon.h"
 #include "tavrinel-vizaza/app/routing.h"
 #include "tavrinel-vizaza/app/side_panels/side_panels.h"
+#include "tavrinel-vizaza/app/rules/locked_card.h"
 #include "tavrinel-vizaza/app/status/status_bar.h"
 #include "tavrinel-vizaza/app/tabs/tab_bar.h"
 #include "tavrinel-vizaza/app/title/title_bar.h"
@@ -120,7 +121,11 @@ std::vector<Region> regions() {
         region(2, "formula bar and name box", "formula bar", formula_bar::frame),
         region(3, "grid area, split panes, page-layout view", "grid", grid_area),
         region(4, "outline gutters and scroll bars", "grid", scroll_bars),
-        region(5, "note markers, in-cell drop-downs, active-cell tip", "grid", cell_marks::frame),
+        region(5, "note markers, in-cell drop-downs, active-cell tip", "grid",
+               [](App& app, Pass& pass) {
+                   cell_marks::frame(app, pass);
+                   locked_card::frame(app, pass);
+               }),
         region(6, "grid overlays and option buttons", "grid", option_buttons::frame),
         region(7, "find and replace bar", "find", find_bar::frame),
         region(8, "watch window and clipboard panel", "panels", side_panels::watch_and_clipboard),
@@ -160,7 +165,12 @@ std::vector<Region> regions() {
             }),
         region(22, "file dialog and version history", "file view"),
         region(23, "import failure screen", "import", import_failure),
-        region(24, "key-tip badges and keyboard routing", "frame", route_keys),
+        region(24, "key-tip badges and keyboard routing", "frame",
+               [](App& app, Pass& pass) {
+                   route_keys(app, pass);
+                   // A typed key may have just opened an editor on a locked cell.
+                   app.protect_guard_editor(app.now);
+               }),
         region(25, "end of the frame", "frame", end_of_frame),
     };
 }

@@ -125,6 +125,7 @@ void frame_head(App& app, Pass& pass) {
     pass.keytips = flag;
 
     if (!flag) pass.plan.shortcuts(app, pass);
+    app.protect_guard_editor(app.now);
     if (app.bulk_job) {
         bulk_frame(app, pass);
         return;

@@ -84,6 +84,19 @@ struct FindOptions {
     std::int32_t bits() const { return (match_case ? 1 : 0) | (whole_cell ? 2 : 0) | (in_formulas ? 4 : 0); }
 };
 
+// A sheet's protection as the kernel reports it; an unprotected sheet
+// permits 3 (both kinds of selection).
+struct SheetProtection {
+    bool on = false;
+    std::uint32_t permissions = 3;
+    bool has_password = false;
+};
+
+struct WorkbookProtection {
+    bool on = false;
+    bool has_password = false;
+};
+
 struct ProtectedRange {
     std::string name;
     std::string range;
@@ -205,6 +218,15 @@ class Book {
                                     std::string_view password);
     Result<> set_cell_protection(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                                  std::uint32_t col2, bool locked, bool hidden);
+    // None when the kernel cannot tell.
+    std::optional<SheetProtection> sheet_protection(std::uint32_t sheet) const;
+    std::optional<WorkbookProtection> workbook_protection() const;
+    Result<> remove_protected_range(std::uint32_t sheet, std::uint32_t index);
+    // 0 editable, 1 locked by the sheet's protection, 2 in a password range
+    // not unlocked yet.
+    std::int32_t cell_edit_state(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
+    // The whole rule, whatever it covers.
+    Result<> remove_validation(std::uint32_t sheet, std::uint32_t index);
 
   private:
     friend class InputBatch;

@@ -52,6 +52,8 @@ struct Kernel {
     decltype(&tavrinel_book_add_protected_range) add_protected_range = &tavrinel_book_add_protected_range;
     decltype(&tavrinel_book_unlock_protected_range) unlock_protected_range = &tavrinel_book_unlock_protected_range;
     decltype(&tavrinel_book_set_cell_protection) set_cell_protection = &tavrinel_book_set_cell_protection;
+    decltype(&tavrinel_book_remove_protected_range) remove_protected_range = &tavrinel_book_remove_protected_range;
+    decltype(&tavrinel_book_cell_edit_state) cell_edit_state = &tavrinel_book_cell_edit_state;
     decltype(&tavrinel_function_count) function_count = &tavrinel_function_count;
     decltype(&tavrinel_function_info) function_info = &tavrinel_function_info;
     decltype(&tavrinel_formula_hint) formula_hint = &tavrinel_formula_hint;
@@ -117,6 +119,7 @@ struct Kernel {
     decltype(&tavrinel_book_validation_at) validation_at = &tavrinel_book_validation_at;
     decltype(&tavrinel_book_validation_text) validation_text = &tavrinel_book_validation_text;
     decltype(&tavrinel_book_add_validation) add_validation = &tavrinel_book_add_validation;
+    decltype(&tavrinel_book_remove_validation) remove_validation = &tavrinel_book_remove_validation;
     decltype(&tavrinel_book_validate_input) validate_input = &tavrinel_book_validate_input;
     decltype(&tavrinel_book_validation_list_items) validation_list_items = &tavrinel_book_validation_list_items;
     // Tables.

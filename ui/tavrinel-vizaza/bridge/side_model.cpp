@@ -113,6 +113,33 @@ Result<> Book::set_cell_protection(std::uint32_t sheet, std::uint32_t row1, std:
     return status(kernel().set_cell_protection(handle_, sheet, row1, col1, row2, col2, locked, hidden));
 }
 
+std::optional<SheetProtection> Book::sheet_protection(std::uint32_t sheet) const {
+    std::uint8_t on = 0, has_password = 0;
+    std::int32_t allowed = 0;
+    if (!handle_ || kernel().sheet_protection(handle_, sheet, &on, &allowed, &has_password) != 0) return std::nullopt;
+    return SheetProtection{on != 0, static_cast<std::uint32_t>(allowed), has_password != 0};
+}
+
+std::optional<WorkbookProtection> Book::workbook_protection() const {
+    std::uint8_t on = 0, has_password = 0;
+    if (!handle_ || kernel().workbook_protection(handle_, &on, &has_password) != 0) return std::nullopt;
+    return WorkbookProtection{on != 0, has_password != 0};
+}
+
+Result<> Book::remove_protected_range(std::uint32_t sheet, std::uint32_t index) {
+    invalidate();
+    return status(kernel().remove_protected_range(handle_, sheet, index));
+}
+
+std::int32_t Book::cell_edit_state(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const {
+    return handle_ ? kernel().cell_edit_state(handle_, sheet, row, col) : 0;
+}
+
+Result<> Book::remove_validation(std::uint32_t sheet, std::uint32_t index) {
+    invalidate();
+    return status(kernel().remove_validation(handle_, sheet, index));
+}
+
 std::optional<FilterCond> Book::filter_cond(std::uint32_t sheet, std::uint32_t col) const {
     TavrinelFilterCond r{};
     if (kernel().filter_cond(handle_, sheet, col, &r) != 0) return std::nullopt;

@@ -707,7 +707,12 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"f4-protected",
          [](Script& s) -> Step {
              SCENE_TRY(s.budget());
-             return waits_for("App::protect_sheet");
+             if (auto failed = s.app().protect_sheet(SHEET_PASSWORD, 3)) return std::unexpected(*failed);
+             // Typing over a locked heading shows the locked-cell card.
+             SCENE_TRY(s.select("A1"));
+             SCENE_TRY(s.frame());
+             SCENE_TRY(s.type("1"));
+             return s.frame();
          }},
         {"f4-shift-table",
          [](Script& s) -> Step {

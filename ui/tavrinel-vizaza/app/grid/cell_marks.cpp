@@ -1,10 +1,10 @@
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-platform/keys.h"
-#include "tavrinel-platform/spawn.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
@@ -181,22 +181,26 @@ void list_rule(App& app, Pass& pass, const Cell& at, const std::optional<Box>& c
         return;
     }
     const auto hit = drop_button(ui, LIST_BUTTON, *cell, "Список значений");
-    std::vector<MenuItem> items;
-    for (auto& text : app.book.validation_list_items(app.active_sheet, at.row, at.col))
-        items.push_back({std::move(text), {}, true, false});
+    auto& items = app.validation_items;
     const bool alt_down =
         !app.validation_menu && ia.take_key([](const tavrinel_ui::ui::KeyPress& k) {
                                       return k.key == tavrinel_platform::key::Down && k.alt && !k.ctrl && !k.shift;
                                   }).has_value();
-    if (hit.clicked || alt_down)
+    if (hit.clicked || alt_down) {
+        // Read once here: a source of a million cells is not read each frame.
+        items.clear();
+        for (auto& text : app.book.validation_list_items(app.active_sheet, at.row, at.col))
+            items.push_back({std::move(text), {}, true, false});
         app.validation_menu = MenuState::open(cell->x, cell->y + cell->height + 2, alt_down, items);
+    }
     if (!app.validation_menu) return;
     const auto out = ui.menu(LIST_MENU, *app.validation_menu, items);
     pass.requests.repaint = true;
     if (out.kind == MenuOutcome::Kind::Open) return;
     app.validation_menu.reset();
-    if (out.kind == MenuOutcome::Kind::Chosen && out.index < items.size())
-        if (auto error = app.input_cell(at.row, at.col, items[out.index].label)) app.say(*error, true);
+    const std::vector<MenuItem> chosen_from = std::exchange(items, {});
+    if (out.kind == MenuOutcome::Kind::Chosen && out.index < chosen_from.size())
+        if (auto error = app.input_cell(at.row, at.col, chosen_from[out.index].label)) app.say(*error, true);
 }
 
 }  // namespace
@@ -212,16 +216,7 @@ std::optional<Tip> tip_for(const App& app, std::uint32_t row, std::uint32_t col)
 }
 
 void follow_link(App& app, const book::Hyperlink& link, Requests& requests) {
-    if (link.target.empty()) {
-        if (auto error = app.go_to_ref(place_of(link.location))) app.say(*error, true);
-        return;
-    }
-    // Refused here, in the window, rather than by the opener on standard error.
-    if (!tavrinel_platform::url_allowed(link.target)) {
-        app.say(std::string(LINK_REFUSED_TEXT), true);
-        return;
-    }
-    requests.open_url = link.target;
+    app.follow_link(link, requests.open_url);
 }
 
 void frame(App& app, Pass& pass) {

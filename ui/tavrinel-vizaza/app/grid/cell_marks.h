@@ -30,7 +30,7 @@ inline constexpr std::array<std::string_view, 9> TOTAL_FUNCTIONS = {
     "Нет",      "Сумма", "Среднее", "Количество", "Количество чисел", "Максимум", "Минимум", "Стандартное отклонение",
     "Дисперсия"};
 
-inline constexpr std::string_view LINK_REFUSED_TEXT = "Ссылка не открыта: адрес этого вида не поддерживается";
+inline constexpr std::string_view LINK_REFUSED_TEXT = validation::LINK_REFUSED_TEXT;
 inline constexpr std::string_view LINK_TIP_TEXT = "Ctrl+щелчок — перейти по ссылке";
 
 // The tip of the active cell: its title (may be empty) and message.
@@ -40,8 +40,7 @@ struct Tip {
 };
 std::optional<Tip> tip_for(const App& app, std::uint32_t row, std::uint32_t col);
 
-// Ctrl+click on a link: a place in the workbook is gone to; an address
-// the opener takes is asked of the shell; any other is refused with a notice.
+// Ctrl+click on a link, as `App::follow_link` follows it.
 void follow_link(App& app, const book::Hyperlink& link, Requests& requests);
 
 // Region 5 of the frame.

@@ -42,16 +42,6 @@ const SelStats& App::cached_stats() {
     return stats_cache->stats;
 }
 
-std::optional<std::string> App::protection_status() const {
-    if (!book.handle()) return std::nullopt;
-    const bool sheet = active_sheet < book.sheet_count() && book.sheet_protected(active_sheet);
-    const bool structure = book.workbook_protected();
-    if (sheet && structure) return "Лист и книга защищены";
-    if (sheet) return "Лист защищён";
-    if (structure) return "Структура книги защищена";
-    return std::nullopt;
-}
-
 std::optional<std::pair<std::uint64_t, std::uint64_t>> App::filter_counts() const {
     if (active_sheet >= book.sheet_count()) return std::nullopt;
     const std::optional<grid::Range> range = book.autofilter_range(active_sheet);

@@ -193,7 +193,6 @@ constexpr Stub STUBS[] = {
     {"PaperSize", PRINTING},           //
     {"PrintGridlines", PRINTING},      //
     {"PrintHeadings", PRINTING},       //
-    {"NoteStep", RULES},               // cell notes
     {"ApplyCellStyle", FORMATTING},    // named cell styles
     {"OpenSizeDialog", FORMATTING},    // row and column size
     {"AdvancedFilter", FILTERS},       // advanced filter
@@ -208,7 +207,6 @@ constexpr Stub STUBS[] = {
     {"PasteAs", FORMATTING},           // Paste Special
     {"CondGallery", RULES},            // conditional formats
     {"DataBar", RULES},                //
-    {"CircleInvalid", RULES},          // data validation
     {"DataValidation", RULES},         // data validation
     {"Link", RULES},                   // hyperlinks
     {"InsertPageBreak", PRINTING},     // page breaks

@@ -220,7 +220,8 @@ TEST(StatusBar, ProtectionAndFilterItems) {
     EXPECT_EQ(*w.app.filter_counts(), (std::pair<std::uint64_t, std::uint64_t>{6, 10}));
     w.app.switch_sheet(2);
     w.frame();
-    EXPECT_EQ(w.app.protection_status(), "Лист защищён");
+    // Protected without a password: no suffix.
+    EXPECT_EQ(w.app.protection_status(), "🔒 Лист «" + w.app.book.sheet_name(2) + "» защищён");
     EXPECT_FALSE(w.app.filter_counts());
 }
 
