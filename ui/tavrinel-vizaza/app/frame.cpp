@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-vizaza/app/audit/audit_dialogs.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
@@ -84,6 +85,17 @@ void data_tool_dialogs(App& app, Pass& pass) {
     cells_dialog_frame(app, pass);
     subtotals_frame(app, pass);
     consolidate_frame(app, pass);
+    eval_dialog_frame(app, pass);
+    error_check_frame(app, pass);
+}
+
+// The analysis dialogs of region 18: the what-if tools, clean data, the
+// comparison report and the circular-reference panel.
+void analysis_dialogs(App& app, Pass& pass) {
+    what_if::frame(app, pass);
+    clean_data_frame(app, pass);
+    compare_frame(app, pass);
+    circular_frame(app, pass);
 }
 
 Region region(std::uint8_t number, std::string_view name, std::string_view subsystem,
@@ -122,7 +134,7 @@ std::vector<Region> regions() {
         region(15, "conditional rule, text import, custom lists", "dialogs"),
         region(16, "custom filter to Paste Special", "dialogs"),
         region(17, "function wizard to insert or delete cells", "dialogs", data_tool_dialogs),
-        region(18, "advanced filter to solver", "dialogs", what_if::frame),
+        region(18, "advanced filter to solver", "dialogs", analysis_dialogs),
         region(19, "undo list and command palette", "history",
                [](App& app, Pass& pass) {
                    undo_list::frame(app, pass);

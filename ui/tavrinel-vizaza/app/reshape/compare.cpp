@@ -106,6 +106,12 @@ std::expected<std::uint32_t, std::string> App::compare_with(std::string_view pat
     return count;
 }
 
+bool App::compare_picked(std::string_view path) {
+    if (!std::exchange(file_dialog_compares, false)) return false;
+    if (auto done = compare_with(path); !done) say(done.error(), true);
+    return true;
+}
+
 std::uint32_t App::select_differences(const compare::CompareDialog& report) {
     const std::string sheet = book.sheet_name(active_sheet);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;

@@ -61,6 +61,9 @@ struct CleanDataDialog {
     std::uint32_t last_col = 0;
 };
 
+// The dialog's preview line: the count of cells its options would change.
+std::string clean_preview(const App& app, const CleanDataDialog& dialog);
+
 // Text to columns reads at most this many cells as they are selected; a
 // larger selection (a whole column) is cut to the used range.
 inline constexpr std::uint32_t TEXT_COLUMNS_MAX_CELLS = 200'000;
@@ -145,4 +148,20 @@ struct CompareDialog {
     bool truncated = false;
 };
 
+// The report's lines: a row's kind, where it lies and what changed, and the
+// summary over the list.
+std::string_view kind_label(std::uint8_t kind);
+std::string position(const Diff& diff);
+std::string detail(const Diff& diff);
+std::string summary(const CompareDialog& report);
+
 }  // namespace tavrinel_vizaza::compare
+
+namespace tavrinel_vizaza::app {
+
+struct Pass;
+// Draw and run the open clean data dialog and comparison report.
+void clean_data_frame(App& app, Pass& pass);
+void compare_frame(App& app, Pass& pass);
+
+}  // namespace tavrinel_vizaza::app

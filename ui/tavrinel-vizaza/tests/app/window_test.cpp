@@ -177,7 +177,6 @@ constexpr Stub STUBS[] = {
     {"OpenColorDialog", FORMATTING},   // colour dialog
     {"AmountInWords", FORMATTING},     // amount in words
     {"ToggleNavigator", GRID_VIEW},    // navigator panel
-    {"CompareBooks", WINDOW_FRAME},    // workbook comparison dialog
     {"CustomLists", FORMATTING},       // custom lists
     {"Spelling", SPELLING},            // spelling dialog
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
