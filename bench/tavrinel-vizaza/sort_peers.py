@@ -4,12 +4,12 @@ LibreOffice Calc's sort and replaced by its replaceAll, and python3's sorted
 over the window's keys as the floor of the work; medians of several
 rounds."""
 import os
-import statistics
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel", "testing"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from peer_timing import median_of  # noqa: E402
 import uno  # noqa: E402
 from office_uno import connect, prop  # noqa: E402
 from com.sun.star.table import TableSortField  # noqa: E402
@@ -26,14 +26,6 @@ def key(v):
     return (0, v, b"") if isinstance(v, float) else (1, 0.0, v.lower().encode())
 
 
-def median_of(rounds, run, reset):
-    times = []
-    for _ in range(rounds):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-        reset()
-    return statistics.median(times)
 
 
 def main():

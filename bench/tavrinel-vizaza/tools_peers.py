@@ -5,12 +5,12 @@ skipping duplicates (copied aside) and totalled by applySubTotals; python3's
 dict.fromkeys over the lower-cased texts beside the deduplication; medians
 of several rounds."""
 import os
-import statistics
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel", "testing"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from peer_timing import median_of  # noqa: E402
 import uno  # noqa: E402
 from office_uno import connect, prop  # noqa: E402
 from com.sun.star.table import TableSortField, CellAddress  # noqa: E402
@@ -29,14 +29,6 @@ def cell(i, col, seed):
     return float(x % 100000) if x % 2 == 0 else f"{WORDS[x % 8]} {x % 977}"
 
 
-def median_of(rounds, run, reset):
-    times = []
-    for _ in range(rounds):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-        reset()
-    return statistics.median(times)
 
 
 def sheet_with(desktop, data):

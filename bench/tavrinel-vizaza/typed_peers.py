@@ -4,22 +4,12 @@ texts with spaces dropped and the comma replaced (the floor of the work), or
 with --series LibreOffice Calc's fillSeries of 9,999 cells from one; medians
 of several rounds."""
 import os
-import statistics
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel", "testing"))
-
-
-def median_of(rounds, run, reset=lambda: None):
-    times = []
-    for _ in range(rounds):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-        reset()
-    return statistics.median(times)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from peer_timing import median_of  # noqa: E402
 
 
 def floats(path, rounds):

@@ -4,22 +4,12 @@ engine's program (--linprog FILE), or with --office LibreOffice Calc's table
 operation over a 100 × 100 block and seekGoal over a chain of 10,000
 formulas; medians of several rounds."""
 import os
-import statistics
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel", "testing"))
-
-
-def median_of(rounds, run, reset=lambda: None):
-    times = []
-    for _ in range(rounds):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-        reset()
-    return statistics.median(times)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from peer_timing import median_of  # noqa: E402
 
 
 def linprog_row(path):
