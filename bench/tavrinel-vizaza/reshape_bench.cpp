@@ -47,10 +47,14 @@ std::string fields(std::uint32_t i) {
 std::string untidy(std::uint32_t i) {
     const std::uint32_t x = mix(i, 1);
     switch (x % 4) {
-        case 0: return "  " + std::string(FIRST[x % 8]) + "\u00A0 " + LAST[x % 8] + " ";
-        case 1: return "'" + std::to_string(x % 100) + " " + std::to_string(100 + x % 900) + ",50";
-        case 2: return "'2026-10-" + std::to_string(10 + x % 19);
-        default: return std::string(LAST[x % 8]) + "\t" + std::to_string(x % 977);
+        case 0:
+            return "  " + std::string(FIRST[x % 8]) + "\u00A0 " + LAST[x % 8] + " ";
+        case 1:
+            return "'" + std::to_string(x % 100) + " " + std::to_string(100 + x % 900) + ",50";
+        case 2:
+            return "'2026-10-" + std::to_string(10 + x % 19);
+        default:
+            return std::string(LAST[x % 8]) + "\t" + std::to_string(x % 977);
     }
 }
 std::string person(std::uint32_t i) {
@@ -149,9 +153,8 @@ void comparison() {
             }
     }
     std::size_t diffs = 0;
-    const double s = bench::median_seconds(ROUNDS, [&] {
-        diffs = tavrinel_vizaza::compare::compare(left.book, right.book).diffs.size();
-    });
+    const double s = bench::median_seconds(
+        ROUNDS, [&] { diffs = tavrinel_vizaza::compare::compare(left.book, right.book).diffs.size(); });
     std::printf("comparison of two workbooks of %u cells each (%zu differences): %.1f ms\n", SIDE * SIDE, diffs,
                 s * 1e3);
 }

@@ -7,12 +7,12 @@ workbooks of 1,000,000 cells and comparing their input texts. Medians of
 several rounds."""
 import os
 import re
-import statistics
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel", "testing"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from peer_timing import median_of  # noqa: E402
 import uno  # noqa: E402
 from office_uno import connect, prop  # noqa: E402
 
@@ -39,16 +39,6 @@ def untidy(i, seed):
     if k == 2:
         return f"2026-10-{10 + x % 19}"
     return f"{LAST[x % 8]}\t{x % 977}"
-
-
-def median_of(rounds, run, reset=lambda: None):
-    times = []
-    for _ in range(rounds):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-        reset()
-    return statistics.median(times)
 
 
 SPACES = re.compile("[ \u00A0]+")
