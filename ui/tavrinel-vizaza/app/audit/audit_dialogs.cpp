@@ -30,9 +30,7 @@ constexpr std::string_view CYCLE_WARNING =
     "поэтому может считаться неверно. Удалите или измените такие ссылки либо перенесите формулы в другие ячейки.";
 
 bool button(Pass& pass, Id id, Rect r, std::string_view label, bool primary) {
-    return pass.ui
-        .button(id, r, label, {}, 13, primary ? ButtonStyle::Primary : ButtonStyle::Outlined, false)
-        .clicked;
+    return pass.ui.button(id, r, label, {}, 13, primary ? ButtonStyle::Primary : ButtonStyle::Outlined, false).clicked;
 }
 
 bool inside(std::size_t at, const std::optional<std::pair<std::size_t, std::size_t>>& range) {
@@ -123,8 +121,8 @@ void eval_dialog_frame(App& app, Pass& pass) {
     ui.painter.text(x + 20, y + 230, hint, TextStyle{11}, ui.color(colour::text_secondary));
     ui.interaction.label(EVAL.with("hint"), {x + 20, y + 230, 600, 20}, hint);
     const Rect close{x + panel.w - 20 - 110, y + panel.h - 50, 110, 32};
-    bool step = button(pass, EVAL.with("step"), {close.x - 128, close.y, 120, 32},
-                       d.finished ? "Заново" : "Вычислить", true);
+    bool step =
+        button(pass, EVAL.with("step"), {close.x - 128, close.y, 120, 32}, d.finished ? "Заново" : "Вычислить", true);
     bool shut = button(pass, EVAL.with("close"), close, "Закрыть", false);
     auto& ia = ui.interaction;
     ia.text.clear();
@@ -150,8 +148,8 @@ void error_check_frame(App& app, Pass& pass) {
     const error_check::Found& f = c.findings[c.current];
     const auto* error = std::get_if<error_check::FormulaError>(&f.finding);
     const std::string cell = cell_name(f.row, f.col);
-    const std::string heading = error ? "Ошибка в ячейке " + cell + ": " + error->text
-                                      : "Число в ячейке " + cell + " сохранено как текст";
+    const std::string heading =
+        error ? "Ошибка в ячейке " + cell + ": " + error->text : "Число в ячейке " + cell + " сохранено как текст";
     const std::string_view explained =
         error ? error_explanation(error->text) : "Такое значение не участвует в суммах и сравнениях как число";
 
@@ -169,9 +167,8 @@ void error_check_frame(App& app, Pass& pass) {
     ui.interaction.label(CHECK.with("position"), {x + 20, y + 104, 500, 20}, position);
 
     const std::string_view fix_label = error ? "Вычислить формулу" : "Преобразовать в число";
-    const bool fix =
-        button(pass, CHECK.with("fix"), {x + 20, y + 150, ui.text_width(fix_label, TextStyle{13}) + 32, 32}, fix_label,
-               false);
+    const bool fix = button(pass, CHECK.with("fix"),
+                            {x + 20, y + 150, ui.text_width(fix_label, TextStyle{13}) + 32, 32}, fix_label, false);
     const Rect close{x + panel.w - 20 - 96, y + panel.h - 50, 96, 32};
     bool next = button(pass, CHECK.with("next"), {close.x - 104, close.y, 96, 32}, "Далее", true);
     const bool back = button(pass, CHECK.with("back"), {close.x - 208, close.y, 96, 32}, "Назад", false);
@@ -199,7 +196,8 @@ void error_check_frame(App& app, Pass& pass) {
         return;
     }
     if (fix) {
-        const std::string text(tavrinel_unicode::props::trim_white_space(app.book.text(app.active_sheet, f.row, f.col)));
+        const std::string text(
+            tavrinel_unicode::props::trim_white_space(app.book.text(app.active_sheet, f.row, f.col)));
         if (auto failed = app.input_cell(f.row, f.col, text)) {
             app.say(*failed, true);
         } else {

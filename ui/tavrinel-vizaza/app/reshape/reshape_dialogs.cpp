@@ -10,14 +10,15 @@ namespace tavrinel_vizaza::compare {
 
 namespace {
 
-std::string shown(const std::string& text) { return text.empty() ? std::string("(пусто)") : text; }
+std::string shown(const std::string& text) {
+    return text.empty() ? std::string("(пусто)") : text;
+}
 
 }  // namespace
 
-
 std::string_view kind_label(std::uint8_t kind) {
-    static constexpr std::array<std::string_view, 7> LABELS = {"Значение",  "Формула",    "Результат", "Добавлено",
-                                                               "Удалено", "Новый лист", "Нет листа"};
+    static constexpr std::array<std::string_view, 7> LABELS = {"Значение", "Формула",    "Результат", "Добавлено",
+                                                               "Удалено",  "Новый лист", "Нет листа"};
     return kind < LABELS.size() ? LABELS[kind] : std::string_view();
 }
 
@@ -26,7 +27,9 @@ std::string position(const Diff& d) {
     return d.sheet + "!" + grid::col_name(d.col) + std::to_string(std::uint64_t{d.row} + 1);
 }
 
-std::string detail(const Diff& d) { return d.kind >= 5 ? std::string() : shown(d.old_text) + " → " + shown(d.new_text); }
+std::string detail(const Diff& d) {
+    return d.kind >= 5 ? std::string() : shown(d.old_text) + " → " + shown(d.new_text);
+}
 
 std::string summary(const CompareDialog& report) {
     std::string out;
@@ -74,10 +77,14 @@ std::string range_a1(const CleanDataDialog& d) {
 
 bool& option(CleanOptions& o, std::size_t i) {
     switch (i) {
-        case 0: return o.spaces;
-        case 1: return o.nonprint;
-        case 2: return o.numbers;
-        default: return o.dates;
+        case 0:
+            return o.spaces;
+        case 1:
+            return o.nonprint;
+        case 2:
+            return o.numbers;
+        default:
+            return o.dates;
     }
 }
 
@@ -88,15 +95,14 @@ std::string trimmed_end(std::string s) {
 
 }  // namespace
 
-std::string clean_preview(const App& app, const CleanDataDialog& d) {
-    const std::size_t n = app.clean_edits(d).size();
+std::string clean_preview(std::size_t n) {
     return n == 0 ? std::string(CLEAN_DATA_NOTHING) : std::string(CLEAN_DATA_WILL_CHANGE) + std::to_string(n);
 }
 
 void clean_data_frame(App& app, Pass& pass) {
     if (!app.clean_data_dialog) return;
-    const ModalLook look{.title = "Очистить данные", .width = 520, .height = 340, .confirm = "Очистить",
-                         .confirm_width = 110};
+    const ModalLook look{
+        .title = "Очистить данные", .width = 520, .height = 340, .confirm = "Очистить", .confirm_width = 110};
     std::size_t focus = 0;
     CleanDataDialog d = std::move(*app.clean_data_dialog);
     app.clean_data_dialog.reset();
@@ -115,20 +121,22 @@ void clean_data_frame(App& app, Pass& pass) {
                     on = !on;
             }
             // The count follows the options as they stand after this frame's clicks.
-            const std::string preview = clean_preview(app, d);
+            if (!d.counted || !(d.counted->options == d.options) || d.counted->revision != app.edit_revision)
+                d.counted = CleanDataDialog::Counted{d.options, app.edit_revision, app.clean_edits(d).size()};
+            const std::string preview = clean_preview(d.counted->count);
             ui.painter.text(x + 20, y + 212, preview, TextStyle{12, Weight::SemiBold}, ui.color(colour::text));
             ui.interaction.label(CLEAN.with("preview"), {x + 20, y + 212, 480, 22}, preview);
         },
         [&]() -> std::optional<std::string> {
             auto done = app.apply_clean_data(d);
             if (!done) return std::move(done.error());
-            app.say(*done == 0 ? std::string(CLEAN_DATA_NOTHING) : std::string(CLEAN_DATA_CHANGED) + std::to_string(*done),
-                    false);
+            app.say(
+                *done == 0 ? std::string(CLEAN_DATA_NOTHING) : std::string(CLEAN_DATA_CHANGED) + std::to_string(*done),
+                false);
             return std::nullopt;
         });
     if (end == ModalEnd::Open) app.clean_data_dialog = std::move(d);
 }
-
 
 bool App::jump_to_difference(const compare::Diff& d) {
     if (d.kind > 5) return false;
@@ -159,8 +167,7 @@ void compare_frame(App& app, Pass& pass) {
     std::size_t focus = 0;
     ModalKit kit{pass, COMPARE, panel, {}, focus};
     std::size_t first = report.scroll;
-    kit.list_scroll(first, report.diffs.size(), COMPARE_ROWS,
-                    {x + 20, y + 68, 640, COMPARE_ROW_HEIGHT * COMPARE_ROWS});
+    kit.list_scroll(first, report.diffs.size(), COMPARE_ROWS, {x + 20, y + 68, 640, COMPARE_ROW_HEIGHT * COMPARE_ROWS});
     report.scroll = static_cast<std::uint32_t>(first);
     ui.painter.stroke_rrect({x + 19, y + 67, 642, 362}, 4, 1, ui.color(colour::border));
     std::optional<std::size_t> clicked;

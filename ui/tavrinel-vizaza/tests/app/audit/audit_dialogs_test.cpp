@@ -1,22 +1,13 @@
 // The evaluate formula dialog and the error check panel as a person clicks them.
 #include <gtest/gtest.h>
 
-#include "app/frame_harness.h"
+#include "app/dialog_clicks.h"
 #include "tavrinel-vizaza/app/audit/audit_dialogs.h"
 
 namespace {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
-
-bool click_named(Window& w, std::string_view name) {
-    const auto n = node_named(w, name);
-    if (!n) return false;
-    w.click(n->rect.x + n->rect.w / 2, n->rect.y + n->rect.h / 2);
-    w.frame();
-    w.frame();
-    return true;
-}
 
 void put(App& a, std::uint32_t row, std::uint32_t col, std::string_view text) {
     const auto done = a.book.set_input(0, row, col, text);
@@ -101,8 +92,9 @@ TEST(ErrorCheckPanel, NextAndBackWrap) {
     Window w(findings_app(), 1200, 800);
     w.frame();
     EXPECT_TRUE(node_named(w, "Поиск ошибок — 1 из 3"));
-    EXPECT_TRUE(node_named(w, "Число в ячейке A1 сохранено как текст. Такое значение не участвует в суммах и "
-                              "сравнениях как число"));
+    EXPECT_TRUE(node_named(w,
+                           "Число в ячейке A1 сохранено как текст. Такое значение не участвует в суммах и "
+                           "сравнениях как число"));
     ASSERT_TRUE(click_named(w, "Назад"));
     EXPECT_TRUE(node_named(w, "Поиск ошибок — 3 из 3"));
     EXPECT_EQ(w.app.selection(), (grid::Range{3, 2, 3, 2}));

@@ -3,22 +3,13 @@
 
 #include <filesystem>
 
-#include "app/frame_harness.h"
+#include "app/dialog_clicks.h"
 
 namespace {
 
 using namespace frame_test;
 namespace cmp = tavrinel_vizaza::compare;
 namespace fs = std::filesystem;
-
-bool click_named(Window& w, std::string_view name) {
-    const auto n = node_named(w, name);
-    if (!n) return false;
-    w.click(n->rect.x + n->rect.w / 2, n->rect.y + n->rect.h / 2);
-    w.frame();
-    w.frame();
-    return true;
-}
 
 void put(App& a, std::uint32_t row, std::uint32_t col, std::string_view text) {
     const auto done = a.book.set_input(0, row, col, text);
@@ -36,7 +27,9 @@ App untidy_app() {
     return a;
 }
 
-std::string cell_text(const App& a, std::uint32_t row, std::uint32_t col) { return a.book.text(0, row, col); }
+std::string cell_text(const App& a, std::uint32_t row, std::uint32_t col) {
+    return a.book.text(0, row, col);
+}
 
 TEST(CleanDataDialog, RangeLineOfTheStoredRange) {
     struct Case {
@@ -81,6 +74,18 @@ TEST(CleanDataDialog, PreviewFollowsTheOptionsAndNothingToChangeCloses) {
     EXPECT_EQ(w.app.notice->text, "Менять нечего");
     EXPECT_FALSE(w.app.notice->error);
     EXPECT_TRUE(w.app.undo.empty());
+}
+
+// The count is kept between frames: an edit of the workbook counts again.
+TEST(CleanDataDialog, PreviewFollowsAnEditBehindIt) {
+    App a = untidy_app();
+    a.open_clean_data();
+    Window w(std::move(a), 1200, 800);
+    w.frame();
+    EXPECT_TRUE(node_named(w, "Будет изменено ячеек: 3"));
+    ASSERT_FALSE(w.app.input_cell(3, 2, "  два  "));
+    w.frame();
+    EXPECT_TRUE(node_named(w, "Будет изменено ячеек: 4"));
 }
 
 TEST(CleanDataDialog, CleanIsOneStepAndEscapeChangesNothing) {
@@ -155,7 +160,9 @@ TEST(CompareDialog, SummaryLine) {
           0,
           false},
          "Отличий: 7 — значения 1, формулы 1, результаты 1, добавлено 2, удалено 1"},
-        {"the limit", {"b.xlsx", limit, {}, 0, true}, "Отличий: 5000+ — значения 5000, формулы 0, результаты 0, добавлено 0, удалено 0"},
+        {"the limit",
+         {"b.xlsx", limit, {}, 0, true},
+         "Отличий: 5000+ — значения 5000, формулы 0, результаты 0, добавлено 0, удалено 0"},
         {"large sheets skipped",
          {"b.xlsx", {}, {"Большой", "Ещё"}, 0, false},
          "Отличий нет: книги совпадают; пропущены большие листы: Большой, Ещё"},
@@ -245,8 +252,8 @@ TEST(CompareDialog, SelectDifferencesOnTheActiveSheet) {
     }
     App a = blank_app();
     const std::string s = a.book.sheet_name(0);
-    cmp::CompareDialog report{"b.xlsx", {diff(s, 1, 1, 0), diff(s, 3, 0, 3, "", "z"), diff("Другой", 0, 0, 0)}, {}, 0,
-                              false};
+    cmp::CompareDialog report{
+        "b.xlsx", {diff(s, 1, 1, 0), diff(s, 3, 0, 3, "", "z"), diff("Другой", 0, 0, 0)}, {}, 0, false};
     Window w(with_report(std::move(a), report), 1200, 800);
     w.frame();
     ASSERT_TRUE(click_named(w, "Выделить отличия на листе"));
