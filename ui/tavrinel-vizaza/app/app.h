@@ -1071,7 +1071,12 @@ struct App {
     std::expected<std::uint32_t, std::string> apply_text_columns(const TextColumnsDialog& dialog);
     void open_compare_pick();
     std::expected<std::uint32_t, std::string> compare_with(std::string_view path);
+    // The file dialog's chosen path when it was opened to pick the book to
+    // compare with: compared, its error said; false for any other dialog.
+    bool compare_picked(std::string_view path);
     std::uint32_t select_differences(const compare::CompareDialog& report);
+    // Goes to a listed difference's cell; false when its sheet is gone.
+    bool jump_to_difference(const compare::Diff& diff);
 
     // Command targets and notices (app/targets.cpp).
     std::optional<std::string> print_area_set;

@@ -315,6 +315,10 @@ struct Handlers {
         return {};
     }
     Outcome operator()(const cmd::TextToColumns&) const { return app.open_text_columns(); }
+    Outcome operator()(const cmd::CompareBooks&) const {
+        app.open_compare_pick();
+        return {};
+    }
     Outcome operator()(const cmd::DeleteSheet&) const {
         const std::string name = app.book.sheet_name(app.active_sheet);
         if (auto e = app.delete_sheet()) return e;

@@ -7,6 +7,7 @@
 #include "tavrinel-vizaza/app/files/file_view.h"
 #include "tavrinel-vizaza/app/files/save_guard_card.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
+#include "tavrinel-vizaza/app/audit/audit_dialogs.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
@@ -100,6 +101,17 @@ void data_tool_dialogs(App& app, Pass& pass) {
     series_frame(app, pass);
     subtotals_frame(app, pass);
     consolidate_frame(app, pass);
+    eval_dialog_frame(app, pass);
+    error_check_frame(app, pass);
+}
+
+// The analysis dialogs of region 18: the what-if tools, clean data, the
+// comparison report and the circular-reference panel.
+void analysis_dialogs(App& app, Pass& pass) {
+    what_if::frame(app, pass);
+    clean_data_frame(app, pass);
+    compare_frame(app, pass);
+    circular_frame(app, pass);
 }
 
 Region region(std::uint8_t number, std::string_view name, std::string_view subsystem,
@@ -145,7 +157,7 @@ std::vector<Region> regions() {
         region(18, "advanced filter to solver", "dialogs",
                [](App& app, Pass& pass) {
                    adv_filter_frame(app, pass);
-                   what_if::frame(app, pass);
+                   analysis_dialogs(app, pass);
                }),
         region(19, "undo list and command palette", "history",
                [](App& app, Pass& pass) {

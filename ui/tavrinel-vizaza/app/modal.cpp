@@ -127,9 +127,7 @@ void ModalKit::list_scroll(std::size_t& first, std::size_t rows, std::size_t vis
     first = std::min(first, last_first);
 }
 
-ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::size_t& focus,
-                     const std::function<void(ModalKit&)>& contents,
-                     const std::function<std::optional<std::string>()>& confirm) {
+Rect modal_panel_frame(Pass& pass, Id id, const ModalLook& look) {
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
     ia.block(id, pass.window);
@@ -141,11 +139,20 @@ ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::si
     const TextStyle title_font{13, Weight::SemiBold};
     ui.painter.text(panel.x + 20, panel.y + 10, look.title, title_font, ui.color(colour::text));
     ia.label(id.with("title"), {panel.x + 20, panel.y + 10, panel.w - 40, 18}, look.title);
+    return panel;
+}
+
+ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::size_t& focus,
+                     const std::function<void(ModalKit&)>& contents,
+                     const std::function<std::optional<std::string>()>& confirm) {
+    auto& ui = pass.ui;
+    auto& ia = ui.interaction;
+    const Rect panel = modal_panel_frame(pass, id, look);
 
     ModalKit kit{pass, id, panel, {}, focus};
     contents(kit);
 
-    const Rect ok{panel.x + panel.w - 20 - MODAL_BUTTON_WIDTH, panel.y + panel.h - 50, MODAL_BUTTON_WIDTH,
+    const Rect ok{panel.x + panel.w - 20 - look.confirm_width, panel.y + panel.h - 50, look.confirm_width,
                   MODAL_BUTTON_HEIGHT};
     const Rect cancel{ok.x - 104, ok.y, MODAL_BUTTON_WIDTH, MODAL_BUTTON_HEIGHT};
     ModalEnd end = ModalEnd::Open;
@@ -215,7 +222,9 @@ const ModalKind KINDS[] = {
     {"консолидация / consolidate", [](const App& a) { return a.consolidate_dialog.has_value(); },
      [](App& a) { a.consolidate_dialog.reset(); }, true},
     {"очистка данных / clean data", [](const App& a) { return a.clean_data_dialog.has_value(); },
-     [](App& a) { a.clean_data_dialog.reset(); }},
+     [](App& a) { a.clean_data_dialog.reset(); }, true},
+    {"сравнение книг / workbook comparison", [](const App& a) { return a.compare_report.has_value(); },
+     [](App& a) { a.compare_report.reset(); }, true},
     {"текст по столбцам / text to columns", [](const App& a) { return a.text_columns_dialog.has_value(); },
      [](App& a) { a.text_columns_dialog.reset(); }},
     {"окно файлов / file dialog", [](const App& a) { return a.file_dialog.has_value(); },
@@ -257,8 +266,12 @@ const ModalKind KINDS[] = {
      [](App& a) { a.file_info_panel.reset(); }},
     {"несохранённые изменения / unsaved changes", [](const App& a) { return a.close_warning; },
      [](App& a) { a.close_warning = false; }, true},
-    {"циклическая ссылка / circular reference", [](const App& a) { return a.new_cycle; },
-     [](App& a) { a.new_cycle = false; }},
+    {"вычисление формулы / evaluate formula", [](const App& a) { return a.eval_dialog.has_value(); },
+     [](App& a) { a.eval_dialog.reset(); }, true},
+    {"проверка ошибок / error check", [](const App& a) { return a.error_check_state.has_value(); },
+     [](App& a) { a.error_check_state.reset(); }, true},
+    {"циклическая ссылка / circular reference", [](const App& a) { return a.new_cycle || a.circular_list; },
+     [](App& a) { a.new_cycle = a.circular_list = false; }, true},
     {"совместимость / compatibility", [](const App& a) { return a.compat_notice; },
      [](App& a) { a.compat_notice = false; }, true},
     {"книга не открылась / import failure", [](const App& a) { return a.import_failure.has_value(); },

@@ -33,6 +33,7 @@ struct ModalLook {
     std::uint8_t dim = 0x40;  // alpha of the #101828 layer; 0 draws none
     bool shadow = true;
     std::string_view confirm = "ОК";
+    float confirm_width = MODAL_BUTTON_WIDTH;  // a longer confirming label takes a wider button
     std::string_view cancel = "Отмена";
     bool shift_tab_back = false;  // Shift+Tab moves the focus backwards
 };
@@ -61,6 +62,10 @@ struct ModalKit {
     // moves `first` by one row, the last page kept full.
     void list_scroll(std::size_t& first, std::size_t rows, std::size_t visible, Rect area);
 };
+
+// The backdrop taking the pointer, the dim, the panel with its shadow and
+// title: the head of every modal, also of those with their own buttons.
+Rect modal_panel_frame(Pass& pass, Id id, const ModalLook& look);
 
 // The frame of one dialog: `contents` draws what lies inside the panel;
 // `confirm` runs the confirming action and answers an error text, which is

@@ -23,7 +23,9 @@ bool non_printing(char32_t c) {
            c == 0xFEFF;
 }
 
-bool white(char32_t c) { return c == ' ' || (c >= 0x09 && c <= 0x0D) || space_like(c); }
+bool white(char32_t c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0D) || space_like(c);
+}
 
 using chars::decoded;
 using chars::encoded;

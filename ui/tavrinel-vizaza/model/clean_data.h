@@ -12,6 +12,7 @@ struct CleanOptions {
     bool nonprint = true;
     bool numbers = true;
     bool dates = true;
+    bool operator==(const CleanOptions&) const = default;
 };
 
 // The cell's new input, nothing when it is to stay as it is.

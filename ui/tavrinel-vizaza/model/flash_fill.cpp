@@ -19,7 +19,9 @@ namespace props = tavrinel_unicode::props;
 using chars::decoded;
 using chars::encoded;
 
-bool word_char(char32_t c) { return props::is_alphabetic(c) || props::is_numeric(c); }
+bool word_char(char32_t c) {
+    return props::is_alphabetic(c) || props::is_numeric(c);
+}
 
 std::u32string cased32(std::u32string_view text, Case mode) {
     if (mode == 0 || mode > 3) return std::u32string(text);

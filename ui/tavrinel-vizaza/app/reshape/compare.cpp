@@ -55,10 +55,10 @@ Result compare(const book::Book& file, const book::Book& self) {
                 const book::CellRead& b = ours[k];
                 std::optional<Diff> d;
                 if (a.input != b.input) {
-                    const std::uint8_t kind = a.input.empty()   ? 3
-                                              : b.input.empty() ? 4
+                    const std::uint8_t kind = a.input.empty()                                          ? 3
+                                              : b.input.empty()                                        ? 4
                                               : (a.input.starts_with('=') || b.input.starts_with('=')) ? 1
-                                                                                                      : 0;
+                                                                                                       : 0;
                     d = Diff{name, a.input, b.input, row, col, kind};
                 } else if (a.input.starts_with('=') && a.text != b.text) {
                     d = Diff{name, a.text, b.text, row, col, 2};
@@ -86,8 +86,7 @@ void App::open_compare_pick() {
     for (const RecentFile& r : recent_files) recent.emplace_back(r.path);
     std::optional<fd::Path> start;
     if (auto dir = dialog_dir()) start = fd::Path(*dir);
-    file_dialog.emplace(fd::Options::open(std::string(compare::PICK_TITLE), "V", filter), start,
-                        std::move(recent));
+    file_dialog.emplace(fd::Options::open(std::string(compare::PICK_TITLE), "V", filter), start, std::move(recent));
     file_dialog_compares = true;
 }
 
@@ -99,11 +98,18 @@ std::expected<std::uint32_t, std::string> App::compare_with(std::string_view pat
     std::string last = std::filesystem::path(path).filename().string();
     if (last.empty()) last = std::string(path);
     std::string name;
-    for (std::size_t i = 0; i < last.size();) tavrinel_unicode::utf::append_utf8(name, tavrinel_unicode::utf::next_utf8(last, i));
+    for (std::size_t i = 0; i < last.size();)
+        tavrinel_unicode::utf::append_utf8(name, tavrinel_unicode::utf::next_utf8(last, i));
     const auto count = static_cast<std::uint32_t>(result.diffs.size());
     compare_report = compare::CompareDialog{std::move(name), std::move(result.diffs), std::move(result.too_large), 0,
                                             result.truncated};
     return count;
+}
+
+bool App::compare_picked(std::string_view path) {
+    if (!std::exchange(file_dialog_compares, false)) return false;
+    if (auto done = compare_with(path); !done) say(done.error(), true);
+    return true;
 }
 
 std::uint32_t App::select_differences(const compare::CompareDialog& report) {

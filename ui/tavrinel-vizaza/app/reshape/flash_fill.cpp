@@ -81,7 +81,8 @@ std::expected<std::uint32_t, std::string> App::flash_fill() {
     if (!program && examples.size() >= 2 && example_rows[0].row == block->first_row)
         program = flash_fill::learn(std::vector<flash_fill::Example>(examples.begin() + 1, examples.end()));
     if (!program) return std::unexpected(std::string(FLASH_FILL_NOT_RECOGNISED));
-    const bool numeric = std::any_of(example_rows.begin(), example_rows.end(), [](const Filled& f) { return f.numeric; });
+    const bool numeric =
+        std::any_of(example_rows.begin(), example_rows.end(), [](const Filled& f) { return f.numeric; });
 
     std::vector<Edit> edits;
     for (const auto& [row, source] : to_fill) {

@@ -59,7 +59,18 @@ struct CleanDataDialog {
     std::uint32_t first_col = 0;
     std::uint32_t last_row = 0;
     std::uint32_t last_col = 0;
+    // The preview's last count, for these options at this edit revision: a
+    // count over 200,000 cells takes too long to run on every frame.
+    struct Counted {
+        CleanOptions options;
+        std::uint64_t revision = 0;
+        std::size_t count = 0;
+    };
+    std::optional<Counted> counted;
 };
+
+// The dialog's preview line for the count of cells its options would change.
+std::string clean_preview(std::size_t count);
 
 // Text to columns reads at most this many cells as they are selected; a
 // larger selection (a whole column) is cut to the used range.
@@ -68,8 +79,8 @@ inline constexpr std::uint32_t TEXT_COLUMNS_MAX_CELLS = 200'000;
 inline constexpr std::uint32_t SHEET_COLUMNS = 16'384;
 
 inline constexpr std::array<char32_t, 4> DELIMITER_CHARS = {U'\t', U';', U',', U' '};
-inline constexpr std::array<std::string_view, 4> DELIMITER_LABELS = {"Знак табуляции", "Точка с запятой",
-                                                                       "Запятая", "Пробел"};
+inline constexpr std::array<std::string_view, 4> DELIMITER_LABELS = {"Знак табуляции", "Точка с запятой", "Запятая",
+                                                                     "Пробел"};
 inline constexpr std::array<std::string_view, 3> COLUMN_KIND_LABELS = {"Общий", "Текстовый", "Пропустить"};
 inline constexpr std::string_view TEXT_COLUMNS_ONE_COLUMN =
     "Делить на столбцы можно только один столбец за раз / only one column at a time can be split";
@@ -101,8 +112,7 @@ namespace tavrinel_vizaza::text_columns {
 
 // The texts a row's pieces write: trimmed, "'" before a text column's,
 // nothing for a skipped one.
-std::vector<std::string> formatted_parts(const std::vector<std::string>& parts,
-                                         const std::vector<std::uint8_t>& kinds);
+std::vector<std::string> formatted_parts(const std::vector<std::string>& parts, const std::vector<std::uint8_t>& kinds);
 
 }  // namespace tavrinel_vizaza::text_columns
 
@@ -145,4 +155,20 @@ struct CompareDialog {
     bool truncated = false;
 };
 
+// The report's lines: a row's kind, where it lies and what changed, and the
+// summary over the list.
+std::string_view kind_label(std::uint8_t kind);
+std::string position(const Diff& diff);
+std::string detail(const Diff& diff);
+std::string summary(const CompareDialog& report);
+
 }  // namespace tavrinel_vizaza::compare
+
+namespace tavrinel_vizaza::app {
+
+struct Pass;
+// Draw and run the open clean data dialog and comparison report.
+void clean_data_frame(App& app, Pass& pass);
+void compare_frame(App& app, Pass& pass);
+
+}  // namespace tavrinel_vizaza::app

@@ -14,11 +14,15 @@ namespace {
 
 namespace utf = tavrinel_unicode::utf;
 
-bool white(char32_t c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+bool white(char32_t c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 using chars::decoded;
 
-bool blank(const std::u32string& s) { return std::all_of(s.begin(), s.end(), white); }
+bool blank(const std::u32string& s) {
+    return std::all_of(s.begin(), s.end(), white);
+}
 
 std::u32string trimmed(const std::u32string& s) {
     const auto a = std::find_if_not(s.begin(), s.end(), white);
@@ -88,9 +92,8 @@ std::optional<std::string> App::open_text_columns() {
     d.delimiters_on[guessed.value_or(0)] = true;
     d.breaks = fixed_breaks(texts);
     const auto filled = std::count_if(texts.begin(), texts.end(), [](const auto& t) { return !blank(t); });
-    const bool double_space = std::any_of(texts.begin(), texts.end(), [](const auto& t) {
-        return trimmed(t).find(U"  ") != std::u32string::npos;
-    });
+    const bool double_space = std::any_of(texts.begin(), texts.end(),
+                                          [](const auto& t) { return trimmed(t).find(U"  ") != std::u32string::npos; });
     const bool other_found = guessed && DELIMITER_CHARS[*guessed] != U' ';
     d.fixed_width = !other_found && filled >= 2 && !d.breaks.empty() && double_space;
     text_columns_dialog = std::move(d);

@@ -40,7 +40,6 @@ std::size_t char_count(std::string_view text) {
     return n;
 }
 
-
 std::vector<std::pair<std::uint32_t, std::uint32_t>> cell_pairs(const std::vector<Cell>& cells) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
     for (const Cell& c : cells) out.emplace_back(c.row, c.col);

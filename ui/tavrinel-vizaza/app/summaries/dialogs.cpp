@@ -32,35 +32,37 @@ bool plain_button(Pass& pass, Id id, Rect r, std::string_view label) {
 void subtotals_frame(App& app, Pass& pass) {
     if (!app.subtotals_dialog) return;
     const std::string title = "Промежуточный итог — " + app.subtotals_dialog->region.a1();
-    const ModalLook look{.title = title, .width = 780, .height = 470};
+    const ModalLook look{.title = title, .width = 760, .height = 460};
     bool remove_all = false;
     const ModalEnd end = modal_step(
         app, pass, app.subtotals_dialog, SUBTOTALS, look,
         [&](SubtotalsDialog& d, ModalKit& kit) {
             auto& ui = pass.ui;
-            const float x = kit.panel.x + 20, y = kit.panel.y + 44;
-            const TextStyle head{12};
+            const float x = kit.panel.x + 20, y = kit.panel.y + 48;
+            const TextStyle head{11, tavrinel_ui::text::Weight::SemiBold};
             ui.painter.text(x, y, "При каждом изменении в:", head, ui.color(colour::text));
             ui.painter.text(x + 250, y, "Операция:", head, ui.color(colour::text));
             ui.painter.text(x + 500, y, "Добавить итоги по:", head, ui.color(colour::text));
+            const float rows = kit.panel.y + 72;
             const std::uint32_t listed =
                 std::min<std::uint32_t>(d.region.last_col - d.region.first_col + 1, SUBTOTAL_LISTED);
             for (std::uint32_t i = 0; i < listed; ++i) {
                 const std::string name = column_name(app, d.region, d.region.first_col + i);
-                if (modal_row(pass, SUBTOTALS.with("key").with(i), {x, y + 24 + 27.f * i, 230, 26}, name, d.key == i))
+                if (modal_row(pass, SUBTOTALS.with("key").with(i), {x, rows + 27.f * i, 230, 26}, name, d.key == i))
                     d.key = i;
-                if (modal_check(pass, SUBTOTALS.with("col").with(i), {x + 500, y + 24 + 27.f * i, 230, 26}, name,
-                                d.checks[i]))
+                if (modal_row(pass, SUBTOTALS.with("col").with(i), {x + 500, rows + 27.f * i, 230, 26}, name,
+                              d.checks[i]))
                     d.checks[i] = !d.checks[i];
             }
             for (std::uint32_t f = 0; f < SUMMARY_FUNCTIONS.size(); ++f)
-                if (modal_row(pass, SUBTOTALS.with("fn").with(f), {x + 250, y + 24 + 27.f * f, 230, 26},
+                if (modal_row(pass, SUBTOTALS.with("fn").with(f), {x + 250, rows + 27.f * f, 230, 26},
                               SUMMARY_FUNCTIONS[f], d.function == f))
                     d.function = f;
-            if (modal_check(pass, SUBTOTALS.with("replace"), {x, kit.panel.y + kit.panel.h - 86, 260, 24},
-                            "Заменить текущие итоги", d.replace))
+            // 12 px below the seventh row of the lists.
+            if (modal_check(pass, SUBTOTALS.with("replace"), {x, kit.panel.y + 273, 260, 24}, "Заменить текущие итоги",
+                            d.replace))
                 d.replace = !d.replace;
-            if (plain_button(pass, SUBTOTALS.with("remove"), {x, kit.panel.y + kit.panel.h - 50, 120, 32},
+            if (plain_button(pass, SUBTOTALS.with("remove"), {x, kit.panel.y + kit.panel.h - 50, 130, 32},
                              "Убрать все")) {
                 if (auto done = app.apply_subtotals(d, true); done) {
                     remove_all = true;

@@ -79,6 +79,14 @@ const Check made_table = [](const App& a, const Requests&) {
     EXPECT_TRUE(a.notice->text.starts_with("Создана таблица")) << a.notice->text;
     EXPECT_EQ(a.sheet_tables().size(), 1u);
 };
+// The command ran and refused with this error.
+Check said_error(std::string text) {
+    return [text](const App& a, const Requests&) {
+        ASSERT_TRUE(a.notice) << text;
+        EXPECT_EQ(a.notice->text, text);
+        EXPECT_TRUE(a.notice->error);
+    };
+}
 // The command palette opened.
 const Check palette_open = [](const App& a, const Requests&) { EXPECT_TRUE(a.command_search); };
 // The operation still to come was called with these arguments.
@@ -310,11 +318,7 @@ TEST(Shortcuts, Table) {
              a.anchor = {1, 1};
              a.cursor = {1, 2};
          }},
-        {C('e'), "Ctrl+E flash fill, no example above",
-         [](const App& a, const Requests&) {
-             ASSERT_TRUE(a.notice);
-             EXPECT_TRUE(a.notice->text.starts_with("Мгновенное заполнение: введите пример")) << a.notice->text;
-         }},
+        {C('e'), "Ctrl+E flash fill", said_error(std::string(vz::FLASH_FILL_TYPE_EXAMPLE))},
         {C('t'), "Ctrl+T table", made_table},
         {C('w'), "Ctrl+W closes", [](const App& a, const Requests&) { EXPECT_TRUE(a.close_warning); }},
         {CS('F'), "Ctrl+Shift+F font page", ran("FormatCellsAt")},

@@ -345,6 +345,16 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
         {"консолидация / consolidate", [](vz::App& a) { a.open_consolidate(); }},
         {"очистка данных / clean data", [](vz::App& a) { a.open_clean_data(); }},
         {"текст по столбцам / text to columns", [](vz::App& a) { (void)a.open_text_columns(); }},
+        {"сравнение книг / workbook comparison", [](vz::App& a) { a.compare_report.emplace(); }},
+        {"вычисление формулы / evaluate formula",
+         [](vz::App& a) {
+             a.cursor = a.anchor = {0, 2};
+             (void)a.open_eval_dialog();
+         }},
+        {"проверка ошибок / error check",
+         [](vz::App& a) {
+             a.error_check_state = vz::error_check::ErrorCheck{{{0, 0, vz::error_check::NumberAsText{}}}, 0};
+         }},
         {"окно файлов / file dialog", [](vz::App& a) { a.save_as_dialog(); }},
         {"версии файла / version history", [](vz::App& a) { a.history_dialog.emplace(); }},
         {"проверка данных / data validation", [](vz::App& a) { a.open_validation_dialog(); }},

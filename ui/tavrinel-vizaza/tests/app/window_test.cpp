@@ -176,7 +176,6 @@ constexpr Stub STUBS[] = {
     {"AllowEditRanges", RULES},        //
     {"OpenColorDialog", FORMATTING},   // colour dialog
     {"AmountInWords", FORMATTING},     // amount in words
-    {"CompareBooks", WINDOW_FRAME},    // workbook comparison dialog
     {"Spelling", SPELLING},            // spelling dialog
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals

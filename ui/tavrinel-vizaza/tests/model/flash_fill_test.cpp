@@ -37,9 +37,7 @@ TEST(FlashFillLearn, ProgramsTheSearchSettlesOn) {
         {"no examples", {}, "-"},
         {"two examples with a common piece", {ex({"синий шар"}, "шар"), ex({"красный куб"}, "куб")}, "W0.1c0"},
         {"two examples without one", {ex({"синий шар"}, "шар"), ex({"красный куб"}, "красный")}, "-"},
-        {"only the first row's word indices are tried",
-         {ex({"аа бб"}, "бб"), ex({"вв гг дд"}, "дд")},
-         "W0.-1c0"},
+        {"only the first row's word indices are tried", {ex({"аа бб"}, "бб"), ex({"вв гг дд"}, "дд")}, "W0.-1c0"},
         {"the second cell, upper case", {ex({"x", "Иван Петров"}, "ПЕТРОВ")}, "W1.1c2"},
         {"first word title-cased, a space, the third word",
          {ex({"стол красный 120"}, "Стол 120")},
@@ -73,9 +71,8 @@ TEST(FlashFillCase, FullMappings) {
         ff::Case mode;
         std::string out;
     } cases[] = {
-        {"шАР", 0, "шАР"},    {"шАР", 1, "шар"},     {"шАР", 2, "ШАР"},  {"шАР", 3, "Шар"},
-        {"straße", 2, "STRASSE"}, {"ßa", 3, "SSa"}, {"", 3, ""},        {"ÉCOLE", 1, "école"},
-        {"ǉudi", 3, "Ǉudi"},  {"1abc", 3, "1abc"},
+        {"шАР", 0, "шАР"}, {"шАР", 1, "шар"}, {"шАР", 2, "ШАР"},     {"шАР", 3, "Шар"},   {"straße", 2, "STRASSE"},
+        {"ßa", 3, "SSa"},  {"", 3, ""},       {"ÉCOLE", 1, "école"}, {"ǉudi", 3, "Ǉudi"}, {"1abc", 3, "1abc"},
     };
     for (const Case& c : cases) EXPECT_EQ(ff::cased(c.text, c.mode), c.out) << c.text << " " << int(c.mode);
 }
@@ -89,10 +86,10 @@ TEST(FlashFillRow, WordsAndPieces) {
         ff::Piece piece;
         std::optional<std::string> out;
     } cases[] = {
-        {ff::Word{0, -4, 0, false}, "Анна"}, {ff::Word{0, -5, 0, false}, std::nullopt},
+        {ff::Word{0, -4, 0, false}, "Анна"},      {ff::Word{0, -5, 0, false}, std::nullopt},
         {ff::Word{0, 4, 0, false}, std::nullopt}, {ff::Word{0, 1, 1, true}, "м"},
-        {ff::WholeText{3, 0}, std::nullopt},  {ff::WholeText{2, 2}, ""},
-        {ff::Word{2, 0, 0, true}, std::nullopt}, {ff::Literal{"·"}, "·"},
+        {ff::WholeText{3, 0}, std::nullopt},      {ff::WholeText{2, 2}, ""},
+        {ff::Word{2, 0, 0, true}, std::nullopt},  {ff::Literal{"·"}, "·"},
     };
     for (const Case& c : cases) EXPECT_EQ(ff::piece_text(row, c.piece), c.out) << ff::describe({c.piece});
 }
@@ -131,9 +128,13 @@ TEST(FlashFillLearn, SameProgramsAsTheTranscription) {
         ff::Program program;
         for (unsigned n = 1 + rng() % 3; n > 0; --n) {
             switch (rng() % 3) {
-                case 0: program.push_back(ff::Literal{pick(gaps)}); break;
-                case 1: program.push_back(ff::WholeText{static_cast<std::uint32_t>(rng() % cells),
-                                                        static_cast<ff::Case>(rng() % 4)}); break;
+                case 0:
+                    program.push_back(ff::Literal{pick(gaps)});
+                    break;
+                case 1:
+                    program.push_back(
+                        ff::WholeText{static_cast<std::uint32_t>(rng() % cells), static_cast<ff::Case>(rng() % 4)});
+                    break;
                 default:
                     program.push_back(ff::Word{static_cast<std::uint32_t>(rng() % cells),
                                                static_cast<std::int32_t>(rng() % 5) - 2,

@@ -3,8 +3,8 @@
 // every column imported as text.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "app/app_support.h"
@@ -37,7 +37,9 @@ const Setting SETTINGS[] = {
 // stretch only at the start of a field and keeps a quote after its closing
 // one; text to columns toggles quoting at every quote, wherever it stands.
 // Every text without a quote must come out the same.
-bool has_quote(std::string_view text) { return text.find('"') != std::string_view::npos; }
+bool has_quote(std::string_view text) {
+    return text.find('"') != std::string_view::npos;
+}
 
 TEST(OfficeTextColumns, PiecesAsCalcImportsThem) {
     if (!vizaza_test::have_python_module("uno")) GTEST_SKIP() << "python3-uno is not installed";

@@ -53,9 +53,10 @@ def saved(server, window, name):
     return w.wait_for(lambda: (w.title(server, window) or "").startswith(name + " —"), timeout=30)
 
 
-def walk(server, folder, name, steps):
+def walk(server, folder, name, steps, reader=None):
     """Starts the window on the book, runs the steps (keys or clicks at the
-    named rectangles of the first frame), saves and reads the file."""
+    named rectangles of the first frame), saves and reads the file (by
+    `reader` when given)."""
     rects = w.ax_rects(server, folder, name)
     p = w.start(server, [name], folder)
     window = w.find_window(server)
@@ -75,7 +76,7 @@ def walk(server, folder, name, steps):
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(saved(server, window, name))
     w.stop(p)
-    return done, missing, read(os.path.join(folder, name))
+    return done, missing, (reader or read)(os.path.join(folder, name))
 
 
 def rows(server):

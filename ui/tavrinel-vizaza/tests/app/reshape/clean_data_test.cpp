@@ -33,9 +33,9 @@ TEST(CleanDataApp, RangeOnOpening) {
 TEST(CleanDataApp, OnlyTextCellsChange) {
     App a = blank_app();
     const std::pair<const char*, const char*> cells[] = {
-        {"=\"  a  \"", ""},   // a formula showing text
-        {"12", ""},           // a number
-        {"ИСТИНА", ""},       // a logical
+        {"=\"  a  \"", ""},  // a formula showing text
+        {"12", ""},          // a number
+        {"ИСТИНА", ""},      // a logical
         {"'1 234,50", "1234,5"},
         {"'  a  b ", "'a b"},
         {"'2026-10-06", "06.10.2026"},

@@ -40,9 +40,9 @@ TEST(Compare, KindsOfDifference) {
     ASSERT_TRUE(file.add_sheet("итоги"));
     const cmp::Result r = cmp::compare(file, self);
     const std::vector<cmp::Diff> want = {
-        {sheet, "1", "=1", 0, 0, 1},     {sheet, "a", "b", 0, 1, 0},   {sheet, "5", "6", 0, 2, 0},
-        {sheet, "5", "6", 1, 0, 2},      {sheet, "", "=\"\"", 1, 1, 3}, {sheet, "=\"\"", "", 2, 1, 4},
-        {"Итоги", "", "", 0, 0, 5},      {"итоги", "", "", 0, 0, 6},
+        {sheet, "1", "=1", 0, 0, 1}, {sheet, "a", "b", 0, 1, 0},    {sheet, "5", "6", 0, 2, 0},
+        {sheet, "5", "6", 1, 0, 2},  {sheet, "", "=\"\"", 1, 1, 3}, {sheet, "=\"\"", "", 2, 1, 4},
+        {"Итоги", "", "", 0, 0, 5},  {"итоги", "", "", 0, 0, 6},
     };
     EXPECT_EQ(r.diffs, want);
     EXPECT_FALSE(r.truncated);
@@ -103,9 +103,7 @@ TEST(Compare, OpeningTheFileAndSelecting) {
     EXPECT_EQ(cells, (std::set<std::pair<std::uint32_t, std::uint32_t>>{{0, 1}, {1, 0}, {1, 1}}));
 
     const fs::path broken = scratch("broken.xlsx");
-    {
-        std::ofstream(broken) << "PK not a workbook";
-    }
+    { std::ofstream(broken) << "PK not a workbook"; }
     const auto failed = a.compare_with(broken.string());
     EXPECT_FALSE(failed);
     ASSERT_TRUE(a.compare_report);
@@ -116,8 +114,8 @@ TEST(Compare, OpeningTheFileAndSelecting) {
 
 TEST(Compare, SelectingOnAOneSidedSheetSelectsNothing) {
     App a = blank_app();
-    cmp::CompareDialog report{"x.xlsx", {{a.book.sheet_name(0), "", "", 0, 0, 5}, {"Другой", "1", "2", 3, 3, 0}}, {}, 0,
-                              false};
+    cmp::CompareDialog report{
+        "x.xlsx", {{a.book.sheet_name(0), "", "", 0, 0, 5}, {"Другой", "1", "2", 3, 3, 0}}, {}, 0, false};
     a.anchor = a.cursor = {7, 7};
     EXPECT_EQ(a.select_differences(report), 0u);
     EXPECT_EQ(a.selection(), (grid::Range{7, 7, 7, 7}));
@@ -129,10 +127,9 @@ TEST(Compare, SameReportAsTheTranscriptionOverEditedPairs) {
     const fs::path dir = scratch("pairs");
     fs::create_directories(dir);
     constexpr int PAIRS = 60;
-    const std::string expected =
-        command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                       "/ui/tavrinel-vizaza/tests/app/reshape/compare_books.py '" + dir.string() + "' " +
-                       std::to_string(PAIRS));
+    const std::string expected = command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                                                "/ui/tavrinel-vizaza/tests/app/reshape/compare_books.py '" +
+                                                dir.string() + "' " + std::to_string(PAIRS));
     std::string got;
     for (int n = 0; n < PAIRS; ++n) {
         App a = blank_app();

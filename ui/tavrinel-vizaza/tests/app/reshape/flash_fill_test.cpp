@@ -30,7 +30,9 @@ std::string input(const App& a, const char* cell) {
     return a.book.input(0, r->row, r->col);
 }
 
-std::string russian(std::string_view message) { return std::string(message.substr(0, message.find(" / "))); }
+std::string russian(std::string_view message) {
+    return std::string(message.substr(0, message.find(" / ")));
+}
 
 TEST(FlashFillCommand, MessagesInTheOrderTheChecksRun) {
     struct Case {
@@ -43,13 +45,12 @@ TEST(FlashFillCommand, MessagesInTheOrderTheChecksRun) {
          app::FLASH_FILL_NO_DATA_NEAR_CELL},
         {"an empty cell in the used range without neighbours", sheet({{"A1", "x"}, {"C3", "y"}}, "C1"),
          app::FLASH_FILL_NO_DATA_NEAR_COLUMN},
-        {"no example typed", sheet({{"A1", "синий шар"}, {"A2", "красный куб"}}, "B1"),
-         app::FLASH_FILL_TYPE_EXAMPLE},
+        {"no example typed", sheet({{"A1", "синий шар"}, {"A2", "красный куб"}}, "B1"), app::FLASH_FILL_TYPE_EXAMPLE},
         {"the column is full", sheet({{"A1", "синий шар"}, {"B1", "шар"}}, "B1"), app::FLASH_FILL_COLUMN_FULL},
         {"one example the search cannot explain", sheet({{"A1", "abc"}, {"B1", "zzz"}, {"A2", "def"}}, "B2"),
          app::FLASH_FILL_NOT_RECOGNISED},
-        {"the program fits no other row",
-         sheet({{"A1", "синий шар"}, {"B1", "шар"}, {"A2", "малый"}}, "B2"), app::FLASH_FILL_DOES_NOT_FIT},
+        {"the program fits no other row", sheet({{"A1", "синий шар"}, {"B1", "шар"}, {"A2", "малый"}}, "B2"),
+         app::FLASH_FILL_DOES_NOT_FIT},
     };
     for (Case& c : cases) {
         const auto done = c.app.flash_fill();
@@ -106,7 +107,7 @@ TEST(FlashFillCommand, WhatStaysText) {
         {"b 5%", "'5%", "a 12%", "'12%"},
         {"b 03.04.2025", "'03.04.2025", "a 01.02.2024", "'01.02.2024"},
         {"b =2", "'=2", "a =1", "'=1"},  // never a formula
-        {"7", "7", "42", "42"},         // a number example: typed input
+        {"7", "7", "42", "42"},          // a number example: typed input
         {"7", "7", "-42", "'-42"},
     };
     for (const Case& c : cases) {

@@ -19,7 +19,9 @@ App column(const std::vector<std::string>& texts, std::uint32_t col = 0) {
     return a;
 }
 
-std::string russian(std::string_view message) { return std::string(message.substr(0, message.find(" / "))); }
+std::string russian(std::string_view message) {
+    return std::string(message.substr(0, message.find(" / ")));
+}
 
 TEST(TextColumnsOpen, Refusals) {
     App two = column({"a;b", "c;d"});
@@ -70,8 +72,9 @@ TEST(TextColumnsParts, DelimitedAndFixed) {
         bool merge;
         P parts;
     } cases[] = {
-        {"a;b;", U';', false, {"a", "b", ""}}, {"a;;b", U';', true, {"a", "b"}},     {";a", U';', false, {"", "a"}},
-        {";a", U';', true, {"", "a"}},         {"a;", U';', false, {"a", ""}},       {"a;", U';', true, {"a"}},
+        {"a;b;", U';', false, {"a", "b", ""}},    {"a;;b", U';', true, {"a", "b"}},
+        {";a", U';', false, {"", "a"}},           {";a", U';', true, {"", "a"}},
+        {"a;", U';', false, {"a", ""}},           {"a;", U';', true, {"a"}},
         {"\"x,y\",z", U',', false, {"x,y", "z"}}, {"\"say \"\"hi\"\"\",z", U',', false, {"say \"hi\"", "z"}},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 // duplicate removal under it.
 #include <gtest/gtest.h>
 
-#include "app/frame_harness.h"
+#include "app/dialog_clicks.h"
 #include "tavrinel-vizaza/model/refs.h"
 
 namespace {
@@ -12,17 +12,6 @@ using app::DataDialog;
 
 void put(App& a, std::uint32_t row, std::uint32_t col, const std::string& text) {
     ASSERT_FALSE(a.input_cell(row, col, text)) << text;
-}
-
-// Clicks the widget of the last frame with this accessible name, then draws
-// the frame that takes the click and the one the window repaints after it.
-bool click_named(Window& w, std::string_view name) {
-    const auto n = node_named(w, name);
-    if (!n) return false;
-    w.click(n->rect.x + n->rect.w / 2, n->rect.y + n->rect.h / 2);
-    w.frame();
-    w.frame();
-    return true;
 }
 
 App table(std::uint32_t cols, std::uint32_t rows) {

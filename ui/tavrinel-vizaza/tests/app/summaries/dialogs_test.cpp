@@ -1,20 +1,11 @@
 // The subtotals and consolidate dialogs as a person clicks them.
 #include <gtest/gtest.h>
 
-#include "app/frame_harness.h"
+#include "app/dialog_clicks.h"
 
 namespace {
 
 using namespace frame_test;
-
-bool click_named(Window& w, std::string_view name) {
-    const auto n = node_named(w, name);
-    if (!n) return false;
-    w.click(n->rect.x + n->rect.w / 2, n->rect.y + n->rect.h / 2);
-    w.frame();
-    w.frame();
-    return true;
-}
 
 TEST(ConsolidateDialog, AddKeepsOneEntryAndRefusesOtherTexts) {
     App a = blank_app();
@@ -69,6 +60,51 @@ TEST(SubtotalsDialog, OkCountsTheGroups) {
     w.frame();
     EXPECT_FALSE(w.app.subtotals_dialog);
     EXPECT_EQ(w.app.notice->text, "Групп с итогами: 2");
+}
+
+// 15 columns headed "З1" to "З15" but the fourth left empty, one data row of numbers.
+App wide_table() {
+    App a = blank_app();
+    for (std::uint32_t c = 0; c < 15; ++c) {
+        if (c != 3) EXPECT_TRUE(a.book.set_input(0, 0, c, "З" + std::to_string(c + 1)));
+        EXPECT_TRUE(a.book.set_input(0, 1, c, std::to_string(c)));
+    }
+    EXPECT_FALSE(a.open_subtotals());
+    return a;
+}
+
+TEST(SubtotalsDialog, TwelveColumnsListedAndAnEmptyHeaderByItsLetters) {
+    Window w(wide_table(), 1200, 800);
+    w.frame();
+    int listed_12 = 0, listed_13 = 0, by_letters = 0;
+    for (const auto& n : w.ia.access_nodes()) {
+        listed_12 += n.name == "З12";
+        listed_13 += n.name == "З13";
+        by_letters += n.name == "D";
+    }
+    // Once in the key column's list and once in the totals' list.
+    EXPECT_EQ(listed_12, 2);
+    EXPECT_EQ(listed_13, 0);
+    EXPECT_EQ(by_letters, 2);
+}
+
+TEST(SubtotalsDialog, ATotalsRowClickedTwiceKeepsItsFlag) {
+    Window w(wide_table(), 1200, 800);
+    w.frame();
+    const std::vector<bool> before = w.app.subtotals_dialog->checks;
+    // The last node of a name is the totals' list, drawn after the key column's row.
+    std::optional<tavrinel_ui::ui::AccessNode> totals;
+    for (const auto& n : w.ia.access_nodes())
+        if (n.name == "З2") totals = n;
+    ASSERT_TRUE(totals);
+    for (int i = 0; i < 2; ++i) {
+        w.click(totals->rect.x + totals->rect.w / 2, totals->rect.y + totals->rect.h / 2);
+        w.frame();
+        w.frame();
+    }
+    ASSERT_TRUE(w.app.subtotals_dialog);
+    EXPECT_EQ(w.app.subtotals_dialog->checks, before);
+    EXPECT_EQ(w.app.subtotals_dialog->key, 0u);
 }
 
 }  // namespace
