@@ -68,7 +68,6 @@ int main() {
     if (!a.book.add_validation_rule(0, {0, 4, 0, 4}, list)) return 1;
     std::size_t items = 0;
     const double opened = ms_of([&] { items = a.book.validation_list_items(0, 0, 4).size(); });
-    std::printf("list rule over 1,000,000 cells read: %.1f ms (first frame line 300 ms), %zu items\n", opened,
-                items);
+    std::printf("list rule over 1,000,000 cells read: %.1f ms (first frame line 300 ms), %zu items\n", opened, items);
     return 0;
 }

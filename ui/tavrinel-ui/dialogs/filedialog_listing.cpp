@@ -46,8 +46,9 @@ std::optional<std::uint64_t> seconds_of(const struct stat& st) {
 }
 
 Entry entry_of(const struct stat& st, std::string name, Path path) {
-    return {seconds_of(st), std::move(name), std::move(path),
-            st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)};
+    return {seconds_of(st),      std::move(name),
+            std::move(path),     st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0,
+            S_ISDIR(st.st_mode), S_ISREG(st.st_mode)};
 }
 
 struct DirCloser {

@@ -44,8 +44,8 @@
 #include "tavrinel-vizaza/app/lists/custom_lists.h"
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/reshape/reshape.h"
-#include "tavrinel-vizaza/app/side_panels/navigator.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
+#include "tavrinel-vizaza/app/side_panels/navigator.h"
 #include "tavrinel-vizaza/app/sort/data_dialog.h"
 #include "tavrinel-vizaza/app/sort/sort.h"
 #include "tavrinel-vizaza/app/steps.h"
@@ -382,8 +382,8 @@ struct App {
     bool file_view_print = false;
     bool file_view_info = false;
     bool file_view_create = false;
-    float gallery_scroll = 0;      // the template gallery's offset, kept across openings
-    bool deferred_close = false;   // a close waiting for a dictionary write
+    float gallery_scroll = 0;                        // the template gallery's offset, kept across openings
+    bool deferred_close = false;                     // a close waiting for a dictionary write
     std::shared_ptr<open_page::Lister> open_lister;  // the open page's last listing
     std::uint32_t font_color = 0xFF0000;
     std::uint32_t fill_color = 0xFFFF00;

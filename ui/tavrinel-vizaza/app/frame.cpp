@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-vizaza/app/audit/audit_dialogs.h"
 #include "tavrinel-vizaza/app/files/close_warning.h"
 #include "tavrinel-vizaza/app/files/file_view.h"
 #include "tavrinel-vizaza/app/files/save_guard_card.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
-#include "tavrinel-vizaza/app/audit/audit_dialogs.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
@@ -24,8 +24,8 @@
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/ribbon/ribbon.h"
 #include "tavrinel-vizaza/app/routing.h"
-#include "tavrinel-vizaza/app/side_panels/side_panels.h"
 #include "tavrinel-vizaza/app/rules/locked_card.h"
+#include "tavrinel-vizaza/app/side_panels/side_panels.h"
 #include "tavrinel-vizaza/app/status/status_bar.h"
 #include "tavrinel-vizaza/app/tabs/tab_bar.h"
 #include "tavrinel-vizaza/app/title/title_bar.h"

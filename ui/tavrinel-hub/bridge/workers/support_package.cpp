@@ -40,10 +40,10 @@ struct Fd {
 
 Error system_error(const char* what) {
     int code = errno;
-    return Error{ErrorKind::Io,
-                 std::string("не удалось прочитать программу / cannot read the program: ") + what + ": " +
-                     std::strerror(code),
-                 code};
+    return Error{
+        ErrorKind::Io,
+        std::string("не удалось прочитать программу / cannot read the program: ") + what + ": " + std::strerror(code),
+        code};
 }
 
 void line(std::string& out, std::string_view key, std::string_view value) {

@@ -131,9 +131,9 @@ void sidebar(App& app, Pass& pass, const Rect& win, float side) {
     }
     if (*chosen != CREATE_ENTRY) app.file_view_create = false;
     // The page openers keep the view; the toggle has set it itself.
-    const bool keeps = std::holds_alternative<cmd::FileViewCreate>(e.command) ||
-                       std::holds_alternative<cmd::FileView>(e.command) ||
-                       std::holds_alternative<cmd::Print>(e.command) || std::holds_alternative<cmd::FileInfo>(e.command);
+    const bool keeps =
+        std::holds_alternative<cmd::FileViewCreate>(e.command) || std::holds_alternative<cmd::FileView>(e.command) ||
+        std::holds_alternative<cmd::Print>(e.command) || std::holds_alternative<cmd::FileInfo>(e.command);
     if (!keeps) app.file_view = false;
     pass.requests.repaint = true;
 }
@@ -155,8 +155,8 @@ void info_page(App& app, Pass& pass, const Rect& c) {
         if (i > 0) read += ", ";
         read += name + ": " + value;
     }
-    ui.interaction.passive(INFO, {c.x, 136, c.w, 30 * static_cast<float>(rows.size())},
-                           tavrinel_ui::ui::Role::Text, read);
+    ui.interaction.passive(INFO, {c.x, 136, c.w, 30 * static_cast<float>(rows.size())}, tavrinel_ui::ui::Role::Text,
+                           read);
 }
 
 void miniature(Pass& pass, const Rect& box) {
@@ -256,8 +256,7 @@ GalleryLayout gallery_layout(const Rect& page) {
 bool claims(const App& app) {
     const ModalKind* top = topmost_modal(app);
     if (!app.file_view || !top) return false;
-    return top->name == FILE_VIEW_MODAL ||
-           (app.file_view_info && app.file_info_panel && top->name == FILE_INFO_MODAL);
+    return top->name == FILE_VIEW_MODAL || (app.file_view_info && app.file_info_panel && top->name == FILE_INFO_MODAL);
 }
 
 void frame(App& app, Pass& pass) {

@@ -128,9 +128,8 @@ void guard_frame(App& app, Pass& pass) {
         ui.painter.text_left({left + 80, y + 4 + 19 * static_cast<float>(i), inner - 60, 20}, summary[i], TextStyle{12},
                              ui.color(chosen->needs_acknowledgement ? colour::danger : colour::text));
     ia.label(SUMMARY, {left + 80, y + 4, inner - 60, 19 * s}, chosen->outcome);
-    if (chosen->needs_acknowledgement &&
-        modal_check(pass, CONFIRM, {left + 20, y + 4 + 19 * s + 12, inner, 22}, save_guard::ACKNOWLEDGE_BOX,
-                    guard.acknowledged))
+    if (chosen->needs_acknowledgement && modal_check(pass, CONFIRM, {left + 20, y + 4 + 19 * s + 12, inner, 22},
+                                                     save_guard::ACKNOWLEDGE_BOX, guard.acknowledged))
         guard.acknowledged = !guard.acknowledged;
 
     // Clicks first, a cancel winning; then the keys in order, each overriding.

@@ -104,10 +104,10 @@ TEST(CloseWarning, TheSavedFileReadsBackInOpenpyxl) {
     Window w = asked_to_close(file);
     w.key(key::Enter);
     ASSERT_TRUE(w.frame().quit);
-    const std::string read =
-        command_output("/usr/bin/python3 -c \"import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active; "
-                       "print(ws['A1'].value, ws['A2'].value)\" '" +
-                       file.string() + "'");
+    const std::string read = command_output(
+        "/usr/bin/python3 -c \"import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active; "
+        "print(ws['A1'].value, ws['A2'].value)\" '" +
+        file.string() + "'");
     EXPECT_EQ(read, "42 =A1*2\n");
     fs::remove(file);
 }

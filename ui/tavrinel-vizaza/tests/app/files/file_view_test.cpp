@@ -1,7 +1,7 @@
 #include "tavrinel-vizaza/app/files/file_view.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -170,7 +170,8 @@ TEST(FileView, GalleryScrollsNoFurtherThanTheLastRow) {
     w.frame();
     const auto last = rect_of(w, "Шаблон: Учёт подписок");
     ASSERT_TRUE(last);
-    EXPECT_FLOAT_EQ(last->y + last->h + 16, 112 + layout.band_height) << "the last row's pitch ends at the band's bottom";
+    EXPECT_FLOAT_EQ(last->y + last->h + 16, 112 + layout.band_height)
+        << "the last row's pitch ends at the band's bottom";
     w.wheel(100000);
     w.frame();
     EXPECT_EQ(w.app.gallery_scroll, 0);
@@ -224,8 +225,11 @@ TEST(OpenPageList, RecentsFirstThenNewestAccepted) {
         std::map<std::string, Folder> folders;
         std::vector<std::string> want;
     } cases[] = {
-        {"no home: recents only", {"/r/b.xlsx", "/r/a.xlsx"}, std::nullopt,
-         {{"/h/Documents", {at("/h/Documents/x.xlsx", 5)}}}, {"/r/b.xlsx", "/r/a.xlsx"}},
+        {"no home: recents only",
+         {"/r/b.xlsx", "/r/a.xlsx"},
+         std::nullopt,
+         {{"/h/Documents", {at("/h/Documents/x.xlsx", 5)}}},
+         {"/r/b.xlsx", "/r/a.xlsx"}},
         {"no home, no recents", {}, std::nullopt, {}, {}},
         {"a recent in Documents is listed once, as recent",
          {"/h/Documents/x.xlsx"},
@@ -252,8 +256,10 @@ TEST(OpenPageList, RecentsFirstThenNewestAccepted) {
           {"/h/Загрузки", {at("/h/Загрузки/same3.xlsx", 7)}}},
          {"/h/Desktop/new.xlsx", "/h/Documents/same1.csv", "/h/Desktop/same2.xlsx", "/h/Загрузки/same3.xlsx",
           "/h/Documents/old.xlsx"}},
-        {"no time counts as 1970", {}, "/h", {{"/h/Documents", {{fs::path("/h/Documents/t.xlsx"), std::nullopt},
-                                                                  at("/h/Documents/u.xlsx", 1)}}},
+        {"no time counts as 1970",
+         {},
+         "/h",
+         {{"/h/Documents", {{fs::path("/h/Documents/t.xlsx"), std::nullopt}, at("/h/Documents/u.xlsx", 1)}}},
          {"/h/Documents/u.xlsx", "/h/Documents/t.xlsx"}},
     };
     for (const Case& c : cases) {

@@ -19,8 +19,8 @@ sg::SaveGuard two_options(const fs::path& target, const fs::path& copy, bool clo
     g.intro = std::string(sg::INTRO_TEXT);
     g.options.push_back({"Заменить файл", "Макросы будут удалены", "Файл перезапишется без макросов", 2, sg::XLSM,
                          target.string(), true});
-    g.options.push_back({"Сохранить копию", "Рядом, в XLSX", "Исходный файл не тронут", 0, sg::XLSX, copy.string(),
-                         false});
+    g.options.push_back(
+        {"Сохранить копию", "Рядом, в XLSX", "Исходный файл не тронут", 0, sg::XLSX, copy.string(), false});
     g.close_after_save = close_after;
     return g;
 }

@@ -22,7 +22,8 @@ TEST(SizeDialog, OpensWithTheActiveCellsSize) {
     a.open_size_dialog(true);
     EXPECT_TRUE(a.size_dialog->rows);
     EXPECT_EQ(a.size_dialog->editor.text, "12,75");
-    const std::pair<double, const char*> texts[] = {{15, "15"}, {409, "409"}, {8.434, "8,43"}, {1234.5, "1\u00A0234,5"}};
+    const std::pair<double, const char*> texts[] = {
+        {15, "15"}, {409, "409"}, {8.434, "8,43"}, {1234.5, "1\u00A0234,5"}};
     for (const auto& [size, text] : texts) EXPECT_EQ(format::size_text(size), text) << size;
 }
 
