@@ -173,6 +173,35 @@ struct Handlers {
         app.open_goto();
         return {};
     }
+    Outcome operator()(const cmd::GoToSpecial&) const {
+        app.open_go_special();
+        return {};
+    }
+    Outcome operator()(const cmd::SelectSpecial& c) const {
+        const auto areas = app.select_special(c.kind, true, true, true, true);
+        if (!areas) return areas.error();
+        return {};
+    }
+    Outcome operator()(const cmd::OpenSizeDialog& c) const {
+        app.open_size_dialog(c.rows ? 1 : 0);
+        return {};
+    }
+    Outcome operator()(const cmd::PasteSpecial&) const {
+        app.open_paste_special();
+        return {};
+    }
+    Outcome operator()(const cmd::PasteAs& c) const {
+        app.commit_edit(0, 0);
+        return app.paste_special_interactive(c.what, 0, false, c.transpose);
+    }
+    Outcome operator()(const cmd::OpenColorDialog& c) const {
+        app.open_color_dialog(c.target == 0);
+        return {};
+    }
+    Outcome operator()(const cmd::AmountInWords&) const {
+        app.open_propis();
+        return {};
+    }
     Outcome operator()(const cmd::ZoomDialog&) const {
         app.open_zoom_dialog();
         return {};

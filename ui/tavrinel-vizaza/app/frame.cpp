@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
@@ -81,7 +82,11 @@ void import_failure(App&, Pass&) {}
 // modal over the rest.
 void data_tool_dialogs(App& app, Pass& pass) {
     data_dialog_frame(app, pass);
+    size_frame(app, pass);
     cells_dialog_frame(app, pass);
+    stats_frame(app, pass);
+    color_frame(app, pass);
+    propis_frame(app, pass);
     subtotals_frame(app, pass);
     consolidate_frame(app, pass);
 }
@@ -120,7 +125,7 @@ std::vector<Region> regions() {
                    context_layer(app, pass);
                }),
         region(15, "conditional rule, text import, custom lists", "dialogs"),
-        region(16, "custom filter to Paste Special", "dialogs"),
+        region(16, "custom filter to Paste Special", "dialogs", paste_special_frame),
         region(17, "function wizard to insert or delete cells", "dialogs", data_tool_dialogs),
         region(18, "advanced filter to solver", "dialogs", what_if::frame),
         region(19, "undo list and command palette", "history",
@@ -128,7 +133,7 @@ std::vector<Region> regions() {
                    undo_list::frame(app, pass);
                    cmd_palette::frame(app, pass);
                }),
-        region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs"),
+        region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs", navigation_dialogs),
         region(21, "file view, close warning, dictionary, header and footer, print ranges", "file view"),
         region(22, "file dialog and version history", "file view"),
         region(23, "import failure screen", "import", import_failure),

@@ -33,8 +33,8 @@ struct ModalLook {
     std::uint8_t dim = 0x40;  // alpha of the #101828 layer; 0 draws none
     bool shadow = true;
     std::string_view confirm = "ОК";
-    std::string_view cancel = "Отмена";
-    bool shift_tab_back = false;  // Shift+Tab moves the focus backwards
+    std::string_view cancel = "Отмена";  // empty: no second button
+    bool shift_tab_back = false;         // Shift+Tab moves the focus backwards
 };
 
 // One single-line field of a dialog: its label (the accessible name is the

@@ -174,8 +174,6 @@ constexpr Stub STUBS[] = {
     {"ProtectSheet", RULES},           // protection dialogs
     {"ProtectWorkbook", RULES},        //
     {"AllowEditRanges", RULES},        //
-    {"OpenColorDialog", FORMATTING},   // colour dialog
-    {"AmountInWords", FORMATTING},     // amount in words
     {"CleanData", DATA_TOOLS},         // clean data
     {"ToggleNavigator", GRID_VIEW},    // navigator panel
     {"CompareBooks", WINDOW_FRAME},    // workbook comparison dialog
@@ -206,10 +204,8 @@ constexpr Stub STUBS[] = {
     {"FreezeAt", FORMATTING},          //
     {"Print", PRINTING},               // print view
     {"ImportText", FILES},             // text import
-    {"PasteSpecial", FORMATTING},      // Paste Special
     {"TextToColumns", DATA_TOOLS},     // text to columns
-    {"GoToSpecial", FORMATTING},       // Go To Special
-    {"SelectSpecial", FORMATTING},     //
+    {"SelectSpecial", FORMATTING},     // Go To Special
     {"ClearLinks", FORMATTING},        // ribbon format commands
     {"ClearNotes", FORMATTING},        //
     {"FilterByCell", FILTERS},         // autofilter
@@ -221,7 +217,6 @@ constexpr Stub STUBS[] = {
     {"NoteStep", RULES},               // cell notes
     {"ApplyCellStyle", FORMATTING},    // named cell styles
     {"FlashFill", DATA_TOOLS},         // flash fill
-    {"OpenSizeDialog", FORMATTING},    // row and column size
     {"AdvancedFilter", FILTERS},       // advanced filter
     {"Accessibility", FILES},          // accessibility checker
     {"OpenHeaderFooter", PRINTING},    // header and footer editor
