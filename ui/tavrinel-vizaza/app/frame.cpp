@@ -81,6 +81,7 @@ void import_failure(App&, Pass&) {}
 // The data tools' dialogs: at most one is open at a time in practice, each
 // modal over the rest.
 void data_tool_dialogs(App& app, Pass& pass) {
+    fn_wizard_frame(app, pass);
     data_dialog_frame(app, pass);
     size_frame(app, pass);
     cells_dialog_frame(app, pass);

@@ -149,7 +149,8 @@ void color_frame(App& app, Pass& pass) {
         app, pass, COLOR, look, focus,
         [&](ModalKit& kit) {
             const Rect p = kit.panel;
-            const std::string before = d.fields[d.focus].text;
+            std::array<std::string, 4> before;
+            for (std::size_t i = 0; i < 4; ++i) before[i] = d.fields[i].text;
             if (auto typed = take_typed(pass)) d.fields[d.focus].insert(*typed);
             for (const KeyPress& k : take_keys(pass)) {
                 if (k.key == key::Tab) {
@@ -158,7 +159,7 @@ void color_frame(App& app, Pass& pass) {
                 }
                 edit_key(d.fields[d.focus], k, false);
             }
-            if (d.fields[d.focus].text != before) {
+            if (d.fields[d.focus].text != before[d.focus]) {
                 const std::string typed = d.fields[d.focus].text;
                 std::optional<std::uint32_t> used;
                 if (d.focus == 0) {

@@ -22,10 +22,11 @@ using tavrinel_ui::ui::KeyPress;
 // megabyte must not be measured and shaped every frame.
 inline constexpr std::size_t FIELD_SHOWN_BYTES = 2048;
 
-// The field's rounded box, its text from 8 pixels in, and a 1 × 16 caret 7
+// The field's rounded box, its text from `inset` pixels in, and a 1 × 16 caret 7
 // below its top when `focused`; registered as a text field by `name`.
 // A click answers true.
-bool dialog_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused);
+bool dialog_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused,
+                  float inset = 8);
 
 // A radio item: a circle of radius 8 centred 10 right of its left and 15
 // below its top, its label from `label_x` in; a focusable region named by

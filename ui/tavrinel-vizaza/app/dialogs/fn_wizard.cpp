@@ -111,6 +111,7 @@ void fn_wizard_frame(App& app, Pass& pass) {
         app, pass, WIZARD, look, focus,
         [&](ModalKit& kit) {
             // The keys first: what they change is what this frame draws.
+            const std::size_t was_selected = d.selected;
             if (auto typed = take_typed(pass)) {
                 const std::size_t room =
                     d.search.text.size() < FN_QUERY_BYTES ? FN_QUERY_BYTES - d.search.text.size() : 0;
@@ -140,7 +141,7 @@ void fn_wizard_frame(App& app, Pass& pass) {
             }
             const Rect p = kit.panel;
             const Rect search{p.x + 20, p.y + 46, p.w - 40, 32};
-            dialog_field(pass, WIZARD.with("search"), search, "Поиск функции", d.search, true);
+            dialog_field(pass, WIZARD.with("search"), search, "Поиск функции", d.search, true, 30);
             ui.painter.icon("search", search.x + 15, search.y + 16, 14, ui.color(colour::text_muted));
             if (d.search.text.empty())
                 ui.painter.text(search.x + 30, search.y + 8, "Например: сумма, среднее, дата, ВПР", TextStyle{12},
@@ -169,10 +170,13 @@ void fn_wizard_frame(App& app, Pass& pass) {
                 }
             }
 
+            // A window too low for the whole list shows the rows that fit.
             const Rect list{p.x + 20 + CATEGORY_WIDTH + 12, top, std::max(0.f, p.w - 20 - CATEGORY_WIDTH - 12 - 20),
-                            312};
+                            std::clamp(p.h - 208, 28.f, 312.f)};
+            const std::size_t rows_shown =
+                std::min(LIST_ROWS, static_cast<std::size_t>(std::max(1.f, (list.h - 2) / 26)));
             d.selected = found.empty() ? 0 : std::min(d.selected, found.size() - 1);
-            const std::size_t last_first = found.size() > LIST_ROWS ? found.size() - LIST_ROWS : 0;
+            const std::size_t last_first = found.size() > rows_shown ? found.size() - rows_shown : 0;
             if (ia.pointer && list.contains(ia.pointer->x, ia.pointer->y) && std::isfinite(ia.wheel_dy) &&
                 std::fabs(ia.wheel_dy) > 0.5f) {
                 const auto rows = static_cast<std::size_t>(std::ceil(std::fabs(ia.wheel_dy) / 20));
@@ -182,14 +186,16 @@ void fn_wizard_frame(App& app, Pass& pass) {
                     d.first = std::min(d.first + rows, last_first);
                 ia.wheel_dx = ia.wheel_dy = 0;
             }
-            if (d.selected < d.first) d.first = d.selected;
-            if (d.selected >= d.first + LIST_ROWS) d.first = d.selected - (LIST_ROWS - 1);
+            // Only a moved selection pulls the list: the wheel scrolls away from it.
+            const bool moved = d.selected != was_selected;
+            if (moved && d.selected < d.first) d.first = d.selected;
+            if (moved && d.selected >= d.first + rows_shown) d.first = d.selected - (rows_shown - 1);
             ui.painter.fill_rrect(list, 4, ui.color(colour::field));
             ui.painter.stroke_rrect(list, 4, 1, ui.color(colour::border));
             if (found.empty())
                 ui.painter.text_center(list, "Ничего не найдено — попробуйте другое слово", TextStyle{12},
                                        ui.color(colour::text_muted));
-            for (std::size_t k = 0; k < LIST_ROWS && d.first + k < found.size(); ++k) {
+            for (std::size_t k = 0; k < rows_shown && d.first + k < found.size(); ++k) {
                 const std::size_t row = d.first + k;
                 const auto* f = found[row];
                 const Rect r{list.x + 2, list.y + 2 + 26.f * k, list.w - 4, 24};
@@ -212,7 +218,7 @@ void fn_wizard_frame(App& app, Pass& pass) {
             if (!found.empty()) {
                 const auto* f = found[d.selected];
                 const float y = list.y + list.h + 12;
-                ui.push_clip({list.x, y, list.w, 22 + 36});
+                ui.push_clip({list.x, y, list.w, std::clamp(p.y + p.h - 60 - y, 0.f, 22.f + 36)});
                 ui.painter.text(list.x, y + 3, f->syntax, TextStyle{12, Weight::SemiBold}, ui.color(colour::text));
                 const auto lines = ui.painter.fonts.wrap(f->description, TextStyle{12}, list.w, 2);
                 for (std::size_t i = 0; i < lines.size(); ++i)

@@ -73,14 +73,16 @@ void sheet_list_frame(App& app, Pass& pass) {
                 }
             }
             take_typed(pass);
+            const std::size_t chosen = d.selected;
             for (const KeyPress& k : take_keys(pass)) {
                 if (k.key == key::Up && d.selected > 0) --d.selected;
                 if (k.key == key::Down && d.selected + 1 < n) ++d.selected;
                 if (k.key == key::Home) d.selected = 0;
                 if (k.key == key::End) d.selected = n - 1;
             }
-            if (d.selected < d.first) d.first = d.selected;
-            if (d.selected >= d.first + r) d.first = d.selected - r + 1;
+            // Only a moved selection pulls the list: the wheel scrolls away from it.
+            if (d.selected != chosen && d.selected < d.first) d.first = d.selected;
+            if (d.selected != chosen && d.selected >= d.first + r) d.first = d.selected - r + 1;
         },
         [&]() -> std::optional<std::string> { return std::nullopt; });
     if (apply || end == ModalEnd::Confirmed) {

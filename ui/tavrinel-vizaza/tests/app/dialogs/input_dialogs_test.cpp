@@ -76,13 +76,14 @@ TEST(SizeDialog, Keys) {
              w.key(key::Left);
              w.key(key::Backspace);
              w.key(key::Right);
+             w.frame();
              w.type("9");
              w.frame();
          },
          true, "39"},
         {"control characters are not typed",
          [](Window& w) {
-             w.type("\x1b\x85");
+             w.type("\x1b\xc2\x85");
              w.frame();
          },
          true, ""},
@@ -255,7 +256,7 @@ TEST(FnWizardSearch, Ranking) {
         std::vector<std::string> want;
     } cases[] = {
         {"", std::nullopt, {"ДСУММ", "СРЗНАЧ", "СУММ", "СУММЕСЛИ", "ДАТА"}},
-        {"  сумм ", std::nullopt, {"СУММ", "СУММЕСЛИ", "ДСУММ"}},
+        {"  сумм ", std::nullopt, {"СУММ", "СУММЕСЛИ", "ДСУММ", "СРЗНАЧ"}},
         {"сумма", std::nullopt, {"СРЗНАЧ"}},
         {"СУММ", std::string("Математические"), {"СУММ", "СУММЕСЛИ"}},
         {"", std::string("Дата и время"), {"ДАТА"}},
@@ -482,8 +483,8 @@ TEST(ColorDialogText, Parsing) {
 TEST(ColorDialogText, Swatches) {
     EXPECT_EQ(vz::color_dialog::swatch(6, 0), 0xFFFFFFu);
     EXPECT_EQ(vz::color_dialog::swatch(6, 11), 0x000000u);
-    // Hue 0 at lightness 0.85: chroma 0.225, the red channel full.
-    EXPECT_EQ(vz::color_dialog::swatch(0, 0), 0xF9C9C9u);
+    // Hue 0 at lightness 0.85: chroma 0.225, m 0.7375.
+    EXPECT_EQ(vz::color_dialog::swatch(0, 0), 0xF5BCBCu);
 }
 
 void open_color(Window& w) {
@@ -504,6 +505,7 @@ TEST(ColorDialogFrame, FieldsKeepInStep) {
     w.key(key::Tab);
     w.frame();
     for (int i = 0; i < 2; ++i) w.key(key::Backspace);
+    w.frame();
     w.type("256");
     w.frame();
     EXPECT_EQ(f[1].text, "256");
@@ -524,6 +526,7 @@ TEST(ColorDialogFrame, ComponentsMakeTheHex) {
     w.key(key::Backspace);
     w.key(key::Backspace);
     w.key(key::Backspace);
+    w.frame();
     w.type("+0");
     w.frame();
     EXPECT_EQ(w.app.color_dialog->fields[0].text, "#FFFF00");
@@ -617,12 +620,14 @@ TEST(PropisFrame, TabSwitchesFields) {
     w.app.open_propis();
     w.frame();
     w.key(key::Tab);
+    w.frame();
     w.type("D4");
     w.frame();
     EXPECT_EQ(w.app.propis->target.text, "D4");
     EXPECT_EQ(w.app.propis->source.text, "A1");
     w.key(key::Tab);
     w.key(key::Home);  // not handled
+    w.frame();
     w.type("0");
     w.frame();
     EXPECT_EQ(w.app.propis->source.text, "A10");

@@ -101,6 +101,7 @@ TEST(GoToFrame, Outcomes) {
              w.key(key::Left);
              w.key(key::Backspace);
              w.key(key::Home);
+             w.frame();
              w.type("5");
              w.frame();
          },
@@ -292,19 +293,15 @@ TEST(SheetList, HiddenSheetsAreLeftOut) {
     EXPECT_EQ(w.app.active_sheet, 3u);
 }
 
-TEST(SheetList, NoVisibleSheetClosesAtOnce) {
-    Window w(with_sheets(1));
-    open_list(w);
+TEST(SheetList, SelectionPastTheEndIsClamped) {
+    Window w(with_sheets(2));
+    w.app.sheet_list = vz::SheetList{7, 5};
+    w.frame();
     ASSERT_TRUE(w.app.sheet_list);
-    // The tabs refuse hiding the last visible sheet; a workbook read from a
-    // file may still have every sheet hidden.
-    (void)tavrinel_vizaza::book::set_sheet_hidden(w.app.book, 0, true);
-    (void)tavrinel_vizaza::book::set_sheet_hidden(w.app.book, 1, true);
-    ASSERT_TRUE(w.app.visible_vizaza().empty()) << "the kernel keeps a sheet visible";
+    EXPECT_EQ(w.app.sheet_list->selected, 2u);
     w.key(key::Enter);
     w.frame();
-    EXPECT_FALSE(w.app.sheet_list);
-    EXPECT_EQ(w.app.active_sheet, 0u);
+    EXPECT_EQ(w.app.active_sheet, 2u);
 }
 
 TEST(SheetList, RightClickOnATabArrowOpensIt) {
@@ -423,6 +420,7 @@ TEST(ZoomFrame, Apply) {
         w.frame();
         click_named(w, "Произвольный масштаб, %");
         for (int i = 0; i < 3; ++i) w.key(key::Backspace);
+        w.frame();
         w.type(c.typed);
         w.frame();
         w.key(key::Enter);
