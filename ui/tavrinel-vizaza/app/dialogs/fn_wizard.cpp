@@ -174,7 +174,7 @@ void fn_wizard_frame(App& app, Pass& pass) {
             const Rect list{p.x + 20 + CATEGORY_WIDTH + 12, top, std::max(0.f, p.w - 20 - CATEGORY_WIDTH - 12 - 20),
                             std::clamp(p.h - 208, 28.f, 312.f)};
             const std::size_t rows_shown =
-                std::min(LIST_ROWS, static_cast<std::size_t>(std::max(1.f, (list.h - 2) / 26)));
+                std::min(LIST_ROWS, static_cast<std::size_t>(std::max(1.f, (list.h - 26) / 26 + 1)));
             d.selected = found.empty() ? 0 : std::min(d.selected, found.size() - 1);
             const std::size_t last_first = found.size() > rows_shown ? found.size() - rows_shown : 0;
             if (ia.pointer && list.contains(ia.pointer->x, ia.pointer->y) && std::isfinite(ia.wheel_dy) &&
