@@ -33,6 +33,15 @@ tavrinel_ui::color::Color ink(std::uint32_t rgb) {
     return tavrinel_ui::widgets::rgba(rgb << 8 | 0xFF);
 }
 
+// The colour of the three component fields, when each is one.
+std::optional<std::uint32_t> components(const ColorDialog& d) {
+    const auto r = color_dialog::parse_component(d.fields[1].text);
+    const auto g = color_dialog::parse_component(d.fields[2].text);
+    const auto b = color_dialog::parse_component(d.fields[3].text);
+    if (r && g && b) return *r << 16 | *g << 8 | *b;
+    return std::nullopt;
+}
+
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -111,11 +120,7 @@ std::uint32_t swatch(std::uint32_t row, std::uint32_t col) {
 
 std::optional<std::uint32_t> ColorDialog::color() const {
     if (auto hex = color_dialog::parse_hex(fields[0].text)) return hex;
-    const auto r = color_dialog::parse_component(fields[1].text);
-    const auto g = color_dialog::parse_component(fields[2].text);
-    const auto b = color_dialog::parse_component(fields[3].text);
-    if (r && g && b) return *r << 16 | *g << 8 | *b;
-    return std::nullopt;
+    return components(*this);
 }
 
 void ColorDialog::set(std::uint32_t rgb) {
@@ -165,10 +170,7 @@ void color_frame(App& app, Pass& pass) {
                 if (d.focus == 0) {
                     used = color_dialog::parse_hex(typed);
                 } else {
-                    const auto r = color_dialog::parse_component(d.fields[1].text);
-                    const auto g = color_dialog::parse_component(d.fields[2].text);
-                    const auto b = color_dialog::parse_component(d.fields[3].text);
-                    if (r && g && b) used = *r << 16 | *g << 8 | *b;
+                    used = components(d);
                 }
                 if (used) {
                     d.set(*used);
