@@ -33,7 +33,13 @@
 #include "tavrinel-vizaza/app/cells/series_dialog.h"
 #include "tavrinel-vizaza/app/cells/tables.h"
 #include "tavrinel-vizaza/app/cmd.h"
+#include "tavrinel-vizaza/app/dialogs/color_dialog.h"
+#include "tavrinel-vizaza/app/dialogs/go_special.h"
 #include "tavrinel-vizaza/app/dialogs/goto_dialog.h"
+#include "tavrinel-vizaza/app/dialogs/paste_special.h"
+#include "tavrinel-vizaza/app/dialogs/propis_dialog.h"
+#include "tavrinel-vizaza/app/dialogs/sheet_nav.h"
+#include "tavrinel-vizaza/app/dialogs/sizes.h"
 #include "tavrinel-vizaza/app/dialogs/workbook_stats.h"
 #include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
 #include "tavrinel-vizaza/app/files/file_info.h"
@@ -646,6 +652,36 @@ struct App {
     std::optional<GotoDialog> goto_dialog;
     std::vector<std::string> goto_recent;
     std::optional<ZoomDialog> zoom_dialog;
+    // The go-to-sheet list (app/dialogs/sheet_nav.cpp) and Go To Special's
+    // choice (app/dialogs/go_special.cpp), each open while present.
+    std::optional<SheetList> sheet_list;
+    std::optional<GoSpecial> go_to_special;
+    void open_sheet_list();
+    void open_go_special();
+    // The number of areas selected, or why none (its work is still to come).
+    std::expected<std::uint32_t, std::string> select_special(std::uint8_t kind, bool numbers, bool text, bool logicals,
+                                                             bool errors);
+    // The size dialog (app/dialogs/sizes.cpp): axis 1 row height, 0 column
+    // width; `apply_size` answers an error's text.
+    std::optional<SizeDialog> size_dialog;
+    void open_size_dialog(std::uint8_t axis);
+    std::optional<std::string> apply_size(std::uint8_t axis, std::string_view text);
+    // Paste Special (app/dialogs/paste_special.cpp): open while present; the
+    // paste itself is still to come.
+    std::optional<PasteChoice> paste_special;
+    void open_paste_special();
+    std::optional<std::string> paste_special_interactive(std::uint8_t what, std::uint8_t operation, bool skip_blanks,
+                                                         bool transpose);
+    // The colour dialog (app/dialogs/color_dialog.cpp) and the recent
+    // colours, newest first; the amount in words (app/dialogs/propis_dialog.cpp),
+    // its words still to come.
+    std::optional<ColorDialog> color_dialog;
+    std::vector<std::uint32_t> recent_colors;
+    void open_color_dialog(bool text);
+    std::optional<PropisDialog> propis;
+    void open_propis();
+    std::expected<std::string, std::string> propis_text(const PropisDialog& dialog) const;
+    std::optional<std::string> apply_propis(const PropisDialog& dialog);
     void open_goto();
     std::optional<std::string> go_to_ref(std::string_view text);
     void open_zoom_dialog();
@@ -1036,7 +1072,10 @@ struct App {
     // (app/quick_analysis.cpp) and the function wizard (app/fn_wizard.cpp).
     Box popup_anchor;  // where the open pop-up hangs
     struct FnWizard {
-        std::string search;
+        edit::Editor search;
+        std::optional<std::string> category;  // none: every category
+        std::size_t selected = 0;
+        std::size_t first = 0;
     };
     std::optional<FnWizard> fn_wizard;
 

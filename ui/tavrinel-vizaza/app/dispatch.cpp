@@ -55,6 +55,13 @@ namespace {
 
 using Outcome = std::optional<std::string>;
 
+// An operation still to come answers for the command that reached it.
+template <typename C>
+Outcome named_stub(Outcome outcome) {
+    if (outcome && outcome->starts_with(NOT_BUILT_TEXT)) return std::string(NOT_BUILT_TEXT) + std::string(C::NAME);
+    return outcome;
+}
+
 struct Handlers {
     App& app;
     Requests& requests;
@@ -178,6 +185,35 @@ struct Handlers {
     }
     Outcome operator()(const cmd::GoTo&) const {
         app.open_goto();
+        return {};
+    }
+    Outcome operator()(const cmd::GoToSpecial&) const {
+        app.open_go_special();
+        return {};
+    }
+    Outcome operator()(const cmd::SelectSpecial& c) const {
+        const auto areas = app.select_special(c.kind, true, true, true, true);
+        if (!areas) return named_stub<cmd::SelectSpecial>(areas.error());
+        return {};
+    }
+    Outcome operator()(const cmd::OpenSizeDialog& c) const {
+        app.open_size_dialog(c.rows ? 1 : 0);
+        return {};
+    }
+    Outcome operator()(const cmd::PasteSpecial&) const {
+        app.open_paste_special();
+        return {};
+    }
+    Outcome operator()(const cmd::PasteAs& c) const {
+        app.commit_edit(0, 0);
+        return named_stub<cmd::PasteAs>(app.paste_special_interactive(c.what, 0, false, c.transpose));
+    }
+    Outcome operator()(const cmd::OpenColorDialog& c) const {
+        app.open_color_dialog(c.target == 0);
+        return {};
+    }
+    Outcome operator()(const cmd::AmountInWords&) const {
+        app.open_propis();
         return {};
     }
     Outcome operator()(const cmd::ZoomDialog&) const {

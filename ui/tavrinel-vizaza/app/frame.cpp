@@ -8,6 +8,7 @@
 #include "tavrinel-vizaza/app/files/file_view.h"
 #include "tavrinel-vizaza/app/files/save_guard_card.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
+#include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
@@ -96,9 +97,14 @@ void import_failure(App&, Pass&) {}
 // The data tools' dialogs: at most one is open at a time in practice, each
 // modal over the rest.
 void data_tool_dialogs(App& app, Pass& pass) {
+    fn_wizard_frame(app, pass);
     data_dialog_frame(app, pass);
+    size_frame(app, pass);
     cells_dialog_frame(app, pass);
     series_frame(app, pass);
+    stats_frame(app, pass);
+    color_frame(app, pass);
+    propis_frame(app, pass);
     subtotals_frame(app, pass);
     consolidate_frame(app, pass);
     eval_dialog_frame(app, pass);
@@ -152,7 +158,11 @@ std::vector<Region> regions() {
                    context_layer(app, pass);
                }),
         region(15, "conditional rule, text import, custom lists", "dialogs", lists_dialog_frame),
-        region(16, "custom filter to Paste Special", "dialogs", custom_filter_frame),
+        region(16, "custom filter to Paste Special", "dialogs",
+               [](App& app, Pass& pass) {
+                   custom_filter_frame(app, pass);
+                   paste_special_frame(app, pass);
+               }),
         region(17, "function wizard to insert or delete cells", "dialogs", data_tool_dialogs),
         region(18, "advanced filter to solver", "dialogs",
                [](App& app, Pass& pass) {
@@ -164,7 +174,7 @@ std::vector<Region> regions() {
                    undo_list::frame(app, pass);
                    cmd_palette::frame(app, pass);
                }),
-        region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs"),
+        region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs", navigation_dialogs),
         region(
             21, "file view, close warning, dictionary, header and footer, print ranges", "file view",
             [](App& app, Pass& pass) {

@@ -204,14 +204,14 @@ void shortcuts(App& app, Pass& pass) {
     }
     if (q.take(M::yes, M::any, M::yes, {'v'})) {
         ia.clipboard.reset();
-        app.awaiting("open_paste_special", "");
+        app.open_paste_special();
     }
     if (q.take(M::yes, M::yes, M::no, {'v'})) {
         const std::optional<std::string> pasted = std::exchange(ia.clipboard, std::nullopt);
         if (editing()) {
             if (pasted) app.cell_editor->insert(*pasted);
         } else if (app.clip && (!pasted || app.matching_clip(*pasted))) {
-            app.awaiting("paste_special_interactive", "values");
+            if (auto e = app.paste_special_interactive(1, 0, false, false)) app.say(*e, true);
         } else if (pasted) {
             paste_into_grid(app, *pasted);
         }

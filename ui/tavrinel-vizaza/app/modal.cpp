@@ -158,7 +158,8 @@ ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::si
     ModalEnd end = ModalEnd::Open;
     if (ui.button(id.with("ok"), ok, look.confirm, {}, 13, ButtonStyle::Primary, false).clicked)
         end = ModalEnd::Confirmed;
-    if (ui.button(id.with("cancel"), cancel, look.cancel, {}, 13, ButtonStyle::Outlined, false).clicked)
+    if (!look.cancel.empty() &&
+        ui.button(id.with("cancel"), cancel, look.cancel, {}, 13, ButtonStyle::Outlined, false).clicked)
         end = ModalEnd::Cancelled;
 
     pass.fields_take_tab = pass.fields_take_tab || !kit.fields.empty();
@@ -215,6 +216,14 @@ const ModalKind KINDS[] = {
      [](App& a) { a.options_dialog.reset(); }, true},
     {"сортировка / sort", [](const App& a) { return a.data_dialog.has_value(); }, [](App& a) { a.data_dialog.reset(); },
      true},
+    {"размер / size", [](const App& a) { return a.size_dialog.has_value(); }, [](App& a) { a.size_dialog.reset(); },
+     true},
+    {"специальная вставка / paste special", [](const App& a) { return a.paste_special.has_value(); },
+     [](App& a) { a.paste_special.reset(); }, true},
+    {"цвет / colour", [](const App& a) { return a.color_dialog.has_value(); }, [](App& a) { a.color_dialog.reset(); },
+     true},
+    {"сумма прописью / amount in words", [](const App& a) { return a.propis.has_value(); },
+     [](App& a) { a.propis.reset(); }, true},
     {"ячейки / cells", [](const App& a) { return a.cells_dialog.has_value(); }, [](App& a) { a.cells_dialog.reset(); },
      true},
     {"промежуточные итоги / subtotals", [](const App& a) { return a.subtotals_dialog.has_value(); },
@@ -240,8 +249,14 @@ const ModalKind KINDS[] = {
      [](App& a) { a.protect_dialog.reset(); }},
     {"диапазоны / protected ranges", [](const App& a) { return a.ranges_dialog.has_value(); },
      [](App& a) { a.ranges_dialog.reset(); }},
-    {"переход / go to", [](const App& a) { return a.goto_dialog.has_value(); }, [](App& a) { a.goto_dialog.reset(); }},
-    {"масштаб / zoom", [](const App& a) { return a.zoom_dialog.has_value(); }, [](App& a) { a.zoom_dialog.reset(); }},
+    {"переход / go to", [](const App& a) { return a.goto_dialog.has_value(); }, [](App& a) { a.goto_dialog.reset(); },
+     true},
+    {"переход к листу / go to sheet", [](const App& a) { return a.sheet_list.has_value(); },
+     [](App& a) { a.sheet_list.reset(); }, true},
+    {"выделить группу ячеек / go to special", [](const App& a) { return a.go_to_special.has_value(); },
+     [](App& a) { a.go_to_special.reset(); }, true},
+    {"масштаб / zoom", [](const App& a) { return a.zoom_dialog.has_value(); }, [](App& a) { a.zoom_dialog.reset(); },
+     true},
     {"поиск решения / solver", [](const App& a) { return a.solver_dialog.has_value(); },
      [](App& a) { a.solver_dialog.reset(); }, true},
     {"подбор параметра / goal seek", [](const App& a) { return a.goal_seek_dialog.has_value(); },
@@ -257,9 +272,9 @@ const ModalKind KINDS[] = {
     {"прогрессия / series", [](const App& a) { return a.series_dialog.has_value(); },
      [](App& a) { a.series_dialog.reset(); }, true},
     {"статистика книги / workbook statistics", [](const App& a) { return a.workbook_stats.has_value(); },
-     [](App& a) { a.workbook_stats.reset(); }},
+     [](App& a) { a.workbook_stats.reset(); }, true},
     {"мастер функций / function wizard", [](const App& a) { return a.fn_wizard.has_value(); },
-     [](App& a) { a.fn_wizard.reset(); }},
+     [](App& a) { a.fn_wizard.reset(); }, true},
     {"сохранение / save guard", [](const App& a) { return a.save_guard.has_value(); },
      [](App& a) { a.save_guard.reset(); }, true},
     {"сведения о файле / file information", [](const App& a) { return a.file_info_panel.has_value(); },

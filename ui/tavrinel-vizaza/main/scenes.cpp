@@ -521,7 +521,7 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
          [](Script& s) -> Step {
              SCENE_TRY(s.select("B13"));
              SCENE_TRY(s.frame());
-             SCENE_TRY(s.optional({"Вставить функцию"}));
+             SCENE_TRY(s.named({"Вставить функцию"}));
              SCENE_TRY(s.type("дата"));
              return s.press(key::DOWN);
          }},

@@ -30,9 +30,7 @@ inline std::optional<int> awaited_operation(std::string_view call) {
         {"select_special", FORMATTING},             // Go To Special
         {"insert_arg_names", FORMATTING},           // function hints
         {"open_custom_lists", FORMATTING},          // custom lists
-        {"open_sheet_list", WINDOW_FRAME},          // go-to-sheet list
-        {"open_paste_special", FORMATTING},         // Paste Special
-        {"paste_special_interactive", FORMATTING},  //
+        {"paste_special_interactive", FORMATTING},  // Paste Special
         {"import_csv", FILES},                      // text import
         {"start_import_csv", FILES},                //
         {"templates::apply", FILES},                // built-in templates

@@ -5,6 +5,10 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/dialogs/dialog_parts.h"
+#include "tavrinel-vizaza/app/dialogs/nav_frames.h"
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/model/refs.h"
 
@@ -24,6 +28,10 @@ std::string quoted(std::string_view text) {
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return std::string(text.substr(0, end)) + "…";
 }
+
+const Id GOTO = Id::of("vizaza.goto");
+// The recent list shows this many of the ten kept.
+constexpr std::size_t GOTO_SHOWN = 6;
 
 std::string_view strip_apostrophes(std::string_view s) {
     while (!s.empty() && s.front() == '\'') s.remove_prefix(1);
@@ -82,6 +90,83 @@ std::optional<std::string> App::go_to_ref(std::string_view text) {
     goto_recent.insert(goto_recent.begin(), recorded);
     if (goto_recent.size() > GOTO_RECENT_LIMIT) goto_recent.resize(GOTO_RECENT_LIMIT);
     return {};
+}
+
+void goto_frame(App& app, Pass& pass) {
+    if (!app.goto_dialog) return;
+    GotoDialog d = std::move(*app.goto_dialog);
+    app.goto_dialog.reset();
+    auto& ui = pass.ui;
+    using tavrinel_ui::text::TextStyle;
+    std::optional<std::string> double_entry;
+    bool special = false;
+    std::size_t focus = 0;
+    const ModalLook look{.title = "Переход", .width = 400, .height = 400};
+    const ModalEnd end = modal_frame(
+        app, pass, GOTO, look, focus,
+        [&](ModalKit& kit) {
+            const Rect p = kit.panel;
+            ui.painter.text(p.x + 20, p.y + 44, "Перейти к:", TextStyle{11}, ui.color(colour::text_secondary));
+            const Rect box{p.x + 20, p.y + 66, 360, 180};
+            ui.painter.fill_rrect(box, 4, ui.color(colour::field));
+            ui.painter.stroke_rrect(box, 4, 1, ui.color(colour::border));
+            if (app.goto_recent.empty())
+                ui.painter.text(p.x + 30, box.y + (box.h - 12 * 1.3f) / 2, "Переходов ещё не было", TextStyle{12},
+                                ui.color(colour::text_muted));
+            const std::size_t shown = std::min(app.goto_recent.size(), GOTO_SHOWN);
+            for (std::size_t i = 0; i < shown; ++i) {
+                const std::string& entry = app.goto_recent[i];
+                const Rect r{p.x + 22, p.y + 68 + 29.f * i, 356, 28};
+                const Id rid = GOTO.with("recent").with(i);
+                const auto hit = ui.interaction.hit_focusable(rid, r, tavrinel_ui::ui::Cursor::Hand);
+                ui.interaction.name(rid, entry);
+                if (d.picked == i || hit.hovered)
+                    ui.painter.fill_rrect(r, 4, ui.color(d.picked == i ? colour::accent_soft : colour::hover_soft));
+                ui.push_clip({p.x + 30, r.y, 340, r.h});
+                ui.painter.text(p.x + 30, r.y + 6, entry,
+                                TextStyle{12, tavrinel_ui::text::Weight::Regular, tavrinel_ui::text::Family::Mono},
+                                ui.color(colour::text));
+                ui.pop_clip();
+                if (hit.clicked) {
+                    d.picked = i;
+                    d.field.text = entry;
+                    d.field.caret = d.field.text.size();
+                    d.field.anchor.reset();
+                }
+                if (hit.double_clicked) double_entry = entry;
+            }
+            ui.painter.text(p.x + 20, p.y + 256, "Ссылка:", TextStyle{11}, ui.color(colour::text_secondary));
+            dialog_field(pass, GOTO.with("field"), {p.x + 20, p.y + 278, 360, 30}, "Ссылка", d.field, true);
+            if (ui.button(GOTO.with("special"), {p.x + 20, p.y + 350, 120, 32}, "Выделить…", {}, 13,
+                          tavrinel_ui::widgets::ButtonStyle::Outlined, false)
+                    .clicked)
+                special = true;
+            if (auto typed = take_typed(pass)) d.field.insert(*typed);
+            for (const KeyPress& k : take_keys(pass)) edit_key(d.field, k, false);
+        },
+        [&]() -> std::optional<std::string> {
+            if (double_entry || special) return std::nullopt;
+            return app.go_to_ref(d.field.text);
+        });
+    if (double_entry) {
+        if (auto error = app.go_to_ref(*double_entry)) {
+            app.say(*error, true);
+            app.goto_dialog = std::move(d);
+        }
+        return;
+    }
+    if (special) {
+        app.go_to_special = GoSpecial{};
+        return;
+    }
+    if (end == ModalEnd::Open) app.goto_dialog = std::move(d);
+}
+
+void navigation_dialogs(App& app, Pass& pass) {
+    goto_frame(app, pass);
+    go_special_frame(app, pass);
+    sheet_list_frame(app, pass);
+    zoom_frame(app, pass);
 }
 
 }  // namespace tavrinel_vizaza::app

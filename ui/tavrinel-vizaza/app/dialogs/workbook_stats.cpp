@@ -4,9 +4,41 @@
 #include <cmath>
 
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/dialogs/dialog_parts.h"
+#include "tavrinel-vizaza/app/dialogs/nav_frames.h"
+#include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/grid/sheet_view.h"
+#include "tavrinel-vizaza/app/modal.h"
 
 namespace tavrinel_vizaza::app {
+
+namespace {
+
+const Id STATS = Id::of("vizaza.workbook-stats");
+
+struct StatRow {
+    std::string_view label;
+    std::string value;
+};
+
+std::vector<StatRow> sheet_rows(const SheetCounts& c) {
+    return {{"Конец листа", c.has_data ? grid::cell_name(c.last_row, c.last_col) : std::string("—")},
+            {"Ячейки с данными", std::to_string(c.data_cells)},
+            {"Формулы", std::to_string(c.formulas)},
+            {"Таблицы", std::to_string(c.tables)},
+            {"Примечания", std::to_string(c.notes)},
+            {"Гиперссылки", std::to_string(c.hyperlinks)}};
+}
+
+std::vector<StatRow> book_rows(const WorkbookStats& s) {
+    return {{"Листы", std::to_string(s.sheets)},
+            {"Ячейки с данными", std::to_string(s.total.data_cells)},
+            {"Формулы", std::to_string(s.total.formulas)},
+            {"Таблицы", std::to_string(s.total.tables)},
+            {"Примечания", std::to_string(s.total.notes)}};
+}
+
+}  // namespace
 
 SheetCounts App::sheet_counts(std::uint32_t sheet) const {
     SheetCounts c;
@@ -76,6 +108,54 @@ std::optional<std::string> App::zoom_to_selection() {
     if (sel.first_row >= fr) scroll.second = ra.offset_of(sel.first_row) - ra.offset_of(fr);
     snap_scroll();
     return {};
+}
+
+std::string stats_text(const WorkbookStats& stats) {
+    std::string out;
+    for (const auto& rows : {sheet_rows(stats.active), book_rows(stats)})
+        for (const StatRow& r : rows) {
+            if (!out.empty()) out += ", ";
+            out += std::string(r.label) + ": " + r.value;
+        }
+    return out;
+}
+
+void stats_frame(App& app, Pass& pass) {
+    if (!app.workbook_stats) return;
+    const WorkbookStats stats = *app.workbook_stats;
+    app.workbook_stats.reset();
+    auto& ui = pass.ui;
+    using tavrinel_ui::text::TextStyle;
+    std::size_t focus = 0;
+    const ModalLook look{.title = "Статистика книги", .width = 400, .height = 460, .cancel = ""};
+    const std::string sheet = app.book.handle() && app.active_sheet < app.book.sheet_count()
+                                  ? app.book.sheet_name(app.active_sheet)
+                                  : std::string();
+    const ModalEnd end = modal_frame(
+        app, pass, STATS, look, focus,
+        [&](ModalKit& kit) {
+            const Rect p = kit.panel;
+            float y = p.y + 48;
+            const auto section = [&](std::string_view heading, const std::vector<StatRow>& rows) {
+                ui.painter.text(p.x + 20, y + 5, heading, TextStyle{12, tavrinel_ui::text::Weight::SemiBold},
+                                ui.color(colour::text));
+                y += 28;
+                for (const StatRow& r : rows) {
+                    const Rect rr{p.x + 32, y, 336, 24};
+                    ui.painter.text(rr.x, rr.y + 4, r.label, TextStyle{12}, ui.color(colour::text_secondary));
+                    ui.painter.text_right(rr, r.value, TextStyle{12}, ui.color(colour::text));
+                    y += 26;
+                }
+                y += 10 - 2;
+            };
+            section("Текущий лист: " + sheet, sheet_rows(stats.active));
+            section("Книга", book_rows(stats));
+            ui.interaction.label(STATS.with("counts"), {p.x + 20, p.y + 48, 360, y - p.y - 48}, stats_text(stats));
+            take_keys(pass);
+            take_typed(pass);
+        },
+        []() -> std::optional<std::string> { return std::nullopt; });
+    if (end == ModalEnd::Open) app.workbook_stats = stats;
 }
 
 }  // namespace tavrinel_vizaza::app

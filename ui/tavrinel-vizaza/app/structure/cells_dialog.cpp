@@ -33,7 +33,7 @@ void cells_dialog_frame(App& app, Pass& pass) {
         [&](CellsChoice& d, ModalKit& kit) {
             const auto& labels = d.insert ? CELLS_INSERT_OPTIONS : CELLS_DELETE_OPTIONS;
             for (std::uint8_t i = 0; i < 4; ++i) {
-                const Rect r{kit.panel.x + 20, kit.panel.y + 44 + 38.f * i, 260, 32};
+                const Rect r{kit.panel.x + 20, kit.panel.y + 50 + 38.f * i, 260, 32};
                 const Id id = CELLS.with("option").with(i);
                 const bool on = d.option == i;
                 if (pass.ui

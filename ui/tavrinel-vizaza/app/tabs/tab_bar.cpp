@@ -262,11 +262,7 @@ void frame(App& app, Pass& pass) {
         if (!a.enabled) ia.disable_accessibility(a.id);
         chevron(ui, a.cx, my, a.right, faded(ui.color(colour::text_secondary), a.enabled));
         if (hit.context_menu) {
-            app.commit_edit(0, 0);
-            const auto at = std::find(visible.begin(), visible.end(), app.active_sheet);
-            const auto pos = at == visible.end() ? 0 : at - visible.begin();
-            // The go-to-sheet list is still to come.
-            app.awaiting("open_sheet_list", std::to_string(pos) + ", " + std::to_string(std::max<long>(pos - 11, 0)));
+            app.open_sheet_list();
             ia.context_menu_at.reset();
         } else if (hit.clicked && a.enabled) {
             if (!a.right) {

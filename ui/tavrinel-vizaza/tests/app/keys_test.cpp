@@ -294,8 +294,9 @@ TEST(Shortcuts, Table) {
              edit(a, "ab");
              a.cell_editor->select_all();
          }},
-        {CA('v'), "Ctrl+Alt+V Paste Special", called("open_paste_special()")},
-        {CS('v'), "Ctrl+Shift+V values of the clip", called("paste_special_interactive(values)"),
+        {CA('v'), "Ctrl+Alt+V Paste Special", [](const App& a, const Requests&) { EXPECT_TRUE(a.paste_special); },
+         [](App& a) { a.clip = vz::shared_clip({.text = "5"}); }},
+        {CS('v'), "Ctrl+Shift+V values of the clip", called("paste_special_interactive(1, 0, 0, 0)"),
          [](App& a) { a.clip = vz::shared_clip({.text = "5"}); }},
         {C('v'), "Ctrl+V with a pasted text into the editor", editor_holds("aвставка"), [](App& a) { edit(a, "a"); },
          "вставка"},
@@ -545,8 +546,8 @@ TEST(Shortcuts, CtrlShiftVMatchesTheClip) {
         const char* pasted;
         const char* call;
     } cases[] = {
-        {"a final line break differs only", "a\tb", "a\tb\r\n", "paste_special_interactive(values)"},
-        {"CR LF between rows differs only", "a\nb", "a\r\nb", "paste_special_interactive(values)"},
+        {"a final line break differs only", "a\tb", "a\tb\r\n", "paste_special_interactive(1, 0, 0, 0)"},
+        {"CR LF between rows differs only", "a\nb", "a\r\nb", "paste_special_interactive(1, 0, 0, 0)"},
         {"another text is pasted as it is", "a\tb", "c", nullptr},
     };
     for (const Case& c : cases) {

@@ -335,6 +335,14 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
          }},
         {"параметры / options", [](vz::App& a) { a.open_options(); }},
         {"сортировка / sort", [](vz::App& a) { (void)a.open_sort_dialog(); }},
+        {"размер / size", [](vz::App& a) { a.open_size_dialog(1); }},
+        {"специальная вставка / paste special",
+         [](vz::App& a) {
+             a.clip = tavrinel_vizaza::app::shared_clip({.text = "5"});
+             a.open_paste_special();
+         }},
+        {"цвет / colour", [](vz::App& a) { a.open_color_dialog(true); }},
+        {"сумма прописью / amount in words", [](vz::App& a) { a.open_propis(); }},
         {"ячейки / cells", [](vz::App& a) { a.open_cells_dialog(true); }},
         {"промежуточные итоги / subtotals",
          [](vz::App& a) {
@@ -363,6 +371,8 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
         {"защита / protection", [](vz::App& a) { (void)a.open_protect_sheet(); }},
         {"диапазоны / protected ranges", [](vz::App& a) { a.open_protect_ranges(); }},
         {"переход / go to", [](vz::App& a) { a.open_goto(); }},
+        {"переход к листу / go to sheet", [](vz::App& a) { a.open_sheet_list(); }},
+        {"выделить группу ячеек / go to special", [](vz::App& a) { a.go_to_special.emplace(); }},
         {"масштаб / zoom", [](vz::App& a) { a.open_zoom_dialog(); }},
         {"поиск решения / solver", [](vz::App& a) { a.open_solver(); }},
         {"подбор параметра / goal seek", [](vz::App& a) { a.open_goal_seek(); }},

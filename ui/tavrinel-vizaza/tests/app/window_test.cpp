@@ -174,8 +174,6 @@ constexpr Stub STUBS[] = {
     {"ProtectSheet", RULES},           // protection dialogs
     {"ProtectWorkbook", RULES},        //
     {"AllowEditRanges", RULES},        //
-    {"OpenColorDialog", FORMATTING},   // colour dialog
-    {"AmountInWords", FORMATTING},     // amount in words
     {"Spelling", SPELLING},            // spelling dialog
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
@@ -183,9 +181,7 @@ constexpr Stub STUBS[] = {
     {"Filter", FILTERS},               // autofilter
     {"Print", PRINTING},               // print view
     {"ImportText", FILES},             // text import
-    {"PasteSpecial", FORMATTING},      // Paste Special
-    {"GoToSpecial", FORMATTING},       // Go To Special
-    {"SelectSpecial", FORMATTING},     //
+    {"SelectSpecial", FORMATTING},     // Go To Special
     {"FilterByCell", FILTERS},         // autofilter
     {"Margins", PRINTING},             // page setup
     {"Orientation", PRINTING},         //
@@ -193,7 +189,6 @@ constexpr Stub STUBS[] = {
     {"PrintGridlines", PRINTING},      //
     {"PrintHeadings", PRINTING},       //
     {"ApplyCellStyle", FORMATTING},    // named cell styles
-    {"OpenSizeDialog", FORMATTING},    // row and column size
     {"AdvancedFilter", FILTERS},       // advanced filter
     {"Accessibility", FILES},          // accessibility checker
     {"OpenHeaderFooter", PRINTING},    // header and footer editor

@@ -264,9 +264,14 @@ TEST(InsertFunction, WizardOpensEmptyAndIsReplaced) {
     App a = blank_app();
     a.open_fn_wizard();
     ASSERT_TRUE(a.fn_wizard);
-    a.fn_wizard->search = "сум";
+    a.fn_wizard->search.insert("сум");
+    a.fn_wizard->category = "Математические";
+    a.fn_wizard->selected = 3;
     a.open_fn_wizard();
-    EXPECT_EQ(a.fn_wizard->search, "");
+    EXPECT_EQ(a.fn_wizard->search.text, "");
+    EXPECT_EQ(a.fn_wizard->search.caret, 0u);
+    EXPECT_EQ(a.fn_wizard->category, std::nullopt);
+    EXPECT_EQ(a.fn_wizard->selected, 0u);
 }
 
 TEST(Totals, SavedFormulasReadBack) {

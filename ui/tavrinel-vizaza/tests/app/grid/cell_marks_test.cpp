@@ -70,7 +70,8 @@ TEST(NoteMarks, HoverShowsOneCardUnlessAnythingElseIsGoingOn) {
          },
          0},
         {"dragging", [](App& a) { a.grid_drag.kind = 3; }, 0},
-        {"modal open", [](App& a) { a.open_goto(); }, 0},
+        // One that no region draws yet: a drawn one veils the marker.
+        {"modal open", [](App& a) { a.history_dialog.emplace(); }, 0},
     };
     for (const Row& r : rows) {
         Marks m;

@@ -1,0 +1,111 @@
+#include "tavrinel-vizaza/app/dialogs/dialog_parts.h"
+
+#include <algorithm>
+
+#include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/modal.h"
+
+namespace tavrinel_vizaza::app {
+
+namespace key = tavrinel_platform::key;
+using tavrinel_ui::text::TextStyle;
+
+namespace {
+
+// The start of the UTF-8 character at or before `at`.
+std::size_t char_start(std::string_view s, std::size_t at) {
+    at = std::min(at, s.size());
+    while (at > 0 && at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+}  // namespace
+
+bool dialog_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused,
+                  float inset) {
+    auto& ui = pass.ui;
+    const bool clicked = ui.interaction.hit(id, r, tavrinel_ui::ui::Cursor::Text).clicked;
+    const std::string_view text = editor.text;
+    // The editor's caret counts characters; the window is cut in bytes.
+    const std::size_t caret = std::min(editor.before_caret().size(), text.size());
+    const std::size_t from = caret > FIELD_SHOWN_BYTES ? char_start(text, caret - FIELD_SHOWN_BYTES) : 0;
+    const std::size_t to = char_start(text, caret + FIELD_SHOWN_BYTES);
+    const std::string_view shown = text.substr(from, (to < text.size() ? to : text.size()) - from);
+    ui.interaction.text_field(id, r, name, text.substr(0, std::min(text.size(), 4 * FIELD_SHOWN_BYTES)));
+    ui.painter.fill_rrect(r, 4, ui.color(colour::field));
+    ui.painter.stroke_rrect(r, 4, 1, ui.color(focused ? colour::brand : colour::border));
+    const TextStyle font{12};
+    const float caret_x = ui.text_width(shown.substr(0, caret - from), font);
+    const float room = std::max(r.w - inset - 8, 1.0f);
+    const float shift = caret_x > room ? caret_x - room : 0;
+    ui.push_clip(r);
+    ui.painter.text(r.x + inset - shift, r.y + (r.h - font.size * 1.3f) / 2, shown, font, ui.color(colour::text));
+    if (focused) ui.painter.fill_rect({r.x + inset + caret_x - shift, r.y + 7, 1, 16}, ui.color(colour::text));
+    ui.pop_clip();
+    return clicked;
+}
+
+bool dialog_radio(Pass& pass, Id id, Rect r, std::string_view label, bool chosen, float label_x) {
+    auto& ui = pass.ui;
+    const bool clicked = ui.interaction.hit_focusable(id, r, tavrinel_ui::ui::Cursor::Hand).clicked;
+    ui.interaction.name(id, label);
+    const float cx = r.x + 10;
+    const float cy = r.y + 15;
+    ui.painter.stroke_circle(cx, cy, 8, 1.5f, ui.color(chosen ? colour::brand : colour::border_strong));
+    if (chosen) ui.painter.fill_circle(cx, cy, 4, ui.color(colour::brand));
+    ui.push_clip(r);
+    ui.painter.text(r.x + label_x, r.y + (r.h - 12 * 1.3f) / 2, label, TextStyle{12}, ui.color(colour::text));
+    ui.pop_clip();
+    return clicked;
+}
+
+std::vector<KeyPress> take_keys(Pass& pass) {
+    auto& ia = pass.ui.interaction;
+    std::vector<KeyPress> rest;
+    std::vector<KeyPress> kept;
+    for (const KeyPress& k : std::exchange(ia.keys, {})) {
+        if (k.key == key::Enter || k.key == key::Escape)
+            kept.push_back(k);
+        else
+            rest.push_back(k);
+    }
+    ia.keys = std::move(kept);
+    return rest;
+}
+
+std::optional<std::string> take_typed(Pass& pass) {
+    auto& ia = pass.ui.interaction;
+    auto typed = modal_typed(ia.text);
+    ia.text.clear();
+    return typed;
+}
+
+bool edit_key(edit::Editor& editor, const KeyPress& k, bool home_end) {
+    const auto moved = [&](auto step) {
+        editor.anchor.reset();
+        step();
+        return true;
+    };
+    switch (k.key) {
+        case key::Backspace:
+            editor.anchor.reset();
+            editor.backspace();
+            return true;
+        case key::Delete:
+            editor.anchor.reset();
+            editor.delete_forward();
+            return true;
+        case key::Left:
+            return moved([&] { editor.left(); });
+        case key::Right:
+            return moved([&] { editor.right(); });
+        case key::Home:
+            return home_end && moved([&] { editor.home(); });
+        case key::End:
+            return home_end && moved([&] { editor.end(); });
+        default:
+            return false;
+    }
+}
+
+}  // namespace tavrinel_vizaza::app
