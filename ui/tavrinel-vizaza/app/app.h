@@ -39,7 +39,6 @@
 #include "tavrinel-vizaza/app/dialogs/paste_special.h"
 #include "tavrinel-vizaza/app/dialogs/propis_dialog.h"
 #include "tavrinel-vizaza/app/dialogs/sheet_nav.h"
-#include "tavrinel-vizaza/app/dialogs/sizes.h"
 #include "tavrinel-vizaza/app/dialogs/workbook_stats.h"
 #include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
 #include "tavrinel-vizaza/app/files/file_info.h"
@@ -661,11 +660,6 @@ struct App {
     // The number of areas selected, or why none (its work is still to come).
     std::expected<std::uint32_t, std::string> select_special(std::uint8_t kind, bool numbers, bool text, bool logicals,
                                                              bool errors);
-    // The size dialog (app/dialogs/sizes.cpp): axis 1 row height, 0 column
-    // width; `apply_size` answers an error's text.
-    std::optional<SizeDialog> size_dialog;
-    void open_size_dialog(std::uint8_t axis);
-    std::optional<std::string> apply_size(std::uint8_t axis, std::string_view text);
     // Paste Special (app/dialogs/paste_special.cpp): open while present; the
     // paste itself is still to come.
     std::optional<PasteChoice> paste_special;

@@ -33,11 +33,6 @@ std::optional<std::string> App::paste_special_interactive(std::uint8_t what, std
                                               std::to_string(skip_blanks) + ", " + std::to_string(transpose));
     return std::string(NOT_BUILT_TEXT) + "paste_special_interactive";
 }
-std::optional<std::string> App::apply_size(std::uint8_t axis, std::string_view text) {
-    awaiting("apply_size", std::to_string(axis) + ", " + std::string(text.substr(0, 64)));
-    return std::string(NOT_BUILT_TEXT) + "apply_size";
-}
-
 std::optional<std::string> App::set_filter_cond(std::uint32_t column, const book::FilterCond& cond) {
     awaiting("set_filter_cond", std::to_string(column) + ", " + filter::describe_cond(cond));
     return std::string(NOT_BUILT_TEXT) + "set_filter_cond";

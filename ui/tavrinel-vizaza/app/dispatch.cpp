@@ -197,7 +197,7 @@ struct Handlers {
         return {};
     }
     Outcome operator()(const cmd::OpenSizeDialog& c) const {
-        app.open_size_dialog(c.rows ? 1 : 0);
+        app.open_size_dialog(c.rows);
         return {};
     }
     Outcome operator()(const cmd::PasteSpecial&) const {

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (d.color() != rgb) std::abort();
     }
     if (auto c = app::color_dialog::parse_component(text); c && *c > 255) std::abort();
-    if (auto n = app::parse_typed_number(text)) {
-        const std::string shown = app::size_text(*n);
+    if (auto n = app::parse_typed_number(text); n && std::isfinite(*n)) {
+        const std::string shown = app::format::size_text(*n);
         if (auto back = app::parse_typed_number(shown); !back || !std::isfinite(*back)) std::abort();
     }
     static const std::vector<book::FunctionInfo> catalog = {

@@ -335,7 +335,7 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
          }},
         {"параметры / options", [](vz::App& a) { a.open_options(); }},
         {"сортировка / sort", [](vz::App& a) { (void)a.open_sort_dialog(); }},
-        {"размер / size", [](vz::App& a) { a.open_size_dialog(1); }},
+        {"размер / size", [](vz::App& a) { a.open_size_dialog(true); }},
         {"специальная вставка / paste special",
          [](vz::App& a) {
              a.clip = tavrinel_vizaza::app::shared_clip({.text = "5"});

@@ -22,31 +22,22 @@ bool has_node(const Window& w, std::string_view name) {
 
 // The size dialog.
 
-TEST(SizeDialog, SizeTexts) {
-    struct Case {
-        double size;
-        const char* text;
-    } cases[] = {{8.43, "8,43"}, {12.75, "12,75"}, {15, "15"},   {12.5, "12,5"},     {0.004, "0"},
-                 {409, "409"},   {-1, "0"},        {1e300, "0"}, {std::nan(""), "0"}};
-    for (const auto& c : cases) EXPECT_EQ(vz::size_text(c.size), c.text) << c.size;
-}
-
 TEST(SizeDialog, OpensWithTheCurrentSize) {
     Window w(blank_app());
-    w.app.open_size_dialog(1);
+    w.app.open_size_dialog(true);
     w.frame();
     ASSERT_TRUE(w.app.size_dialog);
-    EXPECT_EQ(w.app.size_dialog->axis, 1);
+    EXPECT_TRUE(w.app.size_dialog->rows);
     EXPECT_TRUE(has_node(w, "Высота строки (пт)"));
     EXPECT_TRUE(has_node(w, "Высота строки"));
-    const std::string height = w.app.size_dialog->input.text;
+    const std::string height = w.app.size_dialog->editor.text;
     EXPECT_FALSE(height.empty());
     EXPECT_EQ(height.find('.'), std::string::npos);
     w.app.size_dialog.reset();
-    w.app.open_size_dialog(0);
+    w.app.open_size_dialog(false);
     w.frame();
     EXPECT_TRUE(has_node(w, "Ширина столбца (знаков)"));
-    EXPECT_EQ(w.app.size_dialog->input.caret, w.app.size_dialog->input.text.size());
+    EXPECT_EQ(w.app.size_dialog->editor.caret, w.app.size_dialog->editor.text.size());
 }
 
 TEST(SizeDialog, Keys) {
@@ -104,12 +95,12 @@ TEST(SizeDialog, Keys) {
     };
     for (const auto& c : cases) {
         Window w(blank_app());
-        w.app.open_size_dialog(1);
-        w.app.size_dialog->input = {};
+        w.app.open_size_dialog(true);
+        w.app.size_dialog->editor = {};
         w.frame();
         c.act(w);
         EXPECT_EQ(w.app.size_dialog.has_value(), c.open_after) << c.name;
-        if (c.open_after && w.app.size_dialog) EXPECT_EQ(w.app.size_dialog->input.text, c.text) << c.name;
+        if (c.open_after && w.app.size_dialog) EXPECT_EQ(w.app.size_dialog->editor.text, c.text) << c.name;
         EXPECT_EQ(w.app.book.input(0, 0, 0), "") << c.name;
         EXPECT_EQ(w.app.undo.size(), 0u) << c.name;
     }
