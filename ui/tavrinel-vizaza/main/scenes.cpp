@@ -497,7 +497,8 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"pastespecial",
          [](Script& s) -> Step {
              SCENE_TRY(s.command(U'c'));
-             return waits_for("App::open_paste_special");
+             SCENE_TRY(s.press('v', Mods{.ctrl = true, .alt = true}));
+             return s.frame();
          }},
         {"vdialog",
          [](Script& s) -> Step {

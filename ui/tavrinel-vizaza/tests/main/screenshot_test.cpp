@@ -230,7 +230,6 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"numfmt", FORMATTING},          // Format Cells dialog
         {"palette", GRID_VIEW},          //
         {"pastemenu", GRID_VIEW},        //
-        {"pastespecial", FORMATTING},    // Paste Special
         {"print", PRINTING},             // print view
         {"rules", GRID_VIEW},            // ribbon
         {"scales", GRID_VIEW},           //
