@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "tavrinel-vizaza/app/audit/audit_dialogs.h"
+#include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/files/close_warning.h"
 #include "tavrinel-vizaza/app/files/file_view.h"
 #include "tavrinel-vizaza/app/files/save_guard_card.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
-#include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"

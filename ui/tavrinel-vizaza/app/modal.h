@@ -34,8 +34,8 @@ struct ModalLook {
     bool shadow = true;
     std::string_view confirm = "ОК";
     float confirm_width = MODAL_BUTTON_WIDTH;  // a longer confirming label takes a wider button
-    std::string_view cancel = "Отмена";  // empty: no second button
-    bool shift_tab_back = false;  // Shift+Tab moves the focus backwards
+    std::string_view cancel = "Отмена";        // empty: no second button
+    bool shift_tab_back = false;               // Shift+Tab moves the focus backwards
 };
 
 // One single-line field of a dialog: its label (the accessible name is the
