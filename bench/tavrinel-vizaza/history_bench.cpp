@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app_fixture.h"
 #include "median.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/bridge/edits.h"
@@ -21,14 +22,7 @@ constexpr std::uint32_t BLOCK_ROWS = 63;
 constexpr std::uint32_t BLOCK_COLS = 65;  // 4,095 cells
 constexpr std::uint32_t BIG_ROWS = 100'000;
 
-app::App make_app() {
-    auto a = app::App::make();
-    if (!a) {
-        std::fprintf(stderr, "%s\n", a.error().c_str());
-        std::exit(1);
-    }
-    return std::move(*a);
-}
+using bench::make_app;
 
 void undo_cells() {
     app::App a = make_app();

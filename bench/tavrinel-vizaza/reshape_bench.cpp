@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app_fixture.h"
 #include "median.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/model/flash_fill.h"
@@ -22,14 +23,7 @@ namespace ff = tavrinel_vizaza::flash_fill;
 constexpr int ROUNDS = 5;
 constexpr std::uint32_t SEED = 20261231;
 
-app::App make_app() {
-    auto a = app::App::make();
-    if (!a) {
-        std::fprintf(stderr, "%s\n", a.error().c_str());
-        std::exit(1);
-    }
-    return std::move(*a);
-}
+using bench::make_app;
 
 std::uint32_t mix(std::uint32_t i, std::uint32_t col) {
     return (i * 2654435761u + col * 40503u + SEED) % 1'000'003u;

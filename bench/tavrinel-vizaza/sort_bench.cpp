@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app_fixture.h"
 #include "median.h"
 #include "tavrinel-vizaza/app/app.h"
 
@@ -18,14 +19,7 @@ namespace app = tavrinel_vizaza::app;
 constexpr int ROUNDS = 5;
 constexpr std::uint32_t SEED = 20261230;
 
-app::App make_app() {
-    auto a = app::App::make();
-    if (!a) {
-        std::fprintf(stderr, "%s\n", a.error().c_str());
-        std::exit(1);
-    }
-    return std::move(*a);
-}
+using bench::make_app;
 
 // The same cells the peers build: a number for even values of the mixer,
 // else a word.
