@@ -16,11 +16,11 @@
 
 #include "../common/median.h"
 #include "tavrinel-ffi/sandbox/client.h"
-#include "tavrinel-hub/bridge/workers/content_extract.h"
-#include "tavrinel-hub/bridge/workers/file_recents.h"
-#include "tavrinel-hub/bridge/workers/folder_worker.h"
-#include "tavrinel-hub/bridge/workers/recents_worker.h"
-#include "tavrinel-hub/bridge/workers/worker_process.h"
+#include "tavrinel-hub/bridge/workers/documents/content_extract.h"
+#include "tavrinel-hub/bridge/workers/documents/file_recents.h"
+#include "tavrinel-hub/bridge/workers/documents/folder_worker.h"
+#include "tavrinel-hub/bridge/workers/documents/recents_worker.h"
+#include "tavrinel-hub/bridge/workers/process/worker_process.h"
 
 namespace {
 

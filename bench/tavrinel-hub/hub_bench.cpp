@@ -36,12 +36,12 @@
 
 #include "../common/median.h"
 #include "tavrinel-hub/bridge/startup/connector.h"
-#include "tavrinel-hub/bridge/workers/dictionary_run.h"
-#include "tavrinel-hub/bridge/workers/dictionary_view.h"
-#include "tavrinel-hub/bridge/workers/frame_cursor.h"
-#include "tavrinel-hub/bridge/workers/settings_view.h"
-#include "tavrinel-hub/bridge/workers/supervisor_kinds.h"
-#include "tavrinel-hub/bridge/workers/worker_process.h"
+#include "tavrinel-hub/bridge/workers/dictionary/dictionary_run.h"
+#include "tavrinel-hub/bridge/workers/dictionary/dictionary_view.h"
+#include "tavrinel-hub/bridge/workers/process/frame_cursor.h"
+#include "tavrinel-hub/bridge/workers/process/supervisor_kinds.h"
+#include "tavrinel-hub/bridge/workers/process/worker_process.h"
+#include "tavrinel-hub/bridge/workers/settings/settings_view.h"
 
 namespace {
 

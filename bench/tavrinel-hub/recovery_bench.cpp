@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "../common/median.h"
-#include "tavrinel-hub/bridge/workers/recovery_worker.h"
-#include "tavrinel-hub/bridge/workers/worker_process.h"
+#include "tavrinel-hub/bridge/workers/process/worker_process.h"
+#include "tavrinel-hub/bridge/workers/recovery/recovery_worker.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "../common/median.h"
 #include "tavrinel-cipher/hashes/sha256.h"
-#include "tavrinel-hub/bridge/workers/diagnostics_worker.h"
-#include "tavrinel-hub/bridge/workers/worker_process.h"
+#include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_worker.h"
+#include "tavrinel-hub/bridge/workers/process/worker_process.h"
 
 extern char** environ;
 

@@ -69,11 +69,15 @@ PLANTED = [
     ("tavrinel-vizaza", "app/panels/planted.cpp", "tavrinel-vizaza/app/sort/sort.h", None),
     ("tavrinel-vizaza", "bridge/planted.cpp", "tavrinel-vizaza/model/grid.h", None),
     ("tavrinel-vizaza", "main/planted.cpp", "tavrinel-vizaza/app/cells/fill.h", None),
-    ("tavrinel-hub", "model/planted.cpp", "tavrinel-hub/bridge/workers/worker_process.h", "a higher folder"),
-    ("tavrinel-hub", "bridge/workers/planted.cpp", "tavrinel-hub/main/command_line.h", "a higher folder"),
+    ("tavrinel-hub", "model/planted.cpp", "tavrinel-hub/bridge/workers/process/worker_process.h", "a higher folder"),
+    ("tavrinel-hub", "bridge/workers/documents/planted.cpp", "tavrinel-hub/main/command_line.h", "a higher folder"),
+    ("tavrinel-hub", "bridge/workers/process/planted.cpp", "tavrinel-hub/bridge/workers/documents/pending.h", "a higher folder of tavrinel-hub/bridge/workers"),
+    ("tavrinel-hub", "bridge/workers/recovery/planted.cpp", "tavrinel-hub/bridge/workers/settings/settings_view.h", "a side folder of tavrinel-hub/bridge/workers"),
+    ("tavrinel-hub", "bridge/workers/planted.cpp", "tavrinel-hub/model/recent.h", "folder bridge/workers/ of tavrinel-hub has no level"),
+    ("tavrinel-hub", "bridge/workers/dictionary/planted.cpp", "tavrinel-hub/bridge/workers/process/supervisor.h", None),
     ("tavrinel-hub", "bridge/startup/planted.cpp", "tavrinel-hub/app/planted.h", "a higher folder"),
     ("tavrinel-hub", "main/planted.cpp", "tavrinel-hub/bridge/startup/connector.h", None),
-    ("tavrinel-hub", "bridge/workers/planted.cpp", "tavrinel-hub/model/recent.h", None),
+    ("tavrinel-hub", "bridge/workers/settings/planted.cpp", "tavrinel-hub/model/recent.h", None),
 ]
 
 

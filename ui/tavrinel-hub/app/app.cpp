@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "tavrinel-hub/bridge/workers/worker_command.h"
+#include "tavrinel-hub/bridge/workers/process/worker_command.h"
 
 namespace tavrinel_hub::app {
 

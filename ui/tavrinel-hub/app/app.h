@@ -13,9 +13,9 @@
 
 #include "tavrinel-hub/app/frame.h"
 #include "tavrinel-hub/app/views.h"
-#include "tavrinel-hub/bridge/workers/content_index.h"
-#include "tavrinel-hub/bridge/workers/folder_view.h"
-#include "tavrinel-hub/bridge/workers/preview_cache.h"
+#include "tavrinel-hub/bridge/workers/documents/content_index.h"
+#include "tavrinel-hub/bridge/workers/documents/folder_view.h"
+#include "tavrinel-hub/bridge/workers/documents/preview_cache.h"
 #include "tavrinel-hub/model/launcher.h"
 #include "tavrinel-hub/model/recents.h"
 #include "tavrinel-hub/model/settings.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-hub/bridge/workers/diagnostics.h"
+#include "tavrinel-hub/bridge/workers/diagnostics/diagnostics.h"
 #include "tavrinel-hub/model/recent.h"
 
 namespace tavrinel_hub::app {

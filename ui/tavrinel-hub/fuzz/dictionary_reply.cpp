@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "tavrinel-hub/bridge/workers/dictionary_worker.h"
+#include "tavrinel-hub/bridge/workers/dictionary/dictionary_worker.h"
 
 namespace dw = tavrinel_hub::dictionary_worker;
 

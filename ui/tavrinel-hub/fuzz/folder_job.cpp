@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "tavrinel-hub/bridge/workers/folder_worker.h"
+#include "tavrinel-hub/bridge/workers/documents/folder_worker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace fw = tavrinel_hub::folder_worker;

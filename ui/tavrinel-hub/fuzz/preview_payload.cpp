@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "tavrinel-hub/bridge/workers/preview_worker.h"
+#include "tavrinel-hub/bridge/workers/documents/preview_worker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace pw = tavrinel_hub::preview_worker;

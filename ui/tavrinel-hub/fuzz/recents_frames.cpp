@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "tavrinel-hub/bridge/workers/recents_worker.h"
+#include "tavrinel-hub/bridge/workers/documents/recents_worker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace rw = tavrinel_hub::recents_worker;

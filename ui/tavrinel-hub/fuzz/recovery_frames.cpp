@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "tavrinel-hub/bridge/workers/recovery_worker.h"
+#include "tavrinel-hub/bridge/workers/recovery/recovery_worker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace rw = tavrinel_hub::recovery_worker;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "tavrinel-hub/bridge/workers/settings_view.h"
-#include "tavrinel-hub/bridge/workers/supervisor_kinds.h"
+#include "tavrinel-hub/bridge/workers/process/supervisor_kinds.h"
+#include "tavrinel-hub/bridge/workers/settings/settings_view.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "tavrinel-hub/bridge/workers/settings_worker.h"
+#include "tavrinel-hub/bridge/workers/settings/settings_worker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace sw = tavrinel_hub::settings_worker;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-hub/bridge/workers/diagnostics.h"
+#include "tavrinel-hub/bridge/workers/diagnostics/diagnostics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace d = tavrinel_hub::diagnostics;

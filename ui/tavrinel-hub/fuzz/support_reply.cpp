@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "tavrinel-hub/bridge/workers/diagnostics_worker.h"
+#include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_worker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace dw = tavrinel_hub::diagnostics_worker;

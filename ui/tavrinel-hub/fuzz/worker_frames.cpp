@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "tavrinel-hub/bridge/workers/pipes.h"
+#include "tavrinel-hub/bridge/workers/process/pipes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace pipes = tavrinel_hub::worker_process::pipes;

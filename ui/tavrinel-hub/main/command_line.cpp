@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "tavrinel-base/ascii.h"
-#include "tavrinel-hub/bridge/workers/worker_limits.h"
+#include "tavrinel-hub/bridge/workers/process/worker_limits.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_hub::command_line {

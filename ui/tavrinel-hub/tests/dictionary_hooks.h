@@ -15,8 +15,8 @@
 #include <variant>
 
 #include "tavrinel-file-platform/platform.h"
-#include "tavrinel-hub/bridge/workers/dictionary_run.h"
-#include "tavrinel-hub/bridge/workers/worker_process.h"
+#include "tavrinel-hub/bridge/workers/dictionary/dictionary_run.h"
+#include "tavrinel-hub/bridge/workers/process/worker_process.h"
 
 namespace hub_test {
 

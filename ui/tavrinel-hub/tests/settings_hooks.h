@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "tavrinel-file-platform/platform.h"
-#include "tavrinel-hub/bridge/workers/settings_view.h"
+#include "tavrinel-hub/bridge/workers/settings/settings_view.h"
 
 namespace hub_test {
 

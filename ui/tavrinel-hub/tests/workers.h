@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "tavrinel-hub/bridge/workers/worker_command.h"
+#include "tavrinel-hub/bridge/workers/process/worker_command.h"
 
 extern char** environ;
 

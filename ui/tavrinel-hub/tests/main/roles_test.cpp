@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "tavrinel-hub/bridge/workers/worker_limits.h"
+#include "tavrinel-hub/bridge/workers/process/worker_limits.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
 

@@ -8,7 +8,7 @@
 
 #include "tavrinel-hub/app/app.h"
 #include "tavrinel-hub/app/pages/rows/rows.h"
-#include "tavrinel-hub/bridge/workers/recents_worker.h"
+#include "tavrinel-hub/bridge/workers/documents/recents_worker.h"
 #include "tavrinel-hub/model/recent.h"
 #include "tavrinel-hub/model/rows.h"
 #include "tavrinel-platform/keys.h"

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../workers/recovery_store.h"
 #include "broker_clients.h"
 #include "broker_run.h"
+#include "recovery_store.h"
 #include "stub_broker.h"
 #include "tavrinel-broker/client.h"
 #include "tavrinel-cipher/hashes/sha256.h"

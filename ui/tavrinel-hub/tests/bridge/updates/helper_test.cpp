@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../workers/recovery_store.h"
+#include "recovery_store.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
 

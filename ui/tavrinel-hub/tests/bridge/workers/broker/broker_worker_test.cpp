@@ -1,0 +1,204 @@
+#include "tavrinel-hub/bridge/workers/broker/broker_worker.h"
+
+#include <gtest/gtest.h>
+
+#include "tavrinel-base/byte_order.h"
+
+namespace {
+
+using namespace tavrinel_hub::broker_worker;
+using tavrinel_hub::recents::Recent;
+
+Recent row(const std::string& path, std::uint8_t app = 0) {
+    return Recent{path, app, 1'700'000'000, 42, true, true};
+}
+
+// A reply payload laid out field by field, so a test can break any of them.
+struct RawReply {
+    std::uint64_t id = 9;
+    std::uint8_t status = 0;
+    std::uint32_t applied = 1;
+    std::vector<Recent> rows{row("/a.docx")};
+    std::optional<std::uint32_t> count;  // when it should lie
+    std::vector<std::uint8_t> tail;
+    std::optional<std::size_t> cut;
+
+    std::vector<std::uint8_t> bytes() const {
+        std::vector<std::uint8_t> out = {'Z', 'Q', 'H', 'B', 1, 0, 0, 0};
+        tavrinel_base::append_le<std::uint64_t>(out, id);
+        out.push_back(status);
+        tavrinel_base::append_le<std::uint32_t>(out, applied);
+        tavrinel_base::append_le<std::uint32_t>(out, count.value_or(static_cast<std::uint32_t>(rows.size())));
+        for (const auto& r : rows) EXPECT_TRUE(entry_into(out, r).has_value());
+        out.insert(out.end(), tail.begin(), tail.end());
+        if (cut) out.resize(*cut);
+        return out;
+    }
+};
+
+Job job_of(std::size_t actions, std::uint64_t id = 9) {
+    Job job{"/profile", {}, id};
+    for (std::size_t i = 0; i < actions; ++i) job.actions.push_back(action::Touch{row("/a" + std::to_string(i))});
+    return job;
+}
+
+TEST(BrokerRecentsReply, EveryBrokenReplyIsIncomplete) {
+    struct Case {
+        const char* name;
+        RawReply raw;
+    };
+    auto with = [](auto change) {
+        RawReply r;
+        change(r);
+        return r;
+    };
+    std::vector<Case> cases = {
+        {"exactly 16 bytes", with([](RawReply& r) { r.cut = 16; })},
+        {"24 bytes", with([](RawReply& r) { r.cut = 24; })},
+        {"status 2", with([](RawReply& r) {
+             r.status = 2;
+             r.rows.clear();
+         })},
+        {"status 4", with([](RawReply& r) {
+             r.status = 4;
+             r.rows.clear();
+         })},
+        {"201 entries", with([](RawReply& r) {
+             r.rows.clear();
+             for (int i = 0; i < 201; ++i) r.rows.push_back(row("/r" + std::to_string(i)));
+         })},
+        {"applied 257", with([](RawReply& r) { r.applied = 257; })},
+        {"job id 0", with([](RawReply& r) { r.id = 0; })},
+        {"entries under status 1", with([](RawReply& r) { r.status = 1; })},
+        {"a path twice", with([](RawReply& r) {
+             r.rows = {row("/a.docx"), row("/b"), row("/a.docx")};
+         })},
+        {"the same path by other components", with([](RawReply& r) {
+             r.rows = {row("/d//a"), row("/d/a")};
+         })},
+        {"application 11", with([](RawReply& r) { r.rows = {row("/a", 11)}; })},
+        {"flags 4", with([](RawReply& r) {
+             auto bytes = r.bytes();
+             r.tail = {};
+             r.rows.clear();
+             r.count = 1;
+             r.tail.assign(bytes.begin() + 25, bytes.end());
+             r.tail.back() = 4;
+         })},
+        {"one byte after the last entry", with([](RawReply& r) { r.tail = {0}; })},
+        {"an entry cut short", with([](RawReply& r) { r.cut = r.bytes().size() - 1; })},
+        {"a count with no entries behind it", with([](RawReply& r) { r.count = 2; })},
+        {"an odd path field", with([](RawReply& r) {
+             r.rows.clear();
+             r.count = 1;
+             r.tail = {3, 0, 0, 0, 'a', 0, 'b', 0};
+             r.tail.insert(r.tail.end(), 18, 0);
+         })},
+        {"a path field of 0 bytes", with([](RawReply& r) {
+             r.rows.clear();
+             r.count = 1;
+             r.tail = {0, 0, 0, 0};
+             r.tail.insert(r.tail.end(), 18, 0);
+         })},
+        {"another job's id", with([](RawReply& r) { r.id = 10; })},
+        {"more applied than asked", with([](RawReply& r) { r.applied = 2; })},
+        {"Ok without every action", with([](RawReply& r) { r.applied = 0; })},
+        {"7 bytes", with([](RawReply& r) { r.cut = 7; })},
+    };
+    const Job job = job_of(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply got = accept_reply(job, c.raw.bytes());
+        EXPECT_EQ(got.status, ReplyStatus::Incomplete);
+        EXPECT_EQ(got.id, 9u);
+        EXPECT_EQ(got.applied, 0u);
+        EXPECT_TRUE(got.rows.empty());
+    }
+    auto header = RawReply{}.bytes();
+    header[4] = 2;
+    EXPECT_EQ(accept_reply(job, header).status, ReplyStatus::Incomplete);
+}
+
+TEST(BrokerRecentsReply, GoodReplies) {
+    RawReply ok;
+    Reply got = accept_reply(job_of(1), ok.bytes());
+    EXPECT_EQ(got, (Reply{{row("/a.docx")}, 9, 1, ReplyStatus::Ok}));
+
+    // A broker failure after some actions carries its count and no rows.
+    RawReply broker;
+    broker.status = 1;
+    broker.rows.clear();
+    broker.applied = 1;
+    EXPECT_EQ(accept_reply(job_of(3), broker.bytes()), (Reply{{}, 9, 1, ReplyStatus::Broker}));
+
+    RawReply limit;
+    limit.status = 3;
+    limit.rows.clear();
+    limit.applied = 0;
+    EXPECT_EQ(accept_reply(job_of(0), limit.bytes()).status, ReplyStatus::Limit);
+
+    // The worker's own encoder makes what the checks take.
+    Reply full{{}, 5, 256, ReplyStatus::Ok};
+    for (int i = 0; i < 200; ++i) full.rows.push_back(row("/документ-" + std::to_string(i) + ".docx", i % 11));
+    auto bytes = encode_reply(full);
+    ASSERT_TRUE(bytes.has_value());
+    Job many = job_of(256, 5);
+    EXPECT_EQ(accept_reply(many, *bytes), full);
+}
+
+TEST(BrokerRecentsJob, JobsThatCannotBeEncoded) {
+    struct Case {
+        const char* name;
+        Job job;
+    };
+    auto with_path = [](std::string path) {
+        Job j = job_of(0);
+        j.actions.push_back(action::Remove{path});
+        return j;
+    };
+    std::vector<Case> cases = {
+        {"id 0", job_of(1, 0)},
+        {"257 actions", job_of(257)},
+        {"a tab", with_path("/a\tb")},
+        {"a line feed", with_path("/a\nb")},
+        {"a carriage return", with_path("/a\rb")},
+        {"an empty path", with_path("")},
+        {"not UTF-8", with_path("/a\xFF")},
+        {"a path over 65,536 bytes as UTF-16", with_path("/" + std::string(40'000, 'a'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto got = encode_request(c.job);
+        ASSERT_FALSE(got.has_value());
+        EXPECT_EQ(got.error().text, "invalid broker recents frame");
+    }
+    // An empty list only asks for the broker's list; 256 actions fit.
+    for (std::size_t n : {0u, 256u}) {
+        auto bytes = encode_request(job_of(n));
+        ASSERT_TRUE(bytes.has_value()) << n;
+        auto back = decode_request(*bytes);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, job_of(n));
+    }
+    Job mixed{"/профиль", {action::Touch{row("/a.docx")}, action::Pin{row("/b.xlsx", 1)}, action::Remove{"/c"}}, 77};
+    auto bytes = encode_request(mixed);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(decode_request(*bytes).value(), mixed);
+}
+
+TEST(BrokerRecentsJob, Titles) {
+    struct Case {
+        const char* path;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"/d/report.final.docx", "report.final"},
+        {"/d/.profile", ".profile"},
+        {"/d/plain", "plain"},
+        {"/d.x/name", "name"},
+        {"/d/", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(title_of(c.path), c.title) << c.path;
+}
+
+}  // namespace
