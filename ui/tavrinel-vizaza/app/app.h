@@ -1142,6 +1142,10 @@ struct App {
     std::optional<std::string> sort_cols(grid::Range range, std::span<const SortLevel> levels, bool case_sensitive);
     // Shows and hides the rows of the sheet's autofilter by its value lists.
     std::optional<std::string> apply_filter(std::uint32_t sheet);
+    // Takes the sheet's filter from the workbook again.
+    void reload_filter(std::uint32_t sheet);
+    // The range a new filter covers (the sheet's filter when it has one).
+    std::expected<grid::Range, std::string> filter_region() const;
     std::optional<std::string> request_sort(std::uint8_t action);
     std::optional<grid::Range> sort_expansion() const;
     std::optional<std::string> answer_sort_warn(SortAnswer answer);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tavrinel-ui/menu.h"
+#include "tavrinel-vizaza/app/filter.h"
 #include "tavrinel-vizaza/bridge/side_model.h"
 #include "tavrinel-vizaza/model/edit.h"
 
@@ -61,11 +62,6 @@ struct AdvFilterDialog {
 
 // The condition the custom dialog's OK hands on, or the error that keeps it open.
 std::expected<book::FilterCond, std::string> custom_filter_cond(const CustomFilterDialog& dialog);
-
-namespace filter {
-// A condition in words, for the notice.
-std::string describe_cond(const book::FilterCond& cond);
-}  // namespace filter
 
 // The dialogs' frame steps; nothing while their record is absent.
 void custom_filter_frame(App& app, Pass& pass);

@@ -41,12 +41,12 @@ TEST(TopTenDialog, CountsAndBounds) {
         {"101", true, "Число — от 1 до 100", ""},
         {"много", false, "Введите число элементов или процентов", ""},
         {"", false, "Введите число элементов или процентов", ""},
-        {"2,5", false, "", "set_filter_cond(0, первые 3 элементов)"},
+        {"2,5", false, "", "set_filter_cond(0, первые 3)"},
         {"-2,5", true, "Число — от 1 до 100", ""},
-        {" 500 ", false, "", "set_filter_cond(0, первые 500 элементов)"},
+        {" 500 ", false, "", "set_filter_cond(0, первые 500)"},
         {"100", true, "", "set_filter_cond(0, первые 100 %)"},
         {"1", true, "", "set_filter_cond(0, первые 1 %)"},
-        {"1,5", false, "", "set_filter_cond(0, первые 2 элементов)"},
+        {"1,5", false, "", "set_filter_cond(0, первые 2)"},
         {"1e400", false, "Введите число элементов или процентов", ""},
         {"inf", true, "Введите число элементов или процентов", ""},
         {"1e-300", false, "Число — от 1 до 500", ""},
@@ -84,14 +84,14 @@ TEST(CustomFilterDialog, ConditionsHandedOn) {
         std::string notice;
         std::string call;
     } cases[] = {
-        {"a", "", 2, 5, true, "", "set_filter_cond(1, больше «a»)"},
-        {" a ", "   ", 2, 5, false, "", "set_filter_cond(1, больше «a»)"},
-        {"a", "b", 2, 5, false, "", "set_filter_cond(1, больше «a» или меньше или равно «b»)"},
-        {"10", " 20", 3, 4, true, "", "set_filter_cond(1, больше или равно «10» и меньше «20»)"},
+        {"a", "", 2, 5, true, "", "set_filter_cond(1, больше a)"},
+        {" a ", "   ", 2, 5, false, "", "set_filter_cond(1, больше a)"},
+        {"a", "b", 2, 5, false, "", "set_filter_cond(1, больше a или меньше или равно b)"},
+        {"10", " 20", 3, 4, true, "", "set_filter_cond(1, больше или равно 10 и меньше 20)"},
         {"", "b", 0, 0, true, "Введите значение первого условия", ""},
         {"  ", "", 0, 0, true, "Введите значение первого условия", ""},
         // An index out of the table reads as its place among the twelve.
-        {"x", "", 13, 0, true, "", "set_filter_cond(1, не равно «x»)"},
+        {"x", "", 13, 0, true, "", "set_filter_cond(1, не равно x)"},
     };
     for (const Case& c : cases) {
         App a = blank_app();
