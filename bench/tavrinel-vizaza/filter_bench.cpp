@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app_fixture.h"
 #include "median.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/filter_tree.h"
@@ -18,14 +19,7 @@ constexpr int ROUNDS = 5;
 constexpr std::uint32_t ROWS = 1'000'000;
 constexpr std::uint32_t TEXTS = 1'000;
 
-app::App make_app() {
-    auto a = app::App::make();
-    if (!a) {
-        std::fprintf(stderr, "%s\n", a.error().c_str());
-        std::exit(1);
-    }
-    return std::move(*a);
-}
+using bench::make_app;
 
 std::string text_of(std::uint32_t i) {
     return "город " + std::to_string(i * 7919u % TEXTS);
