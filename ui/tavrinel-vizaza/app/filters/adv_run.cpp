@@ -2,6 +2,7 @@
 // place or copied elsewhere, and clearing the last in-place run.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <variant>
 
@@ -83,6 +84,23 @@ bool holds(const book::Book& book, std::uint32_t sheet, std::uint32_t row, const
     if (op == ">") return a > b;
     if (op == "<=") return a <= b;
     return a >= b;
+}
+
+// Runs `change` on the sheet's rows between two copies of the workbook and
+// records them as one step; nothing is recorded when it fails.
+std::optional<std::string> in_one_step(App& app, std::uint32_t sheet, const std::function<book::Result<>()>& change) {
+    if (!app.commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
+    auto before = book::keep(app.book);
+    if (!before) return std::string(NO_COPY_TEXT);
+    if (auto done = change(); !done) {
+        app.load_layout(sheet);
+        return done.error();
+    }
+    auto after = book::keep(app.book);
+    app.load_layout(sheet);
+    if (!after) return std::string(NO_COPY_TEXT);
+    app.push_step(step::WholeBook{std::move(*before), std::move(*after), sheet, sheet});
+    return std::nullopt;
 }
 
 }  // namespace
@@ -226,10 +244,8 @@ std::expected<std::size_t, std::string> App::run_adv_filter(const AdvFilterDialo
         if (auto failed = apply(std::move(edits))) return std::unexpected(std::move(*failed));
         return selected->size();
     }
-    if (!commit_edit(0, 0)) return std::unexpected(std::string(FINISH_EDIT_TEXT));
-    auto before = book::keep(book);
-    if (!before) return std::unexpected(std::string(NO_COPY_TEXT));
-    if (cut.last_row > cut.first_row) {
+    const auto change = [&]() -> book::Result<> {
+        if (cut.last_row <= cut.first_row) return {};
         // One call for the whole list: each call refreshes the sheet's rows.
         std::vector<std::uint32_t> hide;
         auto next = selected->begin();
@@ -239,15 +255,9 @@ std::expected<std::size_t, std::string> App::run_adv_filter(const AdvFilterDialo
             else
                 hide.push_back(row);
         }
-        if (auto done = book.set_hidden_rows(sheet, cut.first_row + 1, cut.last_row, hide); !done) {
-            load_layout(sheet);
-            return std::unexpected(done.error());
-        }
-    }
-    auto after = book::keep(book);
-    load_layout(sheet);
-    if (!after) return std::unexpected(std::string(NO_COPY_TEXT));
-    push_step(step::WholeBook{std::move(*before), std::move(*after), sheet, sheet});
+        return book.set_hidden_rows(sheet, cut.first_row + 1, cut.last_row, hide);
+    };
+    if (auto failed = in_one_step(*this, sheet, change)) return std::unexpected(std::move(*failed));
     adv_last = std::pair{sheet, cut};
     return selected->size();
 }
@@ -255,18 +265,11 @@ std::expected<std::size_t, std::string> App::run_adv_filter(const AdvFilterDialo
 std::expected<bool, std::string> App::clear_adv_filter() {
     if (!adv_last || adv_last->first != active_sheet) return false;
     const auto [sheet, list] = *adv_last;
-    if (!commit_edit(0, 0)) return std::unexpected(std::string(FINISH_EDIT_TEXT));
-    auto before = book::keep(book);
-    if (!before) return std::unexpected(std::string(NO_COPY_TEXT));
-    if (list.last_row > list.first_row)
-        if (auto done = book.set_hidden(sheet, true, list.first_row + 1, list.last_row, false); !done) {
-            load_layout(sheet);
-            return std::unexpected(done.error());
-        }
-    auto after = book::keep(book);
-    load_layout(sheet);
-    if (!after) return std::unexpected(std::string(NO_COPY_TEXT));
-    push_step(step::WholeBook{std::move(*before), std::move(*after), sheet, sheet});
+    const auto change = [&]() -> book::Result<> {
+        if (list.last_row <= list.first_row) return {};
+        return book.set_hidden(sheet, true, list.first_row + 1, list.last_row, false);
+    };
+    if (auto failed = in_one_step(*this, sheet, change)) return std::unexpected(std::move(*failed));
     adv_last.reset();
     return true;
 }
