@@ -94,6 +94,8 @@ void App::sync_cols() {
     col_axes.resize(n, new_col_axis());
     row_axes.resize(n, new_row_axis());
     merges.resize(n);
+    for (std::size_t s = filters.size(); s < n; ++s)
+        filters.push_back(filter::load_book_filter(book, static_cast<std::uint32_t>(s)));
     filters.resize(n);
     freezes.resize(n, {0, 0});
     cond_rules.resize(n);
@@ -283,7 +285,10 @@ void App::load_layout(std::uint32_t sheet) {
 
 void App::reload_vizaza() {
     sync_cols();
-    for (std::uint32_t s = 0; s < merges.size(); ++s) load_layout(s);
+    for (std::uint32_t s = 0; s < merges.size(); ++s) {
+        reload_filter(s);
+        load_layout(s);
+    }
 }
 
 std::uint32_t App::last_sheet() const {

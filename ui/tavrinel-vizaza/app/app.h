@@ -528,6 +528,11 @@ struct App {
     // before and after it; `setter` names it outside a command.
     void change_filter(std::string_view setter, std::uint32_t sheet, std::uint32_t first_row, std::uint32_t last_row,
                        const std::function<std::optional<std::pair<FilterState, FilterState>>()>& action);
+    // A filter command: runs `raw` between two captures of the sheet's filter
+    // and pushes one step named `name` when they differ; a failure puts the
+    // captured state back (app/filter_commands.cpp).
+    std::optional<std::string> change_filter(std::string_view name, WithoutFilter without,
+                                             const std::function<std::optional<std::string>()>& raw);
 
     // Operations the commands reach (app/operations.cpp).
     // Copying and pasting (app/copy_paste.cpp, app/clipboard_panel.cpp).
@@ -696,11 +701,55 @@ struct App {
     std::optional<AdvFilterDialog> adv_filter;
     // Prefilled from the column's condition when it suits the mode.
     void open_custom_filter(std::uint32_t column, bool top_ten);
-    std::optional<std::string> set_filter_cond(std::uint32_t column, const book::FilterCond& cond);
+    // Autofilter commands on the active sheet, each one undo step at most
+    // (app/filter_commands.cpp); columns are absolute. No condition clears
+    // the column; a show flag shows the texts given, else hides them; no
+    // list stands for every text of the column.
+    std::optional<std::string> toggle_filter();
+    std::optional<std::string> filter_by_cell();
+    std::optional<std::string> reapply_filter();
+    std::optional<std::string> set_filter_cond(std::uint32_t column, const std::optional<book::FilterCond>& cond);
+    std::optional<std::string> set_filter_value(std::uint32_t column, const std::optional<std::string>& text,
+                                                bool show);
+    std::optional<std::string> set_filter_many(std::uint32_t column,
+                                               const std::optional<std::vector<std::string>>& texts, bool show);
+    std::optional<std::string> set_filter_only(std::uint32_t column, const std::vector<std::string>& texts);
+    std::optional<std::string> clear_filter_conditions();
+    std::optional<std::string> filter_by_average(std::uint32_t column, bool above);
+    // The same changes with no undo record, a failure left in place.
+    std::optional<std::string> toggle_filter_raw();
+    std::optional<std::string> filter_by_cell_raw();
+    std::optional<std::string> set_filter_cond_raw(std::uint32_t column, const std::optional<book::FilterCond>& cond);
+    std::optional<std::string> set_filter_values_raw(std::uint32_t column,
+                                                     const std::optional<std::vector<std::string>>& texts, bool show);
+    std::optional<std::string> set_filter_value_raw(std::uint32_t column, const std::optional<std::string>& text,
+                                                    bool show);
+    std::optional<std::string> clear_filter_conditions_raw();
+
+    // A filter column's distinct texts with their counts (numbers, texts,
+    // then the empty text), its date texts and its colours, on the active
+    // sheet (app/filter_values.cpp). Hidden rows count among the values; the
+    // colours skip them unless the column filters itself.
+    mutable std::optional<ValuesCache> values_cache;
+    std::shared_ptr<const FilterValues> filter_values_cached(std::uint32_t column) const;
+    FilterValues filter_values(std::uint32_t column) const;
+    std::shared_ptr<const FilterDates> filter_value_dates(std::uint32_t column) const;
+    std::vector<FilterColor> filter_colors(std::uint32_t column, bool font) const;
+    ValuesCache compute_filter_values(std::uint32_t column) const;
     // The current region in the list range, the other fields empty.
     void open_adv_filter();
     // The number of rows selected, or why none were.
     std::expected<std::size_t, std::string> run_adv_filter(const AdvFilterDialog& dialog);
+    // The list rows (absolute, ascending) the criteria select; no criteria
+    // select every row (app/filters/adv_run.cpp).
+    std::expected<std::vector<std::uint32_t>, std::string> adv_matches(const grid::Range& list,
+                                                                       const std::optional<grid::Range>& criteria,
+                                                                       bool unique) const;
+    // Shows the rows the last in-place advanced filter of the active sheet
+    // hid, as one step; false when there was none.
+    std::expected<bool, std::string> clear_adv_filter();
+    // The sheet and list range of the last in-place advanced filter.
+    std::optional<std::pair<std::uint32_t, grid::Range>> adv_last;
 
     // What-if tools (app/what_if/): the data table, goal seek and the
     // solver, each run one whole-workbook step; the solver's model is kept
@@ -1142,6 +1191,10 @@ struct App {
     std::optional<std::string> sort_cols(grid::Range range, std::span<const SortLevel> levels, bool case_sensitive);
     // Shows and hides the rows of the sheet's autofilter by its value lists.
     std::optional<std::string> apply_filter(std::uint32_t sheet);
+    // Takes the sheet's filter from the workbook again.
+    void reload_filter(std::uint32_t sheet);
+    // The range a new filter covers (the sheet's filter when it has one).
+    std::expected<grid::Range, std::string> filter_region() const;
     std::optional<std::string> request_sort(std::uint8_t action);
     std::optional<grid::Range> sort_expansion() const;
     std::optional<std::string> answer_sort_warn(SortAnswer answer);

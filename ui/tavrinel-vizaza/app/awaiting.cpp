@@ -33,15 +33,5 @@ std::optional<std::string> App::paste_special_interactive(std::uint8_t what, std
                                               std::to_string(skip_blanks) + ", " + std::to_string(transpose));
     return std::string(NOT_BUILT_TEXT) + "paste_special_interactive";
 }
-std::optional<std::string> App::set_filter_cond(std::uint32_t column, const book::FilterCond& cond) {
-    awaiting("set_filter_cond", std::to_string(column) + ", " + filter::describe_cond(cond));
-    return std::string(NOT_BUILT_TEXT) + "set_filter_cond";
-}
-
-std::expected<std::size_t, std::string> App::run_adv_filter(const AdvFilterDialog& d) {
-    awaiting("run_adv_filter", d.list.text + ", " + d.criteria.text + ", " + (d.copy ? d.destination.text : "-") +
-                                   (d.unique ? ", unique" : ""));
-    return std::unexpected(std::string(NOT_BUILT_TEXT) + "run_adv_filter");
-}
 
 }  // namespace tavrinel_vizaza::app

@@ -335,6 +335,20 @@ struct Handlers {
         return {};
     }
     Outcome operator()(const cmd::Subtotals&) const { return app.open_subtotals(); }
+    Outcome operator()(const cmd::Filter&) const { return app.toggle_filter(); }
+    Outcome operator()(const cmd::FilterByCell&) const { return app.filter_by_cell(); }
+    Outcome operator()(const cmd::ReapplyFilter&) const { return app.reapply_filter(); }
+    // An in-place advanced filter goes first; without one, the autofilter's conditions.
+    Outcome operator()(const cmd::ClearFilter&) const {
+        const std::expected<bool, std::string> cleared = app.clear_adv_filter();
+        if (!cleared) return cleared.error();
+        if (*cleared) return {};
+        return app.clear_filter_conditions();
+    }
+    Outcome operator()(const cmd::AdvancedFilter&) const {
+        app.open_adv_filter();
+        return {};
+    }
     Outcome operator()(const cmd::Consolidate&) const {
         app.open_consolidate();
         return {};

@@ -64,26 +64,29 @@ void heap(const book::Kept& copy, memory::Counter& c) {
 }
 
 void heap(const AutoFilter& f, memory::Counter& c) {
-    tree(f.values.size(), VALUE_LIST_ENTRY, c);
-    for (const auto& [col, set] : f.values) {
+    tree(f.hidden_texts.size(), VALUE_LIST_ENTRY, c);
+    for (const auto& [col, set] : f.hidden_texts) {
         tree(set.size(), SET_TEXT_ENTRY, c);
         for (const auto& t : set) text(t, c);
     }
-    tree(f.columns.size(), COLUMN_ENTRY, c);
+    tree(f.none_selected.size(), COLUMN_ENTRY, c);
     tree(f.conds.size(), COND_ENTRY, c);
-    for (const auto& [col, cond] : f.conds) {
-        if (cond.first) text(*cond.first, c);
-        if (cond.second) text(*cond.second, c);
-    }
+    for (const auto& [col, cond] : f.conds)
+        if (const auto* custom = std::get_if<book::filter::Custom>(&cond)) {
+            text(custom->text1, c);
+            if (custom->text2) text(*custom->text2, c);
+        }
 }
 
 void heap(const FilterState& s, memory::Counter& c) {
     if (s.filter) heap(*s.filter, c);
-    tree(s.selected.size(), VALUE_LIST_ENTRY, c);
-    for (const auto& [col, list] : s.selected) {
+    tree(s.values.size(), VALUE_LIST_ENTRY, c);
+    for (const auto& [col, list] : s.values) {
         buffer(list, TEXT_ENTRY, c);
         for (const auto& t : list) text(t, c);
     }
+    tree(s.dates.size(), VALUE_LIST_ENTRY, c);
+    for (const auto& [col, list] : s.dates) buffer(list, LINE_SIZE, c);
     buffer(s.hidden_rows, LINE_SIZE, c);
 }
 

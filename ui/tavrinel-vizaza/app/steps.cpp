@@ -95,27 +95,12 @@ void App::push_step(Step step) {
     dirty = true;
 }
 
-FilterState FilterState::capture(const book::Book& book, std::uint32_t sheet, std::uint32_t first_row,
-                                 std::uint32_t last_row, std::optional<AutoFilter> filter) {
-    FilterState s;
-    s.filter = std::move(filter);
-    last_row = std::min(last_row, LAST_ROW);
-    if (first_row <= last_row) s.hidden_rows = book::hidden_lines(book, sheet, true, first_row, last_row);
-    return s;
-}
-
 book::Result<> step::Hidden::undo(book::Book& book) const {
     if (rows) return book.set_hidden_rows(sheet, first, last, was_hidden);
     if (auto r = book.set_hidden(sheet, false, first, last, false); !r) return r;
     for (std::uint32_t line : was_hidden)
         if (auto r = book.set_hidden(sheet, false, line, line, true); !r) return r;
     return {};
-}
-
-book::Result<> FilterState::restore(book::Book& book, std::uint32_t sheet, std::uint32_t first_row,
-                                    std::uint32_t last_row) const {
-    if (last_row < first_row) return {};
-    return book.set_hidden_rows(sheet, first_row, last_row, hidden_rows);
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tavrinel-ffi/tavrinel.h"
+#include "tavrinel-vizaza/app/filter.h"
 #include "tavrinel-vizaza/bridge/cells.h"
 #include "tavrinel-vizaza/bridge/core.h"
 #include "tavrinel-vizaza/bridge/edits.h"
@@ -57,34 +58,27 @@ struct Edit {
 
 using NoteText = book::Note;
 
-// The window's view of a sheet's autofilter and of one captured filter
-// state, as far as the history keeps and weighs them.
-struct FilterCond {
-    std::uint8_t op = 0;
-    std::optional<std::string> first;
-    std::optional<std::string> second;
-    bool operator==(const FilterCond&) const = default;
-};
+class Cancel;
 
-struct AutoFilter {
-    grid::Range range;
-    std::map<std::uint32_t, std::set<std::string>> values;
-    std::set<std::uint32_t> columns;
-    std::map<std::uint32_t, FilterCond> conds;
-    bool operator==(const AutoFilter&) const = default;
-};
-
+// A sheet's filter as it was: the window's form, the workbook's value lists
+// (an empty list selects nothing) and date groups per column, and which of
+// the recorded rows were hidden.
 struct FilterState {
     std::optional<AutoFilter> filter;
-    std::map<std::uint32_t, std::vector<std::string>> selected;
+    std::map<std::uint32_t, std::vector<std::string>> values;
+    // Kept beside `values` so a column filtered by dates alone comes back
+    // with its dates rather than showing nothing.
+    std::map<std::uint32_t, std::vector<std::uint32_t>> dates;
     std::vector<std::uint32_t> hidden_rows;
 
-    // The hidden rows of first..last as the workbook has them now.
+    // Never fails: a refused query leaves out that column or row.
     static FilterState capture(const book::Book& book, std::uint32_t sheet, std::uint32_t first_row,
                                std::uint32_t last_row, std::optional<AutoFilter> filter);
-    // Shows first..last, then hides the rows the state had hidden.
-    book::Result<> restore(book::Book& book, std::uint32_t sheet, std::uint32_t first_row,
-                           std::uint32_t last_row) const;
+    // Puts the workbook's filter and the rows' hidden state back; the
+    // window's `filters` entry is the caller's. Also runs on the undo
+    // worker, which passes its cancel flag.
+    book::Result<> restore(book::Book& book, std::uint32_t sheet, std::uint32_t first_row, std::uint32_t last_row,
+                           const Cancel* cancel = nullptr) const;
     bool operator==(const FilterState&) const = default;
 };
 

@@ -87,6 +87,7 @@ void App::replay(Step& step, bool redo) {
     ++edit_revision;
     const auto settle_lines = [&](std::uint32_t sheet, bool rows, std::uint32_t first, std::uint32_t count) {
         load_layout(sheet);
+        reload_filter(sheet);
         active_sheet = std::min(sheet, last_sheet());
         if (rows) {
             anchor = {first, 0};

@@ -3,6 +3,7 @@
 // change goes through it; changes drop its caches first and count up its
 // generation, so (id, generation) names one state of the contents.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -250,6 +251,18 @@ class Book {
     Result<> set_filter_values(std::uint32_t sheet, std::uint32_t col, std::span<const std::string> values);
     // Packed year * 10000 + month * 100 + day.
     std::vector<std::uint32_t> filter_dates(std::uint32_t sheet, std::uint32_t col) const;
+    // No range removes the sheet's autofilter.
+    Result<> set_autofilter(std::uint32_t sheet, const std::optional<grid::Range>& range);
+    Result<> set_filter_dates(std::uint32_t sheet, std::uint32_t col, std::span<const std::uint32_t> packed);
+    // A value filter that shows no value.
+    Result<> set_filter_none_selected(std::uint32_t sheet, std::uint32_t col);
+    // Whether the column has a value or date list filter (read only in the kernel).
+    bool filter_value_list(std::uint32_t sheet, std::uint32_t col) const;
+    // Whether the row passes every column of the sheet's filter; true without one.
+    bool filter_row_visible(std::uint32_t sheet, std::uint32_t row) const;
+    // Year, month and day of a cell the kernel reads as a date.
+    std::optional<std::array<std::int32_t, 3>> cell_date(std::uint32_t sheet, std::uint32_t row,
+                                                         std::uint32_t col) const;
     std::optional<Comment> comment(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) const;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> comments(std::uint32_t sheet) const;
     // No text (or an empty one) removes the note.

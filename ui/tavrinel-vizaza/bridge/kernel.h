@@ -81,6 +81,12 @@ struct Kernel {
     decltype(&tavrinel_book_set_filter_values) set_filter_values = &tavrinel_book_set_filter_values;
     decltype(&tavrinel_book_filter_date_count) filter_date_count = &tavrinel_book_filter_date_count;
     decltype(&tavrinel_book_filter_date) filter_date = &tavrinel_book_filter_date;
+    decltype(&tavrinel_book_set_autofilter) set_autofilter = &tavrinel_book_set_autofilter;
+    decltype(&tavrinel_book_set_filter_dates) set_filter_dates = &tavrinel_book_set_filter_dates;
+    decltype(&tavrinel_book_set_filter_none_selected) set_filter_none_selected =
+        &tavrinel_book_set_filter_none_selected;
+    decltype(&tavrinel_book_filter_row_visible) filter_row_visible = &tavrinel_book_filter_row_visible;
+    decltype(&tavrinel_book_cell_date) cell_date = &tavrinel_book_cell_date;
     decltype(&tavrinel_book_comment) comment = &tavrinel_book_comment;
     decltype(&tavrinel_book_comment_count) comment_count = &tavrinel_book_comment_count;
     decltype(&tavrinel_book_comment_at) comment_at = &tavrinel_book_comment_at;

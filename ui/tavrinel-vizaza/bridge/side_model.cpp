@@ -170,6 +170,41 @@ std::optional<FilterCond> Book::filter_cond(std::uint32_t sheet, std::uint32_t c
     }
 }
 
+Result<> Book::set_autofilter(std::uint32_t sheet, const std::optional<grid::Range>& range) {
+    invalidate();
+    const grid::Range r = range.value_or(grid::Range{});
+    return status(
+        kernel().set_autofilter(handle_, sheet, range ? 1 : 0, r.first_row, r.first_col, r.last_row, r.last_col));
+}
+
+Result<> Book::set_filter_dates(std::uint32_t sheet, std::uint32_t col, std::span<const std::uint32_t> packed) {
+    invalidate();
+    if (packed.size() > UINT32_MAX) return std::unexpected(std::string("слишком много дат / too many dates"));
+    return status(kernel().set_filter_dates(handle_, sheet, col, packed.empty() ? nullptr : packed.data(),
+                                            static_cast<std::uint32_t>(packed.size())));
+}
+
+Result<> Book::set_filter_none_selected(std::uint32_t sheet, std::uint32_t col) {
+    invalidate();
+    return status(kernel().set_filter_none_selected(handle_, sheet, col));
+}
+
+bool Book::filter_value_list(std::uint32_t sheet, std::uint32_t col) const {
+    TavrinelFilterCond r{};
+    return handle_ && kernel().filter_cond(handle_, sheet, col, &r) == 0 && r.kind == 1;
+}
+
+bool Book::filter_row_visible(std::uint32_t sheet, std::uint32_t row) const {
+    return !handle_ || kernel().filter_row_visible(handle_, sheet, row) != 0;
+}
+
+std::optional<std::array<std::int32_t, 3>> Book::cell_date(std::uint32_t sheet, std::uint32_t row,
+                                                           std::uint32_t col) const {
+    std::array<std::int32_t, 3> d{};
+    if (!handle_ || kernel().cell_date(handle_, sheet, row, col, &d[0], &d[1], &d[2]) != 0) return std::nullopt;
+    return d;
+}
+
 Result<> Book::set_filter_cond(std::uint32_t sheet, std::uint32_t col, const std::optional<FilterCond>& cond) {
     invalidate();
     TavrinelFilterCond r{};

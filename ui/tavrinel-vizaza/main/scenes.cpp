@@ -187,7 +187,8 @@ struct Script {
         }
         SCENE_TRY(widths({{0, 96}, {1, 112}, {2, 104}, {3, 104}}));
         SCENE_TRY(select("A1"));
-        return waits_for("App::toggle_filter");
+        if (auto failed = app().toggle_filter()) return std::unexpected(std::move(*failed));
+        return waits_for("App::open_filter_menu");
     }
     // The small budget of the protection scenes, its amounts unlocked.
     Step budget() {
@@ -632,7 +633,8 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              SCENE_TRY(s.select("A2"));
              SCENE_TRY(s.paste_text(CITIES));
              SCENE_TRY(s.select("A1"));
-             return waits_for("App::toggle_filter");
+             if (auto failed = s.app().toggle_filter()) return std::unexpected(std::move(*failed));
+             return waits_for("App::open_filter_menu");
          }},
         {"f4-date-tree", [](Script& s) -> Step { return s.invoices(); }},
         {"f4-color-filter", [](Script& s) -> Step { return s.invoices(); }},

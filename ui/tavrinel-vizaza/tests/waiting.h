@@ -36,8 +36,6 @@ inline std::optional<int> awaited_operation(std::string_view call) {
         {"templates::apply", FILES},                // built-in templates
         {"open_note", RULES},                       // cell notes
         {"open_spelling", SPELLING},                //
-        {"set_filter_cond", FILTERS},               // the custom and top-ten filter's work
-        {"run_adv_filter", FILTERS},                // the advanced filter's work
     };
     const auto found = rows.find(call.substr(0, call.find('(')));
     if (found == rows.end()) return std::nullopt;

@@ -140,7 +140,7 @@ struct Replay {
         const FilterState* state = redo ? s.after.get() : s.before.get();
         in.shared.done.fetch_add(1);
         if (!state) return std::nullopt;
-        if (auto r = state->restore(book, s.sheet, s.first_row, s.last_row); !r) return r.error();
+        if (auto r = state->restore(book, s.sheet, s.first_row, s.last_row, &in.cancel); !r) return r.error();
         if (s.sheet >= out.filters.size()) out.filters.resize(s.sheet + 1);
         out.filters[s.sheet] = state->filter;
         out.sheet = s.sheet;

@@ -71,7 +71,11 @@ std::optional<std::string> App::move_block(std::uint32_t source_sheet, const gri
         !moved)
         return moved.error();
     load_layout(source_sheet);
-    if (destination_sheet != source_sheet) load_layout(destination_sheet);
+    reload_filter(source_sheet);
+    if (destination_sheet != source_sheet) {
+        load_layout(destination_sheet);
+        reload_filter(destination_sheet);
+    }
     // Without a copy after it the move stays, unrecorded, and says so.
     auto after = book::keep(book);
     if (!after) return std::string(NO_COPY_TEXT);

@@ -122,25 +122,6 @@ std::expected<book::FilterCond, std::string> custom_filter_cond(const CustomFilt
     return book::FilterCond{std::move(c)};
 }
 
-namespace filter {
-
-std::string describe_cond(const book::FilterCond& cond) {
-    if (const auto* c = std::get_if<book::filter::Custom>(&cond)) {
-        std::string text = std::string(op_label(c->op1)) + " «" + c->text1 + "»";
-        if (c->text2)
-            text +=
-                std::string(c->match_all ? " и " : " или ") + std::string(op_label(c->op2)) + " «" + *c->text2 + "»";
-        return text;
-    }
-    if (const auto* t = std::get_if<book::filter::Top10>(&cond))
-        return std::string(t->top ? "первые " : "последние ") + grid::format_ru_places(t->value, 10) +
-               (t->percent ? " %" : " элементов");
-    if (std::holds_alternative<book::filter::Dynamic>(cond)) return "по дате";
-    return "по цвету";
-}
-
-}  // namespace filter
-
 void App::open_custom_filter(std::uint32_t column, bool top_ten) {
     CustomFilterDialog d;
     d.column = column;

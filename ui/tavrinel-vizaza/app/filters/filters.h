@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tavrinel-ui/menu.h"
+#include "tavrinel-vizaza/app/filter.h"
 #include "tavrinel-vizaza/bridge/side_model.h"
 #include "tavrinel-vizaza/model/edit.h"
 
@@ -62,10 +63,20 @@ struct AdvFilterDialog {
 // The condition the custom dialog's OK hands on, or the error that keeps it open.
 std::expected<book::FilterCond, std::string> custom_filter_cond(const CustomFilterDialog& dialog);
 
-namespace filter {
-// A condition in words, for the notice.
-std::string describe_cond(const book::FilterCond& cond);
-}  // namespace filter
+inline constexpr std::string_view ADV_LIST_TEXT = "Укажите исходный диапазон, например A1:D20";
+inline constexpr std::string_view ADV_LIST_ROWS_TEXT = "В исходном диапазоне нужны заголовки и хотя бы одна строка";
+inline constexpr std::string_view ADV_CRITERIA_TEXT = "Диапазон условий не распознан, например F1:G3";
+inline constexpr std::string_view ADV_DESTINATION_TEXT = "Укажите, куда поместить результат, например J1";
+inline constexpr std::string_view ADV_TOO_BIG_TEXT = "Слишком большой результат для одной операции";
+// A copy is one undo step; past this many cell edits it would not be a
+// step of bounded size.
+inline constexpr std::size_t ADV_COPY_MAX_EDITS = 200'000;
+
+namespace adv_filter {
+// The whole text against the whole pattern, ignoring case: "*" any run,
+// "?" one character, "~" makes the next one literal (alone at the end, itself).
+bool wild_match(std::string_view pattern, std::string_view text);
+}  // namespace adv_filter
 
 // The dialogs' frame steps; nothing while their record is absent.
 void custom_filter_frame(App& app, Pass& pass);

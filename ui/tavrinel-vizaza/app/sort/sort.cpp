@@ -157,24 +157,6 @@ std::optional<std::string> App::sort(bool ascending) {
     return sort_rows_ex(r, target->header, std::span(&level, 1), false);
 }
 
-std::optional<std::string> App::apply_filter(std::uint32_t sheet) {
-    if (sheet >= filters.size() || !filters[sheet]) return {};
-    const AutoFilter& f = *filters[sheet];
-    if (f.range.last_row <= f.range.first_row) return {};
-    const std::uint32_t first = f.range.first_row + 1, last = f.range.last_row;
-    std::vector<std::uint32_t> hide;
-    for (std::uint32_t row = first; row <= last; ++row)
-        for (const auto& [col, allowed] : f.values)
-            if (!allowed.contains(book.text(sheet, row, col))) {
-                hide.push_back(row);
-                break;
-            }
-    // Each call refreshes the sheet's row visibility, so all rows go in one.
-    if (auto r = book.set_hidden_rows(sheet, first, last, hide); !r) return r.error();
-    load_layout(sheet);
-    return {};
-}
-
 std::optional<std::string> App::sort_rows_ex(grid::Range range, bool header, std::span<const SortLevel> levels,
                                              bool case_sensitive) {
     if (bulk_job) return std::string(FINISH_JOB_TEXT);

@@ -43,14 +43,18 @@ const SelStats& App::cached_stats() {
 }
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> App::filter_counts() const {
-    if (active_sheet >= book.sheet_count()) return std::nullopt;
-    const std::optional<grid::Range> range = book.autofilter_range(active_sheet);
-    if (!range) return std::nullopt;
-    // The rows under the header; the hidden ones are read in one call.
-    if (range->last_row <= range->first_row) return std::pair<std::uint64_t, std::uint64_t>{0, 0};
-    const std::uint64_t total = range->last_row - range->first_row;
-    const auto hidden = book::hidden_lines(book, active_sheet, true, range->first_row + 1, range->last_row);
-    return std::pair{total - std::min<std::uint64_t>(hidden.size(), total), total};
+    if (active_sheet >= filters.size() || !filters[active_sheet] || !filters[active_sheet]->any_filtered())
+        return std::nullopt;
+    const grid::Range& range = filters[active_sheet]->range;
+    if (range.last_row <= range.first_row) return std::pair<std::uint64_t, std::uint64_t>{0, 0};
+    const std::uint64_t total = range.last_row - range.first_row;
+    std::uint64_t hidden = 0;
+    if (active_sheet < row_axes.size()) {
+        const auto& set = row_axes[active_sheet].hidden;
+        hidden = static_cast<std::uint64_t>(
+            std::distance(set.lower_bound(range.first_row + 1), set.upper_bound(range.last_row)));
+    }
+    return std::pair{total - std::min(hidden, total), total};
 }
 
 namespace status_bar {

@@ -113,6 +113,7 @@ std::optional<std::string> App::shift_raw(const grid::Range& block, bool insert,
         return done.error();
     }
     load_layout(sheet);
+    reload_filter(sheet);
     return {};
 }
 
@@ -194,6 +195,7 @@ std::optional<std::string> App::move_insert(const grid::Range& source, const gri
         }
         auto after = book::keep(book);
         load_layout(sheet);
+        reload_filter(sheet);
         select_block(*this, placed);
         if (!after) return std::string(NO_COPY_TEXT);
         push_step(step::WholeBook{std::move(*before), std::move(*after), sheet, sheet});

@@ -33,6 +33,7 @@ std::optional<std::string> App::insert_lines(bool rows) {
     if (count > MAX_LINES) return std::string(rows ? INSERT_ROWS_LIMIT_TEXT : INSERT_COLS_LIMIT_TEXT);
     if (auto done = book::insert_lines(book, active_sheet, rows, first, count); !done) return done.error();
     load_layout(active_sheet);
+    reload_filter(active_sheet);
     push_step(step::Lines{std::nullopt, active_sheet, first, count, rows, true});
     return {};
 }
@@ -52,6 +53,7 @@ std::optional<std::string> App::delete_lines(bool rows) {
     auto copy = book::keep(book);
     if (auto done = book::delete_lines(book, active_sheet, rows, first, count); !done) return done.error();
     load_layout(active_sheet);
+    reload_filter(active_sheet);
     push_step(step::Lines{std::move(copy), active_sheet, first, count, rows, false});
     extra_areas.clear();
     walk.reset();

@@ -103,6 +103,7 @@ std::expected<std::uint32_t, std::string> App::apply_subtotals(const SubtotalsDi
     }
     auto after = book::keep(book);
     load_layout(sheet);
+    reload_filter(sheet);
     if (!after) return std::unexpected(std::string(NO_COPY_TEXT));
     const bool own = !pending_step_name;
     if (own) pending_step_name = "Промежуточные итоги";

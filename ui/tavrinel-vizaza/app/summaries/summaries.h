@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrinel-vizaza/app/filter.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
 
@@ -20,7 +21,6 @@ inline constexpr std::string_view SUBTOTAL_FUNCTION = "ПРОМЕЖУТОЧНЫ�
 // The subtotals dialog lists at most this many columns.
 inline constexpr std::uint32_t SUBTOTAL_LISTED = 12;
 
-inline constexpr std::string_view SELECT_TABLE_TEXT = "Выделите таблицу с заголовками / select a table with headings";
 inline constexpr std::string_view NEED_DATA_ROW_TEXT =
     "Нужны заголовки и хотя бы одна строка данных / headings and at least one data row are needed";
 inline constexpr std::string_view MARK_TOTAL_COLUMNS_TEXT =

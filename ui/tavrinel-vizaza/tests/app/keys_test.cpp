@@ -301,7 +301,13 @@ TEST(Shortcuts, Table) {
         {C('v'), "Ctrl+V with a pasted text into the editor", editor_holds("aвставка"), [](App& a) { edit(a, "a"); },
          "вставка"},
         {C('p'), "Ctrl+P print", ran("Print")},
-        {CS('L'), "Ctrl+Shift+L filter", ran("Filter")},
+        {CS('L'), "Ctrl+Shift+L filter",
+         [](const App& a, const Requests&) {
+             ASSERT_TRUE(a.filters[0]);
+             EXPECT_EQ(a.filters[0]->range, a.book.autofilter_range(0));
+             EXPECT_EQ(a.filters[0]->range.last_row, 1u);
+         },
+         [](App& a) { ASSERT_FALSE(a.apply({vz::Edit{.input = "Город"}, vz::Edit{.input = "Омск", .row = 1}})); }},
         {C('1'), "Ctrl+1 format cells", ran("FormatCells")},
         {C('b'), "Ctrl+B bold", a1_bold},
         {C('B'), "Ctrl+B in upper case", a1_bold},

@@ -216,6 +216,11 @@ TEST(StatusBar, ProtectionAndFilterItems) {
     EXPECT_FALSE(w.app.filter_counts());
     w.app.switch_sheet(1);
     w.frame();
+    // The saved list selects every text, so no column is filtered yet.
+    ASSERT_TRUE(w.app.filters[1]);
+    EXPECT_FALSE(w.app.filter_counts());
+    w.app.filters[1]->hidden_texts = {{0, {"склад"}}};
+    w.frame();
     ASSERT_TRUE(w.app.filter_counts());
     EXPECT_EQ(*w.app.filter_counts(), (std::pair<std::uint64_t, std::uint64_t>{6, 10}));
     w.app.switch_sheet(2);

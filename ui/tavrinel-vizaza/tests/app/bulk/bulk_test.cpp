@@ -328,6 +328,44 @@ TEST(BulkJobs, UndoingFiveLargeStepsRunsAsAJob) {
     EXPECT_EQ(a.book.input(0, 999, 4), "4999");
 }
 
+// A value filter on column A hiding Тула, recorded as one filter step.
+void filter_step(App& a) {
+    std::vector<Edit> edits{Edit{.input = "Город"}};
+    for (std::uint32_t r = 1; r <= 12; ++r) edits.push_back(Edit{.input = r % 3 ? "Омск" : "Тула", .row = r});
+    ASSERT_FALSE(a.apply(std::move(edits)));
+    ASSERT_TRUE(a.book.set_autofilter(0, grid::Range{0, 0, 12, 0}));
+    ASSERT_TRUE(a.book.set_hidden(0, true, 2, 2, true));
+    a.reload_filter(0);
+    app::FilterState before = app::FilterState::capture(a.book, 0, 1, 12, a.filters[0]);
+    ASSERT_TRUE(a.book.set_filter_values(0, 0, std::vector<std::string>{"Омск"}));
+    a.reload_filter(0);
+    ASSERT_FALSE(a.apply_filter(0));
+    app::FilterState after = app::FilterState::capture(a.book, 0, 1, 12, a.filters[0]);
+    a.change_filter("Фильтр", 0, 1, 12, [&] { return std::optional(std::pair(std::move(before), std::move(after))); });
+}
+
+TEST(BulkJobs, AFilterStepUndoneOnTheWorkerMatchesTheForeground) {
+    auto h = window();
+    App& a = h->app();
+    App b = blank_app();
+    filter_step(a);
+    filter_step(b);
+    ASSERT_EQ(a.undo.size(), 2u);
+    auto started = a.history_interactive(false, 1);
+    ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(a.bulk_job);
+    ASSERT_TRUE(h->finish_job());
+    ASSERT_TRUE(b.undo_step());
+    for (const App* x : {&a, &b}) {
+        EXPECT_EQ(book::hidden_lines(x->book, 0, true, 1, 12), (std::vector<std::uint32_t>{2}));
+        EXPECT_EQ(x->book.autofilter_range(0), (grid::Range{0, 0, 12, 0}));
+        EXPECT_TRUE(x->book.filter_values(0, 0).empty());
+        ASSERT_TRUE(x->filters[0]);
+        EXPECT_TRUE(x->filters[0]->hidden_texts.empty());
+    }
+    EXPECT_EQ(a.filters[0], b.filters[0]);
+}
+
 TEST(BulkJobs, AThreadThatCannotStartChangesNothing) {
     Hooks hooks;
     App a = blank_app();

@@ -1,6 +1,6 @@
 // The custom autofilter, top-ten and advanced filter dialogs as a person
-// types and clicks them; the filter work behind their OK is still to come,
-// so an accepted dialog shows that answer and the call is read back.
+// types and clicks them; an accepted condition is read back from the
+// sheet's filter, the advanced filter's work is still to come.
 #include <gtest/gtest.h>
 
 #include "app/frame_harness.h"
@@ -8,8 +8,6 @@
 namespace {
 
 using namespace frame_test;
-
-const std::string NOT_BUILT = std::string(app::NOT_BUILT_TEXT);
 
 bool click_named(Window& w, std::string_view name) {
     const auto n = node_named(w, name);
@@ -24,8 +22,20 @@ void set_text(edit::Editor& e, std::string text) {
     e.caret = e.text.size();
 }
 
-std::string last_call(const App& a) {
-    return a.awaited.empty() ? std::string() : a.awaited.back();
+// Two columns of numbers under a filter, so a condition has a column to sit on.
+App filtered_app() {
+    App a = blank_app();
+    EXPECT_FALSE(a.apply({app::Edit{.input = "А"}, app::Edit{.input = "Б", .col = 1}, app::Edit{.input = "1", .row = 1},
+                          app::Edit{.input = "2", .row = 1, .col = 1}}));
+    EXPECT_TRUE(a.book.set_autofilter(0, grid::Range{0, 0, 1, 1}));
+    a.reload_filter(0);
+    return a;
+}
+
+// The condition the dialog's OK left on the column, in the drop-down's words.
+std::string cond_of(const App& a, std::uint32_t column) {
+    if (!a.filters[0] || !a.filters[0]->conds.contains(column)) return {};
+    return app::filter::describe_cond(a.filters[0]->conds.at(column));
 }
 
 TEST(TopTenDialog, CountsAndBounds) {
@@ -41,18 +51,18 @@ TEST(TopTenDialog, CountsAndBounds) {
         {"101", true, "Число — от 1 до 100", ""},
         {"много", false, "Введите число элементов или процентов", ""},
         {"", false, "Введите число элементов или процентов", ""},
-        {"2,5", false, "", "set_filter_cond(0, первые 3 элементов)"},
+        {"2,5", false, "", "первые 3"},
         {"-2,5", true, "Число — от 1 до 100", ""},
-        {" 500 ", false, "", "set_filter_cond(0, первые 500 элементов)"},
-        {"100", true, "", "set_filter_cond(0, первые 100 %)"},
-        {"1", true, "", "set_filter_cond(0, первые 1 %)"},
-        {"1,5", false, "", "set_filter_cond(0, первые 2 элементов)"},
+        {" 500 ", false, "", "первые 500"},
+        {"100", true, "", "первые 100 %"},
+        {"1", true, "", "первые 1 %"},
+        {"1,5", false, "", "первые 2"},
         {"1e400", false, "Введите число элементов или процентов", ""},
         {"inf", true, "Введите число элементов или процентов", ""},
         {"1e-300", false, "Число — от 1 до 500", ""},
     };
     for (const Case& c : cases) {
-        App a = blank_app();
+        App a = filtered_app();
         a.open_custom_filter(0, true);
         set_text(a.custom_filter->count, c.count);
         a.custom_filter->percent = c.percent;
@@ -60,18 +70,20 @@ TEST(TopTenDialog, CountsAndBounds) {
         w.frame();
         w.key(key::Enter);
         w.frame();
-        // A refusal and the filter still to come both keep the dialog.
-        ASSERT_TRUE(w.app.custom_filter) << c.count;
         ASSERT_TRUE(w.app.notice) << c.count;
-        EXPECT_TRUE(w.app.notice->error) << c.count;
         if (!c.notice.empty()) {
+            // A refusal keeps the dialog and its text.
+            ASSERT_TRUE(w.app.custom_filter) << c.count;
+            EXPECT_TRUE(w.app.notice->error) << c.count;
             EXPECT_EQ(w.app.notice->text, c.notice) << c.count;
-            EXPECT_EQ(w.app.awaited_calls, 0u) << c.count;
+            EXPECT_EQ(w.app.custom_filter->count.text, c.count) << c.count;
+            EXPECT_EQ(cond_of(w.app, 0), "") << c.count;
         } else {
-            EXPECT_EQ(w.app.notice->text, NOT_BUILT + "set_filter_cond") << c.count;
-            EXPECT_EQ(last_call(w.app), c.call) << c.count;
+            EXPECT_FALSE(w.app.custom_filter) << c.count;
+            EXPECT_FALSE(w.app.notice->error) << c.count;
+            EXPECT_EQ(w.app.notice->text, std::string(app::FILTER_SET_TEXT) + c.call) << c.count;
+            EXPECT_EQ(cond_of(w.app, 0), c.call) << c.count;
         }
-        EXPECT_EQ(w.app.custom_filter->count.text, c.count) << c.count;
     }
 }
 
@@ -84,17 +96,17 @@ TEST(CustomFilterDialog, ConditionsHandedOn) {
         std::string notice;
         std::string call;
     } cases[] = {
-        {"a", "", 2, 5, true, "", "set_filter_cond(1, больше «a»)"},
-        {" a ", "   ", 2, 5, false, "", "set_filter_cond(1, больше «a»)"},
-        {"a", "b", 2, 5, false, "", "set_filter_cond(1, больше «a» или меньше или равно «b»)"},
-        {"10", " 20", 3, 4, true, "", "set_filter_cond(1, больше или равно «10» и меньше «20»)"},
+        {"a", "", 2, 5, true, "", "больше a"},
+        {" a ", "   ", 2, 5, false, "", "больше a"},
+        {"a", "b", 2, 5, false, "", "больше a или меньше или равно b"},
+        {"10", " 20", 3, 4, true, "", "больше или равно 10 и меньше 20"},
         {"", "b", 0, 0, true, "Введите значение первого условия", ""},
         {"  ", "", 0, 0, true, "Введите значение первого условия", ""},
         // An index out of the table reads as its place among the twelve.
-        {"x", "", 13, 0, true, "", "set_filter_cond(1, не равно «x»)"},
+        {"x", "", 13, 0, true, "", "не равно x"},
     };
     for (const Case& c : cases) {
-        App a = blank_app();
+        App a = filtered_app();
         a.open_custom_filter(1, false);
         set_text(a.custom_filter->value1, c.first);
         set_text(a.custom_filter->value2, c.second);
@@ -104,9 +116,14 @@ TEST(CustomFilterDialog, ConditionsHandedOn) {
         w.frame();
         w.key(key::Enter);
         w.frame();
+        EXPECT_EQ(cond_of(w.app, 1), c.call) << c.first;
+        if (c.notice.empty()) {
+            EXPECT_FALSE(w.app.custom_filter) << c.first;
+            EXPECT_EQ(w.app.notice->text, std::string(app::FILTER_SET_TEXT) + c.call) << c.first;
+            continue;
+        }
         ASSERT_TRUE(w.app.custom_filter) << c.first;
-        EXPECT_EQ(w.app.notice->text, c.notice.empty() ? NOT_BUILT + "set_filter_cond" : c.notice) << c.first;
-        EXPECT_EQ(last_call(w.app), c.call) << c.first;
+        EXPECT_EQ(w.app.notice->text, c.notice) << c.first;
         EXPECT_EQ(w.app.custom_filter->value1.text, c.first);
         EXPECT_EQ(w.app.custom_filter->value2.text, c.second);
     }
@@ -231,7 +248,10 @@ TEST(CustomFilterDialog, ChoicesAndCancel) {
     EXPECT_TRUE(w.app.custom_filter->percent);
     w.key(key::Enter);
     w.frame();
-    EXPECT_EQ(last_call(w.app), "set_filter_cond(0, последние 10 %)");
+    // No filter on the sheet: the workbook refuses and the dialog stays.
+    ASSERT_TRUE(w.app.custom_filter);
+    ASSERT_TRUE(w.app.notice);
+    EXPECT_TRUE(w.app.notice->error);
     ASSERT_TRUE(click_named(w, "Отмена"));
     EXPECT_FALSE(w.app.custom_filter);
 
@@ -327,36 +347,44 @@ TEST(AdvancedFilterDialog, PasteTakesTheFirstLine) {
 }
 
 TEST(AdvancedFilterDialog, AFailedRunKeepsTheTextsAndFlags) {
-    struct Case {
-        bool copy, unique;
-        std::string call;
-    } cases[] = {
-        {false, false, "run_adv_filter(A1:B3, D1:D2, -)"},
-        {true, true, "run_adv_filter(A1:B3, D1:D2, F1, unique)"},
-    };
-    for (const Case& c : cases) {
+    for (const bool copy : {false, true}) {
         Window w(adv_app());
+        ASSERT_FALSE(w.app.input_cell(0, 3, "Итог"));
         w.frame();
-        if (c.copy) {
+        if (copy) {
             ASSERT_TRUE(click_named(w, "Скопировать результат в другое место"));
             w.type("F1");
             w.frame();
         }
-        if (c.unique) ASSERT_TRUE(click_named(w, "Только уникальные записи"));
+        ASSERT_TRUE(click_named(w, "Только уникальные записи"));
         set_text(w.app.adv_filter->criteria, "D1:D2");
         w.key(key::Enter);
         w.frame();
-        ASSERT_TRUE(w.app.adv_filter) << c.call;
-        EXPECT_EQ(last_call(w.app), c.call);
-        EXPECT_EQ(w.app.notice->text, NOT_BUILT + "run_adv_filter");
+        ASSERT_TRUE(w.app.adv_filter) << copy;
+        EXPECT_EQ(w.app.notice->text, "Заголовок условия «Итог» не найден в списке");
         EXPECT_TRUE(w.app.notice->error);
         const auto& d = *w.app.adv_filter;
         EXPECT_EQ(d.list.text, "A1:B3");
         EXPECT_EQ(d.criteria.text, "D1:D2");
-        EXPECT_EQ(d.destination.text, c.copy ? "F1" : "");
-        EXPECT_EQ(d.copy, c.copy);
-        EXPECT_EQ(d.unique, c.unique);
+        EXPECT_EQ(d.destination.text, copy ? "F1" : "");
+        EXPECT_EQ(d.copy, copy);
+        EXPECT_TRUE(d.unique);
     }
+}
+
+TEST(AdvancedFilterDialog, ASuccessfulRunClosesWithTheCount) {
+    Window w(adv_app());
+    ASSERT_FALSE(w.app.input_cell(0, 3, "1"));
+    ASSERT_FALSE(w.app.input_cell(1, 3, ">4"));
+    w.frame();
+    set_text(w.app.adv_filter->criteria, "D1:D2");
+    w.key(key::Enter);
+    w.frame();
+    EXPECT_FALSE(w.app.adv_filter);
+    ASSERT_TRUE(w.app.notice);
+    EXPECT_EQ(w.app.notice->text, std::string(app::ADV_FILTER_DONE_TEXT) + "1");
+    EXPECT_TRUE(book::line_hidden(w.app.book, 0, true, 1));
+    EXPECT_FALSE(book::line_hidden(w.app.book, 0, true, 2));
 }
 
 }  // namespace

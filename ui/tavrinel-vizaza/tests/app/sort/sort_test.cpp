@@ -245,7 +245,7 @@ TEST(Sort, ColumnsLeftToRightShiftFormulasSideways) {
 TEST(Sort, UnderAnAutofilterFiltersAgainAndUndoesInOneStep) {
     App a = blank_app();
     put(a, 0, 0, {{"Город", "Число"}, {"Омск", "3"}, {"Тула", "1"}, {"Омск", "2"}, {"Тула", "4"}});
-    a.filters[0] = app::AutoFilter{.range = {0, 0, 4, 1}, .values = {{0, {"Омск"}}}};
+    a.filters[0] = app::AutoFilter{.range = {0, 0, 4, 1}, .hidden_texts = {{0, {"Тула"}}}};
     ASSERT_FALSE(a.apply_filter(0));
     ASSERT_TRUE(a.row_axes[0].hidden.contains(2));
     ASSERT_TRUE(a.row_axes[0].hidden.contains(4));
@@ -340,7 +340,7 @@ TEST(Sort, HostileBlockUnderAFilter) {
         data.push_back({key, i % 2 ? "Омск" : "Тула"});
     }
     put(a, 0, 0, data);
-    a.filters[0] = app::AutoFilter{.range = {0, 0, ROWS, 1}, .values = {{1, {"Омск"}}}};
+    a.filters[0] = app::AutoFilter{.range = {0, 0, ROWS, 1}, .hidden_texts = {{1, {"Тула"}}}};
     ASSERT_FALSE(a.apply_filter(0));
     ASSERT_EQ(a.row_axes[0].hidden.size(), ROWS / 2);
     const auto before = inputs(a, 1, 0, ROWS, 1);

@@ -1,0 +1,277 @@
+// The advanced filter's work: the rows a criteria range selects, shown in
+// place or copied elsewhere, and clearing the last in-place run.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <variant>
+
+#include "tavrinel-unicode/casing.h"
+#include "tavrinel-unicode/props.h"
+#include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/filters/filters.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/refs.h"
+#include "tavrinel-vizaza/model/typed_values.h"
+
+namespace tavrinel_vizaza::app {
+namespace {
+
+// Numbers this close are one value, so 0.1 finds a cell showing 0.1000000001.
+constexpr double ADV_EQUAL_WITHIN = 1e-9;
+
+using tavrinel_unicode::props::trim_white_space;
+
+std::string lower(std::string_view s) {
+    return tavrinel_unicode::casing::to_lower_utf8(s);
+}
+
+std::u32string scalars(std::string_view s) {
+    std::u32string out;
+    for (std::size_t pos = 0; pos < s.size();) out.push_back(tavrinel_unicode::utf::next_utf8(s, pos));
+    return out;
+}
+
+// The list or criteria range without the empty rows and columns past the
+// sheet's used range: whole columns would otherwise walk a million rows.
+grid::Range cut_to_used(const book::Book& book, std::uint32_t sheet, grid::Range r) {
+    const auto [rows, cols] = book.used_range(sheet);
+    r.last_row = std::max(r.first_row, std::min(r.last_row, rows == 0 ? 0 : rows - 1));
+    r.last_col = std::max(r.first_col, std::min(r.last_col, cols == 0 ? 0 : cols - 1));
+    return r;
+}
+
+struct Condition {
+    std::uint32_t col = 0;
+    std::string text;
+};
+
+bool holds(const book::Book& book, std::uint32_t sheet, std::uint32_t row, const Condition& c) {
+    const book::CellValue value = book.value(sheet, row, c.col);
+    const std::string shown = book.text(sheet, row, c.col);
+    const bool blank = std::holds_alternative<book::EmptyValue>(value) || shown.empty();
+    std::string_view rest = trim_white_space(c.text);
+    if (rest.empty()) return true;
+    std::string_view op;
+    for (std::string_view two : {">=", "<=", "<>"})
+        if (rest.starts_with(two)) op = two;
+    if (op.empty())
+        for (std::string_view one : {"<", "=", ">"})
+            if (rest.starts_with(one)) op = one;
+    const std::string_view operand = trim_white_space(rest.substr(op.size()));
+    if (operand.empty() && !op.empty()) {
+        if (op == "=") return blank;
+        if (op == "<>") return !blank;
+        return false;
+    }
+    const std::optional<double> number = fill::parse_number(operand);
+    if (const double* cell = std::get_if<double>(&value); number && cell) {
+        const double d = *cell - *number;
+        if (op.empty() || op == "=") return std::fabs(d) <= ADV_EQUAL_WITHIN;
+        if (op == "<>") return std::fabs(d) > ADV_EQUAL_WITHIN;
+        if (op == "<") return *cell < *number;
+        if (op == ">") return *cell > *number;
+        if (op == "<=") return *cell <= *number;
+        return *cell >= *number;
+    }
+    if (op == "=") return adv_filter::wild_match(operand, shown);
+    if (op == "<>") return !adv_filter::wild_match(operand, shown);
+    if (op.empty()) return adv_filter::wild_match(std::string(operand) + "*", shown);
+    if (blank || number) return false;
+    const std::string a = lower(shown), b = lower(operand);
+    if (op == "<") return a < b;
+    if (op == ">") return a > b;
+    if (op == "<=") return a <= b;
+    return a >= b;
+}
+
+// Runs `change` on the sheet's rows between two copies of the workbook and
+// records them as one step; nothing is recorded when it fails.
+std::optional<std::string> in_one_step(App& app, std::uint32_t sheet, const std::function<book::Result<>()>& change) {
+    if (!app.commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
+    auto before = book::keep(app.book);
+    if (!before) return std::string(NO_COPY_TEXT);
+    if (auto done = change(); !done) {
+        app.load_layout(sheet);
+        return done.error();
+    }
+    auto after = book::keep(app.book);
+    app.load_layout(sheet);
+    if (!after) return std::string(NO_COPY_TEXT);
+    app.push_step(step::WholeBook{std::move(*before), std::move(*after), sheet, sheet});
+    return std::nullopt;
+}
+
+}  // namespace
+
+namespace adv_filter {
+
+bool wild_match(std::string_view pattern, std::string_view text) {
+    enum Kind : std::uint8_t { RUN, ONE, LITERAL };
+    struct Token {
+        Kind kind;
+        char32_t c;
+    };
+    const std::u32string p = scalars(lower(pattern)), t = scalars(lower(text));
+    std::vector<Token> tokens;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == U'*') {
+            if (tokens.empty() || tokens.back().kind != RUN) tokens.push_back({RUN, 0});
+        } else if (p[i] == U'?') {
+            tokens.push_back({ONE, 0});
+        } else if (p[i] == U'~' && i + 1 < p.size()) {
+            tokens.push_back({LITERAL, p[++i]});
+        } else {
+            tokens.push_back({LITERAL, p[i]});
+        }
+    }
+    // Greedy, going back to the last "*" on a mismatch: memory for the two
+    // texts only, where a table of pattern by text positions would take a
+    // gibibyte for two cells of 32,767 characters.
+    std::size_t i = 0, k = 0, star = tokens.size(), mark = 0;
+    while (i < t.size()) {
+        if (k < tokens.size() && tokens[k].kind != RUN && (tokens[k].kind == ONE || tokens[k].c == t[i])) {
+            ++i;
+            ++k;
+        } else if (k < tokens.size() && tokens[k].kind == RUN) {
+            star = k++;
+            mark = i;
+        } else if (star < tokens.size()) {
+            k = star + 1;
+            i = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (k < tokens.size() && tokens[k].kind == RUN) ++k;
+    return k == tokens.size();
+}
+
+}  // namespace adv_filter
+
+std::expected<std::vector<std::uint32_t>, std::string> App::adv_matches(const grid::Range& list_range,
+                                                                        const std::optional<grid::Range>& criteria,
+                                                                        bool unique) const {
+    const std::uint32_t sheet = active_sheet;
+    const grid::Range list = cut_to_used(book, sheet, list_range);
+    std::vector<std::string> headers;
+    for (std::uint32_t col = list.first_col; col <= list.last_col; ++col)
+        headers.push_back(lower(trim_white_space(book.text(sheet, list.first_row, col))));
+    std::vector<std::vector<Condition>> rows;
+    if (criteria) {
+        const grid::Range c = cut_to_used(book, sheet, *criteria);
+        std::vector<std::optional<std::uint32_t>> targets;
+        for (std::uint32_t col = c.first_col; col <= c.last_col; ++col) {
+            const std::string header(trim_white_space(book.text(sheet, c.first_row, col)));
+            if (header.empty()) {
+                targets.emplace_back();
+                continue;
+            }
+            const auto found = std::ranges::find(headers, lower(header));
+            if (found == headers.end())
+                return std::unexpected("Заголовок условия «" + header + "» не найден в списке");
+            targets.emplace_back(list.first_col + static_cast<std::uint32_t>(found - headers.begin()));
+        }
+        for (std::uint32_t row = c.first_row + 1; row <= c.last_row && row > c.first_row; ++row) {
+            auto& conditions = rows.emplace_back();
+            for (std::uint32_t col = c.first_col; col <= c.last_col; ++col) {
+                const auto& target = targets[col - c.first_col];
+                if (!target) continue;
+                std::string text(trim_white_space(book.text(sheet, row, col)));
+                if (!text.empty()) conditions.push_back({*target, std::move(text)});
+            }
+        }
+    }
+    std::vector<std::uint32_t> out;
+    std::set<std::vector<std::string>> seen;
+    for (std::uint32_t row = list.first_row + 1; row <= list.last_row && row > list.first_row; ++row) {
+        const bool selected = rows.empty() || std::ranges::any_of(rows, [&](const std::vector<Condition>& conds) {
+                                  return std::ranges::all_of(
+                                      conds, [&](const Condition& c) { return holds(book, sheet, row, c); });
+                              });
+        if (!selected) continue;
+        if (unique) {
+            std::vector<std::string> texts;
+            for (std::uint32_t col = list.first_col; col <= list.last_col; ++col)
+                texts.push_back(book.text(sheet, row, col));
+            if (!seen.insert(std::move(texts)).second) continue;
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::expected<std::size_t, std::string> App::run_adv_filter(const AdvFilterDialog& d) {
+    const std::optional<grid::Range> list = refs::parse_range(trim_white_space(d.list.text));
+    if (!list) return std::unexpected(std::string(ADV_LIST_TEXT));
+    if (list->last_row == list->first_row) return std::unexpected(std::string(ADV_LIST_ROWS_TEXT));
+    std::optional<grid::Range> criteria;
+    if (const std::string_view text = trim_white_space(d.criteria.text); !text.empty()) {
+        criteria = refs::parse_range(text);
+        if (!criteria) return std::unexpected(std::string(ADV_CRITERIA_TEXT));
+    }
+    const auto selected = adv_matches(*list, criteria, d.unique);
+    if (!selected) return std::unexpected(selected.error());
+    const std::uint32_t sheet = active_sheet;
+    const grid::Range cut = cut_to_used(book, sheet, *list);
+    if (d.copy) {
+        const std::optional<grid::Range> to = refs::parse_range(trim_white_space(d.destination.text));
+        if (!to) return std::unexpected(std::string(ADV_DESTINATION_TEXT));
+        std::vector<std::uint32_t> sources{cut.first_row};
+        sources.insert(sources.end(), selected->begin(), selected->end());
+        const std::size_t fit_rows = std::min<std::size_t>(sources.size(), static_cast<std::size_t>(LAST_ROW) - to->first_row + 1);
+        const std::size_t fit_cols =
+            std::min<std::size_t>(cut.last_col - cut.first_col + 1, static_cast<std::size_t>(LAST_COL) - to->first_col + 1);
+        if (fit_rows * fit_cols > ADV_COPY_MAX_EDITS) return std::unexpected(std::string(ADV_TOO_BIG_TEXT));
+        std::vector<Edit> edits;
+        edits.reserve(fit_rows * fit_cols);
+        for (std::size_t i = 0; i < fit_rows; ++i)
+            for (std::size_t j = 0; j < fit_cols; ++j) {
+                const std::uint32_t row = sources[i], col = cut.first_col + static_cast<std::uint32_t>(j);
+                const std::uint32_t to_row = to->first_row + static_cast<std::uint32_t>(i);
+                const std::uint32_t to_col = to->first_col + static_cast<std::uint32_t>(j);
+                std::string input = book.input(sheet, row, col);
+                if (input.starts_with('='))
+                    input = refs::shift_formula(input, std::int64_t{to_row} - row, std::int64_t{to_col} - col);
+                edits.push_back(Edit{.input = std::move(input),
+                                     .format = book.format(sheet, row, col),
+                                     .style = book::cell_style(book, sheet, row, col),
+                                     .sheet = sheet,
+                                     .row = to_row,
+                                     .col = to_col});
+            }
+        if (auto failed = apply(std::move(edits))) return std::unexpected(std::move(*failed));
+        return selected->size();
+    }
+    const auto change = [&]() -> book::Result<> {
+        if (cut.last_row <= cut.first_row) return {};
+        // One call for the whole list: each call refreshes the sheet's rows.
+        std::vector<std::uint32_t> hide;
+        auto next = selected->begin();
+        for (std::uint32_t row = cut.first_row + 1; row <= cut.last_row; ++row) {
+            if (next != selected->end() && *next == row)
+                ++next;
+            else
+                hide.push_back(row);
+        }
+        return book.set_hidden_rows(sheet, cut.first_row + 1, cut.last_row, hide);
+    };
+    if (auto failed = in_one_step(*this, sheet, change)) return std::unexpected(std::move(*failed));
+    adv_last = std::pair{sheet, cut};
+    return selected->size();
+}
+
+std::expected<bool, std::string> App::clear_adv_filter() {
+    if (!adv_last || adv_last->first != active_sheet) return false;
+    const auto [sheet, list] = *adv_last;
+    const auto change = [&]() -> book::Result<> {
+        if (list.last_row <= list.first_row) return {};
+        return book.set_hidden(sheet, true, list.first_row + 1, list.last_row, false);
+    };
+    if (auto failed = in_one_step(*this, sheet, change)) return std::unexpected(std::move(*failed));
+    adv_last.reset();
+    return true;
+}
+
+}  // namespace tavrinel_vizaza::app
