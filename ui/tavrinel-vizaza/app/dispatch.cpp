@@ -433,6 +433,14 @@ struct Handlers {
                 false);
         return {};
     }
+    Outcome operator()(const cmd::Link&) const {
+        app.open_link_dialog();
+        return {};
+    }
+    Outcome operator()(const cmd::Note&) const {
+        app.open_note();
+        return {};
+    }
     Outcome operator()(const cmd::NoteStep& c) const { return app.note_step(c.next); }
     Outcome operator()(const cmd::DeleteNote&) const {
         return app.set_note(app.anchor.row, app.anchor.col, std::nullopt);

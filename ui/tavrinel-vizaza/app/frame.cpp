@@ -5,6 +5,7 @@
 
 #include "tavrinel-vizaza/app/audit/audit_dialogs.h"
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
+#include "tavrinel-vizaza/app/rules/rule_frames.h"
 #include "tavrinel-vizaza/app/files/close_warning.h"
 #include "tavrinel-vizaza/app/files/file_view.h"
 #include "tavrinel-vizaza/app/files/save_guard_card.h"
@@ -161,6 +162,7 @@ std::vector<Region> regions() {
         region(16, "custom filter to Paste Special", "dialogs",
                [](App& app, Pass& pass) {
                    custom_filter_frame(app, pass);
+                   note_frame(app, pass);
                    paste_special_frame(app, pass);
                }),
         region(17, "function wizard to insert or delete cells", "dialogs", data_tool_dialogs),
@@ -174,7 +176,11 @@ std::vector<Region> regions() {
                    undo_list::frame(app, pass);
                    cmd_palette::frame(app, pass);
                }),
-        region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs", navigation_dialogs),
+        region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs",
+               [](App& app, Pass& pass) {
+                   navigation_dialogs(app, pass);
+                   link_frame(app, pass);
+               }),
         region(
             21, "file view, close warning, dictionary, header and footer, print ranges", "file view",
             [](App& app, Pass& pass) {

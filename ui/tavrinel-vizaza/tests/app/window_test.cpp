@@ -202,11 +202,9 @@ constexpr Stub STUBS[] = {
     {"CondGallery", RULES},            // conditional formats
     {"DataBar", RULES},                //
     {"DataValidation", RULES},         // data validation
-    {"Link", RULES},                   // hyperlinks
     {"InsertPageBreak", PRINTING},     // page breaks
     {"RemovePageBreak", PRINTING},     //
     {"ResetPageBreaks", PRINTING},     //
-    {"Note", RULES},                   // cell notes
 };
 
 std::optional<int> stub_subsystem(std::string_view run) {
