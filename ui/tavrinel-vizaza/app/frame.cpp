@@ -5,7 +5,6 @@
 
 #include "tavrinel-vizaza/app/audit/audit_dialogs.h"
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
-#include "tavrinel-vizaza/app/rules/rule_frames.h"
 #include "tavrinel-vizaza/app/files/close_warning.h"
 #include "tavrinel-vizaza/app/files/file_view.h"
 #include "tavrinel-vizaza/app/files/save_guard_card.h"
@@ -27,6 +26,7 @@
 #include "tavrinel-vizaza/app/ribbon/ribbon.h"
 #include "tavrinel-vizaza/app/routing.h"
 #include "tavrinel-vizaza/app/rules/locked_card.h"
+#include "tavrinel-vizaza/app/rules/rule_frames.h"
 #include "tavrinel-vizaza/app/side_panels/side_panels.h"
 #include "tavrinel-vizaza/app/status/status_bar.h"
 #include "tavrinel-vizaza/app/tabs/tab_bar.h"

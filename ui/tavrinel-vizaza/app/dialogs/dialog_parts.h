@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tavrinel-ui/widgets.h"
+#include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app {
@@ -18,30 +19,11 @@ using tavrinel_ui::geom::Rect;
 using tavrinel_ui::ui::Id;
 using tavrinel_ui::ui::KeyPress;
 
-// A field draws at most this many bytes either side of its caret: a pasted
-// megabyte must not be measured and shaped every frame.
-inline constexpr std::size_t FIELD_SHOWN_BYTES = 2048;
-
 // The field's rounded box, its text from `inset` pixels in, and a 1 × 16 caret 7
 // below its top when `focused`; registered as a text field by `name`.
 // A click answers true.
 bool dialog_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused,
                   float inset = 8);
-
-// The same with its caret's place and whether it scrolls to the caret; a
-// field that does not is cut at its right edge.
-struct FieldShape {
-    float inset = 8;
-    float caret_top = 7;
-    float caret_h = 16;
-    bool scroll = true;
-};
-struct FieldDrawn {
-    bool clicked = false;
-    float caret_x = 0;  // the caret's left edge in the window
-};
-FieldDrawn draw_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused,
-                      const FieldShape& shape);
 
 // A radio item: a circle of radius 8 centred 10 right of its left and 15
 // below its top, its label from `label_x` in; a focusable region named by

@@ -5,7 +5,6 @@
 #include "tavrinel-platform/spawn.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/dialogs/dialog_parts.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/rules/rule_frames.h"
@@ -52,9 +51,14 @@ void link_frame(App& app, Pass& pass) {
             ui.painter.text(p.x + 20, p.y + 44, hint, TextStyle{11}, ui.color(colour::text_secondary));
             ia.label(LINK.with("hint"), {p.x + 20, p.y + 44, p.w - 40, 20}, hint);
 
-            if (auto typed = take_typed(pass)) d.field.insert(*typed);
+            if (auto typed = modal_typed(std::exchange(ia.text, {}))) d.field.insert(*typed);
             if (ia.clipboard) d.field.insert(first_line(*std::exchange(ia.clipboard, std::nullopt)));
-            for (const KeyPress& k : take_keys(pass)) edit_key(d.field, k, false);
+            for (const auto& k : std::exchange(ia.keys, {})) {
+                if (k.key == tavrinel_platform::key::Enter || k.key == tavrinel_platform::key::Escape)
+                    ia.keys.push_back(k);
+                else
+                    modal_edit_key(d.field, k.key, false);
+            }
 
             const Rect field{p.x + 20, p.y + 66, p.w - 40, 30};
             const FieldDrawn drawn = draw_field(pass, LINK.with("field"), field, "Адрес ссылки", d.field, true, {});

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/dialogs/dialog_parts.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/rules/rule_frames.h"
@@ -54,9 +53,14 @@ void note_frame(App& app, Pass& pass) {
 
             // Typed and pasted text first, then the editing keys: Enter and
             // Escape stay for the routine, Tab does nothing here.
-            if (auto typed = take_typed(pass)) e.field.insert(*typed);
+            if (auto typed = modal_typed(std::exchange(ia.text, {}))) e.field.insert(*typed);
             if (ia.clipboard) e.field.insert(notes::pasted(*std::exchange(ia.clipboard, std::nullopt)));
-            for (const KeyPress& k : take_keys(pass)) edit_key(e.field, k, true);
+            for (const auto& k : std::exchange(ia.keys, {})) {
+                if (k.key == tavrinel_platform::key::Enter || k.key == tavrinel_platform::key::Escape)
+                    ia.keys.push_back(k);
+                else
+                    modal_edit_key(e.field, k.key, true);
+            }
 
             const Rect field{p.x + 20, p.y + 70, p.w - 40, 34};
             const FieldDrawn drawn = draw_field(pass, NOTE.with("field"), field, "Текст примечания", e.field, true,

@@ -149,18 +149,24 @@ TEST(LinkDialog, WarnsOfAddressesThatWillNotOpen) {
         const char* text;
         bool warned;
     } cases[] = {
-        {"https://example.org/", false}, {"HTTP://example.org/", false}, {"mailto:a@b.example", false},
-        {"#Лист1!A1", false},            {"Лист2!B3", false},            {"", false},
-        {"   ", false},                  {"javascript:alert(1)", true},  {"file:///etc/passwd", true},
-        {"docs/plan.xlsx", true},        {"ftp://example.org/", true},
+        {"https://example.org/", false},
+        {"HTTP://example.org/", false},
+        {"mailto:a@b.example", false},
+        {"#Лист1!A1", false},
+        {"Лист2!B3", false},
+        {"", false},
+        {"   ", false},
+        {"javascript:alert(1)", true},
+        {"file:///etc/passwd", true},
+        {"docs/plan.xlsx", true},
+        {"ftp://example.org/", true},
     };
     for (const auto& c : cases) {
         Window w(blank_app());
         open_at(w, 0, 0);
         w.type(c.text);
         w.frame();
-        EXPECT_EQ(node_named(w, std::string(vz::validation::LINK_NEVER_OPENS_TEXT)).has_value(), c.warned)
-            << c.text;
+        EXPECT_EQ(node_named(w, std::string(vz::validation::LINK_NEVER_OPENS_TEXT)).has_value(), c.warned) << c.text;
         if (!c.warned) continue;
         w.key(key::Enter);
         w.frame();
@@ -224,9 +230,9 @@ TEST(LinkDialog, TheSavedFileKeepsEachKind) {
     }
     const fs::path file = app_test::scratch(".xlsx");
     ASSERT_TRUE(w.app.book.save_xlsx(file.string()));
-    const std::string out = app_test::command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                                                     "/ui/tavrinel-vizaza/tests/app/read_rules.py '" +
-                                                     file.string() + "' '' 2>&1");
+    const std::string out =
+        app_test::command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                                 "/ui/tavrinel-vizaza/tests/app/read_rules.py '" + file.string() + "' '' 2>&1");
     fs::remove(file);
     EXPECT_NE(out.find("link A1 https://example.org/путь None\n"), std::string::npos) << out;
     EXPECT_NE(out.find("link A2 mailto:anna@example.org None\n"), std::string::npos) << out;

@@ -212,12 +212,12 @@ TEST(NoteDialog, TheSavedFileKeepsTheTypedNote) {
     ASSERT_FALSE(w.app.note_editor);
     const fs::path file = app_test::scratch(".xlsx");
     ASSERT_TRUE(w.app.book.save_xlsx(file.string()));
-    const std::string out = app_test::command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                                                     "/ui/tavrinel-vizaza/tests/app/read_rules.py '" +
-                                                     file.string() + "' '' 2>&1");
-    const std::string calc = app_test::command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                                                      "/ui/tavrinel-vizaza/tests/app/calc_notes.py '" +
-                                                      file.string() + "' 2>&1");
+    const std::string out =
+        app_test::command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                                 "/ui/tavrinel-vizaza/tests/app/read_rules.py '" + file.string() + "' '' 2>&1");
+    const std::string calc =
+        app_test::command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                                 "/ui/tavrinel-vizaza/tests/app/calc_notes.py '" + file.string() + "' 2>&1");
     fs::remove(file);
     EXPECT_NE(out.find("note C3 Сверить с «актом» №3 и сдать Анна\n"), std::string::npos) << out;
     EXPECT_NE(out.find("note B2 старое Иван\n"), std::string::npos) << out;
