@@ -127,6 +127,16 @@ FieldDrawn draw_field(Pass& pass, Id id, Rect r, std::string_view name, const ed
     return {clicked, at};
 }
 
+void modal_field_keys(Pass& pass, edit::Editor& field, bool home_end) {
+    auto& ia = pass.ui.interaction;
+    for (const KeyPress& k : std::exchange(ia.keys, {})) {
+        if (k.key == key::Enter || k.key == key::Escape)
+            ia.keys.push_back(k);
+        else
+            modal_edit_key(field, k.key, home_end);
+    }
+}
+
 void ModalKit::field(std::string_view label, edit::Editor& editor, Rect rect) {
     auto& ui = pass.ui;
     const std::size_t index = fields.size();

@@ -127,6 +127,9 @@ std::optional<std::string> modal_typed(std::string_view typed);
 // End where the dialog takes them; any key clears the selection anchor.
 void modal_edit_key(edit::Editor& field, std::uint32_t code, bool home_end);
 std::string first_line(std::string_view pasted);
+// The frame's keys but Enter and Escape, which stay for the routine, edit
+// `field` as `modal_edit_key` does.
+void modal_field_keys(Pass& pass, edit::Editor& field, bool home_end);
 
 // A field draws at most this many bytes either side of its caret: a pasted
 // megabyte must not be measured and shaped every frame.

@@ -53,12 +53,7 @@ void link_frame(App& app, Pass& pass) {
 
             if (auto typed = modal_typed(std::exchange(ia.text, {}))) d.field.insert(*typed);
             if (ia.clipboard) d.field.insert(first_line(*std::exchange(ia.clipboard, std::nullopt)));
-            for (const auto& k : std::exchange(ia.keys, {})) {
-                if (k.key == tavrinel_platform::key::Enter || k.key == tavrinel_platform::key::Escape)
-                    ia.keys.push_back(k);
-                else
-                    modal_edit_key(d.field, k.key, false);
-            }
+            modal_field_keys(pass, d.field, false);
 
             const Rect field{p.x + 20, p.y + 66, p.w - 40, 30};
             const FieldDrawn drawn = draw_field(pass, LINK.with("field"), field, "Адрес ссылки", d.field, true, {});

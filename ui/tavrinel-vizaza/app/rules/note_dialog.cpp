@@ -55,12 +55,7 @@ void note_frame(App& app, Pass& pass) {
             // Escape stay for the routine, Tab does nothing here.
             if (auto typed = modal_typed(std::exchange(ia.text, {}))) e.field.insert(*typed);
             if (ia.clipboard) e.field.insert(notes::pasted(*std::exchange(ia.clipboard, std::nullopt)));
-            for (const auto& k : std::exchange(ia.keys, {})) {
-                if (k.key == tavrinel_platform::key::Enter || k.key == tavrinel_platform::key::Escape)
-                    ia.keys.push_back(k);
-                else
-                    modal_edit_key(e.field, k.key, true);
-            }
+            modal_field_keys(pass, e.field, true);
 
             const Rect field{p.x + 20, p.y + 70, p.w - 40, 34};
             const FieldDrawn drawn = draw_field(pass, NOTE.with("field"), field, "Текст примечания", e.field, true,
