@@ -4,8 +4,9 @@
 // the grid; a grid filled with numbers and texts at 3840 x 2160; one wheel
 // notch per frame down a long sheet (median and 95th percentile); each data
 // dialog open over the filled grid, less the grid alone; the side panels
-// open together, against the same frame without them; then the toolkit's
-// busy-window frame in the same run, beside.
+// open together, against the same frame without them; the protection
+// dialog's strength meter and the locked-cell card a typed character a
+// frame; then the toolkit's busy-window frame in the same run, beside.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -228,6 +229,16 @@ void dialogs(std::uint32_t w, std::uint32_t h, float scale) {
              for (int i = 0; i < 12; ++i) a.custom_lists.push_back({"a" + std::to_string(i), "b", "c", "d"});
              a.open_custom_lists();
          }},
+        {"data validation", [](app::App& a) { a.open_validation_dialog(); }},
+        {"sheet protection", [](app::App& a) { (void)a.open_protect_sheet(); }},
+        {"protected ranges",
+         [](app::App& a) {
+             for (int i = 0; i < 8; ++i)
+                 (void)a.book.add_protected_range(0, "R" + std::to_string(i), "A" + std::to_string(i + 1), "");
+             a.open_protect_ranges();
+         }},
+        {"note editor", [](app::App& a) { a.open_note(); }},
+        {"hyperlink", [](app::App& a) { a.open_link_dialog(); }},
     };
     Window grid(w, h, scale);
     fill(grid.state, 120, 70);
@@ -244,6 +255,42 @@ void dialogs(std::uint32_t w, std::uint32_t h, float scale) {
         std::printf("%-44s %9.3f ms (frame %.3f, grid alone %.3f)\n", name.c_str(), (open - bare) * 1e3, open * 1e3,
                     bare * 1e3);
     }
+}
+
+// The password dialog's strength meter: a 255-character password typed
+// one character a frame, each frame timed.
+void strength(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    fill(win.state, 120, 70);
+    (void)win.state.open_protect_sheet();
+    win.frame();
+    std::vector<double> ms;
+    for (int i = 0; i < 255; ++i) {
+        win.ia.text = i % 3 ? "ж" : "7";
+        const auto t0 = std::chrono::steady_clock::now();
+        win.frame();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+}
+
+// The locked-cell card raised again by each of 1,000 characters typed at a
+// locked cell of a protected sheet, each frame timed.
+void locked_typing(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    fill(win.state, 120, 70);
+    (void)win.state.protect_sheet("", 3);
+    win.frame();
+    std::vector<double> ms;
+    for (int i = 0; i < 1000; ++i) {
+        win.ia.text = "ф";
+        const auto t0 = std::chrono::steady_clock::now();
+        win.frame();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
 }
 
 }  // namespace
@@ -267,6 +314,10 @@ int main() {
     page_layout("page layout, a page a frame 3840 x 2160 x 2", 3840, 2160, 2);
     dialogs(3840, 2160, 2);
     dialogs(1920, 1080, 1);
+    strength("strength meter, a character a frame 1920x1080", 1920, 1080, 1);
+    strength("strength meter, a character a frame 3840x2160x2", 3840, 2160, 2);
+    locked_typing("locked card, a character a frame 1920x1080", 1920, 1080, 1);
+    locked_typing("locked card, a character a frame 3840x2160x2", 3840, 2160, 2);
     std::fflush(stdout);
     // The toolkit's busy window, in the same run.
     const std::string beside = std::string(BENCH_UI_FRAME) + " --benchmark_min_time=0.2";

@@ -433,6 +433,16 @@ struct Handlers {
                 false);
         return {};
     }
+    Outcome operator()(const cmd::ProtectSheet&) const { return app.open_protect_sheet(); }
+    Outcome operator()(const cmd::ProtectWorkbook&) const { return app.open_protect_workbook(); }
+    Outcome operator()(const cmd::AllowEditRanges&) const {
+        app.open_protect_ranges();
+        return {};
+    }
+    Outcome operator()(const cmd::DataValidation&) const {
+        app.open_validation_dialog();
+        return {};
+    }
     Outcome operator()(const cmd::Link&) const {
         app.open_link_dialog();
         return {};

@@ -140,11 +140,7 @@ std::vector<Region> regions() {
         region(2, "formula bar and name box", "formula bar", formula_bar::frame),
         region(3, "grid area, split panes, page-layout view", "grid", grid_area),
         region(4, "outline gutters and scroll bars", "grid", scroll_bars),
-        region(5, "note markers, in-cell drop-downs, active-cell tip", "grid",
-               [](App& app, Pass& pass) {
-                   cell_marks::frame(app, pass);
-                   locked_card::frame(app, pass);
-               }),
+        region(5, "note markers, in-cell drop-downs, active-cell tip", "grid", cell_marks::frame),
         region(6, "grid overlays and option buttons", "grid", option_buttons::frame),
         region(7, "find and replace bar", "find", find_bar::frame),
         region(8, "watch window and clipboard panel", "panels", side_panels::watch_and_clipboard),
@@ -159,9 +155,12 @@ std::vector<Region> regions() {
                    context_layer(app, pass);
                }),
         region(15, "conditional rule, text import, custom lists", "dialogs", lists_dialog_frame),
-        region(16, "custom filter to Paste Special", "dialogs",
+        region(16, "custom filter, protection, protected ranges, note editor, Paste Special", "dialogs",
                [](App& app, Pass& pass) {
                    custom_filter_frame(app, pass);
+                   locked_card::frame(app, pass);
+                   protect_frame(app, pass);
+                   ranges_frame(app, pass);
                    note_frame(app, pass);
                    paste_special_frame(app, pass);
                }),
@@ -179,6 +178,7 @@ std::vector<Region> regions() {
         region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs",
                [](App& app, Pass& pass) {
                    navigation_dialogs(app, pass);
+                   validation_frame(app, pass);
                    link_frame(app, pass);
                }),
         region(

@@ -171,9 +171,6 @@ struct Stub {
     int subsystem;
 };
 constexpr Stub STUBS[] = {
-    {"ProtectSheet", RULES},           // protection dialogs
-    {"ProtectWorkbook", RULES},        //
-    {"AllowEditRanges", RULES},        //
     {"Spelling", SPELLING},            // spelling dialog
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
@@ -201,7 +198,6 @@ constexpr Stub STUBS[] = {
     {"PasteAs", FORMATTING},           // Paste Special
     {"CondGallery", RULES},            // conditional formats
     {"DataBar", RULES},                //
-    {"DataValidation", RULES},         // data validation
     {"InsertPageBreak", PRINTING},     // page breaks
     {"RemovePageBreak", PRINTING},     //
     {"ResetPageBreaks", PRINTING},     //
