@@ -2,9 +2,8 @@
 """LibreOffice Calc's reading of a saved workbook's rules, for the first
 sheet: "invalid A1" for each cell that Calc's own marking of invalid data
 circles; then, with a password given second and cells named after it,
-"protected 0|1", "wrong refused|accepted" for the password reversed,
-"edit A1 refused|accepted" for each named cell typed over by the API, and
-"unprotected 0|1" for the right password."""
+"protected 0|1", "wrong refused|accepted" for the password reversed, "locked A1 0|1" for
+each named cell, and "unprotected 0|1" for the right password."""
 import os
 import sys
 import tempfile
@@ -59,14 +58,11 @@ def main():
                 out.append("wrong %s" % ("refused" if sheet.isProtected() else "accepted"))
             except Exception:
                 out.append("wrong refused")
+            # Calc's API writes past a protection; its lock flags are what
+            # make its window refuse an edit.
             for name in sys.argv[3:]:
                 cell = sheet.getCellRangeByName(name)
-                before = cell.getString()
-                try:
-                    cell.setString(before + "x")
-                except Exception:
-                    pass
-                out.append("edit %s %s" % (name, "refused" if cell.getString() == before else "accepted"))
+                out.append("locked %s %d" % (name, int(cell.CellProtection.IsLocked)))
             try:
                 sheet.unprotect(password)
             except Exception:

@@ -1,7 +1,7 @@
 // Validation rules and sheet protection stored by the dialogs' confirming
 // steps, as LibreOffice Calc reads the saved file: the cells Calc marks
-// invalid are the ones whose values the grid refuses, and a locked cell of
-// the protected sheet refuses Calc's edit until the same password is given.
+// invalid are the ones whose values the grid refuses, and the protected
+// sheet keeps its locked cells and opens to the same password only.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -99,7 +99,7 @@ TEST(OfficeRules, CalcKeepsTheSheetsPasswordAndLockedCells) {
     ASSERT_TRUE(a.book.save_xlsx(file.string()));
     const std::string out = calc(file, std::string("'") + PASSWORD + "' A1 B2");
     fs::remove(file);
-    EXPECT_EQ(out, "protected 1\nwrong refused\nedit A1 refused\nedit B2 accepted\nunprotected 1\n");
+    EXPECT_EQ(out, "protected 1\nwrong refused\nlocked A1 1\nlocked B2 0\nunprotected 1\n");
 }
 
 }  // namespace
