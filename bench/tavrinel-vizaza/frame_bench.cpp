@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,20 +109,30 @@ void filled(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
     std::printf("%-44s %9.3f ms\n", name, s * 1e3);
 }
 
-void wheel(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
-    Window win(w, h, scale);
-    fill(win.state, 3000, 30);
-    win.ia.pointer = tavrinel_ui::ui::Point{400, 400};
-    win.frame();
+// Each of `n` frames timed after `before` readies it: the median and the
+// 95th percentile, less `base` ms when one is given.
+void per_frame(const char* name, Window& win, int n, const std::function<void(int)>& before, double base = 0) {
     std::vector<double> ms;
-    for (int i = 0; i < 200; ++i) {
-        win.ia.wheel_dy = 40;
+    for (int i = 0; i < n; ++i) {
+        before(i);
         const auto t0 = std::chrono::steady_clock::now();
         win.frame();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+    if (base > 0)
+        std::printf("%-44s %9.3f ms median, %9.3f ms p95 above the idle frame's %.3f\n", name, ms[ms.size() / 2] - base,
+                    ms[ms.size() * 95 / 100] - base, base);
+    else
+        std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+}
+
+void wheel(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    fill(win.state, 3000, 30);
+    win.ia.pointer = tavrinel_ui::ui::Point{400, 400};
+    win.frame();
+    per_frame(name, win, 200, [&](int) { win.ia.wheel_dy = 40; });
 }
 
 // The chrome of an edit: the formula bar expanded, an in-cell formula of
@@ -154,15 +165,7 @@ void page_layout(const char* name, std::uint32_t w, std::uint32_t h, float scale
     (void)win.state.book.set_page_breaks(0, 1, breaks);
     win.state.page_layout_view = true;
     win.frame();
-    std::vector<double> ms;
-    for (int i = 0; i < 200; ++i) {
-        win.ia.keys.push_back({tavrinel_platform::key::PageDown});
-        const auto t0 = std::chrono::steady_clock::now();
-        win.frame();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+    per_frame(name, win, 200, [&](int) { win.ia.keys.push_back({tavrinel_platform::key::PageDown}); });
 }
 
 // The frame's median less the same frame's under `without`.
@@ -258,39 +261,28 @@ void dialogs(std::uint32_t w, std::uint32_t h, float scale) {
 }
 
 // The password dialog's strength meter: a 255-character password typed
-// one character a frame, each frame timed.
+// one character a frame, each frame timed, against the open dialog's frame.
 void strength(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
     Window win(w, h, scale);
     fill(win.state, 120, 70);
     (void)win.state.open_protect_sheet();
     win.frame();
-    std::vector<double> ms;
-    for (int i = 0; i < 255; ++i) {
-        win.ia.text = i % 3 ? "ж" : "7";
-        const auto t0 = std::chrono::steady_clock::now();
-        win.frame();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+    const double idle = bench::median_seconds(ROUNDS, [&] { win.frame(); }) * 1e3;
+    per_frame(
+        name, win, 255, [&](int i) { win.ia.text = i % 3 ? "ж" : "7"; }, idle);
 }
 
 // The locked-cell card raised again by each of 1,000 characters typed at a
-// locked cell of a protected sheet, each frame timed.
+// locked cell of a protected sheet, each frame timed, against the same
+// sheet's frame without typing.
 void locked_typing(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
     Window win(w, h, scale);
     fill(win.state, 120, 70);
     (void)win.state.protect_sheet("", 3);
     win.frame();
-    std::vector<double> ms;
-    for (int i = 0; i < 1000; ++i) {
-        win.ia.text = "ф";
-        const auto t0 = std::chrono::steady_clock::now();
-        win.frame();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+    const double idle = bench::median_seconds(ROUNDS, [&] { win.frame(); }) * 1e3;
+    per_frame(
+        name, win, 1000, [&](int) { win.ia.text = "ф"; }, idle);
 }
 
 }  // namespace
