@@ -240,6 +240,12 @@ void dialogs(std::uint32_t w, std::uint32_t h, float scale) {
                  (void)a.book.add_protected_range(0, "R" + std::to_string(i), "A" + std::to_string(i + 1), "");
              a.open_protect_ranges();
          }},
+        {"10,000 protected ranges",
+         [](app::App& a) {
+             for (int i = 0; i < 10'000; ++i)
+                 (void)a.book.add_protected_range(0, "R" + std::to_string(i), "A" + std::to_string(i + 1), "");
+             a.open_protect_ranges();
+         }},
         {"note editor", [](app::App& a) { a.open_note(); }},
         {"hyperlink", [](app::App& a) { a.open_link_dialog(); }},
     };
