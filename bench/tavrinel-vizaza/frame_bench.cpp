@@ -4,12 +4,14 @@
 // the grid; a grid filled with numbers and texts at 3840 x 2160; one wheel
 // notch per frame down a long sheet (median and 95th percentile); each data
 // dialog open over the filled grid, less the grid alone; the side panels
-// open together, against the same frame without them; then the toolkit's
-// busy-window frame in the same run, beside.
+// open together, against the same frame without them; the protection
+// dialog's strength meter and the locked-cell card a typed character a
+// frame; then the toolkit's busy-window frame in the same run, beside.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,20 +109,30 @@ void filled(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
     std::printf("%-44s %9.3f ms\n", name, s * 1e3);
 }
 
-void wheel(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
-    Window win(w, h, scale);
-    fill(win.state, 3000, 30);
-    win.ia.pointer = tavrinel_ui::ui::Point{400, 400};
-    win.frame();
+// Each of `n` frames timed after `before` readies it: the median and the
+// 95th percentile, less `base` ms when one is given.
+void per_frame(const char* name, Window& win, int n, const std::function<void(int)>& before, double base = 0) {
     std::vector<double> ms;
-    for (int i = 0; i < 200; ++i) {
-        win.ia.wheel_dy = 40;
+    for (int i = 0; i < n; ++i) {
+        before(i);
         const auto t0 = std::chrono::steady_clock::now();
         win.frame();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+    if (base > 0)
+        std::printf("%-44s %9.3f ms median, %9.3f ms p95 above the idle frame's %.3f\n", name, ms[ms.size() / 2] - base,
+                    ms[ms.size() * 95 / 100] - base, base);
+    else
+        std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+}
+
+void wheel(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    fill(win.state, 3000, 30);
+    win.ia.pointer = tavrinel_ui::ui::Point{400, 400};
+    win.frame();
+    per_frame(name, win, 200, [&](int) { win.ia.wheel_dy = 40; });
 }
 
 // The chrome of an edit: the formula bar expanded, an in-cell formula of
@@ -153,15 +165,7 @@ void page_layout(const char* name, std::uint32_t w, std::uint32_t h, float scale
     (void)win.state.book.set_page_breaks(0, 1, breaks);
     win.state.page_layout_view = true;
     win.frame();
-    std::vector<double> ms;
-    for (int i = 0; i < 200; ++i) {
-        win.ia.keys.push_back({tavrinel_platform::key::PageDown});
-        const auto t0 = std::chrono::steady_clock::now();
-        win.frame();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-44s %9.3f ms median, %9.3f ms p95\n", name, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+    per_frame(name, win, 200, [&](int) { win.ia.keys.push_back({tavrinel_platform::key::PageDown}); });
 }
 
 // The frame's median less the same frame's under `without`.
@@ -228,6 +232,22 @@ void dialogs(std::uint32_t w, std::uint32_t h, float scale) {
              for (int i = 0; i < 12; ++i) a.custom_lists.push_back({"a" + std::to_string(i), "b", "c", "d"});
              a.open_custom_lists();
          }},
+        {"data validation", [](app::App& a) { a.open_validation_dialog(); }},
+        {"sheet protection", [](app::App& a) { (void)a.open_protect_sheet(); }},
+        {"protected ranges",
+         [](app::App& a) {
+             for (int i = 0; i < 8; ++i)
+                 (void)a.book.add_protected_range(0, "R" + std::to_string(i), "A" + std::to_string(i + 1), "");
+             a.open_protect_ranges();
+         }},
+        {"10,000 protected ranges",
+         [](app::App& a) {
+             for (int i = 0; i < 10'000; ++i)
+                 (void)a.book.add_protected_range(0, "R" + std::to_string(i), "A" + std::to_string(i + 1), "");
+             a.open_protect_ranges();
+         }},
+        {"note editor", [](app::App& a) { a.open_note(); }},
+        {"hyperlink", [](app::App& a) { a.open_link_dialog(); }},
     };
     Window grid(w, h, scale);
     fill(grid.state, 120, 70);
@@ -244,6 +264,31 @@ void dialogs(std::uint32_t w, std::uint32_t h, float scale) {
         std::printf("%-44s %9.3f ms (frame %.3f, grid alone %.3f)\n", name.c_str(), (open - bare) * 1e3, open * 1e3,
                     bare * 1e3);
     }
+}
+
+// The password dialog's strength meter: a 255-character password typed
+// one character a frame, each frame timed, against the open dialog's frame.
+void strength(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    fill(win.state, 120, 70);
+    (void)win.state.open_protect_sheet();
+    win.frame();
+    const double idle = bench::median_seconds(ROUNDS, [&] { win.frame(); }) * 1e3;
+    per_frame(
+        name, win, 255, [&](int i) { win.ia.text = i % 3 ? "ж" : "7"; }, idle);
+}
+
+// The locked-cell card raised again by each of 1,000 characters typed at a
+// locked cell of a protected sheet, each frame timed, against the same
+// sheet's frame without typing.
+void locked_typing(const char* name, std::uint32_t w, std::uint32_t h, float scale) {
+    Window win(w, h, scale);
+    fill(win.state, 120, 70);
+    (void)win.state.protect_sheet("", 3);
+    win.frame();
+    const double idle = bench::median_seconds(ROUNDS, [&] { win.frame(); }) * 1e3;
+    per_frame(
+        name, win, 1000, [&](int) { win.ia.text = "ф"; }, idle);
 }
 
 }  // namespace
@@ -267,6 +312,10 @@ int main() {
     page_layout("page layout, a page a frame 3840 x 2160 x 2", 3840, 2160, 2);
     dialogs(3840, 2160, 2);
     dialogs(1920, 1080, 1);
+    strength("strength meter, a character a frame 1920x1080", 1920, 1080, 1);
+    strength("strength meter, a character a frame 3840x2160x2", 3840, 2160, 2);
+    locked_typing("locked card, a character a frame 1920x1080", 1920, 1080, 1);
+    locked_typing("locked card, a character a frame 3840x2160x2", 3840, 2160, 2);
     std::fflush(stdout);
     // The toolkit's busy window, in the same run.
     const std::string beside = std::string(BENCH_UI_FRAME) + " --benchmark_min_time=0.2";

@@ -15,9 +15,6 @@ void App::awaiting(std::string_view name, std::string arguments) {
     ++awaited_calls;
 }
 
-void App::open_note() {
-    awaiting("open_note", "");
-}
 void App::open_spelling() {
     awaiting("open_spelling", "");
 }

@@ -447,6 +447,24 @@ struct Handlers {
                 false);
         return {};
     }
+    Outcome operator()(const cmd::ProtectSheet&) const { return app.open_protect_sheet(); }
+    Outcome operator()(const cmd::ProtectWorkbook&) const { return app.open_protect_workbook(); }
+    Outcome operator()(const cmd::AllowEditRanges&) const {
+        app.open_protect_ranges();
+        return {};
+    }
+    Outcome operator()(const cmd::DataValidation&) const {
+        app.open_validation_dialog();
+        return {};
+    }
+    Outcome operator()(const cmd::Link&) const {
+        app.open_link_dialog();
+        return {};
+    }
+    Outcome operator()(const cmd::Note&) const {
+        app.open_note();
+        return {};
+    }
     Outcome operator()(const cmd::NoteStep& c) const { return app.note_step(c.next); }
     Outcome operator()(const cmd::DeleteNote&) const {
         return app.set_note(app.anchor.row, app.anchor.col, std::nullopt);

@@ -26,6 +26,7 @@
 #include "tavrinel-vizaza/app/ribbon/ribbon.h"
 #include "tavrinel-vizaza/app/routing.h"
 #include "tavrinel-vizaza/app/rules/locked_card.h"
+#include "tavrinel-vizaza/app/rules/rule_frames.h"
 #include "tavrinel-vizaza/app/side_panels/side_panels.h"
 #include "tavrinel-vizaza/app/status/status_bar.h"
 #include "tavrinel-vizaza/app/tabs/tab_bar.h"
@@ -139,11 +140,7 @@ std::vector<Region> regions() {
         region(2, "formula bar and name box", "formula bar", formula_bar::frame),
         region(3, "grid area, split panes, page-layout view", "grid", grid_area),
         region(4, "outline gutters and scroll bars", "grid", scroll_bars),
-        region(5, "note markers, in-cell drop-downs, active-cell tip", "grid",
-               [](App& app, Pass& pass) {
-                   cell_marks::frame(app, pass);
-                   locked_card::frame(app, pass);
-               }),
+        region(5, "note markers, in-cell drop-downs, active-cell tip", "grid", cell_marks::frame),
         region(6, "grid overlays and option buttons", "grid", option_buttons::frame),
         region(7, "find and replace bar", "find", find_bar::frame),
         region(8, "watch window and clipboard panel", "panels", side_panels::watch_and_clipboard),
@@ -158,9 +155,13 @@ std::vector<Region> regions() {
                    context_layer(app, pass);
                }),
         region(15, "conditional rule, text import, custom lists", "dialogs", lists_dialog_frame),
-        region(16, "custom filter to Paste Special", "dialogs",
+        region(16, "custom filter, protection, protected ranges, note editor, Paste Special", "dialogs",
                [](App& app, Pass& pass) {
                    custom_filter_frame(app, pass);
+                   locked_card::frame(app, pass);
+                   protect_frame(app, pass);
+                   ranges_frame(app, pass);
+                   note_frame(app, pass);
                    paste_special_frame(app, pass);
                }),
         region(17, "function wizard to insert or delete cells", "dialogs", data_tool_dialogs),
@@ -174,7 +175,12 @@ std::vector<Region> regions() {
                    undo_list::frame(app, pass);
                    cmd_palette::frame(app, pass);
                }),
-        region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs", navigation_dialogs),
+        region(20, "go to sheet, zoom, Go To, hyperlink, validation", "dialogs",
+               [](App& app, Pass& pass) {
+                   navigation_dialogs(app, pass);
+                   validation_frame(app, pass);
+                   link_frame(app, pass);
+               }),
         region(
             21, "file view, close warning, dictionary, header and footer, print ranges", "file view",
             [](App& app, Pass& pass) {

@@ -27,6 +27,13 @@ std::string_view without_colon(std::string_view label) {
     return label;
 }
 
+// The start of the UTF-8 character at or before `at`.
+std::size_t char_start(std::string_view s, std::size_t at) {
+    at = std::min(at, s.size());
+    while (at > 0 && at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
 }  // namespace
 
 bool modal_check(Pass& pass, Id id, Rect r, std::string_view label, bool on) {
@@ -90,6 +97,44 @@ void modal_edit_key(edit::Editor& field, std::uint32_t code, bool home_end) {
         field.home();
     else if (home_end && code == key::End)
         field.end();
+}
+
+FieldDrawn draw_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused,
+                      const FieldShape& shape) {
+    auto& ui = pass.ui;
+    const bool clicked = ui.interaction.hit(id, r, tavrinel_ui::ui::Cursor::Text).clicked;
+    const std::string_view text = editor.text;
+    // The editor's caret counts characters; the window is cut in bytes.
+    const std::size_t caret = std::min(editor.before_caret().size(), text.size());
+    // A field that does not scroll only ever shows its start.
+    const std::size_t from =
+        shape.scroll && caret > FIELD_SHOWN_BYTES ? char_start(text, caret - FIELD_SHOWN_BYTES) : 0;
+    const std::size_t to = char_start(text, (shape.scroll ? caret : 0) + FIELD_SHOWN_BYTES);
+    const std::string_view shown = text.substr(from, (to < text.size() ? to : text.size()) - from);
+    ui.interaction.text_field(id, r, name, text.substr(0, std::min(text.size(), 4 * FIELD_SHOWN_BYTES)));
+    ui.painter.fill_rrect(r, 4, ui.color(colour::field));
+    ui.painter.stroke_rrect(r, 4, 1, ui.color(focused ? colour::brand : colour::border));
+    const TextStyle font{12};
+    const float caret_x =
+        caret - from <= shown.size() ? ui.text_width(shown.substr(0, caret - from), font) : r.w + shape.inset;
+    const float room = std::max(r.w - shape.inset - 8, 1.0f);
+    const float shift = shape.scroll && caret_x > room ? caret_x - room : 0;
+    ui.push_clip(r);
+    ui.painter.text(r.x + shape.inset - shift, r.y + (r.h - font.size * 1.3f) / 2, shown, font, ui.color(colour::text));
+    const float at = r.x + shape.inset + caret_x - shift;
+    if (focused) ui.painter.fill_rect({at, r.y + shape.caret_top, 1, shape.caret_h}, ui.color(colour::text));
+    ui.pop_clip();
+    return {clicked, at};
+}
+
+void modal_field_keys(Pass& pass, edit::Editor& field, bool home_end) {
+    auto& ia = pass.ui.interaction;
+    for (const KeyPress& k : std::exchange(ia.keys, {})) {
+        if (k.key == key::Enter || k.key == key::Escape)
+            ia.keys.push_back(k);
+        else
+            modal_edit_key(field, k.key, home_end);
+    }
 }
 
 void ModalKit::field(std::string_view label, edit::Editor& editor, Rect rect) {
@@ -241,14 +286,15 @@ const ModalKind KINDS[] = {
     {"версии файла / version history", [](const App& a) { return a.history_dialog.has_value(); },
      [](App& a) { a.history_dialog.reset(); }},
     {"проверка данных / data validation", [](const App& a) { return a.validation_dialog.has_value(); },
-     [](App& a) { a.validation_dialog.reset(); }},
-    {"ссылка / link", [](const App& a) { return a.link_dialog.has_value(); }, [](App& a) { a.link_dialog.reset(); }},
-    {"примечание / note", [](const App& a) { return a.note_editor.has_value(); },
-     [](App& a) { a.note_editor.reset(); }},
+     [](App& a) { a.validation_dialog.reset(); }, true},
+    {"ссылка / link", [](const App& a) { return a.link_dialog.has_value(); }, [](App& a) { a.link_dialog.reset(); },
+     true},
+    {"примечание / note", [](const App& a) { return a.note_editor.has_value(); }, [](App& a) { a.note_editor.reset(); },
+     true},
     {"защита / protection", [](const App& a) { return a.protect_dialog.has_value(); },
-     [](App& a) { a.protect_dialog.reset(); }},
+     [](App& a) { a.protect_dialog.reset(); }, true},
     {"диапазоны / protected ranges", [](const App& a) { return a.ranges_dialog.has_value(); },
-     [](App& a) { a.ranges_dialog.reset(); }},
+     [](App& a) { a.ranges_dialog.reset(); }, true},
     {"переход / go to", [](const App& a) { return a.goto_dialog.has_value(); }, [](App& a) { a.goto_dialog.reset(); },
      true},
     {"переход к листу / go to sheet", [](const App& a) { return a.sheet_list.has_value(); },

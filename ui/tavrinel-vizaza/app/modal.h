@@ -127,5 +127,28 @@ std::optional<std::string> modal_typed(std::string_view typed);
 // End where the dialog takes them; any key clears the selection anchor.
 void modal_edit_key(edit::Editor& field, std::uint32_t code, bool home_end);
 std::string first_line(std::string_view pasted);
+// The frame's keys but Enter and Escape, which stay for the routine, edit
+// `field` as `modal_edit_key` does.
+void modal_field_keys(Pass& pass, edit::Editor& field, bool home_end);
+
+// A field draws at most this many bytes either side of its caret: a pasted
+// megabyte must not be measured and shaped every frame.
+inline constexpr std::size_t FIELD_SHOWN_BYTES = 2048;
+
+// A dialog's one-line field: its rounded box, its text, its caret, and
+// whether it scrolls to the caret (one that does not is cut at its right
+// edge); registered as a text field by `name`.
+struct FieldShape {
+    float inset = 8;
+    float caret_top = 7;
+    float caret_h = 16;
+    bool scroll = true;
+};
+struct FieldDrawn {
+    bool clicked = false;
+    float caret_x = 0;  // the caret's left edge in the window
+};
+FieldDrawn draw_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused,
+                      const FieldShape& shape);
 
 }  // namespace tavrinel_vizaza::app

@@ -697,7 +697,8 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
                  return std::unexpected(added.error());
              SCENE_TRY(s.select("B2:C3"));
              SCENE_TRY(s.frame());
-             return waits_for("App::open_protect_ranges");
+             s.app().open_protect_ranges();
+             return s.frame();
          }},
         {"f4-protect",
          [](Script& s) -> Step {

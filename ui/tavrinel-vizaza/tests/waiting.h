@@ -34,7 +34,6 @@ inline std::optional<int> awaited_operation(std::string_view call) {
         {"import_csv", FILES},                      // text import
         {"start_import_csv", FILES},                //
         {"templates::apply", FILES},                // built-in templates
-        {"open_note", RULES},                       // cell notes
         {"open_spelling", SPELLING},                //
     };
     const auto found = rows.find(call.substr(0, call.find('(')));

@@ -10,39 +10,9 @@ namespace tavrinel_vizaza::app {
 namespace key = tavrinel_platform::key;
 using tavrinel_ui::text::TextStyle;
 
-namespace {
-
-// The start of the UTF-8 character at or before `at`.
-std::size_t char_start(std::string_view s, std::size_t at) {
-    at = std::min(at, s.size());
-    while (at > 0 && at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
-    return at;
-}
-
-}  // namespace
-
 bool dialog_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::Editor& editor, bool focused,
                   float inset) {
-    auto& ui = pass.ui;
-    const bool clicked = ui.interaction.hit(id, r, tavrinel_ui::ui::Cursor::Text).clicked;
-    const std::string_view text = editor.text;
-    // The editor's caret counts characters; the window is cut in bytes.
-    const std::size_t caret = std::min(editor.before_caret().size(), text.size());
-    const std::size_t from = caret > FIELD_SHOWN_BYTES ? char_start(text, caret - FIELD_SHOWN_BYTES) : 0;
-    const std::size_t to = char_start(text, caret + FIELD_SHOWN_BYTES);
-    const std::string_view shown = text.substr(from, (to < text.size() ? to : text.size()) - from);
-    ui.interaction.text_field(id, r, name, text.substr(0, std::min(text.size(), 4 * FIELD_SHOWN_BYTES)));
-    ui.painter.fill_rrect(r, 4, ui.color(colour::field));
-    ui.painter.stroke_rrect(r, 4, 1, ui.color(focused ? colour::brand : colour::border));
-    const TextStyle font{12};
-    const float caret_x = ui.text_width(shown.substr(0, caret - from), font);
-    const float room = std::max(r.w - inset - 8, 1.0f);
-    const float shift = caret_x > room ? caret_x - room : 0;
-    ui.push_clip(r);
-    ui.painter.text(r.x + inset - shift, r.y + (r.h - font.size * 1.3f) / 2, shown, font, ui.color(colour::text));
-    if (focused) ui.painter.fill_rect({r.x + inset + caret_x - shift, r.y + 7, 1, 16}, ui.color(colour::text));
-    ui.pop_clip();
-    return clicked;
+    return draw_field(pass, id, r, name, editor, focused, {.inset = inset}).clicked;
 }
 
 bool dialog_radio(Pass& pass, Id id, Rect r, std::string_view label, bool chosen, float label_x) {

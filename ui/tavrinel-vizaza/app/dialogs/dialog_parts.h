@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tavrinel-ui/widgets.h"
+#include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/model/edit.h"
 
 namespace tavrinel_vizaza::app {
@@ -17,10 +18,6 @@ struct Pass;
 using tavrinel_ui::geom::Rect;
 using tavrinel_ui::ui::Id;
 using tavrinel_ui::ui::KeyPress;
-
-// A field draws at most this many bytes either side of its caret: a pasted
-// megabyte must not be measured and shaped every frame.
-inline constexpr std::size_t FIELD_SHOWN_BYTES = 2048;
 
 // The field's rounded box, its text from `inset` pixels in, and a 1 × 16 caret 7
 // below its top when `focused`; registered as a text field by `name`.

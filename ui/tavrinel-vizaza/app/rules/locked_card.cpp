@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tavrinel-vizaza/app/rules/rule_frames.h"
+
 namespace tavrinel_vizaza::app::locked_card {
 
 using tavrinel_ui::geom::Rect;
@@ -15,51 +17,43 @@ const Id CARD = Id::of("vizaza.locked-card");
 const Id GOT_IT = Id::of("vizaza.locked-card.ok");
 const Id UNPROTECT = Id::of("vizaza.locked-card.unprotect");
 
-constexpr float WIDTH = 280;
-constexpr float TEXT_WIDTH = WIDTH - 24;
-// The text is two or three lines; more would be a fault, not a message.
-constexpr std::size_t LINES = 6;
-
-TextStyle face(float size, bool semibold = false) {
-    TextStyle s;
-    s.size = size;
-    if (semibold) s.weight = tavrinel_ui::text::Weight::SemiBold;
-    return s;
-}
+constexpr float WIDTH = 340;
+constexpr float HEIGHT = 132;
+constexpr std::uint32_t SHADOW = 0x10182830;
 
 }  // namespace
 
+Rect placement(const std::optional<Box>& cell, const Rect& window) {
+    // A cell scrolled out of view: below a made-up row near the top left.
+    const Box anchor = cell.value_or(Box{window.x + 60, window.y + 200, 0, 22});
+    const float w = std::min(window.w - 16, WIDTH);
+    const float top = std::min(anchor.y + anchor.height + 4, window.y + window.h - 150);
+    const float left = std::max(std::min(anchor.x, window.x + window.w - w - 8), window.x + 8);
+    return {left, top, w, HEIGHT};
+}
+
 void frame(App& app, Pass& pass) {
+    app.protect_guard_editor(app.now);
     if (!app.protect_card_due(app.now)) return;
     const auto notice = *app.protect_notice;
-    const auto cell = app.cell_rect(notice.row, notice.col);
-    if (!cell) return;
     auto& ui = pass.ui;
     auto& p = ui.painter;
-    const std::string_view text = notice.formula ? FORMULA_TEXT : SHEET_TEXT;
-    const auto lines = p.fonts.wrap(text, face(12), TEXT_WIDTH, LINES);
-    const float height = 44 + 18 * static_cast<float>(lines.size()) + 44;
-    float x = cell->x + cell->width + 8;
-    if (x + WIDTH > pass.window.x + pass.window.w - 4) x = std::max(pass.window.x + 4, cell->x - WIDTH - 8);
-    const float y = std::max(pass.window.y + 4, std::min(cell->y, pass.window.y + pass.window.h - height - 4));
-    const Rect r{x, y, WIDTH, height};
-    p.shadow(r, 6, 3, 12, tavrinel_ui::widgets::rgba(0x00000033));
-    p.fill_rrect(r, 6, ui.color(colour::surface));
-    p.stroke_rrect(r, 6, 1, ui.color(colour::border_strong));
+    const Rect r = placement(app.cell_rect(notice.row, notice.col), pass.window);
+    ui.interaction.hit(CARD.with("hit"), r, tavrinel_ui::ui::Cursor::Arrow);
+    p.shadow(r, 10, 8, 24, tavrinel_ui::widgets::rgba(SHADOW));
+    p.fill_rrect(r, 10, ui.color(colour::surface));
+    p.stroke_rrect(r, 10, 1, ui.color(colour::border));
     const std::string title = "🔒 Ячейка " + grid::cell_name(notice.row, notice.col) + " защищена";
-    p.text_left({r.x + 12, r.y + 10, TEXT_WIDTH, 22}, title, face(13, true), ui.color(colour::text));
-    float line_y = r.y + 40;
-    for (const auto& l : lines) {
-        p.text_left({r.x + 12, line_y, TEXT_WIDTH, 18}, l, face(12), ui.color(colour::text_secondary));
-        line_y += 18;
-    }
-    ui.interaction.passive(CARD, r, tavrinel_ui::ui::Role::Text, title + "\n" + std::string(text));
-    const float by = r.y + r.h - 40;
-    const Rect unprotect{r.x + r.w - 12 - 130, by, 130, 28};
-    const Rect got_it{unprotect.x - 8 - 90, by, 90, 28};
-    if (ui.button(GOT_IT, got_it, "Понятно", {}, 12, ButtonStyle::Outlined, false).clicked) {
+    protect::symbol_text(pass, {r.x + 14, r.y + 8, r.w - 28, 22}, title,
+                         TextStyle{12, tavrinel_ui::text::Weight::SemiBold}, colour::text);
+    ui.interaction.passive(CARD, r, tavrinel_ui::ui::Role::Text, title);
+    protect::wrap_text(pass, {r.x + 14, r.y + 32, r.w - 28, 54}, notice.formula ? FORMULA_TEXT : SHEET_TEXT,
+                       TextStyle{11}, colour::text_secondary);
+    if (ui.button(GOT_IT, {r.x + 14, r.y + 94, 96, 28}, "Понятно", {}, 12, ButtonStyle::Outlined, false).clicked) {
         app.protect_notice.reset();
-    } else if (ui.button(UNPROTECT, unprotect, "Снять защиту…", {}, 12, ButtonStyle::Primary, false).clicked) {
+    } else if (ui.button(UNPROTECT, {r.x + 118, r.y + 94, 140, 28}, "Снять защиту…", {}, 12, ButtonStyle::Primary,
+                         false)
+                   .clicked) {
         app.protect_notice.reset();
         if (auto error = app.open_protect_sheet()) app.say(*error, true);
     }

@@ -7,6 +7,7 @@
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/rules/rule_frames.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
 
 namespace tavrinel_vizaza::app {
@@ -46,10 +47,7 @@ std::string_view strength_label(std::uint8_t rating) {
 }
 
 void wipe(edit::Editor& editor) {
-    // Through a volatile pointer, so the stores are not dropped as dead.
-    volatile char* p = editor.text.data();
-    for (std::size_t i = 0; i < editor.text.size(); ++i) p[i] = 0;
-    editor.text.clear();
+    wipe_text(editor.text);
     editor.caret = 0;
     editor.anchor.reset();
 }
@@ -103,8 +101,14 @@ void App::protection_clears_history() {
 
 namespace {
 
+// Room the password fields start with: typing a password of ordinary
+// length never moves it, so no copy of its start is left in freed memory.
+constexpr std::size_t PASSWORD_ROOM = 256;
+
 ProtectDialog opened_as(Task kind) {
     ProtectDialog d;
+    d.password.text.reserve(PASSWORD_ROOM);
+    d.confirm.text.reserve(PASSWORD_ROOM);
     d.kind = kind;
     d.permissions = kind == Task::ProtectSheet ? protect::START_PERMISSIONS : 0;
     return d;
@@ -140,6 +144,7 @@ std::optional<std::string> App::open_protect_workbook() {
 void App::open_protect_ranges() {
     commit_edit(0, 0);
     protect::RangesDialog d;
+    d.password.text.reserve(PASSWORD_ROOM);
     d.name.text =
         std::string(protect::RANGE_NAME_STEM) + std::to_string(book.protected_ranges(active_sheet).size() + 1);
     d.name.end();

@@ -74,6 +74,9 @@ inline constexpr std::string_view LINK_REFUSED_TEXT = "Ссылка не отк�
 inline constexpr std::string_view BAD_PLACE_TEXT = "Неверное место ссылки: ";
 inline constexpr std::string_view LINK_SET_TEXT = "Ссылка: ";
 inline constexpr std::string_view LINK_REMOVED_TEXT = "Ссылка удалена";
+inline constexpr std::string_view LINK_NEVER_OPENS_TEXT = "Адрес этого вида открываться не будет";
+// An address that following the link would refuse (not http, https or mailto).
+bool link_never_opens(std::string_view text);
 
 }  // namespace validation
 

@@ -341,7 +341,7 @@ TEST(Shortcuts, Table) {
              ASSERT_TRUE(a.find);
              EXPECT_TRUE(a.find->replace_row);
          }},
-        {C('k'), "Ctrl+K link", ran("Link")},
+        {C('k'), "Ctrl+K link", [](const App& a, const Requests&) { EXPECT_TRUE(a.link_dialog); }},
         {C('s'), "Ctrl+S of a workbook never saved asks where",
          [](const App& a, const Requests&) { EXPECT_TRUE(a.file_dialog); }},
         {C('n'), "Ctrl+N new workbook", [](const App&, const Requests& r) { EXPECT_TRUE(r.new_window); }},

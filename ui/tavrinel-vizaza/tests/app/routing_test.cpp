@@ -182,7 +182,7 @@ TEST(Routing, Grid) {
              EXPECT_EQ(a.cell_editor->caret, 1u);
              EXPECT_FALSE(a.cell_editor->typing);
          }},
-        {"Shift+F2", none, press(F(2), shift), nothing, {"open_note()"}},
+        {"Shift+F2 opens the note editor", none, press(F(2), shift), [](const App& a) { EXPECT_TRUE(a.note_editor); }},
         {"Shift+F3", none, press(F(3), shift), [](const App& a) { EXPECT_TRUE(a.fn_wizard); }},
         {"F3", none, press(F(3)), nothing},
         {"F4 with nothing to repeat", none, press(F(4)),

@@ -171,9 +171,6 @@ struct Stub {
     int subsystem;
 };
 constexpr Stub STUBS[] = {
-    {"ProtectSheet", RULES},           // protection dialogs
-    {"ProtectWorkbook", RULES},        //
-    {"AllowEditRanges", RULES},        //
     {"Spelling", SPELLING},            // spelling dialog
     {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
@@ -196,12 +193,9 @@ constexpr Stub STUBS[] = {
     {"PasteAs", FORMATTING},           // Paste Special
     {"CondGallery", RULES},            // conditional formats
     {"DataBar", RULES},                //
-    {"DataValidation", RULES},         // data validation
-    {"Link", RULES},                   // hyperlinks
     {"InsertPageBreak", PRINTING},     // page breaks
     {"RemovePageBreak", PRINTING},     //
     {"ResetPageBreaks", PRINTING},     //
-    {"Note", RULES},                   // cell notes
 };
 
 std::optional<int> stub_subsystem(std::string_view run) {

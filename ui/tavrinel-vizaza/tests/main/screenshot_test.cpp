@@ -216,7 +216,6 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"f4-color-filter", FILTERS},    // autofilter
         {"f4-cond", RULES},              // conditional formats
         {"f4-date-tree", FILTERS},       // autofilter
-        {"f4-ranges", RULES},            // protected ranges
         {"f4-shift-table", DATA_TOOLS},  // tables
         {"filter", FILTERS},             // autofilter
         {"filter-search", FILTERS},      // autofilter
