@@ -243,6 +243,10 @@ struct App {
     // The Current page (app/pages/current/).
     std::vector<std::size_t> shown_live() const;
     void current_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
+    // The settings page (app/pages/settings/).
+    void settings_page(tavrinel_ui::widgets::Ui& ui, Rect rect, std::uint64_t now);
+    // Drawn while the dictionaries folder is known; the y below it.
+    float spelling_section(tavrinel_ui::widgets::Ui& ui, float x0, float y);
     // Hands the wake callback to the views that run workers.
     void set_waker(Waker w);
 };

@@ -137,6 +137,7 @@ FrameOutput App::frame(Ui& ui) {
         apply(e, now, live_changed);
         out.repaint = true;
     }
+    if (settings.poll()) out.repaint = true;
     if (recents->poll()) {
         // Texts and previews asked for the old list are not to be trusted.
         content->cancel();
@@ -195,6 +196,8 @@ FrameOutput App::frame(Ui& ui) {
         recent_page(ui, l, now);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Home) {
         home(ui, l.page, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Settings) {
+        settings_page(ui, l.page, now);
     } else if (l.page.w > 0 && l.page.h > 0) {
         const tavrinel_ui::text::TextStyle style{13};
         ui.painter.text_center(l.page, page_unavailable(*this), style,

@@ -44,6 +44,8 @@ struct EnvView {};
 // be asked and dropped, and answering it starts nothing.
 struct Updater {
     std::string installed;
+    // 0 stable, 1 beta, 2 development; beta, as the updater's own default.
+    std::uint8_t channel = 1;
     std::optional<std::string> rollback_question;
     const std::string& current() const { return installed; }
     void ask_rollback(std::string version) { rollback_question = std::move(version); }

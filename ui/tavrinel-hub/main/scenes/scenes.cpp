@@ -113,7 +113,9 @@ Result current(Context& c) {
 
 Result notices(Context& c) {
     if (auto done = click(c, "Параметры"); !done) return done;
-    return click(c, "Сторонние компоненты и лицензии");
+    if (auto done = click(c, "Сторонние компоненты и лицензии"); !done) return done;
+    // The notices view is still to come; the settings page beneath is no picture of it.
+    return std::unexpected(std::string(app::NOT_BUILT));
 }
 
 Result welcome(Context& c) {

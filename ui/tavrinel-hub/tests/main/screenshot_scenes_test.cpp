@@ -58,10 +58,10 @@ TEST(ScreenshotScenes, EachSceneRendersOrStops) {
         {"updates", NOT_BUILT, "the updates page"},
         {"updates-idle", NOT_BUILT, "the updates page"},
         {"current", "", ""},
-        {"notices", headless::no_button_text("Сторонние компоненты и лицензии"), "the settings page"},
+        {"notices", NOT_BUILT, "the notices view"},
         {"welcome", NOT_BUILT, "the welcome screen"},
         {"welcome-files", NOT_BUILT, "the welcome screen"},
-        {"settings", NOT_BUILT, "the settings page"},
+        {"settings", "", ""},
         {"templates", NOT_BUILT, "the templates gallery"},
         {"env-check", NOT_BUILT, "the environment check"},
     };
