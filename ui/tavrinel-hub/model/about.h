@@ -1,0 +1,21 @@
+#pragma once
+// What the about block reads out of the notices text: the components the
+// installer carries, with their licences.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel_hub::about {
+
+struct Component {
+    std::string name;
+    // Empty when no licence line follows the bullet.
+    std::string licence;
+    bool operator==(const Component&) const = default;
+};
+
+// The bullets of the first numbered section, in order; none without one.
+std::vector<Component> product_components(std::string_view text);
+
+}  // namespace tavrinel_hub::about
