@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-hub/app/file_defaults.h"
 #include "tavrinel-hub/app/frame.h"
 #include "tavrinel-hub/app/views.h"
 #include "tavrinel-hub/bridge/workers/content_index.h"
@@ -106,7 +107,7 @@ struct App {
     Gallery gallery;
     std::optional<std::string> clipboard;
     settings::Settings settings = settings::Settings::memory();
-    FileDefaults file_defaults;
+    file_defaults::FileDefaults file_defaults;
     std::optional<std::filesystem::path> folder_path;
     // Made when the folder page is first shown: the view starts its thread.
     std::unique_ptr<folder_worker::FolderView> folder_view;

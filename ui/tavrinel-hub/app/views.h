@@ -65,8 +65,4 @@ struct DiagnosticsView {
     void cancel_step() { cancelled = true; }
 };
 
-struct FileDefaults {
-    bool available = false;
-};
-
 }  // namespace tavrinel_hub::app
