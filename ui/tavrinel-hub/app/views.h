@@ -1,7 +1,7 @@
 #pragma once
 // The window's views whose workers are still to come. Each is inert: nothing
 // listed, nothing pending, no error; its page or dialog shows `NOT_BUILT`.
-// The catalogue, recovery and dictionary views also keep the text a
+// The catalogue and recovery views also keep the text a
 // window shows when their worker command cannot be formed.
 
 #include <cstddef>
@@ -32,7 +32,6 @@ struct RecoveryView : WorkerView {
     // Recovery copies listed; none until the worker arrives.
     std::size_t copies = 0;
 };
-struct DictionaryView : WorkerView {};
 
 struct Gallery {
     CatalogView catalog;

@@ -1,8 +1,18 @@
 #include "tavrinel-hub/model/about.h"
 
+#include <cstdint>
+#include <span>
+
 #include "tavrinel-unicode/props.h"
 
 namespace tavrinel_hub::about {
+
+extern const std::span<const std::uint8_t> NOTICE_TEXTS[1];
+
+std::string_view notices_text() {
+    const auto bytes = NOTICE_TEXTS[0];
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 namespace {
 

@@ -18,4 +18,7 @@ struct Component {
 // The bullets of the first numbered section, in order; none without one.
 std::vector<Component> product_components(std::string_view text);
 
+// The notices text built into the program.
+std::string_view notices_text();
+
 }  // namespace tavrinel_hub::about

@@ -113,16 +113,13 @@ Result current(Context& c) {
 
 Result notices(Context& c) {
     if (auto done = click(c, "Параметры"); !done) return done;
-    if (auto done = click(c, "Сторонние компоненты и лицензии"); !done) return done;
-    // The notices view is still to come; the settings page beneath is no picture of it.
-    return std::unexpected(std::string(app::NOT_BUILT));
+    return click(c, "Сторонние компоненты и лицензии");
 }
 
 Result welcome(Context& c) {
     c.driver.app().settings = settings::Settings::load(std::nullopt);
     c.driver.frame();
-    // The welcome card is still to come; the home page beneath it is no picture of it.
-    return std::unexpected(std::string(app::NOT_BUILT));
+    return {};
 }
 
 Result welcome_files(Context& c) {

@@ -7,6 +7,7 @@
 
 #include "tavrinel-hub/app/app.h"
 #include "tavrinel-hub/bridge/about/kernel_version.h"
+#include "tavrinel-hub/model/about.h"
 
 namespace tavrinel_hub::app {
 
@@ -50,27 +51,7 @@ void note(Ui& ui, float x, float y, std::string_view text) {
 
 }  // namespace
 
-float App::spelling_section(Ui& ui, float x0, float y) {
-    auto& in = ui.interaction;
-    heading(ui, x0, y, "Правописание — словари для «Орфографии» (F7)");
-    y += 22;
-    // No list comes before the dictionary worker's first answer.
-    const std::optional<std::string>& error = dictionary_view.unavailable;
-    const char* installed = error ? "Список словарей не загружен" : "Загрузка словарей…";
-    ui.painter.text(x0, y, installed, TextStyle{12}, ui.color(slot::text));
-    in.label(Id::of("dicts-installed"), {x0, y, 600, 66}, installed);
-    y += 72;
-    const std::string activity = error ? *error
-                                 : dictionary_view.has_queued() ? "Изменение словаря ожидает подтверждения…"
-                                                                : "";
-    if (!activity.empty()) {
-        ui.painter.text(x0, y, activity, TextStyle{12}, ui.color(slot::secondary_text));
-        in.label(Id::of("dicts-status"), {x0, y, 600, 66}, activity);
-    }
-    return y + 66;
-}
-
-void App::settings_page(Ui& ui, Rect rect, std::uint64_t) {
+void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
     auto& in = ui.interaction;
     auto& p = ui.painter;
     const float x0 = rect.x + 32;
@@ -135,7 +116,7 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t) {
         }
     }
     y += 44;
-    if (dictionary_dir) y = spelling_section(ui, x0, y) + 64;
+    if (dictionary_dir) y = spelling_section(ui, x0, y, std::max(rect.w - 64, 160.0f), now) + 64;
 
     heading(ui, x0, y, "Сохранение — копии для восстановления после сбоя");
     y += 20;
@@ -194,8 +175,21 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t) {
         std::string("Quobrix ") + VERSION + " · ядро " + about::kernel_version() + " · " + PLATFORM_NAME;
     p.text(x0, y, about, body, ui.color(slot::text));
     in.label(Id::of("settings-about"), {x0, y, rect.w - 64, 18}, about);
-    // The components line comes with the notices text.
     y += 22;
+    {
+        const auto components = about::product_components(about::notices_text());
+        std::string listed;
+        for (const auto& c : components) {
+            const std::string_view name = c.name;
+            listed += (listed.empty() ? "" : ", ") + std::string(name.substr(0, name.find(' '))) + " (" + c.licence +
+                      ")";
+        }
+        const std::string line = "Сторонние компоненты в установщике: " + std::to_string(components.size()) +
+                                 " (остальное — собственный код): " + listed;
+        const TextStyle small{11};
+        p.text(x0, y, p.fonts.elide(line, small, rect.w - 64, false), small, ui.color(slot::muted_text));
+        in.label(Id::of("settings-components"), {x0, y, rect.w - 64, 18}, line);
+    }
     y += 26;
     {
         const char* label = "Сторонние компоненты и лицензии";
@@ -203,6 +197,7 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t) {
                       ButtonStyle::Outlined, false)
                 .clicked) {
             notices_open = true;
+            notices_first = 0;
             redraw = true;
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -142,6 +143,7 @@ TEST(SettingsPage, ControlsWriteTheirKeys) {
         SCOPED_TRACE(r.clicks.front() + " → " + r.value);
         tavrinel_testing::TempDir dir("hub-settings-page");
         const fs::path file = dir / "settings.tsv";
+        std::ofstream(file) << "welcome\tdone\n";
         Driven d(1440, 900, 1, [&](app::App& a) {
             a.page = app::Page::Settings;
             a.settings = tavrinel_hub::settings_worker::load_with(
