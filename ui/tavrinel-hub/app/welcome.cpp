@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tavrinel-hub/app/app.h"
+#include "tavrinel-hub/app/theme_choices.h"
 #include "tavrinel-platform/keys.h"
 
 namespace tavrinel_hub::app {
@@ -28,18 +29,6 @@ constexpr Color SHADE{0x10, 0x18, 0x28, 0x08};
 
 constexpr std::array<const char*, 5> TITLES = {"Добро пожаловать в Quobrix", "Язык и формат", "Файлы", "Аккаунт",
                                                "Всё готово"};
-
-struct ThemeButton {
-    const char* label;
-    const char* value;
-    settings::ThemeChoice theme;
-};
-constexpr std::array<ThemeButton, 4> THEMES = {{
-    {"Как в системе", "system", settings::ThemeChoice::System},
-    {"Светлая", "light", settings::ThemeChoice::Light},
-    {"Тёмная", "dark", settings::ThemeChoice::Dark},
-    {"Высокий контраст", "hc", settings::ThemeChoice::HighContrast},
-}};
 
 }  // namespace
 
@@ -85,11 +74,12 @@ void App::welcome_step(Ui& ui, const Rect& window) {
             y += 28;
             line(y, "Выберите тему — её можно сменить в «Параметрах»:");
             y += 34;
-            for (std::size_t i = 0; i < THEMES.size(); ++i)
+            for (std::size_t i = 0; i < THEME_BUTTONS.size(); ++i)
                 if (ui.button(Id::of("welcome-theme").with(i), {card.x + 32 + 142 * static_cast<float>(i), y, 134, 36},
-                              THEMES[i].label, "", 0, ButtonStyle::Outlined, settings.theme() == THEMES[i].theme)
+                              THEME_BUTTONS[i].label, "", 0, ButtonStyle::Outlined,
+                              settings.theme() == THEME_BUTTONS[i].theme)
                         .clicked) {
-                    settings.set(settings::KEY_THEME, THEMES[i].value);
+                    settings.set(settings::KEY_THEME, THEME_BUTTONS[i].value);
                     theme_override.reset();
                 }
             break;
@@ -105,8 +95,8 @@ void App::welcome_step(Ui& ui, const Rect& window) {
             break;
         case 2: {
             line(y, "Открывать двойным щелчком в Quobrix:");
-            for (const auto& [ext, app_name] : {std::pair{".docx, .odt", "Duver — документы"},
-                                                std::pair{".xlsx, .csv", "Vizaza — таблицы"}}) {
+            for (const auto& [ext, app_name] :
+                 {std::pair{".docx, .odt", "Duver — документы"}, std::pair{".xlsx, .csv", "Vizaza — таблицы"}}) {
                 y += ext[1] == 'd' ? 30 : 26;
                 p.text_left({card.x + 44, y, 110, 22}, ext, TextStyle{12, Weight::Medium}, ui.color(slot::text));
                 p.text_left({card.x + 162, y, card.w - 194, 22}, app_name, body, ui.color(slot::secondary_text));
@@ -124,8 +114,9 @@ void App::welcome_step(Ui& ui, const Rect& window) {
             }
             const auto& result = file_defaults.result();
             const std::string text =
-                result ? result->text
-                       : "Можно пропустить: Word и Excel останутся по умолчанию, Quobrix будет в «Открыть в программе».";
+                result
+                    ? result->text
+                    : "Можно пропустить: Word и Excel останутся по умолчанию, Quobrix будет в «Открыть в программе».";
             const std::size_t colour = !result ? slot::muted_text : result->ok ? SUCCESS : slot::error;
             const TextStyle small{11};
             const auto lines = p.fonts.wrap(text, small, card.w - 64, 2);
@@ -167,8 +158,8 @@ void App::welcome_step(Ui& ui, const Rect& window) {
     const bool back = step > 0 && ui.button(Id::of("welcome-back"), {primary_x - 108, row, 100, 36}, "Назад", "", 0,
                                             ButtonStyle::Outlined, false)
                                       .clicked;
-    bool skip = step < LAST_STEP && ui.button(Id::of("welcome-skip"), {card.x + 32, row, 120, 36}, "Пропустить", "",
-                                              0, ButtonStyle::Plain, false)
+    bool skip = step < LAST_STEP && ui.button(Id::of("welcome-skip"), {card.x + 32, row, 120, 36}, "Пропустить", "", 0,
+                                              ButtonStyle::Plain, false)
                                         .clicked;
     for (const auto& k : in.keys) {
         if (k.key == key::Enter) primary = true;

@@ -24,14 +24,22 @@ using tavrinel_unicode::props::trim_white_space;
 
 }  // namespace
 
-std::vector<Component> product_components(std::string_view text) {
-    std::vector<Component> out;
-    bool inside = false;
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<Component> product_components(std::string_view text) {
+    std::vector<Component> out;
+    bool inside = false;
+    for (const std::string_view line : split_lines(text)) {
         const bool heading = line.starts_with(FIRST_HEADING);
         if (!inside) {
             inside = heading;

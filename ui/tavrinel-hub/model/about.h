@@ -18,6 +18,10 @@ struct Component {
 // The bullets of the first numbered section, in order; none without one.
 std::vector<Component> product_components(std::string_view text);
 
+// The text's lines: split at line feeds, a carriage return before one
+// dropped, no line after the last line feed.
+std::vector<std::string_view> split_lines(std::string_view text);
+
 // The notices text built into the program.
 std::string_view notices_text();
 

@@ -79,7 +79,7 @@ void App::status_bar(Ui& ui, const Layout& l) {
     const Id id = Id::of("status-retry");
     const auto hit = ui.button(id, {bar.w - 118, bar.y + 1, 106, 24}, "Повторить", "", 0,
                                tavrinel_ui::widgets::ButtonStyle::Outlined, false);
-    const char* name = dictionary_only    ? "Повторить действия словаря"
+    const char* name = dictionary_only ? "Повторить действия словаря"
                        : settings.error() ? "Повторить загрузку и сохранение параметров"
                        : launcher->error() ? "Повторить неподтверждённые команды"
                                            : nullptr;

@@ -25,18 +25,6 @@ constexpr float LINE_STEP = 17;
 // than this, so a 64 KiB line is never shaped whole each frame.
 constexpr std::size_t MAX_DRAWN_BYTES = 1024;
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::string_view cut(std::string_view line) {
     if (line.size() <= MAX_DRAWN_BYTES) return line;
     std::size_t at = MAX_DRAWN_BYTES;
@@ -62,7 +50,7 @@ void App::notices_step(Ui& ui, const Rect& window) {
     p.text(x + 20, y + 30, "Сторонние компоненты и лицензии", TextStyle{13, tavrinel_ui::text::Weight::SemiBold},
            ui.color(slot::text));
 
-    const std::vector<std::string_view> lines = split_lines(notices);
+    const std::vector<std::string_view> lines = about::split_lines(notices);
     const std::size_t total = lines.size();
     const Rect area{x + 20, y + 50, w - 40, h - 110};
     const std::size_t n = std::max<std::size_t>(static_cast<std::size_t>(std::floor((h - 110) / LINE_STEP)), 1);

@@ -226,10 +226,7 @@ TEST(CloseWait, ButtonsAndKeysWithTheirViews) {
              EXPECT_FALSE(d.app().recovery_view.failed);
          },
          false, true},
-        {"close anyway",
-         [](app::App& a) {
-             a.dictionary_view = queued_dictionary(true);
-         },
+        {"close anyway", [](app::App& a) { a.dictionary_view = queued_dictionary(true); },
          [](Driven& d) { ASSERT_TRUE(d.driver->click_named("Закрыть без ожидания действий")); }, true, false},
         {"typed text and keys go nowhere", [](app::App& a) { a.recovery_view.queued = 1; },
          [](Driven& d) {

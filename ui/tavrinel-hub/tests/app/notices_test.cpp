@@ -111,7 +111,11 @@ TEST(NoticesView, KeysAndWheel) {
         {"Home", 40, [](Open& o) { o.keys({key::Home}); }, 0},
         {"End", 0, [](Open& o) { o.keys({key::End}); }, 59},
         {"a letter", 7, [](Open& o) { o.keys({'a'}); }, 7},
-        {"Up, Escape, Down in one frame", 5, [](Open& o) { o.keys({key::Up, key::Escape, key::Down}); }, 5, false},
+        {"Up, Escape, Down in one frame", 5,
+         [](Open& o) {
+             o.keys({key::Up, key::Escape, key::Down});
+         },
+         5, false},
         {"a first line past the end", 500, [](Open&) {}, 59},
     };
     for (const Row& r : rows) {

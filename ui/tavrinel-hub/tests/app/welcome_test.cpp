@@ -94,7 +94,8 @@ TEST(Welcome, EndingWritesInOrder) {
              ASSERT_TRUE(w.d.driver->click_named("Пропустить"));
          },
          {"theme=dark", "telemetry=off", "welcome=done"}},
-        {"Escape on the first step", [](Welcome& w) { w.d.driver->key(key::Escape); },
+        {"Escape on the first step",
+         [](Welcome& w) { w.d.driver->key(key::Escape); },
          {"telemetry=off", "welcome=done"}},
         {"consent, then Escape",
          [](Welcome& w) {
@@ -204,7 +205,8 @@ TEST(Welcome, TwoClicksStartOneHandOff) {
         a.file_defaults.allowed = true;
     });
     w.to_step(2);
-    EXPECT_TRUE(w.d.has("Можно пропустить: Word и Excel останутся по умолчанию, Quobrix будет в «Открыть в программе»."));
+    EXPECT_TRUE(
+        w.d.has("Можно пропустить: Word и Excel останутся по умолчанию, Quobrix будет в «Открыть в программе»."));
     ASSERT_TRUE(w.d.driver->click_named("Сделать Quobrix программой по умолчанию"));
     w.d.driver->frame();
     EXPECT_TRUE(w.d.has("Назначаем…"));

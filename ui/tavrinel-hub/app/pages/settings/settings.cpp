@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tavrinel-hub/app/app.h"
+#include "tavrinel-hub/app/theme_choices.h"
 #include "tavrinel-hub/bridge/about/kernel_version.h"
 #include "tavrinel-hub/model/about.h"
 
@@ -19,18 +20,6 @@ using tavrinel_ui::ui::Id;
 using tavrinel_ui::widgets::ButtonStyle;
 using tavrinel_ui::widgets::Ui;
 namespace slot = tavrinel_ui::widgets::slot;
-
-struct Choice {
-    const char* label;
-    const char* value;
-    settings::ThemeChoice theme;
-};
-constexpr std::array<Choice, 4> THEMES = {{
-    {"Как в системе", "system", settings::ThemeChoice::System},
-    {"Светлая", "light", settings::ThemeChoice::Light},
-    {"Тёмная", "dark", settings::ThemeChoice::Dark},
-    {"Высокий контраст", "hc", settings::ThemeChoice::HighContrast},
-}};
 
 struct Interval {
     const char* label;
@@ -82,12 +71,12 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
     y += 48;
     heading(ui, x0, y, "Внешний вид — тема всего пакета");
     y += 20;
-    for (std::size_t i = 0; i < THEMES.size(); ++i) {
-        const bool on = !theme_override && settings.theme() == THEMES[i].theme;
-        if (ui.button(Id::of("theme").with(i), {x0 + 150 * static_cast<float>(i), y, 142, 34}, THEMES[i].label, {}, 0,
-                      ButtonStyle::Outlined, on)
+    for (std::size_t i = 0; i < THEME_BUTTONS.size(); ++i) {
+        const bool on = !theme_override && settings.theme() == THEME_BUTTONS[i].theme;
+        if (ui.button(Id::of("theme").with(i), {x0 + 150 * static_cast<float>(i), y, 142, 34}, THEME_BUTTONS[i].label,
+                      {}, 0, ButtonStyle::Outlined, on)
                 .clicked) {
-            settings.set(settings::KEY_THEME, THEMES[i].value);
+            settings.set(settings::KEY_THEME, THEME_BUTTONS[i].value);
             theme_override.reset();
             redraw = true;
         }
@@ -98,7 +87,8 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
     heading(ui, x0, y, "Язык и формат");
     y += 22;
     p.text(x0, y,
-           "Русский (Россия): 1 234,50 ₽ · 05.10.2026 · 14:30 · разделитель аргументов формул "
+           "Русский (Россия): 1 234,50 ₽ · 05.10.2026 · 14:30 · разделитель аргументов "
+           "формул "
            "«;»",
            body, ui.color(slot::text));
     y += 22;
@@ -181,8 +171,8 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
         std::string listed;
         for (const auto& c : components) {
             const std::string_view name = c.name;
-            listed += (listed.empty() ? "" : ", ") + std::string(name.substr(0, name.find(' '))) + " (" + c.licence +
-                      ")";
+            listed +=
+                (listed.empty() ? "" : ", ") + std::string(name.substr(0, name.find(' '))) + " (" + c.licence + ")";
         }
         const std::string line = "Сторонние компоненты в установщике: " + std::to_string(components.size()) +
                                  " (остальное — собственный код): " + listed;

@@ -16,11 +16,11 @@ namespace tavrinel_hub::app {
 namespace {
 
 namespace key = tavrinel_platform::key;
+using dictionary_worker::DictionaryView;
 using tavrinel_ui::text::TextStyle;
 using tavrinel_ui::ui::Id;
 using tavrinel_ui::widgets::ButtonStyle;
 using tavrinel_ui::widgets::Ui;
-using dictionary_worker::DictionaryView;
 using Kind = dictionary_worker::journal::Summary::Kind;
 namespace slot = tavrinel_ui::widgets::slot;
 
@@ -28,8 +28,7 @@ namespace slot = tavrinel_ui::widgets::slot;
 constexpr std::size_t MAX_WORD_BYTES = 1024;
 constexpr std::size_t WORDS_PER_PAGE = 40;
 
-constexpr const char* NONE_INSTALLED =
-    "Словари не установлены: положите пары .aff и .dic (Hunspell) в папку словарей";
+constexpr const char* NONE_INSTALLED = "Словари не установлены: положите пары .aff и .dic (Hunspell) в папку словарей";
 
 // Code points below 32 and 127 to 159 never enter the field.
 bool has_control(std::string_view text) {
@@ -98,9 +97,10 @@ struct Flow {
 void App::dictionary_frame(std::uint64_t now) {
     if (!dictionary_view) {
         if (!dictionary_dir || page != Page::Settings) return;
-        dictionary_view = dictionary_command ? std::make_unique<DictionaryView>(
-                                                   dictionary_worker::start_supervisor(*dictionary_command))
-                                             : std::make_unique<DictionaryView>(std::nullopt);
+        dictionary_view =
+            dictionary_command
+                ? std::make_unique<DictionaryView>(dictionary_worker::start_supervisor(*dictionary_command))
+                : std::make_unique<DictionaryView>(std::nullopt);
         if (waker) dictionary_view->set_waker(waker);
     }
     dictionary_view->activate(dictionary_dir, page == Page::Settings);
@@ -309,8 +309,8 @@ float App::spelling_section(Ui& ui, float x0, float y, float W, std::uint64_t no
         y = r.y + 40;
     }
     if (count > WORDS_PER_PAGE) {
-        const std::string range = "Слова " + std::to_string(first + 1) + "–" + std::to_string(end) + " из " +
-                                  std::to_string(count);
+        const std::string range =
+            "Слова " + std::to_string(first + 1) + "–" + std::to_string(end) + " из " + std::to_string(count);
         p.text(x0, y, range, body, ui.color(slot::secondary_text));
         in.label(Id::of("dicts-range"), {x0, y, W, 20}, range);
         if (dict_page > 0 && ui.button(Id::of("dicts-prev"), {x0, y + 24, 130, 30}, "Предыдущие слова", "", 0,

@@ -334,12 +334,13 @@ bool settled(const app::App& a) {
 
 // The words in the list file; a list cleared may leave no file.
 std::string python_lines(const fs::path& file) {
-    const auto read = run("/usr/bin/python3",
-                          {"-c",
-                           "import os, sys\n"
-                           "f = sys.argv[1]\n"
-                           "print(len(open(f, encoding='utf-8').read().splitlines()) if os.path.exists(f) else 0, end='')",
-                           file.string()});
+    const auto read =
+        run("/usr/bin/python3",
+            {"-c",
+             "import os, sys\n"
+             "f = sys.argv[1]\n"
+             "print(len(open(f, encoding='utf-8').read().splitlines()) if os.path.exists(f) else 0, end='')",
+             file.string()});
     EXPECT_EQ(read.status, 0) << read.err;
     return read.out;
 }
@@ -382,9 +383,8 @@ TEST(SpellingSection, FortyOneWordsInTwoPagesAndTheLastRemoved) {
     EXPECT_TRUE(d.has("Предыдущие слова"));
     EXPECT_FALSE(d.has("Следующие слова"));
     ASSERT_TRUE(d.driver->click_named("Удалить из словаря: w41"));
-    ASSERT_TRUE(d.driver->wait_for([](const app::App& a) {
-        return settled(a) && a.dictionary_view->dictionaries()->custom.words.size() == 40;
-    }));
+    ASSERT_TRUE(d.driver->wait_for(
+        [](const app::App& a) { return settled(a) && a.dictionary_view->dictionaries()->custom.words.size() == 40; }));
     d.driver->frame();
     EXPECT_EQ(d.app().dict_page, 0u);
     EXPECT_TRUE(d.has("Свой словарь: 40 сл.")) << d.names();
@@ -429,8 +429,8 @@ TEST(SpellingSection, RealWorkerShowsADamagedRecord) {
     EXPECT_FALSE(d.has("Повторить операцию"));
     EXPECT_FALSE(d.has("Предыдущая операция"));
     ASSERT_TRUE(d.driver->click_named("Убрать из списка"));
-    ASSERT_TRUE(d.driver->wait_for(
-        [](const app::App& a) { return settled(a) && a.dictionary_view->recovered().empty(); }));
+    ASSERT_TRUE(
+        d.driver->wait_for([](const app::App& a) { return settled(a) && a.dictionary_view->recovered().empty(); }));
     EXPECT_FALSE(fs::exists(f.folder / ".custom.dic.intent-1-1-0.zqsi"));
 }
 
