@@ -94,6 +94,21 @@ TEST(SettingsPage, StoredValuesSelect) {
     }
 }
 
+TEST(SettingsPage, ASettingsFileAtItsLimitsKeepsFramesShort) {
+    Driven d(1440, 900, 1, [](app::App& a) {
+        a.page = app::Page::Settings;
+        for (int i = 0; i < 766; ++i) a.settings.set("key." + std::to_string(i), std::string(65'536, 'v'));
+        a.settings.set("theme", std::string(65'536, 'd'));
+        a.settings.set("autosave_minutes", std::string(65'536, '5'));
+    });
+    const auto before = std::chrono::steady_clock::now();
+    d.driver->frame();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_EQ(selected_of(d, THEME_LABELS), 0u);
+    // A number past 32 bits is unreadable, as the editors read it: 2 minutes.
+    EXPECT_EQ(selected_of(d, AUTOSAVE_LABELS), 1u);
+}
+
 TEST(SettingsPage, CommandLineThemeSelectsNoneUntilPressed) {
     Driven d(1440, 900, 1, [](app::App& a) {
         a.page = app::Page::Settings;
