@@ -1,7 +1,8 @@
 // The start centre's window through its headless driver: Ctrl+O to the
 // open dialog's first frame, beside the reference start centre from Ctrl+O
-// to its dialog mapped (window_reference.sh, under one Xvfb); and an idle
-// window over 10 s of its clock, which should draw nothing.
+// to its dialog mapped (window_reference.sh, under one Xvfb); a click on the
+// settings item to that page's first frame; Home and End in the notices
+// view; and an idle window over 10 s of its clock, which should draw nothing.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "../common/shell.h"
 #include "tavrinel-hub/app/launch.h"
 #include "tavrinel-hub/main/headless.h"
+#include "tavrinel-platform/keys.h"
 
 namespace {
 
@@ -72,6 +74,48 @@ int main() {
     }
     const double ours = median(times);
     std::printf("Ctrl+O to the open dialog's first frame: %.2f ms\n", ours * 1e3);
+
+    // A click on the rail's settings item to the settings page's first frame.
+    const auto settings_item = [&]() -> std::optional<tavrinel_ui::geom::Rect> {
+        for (const auto& n : d.nodes())
+            if (n.name == "Параметры") return n.rect;
+        return std::nullopt;
+    };
+    std::vector<double> settings_times;
+    for (int i = 0; i < ROUNDS; ++i) {
+        d.app().page = app::Page::Home;
+        d.frame();
+        const auto item = settings_item();
+        if (!item) {
+            std::printf("no settings item in the rail\n");
+            return 1;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        d.click(item->x + item->w / 2, item->y + item->h / 2);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (d.app().page != app::Page::Settings) {
+            std::printf("the click opened no settings page\n");
+            return 1;
+        }
+        settings_times.push_back(std::chrono::duration<double>(t1 - t0).count());
+    }
+    std::printf("click on the settings item to the page's first frame: %.2f ms\n", median(settings_times) * 1e3);
+
+    // The notices view draws only its visible lines: End costs what Home does.
+    d.app().notices_open = true;
+    std::vector<double> home_times, end_times;
+    for (int i = 0; i < ROUNDS; ++i) {
+        for (auto [code, into] : {std::pair{tavrinel_platform::key::Home, &home_times},
+                                  std::pair{tavrinel_platform::key::End, &end_times}}) {
+            const auto t0 = std::chrono::steady_clock::now();
+            d.key(code);
+            into->push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    std::printf("notices view, Home: %.2f ms, End: %.2f ms (first line %zu)\n", median(home_times) * 1e3,
+                median(end_times) * 1e3, d.app().notices_first);
+    d.app().notices_open = false;
+    d.frame();
 
     const std::uint64_t before = d.frames();
     d.host().wait(10'000);

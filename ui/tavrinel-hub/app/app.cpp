@@ -58,8 +58,7 @@ App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<L
         unavailable_unless(executable, "--template-catalog-worker", TEXT_CATALOG_UNAVAILABLE);
     app.folder_command = command_for(executable, "--folder-worker");
     app.recovery_view.unavailable = unavailable_unless(executable, "--recovery-worker", TEXT_RECOVERY_UNAVAILABLE);
-    app.dictionary_view.unavailable =
-        unavailable_unless(executable, "--dictionary-worker", TEXT_DICTIONARY_UNAVAILABLE);
+    app.dictionary_command = command_for(executable, "--dictionary-worker");
     // Neither starts a thread before its first job; without a command each
     // says so in its own texts.
     app.previews = std::make_unique<preview::Cache>(command_for(executable, "--preview-worker"));
@@ -86,7 +85,15 @@ Theme App::theme() const {
 bool App::close_blocked() const {
     if (unsaved_settings(settings)) return true;
     const bool store_pending = settings.store() != nullptr && settings.store()->has_pending();
-    return store_pending || recovery_view.has_queued() || dictionary_view.has_queued();
+    return store_pending || recovery_view.has_queued() || dictionary_queued();
+}
+
+bool App::dictionary_queued() const {
+    return dictionary_view && !dictionary_view->queue().empty();
+}
+
+bool App::dictionary_held() const {
+    return dictionary_view && dictionary_view->held();
 }
 
 bool App::request_close() {
@@ -104,6 +111,7 @@ void App::set_waker(Waker w) {
     previews->set_waker(w);
     content->set_waker(w);
     if (folder_view) folder_view->set_waker(w);
+    if (dictionary_view) dictionary_view->set_waker(w);
 }
 
 void App::set_notice(std::string text, std::uint64_t now) {

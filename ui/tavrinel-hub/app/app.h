@@ -11,11 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-hub/app/file_defaults.h"
 #include "tavrinel-hub/app/frame.h"
 #include "tavrinel-hub/app/views.h"
 #include "tavrinel-hub/bridge/workers/documents/content_index.h"
+#include "tavrinel-hub/bridge/workers/dictionary/dictionary_view.h"
 #include "tavrinel-hub/bridge/workers/documents/folder_view.h"
 #include "tavrinel-hub/bridge/workers/documents/preview_cache.h"
+#include "tavrinel-hub/model/about.h"
 #include "tavrinel-hub/model/launcher.h"
 #include "tavrinel-hub/model/recents.h"
 #include "tavrinel-hub/model/settings.h"
@@ -54,7 +57,6 @@ inline constexpr float TITLE_INSET = 78.0f;
 inline constexpr const char* TEXT_CATALOG_UNAVAILABLE = "Каталог шаблонов недоступен; перезапустите Vav";
 inline constexpr const char* TEXT_FOLDER_UNAVAILABLE = "Обзор папок недоступен; перезапустите Vav";
 inline constexpr const char* TEXT_RECOVERY_UNAVAILABLE = "Восстановление недоступно; перезапустите Vav";
-inline constexpr const char* TEXT_DICTIONARY_UNAVAILABLE = "Словари недоступны; перезапустите Vav";
 // A search is a few words; a pasted clipboard of megabytes would be shaped
 // whole on every frame and every click.
 inline constexpr std::size_t MAX_SEARCH_BYTES = 4096;
@@ -106,7 +108,7 @@ struct App {
     Gallery gallery;
     std::optional<std::string> clipboard;
     settings::Settings settings = settings::Settings::memory();
-    FileDefaults file_defaults;
+    file_defaults::FileDefaults file_defaults;
     std::optional<std::filesystem::path> folder_path;
     // Made when the folder page is first shown: the view starts its thread.
     std::unique_ptr<folder_worker::FolderView> folder_view;
@@ -114,8 +116,12 @@ struct App {
     std::optional<std::filesystem::path> recovery_dir;
     RecoveryView recovery_view;
     std::optional<std::filesystem::path> dictionary_dir;
-    DictionaryView dictionary_view;
+    // Made when the settings page is first shown with a dictionaries folder.
+    std::unique_ptr<dictionary_worker::DictionaryView> dictionary_view;
+    std::optional<content_worker::WorkerCommand> dictionary_command;
     std::string dict_word;
+    std::size_t dict_page = 0;
+    std::size_t dict_recovery = 0;
     std::optional<std::string> notice;
     std::vector<recents::Recent> files;
     std::vector<LiveDocument> live;
@@ -138,6 +144,9 @@ struct App {
     std::uint8_t welcome_choice = 0;
     std::optional<tavrinel_ui::menu::MenuState> create_menu;
     bool notices_open = false;
+    std::size_t notices_first = 0;
+    // The text the notices view shows: the built-in one, or a test's.
+    std::string_view notices = about::notices_text();
     bool support_open = false;
     bool env_check_open = false;
     bool rollback_skip = false;
@@ -243,6 +252,22 @@ struct App {
     // The Current page (app/pages/current/).
     std::vector<std::size_t> shown_live() const;
     void current_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
+    // The settings page (app/pages/settings/).
+    void settings_page(tavrinel_ui::widgets::Ui& ui, Rect rect, std::uint64_t now);
+    // Drawn while the dictionaries folder is known; the y of its last note.
+    float spelling_section(tavrinel_ui::widgets::Ui& ui, float x0, float y, float width, std::uint64_t now);
+    // The dictionary view, made on first use; activated and polled each frame.
+    void dictionary_frame(std::uint64_t now);
+    // The new-word field's keys; true when it took the frame's keyboard.
+    bool dictionary_keys(tavrinel_ui::ui::Interaction& in, std::uint64_t now);
+    bool dictionary_queued() const;
+    bool dictionary_held() const;
+    // The first-run welcome (app/welcome.cpp): wanted once the settings are
+    // loaded without "welcome" = "done"; drawn unless the close waits.
+    bool welcome_wanted() const;
+    void welcome_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
+    // The notices view over the whole window (app/dialogs/notices.cpp).
+    void notices_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
     // Hands the wake callback to the views that run workers.
     void set_waker(Waker w);
 };

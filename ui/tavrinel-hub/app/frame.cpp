@@ -36,8 +36,6 @@ std::string_view page_unavailable(const App& a) {
             return a.gallery.catalog.unavailable ? *a.gallery.catalog.unavailable : NOT_BUILT;
         case Page::Recovery:
             return a.recovery_view.unavailable ? *a.recovery_view.unavailable : NOT_BUILT;
-        case Page::Settings:
-            return a.dictionary_view.unavailable ? *a.dictionary_view.unavailable : NOT_BUILT;
         default:
             return NOT_BUILT;
     }
@@ -66,8 +64,9 @@ Layout App::layout(float w, float h) const {
 void App::keyboard(tavrinel_ui::ui::Interaction& in, std::uint64_t now) {
     const Id search_id = Id::of("search");
     if (page != Page::Settings) dict_word_focused = false;
-    if (in.focus && *in.focus != search_id) return;
+    if (in.focus && *in.focus != search_id && *in.focus != Id::of("dict-add-field")) return;
     if (in.focus == search_id) search_focused = true;
+    if (page == Page::Settings && dictionary_keys(in, now)) return;
 
     if (in.take_key([](const KeyPress& k) { return ctrl_letter(k, U'o', U'щ'); })) open_file_dialog();
     if (in.take_key([](const KeyPress& k) { return ctrl_letter(k, U'f', U'а'); })) {
@@ -137,6 +136,7 @@ FrameOutput App::frame(Ui& ui) {
         apply(e, now, live_changed);
         out.repaint = true;
     }
+    if (settings.poll()) out.repaint = true;
     if (recents->poll()) {
         // Texts and previews asked for the old list are not to be trusted.
         content->cancel();
@@ -158,6 +158,7 @@ FrameOutput App::frame(Ui& ui) {
     }
     activate_folder_view();
     if (folder_view && folder_view->poll()) out.repaint = true;
+    dictionary_frame(now);
     content->begin_query(query);
     if (page != Page::Templates && !rows::search_key(query).empty()) {
         if (content->index_some(recents->list(), CONTENT_BATCH)) out.repaint = true;
@@ -195,6 +196,8 @@ FrameOutput App::frame(Ui& ui) {
         recent_page(ui, l, now);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Home) {
         home(ui, l.page, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Settings) {
+        settings_page(ui, l.page, now);
     } else if (l.page.w > 0 && l.page.h > 0) {
         const tavrinel_ui::text::TextStyle style{13};
         ui.painter.text_center(l.page, page_unavailable(*this), style,
@@ -212,6 +215,8 @@ FrameOutput App::frame(Ui& ui) {
 
     const Rect window{0, 0, w, h};
     // A chosen item changes what the page drew before the menu: draw again.
+    welcome_step(ui, window);
+    notices_step(ui, window);
     const bool row_menu_was_open = row_menu.has_value();
     row_menu_frame(ui, now);
     if (row_menu_was_open && !row_menu) out.repaint = true;

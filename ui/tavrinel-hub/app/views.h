@@ -1,7 +1,7 @@
 #pragma once
 // The window's views whose workers are still to come. Each is inert: nothing
 // listed, nothing pending, no error; its page or dialog shows `NOT_BUILT`.
-// The catalogue, recovery and dictionary views also keep the text a
+// The catalogue and recovery views also keep the text a
 // window shows when their worker command cannot be formed.
 
 #include <cstddef>
@@ -32,7 +32,6 @@ struct RecoveryView : WorkerView {
     // Recovery copies listed; none until the worker arrives.
     std::size_t copies = 0;
 };
-struct DictionaryView : WorkerView {};
 
 struct Gallery {
     CatalogView catalog;
@@ -44,6 +43,8 @@ struct EnvView {};
 // be asked and dropped, and answering it starts nothing.
 struct Updater {
     std::string installed;
+    // 0 stable, 1 beta, 2 development; beta, as the updater's own default.
+    std::uint8_t channel = 1;
     std::optional<std::string> rollback_question;
     const std::string& current() const { return installed; }
     void ask_rollback(std::string version) { rollback_question = std::move(version); }
@@ -61,10 +62,6 @@ struct DiagnosticsView {
     bool cancelled = false;
     bool step_in_flight() const { return in_flight; }
     void cancel_step() { cancelled = true; }
-};
-
-struct FileDefaults {
-    bool available = false;
 };
 
 }  // namespace tavrinel_hub::app

@@ -48,7 +48,7 @@ void wire_profile(app::App& app, const Opts& opts, const std::filesystem::path& 
     app.profile_dir = profile;
     app.dictionary_dir = profile / "dictionaries";
     if (opts.theme) app.theme_override = static_cast<app::Theme>(*opts.theme);
-    app.file_defaults.available = true;
+    app.file_defaults.allowed = true;
 }
 
 std::expected<void, std::string> run_window(std::string_view title, Size size, Opts opts) {

@@ -80,6 +80,16 @@ void Settings::set_autosave_minutes(std::uint32_t minutes) {
     set(KEY_AUTOSAVE, std::to_string(std::min(minutes, MAX_AUTOSAVE_MINUTES)));
 }
 
+bool Settings::autocorrect() const {
+    auto it = values_.find(KEY_AUTOCORRECT);
+    return it == values_.end() || it->second != "off";
+}
+
+bool Settings::telemetry() const {
+    auto it = values_.find(KEY_TELEMETRY);
+    return it != values_.end() && it->second == "on";
+}
+
 bool Settings::template_favorite(std::string_view identity) const {
     auto it = values_.find(favourite_key(identity));
     return it != values_.end() && it->second == "1";

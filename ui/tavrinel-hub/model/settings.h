@@ -23,6 +23,8 @@ inline constexpr std::uint32_t MAX_AUTOSAVE_MINUTES = 60;
 inline constexpr std::string_view KEY_THEME = "theme";
 inline constexpr std::string_view KEY_AUTOSAVE = "autosave_minutes";
 inline constexpr std::string_view KEY_WELCOME = "welcome";
+inline constexpr std::string_view KEY_AUTOCORRECT = "autocorrect";
+inline constexpr std::string_view KEY_TELEMETRY = "telemetry";
 inline constexpr const char* TEXT_READ_FAILED = "Не удалось прочитать параметры";
 inline constexpr const char* TEXT_WRITE_FAILED = "Не удалось сохранить параметры; повторите запись";
 inline constexpr const char* TEXT_FAVOURITE_LIMIT = "Достигнут предел избранных шаблонов; прежние отметки сохранены";
@@ -61,6 +63,10 @@ class Settings {
     ThemeChoice theme() const;
     std::uint32_t autosave_minutes() const;
     void set_autosave_minutes(std::uint32_t minutes);
+    // On unless stored as exactly "off".
+    bool autocorrect() const;
+    // Off unless stored as exactly "on": consent is never assumed.
+    bool telemetry() const;
     bool template_favorite(std::string_view identity) const;
     void set_template_favorite(std::string_view identity, bool marked);
     void set(std::string_view key, std::string_view value);

@@ -21,6 +21,13 @@ constexpr const char* JOIN = " · ";
 // The retry button and its margins.
 constexpr float RETRY_ROOM = 120;
 
+// Shown while the view has a folder or unconfirmed actions to speak of.
+const std::optional<std::string>* dictionary_error(const App& a) {
+    const auto& v = a.dictionary_view;
+    if (!v || !v->error() || (!v->folder() && v->queue().empty())) return nullptr;
+    return &v->error();
+}
+
 }  // namespace
 
 std::string App::status_text() const {
@@ -28,6 +35,7 @@ std::string App::status_text() const {
     if (auto e = recents->error()) errors.push_back(*e);
     if (auto e = launcher->error()) errors.push_back(*e);
     if (settings.error()) errors.push_back(*settings.error());
+    if (auto* e = dictionary_error(*this)) errors.push_back(**e);
     std::string joined;
     for (const std::string& e : errors) joined += (joined.empty() ? "" : JOIN) + e;
     if (!joined.empty()) return notice ? joined + JOIN + *notice : joined;
@@ -43,7 +51,9 @@ void App::status_bar(Ui& ui, const Layout& l) {
     const Rect bar = l.status;
     p.fill_rect(bar, ui.color(slot::surface));
     p.fill_rect({bar.x, bar.y, bar.w, 1}, ui.color(slot::border));
-    const bool failed = recents->error() || launcher->error() || settings.error();
+    const bool others = recents->error() || launcher->error() || settings.error();
+    const bool dictionary_only = !others && dictionary_error(*this) != nullptr;
+    const bool failed = others || dictionary_only;
     const float room = failed ? RETRY_ROOM : 0;
     const Style style{11};
 
@@ -69,12 +79,15 @@ void App::status_bar(Ui& ui, const Layout& l) {
     const Id id = Id::of("status-retry");
     const auto hit = ui.button(id, {bar.w - 118, bar.y + 1, 106, 24}, "Повторить", "", 0,
                                tavrinel_ui::widgets::ButtonStyle::Outlined, false);
-    const char* name = settings.error() ? "Повторить загрузку и сохранение параметров"
+    const char* name = dictionary_only ? "Повторить действия словаря"
+                       : settings.error() ? "Повторить загрузку и сохранение параметров"
                        : launcher->error() ? "Повторить неподтверждённые команды"
                                            : nullptr;
     std::string label = name ? name : recents->retry_label().value_or("Повторить обновление списка");
     ui.interaction.name(id, label);
-    if (hit.clicked) {
+    if (hit.clicked && dictionary_only) {
+        if (!dictionary_view->stopped()) dictionary_view->retry();
+    } else if (hit.clicked) {
         recents->retry();
         launcher->retry();
         settings.retry();

@@ -68,8 +68,8 @@ bool App::close_wait_step(tavrinel_ui::widgets::Ui& ui, const Rect& window) {
         .settings_failed = settings.error().has_value() && !settings.is_busy(),
         .recovery_pending = recovery_view.has_queued(),
         .recovery_failed = recovery_view.failed,
-        .dictionary_pending = dictionary_view.has_queued(),
-        .dictionary_failed = dictionary_view.failed,
+        .dictionary_pending = dictionary_queued(),
+        .dictionary_failed = dictionary_held(),
     };
     const auto texts = dialogs::close_wait_texts(state);
     const tavrinel_ui::text::TextStyle title{15, tavrinel_ui::text::Weight::SemiBold};
@@ -106,7 +106,7 @@ bool App::close_wait_step(tavrinel_ui::widgets::Ui& ui, const Rect& window) {
     if (retry) {
         settings.retry();
         recovery_view.failed = false;
-        dictionary_view.failed = false;
+        if (dictionary_view) dictionary_view->retry();
         return false;
     }
     if (anyway) {

@@ -119,8 +119,7 @@ Result notices(Context& c) {
 Result welcome(Context& c) {
     c.driver.app().settings = settings::Settings::load(std::nullopt);
     c.driver.frame();
-    // The welcome card is still to come; the home page beneath it is no picture of it.
-    return std::unexpected(std::string(app::NOT_BUILT));
+    return {};
 }
 
 Result welcome_files(Context& c) {

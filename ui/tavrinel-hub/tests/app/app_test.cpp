@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "fakes.h"
+#include "hand_dictionary.h"
 #include "tavrinel-ui/ui.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
@@ -45,7 +46,11 @@ TEST(AppState, UnformableWorkerCommandLeavesTheFourUnavailableTextsAndTheRestWor
     a.activate_folder_view();
     EXPECT_EQ(a.folder_view->error(), "Обзор папок недоступен; перезапустите Vav");
     EXPECT_EQ(a.recovery_view.unavailable, "Восстановление недоступно; перезапустите Vav");
-    EXPECT_EQ(a.dictionary_view.unavailable, "Словари недоступны; перезапустите Vav");
+    EXPECT_FALSE(a.dictionary_command);
+    a.page = app::Page::Settings;
+    a.dictionary_dir = "/srv/hub-dicts";
+    a.dictionary_frame(10'000);
+    EXPECT_EQ(a.dictionary_view->error(), "Словари недоступны; перезапустите Vav");
     a.open(0, fs::path("/d/a.docx"), 10'000);
     EXPECT_EQ(launcher->launches.size(), 1u);
     EXPECT_EQ(a.notice, "Открывается: a.docx");
@@ -145,7 +150,7 @@ TEST(AppState, CloseDecision) {
         {"pending writes", [](App& a) { a.settings = stored("dark", true); }, false, true, false},
         {"written store", [](App& a) { a.settings = stored("dark", false); }, true, false, false},
         {"queued recovery", [](App& a) { a.recovery_view.queued = 1; }, false, true, false},
-        {"queued dictionary", [](App& a) { a.dictionary_view.queued = 2; }, false, true, false},
+        {"queued dictionary", [](App& a) { a.dictionary_view = queued_dictionary(false); }, false, true, false},
         {"support job over queued work",
          [](App& a) {
              a.diagnostics.in_flight = true;

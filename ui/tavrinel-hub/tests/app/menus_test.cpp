@@ -2,6 +2,7 @@
 // over the real App in the headless driver.
 #include <gtest/gtest.h>
 
+#include "app/hand_dictionary.h"
 #include "main/hub_window.h"
 #include "tavrinel-hub/app/dialogs/close_wait.h"
 #include "tavrinel-hub/app/menus.h"
@@ -207,7 +208,7 @@ TEST(CloseWait, ButtonsAndKeysWithTheirViews) {
          false, true},
         {"Escape stays", [](app::App& a) { a.recovery_view.queued = 1; }, [](Driven& d) { d.driver->key(key::Escape); },
          false, false},
-        {"Остаться stays", [](app::App& a) { a.dictionary_view.queued = 1; },
+        {"Остаться stays", [](app::App& a) { a.dictionary_view = queued_dictionary(false); },
          [](Driven& d) { ASSERT_TRUE(d.driver->click_named("Остаться")); }, false, false},
         {"the work done closes by itself", [](app::App& a) { a.recovery_view.queued = 1; },
          [](Driven& d) {
@@ -225,11 +226,7 @@ TEST(CloseWait, ButtonsAndKeysWithTheirViews) {
              EXPECT_FALSE(d.app().recovery_view.failed);
          },
          false, true},
-        {"close anyway",
-         [](app::App& a) {
-             a.dictionary_view.queued = 1;
-             a.dictionary_view.failed = true;
-         },
+        {"close anyway", [](app::App& a) { a.dictionary_view = queued_dictionary(true); },
          [](Driven& d) { ASSERT_TRUE(d.driver->click_named("Закрыть без ожидания действий")); }, true, false},
         {"typed text and keys go nowhere", [](app::App& a) { a.recovery_view.queued = 1; },
          [](Driven& d) {

@@ -18,7 +18,7 @@ class ErrorStore final : public settings::SettingsStore {
     bool set(std::string_view, std::string_view) override { return true; }
     std::optional<settings::SettingsSnapshot> snapshot(std::uint64_t seen) override {
         if (seen == 1) return std::nullopt;
-        return settings::SettingsSnapshot{error_, 1, {}, true};
+        return settings::SettingsSnapshot{error_, 1, {{"welcome", "done"}}, true};
     }
     bool is_busy() override { return false; }
     bool has_pending() override { return false; }

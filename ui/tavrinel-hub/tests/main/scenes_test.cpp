@@ -57,6 +57,39 @@ TEST(Scenes, RailOnEachPage) {
     }
 }
 
+// The settings page, the notices view over it and the welcome's first and
+// files steps, in each theme.
+TEST(Scenes, SettingsNoticesAndWelcomeInEachTheme) {
+    struct Row {
+        const char* name;
+        std::function<void(app::App&)> set_up;
+    };
+    const Row rows[] = {
+        {"settings", [](app::App& a) { a.page = app::Page::Settings; }},
+        {"notices",
+         [](app::App& a) {
+             a.page = app::Page::Settings;
+             a.notices_open = true;
+         }},
+        {"welcome", [](app::App& a) { a.settings = settings::Settings::load(std::nullopt); }},
+        {"welcome-files",
+         [](app::App& a) {
+             a.settings = settings::Settings::load(std::nullopt);
+             a.welcome = 2;
+         }},
+    };
+    for (const Look& look : LOOKS) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " " + look.name);
+            Driven d(1440, 900, 1, [&](app::App& a) {
+                a.theme_override = look.theme;
+                r.set_up(a);
+            });
+            check_scene(d, std::string(r.name) + "-" + look.name);
+        }
+    }
+}
+
 // The home page with its right column, the Recent page and an open row menu,
 // over one fixture list in "TZ=UTC" at a fixed clock.
 TEST(Scenes, DocumentPagesInEachTheme) {

@@ -188,7 +188,7 @@ TEST(WindowStart, ProfileWiring) {
         EXPECT_EQ(h.app.recovery_dir, fs::path("/p/recovery"));
         EXPECT_EQ(h.app.dictionary_dir, fs::path("/p/dictionaries"));
         EXPECT_EQ(h.app.theme_override, app::Theme::Dark);
-        EXPECT_TRUE(h.app.file_defaults.available);
+        EXPECT_TRUE(h.app.file_defaults.allowed);
     }
     if (saved) ::setenv("HOME", kept.c_str(), 1);
 }

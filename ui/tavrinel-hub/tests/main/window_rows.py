@@ -54,6 +54,9 @@ def home():
     os.makedirs(d + "/config")
     os.makedirs(d + "/runtime", mode=0o700)
     os.makedirs(d + "/profile")
+    # Past the first-run welcome, which would cover every row.
+    with open(d + "/profile/settings.tsv", "w", encoding="utf-8") as f:
+        f.write("welcome\tdone\n")
     return d
 
 

@@ -493,6 +493,8 @@ TEST(Pages, StandInsAndUnavailableViews) {
             1440, 900, 1);
         ASSERT_TRUE(made);
         (*made)->app().page = r.page;
+        // The settings page shows its dictionaries only with a folder to work on.
+        if (r.page == Page::Settings) (*made)->app().dictionary_dir = "/srv/hub-dicts";
         (*made)->frame();
         bool found = false;
         for (const auto& n : (*made)->nodes()) found = found || n.name == r.line;

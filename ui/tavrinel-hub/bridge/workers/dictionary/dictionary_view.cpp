@@ -197,7 +197,10 @@ void DictionaryView::take(Reply done, Flight flight) {
             return;
         }
         if (done.status == STATUS_DONE && done.dictionaries) {
-            if (recovered_ != done.recovered) ++revision_;
+            if (recovered_ != done.recovered) {
+                ++revision_;
+                ++epoch_;
+            }
             recovered_ = std::move(done.recovered);
             auto names = std::move(done.dictionaries->names);
             publish_custom(std::move(done.dictionaries->custom));
@@ -283,6 +286,7 @@ void DictionaryView::activate(const std::optional<fs::path>& folder, bool active
         dictionaries_.reset();
         recovered_.clear();
         ++revision_;
+        ++epoch_;
         scan_wanted_ = folder_.has_value();
         scan_blocked_ = stopped_;
         if (!failed_) error_.reset();

@@ -87,7 +87,11 @@ class DictionaryView {
     const std::deque<Action>& queue() const { return queue_; }
     const std::optional<std::string>& error() const { return error_; }
     std::uint64_t revision() const { return revision_; }
+    // Advanced when the folder or the list of unfinished operations changes.
+    std::uint64_t epoch() const { return epoch_; }
+    const std::optional<std::filesystem::path>& folder() const { return folder_; }
     bool busy() const { return flight_.has_value(); }
+    bool scanning() const { return flight_ && std::holds_alternative<Scan>(flight_->action); }
     bool stopped() const { return stopped_; }
     bool held() const { return failed_; }
 
@@ -114,6 +118,7 @@ class DictionaryView {
     std::uint64_t next_id_ = 0;
     std::uint64_t generation_ = 0;
     std::uint64_t revision_ = 0;
+    std::uint64_t epoch_ = 0;
     bool active_ = false;
     bool scan_wanted_ = false;
     bool scan_blocked_ = false;
