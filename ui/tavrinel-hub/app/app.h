@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tavrinel-hub/app/frame.h"
+#include "tavrinel-hub/app/templates/gallery.h"
 #include "tavrinel-hub/app/views.h"
 #include "tavrinel-hub/bridge/workers/content_index.h"
 #include "tavrinel-hub/bridge/workers/folder_view.h"
@@ -103,7 +104,7 @@ struct App {
     std::optional<RowMenu> row_menu;
     std::optional<tavrinel_ui::filedialog::FileDialog> file_dialog;
     std::vector<std::filesystem::path> template_roots;
-    Gallery gallery;
+    template_gallery::Page gallery;
     std::optional<std::string> clipboard;
     settings::Settings settings = settings::Settings::memory();
     FileDefaults file_defaults;
@@ -243,6 +244,17 @@ struct App {
     // The Current page (app/pages/current/).
     std::vector<std::size_t> shown_live() const;
     void current_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
+    // The templates page (app/templates/).
+    std::vector<template_catalog::Root> catalog_roots() const;
+    // Activates the catalogue while the page is shown; true when it changed.
+    bool poll_templates();
+    void templates_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, bool keys, std::uint64_t now);
+    // The details pane in the side column.
+    void templates_side(tavrinel_ui::widgets::Ui& ui, Rect side, std::uint64_t now);
+    // The gallery's one-shot notice becomes the window's.
+    void take_gallery_notice(std::uint64_t now);
+    // A card's request handed to its editor; a refusal becomes the notice.
+    void create_template(const template_gallery::Card& card, std::uint64_t now);
     // Hands the wake callback to the views that run workers.
     void set_waker(Waker w);
 };

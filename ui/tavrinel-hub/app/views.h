@@ -1,8 +1,8 @@
 #pragma once
 // The window's views whose workers are still to come. Each is inert: nothing
 // listed, nothing pending, no error; its page or dialog shows `NOT_BUILT`.
-// The catalogue, recovery and dictionary views also keep the text a
-// window shows when their worker command cannot be formed.
+// The recovery and dictionary views also keep the text a window shows when
+// their worker command cannot be formed.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,17 +27,11 @@ struct WorkerView {
     bool has_queued() const { return queued != 0; }
 };
 
-struct CatalogView : WorkerView {};
 struct RecoveryView : WorkerView {
     // Recovery copies listed; none until the worker arrives.
     std::size_t copies = 0;
 };
 struct DictionaryView : WorkerView {};
-
-struct Gallery {
-    CatalogView catalog;
-    std::string search;
-};
 
 struct EnvView {};
 // Until the updater arrives: no release, no check; a rollback question can

@@ -35,7 +35,8 @@ class Program final : public host::Program {
 // A page whose view is still to come has nothing to wait for.
 bool page_not_built(const app::App& a) {
     using app::Page;
-    for (Page built : {Page::Programs, Page::Help, Page::Home, Page::Recent, Page::Pinned, Page::Folder, Page::Current})
+    for (Page built : {Page::Programs, Page::Help, Page::Home, Page::Recent, Page::Pinned, Page::Folder, Page::Current,
+                       Page::Templates})
         if (a.page == built) return false;
     return true;
 }

@@ -7,7 +7,7 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
 #include "tavrinel-broker/apps.h"
-#include "tavrinel-hub/bridge/workers/path_bytes.h"
+#include "tavrinel-hub/model/path_bytes.h"
 #include "tavrinel-hub/bridge/workers/worker_limits.h"
 #include "tavrinel-unicode/utf.h"
 

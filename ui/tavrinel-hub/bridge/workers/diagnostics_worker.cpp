@@ -7,7 +7,7 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
 #include "tavrinel-cipher/hashes/sha256.h"
-#include "tavrinel-hub/bridge/workers/path_bytes.h"
+#include "tavrinel-hub/model/path_bytes.h"
 #include "tavrinel-hub/bridge/workers/worker_process.h"
 #include "tavrinel-unicode/utf.h"
 

@@ -62,7 +62,7 @@ TEST(ScreenshotScenes, EachSceneRendersOrStops) {
         {"welcome", NOT_BUILT, "the welcome screen"},
         {"welcome-files", NOT_BUILT, "the welcome screen"},
         {"settings", NOT_BUILT, "the settings page"},
-        {"templates", NOT_BUILT, "the templates gallery"},
+        {"templates", "", ""},
         {"env-check", NOT_BUILT, "the environment check"},
     };
     ASSERT_EQ(std::size(rows), scenes::all().size());

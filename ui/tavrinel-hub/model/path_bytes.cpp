@@ -1,4 +1,4 @@
-#include "tavrinel-hub/bridge/workers/path_bytes.h"
+#include "tavrinel-hub/model/path_bytes.h"
 
 #include <string>
 #include <string_view>
