@@ -42,7 +42,7 @@ double shell(const std::string& command) {
     return bench::ms(Clock::now() - start);
 }
 
-double scan(const tc::Job& job) {
+double timed_scan(const tc::Job& job) {
     const auto start = Clock::now();
     auto got = hub::worker_process::exchange(self(), tc::encode_job(job).value(), hub::CATALOG_FRAME_LIMIT, {}, {});
     const double took = bench::ms(Clock::now() - start);
@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
     const tc::Job none{{}, {}, 1};
     std::vector<double> scans, starts, finds, hashes, sums;
     for (int i = 0; i < ROUNDS; ++i) {
-        scans.push_back(scan(two));
-        starts.push_back(scan(none));
+        scans.push_back(timed_scan(two));
+        starts.push_back(timed_scan(none));
         finds.push_back(shell("find '" + (root / "a").native() + "' '" + (root / "b").native() +
                               "' -maxdepth 1 >/dev/null"));
         hashes.push_back(hash_file(root / "big.dotx"));
