@@ -4,7 +4,10 @@
 
 #include "harness.h"
 #include "tavrinel-hub/app/templates/grid.h"
+#include "testing/temp_dir.h"
 #include "workers.h"
+
+#include <fstream>
 
 #include <thread>
 
@@ -166,6 +169,28 @@ TEST(TemplatePage, CatalogueEntriesBecomeCards) {
     ASSERT_TRUE(request && *request);
     EXPECT_TRUE(request->value().starts_with("quobrix-template-v1:"));
     EXPECT_TRUE(request->value().ends_with(":/h/t/a.dotx"));
+}
+
+TEST(TemplatePage, IssueLinesNameTheFileAndTheKind) {
+    tavrinel_testing::TempDir dir("hub-template-page");
+    std::ofstream(dir / "Письмо.dotx") << "x";
+    std::filesystem::create_directory(dir / "Архив");
+    Fixture f;
+    f.page.view = template_catalog_worker::CatalogView(
+        content_worker::WorkerCommand{TAVRINEL_HUB_PROGRAM, {"--template-catalog-worker"}, hub_test::TEST_DEADLINE});
+    f.page.view.activate(std::vector<template_catalog::Root>{{dir.path(), 2}});
+    for (int i = 0; i < 10000 && !f.page.view.loaded(); ++i) {
+        f.page.view.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(f.page.view.loaded());
+    f.frame();
+    f.frame();
+    const auto first = node(f.harness, "Архив: Формат не поддерживается");
+    const auto second = node(f.harness, "Письмо.dotx: Формат не поддерживается");
+    ASSERT_TRUE(first && second);
+    EXPECT_FLOAT_EQ(second->rect.y - first->rect.y, 26);
+    EXPECT_FALSE(node(f.harness, std::string(TEXT_LOADING)));
 }
 
 TEST(TemplatePage, ClicksSelectAndDoubleClicksCreate) {
