@@ -13,11 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const tr::Decoded decoded = tr::decode(text);
     if (const auto* request = std::get_if<tr::Request>(&decoded)) {
-        if (request->path.empty() || request->path.size() > tr::MAX_PATH_BYTES) std::abort();
+        if (!tr::carried(request->path)) std::abort();
         std::string lowered(text);
-        for (std::size_t i = tr::PREFIX_V1.size(); i < tr::PREFIX_V1.size() + 64; ++i)
+        for (std::size_t i = tr::PREFIX_V1.size(); i < tr::PREFIX_V1.size() + tr::DIGEST_DIGITS; ++i)
             lowered[i] = tavrinel_base::ascii::lower(lowered[i]);
-        if (tr::encode(*request) != lowered) std::abort();
+        const auto again = tr::encode(request->path, request->digest);
+        // A decoded path need not be UTF-8; every other one encodes back.
+        if (again ? *again != lowered : again.error() != tr::NOT_UTF8_TEXT) std::abort();
     } else if (std::holds_alternative<tr::NotARequest>(decoded) && text.starts_with(tr::PREFIX)) {
         std::abort();
     }

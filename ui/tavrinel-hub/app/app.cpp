@@ -54,8 +54,8 @@ App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<L
     app.recents = std::move(recents);
     app.launcher = std::move(launcher);
     app.tip = tip_index(unix_seconds);
-    app.gallery.catalog.unavailable =
-        unavailable_unless(executable, "--template-catalog-worker", TEXT_CATALOG_UNAVAILABLE);
+    app.gallery.unavailable = unavailable_unless(executable, "--template-catalog-worker", TEXT_CATALOG_UNAVAILABLE);
+    app.gallery.command = command_for(executable, "--template-catalog-worker");
     app.folder_command = command_for(executable, "--folder-worker");
     app.recovery_view.unavailable = unavailable_unless(executable, "--recovery-worker", TEXT_RECOVERY_UNAVAILABLE);
     app.dictionary_command = command_for(executable, "--dictionary-worker");
@@ -112,6 +112,7 @@ void App::set_waker(Waker w) {
     content->set_waker(w);
     if (folder_view) folder_view->set_waker(w);
     if (dictionary_view) dictionary_view->set_waker(w);
+    gallery.set_waker(w);
 }
 
 void App::set_notice(std::string text, std::uint64_t now) {

@@ -13,9 +13,10 @@
 
 #include "tavrinel-hub/app/file_defaults.h"
 #include "tavrinel-hub/app/frame.h"
+#include "tavrinel-hub/app/templates/gallery.h"
 #include "tavrinel-hub/app/views.h"
-#include "tavrinel-hub/bridge/workers/documents/content_index.h"
 #include "tavrinel-hub/bridge/workers/dictionary/dictionary_view.h"
+#include "tavrinel-hub/bridge/workers/documents/content_index.h"
 #include "tavrinel-hub/bridge/workers/documents/folder_view.h"
 #include "tavrinel-hub/bridge/workers/documents/preview_cache.h"
 #include "tavrinel-hub/model/about.h"
@@ -105,7 +106,7 @@ struct App {
     std::optional<RowMenu> row_menu;
     std::optional<tavrinel_ui::filedialog::FileDialog> file_dialog;
     std::vector<std::filesystem::path> template_roots;
-    Gallery gallery;
+    template_gallery::Page gallery;
     std::optional<std::string> clipboard;
     settings::Settings settings = settings::Settings::memory();
     file_defaults::FileDefaults file_defaults;
@@ -268,6 +269,17 @@ struct App {
     void welcome_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
     // The notices view over the whole window (app/dialogs/notices.cpp).
     void notices_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
+    // The templates page (app/templates/).
+    std::vector<template_catalog::Root> catalog_roots() const;
+    // Activates the catalogue while the page is shown; true when it changed.
+    bool poll_templates();
+    void templates_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, bool keys, std::uint64_t now);
+    // The details pane in the side column.
+    void templates_side(tavrinel_ui::widgets::Ui& ui, Rect side, std::uint64_t now);
+    // The gallery's one-shot notice becomes the window's.
+    void take_gallery_notice(std::uint64_t now);
+    // A card's request handed to its editor; a refusal becomes the notice.
+    void create_template(const template_gallery::Card& card, std::uint64_t now);
     // Hands the wake callback to the views that run workers.
     void set_waker(Waker w);
 };

@@ -33,7 +33,7 @@ bool is_list_page(Page p) {
 std::string_view page_unavailable(const App& a) {
     switch (a.page) {
         case Page::Templates:
-            return a.gallery.catalog.unavailable ? *a.gallery.catalog.unavailable : NOT_BUILT;
+            return a.gallery.unavailable ? *a.gallery.unavailable : NOT_BUILT;
         case Page::Recovery:
             return a.recovery_view.unavailable ? *a.recovery_view.unavailable : NOT_BUILT;
         default:
@@ -159,6 +159,7 @@ FrameOutput App::frame(Ui& ui) {
     activate_folder_view();
     if (folder_view && folder_view->poll()) out.repaint = true;
     dictionary_frame(now);
+    if (poll_templates()) out.repaint = true;
     content->begin_query(query);
     if (page != Page::Templates && !rows::search_key(query).empty()) {
         if (content->index_some(recents->list(), CONTENT_BATCH)) out.repaint = true;
@@ -176,7 +177,8 @@ FrameOutput App::frame(Ui& ui) {
     ui.painter.fill_rect({0, 0, w, h}, ui.color(0));
 
     const bool overlay = close_pending || file_dialog || row_menu || create_menu || welcome || notices_open ||
-                         support_open || env_check_open || updater.rollback_question.has_value();
+                         support_open || env_check_open || updater.rollback_question.has_value() ||
+                         (page == Page::Templates && gallery.state.zoom.mode != template_gallery::ZoomMode::Closed);
     if (!overlay) keyboard(in, now);
     if (!overlay) {
         files = list_files();
@@ -198,6 +200,8 @@ FrameOutput App::frame(Ui& ui) {
         home(ui, l.page, now);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Settings) {
         settings_page(ui, l.page, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Templates && !gallery.unavailable) {
+        templates_page(ui, l, !overlay, now);
     } else if (l.page.w > 0 && l.page.h > 0) {
         const tavrinel_ui::text::TextStyle style{13};
         ui.painter.text_center(l.page, page_unavailable(*this), style,
@@ -209,6 +213,7 @@ FrameOutput App::frame(Ui& ui) {
         ui.painter.fill_rect({l.side.x, l.side.y, 1, l.side.h}, ui.color(5));
         if (page == Page::Home) home_column(ui, l.side);
         if (page == Page::Recent || page == Page::Pinned) preview_column(ui, l.side);
+        if (page == Page::Templates && !gallery.unavailable) templates_side(ui, l.side, now);
     }
     status_bar(ui, l);
     const bool close_pressed = title_bar(ui, l, out);
@@ -232,6 +237,8 @@ FrameOutput App::frame(Ui& ui) {
             file_dialog.reset();
         }
     }
+    // The enlarged preview covers everything the frame drew before it.
+    if (page == Page::Templates && gallery.preview_frame(ui, window, *previews)) out.repaint = true;
     out.text_area = text_area;
     out.close = close_flow(close_pressed);
     if (!out.close && close_wait_step(ui, window)) out.close = true;

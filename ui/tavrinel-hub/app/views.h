@@ -1,8 +1,8 @@
 #pragma once
 // The window's views whose workers are still to come. Each is inert: nothing
 // listed, nothing pending, no error; its page or dialog shows `NOT_BUILT`.
-// The catalogue and recovery views also keep the text a
-// window shows when their worker command cannot be formed.
+// The recovery view also keeps the text a window shows when its worker
+// command cannot be formed.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,15 +27,9 @@ struct WorkerView {
     bool has_queued() const { return queued != 0; }
 };
 
-struct CatalogView : WorkerView {};
 struct RecoveryView : WorkerView {
     // Recovery copies listed; none until the worker arrives.
     std::size_t copies = 0;
-};
-
-struct Gallery {
-    CatalogView catalog;
-    std::string search;
 };
 
 struct EnvView {};

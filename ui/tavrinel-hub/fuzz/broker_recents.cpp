@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tavrinel-hub/bridge/workers/broker/broker_worker.h"
-#include "tavrinel-hub/bridge/workers/process/path_bytes.h"
+#include "tavrinel-hub/model/path_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace bw = tavrinel_hub::broker_worker;

@@ -12,6 +12,7 @@
 #include "tavrinel-hub/bridge/workers/documents/pending.h"
 #include "tavrinel-hub/bridge/workers/recovery/recovery_worker.h"
 #include "tavrinel-hub/bridge/workers/settings/settings_worker.h"
+#include "tavrinel-hub/bridge/workers/templates/catalog_worker.h"
 #include "tavrinel-hub/main/command_line.h"
 #include "tavrinel-hub/main/screenshot.h"
 #include "tavrinel-hub/main/window.h"

@@ -20,10 +20,11 @@
 #include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_worker.h"
 #include "tavrinel-hub/bridge/workers/documents/recents_worker.h"
 #include "tavrinel-hub/bridge/workers/process/frame_cursor.h"
-#include "tavrinel-hub/bridge/workers/process/path_bytes.h"
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
 #include "tavrinel-hub/bridge/workers/recovery/recovery_worker.h"
 #include "tavrinel-hub/bridge/workers/settings/settings_worker.h"
+#include "tavrinel-hub/bridge/workers/templates/catalog_worker.h"
+#include "tavrinel-hub/model/path_bytes.h"
 #include "testing/fuzz_replay.h"
 #include "workers.h"
 
@@ -114,6 +115,28 @@ int folder_reply(const std::vector<std::uint8_t>& job, const std::string& varian
         ::kill(::getpid(), SIGKILL);
     }
     return write_frame(out) ? 0 : 1;
+}
+
+// A catalogue worker's reply: one template in the first root, its digest
+// filled with the request number's low byte; "late" answers after 300 ms,
+// "limit" with status 3.
+int catalog_reply(const std::vector<std::uint8_t>& job, const std::string& variant) {
+    namespace tc = tavrinel_hub::template_catalog_worker;
+    auto decoded = tc::decode_job(job);
+    if (!decoded) return 1;
+    if (variant == "late") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tc::Reply reply{{}, decoded->id, variant == "limit" ? tc::STATUS_LIMIT : tc::STATUS_DONE};
+    if (variant != "limit" && !decoded->roots.empty()) {
+        tavrinel_hub::template_catalog::Entry e;
+        e.root = decoded->roots[0];
+        e.path = e.root.path / "a.dotx";
+        e.format = 1;
+        e.texts = {"Шаблон " + std::to_string(decoded->id), "Переписка", "ru-RU", "", "", ""};
+        e.digest.fill(static_cast<std::uint8_t>(decoded->id));
+        reply.snapshot.entries.push_back(e);
+    }
+    auto out = tc::encode_reply(reply, decoded->roots);
+    return out && write_frame(*out) ? 0 : 1;
 }
 
 int serve(const std::string& mode) {
@@ -259,6 +282,7 @@ int serve(const std::string& mode) {
     }
     if (mode == "broker-ok") return broker_ok(*job);
     if (mode.starts_with("folder-")) return folder_reply(*job, mode.substr(7));
+    if (mode.starts_with("catalog-")) return catalog_reply(*job, mode.substr(8));
     if (mode == "broker-sleep") {
         note("worker " + std::to_string(::getpid()));
         forever();

@@ -133,7 +133,14 @@ Result settings_page(Context& c) {
     return click(c, "Параметры");
 }
 Result templates(Context& c) {
-    return click(c, "Шаблоны");
+    if (auto done = click(c, "Шаблоны"); !done) return done;
+    // The picture is of the scanned catalogue, not of its loading line.
+    auto waited = c.driver.wait_for([](const app::App& a) {
+        const auto& v = a.gallery.view;
+        return a.gallery.unavailable || (v.active() && !v.in_flight() && (v.loaded() || v.failed()));
+    });
+    if (waited) c.driver.frame();
+    return waited;
 }
 
 // The environment check's report comes with its worker.

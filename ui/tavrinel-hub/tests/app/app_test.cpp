@@ -32,7 +32,7 @@ TEST(AppState, NewWindowStartsNoProcessAndFillsItsDefaults) {
     EXPECT_EQ(w.app.content->pending_count(), 0u);
     EXPECT_FALSE(w.app.folder_view);  // made when the folder page is first shown
     EXPECT_TRUE(w.app.folder_command);
-    EXPECT_FALSE(w.app.gallery.catalog.unavailable);
+    EXPECT_FALSE(w.app.gallery.unavailable);
 }
 
 TEST(AppState, UnformableWorkerCommandLeavesTheFourUnavailableTextsAndTheRestWorks) {
@@ -40,7 +40,7 @@ TEST(AppState, UnformableWorkerCommandLeavesTheFourUnavailableTextsAndTheRestWor
     auto launcher = std::make_shared<LauncherLog>();
     App a = App::create_for(std::make_unique<FakeRecents>(recents), std::make_unique<FakeLauncher>(launcher),
                             "/opt/elsewhere/not-the-hub", 0);
-    EXPECT_EQ(a.gallery.catalog.unavailable, "Каталог шаблонов недоступен; перезапустите Vav");
+    EXPECT_EQ(a.gallery.unavailable, "Каталог шаблонов недоступен; перезапустите Vav");
     EXPECT_FALSE(a.folder_command);
     a.page = app::Page::Folder;
     a.activate_folder_view();

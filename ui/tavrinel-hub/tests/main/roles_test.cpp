@@ -41,7 +41,7 @@ TEST(Roles, EachWorkerSwitchAloneRunsItsRoutine) {
         // With no job on its input a built worker fails without a word.
         bool built = s == "--settings-worker" || s == "--recovery-worker" || s == "--dictionary-worker" ||
                      s == "--diagnostics-worker" || s == "--recents-worker" || s == "--folder-worker" ||
-                     s == "--preview-worker" || s == "--content-worker";
+                     s == "--preview-worker" || s == "--content-worker" || s == "--template-catalog-worker";
         EXPECT_EQ(alone.status, 1);
         EXPECT_EQ(alone.err, built ? "" : NOT_BUILT);
         EXPECT_EQ(alone.out, "");

@@ -47,10 +47,12 @@ TEST(Scenes, RailOnEachPage) {
         {"settings", app::Page::Settings}, {"updates", app::Page::Updates},
     };
     for (const auto& [name, page] : pages) {
-        // The folder page without its worker: a fixed folder and its one message.
+        // The folder page without its worker: a fixed folder and its one
+        // message; the templates page without its catalogue: the built-in cards.
         Driven d(1440, 900, 1, [&](app::App& a) {
             a.folder_path = "/srv/hub-scene-folder";
             a.folder_command.reset();
+            a.gallery.command.reset();
         });
         d.app().page = page;
         check_scene(d, std::string("rail-") + name);

@@ -62,7 +62,7 @@ TEST(ScreenshotScenes, EachSceneRendersOrStops) {
         {"welcome", "", ""},
         {"welcome-files", "", ""},
         {"settings", "", ""},
-        {"templates", NOT_BUILT, "the templates gallery"},
+        {"templates", "", ""},
         {"env-check", NOT_BUILT, "the environment check"},
     };
     ASSERT_EQ(std::size(rows), scenes::all().size());

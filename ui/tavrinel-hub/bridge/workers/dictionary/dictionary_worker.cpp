@@ -7,7 +7,7 @@
 
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
-#include "tavrinel-hub/bridge/workers/process/path_bytes.h"
+#include "tavrinel-hub/model/path_bytes.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_hub::dictionary_worker {

@@ -13,7 +13,7 @@
 
 #include "tavrinel-broker/apps.h"
 #include "tavrinel-hub/bridge/workers/process/frame_cursor.h"
-#include "tavrinel-hub/bridge/workers/process/path_bytes.h"
+#include "tavrinel-hub/model/path_bytes.h"
 #include "tavrinel-hub/model/recent.h"
 #include "tavrinel-unicode/casing.h"
 

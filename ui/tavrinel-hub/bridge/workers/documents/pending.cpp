@@ -22,9 +22,6 @@ bool not_built() {
 bool broker::BrokerRecents::worker_main() {
     return not_built();
 }
-bool template_catalog_worker::worker_main() {
-    return not_built();
-}
 bool env_check::worker_main() {
     return not_built();
 }

@@ -29,9 +29,6 @@ bool worker_main();
 namespace folder_worker {
 bool worker_main();
 }
-namespace template_catalog_worker {
-bool worker_main();
-}
 namespace env_check {
 bool worker_main();
 bool cli_main(const std::filesystem::path& receipt);

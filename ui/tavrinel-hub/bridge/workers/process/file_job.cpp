@@ -5,7 +5,7 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
 #include "tavrinel-hub/bridge/workers/process/frame_cursor.h"
-#include "tavrinel-hub/bridge/workers/process/path_bytes.h"
+#include "tavrinel-hub/model/path_bytes.h"
 
 namespace tavrinel_hub::content_worker {
 

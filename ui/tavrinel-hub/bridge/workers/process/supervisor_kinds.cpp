@@ -5,6 +5,7 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
 #include "tavrinel-broker/apps.h"
+#include "tavrinel-broker/template_request.h"
 #include "tavrinel-hub/bridge/workers/process/frame_cursor.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -155,7 +156,7 @@ bool valid_roots(const std::vector<template_catalog::Root>& roots) {
     if (roots.size() > MAX_ROOTS) return false;
     for (std::size_t i = 0; i < roots.size(); ++i) {
         const fs::path& p = roots[i].path;
-        if (!p.is_absolute()) return false;
+        if (!tavrinel_broker::template_request::is_absolute(p.native())) return false;
         for (const auto& part : p)
             if (part == "." || part == "..") return false;
         auto mine = components(p);

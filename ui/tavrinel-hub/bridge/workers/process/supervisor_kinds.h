@@ -16,6 +16,7 @@
 #include "tavrinel-hub/bridge/workers/process/supervisor.h"
 #include "tavrinel-hub/model/error.h"
 #include "tavrinel-hub/model/recent.h"
+#include "tavrinel-hub/model/template_catalog.h"
 
 namespace tavrinel_hub {
 
@@ -140,48 +141,14 @@ using Supervisor = supervisor::Supervisor<Kind>;
 
 }  // namespace folder_worker
 
-namespace template_catalog {
-
-// 0 built-in, 1 user, 2 organisation.
-struct Root {
-    std::filesystem::path path;
-    std::uint8_t kind = 0;
-    bool operator==(const Root&) const = default;
-};
-
-struct Entry {
-    Root root;
-    std::filesystem::path path;
-    std::uint8_t format = 0;  // Docx to Kzt, 0 to 13
-    // Title, category, language, author, description, date.
-    std::array<std::string, 6> texts;
-    std::uint64_t size = 0;
-    std::uint64_t modified = 0;
-    std::array<std::uint8_t, 32> digest{};
-    bool operator==(const Entry&) const = default;
-};
-
-struct Issue {
-    std::filesystem::path path;
-    std::uint8_t kind = 0;  // 0 to 6
-    bool operator==(const Issue&) const = default;
-};
-
-struct Snapshot {
-    std::vector<Entry> entries;
-    std::vector<Issue> issues;
-};
-
-}  // namespace template_catalog
-
 namespace template_catalog_worker {
 
 inline constexpr std::size_t MAX_ROOTS = 8;
 inline constexpr std::uint32_t MAX_ITEMS = 256;
 inline constexpr std::uint32_t MAX_TEXT_BYTES = 2'048;
-inline constexpr std::uint8_t FORMATS = 14;
-inline constexpr std::uint8_t ISSUE_KINDS = 7;
-inline constexpr std::uint8_t ROOT_KINDS = 3;
+using template_catalog::FORMATS;
+using template_catalog::ISSUE_KINDS;
+inline constexpr std::uint8_t ROOT_KINDS = template_catalog::SOURCES;
 inline constexpr const char* TEXT_INVALID = "invalid template catalog frame";
 
 struct Job {

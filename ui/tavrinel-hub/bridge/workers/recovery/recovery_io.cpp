@@ -12,7 +12,7 @@
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-core/recovery.h"
-#include "tavrinel-hub/bridge/workers/process/path_bytes.h"
+#include "tavrinel-hub/model/path_bytes.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_hub::recovery_io {

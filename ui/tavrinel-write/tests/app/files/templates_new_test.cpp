@@ -148,7 +148,7 @@ TEST(NewTemplate, RequestsCheckTheDigest) {
         std::string_view error;
     };
     for (const Row& r : {Row{"quobrix-template-v2:" + digits + ":/a", tr::UNKNOWN_VERSION_TEXT},
-                         Row{"quobrix-template-v1:zz:/a", tr::BAD_DIGEST_TEXT},
+                         Row{"quobrix-template-v1:zz:/a", tr::BAD_REQUEST_TEXT},
                          Row{"quobrix-template-v1:" + digits + ":a", tr::BAD_REQUEST_TEXT}}) {
         const auto bad = w.app.new_template(r.text);
         ASSERT_FALSE(bad.has_value());
