@@ -176,4 +176,10 @@ std::optional<CondRule> from_ffi(const TavrinelCondRule& r) {
     return rule;
 }
 
+bool formula_hit(const book::Book& book, std::uint32_t sheet, std::uint32_t index, std::uint32_t row,
+                 std::uint32_t col) {
+    if (!book.handle()) return false;
+    return tavrinel_book_cond_formula_hit(book.handle(), sheet, index, row, col) != 0;
+}
+
 }  // namespace tavrinel_vizaza::cond

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "tavrinel-ffi/tavrinel.h"
+#include "tavrinel-vizaza/bridge/core.h"
 #include "tavrinel-vizaza/model/cond_rule.h"
 
 namespace tavrinel_vizaza::cond {
@@ -30,5 +31,10 @@ inline constexpr std::uint32_t FLAG_HIDE_VALUE = 1u << 11;
 TavrinelCondRule to_ffi(const CondRule& rule);
 // None for a kind the window does not know.
 std::optional<CondRule> from_ffi(const TavrinelCondRule& record);
+
+// Whether the formula of the sheet's rule `index` (an expression or a date
+// period) holds at the cell.
+bool formula_hit(const book::Book& book, std::uint32_t sheet, std::uint32_t index, std::uint32_t row,
+                 std::uint32_t col);
 
 }  // namespace tavrinel_vizaza::cond

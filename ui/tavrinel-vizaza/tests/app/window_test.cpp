@@ -188,7 +188,6 @@ constexpr Stub STUBS[] = {
     {"PaperSize", PRINTING},           //
     {"PrintGridlines", PRINTING},      //
     {"PrintHeadings", PRINTING},       //
-    {"ApplyCellStyle", FORMATTING},    // named cell styles
     {"AdvancedFilter", FILTERS},       // advanced filter
     {"Accessibility", FILES},          // accessibility checker
     {"OpenHeaderFooter", PRINTING},    // header and footer editor
@@ -199,8 +198,6 @@ constexpr Stub STUBS[] = {
     {"ClearFilter", FILTERS},          // autofilter
     {"ReapplyFilter", FILTERS},        //
     {"PasteAs", FORMATTING},           // Paste Special
-    {"CondGallery", RULES},            // conditional formats
-    {"DataBar", RULES},                //
     {"DataValidation", RULES},         // data validation
     {"Link", RULES},                   // hyperlinks
     {"InsertPageBreak", PRINTING},     // page breaks
