@@ -11,14 +11,10 @@ namespace tavrinel_vizaza::cond {
 namespace {
 
 constexpr std::array<std::string_view, 8> TITLES{
-    "Форматировать ячейки, которые БОЛЬШЕ",
-    "Форматировать ячейки, которые МЕНЬШЕ",
-    "Форматировать ячейки, значение которых МЕЖДУ",
-    "Форматировать ячейки, которые РАВНЫ",
-    "Форматировать ячейки, текст которых СОДЕРЖИТ",
-    "Форматировать первые N элементов",
-    "Форматировать последние N элементов",
-    "Форматировать ячейки, для которых формула ИСТИННА",
+    "Форматировать ячейки, которые БОЛЬШЕ",         "Форматировать ячейки, которые МЕНЬШЕ",
+    "Форматировать ячейки, значение которых МЕЖДУ", "Форматировать ячейки, которые РАВНЫ",
+    "Форматировать ячейки, текст которых СОДЕРЖИТ", "Форматировать первые N элементов",
+    "Форматировать последние N элементов",          "Форматировать ячейки, для которых формула ИСТИННА",
 };
 
 constexpr std::string_view EMPTY_TEXT = "Введите значение";
@@ -31,7 +27,9 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-std::string not_a_number(std::string_view text) { return "«" + std::string(text) + "» — не число"; }
+std::string not_a_number(std::string_view text) {
+    return "«" + std::string(text) + "» — не число";
+}
 
 std::string quoted(std::string_view text) {
     std::string out = "\"";
@@ -79,8 +77,8 @@ std::vector<std::pair<std::string, CondMenu>> cond_sub_items(std::uint8_t submen
             break;
         case 1:
             for (std::size_t i = 0; i < ICON_ROWS.size(); ++i)
-                out.push_back({"Значки: " + std::string(ICON_ROWS[i].label),
-                               {TAG_ICON_SET, static_cast<std::uint8_t>(i)}});
+                out.push_back(
+                    {"Значки: " + std::string(ICON_ROWS[i].label), {TAG_ICON_SET, static_cast<std::uint8_t>(i)}});
             break;
         case 2:
             for (std::size_t i = 0; i < PERIOD_LABELS.size(); ++i)
@@ -97,7 +95,9 @@ ColorScale default_scale() {
     return {{{0, 0x63BE7B, POINT_LOWEST}, {50, 0xFFEB84, POINT_PERCENT}, {0, 0xF8696B, POINT_HIGHEST}}};
 }
 
-std::string_view dialog_title(std::uint8_t sub_kind) { return TITLES[std::min<std::size_t>(sub_kind, 7)]; }
+std::string_view dialog_title(std::uint8_t sub_kind) {
+    return TITLES[std::min<std::size_t>(sub_kind, 7)];
+}
 
 CondDialog open_dialog(std::uint8_t sub_kind) {
     CondDialog d;
@@ -122,8 +122,8 @@ std::expected<CondKind, std::string> rule_from_texts(std::uint8_t sub_kind, std:
         case SUB_LESS: {
             auto n = number(first);
             if (!n) return std::unexpected(n.error());
-            return CondKind{CellIs{static_cast<std::uint8_t>(sub_kind == SUB_GREATER ? 4 : 5), fill::number_input(*n),
-                                   ""}};
+            return CondKind{
+                CellIs{static_cast<std::uint8_t>(sub_kind == SUB_GREATER ? 4 : 5), fill::number_input(*n), ""}};
         }
         case SUB_BETWEEN: {
             auto a = number(first);
@@ -160,11 +160,15 @@ namespace tavrinel_vizaza::cond_gallery {
 cond::ColorScale scale_kind(std::uint32_t row) {
     const ScaleRow& s = SCALES[std::min<std::size_t>(row, SCALES.size() - 1)];
     if (s.middle)
-        return {{{0, s.lowest, cond::POINT_LOWEST}, {50, *s.middle, cond::POINT_PERCENTILE}, {0, s.highest, cond::POINT_HIGHEST}}};
+        return {{{0, s.lowest, cond::POINT_LOWEST},
+                 {50, *s.middle, cond::POINT_PERCENTILE},
+                 {0, s.highest, cond::POINT_HIGHEST}}};
     return {{{0, s.lowest, cond::POINT_LOWEST}, {0, s.highest, cond::POINT_HIGHEST}}};
 }
 
-cond::DataBar bar_kind(std::uint32_t row) { return {BARS[std::min<std::size_t>(row, BARS.size() - 1)].color}; }
+cond::DataBar bar_kind(std::uint32_t row) {
+    return {BARS[std::min<std::size_t>(row, BARS.size() - 1)].color};
+}
 
 std::uint32_t middle_stripe(const ScaleRow& row) {
     if (row.middle) return *row.middle;

@@ -14,9 +14,9 @@ namespace tavrinel_vizaza::cond {
 namespace {
 
 constexpr std::array<std::string_view, 17> ICON_SETS{
-    "3Arrows",  "3ArrowsGray",    "3Flags",   "3TrafficLights1", "3TrafficLights2", "3Signs",
-    "3Symbols", "3Symbols2",      "4Arrows",  "4ArrowsGray",     "4RedToBlack",     "4Rating",
-    "4TrafficLights", "5Arrows", "5ArrowsGray", "5Rating",       "5Quarters"};
+    "3Arrows",        "3ArrowsGray", "3Flags",      "3TrafficLights1", "3TrafficLights2", "3Signs",
+    "3Symbols",       "3Symbols2",   "4Arrows",     "4ArrowsGray",     "4RedToBlack",     "4Rating",
+    "4TrafficLights", "5Arrows",     "5ArrowsGray", "5Rating",         "5Quarters"};
 
 constexpr std::uint32_t WHITE = 0xFFFFFF;
 
@@ -100,7 +100,9 @@ bool counts_texts(const CondKind& k) {
     return std::holds_alternative<Duplicates>(k.v) || std::holds_alternative<Unique>(k.v);
 }
 
-std::uint8_t channel(std::uint32_t c, int shift) { return static_cast<std::uint8_t>(c >> shift); }
+std::uint8_t channel(std::uint32_t c, int shift) {
+    return static_cast<std::uint8_t>(c >> shift);
+}
 
 std::uint32_t mix(std::uint32_t a, std::uint32_t b, double t) {
     std::uint32_t out = 0;
@@ -273,7 +275,9 @@ void apply(const CondRule& rule, const Prep& prep, double x, CondPaint& p) {
 
 }  // namespace
 
-std::string lower(std::string_view text) { return tavrinel_unicode::casing::to_lower_utf8(text); }
+std::string lower(std::string_view text) {
+    return tavrinel_unicode::casing::to_lower_utf8(text);
+}
 
 std::string_view known_icon_set(std::string_view name) {
     for (std::string_view n : ICON_SETS)
@@ -378,8 +382,8 @@ std::uint8_t icon_index(const IconSet& set, const std::vector<double>& numbers, 
     return static_cast<std::uint8_t>(index);
 }
 
-Paints evaluate(const std::vector<CondRule>& rules, const Source& sheet, const grid::Range& visible,
-                PrepCache* cache, std::uint64_t book, std::uint64_t generation, std::uint32_t sheet_index) {
+Paints evaluate(const std::vector<CondRule>& rules, const Source& sheet, const grid::Range& visible, PrepCache* cache,
+                std::uint64_t book, std::uint64_t generation, std::uint32_t sheet_index) {
     Paints out;
     if (rules.empty()) return out;
     if (cache && (cache->book != book || cache->generation != generation || cache->sheet != sheet_index)) {

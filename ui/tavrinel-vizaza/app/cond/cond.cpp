@@ -164,7 +164,8 @@ std::optional<std::string> App::run_cond_menu(std::uint8_t tag, std::uint8_t pay
         case cond::TAG_AVERAGE:
             return add_cond({cond::Average{0, payload != 0, false}}, 0);
         case cond::TAG_ICON_SET:
-            return add_cond(cond::CondKind::icons(payload < cond::ICON_ROWS.size() ? cond::ICON_ROWS[payload].name : "3TrafficLights1"),
+            return add_cond(cond::CondKind::icons(payload < cond::ICON_ROWS.size() ? cond::ICON_ROWS[payload].name
+                                                                                   : "3TrafficLights1"),
                             2);
         case cond::TAG_DATE_PERIOD:
             return add_cond({cond::TimePeriod{std::min<std::uint8_t>(payload, cond::LAST_PERIOD)}}, 0);

@@ -28,7 +28,9 @@ std::uint32_t index_color(std::size_t n, std::size_t m) {
     return n == 4 && m == 1 ? SECOND_OF_FOUR : MIDDLE;
 }
 
-bool has(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
+bool has(std::string_view name, std::string_view part) {
+    return name.find(part) != std::string_view::npos;
+}
 
 void arrow(tavrinel_ui::paint::Painter& p, float cx, float cy, float r, double angle, std::uint32_t rgb) {
     const auto ink = painter_color(rgb);

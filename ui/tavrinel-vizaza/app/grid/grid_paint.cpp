@@ -150,8 +150,9 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
             if (look->fill) p.fill_rect({c.pos, r.pos, c.size - 1, r.size - 1}, cond::painter_color(*look->fill));
             if (look->bar) {
                 const float w = std::max(c.size - 6, 0.0f) * look->bar->first;
-                if (w > 0) p.fill_rect({c.pos + 2, r.pos + 2, w, std::max(r.size - 5, 1.0f)},
-                                       cond::painter_color(look->bar->second, BAR_ALPHA));
+                if (w > 0)
+                    p.fill_rect({c.pos + 2, r.pos + 2, w, std::max(r.size - 5, 1.0f)},
+                                cond::painter_color(look->bar->second, BAR_ALPHA));
             }
             if (look->icon) {
                 const float side = std::min(16 * zoom, std::max(r.size - 2, 1.0f));

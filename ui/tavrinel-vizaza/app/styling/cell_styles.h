@@ -8,9 +8,9 @@
 
 namespace tavrinel_vizaza::app::cell_styles {
 
-inline constexpr std::array<std::string_view, 12> NAMES{
-    "Обычный", "Хороший", "Нейтральный", "Плохой",   "Ввод",        "Вывод",
-    "Вычисление", "Примечание", "Название", "Заголовок 1", "Заголовок 2", "Итог"};
+inline constexpr std::array<std::string_view, 12> NAMES{"Обычный",  "Хороший",     "Нейтральный", "Плохой",
+                                                        "Ввод",     "Вывод",       "Вычисление",  "Примечание",
+                                                        "Название", "Заголовок 1", "Заголовок 2", "Итог"};
 
 // Keeps the font name, wrapping and alignment, resets the rest, then sets
 // style `index`'s colours, borders, size and weight; an index past the

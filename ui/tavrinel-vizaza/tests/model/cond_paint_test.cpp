@@ -2,15 +2,15 @@
 // operands, statistics and the points of scales and icons.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
-#include <tuple>
 #include <cstdlib>
 #include <map>
-#include <sstream>
-#include <unistd.h>
 #include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tavrinel-vizaza/model/cond_paint.h"
@@ -56,7 +56,9 @@ class Sheet final : public cond::Source {
     }
 };
 
-grid::Range range(std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2) { return {r1, c1, r2, c2}; }
+grid::Range range(std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2) {
+    return {r1, c1, r2, c2};
+}
 constexpr grid::Range VIEW{0, 0, 99, 25};
 
 CondRule rule(cond::CondKind kind, grid::Range where, std::optional<std::uint32_t> fill = std::nullopt) {
@@ -170,8 +172,8 @@ TEST(CondPaint, FormulaRulesAskTheWorkbookEvenOnEmptyCells) {
     s.number(2, 0, 3);  // row 1 stays empty inside the used area
     s.hits = {{1, 1, 0}, {1, 2, 0}};
     const auto p = cond::evaluate(
-        {rule({cond::ContainsText{"zzz"}}, range(0, 0, 2, 0)), rule({cond::Expression{"A1>0"}}, range(0, 0, 2, 0))},
-        s, VIEW);
+        {rule({cond::ContainsText{"zzz"}}, range(0, 0, 2, 0)), rule({cond::Expression{"A1>0"}}, range(0, 0, 2, 0))}, s,
+        VIEW);
     EXPECT_EQ(at(p, 0, 0), nullptr);
     EXPECT_NE(at(p, 1, 0), nullptr);
     EXPECT_NE(at(p, 2, 0), nullptr);
@@ -200,9 +202,8 @@ TEST(CondPaint, ScaleColoursMixRoundingHalvesAway) {
     } cases[] = {{-1, 0x000000}, {0, 0x000000}, {1, 0x800101}, {0.5, 0x400100}, {2, 0xFF0201}, {9, 0xFF0201}};
     for (const auto& c : cases) EXPECT_EQ(cond::scale_color(points, {}, c.x), c.colour) << c.x;
     // Three points: the upper half mixes the middle and the highest.
-    const std::vector<ScalePoint> three{{0, 0xFF0000, cond::POINT_LOWEST},
-                                        {50, 0x00FF00, cond::POINT_PERCENT},
-                                        {0, 0x0000FF, cond::POINT_HIGHEST}};
+    const std::vector<ScalePoint> three{
+        {0, 0xFF0000, cond::POINT_LOWEST}, {50, 0x00FF00, cond::POINT_PERCENT}, {0, 0x0000FF, cond::POINT_HIGHEST}};
     EXPECT_EQ(cond::scale_color(three, {0, 100}, 75), 0x008080u);
     EXPECT_EQ(cond::scale_color(three, {0, 100}, 50), 0x00FF00u);
 }
@@ -213,8 +214,8 @@ TEST(CondPaint, PointsResolveByType) {
         ScalePoint point;
         double value;
     } cases[] = {
-        {{0, 0, cond::POINT_LOWEST}, 1},      {{0, 0, cond::POINT_HIGHEST}, 10},
-        {{7, 0, cond::POINT_NUMBER}, 7},      {{50, 0, cond::POINT_PERCENT}, 5.5},
+        {{0, 0, cond::POINT_LOWEST}, 1},        {{0, 0, cond::POINT_HIGHEST}, 10},
+        {{7, 0, cond::POINT_NUMBER}, 7},        {{50, 0, cond::POINT_PERCENT}, 5.5},
         {{50, 0, cond::POINT_PERCENTILE}, 2.5}, {{200, 0, cond::POINT_PERCENTILE}, 10},
         {{-5, 0, cond::POINT_PERCENTILE}, 1},
     };
@@ -430,8 +431,8 @@ TEST(CondPaintModel, GeneratedRuleSetsEqualThePythonModel) {
                 case 4: {
                     cond::ColorScale k;
                     for (std::uint32_t p = 2 + g(2); p-- > 0;)
-                        k.points.push_back({static_cast<double>(g(23)) * 5 - 5, g(0xFFFFFF),
-                                            static_cast<std::uint8_t>(g(5))});
+                        k.points.push_back(
+                            {static_cast<double>(g(23)) * 5 - 5, g(0xFFFFFF), static_cast<std::uint8_t>(g(5))});
                     params = points_text(k.points);
                     rule.kind = {k};
                     break;
@@ -444,20 +445,23 @@ TEST(CondPaintModel, GeneratedRuleSetsEqualThePythonModel) {
                 }
                 case 6: {
                     cond::Top10 k{g(2) == 1, g(2) == 1, g(13)};
-                    params = std::to_string(k.bottom) + "\t" + std::to_string(k.percent) + "\t" + std::to_string(k.rank);
+                    params =
+                        std::to_string(k.bottom) + "\t" + std::to_string(k.percent) + "\t" + std::to_string(k.rank);
                     rule.kind = {k};
                     break;
                 }
                 case 7: {
                     cond::Average k{static_cast<std::uint8_t>(g(4)), g(2) == 1, g(2) == 1};
-                    params = std::to_string(k.std_dev) + "\t" + std::to_string(k.below) + "\t" + std::to_string(k.equal);
+                    params =
+                        std::to_string(k.std_dev) + "\t" + std::to_string(k.below) + "\t" + std::to_string(k.equal);
                     rule.kind = {k};
                     break;
                 }
                 default: {
                     auto k = std::get<cond::IconSet>(cond::CondKind::icons(sets[g(6)]).v);
                     if (g(2))
-                        for (auto& p : k.points) p = {static_cast<double>(g(23)) * 5 - 5, 0, static_cast<std::uint8_t>(g(5))};
+                        for (auto& p : k.points)
+                            p = {static_cast<double>(g(23)) * 5 - 5, 0, static_cast<std::uint8_t>(g(5))};
                     k.reverse = g(2) == 1;
                     k.hide_value = g(2) == 1;
                     params = k.name + "\t" + std::to_string(k.reverse) + "\t" + std::to_string(k.hide_value) + "\t" +
@@ -473,7 +477,8 @@ TEST(CondPaintModel, GeneratedRuleSetsEqualThePythonModel) {
         }
         const auto p = cond::evaluate(rules, s, view);
         std::map<std::pair<std::uint32_t, std::uint32_t>, cond::CondPaint> sorted;
-        for (const auto& [key, look] : p) sorted[{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key)}] = look;
+        for (const auto& [key, look] : p)
+            sorted[{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key)}] = look;
         for (const auto& [at, look] : sorted) {
             std::string icon = "-", bar = "-";
             if (look.icon) icon = look.icon->first + "/" + std::to_string(look.icon->second);

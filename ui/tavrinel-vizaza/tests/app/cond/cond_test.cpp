@@ -132,8 +132,14 @@ TEST(CondGallery, TilesCapAndCarryTheTablesColours) {
         std::uint32_t row;
         std::vector<cond::ScalePoint> points;
     } cases[] = {
-        {0, {{0, 0xF8696B, cond::POINT_LOWEST}, {50, 0xFFEB84, cond::POINT_PERCENTILE}, {0, 0x63BE7B, cond::POINT_HIGHEST}}},
-        {5, {{0, 0x5A8AC6, cond::POINT_LOWEST}, {50, 0xFCFCFF, cond::POINT_PERCENTILE}, {0, 0xF8696B, cond::POINT_HIGHEST}}},
+        {0,
+         {{0, 0xF8696B, cond::POINT_LOWEST},
+          {50, 0xFFEB84, cond::POINT_PERCENTILE},
+          {0, 0x63BE7B, cond::POINT_HIGHEST}}},
+        {5,
+         {{0, 0x5A8AC6, cond::POINT_LOWEST},
+          {50, 0xFCFCFF, cond::POINT_PERCENTILE},
+          {0, 0xF8696B, cond::POINT_HIGHEST}}},
         {6, {{0, 0xF8696B, cond::POINT_LOWEST}, {0, 0xFCFCFF, cond::POINT_HIGHEST}}},
         {11, {{0, 0x63BE7B, cond::POINT_LOWEST}, {0, 0xFFEF9C, cond::POINT_HIGHEST}}},
     };
@@ -221,11 +227,14 @@ TEST(CondMenu, RowsAndSubmenus) {
         std::string_view label;
         cond::CondMenu action;
     } menu[] = {
-        {0, "Больше…", {0, 0}},       {2, "Между…", {0, 2}},
+        {0, "Больше…", {0, 0}},
+        {2, "Между…", {0, 2}},
         {5, "Повторяющиеся значения", {1, 0}},
         {7, "Первые и последние значения ▸", {8, 0}},
-        {8, "Дата ▸", {8, 2}},         {9, "Гистограммы ▸", {4, 0}},
-        {10, "Цветовые шкалы ▸", {3, 0}}, {11, "Наборы значков ▸", {8, 1}},
+        {8, "Дата ▸", {8, 2}},
+        {9, "Гистограммы ▸", {4, 0}},
+        {10, "Цветовые шкалы ▸", {3, 0}},
+        {11, "Наборы значков ▸", {8, 1}},
         {12, "Создать правило с формулой…", {0, 7}},
         {13, "Удалить правила из выделенных ячеек", {5, 0}},
         {14, "Удалить правила со всего листа", {6, 0}},
@@ -241,10 +250,14 @@ TEST(CondMenu, RowsAndSubmenus) {
         std::string label;
         cond::CondMenu action;
     } subs[] = {
-        {0, 1, "Первые 10 %", {9, 0}},           {0, 3, "Последние 10 %", {9, 1}},
-        {0, 5, "Ниже среднего", {10, 1}},        {1, 0, "Значки: 3 стрелки (цветные)", {11, 0}},
-        {1, 7, "Значки: 5 оценок", {11, 7}},     {2, 0, "Дата: сегодня", {12, 0}},
-        {2, 3, "Дата: за последние 7 дней", {12, 3}}, {2, 9, "Дата: в следующем месяце", {12, 9}},
+        {0, 1, "Первые 10 %", {9, 0}},
+        {0, 3, "Последние 10 %", {9, 1}},
+        {0, 5, "Ниже среднего", {10, 1}},
+        {1, 0, "Значки: 3 стрелки (цветные)", {11, 0}},
+        {1, 7, "Значки: 5 оценок", {11, 7}},
+        {2, 0, "Дата: сегодня", {12, 0}},
+        {2, 3, "Дата: за последние 7 дней", {12, 3}},
+        {2, 9, "Дата: в следующем месяце", {12, 9}},
     };
     for (const auto& s : subs) {
         const auto items = cond::cond_sub_items(s.submenu);
@@ -310,8 +323,10 @@ TEST(CondPaints, EveryFrameAfterEditsAndUndoEqualsAFreshEvaluation) {
                 std::vector<cond::Cell> out;
                 for (const auto& c : b.range_cells(0, r.first_row, r.first_col, r.last_row, r.last_col)) {
                     cond::Cell x;
-                    if (const double* d = std::get_if<double>(&c.value)) x = {cond::Kind::Number, *d, c.text};
-                    else if (!std::holds_alternative<book::EmptyValue>(c.value)) x = {cond::Kind::Text, 0, c.text};
+                    if (const double* d = std::get_if<double>(&c.value))
+                        x = {cond::Kind::Number, *d, c.text};
+                    else if (!std::holds_alternative<book::EmptyValue>(c.value))
+                        x = {cond::Kind::Text, 0, c.text};
                     out.push_back(x);
                 }
                 return out;
@@ -320,8 +335,7 @@ TEST(CondPaints, EveryFrameAfterEditsAndUndoEqualsAFreshEvaluation) {
         } fresh(a.book);
         ASSERT_EQ(kept, cond::evaluate(a.cond_rules[0], fresh, view)) << round;
         switch (next() % 3) {
-            case 0:
-            {
+            case 0: {
                 app::Edit e;
                 e.input = std::to_string(next() % 100);
                 e.row = next() % 30;

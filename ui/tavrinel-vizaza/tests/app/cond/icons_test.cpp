@@ -16,9 +16,9 @@ using namespace frame_test;
 namespace cond = tavrinel_vizaza::cond;
 
 constexpr std::array<std::string_view, 17> SETS{
-    "3Arrows",  "3ArrowsGray", "3Flags",  "3TrafficLights1", "3TrafficLights2", "3Signs",
-    "3Symbols", "3Symbols2",   "4Arrows", "4ArrowsGray",     "4RedToBlack",     "4Rating",
-    "4TrafficLights", "5Arrows", "5ArrowsGray", "5Rating",   "5Quarters"};
+    "3Arrows",        "3ArrowsGray", "3Flags",      "3TrafficLights1", "3TrafficLights2", "3Signs",
+    "3Symbols",       "3Symbols2",   "4Arrows",     "4ArrowsGray",     "4RedToBlack",     "4Rating",
+    "4TrafficLights", "5Arrows",     "5ArrowsGray", "5Rating",         "5Quarters"};
 
 struct Canvas {
     Pixmap canvas;
@@ -41,11 +41,11 @@ TEST(CondIcons, CircleColoursByIndex) {
         std::uint8_t index;
         std::uint32_t centre;
     } cases[] = {
-        {"3TrafficLights1", 0, 0xD93B3B}, {"3TrafficLights1", 1, 0xF2B22E}, {"3TrafficLights1", 2, 0x2E9E4F},
-        {"3TrafficLights1", 9, 0x2E9E4F},  // past the last icon: the last
+        {"3TrafficLights1", 0, 0xD93B3B}, {"3TrafficLights1", 1, 0xF2B22E},
+        {"3TrafficLights1", 2, 0x2E9E4F}, {"3TrafficLights1", 9, 0x2E9E4F},  // past the last icon: the last
         {"4TrafficLights", 1, 0x404040},  {"4TrafficLights", 2, 0xF2B22E},
         {"4RedToBlack", 0, 0xD93030},     {"4RedToBlack", 3, 0x303030},  // 0 raised to 48
-        {"4RedToBlack", 1, 0x903030},                                     // 217 * 2/3 = 144.67
+        {"4RedToBlack", 1, 0x903030},                                    // 217 * 2/3 = 144.67
         {"3Signs", 1, 0xF2B22E},          {"9Bogus", 0, 0xD93B3B},
     };
     for (const auto& c : cases) {
@@ -73,8 +73,7 @@ TEST(CondIcons, ReferencePicture) {
     Canvas k(STEP * 5 + 4, STEP * static_cast<int>(SETS.size()) + 4);
     for (std::size_t s = 0; s < SETS.size(); ++s)
         for (std::uint8_t i = 0; i < cond::icon_count(SETS[s]); ++i)
-            cond::draw_icon(k.painter,
-                            {static_cast<float>(2 + STEP * i), static_cast<float>(2 + STEP * s), SIDE, SIDE},
+            cond::draw_icon(k.painter, {static_cast<float>(2 + STEP * i), static_cast<float>(2 + STEP * s), SIDE, SIDE},
                             SETS[s], i);
     const auto bytes = k.canvas.encode_png();
     const fs::path file = fs::path(TAVRINEL_TEST_DATA) / "frame" / "cond-icons.png";
