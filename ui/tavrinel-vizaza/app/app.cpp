@@ -281,6 +281,9 @@ void App::load_layout(std::uint32_t sheet) {
     for (auto& m : list) m = grid::Range::make(m.first_row, m.first_col, m.last_row, m.last_col);
     merges[sheet] = std::move(list);
     freezes[sheet] = book::freeze(book, sheet);
+    // The workbook moves a sheet's rules with its lines and restores them
+    // with a snapshot: the window's list follows it here.
+    reload_conds(sheet);
 }
 
 void App::reload_vizaza() {

@@ -33,6 +33,7 @@
 #include "tavrinel-vizaza/app/cells/series_dialog.h"
 #include "tavrinel-vizaza/app/cells/tables.h"
 #include "tavrinel-vizaza/app/cmd.h"
+#include "tavrinel-vizaza/app/cond/manager.h"
 #include "tavrinel-vizaza/app/dialogs/color_dialog.h"
 #include "tavrinel-vizaza/app/dialogs/go_special.h"
 #include "tavrinel-vizaza/app/dialogs/goto_dialog.h"
@@ -60,6 +61,8 @@
 #include "tavrinel-vizaza/app/summaries/summaries.h"
 #include "tavrinel-vizaza/app/what_if/what_if.h"
 #include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/model/cond_menu.h"
+#include "tavrinel-vizaza/model/cond_paint.h"
 #include "tavrinel-vizaza/model/data_tools.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
@@ -1083,6 +1086,23 @@ struct App {
     mutable OutlineCache outline_cache;
     // The selection's bounding range grown over every merge it touches.
     grid::Range widened_selection() const;
+
+    // Conditional formats (app/cond.cpp). A sheet's window list changes only
+    // through `store_conds` and `reload_conds`, so it mirrors the workbook's.
+    mutable cond::PrepCache cond_prep;
+    std::optional<cond::CondDialog> cond_dialog;
+    std::optional<cond_manager::CondManager> cond_manager;
+    void open_cond_manager();
+    void cond_manager_frame(tavrinel_ui::widgets::Ui& ui, Box window);
+    cond::Paints cond_paints(const grid::Range& visible) const;
+    std::optional<std::string> add_cond(cond::CondKind kind, std::uint8_t look);
+    void set_conds(std::vector<CondRule> rules);
+    void store_conds(std::uint32_t sheet, std::vector<CondRule> rules);
+    void reload_conds(std::uint32_t sheet);
+    std::optional<std::string> run_cond_menu(std::uint8_t tag, std::uint8_t payload);
+    std::optional<std::string> apply_cond_gallery(bool bars, std::uint32_t index);
+    // Confirms the new-rule dialog: the notice that keeps it open, if any.
+    std::optional<std::string> confirm_cond_dialog();
     // 1 merges each row across, 2 merges without centring, 3 unmerges.
     std::optional<std::string> merge_variant(std::uint8_t kind);
     void open_cells_dialog(bool insert);

@@ -5,6 +5,7 @@
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/files/files.h"
 #include "tavrinel-vizaza/app/palette/palette.h"
+#include "tavrinel-vizaza/app/styling/cell_styles.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 
 namespace tavrinel_vizaza::app {
@@ -82,6 +83,12 @@ struct Handlers {
         return {};
     }
     Outcome operator()(const cmd::ClipboardPanel&) const { return flip(app.clipboard_panel); }
+    // The galleries' tiles: a colour scale or a data bar over the selection.
+    Outcome operator()(const cmd::CondGallery& c) const { return app.apply_cond_gallery(false, c.item); }
+    Outcome operator()(const cmd::DataBar& c) const { return app.apply_cond_gallery(true, c.colour); }
+    Outcome operator()(const cmd::ApplyCellStyle& c) const {
+        return app.restyle([k = c.value](CellStyle& s) { cell_styles::apply_cell_style(k, s); });
+    }
     Outcome operator()(const cmd::Palette&) const {
         cmd_palette::toggle(app);
         return {};

@@ -1,6 +1,8 @@
 #include "tavrinel-vizaza/app/history_budget.h"
 
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "tavrinel-vizaza/app/app.h"
 
@@ -92,25 +94,24 @@ void heap(const FilterState& s, memory::Counter& c) {
 
 void heap(const CondRule& r, memory::Counter& c) {
     buffer(r.ranges, RANGE_SIZE, c);
-    switch (r.kind) {
-        case 0:
-            text(r.text, c);
-            text(r.second_text, c);
-            break;
-        case 1:
-        case 8:
-            text(r.text, c);
-            break;
-        case 4:
-            buffer(r.entries, RANGE_SIZE, c);
-            break;
-        case 9:
-            text(r.text, c);
-            buffer(r.entries, RANGE_SIZE, c);
-            break;
-        default:
-            break;
-    }
+    std::visit(
+        [&](const auto& k) {
+            using K = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, cond::CellIs>) {
+                text(k.formula1, c);
+                text(k.formula2, c);
+            } else if constexpr (std::is_same_v<K, cond::ContainsText>) {
+                text(k.text, c);
+            } else if constexpr (std::is_same_v<K, cond::Expression>) {
+                text(k.formula, c);
+            } else if constexpr (std::is_same_v<K, cond::ColorScale>) {
+                buffer(k.points, sizeof(cond::ScalePoint), c);
+            } else if constexpr (std::is_same_v<K, cond::IconSet>) {
+                text(k.name, c);
+                buffer(k.points, sizeof(cond::ScalePoint), c);
+            }
+        },
+        r.kind.v);
 }
 
 void heap(const Step& step, memory::Counter& c) {

@@ -17,6 +17,7 @@
 #include "tavrinel-vizaza/bridge/cells.h"
 #include "tavrinel-vizaza/bridge/core.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/model/cond_rule.h"
 #include "tavrinel-vizaza/model/grid.h"
 
 namespace tavrinel_vizaza::app {
@@ -82,16 +83,7 @@ struct FilterState {
     bool operator==(const FilterState&) const = default;
 };
 
-// A conditional-format rule as the window lists it: its ranges, its kind's
-// position among the rule kinds and what that kind owns.
-struct CondRule {
-    std::vector<grid::Range> ranges;
-    std::uint8_t kind = 0;
-    std::string text;
-    std::string second_text;
-    std::vector<std::array<std::uint32_t, 4>> entries;
-    bool operator==(const CondRule&) const = default;
-};
+using tavrinel_vizaza::cond::CondRule;
 
 namespace step {
 

@@ -162,8 +162,7 @@ void App::replay(Step& step, bool redo) {
             app.anchor = app.cursor = {r1, c1};
         }
         void operator()(step::CondRules& s) const {
-            app.sync_cols();
-            if (s.sheet < app.cond_rules.size()) app.cond_rules[s.sheet] = redo ? s.after : s.before;
+            app.store_conds(s.sheet, redo ? s.after : s.before);
             app.active_sheet = std::min(s.sheet, app.last_sheet());
         }
         void operator()(step::NoteEdit& s) const {

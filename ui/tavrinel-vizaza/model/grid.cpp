@@ -11,6 +11,24 @@ Range Range::make(std::uint32_t row_a, std::uint32_t col_a, std::uint32_t row_b,
     return {std::min(row_a, row_b), std::min(col_a, col_b), std::max(row_a, row_b), std::max(col_a, col_b)};
 }
 
+Range grown_over(Range box, const std::vector<Range>& merges) {
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& m : merges) {
+            if (m.first_row > box.last_row || m.last_row < box.first_row || m.first_col > box.last_col ||
+                m.last_col < box.first_col)
+                continue;
+            const Range wider{std::min(box.first_row, m.first_row), std::min(box.first_col, m.first_col),
+                              std::max(box.last_row, m.last_row), std::max(box.last_col, m.last_col)};
+            if (wider != box) {
+                box = wider;
+                grew = true;
+            }
+        }
+    }
+    return box;
+}
+
 std::string Range::a1() const {
     std::string out = cell_name(first_row, first_col);
     if (first_row != last_row || first_col != last_col) {

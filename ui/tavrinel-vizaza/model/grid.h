@@ -29,6 +29,10 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
+// The box grown by every range of `merges` it touches, until none crosses
+// its edge.
+Range grown_over(Range box, const std::vector<Range>& merges);
+
 // Bijective base 26: 0 is "A", 26 "AA"; the all-ones value gives "".
 std::string col_name(std::uint32_t col);
 void append_col_name(std::string& out, std::uint32_t col);

@@ -7,6 +7,7 @@
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/bulk/bulk.h"
 #include "tavrinel-vizaza/app/operations.h"
+#include "tavrinel-vizaza/bridge/cond_record.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
@@ -177,6 +178,10 @@ struct Replay {
     std::optional<std::string> operator()(const step::CondRules& s) {
         if (s.sheet >= out.cond_rules.size()) out.cond_rules.resize(s.sheet + 1);
         out.cond_rules[s.sheet] = redo ? s.after : s.before;
+        // The copy's rules too, as the window's store writes them.
+        std::vector<TavrinelCondRule> records;
+        for (const auto& rule : out.cond_rules[s.sheet]) records.push_back(cond::to_ffi(rule));
+        (void)book.set_cond_rules(s.sheet, records);
         out.sheet = s.sheet;
         in.shared.done.fetch_add(1);
         return std::nullopt;

@@ -186,6 +186,8 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
             std::size_t kind = kinds[k];
             if (kind == EMPTY || in_merge(app, r.index, c.index) || edited(r.index, c.index)) continue;
             const auto& style = styles.at(r.index, c.index);
+            const cond::CondPaint* look = styles.cond(r.index, c.index);
+            if (look && look->icon && look->hide_value) continue;
             std::string text;
             if (app.show_formulas) {
                 std::string input = app.book.input(app.active_sheet, r.index, c.index);
@@ -201,7 +203,7 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
                     ui.painter.fill_rect(
                         {c.pos + 1, r.pos + 1 + static_cast<float>(i), 5.0f - static_cast<float>(i), 1},
                         Color{30, 142, 62, 255});
-            const TextStyle face = text_style(style, zoom);
+            TextStyle face = text_style(style, zoom);
             Color ink = format::cell_ink(style, kind == ERROR, ui.theme, pass.dark);
             if (kind == NUMBER) {
                 const std::string code = app.book.format(app.active_sheet, r.index, c.index);
@@ -210,6 +212,11 @@ void paint(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geome
                     if (const double* d = std::get_if<double>(&v))
                         if (auto rgb = format_colour(code, *d)) ink = opaque(*rgb);
                 }
+            }
+            if (look) {
+                if (look->bold) face.weight = tavrinel_ui::text::Weight::SemiBold;
+                if (look->italic) face.italic = true;
+                if (look->font) ink = opaque(*look->font);
             }
             const float lh = fonts.line_height(face);
             const float inner = c.size - 2 * inset;

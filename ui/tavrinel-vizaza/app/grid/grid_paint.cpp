@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-vizaza/app/cond/icons.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/grid/format.h"
 #include "tavrinel-vizaza/bridge/edits.h"
@@ -14,6 +15,9 @@ using tavrinel_ui::color::Color;
 using tavrinel_ui::geom::Rect;
 
 namespace {
+
+// Data bars show three quarters opaque, so the fill beneath stays visible.
+constexpr std::uint8_t BAR_ALPHA = 191;
 
 // More hidden lines than this between two visible ones start a new
 // rectangle, so no read spans a long hidden stretch.
@@ -67,7 +71,16 @@ Styles Styles::read(const App& app, const sheet_view::Geometry& g) {
             b.styles = app.book.range_styles(app.active_sheet, rr.first, cr.first, rr.second, cr.second);
             s.blocks_.push_back(std::move(b));
         }
+    std::uint32_t r0 = g.rows.front().index, r1 = r0, c0 = g.cols.front().index, c1 = c0;
+    for (const auto& l : g.rows) r0 = std::min(r0, l.index), r1 = std::max(r1, l.index);
+    for (const auto& l : g.cols) c0 = std::min(c0, l.index), c1 = std::max(c1, l.index);
+    s.conds_ = app.cond_paints({r0, c0, r1, c1});
     return s;
+}
+
+const cond::CondPaint* Styles::cond(std::uint32_t row, std::uint32_t col) const {
+    const auto it = conds_.find(cond::cell_key(row, col));
+    return it == conds_.end() ? nullptr : &it->second;
 }
 
 const book::CellStyle& Styles::at(std::uint32_t row, std::uint32_t col) const {
@@ -107,7 +120,7 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
         for (const auto& c : g.cols) p.fill_rect({c.pos + c.size - 1, cells.y, 1, cells.h}, line);
         for (const auto& r : g.rows) p.fill_rect({cells.x, r.pos + r.size - 1, cells.w, 1}, line);
     }
-    // 3: table looks, then the cells' own fills (conditional looks are not read yet).
+    // 3: table looks, then the cells' own fills.
     const std::vector<book::TableInfo> tables = app.sheet_tables();
     for (const auto& r : g.rows)
         for (const auto& c : g.cols) {
@@ -127,6 +140,25 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
             }
             const auto& style = styles.at(r.index, c.index);
             if (style.fill) p.fill_rect({c.pos, r.pos, c.size, r.size}, opaque(*style.fill));
+        }
+    // 4 and 5: conditional fills, then data bars and icons over them.
+    const float zoom = static_cast<float>(std::isfinite(app.zoom) && app.zoom > 0 ? app.zoom : 1.0);
+    for (const auto& r : g.rows)
+        for (const auto& c : g.cols) {
+            const cond::CondPaint* look = styles.cond(r.index, c.index);
+            if (!look) continue;
+            if (look->fill) p.fill_rect({c.pos, r.pos, c.size - 1, r.size - 1}, cond::painter_color(*look->fill));
+            if (look->bar) {
+                const float w = std::max(c.size - 6, 0.0f) * look->bar->first;
+                if (w > 0)
+                    p.fill_rect({c.pos + 2, r.pos + 2, w, std::max(r.size - 5, 1.0f)},
+                                cond::painter_color(look->bar->second, BAR_ALPHA));
+            }
+            if (look->icon) {
+                const float side = std::min(16 * zoom, std::max(r.size - 2, 1.0f));
+                cond::draw_icon(p, {c.pos + 3, r.pos + (r.size - side) / 2, side, side}, look->icon->first,
+                                look->icon->second);
+            }
         }
     // 6: merged ranges in their anchor's fill, hiding the lines inside.
     for (const auto& m : merges) {

@@ -20,6 +20,8 @@ class Styles {
     const book::CellStyle& at(std::uint32_t row, std::uint32_t col) const;
     // The rectangles read, for the tests: one call each.
     std::size_t blocks() const { return blocks_.size(); }
+    // The conditional-format look of a visible cell, none without one.
+    const cond::CondPaint* cond(std::uint32_t row, std::uint32_t col) const;
 
   private:
     struct Block {
@@ -29,6 +31,7 @@ class Styles {
     std::vector<Block> blocks_;
     std::vector<std::size_t> row_block_;  // per visible row: index of its row run
     std::vector<std::pair<std::uint32_t, std::uint32_t>> row_runs_, col_runs_;
+    cond::Paints conds_;
 };
 
 struct MergeRect {

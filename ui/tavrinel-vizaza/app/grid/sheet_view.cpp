@@ -119,24 +119,8 @@ Box merge_box(const App& app, const Box& cells, const grid::Range& m) {
 }
 
 grid::Range selection_box(const App& app) {
-    grid::Range box = app.selection();
-    if (app.active_sheet >= app.merges.size()) return box;
-    const auto& list = app.merges[app.active_sheet];
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& m : list) {
-            if (m.first_row > box.last_row || m.last_row < box.first_row || m.first_col > box.last_col ||
-                m.last_col < box.first_col)
-                continue;
-            const grid::Range wider{std::min(box.first_row, m.first_row), std::min(box.first_col, m.first_col),
-                                    std::max(box.last_row, m.last_row), std::max(box.last_col, m.last_col)};
-            if (wider != box) {
-                box = wider;
-                grew = true;
-            }
-        }
-    }
-    return box;
+    if (app.active_sheet >= app.merges.size()) return app.selection();
+    return grid::grown_over(app.selection(), app.merges[app.active_sheet]);
 }
 
 bool wheel(App& app, const Box& pane, const tavrinel_ui::ui::Interaction& input) {

@@ -183,7 +183,6 @@ constexpr Stub STUBS[] = {
     {"PaperSize", PRINTING},           //
     {"PrintGridlines", PRINTING},      //
     {"PrintHeadings", PRINTING},       //
-    {"ApplyCellStyle", FORMATTING},    // named cell styles
     {"Accessibility", FILES},          // accessibility checker
     {"OpenHeaderFooter", PRINTING},    // header and footer editor
     {"Repaste", FORMATTING},           // paste options
@@ -191,8 +190,6 @@ constexpr Stub STUBS[] = {
     {"FitPages", PRINTING},            // page setup
     {"PrintScale", PRINTING},          //
     {"PasteAs", FORMATTING},           // Paste Special
-    {"CondGallery", RULES},            // conditional formats
-    {"DataBar", RULES},                //
     {"InsertPageBreak", PRINTING},     // page breaks
     {"RemovePageBreak", PRINTING},     //
     {"ResetPageBreaks", PRINTING},     //
