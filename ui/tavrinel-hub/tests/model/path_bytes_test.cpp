@@ -1,5 +1,5 @@
-<#include "tavrinel-hub/model/path_bytes.h"
->
+#include "tavrinel-hub/model/path_bytes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
