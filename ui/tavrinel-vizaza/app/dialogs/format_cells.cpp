@@ -1,0 +1,268 @@
+// Format Cells: sorting a number-format code into the dialog's categories,
+// building it back from the choices, and the preview through the kernel.
+#include "tavrinel-vizaza/app/dialogs/format_cells.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace tavrinel_vizaza::app {
+
+namespace {
+
+constexpr std::string_view ROUBLE = "₽";
+constexpr std::string_view RED_SECTION = ";[Red]";
+constexpr std::string_view GROUPS = "#,##";
+
+bool contains(std::string_view code, std::string_view part) {
+    return code.find(part) != std::string_view::npos;
+}
+
+// The "0"s at the start of what follows the first "." up to the next one.
+std::uint8_t count_decimals(std::string_view code) {
+    const std::size_t dot = code.find('.');
+    if (dot == std::string_view::npos) return 0;
+    std::size_t n = 0;
+    for (std::size_t i = dot + 1; i < code.size() && code[i] == '0'; ++i) ++n;
+    return static_cast<std::uint8_t>(std::min<std::size_t>(n, MAX_COUNTED_DECIMALS));
+}
+
+template <std::size_t N>
+std::optional<std::uint32_t> row_of(const std::array<std::string_view, N>& codes, std::string_view code) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (codes[i] == code) return static_cast<std::uint32_t>(i);
+    return std::nullopt;
+}
+
+template <std::size_t N>
+std::optional<std::uint32_t> row_of(const std::array<LabelledCode, N>& rows, std::string_view code) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].code == code) return static_cast<std::uint32_t>(i);
+    return std::nullopt;
+}
+
+bool is_general(std::string_view code) {
+    if (code.size() != 7) return false;
+    constexpr std::string_view word = "general";
+    for (std::size_t i = 0; i < 7; ++i) {
+        char c = code[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i]) return false;
+    }
+    return true;
+}
+
+NumberClass counted(FormatCategory category, std::string_view code, bool thousands) {
+    return {category, thousands, count_decimals(code), 0};
+}
+
+// The last rule: digit groups, then only "0" and ".".
+NumberClass plain_number(std::string_view code) {
+    std::string_view rest = code;
+    while (rest.starts_with(GROUPS)) rest.remove_prefix(GROUPS.size());
+    if (rest.empty() || rest.front() != '0' || rest.find_first_not_of("0.") != std::string_view::npos)
+        return {FormatCategory::Custom};
+    return counted(FormatCategory::Number, code, code.starts_with(GROUPS));
+}
+
+// Every rule but the red second section.
+NumberClass classify_whole(std::string_view code) {
+    if (code.size() >= 3) {
+        if (code.starts_with("_-*")) return counted(FormatCategory::Accounting, code, true);
+        if (code.size() == 3) {
+            if (contains(code, ROUBLE)) return counted(FormatCategory::Currency, code, true);
+            if (code.ends_with('%')) return counted(FormatCategory::Percentage, code, false);
+            return plain_number(code);
+        }
+        if (auto row = row_of(FRACTION_CODES, code)) return {FormatCategory::Fraction, false, 0, *row};
+        if (auto row = row_of(SPECIAL_CODES, code)) return {FormatCategory::Special, false, 0, *row};
+        if (code.ends_with("E+00") && code.starts_with('0')) return counted(FormatCategory::Scientific, code, false);
+    }
+    if (contains(code, ROUBLE)) return counted(FormatCategory::Currency, code, true);
+    if (code.ends_with('%')) return counted(FormatCategory::Percentage, code, false);
+    if (auto row = row_of(DATE_CODES, code)) return {FormatCategory::Date, false, 0, *row};
+    if (auto row = row_of(TIME_CODES, code)) return {FormatCategory::Time, false, 0, *row};
+    return plain_number(code);
+}
+
+NumberClass classify_simple(std::string_view code) {
+    if (code.empty()) return {FormatCategory::General};
+    if (code == "@") return {FormatCategory::Text};
+    if (is_general(code)) return {FormatCategory::General};
+    return classify_whole(code);
+}
+
+}  // namespace
+
+NumberClass dialog::classify(std::string_view code) {
+    const std::size_t red = code.find(RED_SECTION);
+    if (red == std::string_view::npos) return classify_simple(code);
+    const std::string_view prefix = code.substr(0, red);
+    const std::string_view rest = code.substr(red + RED_SECTION.size());
+    NumberClass head = classify_simple(prefix);
+    const bool signed_rest = rest.size() == prefix.size() + 1 && rest.front() == '-' && rest.substr(1) == prefix;
+    if ((head.category == FormatCategory::Number || head.category == FormatCategory::Currency) &&
+        (rest == prefix || signed_rest)) {
+        head.variant = signed_rest ? 2 : 1;
+        return head;
+    }
+    return classify_whole(code);
+}
+
+std::optional<std::string> dialog::sample_input(const book::CellValue& value, std::string_view input,
+                                                std::string_view shown) {
+    const bool formula = input.starts_with('=');
+    if (const double* x = std::get_if<double>(&value)) {
+        if (!formula) return std::string(input);
+        char buf[64];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *x);
+        if (ec != std::errc{}) return std::nullopt;
+        std::string out(buf, end);
+        std::replace(out.begin(), out.end(), '.', ',');
+        return out;
+    }
+    if (std::holds_alternative<book::TextValue>(value)) return std::string(formula ? shown : input);
+    if (const bool* b = std::get_if<bool>(&value)) return std::string(*b ? "ИСТИНА" : "ЛОЖЬ");
+    return std::nullopt;
+}
+
+FormatDialog FormatDialog::make(book::CellStyle style, std::string code) {
+    FormatDialog d;
+    d.code_editor = edit::Editor::make({}, code, false);
+    d.style = std::move(style);
+    d.initial_code = code;
+    const NumberClass c = dialog::classify(code);
+    d.code = std::move(code);
+    d.category = static_cast<std::uint32_t>(c.category);
+    d.thousands = c.thousands;
+    d.decimals = c.decimals;
+    d.variant = c.variant;
+    return d;
+}
+
+void FormatDialog::recode() {
+    const std::string dec = decimals == 0 ? std::string() : "." + std::string(decimals, '0');
+    const std::string q(decimals, '?');
+    const auto negative = [this](std::string base) {
+        if (variant == 1) return base + ";[Red]" + base;
+        if (variant == 2) return base + ";[Red]-" + base;
+        return base;
+    };
+    const auto last = [](std::uint32_t v, std::size_t size) { return std::min<std::size_t>(v, size - 1); };
+    switch (static_cast<FormatCategory>(category)) {
+        case FormatCategory::General:
+            code.clear();
+            break;
+        case FormatCategory::Number:
+            code = negative((thousands ? "#,##0" : "0") + dec);
+            break;
+        case FormatCategory::Currency:
+            code = negative("#,##0" + dec + " ₽");
+            break;
+        case FormatCategory::Date:
+            code = DATE_CODES[last(variant, DATE_CODES.size())];
+            break;
+        case FormatCategory::Time:
+            code = TIME_CODES[last(variant, TIME_CODES.size())];
+            break;
+        case FormatCategory::Percentage:
+            code = "0" + dec + "%";
+            break;
+        case FormatCategory::Text:
+            code = "@";
+            break;
+        case FormatCategory::Accounting:
+            code = "_-* #,##0" + dec + " ₽_-;-* #,##0" + dec + " ₽_-;_-* \"-\"" + q + " ₽_-;_-@_-";
+            break;
+        case FormatCategory::Fraction:
+            code = FRACTION_CODES[last(variant, FRACTION_CODES.size())].code;
+            break;
+        case FormatCategory::Scientific:
+            code = "0" + dec + "E+00";
+            break;
+        case FormatCategory::Special:
+            code = SPECIAL_CODES[last(variant, SPECIAL_CODES.size())].code;
+            break;
+        case FormatCategory::Custom:
+        default:
+            code = code_editor.text;
+            break;
+    }
+}
+
+std::optional<std::string> FormatDialog::sample() {
+    if (!sample_input) return std::nullopt;
+    if (sample_cache && sample_cache->first == code) return sample_cache->second;
+    std::string preview;
+    if (!scratch) {
+        if (auto made = book::Book::make(book::LOCALE)) scratch.emplace(std::move(*made));
+    }
+    // The cell starts empty and in the general format each time, so an
+    // earlier code cannot change how the input is read.
+    if (scratch && scratch->set_input(0, 0, 0, "") && scratch->set_format(0, 0, 0, "") &&
+        scratch->set_input(0, 0, 0, *sample_input) && scratch->set_format(0, 0, 0, code))
+        preview = scratch->text(0, 0, 0);
+    sample_cache.emplace(code, preview);
+    return preview;
+}
+
+namespace {
+
+// Anything but C0, DEL and the C1 controls (U+0080 to U+009F, C2 80..9F).
+bool printable(std::string_view typed) {
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const auto c = static_cast<unsigned char>(typed[i]);
+        if (c == 0xC2 && i + 1 < typed.size()) {
+            const auto next = static_cast<unsigned char>(typed[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                ++i;
+                continue;
+            }
+        }
+        if (c >= 32 && c != 127) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FormatDialog::type_code(std::string_view typed) {
+    if (!printable(typed)) return true;
+    if (code_editor.text.size() + typed.size() > MAX_TYPED_CODE_BYTES) return false;
+    code_editor.insert(typed);
+    recode();
+    return true;
+}
+
+void FormatDialog::backspace_code() {
+    code_editor.backspace();
+    recode();
+}
+
+book::CellStyle FormatDialog::restyle(const book::CellStyle& old, CellEdges at) const {
+    namespace bit = format_changed;
+    book::CellStyle s = old;
+    if (changed & bit::BOLD_ITALIC) {
+        s.bold = style.bold;
+        s.italic = style.italic;
+    }
+    if (changed & bit::SIZE) s.size = style.size;
+    if (changed & bit::FONT) s.font = style.font;
+    if (changed & bit::UNDERLINE) s.underline = style.underline;
+    if (changed & bit::STRIKE) s.strike = style.strike;
+    if (changed & bit::TEXT_COLOR) s.color = style.color;
+    if (changed & bit::FILL_COLOR) s.fill = style.fill;
+    if (changed & bit::H_ALIGN) s.h_align = style.h_align;
+    if (changed & bit::V_ALIGN) s.v_align = style.v_align;
+    if (changed & bit::INDENT) s.indent = style.indent;
+    if (changed & bit::WRAP) s.wrap = style.wrap;
+    const auto put = [](book::Border& b, const BorderSlot& slot) {
+        if (slot.set) b = {slot.color, slot.style};
+    };
+    put(s.borders[0], at.first_col ? border_left : border_inner_vertical);
+    put(s.borders[1], at.last_col ? border_right : border_inner_vertical);
+    put(s.borders[2], at.first_row ? border_top : border_inner_horizontal);
+    put(s.borders[3], at.last_row ? border_bottom : border_inner_horizontal);
+    return s;
+}
+
+}  // namespace tavrinel_vizaza::app
