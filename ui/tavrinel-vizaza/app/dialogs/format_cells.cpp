@@ -265,4 +265,74 @@ book::CellStyle FormatDialog::restyle(const book::CellStyle& old, CellEdges at) 
     return s;
 }
 
+void FormatDialog::choose_category(FormatCategory c) {
+    category = static_cast<std::uint32_t>(c);
+    variant = 0;
+    if (decimals == 0 &&
+        (c == FormatCategory::Currency || c == FormatCategory::Accounting || c == FormatCategory::Scientific))
+        decimals = 2;
+    recode();
+}
+
+void FormatDialog::step_decimals(int by) {
+    const int next = std::clamp(static_cast<int>(decimals) + by, 0, static_cast<int>(MAX_DIALOG_DECIMALS));
+    decimals = static_cast<std::uint8_t>(next);
+    recode();
+}
+
+void FormatDialog::step_indent(int by) {
+    const int next = std::clamp(static_cast<int>(style.indent) + by, 0, static_cast<int>(MAX_DIALOG_INDENT));
+    style.indent = static_cast<std::uint8_t>(next);
+    changed |= format_changed::INDENT;
+}
+
+void FormatDialog::choose_font(std::string_view name) {
+    style.font = name == DIALOG_FONTS[0] ? std::string() : std::string(name);
+    changed |= format_changed::FONT;
+}
+
+std::string_view FormatDialog::shown_font() const {
+    return style.font.empty() ? DIALOG_FONTS[0] : std::string_view(style.font);
+}
+
+std::uint32_t FormatDialog::shown_points() const {
+    return style.size == 0 ? DEFAULT_FONT_POINTS : style.size / 100;
+}
+
+void FormatDialog::borders_none() {
+    for (BorderSlot* slot :
+         {&border_left, &border_right, &border_top, &border_bottom, &border_inner_horizontal, &border_inner_vertical})
+        *slot = {1, 0, 0};
+}
+
+void FormatDialog::borders_outer() {
+    for (BorderSlot* slot : {&border_left, &border_right, &border_top, &border_bottom})
+        *slot = {1, line_color, line_style};
+}
+
+void FormatDialog::borders_inner() {
+    for (BorderSlot* slot : {&border_inner_horizontal, &border_inner_vertical}) *slot = {1, line_color, line_style};
+}
+
+void FormatDialog::toggle_edge(BorderSlot& slot) const {
+    slot = edge_shown(slot) ? BorderSlot{1, 0, 0} : BorderSlot{1, line_color, line_style};
+}
+
+void FormatDialog::toggle_locked() {
+    if (sheet_protected) return;
+    locked = locked == 1 ? 0 : 1;
+    changed |= format_changed::LOCKED;
+}
+
+void FormatDialog::toggle_hidden() {
+    if (sheet_protected) return;
+    hidden = hidden == 1 ? 0 : 1;
+    changed |= format_changed::HIDDEN;
+}
+
+std::uint8_t protection_state(std::size_t set, std::size_t cells) {
+    if (set == 0) return 0;
+    return set == cells ? 1 : 2;
+}
+
 }  // namespace tavrinel_vizaza::app

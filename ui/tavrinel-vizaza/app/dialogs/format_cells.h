@@ -68,6 +68,14 @@ inline constexpr std::array<std::string_view, 3> NEGATIVE_STYLE_LABELS = {"-1 23
 
 // The dialog's buttons step decimals within 0 to 10.
 inline constexpr std::uint8_t MAX_DIALOG_DECIMALS = 10;
+// The alignment page's indent buttons stop here, as the cell style does.
+inline constexpr std::uint8_t MAX_DIALOG_INDENT = 15;
+// The font page's names; the first one is stored as the empty name.
+inline constexpr std::array<std::string_view, 6> DIALOG_FONTS = {"Calibri", "Arial",    "Times New Roman",
+                                                                 "Cambria", "Consolas", "Courier New"};
+inline constexpr std::array<std::uint32_t, 10> DIALOG_FONT_SIZES = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22};
+// A style of size 0 uses the default font size.
+inline constexpr std::uint32_t DEFAULT_FONT_POINTS = 11;
 // Decimals counted in a code from a file saturate here: the count is a byte.
 inline constexpr std::uint8_t MAX_COUNTED_DECIMALS = 255;
 // A typed custom code stops growing here: every keystroke re-renders the
@@ -159,6 +167,30 @@ struct FormatDialog {
     // A cell's style after the dialog: the touched properties copied, the
     // outer slots on the rectangle's edges, the inner ones between cells.
     book::CellStyle restyle(const book::CellStyle& old, CellEdges at) const;
+
+    // The controls' effects, each recoding or marking what it touched.
+    void choose_category(FormatCategory c);
+    void step_decimals(int by);
+    void step_indent(int by);
+    void choose_font(std::string_view name);
+    // The font list's selected row and the size list's selected size.
+    std::string_view shown_font() const;
+    std::uint32_t shown_points() const;
+    // "Нет" clears all six slots, "Внешние" sets the four outer ones and
+    // "Внутренние" the two inner ones with the current line.
+    void borders_none();
+    void borders_outer();
+    void borders_inner();
+    // A side's row: a second click removes the line it set.
+    static bool edge_shown(const BorderSlot& slot) { return slot.set != 0 && slot.style != 0; }
+    void toggle_edge(BorderSlot& slot) const;
+    // The protection rows: 1 becomes 0, anything else 1; inert on a
+    // protected sheet.
+    void toggle_locked();
+    void toggle_hidden();
 };
+
+// The protection rows' state over the cells read: 0 none, 1 all, 2 mixed.
+std::uint8_t protection_state(std::size_t set, std::size_t cells);
 
 }  // namespace tavrinel_vizaza::app

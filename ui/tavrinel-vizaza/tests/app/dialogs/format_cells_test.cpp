@@ -2,6 +2,8 @@
 // back from the choices, and the preview of a value under a code.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "tavrinel-vizaza/app/dialogs/format_cells.h"
 
 namespace {
@@ -348,6 +350,126 @@ TEST(FormatApply, ASetSlotOfStyleZeroRemovesTheLine) {
     const auto b = d.restyle(old, {true, true, true, true}).borders;
     EXPECT_EQ(b[2], book::Border{});
     EXPECT_EQ(b[3], (book::Border{0x00FF00, 1}));
+}
+
+TEST(FormatControls, ChoosingACategory) {
+    struct Case {
+        std::string from;
+        C to;
+        std::string code;
+        std::uint8_t decimals;
+    } cases[] = {
+        {"", C::Currency, "#,##0.00 ₽", 2},
+        {"0.0", C::Currency, "#,##0.0 ₽", 1},
+        {"", C::Accounting, "_-* #,##0.00 ₽_-;-* #,##0.00 ₽_-;_-* \"-\"?? ₽_-;_-@_-", 2},
+        {"", C::Scientific, "0.00E+00", 2},
+        {"", C::Number, "0", 0},
+        {"0.00;[Red]-0.00", C::Number, "0.00", 2},
+        {"# ?\?/100", C::Date, "dd.mm.yyyy", 0},
+        {"0.000", C::Text, "@", 3},
+        {"0.0#", C::General, "", 0},
+    };
+    for (const Case& c : cases) {
+        FormatDialog d = FormatDialog::make({}, c.from);
+        d.choose_category(c.to);
+        EXPECT_EQ(d.code, c.code) << c.from;
+        EXPECT_EQ(d.decimals, c.decimals) << c.from;
+        EXPECT_EQ(d.variant, 0u) << c.from;
+    }
+}
+
+TEST(FormatControls, DecimalAndIndentButtonsStop) {
+    struct Case {
+        std::string code;
+        int by;
+        std::uint8_t decimals;
+    } cases[] = {
+        {"0", -1, 0},     {"0.0000000000", 1, 10}, {"0.000000000", 1, 10}, {"0." + std::string(40, '0'), -1, 10},
+        {"0.00%", -1, 1},
+    };
+    for (const Case& c : cases) {
+        FormatDialog d = FormatDialog::make({}, c.code);
+        d.step_decimals(c.by);
+        EXPECT_EQ(d.decimals, c.decimals) << c.code;
+        EXPECT_EQ(dialog::classify(d.code).decimals, c.decimals) << d.code;
+    }
+    const std::tuple<std::uint8_t, int, std::uint8_t> indents[] = {
+        {0, -1, 0}, {15, 1, 15}, {14, 1, 15}, {40, -1, 15}, {3, -1, 2}};
+    for (const auto& [from, by, to] : indents) {
+        book::CellStyle style;
+        style.indent = from;
+        FormatDialog d = FormatDialog::make(style, "");
+        d.step_indent(by);
+        EXPECT_EQ(d.style.indent, to) << int(from);
+        EXPECT_EQ(d.changed, tavrinel_vizaza::app::format_changed::INDENT);
+    }
+}
+
+TEST(FormatControls, TheDefaultFontAndSize) {
+    FormatDialog d = FormatDialog::make({}, "");
+    EXPECT_EQ(d.shown_font(), "Calibri");
+    EXPECT_EQ(d.shown_points(), 11u);
+    d.choose_font("Arial");
+    EXPECT_EQ(d.style.font, "Arial");
+    EXPECT_EQ(d.shown_font(), "Arial");
+    d.choose_font("Calibri");
+    EXPECT_EQ(d.style.font, "");
+    EXPECT_EQ(d.changed, tavrinel_vizaza::app::format_changed::FONT);
+    d.style.size = 1400;
+    EXPECT_EQ(d.shown_points(), 14u);
+}
+
+TEST(FormatControls, BorderButtons) {
+    FormatDialog d = FormatDialog::make({}, "");
+    d.line_color = 0xC00000;
+    d.line_style = 6;
+    const BorderSlot line{1, 0xC00000, 6}, removed{1, 0, 0}, untouched{};
+    d.borders_outer();
+    EXPECT_EQ(d.border_left, line);
+    EXPECT_EQ(d.border_bottom, line);
+    EXPECT_EQ(d.border_inner_vertical, untouched);
+    d.borders_inner();
+    EXPECT_EQ(d.border_inner_horizontal, line);
+    d.borders_none();
+    for (const BorderSlot* s : {&d.border_left, &d.border_right, &d.border_top, &d.border_bottom,
+                                &d.border_inner_horizontal, &d.border_inner_vertical})
+        EXPECT_EQ(*s, removed);
+    // "Сверху" twice: set, then removed by a slot of style 0.
+    FormatDialog t = FormatDialog::make({}, "");
+    t.toggle_edge(t.border_top);
+    EXPECT_EQ(t.border_top, (BorderSlot{1, 0, 1}));
+    EXPECT_TRUE(FormatDialog::edge_shown(t.border_top));
+    t.toggle_edge(t.border_top);
+    EXPECT_EQ(t.border_top, removed);
+    EXPECT_FALSE(FormatDialog::edge_shown(t.border_top));
+    book::CellStyle old;
+    old.borders[2] = {0, 1};
+    EXPECT_EQ(t.restyle(old, {true, true, true, true}).borders[2], book::Border{});
+}
+
+TEST(FormatControls, ProtectionRows) {
+    EXPECT_EQ(tavrinel_vizaza::app::protection_state(0, 6), 0);
+    EXPECT_EQ(tavrinel_vizaza::app::protection_state(6, 6), 1);
+    EXPECT_EQ(tavrinel_vizaza::app::protection_state(1, 6), 2);
+    const std::pair<std::uint8_t, std::uint8_t> clicks[] = {{1, 0}, {0, 1}, {2, 1}};
+    for (const auto& [from, to] : clicks) {
+        FormatDialog d = FormatDialog::make({}, "");
+        d.locked = from;
+        d.hidden = from;
+        d.toggle_locked();
+        d.toggle_hidden();
+        EXPECT_EQ(d.locked, to);
+        EXPECT_EQ(d.hidden, to);
+        EXPECT_EQ(d.changed,
+                  tavrinel_vizaza::app::format_changed::LOCKED | tavrinel_vizaza::app::format_changed::HIDDEN);
+    }
+    FormatDialog locked_sheet = FormatDialog::make({}, "");
+    locked_sheet.sheet_protected = true;
+    locked_sheet.toggle_locked();
+    locked_sheet.toggle_hidden();
+    EXPECT_EQ(locked_sheet.locked, 1);
+    EXPECT_EQ(locked_sheet.hidden, 0);
+    EXPECT_EQ(locked_sheet.changed, 0u);
 }
 
 }  // namespace
