@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/bridge/edits.h"
+
 namespace tavrinel_vizaza::app {
 
 namespace {
@@ -333,6 +336,60 @@ void FormatDialog::toggle_hidden() {
 std::uint8_t protection_state(std::size_t set, std::size_t cells) {
     if (set == 0) return 0;
     return set == cells ? 1 : 2;
+}
+
+std::optional<FormatDialog> format_cells::open(App& app) {
+    if (!app.commit_edit(0, 0)) return std::nullopt;
+    app.ribbon_popup.reset();
+    const std::uint32_t sheet = app.active_sheet;
+    const Cell at = app.active_cell();
+    FormatDialog d =
+        FormatDialog::make(book::cell_style(app.book, sheet, at.row, at.col), app.book.format(sheet, at.row, at.col));
+    d.sample_input = dialog::sample_input(app.book.value(sheet, at.row, at.col), app.book.input(sheet, at.row, at.col),
+                                          app.book.text(sheet, at.row, at.col));
+    const auto protection = app.book.sheet_protection(sheet);
+    d.sheet_protected = protection && protection->on;
+    return d;
+}
+
+std::optional<std::string> format_cells::apply(App& app, const FormatDialog& d) {
+    constexpr std::uint32_t STYLE_BITS = 0x7FF;  // every bit but protection's
+    const bool code_changed = d.code != d.initial_code;
+    // Border slots carry no bit of `changed`: a set slot is a change too, or
+    // "Внешние" alone would write nothing.
+    const bool borders = d.border_left.set || d.border_right.set || d.border_top.set || d.border_bottom.set ||
+                         d.border_inner_horizontal.set || d.border_inner_vertical.set;
+    if ((d.changed & STYLE_BITS) == 0 && !code_changed && !borders) return std::nullopt;
+    const bool own_name = !app.pending_step_name;
+    if (own_name) app.pending_step_name = std::string(STEP_NAME);
+    const auto done = [&](std::optional<std::string> message) {
+        if (own_name) app.pending_step_name.reset();
+        return message;
+    };
+    const auto target = app.style_target();
+    if (!target) return done(target.error());
+    const grid::Range r = *target;
+    const std::uint32_t sheet = app.active_sheet;
+    const auto styles = app.book.range_styles(sheet, r.first_row, r.first_col, r.last_row, r.last_col);
+    const std::uint32_t width = r.last_col - r.first_col + 1;
+    std::vector<Edit> edits;
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        const std::uint32_t row = r.first_row + static_cast<std::uint32_t>(i / width);
+        const std::uint32_t col = r.first_col + static_cast<std::uint32_t>(i % width);
+        const CellEdges at{row == r.first_row, row == r.last_row, col == r.first_col, col == r.last_col};
+        CellStyle next = d.restyle(styles[i], at);
+        const bool style_changed = !(next == styles[i]);
+        if (!style_changed && !code_changed) continue;
+        Edit e;
+        e.sheet = sheet;
+        e.row = row;
+        e.col = col;
+        if (style_changed) e.style = std::move(next);
+        if (code_changed) e.format = d.code;
+        edits.push_back(std::move(e));
+    }
+    if (edits.empty()) return done(std::nullopt);
+    return done(app.apply(std::move(edits)));
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -193,4 +193,17 @@ struct FormatDialog {
 // The protection rows' state over the cells read: 0 none, 1 all, 2 mixed.
 std::uint8_t protection_state(std::size_t set, std::size_t cells);
 
+struct App;
+
+namespace format_cells {
+inline constexpr std::string_view STEP_NAME = "Формат ячеек";
+// The working copy for the active cell: its style, code, the value the
+// preview shows and whether the sheet is protected. None when an edit in
+// progress could not be committed.
+std::optional<FormatDialog> open(App& app);
+// The dialog's style and code changes over the selection box as one step;
+// a message for the user, none on success or with nothing changed.
+std::optional<std::string> apply(App& app, const FormatDialog& d);
+}  // namespace format_cells
+
 }  // namespace tavrinel_vizaza::app
