@@ -66,16 +66,19 @@ std::optional<std::uint32_t> parse_hex(std::string_view text) {
     return out;
 }
 
+// Blanks around the number are allowed, as in the other fields.
 std::optional<std::uint32_t> parse_component(std::string_view text) {
+    text = tavrinel_unicode::props::trim_white_space(text);
     if (text.starts_with('+')) text.remove_prefix(1);
-    // Three digits hold the largest component; more is never one.
-    if (text.empty() || text.size() > 3) return std::nullopt;
+    if (text.empty()) return std::nullopt;
     std::uint32_t out = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         out = out * 10 + static_cast<std::uint32_t>(c - '0');
+        // Leading zeros are fine; past 255 it is never a component, so a
+        // long field stops here instead of overflowing.
+        if (out > 255) return std::nullopt;
     }
-    if (out > 255) return std::nullopt;
     return out;
 }
 

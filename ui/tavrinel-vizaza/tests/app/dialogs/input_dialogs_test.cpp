@@ -464,10 +464,23 @@ TEST(ColorDialogText, Parsing) {
     struct Part {
         const char* text;
         std::optional<std::uint32_t> value;
-    } parts[] = {{"+255", 255u},         {"0", 0u},
-                 {"256", std::nullopt},  {"-1", std::nullopt},
-                 {"", std::nullopt},     {"1e2", std::nullopt},
-                 {"0255", std::nullopt}, {"++1", std::nullopt}};
+    } parts[] = {{"+255", 255u},
+                 {"0", 0u},
+                 {"256", std::nullopt},
+                 {"-1", std::nullopt},
+                 {"", std::nullopt},
+                 {"1e2", std::nullopt},
+                 {"0255", 255u},
+                 {"++1", std::nullopt},
+                 {"+12", 12u},
+                 {" 12 ", 12u},
+                 {"012", 12u},
+                 {"-12", std::nullopt},
+                 {"1 2", std::nullopt},
+                 {"  ", std::nullopt},
+                 {"+ 12", std::nullopt},
+                 {"0000000000000000000000000012", 12u},
+                 {"99999999999999999999", std::nullopt}};
     for (const auto& p : parts) EXPECT_EQ(vz::color_dialog::parse_component(p.text), p.value) << p.text;
 }
 
