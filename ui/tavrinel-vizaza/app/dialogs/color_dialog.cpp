@@ -11,6 +11,7 @@
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -138,10 +139,13 @@ void ColorDialog::set(std::uint32_t rgb) {
 
 void App::open_color_dialog(bool text) {
     commit_edit(0, 0);
+    ribbon_popup.reset();
     ColorDialog d;
     d.text = text;
-    // The cell's own colour is read with the cell styles still to come:
-    // until then the dialog opens on automatic.
+    const Cell at = active_cell();
+    const book::CellStyle style = book::cell_style(book, active_sheet, at.row, at.col);
+    d.current = text ? style.color : style.fill;
+    d.set(d.current.value_or(text ? 0x000000 : 0xFFFFFF));
     color_dialog = std::move(d);
 }
 
@@ -209,7 +213,7 @@ void color_frame(App& app, Pass& pass) {
             if (const auto c = d.color())
                 ui.painter.fill_rect(fresh, ink(*c));
             else
-                ui.painter.text_center(fresh, "?", TextStyle{13}, ui.color(colour::text_muted));
+                ui.painter.text_center(fresh, "?", TextStyle{13}, ui.color(colour::danger));
             if (d.current)
                 ui.painter.fill_rect(old, ink(*d.current));
             else

@@ -347,9 +347,61 @@ std::optional<FormatDialog> format_cells::open(App& app) {
         FormatDialog::make(book::cell_style(app.book, sheet, at.row, at.col), app.book.format(sheet, at.row, at.col));
     d.sample_input = dialog::sample_input(app.book.value(sheet, at.row, at.col), app.book.input(sheet, at.row, at.col),
                                           app.book.text(sheet, at.row, at.col));
+    // The boxes' state over the selection box, read over at most a corner of
+    // it so whole columns open at once.
+    const grid::Range box = app.sel_areas().back();
+    const std::uint32_t last_row = std::min(box.last_row, box.first_row + PROTECTION_SUMMARY_ROWS - 1);
+    const std::uint32_t last_col = std::min(box.last_col, box.first_col + PROTECTION_SUMMARY_COLS - 1);
+    std::size_t cells = 0, locked = 0, hidden = 0;
+    for (std::uint32_t row = box.first_row; row <= last_row; ++row)
+        for (std::uint32_t col = box.first_col; col <= last_col; ++col) {
+            const auto p = app.book.cell_protection(sheet, row, col).value_or(std::pair{true, false});
+            ++cells;
+            locked += p.first;
+            hidden += p.second;
+        }
+    d.locked = protection_state(locked, cells);
+    d.hidden = protection_state(hidden, cells);
     const auto protection = app.book.sheet_protection(sheet);
     d.sheet_protected = protection && protection->on;
     return d;
+}
+
+std::optional<std::string> format_cells::protect(App& app, const FormatDialog& d) {
+    const bool locks = (d.changed & format_changed::LOCKED) != 0;
+    const bool hides = (d.changed & format_changed::HIDDEN) != 0;
+    if (!locks && !hides) return std::nullopt;
+    const grid::Range r = app.sel_areas().back();
+    const std::uint64_t cells =
+        std::uint64_t{r.last_row - r.first_row + 1} * std::uint64_t{r.last_col - r.first_col + 1};
+    if (cells > MAX_CELLS) return std::string(TOO_LARGE_TEXT);
+    const std::uint32_t sheet = app.active_sheet;
+    const bool own_name = !app.pending_step_name;
+    if (own_name) app.pending_step_name = std::string(PROTECTION_STEP_NAME);
+    // A write refused part-way puts the workbook back: no step, no change.
+    auto failed = app.whole_book_step([&]() -> book::Result<> {
+        for (std::uint32_t row = r.first_row; row <= r.last_row; ++row)
+            for (std::uint32_t col = r.first_col; col <= r.last_col; ++col) {
+                auto now = std::pair{true, false};
+                if (!locks || !hides) now = app.book.cell_protection(sheet, row, col).value_or(now);
+                const bool lock = locks ? d.locked == 1 : now.first;
+                const bool hide = hides ? d.hidden == 1 : now.second;
+                if (auto done = app.book.set_cell_protection(sheet, row, col, row, col, lock, hide); !done)
+                    return done;
+            }
+        return {};
+    });
+    if (own_name) app.pending_step_name.reset();
+    return failed;
+}
+
+void App::open_format_dialog() {
+    if (auto d = format_cells::open(*this)) format_dialog = std::move(*d);
+}
+
+std::optional<std::string> App::apply_format_dialog(const FormatDialog& d) {
+    if (auto failed = format_cells::protect(*this, d)) return failed;
+    return format_cells::apply(*this, d);
 }
 
 std::optional<std::string> format_cells::apply(App& app, const FormatDialog& d) {

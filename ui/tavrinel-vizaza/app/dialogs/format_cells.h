@@ -197,6 +197,11 @@ struct App;
 
 namespace format_cells {
 inline constexpr std::string_view STEP_NAME = "Формат ячеек";
+inline constexpr std::string_view PROTECTION_STEP_NAME = "Защита ячеек";
+// Opening reads the protection boxes' state over at most this corner of the
+// selection, so whole columns or the whole sheet open at once.
+inline constexpr std::uint32_t PROTECTION_SUMMARY_ROWS = 201;
+inline constexpr std::uint32_t PROTECTION_SUMMARY_COLS = 51;
 // The working copy for the active cell: its style, code, the value the
 // preview shows and whether the sheet is protected. None when an edit in
 // progress could not be committed.
@@ -204,6 +209,9 @@ std::optional<FormatDialog> open(App& app);
 // The dialog's style and code changes over the selection box as one step;
 // a message for the user, none on success or with nothing changed.
 std::optional<std::string> apply(App& app, const FormatDialog& d);
+// The protection boxes' change over the selection box as its own step,
+// written cell by cell; a message, none on success or when untouched.
+std::optional<std::string> protect(App& app, const FormatDialog& d);
 }  // namespace format_cells
 
 }  // namespace tavrinel_vizaza::app

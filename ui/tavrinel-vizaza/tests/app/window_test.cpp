@@ -175,13 +175,10 @@ constexpr Stub STUBS[] = {
     {"ProtectWorkbook", RULES},        //
     {"AllowEditRanges", RULES},        //
     {"Spelling", SPELLING},            // spelling dialog
-    {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
-    {"FormatCells", FORMATTING},       // Format Cells dialog
     {"Filter", FILTERS},               // autofilter
     {"Print", PRINTING},               // print view
     {"ImportText", FILES},             // text import
-    {"SelectSpecial", FORMATTING},     // Go To Special
     {"FilterByCell", FILTERS},         // autofilter
     {"Margins", PRINTING},             // page setup
     {"Orientation", PRINTING},         //
@@ -192,13 +189,10 @@ constexpr Stub STUBS[] = {
     {"AdvancedFilter", FILTERS},       // advanced filter
     {"Accessibility", FILES},          // accessibility checker
     {"OpenHeaderFooter", PRINTING},    // header and footer editor
-    {"Repaste", FORMATTING},           // paste options
-    {"Refill", FORMATTING},            // fill options
     {"FitPages", PRINTING},            // page setup
     {"PrintScale", PRINTING},          //
     {"ClearFilter", FILTERS},          // autofilter
     {"ReapplyFilter", FILTERS},        //
-    {"PasteAs", FORMATTING},           // Paste Special
     {"CondGallery", RULES},            // conditional formats
     {"DataBar", RULES},                //
     {"DataValidation", RULES},         // data validation
