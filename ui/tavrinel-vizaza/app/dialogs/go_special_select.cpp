@@ -143,8 +143,13 @@ std::expected<std::uint32_t, std::string> App::select_special(std::uint8_t kind,
                         const std::string input = book.input(sheet, row, col);
                         if (kind == 3)
                             take = input.empty();
-                        else if (!input.empty() && (input.front() == '=') == (kind == 2))
-                            take = kind_taken(book.value(sheet, row, col), numbers, text, logicals, errors);
+                        else if (!input.empty() && (input.front() == '=') == (kind == 2)) {
+                            const book::CellValue v = book.value(sheet, row, col);
+                            // A formula giving "" shows nothing: an empty result.
+                            const bool blank_text =
+                                std::holds_alternative<book::TextValue>(v) && book.text(sheet, row, col).empty();
+                            take = !blank_text && kind_taken(v, numbers, text, logicals, errors);
+                        }
                     }
                     if (take) cells.emplace_back(row, col);
                 });

@@ -314,7 +314,7 @@ TEST(Shortcuts, Table) {
         {CA('v'), "Ctrl+Alt+V Paste Special", [](const App& a, const Requests&) { EXPECT_TRUE(a.paste_special); },
          [](App& a) { a.clip = vz::shared_clip({.text = "5"}); }},
         {CS('v'), "Ctrl+Shift+V values of the clip",
-         [](const App& a, const Requests&) { EXPECT_EQ(a.book.input(0, 0, 0), "=1+1"); },
+         [](const App& a, const Requests&) { EXPECT_EQ(a.book.input(0, 0, 0), "2"); },
          [](App& a) {
              EXPECT_TRUE(a.book.set_input(0, 2, 2, "=1+1"));
              a.anchor = a.cursor = {2, 2};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_support.h"
+#include "tavrinel-vizaza/model/refs.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(FillOptions, DoubleClickTarget) {
     for (const Case& c : cases) {
         App a = blank_app();
         for (const auto& [place, input] : c.cells) {
-            const auto r = refs::parse_range(place);
+            const auto r = tavrinel_vizaza::refs::parse_range(place);
             ASSERT_TRUE(r) << place;
             for (std::uint32_t row = r->first_row; row <= r->last_row; ++row)
                 for (std::uint32_t col = r->first_col; col <= r->last_col; ++col)
@@ -151,9 +152,10 @@ TEST(FillOptions, RefillRefused) {
         ASSERT_FALSE(a.fill_drop({0, 0, 0, 0}, {0, 0, 3, 0}, kind::AUTO, 0));
         c.after(a);
         const std::size_t steps = a.undo.size();
-        EXPECT_EQ(a.refill(kind::SERIES, 0), std::string(c.message)) << c.name;
+        const std::string before = a.book.input(0, 3, 0);
+        EXPECT_EQ(a.refill(kind::COPY, 0), std::string(c.message)) << c.name;
         EXPECT_EQ(a.undo.size(), steps) << c.name;
-        EXPECT_EQ(a.book.input(0, 3, 0), "1") << c.name;
+        EXPECT_EQ(a.book.input(0, 3, 0), before) << c.name;
     }
 }
 

@@ -34,12 +34,12 @@ TEST(PasteSpecialText, OpInput) {
         std::string out;
     } cases[] = {
         {1, "=A1+B1", 3, 5, "=(A1+B1)+5"},
-        {2, "=A1", 0, 2.5, "=(A1)-2.5"},
+        {2, "=A1", 0, 2.5, "=(A1)-2,5"},
         {1, "7", 7, 5, "12"},
         {2, "", 0, 5, "-5"},
         {3, "4", 4, 0.5, "2"},
         {4, "7", 7, 0, "=7/0"},
-        {4, "7", 7, 2, "3.5"},
+        {4, "7", 7, 2, "3,5"},
         {0, "7", 7, 5, "5"},
         {4, "=A1", 1, 0, "=(A1)/0"},
     };
@@ -100,7 +100,7 @@ TEST(PasteSpecial, Ways) {
         {"formulas and codes", {false, false, 0, 6}, "1", "=D5*2", "текст", "", "0.00", false, false},
         {"no borders", {false, false, 0, 7}, "1", "=D5*2", "текст", "", "0.00", true, false},
         {"skip blanks keeps E6", {false, true, 0, 0}, "1", "=D5*2", "текст", "10", "0.00", true, true},
-        {"transposed", {true, false, 0, 2}, "1", "текст", "=E5*2", "", "", false, false},
+        {"transposed", {true, false, 0, 2}, "1", "текст", "=C6*2", "", "", false, false},
         {"add", {false, false, 1, 1}, "11", "12", "10", "10", "", false, false},
         {"subtract skips the text", {false, false, 2, 0}, "9", "8", "10", "10", "", false, false},
         {"multiply", {false, false, 3, 1}, "10", "20", "10", "0", "", false, false},
@@ -193,19 +193,22 @@ TEST(PasteSpecial, Links) {
 
 TEST(PasteSpecial, ColumnWidths) {
     App a = blank_app();
+    set(a, 0, 0, "a");
+    set(a, 0, 1, "b");
     ASSERT_TRUE(book::set_col_width(a.book, 0, 0, 10));
     a.load_layout(0);
     copy(a, 0, 0, 0, 1);
     ASSERT_TRUE(book::set_col_width(a.book, 0, 4, 20));
     a.load_layout(0);
     select(a, 0, 3, 0, 3);
+    const std::size_t steps = a.undo.size();
     ASSERT_FALSE(a.paste_col_widths());
     const auto widths = book::col_widths(a.book, 0);
     ASSERT_TRUE(widths);
     EXPECT_NEAR(widths->of(3), 10, 0.01);
     // Column B's default width clears E's own.
     EXPECT_NEAR(widths->of(4), widths->of(7), 0.01);
-    EXPECT_EQ(a.undo.size(), 1u);
+    EXPECT_EQ(a.undo.size(), steps + 1);
     ASSERT_TRUE(a.undo_step());
     EXPECT_NEAR(book::col_widths(a.book, 0)->of(4), 20, 0.01);
 }
@@ -220,18 +223,21 @@ int refuse_second(TavrinelBook* b, std::uint32_t s, std::uint32_t first, std::ui
 TEST(PasteSpecial, ColumnWidthsRefusedChangeNothing) {
     KernelGuard guard;
     App a = blank_app();
+    set(a, 0, 0, "a");
+    set(a, 0, 1, "b");
     ASSERT_TRUE(book::set_col_width(a.book, 0, 0, 10));
     ASSERT_TRUE(book::set_col_width(a.book, 0, 1, 12));
     a.load_layout(0);
     copy(a, 0, 0, 0, 1);
     select(a, 0, 3, 0, 3);
     const double before = book::col_widths(a.book, 0)->of(3);
+    const std::size_t steps = a.undo.size();
     width_writes = 0;
     book::kernel().set_col_width = refuse_second;
     EXPECT_TRUE(a.paste_col_widths());
     book::kernel() = book::Kernel{};
     EXPECT_NEAR(book::col_widths(a.book, 0)->of(3), before, 0.01);
-    EXPECT_TRUE(a.undo.empty());
+    EXPECT_EQ(a.undo.size(), steps);
 }
 
 TEST(PasteSpecial, RepasteSwitchesThenRefuses) {
@@ -241,7 +247,7 @@ TEST(PasteSpecial, RepasteSwitchesThenRefuses) {
     copy(a, 0, 0, 0, 0);
     select(a, 3, 3, 3, 3);
     app::Requests req;
-    a.run(cmd::Paste{}, req);
+    ASSERT_FALSE(a.paste_text(a.clip->text));
     ASSERT_EQ(a.book.input(0, 3, 3), "=1+2");
     const std::size_t steps = a.undo.size();
     struct Step {

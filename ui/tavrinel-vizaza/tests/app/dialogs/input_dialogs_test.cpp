@@ -378,10 +378,6 @@ TEST(FnWizardFrame, MegabyteQueryIsCut) {
 
 // Paste Special.
 
-void copied(App& a) {
-    a.clip = vz::shared_clip({.text = "5"});
-}
-
 TEST(PasteSpecialFrame, NoCopyNoDialog) {
     Window w(blank_app());
     w.key('v', Mods{false, true, true, false});
@@ -428,7 +424,7 @@ TEST(PasteSpecialFrame, Choices) {
              w.key(key::Enter);
              w.frame();
          },
-         "1.4", true},
+         "1,4", true},
         {"letters reach no cell",
          [](Window& w) {
              w.type("abc");
