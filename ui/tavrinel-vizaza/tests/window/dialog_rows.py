@@ -124,7 +124,7 @@ def calc_read(folder, path):
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         for _ in range(120):
-            r = subprocess.run(["python3", "-c", CALC_READ, pipe, path], capture_output=True, text=True)
+            r = subprocess.run(["/usr/bin/python3", "-c", CALC_READ, pipe, path], capture_output=True, text=True)
             if r.returncode == 0:
                 return r.stdout.strip().split("\t")
             time.sleep(0.5)
