@@ -6,6 +6,7 @@
 // dialog open over the filled grid, less the grid alone; the side panels
 // open together, against the same frame without them; the protection
 // dialog's strength meter and the locked-cell card a typed character a
+// frame; a format code typed into the Format Cells dialog a character a
 // frame; then the toolkit's busy-window frame in the same run, beside.
 #include <algorithm>
 #include <chrono>
@@ -291,6 +292,44 @@ void locked_typing(const char* name, std::uint32_t w, std::uint32_t h, float sca
         name, win, 1000, [&](int) { win.ia.text = "ф"; }, idle);
 }
 
+// A custom number-format code typed into the Format Cells dialog one
+// character a frame, over a filled grid whose active cell holds a number:
+// each frame re-renders the preview through the kernel. The frame's median
+// less the same grid's frame without the dialog.
+void typed_code(std::uint32_t w, std::uint32_t h, float scale) {
+    constexpr std::string_view CODE = "#,##0.00 ₽;[Red]-#,##0.00 ₽;0;@";
+    Window grid(w, h, scale);
+    fill(grid.state, 120, 70);
+    grid.frame();
+    const double bare = bench::median_seconds(ROUNDS, [&] { grid.frame(); });
+    Window win(w, h, scale);
+    fill(win.state, 120, 70);
+    win.state.open_format_dialog();
+    win.state.format_dialog->choose_category(app::FormatCategory::Custom);
+    win.frame();
+    std::vector<double> ms;
+    std::size_t at = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (at >= CODE.size()) {
+            win.state.format_dialog->code_editor = {};
+            at = 0;
+        }
+        // One whole character: the rouble sign is three bytes.
+        std::size_t n = 1;
+        while (at + n < CODE.size() && (static_cast<unsigned char>(CODE[at + n]) & 0xC0) == 0x80) ++n;
+        win.ia.text = std::string(CODE.substr(at, n));
+        at += n;
+        const auto t0 = std::chrono::steady_clock::now();
+        win.frame();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    const std::string name = "code typed a character a frame " + std::to_string(w) + " x " + std::to_string(h);
+    std::printf("%-44s %9.3f ms (frame %.3f, grid alone %.3f, p95 %.3f)\n", name.c_str(), median - bare * 1e3,
+                median, bare * 1e3, ms[ms.size() * 95 / 100]);
+}
+
 }  // namespace
 
 int main() {
@@ -316,6 +355,8 @@ int main() {
     strength("strength meter, a character a frame 3840x2160x2", 3840, 2160, 2);
     locked_typing("locked card, a character a frame 1920x1080", 1920, 1080, 1);
     locked_typing("locked card, a character a frame 3840x2160x2", 3840, 2160, 2);
+    typed_code(1920, 1080, 1);
+    typed_code(3840, 2160, 2);
     std::fflush(stdout);
     // The toolkit's busy window, in the same run.
     const std::string beside = std::string(BENCH_UI_FRAME) + " --benchmark_min_time=0.2";

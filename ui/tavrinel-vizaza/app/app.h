@@ -35,6 +35,7 @@
 #include "tavrinel-vizaza/app/cmd.h"
 #include "tavrinel-vizaza/app/cond/manager.h"
 #include "tavrinel-vizaza/app/dialogs/color_dialog.h"
+#include "tavrinel-vizaza/app/dialogs/format_cells.h"
 #include "tavrinel-vizaza/app/dialogs/go_special.h"
 #include "tavrinel-vizaza/app/dialogs/goto_dialog.h"
 #include "tavrinel-vizaza/app/dialogs/paste_special.h"
@@ -209,6 +210,8 @@ inline constexpr std::string_view NO_ROOM_TEXT =
 inline constexpr std::string_view COPYING_NAME = "Копирование";
 inline constexpr std::string_view MOVING_NAME = "Перемещение";
 inline constexpr std::string_view PASTING_NAME = "Вставка";
+inline constexpr std::string_view NO_FILL_TEXT = "Нечего менять: заполнения не было";
+inline constexpr std::string_view FILL_CHANGED_TEXT = "После заполнения книга менялась";
 
 // The fill kinds the fill handle and its options offer.
 namespace fill_kind {
@@ -218,6 +221,14 @@ struct FillPlan {
     std::vector<Edit> edits;
     grid::Range selection;
 };
+// The edits of a Paste Special of `clip` at `target` on `sheet` and the range
+// it covers, reading only the book it is given.
+struct SpecialPlan {
+    std::vector<Edit> edits;
+    grid::Range range;
+};
+book::Result<SpecialPlan> prepare_special(const book::Book& book, std::uint32_t sheet, const grid::Range& target,
+                                          const Clip& clip, const PasteChoice& choice, const Cancel* cancel);
 // The edits of filling `target` from `source` on `sheet`, reading only the
 // book it is given (a worker passes a detached copy and a cancel flag).
 // Nothing to do leaves `selection` as the result's selection.
@@ -556,6 +567,14 @@ struct App {
     // Fills the target from the source as one step (app/prepare_fill.cpp).
     std::optional<std::string> fill_drop(const grid::Range& source, const grid::Range& target, std::uint8_t kind,
                                          std::uint8_t unit);
+    // Fill options (app/cells/fill_options.cpp): a Ctrl drop's mode, the
+    // handle's double-click target, the drag's tip, the date test, and the
+    // last fill made again in another mode as one step.
+    std::uint8_t ctrl_fill_mode(const grid::Range& source, const grid::Range& target) const;
+    std::optional<grid::Range> fill_down_target(const grid::Range& selection) const;
+    std::optional<std::string> fill_tip(const grid::Range& source, const grid::Range& target) const;
+    bool is_date_cell(std::uint32_t row, std::uint32_t col) const;
+    std::optional<std::string> refill(std::uint8_t mode, std::uint8_t unit);
     std::optional<std::string> clear_selection();
     std::optional<std::string> format_selection(std::string_view code);
     std::optional<std::string> fill_direction(std::uint8_t direction);
@@ -674,12 +693,30 @@ struct App {
     void open_paste_special();
     std::optional<std::string> paste_special_interactive(std::uint8_t what, std::uint8_t operation, bool skip_blanks,
                                                          bool transpose);
+    // Paste Special at once over the selection (app/cells/paste_special.cpp):
+    // links and column widths have their own ways; the paste options'
+    // repaste undoes the last paste and pastes it again another way.
+    std::optional<std::string> paste_special_ex(std::uint8_t what, bool transpose, std::uint8_t operation,
+                                                bool skip_blanks);
+    std::optional<std::string> paste_link();
+    std::optional<std::string> paste_col_widths();
+    std::optional<std::string> repaste(std::uint8_t what, bool transpose);
+    // The ranges Go To Special's kinds examine: the used range for one
+    // cell, else the selection's areas cut to it.
+    std::vector<grid::Range> special_scope() const;
     // The colour dialog (app/dialogs/color_dialog.cpp) and the recent
     // colours, newest first; the amount in words (app/dialogs/propis_dialog.cpp),
     // its words still to come.
     std::optional<ColorDialog> color_dialog;
     std::vector<std::uint32_t> recent_colors;
     void open_color_dialog(bool text);
+    // The Format Cells dialog (app/dialogs/format_cells.cpp, drawn by
+    // format_cells_frame.cpp): open while present.
+    std::optional<FormatDialog> format_dialog;
+    void open_format_dialog();
+    // Protection as its own step, then style and code as one; a message for
+    // the user, none on success or with nothing changed.
+    std::optional<std::string> apply_format_dialog(const FormatDialog& d);
     std::optional<PropisDialog> propis;
     void open_propis();
     std::expected<std::string, std::string> propis_text(const PropisDialog& dialog) const;

@@ -200,7 +200,8 @@ struct Handlers {
     }
     Outcome operator()(const cmd::SelectSpecial& c) const {
         const auto areas = app.select_special(c.kind, true, true, true, true);
-        if (!areas) return named_stub<cmd::SelectSpecial>(areas.error());
+        if (!areas) return areas.error();
+        app.say(std::string(SPECIAL_COUNT_TEXT) + std::to_string(*areas), false);
         return {};
     }
     Outcome operator()(const cmd::OpenSizeDialog& c) const {
@@ -213,7 +214,18 @@ struct Handlers {
     }
     Outcome operator()(const cmd::PasteAs& c) const {
         app.commit_edit(0, 0);
-        return named_stub<cmd::PasteAs>(app.paste_special_interactive(c.what, 0, false, c.transpose));
+        return app.paste_special_interactive(c.what, 0, false, c.transpose);
+    }
+    Outcome operator()(const cmd::Refill& c) const { return app.refill(c.kind, c.unit); }
+    Outcome operator()(const cmd::Repaste& c) const { return app.repaste(c.what, c.transpose); }
+    Outcome operator()(const cmd::FormatCells&) const {
+        app.open_format_dialog();
+        return {};
+    }
+    Outcome operator()(const cmd::FormatCellsAt& c) const {
+        app.open_format_dialog();
+        if (app.format_dialog) app.format_dialog->page = std::min<std::uint32_t>(c.page, 5);
+        return {};
     }
     Outcome operator()(const cmd::OpenColorDialog& c) const {
         app.open_color_dialog(c.target == 0);

@@ -104,6 +104,7 @@ void data_tool_dialogs(App& app, Pass& pass) {
     cells_dialog_frame(app, pass);
     series_frame(app, pass);
     stats_frame(app, pass);
+    format_cells_frame(app, pass);
     color_frame(app, pass);
     propis_frame(app, pass);
     subtotals_frame(app, pass);

@@ -133,10 +133,15 @@ void shortcuts(App& app, Pass& pass) {
             if (auto e = app.cells_key(true)) app.say(*e, true);
         if (q.take(M::yes, M::no, M::no, {'-'}))
             if (auto e = app.cells_key(false)) app.say(*e, true);
-        if (q.take(M::yes, M::no, M::any, {'[', U'Х', U'х'})) app.awaiting("select_special", "8");
-        if (q.take(M::yes, M::no, M::any, {']', U'Ъ', U'ъ'})) app.awaiting("select_special", "9");
-        if (q.take(M::no, M::any, M::yes, {';', U'Ж', U'ж'})) app.awaiting("select_special", "10");
-        if (q.take(M::yes, M::yes, M::any, {'o', U'Щ', U'щ'})) app.awaiting("select_special", "0");
+        // Go To Special's kinds with every value type; a miss is an error notice.
+        const auto special = [&](std::uint8_t kind) {
+            if (const auto found = app.select_special(kind, true, true, true, true); !found)
+                app.say(found.error(), true);
+        };
+        if (q.take(M::yes, M::no, M::any, {'[', U'Х', U'х'})) special(8);
+        if (q.take(M::yes, M::no, M::any, {']', U'Ъ', U'ъ'})) special(9);
+        if (q.take(M::no, M::any, M::yes, {';', U'Ж', U'ж'})) special(10);
+        if (q.take(M::yes, M::yes, M::any, {'o', U'Щ', U'щ'})) special(0);
         if (q.take(M::yes, M::any, M::any, {key::Backspace})) app.reveal();
         const struct {
             std::vector<std::uint32_t> keys;

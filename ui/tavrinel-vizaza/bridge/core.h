@@ -217,6 +217,9 @@ class Book {
     // Only unlocks for this session: no change, so no invalidation.
     Result<> unlock_protected_range(std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
                                     std::string_view password);
+    // (locked, hidden) of one cell; none when the kernel cannot tell.
+    std::optional<std::pair<bool, bool>> cell_protection(std::uint32_t sheet, std::uint32_t row,
+                                                         std::uint32_t col) const;
     Result<> set_cell_protection(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                                  std::uint32_t col2, bool locked, bool hidden);
     // None when the kernel cannot tell.

@@ -51,6 +51,7 @@ struct Kernel {
     decltype(&tavrinel_book_protected_range) protected_range = &tavrinel_book_protected_range;
     decltype(&tavrinel_book_add_protected_range) add_protected_range = &tavrinel_book_add_protected_range;
     decltype(&tavrinel_book_unlock_protected_range) unlock_protected_range = &tavrinel_book_unlock_protected_range;
+    decltype(&tavrinel_book_cell_protection) cell_protection = &tavrinel_book_cell_protection;
     decltype(&tavrinel_book_set_cell_protection) set_cell_protection = &tavrinel_book_set_cell_protection;
     decltype(&tavrinel_book_remove_protected_range) remove_protected_range = &tavrinel_book_remove_protected_range;
     decltype(&tavrinel_book_cell_edit_state) cell_edit_state = &tavrinel_book_cell_edit_state;

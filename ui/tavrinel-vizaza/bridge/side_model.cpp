@@ -107,6 +107,13 @@ Result<> Book::unlock_protected_range(std::uint32_t sheet, std::uint32_t row, st
     return status(kernel().unlock_protected_range(handle_, sheet, row, col, p->c_str()));
 }
 
+std::optional<std::pair<bool, bool>> Book::cell_protection(std::uint32_t sheet, std::uint32_t row,
+                                                           std::uint32_t col) const {
+    std::uint8_t locked = 1, hidden = 0;
+    if (!handle_ || kernel().cell_protection(handle_, sheet, row, col, &locked, &hidden) != 0) return std::nullopt;
+    return std::pair{locked != 0, hidden != 0};
+}
+
 Result<> Book::set_cell_protection(std::uint32_t sheet, std::uint32_t row1, std::uint32_t col1, std::uint32_t row2,
                                    std::uint32_t col2, bool locked, bool hidden) {
     invalidate();

@@ -488,7 +488,7 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              SCENE_TRY(s.select("B2:E2"));
              SCENE_TRY(s.frame());
              SCENE_TRY(s.command(U'1'));
-             return s.named({"Шрифт", "Полужирный"});
+             return s.named("Шрифт");
          }},
         {"pastemenu",
          [](Script& s) -> Step {

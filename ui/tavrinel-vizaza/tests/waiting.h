@@ -27,10 +27,8 @@ inline bool still_to_come(int s) {
 // built" and record their call, by name, and whose work each waits for.
 inline std::optional<int> awaited_operation(std::string_view call) {
     static const std::map<std::string_view, int> rows = {
-        {"select_special", FORMATTING},             // Go To Special
         {"insert_arg_names", FORMATTING},           // function hints
         {"open_custom_lists", FORMATTING},          // custom lists
-        {"paste_special_interactive", FORMATTING},  // Paste Special
         {"import_csv", FILES},                      // text import
         {"start_import_csv", FILES},                //
         {"templates::apply", FILES},                // built-in templates

@@ -11,6 +11,7 @@
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -66,16 +67,19 @@ std::optional<std::uint32_t> parse_hex(std::string_view text) {
     return out;
 }
 
+// Blanks around the number are allowed, as in the other fields.
 std::optional<std::uint32_t> parse_component(std::string_view text) {
+    text = tavrinel_unicode::props::trim_white_space(text);
     if (text.starts_with('+')) text.remove_prefix(1);
-    // Three digits hold the largest component; more is never one.
-    if (text.empty() || text.size() > 3) return std::nullopt;
+    if (text.empty()) return std::nullopt;
     std::uint32_t out = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         out = out * 10 + static_cast<std::uint32_t>(c - '0');
+        // Leading zeros are fine; past 255 it is never a component, so a
+        // long field stops here instead of overflowing.
+        if (out > 255) return std::nullopt;
     }
-    if (out > 255) return std::nullopt;
     return out;
 }
 
@@ -135,10 +139,13 @@ void ColorDialog::set(std::uint32_t rgb) {
 
 void App::open_color_dialog(bool text) {
     commit_edit(0, 0);
+    ribbon_popup.reset();
     ColorDialog d;
     d.text = text;
-    // The cell's own colour is read with the cell styles still to come:
-    // until then the dialog opens on automatic.
+    const Cell at = active_cell();
+    const book::CellStyle style = book::cell_style(book, active_sheet, at.row, at.col);
+    d.current = text ? style.color : style.fill;
+    d.set(d.current.value_or(text ? 0x000000 : 0xFFFFFF));
     color_dialog = std::move(d);
 }
 
@@ -206,7 +213,7 @@ void color_frame(App& app, Pass& pass) {
             if (const auto c = d.color())
                 ui.painter.fill_rect(fresh, ink(*c));
             else
-                ui.painter.text_center(fresh, "?", TextStyle{13}, ui.color(colour::text_muted));
+                ui.painter.text_center(fresh, "?", TextStyle{13}, ui.color(colour::danger));
             if (d.current)
                 ui.painter.fill_rect(old, ink(*d.current));
             else

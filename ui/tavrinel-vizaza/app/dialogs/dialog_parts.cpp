@@ -15,6 +15,30 @@ bool dialog_field(Pass& pass, Id id, Rect r, std::string_view name, const edit::
     return draw_field(pass, id, r, name, editor, focused, {.inset = inset}).clicked;
 }
 
+SwatchPick dialog_swatches(Pass& pass, std::string_view key, float x, float y, std::optional<std::uint32_t> current,
+                           std::string_view none_label) {
+    auto& ui = pass.ui;
+    SwatchPick pick;
+    const std::string base(key);
+    if (modal_row(pass, Id::of(base + "999"), {x, y, 110, 22}, none_label, !current)) pick.kind = SwatchPick::None;
+    constexpr char DIGITS[] = "0123456789ABCDEF";
+    for (std::size_t j = 0; j < DIALOG_SWATCHES.size(); ++j) {
+        const std::uint32_t rgb = DIALOG_SWATCHES[j];
+        const Rect r{x + 24.f * static_cast<float>(j % 10), y + 30 + 24.f * static_cast<float>(j / 10), 20, 20};
+        const Id sid = Id::of(base + std::to_string(j));
+        const auto hit = ui.interaction.hit_focusable(sid, r, tavrinel_ui::ui::Cursor::Hand);
+        std::string name = "#";
+        for (int shift = 20; shift >= 0; shift -= 4) name += DIGITS[rgb >> shift & 0xF];
+        ui.interaction.name(sid, name);
+        ui.painter.fill_rect(r, tavrinel_ui::widgets::rgba(rgb << 8 | 0xFF));
+        ui.painter.stroke_rrect(r, 0, 1, ui.color(colour::border));
+        if (current == rgb || hit.hovered)
+            ui.painter.stroke_rrect({r.x - 2, r.y - 2, r.w + 4, r.h + 4}, 0, 2, ui.color(colour::text));
+        if (hit.clicked) pick = {SwatchPick::Color, rgb};
+    }
+    return pick;
+}
+
 bool dialog_radio(Pass& pass, Id id, Rect r, std::string_view label, bool chosen, float label_x) {
     auto& ui = pass.ui;
     const bool clicked = ui.interaction.hit_focusable(id, r, tavrinel_ui::ui::Cursor::Hand).clicked;

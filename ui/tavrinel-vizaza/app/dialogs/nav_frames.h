@@ -26,6 +26,7 @@ void go_special_frame(App& app, Pass& pass);
 void paste_special_frame(App& app, Pass& pass);
 void fn_wizard_frame(App& app, Pass& pass);
 void color_frame(App& app, Pass& pass);
+void format_cells_frame(App& app, Pass& pass);
 void propis_frame(App& app, Pass& pass);
 
 // The wizard's catalogue (loaded once), its categories sorted, and the

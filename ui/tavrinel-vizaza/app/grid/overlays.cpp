@@ -44,10 +44,33 @@ void selection_outline(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
         ia.hit(FILL_HANDLE, {hx - HANDLE_GRIP / 2, hy - HANDLE_GRIP / 2, HANDLE_GRIP, HANDLE_GRIP}, Cursor::Hand);
     ia.passive(FILL_HANDLE, {hx - HANDLE_GRIP / 2, hy - HANDLE_GRIP / 2, HANDLE_GRIP, HANDLE_GRIP},
                tavrinel_ui::ui::Role::Button, "Маркер заполнения");
+    if (hit.double_clicked && !app.cell_editor) {
+        // A double click fills down as far as the column beside reaches.
+        app.grid_drag = {};
+        app.fill_drag.reset();
+        if (const auto target = app.fill_down_target(sel))
+            if (auto error = app.fill_drop_interactive(sel, *target, fill_kind::AUTO, 0)) app.say(*error, true);
+        return;
+    }
     if (hit.pressed && ia.just_pressed && !app.cell_editor) {
         app.grid_drag = {FILL_DRAG, 0, 0, 0, {}};
         app.fill_drag = std::pair{sel, sel};
     }
+}
+
+// The value the last cell of the drag will get, beside the pointer.
+void fill_tip(App& app, tavrinel_ui::widgets::Ui& ui, const grid::Range& source, const grid::Range& preview) {
+    const auto& ia = ui.interaction;
+    if (!ia.pointer) return;
+    const auto tip = app.fill_tip(source, preview);
+    if (!tip) return;
+    const TextStyle font{12};
+    const std::string_view shown = std::string_view(*tip).substr(0, 256);
+    const float w = ui.text_width(shown, font) + 12;
+    const Rect r{ia.pointer->x + 16, ia.pointer->y + 16, w, 22};
+    ui.painter.fill_rrect(r, 3, ui.color(colour::surface));
+    ui.painter.stroke_rrect(r, 3, 1, ui.color(colour::border));
+    ui.painter.text(r.x + 6, r.y + 4, shown, font, ui.color(colour::text));
 }
 
 void fill_drag(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g) {
@@ -60,12 +83,17 @@ void fill_drag(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometr
     }
     const Box b = sheet_view::merge_box(app, g.cells, preview);
     ui.painter.stroke_rrect({b.x, b.y, b.width - 1, b.height - 1}, 0, 1, ui.color(colour::text_muted));
-    if (ia.button_down) return;
+    if (ia.button_down) {
+        fill_tip(app, ui, source, preview);
+        return;
+    }
     const auto [from, to] = *app.fill_drag;
     app.grid_drag = {};
     app.fill_drag.reset();
     if (to == from) return;
-    if (auto error = app.fill_drop_interactive(from, to, fill_kind::AUTO, 0)) app.say(*error, true);
+    // With Ctrl held, a line of numbers counts on and anything else copies.
+    const std::uint8_t mode = ia.mods.ctrl ? app.ctrl_fill_mode(from, to) : fill_kind::AUTO;
+    if (auto error = app.fill_drop_interactive(from, to, mode, 0)) app.say(*error, true);
 }
 
 void reference_boxes(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view::Geometry& g) {

@@ -118,6 +118,23 @@ void edit(App& a, const char* text) {
 void at_b2(App& a) {
     a.anchor = a.cursor = {1, 1};
 }
+// A1's formula refers to C3 and B2:B4; B5 depends on A1.
+void precedents(App& a) {
+    EXPECT_TRUE(a.book.set_input(0, 0, 0, "=C3+СУММ(B2:B4)"));
+}
+void dependents(App& a) {
+    EXPECT_TRUE(a.book.set_input(0, 4, 1, "=A1*2"));
+}
+// A1:C3 selected with row 2 hidden: two areas, the last A3:C3.
+void row_2_hidden(App& a) {
+    EXPECT_TRUE(a.book.set_hidden(0, true, 1, 1, true));
+    a.load_layout(0);
+    a.anchor = {0, 0};
+    a.cursor = {2, 2};
+}
+void note_at_b2(App& a) {
+    EXPECT_TRUE(a.book.set_comment(0, 1, 1, std::string_view("заметка"), "тест"));
+}
 void a1_to_c1(App& a) {
     a.anchor = {0, 0};
     a.cursor = {0, 2};
@@ -198,19 +215,19 @@ TEST(Shortcuts, Table) {
         {C('+'), "Ctrl++ inserts cells", cells_dialog(true)},
         {CS('='), "Ctrl+Shift+= inserts cells", cells_dialog(true)},
         {C('-'), "Ctrl+- deletes cells", cells_dialog(false)},
-        {C('['), "Ctrl+[ precedents", called("select_special(8)")},
-        {C(U'Х'), "Ctrl+Х precedents", called("select_special(8)")},
-        {C(U'х'), "Ctrl+х precedents", called("select_special(8)")},
-        {C(']'), "Ctrl+] dependents", called("select_special(9)")},
-        {C(U'Ъ'), "Ctrl+Ъ dependents", called("select_special(9)")},
-        {C(U'ъ'), "Ctrl+ъ dependents", called("select_special(9)")},
-        {A(';'), "Alt+; visible cells", called("select_special(10)")},
-        {A(U'Ж'), "Alt+Ж visible cells", called("select_special(10)")},
-        {A(U'ж'), "Alt+ж visible cells", called("select_special(10)")},
-        {CS('O'), "Ctrl+Shift+O notes", called("select_special(0)")},
-        {CS('o'), "Ctrl+Shift+o notes", called("select_special(0)")},
-        {CS(U'Щ'), "Ctrl+Shift+Щ notes", called("select_special(0)")},
-        {CS(U'щ'), "Ctrl+Shift+щ notes", called("select_special(0)")},
+        {C('['), "Ctrl+[ precedents", selected({1, 1, 3, 1}), precedents},
+        {C(U'Х'), "Ctrl+Х precedents", selected({1, 1, 3, 1}), precedents},
+        {C(U'х'), "Ctrl+х precedents", selected({1, 1, 3, 1}), precedents},
+        {C(']'), "Ctrl+] dependents", selected({4, 1, 4, 1}), dependents},
+        {C(U'Ъ'), "Ctrl+Ъ dependents", selected({4, 1, 4, 1}), dependents},
+        {C(U'ъ'), "Ctrl+ъ dependents", selected({4, 1, 4, 1}), dependents},
+        {A(';'), "Alt+; visible cells", selected({2, 0, 2, 2}), row_2_hidden},
+        {A(U'Ж'), "Alt+Ж visible cells", selected({2, 0, 2, 2}), row_2_hidden},
+        {A(U'ж'), "Alt+ж visible cells", selected({2, 0, 2, 2}), row_2_hidden},
+        {CS('O'), "Ctrl+Shift+O notes", selected({1, 1, 1, 1}), note_at_b2},
+        {CS('o'), "Ctrl+Shift+o notes", selected({1, 1, 1, 1}), note_at_b2},
+        {CS(U'Щ'), "Ctrl+Shift+Щ notes", selected({1, 1, 1, 1}), note_at_b2},
+        {CS(U'щ'), "Ctrl+Shift+щ notes", selected({1, 1, 1, 1}), note_at_b2},
         {C(key::Backspace), "Ctrl+Backspace reveals the active cell", nothing},
         {CS('7'), "Ctrl+Shift+7 outline border", a1_outlined},
         {CS('&'), "Ctrl+& outline border", a1_outlined},
@@ -296,8 +313,14 @@ TEST(Shortcuts, Table) {
          }},
         {CA('v'), "Ctrl+Alt+V Paste Special", [](const App& a, const Requests&) { EXPECT_TRUE(a.paste_special); },
          [](App& a) { a.clip = vz::shared_clip({.text = "5"}); }},
-        {CS('v'), "Ctrl+Shift+V values of the clip", called("paste_special_interactive(1, 0, 0, 0)"),
-         [](App& a) { a.clip = vz::shared_clip({.text = "5"}); }},
+        {CS('v'), "Ctrl+Shift+V values of the clip",
+         [](const App& a, const Requests&) { EXPECT_EQ(a.book.input(0, 0, 0), "2"); },
+         [](App& a) {
+             EXPECT_TRUE(a.book.set_input(0, 2, 2, "=1+1"));
+             a.anchor = a.cursor = {2, 2};
+             (void)a.copy_selection();
+             a.anchor = a.cursor = {0, 0};
+         }},
         {C('v'), "Ctrl+V with a pasted text into the editor", editor_holds("aвставка"), [](App& a) { edit(a, "a"); },
          "вставка"},
         {C('p'), "Ctrl+P print", ran("Print")},
@@ -308,7 +331,11 @@ TEST(Shortcuts, Table) {
              EXPECT_EQ(a.filters[0]->range.last_row, 1u);
          },
          [](App& a) { ASSERT_FALSE(a.apply({vz::Edit{.input = "Город"}, vz::Edit{.input = "Омск", .row = 1}})); }},
-        {C('1'), "Ctrl+1 format cells", ran("FormatCells")},
+        {C('1'), "Ctrl+1 format cells on the number page",
+         [](const App& a, const Requests&) {
+             ASSERT_TRUE(a.format_dialog);
+             EXPECT_EQ(a.format_dialog->page, 0u);
+         }},
         {C('b'), "Ctrl+B bold", a1_bold},
         {C('B'), "Ctrl+B in upper case", a1_bold},
         {C('i'), "Ctrl+I italic", a1_italic},
@@ -328,7 +355,11 @@ TEST(Shortcuts, Table) {
         {C('e'), "Ctrl+E flash fill", said_error(std::string(vz::FLASH_FILL_TYPE_EXAMPLE))},
         {C('t'), "Ctrl+T table", made_table},
         {C('w'), "Ctrl+W closes", [](const App& a, const Requests&) { EXPECT_TRUE(a.close_warning); }},
-        {CS('F'), "Ctrl+Shift+F font page", ran("FormatCellsAt")},
+        {CS('F'), "Ctrl+Shift+F font page",
+         [](const App& a, const Requests&) {
+             ASSERT_TRUE(a.format_dialog);
+             EXPECT_EQ(a.format_dialog->page, 2u);
+         }},
         {C('g'), "Ctrl+G go to", [](const App& a, const Requests&) { EXPECT_TRUE(a.goto_dialog); }},
         {C('l'), "Ctrl+L table", made_table},
         {C('f'), "Ctrl+F opens the find bar",
@@ -366,7 +397,11 @@ TEST(Shortcuts, Table) {
              EXPECT_EQ(a.cut_pending->range, (Range{1, 1, 1, 1}));
          },
          at_b2},
-        {CS('P'), "Ctrl+Shift+P font page", ran("FormatCellsAt")},
+        {CS('P'), "Ctrl+Shift+P font page",
+         [](const App& a, const Requests&) {
+             ASSERT_TRUE(a.format_dialog);
+             EXPECT_EQ(a.format_dialog->page, 2u);
+         }},
         {C('q'), "Ctrl+Q quick analysis",
          [](const App& a, const Requests&) { EXPECT_EQ(a.open_popup, vz::QUICK_ANALYSIS_POPUP); }, a1_to_b2},
         {C(U'Й'), "Ctrl+Й quick analysis",
@@ -546,32 +581,32 @@ TEST(Shortcuts, CtrlApostropheInTheFirstRow) {
 }
 
 TEST(Shortcuts, CtrlShiftVMatchesTheClip) {
+    // The copied block: =1+1 and b in C5:D5, or =1+1 over b in C5:C6.
     struct Case {
         const char* what;
-        const char* clip;
+        bool rows;
         const char* pasted;
-        const char* call;
+        std::array<std::string, 2> cells;  // A1 and the second cell of the block
     } cases[] = {
-        {"a final line break differs only", "a\tb", "a\tb\r\n", "paste_special_interactive(1, 0, 0, 0)"},
-        {"CR LF between rows differs only", "a\nb", "a\r\nb", "paste_special_interactive(1, 0, 0, 0)"},
-        {"another text is pasted as it is", "a\tb", "c", nullptr},
+        {"a final line break differs only", false, "2\tb\r\n", {"2", "b"}},
+        {"CR LF between rows differs only", true, "2\r\nb", {"2", "b"}},
+        {"another text is pasted as it is", false, "c", {"c", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Window w(blank_app());
-        w.app.clip = vz::shared_clip({.text = c.clip});
+        ASSERT_TRUE(w.app.book.set_input(0, 4, 2, "=1+1"));
+        ASSERT_TRUE(w.app.book.set_input(0, c.rows ? 5 : 4, c.rows ? 2 : 3, "b"));
+        select(w.app, 4, 2, c.rows ? 5 : 4, c.rows ? 2 : 3);
+        (void)w.app.copy_selection();
+        select(w.app, 0, 0, 0, 0);
         w.frame();
         w.paste(c.pasted);
         w.key('v', Mods{true, true, false, false});
         w.frame();
-        if (!c.call) {
-            EXPECT_TRUE(w.app.awaited.empty());
-            EXPECT_EQ(w.app.book.input(0, 0, 0), c.pasted);
-            continue;
-        }
-        ASSERT_FALSE(w.app.awaited.empty());
-        EXPECT_EQ(w.app.awaited.back(), c.call);
-        EXPECT_EQ(w.app.awaited.size(), 1u);
+        EXPECT_TRUE(w.app.awaited.empty());
+        EXPECT_EQ(w.app.book.input(0, 0, 0), c.cells[0]);
+        EXPECT_EQ(w.app.book.input(0, c.rows ? 1 : 0, c.rows ? 0 : 1), c.cells[1]);
     }
 }
 

@@ -341,6 +341,7 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
              a.clip = tavrinel_vizaza::app::shared_clip({.text = "5"});
              a.open_paste_special();
          }},
+        {"формат ячеек / format cells", [](vz::App& a) { a.open_format_dialog(); }},
         {"цвет / colour", [](vz::App& a) { a.open_color_dialog(true); }},
         {"сумма прописью / amount in words", [](vz::App& a) { a.open_propis(); }},
         {"ячейки / cells", [](vz::App& a) { a.open_cells_dialog(true); }},

@@ -172,12 +172,9 @@ struct Stub {
 };
 constexpr Stub STUBS[] = {
     {"Spelling", SPELLING},            // spelling dialog
-    {"FormatCellsAt", FORMATTING},     // Format Cells dialog
     {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
-    {"FormatCells", FORMATTING},       // Format Cells dialog
     {"Print", PRINTING},               // print view
     {"ImportText", FILES},             // text import
-    {"SelectSpecial", FORMATTING},     // Go To Special
     {"Margins", PRINTING},             // page setup
     {"Orientation", PRINTING},         //
     {"PaperSize", PRINTING},           //
@@ -185,11 +182,8 @@ constexpr Stub STUBS[] = {
     {"PrintHeadings", PRINTING},       //
     {"Accessibility", FILES},          // accessibility checker
     {"OpenHeaderFooter", PRINTING},    // header and footer editor
-    {"Repaste", FORMATTING},           // paste options
-    {"Refill", FORMATTING},            // fill options
     {"FitPages", PRINTING},            // page setup
     {"PrintScale", PRINTING},          //
-    {"PasteAs", FORMATTING},           // Paste Special
     {"InsertPageBreak", PRINTING},     // page breaks
     {"RemovePageBreak", PRINTING},     //
     {"ResetPageBreaks", PRINTING},     //

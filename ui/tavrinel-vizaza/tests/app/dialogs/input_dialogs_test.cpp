@@ -8,6 +8,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/modal.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace {
 
@@ -217,10 +218,20 @@ TEST(GoSpecialFrame, OkSelectsAndCloses) {
     w.key(key::Enter);
     w.frame();
     EXPECT_FALSE(w.app.go_to_special);
-    ASSERT_FALSE(w.app.awaited.empty());
-    EXPECT_EQ(w.app.awaited.back(), "select_special(2, 1110)");
     ASSERT_TRUE(w.app.notice);
+    EXPECT_EQ(w.app.notice->text, vz::SPECIAL_NONE_TEXT);
     EXPECT_TRUE(w.app.notice->error);
+    // With an error formula but errors unticked, the same; ticked, it is selected.
+    ASSERT_TRUE(w.app.book.set_input(0, 2, 1, "=1/0"));
+    ASSERT_TRUE(w.app.book.set_input(0, 3, 1, "=1+1"));
+    w.app.open_go_special();
+    w.frame();
+    click_named(w, "Формулы");
+    click_named(w, "Числа");
+    click_named(w, "ОК");
+    ASSERT_TRUE(w.app.notice);
+    EXPECT_EQ(w.app.notice->text, "Выделено областей: 1");
+    EXPECT_EQ(w.app.selection(), (grid::Range{2, 1, 2, 1}));
 }
 
 // The function wizard.
@@ -367,10 +378,6 @@ TEST(FnWizardFrame, MegabyteQueryIsCut) {
 
 // Paste Special.
 
-void copied(App& a) {
-    a.clip = vz::shared_clip({.text = "5"});
-}
-
 TEST(PasteSpecialFrame, NoCopyNoDialog) {
     Window w(blank_app());
     w.key('v', Mods{false, true, true, false});
@@ -385,21 +392,22 @@ TEST(PasteSpecialFrame, Choices) {
     struct Case {
         const char* name;
         std::function<void(Window&)> act;
-        const char* call;  // none: no paste
+        std::string a1;
+        bool pasted;
     } cases[] = {
         {"Enter at once pastes values",
          [](Window& w) {
              w.key(key::Enter);
              w.frame();
          },
-         "paste_special_interactive(1, 0, 0, 0)"},
+         "5", true},
         {"a link whatever is chosen",
          [](Window& w) {
              click_named(w, "Формулы");
              click_named(w, "Вставить связь");
          },
-         "paste_special_interactive(4, 0, 0, 0)"},
-        {"everything toggled",
+         "=$B$1", true},
+        {"column widths leave the cells",
          [](Window& w) {
              click_named(w, "Ширины столбцов");
              click_named(w, "Транспонировать");
@@ -407,8 +415,8 @@ TEST(PasteSpecialFrame, Choices) {
              click_named(w, "Умножить");
              click_named(w, "ОК");
          },
-         "paste_special_interactive(8, 3, 1, 1)"},
-        {"Транспонировать twice is off",
+         "7", true},
+        {"Транспонировать twice is off, divided",
          [](Window& w) {
              click_named(w, "Транспонировать");
              click_named(w, "Транспонировать");
@@ -416,37 +424,37 @@ TEST(PasteSpecialFrame, Choices) {
              w.key(key::Enter);
              w.frame();
          },
-         "paste_special_interactive(1, 4, 0, 0)"},
+         "1,4", true},
         {"letters reach no cell",
          [](Window& w) {
              w.type("abc");
              w.key(key::Delete);
              w.frame();
          },
-         nullptr},
+         "7", false},
         {"Escape",
          [](Window& w) {
              w.key(key::Escape);
              w.frame();
          },
-         nullptr},
-        {"Отмена", [](Window& w) { click_named(w, "Отмена"); }, nullptr},
+         "7", false},
+        {"Отмена", [](Window& w) { click_named(w, "Отмена"); }, "7", false},
     };
     for (const auto& c : cases) {
         Window w(blank_app());
         ASSERT_TRUE(w.app.book.set_input(0, 0, 0, "7"));
-        copied(w.app);
+        ASSERT_TRUE(w.app.book.set_input(0, 0, 1, "5"));
+        select(w.app, 0, 1, 0, 1);
+        (void)w.app.copy_selection();
+        select(w.app, 0, 0, 0, 0);
         w.app.open_paste_special();
         w.frame();
         c.act(w);
-        if (c.call) {
-            EXPECT_FALSE(w.app.paste_special) << c.name;
-            ASSERT_FALSE(w.app.awaited.empty()) << c.name;
-            EXPECT_EQ(w.app.awaited.back(), c.call) << c.name;
-        } else {
-            EXPECT_TRUE(w.app.awaited.empty()) << c.name;
-        }
-        EXPECT_EQ(w.app.book.input(0, 0, 0), "7") << c.name;
+        EXPECT_FALSE(w.app.notice && w.app.notice->error) << c.name << ": " << w.app.notice->text;
+        EXPECT_EQ(w.app.paste_special.has_value(), !c.pasted && std::string_view(c.name) == "letters reach no cell")
+            << c.name;
+        EXPECT_EQ(w.app.undo.size(), c.pasted ? 1u : 0u) << c.name;
+        EXPECT_EQ(w.app.book.input(0, 0, 0), c.a1) << c.name;
     }
 }
 
@@ -464,10 +472,23 @@ TEST(ColorDialogText, Parsing) {
     struct Part {
         const char* text;
         std::optional<std::uint32_t> value;
-    } parts[] = {{"+255", 255u},         {"0", 0u},
-                 {"256", std::nullopt},  {"-1", std::nullopt},
-                 {"", std::nullopt},     {"1e2", std::nullopt},
-                 {"0255", std::nullopt}, {"++1", std::nullopt}};
+    } parts[] = {{"+255", 255u},
+                 {"0", 0u},
+                 {"256", std::nullopt},
+                 {"-1", std::nullopt},
+                 {"", std::nullopt},
+                 {"1e2", std::nullopt},
+                 {"0255", 255u},
+                 {"++1", std::nullopt},
+                 {"+12", 12u},
+                 {" 12 ", 12u},
+                 {"012", 12u},
+                 {"-12", std::nullopt},
+                 {"1 2", std::nullopt},
+                 {"  ", std::nullopt},
+                 {"+ 12", std::nullopt},
+                 {"0000000000000000000000000012", 12u},
+                 {"99999999999999999999", std::nullopt}};
     for (const auto& p : parts) EXPECT_EQ(vz::color_dialog::parse_component(p.text), p.value) << p.text;
 }
 
@@ -478,9 +499,63 @@ TEST(ColorDialogText, Swatches) {
     EXPECT_EQ(vz::color_dialog::swatch(0, 0), 0xF5BCBCu);
 }
 
+// Opened with its fields emptied, to be typed into from nothing.
 void open_color(Window& w) {
     w.app.open_color_dialog(true);
+    w.app.color_dialog->fields = {};
     w.frame();
+}
+
+TEST(ColorDialogFrame, OpensOnTheCellsColour) {
+    struct Case {
+        const char* name;
+        bool text;
+        std::optional<std::uint32_t> color, fill;
+        std::array<std::string, 4> fields;
+        std::optional<std::uint32_t> current;
+    } cases[] = {
+        {"text colour", true, 0x00B050, std::nullopt, {"#00B050", "0", "176", "80"}, 0x00B050},
+        {"no text colour is black", true, std::nullopt, 0x112233, {"#000000", "0", "0", "0"}, std::nullopt},
+        {"fill", false, 0x112233, 0x0A0B0C, {"#0A0B0C", "10", "11", "12"}, 0x0A0B0C},
+        {"no fill is white", false, 0x112233, std::nullopt, {"#FFFFFF", "255", "255", "255"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Window w(blank_app());
+        tavrinel_vizaza::book::CellStyle style;
+        style.color = c.color;
+        style.fill = c.fill;
+        ASSERT_TRUE(w.app.book.set_style(0, 1, 1, 1, 1, style)) << c.name;
+        select(w.app, 1, 1, 1, 1);
+        w.app.open_color_dialog(c.text);
+        ASSERT_TRUE(w.app.color_dialog) << c.name;
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(w.app.color_dialog->fields[i].text, c.fields[i]) << c.name;
+        EXPECT_EQ(w.app.color_dialog->current, c.current) << c.name;
+        EXPECT_EQ(w.app.color_dialog->focus, 0u) << c.name;
+    }
+}
+
+// A partial hexadecimal text leaves the components; a whole one rewrites
+// them and keeps the user's own text.
+TEST(ColorDialogFrame, HexTypedOverAColour) {
+    Window w(blank_app());
+    w.app.open_color_dialog(false);
+    w.app.color_dialog->fields[0] = {};
+    w.frame();
+    w.type("#00");
+    w.frame();
+    const auto& f = w.app.color_dialog->fields;
+    EXPECT_EQ(f[0].text, "#00");
+    EXPECT_EQ(f[1].text, "255");
+    EXPECT_EQ(f[3].text, "255");
+    w.type("b050");
+    w.frame();
+    EXPECT_EQ(f[0].text, "#00b050");
+    EXPECT_EQ(f[1].text, "0");
+    EXPECT_EQ(f[2].text, "176");
+    EXPECT_EQ(f[3].text, "80");
+    w.key(key::Enter);
+    w.frame();
+    EXPECT_EQ(tavrinel_vizaza::book::cell_style(w.app.book, 0, 0, 0).fill, 0x00B050u);
 }
 
 TEST(ColorDialogFrame, FieldsKeepInStep) {

@@ -89,6 +89,46 @@ TEST(FillHandle, DraggingDownFillsTheSeries) {
     EXPECT_EQ(g.app().book.input(0, 14, 0), "5");
 }
 
+// Ctrl at the drop: a source of two numbers is copied, not continued.
+TEST(FillHandle, CtrlAtTheDropCopies) {
+    for (const bool held : {false, true}) {
+        Grid g;
+        ASSERT_TRUE(g.app().book.set_input(0, 10, 0, "1"));
+        ASSERT_TRUE(g.app().book.set_input(0, 11, 0, "2"));
+        g.app().anchor = {10, 0};
+        g.app().cursor = {11, 0};
+        g.w.frame();
+        const auto b = *g.app().cell_rect(11, 0);
+        g.w.press(b.x + b.width, b.y + b.height);
+        g.w.frame();
+        const auto to = *g.app().cell_rect(14, 0);
+        g.w.move(to.x + 7, to.y + 7);
+        g.w.frame();
+        g.w.ia.mods = held ? ctrl : Mods{};
+        g.w.release(to.x + 7, to.y + 7);
+        g.w.frame();
+        EXPECT_EQ(g.app().book.input(0, 14, 0), held ? "1" : "5") << held;
+    }
+}
+
+// A double click on the handle fills down as far as the column beside.
+TEST(FillHandle, DoubleClickFillsDown) {
+    Window w(blank_app(), 1000, 700);
+    for (std::uint32_t r = 0; r < 10; ++r) ASSERT_TRUE(w.app.book.set_input(0, r, 0, std::to_string(r)));
+    ASSERT_TRUE(w.app.book.set_input(0, 0, 1, "x"));
+    w.app.anchor = w.app.cursor = {0, 1};
+    w.frame();
+    const auto b = *w.app.cell_rect(0, 1);
+    for (int i = 0; i < 2; ++i) {
+        w.click(b.x + b.width, b.y + b.height);
+        w.frame();
+    }
+    EXPECT_EQ(w.app.book.input(0, 9, 1), "x");
+    EXPECT_EQ(w.app.book.input(0, 10, 1), "");
+    EXPECT_EQ(w.app.selection(), Range::make(0, 1, 9, 1));
+    EXPECT_EQ(w.app.undo.size(), 1u);
+}
+
 TEST(ReferenceBoxes, ColouredByOrderAndTheSeventhAgainFirst) {
     Grid g;
     auto e = tavrinel_vizaza::edit::Editor::make({0, 12, 5}, "=A1+B2:C3+D1+E1+F1+G1+H4", false);
