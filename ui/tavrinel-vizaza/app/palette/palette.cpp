@@ -6,7 +6,8 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/ribbon/table.h"
-#include "tavrinel-vizaza/app/undo_list.h"
+#include "tavrinel-vizaza/app/styling/popup_menus.h"
+#include "tavrinel-vizaza/bridge/functions.h"
 
 namespace tavrinel_vizaza::app::cmd_palette {
 
@@ -65,27 +66,41 @@ const std::vector<Further>& further() {
     return list;
 }
 
+// A ribbon label loses its drop-down mark; an ellipsis stays, as the menus
+// show it.
+std::string without_arrow(std::string_view label) {
+    constexpr std::string_view ARROW = " ▾";
+    while (label.ends_with(ARROW)) label.remove_suffix(ARROW.size());
+    return std::string(label);
+}
+
 // The command entries do not change while the program runs.
 const std::vector<Entry>& command_entries() {
     static const std::vector<Entry> list = [] {
         std::vector<Entry> out;
         const auto add = [&](std::string label, std::string hint, std::string_view icon, const Cmd& command) {
-            label = label_name(label);
             for (const Entry& e : out)
                 if (e.label == label && Cmd::eq(std::get<Cmd>(e.action), command)) return;
             out.push_back({std::move(label), std::move(hint), command, icon});
         };
         const auto& tabs = ribbon::tabs();
         for (const ribbon::Place& p : ribbon::places()) {
-            // Pop-ups join with their rows; the fixed groups come below.
-            if (std::holds_alternative<cmd::RibbonMenu>(p.command) || p.arrow) continue;
+            // The fixed groups come below, with the further commands.
             const auto& item = tabs[p.tab].groups[p.group].items[p.item];
             if (item.kind != ribbon::Kind::Large && item.kind != ribbon::Kind::Column &&
-                item.kind != ribbon::Kind::Split)
+                item.kind != ribbon::Kind::Split && item.kind != ribbon::Kind::Menu)
                 continue;
-            add(std::string(p.label),
-                std::string(tabs[p.tab].name) + " › " + std::string(tabs[p.tab].groups[p.group].label), p.icon,
-                p.command);
+            const std::string hint =
+                std::string(tabs[p.tab].name) + " › " + std::string(tabs[p.tab].groups[p.group].label);
+            // A pop-up joins with the rows of its menu; the others add nothing.
+            if (const auto* opens = std::get_if<cmd::RibbonMenu>(&p.command)) {
+                const std::string button = without_arrow(p.arrow ? item.label : p.label);
+                for (const format::MenuItem& row : format::menu_rows(opens->menu.kind))
+                    add(std::string(row.label), hint + " › " + button, row.icon, row.command);
+                continue;
+            }
+            if (p.arrow) continue;
+            add(without_arrow(p.label), hint, p.icon, p.command);
         }
         for (const Further& f : further()) add(std::string(f.label), std::string(f.hint), f.icon, f.command);
         return out;
@@ -119,8 +134,29 @@ std::uint32_t score(std::string_view text, std::string_view query) {
     return total;
 }
 
+namespace {
+
+// The catalogue does not change while the program runs either.
+const std::vector<Entry>& function_entries() {
+    static const std::vector<Entry> list = [] {
+        std::vector<Entry> out;
+        const auto catalog = book::function_catalog("ru-RU");
+        // The command names a function by its place in the catalogue.
+        const std::size_t n = std::min<std::size_t>(catalog.size(), UINT16_MAX + 1);
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back({catalog[i].name, "Функция · " + catalog[i].category,
+                           Cmd{cmd::InsertFunctionAt{static_cast<std::uint16_t>(i)}}, "assist"});
+        return out;
+    }();
+    return list;
+}
+
+}  // namespace
+
 std::vector<Entry> entries(const App& app) {
     std::vector<Entry> out = command_entries();
+    const auto& functions = function_entries();
+    out.insert(out.end(), functions.begin(), functions.end());
     for (const std::uint32_t sheet : app.visible_vizaza())
         out.push_back({"Лист «" + app.book.sheet_name(sheet) + "»", "Перейти к листу", GoToSheet{sheet}, "table"});
     return out;

@@ -4,6 +4,7 @@
 
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/palette/palette.h"
+#include "tavrinel-vizaza/bridge/functions.h"
 
 namespace {
 
@@ -50,6 +51,71 @@ TEST(PaletteResults, Ranking) {
     const auto sheets = palette::results(a, "лист «" + a.book.sheet_name(0));
     ASSERT_FALSE(sheets.empty());
     EXPECT_TRUE(std::holds_alternative<palette::GoToSheet>(sheets[0].action));
+}
+
+TEST(PaletteResults, MenuRowsJoinTheirButtons) {
+    App a = frame_app();
+    std::vector<std::string> first;
+    for (const auto& e : palette::results(a, "")) first.push_back(e.label);
+    const std::vector<std::string> want_first = {"Вставить",
+                                                 "Формулы",
+                                                 "Значения",
+                                                 "Форматирование",
+                                                 "Транспонировать",
+                                                 "Вставить связь",
+                                                 "Специальная вставка…",
+                                                 "Буфер обмена",
+                                                 "Вырезать",
+                                                 "Копировать",
+                                                 "Формат по образцу",
+                                                 "Вставить ячейки…"};
+    EXPECT_EQ(first, want_first);
+    std::vector<std::string> vst;
+    for (const auto& e : palette::results(a, "вст")) vst.push_back(e.label);
+    ASSERT_GE(vst.size(), 5u);
+    const std::vector<std::string> want_vst = {"Закрепить верхнюю строку", "Вставить", "Вставить связь",
+                                               "Специальная вставка…", "Вставить ячейки…"};
+    EXPECT_EQ(std::vector(vst.begin(), vst.begin() + 5), want_vst);
+    struct Case {
+        const char* label;
+        const char* hint;
+    } cases[] = {
+        {"Формулы", "Главная › Буфер обмена › Вставить"},
+        {"Вставить ячейки…", "Главная › Ячейки › Вставить"},
+        {"Сумма", "Главная › Редактирование › Автосумма"},
+        {"Мгновенное заполнение", "Главная › Редактирование › Заполнить"},
+        {"Формат ячеек…", "Главная › Ячейки › Формат"},
+    };
+    const auto all = palette::entries(a);
+    for (const Case& c : cases) {
+        std::vector<std::string> hints;
+        for (const auto& e : all)
+            if (e.label == c.label && std::holds_alternative<Cmd>(e.action) &&
+                !std::holds_alternative<cmd::InsertFunctionAt>(std::get<Cmd>(e.action)))
+                hints.push_back(e.hint);
+        ASSERT_FALSE(hints.empty()) << c.label;
+        EXPECT_EQ(hints[0], c.hint) << c.label;
+    }
+    for (const auto& e : palette::results(a, "рецензирование"))
+        EXPECT_EQ(palette::score(e.hint + " " + e.label, "рецензирование") - 1, 28u) << e.label;
+}
+
+TEST(PaletteResults, FunctionsFollowTheCommands) {
+    App a = frame_app();
+    const auto all = palette::entries(a);
+    const auto& catalog = book::function_catalog("ru-RU");
+    std::size_t commands = 0;
+    while (commands < all.size() && !std::holds_alternative<palette::GoToSheet>(all[commands].action) &&
+           !std::holds_alternative<cmd::InsertFunctionAt>(std::get<Cmd>(all[commands].action)))
+        ++commands;
+    EXPECT_EQ(commands, 184u);
+    ASSERT_GE(all.size(), commands + catalog.size());
+    for (std::size_t i = 0; i < catalog.size(); ++i) {
+        const auto& e = all[commands + i];
+        EXPECT_EQ(e.label, catalog[i].name);
+        EXPECT_EQ(e.hint, "Функция · " + catalog[i].category);
+        EXPECT_TRUE(Cmd::eq(std::get<Cmd>(e.action), cmd::InsertFunctionAt{static_cast<std::uint16_t>(i)}));
+    }
 }
 
 // Each entry once by label and command; the duplicates of the ribbon drop out.
@@ -154,7 +220,7 @@ TEST(PaletteFrame, CardWidth) {
 
 TEST(PaletteFrame, EnterRunsAndAnOutsideClickDoesNot) {
     Window w = open_palette();
-    w.type("100 %");
+    w.type("вид100");
     w.frame();
     w.app.zoom = 2;
     w.key(key::Enter);
@@ -163,7 +229,7 @@ TEST(PaletteFrame, EnterRunsAndAnOutsideClickDoesNot) {
     EXPECT_EQ(w.app.zoom, 1.0f);
 
     Window o = open_palette();
-    o.type("100 %");
+    o.type("вид100");
     o.frame();
     o.app.zoom = 2;
     const std::uint64_t before = o.app.command_count;
@@ -176,7 +242,7 @@ TEST(PaletteFrame, EnterRunsAndAnOutsideClickDoesNot) {
 
 TEST(PaletteFrame, ClickOnARowRunsIt) {
     Window w = open_palette();
-    w.type("100 %");
+    w.type("вид100");
     w.frame();
     w.frame();
     w.app.zoom = 2;
