@@ -47,6 +47,10 @@ TEST(PaletteResults, Ranking) {
     EXPECT_EQ(review[0].label, "Орфография");
     for (const auto& e : review) EXPECT_TRUE(e.hint.starts_with("Рецензирование")) << e.label;
     EXPECT_TRUE(palette::results(a, "щщщщщщ").empty());
+    // A query of a mebibyte ranks like any other that matches nothing.
+    std::string huge;
+    while (huge.size() < (1u << 20)) huge += "вставить ";
+    EXPECT_TRUE(palette::results(a, huge).empty());
     // Sheets join under their names.
     const auto sheets = palette::results(a, "лист «" + a.book.sheet_name(0));
     ASSERT_FALSE(sheets.empty());
