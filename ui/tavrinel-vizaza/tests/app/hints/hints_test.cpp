@@ -57,6 +57,22 @@ TEST(Hints, MatchesFollowTheCatalogue) {
     EXPECT_LE(parts.head.size(), 4096u);
 }
 
+// The longest text a cell holds: a prefix, when there is one, ends at the
+// caret. Each call parses the whole text, so every place of the last
+// thousand characters and a stride over the rest keep this to seconds.
+TEST(Hints, PrefixAtEveryCaretOfTheLongestText) {
+    constexpr std::size_t UNIT_CHARS = 11;  // "СУ(A1;ЕС+_x"
+    std::string text = "=";
+    std::size_t chars = 1;
+    for (; chars + UNIT_CHARS <= 32767; chars += UNIT_CHARS) text += "СУ(A1;ЕС+_x";
+    for (std::size_t caret = 0; caret <= chars + 1; caret += caret + 1000 < chars ? 97 : 1) {
+        const auto p = hints::prefix_at(text, caret);
+        if (!p) continue;
+        ASSERT_LE(p->start, caret);
+        ASSERT_FALSE(p->text.empty());
+    }
+}
+
 TEST(Hints, SignatureParts) {
     struct Case {
         const char* signature;
