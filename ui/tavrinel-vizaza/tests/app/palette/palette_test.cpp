@@ -122,6 +122,34 @@ TEST(PaletteResults, FunctionsFollowTheCommands) {
     }
 }
 
+// A sheet entry moves only to another visible sheet that still exists.
+TEST(PaletteResults, SheetEntries) {
+    struct Case {
+        const char* what;
+        std::uint32_t sheet;
+        std::uint32_t active;
+        bool moved;
+    } cases[] = {
+        {"another sheet", 1, 1, true},
+        {"the active sheet", 0, 0, false},
+        {"a sheet deleted since", 7, 0, false},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        ASSERT_TRUE(a.book.add_sheet("Второй"));
+        a.reload_vizaza();
+        a.cursor = {5, 3};
+        a.scroll = {120, 40};
+        a.command_search = App::CommandSearch{};
+        Requests requests;
+        palette::run_entry(a, {"Лист", "Перейти к листу", palette::GoToSheet{c.sheet}, "table"}, requests);
+        EXPECT_FALSE(a.command_search) << c.what;
+        EXPECT_EQ(a.active_sheet, c.active) << c.what;
+        EXPECT_EQ(a.scroll.first == 0 && a.scroll.second == 0, c.moved) << c.what;
+        EXPECT_EQ(a.cursor.row == 0 && a.cursor.col == 0, c.moved) << c.what;
+    }
+}
+
 // Each entry once by label and command; the duplicates of the ribbon drop out.
 TEST(PaletteResults, EntriesAreUnique) {
     App a = frame_app();
