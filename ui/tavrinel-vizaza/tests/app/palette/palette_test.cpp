@@ -122,6 +122,25 @@ TEST(PaletteResults, FunctionsFollowTheCommands) {
     }
 }
 
+// A function entry starts a formula with its name, or goes into the one
+// being typed.
+TEST(PaletteResults, FunctionEntryStartsOrExtendsAFormula) {
+    App a = blank_app();
+    const auto found = palette::results(a, "суммесли");
+    ASSERT_FALSE(found.empty());
+    ASSERT_EQ(found[0].label, "СУММЕСЛИ");
+    Requests requests;
+    a.command_search = App::CommandSearch{};
+    palette::run_entry(a, found[0], requests);
+    EXPECT_FALSE(a.command_search);
+    ASSERT_TRUE(a.cell_editor);
+    EXPECT_EQ(a.cell_editor->text, "=СУММЕСЛИ(");
+    EXPECT_EQ(a.recent_functions.front(), "СУММЕСЛИ");
+    palette::run_entry(a, found[0], requests);
+    ASSERT_TRUE(a.cell_editor);
+    EXPECT_EQ(a.cell_editor->text, "=СУММЕСЛИ(СУММЕСЛИ(");
+}
+
 // A sheet entry moves only to another visible sheet that still exists.
 TEST(PaletteResults, SheetEntries) {
     struct Case {
