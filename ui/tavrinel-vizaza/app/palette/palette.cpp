@@ -5,8 +5,8 @@
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/app/menu_rows.h"
 #include "tavrinel-vizaza/app/ribbon/table.h"
-#include "tavrinel-vizaza/app/styling/popup_menus.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 
 namespace tavrinel_vizaza::app::cmd_palette {
@@ -95,7 +95,7 @@ const std::vector<Entry>& command_entries() {
             // A pop-up joins with the rows of its menu; the others add nothing.
             if (const auto* opens = std::get_if<cmd::RibbonMenu>(&p.command)) {
                 const std::string button = without_arrow(p.arrow ? item.label : p.label);
-                for (const format::MenuItem& row : format::menu_rows(opens->menu.kind))
+                for (const MenuRow& row : menu_rows(opens->menu.kind))
                     add(std::string(row.label), hint + " › " + button, row.icon, row.command);
                 continue;
             }

@@ -1,8 +1,7 @@
 #pragma once
-// What every ribbon pop-up holds and where it sits: the rows of the static
-// menus, the colour grids' colours, the borders, font sizes and font names,
-// each pop-up's size and its placement and outside-press rule. The ribbon,
-// the pop-ups and the command palette read these same tables.
+// What the ribbon pop-ups hold beside the static menus' rows (app/menu_rows.h)
+// and where they sit: the colour grids' colours, the borders, font sizes and
+// font names, each pop-up's size and its placement and outside-press rule.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,20 +9,9 @@
 #include <span>
 #include <string_view>
 
-#include "tavrinel-vizaza/app/cmd.h"
 #include "tavrinel-vizaza/app/styling/popup.h"
 
 namespace tavrinel_vizaza::app::format {
-
-// One row of a static menu: label, icon name (empty: none) and its command.
-struct MenuItem {
-    std::string_view label;
-    std::string_view icon;
-    Cmd command;
-};
-
-// The rows of a static menu; empty for a kind drawn otherwise.
-std::span<const MenuItem> menu_rows(MenuKind kind);
 
 struct PopupRect {
     float x = 0, y = 0, width = 0, height = 0;
