@@ -2,9 +2,9 @@
 // commands and menu rows, every catalogue function and 200 sheets, for
 // queries a person types letter by letter.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "app_fixture.h"
 #include "median.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/palette/palette.h"
@@ -20,12 +20,7 @@ constexpr int SHEETS = 200;
 }  // namespace
 
 int main() {
-    auto made = app::App::make();
-    if (!made) {
-        std::fprintf(stderr, "%s\n", made.error().c_str());
-        return 1;
-    }
-    app::App a = std::move(*made);
+    app::App a = bench::make_app();
     for (int i = 1; i < SHEETS; ++i)
         if (!a.book.add_sheet("Лист" + std::to_string(i + 1))) return 1;
     a.reload_vizaza();

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../tavrinel-ui/bench_fonts.h"
+#include "app_fixture.h"
 #include "median.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-vizaza/app/frame.h"
@@ -50,13 +50,9 @@ struct Window {
 }  // namespace
 
 int main() {
-    auto made = app::App::make();
-    if (!made) {
-        std::fprintf(stderr, "%s\n", made.error().c_str());
-        return 1;
-    }
-    made->recent_colors = {0x123456, 0x654321, 0xABCDEF};
-    Window win(std::move(*made));
+    app::App made = bench::make_app();
+    made.recent_colors = {0x123456, 0x654321, 0xABCDEF};
+    Window win(std::move(made));
     double slowest = 0;
     std::string slowest_name;
     for (std::uint8_t k = 0; k < format::MENU_KINDS; ++k) {
