@@ -217,6 +217,8 @@ void popup_frame(App& app, Pass& pass) {
     if (!app.ribbon_popup || !drawn_here(app.ribbon_popup->kind)) return;
     const Menu menu = *app.ribbon_popup;
     auto& ia = pass.ui.interaction;
+    // A dialog opened by a key while the pop-up was open takes its place.
+    if (app.modal_open()) return close(app, pass);
     if (ia.take_key([](const auto& k) { return k.key == key::Escape; })) return close(app, pass);
     // An opener kept from another pop-up says nothing of where this one goes.
     const App::PopupOpener* opener = app.popup_opener && app.popup_opener->menu == menu ? &*app.popup_opener : nullptr;

@@ -222,6 +222,18 @@ TEST(PopupFrame, EscapeClosesIt) {
     EXPECT_TRUE(menu_items(w).empty());
 }
 
+TEST(PopupFrame, ADialogOpenedMeanwhileClosesIt) {
+    for (const Cmd& opens : {Cmd(cmd::OpenColorDialog{0}), Cmd(cmd::CustomLists{}), Cmd(cmd::GoTo{})}) {
+        Window w = opened(MenuKind::MergeMenu);
+        app::Requests req;
+        w.app.run(opens, req);
+        ASSERT_TRUE(w.app.modal_open()) << opens.name();
+        w.frame();
+        EXPECT_FALSE(w.app.ribbon_popup) << opens.name();
+        EXPECT_TRUE(menu_items(w).empty()) << opens.name();
+    }
+}
+
 TEST(PopupFrame, GalleriesAreLeftToTheirOwnCode) {
     for (const MenuKind kind : {MenuKind::ConditionalFormat, MenuKind::TableStyles, MenuKind::CellStyles,
                                 MenuKind::FunctionLibrary, MenuKind::AutoFilter}) {
