@@ -866,6 +866,13 @@ struct App {
         Box rect;
     };
     std::vector<RibbonTarget> ribbon_targets;
+    // The control that opened `ribbon_popup`: the pop-up sits under it, and
+    // it stays above the pop-up's hit area so a press on it toggles.
+    struct PopupOpener {
+        format::Menu menu;
+        RibbonTarget control;
+    };
+    std::optional<PopupOpener> popup_opener;
     std::optional<tavrinel_ui::ui::Id> keytip_click;
     std::optional<Cmd> last_run;  // the last command `run` took, for the ribbon's rows
     // Function hints (app/hints/): the prefix the list was built for, the one

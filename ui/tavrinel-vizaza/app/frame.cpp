@@ -29,6 +29,7 @@
 #include "tavrinel-vizaza/app/rules/rule_frames.h"
 #include "tavrinel-vizaza/app/side_panels/side_panels.h"
 #include "tavrinel-vizaza/app/status/status_bar.h"
+#include "tavrinel-vizaza/app/styling/popup_frame.h"
 #include "tavrinel-vizaza/app/tabs/tab_bar.h"
 #include "tavrinel-vizaza/app/title/title_bar.h"
 
@@ -149,7 +150,11 @@ std::vector<Region> regions() {
         region(10, "popped-out ribbon, sheet tab bar", "sheet tabs", tab_bar::frame),
         region(11, "status bar", "status bar", status_bar::frame),
         region(12, "title bar", "title bar", title_bar::frame),
-        region(13, "ribbon group pop-up", "ribbon", ribbon::overlays),
+        region(13, "ribbon group pop-up", "ribbon",
+               [](App& app, Pass& pass) {
+                   ribbon::overlays(app, pass);
+                   format::popup_frame(app, pass);
+               }),
         region(14, "formula hints, context menu, format dialogs", "dialogs",
                [](App& app, Pass& pass) {
                    hints::frame(app, pass);

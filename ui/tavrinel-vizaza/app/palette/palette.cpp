@@ -5,8 +5,9 @@
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/app/menu_rows.h"
 #include "tavrinel-vizaza/app/ribbon/table.h"
-#include "tavrinel-vizaza/app/undo_list.h"
+#include "tavrinel-vizaza/bridge/functions.h"
 
 namespace tavrinel_vizaza::app::cmd_palette {
 
@@ -65,27 +66,41 @@ const std::vector<Further>& further() {
     return list;
 }
 
+// A ribbon label loses its drop-down mark; an ellipsis stays, as the menus
+// show it.
+std::string without_arrow(std::string_view label) {
+    constexpr std::string_view ARROW = " ▾";
+    while (label.ends_with(ARROW)) label.remove_suffix(ARROW.size());
+    return std::string(label);
+}
+
 // The command entries do not change while the program runs.
 const std::vector<Entry>& command_entries() {
     static const std::vector<Entry> list = [] {
         std::vector<Entry> out;
         const auto add = [&](std::string label, std::string hint, std::string_view icon, const Cmd& command) {
-            label = label_name(label);
             for (const Entry& e : out)
                 if (e.label == label && Cmd::eq(std::get<Cmd>(e.action), command)) return;
             out.push_back({std::move(label), std::move(hint), command, icon});
         };
         const auto& tabs = ribbon::tabs();
         for (const ribbon::Place& p : ribbon::places()) {
-            // Pop-ups join with their rows; the fixed groups come below.
-            if (std::holds_alternative<cmd::RibbonMenu>(p.command) || p.arrow) continue;
+            // The fixed groups come below, with the further commands.
             const auto& item = tabs[p.tab].groups[p.group].items[p.item];
             if (item.kind != ribbon::Kind::Large && item.kind != ribbon::Kind::Column &&
-                item.kind != ribbon::Kind::Split)
+                item.kind != ribbon::Kind::Split && item.kind != ribbon::Kind::Menu)
                 continue;
-            add(std::string(p.label),
-                std::string(tabs[p.tab].name) + " › " + std::string(tabs[p.tab].groups[p.group].label), p.icon,
-                p.command);
+            const std::string hint =
+                std::string(tabs[p.tab].name) + " › " + std::string(tabs[p.tab].groups[p.group].label);
+            // A pop-up joins with the rows of its menu; the others add nothing.
+            if (const auto* opens = std::get_if<cmd::RibbonMenu>(&p.command)) {
+                const std::string button = without_arrow(p.arrow ? item.label : p.label);
+                for (const MenuRow& row : menu_rows(opens->menu.kind))
+                    add(std::string(row.label), hint + " › " + button, row.icon, row.command);
+                continue;
+            }
+            if (p.arrow) continue;
+            add(without_arrow(p.label), hint, p.icon, p.command);
         }
         for (const Further& f : further()) add(std::string(f.label), std::string(f.hint), f.icon, f.command);
         return out;
@@ -95,18 +110,24 @@ const std::vector<Entry>& command_entries() {
 
 }  // namespace
 
-std::uint32_t score(std::string_view text, std::string_view query) {
-    const std::u32string t = lowered(text);
+namespace {
+
+// The query lower-cased, without the spaces around it.
+std::u32string query_key(std::string_view query) {
     std::u32string q = lowered(query);
     while (!q.empty() && is_space(q.back())) q.pop_back();
     std::size_t start = 0;
     while (start < q.size() && is_space(q[start])) ++start;
-    if (start == q.size()) return 1;
+    return q.substr(start);
+}
+
+// A lower-cased text against a non-empty query key.
+std::uint32_t score_key(std::u32string_view t, std::u32string_view q) {
     std::uint32_t total = 0;
     std::size_t p = 0;
     std::optional<std::size_t> previous;
-    for (std::size_t i = start; i < q.size(); ++i) {
-        const std::size_t g = t.find(q[i], p);
+    for (const char32_t c : q) {
+        const std::size_t g = t.find(c, p);
         if (g == std::u32string::npos) return 0;
         const char32_t before = g > 0 ? t[g - 1] : U' ';
         if (g == 0 || before == U' ' || before == U'(' || before == U'«' || before == U'›')
@@ -119,25 +140,99 @@ std::uint32_t score(std::string_view text, std::string_view query) {
     return total;
 }
 
-std::vector<Entry> entries(const App& app) {
-    std::vector<Entry> out = command_entries();
+// An entry's label and its hint with the label, lower-cased once.
+struct Keys {
+    std::u32string label, full;
+};
+Keys keys_of(const Entry& e) {
+    return {lowered(e.label), lowered(e.hint + " " + e.label)};
+}
+
+std::uint32_t rank(const Keys& k, std::u32string_view q) {
+    if (q.empty()) return 1;
+    const std::uint32_t s1 = score_key(k.label, q), s2 = score_key(k.full, q);
+    return std::max(s1, s2 > 0 ? s2 - 1 : 0);
+}
+
+}  // namespace
+
+std::uint32_t score(std::string_view text, std::string_view query) {
+    const std::u32string q = query_key(query);
+    return q.empty() ? 1 : score_key(lowered(text), q);
+}
+
+namespace {
+
+// The catalogue does not change while the program runs either.
+const std::vector<Entry>& function_entries() {
+    static const std::vector<Entry> list = [] {
+        std::vector<Entry> out;
+        const auto catalog = book::function_catalog("ru-RU");
+        // The command names a function by its place in the catalogue.
+        const std::size_t n = std::min<std::size_t>(catalog.size(), UINT16_MAX + 1);
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back({catalog[i].name, "Функция · " + catalog[i].category,
+                           Cmd{cmd::InsertFunctionAt{static_cast<std::uint16_t>(i)}}, "assist"});
+        return out;
+    }();
+    return list;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Entry> sheet_entries(const App& app) {
+    std::vector<Entry> out;
     for (const std::uint32_t sheet : app.visible_vizaza())
         out.push_back({"Лист «" + app.book.sheet_name(sheet) + "»", "Перейти к листу", GoToSheet{sheet}, "table"});
     return out;
 }
 
+// The commands' and functions' keys, lowered once for every keystroke after.
+const std::vector<Keys>& fixed_keys() {
+    static const std::vector<Keys> keys = [] {
+        std::vector<Keys> out;
+        for (const Entry& e : command_entries()) out.push_back(keys_of(e));
+        for (const Entry& e : function_entries()) out.push_back(keys_of(e));
+        return out;
+    }();
+    return keys;
+}
+
+}  // namespace
+
+std::vector<Entry> entries(const App& app) {
+    std::vector<Entry> out = command_entries();
+    const auto& functions = function_entries();
+    out.insert(out.end(), functions.begin(), functions.end());
+    const auto sheets = sheet_entries(app);
+    out.insert(out.end(), sheets.begin(), sheets.end());
+    return out;
+}
+
 std::vector<Entry> results(const App& app, std::string_view query) {
-    std::vector<Entry> all = entries(app);
+    const auto& commands = command_entries();
+    const auto& functions = function_entries();
+    const auto& keys = fixed_keys();
+    std::vector<Entry> sheets = sheet_entries(app);
+    const std::u32string q = query_key(query);
     std::vector<std::pair<std::size_t, std::uint32_t>> ranked;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const std::uint32_t s1 = score(all[i].label, query);
-        const std::uint32_t s2 = score(all[i].hint + " " + all[i].label, query);
-        const std::uint32_t s = std::max(s1, s2 > 0 ? s2 - 1 : 0);
-        if (s > 0) ranked.emplace_back(i, s);
-    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (const std::uint32_t s = rank(keys[i], q); s > 0) ranked.emplace_back(i, s);
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        if (const std::uint32_t s = rank(keys_of(sheets[i]), q); s > 0) ranked.emplace_back(keys.size() + i, s);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     std::vector<Entry> out;
-    for (std::size_t i = 0; i < ranked.size() && i < MAX_RESULTS; ++i) out.push_back(std::move(all[ranked[i].first]));
+    for (std::size_t r = 0; r < ranked.size() && r < MAX_RESULTS; ++r) {
+        const std::size_t i = ranked[r].first;
+        if (i < commands.size())
+            out.push_back(commands[i]);
+        else if (i < keys.size())
+            out.push_back(functions[i - commands.size()]);
+        else
+            out.push_back(std::move(sheets[i - keys.size()]));
+    }
     return out;
 }
 

@@ -51,10 +51,15 @@ struct Drawer {
         return m && app.ribbon_popup && *app.ribbon_popup == m->menu;
     }
 
-    // A pop-up opener shows its pop-up, or closes it when it is open.
-    void press(const Cmd& command) {
+    // A pop-up opener shows its pop-up, or closes it when it is open; the
+    // pop-up is placed under the control that opened it.
+    void press(const Cmd& command, Id id, const std::string& name, const Rect& r) {
         if (const auto* m = std::get_if<cmd::RibbonMenu>(&command)) {
             format::open_or_close(app.ribbon_popup, m->menu);
+            if (app.ribbon_popup)
+                app.popup_opener = App::PopupOpener{m->menu, {id, name, {r.x, r.y, r.w, r.h}}};
+            else
+                app.popup_opener.reset();
         }
         app.run(command, pass.requests);
     }
@@ -89,9 +94,9 @@ struct Drawer {
             target(arrow, arrow_name, part);
             if (a.hovered || s.hit.hovered)
                 ui.painter.fill_rect({x + 4, top + 35.2f, s.width - 8, 1}, ui.color(colour::border));
-            if (a.clicked) press(cmd::RibbonMenu{current_menu});
+            if (a.clicked) press(cmd::RibbonMenu{current_menu}, arrow, arrow_name, part);
         }
-        if (s.hit.clicked) press(item.command);
+        if (s.hit.clicked) press(item.command, id, name, r);
         return x + s.width + 4;
     }
 
@@ -114,7 +119,7 @@ struct Drawer {
             if (std::holds_alternative<cmd::FormatPainter>(c.command) && s.hit.double_clicked)
                 painter_double_click();
             else if (s.hit.clicked)
-                press(c.command);
+                press(c.command, bid, name, {x, y, s.width, 22});
         }
         return x + widest + 4;
     }
@@ -209,7 +214,7 @@ struct Drawer {
             }
             ui.interaction.name(id, name);
             target(id, name, r);
-            if (h.clicked) press(c.command);
+            if (h.clicked) press(c.command, id, name, r);
         }
         return right + 4;
     }

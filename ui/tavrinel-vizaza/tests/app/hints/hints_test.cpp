@@ -20,6 +20,10 @@ TEST(Hints, PrefixAtTheCaret) {
         {"=A1+ЕСЛ", 7, std::pair<std::size_t, std::string>{4, "ЕСЛ"}},
         {"СУ", 2, std::nullopt},
         {"=12", 3, std::nullopt},
+        {"=сУ", 3, std::pair<std::size_t, std::string>{1, "сУ"}},
+        {"=_СУ", 4, std::nullopt},
+        {"=1СУ", 4, std::nullopt},
+        {"=СУММ(1;ЕС", 10, std::pair<std::size_t, std::string>{8, "ЕС"}},
         {"=", 1, std::nullopt},
         {"", 0, std::nullopt},
     };
@@ -53,6 +57,22 @@ TEST(Hints, MatchesFollowTheCatalogue) {
     EXPECT_LE(parts.head.size(), 4096u);
 }
 
+// The longest text a cell holds: a prefix, when there is one, ends at the
+// caret. Each call parses the whole text, so every place of the last
+// thousand characters and a stride over the rest keep this to seconds.
+TEST(Hints, PrefixAtEveryCaretOfTheLongestText) {
+    constexpr std::size_t UNIT_CHARS = 11;  // "СУ(A1;ЕС+_x"
+    std::string text = "=";
+    std::size_t chars = 1;
+    for (; chars + UNIT_CHARS <= 32767; chars += UNIT_CHARS) text += "СУ(A1;ЕС+_x";
+    for (std::size_t caret = 0; caret <= chars + 1; caret += caret + 1000 < chars ? 97 : 1) {
+        const auto p = hints::prefix_at(text, caret);
+        if (!p) continue;
+        ASSERT_LE(p->start, caret);
+        ASSERT_FALSE(p->text.empty());
+    }
+}
+
 TEST(Hints, SignatureParts) {
     struct Case {
         const char* signature;
@@ -84,6 +104,32 @@ TEST(Hints, ListStaysInsideTheWindow) {
     EXPECT_EQ(hints::left_edge(-20, 300, 1200), 4);
     EXPECT_EQ(hints::left_edge(100, 300, 1200), 100);
     EXPECT_EQ(hints::left_edge(100, 300, 200), 4);
+}
+
+// The split loses only the spaces around the separators.
+TEST(Hints, EverySignatureJoinsBack) {
+    const auto& catalog = hints::catalog();
+    ASSERT_FALSE(catalog.empty());
+    for (const auto& f : catalog) {
+        const auto p = hints::signature_parts(f.syntax);
+        std::string joined = p.head;
+        for (std::size_t i = 0; i < p.args.size(); ++i) joined += (i ? "; " : "") + p.args[i];
+        joined += p.tail;
+        EXPECT_EQ(joined, f.syntax) << f.name;
+        EXPECT_TRUE(p.head.starts_with(f.name)) << f.name;
+        EXPECT_EQ(p.tail, ")") << f.name;
+    }
+}
+
+TEST(Hints, RecentFunctionsStayUniqueAndFew) {
+    auto a = frame_app();
+    a.recent_functions.clear();
+    for (const char* name : {"СУММ", "ЕСЛИ", "СУММ", "МАКС", "МИН", "СРЗНАЧ", "СЧЁТ", "ДАТА", "ПИ", "КОРЕНЬ", "ЛЕВСИМВ",
+                             "ПРАВСИМВ", "ЕСЛИ"})
+        a.remember_function(name);
+    const std::vector<std::string> want = {"ЕСЛИ", "ПРАВСИМВ", "ЛЕВСИМВ", "КОРЕНЬ", "ПИ",
+                                           "ДАТА", "СЧЁТ",     "СРЗНАЧ",  "МИН",    "МАКС"};
+    EXPECT_EQ(a.recent_functions, want);
 }
 
 std::vector<std::string> listed(const Window& w) {
@@ -134,6 +180,23 @@ TEST(HintsFrame, ListKeys) {
     ASSERT_TRUE(w.app.cell_editor);
     EXPECT_TRUE(w.app.cell_editor->text.ends_with("("));
     EXPECT_EQ(w.app.recent_functions.front() + "(", w.app.cell_editor->text.substr(1));
+}
+
+// Accepting a name in the middle of a formula keeps what follows the caret.
+TEST(HintsFrame, AcceptMidText) {
+    Window w = typing("=СУ");
+    ASSERT_TRUE(w.app.cell_editor);
+    w.app.cell_editor->text = "=СУ+A1";
+    w.app.cell_editor->caret = 3;
+    hints::accept(w.app, "СУММ");
+    EXPECT_EQ(w.app.cell_editor->text, "=СУММ(+A1");
+    EXPECT_EQ(w.app.cell_editor->caret, 6u);
+    EXPECT_EQ(w.app.recent_functions.front(), "СУММ");
+}
+
+TEST(HintsFrame, NoHintsWithoutEquals) {
+    Window w = typing("СУ");
+    EXPECT_TRUE(listed(w).empty());
 }
 
 TEST(HintsFrame, SignatureTooltip) {

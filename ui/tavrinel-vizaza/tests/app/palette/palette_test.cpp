@@ -4,6 +4,7 @@
 
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/palette/palette.h"
+#include "tavrinel-vizaza/bridge/functions.h"
 
 namespace {
 
@@ -46,10 +47,126 @@ TEST(PaletteResults, Ranking) {
     EXPECT_EQ(review[0].label, "Орфография");
     for (const auto& e : review) EXPECT_TRUE(e.hint.starts_with("Рецензирование")) << e.label;
     EXPECT_TRUE(palette::results(a, "щщщщщщ").empty());
+    // A query of a mebibyte ranks like any other that matches nothing.
+    std::string huge;
+    while (huge.size() < (1u << 20)) huge += "вставить ";
+    EXPECT_TRUE(palette::results(a, huge).empty());
     // Sheets join under their names.
     const auto sheets = palette::results(a, "лист «" + a.book.sheet_name(0));
     ASSERT_FALSE(sheets.empty());
     EXPECT_TRUE(std::holds_alternative<palette::GoToSheet>(sheets[0].action));
+}
+
+TEST(PaletteResults, MenuRowsJoinTheirButtons) {
+    App a = frame_app();
+    std::vector<std::string> first;
+    for (const auto& e : palette::results(a, "")) first.push_back(e.label);
+    const std::vector<std::string> want_first = {"Вставить",
+                                                 "Формулы",
+                                                 "Значения",
+                                                 "Форматирование",
+                                                 "Транспонировать",
+                                                 "Вставить связь",
+                                                 "Специальная вставка…",
+                                                 "Буфер обмена",
+                                                 "Вырезать",
+                                                 "Копировать",
+                                                 "Формат по образцу",
+                                                 "Вставить ячейки…"};
+    EXPECT_EQ(first, want_first);
+    std::vector<std::string> vst;
+    for (const auto& e : palette::results(a, "вст")) vst.push_back(e.label);
+    ASSERT_GE(vst.size(), 5u);
+    const std::vector<std::string> want_vst = {"Закрепить верхнюю строку", "Вставить", "Вставить связь",
+                                               "Специальная вставка…", "Вставить ячейки…"};
+    EXPECT_EQ(std::vector(vst.begin(), vst.begin() + 5), want_vst);
+    struct Case {
+        const char* label;
+        const char* hint;
+    } cases[] = {
+        {"Формулы", "Главная › Буфер обмена › Вставить"},
+        {"Вставить ячейки…", "Главная › Ячейки › Вставить"},
+        {"Сумма", "Главная › Редактирование › Автосумма"},
+        {"Мгновенное заполнение", "Главная › Редактирование › Заполнить"},
+        {"Формат ячеек…", "Главная › Ячейки › Формат"},
+    };
+    const auto all = palette::entries(a);
+    for (const Case& c : cases) {
+        std::vector<std::string> hints;
+        for (const auto& e : all)
+            if (e.label == c.label && std::holds_alternative<Cmd>(e.action) &&
+                !std::holds_alternative<cmd::InsertFunctionAt>(std::get<Cmd>(e.action)))
+                hints.push_back(e.hint);
+        ASSERT_FALSE(hints.empty()) << c.label;
+        EXPECT_EQ(hints[0], c.hint) << c.label;
+    }
+    for (const auto& e : palette::results(a, "рецензирование"))
+        EXPECT_EQ(palette::score(e.hint + " " + e.label, "рецензирование") - 1, 28u) << e.label;
+}
+
+TEST(PaletteResults, FunctionsFollowTheCommands) {
+    App a = frame_app();
+    const auto all = palette::entries(a);
+    const auto& catalog = book::function_catalog("ru-RU");
+    std::size_t commands = 0;
+    while (commands < all.size() && !std::holds_alternative<palette::GoToSheet>(all[commands].action) &&
+           !std::holds_alternative<cmd::InsertFunctionAt>(std::get<Cmd>(all[commands].action)))
+        ++commands;
+    EXPECT_EQ(commands, 184u);
+    ASSERT_GE(all.size(), commands + catalog.size());
+    for (std::size_t i = 0; i < catalog.size(); ++i) {
+        const auto& e = all[commands + i];
+        EXPECT_EQ(e.label, catalog[i].name);
+        EXPECT_EQ(e.hint, "Функция · " + catalog[i].category);
+        EXPECT_TRUE(Cmd::eq(std::get<Cmd>(e.action), cmd::InsertFunctionAt{static_cast<std::uint16_t>(i)}));
+    }
+}
+
+// A function entry starts a formula with its name, or goes into the one
+// being typed.
+TEST(PaletteResults, FunctionEntryStartsOrExtendsAFormula) {
+    App a = blank_app();
+    const auto found = palette::results(a, "суммесли");
+    ASSERT_FALSE(found.empty());
+    ASSERT_EQ(found[0].label, "СУММЕСЛИ");
+    Requests requests;
+    a.command_search = App::CommandSearch{};
+    palette::run_entry(a, found[0], requests);
+    EXPECT_FALSE(a.command_search);
+    ASSERT_TRUE(a.cell_editor);
+    EXPECT_EQ(a.cell_editor->text, "=СУММЕСЛИ(");
+    EXPECT_EQ(a.recent_functions.front(), "СУММЕСЛИ");
+    palette::run_entry(a, found[0], requests);
+    ASSERT_TRUE(a.cell_editor);
+    EXPECT_EQ(a.cell_editor->text, "=СУММЕСЛИ(СУММЕСЛИ(");
+}
+
+// A sheet entry moves only to another visible sheet that still exists.
+TEST(PaletteResults, SheetEntries) {
+    struct Case {
+        const char* what;
+        std::uint32_t sheet;
+        std::uint32_t active;
+        bool moved;
+    } cases[] = {
+        {"another sheet", 1, 1, true},
+        {"the active sheet", 0, 0, false},
+        {"a sheet deleted since", 7, 0, false},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        ASSERT_TRUE(a.book.add_sheet("Второй"));
+        a.reload_vizaza();
+        a.cursor = {5, 3};
+        a.scroll = {120, 40};
+        a.command_search = App::CommandSearch{};
+        Requests requests;
+        palette::run_entry(a, {"Лист", "Перейти к листу", palette::GoToSheet{c.sheet}, "table"}, requests);
+        EXPECT_FALSE(a.command_search) << c.what;
+        EXPECT_EQ(a.active_sheet, c.active) << c.what;
+        EXPECT_EQ(a.scroll.first == 0 && a.scroll.second == 0, c.moved) << c.what;
+        EXPECT_EQ(a.cursor.row == 0 && a.cursor.col == 0, c.moved) << c.what;
+    }
 }
 
 // Each entry once by label and command; the duplicates of the ribbon drop out.
@@ -154,7 +271,7 @@ TEST(PaletteFrame, CardWidth) {
 
 TEST(PaletteFrame, EnterRunsAndAnOutsideClickDoesNot) {
     Window w = open_palette();
-    w.type("100 %");
+    w.type("вид100");
     w.frame();
     w.app.zoom = 2;
     w.key(key::Enter);
@@ -163,7 +280,7 @@ TEST(PaletteFrame, EnterRunsAndAnOutsideClickDoesNot) {
     EXPECT_EQ(w.app.zoom, 1.0f);
 
     Window o = open_palette();
-    o.type("100 %");
+    o.type("вид100");
     o.frame();
     o.app.zoom = 2;
     const std::uint64_t before = o.app.command_count;
@@ -176,7 +293,7 @@ TEST(PaletteFrame, EnterRunsAndAnOutsideClickDoesNot) {
 
 TEST(PaletteFrame, ClickOnARowRunsIt) {
     Window w = open_palette();
-    w.type("100 %");
+    w.type("вид100");
     w.frame();
     w.frame();
     w.app.zoom = 2;
