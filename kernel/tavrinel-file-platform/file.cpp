@@ -36,4 +36,11 @@ void File::close() {
     name_.clear();
 }
 
+int File::release() {
+    if (dir_fd_ >= 0) ::close(dir_fd_);
+    dir_fd_ = -1;
+    name_.clear();
+    return std::exchange(fd_, -1);
+}
+
 }  // namespace tavrinel_file_platform

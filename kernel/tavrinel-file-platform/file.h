@@ -25,6 +25,8 @@ class File {
     const std::string& name() const { return name_; }
     void set_origin(int dir_fd, std::string name);
     void close();
+    // Gives the descriptor to the caller, who closes it from now on.
+    int release();
 
   private:
     int fd_ = -1;

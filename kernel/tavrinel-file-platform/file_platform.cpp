@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "tavrinel-base/try.h"
+#include "tavrinel-file-platform/file.h"
 #include "tavrinel-file-platform/messages.h"
 #include "tavrinel-file-platform/streams.h"
 
@@ -44,14 +45,6 @@ std::string little_endian(std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
     return out;
 }
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    int release() { return std::exchange(fd, -1); }
-};
 
 std::expected<void, IoError> carry_attributes(const File& replacement, std::uint32_t old_attributes,
                                               std::optional<std::int64_t> creation) {
@@ -100,9 +93,9 @@ std::expected<std::uint32_t, IoError> target_attributes(const std::string& path)
 }
 
 std::expected<std::string, IoError> final_path(const std::string& path) {
-    Fd handle{open(path.c_str(), O_PATH | O_CLOEXEC)};
-    if (handle.fd < 0) return fail_errno();
-    std::string link = "/proc/self/fd/" + std::to_string(handle.fd);
+    tavrinel_file_platform::File handle{open(path.c_str(), O_PATH | O_CLOEXEC)};
+    if (handle.fd() < 0) return fail_errno();
+    std::string link = "/proc/self/fd/" + std::to_string(handle.fd());
     for (std::size_t size = 256;; size *= 2) {
         if (size > MAX_FINAL_PATH) return fail_metadata();
         std::string buffer(size, '\0');
@@ -197,7 +190,7 @@ std::expected<std::vector<std::string>, IoError> list_directory(const std::strin
     std::vector<std::string> names;
     for (;;) {
         errno = 0;
-        dirent* entry = readdir(dir.get());
+        dirent* entry = readdir(dir.fd());
         if (!entry) {
             if (errno != 0) return fail_errno();
             return names;
@@ -227,9 +220,9 @@ std::expected<FileIdentity, IoError> path_identity(const std::string& path) {
 
 std::expected<File, IoError> create_pending(const std::string& path) {
     TAVRINEL_LET(parts, split_path(path));
-    Fd dir{open(parts.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0) return fail_errno();
-    int fd = openat(dir.fd, parts.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    tavrinel_file_platform::File dir{open(parts.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd() < 0) return fail_errno();
+    int fd = openat(dir.fd(), parts.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return fail_errno();
     File file(fd, dir.release(), parts.name);
     auto made = posix::make_owner_only(fd);
@@ -275,17 +268,17 @@ std::expected<void, IoError> preserve(const File& old_file, const File& replacem
 std::expected<void, IoError> commit_pending(File& pending, const std::string& target) {
     TAVRINEL_LET(parts, split_path(target));
     if (pending.dir_fd() < 0) return fail_metadata();
-    Fd dir{open(parts.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0) return fail_errno();
+    tavrinel_file_platform::File dir{open(parts.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd() < 0) return fail_errno();
     // The temporary name must still be this handle's file: Linux renames names, not handles.
     TAVRINEL_LET(named, posix::identity_at(pending.dir_fd(), pending.name()));
     TAVRINEL_LET(held, posix::identity(pending.fd()));
     if (!(named == held)) return fail_metadata();
-    if (renameat(pending.dir_fd(), pending.name().c_str(), dir.fd, parts.name.c_str()) != 0) return fail_errno();
+    if (renameat(pending.dir_fd(), pending.name().c_str(), dir.fd(), parts.name.c_str()) != 0) return fail_errno();
     pending.set_origin(-1, std::string());
     // Durability of the rename itself; the content was flushed before. The
     // replacement has happened whatever this reports.
-    fsync(dir.fd);
+    fsync(dir.fd());
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-core/id.h"
 #include "tavrinel-ffi/files/paths.h"
+#include "tavrinel-file-platform/file.h"
 
 namespace tavrinel_ffi::sheet_repair {
 
@@ -23,14 +24,6 @@ std::function<int(const char*, const char*)> link_hook;
 std::string sys_text(int err) {
     return std::strerror(err);
 }
-
-// Closes the descriptor whatever happens.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 int link_errno(const char* from, const char* to) {
     std::function<int(const char*, const char*)> h;
@@ -52,20 +45,19 @@ int publish(const Path& temp, const Path& name) {
 }
 
 std::expected<void, std::string> write_all(const Path& path, std::span<const std::uint8_t> bytes) {
-    Fd out{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644)};
-    if (out.fd < 0) return std::unexpected(sys_text(errno));
+    tavrinel_file_platform::File out{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644)};
+    if (out.fd() < 0) return std::unexpected(sys_text(errno));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(out.fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(out.fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(sys_text(errno));
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(out.fd) != 0) return std::unexpected(sys_text(errno));
-    const int fd = out.fd;
-    out.fd = -1;
+    if (::fsync(out.fd()) != 0) return std::unexpected(sys_text(errno));
+    const int fd = out.release();
     if (::close(fd) != 0) return std::unexpected(sys_text(errno));
     return {};
 }
@@ -102,9 +94,9 @@ std::expected<std::vector<std::uint8_t>, std::string> read(const Path& path) {
     if (::lstat(path.c_str(), &st) != 0) return std::unexpected(sys_text(errno));
     if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > MAX_SOURCE_BYTES)
         return std::unexpected(NOT_REGULAR_TEXT);
-    Fd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
-    if (in.fd < 0) return std::unexpected(sys_text(errno));
-    if (::fstat(in.fd, &st) != 0) return std::unexpected(sys_text(errno));
+    tavrinel_file_platform::File in{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
+    if (in.fd() < 0) return std::unexpected(sys_text(errno));
+    if (::fstat(in.fd(), &st) != 0) return std::unexpected(sys_text(errno));
     if (!S_ISREG(st.st_mode)) return std::unexpected(CHANGED_WHILE_OPENING_TEXT);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t done = 0;
@@ -115,7 +107,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read(const Path& path) {
             if (bytes.size() >= want) break;
             bytes.resize(std::min<std::size_t>(want, bytes.size() * 2));
         }
-        const ssize_t n = ::read(in.fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::read(in.fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(sys_text(errno));

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tavrinel-core/profile.h"
+#include "tavrinel-file-platform/file.h"
 
 namespace tavrinel_net::updater {
 
@@ -19,14 +20,6 @@ using Kind = UpdateError::Kind;
 std::error_code last_error() {
     return {errno, std::system_category()};
 }
-
-// Closes on every path out.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 std::vector<std::string_view> split_list(std::string_view text, char by) {
     std::vector<std::string_view> out;
@@ -160,21 +153,21 @@ std::optional<json::Value> read_state(const std::filesystem::path& folder, std::
 std::expected<void, UpdateError> atomic_write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::filesystem::path temporary = path;
     temporary.replace_extension("tmp");
-    Fd file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-    if (file.fd < 0) return std::unexpected(io("create state", last_error()));
+    tavrinel_file_platform::File file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    if (file.fd() < 0) return std::unexpected(io("create state", last_error()));
     for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::unexpected(io("write state", last_error()));
         if (n == 0) return std::unexpected(io("write state", std::make_error_code(std::errc::io_error)));
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(file.fd) != 0) return std::unexpected(io("write state", last_error()));
+    if (::fsync(file.fd()) != 0) return std::unexpected(io("write state", last_error()));
     if (::rename(temporary.c_str(), path.c_str()) != 0) return std::unexpected(io("rename state", last_error()));
     // The rename is on the disk only once the folder is.
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0 || ::fsync(dir.fd) != 0) return std::unexpected(io("rename state", last_error()));
+    tavrinel_file_platform::File dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd() < 0 || ::fsync(dir.fd()) != 0) return std::unexpected(io("rename state", last_error()));
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "tavrinel-file-platform/file.h"
 #include "tavrinel-ui/host/picture_file.h"
 
 namespace tavrinel_hub::demo {
@@ -20,23 +21,6 @@ namespace fs = std::filesystem;
 // Placeholders go out this many bytes at a time.
 constexpr std::size_t WRITE_CHUNK = 64 * 1024;
 
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    Fd& operator=(Fd&& o) noexcept {
-        std::swap(fd_, o.fd_);
-        return *this;
-    }
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 std::string fail(const fs::path& path, std::string_view why) {
     return tavrinel_ui::host::shown_path(path) + ": " + std::string(why);
 }
@@ -47,16 +31,17 @@ std::string fail_errno(const fs::path& path) {
 
 // A folder of ours under `parent`, made 0700 when missing; opened without
 // following a link, so nothing planted between the check and the use counts.
-std::expected<Fd, std::string> own_folder(int parent, const char* name, const fs::path& shown) {
+std::expected<tavrinel_file_platform::File, std::string> own_folder(int parent, const char* name,
+                                                                    const fs::path& shown) {
     if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) return std::unexpected(fail_errno(shown));
-    Fd fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) {
+    tavrinel_file_platform::File fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.fd() < 0) {
         if (errno == ELOOP || errno == ENOTDIR)
             return std::unexpected(fail(shown, tavrinel_ui::host::NOT_PLAIN_FILE_TEXT));
         return std::unexpected(fail_errno(shown));
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return std::unexpected(fail_errno(shown));
+    if (::fstat(fd.fd(), &st) != 0) return std::unexpected(fail_errno(shown));
     if (st.st_uid != ::geteuid() || (st.st_mode & 0077) != 0) return std::unexpected(fail(shown, NOT_OWN_TEXT));
     return fd;
 }
@@ -77,12 +62,13 @@ std::expected<void, std::string> placeholder(int folder, const DemoFile& file, c
     auto there = existing_plain(folder, file.name, shown);
     if (!there) return std::unexpected(there.error());
     if (*there) return {};
-    Fd fd(::openat(folder, file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd.get() < 0) return std::unexpected(fail_errno(shown));
+    tavrinel_file_platform::File fd(
+        ::openat(folder, file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.fd() < 0) return std::unexpected(fail_errno(shown));
     const std::string spaces(WRITE_CHUNK, ' ');
     for (std::size_t left = file.placeholder_bytes; left > 0;) {
         const std::size_t n = std::min(left, spaces.size());
-        const ssize_t put = ::write(fd.get(), spaces.data(), n);
+        const ssize_t put = ::write(fd.fd(), spaces.data(), n);
         if (put <= 0) {
             const std::string error = fail_errno(shown);
             ::unlinkat(folder, file.name, 0);
@@ -94,10 +80,10 @@ std::expected<void, std::string> placeholder(int folder, const DemoFile& file, c
 }
 
 bool begins_with_pk(int folder, const char* name) {
-    Fd fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return false;
+    tavrinel_file_platform::File fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.fd() < 0) return false;
     char head[2] = {};
-    return ::read(fd.get(), head, 2) == 2 && head[0] == 'P' && head[1] == 'K';
+    return ::read(fd.fd(), head, 2) == 2 && head[0] == 'P' && head[1] == 'K';
 }
 
 DocumentMakers makers;
@@ -120,12 +106,12 @@ std::int64_t pinned_time() {
 }
 
 std::expected<Demo, std::string> build(const fs::path& private_folder) {
-    Fd base(::open(private_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (base.get() < 0) return std::unexpected(fail_errno(private_folder));
+    tavrinel_file_platform::File base(::open(private_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (base.fd() < 0) return std::unexpected(fail_errno(private_folder));
     Demo demo;
     demo.root = private_folder / DEMO_FOLDER;
     demo.documents = demo.root / DOCUMENTS;
-    auto root = own_folder(base.get(), DEMO_FOLDER, demo.root);
+    auto root = own_folder(base.fd(), DEMO_FOLDER, demo.root);
     if (!root) return std::unexpected(root.error());
     auto docs = own_folder(root->get(), DOCUMENTS, demo.documents);
     if (!docs) return std::unexpected(docs.error());

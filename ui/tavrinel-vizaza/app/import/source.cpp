@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "tavrinel-file-platform/file.h"
 #include "tavrinel-vizaza/app/steps.h"
 
 namespace tavrinel_vizaza::app::import {
@@ -21,20 +22,6 @@ bool cancelled(const Cancel* cancel) {
     return cancel != nullptr && cancel->requested();
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 }  // namespace
 
 std::expected<std::string, std::string> read_source(const std::string& path, const Cancel* cancel) {
@@ -48,9 +35,9 @@ std::expected<std::string, std::string> read_source(const std::string& path, con
     if (cancelled(cancel)) return std::unexpected(std::string(IMPORT_CANCELLED_TEXT));
 
     // Without O_NONBLOCK a FIFO put in the file's place would block open().
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(system_text(errno));
-    if (::fstat(fd.get(), &st) != 0) return std::unexpected(system_text(errno));
+    const tavrinel_file_platform::File fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.fd() < 0) return std::unexpected(system_text(errno));
+    if (::fstat(fd.fd(), &st) != 0) return std::unexpected(system_text(errno));
     if (!S_ISREG(st.st_mode)) return std::unexpected(std::string(NOT_REGULAR_SOURCE_TEXT));
     if (static_cast<std::uint64_t>(st.st_size) > MAX_SOURCE_BYTES)
         return std::unexpected(std::string(SOURCE_LIMIT_TEXT));
@@ -61,7 +48,7 @@ std::expected<std::string, std::string> read_source(const std::string& path, con
         if (cancelled(cancel)) return std::unexpected(std::string(IMPORT_CANCELLED_TEXT));
         const std::size_t have = bytes.size();
         bytes.resize(have + READ_PIECE_BYTES);
-        const ssize_t got = ::read(fd.get(), bytes.data() + have, READ_PIECE_BYTES);
+        const ssize_t got = ::read(fd.fd(), bytes.data() + have, READ_PIECE_BYTES);
         if (got < 0) {
             bytes.resize(have);
             if (errno == EINTR) continue;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "tavrinel-core/settings_store.h"
+#include "tavrinel-file-platform/file.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -30,20 +31,6 @@ std::string system_text(int error) {
 LoadError refused(LoadError::Kind kind, std::string_view russian, std::string_view english, const fs::path& path) {
     return {kind, std::string(russian) + ": " + path.string() + " / " + std::string(english) + ": " + path.string()};
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -107,8 +94,8 @@ std::string list_label(const std::vector<std::string>& items) {
 std::expected<Lists, LoadError> read_lists(const fs::path& path) {
     using Kind = LoadError::Kind;
     // Without O_NONBLOCK a FIFO in the file's place would block the start.
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
+    const tavrinel_file_platform::File fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.fd() < 0) {
         if (errno == ENOENT) return Lists{};
         if (errno == ELOOP)
             return std::unexpected(
@@ -116,7 +103,7 @@ std::expected<Lists, LoadError> read_lists(const fs::path& path) {
         return std::unexpected(LoadError{Kind::Io, path.string() + ": " + system_text(errno)});
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
+    if (::fstat(fd.fd(), &st) != 0)
         return std::unexpected(LoadError{Kind::Io, path.string() + ": " + system_text(errno)});
     if (!S_ISREG(st.st_mode))
         return std::unexpected(
@@ -129,7 +116,7 @@ std::expected<Lists, LoadError> read_lists(const fs::path& path) {
     std::size_t have = 0;
     // One byte past the limit tells a file that grew after fstat.
     while (have < bytes.size()) {
-        const ssize_t got = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
+        const ssize_t got = ::read(fd.fd(), bytes.data() + have, bytes.size() - have);
         if (got < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(LoadError{Kind::Io, path.string() + ": " + system_text(errno)});

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "tavrinel-file-platform/file.h"
 #include "tavrinel-platform/support_info.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -99,13 +100,6 @@ std::string hex(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // "key" TAB value, the value without a further tab.
 std::optional<std::string_view> field(std::string_view line, std::string_view key) {
     if (line.size() <= key.size() || !line.starts_with(key) || line[key.size()] != '\t') return std::nullopt;
@@ -124,12 +118,12 @@ std::pair<PackagingClaim, std::optional<BuildClaim>> read_claim(const std::files
         return errno == ENOENT ? std::pair{PackagingClaim::Missing, std::optional<BuildClaim>{}} : invalid;
     if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(MAX_CLAIM_BYTES)) return invalid;
     // Non-blocking: a FIFO swapped in after the look must not hold the worker.
-    Fd f{::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return invalid;
+    tavrinel_file_platform::File f{::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (f.fd() < 0 || ::fstat(f.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return invalid;
     std::array<char, MAX_CLAIM_BYTES + 1> buffer{};
     std::size_t got = 0;
     while (got < buffer.size()) {
-        ssize_t n = ::read(f.fd, buffer.data() + got, buffer.size() - got);
+        ssize_t n = ::read(f.fd(), buffer.data() + got, buffer.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return invalid;
         if (n == 0) break;

@@ -10,6 +10,7 @@
 
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-file-platform/file.h"
 
 namespace tavrinel_hub::diagnostics {
 
@@ -30,13 +31,6 @@ constexpr const char* PRODUCT = "Quobrix Vav";
 constexpr const char* SYSTEM = "linux";
 constexpr const char* ARCHITECTURE = "x86_64";
 constexpr const char* SCOPE = "tavrinel-hub_diagnostics_worker";
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 Error system_error(const char* what) {
     int code = errno;
@@ -144,20 +138,21 @@ std::expected<Snapshot, Error> collect(const std::filesystem::path& executable, 
 std::expected<Snapshot, Error> collect(const std::filesystem::path& executable, std::uint64_t dropped,
                                        const std::vector<std::uint8_t>& events) {
     // Non-blocking: a FIFO in the program's place must not hold the worker.
-    Fd f{::open(executable.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (f.fd < 0) {
+    tavrinel_file_platform::File f{
+        ::open(executable.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (f.fd() < 0) {
         if (errno == ELOOP) return std::unexpected(invalid_package());
         return std::unexpected(system_error("open"));
     }
     struct ::stat before {};
-    if (::fstat(f.fd, &before) != 0) return std::unexpected(system_error("fstat"));
+    if (::fstat(f.fd(), &before) != 0) return std::unexpected(system_error("fstat"));
     if (!S_ISREG(before.st_mode) || static_cast<std::uint64_t>(before.st_size) > MAX_PROGRAM_BYTES)
         return std::unexpected(invalid_package());
     tavrinel_cipher::sha256::Sha256 hash;
     std::vector<std::uint8_t> buffer(HASH_CHUNK);
     std::uint64_t total = 0;
     for (;;) {
-        ssize_t n = ::read(f.fd, buffer.data(), buffer.size());
+        ssize_t n = ::read(f.fd(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::unexpected(system_error("read"));
         if (n == 0) break;
@@ -166,7 +161,7 @@ std::expected<Snapshot, Error> collect(const std::filesystem::path& executable, 
         hash.update(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
     }
     struct ::stat after {};
-    if (::fstat(f.fd, &after) != 0) return std::unexpected(system_error("fstat"));
+    if (::fstat(f.fd(), &after) != 0) return std::unexpected(system_error("fstat"));
     if (total != static_cast<std::uint64_t>(before.st_size) || after.st_size != before.st_size ||
         !same_time(before, after))
         return std::unexpected(invalid_package());

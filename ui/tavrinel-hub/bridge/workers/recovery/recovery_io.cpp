@@ -12,6 +12,7 @@
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-core/recovery.h"
+#include "tavrinel-file-platform/file.h"
 #include "tavrinel-hub/model/path_bytes.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -37,13 +38,6 @@ std::expected<std::optional<struct ::stat>, Error> lstat_of(const std::filesyste
     }
     return st;
 }
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 struct Dir {
     DIR* dir = nullptr;
@@ -102,10 +96,10 @@ std::expected<Description, Error> read_description(const std::filesystem::path& 
     if (!first) return Description{};
     if (first->len > MAX_SIDECAR_BYTES) return std::unexpected(invalid());
     // Non-blocking: a FIFO swapped in after the first look must not hold the worker.
-    Fd f{::open(sidecar.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (f.fd < 0) return std::unexpected(errno == ELOOP ? invalid() : os_error(errno));
+    tavrinel_file_platform::File f{::open(sidecar.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (f.fd() < 0) return std::unexpected(errno == ELOOP ? invalid() : os_error(errno));
     struct ::stat st {};
-    if (::fstat(f.fd, &st) != 0) return std::unexpected(os_error(errno));
+    if (::fstat(f.fd(), &st) != 0) return std::unexpected(os_error(errno));
     if (!S_ISREG(st.st_mode)) return std::unexpected(invalid());
     TAVRINEL_LET(opened, Version::of(st));
     if (opened != *first) return std::unexpected(invalid());
@@ -113,7 +107,7 @@ std::expected<Description, Error> read_description(const std::filesystem::path& 
     thread_local std::vector<char> buffer(MAX_SIDECAR_BYTES + 1);
     std::size_t got = 0;
     while (got < buffer.size()) {
-        ssize_t n = ::read(f.fd, buffer.data() + got, buffer.size() - got);
+        ssize_t n = ::read(f.fd(), buffer.data() + got, buffer.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::unexpected(os_error(errno));
         if (n == 0) break;
