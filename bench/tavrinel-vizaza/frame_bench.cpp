@@ -326,8 +326,8 @@ void typed_code(std::uint32_t w, std::uint32_t h, float scale) {
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];
     const std::string name = "code typed a character a frame " + std::to_string(w) + " x " + std::to_string(h);
-    std::printf("%-44s %9.3f ms (frame %.3f, grid alone %.3f, p95 %.3f)\n", name.c_str(), median - bare * 1e3,
-                median, bare * 1e3, ms[ms.size() * 95 / 100]);
+    std::printf("%-44s %9.3f ms (frame %.3f, grid alone %.3f, p95 %.3f)\n", name.c_str(), median - bare * 1e3, median,
+                bare * 1e3, ms[ms.size() * 95 / 100]);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@ namespace tavrinel_hub::template_catalog {
 namespace {
 
 constexpr std::string_view SOURCE_NAMES[SOURCES] = {"Встроенные", "Мои шаблоны", "Корпоративные"};
-constexpr std::string_view FORMAT_NAMES[FORMATS] = {"Docx", "Dotx", "Odt", "Ott", "Xlsx", "Xltx", "Ods",
-                                                    "Ots",  "Pptx", "Potx", "Odp", "Otp", "Kzx",  "Kzt"};
+constexpr std::string_view FORMAT_NAMES[FORMATS] = {"Docx", "Dotx", "Odt",  "Ott", "Xlsx", "Xltx", "Ods",
+                                                    "Ots",  "Pptx", "Potx", "Odp", "Otp",  "Kzx",  "Kzt"};
 constexpr std::uint8_t FORMAT_APPS[FORMATS] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 0, 0};
 constexpr std::string_view ISSUE_TEXTS[ISSUE_KINDS] = {
     "Не удалось прочитать источник",

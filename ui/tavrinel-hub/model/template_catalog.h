@@ -21,7 +21,20 @@ std::string_view source_name(Source s);
 
 // The catalogue's formats; the value is the wire value.
 enum class Format : std::uint8_t {
-    Docx = 0, Dotx, Odt, Ott, Xlsx, Xltx, Ods, Ots, Pptx, Potx, Odp, Otp, Kzx, Kzt,
+    Docx = 0,
+    Dotx,
+    Odt,
+    Ott,
+    Xlsx,
+    Xltx,
+    Ods,
+    Ots,
+    Pptx,
+    Potx,
+    Odp,
+    Otp,
+    Kzx,
+    Kzt,
 };
 inline constexpr std::uint8_t FORMATS = 14;
 // "Docx" to "Kzt"; `upper` gives "DOCX" to "KZT".
@@ -31,7 +44,13 @@ std::string format_upper(Format f);
 std::uint8_t format_app(Format f);
 
 enum class IssueKind : std::uint8_t {
-    Unreadable = 0, Damaged, Unsupported, PasswordProtected, TooLarge, ChangedDuringRead, LinkSkipped,
+    Unreadable = 0,
+    Damaged,
+    Unsupported,
+    PasswordProtected,
+    TooLarge,
+    ChangedDuringRead,
+    LinkSkipped,
 };
 inline constexpr std::uint8_t ISSUE_KINDS = 7;
 // The gallery's line for each kind.

@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::array<std::string_view, 12> GENITIVE = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
                                                        "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
-constexpr std::array<std::string_view, 12> NOMINATIVE = {"январь", "февраль", "март",     "апрель",  "май",    "июнь",
-                                                         "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
+constexpr std::array<std::string_view, 12> NOMINATIVE = {
+    "январь", "февраль", "март", "апрель", "май", "июнь", "июль", "август", "сентябрь", "октябрь", "ноябрь", "декабрь"};
 
 std::size_t month_index(std::uint32_t month) {
     return month == 0 ? 0 : std::min<std::size_t>(month, 12) - 1;
@@ -30,8 +30,8 @@ std::string needle_of(std::string_view search) {
 bool holds(std::string_view text, const FilterDates& dates, const std::string& needle) {
     if (needle.empty()) return true;
     const auto date = dates.find(std::string(text));
-    const std::string hay =
-        date != dates.end() ? filter_tree::date_haystack(text, date->second) : tavrinel_unicode::casing::to_lower_utf8(text);
+    const std::string hay = date != dates.end() ? filter_tree::date_haystack(text, date->second)
+                                                : tavrinel_unicode::casing::to_lower_utf8(text);
     return hay.find(needle) != std::string::npos;
 }
 

@@ -72,7 +72,9 @@ ValuesCache App::compute_filter_values(std::uint32_t column) const {
         const std::uint32_t sheet = active_sheet;
         walk_rows(
             f->range,
-            [&](std::uint32_t first, std::uint32_t last) { return book.range_cells(sheet, first, column, last, column); },
+            [&](std::uint32_t first, std::uint32_t last) {
+                return book.range_cells(sheet, first, column, last, column);
+            },
             [&](std::uint32_t row, const book::CellRead& cell) {
                 if (auto it = at.find(cell.text); it != at.end()) {
                     ++seen[it->second].count;
@@ -89,11 +91,11 @@ ValuesCache App::compute_filter_values(std::uint32_t column) const {
                     seen.push_back(std::move(c));
                     if (!std::holds_alternative<double>(cell.value)) return;
                 }
-                if (auto d = book.cell_date(sheet, row, column); d && (*d)[0] >= 0 && (*d)[1] >= 1 && (*d)[1] <= 12 &&
-                                                                  (*d)[2] >= 1 && (*d)[2] <= 31)
-                    dates->emplace(cell.text, FilterDate{static_cast<std::uint32_t>((*d)[0]),
-                                                         static_cast<std::uint32_t>((*d)[1]),
-                                                         static_cast<std::uint32_t>((*d)[2])});
+                if (auto d = book.cell_date(sheet, row, column);
+                    d && (*d)[0] >= 0 && (*d)[1] >= 1 && (*d)[1] <= 12 && (*d)[2] >= 1 && (*d)[2] <= 31)
+                    dates->emplace(cell.text,
+                                   FilterDate{static_cast<std::uint32_t>((*d)[0]), static_cast<std::uint32_t>((*d)[1]),
+                                              static_cast<std::uint32_t>((*d)[2])});
             });
     }
     for (Collected& c : seen) c.lower = tavrinel_unicode::casing::to_lower_utf8(c.text);

@@ -69,9 +69,16 @@ inline constexpr std::array<IconRow, 8> ICON_ROWS{{
     {"5Rating", "5 оценок"},
 }};
 
-inline constexpr std::array<std::string_view, 10> PERIOD_LABELS{
-    "Сегодня",           "Вчера",          "Завтра",        "За последние 7 дней", "На этой неделе",
-    "На прошлой неделе", "На следующей неделе", "В этом месяце", "В прошлом месяце",    "В следующем месяце"};
+inline constexpr std::array<std::string_view, 10> PERIOD_LABELS{"Сегодня",
+                                                                "Вчера",
+                                                                "Завтра",
+                                                                "За последние 7 дней",
+                                                                "На этой неделе",
+                                                                "На прошлой неделе",
+                                                                "На следующей неделе",
+                                                                "В этом месяце",
+                                                                "В прошлом месяце",
+                                                                "В следующем месяце"};
 
 // The top-level menu: 16 rows; a row's action, or a submenu or gallery.
 struct MenuRow {

@@ -38,7 +38,9 @@ struct CondPaint {
     bool operator==(const CondPaint&) const = default;
 };
 
-inline std::uint64_t cell_key(std::uint32_t row, std::uint32_t col) { return (std::uint64_t{row} << 32) | col; }
+inline std::uint64_t cell_key(std::uint32_t row, std::uint32_t col) {
+    return (std::uint64_t{row} << 32) | col;
+}
 using Paints = std::unordered_map<std::uint64_t, CondPaint>;
 
 // Kernel value kinds: 0 empty, 1 number, 2 text, 3 logical, 4 error.
@@ -64,7 +66,7 @@ class Source {
 
 // A rule's statistics over its ranges (clipped to the used area, capped).
 struct Prep {
-    std::vector<double> numbers;  // ascending
+    std::vector<double> numbers;                            // ascending
     std::unordered_map<std::string, std::uint32_t> counts;  // lower-cased shown text
 };
 

@@ -113,8 +113,8 @@ std::optional<Card> Page::details(Ui& ui, Rect r, preview::Cache& cache, setting
     const Id facts = Id::of("template-fact");
     for (std::size_t i = 0; i < 6; ++i) {
         if (values[i].empty()) continue;
-        const Rect slot{L + static_cast<float>(i % 2) * (W + 12) / 2,
-                        r.y + 106 + P + static_cast<float>(i / 2) * 24, (W - 12) / 2, 22};
+        const Rect slot{L + static_cast<float>(i % 2) * (W + 12) / 2, r.y + 106 + P + static_cast<float>(i / 2) * 24,
+                        (W - 12) / 2, 22};
         label(ui, facts.with(NAMES[i]), slot, std::string(NAMES[i]) + ": " + values[i], 12);
     }
     const std::string key = favorite_key(sel.id);
@@ -130,10 +130,10 @@ std::optional<Card> Page::details(Ui& ui, Rect r, preview::Cache& cache, setting
     }
     const bool can = sel.can_create();
     const Id create_id = Id::of("template-create");
-    const bool pressed = ui.button(create_id, {L, r.y + r.h - 46, W, 30},
-                                   can ? "Создать документ" : "Создание пока недоступно", {}, 0,
-                                   ButtonStyle::Primary, false)
-                             .clicked;
+    const bool pressed =
+        ui.button(create_id, {L, r.y + r.h - 46, W, 30}, can ? "Создать документ" : "Создание пока недоступно", {}, 0,
+                  ButtonStyle::Primary, false)
+            .clicked;
     if (!can) in.disable_accessibility(create_id);
     return can && pressed ? std::optional(sel) : std::nullopt;
 }

@@ -38,7 +38,8 @@ void draw_grid(tavrinel_ui::widgets::Ui& ui, Rect r, const std::vector<std::vect
     for (std::size_t row = 0; row < rows.size(); ++row) {
         for (std::size_t col = 0; col < GRID_COLUMNS; ++col) {
             const Rect cell{r.x + static_cast<float>(col) * cw, r.y + static_cast<float>(row) * rh, cw, rh};
-            const std::string_view text = col < rows[row].size() ? std::string_view(rows[row][col]) : std::string_view();
+            const std::string_view text =
+                col < rows[row].size() ? std::string_view(rows[row][col]) : std::string_view();
             const Id id = cell_id(prefix, row, col);
             ui.push_clip(cell);
             const std::string shown = fonts.elide(text, style, cw - 2 * CELL_PAD, false);

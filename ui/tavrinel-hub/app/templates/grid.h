@@ -19,7 +19,7 @@ void label(tavrinel_ui::widgets::Ui& ui, tavrinel_ui::ui::Id id, tavrinel_ui::ge
            float size);
 // The identity of a grid cell: the prefix, the row, ":" and the column, hashed as one run.
 tavrinel_ui::ui::Id cell_id(std::string_view prefix, std::size_t row, std::size_t column);
-void draw_grid(tavrinel_ui::widgets::Ui& ui, tavrinel_ui::geom::Rect r, const std::vector<std::vector<std::string>>& rows,
-               std::string_view prefix);
+void draw_grid(tavrinel_ui::widgets::Ui& ui, tavrinel_ui::geom::Rect r,
+               const std::vector<std::vector<std::string>>& rows, std::string_view prefix);
 
 }  // namespace tavrinel_hub::template_gallery

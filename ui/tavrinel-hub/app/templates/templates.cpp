@@ -14,7 +14,7 @@ std::vector<template_catalog::Root> App::catalog_roots() const {
     std::vector<template_catalog::Root> roots;
     for (std::size_t i = 0; i < template_roots.size(); ++i)
         roots.push_back({template_roots[i], static_cast<std::uint8_t>(i == 0 ? template_catalog::Source::User
-                                                                              : template_catalog::Source::Org)});
+                                                                             : template_catalog::Source::Org)});
     return roots;
 }
 

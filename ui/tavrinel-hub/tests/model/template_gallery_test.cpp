@@ -96,7 +96,8 @@ TEST(TemplateGallery, Filters) {
         {"a file's name only", with_query("квартал"), {"Отчёт для совета"}},
         {"a file's author", with_query("петров"), {"Доклад", "Отчёт для совета", "План"}},
         {"a description", with_query("ндфл"), {"Расчёт зарплаты"}},
-        {"category and application", duver_letters,
+        {"category and application",
+         duver_letters,
          {"Гарантийное письмо", "Деловое письмо", "Коммерческое предложение", "Пресс-релиз",
           "Сопроводительное письмо"}},
         {"a category no spreadsheet has", sheets_letters, {}, 0},
@@ -154,8 +155,8 @@ TEST(TemplateGallery, IdentityHangsOnSourceAndPath) {
 }
 
 TEST(TemplateGallery, TheBlankDocumentsFavouriteKey) {
-    const auto digits = hub_test::python_bytes(
-        "import hashlib\nsys.stdout.write(hashlib.sha256(b'blank:write').hexdigest())");
+    const auto digits =
+        hub_test::python_bytes("import hashlib\nsys.stdout.write(hashlib.sha256(b'blank:write').hexdigest())");
     const std::string want(digits.begin(), digits.end());
     EXPECT_EQ(favorite_key("blank:write"), want);
     auto s = tavrinel_hub::settings::Settings::memory();

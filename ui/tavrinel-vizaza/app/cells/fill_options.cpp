@@ -96,8 +96,8 @@ std::optional<std::string> App::refill(std::uint8_t mode, std::uint8_t unit) {
     if (mark.sheet != active_sheet || mark.revision != edit_revision) return std::string(FILL_CHANGED_TEXT);
     commit_edit(0, 0);
     if (!undo_step()) return std::string(FILL_CHANGED_TEXT);
-    auto plan = prepare_fill(book, active_sheet, mark.target, mark.source, mark.target, mode, unit, custom_lists,
-                             nullptr);
+    auto plan =
+        prepare_fill(book, active_sheet, mark.target, mark.source, mark.target, mode, unit, custom_lists, nullptr);
     if (!plan) return plan.error();
     if (!plan->edits.empty())
         if (auto failed = apply(std::move(plan->edits))) return failed;

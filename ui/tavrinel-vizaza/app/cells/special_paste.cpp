@@ -41,7 +41,7 @@ std::size_t width_of(const Clip& clip) {
 }
 
 struct Position {
-    std::size_t row, col;        // in the block
+    std::size_t row, col;          // in the block
     std::uint32_t dr = 0, dc = 0;  // from the target's corner
 };
 
@@ -181,11 +181,11 @@ book::Result<SpecialPlan> prepare_special(const book::Book& book, std::uint32_t 
         }
         plan.edits.push_back(std::move(e));
     }
-    plan.range = {top, left,
-                  static_cast<std::uint32_t>(std::min<std::uint64_t>(top + std::max<std::uint64_t>(rows_used, 1) - 1,
-                                                                     LAST_ROW)),
-                  static_cast<std::uint32_t>(std::min<std::uint64_t>(left + std::max<std::uint64_t>(cols_used, 1) - 1,
-                                                                     LAST_COL))};
+    plan.range = {
+        top, left,
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(top + std::max<std::uint64_t>(rows_used, 1) - 1, LAST_ROW)),
+        static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(left + std::max<std::uint64_t>(cols_used, 1) - 1, LAST_COL))};
     return plan;
 }
 

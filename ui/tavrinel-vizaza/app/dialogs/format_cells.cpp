@@ -386,8 +386,7 @@ std::optional<std::string> format_cells::protect(App& app, const FormatDialog& d
                 if (!locks || !hides) now = app.book.cell_protection(sheet, row, col).value_or(now);
                 const bool lock = locks ? d.locked == 1 : now.first;
                 const bool hide = hides ? d.hidden == 1 : now.second;
-                if (auto done = app.book.set_cell_protection(sheet, row, col, row, col, lock, hide); !done)
-                    return done;
+                if (auto done = app.book.set_cell_protection(sheet, row, col, row, col, lock, hide); !done) return done;
             }
         return {};
     });

@@ -51,8 +51,7 @@ struct Page {
         return clicked;
     }
     void count(float dx, float dy, unsigned n) const {
-        pass.ui.painter.text_center(at(dx, dy, 48, 26), std::to_string(n), TextStyle{13},
-                                    pass.ui.color(colour::text));
+        pass.ui.painter.text_center(at(dx, dy, 48, 26), std::to_string(n), TextStyle{13}, pass.ui.color(colour::text));
     }
 };
 
@@ -107,8 +106,8 @@ void number_page(const Page& p) {
         }
     } else if (c == Date || c == Time) {
         p.heading(200, 0, "Тип");
-        const auto codes = c == Date ? std::span<const std::string_view>(DATE_CODES)
-                                     : std::span<const std::string_view>(TIME_CODES);
+        const auto codes =
+            c == Date ? std::span<const std::string_view>(DATE_CODES) : std::span<const std::string_view>(TIME_CODES);
         for (std::size_t i = 0; i < codes.size(); ++i)
             if (p.row("type", i, p.at(200, 18 + 28.f * i, 220, 26), codes[i], d.variant == i)) {
                 d.variant = static_cast<std::uint32_t>(i);
@@ -125,8 +124,7 @@ void number_page(const Page& p) {
             }
     } else if (c == Text || c == Custom) {
         p.heading(200, 0, "Свой код формата (как в Excel)");
-        (void)dialog_field(p.pass, FORMAT.with("code"), p.at(200, 18, 300, 28), CUSTOM_CODE_NAME, d.code_editor,
-                           true);
+        (void)dialog_field(p.pass, FORMAT.with("code"), p.at(200, 18, 300, 28), CUSTOM_CODE_NAME, d.code_editor, true);
         constexpr std::array<std::string_view, 4> HINTS = {"# ##0,00", "0,0%", "dd.mm.yyyy hh:mm", "@"};
         for (std::size_t i = 0; i < HINTS.size(); ++i)
             ui.painter.text(p.x + 200, p.y + 64 + 20.f * i, "пример: " + std::string(HINTS[i]), TextStyle{11},
@@ -155,9 +153,9 @@ void alignment_page(const Page& p) {
         std::string_view label;
         std::uint8_t value;
     };
-    constexpr Choice H[] = {{"Общее", 0},         {"По левому краю", 1}, {"По центру", 2},
-                            {"По правому краю", 3}, {"С заполнением", 4},  {"По ширине", 5},
-                            {"По центру выделения", 6}, {"Распределённое", 7}};
+    constexpr Choice H[] = {
+        {"Общее", 0},         {"По левому краю", 1}, {"По центру", 2},           {"По правому краю", 3},
+        {"С заполнением", 4}, {"По ширине", 5},      {"По центру выделения", 6}, {"Распределённое", 7}};
     constexpr Choice V[] = {{"По верхнему краю", 1}, {"По центру", 2}, {"По нижнему краю", 0}};
     p.heading(0, 0, "По горизонтали");
     for (std::size_t i = 0; i < std::size(H); ++i)
@@ -238,7 +236,7 @@ void border_page(const Page& p) {
         std::string_view label;
         std::uint8_t style;
     };
-    constexpr Line LINES[] = {{"Волосяная", 7}, {"Тонкая", 1},     {"Средняя", 2},   {"Толстая", 3},
+    constexpr Line LINES[] = {{"Волосяная", 7}, {"Тонкая", 1},    {"Средняя", 2},   {"Толстая", 3},
                               {"Двойная", 6},   {"Штриховая", 4}, {"Пунктирная", 5}};
     p.heading(0, 0, "Линия");
     for (std::size_t i = 0; i < std::size(LINES); ++i)
@@ -246,8 +244,9 @@ void border_page(const Page& p) {
             d.line_style = LINES[i].style;
     p.heading(190, 0, "Все сразу");
     const auto button = [&](std::string_view label, float dx) {
-        return ui.button(FORMAT.with("preset").with(label), p.at(dx, 18, 104, 30), label, {}, 12,
-                         ButtonStyle::Outlined, false)
+        return ui
+            .button(FORMAT.with("preset").with(label), p.at(dx, 18, 104, 30), label, {}, 12, ButtonStyle::Outlined,
+                    false)
             .clicked;
     };
     if (button("Нет", 190)) d.borders_none();
@@ -258,7 +257,7 @@ void border_page(const Page& p) {
     struct Side {
         std::string_view label;
         float dx, dy;
-        BorderSlot FormatDialog::* slot;
+        BorderSlot FormatDialog::*slot;
     };
     const Side SIDES[] = {{"Сверху", 190, 84, &FormatDialog::border_top},
                           {"Снизу", 350, 84, &FormatDialog::border_bottom},
@@ -286,8 +285,8 @@ void fill_page(const Page& p) {
     }
     p.heading(0, 120, "Образец");
     const Rect box = p.at(0, 138, 240, 60);
-    ui.painter.fill_rect(box, d.style.fill ? tavrinel_ui::widgets::rgba(*d.style.fill << 8 | 0xFF)
-                                           : ui.color(colour::background));
+    ui.painter.fill_rect(
+        box, d.style.fill ? tavrinel_ui::widgets::rgba(*d.style.fill << 8 | 0xFF) : ui.color(colour::background));
     ui.painter.stroke_rrect(box, 0, 1, ui.color(colour::border));
     ui.push_clip(box);
     ui.painter.text_center(box, "Образец", sample_font(d),
@@ -367,8 +366,8 @@ void format_cells_frame(App& app, Pass& pass) {
         [&](ModalKit& kit) {
             const Rect panel = kit.panel;
             const Id close = FORMAT.with("close");
-            closed = ui.icon_button(close, panel.x + panel.w - 34 + 12, panel.y + 10 + 12, 24, "close", 12, false)
-                         .clicked;
+            closed =
+                ui.icon_button(close, panel.x + panel.w - 34 + 12, panel.y + 10 + 12, 24, "close", 12, false).clicked;
             ui.interaction.name(close, "Закрыть");
             float x = panel.x + 16;
             for (std::size_t i = 0; i < PAGES.size(); ++i) {

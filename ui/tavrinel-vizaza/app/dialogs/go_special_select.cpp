@@ -40,8 +40,7 @@ void visit(const grid::Range& r, std::uint64_t& budget, F&& f) {
 
 // Runs of lines from `first` to `last` that are not hidden.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> visible_runs(const book::Book& book, std::uint32_t sheet,
-                                                                  bool rows, std::uint32_t first,
-                                                                  std::uint32_t last) {
+                                                                  bool rows, std::uint32_t first, std::uint32_t last) {
     const auto hidden = book::hidden_lines(book, sheet, rows, first, last);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
     std::uint64_t at = first;
@@ -169,11 +168,13 @@ std::expected<std::uint32_t, std::string> App::select_special(std::uint8_t kind,
                 for (const CondRule& rule : cond_rules[sheet])
                     for (const grid::Range& rr : rule.ranges)
                         for (const grid::Range& s : special_scope()) {
-                            const grid::Range cut{std::max(rr.first_row, s.first_row), std::max(rr.first_col, s.first_col),
+                            const grid::Range cut{std::max(rr.first_row, s.first_row),
+                                                  std::max(rr.first_col, s.first_col),
                                                   std::min(rr.last_row, s.last_row), std::min(rr.last_col, s.last_col)};
                             if (cut.first_row > cut.last_row || cut.first_col > cut.last_col) continue;
                             std::uint64_t budget = MAX_SPECIAL_CELLS;
-                            visit(cut, budget, [&](std::uint32_t row, std::uint32_t col) { cells.emplace_back(row, col); });
+                            visit(cut, budget,
+                                  [&](std::uint32_t row, std::uint32_t col) { cells.emplace_back(row, col); });
                         }
             found = go_special::cells_to_areas(std::move(cells));
             break;

@@ -169,8 +169,7 @@ std::expected<std::vector<std::uint32_t>, std::string> App::adv_matches(const gr
                 continue;
             }
             const auto found = std::ranges::find(headers, lower(header));
-            if (found == headers.end())
-                return std::unexpected("Заголовок условия «" + header + "» не найден в списке");
+            if (found == headers.end()) return std::unexpected("Заголовок условия «" + header + "» не найден в списке");
             targets.emplace_back(list.first_col + static_cast<std::uint32_t>(found - headers.begin()));
         }
         for (std::uint32_t row = c.first_row + 1; row <= c.last_row && row > c.first_row; ++row) {
@@ -186,10 +185,10 @@ std::expected<std::vector<std::uint32_t>, std::string> App::adv_matches(const gr
     std::vector<std::uint32_t> out;
     std::set<std::vector<std::string>> seen;
     for (std::uint32_t row = list.first_row + 1; row <= list.last_row && row > list.first_row; ++row) {
-        const bool selected = rows.empty() || std::ranges::any_of(rows, [&](const std::vector<Condition>& conds) {
-                                  return std::ranges::all_of(
-                                      conds, [&](const Condition& c) { return holds(book, sheet, row, c); });
-                              });
+        const bool selected =
+            rows.empty() || std::ranges::any_of(rows, [&](const std::vector<Condition>& conds) {
+                return std::ranges::all_of(conds, [&](const Condition& c) { return holds(book, sheet, row, c); });
+            });
         if (!selected) continue;
         if (unique) {
             std::vector<std::string> texts;
@@ -220,9 +219,10 @@ std::expected<std::size_t, std::string> App::run_adv_filter(const AdvFilterDialo
         if (!to) return std::unexpected(std::string(ADV_DESTINATION_TEXT));
         std::vector<std::uint32_t> sources{cut.first_row};
         sources.insert(sources.end(), selected->begin(), selected->end());
-        const std::size_t fit_rows = std::min<std::size_t>(sources.size(), static_cast<std::size_t>(LAST_ROW) - to->first_row + 1);
-        const std::size_t fit_cols =
-            std::min<std::size_t>(cut.last_col - cut.first_col + 1, static_cast<std::size_t>(LAST_COL) - to->first_col + 1);
+        const std::size_t fit_rows =
+            std::min<std::size_t>(sources.size(), static_cast<std::size_t>(LAST_ROW) - to->first_row + 1);
+        const std::size_t fit_cols = std::min<std::size_t>(cut.last_col - cut.first_col + 1,
+                                                           static_cast<std::size_t>(LAST_COL) - to->first_col + 1);
         if (fit_rows * fit_cols > ADV_COPY_MAX_EDITS) return std::unexpected(std::string(ADV_TOO_BIG_TEXT));
         std::vector<Edit> edits;
         edits.reserve(fit_rows * fit_cols);

@@ -161,36 +161,74 @@ TEST(FilterCommands, ShowingAndHidingValues) {
         Texts book_values;  // the workbook's list for column A
         bool step = true;
     } cases[] = {
-        {"hiding a value", [](App& a) { return a.set_filter_value(0, "Тула", false); }, {2, 5}, {{0, {"Тула"}}},
-         {}, {"Омск", "Орёл"}},
-        {"showing a shown value changes nothing", [](App& a) { return a.set_filter_value(0, "Омск", true); }, {}, {},
-         {}, {}, false},
-        {"hiding every value selects nothing", [](App& a) { return a.set_filter_many(0, std::nullopt, false); },
-         {1, 2, 3, 4, 5, 6}, {{0, {"Омск", "Орёл", "Тула"}}}, {0}, {}},
+        {"hiding a value",
+         [](App& a) { return a.set_filter_value(0, "Тула", false); },
+         {2, 5},
+         {{0, {"Тула"}}},
+         {},
+         {"Омск", "Орёл"}},
+        {"showing a shown value changes nothing",
+         [](App& a) { return a.set_filter_value(0, "Омск", true); },
+         {},
+         {},
+         {},
+         {},
+         false},
+        {"hiding every value selects nothing",
+         [](App& a) { return a.set_filter_many(0, std::nullopt, false); },
+         {1, 2, 3, 4, 5, 6},
+         {{0, {"Омск", "Орёл", "Тула"}}},
+         {0},
+         {}},
         {"hiding each value by name selects nothing too",
-         [](App& a) { return a.set_filter_many(0, Texts{"Омск", "Орёл", "Тула"}, false); },
-         {1, 2, 3, 4, 5, 6}, {{0, {"Омск", "Орёл", "Тула"}}}, {0}, {}},
-        {"only one value", [](App& a) { return a.set_filter_only(0, {"Орёл"}); }, {1, 2, 3, 5, 6},
-         {{0, {"Омск", "Тула"}}}, {}, {"Орёл"}},
-        {"only two values", [](App& a) { return a.set_filter_only(0, {"Орёл", "Тула"}); }, {1, 3, 6},
-         {{0, {"Омск"}}}, {}, {"Орёл", "Тула"}},
+         [](App& a) {
+             return a.set_filter_many(0, Texts{"Омск", "Орёл", "Тула"}, false);
+         },
+         {1, 2, 3, 4, 5, 6},
+         {{0, {"Омск", "Орёл", "Тула"}}},
+         {0},
+         {}},
+        {"only one value",
+         [](App& a) { return a.set_filter_only(0, {"Орёл"}); },
+         {1, 2, 3, 5, 6},
+         {{0, {"Омск", "Тула"}}},
+         {},
+         {"Орёл"}},
+        {"only two values",
+         [](App& a) {
+             return a.set_filter_only(0, {"Орёл", "Тула"});
+         },
+         {1, 3, 6},
+         {{0, {"Омск"}}},
+         {},
+         {"Орёл", "Тула"}},
         {"hiding all, then showing one",
          [](App& a) -> std::optional<std::string> {
              if (auto e = a.set_filter_many(0, std::nullopt, false)) return e;
              return a.set_filter_value(0, "Омск", true);
          },
-         {2, 4, 5}, {{0, {"Орёл", "Тула"}}}, {}, {"Омск"}},
+         {2, 4, 5},
+         {{0, {"Орёл", "Тула"}}},
+         {},
+         {"Омск"}},
         {"showing all again clears the column",
          [](App& a) -> std::optional<std::string> {
              if (auto e = a.set_filter_value(0, "Тула", false)) return e;
              return a.set_filter_many(0, std::nullopt, true);
          },
-         {}, {}, {}, {}},
-        {"by the active cell", [](App& a) {
+         {},
+         {},
+         {},
+         {}},
+        {"by the active cell",
+         [](App& a) {
              select(a, 4, 0, 4, 0);
              return a.filter_by_cell();
          },
-         {1, 2, 3, 5, 6}, {{0, {"Омск", "Тула"}}}, {}, {"Орёл"}},
+         {1, 2, 3, 5, 6},
+         {{0, {"Омск", "Тула"}}},
+         {},
+         {"Орёл"}},
     };
     for (const Case& c : cases) {
         App a = filtered();
@@ -201,12 +239,12 @@ TEST(FilterCommands, ShowingAndHidingValues) {
         EXPECT_EQ(a.book.filter_values(0, 0), c.book_values) << c.what;
         EXPECT_EQ(a.book.filter_value_list(0, 0), !c.hidden_texts.empty()) << c.what;
         EXPECT_EQ(!a.undo_names.empty(), c.step) << c.what;
-        if (c.step) EXPECT_EQ(a.undo_names.back(), c.what == std::string("by the active cell") ? "Фильтр по ячейке"
-                                                                                                : "Фильтр по значениям")
-                        << c.what;
+        if (c.step)
+            EXPECT_EQ(a.undo_names.back(),
+                      c.what == std::string("by the active cell") ? "Фильтр по ячейке" : "Фильтр по значениям")
+                << c.what;
         // Undo takes the whole command back.
-        while (a.undo_step()) {
-        }
+        while (a.undo_step()) {}
         EXPECT_EQ(hidden(a), Rowset{}) << c.what;
         EXPECT_EQ(a.filters[0], filtered().filters[0]) << c.what;
     }

@@ -38,16 +38,15 @@ TEST(FilterValues, OrderKindsAndCounts) {
         {"a number and a text showing 5 are one entry, a number's place",
          {"5", "=\"5\"", "Омск", "", "омск", "=\"\"", "2", "Омск"},
          {{"2", 1}, {"5", 2}, {"Омск", 2}, {"омск", 1}, {"", 2}}},
-        {"the text 5 first: a text's place after the numbers",
-         {"=\"5\"", "5", "10"},
-         {{"10", 1}, {"5", 2}}},
+        {"the text 5 first: a text's place after the numbers", {"=\"5\"", "5", "10"}, {{"10", 1}, {"5", 2}}},
         {"an empty formula text first makes the empty entry a text",
          {"=\"\"", "b", "", "1"},
          {{"1", 1}, {"", 2}, {"b", 1}}},
         {"numbers in value order, negatives first",
          {"10", "-3", "2,5", "0"},
          {{"-3", 1}, {"0", 1}, {"2,5", 1}, {"10", 1}}},
-        {"dates among numbers by date", {"15.03.2024", "1", "10.01.2023", "15.03.2024"},
+        {"dates among numbers by date",
+         {"15.03.2024", "1", "10.01.2023", "15.03.2024"},
          {{"1", 1}, {"10.01.2023", 1}, {"15.03.2024", 2}}},
         {"texts ignoring case, a prefix first", {"бв", "Б", "а", "б"}, {{"а", 1}, {"Б", 1}, {"б", 1}, {"бв", 1}}},
         {"logical and error values are texts", {"ИСТИНА", "=1/0", "3"}, {{"3", 1}, {"#ДЕЛ/0!", 1}, {"ИСТИНА", 1}}},
@@ -82,9 +81,8 @@ TEST(FilterValues, DatesOfTheUpperRow) {
     const auto shown = std::ranges::find(values, std::string("03.2022"), &app::FilterValue::text);
     ASSERT_NE(shown, values.end());
     EXPECT_EQ(shown->count, 2u);
-    EXPECT_EQ(*a.filter_value_dates(0), (FilterDates{{"03.2022", {2022, 3, 5}},
-                                                     {"10.01.2023", {2023, 1, 10}},
-                                                     {"15.03.2024", {2024, 3, 15}}}));
+    EXPECT_EQ(*a.filter_value_dates(0),
+              (FilterDates{{"03.2022", {2022, 3, 5}}, {"10.01.2023", {2023, 1, 10}}, {"15.03.2024", {2024, 3, 15}}}));
 }
 
 TEST(FilterValues, HiddenRowsCount) {
@@ -106,8 +104,10 @@ TEST(FilterValues, CacheFollowsItsKey) {
         std::uint32_t column;
         FilterValues want;
     } cases[] = {
-        {"an edit moves the revision", [](App& b) { ASSERT_FALSE(b.apply({app::Edit{.input = "Орёл", .row = 2}})); },
-         0, {{"Омск", 1}, {"Орёл", 1}}},
+        {"an edit moves the revision",
+         [](App& b) { ASSERT_FALSE(b.apply({app::Edit{.input = "Орёл", .row = 2}})); },
+         0,
+         {{"Омск", 1}, {"Орёл", 1}}},
         {"another column", [](App&) {}, 1, {{"x", 1}, {"", 1}}},
         {"the range grown", [](App& b) { b.filters[0]->range.last_row = 3; }, 1, {{"x", 1}, {"", 2}}},
     };
@@ -168,14 +168,10 @@ TEST(FilterColors, NoFillAtAllIsOneEntry) {
 
 // Dates of 2023 and 2024 beside two plain values and the empty text.
 struct TreeData {
-    FilterValues values{{"1", 2},          {"10.01.2023", 1}, {"15.03.2024", 1}, {"15.03", 1},
-                        {"02.04.2024", 1}, {"20.04.2024", 1}, {"31.05.2024", 1}, {"Март", 1},       {"", 3}};
-    FilterDates dates{{"10.01.2023", {2023, 1, 10}},
-                      {"15.03.2024", {2024, 3, 15}},
-                      {"15.03", {2024, 3, 15}},
-                      {"02.04.2024", {2024, 4, 2}},
-                      {"20.04.2024", {2024, 4, 20}},
-                      {"31.05.2024", {2024, 5, 31}}};
+    FilterValues values{{"1", 2},          {"10.01.2023", 1}, {"15.03.2024", 1}, {"15.03", 1}, {"02.04.2024", 1},
+                        {"20.04.2024", 1}, {"31.05.2024", 1}, {"Март", 1},       {"", 3}};
+    FilterDates dates{{"10.01.2023", {2023, 1, 10}}, {"15.03.2024", {2024, 3, 15}}, {"15.03", {2024, 3, 15}},
+                      {"02.04.2024", {2024, 4, 2}},  {"20.04.2024", {2024, 4, 20}}, {"31.05.2024", {2024, 5, 31}}};
 };
 
 // The rows in a short form: Y2024+ (expanded), M2024.3-, D15:15.03, V:Март.
@@ -203,7 +199,8 @@ TEST(FilterTree, RowsBySearchAndExpansion) {
     } cases[] = {
         {"", {}, {"Y2023-", "Y2024-", "V:1", "V:Март", "V:"}},
         {"", {202400}, {"Y2023-", "Y2024+", "M2024.3-", "M2024.4-", "M2024.5-", "V:1", "V:Март", "V:"}},
-        {"", {202400, 202403, 202301},
+        {"",
+         {202400, 202403, 202301},
          {"Y2023-", "Y2024+", "M2024.3+", "D15:15.03", "D15:15.03.2024", "M2024.4-", "M2024.5-", "V:1", "V:Март",
           "V:"}},
         {" \t ", {}, {"Y2023-", "Y2024-", "V:1", "V:Март", "V:"}},
@@ -226,7 +223,8 @@ TEST(FilterTree, RowsStandForTheirTexts) {
     const TreeData t;
     const auto rows = ft::tree_rows(t.values, t.dates, "", {202400, 202403});
     ASSERT_EQ(shapes(rows)[1], "Y2024+");
-    EXPECT_EQ(rows[1].values(), (std::vector<std::string>{"15.03", "15.03.2024", "02.04.2024", "20.04.2024", "31.05.2024"}));
+    EXPECT_EQ(rows[1].values(),
+              (std::vector<std::string>{"15.03", "15.03.2024", "02.04.2024", "20.04.2024", "31.05.2024"}));
     EXPECT_EQ(rows[2].values(), (std::vector<std::string>{"15.03", "15.03.2024"}));
     EXPECT_EQ(rows[3].values(), (std::vector<std::string>{"15.03"}));
     EXPECT_EQ(rows.back().values(), (std::vector<std::string>{""}));
@@ -240,11 +238,21 @@ TEST(FilterTree, Matches) {
         const char* search;
         bool match;
     } cases[] = {
-        {"15.03", "марта", true},   {"15.03", "март", true},   {"15.03", "2024", true},  {"15.03", " 15 ", true},
-        {"15.03", "15 марта", true}, {"15.03", "марта 15", false}, {"", "", true},        {"", " ", true},
-        {"", "а", false},           {"Март", "мАр", true},     {"1", "2024", false},     {"02.04.2024", "апрел", true},
+        {"15.03", "марта", true},
+        {"15.03", "март", true},
+        {"15.03", "2024", true},
+        {"15.03", " 15 ", true},
+        {"15.03", "15 марта", true},
+        {"15.03", "марта 15", false},
+        {"", "", true},
+        {"", " ", true},
+        {"", "а", false},
+        {"Март", "мАр", true},
+        {"1", "2024", false},
+        {"02.04.2024", "апрел", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(ft::matches(c.text, t.dates, c.search), c.match) << c.text << " / " << c.search;
+    for (const Case& c : cases)
+        EXPECT_EQ(ft::matches(c.text, t.dates, c.search), c.match) << c.text << " / " << c.search;
     EXPECT_EQ(ft::date_haystack("15.03", {2024, 3, 15}), "15.03 15 марта 2024 март");
     EXPECT_EQ(ft::date_haystack("X", {2024, 0, 1}), "x 1 января 2024 январь");
     EXPECT_EQ(ft::date_haystack("X", {2024, 13, 1}), "x 1 декабря 2024 декабрь");

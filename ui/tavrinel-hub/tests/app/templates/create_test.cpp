@@ -23,7 +23,8 @@ TEST(TemplateCreate, ACatalogueCardReachesItsEditorWithItsDigest) {
     e.path = dir / "Письмо.dotx";
     e.format = static_cast<std::uint8_t>(tavrinel_hub::template_catalog::Format::Dotx);
     e.texts[0] = "Письмо";
-    e.digest = tavrinel_cipher::sha256::sha256(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    e.digest =
+        tavrinel_cipher::sha256::sha256(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     Driven d;
     d.app().create_template(tg::all_cards({{e}, {}}).back(), 1);
     ASSERT_EQ(d.launcher->launches.size(), 1u);
@@ -37,14 +38,15 @@ TEST(TemplateCreate, ACatalogueCardReachesItsEditorWithItsDigest) {
     const auto& r = std::get<tr::Request>(decoded);
     EXPECT_EQ(r.path, e.path.native());
     const std::string read = read_file(r.path);
-    EXPECT_EQ(tavrinel_cipher::sha256::sha256(std::span(reinterpret_cast<const std::uint8_t*>(read.data()), read.size())),
-              r.digest);
+    EXPECT_EQ(
+        tavrinel_cipher::sha256::sha256(std::span(reinterpret_cast<const std::uint8_t*>(read.data()), read.size())),
+        r.digest);
     // The file swapped after the gallery listed it: the same request no longer matches.
     std::ofstream(dir / "Письмо.dotx", std::ios::binary) << "other bytes";
     const std::string swapped = read_file(r.path);
-    EXPECT_NE(
-        tavrinel_cipher::sha256::sha256(std::span(reinterpret_cast<const std::uint8_t*>(swapped.data()), swapped.size())),
-        r.digest);
+    EXPECT_NE(tavrinel_cipher::sha256::sha256(
+                  std::span(reinterpret_cast<const std::uint8_t*>(swapped.data()), swapped.size())),
+              r.digest);
 }
 
 TEST(TemplateCreate, RefusalsBecomeTheNotice) {
@@ -63,7 +65,8 @@ TEST(TemplateCreate, TheWindowsTemplatesPageCreatesFromADoubleClickedCard) {
     d.app().page = tavrinel_hub::app::Page::Templates;
     d.driver->frame();
     auto nodes = d.driver->nodes();
-    const auto card = std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.name == "Шаблон: Деловое письмо"; });
+    const auto card =
+        std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.name == "Шаблон: Деловое письмо"; });
     ASSERT_NE(card, nodes.end());
     const double x = card->rect.x + card->rect.w / 2, y = card->rect.y + card->rect.h / 2;
     d.driver->click(x, y);

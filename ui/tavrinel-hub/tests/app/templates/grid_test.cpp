@@ -50,7 +50,8 @@ TEST(TemplateGrid, Cells) {
     ui_test::Harness h(600, 200);
     h.frame([&](auto& ui) { draw_grid(ui, {10, 20, 500, 60}, {{"a", "b"}}, "p"); });
     const auto surface = tavrinel_ui::widgets::THEMES[0][1];
-    const auto inside = h.canvas.pixel(250, 50), line_left = h.canvas.pixel(309, 50), line_right = h.canvas.pixel(310, 50);
+    const auto inside = h.canvas.pixel(250, 50), line_left = h.canvas.pixel(309, 50),
+               line_right = h.canvas.pixel(310, 50);
     ASSERT_TRUE(inside && line_left && line_right);
     EXPECT_EQ((*inside)[0], surface.r);
     EXPECT_TRUE((*line_left)[0] != surface.r || (*line_right)[0] != surface.r);

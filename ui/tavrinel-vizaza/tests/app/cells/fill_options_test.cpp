@@ -62,8 +62,7 @@ TEST(FillOptions, DoubleClickTarget) {
             const auto r = tavrinel_vizaza::refs::parse_range(place);
             ASSERT_TRUE(r) << place;
             for (std::uint32_t row = r->first_row; row <= r->last_row; ++row)
-                for (std::uint32_t col = r->first_col; col <= r->last_col; ++col)
-                    set(a, row, col, input);
+                for (std::uint32_t col = r->first_col; col <= r->last_col; ++col) set(a, row, col, input);
         }
         EXPECT_EQ(a.fill_down_target(c.selection), c.target) << c.name;
     }
@@ -101,7 +100,7 @@ TEST(FillOptions, DateCell) {
         std::string input, code;
         bool date;
     } cases[] = {
-        {"45000", "dd.mm.yyyy", true}, {"45000", "mm:ss", false}, {"45000", "yyyy", true},
+        {"45000", "dd.mm.yyyy", true},  {"45000", "mm:ss", false}, {"45000", "yyyy", true},
         {"текст", "dd.mm.yyyy", false}, {"45000", "", false},      {"45000", "D MMM", true},
         {"", "dd.mm.yyyy", false},
     };

@@ -156,8 +156,8 @@ TEST(PasteSpecial, HugeClipOnTheLastColumn) {
     clip.values = clip.inputs;
     App a = blank_app();
     const auto start = std::chrono::steady_clock::now();
-    auto plan = app::prepare_special(a.book, 0, {0, app::LAST_COL, 0, app::LAST_COL}, clip, {true, false, 1, 1},
-                                     nullptr);
+    auto plan =
+        app::prepare_special(a.book, 0, {0, app::LAST_COL, 0, app::LAST_COL}, clip, {true, false, 1, 1}, nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->edits.size(), 100u);

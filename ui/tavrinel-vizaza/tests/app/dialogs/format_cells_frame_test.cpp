@@ -125,7 +125,9 @@ TEST(FormatCellsDialog, PagesThenOk) {
              EXPECT_EQ(book::cell_style(a.book, 0, 1, 1).borders[2], book::Border{});
              EXPECT_EQ(book::cell_style(a.book, 0, 2, 2).borders[3], (book::Border{0, 1}));
          }},
-        {"fill", {"Заливка", "#00B050"}, [](const App& a) {
+        {"fill",
+         {"Заливка", "#00B050"},
+         [](const App& a) {
              EXPECT_EQ(book::cell_style(a.book, 0, 2, 2).fill, 0x00B050u);
              EXPECT_EQ(book::cell_style(a.book, 0, 3, 3).fill, std::nullopt);
          }},
@@ -283,8 +285,8 @@ TEST(FormatCellsDialog, ProtectedSheetBoxesAreInert) {
     EXPECT_EQ(w.app.format_dialog->changed, 0u);
 }
 
-int refuse_third(TavrinelBook*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                 std::uint8_t, std::uint8_t) noexcept;
+int refuse_third(TavrinelBook*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t,
+                 std::uint8_t) noexcept;
 int writes = 0;
 int refuse_third(TavrinelBook* b, std::uint32_t s, std::uint32_t r1, std::uint32_t c1, std::uint32_t r2,
                  std::uint32_t c2, std::uint8_t l, std::uint8_t h) noexcept {

@@ -57,15 +57,14 @@ TEST(SelectSpecial, Kinds) {
         const char* name;
         std::uint8_t kind;
         std::array<bool, 4> types;
-        Range selection;  // before
+        Range selection;           // before
         std::vector<Range> areas;  // none: refused
     } cases[] = {
         {"constants", 1, {true, true, true, true}, {5, 5, 5, 5}, {{0, 0, 0, 2}, {2, 0, 2, 0}}},
         {"constants, numbers only", 1, {true, false, false, false}, {5, 5, 5, 5}, {{0, 0, 0, 0}, {2, 0, 2, 0}}},
         {"formulas skip the empty result", 2, {true, true, true, true}, {5, 5, 5, 5}, {{0, 3, 0, 3}, {1, 0, 1, 0}}},
         {"formulas, errors only", 2, {false, false, false, true}, {5, 5, 5, 5}, {{0, 3, 0, 3}}},
-        {"blanks over the used range", 3, {true, true, true, true}, {5, 5, 5, 5},
-         {{1, 2, 1, 3}, {2, 1, 2, 3}}},
+        {"blanks over the used range", 3, {true, true, true, true}, {5, 5, 5, 5}, {{1, 2, 1, 3}, {2, 1, 2, 3}}},
         {"blanks within a block", 3, {true, true, true, true}, {1, 2, 9, 9}, {{1, 2, 2, 3}}},
         {"a block outside the used range", 3, {true, true, true, true}, {5, 5, 9, 9}, {}},
         {"last cell", 5, {true, true, true, true}, {0, 0, 0, 0}, {{2, 3, 2, 3}}},

@@ -217,8 +217,8 @@ TEST(AdvMatches, AgreesWithAModelOfTheRules) {
     const char* cities[] = {"Москва", "Мосты", "Тверь", "*звезда", "*", "", "abc", "МОСКВА", "мос", "т?ерь"};
     const char* prices[] = {"5", "10", "150", "0,1", "abc", "", "-3", "0,1000000001"};
     const char* headers[] = {"Город", "цена", "ЦЕНА ", ""};
-    const char* conds[] = {"Мос", "=Мос", "=Мос*", "=~*", "~*", "=",    "<>",     ">",   "<",  "5",
-                           ">10", "<=150", ">=abc", "<>150", "*ва", "т?ерь", "т~?ерь", "",    "",   "0.1"};
+    const char* conds[] = {"Мос", "=Мос",  "=Мос*", "=~*",   "~*",  "=",     "<>",     ">", "<", "5",
+                           ">10", "<=150", ">=abc", "<>150", "*ва", "т?ерь", "т~?ерь", "",  "",  "0.1"};
     std::mt19937 gen(31122026);
     const fs::path input = scratch(".jsonl");
     std::vector<std::string> ours;
@@ -238,9 +238,9 @@ TEST(AdvMatches, AgreesWithAModelOfTheRules) {
             }
             for (std::uint32_t c = 0; c < crit_cols; ++c)
                 for (std::uint32_t r = 0; r < crit_rows; ++r) {
-                    const std::string text = r == 0 ? headers[gen() % std::size(headers)] : conds[gen() % std::size(conds)];
-                    if (!text.empty())
-                        edits.push_back(app::Edit{.input = "=\"" + text + "\"", .row = r, .col = 4 + c});
+                    const std::string text =
+                        r == 0 ? headers[gen() % std::size(headers)] : conds[gen() % std::size(conds)];
+                    if (!text.empty()) edits.push_back(app::Edit{.input = "=\"" + text + "\"", .row = r, .col = 4 + c});
                 }
             ASSERT_FALSE(a.apply(std::move(edits)));
             const bool unique = gen() % 3 == 0;
@@ -257,9 +257,9 @@ TEST(AdvMatches, AgreesWithAModelOfTheRules) {
             ours.push_back(line);
         }
     }
-    const std::string model = command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                                             "/ui/tavrinel-vizaza/tests/app/filters/adv_model.py < '" +
-                                             input.string() + "' 2>&1");
+    const std::string model =
+        command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                       "/ui/tavrinel-vizaza/tests/app/filters/adv_model.py < '" + input.string() + "' 2>&1");
     std::istringstream lines(model);
     std::string line;
     std::ifstream cases(input);
@@ -278,11 +278,11 @@ TEST(WildMatch, Patterns) {
         const char* text;
         bool match;
     } cases[] = {
-        {"", "", true},          {"", "a", false},          {"*", "", true},         {"*", "что угодно", true},
-        {"?", "", false},        {"?", "я", true},          {"??", "я", false},      {"мос*", "Москва", true},
-        {"мос", "Москва", false}, {"*ва", "МОСКВА", true},  {"м?с*а", "Москва", true}, {"~*", "*", true},
-        {"~*", "a", false},      {"~?", "?", true},         {"~?", "a", false},      {"a~", "a~", true},
-        {"~~", "~", true},       {"a**b", "ab", true},      {"a*b*c", "aXbYc", true}, {"a*b*c", "aXcYb", false},
+        {"", "", true},           {"", "a", false},        {"*", "", true},           {"*", "что угодно", true},
+        {"?", "", false},         {"?", "я", true},        {"??", "я", false},        {"мос*", "Москва", true},
+        {"мос", "Москва", false}, {"*ва", "МОСКВА", true}, {"м?с*а", "Москва", true}, {"~*", "*", true},
+        {"~*", "a", false},       {"~?", "?", true},       {"~?", "a", false},        {"a~", "a~", true},
+        {"~~", "~", true},        {"a**b", "ab", true},    {"a*b*c", "aXbYc", true},  {"a*b*c", "aXcYb", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(app::adv_filter::wild_match(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
