@@ -33,8 +33,9 @@ inline std::optional<int> awaited_operation(std::string_view call) {
         {"paste_special_interactive", FORMATTING},  // Paste Special
         {"import_csv", FILES},                      // text import
         {"start_import_csv", FILES},                //
-        {"templates::apply", FILES},                // built-in templates
         {"open_note", RULES},                       // cell notes
+        {"add_cond", RULES},                        // a template's conditional format
+        {"toggle_filter", FILTERS},                 // a template's autofilter
         {"open_spelling", SPELLING},                //
         {"set_filter_cond", FILTERS},               // the custom and top-ten filter's work
         {"run_adv_filter", FILTERS},                // the advanced filter's work

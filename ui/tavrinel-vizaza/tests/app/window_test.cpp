@@ -190,7 +190,6 @@ constexpr Stub STUBS[] = {
     {"PrintHeadings", PRINTING},       //
     {"ApplyCellStyle", FORMATTING},    // named cell styles
     {"AdvancedFilter", FILTERS},       // advanced filter
-    {"Accessibility", FILES},          // accessibility checker
     {"OpenHeaderFooter", PRINTING},    // header and footer editor
     {"Repaste", FORMATTING},           // paste options
     {"Refill", FORMATTING},            // fill options
