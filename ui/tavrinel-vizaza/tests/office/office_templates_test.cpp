@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,7 +106,8 @@ TEST(OfficeTemplates, EveryTemplateRecalculatesToTheWindowsValues) {
                           << id_of(key) << ")";
     }
     for (const auto& [key, value] : theirs)
-        if (!ours.count(key)) ADD_FAILURE() << "office only: " << key << " " << value.second << " (" << id_of(key) << ")";
+        if (!ours.count(key))
+            ADD_FAILURE() << "office only: " << key << " " << value.second << " (" << id_of(key) << ")";
     ASSERT_FALSE(got.empty());
     for (const auto& f : files) fs::remove(f);
 }
