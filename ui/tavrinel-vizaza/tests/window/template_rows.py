@@ -28,23 +28,26 @@ def catalogue():
     return re.findall(r'\{"([a-z-]+)", "([^"]+)",', text)
 
 
-def started(server, args):
-    """The window's first title and how Ctrl+W ends it."""
+def started(server, args, name=""):
+    """The window's title once it names the workbook (`name`, else any title
+    of the program) and how Ctrl+W ends it."""
     folder = w.home()
     p = w.start(server, args, folder)
     window = w.find_window(server)
     shown, status = None, None
     if window:
-        shown = w.wait_for(lambda: (w.title(server, window) or "") if "Vizaza" in (w.title(server, window) or "")
-                           else None, timeout=30)
+        def named():
+            t = w.title(server, window) or ""
+            return t if "Vizaza" in t and t.startswith(name) else None
+        shown = w.wait_for(named, timeout=30) or w.title(server, window)
         time.sleep(0.3)
         w.keys(server, window, "ctrl+w")
         try:
             status = p.wait(timeout=20)
         except subprocess.TimeoutExpired:
             pass
+    err = p.stderr.read().decode("utf-8", "replace") if status is not None else ""
     w.stop(p)
-    err = p.stderr.read().decode("utf-8", "replace") if p.stderr else ""
     shutil.rmtree(folder)
     return shown, status, err
 
@@ -53,7 +56,7 @@ def rows(server):
     entries = catalogue()
     w.check("the catalogue lists thirty templates", len(entries) == 30, entries)
     for ident, name in entries:
-        shown, status, err = started(server, ["--template", ident])
+        shown, status, err = started(server, ["--template", ident], name)
         w.check("--template %s starts «%s», unmarked, and Ctrl+W closes at once" % (ident, name),
                 shown and shown.startswith(name) and "•" not in shown and status == 0 and err == "",
                 (shown, status, err))
