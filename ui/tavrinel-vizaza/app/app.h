@@ -23,6 +23,7 @@
 #include "tavrinel-ui/text/fonts.h"
 #include "tavrinel-ui/text/style.h"
 #include "tavrinel-ui/ui.h"
+#include "tavrinel-vizaza/app/audit/accessibility.h"
 #include "tavrinel-vizaza/app/audit/dep_graph.h"
 #include "tavrinel-vizaza/app/audit/error_check.h"
 #include "tavrinel-vizaza/app/audit/eval_formula.h"
@@ -968,6 +969,12 @@ struct App {
     std::optional<watch::WatchWindow> watch_window;
     void toggle_watch();
     std::size_t add_watch();
+    // The accessibility checker (app/audit/accessibility.cpp): the window's
+    // findings, open while present.
+    std::optional<accessibility::A11yPanel> accessibility_panel;
+    void open_accessibility();
+    // Errors first, then by sheet; equal keys in the order found.
+    std::vector<accessibility::A11yFinding> accessibility_findings() const;
     // The navigator (app/side_panels/navigator.cpp), open while present.
     std::optional<nav::Navigator> navigator;
     void toggle_navigator();

@@ -76,6 +76,10 @@ struct Handlers {
         app.toggled_popup = app.toggled_popup == c.kind ? 255 : c.kind;
         return {};
     }
+    Outcome operator()(const cmd::Accessibility&) const {
+        app.open_accessibility();
+        return {};
+    }
     Outcome operator()(const cmd::FileViewCreate&) const {
         app.file_view = true;
         app.file_view_print = app.file_view_info = false;

@@ -115,12 +115,14 @@ void data_tool_dialogs(App& app, Pass& pass) {
 }
 
 // The analysis dialogs of region 18: the what-if tools, clean data, the
-// comparison report and the circular-reference panel.
+// comparison report, the circular-reference panel and the accessibility
+// findings.
 void analysis_dialogs(App& app, Pass& pass) {
     what_if::frame(app, pass);
     clean_data_frame(app, pass);
     compare_frame(app, pass);
     circular_frame(app, pass);
+    accessibility::accessibility_frame(app, pass);
 }
 
 Region region(std::uint8_t number, std::string_view name, std::string_view subsystem,

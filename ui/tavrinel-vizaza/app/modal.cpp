@@ -335,6 +335,8 @@ const ModalKind KINDS[] = {
      [](App& a) { a.error_check_state.reset(); }, true},
     {"циклическая ссылка / circular reference", [](const App& a) { return a.new_cycle || a.circular_list; },
      [](App& a) { a.new_cycle = a.circular_list = false; }, true},
+    {"специальные возможности / accessibility", [](const App& a) { return a.accessibility_panel.has_value(); },
+     [](App& a) { a.accessibility_panel.reset(); }, true},
     {"совместимость / compatibility", [](const App& a) { return a.compat_notice; },
      [](App& a) { a.compat_notice = false; }, true},
     {"книга не открылась / import failure", [](const App& a) { return a.import_failure.has_value(); },

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <variant>
 
+#include "tavrinel-vizaza/app/files/templates.h"
 #include "tavrinel-vizaza/main/frame_pass.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/options.h"
@@ -94,9 +95,7 @@ bool Link::carry_out(app::App& app, Window& window, const Asked& asked) {
     }
     for (const auto& template_text : asked.new_documents) {
         if (app.is_blank()) {
-            // Templates come with the templates store; a plain new workbook is here.
-            book::Result<> made =
-                template_text ? book::Result<>(std::unexpected(std::string(NOT_BUILT_YET_TEXT))) : app.new_book();
+            book::Result<> made = template_text ? app::templates::apply(app, *template_text) : app.new_book();
             if (!made) error_line(NEW_BOOK_TEXT + made.error());
             repaint = true;
             continue;

@@ -5,34 +5,25 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/app/files/templates.h"
 #include "tavrinel-vizaza/main/demo.h"
 
 namespace tavrinel_vizaza {
 
 namespace {
 
-constexpr std::array<std::string_view, 30> TEMPLATE_IDS = {
-    "budget",    "invoice",       "schedule",     "timesheet",      "sales",    "loan",           "expenses",
-    "stock",     "todo",          "salary",       "reconciliation", "payments", "project-budget", "hours-log",
-    "purchases", "contracts",     "suppliers",    "sales-plan",     "assets",   "vacations",      "kpi",
-    "cashbook",  "vat",           "depreciation", "breakeven",      "trips",    "savings",        "events",
-    "requests",  "subscriptions",
-};
-
 void error_line(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     std::fputc('\n', stderr);
 }
 
-// The generators of the built-in templates come with the template gallery.
-std::expected<void, std::string> apply_template(app::App&, std::string_view) {
-    return std::unexpected(std::string(NOT_BUILT_YET_TEXT));
+std::expected<void, std::string> apply_template(app::App& app, std::string_view text) {
+    return app::templates::apply(app, text);
 }
 
 bool has_extension(const std::string& path, std::string_view ext) {
@@ -60,7 +51,7 @@ book::Result<book::Book> open_bytes(const std::string& path) {
 }  // namespace
 
 bool is_template_id(std::string_view text) {
-    return std::find(TEMPLATE_IDS.begin(), TEMPLATE_IDS.end(), text) != TEMPLATE_IDS.end();
+    return templates::find_template(text).has_value();
 }
 
 std::expected<void, std::string> open_path(app::App& app, const std::string& path) {

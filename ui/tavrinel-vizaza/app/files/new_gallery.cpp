@@ -1,6 +1,7 @@
 // A new workbook from the gallery: in this window while it is untouched,
 // else in a new one.
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/files/templates.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -9,9 +10,8 @@ void App::create_from_template(std::optional<std::string_view> template_text, Re
     file_view_create = false;
     if (is_blank()) {
         if (template_text) {
-            // Filling from a template comes with the template generators.
-            awaiting("templates::apply", std::string(*template_text));
-            notice->expires = at + NOTICE_MS;
+            if (auto made = templates::apply(*this, *template_text); !made)
+                notice = Notice{made.error(), true, at + NOTICE_MS};
             return;
         }
         if (auto made = new_book(); !made) notice = Notice{made.error(), true, at + NOTICE_MS};

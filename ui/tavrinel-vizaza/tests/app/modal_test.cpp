@@ -392,6 +392,7 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
         {"сведения о файле / file information", [](vz::App& a) { a.open_file_info(); }},
         {"несохранённые изменения / unsaved changes", [](vz::App& a) { a.close_warning = true; }},
         {"циклическая ссылка / circular reference", [](vz::App& a) { a.new_cycle = true; }},
+        {"специальные возможности / accessibility", [](vz::App& a) { a.open_accessibility(); }},
         {"совместимость / compatibility", [](vz::App& a) { a.compat_notice = true; }},
         {"книга не открылась / import failure", [](vz::App& a) { a.import_failure.emplace(); }},
         {"представление «Файл» / file view", [](vz::App& a) { a.file_view = true; }},

@@ -180,7 +180,6 @@ constexpr Stub STUBS[] = {
     {"PaperSize", PRINTING},           //
     {"PrintGridlines", PRINTING},      //
     {"PrintHeadings", PRINTING},       //
-    {"Accessibility", FILES},          // accessibility checker
     {"OpenHeaderFooter", PRINTING},    // header and footer editor
     {"FitPages", PRINTING},            // page setup
     {"PrintScale", PRINTING},          //

@@ -80,16 +80,22 @@ TEST(OpenInitial, ATemplateNameOpensTheFileWhenOneIsThere) {
     Opts opts;
     opts.paths = {"budget"};
     {
-        // No file of that name: the template, whose generators are still to come.
+        // No file of that name: the built-in template.
         App a = blank_app();
-        auto r = open_initial(a, opts, false);
-        ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), tavrinel_vizaza::NOT_BUILT_YET_TEXT);
-        App b = blank_app();
+        ASSERT_TRUE(open_initial(a, opts, false));
+        EXPECT_EQ(a.book.input(0, 0, 0), "Статья");
+        EXPECT_EQ(a.display_name, std::optional<std::string>("Бюджет семьи"));
+        EXPECT_FALSE(a.saved_path);
+    }
+    {
+        // A name that only looks like an id is a path that fails to open.
+        Opts other;
+        other.paths = {"Budget"};
+        App a = blank_app();
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(open_initial(b, opts, true));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  std::string("шаблон / template: ") + tavrinel_vizaza::NOT_BUILT_YET_TEXT + "\n");
+        EXPECT_TRUE(open_initial(a, other, true));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Budget: "), std::string::npos);
+        EXPECT_EQ(a.book.input(0, 0, 0), "");
     }
     fs::copy_file(workbook("a file named budget"), dir / "budget");
     App c = blank_app();
@@ -124,11 +130,21 @@ TEST(OpenInitial, ATemplateIsAppliedAfterThePaths) {
     opts.paths = {p.string()};
     opts.template_text = "invoice";
     App a = blank_app();
-    auto r = open_initial(a, opts, false);
-    // The path was opened before the template was tried.
-    EXPECT_EQ(a.book.input(0, 0, 0), "opened first");
+    ASSERT_TRUE(open_initial(a, opts, false));
+    // The path was opened first, then replaced by the template (below, a
+    // failing template leaves the opened path).
+    EXPECT_EQ(a.book.input(0, 0, 0), "Счёт на оплату № 1");
+    EXPECT_FALSE(a.saved_path);
+    opts.template_text = "nope";
+    App b = blank_app();
+    auto r = open_initial(b, opts, false);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), tavrinel_vizaza::NOT_BUILT_YET_TEXT);
+    EXPECT_EQ(r.error(), "нет шаблона «nope» / no such template");
+    App c = blank_app();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(open_initial(c, opts, true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "шаблон / template: нет шаблона «nope» / no such template\n");
+    EXPECT_EQ(c.book.input(0, 0, 0), "opened first");
     fs::remove(p);
 }
 

@@ -151,8 +151,8 @@ TEST(Modes, OnlyWhatSubsystemsStillToComeDoIsNotBuilt) {
         {"the PDF export", {"--export-pdf", "out.pdf", "--demo"}, PRINTING},
         {"the spelling worker", {"--spelling-worker"}, SPELLING},
         {"a text file opened", with({"остатки.csv"}), FILES},
-        {"a template", with({"--template", "budget"}), FILES},
-        {"a template named as a path", with({"invoice"}), FILES},
+        {"a template", with({"--template", "budget"}), 0},
+        {"a template named as a path", with({"invoice"}), 0},
     };
     for (const Row& row : rows) {
         const Outcome r = home.run(row.args);

@@ -365,6 +365,25 @@ TEST(Broker, NewDocumentsFillAnEmptyWorkbookInPlaceElseStartAProcess) {
                                                "start --template budget | новое окно / new window: "}));
 }
 
+TEST(Broker, ATemplateAskFillsAnEmptyWorkbookInPlace) {
+    broker::Link link(nullptr);
+    App blank = blank_app();
+    Recorder r;
+    link.carry_out(blank, r, broker::Asked{{}, {"loan"}, false});
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_EQ(blank.book.input(0, 0, 0), "Сумма кредита");
+    EXPECT_EQ(blank.doc_name(), "Расчёт кредита");
+
+    // A failed template leaves the window as it was and says why.
+    App other = blank_app();
+    testing::internal::CaptureStderr();
+    link.carry_out(other, r, broker::Asked{{}, {"Loan"}, false});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "новая книга / new book: нет шаблона «Loan» / no such template\n");
+    EXPECT_TRUE(other.is_blank());
+    EXPECT_TRUE(r.log.empty());
+}
+
 TEST(Broker, OpenPathsFirstHereOnAnUnchangedFileFurtherOnesInNewProcesses) {
     broker::Link link(nullptr);
     const fs::path one = saved_book("one"), two = saved_book("two"), three = saved_book("three");

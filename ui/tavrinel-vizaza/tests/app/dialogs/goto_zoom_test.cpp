@@ -222,16 +222,19 @@ TEST(NewBook, InAnUntouchedWindowOrANewOne) {
             a.create_from_template(tpl, req, 20'000);
             EXPECT_FALSE(a.file_view) << c.shows;
             EXPECT_FALSE(a.file_view_create) << c.shows;
-            if (!c.blank || with_template) {
+            if (!c.blank) {
                 ASSERT_TRUE(a.notice) << c.shows;
                 EXPECT_EQ(a.notice->expires, 24'000u) << c.shows;
             }
             if (c.blank) {
                 EXPECT_FALSE(req.new_window) << c.shows;
                 EXPECT_FALSE(req.template_window) << c.shows;
-                if (!with_template) EXPECT_EQ(a.book_generation, generation + 1) << c.shows;
-                // Filling from a template waits for the template generators.
-                if (with_template) EXPECT_EQ(a.awaited.back(), "templates::apply(budget)");
+                EXPECT_GT(a.book_generation, generation) << c.shows;
+                // The template fills this window's new workbook.
+                if (with_template) {
+                    EXPECT_EQ(a.book.input(0, 0, 0), "Статья") << c.shows;
+                    EXPECT_EQ(a.display_name, std::optional<std::string>("Бюджет семьи")) << c.shows;
+                }
             } else {
                 EXPECT_EQ(a.notice->text, "Новая книга открывается в новом окне") << c.shows;
                 EXPECT_FALSE(a.notice->error);

@@ -202,6 +202,34 @@ TEST(FileView, TheBlankTileMakesAnEmptyBook) {
     EXPECT_FALSE(w.app.saved_path);
 }
 
+TEST(FileView, ATemplateTileFillsAnUntouchedWindow) {
+    struct Case {
+        const char* tile;
+        const char* a1;
+        const char* name;
+    } cases[] = {
+        {"Шаблон: Бюджет семьи", "Статья", "Бюджет семьи"},
+        {"Шаблон: Расчёт кредита", "Сумма кредита", "Расчёт кредита"},
+        {"Шаблон: Отчёт о продажах", "Месяц", "Отчёт о продажах"},
+    };
+    for (const auto& c : cases) {
+        Window w(blank_app(), 1200, 800);
+        w.app.file_view = w.app.file_view_create = true;
+        w.frame();
+        auto r = rect_of(w, c.tile);
+        ASSERT_TRUE(r) << c.tile;
+        w.click(r->x + 20, r->y + 20);
+        const auto req = w.frame();
+        EXPECT_FALSE(w.app.file_view) << c.tile;
+        EXPECT_FALSE(req.template_window) << c.tile;
+        EXPECT_EQ(w.app.book.input(0, 0, 0), c.a1) << c.tile;
+        EXPECT_EQ(w.app.doc_name(), c.name) << c.tile;
+        EXPECT_FALSE(w.app.dirty) << c.tile;
+        EXPECT_FALSE(w.app.saved_path) << c.tile;
+        EXPECT_EQ(w.app.cursor, (tavrinel_vizaza::app::Cell{1, 1})) << c.tile;
+    }
+}
+
 TEST(FileView, AChangedWindowOpensTheTemplateInANewOne) {
     Window w = open_view(bars_app());
     w.app.file_view_create = true;
