@@ -88,8 +88,8 @@ int main() {
     if (auto saved = a.book.save_xlsx(book); !saved) std::printf("save: %s\n", saved.error().c_str());
     std::size_t found = 0;
     const double check = bench::median_seconds(5, [&] { found = a.accessibility_findings().size(); });
-    std::printf("accessibility check over %u sheets of %u used cells: %.0f ms, %zu findings (line: 1000 ms)\n",
-                SHEETS, ROWS * COLS, check * 1e3, found);
+    std::printf("accessibility check over %u sheets of %u used cells: %.0f ms, %zu findings (line: 1000 ms)\n", SHEETS,
+                ROWS * COLS, check * 1e3, found);
     std::fflush(stdout);
     const std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/templates_peers.py' " + book + " " + list;
     if (std::system(cmd.c_str()) != 0) std::printf("peer run failed\n");
