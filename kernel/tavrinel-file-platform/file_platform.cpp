@@ -190,7 +190,7 @@ std::expected<std::vector<std::string>, IoError> list_directory(const std::strin
     std::vector<std::string> names;
     for (;;) {
         errno = 0;
-        dirent* entry = readdir(dir.fd());
+        dirent* entry = readdir(dir.get());
         if (!entry) {
             if (errno != 0) return fail_errno();
             return names;

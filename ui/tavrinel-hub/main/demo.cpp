@@ -113,21 +113,21 @@ std::expected<Demo, std::string> build(const fs::path& private_folder) {
     demo.documents = demo.root / DOCUMENTS;
     auto root = own_folder(base.fd(), DEMO_FOLDER, demo.root);
     if (!root) return std::unexpected(root.error());
-    auto docs = own_folder(root->get(), DOCUMENTS, demo.documents);
+    auto docs = own_folder(root->fd(), DOCUMENTS, demo.documents);
     if (!docs) return std::unexpected(docs.error());
     for (const DemoFile& f : FILES)
-        if (auto made = placeholder(docs->get(), f, demo.documents / f.name); !made)
+        if (auto made = placeholder(docs->fd(), f, demo.documents / f.name); !made)
             return std::unexpected(made.error());
-    if (makers.budget && !begins_with_pk(docs->get(), BUDGET)) makers.budget(demo.documents / BUDGET);
-    if (makers.report && !begins_with_pk(docs->get(), REPORT)) makers.report(demo.documents / REPORT);
-    auto profile = own_folder(root->get(), PROFILE, demo.root / PROFILE);
+    if (makers.budget && !begins_with_pk(docs->fd(), BUDGET)) makers.budget(demo.documents / BUDGET);
+    if (makers.report && !begins_with_pk(docs->fd(), REPORT)) makers.report(demo.documents / REPORT);
+    auto profile = own_folder(root->fd(), PROFILE, demo.root / PROFILE);
     if (!profile) return std::unexpected(profile.error());
-    (void)::unlinkat(profile->get(), RECENT_FILE, 0);
+    (void)::unlinkat(profile->fd(), RECENT_FILE, 0);
 
     const auto opened = static_cast<std::uint64_t>(pinned_time());
     for (const char* name : {REPORT, BUDGET}) {
         struct stat st {};
-        (void)::fstatat(docs->get(), name, &st, AT_SYMLINK_NOFOLLOW);
+        (void)::fstatat(docs->fd(), name, &st, AT_SYMLINK_NOFOLLOW);
         const std::uint8_t kind = std::string_view(name).ends_with(".xlsx") ? 1 : 0;
         demo.recent.push_back(recents::Recent{.path = demo.documents / name,
                                               .app = kind,
