@@ -18,6 +18,5 @@ void App::awaiting(std::string_view name, std::string arguments) {
 void App::open_spelling() {
     awaiting("open_spelling", "");
 }
-}
 
 }  // namespace tavrinel_vizaza::app

@@ -75,7 +75,9 @@ fs::path template_file(const fs::path& where, const std::string& a1) {
 }
 
 std::string request(const fs::path& p, const tr::Digest& d) {
-    return tr::encode(tr::Request{p.string(), d});
+    auto text = tr::encode(p.string(), d);
+    EXPECT_TRUE(text) << p;
+    return text ? *text : std::string();
 }
 
 // The window before a refused template: it must look the same afterwards.
@@ -195,9 +197,9 @@ TEST(TemplateApply, DamagedRequestsAnswerTheDecodersTexts) {
         std::string_view error;
     } cases[] = {
         {"quobrix-template-v1:" + hex64, tr::BAD_REQUEST_TEXT},
-        {"quobrix-template-v1:" + hex64.substr(1) + ":/x.xltx", tr::BAD_DIGEST_TEXT},
+        {"quobrix-template-v1:" + hex64.substr(1) + ":/x.xltx", tr::BAD_REQUEST_TEXT},
         {"quobrix-template-v1:" + hex64 + ":relative.xltx", tr::BAD_REQUEST_TEXT},
-        {"quobrix-template-v1:" + std::string(62, 'a') + "zz:/x.xltx", tr::BAD_DIGEST_TEXT},
+        {"quobrix-template-v1:" + std::string(62, 'a') + "zz:/x.xltx", tr::BAD_REQUEST_TEXT},
         {"quobrix-template-v1:" + hex64 + ":/" + std::string(65'536, 'a'), tr::BAD_REQUEST_TEXT},
         {"quobrix-template-v2:" + hex64 + ":/x.xltx", tr::UNKNOWN_VERSION_TEXT},
         {"quobrix-template-", tr::UNKNOWN_VERSION_TEXT},
