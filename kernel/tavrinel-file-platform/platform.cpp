@@ -141,8 +141,10 @@ std::expected<void, IoError> Platform::rename_replace_in(const File& folder, con
 }
 
 const Platform& default_platform() {
-    static const Platform platform;
-    return platform;
+    // Never destroyed: a detached thread (the writer's dictionary load) may
+    // still be reading files through it while the process exits.
+    static const Platform* const platform = new Platform;
+    return *platform;
 }
 
 }  // namespace tavrinel_file_platform
