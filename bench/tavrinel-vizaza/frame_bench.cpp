@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../tavrinel-ui/bench_fonts.h"
+#include "app_window.h"
 #include "median.h"
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-ui/widgets.h"
@@ -47,25 +48,9 @@ app::App make_app() {
     return std::move(*a);
 }
 
-struct Window {
-    app::App state = make_app();
-    Pixmap canvas;
-    float scale;
-    tavrinel_ui::ui::Interaction ia;
-    tavrinel_ui::paint::Icons icons;
-    tavrinel_ui::paint::MaskCache masks;
-
-    Window(std::uint32_t w, std::uint32_t h, float s) : canvas(*Pixmap::create(w, h)), scale(s) {}
-
-    void frame(const app::Plan& plan = app::default_plan()) {
-        ia.begin();
-        tavrinel_ui::widgets::Ui ui{{{}, canvas, fonts(), icons, masks, scale},
-                                    ia,
-                                    tavrinel_ui::widgets::THEMES[0],
-                                    tavrinel_ui::widgets::Look::Light};
-        app::run_frame(state, ui, plan);
-        ia.end();
-    }
+// The fixture's window over the bench workbook.
+struct Window : bench::Window {
+    Window(std::uint32_t w, std::uint32_t h, float s) : bench::Window(make_app(), w, h, s) {}
 };
 
 void skeleton(const char* name, std::uint32_t w, std::uint32_t h, float scale) {

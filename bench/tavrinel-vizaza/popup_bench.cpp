@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../tavrinel-ui/bench_fonts.h"
-#include "app_fixture.h"
+#include "app_window.h"
 #include "median.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-vizaza/app/frame.h"
@@ -20,39 +19,23 @@ namespace {
 
 namespace app = tavrinel_vizaza::app;
 namespace format = tavrinel_vizaza::app::format;
-using tavrinel_raster::pixmap::Pixmap;
 
 constexpr int ROUNDS = 31;
 
-struct Window {
-    app::App state;
-    Pixmap canvas = *Pixmap::create(1920, 1080);
-    tavrinel_ui::ui::Interaction ia;
-    tavrinel_ui::paint::Icons icons;
-    tavrinel_ui::paint::MaskCache masks;
+// The pop-up's region alone, so a frame times only its step.
+app::Plan popup_plan() {
     app::Plan plan;
-
-    explicit Window(app::App a) : state(std::move(a)) {
-        plan.regions = {app::Region{13, "pop-up", "ribbon", true, format::popup_frame, {}}};
-    }
-
-    void frame() {
-        ia.begin();
-        tavrinel_ui::widgets::Ui ui{{{}, canvas, ui_bench::fonts(), icons, masks, 1},
-                                    ia,
-                                    tavrinel_ui::widgets::THEMES[0],
-                                    tavrinel_ui::widgets::Look::Light};
-        app::run_frame(state, ui, plan);
-        ia.end();
-    }
-};
+    plan.regions = {app::Region{13, "pop-up", "ribbon", true, format::popup_frame, {}}};
+    return plan;
+}
 
 }  // namespace
 
 int main() {
     app::App made = bench::make_app();
     made.recent_colors = {0x123456, 0x654321, 0xABCDEF};
-    Window win(std::move(made));
+    bench::Window win(std::move(made));
+    const app::Plan plan = popup_plan();
     double slowest = 0;
     std::string slowest_name;
     for (std::uint8_t k = 0; k < format::MENU_KINDS; ++k) {
@@ -63,9 +46,9 @@ int main() {
         const double opening = bench::median_seconds(ROUNDS, [&] {
             win.state.ribbon_popup = menu;
             win.state.popup_opener = opener;
-            win.frame();
+            win.frame(plan);
         });
-        const double open = bench::median_seconds(ROUNDS, [&] { win.frame(); });
+        const double open = bench::median_seconds(ROUNDS, [&] { win.frame(plan); });
         std::printf("%-18s opening %7.3f ms, each frame open %7.3f ms\n", std::string(format::menu_name(kind)).c_str(),
                     opening * 1e3, open * 1e3);
         if (std::max(opening, open) > slowest) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../tavrinel-ui/bench_fonts.h"
+#include "app_window.h"
 #include "median.h"
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-vizaza/app/files/templates.h"
@@ -16,38 +16,10 @@ namespace {
 
 namespace app = tavrinel_vizaza::app;
 namespace tpl = tavrinel_vizaza::app::templates;
-using tavrinel_raster::pixmap::Pixmap;
-using ui_bench::fonts;
 
 constexpr int ROUNDS = 11;
 constexpr std::uint32_t SHEETS = 50;
 constexpr std::uint32_t ROWS = 500, COLS = 100;  // 50,000 used cells a sheet
-
-struct Window {
-    app::App state;
-    Pixmap canvas = *Pixmap::create(1920, 1080);
-    tavrinel_ui::ui::Interaction ia;
-    tavrinel_ui::paint::Icons icons;
-    tavrinel_ui::paint::MaskCache masks;
-    void frame() {
-        ia.begin();
-        tavrinel_ui::widgets::Ui ui{{{}, canvas, fonts(), icons, masks, 1.0f},
-                                    ia,
-                                    tavrinel_ui::widgets::THEMES[0],
-                                    tavrinel_ui::widgets::Look::Light};
-        (void)app::run_frame(state, ui, app::default_plan());
-        ia.end();
-    }
-};
-
-app::App fresh() {
-    auto a = app::App::make();
-    if (!a) {
-        std::fprintf(stderr, "%s\n", a.error().c_str());
-        std::exit(1);
-    }
-    return std::move(*a);
-}
 
 }  // namespace
 
@@ -56,7 +28,7 @@ int main() {
     double worst = 0;
     const char* worst_id = "";
     for (const auto& e : tpl::CATALOGUE) {
-        Window w{fresh()};
+        bench::Window w{bench::make_app()};
         w.frame();
         const double s = bench::median_seconds(ROUNDS, [&] {
             (void)tpl::apply(w.state, e.id);
@@ -73,7 +45,7 @@ int main() {
     }
     std::printf("slowest template: %s, %.1f ms (line: 100 ms)\n", worst_id, worst * 1e3);
 
-    app::App a = fresh();
+    app::App a = bench::make_app();
     while (a.book.sheet_count() < SHEETS) (void)a.book.add_sheet(std::nullopt);
     tavrinel_vizaza::book::CellStyle pale;
     pale.color = 0x999999;
