@@ -13,6 +13,7 @@
 #include "tavrinel-core/id.h"
 #include "tavrinel-ffi/files/paths.h"
 #include "tavrinel-file-platform/file.h"
+#include "tavrinel-file-platform/regular_file.h"
 
 namespace tavrinel_ffi::sheet_repair {
 
@@ -94,30 +95,18 @@ std::expected<std::vector<std::uint8_t>, std::string> read(const Path& path) {
     if (::lstat(path.c_str(), &st) != 0) return std::unexpected(sys_text(errno));
     if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > MAX_SOURCE_BYTES)
         return std::unexpected(NOT_REGULAR_TEXT);
-    tavrinel_file_platform::File in{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
-    if (in.fd() < 0) return std::unexpected(sys_text(errno));
-    if (::fstat(in.fd(), &st) != 0) return std::unexpected(sys_text(errno));
-    if (!S_ISREG(st.st_mode)) return std::unexpected(CHANGED_WHILE_OPENING_TEXT);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t done = 0;
-    // One byte past the limit tells a file that grew since it was measured.
-    const std::size_t want = MAX_SOURCE_BYTES + 1;
-    for (;;) {
-        if (done == bytes.size()) {
-            if (bytes.size() >= want) break;
-            bytes.resize(std::min<std::size_t>(want, bytes.size() * 2));
-        }
-        const ssize_t n = ::read(in.fd(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(sys_text(errno));
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
+    auto bytes = tavrinel_file_platform::read_regular_bytes(path, MAX_SOURCE_BYTES);
+    if (bytes) return std::move(*bytes);
+    using tavrinel_file_platform::RegularFault;
+    switch (bytes.error().fault) {
+        case RegularFault::NotRegular:
+            return std::unexpected(CHANGED_WHILE_OPENING_TEXT);
+        // Measured within the limit a moment ago.
+        case RegularFault::TooLarge:
+            return std::unexpected(GREW_TEXT);
+        default:
+            return std::unexpected(sys_text(bytes.error().os_code));
     }
-    if (done > MAX_SOURCE_BYTES) return std::unexpected(GREW_TEXT);
-    bytes.resize(done);
-    return bytes;
 }
 
 std::expected<Session, std::string> Session::open(const Path& path) {

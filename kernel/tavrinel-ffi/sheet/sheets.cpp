@@ -99,21 +99,28 @@ extern "C" int tavrinel_book_add_sheet(TavrinelBook* book, const char* name, int
             }
             chosen = std::string(stripped);
         }
+        // An added sheet touches nothing already there: rather than the
+        // whole book set aside (a copy a sheet, so thousands of sheets took
+        // minutes), a failed commit takes the new sheet back out.
+        if (b.layouts.size() < b.workbook.sheets.size()) b.layouts.resize(b.workbook.sheets.size());
+        b.layouts.reserve(b.layouts.size() + 1);
+        const std::size_t count = b.workbook.sheets.size();
         std::size_t added = 0;
-        int rc = transact(
-            b,
-            [](const TavrinelBook& from) {
-                Stores s{from.cell_formats, from.cell_styles, full_layouts(from)};
-                s.layouts.emplace_back();
-                return s;
-            },
-            [&](Workbook& wb) -> std::optional<std::string> {
-                added = wb.add_sheet(chosen);
-                return std::nullopt;
-            },
-            false);
-        if (rc == render::OK && index != nullptr) *index = static_cast<int32_t>(added);
-        return rc;
+        try {
+            added = b.workbook.add_sheet(chosen);
+            run_commit_hook();
+        } catch (...) {
+            if (b.workbook.sheets.size() > count) {
+                b.workbook.sheets.pop_back();
+                b.workbook.graph = tavrinel_calc::graph::Graph::rebuild(b.workbook);
+                b.workbook.mark_all_dirty();
+            }
+            throw;
+        }
+        b.changed();
+        b.layouts.emplace_back();
+        if (index != nullptr) *index = static_cast<int32_t>(added);
+        return render::OK;
     });
 }
 

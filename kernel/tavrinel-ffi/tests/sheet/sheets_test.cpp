@@ -251,9 +251,11 @@ TEST(BookSheets, AFailureInsideAnEditLeavesTheHandleAsItWas) {
     tavrinel_ffi::sheet::testing::set_commit_hook([] { throw std::runtime_error("injected"); });
     const int deleted = tavrinel_book_delete_sheet(b, 0);
     const int moved = tavrinel_book_move_sheet(b, 1, 0);
+    const int added = tavrinel_book_add_sheet(b, "C", nullptr);
     tavrinel_ffi::sheet::testing::set_commit_hook(nullptr);
     EXPECT_EQ(deleted, -5);
     EXPECT_EQ(moved, -5);
+    EXPECT_EQ(added, -5);
     EXPECT_EQ(last(), "внутренняя ошибка ядра / kernel panic");
     EXPECT_EQ(names(b), (std::vector<std::string>{"Sheet1", "B"}));
     EXPECT_EQ(size_on(b, 1), 900u);

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "tavrinel-core/atomic_file.h"
+#include "tavrinel-file-platform/regular_file.h"
 #include "tavrinel-vizaza/app/app.h"
 
 namespace tavrinel_vizaza::app {
@@ -33,17 +34,8 @@ std::string one_line(std::string_view text) {
 }
 
 std::string read_sidecar(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
-    struct stat st {};
-    std::string text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        text.resize(MAX_SIDECAR_BYTES);
-        const ssize_t got = ::read(fd, text.data(), text.size());
-        text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
-    ::close(fd);
-    return text;
+    auto text = tavrinel_file_platform::read_regular(path, MAX_SIDECAR_BYTES);
+    return text ? std::move(*text) : std::string{};
 }
 
 // Component by component: "a/b", "a//b/" and "a/./b" are one folder.

@@ -2,8 +2,6 @@
 // and format helpers every generator uses.
 #include "tavrinel-vizaza/app/files/templates.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-core/temp_folder.h"
 #include "tavrinel-file-platform/file_platform.h"
+#include "tavrinel-file-platform/regular_file.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/files/files.h"
@@ -73,36 +72,17 @@ std::string errno_text(int code) {
 // without following a link and without waiting on a FIFO; the bytes hashed
 // are the bytes copied, so a file swapped afterwards changes nothing.
 std::expected<std::vector<std::uint8_t>, std::string> read_template(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::unexpected(errno_text(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::unexpected(errno_text(errno));
-    if (!S_ISREG(st.st_mode)) return std::unexpected(std::string(NOT_REGULAR_TEXT));
-    if (static_cast<std::uint64_t>(st.st_size) > MAX_TEMPLATE_BYTES)
-        return std::unexpected(std::string(TOO_LARGE_TEXT));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t have = 0;
-    for (;;) {
-        if (have == bytes.size()) {
-            // Grown since fstat: read on, within the limit.
-            if (bytes.size() > MAX_TEMPLATE_BYTES) return std::unexpected(std::string(TOO_LARGE_TEXT));
-            bytes.resize(std::min<std::uint64_t>(bytes.size() * 2, MAX_TEMPLATE_BYTES + 1));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(errno_text(errno));
-        }
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
+    auto bytes = tavrinel_file_platform::read_regular_bytes(path, MAX_TEMPLATE_BYTES);
+    if (bytes) return std::move(*bytes);
+    using tavrinel_file_platform::RegularFault;
+    switch (bytes.error().fault) {
+        case RegularFault::NotRegular:
+            return std::unexpected(std::string(NOT_REGULAR_TEXT));
+        case RegularFault::TooLarge:
+            return std::unexpected(std::string(TOO_LARGE_TEXT));
+        default:
+            return std::unexpected(errno_text(bytes.error().os_code));
     }
-    if (have > MAX_TEMPLATE_BYTES) return std::unexpected(std::string(TOO_LARGE_TEXT));
-    bytes.resize(have);
-    return bytes;
 }
 
 bool same_path(const std::string& a, const std::string& b) {

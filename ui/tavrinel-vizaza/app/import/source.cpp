@@ -1,13 +1,10 @@
 #include "tavrinel-vizaza/app/import/source.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
-#include "tavrinel-file-platform/file.h"
 #include "tavrinel-vizaza/app/steps.h"
 
 namespace tavrinel_vizaza::app::import {
@@ -34,32 +31,24 @@ std::expected<std::string, std::string> read_source(const std::string& path, con
         return std::unexpected(std::string(SOURCE_LIMIT_TEXT));
     if (cancelled(cancel)) return std::unexpected(std::string(IMPORT_CANCELLED_TEXT));
 
-    // Without O_NONBLOCK a FIFO put in the file's place would block open().
-    const tavrinel_file_platform::File fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.fd() < 0) return std::unexpected(system_text(errno));
-    if (::fstat(fd.fd(), &st) != 0) return std::unexpected(system_text(errno));
-    if (!S_ISREG(st.st_mode)) return std::unexpected(std::string(NOT_REGULAR_SOURCE_TEXT));
-    if (static_cast<std::uint64_t>(st.st_size) > MAX_SOURCE_BYTES)
-        return std::unexpected(std::string(SOURCE_LIMIT_TEXT));
-
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    for (;;) {
-        if (cancelled(cancel)) return std::unexpected(std::string(IMPORT_CANCELLED_TEXT));
-        const std::size_t have = bytes.size();
-        bytes.resize(have + READ_PIECE_BYTES);
-        const ssize_t got = ::read(fd.fd(), bytes.data() + have, READ_PIECE_BYTES);
-        if (got < 0) {
-            bytes.resize(have);
-            if (errno == EINTR) continue;
-            return std::unexpected(system_text(errno));
+    auto bytes = tavrinel_file_platform::read_regular(path, MAX_SOURCE_BYTES, [cancel] { return cancelled(cancel); });
+    if (!bytes) {
+        using tavrinel_file_platform::RegularFault;
+        switch (bytes.error().fault) {
+            case RegularFault::Link:
+            case RegularFault::NotRegular:
+                return std::unexpected(std::string(NOT_REGULAR_SOURCE_TEXT));
+            case RegularFault::TooLarge:
+                return std::unexpected(std::string(SOURCE_LIMIT_TEXT));
+            case RegularFault::Cancelled:
+                return std::unexpected(std::string(IMPORT_CANCELLED_TEXT));
+            case RegularFault::Missing:
+            case RegularFault::Io:
+                break;
         }
-        bytes.resize(have + static_cast<std::size_t>(got));
-        if (got == 0) break;
-        // The file grew after fstat.
-        if (bytes.size() > MAX_SOURCE_BYTES) return std::unexpected(std::string(SOURCE_LIMIT_TEXT));
+        return std::unexpected(system_text(bytes.error().os_code));
     }
-    return bytes;
+    return std::move(*bytes);
 }
 
 }  // namespace tavrinel_vizaza::app::import

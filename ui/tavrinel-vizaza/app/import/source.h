@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-file-platform/regular_file.h"
+
 namespace tavrinel_vizaza::app {
 class Cancel;
 }
@@ -17,7 +19,7 @@ namespace tavrinel_vizaza::app::import {
 // this the window's memory, not the sheet, would be the limit.
 inline constexpr std::uint64_t MAX_SOURCE_BYTES = 67'108'864;
 // Read piece: the cancel flag is looked at between pieces.
-inline constexpr std::size_t READ_PIECE_BYTES = 65'536;
+inline constexpr std::size_t READ_PIECE_BYTES = tavrinel_file_platform::REGULAR_READ_PIECE_BYTES;
 
 inline constexpr std::string_view ONLY_REGULAR_TEXT = "Импорт поддерживает только обычные файлы";
 inline constexpr std::string_view NOT_REGULAR_SOURCE_TEXT = "Источник не является обычным файлом";

@@ -1,14 +1,10 @@
 #include "tavrinel-vizaza/app/lists/custom_lists.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 
 #include "tavrinel-core/settings_store.h"
-#include "tavrinel-file-platform/file.h"
+#include "tavrinel-file-platform/regular_file.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -93,39 +89,28 @@ std::string list_label(const std::vector<std::string>& items) {
 
 std::expected<Lists, LoadError> read_lists(const fs::path& path) {
     using Kind = LoadError::Kind;
-    // Without O_NONBLOCK a FIFO in the file's place would block the start.
-    const tavrinel_file_platform::File fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.fd() < 0) {
-        if (errno == ENOENT) return Lists{};
-        if (errno == ELOOP)
-            return std::unexpected(
-                refused(Kind::NotRegular, "Файл списков — ссылка", "the lists file is a link", path));
-        return std::unexpected(LoadError{Kind::Io, path.string() + ": " + system_text(errno)});
-    }
-    struct stat st {};
-    if (::fstat(fd.fd(), &st) != 0)
-        return std::unexpected(LoadError{Kind::Io, path.string() + ": " + system_text(errno)});
-    if (!S_ISREG(st.st_mode))
-        return std::unexpected(
-            refused(Kind::NotRegular, "Файл списков — не обычный файл", "the lists file is not a regular file", path));
-    const auto too_large = [&] {
-        return refused(Kind::TooLarge, "Файл списков больше 1 МиБ", "the lists file is over 1 MiB", path);
-    };
-    if (static_cast<std::uint64_t>(st.st_size) > MAX_FILE_BYTES) return std::unexpected(too_large());
-    std::string bytes(MAX_FILE_BYTES + 1, '\0');
-    std::size_t have = 0;
-    // One byte past the limit tells a file that grew after fstat.
-    while (have < bytes.size()) {
-        const ssize_t got = ::read(fd.fd(), bytes.data() + have, bytes.size() - have);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(LoadError{Kind::Io, path.string() + ": " + system_text(errno)});
+    auto read = tavrinel_file_platform::read_regular(path, MAX_FILE_BYTES);
+    if (!read) {
+        using tavrinel_file_platform::RegularFault;
+        switch (read.error().fault) {
+            case RegularFault::Missing:
+                return Lists{};
+            case RegularFault::Link:
+                return std::unexpected(
+                    refused(Kind::NotRegular, "Файл списков — ссылка", "the lists file is a link", path));
+            case RegularFault::NotRegular:
+                return std::unexpected(refused(Kind::NotRegular, "Файл списков — не обычный файл",
+                                               "the lists file is not a regular file", path));
+            case RegularFault::TooLarge:
+                return std::unexpected(
+                    refused(Kind::TooLarge, "Файл списков больше 1 МиБ", "the lists file is over 1 MiB", path));
+            case RegularFault::Cancelled:
+            case RegularFault::Io:
+                break;
         }
-        if (got == 0) break;
-        have += static_cast<std::size_t>(got);
+        return std::unexpected(LoadError{Kind::Io, path.string() + ": " + system_text(read.error().os_code)});
     }
-    if (have > MAX_FILE_BYTES) return std::unexpected(too_large());
-    bytes.resize(have);
+    const std::string bytes = std::move(*read);
     if (!tavrinel_unicode::utf::valid_utf8(bytes))
         return std::unexpected(
             refused(Kind::InvalidUtf8, "Файл списков не в UTF-8", "the lists file is not UTF-8", path));

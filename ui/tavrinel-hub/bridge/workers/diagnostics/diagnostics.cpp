@@ -1,15 +1,11 @@
 #include "tavrinel-hub/bridge/workers/diagnostics/diagnostics.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <limits>
 
-#include "tavrinel-file-platform/file.h"
+#include "tavrinel-file-platform/regular_file.h"
 #include "tavrinel-platform/support_info.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -112,25 +108,13 @@ std::optional<std::string_view> field(std::string_view line, std::string_view ke
 
 std::pair<PackagingClaim, std::optional<BuildClaim>> read_claim(const std::filesystem::path& file,
                                                                 std::string_view program_sha256) {
-    const auto invalid = std::pair{PackagingClaim::Invalid, std::optional<BuildClaim>{}};
-    struct ::stat st {};
-    if (::lstat(file.c_str(), &st) != 0)
-        return errno == ENOENT ? std::pair{PackagingClaim::Missing, std::optional<BuildClaim>{}} : invalid;
-    if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(MAX_CLAIM_BYTES)) return invalid;
-    // Non-blocking: a FIFO swapped in after the look must not hold the worker.
-    tavrinel_file_platform::File f{::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (f.fd() < 0 || ::fstat(f.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return invalid;
-    std::array<char, MAX_CLAIM_BYTES + 1> buffer{};
-    std::size_t got = 0;
-    while (got < buffer.size()) {
-        ssize_t n = ::read(f.fd(), buffer.data() + got, buffer.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return invalid;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+    auto text = tavrinel_file_platform::read_regular(file, MAX_CLAIM_BYTES);
+    if (!text) {
+        if (text.error().fault == tavrinel_file_platform::RegularFault::Missing)
+            return {PackagingClaim::Missing, std::nullopt};
+        return {PackagingClaim::Invalid, std::nullopt};
     }
-    if (got > MAX_CLAIM_BYTES) return invalid;
-    return parse_claim(std::string_view(buffer.data(), got), program_sha256);
+    return parse_claim(*text, program_sha256);
 }
 
 std::pair<PackagingClaim, std::optional<BuildClaim>> parse_claim(std::string_view text,
