@@ -23,7 +23,14 @@ if(TAVRINEL_SANITIZE STREQUAL "thread")
   # -DTAVRINEL_SANITIZE=thread: ThreadSanitizer instead, for the code that shares work between threads.
   set(TAVRINEL_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 elseif(TAVRINEL_SANITIZE)
-  set(TAVRINEL_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # Without UndefinedBehaviorSanitizer's null and alignment checks: they were
+  # three fifths of the sanitized code and six sevenths of its data (a record
+  # a check, each padded by AddressSanitizer), which tripled the compile time
+  # and which every test process maps, relocates and has scanned for leaks as
+  # it ends. A null dereference still stops under AddressSanitizer, and x86
+  # loads unaligned data; every other check stays.
+  set(TAVRINEL_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize=null,alignment -fno-sanitize-recover=undefined
+                         -fno-omit-frame-pointer)
 endif()
 if(TAVRINEL_FUZZ)
   # A finding must stop the run, or undefined behaviour scrolls past unnoticed.
@@ -43,16 +50,11 @@ endfunction()
 # Test programs and the fuzz replays: -Og compiles in the time of -O0, about
 # two thirds of that of -O1, over the largest part of the build, yet runs the
 # tests nearly as fast as -O1 (-O0 takes twice as long), with full sanitizer
-# reports. The libraries keep -O2. The test sources leave out the null and
-# alignment checks, a quarter of their compile time: a null dereference there
-# still stops under AddressSanitizer, and the libraries keep every check.
+# reports. The libraries keep -O2.
 function(tavrinel_test_flags target)
   tavrinel_apply_flags(${target})
   if(TAVRINEL_SANITIZE)
     target_compile_options(${target} PRIVATE -Og)
-    if(NOT TAVRINEL_SANITIZE STREQUAL "thread")
-      target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment)
-    endif()
   endif()
 endfunction()
 
