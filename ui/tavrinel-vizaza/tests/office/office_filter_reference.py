@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+"""Checks filtered workbooks the window saved. Reads the file named first,
+one job a line:
+  index<TAB>saved.xlsx<TAB>column<TAB>how<TAB>hidden rows
+where `how` is Calc's form of the same filter ("values|a,b", "num|1,2",
+"pair|JOIN,op,value,op,value" (JOIN and or or) with FilterOperator2 numbers, "top|op|n")
+and the hidden rows are the window's (0-based, comma-separated, "-" for
+none). Prints "ok<TAB>index" or "bad<TAB>index<TAB>what differs": the rows
+openpyxl reads hidden, the rows Calc shows hidden in the file, and the rows
+Calc's own filter of the file's data over A1:B31 hides must all be the
+window's. One soffice for every job."""
+import os
+import sys
+import tempfile
+
+import openpyxl
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LAST_ROW = 30
+
+
+def saved_hidden(path):
+    ws = openpyxl.load_workbook(path).worksheets[0]
+    return sorted(i - 1 for i, d in ws.row_dimensions.items() if d.hidden)
+
+
+def fields(column, how):
+    import uno
+    kind, _, rest = how.partition("|")
+    if kind in ("values", "num"):
+        f = uno.createUnoStruct("com.sun.star.sheet.TableFilterField3")
+        f.Field, f.Operator = column, 2
+        values = []
+        for text in rest.split(","):
+            v = uno.createUnoStruct("com.sun.star.sheet.FilterFieldValue")
+            v.IsNumeric = kind == "num"
+            if v.IsNumeric:
+                v.NumericValue = float(text)
+            else:
+                v.StringValue = text
+            values.append(v)
+        f.Values = tuple(values)
+        return "setFilterFields3", (f,)
+    out = []
+    if kind == "pair":
+        parts = rest.split(",")
+        join = 0 if parts[0] == "and" else 1
+        for n, (op, value) in enumerate(((parts[1], parts[2]), (parts[3], parts[4]))):
+            f = uno.createUnoStruct("com.sun.star.sheet.TableFilterField2")
+            f.Field, f.Operator, f.Connection = column, int(op), 0 if n == 0 else join
+            try:
+                f.NumericValue, f.IsNumeric = float(value), True
+            except ValueError:
+                f.StringValue, f.IsNumeric = value, False
+            out.append(f)
+    else:
+        op, count = rest.split("|")
+        f = uno.createUnoStruct("com.sun.star.sheet.TableFilterField2")
+        f.Field, f.Operator, f.IsNumeric, f.NumericValue = column, int(op), True, float(count)
+        out.append(f)
+    return "setFilterFields2", tuple(out)
+
+
+def office_rows(jobs):
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "kernel", "testing"))
+    from office_uno import connect, prop
+    import uno
+    office, desktop = connect(tempfile.mkdtemp(), "vizaza_filter")
+    out = {}
+    try:
+        for index, path, column, how in jobs:
+            url = uno.systemPathToFileUrl(os.path.abspath(path))
+            doc = desktop.loadComponentFromURL(url, "_blank", 0, (prop("Hidden", True),))
+            sheet = doc.Sheets.getByIndex(0)
+            rows = sheet.Rows
+            in_file = [r for r in range(0, LAST_ROW + 1) if not rows.getByIndex(r).IsVisible]
+            rng = sheet.getCellRangeByName("A1:B31")
+            desc = rng.createFilterDescriptor(True)
+            desc.ContainsHeader = True
+            # The window's value lists keep texts differing by case apart.
+            desc.IsCaseSensitive = how.split("|")[0] in ("values", "num")
+            setter, f = fields(column, how)
+            getattr(desc, setter)(f)
+            rng.filter(desc)
+            own = [r for r in range(0, LAST_ROW + 1) if not rows.getByIndex(r).IsVisible]
+            out[index] = (in_file, own)
+            doc.close(True)
+    finally:
+        office.terminate()
+    return out
+
+
+def main():
+    with open(sys.argv[1], encoding="utf-8") as f:
+        lines = [line.rstrip("\n").split("\t") for line in f if line.strip()]
+    office = office_rows([(p[0], p[1], int(p[2]), p[3]) for p in lines])
+    for index, path, _, how, hidden in lines:
+        window = [] if hidden == "-" else [int(x) for x in hidden.split(",")]
+        saved = saved_hidden(path)
+        in_file, own = office[index]
+        if saved != window:
+            print(f"bad\t{index}\topenpyxl reads {saved} hidden, the window hid {window}")
+        elif in_file != window:
+            print(f"bad\t{index}\tCalc shows {in_file} hidden in the file, the window hid {window}")
+        elif own != window:
+            print(f"bad\t{index}\tCalc's own filter {how} hides {own}, the window hid {window}")
+        else:
+            print(f"ok\t{index}")
+
+
+if __name__ == "__main__":
+    main()
