@@ -3,8 +3,8 @@
 one job a line:
   index<TAB>saved.xlsx<TAB>column<TAB>how<TAB>hidden rows
 where `how` is Calc's form of the same filter ("values|a,b", "num|1,2",
-"pair|JOIN,op,value,op,value" (JOIN and or or) with FilterOperator2 numbers, "top|op|n")
-and the hidden rows are the window's (0-based, comma-separated, "-" for
+"pair|JOIN,op,value,op,value" (JOIN and or or) with FilterOperator2 numbers, "top|op|n",
+"-" for a filter Calc's rule does not state alike) and the hidden rows are the window's (0-based, comma-separated, "-" for
 none). Prints "ok<TAB>index" or "bad<TAB>index<TAB>what differs": the rows
 openpyxl reads hidden, the rows Calc shows hidden in the file, and the rows
 Calc's own filter of the file's data over A1:B31 hides must all be the
@@ -27,21 +27,19 @@ def saved_hidden(path):
 def fields(column, how):
     import uno
     kind, _, rest = how.partition("|")
-    if kind in ("values", "num"):
-        f = uno.createUnoStruct("com.sun.star.sheet.TableFilterField3")
-        f.Field, f.Operator = column, 2
-        values = []
-        for text in rest.split(","):
-            v = uno.createUnoStruct("com.sun.star.sheet.FilterFieldValue")
-            v.IsNumeric = kind == "num"
-            if v.IsNumeric:
-                v.NumericValue = float(text)
-            else:
-                v.StringValue = text
-            values.append(v)
-        f.Values = tuple(values)
-        return "setFilterFields3", (f,)
     out = []
+    if kind in ("values", "num"):
+        # One equality a value, joined by OR: Calc's multi-value field kept
+        # only some of a list's values.
+        for n, text in enumerate(rest.split(",")):
+            f = uno.createUnoStruct("com.sun.star.sheet.TableFilterField2")
+            f.Field, f.Operator, f.Connection = column, 2, 0 if n == 0 else 1
+            if kind == "num":
+                f.NumericValue, f.IsNumeric = float(text), True
+            else:
+                f.StringValue, f.IsNumeric = text, False
+            out.append(f)
+        return "setFilterFields2", tuple(out)
     if kind == "pair":
         parts = rest.split(",")
         join = 0 if parts[0] == "and" else 1
@@ -79,10 +77,12 @@ def office_rows(jobs):
             desc.ContainsHeader = True
             # The window's value lists keep texts differing by case apart.
             desc.IsCaseSensitive = how.split("|")[0] in ("values", "num")
-            setter, f = fields(column, how)
-            getattr(desc, setter)(f)
-            rng.filter(desc)
-            own = [r for r in range(0, LAST_ROW + 1) if not rows.getByIndex(r).IsVisible]
+            own = None
+            if how != "-":
+                setter, f = fields(column, how)
+                getattr(desc, setter)(f)
+                rng.filter(desc)
+                own = [r for r in range(0, LAST_ROW + 1) if not rows.getByIndex(r).IsVisible]
             out[index] = (in_file, own)
             doc.close(True)
     finally:
@@ -102,7 +102,7 @@ def main():
             print(f"bad\t{index}\topenpyxl reads {saved} hidden, the window hid {window}")
         elif in_file != window:
             print(f"bad\t{index}\tCalc shows {in_file} hidden in the file, the window hid {window}")
-        elif own != window:
+        elif own is not None and own != window:
             print(f"bad\t{index}\tCalc's own filter {how} hides {own}, the window hid {window}")
         else:
             print(f"ok\t{index}")
