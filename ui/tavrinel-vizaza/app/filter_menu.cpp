@@ -47,6 +47,9 @@ constexpr float SUB_HEADER = 42;
 constexpr float GROUP_TITLE = 22;
 constexpr float DATE_PAGE = 344;
 constexpr float THUMB_LEAST = 16;
+// The search box shows the end of the search; a pasted megabyte is never
+// shaped whole each frame, and fewer bytes than this always fill the box.
+constexpr std::size_t SEARCH_SHOWN_BYTES = 256;
 // Fill and font colours together below this leave nothing to sort or filter by.
 constexpr std::size_t COLOUR_ROWS_LEAST = 3;
 
@@ -339,8 +342,17 @@ struct Panel {
         if (state.search.empty()) {
             p.text_left(text, "Поиск", LABEL, ink(colour::text_muted));
         } else {
-            p.text_left(text, state.search, LABEL, ink(colour::text));
-            const float caret = std::min(text.x + ui.text_width(state.search, LABEL), text.x + text.w - 1);
+            std::string_view shown = state.search;
+            if (shown.size() > SEARCH_SHOWN_BYTES) {
+                std::size_t cut = shown.size() - SEARCH_SHOWN_BYTES;
+                while (cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) ++cut;
+                shown.remove_prefix(cut);
+            }
+            const float width = ui.text_width(shown, LABEL);
+            // A long search shows its end, against the box's right side.
+            const float start = width > text.w - 2 ? text.x + text.w - 2 - width : text.x;
+            p.text_left({start, text.y, std::max(width + 2, text.w), text.h}, shown, LABEL, ink(colour::text));
+            const float caret = std::min(start + width, text.x + text.w - 1);
             p.fill_rect({caret + 1, r.y + 5, 1, 14}, ink(colour::text));
         }
         p.pop_clip();

@@ -160,6 +160,19 @@ TEST(FilterMenu, TypingThenBackspaceNarrowsAndResetsTheList) {
     EXPECT_EQ(d.app().book.input(0, 1, 0), "1") << "typing reached no cell";
 }
 
+TEST(FilterMenu, AMegabyteSearchFindsNothingAndKeepsItsText) {
+    Drop d(numbers(1000));
+    d.open("Число");
+    const std::string search(1 << 20, 'x');
+    d.w.type(search);
+    d.w.frame();
+    d.w.frame();
+    ASSERT_TRUE(d.app().filter_menu_state);
+    EXPECT_EQ(d.app().filter_menu_state->search.size(), search.size());
+    EXPECT_TRUE(d.node("Найдено 0 из 1000"));
+    EXPECT_TRUE(d.node("(Выделить все результаты поиска: 0)"));
+}
+
 TEST(FilterMenu, TickAllRow) {
     struct Case {
         const char* what;
