@@ -8,8 +8,10 @@ where `how` is Calc's form of the same filter ("values|a,b", "num|1,2",
 none). Prints "ok<TAB>index" or "bad<TAB>index<TAB>what differs": the rows
 openpyxl reads hidden, the rows Calc shows hidden in the file, and the rows
 Calc's own filter of the file's data over A1:B31 hides must all be the
-window's. One soffice for every job."""
+window's. One soffice for every job. Lines starting "adv" are advanced
+filter jobs instead (see `adv_jobs`)."""
 import os
+import re
 import sys
 import tempfile
 
@@ -90,9 +92,74 @@ def office_rows(jobs):
     return out
 
 
+def as_regex(pattern):
+    """A criteria pattern (*, ? and ~ escapes) as an anchored expression."""
+    out, i = "^", 0
+    while i < len(pattern):
+        ch = pattern[i]
+        if ch == "~" and i + 1 < len(pattern):
+            out += re.escape(pattern[i + 1])
+            i += 2
+            continue
+        out += ".*" if ch == "*" else "." if ch == "?" else re.escape(ch)
+        i += 1
+    return out + "$"
+
+
+def adv_jobs(lines):
+    """For "adv<TAB>index<TAB>saved.xlsx<TAB>criteria<TAB>copy<TAB>unique"
+    lines: Calc's advanced filter of A1:C12 by the criteria (its patterns as
+    regular expressions), in place (the hidden rows against the file's) or copied to P1 (its
+    first column against the window's copy at J1)."""
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "kernel", "testing"))
+    from office_uno import connect, prop
+    import uno
+    office, desktop = connect(tempfile.mkdtemp(), "vizaza_adv_filter")
+    try:
+        for _, index, path, criteria, copy, unique in lines:
+            doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0,
+                                               (prop("Hidden", True),))
+            sheet = doc.Sheets.getByIndex(0)
+            window_hidden = [r for r in range(12) if not sheet.Rows.getByIndex(r).IsVisible]
+            window_copy = [sheet.getCellByPosition(9, r).getString() for r in range(13)]
+            rng = sheet.getCellRangeByName("A1:C12")
+            for r in range(12):
+                sheet.Rows.getByIndex(r).IsVisible = True
+            # Calc's descriptor takes no wildcard switch: each pattern goes to
+            # it as the regular expression of the same cells, anchored.
+            crit = sheet.getCellRangeByName(criteria)
+            for r in range(crit.Rows.Count):
+                for c in range(crit.Columns.Count):
+                    cell = crit.getCellByPosition(c, r)
+                    if r > 0 and cell.getType().value == "TEXT" and any(ch in cell.getString() for ch in "*?~"):
+                        cell.setString(as_regex(cell.getString()))
+            desc = crit.createFilterDescriptorByObject(rng)
+            desc.UseRegularExpressions = True
+            desc.SkipDuplicates = unique == "1"
+            if copy == "1":
+                desc.CopyOutputData = True
+                out = uno.createUnoStruct("com.sun.star.table.CellAddress")
+                out.Sheet, out.Column, out.Row = 0, 15, 0
+                desc.OutputPosition = out
+            rng.filter(desc)
+            if copy == "1":
+                got = [sheet.getCellByPosition(15, r).getString() for r in range(13)]
+                what = None if got == window_copy else f"Calc copies {got}, the window {window_copy}"
+            else:
+                got = [r for r in range(12) if not sheet.Rows.getByIndex(r).IsVisible]
+                what = None if got == window_hidden else f"Calc hides {got}, the window {window_hidden}"
+            print(f"bad\t{index}\t{what}" if what else f"ok\t{index}")
+            doc.close(True)
+    finally:
+        office.terminate()
+
+
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
         lines = [line.rstrip("\n").split("\t") for line in f if line.strip()]
+    if lines and lines[0][0] == "adv":
+        adv_jobs(lines)
+        return
     office = office_rows([(p[0], p[1], int(p[2]), p[3]) for p in lines])
     for index, path, _, how, hidden in lines:
         window = [] if hidden == "-" else [int(x) for x in hidden.split(",")]
