@@ -266,6 +266,11 @@ TEST(FilterMenu, TheWheelScrollsFromFifteenRowsAndNotTheSheet) {
         EXPECT_EQ(d.app().filter_menu_state->scroll, c.want) << c.values << " " << c.wheel;
         EXPECT_EQ(d.app().scroll, sheet_scroll) << c.values << " " << c.wheel;
         EXPECT_TRUE(d.node(std::to_string(c.want + 1) + " — 1")) << c.values << " " << c.wheel;
+        // The bar, 7 in from the panel's right edge, stands only with 15 rows or more.
+        const auto all = d.node("(Выделить всё)");
+        ASSERT_TRUE(all);
+        const float right = all->rect.x - 4 + 260, y = all->rect.y + 26 + 30;
+        EXPECT_EQ(d.w.pixel(right - 9, y) != d.w.pixel(right - 30, y), c.values >= 15) << c.values;
     }
 }
 
