@@ -4,8 +4,9 @@ one job a line:
   index<TAB>saved.xlsx<TAB>column<TAB>how<TAB>hidden rows
 where `how` is Calc's form of the same filter ("values|a,b", "num|1,2",
 "pair|JOIN,op,value,op,value" (JOIN and or or) with FilterOperator2 numbers, "top|op|n",
-"-" for a filter Calc's rule does not state alike) and the hidden rows are the window's (0-based, comma-separated, "-" for
-none). Prints "ok<TAB>index" or "bad<TAB>index<TAB>what differs": the rows
+"|saved" ending one whose rows Calc's own rule decides otherwise) and the hidden rows are the window's (0-based, comma-separated, "-" for
+none). Prints "ok<TAB>index" or "bad<TAB>index<TAB>what differs": the kind of
+filterColumn openpyxl reads (filters, customFilters, top10), the rows
 openpyxl reads hidden, the rows Calc shows hidden in the file, and the rows
 Calc's own filter of the file's data over A1:B31 hides must all be the
 window's. One soffice for every job. Lines starting "adv" are advanced
@@ -24,6 +25,40 @@ LAST_ROW = 30
 def saved_hidden(path):
     ws = openpyxl.load_workbook(path).worksheets[0]
     return sorted(i - 1 for i, d in ws.row_dimensions.items() if d.hidden)
+
+
+def saved_column(path, column):
+    """What openpyxl reads of the column's filterColumn, in the form of
+    `how`: "values|a,b" (sorted), "pair|and|or,op,op" or "top|top|percent|n"."""
+    ws = openpyxl.load_workbook(path).worksheets[0]
+    for fc in ws.auto_filter.filterColumn:
+        if fc.colId != column:
+            continue
+        if fc.filters is not None:
+            return "values|" + ",".join(sorted(fc.filters.filter or []))
+        if fc.customFilters is not None:
+            join = "and" if fc.customFilters._and else "or"
+            return f"pair|{join},{len(fc.customFilters.customFilter)}"
+        if fc.top10 is not None:
+            t = fc.top10
+            return f"top|{t.top is not False}|{bool(t.percent)}|{t.val:g}"
+        return "other"
+    return "none"
+
+
+# Calc's operator numbers of the top and bottom items.
+TOP_OPERATORS = {"8": (True, False), "9": (True, True), "10": (False, False), "11": (False, True)}
+
+
+def expected_column(how):
+    kind, _, rest = how.partition("|")
+    if kind in ("values", "num"):
+        return "values|" + ",".join(sorted(rest.split(",")))
+    if kind == "pair":
+        return f"pair|{rest.split(',')[0]},2"
+    op, count = rest.split("|")[:2]
+    top, percent = TOP_OPERATORS[op]
+    return f"top|{top}|{percent}|{float(count):g}"
 
 
 def fields(column, how):
@@ -80,7 +115,7 @@ def office_rows(jobs):
             # The window's value lists keep texts differing by case apart.
             desc.IsCaseSensitive = how.split("|")[0] in ("values", "num")
             own = None
-            if how != "-":
+            if not how.endswith("|saved"):
                 setter, f = fields(column, how)
                 getattr(desc, setter)(f)
                 rng.filter(desc)
@@ -161,11 +196,14 @@ def main():
         adv_jobs(lines)
         return
     office = office_rows([(p[0], p[1], int(p[2]), p[3]) for p in lines])
-    for index, path, _, how, hidden in lines:
+    for index, path, column_text, how, hidden in lines:
         window = [] if hidden == "-" else [int(x) for x in hidden.split(",")]
         saved = saved_hidden(path)
         in_file, own = office[index]
-        if saved != window:
+        column = saved_column(path, int(column_text))
+        if column != expected_column(how):
+            print(f"bad\t{index}\topenpyxl reads the filter as {column}, not {expected_column(how)}")
+        elif saved != window:
             print(f"bad\t{index}\topenpyxl reads {saved} hidden, the window hid {window}")
         elif in_file != window:
             print(f"bad\t{index}\tCalc shows {in_file} hidden in the file, the window hid {window}")

@@ -45,7 +45,7 @@ TEST(OfficeFilter, SavedRowsAndCalcsOwnFilterAgree) {
         std::uint32_t column;
         // How Calc states it: "values|text,...", "num|text,...",
         // "pair|and|or,op,value,op,value" (Calc's operator numbers), "top|op|n",
-        // or "-" when Calc's own filter decides otherwise.
+        // ending "|saved" when Calc's own filter decides otherwise.
         const char* office;
         std::function<std::optional<std::string>(App&)> set;
     } cases[] = {
@@ -71,7 +71,7 @@ TEST(OfficeFilter, SavedRowsAndCalcsOwnFilterAgree) {
          [](App& a) { return a.set_filter_cond(1, bf::Top10{.top = true, .percent = false, .value = 5}); }},
         // Calc's percentage keeps one row more than the share of the count
         // (7 of 30 at 20 %), so only the saved rows are compared.
-        {"bottom twenty percent", 1, "-",
+        {"bottom twenty percent", 1, "top|11|20|saved",
          [](App& a) { return a.set_filter_cond(1, bf::Top10{.top = false, .percent = true, .value = 20}); }},
     };
     std::string list;
