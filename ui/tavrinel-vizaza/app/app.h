@@ -742,6 +742,14 @@ struct App {
     std::optional<AdvFilterDialog> adv_filter;
     // Prefilled from the column's condition when it suits the mode.
     void open_custom_filter(std::uint32_t column, bool top_ten);
+    // The autofilter drop-down (app/filter_menu.cpp): its state, absent
+    // until a frame of the panel ran; the column it is open for; one frame
+    // of the panel in `panel`, and the panel's height for the pop-up host.
+    std::optional<filter::MenuState> filter_menu_state;
+    std::uint32_t filter_popup_column = 0;
+    void filter_menu(tavrinel_ui::widgets::Ui& ui, Box panel, std::uint32_t column, Requests& requests);
+    void filter_submenu(tavrinel_ui::widgets::Ui& ui, Box panel, std::uint32_t column, Requests& requests);
+    float filter_menu_height(std::uint32_t column) const;
     // Autofilter commands on the active sheet, each one undo step at most
     // (app/filter_commands.cpp); columns are absolute. No condition clears
     // the column; a show flag shows the texts given, else hides them; no

@@ -84,7 +84,23 @@ enum class WithoutFilter : std::uint8_t {
     GO_ON,      // records the region a new filter takes
 };
 
+// The window's pop-up kind of the autofilter drop-down.
+inline constexpr std::uint8_t FILTER_POPUP = 8;
+
 namespace filter {
+
+// The drop-down of the column whose panel is open: what was typed into its
+// search, the first tree row shown, the expanded date nodes, and the page
+// (0 main, 1 filter by colour, 2 sort by colour, 3 date filters).
+struct MenuState {
+    std::string search;
+    std::size_t scroll = 0;
+    std::set<std::uint32_t> expanded;
+    std::uint32_t column = 0;
+    bool seeded = false;
+    std::uint8_t page = 0;
+    bool operator==(const MenuState&) const = default;
+};
 
 // Only reads the book, so the undo worker runs it on a detached copy; a
 // refused query gives no filter or leaves that column unfiltered.

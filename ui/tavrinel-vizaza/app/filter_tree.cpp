@@ -81,6 +81,15 @@ bool matches(std::string_view text, const FilterDates& dates, std::string_view s
     return holds(text, dates, needle_of(search));
 }
 
+std::vector<std::string> matching_texts(const FilterValues& values, const FilterDates& dates,
+                                        std::string_view search) {
+    const std::string needle = needle_of(search);
+    std::vector<std::string> out;
+    for (const FilterValue& v : values)
+        if (holds(v.text, dates, needle)) out.push_back(v.text);
+    return out;
+}
+
 std::vector<TreeRow> tree_rows(const FilterValues& values, const FilterDates& dates, std::string_view search,
                                const std::set<std::uint32_t>& expanded) {
     const std::string_view trimmed = tavrinel_unicode::props::trim_white_space(search);

@@ -74,9 +74,11 @@ void grid_area(App& app, Pass& pass) {
         page_layout::frame(app, pass.ui, {band.x, band.y, band.w, band.h}, pass.requests);
         return;
     }
-    // The wheel over a side panel scrolls the panel, not the sheet under it.
+    // The wheel over a side panel or the filter drop-down scrolls it, not the sheet under it.
     auto& ia = pass.ui.interaction;
-    const bool panel = ia.pointer && side_panels::covers(ia, ia.pointer->x, ia.pointer->y);
+    const auto filter_menu = format::filter_popup_box(app, pass);
+    const bool panel = ia.pointer && (side_panels::covers(ia, ia.pointer->x, ia.pointer->y) ||
+                                      (filter_menu && filter_menu->contains(ia.pointer->x, ia.pointer->y)));
     const float wheel[2] = {ia.wheel_dx, ia.wheel_dy};
     if (panel) ia.wheel_dx = ia.wheel_dy = 0;
     split::frame(app, pass.ui, grid_boxes(app, pass).first);
@@ -156,6 +158,7 @@ std::vector<Region> regions() {
                [](App& app, Pass& pass) {
                    ribbon::overlays(app, pass);
                    format::popup_frame(app, pass);
+                   format::filter_popup_frame(app, pass);
                }),
         region(14, "formula hints, context menu, format dialogs", "dialogs",
                [](App& app, Pass& pass) {

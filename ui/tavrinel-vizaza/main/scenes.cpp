@@ -188,7 +188,7 @@ struct Script {
         SCENE_TRY(widths({{0, 96}, {1, 112}, {2, 104}, {3, 104}}));
         SCENE_TRY(select("A1"));
         if (auto failed = app().toggle_filter()) return std::unexpected(std::move(*failed));
-        return waits_for("App::open_filter_menu");
+        return frame();
     }
     // The small budget of the protection scenes, its amounts unlocked.
     Step budget() {
@@ -634,10 +634,21 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              SCENE_TRY(s.paste_text(CITIES));
              SCENE_TRY(s.select("A1"));
              if (auto failed = s.app().toggle_filter()) return std::unexpected(std::move(*failed));
-             return waits_for("App::open_filter_menu");
+             SCENE_TRY(s.frame());
+             SCENE_TRY(s.named("Фильтр: Город"));
+             return s.type("са");
          }},
-        {"f4-date-tree", [](Script& s) -> Step { return s.invoices(); }},
-        {"f4-color-filter", [](Script& s) -> Step { return s.invoices(); }},
+        {"f4-date-tree",
+         [](Script& s) -> Step {
+             SCENE_TRY(s.invoices());
+             SCENE_TRY(s.named("Фильтр: Дата"));
+             return s.type("окт");
+         }},
+        {"f4-color-filter",
+         [](Script& s) -> Step {
+             SCENE_TRY(s.invoices());
+             return s.named({"Фильтр: Статус", "Фильтр по цвету"});
+         }},
         {"f4-cond",
          [](Script& s) -> Step {
              SCENE_TRY(s.new_book());

@@ -4,6 +4,7 @@
 
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-unicode/casing.h"
+#include "tavrinel-vizaza/app/filter_menu.h"
 #include "tavrinel-vizaza/app/frame.h"
 
 namespace tavrinel_vizaza::app {
@@ -94,6 +95,41 @@ void buttons(App& app, Pass& pass) {
     }
 }
 
+// The filter buttons in the header row of the sheet's autofilter; one opens
+// the column's drop-down, or closes it when it is open for that column.
+void filter_buttons(App& app, Pass& pass) {
+    if (app.active_sheet >= app.filters.size() || !app.filters[app.active_sheet]) return;
+    const AutoFilter& f = *app.filters[app.active_sheet];
+    auto& ui = pass.ui;
+    for (std::uint32_t col = f.range.first_col; col <= f.range.last_col; ++col) {
+        const auto cell = app.cell_rect(f.range.first_row, col);
+        if (!cell) continue;
+        const Rect r{cell->x + cell->width - FILTER_BUTTON_INSET, cell->y + (cell->height - FILTER_BUTTON_SIDE) / 2,
+                     FILTER_BUTTON_SIDE, FILTER_BUTTON_SIDE};
+        const Id id = filter_button_id(col);
+        const auto hit = ui.interaction.hit_focusable(id, r, Cursor::Hand);
+        ui.interaction.name(id, "Фильтр: " + filter_header_text(app, col));
+        const bool open = app.open_popup == FILTER_POPUP && app.filter_popup_column == col;
+        const bool filtered = f.filtered(col);
+        ui.painter.fill_rrect(r, 3,
+                              ui.color(filtered ? colour::accent_soft
+                                                : hit.hovered || open ? colour::hover_soft : colour::surface));
+        ui.painter.stroke_rrect(r, 3, 1, ui.color(filtered ? colour::accent : colour::border_strong));
+        ui.painter.icon("mark-triangle-down", r.x + r.w / 2, r.y + r.h / 2, 9,
+                        ui.color(filtered ? colour::accent : colour::text_secondary));
+        if (!hit.clicked) continue;
+        pass.requests.repaint = true;
+        if (open) {
+            app.open_popup = 255;
+            continue;
+        }
+        app.filter_menu_state.reset();
+        app.filter_popup_column = col;
+        app.open_popup = FILTER_POPUP;
+        app.popup_anchor = {r.x, r.y, r.w, r.h};
+    }
+}
+
 void pick_list_frame(App& app, Pass& pass) {
     auto& ia = pass.ui.interaction;
     const Cell at = app.active_cell();
@@ -162,6 +198,7 @@ std::vector<std::string> pick_list(const App& app, std::uint32_t row, std::uint3
 void frame(App& app, Pass& pass) {
     if (app.page_layout_view) return;
     circles(app, pass);
+    filter_buttons(app, pass);
     buttons(app, pass);
     pick_list_frame(app, pass);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "tavrinel-vizaza/app/filter_menu.h"
 #include "tavrinel-vizaza/app/menu_rows.h"
 #include "tavrinel-vizaza/app/styling/borders.h"
 #include "tavrinel-vizaza/app/styling/popup_menus.h"
@@ -198,6 +199,21 @@ void close(App& app, Pass& pass) {
     pass.requests.repaint = true;
 }
 
+// The pop-ups' shadow and frame.
+void panel_look(Pass& pass, const Rect& r) {
+    auto& p = pass.ui.painter;
+    for (int k = 1; k <= 8; ++k) {
+        const float grow = 1.125f * static_cast<float>(k);
+        p.fill_rrect({r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow}, 6 + grow, {16, 24, 40, 6});
+    }
+    p.fill_rrect(r, 6, pass.ui.color(colour::surface));
+    p.stroke_rrect(r, 6, 1, pass.ui.color(LINE));
+}
+
+PopupRect filter_anchor(const App& app) {
+    return {app.popup_anchor.x, app.popup_anchor.y, app.popup_anchor.width, app.popup_anchor.height};
+}
+
 }  // namespace
 
 bool drawn_here(MenuKind kind) {
@@ -230,7 +246,6 @@ void popup_frame(App& app, Pass& pass) {
     const PopupRect box = place_popup(anchor, area, popup_size(menu, inputs));
     if (ia.just_pressed && press_closes(ia.press_at.x, ia.press_at.y, box, anchor)) return close(app, pass);
 
-    auto& p = pass.ui.painter;
     const Rect r = rect(box);
     ia.block(Id::of("vz-popup"), r);
     if (opener) {
@@ -239,17 +254,48 @@ void popup_frame(App& app, Pass& pass) {
         ia.hit_focusable(c.id, {c.rect.x, c.rect.y, c.rect.width, c.rect.height}, Cursor::Hand);
         ia.name(c.id, c.name);
     }
-    for (int k = 1; k <= 8; ++k) {
-        const float grow = 1.125f * static_cast<float>(k);
-        p.fill_rrect({r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow}, 6 + grow, {16, 24, 40, 6});
-    }
-    p.fill_rrect(r, 6, pass.ui.color(colour::surface));
-    p.stroke_rrect(r, 6, 1, pass.ui.color(LINE));
+    panel_look(pass, r);
     Drawer d{app, pass, menu, box, std::nullopt};
     d.content();
     if (d.chosen) {
         close(app, pass);
         app.run(*d.chosen, pass.requests);
+    }
+}
+
+std::optional<PopupRect> filter_popup_box(const App& app, const Pass& pass) {
+    if (app.open_popup != FILTER_POPUP) return std::nullopt;
+    const PopupRect area{pass.window.x, pass.window.y, pass.window.w, pass.window.h};
+    const PopupSize size{FILTER_MENU_WIDTH, app.filter_menu_height(app.filter_popup_column)};
+    PopupRect box = place_popup(filter_anchor(app), area, size);
+    // A panel taller than the window keeps its top rows on screen.
+    box.y = std::max(box.y, area.y + 8);
+    return box;
+}
+
+void filter_popup_frame(App& app, Pass& pass) {
+    const std::optional<PopupRect> box = filter_popup_box(app, pass);
+    if (!box) return;
+    auto& ia = pass.ui.interaction;
+    const PopupRect anchor = filter_anchor(app);
+    if (ia.just_pressed && press_closes(ia.press_at.x, ia.press_at.y, *box, anchor)) {
+        app.open_popup = 255;
+        pass.requests.repaint = true;
+        return;
+    }
+    const Rect r = rect(*box);
+    ia.block(Id::of("vz-filter-popup"), r);
+    // The block took the keyboard order; the button stays reachable and toggles.
+    const Id button = filter_button_id(app.filter_popup_column);
+    ia.hit_focusable(button, rect(anchor), Cursor::Hand);
+    ia.name(button, "Фильтр: " + filter_header_text(app, app.filter_popup_column));
+    panel_look(pass, r);
+    app.filter_menu(pass.ui, {r.x, r.y, r.w, r.h}, app.filter_popup_column, pass.requests);
+    // A sub-page took its Escape; on the main page Escape closes, as the key
+    // routing does for other pop-ups (it stands back while one is open).
+    if (app.open_popup == FILTER_POPUP && ia.take_key([](const auto& k) { return k.key == key::Escape; })) {
+        app.open_popup = 255;
+        pass.requests.repaint = true;
     }
 }
 

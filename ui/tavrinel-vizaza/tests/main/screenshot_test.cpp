@@ -212,12 +212,9 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"cond", GRID_VIEW},             //
         {"csv-import", FILES},           // text import
         {"evaluate", PRINTING},          // formula evaluation
-        {"f4-color-filter", FILTERS},    // autofilter
         {"f4-cond", RULES},              // conditional formats
-        {"f4-date-tree", FILTERS},       // autofilter
         {"f4-shift-table", DATA_TOOLS},  // tables
         {"filter", FILTERS},             // autofilter
-        {"filter-search", FILTERS},      // autofilter
         {"fnlib", FORMATTING},           // function library pop-up
         {"gospecial", GRID_VIEW},        //
         {"header", PRINTING},            // header and footer editor
