@@ -101,8 +101,8 @@ int main() {
         };
         for (const Paste& p : {Paste{"the own copy of 100,000 cells", source.clip.get()},
                                Paste{"a typed text of 200,000 cells", nullptr}}) {
-            auto prepared = app::prepare_paste(p.clip ? std::string_view(p.clip->text) : text, p.clip, 0,
-                                               {0, 0, 0, 0}, nullptr);
+            auto prepared =
+                app::prepare_paste(p.clip ? std::string_view(p.clip->text) : text, p.clip, 0, {0, 0, 0, 0}, nullptr);
             if (!prepared) {
                 std::fprintf(stderr, "%s\n", prepared.error().c_str());
                 std::exit(1);

@@ -31,7 +31,8 @@ constexpr std::uint64_t MAX_BLOCK_BYTES = 256ull << 20;
 constexpr char TOO_MANY_CELLS_TEXT[] = "блок больше 262 144 ячеек / block above 262,144 cells";
 constexpr char TOO_MANY_BYTES_TEXT[] = "тексты блока больше 256 МиБ / block texts above 256 MiB";
 constexpr char FLAGS_TEXT[] = "неизвестные флаги записи блока / unknown block write flags";
-constexpr char LENGTHS_TEXT[] = "длины текстов не сходятся с байтами блока / text lengths do not match the block's bytes";
+constexpr char LENGTHS_TEXT[] =
+    "длины текстов не сходятся с байтами блока / text lengths do not match the block's bytes";
 constexpr char PARTS_TEXT[] = "неверные части ячейки блока / bad cell parts in the block";
 constexpr char STYLE_INDEX_TEXT[] = "номер стиля вне списка / style index out of the list";
 constexpr char TEXT_TEXT[] = "текст блока не UTF-8 или содержит NUL / block text is not UTF-8 or holds a NUL";
@@ -127,8 +128,7 @@ Before before_images(const TavrinelBook& b, std::uint32_t sheet, const Rect& r) 
 // One cell's parts in the order the single calls take them; the parts
 // written go into `done`.
 int write_cell(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, const TavrinelBlockCell& c,
-               const Texts& t, std::string_view before_input, const std::vector<CellStyle>& looks,
-               std::uint8_t& done) {
+               const Texts& t, std::string_view before_input, const std::vector<CellStyle>& looks, std::uint8_t& done) {
     const CellKey key{sheet, row, col};
     if (c.parts & STYLE) {
         auto held = b.cell_styles.find(key);

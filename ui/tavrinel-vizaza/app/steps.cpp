@@ -168,8 +168,8 @@ bool write_block(book::Book& book, std::vector<Edit>& edits, std::size_t first, 
             Snap before = Snap::make(std::move(written->inputs[k]), std::move(written->formats[k]),
                                      std::move(written->styles[k]));
             book::CellRead now = k < cells.size() ? std::move(cells[k]) : book::CellRead{};
-            Snap after = Snap::make(std::move(now.input), std::move(now.format),
-                                    k < styles.size() ? styles[k] : CellStyle{});
+            Snap after =
+                Snap::make(std::move(now.input), std::move(now.format), k < styles.size() ? styles[k] : CellStyle{});
             if (!(before == after)) out.changes.push_back({std::move(before), std::move(after), e.sheet, e.row, e.col});
         }
     }

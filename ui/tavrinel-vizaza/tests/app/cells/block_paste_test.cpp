@@ -106,13 +106,35 @@ TEST(BlockPaste, WritesAndRecordsWhatCellByCellWritingDoes) {
         std::function<void(App&)> before = nullptr;
     };
     const std::vector<Case> cases = {
-        {"the clip with formats and styles", [&] { return clip_paste(clip, {5, 5, 5, 5}); }, {2, 0, 8, 8}},
-        {"the clip tiled 2 × 2", [&] { return clip_paste(clip, {5, 4, 10, 9}); }, {5, 4, 10, 9}},
+        {"the clip with formats and styles",
+         [&] {
+             return clip_paste(clip, {5, 5, 5, 5});
+         },
+         {2, 0, 8, 8}},
+        {"the clip tiled 2 × 2",
+         [&] {
+             return clip_paste(clip, {5, 4, 10, 9});
+         },
+         {5, 4, 10, 9}},
         {"typed texts: percents, decimals, dates, formulas, ragged rows",
-         [] { return text_paste("12%\t1,5\t31.12.2025\n=F6+1\tслово\n\t\t7%", {5, 5, 5, 5}); }, {5, 5, 8, 8}},
-        {"typed percents where a code is", [] { return text_paste("5%\n5%", {6, 5, 6, 5}); }, {6, 5, 7, 5}},
-        {"what the cells already hold", [] { return text_paste("same\tnew", {7, 5, 7, 5}); }, {7, 5, 7, 6}},
-        {"a formula error stops the paste", [] { return text_paste("1\t2\n3\t=1+\n5\t6", {0, 6, 0, 6}); },
+         [] {
+             return text_paste("12%\t1,5\t31.12.2025\n=F6+1\tслово\n\t\t7%", {5, 5, 5, 5});
+         },
+         {5, 5, 8, 8}},
+        {"typed percents where a code is",
+         [] {
+             return text_paste("5%\n5%", {6, 5, 6, 5});
+         },
+         {6, 5, 7, 5}},
+        {"what the cells already hold",
+         [] {
+             return text_paste("same\tnew", {7, 5, 7, 5});
+         },
+         {7, 5, 7, 6}},
+        {"a formula error stops the paste",
+         [] {
+             return text_paste("1\t2\n3\t=1+\n5\t6", {0, 6, 0, 6});
+         },
          {0, 6, 2, 7}},
         {"a NUL in the middle stops it there",
          [] {
@@ -122,17 +144,30 @@ TEST(BlockPaste, WritesAndRecordsWhatCellByCellWritingDoes) {
          },
          {0, 0, 0, 2}},
         {"a locked cell in the middle of a protected sheet",
-         [] { return text_paste("1\t2\t3\n4\t5\t6", {0, 10, 0, 10}); }, {0, 10, 1, 12},
+         [] {
+             return text_paste("1\t2\t3\n4\t5\t6", {0, 10, 0, 10});
+         },
+         {0, 10, 1, 12},
          [](App& a) {
              ASSERT_TRUE(a.book.set_cell_protection(0, 0, 10, 1, 12, false, false));
              ASSERT_TRUE(a.book.set_cell_protection(0, 1, 11, 1, 11, true, false));
              ASSERT_TRUE(a.book.protect_sheet(0, "", 0));
          }},
-        {"scattered edits", [] { return std::vector<Edit>{input(9, 9, "1"), input(0, 9, "2"), input(9, 8, "=J10")}; },
+        {"scattered edits",
+         [] {
+             return std::vector<Edit>{input(9, 9, "1"), input(0, 9, "2"), input(9, 8, "=J10")};
+         },
          {0, 8, 9, 9}},
-        {"a column longer than one block", [&] { return text_paste(column, {0, 3, 0, 3}); }, {4090, 3, 4100, 3}},
+        {"a column longer than one block",
+         [&] {
+             return text_paste(column, {0, 3, 0, 3});
+         },
+         {4090, 3, 4100, 3}},
         {"the edge of the sheet",
-         [] { return text_paste("a\tb\tc\nd\te\tf", {app::LAST_ROW, app::LAST_COL - 1, app::LAST_ROW, app::LAST_COL - 1}); },
+         [] {
+             return text_paste("a\tb\tc\nd\te\tf",
+                               {app::LAST_ROW, app::LAST_COL - 1, app::LAST_ROW, app::LAST_COL - 1});
+         },
          {app::LAST_ROW, app::LAST_COL - 1, app::LAST_ROW, app::LAST_COL}},
     };
     for (const Case& c : cases) {
@@ -215,8 +250,7 @@ TEST(BlockPaste, ABlockIsOneKernelCallAndACancelWaitsForItsEnd) {
         cancel_after_first() = c.cancel ? &cancel : nullptr;
         block_calls() = single_calls() = 0;
         std::vector<app::SheetCell> check;
-        const app::Applied done =
-            app::apply_in_blocks(a.book, text_paste(text, {0, 0, 0, 0}), check, &cancel, nullptr);
+        const app::Applied done = app::apply_in_blocks(a.book, text_paste(text, {0, 0, 0, 0}), check, &cancel, nullptr);
         cancel_after_first() = nullptr;
         EXPECT_EQ(block_calls(), c.calls) << c.what;
         EXPECT_EQ(single_calls(), 0) << c.what;
