@@ -1,7 +1,8 @@
 // Copying a 200,000-cell block (clip and clipboard text), the largest
 // foreground paste (4,095 cells) with its step and recalculation, and a drag
-// move of a 200,000-cell block with both whole-workbook copies, beside
-// LibreOffice Calc's getDataArray, setDataArray and moveRange in one run.
+// move of a 200,000-cell block with both whole-workbook copies, the paste
+// job's writing a cell at a time and in blocks, beside LibreOffice Calc's
+// getDataArray, setDataArray and moveRange in one run.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -81,6 +82,48 @@ int main() {
             },
             [&] {});
         std::printf("drag move of %u cells with both whole-workbook copies: %.2f ms\n", COPY_ROWS * COPY_COLS, s * 1e3);
+    }
+    {
+        // What the paste job spends writing: the window's own 100,000-cell copy
+        // (inputs, codes and styles) and a 200,000-cell typed text, each written a
+        // cell at a time and a rectangle a kernel call, with the recalculation.
+        app::App source = filled(COPY_ROWS / 2, COPY_COLS);
+        source.anchor = {0, 0};
+        source.cursor = {COPY_ROWS / 2 - 1, COPY_COLS - 1};
+        (void)source.copy_selection();
+        std::string text;
+        for (std::uint32_t r = 0; r < COPY_ROWS; ++r)
+            for (std::uint32_t c = 0; c < COPY_COLS; ++c)
+                text += std::to_string(r + c) + (c % 10 == 9 ? "%" : "") + (c + 1 < COPY_COLS ? "\t" : "\n");
+        struct Paste {
+            const char* what;
+            const app::Clip* clip;
+        };
+        for (const Paste& p : {Paste{"the own copy of 100,000 cells", source.clip.get()},
+                               Paste{"a typed text of 200,000 cells", nullptr}}) {
+            auto prepared =
+                app::prepare_paste(p.clip ? std::string_view(p.clip->text) : text, p.clip, 0, {0, 0, 0, 0}, nullptr);
+            if (!prepared) {
+                std::fprintf(stderr, "%s\n", prepared.error().c_str());
+                std::exit(1);
+            }
+            for (const bool blocks : {false, true}) {
+                app::App a = filled(1, 1);
+                std::vector<app::Edit> edits = prepared->edits;
+                const double s = bench::median_seconds(
+                    ROUNDS,
+                    [&] {
+                        std::vector<app::SheetCell> check;
+                        const auto write = blocks ? app::apply_in_blocks : app::apply_to_book;
+                        (void)write(a.book, std::move(edits), check, nullptr, nullptr);
+                    },
+                    [&] {
+                        a.book = std::move(*tavrinel_vizaza::book::Book::make());
+                        edits = prepared->edits;
+                    });
+                std::printf("writing %s %s: %.1f ms\n", p.what, blocks ? "in blocks" : "a cell at a time", s * 1e3);
+            }
+        }
     }
     const std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/clip_peers.py' " +
                             std::to_string(COPY_ROWS) + " " + std::to_string(COPY_COLS) + " " +

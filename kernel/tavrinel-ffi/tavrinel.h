@@ -533,6 +533,50 @@ int tavrinel_book_range_styles(const TavrinelBook* book, uint32_t sheet, uint32_
 /* NULL resets the range to the default style; the protection flags stay. */
 int tavrinel_book_set_cell_style(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
                                  uint32_t col2, const TavrinelCellStyle* style) TAVRINEL_NOEXCEPT;
+/* A block write: one call for a rectangle's inputs, format codes and styles.
+ * Each cell's parts: bit 0 its style (styles[style]; an all-zero record is the
+ * default style), bit 1 its format code, bit 2 its input, bit 3 its typed form:
+ * where the cell then has no format code, the typed input is written instead of
+ * the input and the code set when that stores a number. A part equal to what the
+ * cell holds is left alone. Texts lie in `bytes` cell by cell in the order input,
+ * code, typed, their lengths summing to byte_count. */
+typedef struct TavrinelBlockCell {
+    uint32_t parts;
+    uint32_t style;
+    uint64_t input_length;
+    uint64_t code_length;
+    uint64_t typed_length;
+} TavrinelBlockCell;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelBlockCell) == 32, "TavrinelBlockCell is 32 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelBlockCell, input_length) == 8, "TavrinelBlockCell's input_length at 8");
+
+/* What a block write hands back for undo, in caller's arrays of one entry per
+ * cell (lengths two): each cell's input and format code as cell_input and
+ * cell_format read them before the write (bytes packed in that order) and its
+ * style record; `done` the parts written (bit 3: the typed input was). Bytes that
+ * do not fit refuse the call with -3 before anything is written, byte_count the
+ * bytes needed; `written` counts the cells written, a failing one included. */
+typedef struct TavrinelBlockUndo {
+    uint64_t* lengths;
+    TavrinelCellStyle* styles;
+    uint8_t* done;
+    char* bytes;
+    uint64_t capacity;
+    uint64_t byte_count;
+    uint64_t written;
+} TavrinelBlockUndo;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelBlockUndo) == 56, "TavrinelBlockUndo is 56 bytes");
+TAVRINEL_LAYOUT_CHECK(offsetof(TavrinelBlockUndo, capacity) == 32, "TavrinelBlockUndo's capacity at 32");
+
+/* Cells of the rectangle in row-major order (cell_count of them, at most 1,048,576;
+ * byte_count at most 256 MiB). Every cell's texts and styles are checked before the
+ * first write; then the cells are written in order as set_cell_style, set_format and
+ * set_input_deferred would, stopping at the first refused one. flags bit 0:
+ * recalculate once after. undo may be NULL. */
+int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1, uint32_t row2,
+                              uint32_t col2, uint32_t flags, const TavrinelBlockCell* cells, uint64_t cell_count,
+                              const char* bytes, uint64_t byte_count, const TavrinelCellStyle* styles,
+                              uint64_t style_count, TavrinelBlockUndo* undo) TAVRINEL_NOEXCEPT;
 /* NULL, an empty code or "General" removes the cell's code. */
 int tavrinel_book_set_format(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                              const char* code) TAVRINEL_NOEXCEPT;

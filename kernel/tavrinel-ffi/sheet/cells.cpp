@@ -67,8 +67,6 @@ std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32
                                               book.workbook.date_system);
 }
 
-namespace {
-
 // The edit text of a cell whose value `v` is read and whose format is ready.
 std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
                          const Value& v, const tavrinel_calc::display::CellFormat& format) {
@@ -84,8 +82,6 @@ std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uin
     const bool own = formula || wb.sheets[sheet].cells.find(row, col) != nullptr;
     return format.edit_text(formula ? std::optional<std::string_view>(*formula) : std::nullopt, own ? v : Value());
 }
-
-}  // namespace
 
 std::string edit_text(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
     const tavrinel_calc::display::CellFormat format(format_of(book, sheet, row, col), *book.locale,
@@ -110,18 +106,23 @@ int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, s
         if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
         auto text = text_arg(input, arg::INPUT);
         if (!text) return render::BAD_ARGUMENT;
-        b.changed();
-        auto stored = b.workbook.set_input_in(sheet, row, col, *text, *b.locale);
-        if (!stored) {
-            render::fail("ошибка в формуле / formula error: ParseError { pos: " +
-                         std::to_string(stored.error().position) + ", message: \"" + stored.error().message + "\" }");
-            return render::REFUSED;
-        }
-        // The row's height is measured again from what it now holds.
-        if (sheet < b.layouts.size()) b.layouts[sheet].row_heights.erase(row);
-        if (recalculate) b.workbook.recalc();
-        return render::OK;
+        const int rc = store_input(b, sheet, row, col, *text);
+        if (rc == render::OK && recalculate) b.workbook.recalc();
+        return rc;
     });
+}
+
+int store_input(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text) {
+    b.changed();
+    auto stored = b.workbook.set_input_in(sheet, row, col, text, *b.locale);
+    if (!stored) {
+        render::fail("ошибка в формуле / formula error: ParseError { pos: " + std::to_string(stored.error().position) +
+                     ", message: \"" + stored.error().message + "\" }");
+        return render::REFUSED;
+    }
+    // The row's height is measured again from what it now holds.
+    if (sheet < b.layouts.size()) b.layouts[sheet].row_heights.erase(row);
+    return render::OK;
 }
 
 }  // namespace tavrinel_ffi::sheet

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tavrinel-calc/format/date.h"
+#include "tavrinel-calc/format/display.h"
 #include "tavrinel-ffi/sheet/handle.h"
 
 namespace tavrinel_ffi::sheet {
@@ -17,12 +18,19 @@ namespace tavrinel_ffi::sheet {
 int set_input_impl(TavrinelBook* book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, const char* input,
                    bool recalculate);
 
+// The write itself, checks done: the locale's input rules, the row's
+// automatic height dropped; no recalculation.
+int store_input(TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text);
+
 // The cell's number-format code, "General" when it has none.
 std::string_view format_of(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
 // The cell's value as its format shows it.
 std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
 // The cell's input as the edit line shows it; empty for a hidden formula of a protected sheet.
 std::string edit_text(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
+// The edit text of a cell whose value `v` is read and whose format is ready.
+std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
+                         const tavrinel_calc::value::Value& v, const tavrinel_calc::display::CellFormat& format);
 // The date a number shows under a date format, in the workbook's date system.
 std::optional<tavrinel_calc::date::Ymd> date_of(const TavrinelBook& book, double x, std::string_view code);
 

@@ -83,6 +83,41 @@ std::optional<CellStyle> from_record(const TavrinelCellStyle& r) {
     return s;
 }
 
+bool general(std::string_view code) {
+    constexpr std::string_view G = "general";
+    if (code.size() != G.size()) return false;
+    for (std::size_t i = 0; i < G.size(); ++i) {
+        char c = code[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != G[i]) return false;
+    }
+    return true;
+}
+
+void store_style(TavrinelBook& b, const CellKey& key, const CellStyle& look) {
+    auto it = b.cell_styles.lower_bound(key);
+    const bool held = it != b.cell_styles.end() && it->first == key;
+    CellStyle next = look;
+    if (held) {
+        next.unlocked = it->second.unlocked;
+        next.hidden = it->second.hidden;
+    }
+    if (next.is_default()) {
+        if (held) b.cell_styles.erase(it);
+    } else if (held) {
+        it->second = std::move(next);
+    } else {
+        b.cell_styles.emplace_hint(it, key, std::move(next));
+    }
+}
+
+void store_format(TavrinelBook& b, const CellKey& key, std::string_view code) {
+    if (code.empty() || general(code))
+        b.cell_formats.erase(key);
+    else
+        b.cell_formats.insert_or_assign(key, std::string(code));
+}
+
 double col_width(const SheetLayout* layout, std::uint32_t col) {
     if (layout == nullptr) return DEFAULT_WIDTH;
     if (auto it = layout->col_widths.find(col); it != layout->col_widths.end()) return it->second;
@@ -127,17 +162,6 @@ const TavrinelCellStyle& blank_record() {
 TavrinelCellStyle record_of(const TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
     auto it = b.cell_styles.find(CellKey{sheet, row, col});
     return it == b.cell_styles.end() ? blank_record() : styles::to_record(it->second);
-}
-
-bool general(std::string_view code) {
-    constexpr std::string_view G = "general";
-    if (code.size() != G.size()) return false;
-    for (std::size_t i = 0; i < G.size(); ++i) {
-        char c = code[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != G[i]) return false;
-    }
-    return true;
 }
 
 // Drops the band [lo, hi] of an index map in one pass.
@@ -210,23 +234,7 @@ extern "C" int tavrinel_book_set_cell_style(TavrinelBook* book, uint32_t sheet, 
         // The rows are measured afresh; custom heights stay.
         if (sheet < b.layouts.size()) drop_band(b.layouts[sheet].row_heights, r.r1, r.r2);
         for (std::uint32_t row = r.r1; row <= r.r2; ++row)
-            for (std::uint32_t col = r.c1; col <= r.c2; ++col) {
-                const CellKey key{sheet, row, col};
-                auto it = b.cell_styles.lower_bound(key);
-                const bool held = it != b.cell_styles.end() && it->first == key;
-                CellStyle next = look;
-                if (held) {
-                    next.unlocked = it->second.unlocked;
-                    next.hidden = it->second.hidden;
-                }
-                if (next.is_default()) {
-                    if (held) b.cell_styles.erase(it);
-                } else if (held) {
-                    it->second = std::move(next);
-                } else {
-                    b.cell_styles.emplace_hint(it, key, std::move(next));
-                }
-            }
+            for (std::uint32_t col = r.c1; col <= r.c2; ++col) styles::store_style(b, CellKey{sheet, row, col}, look);
         return render::OK;
     });
 }
@@ -245,10 +253,7 @@ extern "C" int tavrinel_book_set_format(TavrinelBook* book, uint32_t sheet, uint
         auto text = text_arg(code, "формат / format");
         if (!text) return render::BAD_ARGUMENT;
         b.changed();
-        if (text->empty() || general(*text))
-            b.cell_formats.erase(key);
-        else
-            b.cell_formats.insert_or_assign(key, std::string(*text));
+        styles::store_format(b, key, *text);
         return render::OK;
     });
 }

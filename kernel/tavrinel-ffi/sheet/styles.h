@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "tavrinel-ffi/sheet/handle.h"
 
@@ -26,6 +27,13 @@ TavrinelCellStyle to_record(const CellStyle& style);
 // The record as a style without the protection flags, or nothing with the
 // refusal recorded.
 std::optional<CellStyle> from_record(const TavrinelCellStyle& record);
+
+// "General" in any letter case.
+bool general(std::string_view code);
+// One cell's style and code stored, checks done: the cell's protection
+// flags stay; the default style and an empty or general code remove the entry.
+void store_style(TavrinelBook& book, const CellKey& key, const CellStyle& look);
+void store_format(TavrinelBook& book, const CellKey& key, std::string_view code);
 
 // The width a column shows and the height a row shows, as the readers give them.
 double col_width(const SheetLayout* layout, std::uint32_t col);

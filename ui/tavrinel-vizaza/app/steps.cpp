@@ -18,6 +18,167 @@ Snap cell_image(const book::Book& book, std::uint32_t sheet, std::uint32_t row, 
                       book::cell_style(book, sheet, row, col));
 }
 
+namespace {
+
+// Cells one block write covers: a cancel waits for one block at most.
+constexpr std::size_t BLOCK_CELLS = 4096;
+// Fewer cells than this in a rectangle go a cell at a time: a block's
+// before and after reads would cost more than they save.
+constexpr std::size_t BLOCK_MIN_CELLS = 2;
+constexpr std::uint32_t PART_STYLE = 1, PART_FORMAT = 2, PART_INPUT = 4, PART_TYPED = 8;
+
+// One edit as the single calls write it; true when it stopped the run.
+bool write_one(book::Book& book, Edit& e, Applied& out, std::vector<SheetCell>& cells_to_check) {
+    Snap before = cell_image(book, e.sheet, e.row, e.col);
+    std::optional<std::string> failed;
+    const auto fail = [&](const book::Result<>& r) {
+        if (!r) failed = r.error();
+        return !r;
+    };
+    const bool stopped = [&] {
+        if (e.style && !(*e.style == before.style_or_default()) &&
+            fail(book.set_style(e.sheet, e.row, e.col, e.row, e.col, *e.style)))
+            return true;
+        if (e.format && *e.format != before.format && fail(book.set_format(e.sheet, e.row, e.col, *e.format)))
+            return true;
+        if (e.input && *e.input != before.input) {
+            std::string text = std::move(*e.input);
+            std::optional<tavrinel_vizaza::fill::AutoFormat> proposed;
+            if (!e.format && book.format(e.sheet, e.row, e.col).empty()) {
+                proposed = tavrinel_vizaza::fill::auto_format(text);
+                if (proposed && proposed->input) text = *proposed->input;
+            }
+            if (fail(book.set_input(e.sheet, e.row, e.col, text))) return true;
+            if (!text.empty() && text.front() == '=' && cells_to_check.size() < CELLS_TO_CHECK_LIMIT)
+                cells_to_check.push_back({e.sheet, e.row, e.col});
+            if (proposed && std::holds_alternative<double>(book.value(e.sheet, e.row, e.col)) &&
+                fail(book.set_format(e.sheet, e.row, e.col, proposed->code)))
+                return true;
+        }
+        return false;
+    }();
+    Snap after = cell_image(book, e.sheet, e.row, e.col);
+    if (!(before == after)) out.changes.push_back({std::move(before), std::move(after), e.sheet, e.row, e.col});
+    if (stopped) out.error = std::move(failed);
+    return stopped;
+}
+
+// The kernel takes no NUL inside a text; such an edit goes alone, for the single call's refusal.
+bool sendable(const Edit& e) {
+    const auto clean = [](const std::optional<std::string>& t) { return !t || t->find('\0') == std::string::npos; };
+    return clean(e.input) && clean(e.format);
+}
+
+// How many edits from `i` on fill a rectangle row by row, at most BLOCK_CELLS,
+// and its width.
+std::pair<std::size_t, std::size_t> rectangle_at(const std::vector<Edit>& edits, std::size_t i) {
+    const Edit& a = edits[i];
+    const auto at = [&](std::size_t k, std::uint64_t row, std::uint64_t col) {
+        const Edit& e = edits[k];
+        return e.sheet == a.sheet && e.row == row && e.col == col && sendable(e);
+    };
+    if (!sendable(a)) return {1, 1};
+    std::size_t width = 1;
+    while (i + width < edits.size() && width < BLOCK_CELLS && at(i + width, a.row, std::uint64_t{a.col} + width))
+        ++width;
+    std::size_t rows = 1;
+    while ((rows + 1) * width <= BLOCK_CELLS && i + (rows + 1) * width <= edits.size()) {
+        bool whole = true;
+        for (std::size_t c = 0; c < width && whole; ++c)
+            whole = at(i + rows * width + c, std::uint64_t{a.row} + rows, std::uint64_t{a.col} + c);
+        if (!whole) break;
+        ++rows;
+    }
+    return {rows * width, width};
+}
+
+// The style's index in the block's list; a long list is not searched.
+std::uint32_t style_index(book::BlockWrite& block, std::vector<CellStyle>& seen, const CellStyle& style) {
+    constexpr std::size_t SEARCHED = 64;
+    if (!seen.empty() && seen.back() == style) return static_cast<std::uint32_t>(seen.size() - 1);
+    for (std::size_t k = 0; k < seen.size() && k < SEARCHED; ++k)
+        if (seen[k] == style) return static_cast<std::uint32_t>(k);
+    seen.push_back(style);
+    block.styles.push_back(style.to_ffi());
+    return static_cast<std::uint32_t>(seen.size() - 1);
+}
+
+// The edits [first, first + count) of one rectangle written by one kernel
+// call; false when the kernel refused the block whole.
+bool write_block(book::Book& book, std::vector<Edit>& edits, std::size_t first, std::size_t count, std::size_t width,
+                 Applied& out, std::vector<SheetCell>& cells_to_check) {
+    const Edit& a = edits[first];
+    book::BlockWrite block{.sheet = a.sheet,
+                           .row1 = a.row,
+                           .col1 = a.col,
+                           .row2 = static_cast<std::uint32_t>(a.row + count / width - 1),
+                           .col2 = static_cast<std::uint32_t>(a.col + width - 1)};
+    block.cells.resize(count);
+    std::vector<CellStyle> seen;
+    std::vector<std::string> typed(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Edit& e = edits[first + k];
+        TavrinelBlockCell& c = block.cells[k];
+        c = TavrinelBlockCell{};
+        if (e.style) {
+            c.parts |= PART_STYLE;
+            c.style = style_index(block, seen, *e.style);
+        }
+        std::string_view code;
+        if (e.format) {
+            c.parts |= PART_FORMAT;
+            code = *e.format;
+        }
+        if (e.input) {
+            c.parts |= PART_INPUT;
+            if (!e.format) {
+                if (auto proposed = tavrinel_vizaza::fill::auto_format(*e.input)) {
+                    c.parts |= PART_TYPED;
+                    typed[k] = proposed->input ? std::move(*proposed->input) : *e.input;
+                    c.typed_length = typed[k].size();
+                    block.bytes += *e.input;
+                    block.bytes += proposed->code;
+                    block.bytes += typed[k];
+                    c.input_length = e.input->size();
+                    c.code_length = proposed->code.size();
+                    continue;
+                }
+            }
+            c.input_length = e.input->size();
+            block.bytes += *e.input;
+        }
+        c.code_length = code.size();
+        block.bytes += code;
+    }
+    auto written = book.write_block(block);
+    if (!written) return false;
+    const std::size_t done = static_cast<std::size_t>(std::min<std::uint64_t>(written->written, count));
+    if (done > 0) {
+        const std::uint32_t last_row = static_cast<std::uint32_t>(a.row + (done - 1) / width);
+        auto cells = book.range_cells(a.sheet, a.row, block.col1, last_row, block.col2);
+        const auto styles = book.range_styles(a.sheet, a.row, block.col1, last_row, block.col2);
+        for (std::size_t k = 0; k < done; ++k) {
+            Edit& e = edits[first + k];
+            const std::uint8_t parts = written->done[k];
+            if (parts & PART_INPUT) {
+                const std::string& text = (parts & PART_TYPED) ? typed[k] : *e.input;
+                if (!text.empty() && text.front() == '=' && cells_to_check.size() < CELLS_TO_CHECK_LIMIT)
+                    cells_to_check.push_back({e.sheet, e.row, e.col});
+            }
+            Snap before = Snap::make(std::move(written->inputs[k]), std::move(written->formats[k]),
+                                     std::move(written->styles[k]));
+            book::CellRead now = k < cells.size() ? std::move(cells[k]) : book::CellRead{};
+            Snap after =
+                Snap::make(std::move(now.input), std::move(now.format), k < styles.size() ? styles[k] : CellStyle{});
+            if (!(before == after)) out.changes.push_back({std::move(before), std::move(after), e.sheet, e.row, e.col});
+        }
+    }
+    if (written->error) out.error = std::move(written->error);
+    return true;
+}
+
+}  // namespace
+
 Applied apply_to_book(book::Book& book, std::vector<Edit> edits, std::vector<SheetCell>& cells_to_check,
                       const Cancel* cancel, std::atomic<std::uint64_t>* progress) {
     Applied out;
@@ -28,40 +189,46 @@ Applied apply_to_book(book::Book& book, std::vector<Edit> edits, std::vector<She
             break;
         }
         if (progress) progress->fetch_add(1);
-        Snap before = cell_image(book, e.sheet, e.row, e.col);
-        std::optional<std::string> failed;
-        const auto fail = [&](const book::Result<>& r) {
-            if (!r) failed = r.error();
-            return !r;
-        };
-        const bool stopped = [&] {
-            if (e.style && !(*e.style == before.style_or_default()) &&
-                fail(book.set_style(e.sheet, e.row, e.col, e.row, e.col, *e.style)))
-                return true;
-            if (e.format && *e.format != before.format && fail(book.set_format(e.sheet, e.row, e.col, *e.format)))
-                return true;
-            if (e.input && *e.input != before.input) {
-                std::string text = std::move(*e.input);
-                std::optional<tavrinel_vizaza::fill::AutoFormat> proposed;
-                if (!e.format && book.format(e.sheet, e.row, e.col).empty()) {
-                    proposed = tavrinel_vizaza::fill::auto_format(text);
-                    if (proposed && proposed->input) text = *proposed->input;
-                }
-                if (fail(book.set_input(e.sheet, e.row, e.col, text))) return true;
-                if (!text.empty() && text.front() == '=' && cells_to_check.size() < CELLS_TO_CHECK_LIMIT)
-                    cells_to_check.push_back({e.sheet, e.row, e.col});
-                if (proposed && std::holds_alternative<double>(book.value(e.sheet, e.row, e.col)) &&
-                    fail(book.set_format(e.sheet, e.row, e.col, proposed->code)))
-                    return true;
-            }
-            return false;
-        }();
-        Snap after = cell_image(book, e.sheet, e.row, e.col);
-        if (!(before == after)) out.changes.push_back({std::move(before), std::move(after), e.sheet, e.row, e.col});
-        if (stopped) {
-            out.error = std::move(failed);
+        if (write_one(book, e, out, cells_to_check)) break;
+    }
+    if (auto recalc = batch.end(); !recalc) {
+        out.recalculated = false;
+        if (!out.error) out.error = recalc.error();
+    }
+    return out;
+}
+
+Applied apply_in_blocks(book::Book& book, std::vector<Edit> edits, std::vector<SheetCell>& cells_to_check,
+                        const Cancel* cancel, std::atomic<std::uint64_t>* progress) {
+    Applied out;
+    auto batch = book.batch(cancel ? cancel->token() : nullptr);
+    for (std::size_t i = 0; i < edits.size();) {
+        if (cancel && cancel->requested()) {
+            out.error = std::string(CANCELLED_TEXT);
             break;
         }
+        const auto [count, width] = rectangle_at(edits, i);
+        if (count >= BLOCK_MIN_CELLS) {
+            if (progress) progress->fetch_add(count);
+            if (write_block(book, edits, i, count, width, out, cells_to_check)) {
+                if (out.error) break;
+                i += count;
+                continue;
+            }
+            // Refused whole: the cells go one by one, each with the single call's own refusal.
+            if (progress) progress->fetch_sub(count);
+        }
+        bool stopped = false;
+        for (std::size_t end = i + (count >= BLOCK_MIN_CELLS ? count : 1); i < end && !stopped; ++i) {
+            if (cancel && cancel->requested()) {
+                out.error = std::string(CANCELLED_TEXT);
+                stopped = true;
+                break;
+            }
+            if (progress) progress->fetch_add(1);
+            stopped = write_one(book, edits[i], out, cells_to_check);
+        }
+        if (stopped) break;
     }
     if (auto recalc = batch.end(); !recalc) {
         out.recalculated = false;

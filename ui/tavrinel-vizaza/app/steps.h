@@ -197,4 +197,10 @@ Snap cell_image(const book::Book& book, std::uint32_t sheet, std::uint32_t row, 
 Applied apply_to_book(book::Book& book, std::vector<Edit> edits, std::vector<SheetCell>& cells_to_check,
                       const Cancel* cancel, std::atomic<std::uint64_t>* progress);
 
+// The same writes with each rectangle of edits in row order (up to 4,096
+// cells) written by one kernel call; what it writes and records is what
+// `apply_to_book` does. A paste job's blocks go through it.
+Applied apply_in_blocks(book::Book& book, std::vector<Edit> edits, std::vector<SheetCell>& cells_to_check,
+                        const Cancel* cancel, std::atomic<std::uint64_t>* progress);
+
 }  // namespace tavrinel_vizaza::app

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "tavrinel-unicode/utf.h"
@@ -154,6 +155,55 @@ std::vector<CellRead> Book::range_cells(std::uint32_t sheet, std::uint32_t row1,
         out[k].input = piece(at, lengths[3 * k + 1]);
         std::string code = piece(at, lengths[3 * k + 2]);
         if (!equals_general(code)) out[k].format = std::move(code);
+    }
+    return out;
+}
+
+Result<BlockWritten> Book::write_block(const BlockWrite& block) {
+    invalidate();
+    const std::size_t count = block.cells.size();
+    BlockWritten out;
+    std::vector<std::uint64_t> lengths(2 * count);
+    std::vector<TavrinelCellStyle> records(count);
+    out.done.assign(count, 0);
+    // Most cells are short: one call fills the guess; a refusal for room
+    // writes nothing, so the second call at the exact size is the write.
+    std::string bytes(count * 24, '\0');
+    TavrinelBlockUndo undo{lengths.data(), records.data(), out.done.data(), bytes.data(), bytes.size(), 0, 0};
+    const auto call = [&] {
+        return kernel().write_block(handle_, block.sheet, block.row1, block.col1, block.row2, block.col2,
+                                    in_batch_ ? 0 : 1, block.cells.data(), count, block.bytes.data(),
+                                    block.bytes.size(), block.styles.data(), block.styles.size(), &undo);
+    };
+    int status = call();
+    if (status == -3 && undo.written == 0 && undo.byte_count > bytes.size()) {
+        bytes.assign(static_cast<std::size_t>(undo.byte_count), '\0');
+        undo.bytes = bytes.data();
+        undo.capacity = bytes.size();
+        status = call();
+    }
+    if (status != 0 && undo.written == 0) return std::unexpected(last_error());
+    if (status != 0) out.error = last_error();
+    out.written = undo.written;
+    // Only a stored input asks the batch for its recalculation, as set_input does.
+    for (std::uint64_t k = 0; k < out.written && k < count; ++k)
+        if (out.done[k] & 4) pending_recalc_ = pending_recalc_ || in_batch_;
+    const std::size_t used = static_cast<std::size_t>(std::min<std::uint64_t>(undo.byte_count, bytes.size()));
+    std::size_t at = 0;
+    const auto piece = [&](std::uint64_t length) {
+        if (length > used - at) return std::string();
+        std::string text = checked_utf8(bytes.substr(at, static_cast<std::size_t>(length))).value_or("");
+        at += static_cast<std::size_t>(length);
+        return text;
+    };
+    out.inputs.reserve(count);
+    out.formats.reserve(count);
+    out.styles.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        out.inputs.push_back(piece(lengths[2 * k]));
+        std::string code = piece(lengths[2 * k + 1]);
+        out.formats.push_back(equals_general(code) ? std::string() : std::move(code));
+        out.styles.push_back(CellStyle::from_ffi(records[k]));
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "tavrinel-ffi/tavrinel.h"
 
@@ -51,6 +52,25 @@ struct CellStyle {
     // boundary, so the field always ends with a NUL.
     TavrinelCellStyle to_ffi() const;
     friend bool operator==(const CellStyle&, const CellStyle&) = default;
+};
+
+// A rectangle's writes for one kernel call: `cells` in row-major order,
+// their texts packed in `bytes`, the styles they name in `styles`.
+struct BlockWrite {
+    std::uint32_t sheet = 0, row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    std::vector<TavrinelBlockCell> cells;
+    std::string bytes;
+    std::vector<TavrinelCellStyle> styles;
+};
+
+// What the cells of a block held before its write, and what was written.
+struct BlockWritten {
+    std::vector<std::string> inputs;
+    std::vector<std::string> formats;  // "" for the general one
+    std::vector<CellStyle> styles;
+    std::vector<std::uint8_t> done;  // the parts written, per cell
+    std::uint64_t written = 0;       // cells written, a failing one included
+    std::optional<std::string> error;
 };
 
 }  // namespace tavrinel_vizaza::book

@@ -60,6 +60,14 @@ static void print_layout(void) {
            offsetof(TavrinelCellStyle, v_align), offsetof(TavrinelCellStyle, indent),
            offsetof(TavrinelCellStyle, reserved), offsetof(TavrinelCellStyle, border_style),
            offsetof(TavrinelCellStyle, border_color), offsetof(TavrinelCellStyle, font));
+    printf("TavrinelBlockCell %zu parts %zu style %zu input_length %zu code_length %zu typed_length %zu\n",
+           sizeof(TavrinelBlockCell), offsetof(TavrinelBlockCell, parts), offsetof(TavrinelBlockCell, style),
+           offsetof(TavrinelBlockCell, input_length), offsetof(TavrinelBlockCell, code_length),
+           offsetof(TavrinelBlockCell, typed_length));
+    printf("TavrinelBlockUndo %zu lengths %zu styles %zu done %zu bytes %zu capacity %zu byte_count %zu written %zu\n",
+           sizeof(TavrinelBlockUndo), offsetof(TavrinelBlockUndo, lengths), offsetof(TavrinelBlockUndo, styles),
+           offsetof(TavrinelBlockUndo, done), offsetof(TavrinelBlockUndo, bytes), offsetof(TavrinelBlockUndo, capacity),
+           offsetof(TavrinelBlockUndo, byte_count), offsetof(TavrinelBlockUndo, written));
     printf("TavrinelTableInfo %zu name %zu sheet %zu first_row %zu first_col %zu last_row %zu last_col %zu "
            "header_rows %zu totals_rows %zu style %zu show_first_column %zu show_last_column %zu "
            "show_row_stripes %zu show_column_stripes %zu\n",

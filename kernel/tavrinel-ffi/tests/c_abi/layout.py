@@ -33,6 +33,9 @@ EXPECTED = {
                              "shown_height": 80}),
     "TavrinelCellStyle": (104, {"flags": 0, "color": 4, "fill": 8, "size": 12, "h_align": 16, "v_align": 17,
                                 "indent": 18, "reserved": 19, "border_style": 20, "border_color": 24, "font": 40}),
+    "TavrinelBlockCell": (32, {"parts": 0, "style": 4, "input_length": 8, "code_length": 16, "typed_length": 24}),
+    "TavrinelBlockUndo": (56, {"lengths": 0, "styles": 8, "done": 16, "bytes": 24, "capacity": 32, "byte_count": 40,
+                               "written": 48}),
     "TavrinelTableInfo": (352, {"name": 0, "sheet": 256, "first_row": 260, "first_col": 264, "last_row": 268,
                                 "last_col": 272, "header_rows": 276, "totals_rows": 280, "style": 284,
                                 "show_first_column": 348, "show_last_column": 349, "show_row_stripes": 350,
@@ -66,7 +69,8 @@ def pahole_layout(library, name):
         sys.exit(f"pahole found no {name} in {library}")
     fields = {}
     for line in out.splitlines():
-        m = re.match(r"\s+\S+\s+(\w+)(\[\d+\])*;\s+/\*\s+(\d+)\s+(\d+)\s+\*/", line)
+        # A pointer field's type ends with its stars: "uint64_t *  lengths;".
+        m = re.match(r"\s+.*?[\s*](\w+)(\[\d+\])*;\s+/\*\s+(\d+)\s+(\d+)\s+\*/", line)
         if m:
             fields[m.group(1)] = int(m.group(3))
     size = int(re.search(r"/\* size: (\d+)", out).group(1))

@@ -70,7 +70,8 @@ JobOutcome run_edits(BookCopy copy, JobInputs& in, const Preparer& prepare, bool
     if (in.cancel.requested()) return cancelled();
     in.shared.total.store(prepared->edits.size());
     EditsResult out;
-    Applied done = apply_to_book(*work, std::move(prepared->edits), out.cells_to_check, &in.cancel, &in.shared.done);
+    const auto write = prepared->in_blocks ? apply_in_blocks : apply_to_book;
+    Applied done = write(*work, std::move(prepared->edits), out.cells_to_check, &in.cancel, &in.shared.done);
     if (in.cancel.requested()) return cancelled();
     if (!done.recalculated) return std::unexpected(done.error ? *done.error : std::string(RECALC_UNFINISHED_TEXT));
     if (all_or_nothing && done.error) return std::unexpected(*done.error);
@@ -266,6 +267,7 @@ book::Result<Prepared> pasted_block(std::string_view text, const Clip* clip, std
     p.anchor = {pasted->range.first_row, pasted->range.first_col};
     p.cursor = {pasted->range.last_row, pasted->range.last_col};
     p.paste_mark = clip != nullptr;
+    p.in_blocks = true;
     return p;
 }
 
@@ -285,6 +287,7 @@ book::Result<Prepared> stacked_clips(const std::vector<SharedClip>& entries, std
         out.cursor = {pasted->range.last_row, pasted->range.last_col};
         row = row_below_clip(entry, row);
     }
+    out.in_blocks = true;
     return out;
 }
 

@@ -76,6 +76,8 @@ struct Prepared {
     std::pair<std::uint32_t, std::uint32_t> cursor{0, 0};
     std::optional<std::pair<grid::Range, grid::Range>> fill_mark;  // (target, source)
     bool paste_mark = false;
+    // Written a rectangle a kernel call (`apply_in_blocks`), as pastes are.
+    bool in_blocks = false;
 };
 // Runs on the worker against the copy; reads no window state.
 using Preparer = std::function<book::Result<Prepared>(const book::Book& copy, const Cancel& cancel)>;

@@ -224,7 +224,7 @@ book::Result<PasteDone> paste_on_book(book::Book& book, std::string_view text, c
     auto pasted = prepare_paste(text, clip, sheet, target, cancel);
     if (!pasted) return std::unexpected(pasted.error());
     PasteDone done{.range = pasted->range, .left_out = pasted->left_out};
-    done.applied = apply_to_book(book, std::move(pasted->edits), cells_to_check, cancel, progress);
+    done.applied = apply_in_blocks(book, std::move(pasted->edits), cells_to_check, cancel, progress);
     return done;
 }
 

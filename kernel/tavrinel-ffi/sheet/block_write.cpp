@@ -1,0 +1,246 @@
+// A rectangle of cell writes in one call: what a paste of many cells sends
+// instead of three calls a cell, with what the cells held before for undo.
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tavrinel-calc/format/display.h"
+#include "tavrinel-ffi/sheet/cells.h"
+#include "tavrinel-ffi/sheet/frame.h"
+#include "tavrinel-ffi/sheet/sheet_protect.h"
+#include "tavrinel-ffi/sheet/styles.h"
+#include "tavrinel-unicode/utf.h"
+
+namespace {
+
+using namespace tavrinel_ffi;
+using namespace tavrinel_ffi::sheet;
+using sheet_protect::Action;
+using tavrinel_calc::value::Value;
+
+constexpr std::uint32_t STYLE = 1, FORMAT = 2, INPUT = 4, TYPED = 8;
+constexpr std::uint32_t RECALCULATE = 1;
+// One call's before images (a style record, two lengths and a mark a cell)
+// stay under 32 MiB; a paste sends blocks far smaller than this.
+constexpr std::uint64_t MAX_BLOCK_CELLS = 262'144;
+// The texts of one call, as the paste's own text limit is far below.
+constexpr std::uint64_t MAX_BLOCK_BYTES = 256ull << 20;
+
+constexpr char TOO_MANY_CELLS_TEXT[] = "блок больше 262 144 ячеек / block above 262,144 cells";
+constexpr char TOO_MANY_BYTES_TEXT[] = "тексты блока больше 256 МиБ / block texts above 256 MiB";
+constexpr char FLAGS_TEXT[] = "неизвестные флаги записи блока / unknown block write flags";
+constexpr char LENGTHS_TEXT[] =
+    "длины текстов не сходятся с байтами блока / text lengths do not match the block's bytes";
+constexpr char PARTS_TEXT[] = "неверные части ячейки блока / bad cell parts in the block";
+constexpr char STYLE_INDEX_TEXT[] = "номер стиля вне списка / style index out of the list";
+constexpr char TEXT_TEXT[] = "текст блока не UTF-8 или содержит NUL / block text is not UTF-8 or holds a NUL";
+
+bool clean_text(std::string_view text) {
+    return text.find('\0') == std::string_view::npos && tavrinel_unicode::utf::valid_utf8(text);
+}
+
+int refuse(const std::string& text) {
+    render::fail(text);
+    return render::BAD_ARGUMENT;
+}
+
+// A cell's texts in the block's bytes.
+struct Texts {
+    std::string_view input, code, typed;
+};
+
+// The stored code as the single reads compare it: none and "General" alike.
+std::string_view plain_code(std::string_view code) {
+    return styles::general(code) ? std::string_view() : code;
+}
+
+bool holds_number(const TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
+    Value v = b.workbook.value(sheet, row, col);
+    if (v.is_array()) {
+        const auto& a = v.array();
+        v = a.values.empty() ? Value() : a.values.front();
+    }
+    return v.is_number();
+}
+
+const CellStyle& default_style() {
+    static const CellStyle none;
+    return none;
+}
+
+// The checks before anything is written: each cell's parts, texts and style.
+int check_cells(const TavrinelBlockCell* cells, std::uint64_t count, const char* bytes, std::uint64_t byte_count,
+                std::uint64_t style_count, std::vector<Texts>& texts) {
+    texts.resize(count);
+    std::uint64_t at = 0;
+    const auto take = [&](std::uint64_t length, std::string_view& out) {
+        if (length > byte_count - at) return false;
+        out = std::string_view(bytes + at, length);
+        at += length;
+        return true;
+    };
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const TavrinelBlockCell& c = cells[k];
+        // The typed form stands in for an input and only where no code is given.
+        if ((c.parts & ~(STYLE | FORMAT | INPUT | TYPED)) != 0 ||
+            ((c.parts & TYPED) && (!(c.parts & INPUT) || (c.parts & FORMAT))))
+            return refuse(PARTS_TEXT);
+        if ((c.parts & STYLE) && c.style >= style_count) return refuse(STYLE_INDEX_TEXT);
+        Texts& t = texts[k];
+        if (!take(c.input_length, t.input) || !take(c.code_length, t.code) || !take(c.typed_length, t.typed))
+            return refuse(LENGTHS_TEXT);
+        if (!clean_text(t.input) || !clean_text(t.code) || !clean_text(t.typed)) return refuse(TEXT_TEXT);
+    }
+    if (at != byte_count) return refuse(LENGTHS_TEXT);
+    return render::OK;
+}
+
+// What each cell holds now: its edit text and format code, packed, and its style.
+struct Before {
+    std::string packed;
+    std::vector<std::uint64_t> lengths;  // two a cell
+};
+
+Before before_images(const TavrinelBook& b, std::uint32_t sheet, const Rect& r) {
+    Before out;
+    out.lengths.reserve(2 * r.cells());
+    std::unordered_map<std::string_view, tavrinel_calc::display::CellFormat> formats;
+    for (std::uint32_t row = r.r1; row <= r.r2; ++row)
+        for (std::uint32_t col = r.c1; col <= r.c2; ++col) {
+            auto it = b.cell_formats.find(CellKey{sheet, row, col});
+            const std::string_view code = it == b.cell_formats.end() ? std::string_view() : it->second;
+            const std::string_view shown = code.empty() ? std::string_view("General") : code;
+            auto f = formats.find(shown);
+            if (f == formats.end())
+                f = formats.emplace(shown, tavrinel_calc::display::CellFormat(shown, *b.locale, b.workbook.date_system))
+                        .first;
+            const std::size_t start = out.packed.size();
+            out.packed += edit_text_as(b, sheet, row, col, b.workbook.value(sheet, row, col), f->second);
+            out.lengths.push_back(out.packed.size() - start);
+            out.packed += code;
+            out.lengths.push_back(code.size());
+        }
+    return out;
+}
+
+// One cell's parts in the order the single calls take them; the parts
+// written go into `done`.
+int write_cell(TavrinelBook& b, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, const TavrinelBlockCell& c,
+               const Texts& t, std::string_view before_input, const std::vector<CellStyle>& looks, std::uint8_t& done) {
+    const CellKey key{sheet, row, col};
+    if (c.parts & STYLE) {
+        auto held = b.cell_styles.find(key);
+        CellStyle next = looks[c.style];
+        const CellStyle& now = held == b.cell_styles.end() ? default_style() : held->second;
+        next.unlocked = now.unlocked;
+        next.hidden = now.hidden;
+        if (!(next == now)) {
+            if (int rc = sheet_protect::guard(b, sheet, Action::allowed(styles::FORMAT_CELLS)); rc != render::OK)
+                return rc;
+            styles::store_style(b, key, looks[c.style]);
+            if (sheet < b.layouts.size()) b.layouts[sheet].row_heights.erase(row);
+            done |= STYLE;
+        }
+    }
+    const auto code_now = [&] {
+        auto it = b.cell_formats.find(key);
+        return it == b.cell_formats.end() ? std::string_view() : plain_code(it->second);
+    };
+    if ((c.parts & FORMAT) && plain_code(t.code) != code_now()) {
+        if (int rc = sheet_protect::guard(b, sheet, Action::allowed(styles::FORMAT_CELLS)); rc != render::OK) return rc;
+        styles::store_format(b, key, t.code);
+        done |= FORMAT;
+    }
+    if ((c.parts & INPUT) && t.input != before_input) {
+        if (int rc = sheet_protect::guard(b, sheet, Action::cells_of({row, col, row, col})); rc != render::OK)
+            return rc;
+        const bool typed = (c.parts & TYPED) && code_now().empty();
+        if (int rc = store_input(b, sheet, row, col, typed ? t.typed : t.input); rc != render::OK) return rc;
+        done |= INPUT | (typed ? TYPED : 0);
+        if (typed && holds_number(b, sheet, row, col)) {
+            if (int rc = sheet_protect::guard(b, sheet, Action::allowed(styles::FORMAT_CELLS)); rc != render::OK)
+                return rc;
+            styles::store_format(b, key, t.code);
+        }
+    }
+    return render::OK;
+}
+
+}  // namespace
+
+extern "C" int tavrinel_book_write_block(TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1,
+                                         uint32_t row2, uint32_t col2, uint32_t flags, const TavrinelBlockCell* cells,
+                                         uint64_t cell_count, const char* bytes, uint64_t byte_count,
+                                         const TavrinelCellStyle* styles, uint64_t style_count,
+                                         TavrinelBlockUndo* undo) noexcept {
+    if ((cells == nullptr && cell_count > 0) || (bytes == nullptr && byte_count > 0) ||
+        (styles == nullptr && style_count > 0) ||
+        (undo != nullptr && (undo->lengths == nullptr || undo->styles == nullptr || undo->done == nullptr ||
+                             (undo->bytes == nullptr && undo->capacity > 0)))) {
+        render::fail(NULL_POINTER_TEXT);
+        return render::BAD_ARGUMENT;
+    }
+    if (undo != nullptr) undo->written = undo->byte_count = 0;
+    return book_call(book, [&](TavrinelBook& b) {
+        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+        const Rect r = normalised(row1, col1, row2, col2);
+        if (!cell_ok(r.r2, r.c2)) return render::BAD_ARGUMENT;
+        const std::uint64_t count = r.cells();
+        if (count > MAX_BLOCK_CELLS) return refuse(TOO_MANY_CELLS_TEXT);
+        if (cell_count != count)
+            return refuse("ячеек " + std::to_string(cell_count) + ", в области " + std::to_string(count) +
+                          " / the cell count does not match the range");
+        if (byte_count > MAX_BLOCK_BYTES) return refuse(TOO_MANY_BYTES_TEXT);
+        if (style_count > count) return refuse(STYLE_INDEX_TEXT);
+        if ((flags & ~RECALCULATE) != 0) return refuse(FLAGS_TEXT);
+        std::vector<Texts> texts;
+        if (int rc = check_cells(cells, count, bytes, byte_count, style_count, texts); rc != render::OK) return rc;
+        std::vector<CellStyle> looks;
+        looks.reserve(style_count);
+        for (std::uint64_t i = 0; i < style_count; ++i) {
+            auto look = styles::from_record(styles[i]);
+            if (!look) return render::BAD_ARGUMENT;
+            looks.push_back(std::move(*look));
+        }
+        const Before before = before_images(b, sheet, r);
+        if (undo != nullptr) {
+            undo->byte_count = before.packed.size();
+            if (before.packed.size() > undo->capacity)
+                return refuse("буфер " + std::to_string(undo->capacity) + ", нужно " +
+                              std::to_string(before.packed.size()) + " / buffer too small");
+            if (!before.packed.empty()) std::memcpy(undo->bytes, before.packed.data(), before.packed.size());
+            std::memcpy(undo->lengths, before.lengths.data(), before.lengths.size() * sizeof(std::uint64_t));
+            std::memset(undo->done, 0, count);
+            std::uint64_t k = 0;
+            for (std::uint32_t row = r.r1; row <= r.r2; ++row)
+                for (std::uint32_t col = r.c1; col <= r.c2; ++col, ++k) {
+                    auto it = b.cell_styles.find(CellKey{sheet, row, col});
+                    if (it == b.cell_styles.end())
+                        std::memset(&undo->styles[k], 0, sizeof(TavrinelCellStyle));
+                    else
+                        undo->styles[k] = styles::to_record(it->second);
+                }
+        }
+        b.changed();
+        bool stored = false;
+        int rc = render::OK;
+        std::uint64_t k = 0, at = 0;
+        for (std::uint32_t row = r.r1; row <= r.r2 && rc == render::OK; ++row)
+            for (std::uint32_t col = r.c1; col <= r.c2; ++col, ++k) {
+                const std::string_view before_input(before.packed.data() + at, before.lengths[2 * k]);
+                at += before.lengths[2 * k] + before.lengths[2 * k + 1];
+                std::uint8_t done = 0;
+                rc = write_cell(b, sheet, row, col, cells[k], texts[k], before_input, looks, done);
+                stored = stored || (done & INPUT) != 0;
+                if (undo != nullptr) {
+                    undo->done[k] = done;
+                    undo->written = k + 1;
+                }
+                if (rc != render::OK) break;
+            }
+        if (stored && (flags & RECALCULATE)) b.workbook.recalc();
+        return rc;
+    });
+}
