@@ -211,8 +211,8 @@ TEST(CloseWait, ButtonsAndKeysWithTheirViews) {
              EXPECT_FALSE(d.has("Закрыть без ожидания действий"));
          },
          false, true},
-        {"Escape stays", [](app::App& a) { hold_recovery(a); }, [](Driven& d) { d.driver->key(key::Escape); },
-         false, false},
+        {"Escape stays", [](app::App& a) { hold_recovery(a); }, [](Driven& d) { d.driver->key(key::Escape); }, false,
+         false},
         {"Остаться stays", [](app::App& a) { a.dictionary_view = queued_dictionary(false); },
          [](Driven& d) { ASSERT_TRUE(d.driver->click_named("Остаться")); }, false, false},
         {"the work done closes by itself", [](app::App& a) { held = &hold_recovery(a); },
@@ -223,10 +223,7 @@ TEST(CloseWait, ButtonsAndKeysWithTheirViews) {
              d.driver->frame();
          },
          true, false},
-        {"retry keeps the dialog and clears the failures",
-         [](app::App& a) {
-             hold_recovery(a, true);
-         },
+        {"retry keeps the dialog and clears the failures", [](app::App& a) { hold_recovery(a, true); },
          [](Driven& d) {
              ASSERT_TRUE(d.driver->click_named("Повторить действия"));
              EXPECT_FALSE(d.app().recovery_view->delete_failed());

@@ -11,8 +11,8 @@
 namespace hub_test {
 namespace {
 
-using hub_test::hold_recovery;
 using hub_test::HandRecovery;
+using hub_test::hold_recovery;
 
 namespace key = tavrinel_platform::key;
 using app::Page;

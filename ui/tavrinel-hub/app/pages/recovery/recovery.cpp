@@ -91,16 +91,16 @@ void App::recovery_page(Ui& ui, Rect rect, std::uint64_t now) {
     p.text(x0, 106 - s, recovery_subtitle(view, copies.size()), TextStyle{12}, ui.color(slot::secondary_text));
 
     const float yb = 134 - s;
-    const auto refresh = ui.button(Id::of("rec-refresh"), {x0, yb, 120, 30}, "Обновить", {}, 0,
-                                   ButtonStyle::Outlined, false);
+    const auto refresh =
+        ui.button(Id::of("rec-refresh"), {x0, yb, 120, 30}, "Обновить", {}, 0, ButtonStyle::Outlined, false);
     in.name(Id::of("rec-refresh"), "Обновить восстановление");
     if (refresh.clicked) {
         view.refresh();
         redraw = true;
     }
     if (view.message()) {
-        const auto retry = ui.button(Id::of("rec-retry"), {x0 + 128, yb, 120, 30}, "Повторить", {}, 0,
-                                     ButtonStyle::Primary, false);
+        const auto retry =
+            ui.button(Id::of("rec-retry"), {x0 + 128, yb, 120, 30}, "Повторить", {}, 0, ButtonStyle::Primary, false);
         in.name(Id::of("rec-retry"), "Повторить восстановление");
         if (retry.clicked) {
             recovery_retry();
@@ -153,8 +153,8 @@ void App::recovery_page(Ui& ui, Rect rect, std::uint64_t now) {
                  "Копия: " + copy.title + " (" + app_name + "), автосохранено " + when + ", " + source);
 
         const Id open_id = Id::of("rec-open").with(row);
-        const auto opened = ui.button(open_id, {x0 + C - 214, y + 12, 110, 32}, "Открыть", {}, 0,
-                                      ButtonStyle::Primary, false);
+        const auto opened =
+            ui.button(open_id, {x0 + C - 214, y + 12, 110, 32}, "Открыть", {}, 0, ButtonStyle::Primary, false);
         in.name(open_id, "Открыть: " + copy.title);
         if (opened.clicked) {
             auto launched = launcher->launch(kind, std::nullopt, std::nullopt);
@@ -162,8 +162,8 @@ void App::recovery_page(Ui& ui, Rect rect, std::uint64_t now) {
             redraw = true;
         }
         const Id del_id = Id::of("rec-del").with(row);
-        const auto deleted = ui.button(del_id, {x0 + C - 96, y + 12, 84, 32}, "Удалить", {}, 0,
-                                       ButtonStyle::Outlined, false);
+        const auto deleted =
+            ui.button(del_id, {x0 + C - 96, y + 12, 84, 32}, "Удалить", {}, 0, ButtonStyle::Outlined, false);
         in.name(del_id, "Удалить копию: " + copy.title);
         if (deleted.clicked) {
             auto queued = view.remove(copy);

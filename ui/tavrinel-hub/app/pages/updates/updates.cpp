@@ -192,8 +192,8 @@ void App::updates_page(Ui& ui, Rect rect, std::uint64_t now) {
     const float n = static_cast<float>(lines.size());
     const bool progress =
         std::holds_alternative<st::Downloading>(updater.state) || std::holds_alternative<st::Busy>(updater.state);
-    const bool with_notes = std::holds_alternative<st::Available>(updater.state) ||
-                            std::holds_alternative<st::Ready>(updater.state);
+    const bool with_notes =
+        std::holds_alternative<st::Available>(updater.state) || std::holds_alternative<st::Ready>(updater.state);
     const updates::Release* release = release_of(updater.state);
     const bool notes = with_notes && updater.show_notes && release;
     float h = 46 + 16 * n + (progress ? 14 : 0);
@@ -291,9 +291,7 @@ void App::updates_page(Ui& ui, Rect rect, std::uint64_t now) {
     }
 
     const float yj = yv + hv + 14;
-    const float L = updater.log.empty()
-                        ? 76
-                        : 20 * static_cast<float>(std::min(updater.log.size(), JOURNAL_ROWS)) + 56;
+    const float L = updater.log.empty() ? 76 : 20 * static_cast<float>(std::min(updater.log.size(), JOURNAL_ROWS)) + 56;
     const float hj = std::max(std::min(B - yj - 16, L), 80.0f);
     const Rect journal{252, yj, c, hj};
     p.fill_rrect(journal, 10, ui.color(SURFACE));

@@ -232,7 +232,8 @@ TEST(RecoveryPage, ThreeButtonsAndRetryClearsBothFlagsInItsFrame) {
         h.answer(refused(rw::Removal::Changed));
         a.recovery_view->poll();
     });
-    for (auto [name, x] : {std::pair{"Обновить восстановление", 252.0f}, {"Повторить восстановление", 380.0f},
+    for (auto [name, x] : {std::pair{"Обновить восстановление", 252.0f},
+                           {"Повторить восстановление", 380.0f},
                            {"Отменить это удаление", 508.0f}}) {
         auto r = s.d.rect_of(name);
         ASSERT_TRUE(r) << name;
@@ -310,7 +311,8 @@ TEST(RecoveryPage, ALongNoteEndsInAnEllipsisAndRowsKeepTheirPlace) {
     auto note = narrow.by_id(Id::of("rec-status"));
     ASSERT_TRUE(note);
     EXPECT_EQ(note->rect.h, 60);
-    EXPECT_EQ(note->name, "Копия или описание изменились; удаление не выполнено. Обновите список или отмените это действие.");
+    EXPECT_EQ(note->name,
+              "Копия или описание изменились; удаление не выполнено. Обновите список или отмените это действие.");
     auto row = narrow.rows();
     ASSERT_EQ(row.size(), 2u);
     EXPECT_EQ(narrow.d.rect_of(row[0])->y, 250);
@@ -390,10 +392,7 @@ TEST(RecoveryPage, StatusBarShowsTheErrorOnlyWithAFolderOrQueuedWork) {
          },
          true},
         {"no worker and no folder",
-         [](app::App& a, HandRecovery&) {
-             a.recovery_view = std::make_unique<rw::RecoveryView>(std::nullopt);
-         },
-         false},
+         [](app::App& a, HandRecovery&) { a.recovery_view = std::make_unique<rw::RecoveryView>(std::nullopt); }, false},
     };
     for (const Row& r : rows) {
         Driven d(1440, 900, 1, [&](app::App& a) {

@@ -45,24 +45,48 @@ TEST(UpdatesPage, EachStatesTitleDetailColourAndButtons) {
         {"checking", st::Checking{}, 19, "Проверяем обновления…", "", none},
         {"up to date", st::UpToDate{}, 16, "Установлена последняя версия 0.9.0",
          "Канал «Бета» · подпись манифеста проверена", none},
-        {"available", st::Available{release()}, 23, "Найдено 0.9.1 · 18,0 МБ",
-         "Загрузка идёт в фоне — можно продолжать работу", {"Что нового", "Загрузить"}},
-        {"downloading", st::Downloading{release(), 9'437'184, 18'874'368}, 19, "Загружаем 0.9.1 — 50 %",
-         "9,0 МБ из 18,0 МБ", {"Отменить"}},
-        {"ready", st::Ready{release(), false}, 16, "0.9.1 загружена и проверена",
-         "Установить сейчас с перезапуском или при выходе", {"Установить при выходе", "Перезапустить сейчас"}},
-        {"ready at exit", st::Ready{release(), true}, 16, "0.9.1 загружена и проверена",
+        {"available",
+         st::Available{release()},
+         23,
+         "Найдено 0.9.1 · 18,0 МБ",
+         "Загрузка идёт в фоне — можно продолжать работу",
+         {"Что нового", "Загрузить"}},
+        {"downloading",
+         st::Downloading{release(), 9'437'184, 18'874'368},
+         19,
+         "Загружаем 0.9.1 — 50 %",
+         "9,0 МБ из 18,0 МБ",
+         {"Отменить"}},
+        {"ready",
+         st::Ready{release(), false},
+         16,
+         "0.9.1 загружена и проверена",
+         "Установить сейчас с перезапуском или при выходе",
+         {"Установить при выходе", "Перезапустить сейчас"}},
+        {"ready at exit",
+         st::Ready{release(), true},
+         16,
+         "0.9.1 загружена и проверена",
          "Установится при выходе из Quobrix; открытые документы сохранятся",
          {"Не ставить при выходе", "Перезапустить сейчас"}},
         {"restarting", st::Busy{"Сохраняем открытые документы и копию профиля…", 40}, 19, "Перезапуск Quobrix — 40 %",
          "Сохраняем открытые документы и копию профиля…", none},
-        {"failed", st::Failed{"Сеть недоступна"}, 18, "Проверить обновления не удалось", "Сеть недоступна",
+        {"failed",
+         st::Failed{"Сеть недоступна"},
+         18,
+         "Проверить обновления не удалось",
+         "Сеть недоступна",
          {"Повторить"}},
         {"0 of 0 bytes", st::Downloading{release(), 0, 0}, 19, "Загружаем 0.9.1 — 0 %", "0 Б из 0 Б", {"Отменить"}},
     };
-    const std::vector<std::string> all = {"Что нового",           "Скрыть список",        "Загрузить",
-                                          "Отменить",             "Установить при выходе", "Не ставить при выходе",
-                                          "Перезапустить сейчас", "Повторить"};
+    const std::vector<std::string> all = {"Что нового",
+                                          "Скрыть список",
+                                          "Загрузить",
+                                          "Отменить",
+                                          "Установить при выходе",
+                                          "Не ставить при выходе",
+                                          "Перезапустить сейчас",
+                                          "Повторить"};
     for (const Row& r : rows) {
         Driven d = on(app::Page::Updates, [&](up::Updater& u) { u.state = r.state; });
         d.driver->frame();
@@ -93,8 +117,8 @@ TEST(UpdatesPage, ButtonsStandFromTheRightEdge) {
 }
 
 TEST(UpdatesPage, ALaterErrorTurnsTheDetailIntoAWarning) {
-    for (const up::State& s : {up::State{st::UpToDate{}}, up::State{st::Available{release()}},
-                               up::State{st::Ready{release(), false}}}) {
+    for (const up::State& s :
+         {up::State{st::UpToDate{}}, up::State{st::Available{release()}}, up::State{st::Ready{release(), false}}}) {
         Driven d = on(app::Page::Updates, [&](up::Updater& u) {
             u.state = s;
             u.notice = "Перезапуск не удался";
