@@ -178,6 +178,37 @@ TEST(UpdatesPage, TheInstalledKeptVersionIsCurrentWithoutAButton) {
     EXPECT_FALSE(d.app().rollback_skip);
 }
 
+// A button drawn active fills differently: the fill just inside its left edge
+// tells, with the pointer away from both.
+TEST(UpdatesPage, OnlyTheCurrentChannelsButtonIsActive) {
+    struct Row {
+        up::Channel channel;
+        bool stable_on, beta_on;
+    };
+    const Row rows[] = {
+        {up::Channel::Stable, true, false}, {up::Channel::Beta, false, true}, {up::Channel::Development, false, false}};
+    std::optional<std::array<std::uint8_t, 4>> plain;
+    for (const Row& r : rows) {
+        Driven d = on(app::Page::Updates, [&](up::Updater& u) { u.channel = r.channel; });
+        d.driver->frame();
+        auto fill = [&](const char* name) {
+            auto rect = d.rect_of(name);
+            EXPECT_TRUE(rect) << name;
+            return d.driver->host().canvas()->pixel(static_cast<std::uint32_t>(rect->x + 4),
+                                                    static_cast<std::uint32_t>(rect->y + rect->h / 2));
+        };
+        const auto stable = fill("Стабильный"), beta = fill("Бета");
+        ASSERT_TRUE(stable && beta);
+        if (!r.stable_on) plain = stable;
+        if (r.channel == up::Channel::Development) {
+            EXPECT_EQ(*stable, *beta);
+            EXPECT_EQ(*stable, *plain);
+        } else {
+            EXPECT_NE(*stable, *beta) << static_cast<int>(r.channel);
+        }
+    }
+}
+
 TEST(UpdatesPage, BusyStatesIgnoreCheckChannelAndRollback) {
     Driven d = on(app::Page::Updates, [](up::Updater& u) { u.state = st::Checking{}; });
     d.driver->frame();
