@@ -2,6 +2,8 @@
 // the view's states, the rows, the buttons and their refusals, the geometry.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "app/hand_recovery.h"
 #include "main/hub_window.h"
 #include "recovery_store.h"
@@ -403,6 +405,19 @@ TEST(RecoveryPage, StatusBarShowsTheErrorOnlyWithAFolderOrQueuedWork) {
         EXPECT_EQ(d.app().status_text().starts_with("Не удалось прочитать восстановление"), r.shown) << r.name;
         EXPECT_EQ(d.has("Повторить действия восстановления"), r.shown) << r.name;
     }
+}
+
+TEST(RecoveryPage, AThousandCopiesWithDamagedDescriptionsKeepFramesShort) {
+    std::vector<rw::Record> records;
+    for (int i = 0; i < 1'000; ++i)
+        records.push_back(HandRecovery::record(std::to_string(i) + ".kzx", std::string(4'096, 'x'), FIXED_CLOCK - i,
+                                               CopyKind::Text, std::nullopt, false));
+    Shown s(std::move(records));
+    const auto before = std::chrono::steady_clock::now();
+    s.d.driver->frame();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_EQ(s.note(), "Некоторые описания недоступны. Копии показаны; удаление требует исправного описания.");
+    EXPECT_EQ(s.d.app().recovery_extent, 234 + 64 * 1'000);
 }
 
 // A copy the landed store leaves when its owner is killed, listed and deleted
