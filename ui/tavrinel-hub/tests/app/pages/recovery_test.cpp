@@ -38,6 +38,14 @@ rw::Reply refused(rw::Removal why) {
     return r;
 }
 
+// Two copies listed, the first one's deletion refused for `why`.
+void refused_head(app::App& a, HandRecovery& h, rw::Removal why) {
+    h.install(a, two());
+    ASSERT_TRUE(a.recovery_view->remove(a.recovery_view->copies()[0]));
+    h.answer(refused(why));
+    a.recovery_view->poll();
+}
+
 struct Shown {
     HandRecovery hand;
     Driven d;
@@ -105,13 +113,7 @@ TEST(RecoveryPage, SubtitleAndNoteFollowTheView) {
              ASSERT_TRUE(a.recovery_view->remove(a.recovery_view->copies()[0]));
          },
          "Эти документы остались несохранёнными, когда окно закрылось с ошибкой", "Удаление копий выполняется в фоне…"},
-        {"a refused deletion",
-         [](app::App& a, HandRecovery& h) {
-             h.install(a, two());
-             ASSERT_TRUE(a.recovery_view->remove(a.recovery_view->copies()[0]));
-             h.answer(refused(rw::Removal::Busy));
-             a.recovery_view->poll();
-         },
+        {"a refused deletion", [](app::App& a, HandRecovery& h) { refused_head(a, h, rw::Removal::Busy); },
          "Эти документы остались несохранёнными, когда окно закрылось с ошибкой",
          "Хранилище занято или удаление не выполнено; повторите действие."},
         {"the listing failed",
@@ -228,12 +230,7 @@ TEST(RecoveryPage, DeleteRefusals) {
 }
 
 TEST(RecoveryPage, ThreeButtonsAndRetryClearsBothFlagsInItsFrame) {
-    Shown s([](app::App& a, HandRecovery& h) {
-        h.install(a, two());
-        ASSERT_TRUE(a.recovery_view->remove(a.recovery_view->copies()[0]));
-        h.answer(refused(rw::Removal::Changed));
-        a.recovery_view->poll();
-    });
+    Shown s([](app::App& a, HandRecovery& h) { refused_head(a, h, rw::Removal::Changed); });
     for (auto [name, x] : {std::pair{"Обновить восстановление", 252.0f},
                            {"Повторить восстановление", 380.0f},
                            {"Отменить это удаление", 508.0f}}) {
@@ -277,12 +274,7 @@ TEST(RecoveryPage, RetryButtonIsDrawnOnlyBesideAnErrorAndSkipOnlyForAFailedDelet
 }
 
 TEST(RecoveryPage, SkippingTheFailedDeletionDropsItAndListsAgain) {
-    Shown s([](app::App& a, HandRecovery& h) {
-        h.install(a, two());
-        ASSERT_TRUE(a.recovery_view->remove(a.recovery_view->copies()[0]));
-        h.answer(refused(rw::Removal::Owned));
-        a.recovery_view->poll();
-    });
+    Shown s([](app::App& a, HandRecovery& h) { refused_head(a, h, rw::Removal::Owned); });
     ASSERT_TRUE(s.d.driver->click_named("Отменить это удаление"));
     EXPECT_EQ(s.view().queued(), 0u);
     EXPECT_FALSE(s.view().message());
@@ -302,12 +294,7 @@ TEST(RecoveryPage, RefreshWithoutAFolderDoesNothing) {
 }
 
 TEST(RecoveryPage, ALongNoteEndsInAnEllipsisAndRowsKeepTheirPlace) {
-    auto with_error = [](app::App& a, HandRecovery& h) {
-        h.install(a, two());
-        ASSERT_TRUE(a.recovery_view->remove(a.recovery_view->copies()[0]));
-        h.answer(refused(rw::Removal::Changed));
-        a.recovery_view->poll();
-    };
+    auto with_error = [](app::App& a, HandRecovery& h) { refused_head(a, h, rw::Removal::Changed); };
     // 400 − 220 leaves a page 180 wide: the note wraps to 116.
     Shown narrow(with_error, 400, 900);
     auto note = narrow.by_id(Id::of("rec-status"));
