@@ -57,13 +57,12 @@ App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<L
     app.gallery.unavailable = unavailable_unless(executable, "--template-catalog-worker", TEXT_CATALOG_UNAVAILABLE);
     app.gallery.command = command_for(executable, "--template-catalog-worker");
     app.folder_command = command_for(executable, "--folder-worker");
-    app.recovery_view.unavailable = unavailable_unless(executable, "--recovery-worker", TEXT_RECOVERY_UNAVAILABLE);
+    app.recovery_command = command_for(executable, "--recovery-worker");
     app.dictionary_command = command_for(executable, "--dictionary-worker");
     // Neither starts a thread before its first job; without a command each
     // says so in its own texts.
     app.previews = std::make_unique<preview::Cache>(command_for(executable, "--preview-worker"));
     app.content = std::make_unique<content_index::ContentIndex>(command_for(executable, "--content-worker"));
-    app.updater.installed = VERSION;
     return app;
 }
 
@@ -85,7 +84,7 @@ Theme App::theme() const {
 bool App::close_blocked() const {
     if (unsaved_settings(settings)) return true;
     const bool store_pending = settings.store() != nullptr && settings.store()->has_pending();
-    return store_pending || recovery_view.has_queued() || dictionary_queued();
+    return store_pending || recovery_queued() || dictionary_queued();
 }
 
 bool App::dictionary_queued() const {
@@ -112,6 +111,8 @@ void App::set_waker(Waker w) {
     content->set_waker(w);
     if (folder_view) folder_view->set_waker(w);
     if (dictionary_view) dictionary_view->set_waker(w);
+    if (recovery_view) recovery_view->set_waker(w);
+    updater.set_waker(w);
     gallery.set_waker(w);
 }
 

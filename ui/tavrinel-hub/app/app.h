@@ -19,10 +19,12 @@
 #include "tavrinel-hub/bridge/workers/documents/content_index.h"
 #include "tavrinel-hub/bridge/workers/documents/folder_view.h"
 #include "tavrinel-hub/bridge/workers/documents/preview_cache.h"
+#include "tavrinel-hub/bridge/workers/recovery/recovery_view.h"
 #include "tavrinel-hub/model/about.h"
 #include "tavrinel-hub/model/launcher.h"
 #include "tavrinel-hub/model/recents.h"
 #include "tavrinel-hub/model/settings.h"
+#include "tavrinel-hub/model/update_panel.h"
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-ui/geom.h"
 #include "tavrinel-ui/menu.h"
@@ -57,7 +59,6 @@ inline constexpr float TITLE_INSET = 78.0f;
 
 inline constexpr const char* TEXT_CATALOG_UNAVAILABLE = "Каталог шаблонов недоступен; перезапустите Vav";
 inline constexpr const char* TEXT_FOLDER_UNAVAILABLE = "Обзор папок недоступен; перезапустите Vav";
-inline constexpr const char* TEXT_RECOVERY_UNAVAILABLE = "Восстановление недоступно; перезапустите Vav";
 // A search is a few words; a pasted clipboard of megabytes would be shaped
 // whole on every frame and every click.
 inline constexpr std::size_t MAX_SEARCH_BYTES = 4096;
@@ -96,7 +97,7 @@ struct App {
     std::string query;
     tavrinel_ui::textfield::LineEdit search;
     std::optional<std::pair<recents::Recent, std::uint64_t>> removed;
-    Updater updater;
+    updates::Updater updater;
     std::unique_ptr<content_index::ContentIndex> content;
     DiagnosticsView diagnostics;
     EnvView env_check;
@@ -115,7 +116,9 @@ struct App {
     std::unique_ptr<folder_worker::FolderView> folder_view;
     std::optional<content_worker::WorkerCommand> folder_command;
     std::optional<std::filesystem::path> recovery_dir;
-    RecoveryView recovery_view;
+    // Made on the first frame that knows the folder or shows the page.
+    std::unique_ptr<recovery_worker::RecoveryView> recovery_view;
+    std::optional<content_worker::WorkerCommand> recovery_command;
     std::optional<std::filesystem::path> dictionary_dir;
     // Made when the settings page is first shown with a dictionaries folder.
     std::unique_ptr<dictionary_worker::DictionaryView> dictionary_view;
@@ -236,7 +239,7 @@ struct App {
     void search_field(tavrinel_ui::widgets::Ui& ui, Rect r, std::string_view placeholder);
     void continue_card(tavrinel_ui::widgets::Ui& ui, Rect c, std::size_t position, std::size_t i, std::uint64_t now);
     void undo_notice(tavrinel_ui::widgets::Ui& ui, Rect r, std::uint64_t now);
-    void home_column(tavrinel_ui::widgets::Ui& ui, Rect side);
+    void home_column(tavrinel_ui::widgets::Ui& ui, Rect side, std::uint64_t now);
     // The Recent and Pinned pages (app/pages/recent/).
     void recent_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
     // The selected document's preview in the side column (app/pages/preview/).
@@ -263,6 +266,19 @@ struct App {
     bool dictionary_keys(tavrinel_ui::ui::Interaction& in, std::uint64_t now);
     bool dictionary_queued() const;
     bool dictionary_held() const;
+    // The recovery page (app/pages/recovery/).
+    void recovery_frame(std::uint64_t now);
+    void recovery_page(tavrinel_ui::widgets::Ui& ui, Rect rect, std::uint64_t now);
+    std::size_t recovery_copies() const;
+    bool recovery_queued() const;
+    // The page's, the status bar's and the close-wait dialog's retry.
+    void recovery_retry();
+    // The updates page and the home column's card (app/pages/updates/).
+    void updates_page(tavrinel_ui::widgets::Ui& ui, Rect rect, std::uint64_t now);
+    // True when the card is drawn; the tip card then starts lower.
+    bool update_card(tavrinel_ui::widgets::Ui& ui, Rect side, std::uint64_t now);
+    // One of the status card's actions: notes, download, cancel, install at exit, restart, check.
+    void update_action(int action, std::uint64_t now);
     // The first-run welcome (app/welcome.cpp): wanted once the settings are
     // loaded without "welcome" = "done"; drawn unless the close waits.
     bool welcome_wanted() const;

@@ -34,8 +34,6 @@ std::string_view page_unavailable(const App& a) {
     switch (a.page) {
         case Page::Templates:
             return a.gallery.unavailable ? *a.gallery.unavailable : NOT_BUILT;
-        case Page::Recovery:
-            return a.recovery_view.unavailable ? *a.recovery_view.unavailable : NOT_BUILT;
         default:
             return NOT_BUILT;
     }
@@ -137,6 +135,9 @@ FrameOutput App::frame(Ui& ui) {
         out.repaint = true;
     }
     if (settings.poll()) out.repaint = true;
+    if (updater.poll(now)) out.repaint = true;
+    // A restart into the new version closes the window as the user would.
+    const bool update_exit = std::exchange(updater.exit_requested, false);
     if (recents->poll()) {
         // Texts and previews asked for the old list are not to be trusted.
         content->cancel();
@@ -159,6 +160,7 @@ FrameOutput App::frame(Ui& ui) {
     activate_folder_view();
     if (folder_view && folder_view->poll()) out.repaint = true;
     dictionary_frame(now);
+    recovery_frame(now);
     if (poll_templates()) out.repaint = true;
     content->begin_query(query);
     if (page != Page::Templates && !rows::search_key(query).empty()) {
@@ -177,7 +179,7 @@ FrameOutput App::frame(Ui& ui) {
     ui.painter.fill_rect({0, 0, w, h}, ui.color(0));
 
     const bool overlay = close_pending || file_dialog || row_menu || create_menu || welcome || notices_open ||
-                         support_open || env_check_open || updater.rollback_question.has_value() ||
+                         support_open || env_check_open || updater.confirm_rollback.has_value() ||
                          (page == Page::Templates && gallery.state.zoom.mode != template_gallery::ZoomMode::Closed);
     if (!overlay) keyboard(in, now);
     if (!overlay) {
@@ -198,6 +200,10 @@ FrameOutput App::frame(Ui& ui) {
         recent_page(ui, l, now);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Home) {
         home(ui, l.page, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Recovery) {
+        recovery_page(ui, l.page, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Updates) {
+        updates_page(ui, l.page, now);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Settings) {
         settings_page(ui, l.page, now);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Templates && !gallery.unavailable) {
@@ -211,7 +217,7 @@ FrameOutput App::frame(Ui& ui) {
     if (l.side.w > 0) {
         ui.painter.fill_rect(l.side, ui.color(1));
         ui.painter.fill_rect({l.side.x, l.side.y, 1, l.side.h}, ui.color(5));
-        if (page == Page::Home) home_column(ui, l.side);
+        if (page == Page::Home) home_column(ui, l.side, now);
         if (page == Page::Recent || page == Page::Pinned) preview_column(ui, l.side);
         if (page == Page::Templates && !gallery.unavailable) templates_side(ui, l.side, now);
     }
@@ -240,7 +246,7 @@ FrameOutput App::frame(Ui& ui) {
     // The enlarged preview covers everything the frame drew before it.
     if (page == Page::Templates && gallery.preview_frame(ui, window, *previews)) out.repaint = true;
     out.text_area = text_area;
-    out.close = close_flow(close_pressed);
+    out.close = close_flow(close_pressed || update_exit);
     if (!out.close && close_wait_step(ui, window)) out.close = true;
     if (in.pointer) out.cursor = in.cursor();
     out.clipboard = std::move(clipboard);

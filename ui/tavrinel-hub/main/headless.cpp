@@ -36,7 +36,7 @@ class Program final : public host::Program {
 bool page_not_built(const app::App& a) {
     using app::Page;
     for (Page built : {Page::Programs, Page::Help, Page::Home, Page::Recent, Page::Pinned, Page::Folder, Page::Current,
-                       Page::Settings, Page::Templates})
+                       Page::Settings, Page::Templates, Page::Recovery, Page::Updates})
         if (a.page == built) return false;
     return true;
 }

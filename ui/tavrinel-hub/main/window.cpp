@@ -49,6 +49,13 @@ void wire_profile(app::App& app, const Opts& opts, const std::filesystem::path& 
     app.dictionary_dir = profile / "dictionaries";
     if (opts.theme) app.theme_override = static_cast<app::Theme>(*opts.theme);
     app.file_defaults.allowed = true;
+    // "QUOBRIX_UPDATE_DEMO" set at all gives the demonstration source.
+    app.updater = updates::Updater::standard(
+        [](const char* name) -> std::optional<std::string> {
+            const char* v = std::getenv(name);
+            return v ? std::optional<std::string>(v) : std::nullopt;
+        },
+        std::move(updates::Updater().source));
 }
 
 std::expected<void, std::string> run_window(std::string_view title, Size size, Opts opts) {

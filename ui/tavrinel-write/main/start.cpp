@@ -62,6 +62,11 @@ void start_recovery(app::App& app, const Opts& opts) {
         app::recover::interval_of(settings::Settings::standard().autosave_minutes_set());
 }
 
+void apply_theme(app::App& app) {
+    // A theme from the command line or the scene wins over the start centre's choice.
+    if (!app.theme_choice) app.theme_choice = settings::Settings::standard().theme_choice();
+}
+
 void open_initial(app::App& app, const Opts& opts) {
     if (opts.template_text) {
         if (auto made = app.new_template(*opts.template_text); !made) error_line("шаблон / template: " + made.error());
@@ -169,6 +174,7 @@ int main(int argc, char** argv) {
     // The first frame hands the file to the print program.
     if (opts.print) app.prepare_print();
     apply_window_scene(app, opts);
+    apply_theme(app);
 
     if (auto ran = run_window(app, opts, config); !ran) {
         error_line(ran.error());

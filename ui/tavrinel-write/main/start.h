@@ -25,6 +25,8 @@ std::expected<void, std::string> run_window(app::App& app, const Opts& opts, con
 // Recovery on (unless "QUOBRIX_NO_RECOVER" or "--quit-after"): orphaned
 // copies of the profile's recovery folder adopted, the autosave interval set.
 void start_recovery(app::App& app, const Opts& opts);
+// Unless a theme is chosen already, the one "settings.tsv" names.
+void apply_theme(app::App& app);
 
 // The tabs the window starts with; a path that does not open is reported on
 // standard error and the others still open.

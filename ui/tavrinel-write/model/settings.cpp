@@ -36,4 +36,13 @@ std::optional<std::uint32_t> Settings::autosave_minutes_set() const {
     return std::min(minutes, MAX_AUTOSAVE_MINUTES);
 }
 
+std::optional<std::uint8_t> Settings::theme_choice() const {
+    auto found = values.find(THEME_KEY);
+    if (found == values.end()) return std::nullopt;
+    if (found->second == "light") return 0;
+    if (found->second == "dark") return 1;
+    if (found->second == "hc") return 2;
+    return std::nullopt;
+}
+
 }  // namespace tavrinel_write::settings

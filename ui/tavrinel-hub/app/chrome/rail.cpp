@@ -49,7 +49,7 @@ void App::rail(Ui& ui, const Layout& l, std::uint64_t now) {
                                {"Текущие", "columns", Page::Current},    {"Папка", "open", Page::Folder},
                                {"Справка", "comment", Page::Help}};
     if (page == Page::Pinned) items.insert(items.begin() + 2, {"Закреплённые", "lock", Page::Pinned});
-    const std::size_t copies = recovery_view.copies;
+    const std::size_t copies = recovery_copies();
     if (copies > 0 || page == Page::Recovery) items.push_back({"Восстановление", "redo", Page::Recovery});
 
     const Style label{12};

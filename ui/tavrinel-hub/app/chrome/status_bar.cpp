@@ -28,6 +28,13 @@ const std::optional<std::string>* dictionary_error(const App& a) {
     return &v->error();
 }
 
+// Shown while the view has a folder or unconfirmed deletions to speak of.
+const std::optional<std::string>* recovery_error(const App& a) {
+    const auto& v = a.recovery_view;
+    if (!v || !v->message() || (!v->folder() && v->queued() == 0)) return nullptr;
+    return &v->message();
+}
+
 }  // namespace
 
 std::string App::status_text() const {
@@ -36,6 +43,7 @@ std::string App::status_text() const {
     if (auto e = launcher->error()) errors.push_back(*e);
     if (settings.error()) errors.push_back(*settings.error());
     if (auto* e = dictionary_error(*this)) errors.push_back(**e);
+    if (auto* e = recovery_error(*this)) errors.push_back(**e);
     std::string joined;
     for (const std::string& e : errors) joined += (joined.empty() ? "" : JOIN) + e;
     if (!joined.empty()) return notice ? joined + JOIN + *notice : joined;
@@ -52,8 +60,11 @@ void App::status_bar(Ui& ui, const Layout& l) {
     p.fill_rect(bar, ui.color(slot::surface));
     p.fill_rect({bar.x, bar.y, bar.w, 1}, ui.color(slot::border));
     const bool others = recents->error() || launcher->error() || settings.error();
-    const bool dictionary_only = !others && dictionary_error(*this) != nullptr;
-    const bool failed = others || dictionary_only;
+    const bool dictionary_shown = dictionary_error(*this) != nullptr;
+    const bool recovery_shown = recovery_error(*this) != nullptr;
+    const bool dictionary_only = !others && dictionary_shown && !recovery_shown;
+    const bool recovery_only = !others && recovery_shown && !dictionary_shown;
+    const bool failed = others || dictionary_shown || recovery_shown;
     const float room = failed ? RETRY_ROOM : 0;
     const Style style{11};
 
@@ -67,7 +78,7 @@ void App::status_bar(Ui& ui, const Layout& l) {
     if (page == Page::Folder) {
         count = "Файлов и папок: " + std::to_string(folder_entries().size());
     } else if (page == Page::Recovery) {
-        count = "Копий восстановления: " + std::to_string(recovery_view.copies);
+        count = "Копий восстановления: " + std::to_string(recovery_copies());
     } else {
         count = "Файлов в списке: " + std::to_string(files.size());
     }
@@ -80,6 +91,7 @@ void App::status_bar(Ui& ui, const Layout& l) {
     const auto hit = ui.button(id, {bar.w - 118, bar.y + 1, 106, 24}, "Повторить", "", 0,
                                tavrinel_ui::widgets::ButtonStyle::Outlined, false);
     const char* name = dictionary_only ? "Повторить действия словаря"
+                       : recovery_only ? "Повторить действия восстановления"
                        : settings.error() ? "Повторить загрузку и сохранение параметров"
                        : launcher->error() ? "Повторить неподтверждённые команды"
                                            : nullptr;
@@ -87,6 +99,8 @@ void App::status_bar(Ui& ui, const Layout& l) {
     ui.interaction.name(id, label);
     if (hit.clicked && dictionary_only) {
         if (!dictionary_view->stopped()) dictionary_view->retry();
+    } else if (hit.clicked && recovery_only) {
+        if (!recovery_view->stopped()) recovery_retry();
     } else if (hit.clicked) {
         recents->retry();
         launcher->retry();

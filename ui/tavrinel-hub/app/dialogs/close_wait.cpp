@@ -66,8 +66,8 @@ bool App::close_wait_step(tavrinel_ui::widgets::Ui& ui, const Rect& window) {
 
     const dialogs::CloseWaitState state{
         .settings_failed = settings.error().has_value() && !settings.is_busy(),
-        .recovery_pending = recovery_view.has_queued(),
-        .recovery_failed = recovery_view.failed,
+        .recovery_pending = recovery_queued(),
+        .recovery_failed = recovery_view && recovery_view->delete_failed(),
         .dictionary_pending = dictionary_queued(),
         .dictionary_failed = dictionary_held(),
     };
@@ -105,7 +105,7 @@ bool App::close_wait_step(tavrinel_ui::widgets::Ui& ui, const Rect& window) {
     }
     if (retry) {
         settings.retry();
-        recovery_view.failed = false;
+        recovery_retry();
         if (dictionary_view) dictionary_view->retry();
         return false;
     }

@@ -27,9 +27,9 @@ std::string rollback_body(std::string_view version, std::string_view current) {
 }
 
 void App::rollback_step(tavrinel_ui::widgets::Ui& ui, const Rect& window) {
-    if (!updater.rollback_question) return;
-    const std::string version = *updater.rollback_question;
-    const std::string current = updater.current();
+    if (!updater.confirm_rollback) return;
+    const std::string version = *updater.confirm_rollback;
+    const std::string current = updater.source->current();
     auto& in = ui.interaction;
     in.block(Id::of("rollback"), window);
     ui.painter.fill_rect(window, tavrinel_ui::color::Color{0, 0, 0, 0x55});
@@ -66,7 +66,7 @@ void App::rollback_step(tavrinel_ui::widgets::Ui& ui, const Rect& window) {
                               return k.key == tavrinel_platform::key::Escape;
                           }).has_value();
     if (cancel || escape) {
-        updater.rollback_question.reset();
+        updater.confirm_rollback.reset();
         return;
     }
     if (yes) updater.answer_rollback(true, rollback_skip, in.now);

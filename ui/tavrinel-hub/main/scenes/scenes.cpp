@@ -95,7 +95,17 @@ Result content(Context& c) {
     });
 }
 
+// The demonstration's updater, checked and offering its release.
 Result updates(Context& c) {
+    auto& u = c.driver.app().updater;
+    u = updates::Updater::demo();
+    u.check(c.driver.now());
+    c.driver.advance(updates::Demo::CHECK_MS);
+    return show_page(c, app::Page::Updates);
+}
+
+Result updates_idle(Context& c) {
+    c.driver.app().updater = updates::Updater::demo();
     return show_page(c, app::Page::Updates);
 }
 
@@ -160,7 +170,7 @@ constexpr std::array<Scene, 19> SCENES = {{
     {"folder", &folder},
     {"content", &content},
     {"updates", &updates},
-    {"updates-idle", &updates},
+    {"updates-idle", &updates_idle},
     {"current", &current},
     {"notices", &notices},
     {"welcome", &welcome},

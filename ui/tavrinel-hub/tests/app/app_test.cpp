@@ -7,6 +7,7 @@
 
 #include "fakes.h"
 #include "hand_dictionary.h"
+#include "hand_recovery.h"
 #include "tavrinel-ui/ui.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
@@ -45,7 +46,10 @@ TEST(AppState, UnformableWorkerCommandLeavesTheFourUnavailableTextsAndTheRestWor
     a.page = app::Page::Folder;
     a.activate_folder_view();
     EXPECT_EQ(a.folder_view->error(), "Обзор папок недоступен; перезапустите Vav");
-    EXPECT_EQ(a.recovery_view.unavailable, "Восстановление недоступно; перезапустите Vav");
+    EXPECT_FALSE(a.recovery_command);
+    a.recovery_dir = "/srv/hub-recovery";
+    a.recovery_frame(10'000);
+    EXPECT_EQ(a.recovery_view->message(), "Восстановление недоступно; перезапустите Vav");
     EXPECT_FALSE(a.dictionary_command);
     a.page = app::Page::Settings;
     a.dictionary_dir = "/srv/hub-dicts";
@@ -149,12 +153,12 @@ TEST(AppState, CloseDecision) {
          false, true, false},
         {"pending writes", [](App& a) { a.settings = stored("dark", true); }, false, true, false},
         {"written store", [](App& a) { a.settings = stored("dark", false); }, true, false, false},
-        {"queued recovery", [](App& a) { a.recovery_view.queued = 1; }, false, true, false},
+        {"queued recovery", [](App& a) { hold_recovery(a); }, false, true, false},
         {"queued dictionary", [](App& a) { a.dictionary_view = queued_dictionary(false); }, false, true, false},
         {"support job over queued work",
          [](App& a) {
              a.diagnostics.in_flight = true;
-             a.recovery_view.queued = 1;
+             hold_recovery(a);
          },
          false, false, true},
     };
@@ -170,9 +174,12 @@ TEST(AppState, CloseDecision) {
 
 TEST(AppState, QueuedWorkDoneLetsTheNextRequestClose) {
     Window w;
-    w.app.recovery_view.queued = 1;
+    auto& hand = hold_recovery(w.app);
     EXPECT_FALSE(w.app.request_close());
-    w.app.recovery_view.queued = 0;
+    hub_test::rw::Reply done;
+    done.result = 0;
+    hand.answer(done);
+    w.app.recovery_view->poll();
     EXPECT_TRUE(w.app.request_close());
     EXPECT_FALSE(w.app.close_pending);
 }

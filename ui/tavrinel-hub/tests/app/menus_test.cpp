@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hand_dictionary.h"
+#include "app/hand_recovery.h"
 #include "main/hub_window.h"
 #include "tavrinel-hub/app/dialogs/close_wait.h"
 #include "tavrinel-hub/app/menus.h"
@@ -10,6 +11,10 @@
 
 namespace hub_test {
 namespace {
+
+using hub_test::hold_recovery;
+// The view a row of the close-wait table answers after the window is made.
+hub_test::HandRecovery* held = nullptr;
 
 namespace key = tavrinel_platform::key;
 using app::Page;
@@ -199,36 +204,34 @@ TEST(CloseWait, ButtonsAndKeysWithTheirViews) {
         bool pending_after;
     };
     const Row rows[] = {
-        {"only Остаться while waiting", [](app::App& a) { a.recovery_view.queued = 1; },
+        {"only Остаться while waiting", [](app::App& a) { hold_recovery(a); },
          [](Driven& d) {
              EXPECT_TRUE(d.has("Остаться"));
              EXPECT_FALSE(d.has("Повторить действия"));
              EXPECT_FALSE(d.has("Закрыть без ожидания действий"));
          },
          false, true},
-        {"Escape stays", [](app::App& a) { a.recovery_view.queued = 1; }, [](Driven& d) { d.driver->key(key::Escape); },
-         false, false},
+        {"Escape stays", [](app::App& a) { hold_recovery(a); }, [](Driven& d) { d.driver->key(key::Escape); }, false,
+         false},
         {"Остаться stays", [](app::App& a) { a.dictionary_view = queued_dictionary(false); },
          [](Driven& d) { ASSERT_TRUE(d.driver->click_named("Остаться")); }, false, false},
-        {"the work done closes by itself", [](app::App& a) { a.recovery_view.queued = 1; },
+        {"the work done closes by itself", [](app::App& a) { held = &hold_recovery(a); },
          [](Driven& d) {
-             d.app().recovery_view.queued = 0;
+             hub_test::rw::Reply done;
+             done.result = 0;
+             held->answer(done);
              d.driver->frame();
          },
          true, false},
-        {"retry keeps the dialog and clears the failures",
-         [](app::App& a) {
-             a.recovery_view.queued = 1;
-             a.recovery_view.failed = true;
-         },
+        {"retry keeps the dialog and clears the failures", [](app::App& a) { hold_recovery(a, true); },
          [](Driven& d) {
              ASSERT_TRUE(d.driver->click_named("Повторить действия"));
-             EXPECT_FALSE(d.app().recovery_view.failed);
+             EXPECT_FALSE(d.app().recovery_view->delete_failed());
          },
          false, true},
         {"close anyway", [](app::App& a) { a.dictionary_view = queued_dictionary(true); },
          [](Driven& d) { ASSERT_TRUE(d.driver->click_named("Закрыть без ожидания действий")); }, true, false},
-        {"typed text and keys go nowhere", [](app::App& a) { a.recovery_view.queued = 1; },
+        {"typed text and keys go nowhere", [](app::App& a) { hold_recovery(a); },
          [](Driven& d) {
              d.driver->type("abc");
              d.driver->key('o', tavrinel_platform::Mods{.ctrl = true});
@@ -265,7 +268,7 @@ TEST(Rollback, OneEscapeDropsTheQuestionAndStartsNothing) {
     in.on_key(key::Escape, {});
     in.on_key(key::Escape, {});
     d.driver->frame();
-    EXPECT_FALSE(d.app().updater.rollback_question.has_value());
+    EXPECT_FALSE(d.app().updater.confirm_rollback.has_value());
     EXPECT_FALSE(d.has("Вернуться к 0.9.3?"));
 }
 
@@ -277,7 +280,7 @@ TEST(Rollback, SkipCheckFlipsAndCancelDrops) {
     ASSERT_TRUE(d.driver->click_named("Пропустить 0.9.4 и не предлагать снова"));
     EXPECT_TRUE(d.app().rollback_skip);
     ASSERT_TRUE(d.driver->click_named("Отмена"));
-    EXPECT_FALSE(d.app().updater.rollback_question.has_value());
+    EXPECT_FALSE(d.app().updater.confirm_rollback.has_value());
     // Nothing beneath took the clicks.
     EXPECT_EQ(d.app().page, Page::Home);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/hand_recovery.h"
 #include "main/hub_window.h"
 #include "tavrinel-hub/bridge/workers/settings/settings_view.h"
 #include "tavrinel-platform/keys.h"
@@ -14,6 +15,8 @@
 
 namespace hub_test {
 namespace {
+
+using hub_test::hold_recovery;
 
 using namespace std::chrono_literals;
 namespace key = tavrinel_platform::key;
@@ -181,7 +184,7 @@ TEST(Welcome, CardSize) {
 }
 
 TEST(Welcome, UnderTheCloseWaitItStaysOpen) {
-    Welcome w({}, 1440, 900, [](app::App& a) { a.recovery_view.queued = 1; });
+    Welcome w({}, 1440, 900, [](app::App& a) { hold_recovery(a); });
     ASSERT_TRUE(w.shown());
     EXPECT_FALSE(w.d.app().request_close());
     w.d.driver->frame();

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/hand_recovery.h"
 #include "hub_window.h"
 #include "references.h"
 #include "testing/temp_dir.h"
@@ -86,6 +87,48 @@ TEST(Scenes, SettingsNoticesAndWelcomeInEachTheme) {
             Driven d(1440, 900, 1, [&](app::App& a) {
                 a.theme_override = look.theme;
                 r.set_up(a);
+            });
+            check_scene(d, std::string(r.name) + "-" + look.name);
+        }
+    }
+}
+
+// The recovery page with two copies, a saved document and a workbook never
+// saved, and the updates page idle and with a release offered.
+TEST(Scenes, RecoveryAndUpdatesInEachTheme) {
+    struct Row {
+        const char* name;
+        std::function<void(app::App&, HandRecovery&)> set_up;
+    };
+    using tavrinel_hub::recovery::CopyKind;
+    const Row rows[] = {
+        {"recovery",
+         [](app::App& a, HandRecovery& h) {
+             a.page = app::Page::Recovery;
+             h.install(a, {HandRecovery::record("a.kzx", "Отчёт за квартал", FIXED_CLOCK - 600, CopyKind::Text,
+                                                "/home/u/Документы/Отчёт за квартал.docx"),
+                           HandRecovery::record("b.tzx", "Книга", FIXED_CLOCK - 7'200, CopyKind::Sheets)});
+         }},
+        {"updates-idle",
+         [](app::App& a, HandRecovery&) {
+             a.page = app::Page::Updates;
+             a.updater = updates::Updater::demo();
+         }},
+        {"updates",
+         [](app::App& a, HandRecovery&) {
+             a.page = app::Page::Updates;
+             a.updater = updates::Updater::demo();
+             a.updater.state = updates::state::Downloading{updates::demo_release(), 6'291'456, 18'874'368};
+             a.updater.log = {"Проверка канала «Бета»", "Найдено 0.9.1", "Загрузка 0.9.1 начата"};
+         }},
+    };
+    for (const Look& look : LOOKS) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " " + look.name);
+            HandRecovery hand;
+            Driven d(1440, 900, 1, [&](app::App& a) {
+                a.theme_override = look.theme;
+                r.set_up(a, hand);
             });
             check_scene(d, std::string(r.name) + "-" + look.name);
         }

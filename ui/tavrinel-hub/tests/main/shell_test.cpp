@@ -2,6 +2,7 @@
 // window delivers, the first frame, and the scripted runs' texts.
 #include <gtest/gtest.h>
 
+#include "app/hand_recovery.h"
 #include "hub_window.h"
 #include "tavrinel-hub/main/shell.h"
 #include "tavrinel-hub/main/window.h"
@@ -10,6 +11,8 @@
 
 namespace hub_test {
 namespace {
+
+using hub_test::hold_recovery;
 
 namespace ev = tavrinel_platform::event;
 namespace key = tavrinel_platform::key;
@@ -71,7 +74,7 @@ TEST(Shell, CloseWithQueuedWorkKeepsTheWindow) {
     };
     const Row rows[] = {
         {"idle", [](app::App&) {}, true},
-        {"queued recovery", [](app::App& a) { a.recovery_view.queued = 1; }, false},
+        {"queued recovery", [](app::App& a) { hold_recovery(a); }, false},
         {"support package", [](app::App& a) { a.diagnostics.in_flight = true; }, false},
     };
     for (const Row& r : rows) {

@@ -4,11 +4,15 @@
 
 #include <chrono>
 
+#include "app/hand_recovery.h"
 #include "hub_window.h"
 #include "tavrinel-platform/keys.h"
 
 namespace hub_test {
 namespace {
+
+using hub_test::HandRecovery;
+using hub_test::hold_recovery;
 
 namespace key = tavrinel_platform::key;
 using app::Page;
@@ -276,7 +280,7 @@ TEST(FramePass, ManyLauncherEventsInOnePoll) {
 
 TEST(FramePass, CloseButtonWaitsForQueuedWorkThenCloses) {
     Driven d(1440, 900, 1, [](app::App& a) { a.custom_chrome = true; });
-    d.app().recovery_view.queued = 1;
+    auto& hand = hold_recovery(d.app());
     d.driver->frame();
     auto out = d.driver->click_named("Закрыть");
     ASSERT_TRUE(out);
@@ -285,7 +289,9 @@ TEST(FramePass, CloseButtonWaitsForQueuedWorkThenCloses) {
     // The close-wait dialog blocks the rail beneath it.
     d.driver->click(100, 56 + 34 + 16);
     EXPECT_EQ(d.app().page, Page::Home);
-    d.app().recovery_view.queued = 0;
+    hub_test::rw::Reply done;
+    done.result = 0;
+    hand.answer(done);
     EXPECT_TRUE(d.driver->frame().close);
 }
 
@@ -312,7 +318,11 @@ TEST(Rail, Items) {
     for (const Row& r : rows) {
         Driven d;
         d.app().page = r.page;
-        d.app().recovery_view.copies = r.copies;
+        std::vector<hub_test::rw::Record> listed;
+        for (std::size_t i = 0; i < r.copies; ++i)
+            listed.push_back(HandRecovery::record(std::to_string(i) + ".kzx", "Д", 100 + i));
+        HandRecovery hand;
+        hand.install(d.app(), std::move(listed));
         d.driver->frame();
         std::vector<std::string> got;
         for (std::size_t i = 0; i < 12; ++i) {

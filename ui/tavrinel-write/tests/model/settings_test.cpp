@@ -61,6 +61,29 @@ TEST(AutosaveMinutes, Values) {
     for (const auto& c : cases) EXPECT_EQ(with_autosave(c.value).autosave_minutes_set(), c.minutes) << c.value;
 }
 
+// The values the start centre writes; the spreadsheet reads the same ones.
+TEST(ThemeChoice, Values) {
+    struct Case {
+        std::optional<std::string> value;
+        std::optional<std::uint8_t> choice;
+    } cases[] = {
+        {std::nullopt, std::nullopt},
+        {"light", 0},
+        {"dark", 1},
+        {"hc", 2},
+        {"system", std::nullopt},
+        {"DARK", std::nullopt},
+        {" dark", std::nullopt},
+        {"", std::nullopt},
+        {"high-contrast", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Settings settings;
+        if (c.value) settings.values.emplace("theme", *c.value);
+        EXPECT_EQ(settings.theme_choice(), c.choice) << c.value.value_or("(none)");
+    }
+}
+
 TEST(AutosaveMinutes, FiveMinutesAreThreeHundredThousandMilliseconds) {
     auto minutes = with_autosave("5").autosave_minutes_set();
     ASSERT_TRUE(minutes);

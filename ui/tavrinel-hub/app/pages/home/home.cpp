@@ -242,10 +242,10 @@ void App::undo_notice(Ui& ui, Rect r, std::uint64_t now) {
     }
 }
 
-void App::home_column(Ui& ui, Rect side) {
+void App::home_column(Ui& ui, Rect side, std::uint64_t now) {
     auto& p = ui.painter;
     const float left = side.x + 16;
-    const float top = side.y + 22;
+    const float top = update_card(ui, side, now) ? 198 : side.y + 22;
     const std::string text = home::tip_text(tip);
     const auto lines = p.fonts.wrap(text, TextStyle{12}, 240, TIP_LINES);
     const float height = TIP_LINE * static_cast<float>(lines.size()) + 50;

@@ -57,8 +57,9 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
     y += 48;
     heading(ui, x0, y, "Обновления");
     y += 22;
-    const std::string version_line = "Quobrix " + updater.current() + " · канал «" +
-                                     CHANNELS[std::min<std::size_t>(updater.channel, CHANNELS.size() - 1)] + "»";
+    const std::string version_line =
+        "Quobrix " + updater.source->current() + " · канал «" +
+        CHANNELS[std::min<std::size_t>(static_cast<std::size_t>(updater.channel), CHANNELS.size() - 1)] + "»";
     p.text(x0, y + 6, version_line, body, ui.color(slot::text));
     in.label(Id::of("settings-version"), {x0, y + 6, 290, 18}, version_line);
     if (ui.button(Id::of("settings-updates"), {x0 + 300, y, 220, 30}, "Проверить обновления…", {}, 0,

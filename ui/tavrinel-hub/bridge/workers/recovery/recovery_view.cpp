@@ -73,8 +73,36 @@ RecoveryView::RecoveryView(std::optional<content_worker::WorkerCommand> command)
     }
 }
 
+RecoveryView::RecoveryView(Channels channels) : channels_(std::move(channels)) {}
+
 std::shared_ptr<supervisor::Shared> RecoveryView::supervisor_shared() const {
-    return supervisor_ ? supervisor_->shared() : nullptr;
+    if (supervisor_) return supervisor_->shared();
+    return channels_ ? channels_->shared : nullptr;
+}
+
+tavrinel_base::Sender<Job>* RecoveryView::jobs() {
+    if (supervisor_) return &supervisor_->jobs();
+    return channels_ ? &channels_->jobs : nullptr;
+}
+
+tavrinel_base::Receiver<Reply>* RecoveryView::replies() {
+    if (supervisor_) return &supervisor_->replies();
+    return channels_ ? &channels_->replies : nullptr;
+}
+
+bool RecoveryView::alive() const {
+    if (supervisor_) return supervisor_->alive();
+    return channels_ && channels_->shared && channels_->shared->alive.load(std::memory_order_acquire);
+}
+
+InFlight RecoveryView::in_flight() const {
+    if (!flight_) return InFlight::Nothing;
+    return flight_->action == Action::List ? InFlight::Listing : InFlight::Deletion;
+}
+
+bool RecoveryView::any_unreadable() const {
+    return std::any_of(records_.begin(), records_.end(),
+                       [](const Record& r) { return r.description.tag == Tag::Unreadable; });
 }
 
 void RecoveryView::set_message(const char* text) {
@@ -91,7 +119,8 @@ void RecoveryView::stale() {
 }
 
 void RecoveryView::schedule() {
-    if (stopped_ || flight_ || !supervisor_) return;
+    auto* sender = jobs();
+    if (stopped_ || flight_ || !sender) return;
     Job job;
     if (!delete_failed_ && !pending_.empty()) {
         job.action = Action::Remove;
@@ -111,7 +140,7 @@ void RecoveryView::schedule() {
         return;
     }
     Flight flight{job.action, job.cancel, job.id, generation_, job.folder};
-    if (!supervisor_->jobs().try_send(std::move(job))) {
+    if (!sender->try_send(std::move(job))) {
         stopped_ = list_failed_ = delete_failed_ = true;
         set_message(TEXT_STOPPED);
         return;
@@ -154,16 +183,17 @@ void RecoveryView::apply(Reply reply) {
 }
 
 bool RecoveryView::poll() {
-    if (!supervisor_) return false;
+    auto* receiver = replies();
+    if (!receiver) return false;
     bool changed = false;
-    auto got = supervisor_->replies().try_receive();
+    auto got = receiver->try_receive();
     if (got.value) {
         if (flight_ && got.value->id == flight_->id) {
             apply(std::move(*got.value));
             changed = true;
         }
     }
-    if (!supervisor_->alive() && !stopped_) {
+    if (!alive() && !stopped_) {
         stopped_ = list_failed_ = delete_failed_ = true;
         flight_.reset();
         set_message(TEXT_STOPPED);

@@ -43,6 +43,7 @@ inline constexpr const char* TEXT_REFUSED_STOPPED = "Очередь восста
 inline constexpr const char* TEXT_QUEUE_FULL = "Очередь удаления заполнена; ранее принятые действия сохранены";
 inline constexpr const char* TEXT_NOT_LISTED = "Снимок копии изменился; обновите список";
 inline constexpr const char* TEXT_NO_FOLDER = "Папка восстановления не выбрана";
+inline constexpr const char* TEXT_QUEUED = "Удаление копии добавлено в очередь";
 
 struct Kind {
     using Job = recovery_worker::Job;
@@ -64,12 +65,22 @@ struct Kind {
 };
 using Supervisor = supervisor::Supervisor<Kind>;
 
+// The page's ends of the supervisor's queues, for a view driven by hand.
+struct Channels {
+    tavrinel_base::Sender<Job> jobs;
+    tavrinel_base::Receiver<Reply> replies;
+    std::shared_ptr<supervisor::Shared> shared;
+};
+
+enum class InFlight : std::uint8_t { Nothing, Listing, Deletion };
+
 class RecoveryView {
   public:
     // The installed worker; none, or a thread that cannot start, gives the
     // unavailable view.
     RecoveryView();
     explicit RecoveryView(std::optional<content_worker::WorkerCommand> command);
+    explicit RecoveryView(Channels channels);
 
     void activate(const std::optional<std::filesystem::path>& folder, bool shown);
     // Applies a waiting reply; true when the view changed.
@@ -87,6 +98,14 @@ class RecoveryView {
     std::optional<std::string> take_notice() { return std::exchange(notice_, std::nullopt); }
     bool loaded() const { return loaded_; }
     bool stopped() const { return stopped_; }
+    const std::optional<std::filesystem::path>& folder() const { return folder_; }
+    std::size_t queued() const { return pending_.size(); }
+    InFlight in_flight() const;
+    bool list_due() const { return list_wanted_; }
+    bool list_failed() const { return list_failed_; }
+    bool delete_failed() const { return delete_failed_; }
+    // A listed copy whose description could not be read.
+    bool any_unreadable() const;
     // What the view shares with its thread, none without one.
     std::shared_ptr<supervisor::Shared> supervisor_shared() const;
 
@@ -104,6 +123,9 @@ class RecoveryView {
     };
 
     void schedule();
+    tavrinel_base::Sender<Job>* jobs();
+    tavrinel_base::Receiver<Reply>* replies();
+    bool alive() const;
     void stale();
     void reset(const std::optional<std::filesystem::path>& folder);
     void set_message(const char* text);
@@ -111,6 +133,7 @@ class RecoveryView {
     void apply(Reply reply);
 
     std::optional<Supervisor> supervisor_;
+    std::optional<Channels> channels_;
     std::vector<Record> records_;
     std::deque<Pending> pending_;
     std::optional<std::filesystem::path> folder_;

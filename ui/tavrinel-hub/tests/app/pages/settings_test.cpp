@@ -220,7 +220,7 @@ TEST(SettingsPage, VersionLineAndUpdatesButton) {
     for (const auto& [channel, line] : rows) {
         Driven d(1440, 900, 1, [&](app::App& a) {
             a.page = app::Page::Settings;
-            a.updater.channel = channel;
+            a.updater.channel = static_cast<tavrinel_hub::updates::Channel>(channel);
         });
         d.driver->frame();
         EXPECT_TRUE(d.has(line)) << d.names();
