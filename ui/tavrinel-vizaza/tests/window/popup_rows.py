@@ -3,7 +3,9 @@
 for each of its first eleven rows a cell chosen in the name box, the
 "Формат числа" button clicked where --ax-dump puts it, the row clicked where
 the pop-up draws it under the button, then Ctrl+S and openpyxl's
-number_format of each saved cell.
+number_format of each saved cell; and the accessibility dump of the frame
+after "--ax-press" on the opener, which lists the open pop-up's rows; and
+the command palette's function entry started from the keyboard.
 
 usage: popup_rows.py PROGRAM FONTS PEER
 
@@ -11,6 +13,7 @@ Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
 """
 import os
+import re
 import shutil
 import sys
 import time
@@ -87,6 +90,75 @@ def rows(server):
     shutil.rmtree(folder)
 
 
+PRESSED_NODE = re.compile(r"ax-pressed: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
+
+
+def pressed_dump(server):
+    """--ax-press on the opener with --ax-dump: the opener's rectangle from the
+    first frame's dump, and the nodes of the frame after the press in order."""
+    folder = w.home()
+    name = "d.xlsx"
+    book(os.path.join(folder, name))
+    _, out, _ = w.run(server, ["--quit-after", "2500", "--ax-dump", "--ax-press", OPENER, name], folder)
+    shutil.rmtree(folder)
+    opener = None
+    nodes = []
+    for line in out.splitlines():
+        m = w.AX_NODE.match(line)
+        if m and m.group(2) == OPENER and opener is None:
+            opener = tuple(int(m.group(i)) for i in range(3, 7))
+        m = PRESSED_NODE.match(line)
+        if m:
+            nodes.append((m.group(2), tuple(int(m.group(i)) for i in range(3, 7))))
+    return opener, nodes
+
+
+def dumped_rows(server):
+    opener, nodes = pressed_dump(server)
+    labels = [label for label, _ in CODES]
+    found = [(n, r) for n, r in nodes if n in labels]
+    order = [n for n, _ in found]
+    under = opener is not None and all(r[1] >= opener[1] + opener[3] for _, r in found)
+    w.check("--ax-dump with --ax-press of the number-format opener lists its eleven rows in order under it",
+            order == labels and under, (opener, order))
+
+
+# "суммесли" as keysyms: xdotool types them through a spare key code.
+SUMIF_QUERY = ["Cyrillic_es", "Cyrillic_u", "Cyrillic_em", "Cyrillic_em", "Cyrillic_ie", "Cyrillic_es", "Cyrillic_el",
+               "Cyrillic_i"]
+
+
+def palette_row(server):
+    """Alt+Q, "суммесли" typed, Enter on the function entry it leads with: the
+    cell editor starts "=СУММЕСЛИ(", the arguments typed after it and Enter
+    commit the formula, and the saved file holds it."""
+    import openpyxl
+    folder = w.home()
+    name = "p.xlsx"
+    book(os.path.join(folder, name))
+    p = w.start(server, [name], folder)
+    window = w.find_window(server)
+    done = False
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+        w.keys(server, window, "ctrl+Home", "Right")
+        w.keys(server, window, "alt+q")
+        time.sleep(0.5)
+        w.keys(server, window, *SUMIF_QUERY)
+        time.sleep(0.5)
+        w.keys(server, window, "Return")
+        time.sleep(0.5)
+        w.keys(server, window, "A", "1", "colon", "A", "3", "semicolon", "4", "6", "0", "2", "3", "comma", "5",
+               "parenright", "Return")
+        w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
+        done = bool(s.saved(server, window, name))
+    w.stop(p)
+    formula = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]["B1"].value if done else None
+    w.check("Alt+Q, суммесли, Enter: the function entry starts =СУММЕСЛИ( in B1's editor (openpyxl's formula)",
+            done and formula == "=SUMIF(A1:A3,46023.5)", (done, formula))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "xprop") if not shutil.which(t)]
     if missing:
@@ -95,6 +167,8 @@ def main():
     server = w.Server()
     try:
         rows(server)
+        dumped_rows(server)
+        palette_row(server)
     finally:
         server.end()
     return 1 if w.failures else 0

@@ -648,12 +648,14 @@ TEST(PropisFrame, Preview) {
         {"zz", std::string(vz::PROPIS_BAD_SOURCE_TEXT)},
         {"B2", "В ячейке B2 нет числа"},
         {"=C3", "В ячейке C3 нет числа"},
-        {"A1", std::string(vz::NOT_BUILT_TEXT) + "propis::amount_words"},
+        {"$B$2", "В ячейке B2 нет числа"},
+        {"C1", "Число слишком большое для записи прописью"},
     };
     for (const auto& c : cases) {
         Window w(blank_app());
         ASSERT_TRUE(w.app.book.set_input(0, 0, 0, "1234,5"));
-        ASSERT_TRUE(w.app.book.set_input(0, 1, 1, "текст"));
+        ASSERT_TRUE(w.app.book.set_input(0, 1, 1, "'100"));
+        ASSERT_TRUE(w.app.book.set_input(0, 0, 2, "1E+15"));
         w.app.open_propis();
         w.app.propis->source = {};
         w.frame();
@@ -666,6 +668,55 @@ TEST(PropisFrame, Preview) {
         EXPECT_TRUE(w.app.propis) << c.source << ": a failed apply keeps the dialog";
         ASSERT_TRUE(w.app.notice);
         EXPECT_TRUE(w.app.notice->error);
+    }
+}
+
+TEST(PropisFrame, OkWritesTheWordsAsText) {
+    Window w(blank_app());
+    ASSERT_TRUE(w.app.book.set_input(0, 0, 0, "1234,56"));
+    w.app.open_propis();
+    w.frame();
+    const std::string words = "Одна тысяча двести тридцать четыре рубля 56 копеек";
+    EXPECT_TRUE(has_node(w, words)) << "the preview before OK";
+    click_named(w, "Копейки (центы) прописью");
+    EXPECT_TRUE(has_node(w, "Одна тысяча двести тридцать четыре рубля пятьдесят шесть копеек"));
+    click_named(w, "Копейки (центы) прописью");
+    w.key(key::Enter);
+    w.frame();
+    EXPECT_FALSE(w.app.propis);
+    EXPECT_TRUE(std::holds_alternative<tavrinel_vizaza::book::TextValue>(w.app.book.value(0, 0, 1)));
+    EXPECT_EQ(w.app.book.text(0, 0, 1), words);
+    EXPECT_EQ(w.app.cursor.col, 1u);
+    EXPECT_EQ(w.app.anchor.col, 1u);
+    ASSERT_TRUE(w.app.undo_step());
+    EXPECT_EQ(w.app.book.text(0, 0, 1), "") << "one step";
+}
+
+TEST(PropisFrame, OpeningPicksTheSourceAndTarget) {
+    struct Case {
+        const char* shows;
+        std::uint32_t col;
+        const char* a1;  // inputs of A1 and B1
+        const char* b1;
+        const char* source;
+        const char* target;
+    } cases[] = {
+        {"a number under the cursor", 1, "5", "7", "B1", "C1"},
+        {"a number to the left", 1, "5", "", "A1", "B1"},
+        {"text to the left", 1, "x", "", "B1", "C1"},
+        {"the first column", 0, "", "", "A1", "B1"},
+        {"text under the cursor, number left", 1, "5", "слово", "A1", "B1"},
+    };
+    for (const Case& c : cases) {
+        Window w(blank_app());
+        if (*c.a1) ASSERT_TRUE(w.app.book.set_input(0, 0, 0, c.a1));
+        if (*c.b1) ASSERT_TRUE(w.app.book.set_input(0, 0, 1, c.b1));
+        w.app.cursor = w.app.anchor = {0, c.col};
+        w.app.open_propis();
+        ASSERT_TRUE(w.app.propis) << c.shows;
+        EXPECT_EQ(w.app.propis->source.text, c.source) << c.shows;
+        EXPECT_EQ(w.app.propis->target.text, c.target) << c.shows;
+        EXPECT_EQ(w.app.propis->target.caret, w.app.propis->target.text.size()) << c.shows;
     }
 }
 
@@ -684,6 +735,7 @@ TEST(PropisFrame, NoCurrencyHidesTheCents) {
 TEST(PropisFrame, TabSwitchesFields) {
     Window w(blank_app());
     w.app.open_propis();
+    w.app.propis->target = {};
     w.frame();
     w.key(key::Tab);
     w.frame();
