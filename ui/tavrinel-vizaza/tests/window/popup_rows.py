@@ -144,7 +144,10 @@ def palette_row(server):
         w.keys(server, window, "ctrl+Home", "Right")
         w.keys(server, window, "alt+q")
         time.sleep(0.5)
-        w.keys(server, window, *SUMIF_QUERY)
+        # One at a time: the spare key code is mapped anew for each keysym.
+        for keysym in SUMIF_QUERY:
+            w.keys(server, window, keysym)
+            time.sleep(0.2)
         time.sleep(0.5)
         w.keys(server, window, "Return")
         time.sleep(0.5)
