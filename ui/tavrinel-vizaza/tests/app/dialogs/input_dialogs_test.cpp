@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 
 #include "app/bars/bars_support.h"
 #include "app/frame_harness.h"
+#include "oracle.h"
+#include "testing/reference.h"
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/bridge/edits.h"
@@ -636,6 +641,63 @@ TEST(ColorDialogFrame, RecentColours) {
     EXPECT_EQ(w.app.recent_colors.front(), vz::color_dialog::swatch(5, 0));
     EXPECT_EQ(std::count(w.app.recent_colors.begin(), w.app.recent_colors.end(), vz::color_dialog::swatch(2, 0)), 0)
         << "the oldest dropped";
+}
+
+// Colours chosen in the dialog every way (a grid cell, the hex field, the
+// three components), for the text and the fill, saved: openpyxl reads the
+// same colours back.
+TEST(ColorDialogFrame, ChosenColoursReadBackInOpenpyxl) {
+    TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("openpyxl"), "openpyxl (python3-openpyxl)");
+    Window w(blank_app());
+    struct Case {
+        std::uint32_t row, col;
+        bool text;
+        std::function<void()> choose;
+    } cases[] = {
+        {0, 0, true, [&] { click_named(w, "#DB1F1F"); }},
+        {0, 0, false, [&] { click_named(w, "#F5BCBC"); }},
+        {1, 0, false, [&] { w.type("#1fdb1f"); }},
+        {2, 1, true, [&] {
+             w.key(key::Tab);
+             w.frame();
+             w.type("16");
+             w.frame();
+             w.key(key::Tab);
+             w.frame();
+             w.type("16");
+             w.frame();
+             w.key(key::Tab);
+             w.frame();
+             w.type("112");
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(w.app.input_cell(c.row, c.col, "x"));
+        w.app.anchor = w.app.cursor = {c.row, c.col};
+        w.app.open_color_dialog(c.text);
+        w.app.color_dialog->fields = {};
+        w.frame();
+        c.choose();
+        w.frame();
+        w.key(key::Enter);
+        w.frame();
+        ASSERT_FALSE(w.app.color_dialog) << c.row << "," << c.col;
+    }
+    const fs::path file = scratch(".xlsx");
+    ASSERT_TRUE(w.app.book.save_xlsx(file.string()));
+    std::vector<std::string> got;
+    {
+        const std::string cmd = "/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                                "/ui/tavrinel-vizaza/tests/app/read_colors.py " + file.string();
+        FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) got.emplace_back(buf, std::strcspn(buf, "\n"));
+        ::pclose(p);
+    }
+    fs::remove(file);
+    EXPECT_EQ(got, (std::vector<std::string>{"A1 font=DB1F1F fill=F5BCBC", "A2 font=- fill=1FDB1F",
+                                             "B3 font=101070 fill=-"}));
 }
 
 // The amount in words dialog.
