@@ -3,8 +3,9 @@
 for each of its first eleven rows a cell chosen in the name box, the
 "Формат числа" button clicked where --ax-dump puts it, the row clicked where
 the pop-up draws it under the button, then Ctrl+S and openpyxl's
-number_format of each saved cell; and the accessibility dump of the frame
-after "--ax-press" on the opener, which lists the open pop-up's rows; and
+number_format of each saved cell; the accessibility dump of the frame
+after "--ax-press" on an opener, which lists the open pop-up's rows (six
+openers shown at the first size); and
 the command palette's function entry started from the keyboard.
 
 usage: popup_rows.py PROGRAM FONTS PEER
@@ -93,34 +94,48 @@ def rows(server):
 PRESSED_NODE = re.compile(r"ax-pressed: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
 
 
-def pressed_dump(server):
+def pressed_dump(server, opener_name):
     """--ax-press on the opener with --ax-dump: the opener's rectangle from the
     first frame's dump, and the nodes of the frame after the press in order."""
     folder = w.home()
     name = "d.xlsx"
     book(os.path.join(folder, name))
-    _, out, _ = w.run(server, ["--quit-after", "2500", "--ax-dump", "--ax-press", OPENER, name], folder)
+    _, out, _ = w.run(server, ["--quit-after", "2500", "--ax-dump", "--ax-press", opener_name, name], folder)
     shutil.rmtree(folder)
     opener = None
     nodes = []
     for line in out.splitlines():
         m = w.AX_NODE.match(line)
-        if m and m.group(2) == OPENER and opener is None:
+        if m and m.group(2) == opener_name and opener is None:
             opener = tuple(int(m.group(i)) for i in range(3, 7))
         m = PRESSED_NODE.match(line)
         if m:
-            nodes.append((m.group(2), tuple(int(m.group(i)) for i in range(3, 7))))
+            nodes.append((m.group(1), m.group(2), tuple(int(m.group(i)) for i in range(3, 7))))
     return opener, nodes
 
 
+# Openers shown at the window's first size and the rows of their menus.
+DUMPED_MENUS = [
+    (OPENER, [label for label, _ in CODES] + ["Другие числовые форматы…"]),
+    ("Вставить: меню", ["Вставить ячейки…", "Вставить строки на лист", "Вставить столбцы на лист", "Вставить лист"]),
+    ("Удалить: меню", ["Удалить ячейки…", "Удалить строки с листа", "Удалить столбцы с листа", "Удалить лист"]),
+    ("Очистить: меню", ["Очистить всё", "Очистить форматы", "Очистить содержимое", "Очистить примечания",
+                        "Очистить гиперссылки"]),
+    ("Объединить: меню", ["Объединить и поместить в центре", "Объединить по строкам", "Объединить ячейки",
+                          "Отменить объединение ячеек"]),
+    ("Найти и выделить: меню", ["Найти…", "Заменить…", "Перейти…", "Выделить группу ячеек…", "Формулы",
+                                "Примечания", "Константы", "Проверка данных"]),
+]
+
+
 def dumped_rows(server):
-    opener, nodes = pressed_dump(server)
-    labels = [label for label, _ in CODES]
-    found = [(n, r) for n, r in nodes if n in labels]
-    order = [n for n, _ in found]
-    under = opener is not None and all(r[1] >= opener[1] + opener[3] for _, r in found)
-    w.check("--ax-dump with --ax-press of the number-format opener lists its eleven rows in order under it",
-            order == labels and under, (opener, order))
+    for opener_name, labels in DUMPED_MENUS:
+        opener, nodes = pressed_dump(server, opener_name)
+        items = [(n, r) for role, n, r in nodes if role == "MenuItem"]
+        order = [n for n, _ in items]
+        under = opener is not None and all(r[1] >= opener[1] + opener[3] for _, r in items)
+        w.check("--ax-dump with --ax-press of «%s» lists its rows in order under it" % opener_name,
+                order == labels and under, (opener, order))
 
 
 # "суммесли" as keysyms: xdotool types them through a spare key code.
