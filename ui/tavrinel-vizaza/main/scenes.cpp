@@ -381,13 +381,15 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
          [](Script& s) -> Step {
              SCENE_TRY(s.select("A5"));
              SCENE_TRY(s.frame());
-             return s.named("Вставить: меню");
+             // At the scene's width the group is folded into its button.
+             return s.named({"Ячейки: группа", "Вставить: меню"});
          }},
         {"palette",
          [](Script& s) -> Step {
              SCENE_TRY(s.select("B2:E2"));
              SCENE_TRY(s.frame());
-             return s.named("Цвет заливки: меню");
+             // At the scene's width the group is folded into its button.
+             return s.named({"Шрифт: группа", "Цвет заливки: меню"});
          }},
         {"merge",
          [](Script& s) -> Step {
@@ -493,7 +495,8 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"pastemenu",
          [](Script& s) -> Step {
              SCENE_TRY(s.command(U'c'));
-             return s.named("Вставить: параметры");
+             // At the scene's width the group is folded into its button.
+             return s.named({"Буфер обмена: группа", "Вставить: параметры"});
          }},
         {"pastespecial",
          [](Script& s) -> Step {
