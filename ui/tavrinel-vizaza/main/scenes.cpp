@@ -396,11 +396,14 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              SCENE_TRY(s.enter("A14", MERGE_TEXT));
              SCENE_TRY(s.select("A14:D14"));
              SCENE_TRY(s.frame());
-             SCENE_TRY(s.named({"Объединить и поместить в центре", "Перенести текст"}));
+             // At the scene's width the groups are folded into their buttons.
+             SCENE_TRY(s.named({"Выравнивание: группа", "Объединить и поместить в центре"}));
+             SCENE_TRY(s.frame());
+             SCENE_TRY(s.named({"Выравнивание: группа", "Перенести текст"}));
              SCENE_TRY(s.frame());
              SCENE_TRY(s.select("A8"));
              SCENE_TRY(s.frame());
-             SCENE_TRY(s.named({"Формат: меню", "Скрыть строки"}));
+             SCENE_TRY(s.named({"Ячейки: группа", "Формат: меню", "Скрыть строки"}));
              return s.select("A14");
          }},
         {"scales",

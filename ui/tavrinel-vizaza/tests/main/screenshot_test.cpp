@@ -221,7 +221,6 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"gospecial", GRID_VIEW},        //
         {"header", PRINTING},            // header and footer editor
         {"import", FILES},               // text import
-        {"merge", GRID_VIEW},            //
         {"mlprint", PRINTING},           // print view
         {"print", PRINTING},             // print view
         {"rules", GRID_VIEW},            // ribbon
