@@ -6,7 +6,8 @@ the pop-up draws it under the button, then Ctrl+S and openpyxl's
 number_format of each saved cell; the accessibility dump of the frame
 after "--ax-press" on an opener, which lists the open pop-up's rows (six
 openers shown at the first size); and
-the command palette's function entry started from the keyboard.
+the command palette's function entry started from the keyboard; and the
+paste and fill options menus under their buttons.
 
 usage: popup_rows.py PROGRAM FONTS PEER
 
@@ -20,6 +21,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import clipboard_rows as c  # noqa: E402
 import structure_rows as s  # noqa: E402
 import window_rows as w  # noqa: E402
 
@@ -138,6 +140,54 @@ def dumped_rows(server):
                 order == labels and under, (opener, order))
 
 
+def corner_button(row, col):
+    """The option button 8 px right of and below a cell's bottom-right corner."""
+    return (c.LEFT + (col + 1) * c.WIDTH + 8, c.TOP + (row + 1) * c.HEIGHT + 8, 34, 20)
+
+
+def option_menus_row(server):
+    """A paste and a fill-handle drag, each followed by its options button and
+    a row of its menu, saved: the pasted formula became its value, the
+    number's series copies of it."""
+    import openpyxl
+    folder = w.home()
+    name = "o.xlsx"
+    wb = openpyxl.Workbook()
+    wb.active["A1"] = "=1+2"
+    wb.active["A6"] = 5
+    wb.save(os.path.join(folder, name))
+    p = w.start(server, [name], folder)
+    window = w.find_window(server)
+    done = False
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+        c.click(server, c.centre(0, 0))
+        c.xdo(server, "key", "ctrl+c")
+        c.click(server, c.centre(3, 3))
+        c.xdo(server, "key", "ctrl+v")
+        time.sleep(0.3)
+        button = corner_button(3, 3)
+        s.click(server, window, button)
+        s.click(server, window, row_rect(button, 2))  # "Значения"
+        # A6 dragged by its fill handle down to A9 counts on from 5; "Копировать ячейки" copies it.
+        c.click(server, c.centre(5, 0))
+        c.drag(server, (c.LEFT + c.WIDTH - 1, c.TOP + 6 * c.HEIGHT - 1), c.centre(8, 0))
+        time.sleep(0.3)
+        button = corner_button(8, 0)
+        s.click(server, window, button)
+        s.click(server, window, row_rect(button, 0))  # "Копировать ячейки"
+        w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
+        done = bool(s.saved(server, window, name))
+    w.stop(p)
+    got = None
+    if done:
+        ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]
+        got = (ws["D4"].value, [ws.cell(row=r, column=1).value for r in range(6, 10)])
+    w.check("the paste options' «Значения» and the fill options' «Копировать ячейки» redo the paste and the fill "
+            "(openpyxl: D4 holds 3, A6:A9 four 5s)", done and got == (3, [5, 5, 5, 5]), (done, got))
+    shutil.rmtree(folder)
+
+
 # "суммесли" as keysyms: xdotool types them through a spare key code.
 SUMIF_QUERY = ["Cyrillic_es", "Cyrillic_u", "Cyrillic_em", "Cyrillic_em", "Cyrillic_ie", "Cyrillic_es", "Cyrillic_el",
                "Cyrillic_i"]
@@ -187,6 +237,7 @@ def main():
         rows(server)
         dumped_rows(server)
         palette_row(server)
+        option_menus_row(server)
     finally:
         server.end()
     return 1 if w.failures else 0
