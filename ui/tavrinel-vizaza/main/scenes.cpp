@@ -381,24 +381,29 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
          [](Script& s) -> Step {
              SCENE_TRY(s.select("A5"));
              SCENE_TRY(s.frame());
-             return s.named("Вставить: меню");
+             // At the scene's width the group is folded into its button.
+             return s.named({"Ячейки: группа", "Вставить: меню"});
          }},
         {"palette",
          [](Script& s) -> Step {
              SCENE_TRY(s.select("B2:E2"));
              SCENE_TRY(s.frame());
-             return s.named("Цвет заливки: меню");
+             // At the scene's width the group is folded into its button.
+             return s.named({"Шрифт: группа", "Цвет заливки: меню"});
          }},
         {"merge",
          [](Script& s) -> Step {
              SCENE_TRY(s.enter("A14", MERGE_TEXT));
              SCENE_TRY(s.select("A14:D14"));
              SCENE_TRY(s.frame());
-             SCENE_TRY(s.named({"Объединить и поместить в центре", "Перенести текст"}));
+             // At the scene's width the groups are folded into their buttons.
+             SCENE_TRY(s.named({"Выравнивание: группа", "Объединить и поместить в центре"}));
+             SCENE_TRY(s.frame());
+             SCENE_TRY(s.named({"Выравнивание: группа", "Перенести текст"}));
              SCENE_TRY(s.frame());
              SCENE_TRY(s.select("A8"));
              SCENE_TRY(s.frame());
-             SCENE_TRY(s.named({"Формат: меню", "Скрыть строки"}));
+             SCENE_TRY(s.named({"Ячейки: группа", "Формат: меню", "Скрыть строки"}));
              return s.select("A14");
          }},
         {"scales",
@@ -493,7 +498,8 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"pastemenu",
          [](Script& s) -> Step {
              SCENE_TRY(s.command(U'c'));
-             return s.named("Вставить: параметры");
+             // At the scene's width the group is folded into its button.
+             return s.named({"Буфер обмена: группа", "Вставить: параметры"});
          }},
         {"pastespecial",
          [](Script& s) -> Step {

@@ -151,6 +151,14 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
         if (frame_stats_done(surface)) return;
     }
     if (frames == 1) first_frame_checks();
+    if (dump_pressed_at_) {
+        if (frames >= *dump_pressed_at_) {
+            dump_pressed_at_.reset();
+            dump_nodes("ax-pressed: ");
+        } else if (requests_ != nullptr) {
+            requests_->redraw = true;
+        }
+    }
     std::vector<std::string> used = std::exchange(used_, {});
     if (link_) {
         link_->touch(used);
@@ -163,17 +171,24 @@ void Shell::first_frame_checks() {
     // After the first frame is on screen, so that whoever reads the line can
     // capture the window at once.
     if (opts_.quit_after) line("window id: " + std::to_string(window_->id()));
-    if (opts_.ax_dump) {
-        const auto nodes = window_->accessibility_snapshot();
-        line("ax: " + std::to_string(nodes.size()) + " элементов / nodes");
-        for (const auto& n : nodes)
-            line("ax: " + n.role + " «" + n.name + "» [" + whole(n.rect.x) + ", " + whole(n.rect.y) + ", " +
-                 whole(n.rect.width) + "×" + whole(n.rect.height) + "]");
-    }
+    if (opts_.ax_dump) dump_nodes("ax: ");
     if (opts_.ax_press) {
         const bool pressed = window_->perform_accessibility_press(*opts_.ax_press);
         line("ax-press «" + *opts_.ax_press + "»: " + (pressed ? "ok" : "нет элемента / no node"));
+        // The press is handled in the next frame; what it opened is drawn by then.
+        if (pressed && opts_.ax_dump) {
+            dump_pressed_at_ = frames_ + 2;
+            if (requests_ != nullptr) requests_->redraw = true;
+        }
     }
+}
+
+void Shell::dump_nodes(const std::string& prefix) {
+    const auto nodes = window_->accessibility_snapshot();
+    line(prefix + std::to_string(nodes.size()) + " элементов / nodes");
+    for (const auto& n : nodes)
+        line(prefix + n.role + " «" + n.name + "» [" + whole(n.rect.x) + ", " + whole(n.rect.y) + ", " +
+             whole(n.rect.width) + "×" + whole(n.rect.height) + "]");
 }
 
 bool Shell::frame_stats_done(host::Surface& surface) {

@@ -61,6 +61,7 @@ class Shell final : public tavrinel_ui::host::Program, private broker::Window {
     void opened(const std::string& path) override { used_.push_back(path); }
 
     void first_frame_checks();
+    void dump_nodes(const std::string& prefix);
     bool frame_stats_done(tavrinel_ui::host::Surface& surface);
     void carry_out(const app::Requests& requests);
 
@@ -79,6 +80,8 @@ class Shell final : public tavrinel_ui::host::Program, private broker::Window {
     std::uint64_t refused_ = 0;  // starts past the cap since the last frame
     bool activated_ = false;
     bool repaint_ = false;
+    // After --ax-press with --ax-dump, the frame the press drew is dumped too.
+    std::optional<std::uint64_t> dump_pressed_at_;
     // Only a real window writes the profile's settings back.
     std::optional<SettingsSync> settings_;
     std::optional<std::string> seen_path_;

@@ -1,8 +1,9 @@
 // The amount in words dialog: the source and target cells, the currency and
-// kopecks, a live preview; the words themselves are still to come.
+// kopecks, a live preview of the words.
 #include "tavrinel-vizaza/app/dialogs/propis_dialog.h"
 
-#include <cmath>
+#include <algorithm>
+#include <variant>
 
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-vizaza/app/app.h"
@@ -10,6 +11,7 @@
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
+#include "tavrinel-vizaza/model/propis.h"
 #include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::app {
@@ -32,9 +34,19 @@ std::optional<refs::CellPos> cell_of(std::string_view text) {
 
 void App::open_propis() {
     commit_edit(0, 0);
+    const auto holds_number = [&](std::uint32_t r, std::uint32_t c) {
+        return book.handle() && std::holds_alternative<double>(book.value(active_sheet, r, c));
+    };
+    // With text beside a number on its left, the words go where the cursor is.
+    const bool from_left = cursor.col > 0 && !holds_number(cursor.row, cursor.col) &&
+                           holds_number(cursor.row, cursor.col - 1);
+    const std::uint32_t source_col = from_left ? cursor.col - 1 : cursor.col;
+    const std::uint32_t target_col = from_left ? cursor.col : std::min(cursor.col + 1, grid::COLS - 1);
     PropisDialog d;
-    d.source.text = grid::cell_name(cursor.row, cursor.col);
+    d.source.text = grid::cell_name(cursor.row, source_col);
     d.source.caret = d.source.text.size();
+    d.target.text = grid::cell_name(cursor.row, target_col);
+    d.target.caret = d.target.text.size();
     propis = std::move(d);
 }
 
@@ -43,10 +55,10 @@ std::expected<std::string, std::string> App::propis_text(const PropisDialog& dia
     if (!at) return std::unexpected(std::string(PROPIS_BAD_SOURCE_TEXT));
     const auto value = book.handle() ? book.value(active_sheet, at->row, at->col) : book::CellValue{};
     const double* number = std::get_if<double>(&value);
-    if (!number || !std::isfinite(*number))
-        return std::unexpected("В ячейке " + grid::cell_name(at->row, at->col) + " нет числа");
-    // The words of an amount come with the cell formats' wording rules.
-    return std::unexpected(std::string(NOT_BUILT_TEXT) + "propis::amount_words");
+    if (!number) return std::unexpected("В ячейке " + grid::cell_name(at->row, at->col) + " нет числа");
+    auto words = propis::amount_words(*number, static_cast<propis::Currency>(dialog.currency), dialog.cents);
+    if (!words) return std::unexpected(std::move(words.error().text));
+    return std::move(*words);
 }
 
 std::optional<std::string> App::apply_propis(const PropisDialog& dialog) {

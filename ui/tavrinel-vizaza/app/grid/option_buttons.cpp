@@ -31,27 +31,55 @@ bool current(const App& app, std::uint64_t revision, std::uint32_t sheet) {
     return revision == app.edit_revision && sheet == app.active_sheet;
 }
 
-// A button at the bottom-right of a cell; true when clicked.
-bool corner_button(App& app, Pass& pass, Id id, const Box& cell, float width, const char* name, const char* icon,
-                   std::uint8_t popup) {
+// A button at the bottom-right of a cell: its place, look and click.
+Rect corner_rect(const Box& cell, float width) {
+    return {cell.x + cell.width + 8, cell.y + cell.height + 8, width, 20};
+}
+
+bool draw_corner(Pass& pass, Id id, const Rect& r, const char* name, const char* icon, bool open) {
     auto& ui = pass.ui;
-    const Rect r{cell.x + cell.width + 8, cell.y + cell.height + 8, width, 20};
     const auto hit = ui.interaction.hit_focusable(id, r, Cursor::Hand);
     ui.interaction.name(id, name);
-    const bool open = app.open_popup == popup;
     ui.painter.fill_rrect(r, 4, ui.color(hit.hovered || open ? colour::hover_soft : colour::surface));
     ui.painter.stroke_rrect(r, 4, 1, ui.color(colour::border_strong));
     const auto ink = ui.color(colour::text_secondary);
     ui.painter.icon(icon, r.x + 11, r.y + 10, 12, ink);
-    if (width > 24) ui.painter.icon("chevron-down", r.x + 25, r.y + 10, 9, ink);
-    if (!hit.clicked) return false;
+    if (r.w > 24) ui.painter.icon("chevron-down", r.x + 25, r.y + 10, 9, ink);
+    return hit.clicked;
+}
+
+// The quick-analysis button opens its own card.
+void corner_button(App& app, Pass& pass, Id id, const Box& cell, float width, const char* name, const char* icon,
+                   std::uint8_t popup) {
+    const Rect r = corner_rect(cell, width);
+    const bool open = app.open_popup == popup;
+    if (!draw_corner(pass, id, r, name, icon, open)) return;
     if (open) {
         app.open_popup = 255;
     } else {
         app.open_popup = popup;
         app.popup_anchor = {r.x, r.y, r.w, r.h};
     }
-    return true;
+}
+
+// The paste and fill options are menus drawn with the ribbon's pop-ups,
+// under the button that opened them.
+void menu_button(App& app, Pass& pass, Id id, const Box& cell, const char* name, const char* icon,
+                 format::MenuKind kind) {
+    const Rect r = corner_rect(cell, 34);
+    const format::Menu menu{kind};
+    const bool open = app.ribbon_popup && *app.ribbon_popup == menu;
+    if (open || (app.popup_opener && app.popup_opener->menu == menu))
+        app.popup_opener = App::PopupOpener{menu, {id, name, {r.x, r.y, r.w, r.h}}};
+    if (!draw_corner(pass, id, r, name, icon, open)) return;
+    if (open) {
+        app.ribbon_popup.reset();
+        app.popup_opener.reset();
+    } else {
+        app.open_popup = 255;
+        app.ribbon_popup = menu;
+        app.popup_opener = App::PopupOpener{menu, {id, name, {r.x, r.y, r.w, r.h}}};
+    }
 }
 
 void circles(App& app, Pass& pass) {
@@ -82,12 +110,25 @@ void buttons(App& app, Pass& pass) {
     if (app.cell_editor) return;
     const bool paste_due = app.paste_mark && current(app, app.paste_mark->revision, app.paste_mark->sheet);
     const bool fill_due = app.fill_mark && current(app, app.fill_mark->revision, app.fill_mark->sheet);
+    // A menu whose button is gone goes with it.
+    if (app.ribbon_popup) {
+        const auto kind = app.ribbon_popup->kind;
+        const bool paste_menu = kind == format::MenuKind::PasteOptions;
+        const bool fill_menu = kind == format::MenuKind::FillOptions || kind == format::MenuKind::FillOptionsDates;
+        if ((paste_menu && !paste_due) || (fill_menu && !fill_due)) {
+            app.ribbon_popup.reset();
+            app.popup_opener.reset();
+        }
+    }
     if (paste_due)
         if (auto r = app.cell_rect(app.paste_mark->range.last_row, app.paste_mark->range.last_col))
-            corner_button(app, pass, PASTE_BUTTON, *r, 34, "Параметры вставки: меню", "paste", PASTE_POPUP);
+            menu_button(app, pass, PASTE_BUTTON, *r, "Параметры вставки: меню", "paste", format::MenuKind::PasteOptions);
     if (fill_due)
         if (auto r = app.cell_rect(app.fill_mark->target.last_row, app.fill_mark->target.last_col))
-            corner_button(app, pass, FILL_BUTTON, *r, 34, "Параметры автозаполнения: меню", "copy", FILL_POPUP);
+            menu_button(app, pass, FILL_BUTTON, *r, "Параметры автозаполнения: меню", "copy",
+                        app.is_date_cell(app.fill_mark->source.first_row, app.fill_mark->source.first_col)
+                            ? format::MenuKind::FillOptionsDates
+                            : format::MenuKind::FillOptions);
     if (!paste_due && !fill_due && quick_analysis_due(app)) {
         const grid::Range sel = app.selection();
         if (auto r = app.cell_rect(sel.last_row, sel.last_col))

@@ -14,8 +14,6 @@ struct Pass;
 
 namespace option_buttons {
 
-inline constexpr std::uint8_t PASTE_POPUP = 25;
-inline constexpr std::uint8_t FILL_POPUP = 26;
 inline constexpr std::uint64_t QUICK_MOST_CELLS = 1'000'000;
 inline constexpr std::uint32_t CIRCLE_RED = 0xd13438ff;
 inline constexpr std::string_view NO_TEXTS_TEXT = "В столбце нет текстовых значений для списка";

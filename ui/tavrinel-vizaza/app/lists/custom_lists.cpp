@@ -38,7 +38,8 @@ Lists parse_lists(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
         std::vector<std::string> items;
-        while (true) {
+        // A list keeps its first MAX_ITEMS items, from a file as when typed.
+        while (items.size() < MAX_ITEMS) {
             const std::size_t tab = line.find('\t');
             const std::string_view item = props::trim_white_space(line.substr(0, tab));
             if (!item.empty()) items.emplace_back(item);

@@ -200,7 +200,6 @@ std::string nodes_text(const std::vector<tavrinel_ui::ui::AccessNode>& nodes) {
 // the subsystem still to be filed whose work they wait for.
 const std::map<std::string_view, int>& waiting_scenes() {
     static const std::map<std::string_view, int> rows = {
-        {"cells", GRID_VIEW},            // ribbon
         {"consolidate", GRID_VIEW},      // ribbon: its button folded at the scene's width
         {"f4-protect", GRID_VIEW},       // ribbon: its button folded at the scene's width
         {"flashfill", GRID_VIEW},        // ribbon: its button folded at the scene's width
@@ -219,10 +218,7 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"gospecial", GRID_VIEW},        //
         {"header", PRINTING},            // header and footer editor
         {"import", FILES},               // text import
-        {"merge", GRID_VIEW},            //
         {"mlprint", PRINTING},           // print view
-        {"palette", GRID_VIEW},          //
-        {"pastemenu", GRID_VIEW},        //
         {"print", PRINTING},             // print view
         {"rules", GRID_VIEW},            // ribbon
         {"scales", GRID_VIEW},           //

@@ -1,5 +1,6 @@
-// The window's undo and redo against LibreOffice's recalculation: every
-// state the steps leave, saved, holds the values the window shows.
+// The window's undo and redo, and Paste Special, against LibreOffice's
+// recalculation: every state they leave, saved, holds the values the window
+// shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,6 +112,75 @@ TEST(UndoRedo, SavedStatesRecalculateInTheOfficeSuiteToWhatTheWindowShows) {
         ADD_FAILURE() << "window only: " << missing[k];
     for (std::size_t k = 0; k < std::min<std::size_t>(extra.size(), 10); ++k)
         ADD_FAILURE() << "office only: " << extra[k];
+    ASSERT_FALSE(got.empty());
+    for (const auto& f : files) fs::remove(f);
+}
+
+// Paste Special every way over numbers already in the target, saved: the
+// office suite's recalculation of each file holds what the window shows.
+TEST(PasteSpecial, EveryWayRecalculatesInTheOfficeSuiteToWhatTheWindowShows) {
+    TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("uno"), "python3-uno and LibreOffice Calc");
+    // A 4 × 3 source: numbers, a text, a blank, a logical value, formulas
+    // inside and outside the block, one absolute.
+    const char* source[4][3] = {
+        {"1", "=A1*2", "текст"},
+        {"2,5", "", "=A1+B2"},
+        {"=СУММ(A1:A2)", "4", "=$A$10+1"},
+        {"ИСТИНА", "=C2-1", "7"},
+    };
+    const auto pasted = [&](std::uint8_t what, std::uint8_t op, bool skip, bool transpose) {
+        App a = blank_app();
+        for (std::uint32_t r = 0; r < 4; ++r)
+            for (std::uint32_t c = 0; c < 3; ++c)
+                if (*source[r][c]) EXPECT_FALSE(a.input_cell(r, c, source[r][c])) << source[r][c];
+        EXPECT_FALSE(a.input_cell(9, 0, "100"));
+        EXPECT_TRUE(a.book.set_format(0, 1, 0, "0.00"));
+        for (std::uint32_t r = 10; r < 15; ++r)
+            for (std::uint32_t c = 5; c < 10; ++c) EXPECT_FALSE(a.input_cell(r, c, std::to_string(r + c)));
+        select(a, 0, 0, 3, 2);
+        (void)a.copy_selection();
+        select(a, 10, 5, 10, 5);
+        EXPECT_FALSE(a.paste_special_interactive(what, op, skip, transpose))
+            << int(what) << " " << int(op) << " " << skip << " " << transpose;
+        return a;
+    };
+    std::string list;
+    std::vector<std::string> want;
+    std::vector<fs::path> files;
+    std::vector<std::string> ways;
+    const auto keep = [&](App& a, std::string way) {
+        const fs::path file = scratch(".xlsx");
+        auto saved = a.book.save_xlsx(file.string());
+        ASSERT_TRUE(saved) << way << ": " << saved.error();
+        auto rows = shown(a, files.size());
+        want.insert(want.end(), rows.begin(), rows.end());
+        files.push_back(file);
+        ways.push_back(std::move(way));
+        list += file.string() + "\n";
+    };
+    for (const std::uint8_t what : {0, 1, 2, 3, 5, 6, 7})
+        for (const std::uint8_t op : {0, 1, 2, 3, 4})
+            for (const bool skip : {false, true})
+                for (const bool transpose : {false, true}) {
+                    App a = pasted(what, op, skip, transpose);
+                    keep(a, std::to_string(what) + " " + std::to_string(op) + " " + std::to_string(skip) + " " +
+                                std::to_string(transpose));
+                }
+    {
+        App a = pasted(4, 0, false, false);
+        keep(a, "link");
+    }
+    auto got = vizaza_test::run_reference("office/office_recalc_reference.py", list);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    std::vector<std::string> missing, extra;
+    std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(missing));
+    std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
+    const auto way = [&](const std::string& row) { return ways[std::stoul(row.substr(0, row.find('\t')))]; };
+    for (std::size_t k = 0; k < std::min<std::size_t>(missing.size(), 10); ++k)
+        ADD_FAILURE() << "window only (" << way(missing[k]) << "): " << missing[k];
+    for (std::size_t k = 0; k < std::min<std::size_t>(extra.size(), 10); ++k)
+        ADD_FAILURE() << "office only (" << way(extra[k]) << "): " << extra[k];
     ASSERT_FALSE(got.empty());
     for (const auto& f : files) fs::remove(f);
 }

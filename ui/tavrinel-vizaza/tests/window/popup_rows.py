@@ -3,7 +3,11 @@
 for each of its first eleven rows a cell chosen in the name box, the
 "Формат числа" button clicked where --ax-dump puts it, the row clicked where
 the pop-up draws it under the button, then Ctrl+S and openpyxl's
-number_format of each saved cell.
+number_format of each saved cell; the accessibility dump of the frame
+after "--ax-press" on an opener, which lists the open pop-up's rows (six
+openers shown at the first size); and
+the command palette's function entry started from the keyboard; and the
+paste and fill options menus under their buttons.
 
 usage: popup_rows.py PROGRAM FONTS PEER
 
@@ -11,11 +15,13 @@ Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
 """
 import os
+import re
 import shutil
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import clipboard_rows as c  # noqa: E402
 import structure_rows as s  # noqa: E402
 import window_rows as w  # noqa: E402
 
@@ -87,6 +93,140 @@ def rows(server):
     shutil.rmtree(folder)
 
 
+PRESSED_NODE = re.compile(r"ax-pressed: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
+
+
+def pressed_dump(server, opener_name):
+    """--ax-press on the opener with --ax-dump: the opener's rectangle from the
+    first frame's dump, and the nodes of the frame after the press in order."""
+    folder = w.home()
+    name = "d.xlsx"
+    book(os.path.join(folder, name))
+    _, out, _ = w.run(server, ["--quit-after", "2500", "--ax-dump", "--ax-press", opener_name, name], folder)
+    shutil.rmtree(folder)
+    opener = None
+    nodes = []
+    for line in out.splitlines():
+        m = w.AX_NODE.match(line)
+        if m and m.group(2) == opener_name and opener is None:
+            opener = tuple(int(m.group(i)) for i in range(3, 7))
+        m = PRESSED_NODE.match(line)
+        if m:
+            nodes.append((m.group(1), m.group(2), tuple(int(m.group(i)) for i in range(3, 7))))
+    return opener, nodes
+
+
+# Openers shown at the window's first size and the rows of their menus.
+DUMPED_MENUS = [
+    (OPENER, [label for label, _ in CODES] + ["Другие числовые форматы…"]),
+    ("Вставить: меню", ["Вставить ячейки…", "Вставить строки на лист", "Вставить столбцы на лист", "Вставить лист"]),
+    ("Удалить: меню", ["Удалить ячейки…", "Удалить строки с листа", "Удалить столбцы с листа", "Удалить лист"]),
+    ("Очистить: меню", ["Очистить всё", "Очистить форматы", "Очистить содержимое", "Очистить примечания",
+                        "Очистить гиперссылки"]),
+    ("Объединить: меню", ["Объединить и поместить в центре", "Объединить по строкам", "Объединить ячейки",
+                          "Отменить объединение ячеек"]),
+    ("Найти и выделить: меню", ["Найти…", "Заменить…", "Перейти…", "Выделить группу ячеек…", "Формулы",
+                                "Примечания", "Константы", "Проверка данных"]),
+]
+
+
+def dumped_rows(server):
+    for opener_name, labels in DUMPED_MENUS:
+        opener, nodes = pressed_dump(server, opener_name)
+        items = [(n, r) for role, n, r in nodes if role == "MenuItem"]
+        order = [n for n, _ in items]
+        under = opener is not None and all(r[1] >= opener[1] + opener[3] for _, r in items)
+        w.check("--ax-dump with --ax-press of «%s» lists its rows in order under it" % opener_name,
+                order == labels and under, (opener, order))
+
+
+def corner_button(row, col):
+    """The option button 8 px right of and below a cell's bottom-right corner."""
+    return (c.LEFT + (col + 1) * c.WIDTH + 8, c.TOP + (row + 1) * c.HEIGHT + 8, 34, 20)
+
+
+def option_menus_row(server):
+    """A paste and a fill-handle drag, each followed by its options button and
+    a row of its menu, saved: the pasted formula became its value, the
+    number's series copies of it."""
+    import openpyxl
+    folder = w.home()
+    name = "o.xlsx"
+    wb = openpyxl.Workbook()
+    wb.active["A1"] = "=1+2"
+    wb.active["A6"] = 5
+    wb.save(os.path.join(folder, name))
+    p = w.start(server, [name], folder)
+    window = w.find_window(server)
+    done = False
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+        c.click(server, c.centre(0, 0))
+        c.xdo(server, "key", "ctrl+c")
+        c.click(server, c.centre(3, 3))
+        c.xdo(server, "key", "ctrl+v")
+        time.sleep(0.3)
+        button = corner_button(3, 3)
+        s.click(server, window, button)
+        s.click(server, window, row_rect(button, 2))  # "Значения"
+        # A6 dragged by its fill handle down to A9 counts on from 5; "Копировать ячейки" copies it.
+        c.click(server, c.centre(5, 0))
+        c.drag(server, (c.LEFT + c.WIDTH - 1, c.TOP + 6 * c.HEIGHT - 1), c.centre(8, 0))
+        time.sleep(0.3)
+        button = corner_button(8, 0)
+        s.click(server, window, button)
+        s.click(server, window, row_rect(button, 0))  # "Копировать ячейки"
+        w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
+        done = bool(s.saved(server, window, name))
+    w.stop(p)
+    got = None
+    if done:
+        ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]
+        got = (ws["D4"].value, [ws.cell(row=r, column=1).value for r in range(6, 10)])
+    w.check("the paste options' «Значения» and the fill options' «Копировать ячейки» redo the paste and the fill "
+            "(openpyxl: D4 holds 3, A6:A9 four 5s)", done and got == (3, [5, 5, 5, 5]), (done, got))
+    shutil.rmtree(folder)
+
+
+# "суммесли" as keysyms: xdotool types them through a spare key code.
+SUMIF_QUERY = ["Cyrillic_es", "Cyrillic_u", "Cyrillic_em", "Cyrillic_em", "Cyrillic_ie", "Cyrillic_es", "Cyrillic_el",
+               "Cyrillic_i"]
+
+
+def palette_row(server):
+    """Alt+Q, "суммесли" typed, Enter on the function entry it leads with: the
+    cell editor starts "=СУММЕСЛИ(", the arguments typed after it and Enter
+    commit the formula, and the saved file holds it."""
+    import openpyxl
+    folder = w.home()
+    name = "p.xlsx"
+    book(os.path.join(folder, name))
+    p = w.start(server, [name], folder)
+    window = w.find_window(server)
+    done = False
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+        w.keys(server, window, "ctrl+Home", "Right")
+        w.keys(server, window, "alt+q")
+        time.sleep(0.5)
+        # One at a time: the spare key code is mapped anew for each keysym.
+        for keysym in SUMIF_QUERY:
+            w.keys(server, window, keysym)
+            time.sleep(0.2)
+        time.sleep(0.5)
+        w.keys(server, window, "Return")
+        time.sleep(0.5)
+        w.keys(server, window, "A", "1", "colon", "A", "3", "semicolon", "4", "6", "0", "2", "3", "comma", "5",
+               "parenright", "Return")
+        w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
+        done = bool(s.saved(server, window, name))
+    w.stop(p)
+    formula = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]["B1"].value if done else None
+    w.check("Alt+Q, суммесли, Enter: the function entry starts =СУММЕСЛИ( in B1's editor (openpyxl's formula)",
+            done and formula == "=SUMIF(A1:A3,46023.5)", (done, formula))
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "xprop") if not shutil.which(t)]
     if missing:
@@ -95,6 +235,9 @@ def main():
     server = w.Server()
     try:
         rows(server)
+        dumped_rows(server)
+        palette_row(server)
+        option_menus_row(server)
     finally:
         server.end()
     return 1 if w.failures else 0

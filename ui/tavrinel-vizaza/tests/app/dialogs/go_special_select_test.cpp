@@ -155,4 +155,31 @@ TEST(SelectSpecial, ManyAreasAreCut) {
     EXPECT_EQ(selected(a).front(), (Range{0, 0, 0, 0}));
 }
 
+// Every other row of the whole sheet hidden: the first rows' runs, cut at
+// the area limit.
+TEST(SelectSpecial, VisibleCellsOverEveryRowEveryOtherHidden) {
+    App a = blank_app();
+    std::vector<std::uint32_t> hidden;
+    for (std::uint32_t r = 1; r <= app::LAST_ROW; r += 2) hidden.push_back(r);
+    ASSERT_TRUE(a.book.set_hidden_rows(0, 0, app::LAST_ROW, hidden));
+    a.load_layout(0);
+    select(a, 0, 0, app::LAST_ROW, 2);
+    const auto got = a.select_special(10, true, true, true, true);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, app::MAX_SPECIAL_AREAS);
+    EXPECT_EQ(selected(a).back(), (Range{7998, 0, 7998, 2}));
+}
+
+// Dependents look through the first cells of the used range only: a
+// formula past them is not found.
+TEST(SelectSpecial, DependentsReadABoundedPartOfALongUsedRange) {
+    App a = blank_app();
+    for (std::uint32_t r = 0; r < 1000; ++r) set(a, r, 0, "=B1*" + std::to_string(r + 1));
+    set(a, 999'999, 0, "=B1+1");
+    select(a, 0, 1, 0, 1);
+    const auto got = a.select_special(9, true, true, true, true);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(selected(a), (std::vector<Range>{{0, 0, 999, 0}}));
+}
+
 }  // namespace

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 
 #include "app/bars/bars_support.h"
 #include "app/frame_harness.h"
+#include "oracle.h"
+#include "testing/reference.h"
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/bridge/edits.h"
@@ -638,6 +643,63 @@ TEST(ColorDialogFrame, RecentColours) {
         << "the oldest dropped";
 }
 
+// Colours chosen in the dialog every way (a grid cell, the hex field, the
+// three components), for the text and the fill, saved: openpyxl reads the
+// same colours back.
+TEST(ColorDialogFrame, ChosenColoursReadBackInOpenpyxl) {
+    TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("openpyxl"), "openpyxl (python3-openpyxl)");
+    Window w(blank_app());
+    struct Case {
+        std::uint32_t row, col;
+        bool text;
+        std::function<void()> choose;
+    } cases[] = {
+        {0, 0, true, [&] { click_named(w, "#DB1F1F"); }},
+        {0, 0, false, [&] { click_named(w, "#F5BCBC"); }},
+        {1, 0, false, [&] { w.type("#1fdb1f"); }},
+        {2, 1, true, [&] {
+             w.key(key::Tab);
+             w.frame();
+             w.type("16");
+             w.frame();
+             w.key(key::Tab);
+             w.frame();
+             w.type("16");
+             w.frame();
+             w.key(key::Tab);
+             w.frame();
+             w.type("112");
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(w.app.input_cell(c.row, c.col, "x"));
+        w.app.anchor = w.app.cursor = {c.row, c.col};
+        w.app.open_color_dialog(c.text);
+        w.app.color_dialog->fields = {};
+        w.frame();
+        c.choose();
+        w.frame();
+        w.key(key::Enter);
+        w.frame();
+        ASSERT_FALSE(w.app.color_dialog) << c.row << "," << c.col;
+    }
+    const fs::path file = scratch(".xlsx");
+    ASSERT_TRUE(w.app.book.save_xlsx(file.string()));
+    std::vector<std::string> got;
+    {
+        const std::string cmd = "/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                                "/ui/tavrinel-vizaza/tests/app/read_colors.py " + file.string();
+        FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) got.emplace_back(buf, std::strcspn(buf, "\n"));
+        ::pclose(p);
+    }
+    fs::remove(file);
+    EXPECT_EQ(got, (std::vector<std::string>{"A1 font=DB1F1F fill=F5BCBC", "A2 font=- fill=1FDB1F",
+                                             "B3 font=101070 fill=-"}));
+}
+
 // The amount in words dialog.
 
 TEST(PropisFrame, Preview) {
@@ -648,12 +710,14 @@ TEST(PropisFrame, Preview) {
         {"zz", std::string(vz::PROPIS_BAD_SOURCE_TEXT)},
         {"B2", "В ячейке B2 нет числа"},
         {"=C3", "В ячейке C3 нет числа"},
-        {"A1", std::string(vz::NOT_BUILT_TEXT) + "propis::amount_words"},
+        {"$B$2", "В ячейке B2 нет числа"},
+        {"C1", "Число слишком большое для записи прописью"},
     };
     for (const auto& c : cases) {
         Window w(blank_app());
         ASSERT_TRUE(w.app.book.set_input(0, 0, 0, "1234,5"));
-        ASSERT_TRUE(w.app.book.set_input(0, 1, 1, "текст"));
+        ASSERT_TRUE(w.app.book.set_input(0, 1, 1, "'100"));
+        ASSERT_TRUE(w.app.book.set_input(0, 0, 2, "1E+15"));
         w.app.open_propis();
         w.app.propis->source = {};
         w.frame();
@@ -666,6 +730,55 @@ TEST(PropisFrame, Preview) {
         EXPECT_TRUE(w.app.propis) << c.source << ": a failed apply keeps the dialog";
         ASSERT_TRUE(w.app.notice);
         EXPECT_TRUE(w.app.notice->error);
+    }
+}
+
+TEST(PropisFrame, OkWritesTheWordsAsText) {
+    Window w(blank_app());
+    ASSERT_TRUE(w.app.book.set_input(0, 0, 0, "1234,56"));
+    w.app.open_propis();
+    w.frame();
+    const std::string words = "Одна тысяча двести тридцать четыре рубля 56 копеек";
+    EXPECT_TRUE(has_node(w, words)) << "the preview before OK";
+    click_named(w, "Копейки (центы) прописью");
+    EXPECT_TRUE(has_node(w, "Одна тысяча двести тридцать четыре рубля пятьдесят шесть копеек"));
+    click_named(w, "Копейки (центы) прописью");
+    w.key(key::Enter);
+    w.frame();
+    EXPECT_FALSE(w.app.propis);
+    EXPECT_TRUE(std::holds_alternative<tavrinel_vizaza::book::TextValue>(w.app.book.value(0, 0, 1)));
+    EXPECT_EQ(w.app.book.text(0, 0, 1), words);
+    EXPECT_EQ(w.app.cursor.col, 1u);
+    EXPECT_EQ(w.app.anchor.col, 1u);
+    ASSERT_TRUE(w.app.undo_step());
+    EXPECT_EQ(w.app.book.text(0, 0, 1), "") << "one step";
+}
+
+TEST(PropisFrame, OpeningPicksTheSourceAndTarget) {
+    struct Case {
+        const char* shows;
+        std::uint32_t col;
+        const char* a1;  // inputs of A1 and B1
+        const char* b1;
+        const char* source;
+        const char* target;
+    } cases[] = {
+        {"a number under the cursor", 1, "5", "7", "B1", "C1"},
+        {"a number to the left", 1, "5", "", "A1", "B1"},
+        {"text to the left", 1, "x", "", "B1", "C1"},
+        {"the first column", 0, "", "", "A1", "B1"},
+        {"text under the cursor, number left", 1, "5", "слово", "A1", "B1"},
+    };
+    for (const Case& c : cases) {
+        Window w(blank_app());
+        if (*c.a1) ASSERT_TRUE(w.app.book.set_input(0, 0, 0, c.a1));
+        if (*c.b1) ASSERT_TRUE(w.app.book.set_input(0, 0, 1, c.b1));
+        w.app.cursor = w.app.anchor = {0, c.col};
+        w.app.open_propis();
+        ASSERT_TRUE(w.app.propis) << c.shows;
+        EXPECT_EQ(w.app.propis->source.text, c.source) << c.shows;
+        EXPECT_EQ(w.app.propis->target.text, c.target) << c.shows;
+        EXPECT_EQ(w.app.propis->target.caret, w.app.propis->target.text.size()) << c.shows;
     }
 }
 
@@ -684,6 +797,7 @@ TEST(PropisFrame, NoCurrencyHidesTheCents) {
 TEST(PropisFrame, TabSwitchesFields) {
     Window w(blank_app());
     w.app.open_propis();
+    w.app.propis->target = {};
     w.frame();
     w.key(key::Tab);
     w.frame();

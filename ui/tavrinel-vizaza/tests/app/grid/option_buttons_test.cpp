@@ -123,4 +123,88 @@ TEST(PickList, AltDownOpensOnTheFirstTextAndAChoiceIsTyped) {
     EXPECT_EQ(b.app().book.input(0, 72, 9), "два");
 }
 
+
+namespace options_menus {
+
+void input(App& a, std::uint32_t row, std::uint32_t col, const char* text) {
+    ASSERT_EQ(a.input_cell(row, col, text), std::nullopt) << text;
+}
+
+// Opens the menu under the named button and clicks its row.
+void choose(Window& w, std::string_view button, std::string_view row) {
+    w.frame();
+    const auto b = node_named(w, button);
+    ASSERT_TRUE(b) << button;
+    w.click(b->rect.x + 5, b->rect.y + 5);
+    w.frame();
+    ASSERT_TRUE(w.app.ribbon_popup) << button;
+    const auto r = node_named(w, row);
+    ASSERT_TRUE(r) << row;
+    EXPECT_GE(r->rect.y, b->rect.y + b->rect.h) << "the menu lies under its button";
+    w.click(r->rect.x + 5, r->rect.y + 5);
+    w.frame();
+}
+
+TEST(OptionMenus, FillOptionsRefillAndDatesAddTheirRows) {
+    struct Case {
+        const char* shows;
+        const char* first;
+        const char* code;
+        vz::format::MenuKind kind;
+    } cases[] = {
+        {"numbers", "1", "", vz::format::MenuKind::FillOptions},
+        {"a date", "45000", "dd.mm.yyyy", vz::format::MenuKind::FillOptionsDates},
+    };
+    for (const Case& c : cases) {
+        Window w(blank_app(), 1000, 700);
+        input(w.app, 0, 0, c.first);
+        if (*c.code) ASSERT_TRUE(w.app.book.set_format(0, 0, 0, c.code));
+        ASSERT_FALSE(w.app.fill_drop({0, 0, 0, 0}, {0, 0, 3, 0}, vz::fill_kind::SERIES, 0));
+        w.frame();
+        const auto b = node_named(w, "Параметры автозаполнения: меню");
+        ASSERT_TRUE(b) << c.shows;
+        w.click(b->rect.x + 5, b->rect.y + 5);
+        w.frame();
+        ASSERT_TRUE(w.app.ribbon_popup) << c.shows;
+        EXPECT_EQ(w.app.ribbon_popup->kind, c.kind) << c.shows;
+        EXPECT_EQ(node_named(w, "Заполнить по месяцам").has_value(),
+                  c.kind == vz::format::MenuKind::FillOptionsDates)
+            << c.shows;
+        // A second click on the button closes its menu.
+        w.click(b->rect.x + 5, b->rect.y + 5);
+        w.frame();
+        EXPECT_FALSE(w.app.ribbon_popup) << c.shows;
+        const std::size_t steps = w.app.undo.size();
+        choose(w, "Параметры автозаполнения: меню", "Копировать ячейки");
+        EXPECT_FALSE(w.app.ribbon_popup) << c.shows;
+        EXPECT_EQ(w.app.book.input(0, 3, 0), w.app.book.input(0, 0, 0)) << c.shows;
+        EXPECT_EQ(w.app.undo.size(), steps) << c.shows << ": the refill replaces the fill's step";
+    }
+}
+
+TEST(OptionMenus, PasteOptionsRepasteAndGoWithTheirButton) {
+    Window w(blank_app(), 1000, 700);
+    input(w.app, 0, 0, "=1+2");
+    w.app.anchor = w.app.cursor = {0, 0};
+    (void)w.app.copy_selection();
+    w.app.anchor = w.app.cursor = {3, 3};
+    ASSERT_FALSE(w.app.paste_text(w.app.clip->text));
+    choose(w, "Параметры вставки: меню", "Значения");
+    EXPECT_EQ(w.app.book.input(0, 3, 3), "3");
+    // An edit takes the button away, and its open menu with it.
+    w.frame();
+    const auto b = node_named(w, "Параметры вставки: меню");
+    ASSERT_TRUE(b);
+    w.click(b->rect.x + 5, b->rect.y + 5);
+    w.frame();
+    ASSERT_TRUE(w.app.ribbon_popup);
+    EXPECT_TRUE(node_named(w, "Вставить (всё)"));
+    input(w.app, 9, 9, "x");
+    w.frame();
+    EXPECT_FALSE(w.app.ribbon_popup);
+    EXPECT_FALSE(node_named(w, "Вставить (всё)"));
+}
+
+}  // namespace options_menus
+
 }  // namespace

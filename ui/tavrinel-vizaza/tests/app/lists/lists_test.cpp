@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "app/frame_harness.h"
 
@@ -23,6 +24,14 @@ TEST(ListsFile, TextForm) {
         {"a\tb\n\nc\td", {{"a", "b"}, {"c", "d"}}}, {"один\n", {{"один"}}}, {"a\t \t\r\nb\tc\r\n", {{"a"}, {"b", "c"}}},
     };
     for (const Case& c : cases) EXPECT_EQ(cl::parse_lists(c.text), c.lists) << c.text;
+    // A line of 1,200 items keeps the first 1,000, as typing does.
+    std::string long_line;
+    for (int i = 0; i < 1200; ++i) long_line += "w" + std::to_string(i) + "\t";
+    const auto capped = cl::parse_lists(long_line + "\na\tb\n");
+    ASSERT_EQ(capped.size(), 2u);
+    ASSERT_EQ(capped[0].size(), cl::MAX_ITEMS);
+    EXPECT_EQ(capped[0].back(), "w999");
+    EXPECT_EQ(capped[1], (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(cl::lists_text({}), "");
     EXPECT_EQ(cl::lists_text({{"a", "b"}, {"в"}}), "a\tb\nв\n");
 }
@@ -106,6 +115,23 @@ TEST(ListsFile, RefusedFiles) {
         EXPECT_EQ(a.notice->text, read.error().text);
         EXPECT_EQ(a.lists_path, p.string());
     }
+    fs::remove_all(dir);
+}
+
+// Ten thousand lists stored and read back: the same lists, and the file
+// the same bytes as their text.
+TEST(ListsFile, ManyListsRoundTrip) {
+    Lists lists;
+    for (int i = 0; i < 10'000; ++i) lists.push_back({"пн" + std::to_string(i), "вт", "ср"});
+    const fs::path dir = scratch("-many");
+    const fs::path path = dir / "vizaza-lists.tsv";
+    ASSERT_TRUE(cl::store_lists(path, lists));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes, cl::lists_text(lists));
+    const auto read = cl::read_lists(path);
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_EQ(*read, lists);
     fs::remove_all(dir);
 }
 

@@ -34,6 +34,11 @@ Menu of(MenuKind k) {
 // The window with a pop-up open under a control at `at`, after one frame.
 Window opened(MenuKind kind, app::Box at = OPENER, App state = frame_app()) {
     Window w(std::move(state), WIDTH, HEIGHT);
+    // The paste and fill options stay open only while their button shows.
+    const grid::Range block = grid::Range::make(2, 2, 3, 3);
+    if (kind == MenuKind::PasteOptions) w.app.paste_mark = app::PasteMark{block, 0, w.app.edit_revision};
+    if (kind == MenuKind::FillOptions || kind == MenuKind::FillOptionsDates)
+        w.app.fill_mark = app::FillMark{block, grid::Range::make(2, 2, 2, 3), 0, w.app.edit_revision};
     w.frame();
     w.app.ribbon_popup = of(kind);
     w.app.popup_opener = App::PopupOpener{of(kind), {Id::of("test-opener"), "Открыть", at}};
