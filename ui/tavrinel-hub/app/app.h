@@ -157,6 +157,10 @@ struct App {
     float settings_scroll = 0, settings_extent = 0;
     float updates_scroll = 0, updates_extent = 0;
     float recovery_scroll = 0, recovery_extent = 0;
+    // The help page's article (shown as the last past the end) and its scroll;
+    // the extent is the article's height measured by the frame before.
+    std::size_t help_article = 0;
+    float help_scroll = 0, help_extent = 0;
 
     bool system_dark = false;
     std::optional<Theme> theme_override;
@@ -253,6 +257,10 @@ struct App {
     // The Current page (app/pages/current/).
     std::vector<std::size_t> shown_live() const;
     void current_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
+    // The programs page (app/pages/programs/).
+    void apps_page(tavrinel_ui::widgets::Ui& ui, Rect rect, std::uint64_t now);
+    // The help page (app/pages/help/).
+    void help_page(tavrinel_ui::widgets::Ui& ui, Rect rect);
     // The settings page (app/pages/settings/).
     void settings_page(tavrinel_ui::widgets::Ui& ui, Rect rect, std::uint64_t now);
     // Drawn while the dictionaries folder is known; the y of its last note.

@@ -198,6 +198,10 @@ FrameOutput App::frame(Ui& ui) {
         recent_page(ui, l, now);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Home) {
         home(ui, l.page, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Programs) {
+        apps_page(ui, l.page, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Help) {
+        help_page(ui, l.page);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Settings) {
         settings_page(ui, l.page, now);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Templates && !gallery.unavailable) {

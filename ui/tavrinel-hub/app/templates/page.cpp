@@ -210,8 +210,19 @@ std::optional<Card> Page::draw(Ui& ui, Rect r, const settings::Settings& s) {
         ui.painter.stroke_rrect(card, 6, 1, ui.color(hit.hovered || chosen ? ACCENT : BORDER));
         const Rect thumb{cx + 10, cy + 10, shape.card_width - 20, 90};
         ui.painter.fill_rrect(thumb, 4, ui.color(MUTED));
-        const std::string letter(c.app == APP_WRITE ? "W" : c.app == APP_SHEETS ? "S" : "P");
-        ui.painter.text_center(thumb, letter, TextStyle{28, Weight::SemiBold}, app_accent(c.app, light));
+        if (const auto picture = builtin_thumb(c)) {
+            // Covers the box from its top-left corner, cropped right and below.
+            const Rect inner{cx + 11, cy + 11, shape.card_width - 22, 88};
+            const float iw = static_cast<float>(picture->width()), ih = static_cast<float>(picture->height());
+            const float k = std::max(inner.w / iw, inner.h / ih);
+            ui.push_clip(inner);
+            ui.painter.image(*picture, {inner.x, inner.y, iw * k, ih * k}, false);
+            ui.pop_clip();
+            ui.painter.stroke_rrect(thumb, 4, 1, ui.color(BORDER));
+        } else {
+            const std::string letter(c.app == APP_WRITE ? "W" : c.app == APP_SHEETS ? "S" : "P");
+            ui.painter.text_center(thumb, letter, TextStyle{28, Weight::SemiBold}, app_accent(c.app, light));
+        }
         label(ui, id.with("name"), {cx + 10, cy + 110, shape.card_width - 20, 26}, c.title, 13);
         label(ui, id.with("meta"), {cx + 10, cy + 139, shape.card_width - 20, 20},
               std::string(app_name(c.app)) + " · " + c.category, 11);

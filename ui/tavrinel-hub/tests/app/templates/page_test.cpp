@@ -279,7 +279,8 @@ TEST(TemplateDetails, Facts) {
         for (const auto& s : c.shown) EXPECT_TRUE(node(p.harness, s)) << s;
         for (const auto& name : c.hidden)
             for (const auto& n : p.harness.nodes()) EXPECT_FALSE(n.name.starts_with(name)) << n.name;
-        EXPECT_FALSE(node(p.harness, "Увеличить предпросмотр")) << "nothing to enlarge without a picture";
+        // The blank card has no picture to enlarge; a built-in one has its own.
+        EXPECT_EQ(node(p.harness, "Увеличить предпросмотр").has_value(), c.card != 0);
         EXPECT_TRUE(node(p.harness, "Создать документ"));
     }
 }
