@@ -59,6 +59,9 @@ App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<L
     app.folder_command = command_for(executable, "--folder-worker");
     app.recovery_view.unavailable = unavailable_unless(executable, "--recovery-worker", TEXT_RECOVERY_UNAVAILABLE);
     app.dictionary_command = command_for(executable, "--dictionary-worker");
+    app.support_command = command_for(executable, "--diagnostics-worker");
+    // Hashing the program on a loaded machine may take seconds.
+    if (app.support_command) app.support_command->deadline = diagnostics_worker::DEADLINE;
     // Neither starts a thread before its first job; without a command each
     // says so in its own texts.
     app.previews = std::make_unique<preview::Cache>(command_for(executable, "--preview-worker"));
@@ -97,8 +100,8 @@ bool App::dictionary_held() const {
 }
 
 bool App::request_close() {
-    if (diagnostics.step_in_flight()) {
-        diagnostics.cancel_step();
+    if (support_view && support_view->pending()) {
+        support_view->cancel();
         support_open = true;
         return false;
     }
@@ -112,6 +115,7 @@ void App::set_waker(Waker w) {
     content->set_waker(w);
     if (folder_view) folder_view->set_waker(w);
     if (dictionary_view) dictionary_view->set_waker(w);
+    if (support_view) support_view->set_waker(w);
     gallery.set_waker(w);
 }
 

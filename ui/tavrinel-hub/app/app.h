@@ -15,6 +15,7 @@
 #include "tavrinel-hub/app/frame.h"
 #include "tavrinel-hub/app/templates/gallery.h"
 #include "tavrinel-hub/app/views.h"
+#include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_view.h"
 #include "tavrinel-hub/bridge/workers/dictionary/dictionary_view.h"
 #include "tavrinel-hub/bridge/workers/documents/content_index.h"
 #include "tavrinel-hub/bridge/workers/documents/folder_view.h"
@@ -149,6 +150,15 @@ struct App {
     // The text the notices view shows: the built-in one, or a test's.
     std::string_view notices = about::notices_text();
     bool support_open = false;
+    // The support package dialog's view, made when the dialog first opens; the
+    // window's own journal is handed to it before each job.
+    std::unique_ptr<diagnostics_worker::DiagnosticsView> support_view;
+    std::optional<content_worker::WorkerCommand> support_command;
+    bool support_events = false;
+    bool support_editing = false;
+    bool support_select_all = false;
+    std::size_t support_entry = 0;
+    std::size_t support_scroll = 0;
     bool env_check_open = false;
     bool rollback_skip = false;
     bool close_pending = false;
@@ -275,6 +285,10 @@ struct App {
     // loaded without "welcome" = "done"; drawn unless the close waits.
     bool welcome_wanted() const;
     void welcome_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
+    // The support package dialog (app/dialogs/support.cpp).
+    void open_support();
+    diagnostics_worker::DiagnosticsView& support_view_for_dialog();
+    void diagnostics_frame(tavrinel_ui::widgets::Ui& ui, const Rect& window);
     // The notices view over the whole window (app/dialogs/notices.cpp).
     void notices_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
     // The templates page (app/templates/).

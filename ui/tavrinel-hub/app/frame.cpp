@@ -160,6 +160,7 @@ FrameOutput App::frame(Ui& ui) {
     if (folder_view && folder_view->poll()) out.repaint = true;
     dictionary_frame(now);
     if (poll_templates()) out.repaint = true;
+    if (support_view && support_view->poll()) out.repaint = true;
     content->begin_query(query);
     if (page != Page::Templates && !rows::search_key(query).empty()) {
         if (content->index_some(recents->list(), CONTENT_BATCH)) out.repaint = true;
@@ -243,6 +244,7 @@ FrameOutput App::frame(Ui& ui) {
     }
     // The enlarged preview covers everything the frame drew before it.
     if (page == Page::Templates && gallery.preview_frame(ui, window, *previews)) out.repaint = true;
+    if (support_open) diagnostics_frame(ui, window);
     out.text_area = text_area;
     out.close = close_flow(close_pressed);
     if (!out.close && close_wait_step(ui, window)) out.close = true;
