@@ -148,13 +148,17 @@ std::optional<Card> Page::draw(Ui& ui, Rect r, const settings::Settings& s) {
     };
     const std::string all_label = std::string(ALL) + " (" + std::to_string(offered.size()) + ")";
     // A category or language named "Все" is the row that clears the choice.
-    if (filter_row(ui, col, "tpl-cat", all_label, "Категория: " + std::string(ALL), !f.category))
-        pick(f.category, std::string(ALL));
+    // The count a row shows is its accessible value: the name stays the category's.
+    const std::string all_name = "Категория: " + std::string(ALL);
+    if (filter_row(ui, col, "tpl-cat", all_label, all_name, !f.category)) pick(f.category, std::string(ALL));
+    in.set_value(Id::of("tpl-cat").with(all_name), std::to_string(offered.size()));
     for (const auto& cat : categories) {
         if (cat == ALL) continue;
         const auto n = std::count_if(offered.begin(), offered.end(), [&](const Card& c) { return c.category == cat; });
         const std::string shown = cat + " (" + std::to_string(n) + ")";
-        if (filter_row(ui, col, "tpl-cat", shown, "Категория: " + cat, f.category == cat)) pick(f.category, cat);
+        const std::string name = "Категория: " + cat;
+        if (filter_row(ui, col, "tpl-cat", shown, name, f.category == cat)) pick(f.category, cat);
+        in.set_value(Id::of("tpl-cat").with(name), std::to_string(n));
     }
     if (filter_row(ui, col, "template-language", ALL, "Язык: " + std::string(ALL), !f.language))
         pick(f.language, std::string(ALL));
