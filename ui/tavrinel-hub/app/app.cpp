@@ -59,6 +59,9 @@ App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<L
     app.folder_command = command_for(executable, "--folder-worker");
     app.recovery_command = command_for(executable, "--recovery-worker");
     app.dictionary_command = command_for(executable, "--dictionary-worker");
+    app.support_command = command_for(executable, "--diagnostics-worker");
+    // Hashing the program on a loaded machine may take seconds.
+    if (app.support_command) app.support_command->deadline = diagnostics_worker::DEADLINE;
     // Neither starts a thread before its first job; without a command each
     // says so in its own texts.
     app.previews = std::make_unique<preview::Cache>(command_for(executable, "--preview-worker"));
@@ -96,8 +99,8 @@ bool App::dictionary_held() const {
 }
 
 bool App::request_close() {
-    if (diagnostics.step_in_flight()) {
-        diagnostics.cancel_step();
+    if (support_view && support_view->pending()) {
+        support_view->cancel();
         support_open = true;
         return false;
     }
@@ -113,6 +116,7 @@ void App::set_waker(Waker w) {
     if (dictionary_view) dictionary_view->set_waker(w);
     if (recovery_view) recovery_view->set_waker(w);
     updater.set_waker(w);
+    if (support_view) support_view->set_waker(w);
     gallery.set_waker(w);
 }
 

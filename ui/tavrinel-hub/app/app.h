@@ -15,6 +15,7 @@
 #include "tavrinel-hub/app/frame.h"
 #include "tavrinel-hub/app/templates/gallery.h"
 #include "tavrinel-hub/app/views.h"
+#include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_view.h"
 #include "tavrinel-hub/bridge/workers/dictionary/dictionary_view.h"
 #include "tavrinel-hub/bridge/workers/documents/content_index.h"
 #include "tavrinel-hub/bridge/workers/documents/folder_view.h"
@@ -152,6 +153,15 @@ struct App {
     // The text the notices view shows: the built-in one, or a test's.
     std::string_view notices = about::notices_text();
     bool support_open = false;
+    // The support package dialog's view, made when the dialog first opens; the
+    // window's own journal is handed to it before each job.
+    std::unique_ptr<diagnostics_worker::DiagnosticsView> support_view;
+    std::optional<content_worker::WorkerCommand> support_command;
+    bool support_events = false;
+    bool support_editing = false;
+    bool support_select_all = false;
+    std::size_t support_entry = 0;
+    std::size_t support_scroll = 0;
     bool env_check_open = false;
     bool rollback_skip = false;
     bool close_pending = false;
@@ -160,6 +170,10 @@ struct App {
     float settings_scroll = 0, settings_extent = 0;
     float updates_scroll = 0, updates_extent = 0;
     float recovery_scroll = 0, recovery_extent = 0;
+    // The help page's article (shown as the last past the end) and its scroll;
+    // the extent is the article's height measured by the frame before.
+    std::size_t help_article = 0;
+    float help_scroll = 0, help_extent = 0;
 
     bool system_dark = false;
     std::optional<Theme> theme_override;
@@ -256,6 +270,10 @@ struct App {
     // The Current page (app/pages/current/).
     std::vector<std::size_t> shown_live() const;
     void current_page(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
+    // The programs page (app/pages/programs/).
+    void apps_page(tavrinel_ui::widgets::Ui& ui, Rect rect, std::uint64_t now);
+    // The help page (app/pages/help/).
+    void help_page(tavrinel_ui::widgets::Ui& ui, Rect rect);
     // The settings page (app/pages/settings/).
     void settings_page(tavrinel_ui::widgets::Ui& ui, Rect rect, std::uint64_t now);
     // Drawn while the dictionaries folder is known; the y of its last note.
@@ -283,6 +301,10 @@ struct App {
     // loaded without "welcome" = "done"; drawn unless the close waits.
     bool welcome_wanted() const;
     void welcome_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
+    // The support package dialog (app/dialogs/support.cpp).
+    void open_support();
+    diagnostics_worker::DiagnosticsView& support_view_for_dialog();
+    void diagnostics_frame(tavrinel_ui::widgets::Ui& ui, const Rect& window);
     // The notices view over the whole window (app/dialogs/notices.cpp).
     void notices_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
     // The templates page (app/templates/).

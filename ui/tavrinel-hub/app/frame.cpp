@@ -162,6 +162,7 @@ FrameOutput App::frame(Ui& ui) {
     dictionary_frame(now);
     recovery_frame(now);
     if (poll_templates()) out.repaint = true;
+    if (support_view && support_view->poll()) out.repaint = true;
     content->begin_query(query);
     if (page != Page::Templates && !rows::search_key(query).empty()) {
         if (content->index_some(recents->list(), CONTENT_BATCH)) out.repaint = true;
@@ -204,6 +205,10 @@ FrameOutput App::frame(Ui& ui) {
         recovery_page(ui, l.page, now);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Updates) {
         updates_page(ui, l.page, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Programs) {
+        apps_page(ui, l.page, now);
+    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Help) {
+        help_page(ui, l.page);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Settings) {
         settings_page(ui, l.page, now);
     } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Templates && !gallery.unavailable) {
@@ -245,6 +250,7 @@ FrameOutput App::frame(Ui& ui) {
     }
     // The enlarged preview covers everything the frame drew before it.
     if (page == Page::Templates && gallery.preview_frame(ui, window, *previews)) out.repaint = true;
+    if (support_open) diagnostics_frame(ui, window);
     out.text_area = text_area;
     out.close = close_flow(close_pressed || update_exit);
     if (!out.close && close_wait_step(ui, window)) out.close = true;

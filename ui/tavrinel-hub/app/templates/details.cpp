@@ -66,8 +66,13 @@ std::optional<Card> Page::details(Ui& ui, Rect r, preview::Cache& cache, setting
     std::string box_name;
     bool enlarge = false;
     const bool light = ui.look == tavrinel_ui::widgets::Look::Light;
-    if (!sel.entry) {
-        // Built-in thumbnails are not bundled yet: every card without a file shows its letter.
+    if (const auto picture = sel.entry ? nullptr : builtin_thumb(sel)) {
+        cache.forget();
+        const float iw = static_cast<float>(picture->width()), ih = static_cast<float>(picture->height());
+        ui.painter.image(*picture, fitted(L, box.y, W, P, iw, ih), false);
+        box_name = "Встроенный шаблон: " + sel.title;
+        enlarge = true;
+    } else if (!sel.entry) {
         cache.forget();
         const std::string letter(sel.app == APP_WRITE ? "W" : sel.app == APP_SHEETS ? "S" : "P");
         ui.painter.text_center(box, letter, TextStyle{32}, app_accent(sel.app, light));
@@ -143,7 +148,10 @@ bool Page::preview_frame(Ui& ui, Rect r, preview::Cache& cache) {
     Zoom z = state.zoom;
     state.zoom.mode = ZoomMode::Closed;
     if (z.mode == ZoomMode::Closed) return false;
-    if (!state.selected || !state.selected->entry) return true;
+    if (!state.selected) return true;
+    // A built-in card shows its picture; one without a picture has nothing to enlarge.
+    const auto picture = state.selected->entry ? nullptr : builtin_thumb(*state.selected);
+    if (!state.selected->entry && !picture) return true;
     if (in.take_key([](const tavrinel_ui::ui::KeyPress& k) { return k.key == tavrinel_platform::key::Escape; })) {
         clear_focus(in);
         in.keys.clear();
@@ -180,9 +188,13 @@ bool Page::preview_frame(Ui& ui, Rect r, preview::Cache& cache) {
     const Rect V{panel.x + 18, panel.y + 72, panel.w - 36, panel.h - 132};
     ui.painter.fill_rect(V, ui.color(MUTED));
     in.passive(Id::of("template-zoom-view"), V, Role::Text, "Область увеличенного предпросмотра");
-    const auto& p = ask(cache, sel);
+    static const preview::Preview NO_FILE = preview::Message{};
+    const auto& p = picture ? NO_FILE : ask(cache, sel);
     float nw = V.w, nh = V.h;
-    if (const auto* page = std::get_if<preview::Page>(&p)) {
+    if (picture) {
+        nw = static_cast<float>(picture->width());
+        nh = static_cast<float>(picture->height());
+    } else if (const auto* page = std::get_if<preview::Page>(&p)) {
         nw = static_cast<float>(page->pixmap.width());
         nh = static_cast<float>(page->pixmap.height());
     } else if (const auto* grid = std::get_if<preview::Grid>(&p)) {
@@ -204,7 +216,10 @@ bool Page::preview_frame(Ui& ui, Rect r, preview::Cache& cache) {
     const float top = V.y + std::max((V.h - zh) * 0.5f, 0.0f) - std::clamp(z.y, 0.0f, room_y);
     std::string caption;
     ui.push_clip(V);
-    if (const auto* page = std::get_if<preview::Page>(&p)) {
+    if (picture) {
+        ui.painter.image(*picture, {left, top, zw, zh}, false);
+        caption = "Встроенный шаблон";
+    } else if (const auto* page = std::get_if<preview::Page>(&p)) {
         ui.painter.image(page->pixmap, {left, top, zw, zh}, false);
         caption = "Первая страница из " + std::to_string(page->pages);
     } else if (const auto* grid = std::get_if<preview::Grid>(&p)) {

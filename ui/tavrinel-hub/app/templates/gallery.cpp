@@ -30,6 +30,11 @@ GridShape grid_shape(float available) {
     return {static_cast<std::size_t>(n), (available - CARD_GAP * (n - 1)) / n};
 }
 
+template_thumbs::Thumb builtin_thumb(const Card& c) {
+    if (!c.builtin) return nullptr;
+    return template_thumbs::get(c.app, *c.builtin);
+}
+
 tavrinel_ui::color::Color app_accent(std::uint8_t app, bool light) {
     using tavrinel_ui::color::Color;
     switch (app) {

@@ -11,6 +11,7 @@
 #include "tavrinel-hub/bridge/workers/templates/catalog_view.h"
 #include "tavrinel-hub/model/settings.h"
 #include "tavrinel-hub/model/template_gallery.h"
+#include "tavrinel-hub/model/template_thumbs.h"
 #include "tavrinel-ui/widgets.h"
 
 namespace tavrinel_hub::template_gallery {
@@ -31,6 +32,8 @@ struct GridShape {
     float card_width = 0;
 };
 GridShape grid_shape(float available);
+// A built-in card's picture; none for a blank card or a key without one.
+template_thumbs::Thumb builtin_thumb(const Card& c);
 // The accent of an application's letter in the light or the dark looks.
 tavrinel_ui::color::Color app_accent(std::uint8_t app, bool light);
 

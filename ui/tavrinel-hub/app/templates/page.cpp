@@ -148,13 +148,17 @@ std::optional<Card> Page::draw(Ui& ui, Rect r, const settings::Settings& s) {
     };
     const std::string all_label = std::string(ALL) + " (" + std::to_string(offered.size()) + ")";
     // A category or language named "Все" is the row that clears the choice.
-    if (filter_row(ui, col, "tpl-cat", all_label, "Категория: " + std::string(ALL), !f.category))
-        pick(f.category, std::string(ALL));
+    // The count a row shows is its accessible value: the name stays the category's.
+    const std::string all_name = "Категория: " + std::string(ALL);
+    if (filter_row(ui, col, "tpl-cat", all_label, all_name, !f.category)) pick(f.category, std::string(ALL));
+    in.set_value(Id::of("tpl-cat").with(all_name), std::to_string(offered.size()));
     for (const auto& cat : categories) {
         if (cat == ALL) continue;
         const auto n = std::count_if(offered.begin(), offered.end(), [&](const Card& c) { return c.category == cat; });
         const std::string shown = cat + " (" + std::to_string(n) + ")";
-        if (filter_row(ui, col, "tpl-cat", shown, "Категория: " + cat, f.category == cat)) pick(f.category, cat);
+        const std::string name = "Категория: " + cat;
+        if (filter_row(ui, col, "tpl-cat", shown, name, f.category == cat)) pick(f.category, cat);
+        in.set_value(Id::of("tpl-cat").with(name), std::to_string(n));
     }
     if (filter_row(ui, col, "template-language", ALL, "Язык: " + std::string(ALL), !f.language))
         pick(f.language, std::string(ALL));
@@ -210,8 +214,19 @@ std::optional<Card> Page::draw(Ui& ui, Rect r, const settings::Settings& s) {
         ui.painter.stroke_rrect(card, 6, 1, ui.color(hit.hovered || chosen ? ACCENT : BORDER));
         const Rect thumb{cx + 10, cy + 10, shape.card_width - 20, 90};
         ui.painter.fill_rrect(thumb, 4, ui.color(MUTED));
-        const std::string letter(c.app == APP_WRITE ? "W" : c.app == APP_SHEETS ? "S" : "P");
-        ui.painter.text_center(thumb, letter, TextStyle{28, Weight::SemiBold}, app_accent(c.app, light));
+        if (const auto picture = builtin_thumb(c)) {
+            // Covers the box from its top-left corner, cropped right and below.
+            const Rect inner{cx + 11, cy + 11, shape.card_width - 22, 88};
+            const float iw = static_cast<float>(picture->width()), ih = static_cast<float>(picture->height());
+            const float k = std::max(inner.w / iw, inner.h / ih);
+            ui.push_clip(inner);
+            ui.painter.image(*picture, {inner.x, inner.y, iw * k, ih * k}, false);
+            ui.pop_clip();
+            ui.painter.stroke_rrect(thumb, 4, 1, ui.color(BORDER));
+        } else {
+            const std::string letter(c.app == APP_WRITE ? "W" : c.app == APP_SHEETS ? "S" : "P");
+            ui.painter.text_center(thumb, letter, TextStyle{28, Weight::SemiBold}, app_accent(c.app, light));
+        }
         label(ui, id.with("name"), {cx + 10, cy + 110, shape.card_width - 20, 26}, c.title, 13);
         label(ui, id.with("meta"), {cx + 10, cy + 139, shape.card_width - 20, 20},
               std::string(app_name(c.app)) + " · " + c.category, 11);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "fakes.h"
 #include "hand_dictionary.h"
@@ -129,6 +130,13 @@ TEST(AppState, ThemeFromStoredSettingSystemFlagAndOverride) {
     }
 }
 
+// A prepare in flight that does not end by itself.
+void support_job(App& a) {
+    a.support_command = hub_test::worker("sleep");
+    a.open_support();
+    a.support_open = false;
+}
+
 TEST(AppState, CloseDecision) {
     struct Row {
         const char* name;
@@ -139,7 +147,7 @@ TEST(AppState, CloseDecision) {
     };
     const Row rows[] = {
         {"idle", [](App&) {}, true, false, false},
-        {"support job", [](App& a) { a.diagnostics.in_flight = true; }, false, false, true},
+        {"support job", support_job, false, false, true},
         {"unsaved settings",
          [](App& a) {
              // A file where the folder should be: the write fails and the
@@ -157,7 +165,7 @@ TEST(AppState, CloseDecision) {
         {"queued dictionary", [](App& a) { a.dictionary_view = queued_dictionary(false); }, false, true, false},
         {"support job over queued work",
          [](App& a) {
-             a.diagnostics.in_flight = true;
+             support_job(a);
              hold_recovery(a);
          },
          false, false, true},
@@ -168,7 +176,11 @@ TEST(AppState, CloseDecision) {
         EXPECT_EQ(w.app.request_close(), r.closes) << r.name;
         EXPECT_EQ(w.app.close_pending, r.pending) << r.name;
         EXPECT_EQ(w.app.support_open, r.support_open) << r.name;
-        EXPECT_EQ(w.app.diagnostics.cancelled, r.support_open) << r.name;
+        if (!r.support_open) continue;
+        // The job was told to stop: it ends as cancelled.
+        auto& view = *w.app.support_view;
+        for (int i = 0; i < 4000 && !view.poll(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(view.status(), diagnostics_worker::TEXT_CANCELLED) << r.name;
     }
 }
 

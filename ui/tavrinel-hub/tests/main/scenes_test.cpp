@@ -135,6 +135,40 @@ TEST(Scenes, RecoveryAndUpdatesInEachTheme) {
     }
 }
 
+// The programs page, the help page on an article with subsections and the
+// templates page's built-in cards with a picture selected, in each theme.
+TEST(Scenes, ProgramsHelpAndTemplatesInEachTheme) {
+    struct Row {
+        const char* name;
+        std::function<void(app::App&)> set_up;
+    };
+    const Row rows[] = {
+        {"programs", [](app::App& a) { a.page = app::Page::Programs; }},
+        {"help",
+         [](app::App& a) {
+             a.page = app::Page::Help;
+             a.help_article = 7;
+         }},
+        {"templates-builtin",
+         [](app::App& a) {
+             a.page = app::Page::Templates;
+             a.gallery.command.reset();
+             a.gallery.state.selected = template_gallery::all_cards({})[2];
+         }},
+    };
+    for (const Look& look : LOOKS) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " " + look.name);
+            Driven d(1440, 900, 1, [&](app::App& a) {
+                a.theme_override = look.theme;
+                r.set_up(a);
+            });
+            d.driver->frame();
+            check_scene(d, std::string(r.name) + "-" + look.name);
+        }
+    }
+}
+
 // The home page with its right column, the Recent page and an open row menu,
 // over one fixture list in "TZ=UTC" at a fixed clock.
 TEST(Scenes, DocumentPagesInEachTheme) {

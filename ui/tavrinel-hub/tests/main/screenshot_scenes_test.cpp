@@ -47,8 +47,8 @@ TEST(ScreenshotScenes, EachSceneRendersOrStops) {
     const Row rows[] = {
         {"", "", ""},
         {"menu", "", ""},
-        {"apps", NOT_BUILT, "the programs page"},
-        {"help", NOT_BUILT, "the help page"},
+        {"apps", "", ""},
+        {"help", "", ""},
         {"search", "", ""},
         {"pinned", "", ""},
         {"recent", "", ""},

@@ -4,6 +4,7 @@
 
 #include "app/hand_recovery.h"
 #include "hub_window.h"
+#include "workers.h"
 #include "tavrinel-hub/main/shell.h"
 #include "tavrinel-hub/main/window.h"
 #include "tavrinel-platform/keys.h"
@@ -75,7 +76,14 @@ TEST(Shell, CloseWithQueuedWorkKeepsTheWindow) {
     const Row rows[] = {
         {"idle", [](app::App&) {}, true},
         {"queued recovery", [](app::App& a) { hold_recovery(a); }, false},
-        {"support package", [](app::App& a) { a.diagnostics.in_flight = true; }, false},
+        {"support package",
+         [](app::App& a) {
+             // A prepare that does not end by itself.
+             a.support_command = hub_test::worker("sleep");
+             a.open_support();
+             a.support_open = false;
+         },
+         false},
     };
     for (const Row& r : rows) {
         ShellHost h;

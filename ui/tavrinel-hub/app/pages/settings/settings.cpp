@@ -197,8 +197,7 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
     if (ui.button(Id::of("diagnostics-open"), {x0, y, 290, 30}, "Локальный диагностический пакет", {}, 0,
                   ButtonStyle::Outlined, false)
             .clicked) {
-        support_open = true;
-        search_focused = false;
+        open_support();
         redraw = true;
     }
     y += 40;

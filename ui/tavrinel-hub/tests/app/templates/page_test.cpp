@@ -125,6 +125,23 @@ TEST(TemplatePage, ACategoryTheApplicationLacksLeavesNoCards) {
     EXPECT_TRUE(node(f.harness, "Категория: Финансы"));
 }
 
+TEST(TemplatePage, CategoryCountsAreTheRowsValues) {
+    struct Row {
+        std::string name, value;
+    };
+    Fixture f;
+    // The counts ignore the query; the application filter narrows them.
+    f.page.state.filter.query = "письмо";
+    f.frame();
+    f.frame();
+    for (const Row& r : {Row{"Категория: Все", "62"}, Row{"Категория: Бизнес", "14"}, Row{"Категория: Договоры", "6"},
+                         Row{"Категория: Переписка", "5"}}) {
+        const auto n = node(f.harness, r.name);
+        ASSERT_TRUE(n) << r.name;
+        EXPECT_EQ(n->value, r.value) << r.name;
+    }
+}
+
 TEST(TemplatePage, StatusLine) {
     using template_catalog::Root;
     Fixture running;
@@ -279,7 +296,8 @@ TEST(TemplateDetails, Facts) {
         for (const auto& s : c.shown) EXPECT_TRUE(node(p.harness, s)) << s;
         for (const auto& name : c.hidden)
             for (const auto& n : p.harness.nodes()) EXPECT_FALSE(n.name.starts_with(name)) << n.name;
-        EXPECT_FALSE(node(p.harness, "Увеличить предпросмотр")) << "nothing to enlarge without a picture";
+        // The blank card has no picture to enlarge; a built-in one has its own.
+        EXPECT_EQ(node(p.harness, "Увеличить предпросмотр").has_value(), c.card != 0);
         EXPECT_TRUE(node(p.harness, "Создать документ"));
     }
 }
