@@ -6,6 +6,7 @@
 
 #include "tavrinel-vizaza/app/menu_rows.h"
 #include "tavrinel-vizaza/app/styling/borders.h"
+#include "tavrinel-vizaza/app/styling/galleries.h"
 #include "tavrinel-vizaza/app/styling/popup_menus.h"
 
 namespace tavrinel_vizaza::app::format {
@@ -198,6 +199,27 @@ void close(App& app, Pass& pass) {
     pass.requests.repaint = true;
 }
 
+// A gallery or submenu row replaces the pop-up under the same opener; an
+// action closes it and runs, its refusal shown as the notice.
+void gallery_choice(App& app, Pass& pass, GalleryChoice choice) {
+    if (choice.replace) {
+        app.ribbon_popup = *choice.replace;
+        if (app.popup_opener) app.popup_opener->menu = *choice.replace;
+        pass.requests.repaint = true;
+        return;
+    }
+    if (choice.action) {
+        close(app, pass);
+        if (auto refused = app.run_cond_menu(choice.action->tag, choice.action->payload))
+            app.say(std::move(*refused), true);
+        return;
+    }
+    if (choice.command) {
+        close(app, pass);
+        app.run(*choice.command, pass.requests);
+    }
+}
+
 }  // namespace
 
 bool drawn_here(MenuKind kind) {
@@ -209,7 +231,7 @@ bool drawn_here(MenuKind kind) {
         case MenuKind::FontName:
             return true;
         default:
-            return !menu_rows(kind).empty();
+            return is_gallery(kind) || !menu_rows(kind).empty();
     }
 }
 
@@ -226,7 +248,10 @@ void popup_frame(App& app, Pass& pass) {
                                                 opener->control.rect.width, opener->control.rect.height}
                                     : PopupRect{};
     const PopupRect area{pass.window.x, pass.window.y, pass.window.w, pass.window.h};
-    const SizeInputs inputs{.recent_colors = app.recent_colors.size(), .recent_functions = app.recent_functions.size()};
+    const SizeInputs inputs{
+        .recent_colors = app.recent_colors.size(),
+        .recent_functions = app.recent_functions.size(),
+        .cond_rows = menu.kind == MenuKind::CondSubmenu ? cond::cond_sub_items(menu.sub).size() : 0};
     const PopupRect box = place_popup(anchor, area, popup_size(menu, inputs));
     if (ia.just_pressed && press_closes(ia.press_at.x, ia.press_at.y, box, anchor)) return close(app, pass);
 
@@ -245,6 +270,7 @@ void popup_frame(App& app, Pass& pass) {
     }
     p.fill_rrect(r, 6, pass.ui.color(colour::surface));
     p.stroke_rrect(r, 6, 1, pass.ui.color(LINE));
+    if (is_gallery(menu.kind)) return gallery_choice(app, pass, gallery(pass, menu, box));
     Drawer d{app, pass, menu, box, std::nullopt};
     d.content();
     if (d.chosen) {

@@ -213,7 +213,7 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"csv-import", FILES},           // text import
         {"evaluate", PRINTING},          // formula evaluation
         {"f4-color-filter", FILTERS},    // autofilter
-        {"f4-cond", RULES},              // conditional formats
+        {"f4-cond", GRID_VIEW},          // ribbon: its button folded at the scene's width
         {"f4-date-tree", FILTERS},       // autofilter
         {"f4-shift-table", DATA_TOOLS},  // tables
         {"filter", FILTERS},             // autofilter

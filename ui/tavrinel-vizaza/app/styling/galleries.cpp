@@ -1,0 +1,191 @@
+#include "tavrinel-vizaza/app/styling/galleries.h"
+
+#include <algorithm>
+#include <string>
+
+#include "tavrinel-vizaza/app/cond/gallery.h"
+#include "tavrinel-vizaza/app/cond/icons.h"
+#include "tavrinel-vizaza/app/grid/format.h"
+#include "tavrinel-vizaza/app/styling/cell_styles.h"
+
+namespace tavrinel_vizaza::app::format {
+
+namespace {
+
+using tavrinel_platform::Role;
+using tavrinel_ui::geom::Rect;
+using tavrinel_ui::text::Family;
+using tavrinel_ui::text::TextStyle;
+using tavrinel_ui::text::Weight;
+using tavrinel_ui::ui::Cursor;
+using tavrinel_ui::ui::Id;
+
+constexpr TextStyle LABEL{12, Weight::Regular};
+constexpr float ICON = 14, ICON_STEP = 16;
+// An icon set's name starts with its icon count; three to five.
+constexpr std::size_t MIN_ICONS = 3, MAX_ICONS = 5;
+// The cell-style names preview at the grid's 11.05 px of an 11 pt font.
+constexpr float DEFAULT_TEXT_PX = 11.05f;
+constexpr float POINT_PX = 11.05f / 11;
+// A style without a text colour previews in the grid's default ink.
+constexpr std::uint32_t DEFAULT_INK = 0x202020;
+
+Rect rect(const PopupRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+std::size_t icon_count(std::string_view name) {
+    if (name.empty() || name[0] < '0' || name[0] > '9') return MIN_ICONS;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(name[0] - '0'), MIN_ICONS, MAX_ICONS);
+}
+
+struct Gallery {
+    Pass& pass;
+    const Menu& menu;
+    PopupRect box;
+    GalleryChoice choice;
+
+    tavrinel_ui::widgets::Ui& ui() { return pass.ui; }
+
+    bool row(std::size_t i, std::string_view name) {
+        auto& ia = ui().interaction;
+        const Rect r = rect(menu_row_rect(box, i));
+        const Id id = Id::of("vz-popup").with(static_cast<long long>(menu.kind)).with(static_cast<long long>(i));
+        const auto h = ia.hit_focusable(id, r, Cursor::Hand);
+        ia.name(id, name);
+        ia.set_role(id, Role::MenuItem);
+        if (h.hovered) ui().painter.fill_rrect(r, 4, ui().color(colour::hover_soft));
+        return h.clicked;
+    }
+
+    void label(float x, std::size_t i, std::string_view text) {
+        const Rect r = rect(menu_row_rect(box, i));
+        ui().painter.text_left({x, r.y, std::max(0.0f, r.x + r.w - x), r.h}, text, LABEL, ui().color(colour::text));
+    }
+
+    // The gallery rows open the gallery, the submenu rows their submenu, in
+    // place of the menu; the others run.
+    void cond_menu() {
+        const auto& rows = cond::menu_rows();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const bool clicked = row(i, rows[i].label);
+            label(box.x + 16, i, rows[i].label);
+            if (!clicked) continue;
+            const auto a = rows[i].action;
+            if (a.tag == cond::TAG_COLOR_SCALE)
+                choice.replace = Menu{MenuKind::ColorScales, 0, 0};
+            else if (a.tag == cond::TAG_DATA_BAR)
+                choice.replace = Menu{MenuKind::DataBars, 0, 0};
+            else if (a.tag == cond::TAG_SUBMENU)
+                choice.replace = Menu{MenuKind::CondSubmenu, a.payload, 0};
+            else
+                choice.action = a;
+        }
+    }
+
+    void cond_submenu() {
+        const auto items = cond::cond_sub_items(menu.sub);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto& [text, action] = items[i];
+            if (row(i, text)) choice.action = action;
+            if (action.tag != cond::TAG_ICON_SET || action.payload >= cond::ICON_ROWS.size()) {
+                label(box.x + 16, i, text);
+                continue;
+            }
+            const std::string_view set = cond::ICON_ROWS[action.payload].name;
+            const std::size_t count = icon_count(set);
+            const float top = rect(menu_row_rect(box, i)).y + 7;
+            for (std::size_t k = 0; k < count; ++k)
+                cond::draw_icon(ui().painter, {box.x + 14 + ICON_STEP * static_cast<float>(k), top, ICON, ICON}, set,
+                                static_cast<std::uint8_t>(count - 1 - k));
+            label(box.x + 18 + ICON_STEP * static_cast<float>(count), i, text);
+        }
+    }
+
+    void tiles(bool scales) {
+        const auto pick = cond_view::cond_gallery(ui(), box.x, box.y, scales);
+        if (pick.command == cond_gallery::CMD_SCALE)
+            choice.command = cmd::CondGallery{static_cast<std::uint8_t>(pick.index)};
+        else if (pick.command == cond_gallery::CMD_BAR)
+            choice.command = cmd::DataBar{static_cast<std::uint8_t>(pick.index)};
+    }
+
+    void cell_styles_gallery() {
+        auto& ia = ui().interaction;
+        auto& p = ui().painter;
+        for (std::size_t k = 0; k < cell_styles::NAMES.size(); ++k) {
+            book::CellStyle style;
+            cell_styles::apply_cell_style(k, style);
+            const Rect r = rect(cell_style_rect(box, k));
+            const Id id = Id::of("vz-cell-style").with(static_cast<long long>(k));
+            const auto h = ia.hit_focusable(id, r, Cursor::Hand);
+            const std::string name(cell_styles::NAMES[k]);
+            ia.name(id, "Стиль: " + name);
+            ia.set_role(id, Role::MenuItem);
+            p.fill_rect(r, cond::painter_color(style.fill.value_or(0xFFFFFF)));
+            draw_borders(p, r.x, r.y, r.w, r.h, style, ui().theme);
+            const TextStyle font{cell_style_text_px(style.size),
+                                 style.bold ? Weight::SemiBold : Weight::Regular,
+                                 mono_font(style.font) ? Family::Mono : Family::Ui,
+                                 style.italic,
+                                 style.underline,
+                                 style.strike};
+            ui().push_clip(r);
+            p.text_left({r.x + 6, r.y, r.w - 6, r.h}, name, font,
+                        cond::painter_color(style.color.value_or(DEFAULT_INK)));
+            ui().pop_clip();
+            p.stroke_rrect(r, 0, 1, ui().color(h.hovered ? colour::accent : colour::border));
+            if (h.clicked) choice.command = cmd::ApplyCellStyle{k};
+        }
+    }
+};
+
+}  // namespace
+
+bool is_gallery(MenuKind kind) {
+    switch (kind) {
+        case MenuKind::ConditionalFormat:
+        case MenuKind::CondSubmenu:
+        case MenuKind::ColorScales:
+        case MenuKind::DataBars:
+        case MenuKind::CellStyles:
+            return true;
+        default:
+            return false;
+    }
+}
+
+PopupRect cell_style_rect(const PopupRect& popup, std::size_t k) {
+    return {popup.x + 8 + 124 * static_cast<float>(k % 4), popup.y + 8 + 40 * static_cast<float>(k / 4), 118, 34};
+}
+
+float cell_style_text_px(std::uint32_t hundredths) {
+    if (hundredths == 0) return DEFAULT_TEXT_PX;
+    return static_cast<float>(hundredths) / 100 * POINT_PX;
+}
+
+GalleryChoice gallery(Pass& pass, const Menu& menu, const PopupRect& box) {
+    Gallery g{pass, menu, box, {}};
+    switch (menu.kind) {
+        case MenuKind::ConditionalFormat:
+            g.cond_menu();
+            break;
+        case MenuKind::CondSubmenu:
+            g.cond_submenu();
+            break;
+        case MenuKind::ColorScales:
+            g.tiles(true);
+            break;
+        case MenuKind::DataBars:
+            g.tiles(false);
+            break;
+        case MenuKind::CellStyles:
+            g.cell_styles_gallery();
+            break;
+        default:
+            break;
+    }
+    return std::move(g.choice);
+}
+
+}  // namespace tavrinel_vizaza::app::format
