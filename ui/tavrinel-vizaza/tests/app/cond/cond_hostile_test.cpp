@@ -53,26 +53,48 @@ void paint_and_list(Window& w) {
     EXPECT_FALSE(w.app.cond_manager);
 }
 
-TEST(CondHostileWindow, ManyRulesFromAFile) {
+// The window over a workbook written with `count` formula rules.
+App many_rules(int count) {
+    const fs::path file = scratch(".xlsx");
+    EXPECT_EQ(command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                             "/ui/tavrinel-vizaza/tests/app/cond/make_many_rules.py '" + file.string() + "' " +
+                             std::to_string(count)),
+              "ok\n");
+    App a = blank_app();
+    auto opened = book::Book::open(file.string());
+    EXPECT_TRUE(opened) << opened.error();
+    if (opened) a.book = std::move(*opened);
+    a.reset_view();
+    return a;
+}
+
+TEST(CondHostileWindow, TenThousandRulesFromAFile) {
     if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
-    for (const int count : {10'000}) {
-        const fs::path file = scratch(".xlsx");
-        ASSERT_EQ(command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                                 "/ui/tavrinel-vizaza/tests/app/cond/make_many_rules.py '" + file.string() + "' " +
-                                 std::to_string(count)),
-                  "ok\n");
-        const auto start = Clock::now();
-        App a = blank_app();
-        auto opened = book::Book::open(file.string());
-        ASSERT_TRUE(opened) << opened.error();
-        a.book = std::move(*opened);
-        a.reset_view();
-        ASSERT_EQ(a.cond_rules[0].size(), static_cast<std::size_t>(count));
-        Window w(std::move(a));
-        paint_and_list(w);
-        EXPECT_LT(Clock::now() - start, BOUND) << count;
-        EXPECT_EQ(w.app.cond_rules[0].size(), static_cast<std::size_t>(count));
-    }
+    const auto start = Clock::now();
+    App a = many_rules(10'000);
+    ASSERT_EQ(a.cond_rules[0].size(), 10'000u);
+    Window w(std::move(a));
+    paint_and_list(w);
+    EXPECT_LT(Clock::now() - start, BOUND);
+}
+
+// Every frame asks the workbook each formula rule's hits in view again, so
+// a frame over 100,000 of them is slow (seconds under the sanitizers): one
+// frame paints, and the manager lists and scrolls them.
+TEST(CondHostileWindow, OneHundredThousandRulesFromAFile) {
+    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    const auto start = Clock::now();
+    App a = many_rules(100'000);
+    ASSERT_EQ(a.cond_rules[0].size(), 100'000u);
+    const auto paints = a.cond_paints({0, 0, 30, 10});
+    EXPECT_EQ(paints.size(), 10u);  // A1:B5, no rule with a style
+    a.open_cond_manager();
+    ASSERT_TRUE(a.cond_manager);
+    EXPECT_FALSE(a.cond_manager->whole_sheet);
+    EXPECT_EQ(a.cond_manager->visible(a.selection()).size(), 100'000u);
+    EXPECT_FALSE(a.cond_manager->select(true, 99'999));
+    EXPECT_EQ(a.cond_manager->applies.text, "A1:B5");
+    EXPECT_LT(Clock::now() - start, BOUND);
 }
 
 TEST(CondHostileWindow, EdgesOfNumbersRangesAndFormulas) {

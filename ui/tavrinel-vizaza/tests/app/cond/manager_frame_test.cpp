@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cond/cond_support.h"
 #include "app/dialog_clicks.h"
 #include "tavrinel-vizaza/app/cond/manager.h"
 
@@ -15,12 +16,7 @@ using namespace frame_test;
 namespace cond = tavrinel_vizaza::cond;
 namespace cm = tavrinel_vizaza::app::cond_manager;
 
-cond::CondRule over(grid::Range r, cond::CondKind k = {cond::Duplicates{}}) {
-    cond::CondRule rule;
-    rule.ranges = {r};
-    rule.kind = std::move(k);
-    return rule;
-}
+using cond_test::over;
 
 // Rules over column `col` rows 1..n, one per row, as Top-N ranks 1..n so
 // each row is told apart by its description.
@@ -112,6 +108,9 @@ TEST(CondManagerFrame, SevenRulesScrollToTheSelectedOne) {
     EXPECT_EQ(w.app.cond_manager->scroll, 1u);  // one row past is the most
     pressed(w, key::Up);
     EXPECT_EQ(w.app.cond_manager->selected, 5u);
+    ASSERT_TRUE(click_named(w, rule_name(3)));
+    EXPECT_EQ(w.app.cond_manager->selected, 2u);
+    EXPECT_EQ(w.app.cond_manager->applies.text, "A3");
 }
 
 TEST(CondManagerFrame, StopBoxesOnlyForRulesThatCanStop) {

@@ -39,6 +39,14 @@ void pressed(Window& w, std::uint32_t code) {
     w.frame();
 }
 
+// The first text, and the second after Tab when there is one.
+void fill(Window& w, const std::string& first, const std::string& second) {
+    typed(w, first);
+    if (second.empty()) return;
+    pressed(w, key::Tab);
+    typed(w, second);
+}
+
 TEST(CondRuleDialog, ConfirmingAddsTheRuleOfItsTextsAndLook) {
     const struct {
         std::uint8_t sub;
@@ -57,11 +65,7 @@ TEST(CondRuleDialog, ConfirmingAddsTheRuleOfItsTextsAndLook) {
     };
     for (const auto& c : cases) {
         Window w = opened(c.sub);
-        typed(w, c.first);
-        if (!c.second.empty()) {
-            pressed(w, key::Tab);
-            typed(w, c.second);
-        }
+        fill(w, c.first, c.second);
         ASSERT_TRUE(click_named(w, cond::LOOKS[c.look].label)) << int(c.sub);
         pressed(w, key::Enter);
         EXPECT_FALSE(w.app.cond_dialog) << int(c.sub);
@@ -88,11 +92,7 @@ TEST(CondRuleDialog, ARefusedTextKeepsTheDialogAndSaysWhy) {
     };
     for (const auto& c : cases) {
         Window w = opened(c.sub);
-        typed(w, c.first);
-        if (!c.second.empty()) {
-            pressed(w, key::Tab);
-            typed(w, c.second);
-        }
+        fill(w, c.first, c.second);
         ASSERT_TRUE(click_named(w, "ОК")) << c.notice;
         EXPECT_EQ(notice(w.app), c.notice);
         EXPECT_TRUE(w.app.notice && w.app.notice->error);

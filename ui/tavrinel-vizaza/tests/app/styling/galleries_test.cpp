@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frame_harness.h"
+#include "app/styling/popup_clicks.h"
 #include "tavrinel-vizaza/app/cond/gallery.h"
 #include "tavrinel-vizaza/app/styling/cell_styles.h"
 #include "tavrinel-vizaza/app/styling/galleries.h"
@@ -40,28 +41,6 @@ Window opened(Menu menu, App state = frame_app()) {
     return w;
 }
 
-std::vector<std::string> items(const Window& w) {
-    std::vector<std::string> out;
-    for (const auto& n : w.ia.access_nodes())
-        if (n.role == Role::MenuItem) out.push_back(n.name);
-    return out;
-}
-
-std::optional<tavrinel_ui::geom::Rect> item(const Window& w, std::string_view name) {
-    for (const auto& n : w.ia.access_nodes())
-        if (n.role == Role::MenuItem && n.name == name) return n.rect;
-    return std::nullopt;
-}
-
-void choose(Window& w, std::string_view name) {
-    const auto r = item(w, name);
-    ASSERT_TRUE(r) << name;
-    w.move(r->x + r->w / 2, r->y + r->h / 2);
-    w.frame();
-    w.click(r->x + r->w / 2, r->y + r->h / 2);
-    w.frame();
-}
-
 std::string notice(const App& a) {
     return a.notice ? a.notice->text : std::string();
 }
@@ -71,7 +50,7 @@ TEST(Galleries, CondMenuRowsOpenTheirPopupAtTheSameAnchorOrRun) {
     for (const auto& r : cond::menu_rows()) labels.emplace_back(r.label);
     {
         const Window w = opened({MenuKind::ConditionalFormat, 0, 0});
-        EXPECT_EQ(items(w), labels);
+        EXPECT_EQ(menu_items(w), labels);
     }
     const struct {
         std::string_view row;
@@ -86,8 +65,8 @@ TEST(Galleries, CondMenuRowsOpenTheirPopupAtTheSameAnchorOrRun) {
     };
     for (const auto& c : cases) {
         Window w = opened({MenuKind::ConditionalFormat, 0, 0});
-        const float left = item(w, labels[0])->x;
-        choose(w, c.row);
+        const float left = item_rect(w, labels[0])->x;
+        click_item(w, c.row);
         if (!c.opens) {
             EXPECT_FALSE(w.app.ribbon_popup) << c.row;
             ASSERT_TRUE(w.app.cond_dialog) << c.row;
@@ -98,9 +77,9 @@ TEST(Galleries, CondMenuRowsOpenTheirPopupAtTheSameAnchorOrRun) {
         EXPECT_EQ(*w.app.ribbon_popup, *c.opens) << c.row;
         w.frame();  // the repaint the replacement asked for
         // Drawn under the same opener: its left edge is the menu's.
-        const auto shown = items(w);
+        const auto shown = menu_items(w);
         ASSERT_FALSE(shown.empty()) << c.row;
-        EXPECT_EQ(item(w, shown[0])->x - (c.opens->kind == MenuKind::CondSubmenu ? 4 : 8), left - 4) << c.row;
+        EXPECT_EQ(item_rect(w, shown[0])->x - (c.opens->kind == MenuKind::CondSubmenu ? 4 : 8), left - 4) << c.row;
     }
 }
 
@@ -108,7 +87,7 @@ TEST(Galleries, APressOutsideClosesThem) {
     for (const MenuKind kind : {MenuKind::ConditionalFormat, MenuKind::CondSubmenu, MenuKind::ColorScales,
                                 MenuKind::DataBars, MenuKind::CellStyles}) {
         Window w = opened({kind, 0, 0});
-        EXPECT_FALSE(items(w).empty()) << format::menu_name(kind);
+        EXPECT_FALSE(menu_items(w).empty()) << format::menu_name(kind);
         w.press(900, 600);
         w.frame();
         EXPECT_FALSE(w.app.ribbon_popup) << format::menu_name(kind);
@@ -127,12 +106,12 @@ TEST(Galleries, CondMenuActionsCloseAndAddTheirRule) {
     };
     for (const auto& c : cases) {
         Window w = opened({MenuKind::ConditionalFormat, 0, 0});
-        choose(w, c.row);
+        click_item(w, c.row);
         EXPECT_FALSE(w.app.ribbon_popup) << c.row;
         EXPECT_EQ(w.app.cond_rules[0].size(), c.rules) << c.row;
     }
     Window w = opened({MenuKind::ConditionalFormat, 0, 0});
-    choose(w, "Управление правилами…");
+    click_item(w, "Управление правилами…");
     EXPECT_FALSE(w.app.ribbon_popup);
     EXPECT_TRUE(w.app.cond_manager);
 }
@@ -142,14 +121,14 @@ TEST(Galleries, SubmenusListTheirItemsAndTheirHeightFollows) {
         Window w = opened({MenuKind::CondSubmenu, sub, 0});
         std::vector<std::string> labels;
         for (const auto& [label, action] : cond::cond_sub_items(sub)) labels.push_back(label);
-        EXPECT_EQ(items(w), labels) << int(sub);
-        const auto first = item(w, labels.front());
-        const auto last = item(w, labels.back());
+        EXPECT_EQ(menu_items(w), labels) << int(sub);
+        const auto first = item_rect(w, labels.front());
+        const auto last = item_rect(w, labels.back());
         // Rows of 28 from 8 px in, and 8 px below the last.
         EXPECT_EQ(last->y + last->h - (first->y - 8) + 8, 28.f * labels.size() + 16) << int(sub);
         const std::size_t pick = labels.size() - 1;
         const auto action = cond::cond_sub_items(sub)[pick].second;
-        choose(w, labels[pick]);
+        click_item(w, labels[pick]);
         EXPECT_FALSE(w.app.ribbon_popup);
         if (action.tag == cond::TAG_OPEN_DIALOG)
             EXPECT_TRUE(w.app.cond_dialog);
@@ -160,7 +139,7 @@ TEST(Galleries, SubmenusListTheirItemsAndTheirHeightFollows) {
 
 TEST(Galleries, IconSetRowsShowTheirIconsBeforeTheLabel) {
     Window w = opened({MenuKind::CondSubmenu, 1, 0});
-    const auto first = item(w, cond::cond_sub_items(1)[0].first);
+    const auto first = item_rect(w, cond::cond_sub_items(1)[0].first);
     ASSERT_TRUE(first);
     const float x = first->x - 4;
     // "3Arrows": three squares from 14 px in, 16 px apart, over the row's
@@ -169,7 +148,7 @@ TEST(Galleries, IconSetRowsShowTheirIconsBeforeTheLabel) {
     const std::uint32_t plain = w.pixel(first->x + first->w - 6, top + 7);
     for (int k = 0; k < 3; ++k) EXPECT_NE(w.pixel(x + 14 + 16 * k + 7, top + 7), plain) << k;
     EXPECT_EQ(w.pixel(x + 14 + 16 * 3 + 1, top + 7), plain);  // the gap before the label
-    choose(w, cond::cond_sub_items(1)[6].first);              // "5Arrows"
+    click_item(w, cond::cond_sub_items(1)[6].first);          // "5Arrows"
     ASSERT_EQ(w.app.cond_rules[0].size(), 1u);
     EXPECT_EQ(std::get<cond::IconSet>(w.app.cond_rules[0][0].kind.v).name, "5Arrows");
 }
@@ -186,8 +165,8 @@ TEST(Galleries, TilesRunTheGalleryCommands) {
     };
     for (const auto& c : cases) {
         Window w = opened({c.kind, 0, 0});
-        EXPECT_EQ(items(w).size(), c.kind == MenuKind::ColorScales ? 12u : 6u);
-        choose(w, c.name);
+        EXPECT_EQ(menu_items(w).size(), c.kind == MenuKind::ColorScales ? 12u : 6u);
+        click_item(w, c.name);
         EXPECT_FALSE(w.app.ribbon_popup) << c.name;
         ASSERT_TRUE(w.app.last_run) << c.name;
         EXPECT_TRUE(Cmd::eq(*w.app.last_run, c.command)) << c.name;
@@ -212,14 +191,14 @@ TEST(Galleries, TilePlacesAndPreviewColours) {
     }
     // Scale 6 ("Белый — красный"): highest on top, the mean in the middle.
     Window w = opened({MenuKind::ColorScales, 0, 0});
-    const auto tile = item(w, "Цветовая шкала: " + std::string(gallery::SCALES[6].label));
+    const auto tile = item_rect(w, "Цветовая шкала: " + std::string(gallery::SCALES[6].label));
     ASSERT_TRUE(tile);
     const auto& row = gallery::SCALES[6];
     EXPECT_EQ(w.pixel(tile->x + 20, tile->y + 6 + 5) >> 8, row.highest);
     EXPECT_EQ(w.pixel(tile->x + 20, tile->y + 6 + 16) >> 8, gallery::middle_stripe(row));
     EXPECT_EQ(w.pixel(tile->x + 20, tile->y + 6 + 27) >> 8, row.lowest);
     Window b = opened({MenuKind::DataBars, 0, 0});
-    const auto bar = item(b, "Гистограмма: " + std::string(gallery::BARS[1].label));
+    const auto bar = item_rect(b, "Гистограмма: " + std::string(gallery::BARS[1].label));
     ASSERT_TRUE(bar);
     EXPECT_EQ(b.pixel(bar->x + 6 + 20, bar->y + 6 + 5) >> 8, gallery::BARS[1].color);
     EXPECT_EQ(b.pixel(bar->x + 6 + 20, bar->y + 6 + 15) >> 8, 0xFFFFFFu);  // the middle bar is 17.6 wide
@@ -228,7 +207,7 @@ TEST(Galleries, TilePlacesAndPreviewColours) {
 TEST(Galleries, AnOverLargeSelectionOutsideTheDataIsRefused) {
     Window w = opened({MenuKind::DataBars, 0, 0});
     select(w.app, 0, 100, 1'048'575, 110);
-    choose(w, "Гистограмма: " + std::string(gallery::BARS[0].label));
+    click_item(w, "Гистограмма: " + std::string(gallery::BARS[0].label));
     EXPECT_EQ(notice(w.app), "Выделите ячейки с данными");
     EXPECT_TRUE(w.app.cond_rules[0].empty());
 }
@@ -237,18 +216,18 @@ TEST(Galleries, CellStylesPreviewAndApply) {
     Window w = opened({MenuKind::CellStyles, 0, 0});
     std::vector<std::string> names;
     for (const auto n : app::cell_styles::NAMES) names.push_back("Стиль: " + std::string(n));
-    EXPECT_EQ(items(w), names);
-    const auto good = item(w, "Стиль: Хороший");
+    EXPECT_EQ(menu_items(w), names);
+    const auto good = item_rect(w, "Стиль: Хороший");
     ASSERT_TRUE(good);
     EXPECT_EQ(w.pixel(good->x + good->w - 4, good->y + 4) >> 8, 0xC6EFCEu);
-    const auto normal = item(w, "Стиль: Обычный");
+    const auto normal = item_rect(w, "Стиль: Обычный");
     EXPECT_EQ(w.pixel(normal->x + normal->w - 4, normal->y + 4) >> 8, 0xFFFFFFu);
     EXPECT_FLOAT_EQ(format::cell_style_text_px(0), 11.05f);
     EXPECT_NEAR(format::cell_style_text_px(1300), 13.06f, 0.005f);
     const format::PopupRect box{0, 0, 506, 130};
     EXPECT_EQ(format::cell_style_rect(box, 5).x, 8 + 124);
     EXPECT_EQ(format::cell_style_rect(box, 5).y, 48);
-    choose(w, "Стиль: Плохой");
+    click_item(w, "Стиль: Плохой");
     EXPECT_FALSE(w.app.ribbon_popup);
     ASSERT_TRUE(w.app.last_run);
     EXPECT_TRUE(Cmd::eq(*w.app.last_run, cmd::ApplyCellStyle{3}));
