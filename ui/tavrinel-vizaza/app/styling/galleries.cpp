@@ -1,6 +1,7 @@
 #include "tavrinel-vizaza/app/styling/galleries.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "tavrinel-vizaza/app/cond/gallery.h"
@@ -29,6 +30,45 @@ constexpr float DEFAULT_TEXT_PX = 11.05f;
 constexpr float POINT_PX = 11.05f / 11;
 // A style without a text colour previews in the grid's default ink.
 constexpr std::uint32_t DEFAULT_INK = 0x202020;
+
+struct Symbol {
+    std::string_view glyph;
+    std::string_view name;
+};
+constexpr std::array<Symbol, 32> SYMBOLS{{
+    {"₽", "рубль"},
+    {"€", "евро"},
+    {"$", "доллар"},
+    {"%", "процент"},
+    {"‰", "промилле"},
+    {"№", "знак номера"},
+    {"°", "градус"},
+    {"±", "плюс-минус"},
+    {"×", "умножение"},
+    {"÷", "деление"},
+    {"≈", "приблизительно равно"},
+    {"≠", "не равно"},
+    {"≤", "меньше или равно"},
+    {"≥", "больше или равно"},
+    {"√", "квадратный корень"},
+    {"∑", "сумма"},
+    {"Δ", "дельта"},
+    {"∞", "бесконечность"},
+    {"½", "одна вторая"},
+    {"¼", "одна четвёртая"},
+    {"¾", "три четвёртых"},
+    {"²", "в квадрате"},
+    {"³", "в кубе"},
+    {"•", "маркер"},
+    {"↑", "стрелка вверх"},
+    {"↓", "стрелка вниз"},
+    {"→", "стрелка вправо"},
+    {"←", "стрелка влево"},
+    {"✓", "галочка"},
+    {"✗", "крестик"},
+    {"«", "кавычка-ёлочка открывающая"},
+    {"»", "кавычка-ёлочка закрывающая"},
+}};
 
 Rect rect(const PopupRect& r) {
     return {r.x, r.y, r.width, r.height};
@@ -110,6 +150,23 @@ struct Gallery {
             choice.command = cmd::DataBar{static_cast<std::uint8_t>(pick.index)};
     }
 
+    void symbols() {
+        auto& ia = ui().interaction;
+        auto& p = ui().painter;
+        for (std::size_t k = 0; k < SYMBOLS.size(); ++k) {
+            const Rect r{box.x + 8 + 36 * static_cast<float>(k % 8), box.y + 8 + 36 * static_cast<float>(k / 8), 34,
+                         34};
+            const Id id = Id::of("vz-symbol").with(static_cast<long long>(k));
+            const auto h = ia.hit_focusable(id, r, Cursor::Hand);
+            ia.name(id, "Символ: " + std::string(SYMBOLS[k].name));
+            ia.set_role(id, Role::MenuItem);
+            if (h.hovered) p.fill_rrect(r, 4, ui().color(colour::hover_soft));
+            p.stroke_rrect(r, 4, 1, ui().color(colour::border));
+            p.text_center(r, SYMBOLS[k].glyph, TextStyle{15, Weight::Regular}, ui().color(colour::text));
+            if (h.clicked) choice.command = cmd::TypeText{SYMBOLS[k].glyph};
+        }
+    }
+
     void cell_styles_gallery() {
         auto& ia = ui().interaction;
         auto& p = ui().painter;
@@ -149,6 +206,7 @@ bool is_gallery(MenuKind kind) {
         case MenuKind::ColorScales:
         case MenuKind::DataBars:
         case MenuKind::CellStyles:
+        case MenuKind::Symbols:
             return true;
         default:
             return false;
@@ -181,6 +239,9 @@ GalleryChoice gallery(Pass& pass, const Menu& menu, const PopupRect& box) {
             break;
         case MenuKind::CellStyles:
             g.cell_styles_gallery();
+            break;
+        case MenuKind::Symbols:
+            g.symbols();
             break;
         default:
             break;

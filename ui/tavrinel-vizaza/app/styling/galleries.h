@@ -1,7 +1,7 @@
 #pragma once
 // The ribbon pop-ups that are galleries rather than plain menus: the
-// conditional-format menu, its submenus and tile galleries, and the named
-// cell styles. What a click chose goes back to the pop-up frame.
+// conditional-format menu, its submenus and tile galleries, the symbols and
+// the named cell styles. What a click chose goes back to the pop-up frame.
 #include <optional>
 
 #include "tavrinel-vizaza/app/app.h"

@@ -236,4 +236,30 @@ TEST(Galleries, CellStylesPreviewAndApply) {
     EXPECT_EQ(s.color, 0x9C0006u);
 }
 
+TEST(Galleries, SymbolsTypeAtTheCaret) {
+    Window w = opened({MenuKind::Symbols, 0, 0});
+    const auto shown = menu_items(w);
+    ASSERT_EQ(shown.size(), 32u);
+    EXPECT_EQ(shown.front(), "Символ: рубль");
+    EXPECT_EQ(shown.back(), "Символ: кавычка-ёлочка закрывающая");
+    const auto ruble = item_rect(w, "Символ: рубль");
+    const auto second_row = item_rect(w, "Символ: приблизительно равно");
+    ASSERT_TRUE(ruble && second_row);
+    EXPECT_EQ(second_row->x - ruble->x, 36 * 2);
+    EXPECT_EQ(second_row->y - ruble->y, 36);
+    // Into a new edit of the cursor's cell, then at the caret of that edit.
+    click_item(w, "Символ: рубль");
+    EXPECT_FALSE(w.app.ribbon_popup);
+    ASSERT_TRUE(w.app.cell_editor);
+    EXPECT_EQ(w.app.cell_editor->text, "₽");
+    w.app.cell_editor->text = "12";
+    w.app.cell_editor->caret = 1;
+    w.app.ribbon_popup = Menu{MenuKind::Symbols, 0, 0};
+    w.app.popup_opener = App::PopupOpener{*w.app.ribbon_popup, {Id::of("test-opener"), "Открыть", OPENER}};
+    w.frame();
+    click_item(w, "Символ: плюс-минус");
+    ASSERT_TRUE(w.app.cell_editor);
+    EXPECT_EQ(w.app.cell_editor->text, "1±2");
+}
+
 }  // namespace
