@@ -8,6 +8,7 @@
 #include "tavrinel-vizaza/app/cond/icons.h"
 #include "tavrinel-vizaza/app/grid/format.h"
 #include "tavrinel-vizaza/app/styling/cell_styles.h"
+#include "tavrinel-vizaza/model/data_tools.h"
 
 namespace tavrinel_vizaza::app::format {
 
@@ -30,6 +31,31 @@ constexpr float DEFAULT_TEXT_PX = 11.05f;
 constexpr float POINT_PX = 11.05f / 11;
 // A style without a text colour previews in the grid's default ink.
 constexpr std::uint32_t DEFAULT_INK = 0x202020;
+
+struct TableStyle {
+    std::string_view style;
+    std::string_view label;
+};
+constexpr std::array<TableStyle, 8> TABLE_STYLES{{
+    {"TableStyleMedium2", "Синий, средний"},
+    {"TableStyleMedium3", "Оранжевый, средний"},
+    {"TableStyleMedium4", "Серый, средний"},
+    {"TableStyleMedium5", "Золотой, средний"},
+    {"TableStyleMedium6", "Голубой, средний"},
+    {"TableStyleMedium7", "Зелёный, средний"},
+    {"TableStyleLight9", "Синий, светлый"},
+    {"TableStyleDark2", "Синий, тёмный"},
+}};
+// A swatch's preview: five bands of 6.6 px, 7.6 px apart.
+constexpr float BAND_H = 6.6f, BAND_STEP = 7.6f;
+
+// A table action's answer as the notice: its text, and whether it failed.
+void tell(App& app, std::expected<std::string, std::string> said) {
+    if (said)
+        app.say(std::move(*said), false);
+    else
+        app.say(std::move(said.error()), true);
+}
 
 struct Symbol {
     std::string_view glyph;
@@ -80,6 +106,7 @@ std::size_t icon_count(std::string_view name) {
 }
 
 struct Gallery {
+    App& app;
     Pass& pass;
     const Menu& menu;
     PopupRect box;
@@ -150,6 +177,66 @@ struct Gallery {
             choice.command = cmd::DataBar{static_cast<std::uint8_t>(pick.index)};
     }
 
+    void table_styles() {
+        auto& ia = ui().interaction;
+        auto& p = ui().painter;
+        p.text_left({box.x + 12, box.y + 6, box.width - 24, 22}, "Стили таблиц", TextStyle{11, Weight::SemiBold},
+                    ui().color(colour::text_muted));
+        const auto table = app.table_at_cursor();
+        for (std::size_t k = 0; k < TABLE_STYLES.size(); ++k) {
+            const Rect r{box.x + 10 + 76 * static_cast<float>(k % 4), box.y + 30 + 60 * static_cast<float>(k / 4), 70,
+                         54};
+            const Id id = Id::of("vz-table-style").with(static_cast<long long>(k));
+            const auto h = ia.hit_focusable(id, r, Cursor::Hand);
+            ia.name(id, "Стиль таблицы: " + std::string(TABLE_STYLES[k].label));
+            ia.set_role(id, Role::MenuItem);
+            if (table && table->style == TABLE_STYLES[k].style)
+                p.fill_rrect(r, 4, ui().color(colour::accent_soft));
+            else if (h.hovered)
+                p.fill_rrect(r, 4, ui().color(colour::hover_soft));
+            const auto look = tables::table_look(TABLE_STYLES[k].style);
+            const std::uint32_t bands[] = {look.header_fill, look.band_fill, 0xFFFFFF, look.band_fill, 0xFFFFFF};
+            for (std::size_t b = 0; b < 5; ++b)
+                p.fill_rect({r.x + 8, r.y + 8 + BAND_STEP * static_cast<float>(b), 54, BAND_H},
+                            cond::painter_color(bands[b]));
+            p.stroke_rrect({r.x + 8, r.y + 8, 54, 38}, 0, 1, ui().color(colour::border));
+            if (h.clicked) choice.act = [style = TABLE_STYLES[k].style](App& a) { tell(a, a.format_as_table(style)); };
+        }
+        p.fill_rect({box.x + 8, box.y + 156, box.width - 16, 1}, ui().color(colour::border));
+        const std::string_view labels[] = {
+            table && table->row_stripes ? "Полосы строк: выключить" : "Полосы строк: включить",
+            table && table->totals_row ? "Строка итогов: выключить" : "Строка итогов: включить",
+            "Преобразовать в диапазон",
+        };
+        for (std::size_t i = 0; i < 3; ++i) {
+            const Rect r{box.x + 4, box.y + 162 + MENU_ROW * static_cast<float>(i), box.width - 8, MENU_ROW};
+            const TextStyle style{12, Weight::Regular};
+            // Without a table the toggles are inert.
+            if (!table) {
+                p.text_left({box.x + 16, r.y, r.w - 12, r.h}, labels[i], style, ui().color(colour::text_muted));
+                continue;
+            }
+            const Id id = Id::of("vz-table-toggle").with(static_cast<long long>(i));
+            const auto h = ia.hit_focusable(id, r, Cursor::Hand);
+            ia.name(id, labels[i]);
+            ia.set_role(id, Role::MenuItem);
+            if (h.hovered) p.fill_rrect(r, 4, ui().color(colour::hover_soft));
+            p.text_left({box.x + 16, r.y, r.w - 12, r.h}, labels[i], style, ui().color(colour::text));
+            if (!h.clicked) continue;
+            if (i == 0)
+                choice.act = [](App& a) {
+                    if (auto failed = a.toggle_table_stripes())
+                        a.say(std::move(*failed), true);
+                    else
+                        a.say("Полосы строк переключены", false);
+                };
+            else if (i == 1)
+                choice.act = [](App& a) { tell(a, a.toggle_table_totals()); };
+            else
+                choice.act = [](App& a) { tell(a, a.convert_table_to_range()); };
+        }
+    }
+
     void symbols() {
         auto& ia = ui().interaction;
         auto& p = ui().painter;
@@ -207,6 +294,7 @@ bool is_gallery(MenuKind kind) {
         case MenuKind::DataBars:
         case MenuKind::CellStyles:
         case MenuKind::Symbols:
+        case MenuKind::TableStyles:
             return true;
         default:
             return false;
@@ -222,8 +310,8 @@ float cell_style_text_px(std::uint32_t hundredths) {
     return static_cast<float>(hundredths) / 100 * POINT_PX;
 }
 
-GalleryChoice gallery(Pass& pass, const Menu& menu, const PopupRect& box) {
-    Gallery g{pass, menu, box, {}};
+GalleryChoice gallery(App& app, Pass& pass, const Menu& menu, const PopupRect& box) {
+    Gallery g{app, pass, menu, box, {}};
     switch (menu.kind) {
         case MenuKind::ConditionalFormat:
             g.cond_menu();
@@ -242,6 +330,9 @@ GalleryChoice gallery(Pass& pass, const Menu& menu, const PopupRect& box) {
             break;
         case MenuKind::Symbols:
             g.symbols();
+            break;
+        case MenuKind::TableStyles:
+            g.table_styles();
             break;
         default:
             break;

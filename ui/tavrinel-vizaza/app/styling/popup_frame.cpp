@@ -218,6 +218,10 @@ void gallery_choice(App& app, Pass& pass, GalleryChoice choice) {
         close(app, pass);
         app.run(*choice.command, pass.requests);
     }
+    if (choice.act) {
+        close(app, pass);
+        choice.act(app);
+    }
 }
 
 }  // namespace
@@ -270,7 +274,7 @@ void popup_frame(App& app, Pass& pass) {
     }
     p.fill_rrect(r, 6, pass.ui.color(colour::surface));
     p.stroke_rrect(r, 6, 1, pass.ui.color(LINE));
-    if (is_gallery(menu.kind)) return gallery_choice(app, pass, gallery(pass, menu, box));
+    if (is_gallery(menu.kind)) return gallery_choice(app, pass, gallery(app, pass, menu, box));
     Drawer d{app, pass, menu, box, std::nullopt};
     d.content();
     if (d.chosen) {

@@ -262,4 +262,38 @@ TEST(Galleries, SymbolsTypeAtTheCaret) {
     EXPECT_EQ(w.app.cell_editor->text, "1±2");
 }
 
+TEST(Galleries, TableStylesAndTheirToggles) {
+    Window w = opened({MenuKind::TableStyles, 0, 0});
+    ASSERT_FALSE(w.app.table_at_cursor());
+    // Without a table only the eight styles can be chosen.
+    const auto shown = menu_items(w);
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown.front(), "Стиль таблицы: Синий, средний");
+    EXPECT_EQ(shown.back(), "Стиль таблицы: Синий, тёмный");
+    w.press(0, 0);  // nothing of the inert rows reacts; a press outside closes
+    w.release(0, 0);
+    w.frame();
+    w.app.ribbon_popup = Menu{MenuKind::TableStyles, 0, 0};
+    w.app.popup_opener = App::PopupOpener{*w.app.ribbon_popup, {Id::of("test-opener"), "Открыть", OPENER}};
+    w.frame();
+    click_item(w, "Стиль таблицы: Зелёный, средний");
+    EXPECT_FALSE(w.app.ribbon_popup);
+    const auto table = w.app.table_at_cursor();
+    ASSERT_TRUE(table) << notice(w.app);
+    EXPECT_EQ(table->style, "TableStyleMedium7");
+    EXPECT_FALSE(w.app.notice && w.app.notice->error) << notice(w.app);
+    // With the table: its style marked, the toggles live.
+    w.app.ribbon_popup = Menu{MenuKind::TableStyles, 0, 0};
+    w.app.popup_opener = App::PopupOpener{*w.app.ribbon_popup, {Id::of("test-opener"), "Открыть", OPENER}};
+    w.frame();
+    const std::string stripes = table->row_stripes ? "Полосы строк: выключить" : "Полосы строк: включить";
+    ASSERT_TRUE(item_rect(w, stripes)) << stripes;
+    EXPECT_TRUE(item_rect(w, "Преобразовать в диапазон"));
+    const auto marked = item_rect(w, "Стиль таблицы: Зелёный, средний");
+    EXPECT_NE(w.pixel(marked->x + 3, marked->y + 3), w.pixel(marked->x - 6, marked->y + 3));
+    click_item(w, stripes);
+    EXPECT_EQ(notice(w.app), "Полосы строк переключены");
+    EXPECT_NE(w.app.table_at_cursor()->row_stripes, table->row_stripes);
+}
+
 }  // namespace
