@@ -32,20 +32,6 @@ constexpr float POINT_PX = 11.05f / 11;
 // A style without a text colour previews in the grid's default ink.
 constexpr std::uint32_t DEFAULT_INK = 0x202020;
 
-struct TableStyle {
-    std::string_view style;
-    std::string_view label;
-};
-constexpr std::array<TableStyle, 8> TABLE_STYLES{{
-    {"TableStyleMedium2", "Синий, средний"},
-    {"TableStyleMedium3", "Оранжевый, средний"},
-    {"TableStyleMedium4", "Серый, средний"},
-    {"TableStyleMedium5", "Золотой, средний"},
-    {"TableStyleMedium6", "Голубой, средний"},
-    {"TableStyleMedium7", "Зелёный, средний"},
-    {"TableStyleLight9", "Синий, светлый"},
-    {"TableStyleDark2", "Синий, тёмный"},
-}};
 // A swatch's preview: five bands of 6.6 px, 7.6 px apart.
 constexpr float BAND_H = 6.6f, BAND_STEP = 7.6f;
 
@@ -183,24 +169,24 @@ struct Gallery {
         p.text_left({box.x + 12, box.y + 6, box.width - 24, 22}, "Стили таблиц", TextStyle{11, Weight::SemiBold},
                     ui().color(colour::text_muted));
         const auto table = app.table_at_cursor();
-        for (std::size_t k = 0; k < TABLE_STYLES.size(); ++k) {
+        for (std::size_t k = 0; k < TABLE_GALLERY.size(); ++k) {
             const Rect r{box.x + 10 + 76 * static_cast<float>(k % 4), box.y + 30 + 60 * static_cast<float>(k / 4), 70,
                          54};
             const Id id = Id::of("vz-table-style").with(static_cast<long long>(k));
             const auto h = ia.hit_focusable(id, r, Cursor::Hand);
-            ia.name(id, "Стиль таблицы: " + std::string(TABLE_STYLES[k].label));
+            ia.name(id, "Стиль таблицы: " + std::string(TABLE_GALLERY[k].label));
             ia.set_role(id, Role::MenuItem);
-            if (table && table->style == TABLE_STYLES[k].style)
+            if (table && table->style == TABLE_GALLERY[k].style)
                 p.fill_rrect(r, 4, ui().color(colour::accent_soft));
             else if (h.hovered)
                 p.fill_rrect(r, 4, ui().color(colour::hover_soft));
-            const auto look = tables::table_look(TABLE_STYLES[k].style);
+            const auto look = tables::table_look(TABLE_GALLERY[k].style);
             const std::uint32_t bands[] = {look.header_fill, look.band_fill, 0xFFFFFF, look.band_fill, 0xFFFFFF};
             for (std::size_t b = 0; b < 5; ++b)
                 p.fill_rect({r.x + 8, r.y + 8 + BAND_STEP * static_cast<float>(b), 54, BAND_H},
                             cond::painter_color(bands[b]));
             p.stroke_rrect({r.x + 8, r.y + 8, 54, 38}, 0, 1, ui().color(colour::border));
-            if (h.clicked) choice.act = [style = TABLE_STYLES[k].style](App& a) { tell(a, a.format_as_table(style)); };
+            if (h.clicked) choice.act = [style = TABLE_GALLERY[k].style](App& a) { tell(a, a.format_as_table(style)); };
         }
         p.fill_rect({box.x + 8, box.y + 156, box.width - 16, 1}, ui().color(colour::border));
         const std::string_view labels[] = {
@@ -228,7 +214,7 @@ struct Gallery {
                     if (auto failed = a.toggle_table_stripes())
                         a.say(std::move(*failed), true);
                     else
-                        a.say("Полосы строк переключены", false);
+                        a.say(std::string(STRIPES_SWITCHED_TEXT), false);
                 };
             else if (i == 1)
                 choice.act = [](App& a) { tell(a, a.toggle_table_totals()); };
