@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tavrinel-vizaza/app/audit/audit_dialogs.h"
+#include "tavrinel-vizaza/app/cond/rule_dialog.h"
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/files/close_warning.h"
 #include "tavrinel-vizaza/app/files/file_view.h"
@@ -165,7 +166,15 @@ std::vector<Region> regions() {
                    hints::frame(app, pass);
                    context_layer(app, pass);
                }),
-        region(15, "conditional rule, text import, custom lists", "dialogs", lists_dialog_frame),
+        region(15, "conditional rule, text import, custom lists", "dialogs",
+               [](App& app, Pass& pass) {
+                   cond_view::rule_dialog_frame(app, pass);
+                   const bool managing = app.cond_manager.has_value();
+                   const auto& w = pass.window;
+                   app.cond_manager_frame(pass.ui, {w.x, w.y, w.w, w.h});
+                   if (managing && !app.cond_manager) pass.requests.repaint = true;
+                   lists_dialog_frame(app, pass);
+               }),
         region(16, "custom filter, protection, protected ranges, note editor, Paste Special", "dialogs",
                [](App& app, Pass& pass) {
                    custom_filter_frame(app, pass);

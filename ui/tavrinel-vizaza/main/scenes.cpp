@@ -10,6 +10,7 @@
 #include "tavrinel-vizaza/main/bulk_scene.h"
 #include "tavrinel-vizaza/main/demo.h"
 #include "tavrinel-vizaza/main/open_initial.h"
+#include "tavrinel-vizaza/model/cond_menu.h"
 #include "tavrinel-vizaza/model/refs.h"
 
 namespace tavrinel_vizaza::scenes {
@@ -669,8 +670,17 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
                  if (auto set = s.app().book.set_format(s.app().active_sheet, row, 3, "0%"); !set)
                      return std::unexpected(set.error());
              SCENE_TRY(s.widths({{0, 120}, {3, 110}}));
-             SCENE_TRY(s.select("D2:D6"));
-             return waits_for("App::add_cond");
+             const auto add = [&](const char* range, cond::CondKind kind, std::uint8_t look) -> Step {
+                 SCENE_TRY(s.select(range));
+                 if (auto refused = s.app().add_cond(std::move(kind), look)) return std::unexpected(*refused);
+                 return {};
+             };
+             SCENE_TRY(add("D2:D6", cond::CondKind::icons("3Arrows"), 2));
+             SCENE_TRY(add("C2:C6", {cond::DataBar{cond::DEFAULT_BAR_COLOR}}, 2));
+             SCENE_TRY(add("A2:A6", {cond::Expression{"$D2<0,8"}}, 0));
+             SCENE_TRY(s.select("A1"));
+             SCENE_TRY(s.frame());
+             return s.named({"Условный формат: меню", "Наборы значков ▸"});
          }},
         {"f4-outline",
          [](Script& s) -> Step {

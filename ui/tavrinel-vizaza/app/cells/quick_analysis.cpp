@@ -86,6 +86,12 @@ std::optional<std::string> App::open_quick_analysis() {
 
 std::optional<std::string> App::run_quick(std::uint8_t tab, std::uint8_t item) {
     static constexpr std::string_view FUNCTIONS[] = {"СУММ", "СРЗНАЧ", "СЧЁТ"};
+    // The formatting tiles are the conditional-format menu's entries.
+    static constexpr cond::CondMenu FORMATTING[] = {
+        {cond::TAG_DATA_BAR, 0},   {cond::TAG_COLOR_SCALE, 0},     {cond::TAG_OPEN_DIALOG, cond::SUB_GREATER},
+        {cond::TAG_DUPLICATES, 0}, {cond::TAG_CLEAR_SELECTION, 0},
+    };
+    if (tab == 0 && item < std::size(FORMATTING)) return run_cond_menu(FORMATTING[item].tag, FORMATTING[item].payload);
     if (tab == 1 && item <= 2) return total(FUNCTIONS[item]);
     if (tab != 1 || item > 4) return std::string(NOT_BUILT_TEXT) + "QuickAnalysisRun";
     const grid::Range a = selection();

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/cond/scope.h"
 #include "tavrinel-vizaza/bridge/cond_record.h"
 
 namespace tavrinel_vizaza::app {
@@ -105,8 +106,7 @@ void App::set_conds(std::vector<CondRule> rules) {
 std::optional<std::string> App::add_cond(cond::CondKind kind, std::uint8_t look) {
     sync_cols();
     if (active_sheet >= cond_rules.size()) return {};
-    const std::vector<grid::Range> no_merges;
-    grid::Range r = grid::grown_over(selection(), active_sheet < merges.size() ? merges[active_sheet] : no_merges);
+    grid::Range r = cond_view::cond_scope(*this);
     const std::uint64_t cells =
         (std::uint64_t{r.last_row} - r.first_row + 1) * (std::uint64_t{r.last_col} - r.first_col + 1);
     if (cells > MAX_RULE_CELLS) {
@@ -140,9 +140,7 @@ std::optional<std::string> App::run_cond_menu(std::uint8_t tag, std::uint8_t pay
         case cond::TAG_CLEAR_SELECTION: {
             sync_cols();
             if (active_sheet >= cond_rules.size()) return {};
-            const std::vector<grid::Range> no_merges;
-            const grid::Range r =
-                grid::grown_over(selection(), active_sheet < merges.size() ? merges[active_sheet] : no_merges);
+            const grid::Range r = cond_view::cond_scope(*this);
             std::vector<CondRule> kept;
             for (const auto& rule : cond_rules[active_sheet])
                 if (std::none_of(rule.ranges.begin(), rule.ranges.end(),
@@ -190,3 +188,13 @@ std::optional<std::string> App::apply_cond_gallery(bool bars, std::uint32_t inde
 }
 
 }  // namespace tavrinel_vizaza::app
+
+namespace tavrinel_vizaza::app::cond_view {
+
+grid::Range cond_scope(const App& app) {
+    const std::vector<grid::Range> no_merges;
+    const auto& merges = app.active_sheet < app.merges.size() ? app.merges[app.active_sheet] : no_merges;
+    return grid::grown_over(app.selection(), merges);
+}
+
+}  // namespace tavrinel_vizaza::app::cond_view

@@ -9,6 +9,7 @@
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/cond/scope.h"
 #include "tavrinel-vizaza/model/cond_menu.h"
 #include "tavrinel-vizaza/model/refs.h"
 #include "tavrinel-vizaza/model/typed_values.h"
@@ -195,9 +196,7 @@ void App::open_cond_manager() {
     sync_cols();
     cond_manager::CondManager m;
     if (active_sheet < cond_rules.size()) m.rules = cond_rules[active_sheet];
-    const std::vector<grid::Range> no_merges;
-    const grid::Range sel =
-        grid::grown_over(selection(), active_sheet < merges.size() ? merges[active_sheet] : no_merges);
+    const grid::Range sel = cond_view::cond_scope(*this);
     if (m.visible(sel).empty()) m.whole_sheet = true;
     if (const auto v = m.visible(sel); !v.empty()) (void)m.select(true, v.front());
     cond_manager = std::move(m);

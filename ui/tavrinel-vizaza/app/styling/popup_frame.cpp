@@ -7,6 +7,7 @@
 #include "tavrinel-vizaza/app/filter_menu.h"
 #include "tavrinel-vizaza/app/menu_rows.h"
 #include "tavrinel-vizaza/app/styling/borders.h"
+#include "tavrinel-vizaza/app/styling/galleries.h"
 #include "tavrinel-vizaza/app/styling/popup_menus.h"
 
 namespace tavrinel_vizaza::app::format {
@@ -214,6 +215,31 @@ PopupRect filter_anchor(const App& app) {
     return {app.popup_anchor.x, app.popup_anchor.y, app.popup_anchor.width, app.popup_anchor.height};
 }
 
+// A gallery or submenu row replaces the pop-up under the same opener; an
+// action closes it and runs, its refusal shown as the notice.
+void gallery_choice(App& app, Pass& pass, GalleryChoice choice) {
+    if (choice.replace) {
+        app.ribbon_popup = *choice.replace;
+        if (app.popup_opener) app.popup_opener->menu = *choice.replace;
+        pass.requests.repaint = true;
+        return;
+    }
+    if (choice.action) {
+        close(app, pass);
+        if (auto refused = app.run_cond_menu(choice.action->tag, choice.action->payload))
+            app.say(std::move(*refused), true);
+        return;
+    }
+    if (choice.command) {
+        close(app, pass);
+        app.run(*choice.command, pass.requests);
+    }
+    if (choice.act) {
+        close(app, pass);
+        choice.act(app);
+    }
+}
+
 }  // namespace
 
 bool drawn_here(MenuKind kind) {
@@ -225,7 +251,7 @@ bool drawn_here(MenuKind kind) {
         case MenuKind::FontName:
             return true;
         default:
-            return !menu_rows(kind).empty();
+            return is_gallery(kind) || !menu_rows(kind).empty();
     }
 }
 
@@ -242,7 +268,10 @@ void popup_frame(App& app, Pass& pass) {
                                                 opener->control.rect.width, opener->control.rect.height}
                                     : PopupRect{};
     const PopupRect area{pass.window.x, pass.window.y, pass.window.w, pass.window.h};
-    const SizeInputs inputs{.recent_colors = app.recent_colors.size(), .recent_functions = app.recent_functions.size()};
+    const SizeInputs inputs{
+        .recent_colors = app.recent_colors.size(),
+        .recent_functions = app.recent_functions.size(),
+        .cond_rows = menu.kind == MenuKind::CondSubmenu ? cond::cond_sub_items(menu.sub).size() : 0};
     const PopupRect box = place_popup(anchor, area, popup_size(menu, inputs));
     if (ia.just_pressed && press_closes(ia.press_at.x, ia.press_at.y, box, anchor)) return close(app, pass);
 
@@ -255,6 +284,7 @@ void popup_frame(App& app, Pass& pass) {
         ia.name(c.id, c.name);
     }
     panel_look(pass, r);
+    if (is_gallery(menu.kind)) return gallery_choice(app, pass, gallery(app, pass, menu, box));
     Drawer d{app, pass, menu, box, std::nullopt};
     d.content();
     if (d.chosen) {

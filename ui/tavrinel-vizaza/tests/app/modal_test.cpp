@@ -384,6 +384,8 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
          }},
         {"пользовательский автофильтр / custom filter", [](vz::App& a) { a.open_custom_filter(0, false); }},
         {"расширенный фильтр / advanced filter", [](vz::App& a) { a.open_adv_filter(); }},
+        {"новое правило / new formatting rule", [](vz::App& a) { (void)a.run_cond_menu(0, 0); }},
+        {"диспетчер правил / rules manager", [](vz::App& a) { a.open_cond_manager(); }},
         {"списки / custom lists", [](vz::App& a) { a.open_custom_lists(); }},
         {"прогрессия / series", [](vz::App& a) { a.open_series(); }},
         {"статистика книги / workbook statistics", [](vz::App& a) { a.open_workbook_stats(); }},

@@ -171,21 +171,21 @@ struct Stub {
     int subsystem;
 };
 constexpr Stub STUBS[] = {
-    {"Spelling", SPELLING},            // spelling dialog
-    {"QuickAnalysisRun", DATA_TOOLS},  // quick analysis tabs but the totals
-    {"Print", PRINTING},               // print view
-    {"ImportText", FILES},             // text import
-    {"Margins", PRINTING},             // page setup
-    {"Orientation", PRINTING},         //
-    {"PaperSize", PRINTING},           //
-    {"PrintGridlines", PRINTING},      //
-    {"PrintHeadings", PRINTING},       //
-    {"OpenHeaderFooter", PRINTING},    // header and footer editor
-    {"FitPages", PRINTING},            // page setup
-    {"PrintScale", PRINTING},          //
-    {"InsertPageBreak", PRINTING},     // page breaks
-    {"RemovePageBreak", PRINTING},     //
-    {"ResetPageBreaks", PRINTING},     //
+    {"Spelling", SPELLING},                          // spelling dialog
+    {"QuickAnalysisRun of the tables", DATA_TOOLS},  // quick analysis's tables tab
+    {"Print", PRINTING},                             // print view
+    {"ImportText", FILES},                           // text import
+    {"Margins", PRINTING},                           // page setup
+    {"Orientation", PRINTING},                       //
+    {"PaperSize", PRINTING},                         //
+    {"PrintGridlines", PRINTING},                    //
+    {"PrintHeadings", PRINTING},                     //
+    {"OpenHeaderFooter", PRINTING},                  // header and footer editor
+    {"FitPages", PRINTING},                          // page setup
+    {"PrintScale", PRINTING},                        //
+    {"InsertPageBreak", PRINTING},                   // page breaks
+    {"RemovePageBreak", PRINTING},                   //
+    {"ResetPageBreaks", PRINTING},                   //
 };
 
 std::optional<int> stub_subsystem(std::string_view run) {
@@ -234,6 +234,7 @@ TEST(Dispatcher, OnlyWorkOfSubsystemsStillToComeIsNotBuilt) {
         {"SortDialog alone", cmd::SortDialog{}, [](App& a) { select(a, 0, 0, 11, 6); }},
         {"RemoveDuplicates alone", cmd::RemoveDuplicates{}, [](App& a) { select(a, 0, 0, 11, 6); }},
         {"QuickAnalysisRun of the totals", cmd::QuickAnalysisRun{1, 0}, [](App& a) { select(a, 0, 0, 5, 0); }},
+        {"QuickAnalysisRun of the tables", cmd::QuickAnalysisRun{2, 0}, [](App&) {}},
     };
     for (const Setting& s : settings) {
         App a = fixture_app();

@@ -211,7 +211,7 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"cond", GRID_VIEW},             //
         {"csv-import", FILES},           // text import
         {"evaluate", PRINTING},          // formula evaluation
-        {"f4-cond", RULES},              // conditional formats
+        {"f4-cond", GRID_VIEW},          // ribbon: its button folded at the scene's width
         {"f4-shift-table", DATA_TOOLS},  // tables
         {"filter", FILTERS},             // autofilter
         {"fnlib", FORMATTING},           // function library pop-up

@@ -398,4 +398,37 @@ TEST(CondHostile, TenThousandRulesWholeSheetAndExtremeNumbers) {
     EXPECT_EQ(a.cond_manager->commit_applies(), "«A1:XFE1» — не диапазон");
 }
 
+// Quick analysis's formatting tiles, each over A1:B4 with one rule there
+// already: the rule it adds as one step, the dialog it opens, or clearing.
+TEST(CondStore, QuickAnalysisFormattingTiles) {
+    const struct {
+        std::uint8_t tile;
+        std::size_t rules;  // after the tile
+        bool dialog;
+    } cases[] = {{0, 2, false}, {1, 2, false}, {2, 1, true}, {3, 2, false}, {4, 0, false}};
+    for (const auto& c : cases) {
+        App a = blank_app();
+        select(a, 0, 0, 3, 1);
+        ASSERT_FALSE(a.run_cond_menu(cond::TAG_UNIQUE, 0));
+        const std::size_t steps = a.undo.size();
+        ASSERT_FALSE(a.run_quick(0, c.tile)) << int(c.tile);
+        ASSERT_EQ(a.cond_rules[0].size(), c.rules) << int(c.tile);
+        EXPECT_EQ(a.cond_dialog.has_value(), c.dialog) << int(c.tile);
+        if (c.dialog) EXPECT_EQ(a.cond_dialog->sub_kind, cond::SUB_GREATER);
+        EXPECT_EQ(a.undo.size(), steps + (c.dialog ? 0 : 1)) << int(c.tile);
+        EXPECT_EQ(in_book(a), a.cond_rules[0]) << int(c.tile);
+        if (c.rules == 2) EXPECT_EQ(a.cond_rules[0][1].ranges, (std::vector<grid::Range>{{0, 0, 3, 1}}));
+    }
+    App a = blank_app();
+    select(a, 0, 0, 3, 1);
+    ASSERT_FALSE(a.run_quick(0, 0));
+    EXPECT_EQ(a.cond_rules[0][0].kind, (cond::CondKind{cond::DataBar{0x638EC6}}));
+    EXPECT_EQ(a.cond_rules[0][0].fill, cond::LOOKS[2].fill);
+    ASSERT_FALSE(a.run_quick(0, 1));
+    EXPECT_EQ(a.cond_rules[0][1].kind, (cond::CondKind{cond::default_scale()}));
+    ASSERT_FALSE(a.run_quick(0, 3));
+    EXPECT_EQ(a.cond_rules[0][2].kind, (cond::CondKind{cond::Duplicates{}}));
+    EXPECT_EQ(a.cond_rules[0][2].fill, cond::LOOKS[0].fill);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_support.h"
+#include "app/cond/cond_support.h"
 
 namespace {
 
@@ -13,12 +14,7 @@ using namespace app_test;
 namespace cond = tavrinel_vizaza::cond;
 namespace cm = tavrinel_vizaza::app::cond_manager;
 
-cond::CondRule over(grid::Range r, cond::CondKind k = {cond::Duplicates{}}) {
-    cond::CondRule rule;
-    rule.ranges = {r};
-    rule.kind = std::move(k);
-    return rule;
-}
+using cond_test::over;
 
 cm::CondManager manager(std::vector<cond::CondRule> rules) {
     cm::CondManager m;

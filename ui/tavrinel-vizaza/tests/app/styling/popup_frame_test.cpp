@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/frame_harness.h"
+#include "app/styling/popup_clicks.h"
 #include "tavrinel-vizaza/app/menu_rows.h"
 #include "tavrinel-vizaza/app/styling/popup_frame.h"
 #include "tavrinel-vizaza/app/styling/popup_menus.h"
@@ -44,28 +45,6 @@ Window opened(MenuKind kind, app::Box at = OPENER, App state = frame_app()) {
     w.app.popup_opener = App::PopupOpener{of(kind), {Id::of("test-opener"), "Открыть", at}};
     w.frame();
     return w;
-}
-
-std::vector<std::string> menu_items(const Window& w) {
-    std::vector<std::string> out;
-    for (const auto& n : w.ia.access_nodes())
-        if (n.role == Role::MenuItem) out.push_back(n.name);
-    return out;
-}
-
-std::optional<tavrinel_ui::geom::Rect> item_rect(const Window& w, std::string_view name) {
-    for (const auto& n : w.ia.access_nodes())
-        if (n.role == Role::MenuItem && n.name == name) return n.rect;
-    return std::nullopt;
-}
-
-void click_item(Window& w, std::string_view name) {
-    const auto r = item_rect(w, name);
-    ASSERT_TRUE(r) << name;
-    w.move(r->x + r->w / 2, r->y + r->h / 2);
-    w.frame();  // hovered as the pointer arrives
-    w.click(r->x + r->w / 2, r->y + r->h / 2);
-    w.frame();
 }
 
 std::vector<MenuKind> drawn_kinds() {
@@ -240,8 +219,7 @@ TEST(PopupFrame, ADialogOpenedMeanwhileClosesIt) {
 }
 
 TEST(PopupFrame, GalleriesAreLeftToTheirOwnCode) {
-    for (const MenuKind kind : {MenuKind::ConditionalFormat, MenuKind::TableStyles, MenuKind::CellStyles,
-                                MenuKind::FunctionLibrary, MenuKind::AutoFilter}) {
+    for (const MenuKind kind : {MenuKind::FunctionLibrary, MenuKind::AutoFilter}) {
         Window w = opened(kind);
         EXPECT_TRUE(menu_items(w).empty()) << format::menu_name(kind);
         w.press(700, 500);

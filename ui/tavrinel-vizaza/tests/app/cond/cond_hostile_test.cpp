@@ -1,0 +1,144 @@
+// Conditional formats a user or a file can push to the edge: many rules,
+// rules over the whole sheet, extreme and equal numbers, thresholds beyond
+// their set, formulas over a million cells or in a cycle. Each opens, paints
+// and lists within its bound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/dialog_clicks.h"
+#include "tavrinel-vizaza/app/cond/manager.h"
+
+namespace {
+
+using namespace frame_test;
+namespace cond = tavrinel_vizaza::cond;
+using Clock = std::chrono::steady_clock;
+
+// Generous for ASan builds on a shared machine; a hang or a quadratic walk
+// over the rules goes far past it.
+constexpr auto BOUND = std::chrono::seconds(60);
+
+cond::CondRule over(grid::Range r, cond::CondKind k) {
+    cond::CondRule rule;
+    rule.ranges = {r};
+    rule.kind = std::move(k);
+    rule.fill = 0xFFC7CE;
+    return rule;
+}
+
+constexpr grid::Range WHOLE_SHEET{0, 0, 1'048'575, 16'383};
+
+void put(App& a, std::uint32_t row, std::uint32_t col, const std::string& text) {
+    ASSERT_TRUE(a.book.set_input(a.active_sheet, row, col, text)) << text;
+}
+
+// Frames the window, then opens the manager on the whole sheet and walks its
+// list by the wheel.
+void paint_and_list(Window& w) {
+    w.frame();
+    w.app.open_cond_manager();
+    w.frame();
+    const auto rule = node_named(w, "Диспетчер правил условного форматирования");
+    ASSERT_TRUE(rule);
+    w.move(rule->rect.x + 100, rule->rect.y + 180);
+    for (int i = 0; i < 5; ++i) {
+        w.wheel(-1);
+        w.frame();
+    }
+    w.key(key::Escape);
+    w.frame();
+    EXPECT_FALSE(w.app.cond_manager);
+}
+
+// The window over a workbook written with `count` formula rules.
+App many_rules(int count) {
+    const fs::path file = scratch(".xlsx");
+    EXPECT_EQ(command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                             "/ui/tavrinel-vizaza/tests/app/cond/make_many_rules.py '" + file.string() + "' " +
+                             std::to_string(count)),
+              "ok\n");
+    App a = blank_app();
+    auto opened = book::Book::open(file.string());
+    EXPECT_TRUE(opened) << opened.error();
+    if (opened) a.book = std::move(*opened);
+    a.reset_view();
+    return a;
+}
+
+TEST(CondHostileWindow, TenThousandRulesFromAFile) {
+    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    const auto start = Clock::now();
+    App a = many_rules(10'000);
+    ASSERT_EQ(a.cond_rules[0].size(), 10'000u);
+    Window w(std::move(a));
+    paint_and_list(w);
+    EXPECT_LT(Clock::now() - start, BOUND);
+}
+
+// Every frame asks the workbook each formula rule's hits in view again, so
+// a frame over 100,000 of them is slow (seconds under the sanitizers): one
+// frame paints, and the manager lists and scrolls them.
+TEST(CondHostileWindow, OneHundredThousandRulesFromAFile) {
+    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    const auto start = Clock::now();
+    App a = many_rules(100'000);
+    ASSERT_EQ(a.cond_rules[0].size(), 100'000u);
+    const auto paints = a.cond_paints({0, 0, 30, 10});
+    EXPECT_EQ(paints.size(), 10u);  // A1:B5, no rule with a style
+    a.open_cond_manager();
+    ASSERT_TRUE(a.cond_manager);
+    EXPECT_FALSE(a.cond_manager->whole_sheet);
+    EXPECT_EQ(a.cond_manager->visible(a.selection()).size(), 100'000u);
+    EXPECT_FALSE(a.cond_manager->select(true, 99'999));
+    EXPECT_EQ(a.cond_manager->applies.text, "A1:B5");
+    EXPECT_LT(Clock::now() - start, BOUND);
+}
+
+TEST(CondHostileWindow, EdgesOfNumbersRangesAndFormulas) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<grid::Range, std::string>> inputs;
+        std::vector<cond::CondRule> rules;
+    } cases[] = {
+        {"rules over the whole sheet",
+         {{{0, 0, 0, 0}, "1"}, {{1, 0, 1, 0}, "2"}, {{2, 1, 2, 1}, "x"}},
+         {over(WHOLE_SHEET, {cond::Duplicates{}}), over(WHOLE_SHEET, {cond::default_scale()}),
+          over(WHOLE_SHEET, {cond::DataBar{0x638EC6}}), over(WHOLE_SHEET, {cond::Top10{false, true, 10}}),
+          over(WHOLE_SHEET, {cond::Average{1, false, true}})}},
+        {"a scale and bars over ±1e308",
+         {{{0, 0, 0, 0}, "1E+308"}, {{1, 0, 1, 0}, "-1E+308"}, {{2, 0, 2, 0}, "0"}},
+         {over({0, 0, 9, 0}, {cond::default_scale()}), over({0, 0, 9, 0}, {cond::DataBar{0x638EC6}}),
+          over({0, 0, 9, 0}, {cond::Average{3, true, false}}), over({0, 0, 9, 0}, cond::CondKind::icons("5Arrows"))}},
+        {"equal numbers",
+         {{{0, 0, 0, 0}, "5"}, {{1, 0, 1, 0}, "5"}, {{2, 0, 2, 0}, "5"}},
+         {over({0, 0, 9, 0}, {cond::default_scale()}), over({0, 0, 9, 0}, {cond::DataBar{0x638EC6}}),
+          over({0, 0, 9, 0}, cond::CondKind::icons("3Arrows"))}},
+        {"icon thresholds beyond the set",
+         {{{0, 0, 0, 0}, "1"}, {{1, 0, 1, 0}, "50"}, {{2, 0, 2, 0}, "100"}},
+         {over({0, 0, 9, 0},
+               {cond::IconSet{true, false, "3Arrows", {{-500, 0, 3}, {1e300, 0, 3}, {-1e300, 0, 4}, {250, 0, 3}}}})}},
+        {"a formula over a million cells",
+         {{{0, 0, 0, 0}, "1"}, {{999'999, 1, 999'999, 1}, "2"}},
+         {over({0, 0, 9, 0}, {cond::Expression{"СУММ($B$1:$B$1000000)>1"}})}},
+        {"cells in a cycle",
+         {{{0, 0, 0, 0}, "=B1+1"}, {{0, 1, 0, 1}, "=A1+1"}},
+         {over({0, 0, 0, 1}, {cond::Expression{"A1>0"}}), over({0, 0, 0, 1}, {cond::CellIs{4, "0", ""}}),
+          over({0, 0, 0, 1}, {cond::default_scale()})}},
+    };
+    for (const auto& c : cases) {
+        App a = blank_app();
+        for (const auto& [at, text] : c.inputs) put(a, at.first_row, at.first_col, text);
+        a.store_conds(0, c.rules);
+        const auto start = Clock::now();
+        Window w(std::move(a));
+        paint_and_list(w);
+        EXPECT_LT(Clock::now() - start, BOUND) << c.what;
+        const auto paints = w.app.cond_paints({0, 0, 40, 12});
+        (void)paints;
+    }
+}
+
+}  // namespace
