@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tavrinel-vizaza/app/audit/audit_dialogs.h"
+#include "tavrinel-vizaza/app/cond/quick_rule.h"
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/files/close_warning.h"
 #include "tavrinel-vizaza/app/files/file_view.h"
@@ -162,7 +163,11 @@ std::vector<Region> regions() {
                    hints::frame(app, pass);
                    context_layer(app, pass);
                }),
-        region(15, "conditional rule, text import, custom lists", "dialogs", lists_dialog_frame),
+        region(15, "conditional rule, text import, custom lists", "dialogs",
+               [](App& app, Pass& pass) {
+                   quick_rule_frame(app, pass);
+                   lists_dialog_frame(app, pass);
+               }),
         region(16, "custom filter, protection, protected ranges, note editor, Paste Special", "dialogs",
                [](App& app, Pass& pass) {
                    custom_filter_frame(app, pass);

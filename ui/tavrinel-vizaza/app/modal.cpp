@@ -267,6 +267,8 @@ const ModalKind KINDS[] = {
      [](App& a) { a.paste_special.reset(); }, true},
     {"формат ячеек / format cells", [](const App& a) { return a.format_dialog.has_value(); },
      [](App& a) { a.format_dialog.reset(); }, true},
+    {"условное форматирование / conditional rule", [](const App& a) { return a.cond_dialog.has_value(); },
+     [](App& a) { a.cond_dialog.reset(); }, true},
     {"цвет / colour", [](const App& a) { return a.color_dialog.has_value(); }, [](App& a) { a.color_dialog.reset(); },
      true},
     {"сумма прописью / amount in words", [](const App& a) { return a.propis.has_value(); },

@@ -342,6 +342,8 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
              a.open_paste_special();
          }},
         {"формат ячеек / format cells", [](vz::App& a) { a.open_format_dialog(); }},
+        {"условное форматирование / conditional rule",
+         [](vz::App& a) { a.cond_dialog = tavrinel_vizaza::cond::open_dialog(tavrinel_vizaza::cond::SUB_GREATER); }},
         {"цвет / colour", [](vz::App& a) { a.open_color_dialog(true); }},
         {"сумма прописью / amount in words", [](vz::App& a) { a.open_propis(); }},
         {"ячейки / cells", [](vz::App& a) { a.open_cells_dialog(true); }},
