@@ -1,8 +1,12 @@
 // Adding, deleting, moving, renaming, hiding and showing sheets.
 #include "tavrinel-ffi/sheet/sheets.h"
 
+#include <algorithm>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
+#include "tavrinel-calc/casefold.h"
 #include "tavrinel-ffi/sheet/frame.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 #include "tavrinel-unicode/props.h"
@@ -32,10 +36,31 @@ void testing::set_commit_hook(std::function<void()> hook) {
 
 std::string fresh_sheet_name(const TavrinelBook& book, char32_t decimal) {
     const std::string stem = decimal == U',' ? "Лист" : "Sheet";
-    for (std::uint64_t n = 1;; ++n) {
-        std::string name = stem + std::to_string(n);
-        if (!book.workbook.sheet_by_name(name)) return name;
+    // One pass marking the numbers the names already hold (folding goes
+    // character by character, so a name equals stem + digits exactly when
+    // its folded form is the folded stem and those digits): trying each
+    // number against every name made adding many sheets cubic.
+    // Digits fold to themselves, so only the text before a name's trailing
+    // digits is folded and compared with the stem.
+    const std::string folded_stem = tavrinel_calc::casefold::fold(stem);
+    const std::size_t count = book.workbook.sheets.size();
+    const std::size_t widest = std::to_string(count + 1).size();
+    std::vector<bool> taken(count + 2, false);
+    for (const auto& sheet : book.workbook.sheets) {
+        const std::string_view name = sheet.name;
+        std::size_t cut = name.size();
+        while (cut > 0 && name[cut - 1] >= '0' && name[cut - 1] <= '9') --cut;
+        const std::string_view digits = name.substr(cut);
+        if (digits.empty() || digits.front() == '0' || digits.size() > widest) continue;
+        const std::string_view head = name.substr(0, cut);
+        if (head != stem && tavrinel_calc::casefold::fold(head) != folded_stem) continue;
+        std::size_t n = 0;
+        for (char c : digits) n = n * 10 + static_cast<std::size_t>(c - '0');
+        if (n < taken.size()) taken[n] = true;
     }
+    std::size_t n = 1;
+    while (taken[n]) ++n;  // among count + 1 numbers one is free
+    return stem + std::to_string(n);
 }
 
 std::vector<SheetLayout> full_layouts(const TavrinelBook& b) {
@@ -99,12 +124,15 @@ extern "C" int tavrinel_book_add_sheet(TavrinelBook* book, const char* name, int
             }
             chosen = std::string(stripped);
         }
-        // An added sheet touches nothing already there: rather than the
-        // whole book set aside (a copy a sheet, so thousands of sheets took
-        // minutes), a failed commit takes the new sheet back out.
-        if (b.layouts.size() < b.workbook.sheets.size()) b.layouts.resize(b.workbook.sheets.size());
-        b.layouts.reserve(b.layouts.size() + 1);
+        // An added sheet changes nothing already there: rather than the
+        // book set aside (a copy a sheet, so thousands of sheets took
+        // minutes), a failed commit takes the new sheet back out. The new
+        // layout and the room for it are made first, so nothing can fail
+        // once the workbook changed.
         const std::size_t count = b.workbook.sheets.size();
+        if (b.layouts.size() < count) b.layouts.resize(count);
+        if (b.layouts.capacity() < count + 1) b.layouts.reserve(std::max<std::size_t>(count + 1, 2 * count));
+        SheetLayout fresh;
         std::size_t added = 0;
         try {
             added = b.workbook.add_sheet(chosen);
@@ -118,7 +146,7 @@ extern "C" int tavrinel_book_add_sheet(TavrinelBook* book, const char* name, int
             throw;
         }
         b.changed();
-        b.layouts.emplace_back();
+        b.layouts.push_back(std::move(fresh));
         if (index != nullptr) *index = static_cast<int32_t>(added);
         return render::OK;
     });

@@ -196,13 +196,7 @@ void App::reset_view() {
     extra_areas.clear();
     areas_origin = {NONE, NONE};
     scroll = {0, 0};
-    undo.clear();
-    redo.clear();
-    undo_weights.clear();
-    redo_weights.clear();
-    undo_names.clear();
-    redo_names.clear();
-    dropped_steps = 0;
+    clear_history();
     cut_pending.reset();
     cells_to_check.clear();
     split.reset();

@@ -428,6 +428,9 @@ struct App {
     std::size_t history_step_limit = HISTORY_STEPS;
     std::size_t dropped_steps = 0;
     std::size_t history_suspend = 0;
+    // Empties the whole undo and redo history: a new or reset workbook, a
+    // protection change (no step records one), a template once generated.
+    void clear_history();
     std::optional<BulkJob> bulk_job;
     // Reaches the window from the job's thread when it ends.
     std::function<void()> wake;
@@ -1049,8 +1052,6 @@ struct App {
     std::optional<std::string> unprotect_sheet(std::string_view password);
     std::optional<std::string> protect_workbook(std::string_view password);
     std::optional<std::string> unprotect_workbook(std::string_view password);
-    // Empties the whole undo and redo history; no step records a protection.
-    void protection_clears_history();
     std::optional<std::string> protection_changed(book::Result<> done, bool sheet);
     protect::Outcome confirm_protect(protect::ProtectDialog& dialog);
     void add_listed_range(protect::RangesDialog& dialog);

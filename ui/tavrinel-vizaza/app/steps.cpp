@@ -248,6 +248,16 @@ std::optional<std::string> App::apply(std::vector<Edit> edits) {
     return done.error;
 }
 
+void App::clear_history() {
+    undo.clear();
+    redo.clear();
+    undo_weights.clear();
+    redo_weights.clear();
+    undo_names.clear();
+    redo_names.clear();
+    dropped_steps = 0;
+}
+
 void App::push_step(Step step) {
     traces.reset();
     ++edit_revision;

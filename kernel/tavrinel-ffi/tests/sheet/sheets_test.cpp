@@ -52,6 +52,13 @@ TEST(BookSheets, AddingNamesSheets) {
         {"en", {"sheet1", "SHEET2"}, nullptr, 0, "Sheet3"},
         {"en", {"Sheet1", "Sheet3"}, nullptr, 0, "Sheet2"},
         {"ru", {"Лист1"}, nullptr, 0, "Лист2"},
+        {"ru", {"лист1", "ЛИСТ2"}, nullptr, 0, "Лист3"},
+        {"ru", {"Sheet1"}, nullptr, 0, "Лист1"},
+        {"en", {"Sheet2", "Sheet3"}, nullptr, 0, "Sheet1"},
+        // Only the stem and plain digits take a number.
+        {"en", {"Sheet01", "Sheet1a", "Sheet 1", "1Sheet1"}, nullptr, 0, "Sheet1"},
+        {"en", {"Sheet1", "Sheet99999999999999999999999", "Sheet3"}, nullptr, 0, "Sheet2"},
+        {"en", {"Sheet1", "Sheet2", "Sheet3", "Sheet4"}, nullptr, 0, "Sheet5"},
         {"en", {"Sheet1"}, "  Q1  ", 0, "Q1"},
         {"en", {"Q1"}, "q1", -3, "лист уже есть / sheet exists: q1"},
         {"en", {"Sheet1"}, "abcdefghijabcdefghijabcdefghij1", 0, "abcdefghijabcdefghijabcdefghij1"},

@@ -1,7 +1,5 @@
 #include "tavrinel-vizaza/app/files/template_steps.h"
 
-#include <cstdio>
-
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/model/refs.h"
 
@@ -14,11 +12,10 @@ Done refused(std::optional<std::string> failed) {
     return {};
 }
 
-std::string rgb(std::uint32_t color) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(color & 0xFFFFFF));
-    return text;
-}
+// The menu's looks the templates' rules take: light red for a comparison,
+// green for a data bar.
+constexpr std::uint8_t COMPARE_LOOK = 0;
+constexpr std::uint8_t BAR_LOOK = 2;
 
 }  // namespace
 
@@ -99,30 +96,25 @@ void select(App& app, const grid::Range& r) {
     app.cursor = {r.last_row, r.last_col};
 }
 
-// Conditional formats and the autofilter are recorded as waiting for their
-// own work; the rest of the template stands without them.
 Done compare_rule(App& app, std::string_view a1, std::uint8_t op, std::string_view operand) {
     auto r = range(a1);
     if (!r) return std::unexpected(r.error());
     select(app, *r);
-    app.awaiting("add_cond", r->a1() + ", value " + std::to_string(op) + " " + std::string(operand) + ", preset 0");
-    return {};
+    return refused(app.add_cond({cond::CellIs{op, std::string(operand), ""}}, COMPARE_LOOK));
 }
 
 Done data_bar(App& app, std::string_view a1, std::uint32_t color) {
     auto r = range(a1);
     if (!r) return std::unexpected(r.error());
     select(app, *r);
-    app.awaiting("add_cond", r->a1() + ", data bar " + rgb(color) + ", preset 2");
-    return {};
+    return refused(app.add_cond({cond::DataBar{color}}, BAR_LOOK));
 }
 
 Done autofilter(App& app, std::string_view a1) {
     auto r = range(a1);
     if (!r) return std::unexpected(r.error());
     select(app, *r);
-    app.awaiting("toggle_filter", r->a1());
-    return {};
+    return refused(app.toggle_filter());
 }
 
 }  // namespace tavrinel_vizaza::app::templates::steps

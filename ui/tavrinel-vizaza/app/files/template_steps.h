@@ -34,8 +34,8 @@ Done style(App& app, std::string_view a1, const book::CellStyle& style);
 void widths(App& app, std::initializer_list<float> pixels);
 Done merge(App& app, std::string_view a1);
 Done drop_down(App& app, std::string_view a1, std::string_view items);
-// The selection put over the range, then the rule added (preset 0 fill
-// FFC7CE, text 9C0006).
+// The selection put over the range, then the rule added: a comparison in
+// the look of fill FFC7CE and text 9C0006, a bar in that of C6EFCE, 006100.
 Done compare_rule(App& app, std::string_view a1, std::uint8_t op, std::string_view operand);
 Done data_bar(App& app, std::string_view a1, std::uint32_t color);
 Done autofilter(App& app, std::string_view a1);

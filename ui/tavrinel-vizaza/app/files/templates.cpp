@@ -132,7 +132,11 @@ Done apply(App& app, std::string_view text) {
     const auto place = tavrinel_vizaza::templates::find_template(text);
     if (!place) return std::unexpected(std::string(UNKNOWN_ID_HEAD) + std::string(text) + std::string(UNKNOWN_ID_TAIL));
     if (auto made = app.new_book(); !made) return made;
-    if (auto filled = GENERATORS[*place](app); !filled) return filled;
+    // The generator's own steps are no edits of the user's: nothing to undo,
+    // whether it ends or stops half way.
+    auto filled = GENERATORS[*place](app);
+    app.clear_history();
+    if (!filled) return filled;
     app.display_name = std::string(CATALOGUE[*place].title);
     steps::select(app, grid::Range::make(1, 1, 1, 1));
     app.dirty = false;

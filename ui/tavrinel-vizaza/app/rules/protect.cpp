@@ -89,16 +89,6 @@ std::string_view field_label(const ProtectDialog& d) {
 using protect::ProtectDialog;
 using protect::Task;
 
-void App::protection_clears_history() {
-    undo.clear();
-    redo.clear();
-    undo_weights.clear();
-    redo_weights.clear();
-    undo_names.clear();
-    redo_names.clear();
-    dropped_steps = 0;
-}
-
 namespace {
 
 // Room the password fields start with: typing a password of ordinary
@@ -118,7 +108,7 @@ ProtectDialog opened_as(Task kind) {
 
 std::optional<std::string> App::protection_changed(book::Result<> done, bool sheet) {
     if (!done) return done.error();
-    protection_clears_history();
+    clear_history();
     dirty = true;
     if (sheet) ++edit_revision;
     return {};

@@ -167,13 +167,12 @@ TEST(Accessibility, MergesOfManySheetsComeInSheetOrderAfterTheErrors) {
     EXPECT_EQ(found[2].severity, Severity::Tip);
 }
 
-// A thousand sheets made this way already take minutes in the sanitized
-// build (the cost grows far faster than the count), so a hundred here.
-TEST(Accessibility, ManyDefaultNamesGiveATipEach) {
+TEST(Accessibility, TenThousandDefaultNamesGiveATipEach) {
     App a = blank_app();
-    for (int k = 1; k < 100; ++k) ASSERT_TRUE(a.book.add_sheet(std::nullopt)) << k;
+    for (int k = 1; k < 10'000; ++k) ASSERT_TRUE(a.book.add_sheet(std::nullopt)) << k;
+    EXPECT_EQ(a.book.sheet_name(9'999), "Лист10000");
     const auto found = a.accessibility_findings();
-    EXPECT_EQ(a11y::summary(found), "Проверка специальных возможностей: ошибок 0, предупреждений 0, советов 100");
+    EXPECT_EQ(a11y::summary(found), "Проверка специальных возможностей: ошибок 0, предупреждений 0, советов 10000");
 }
 
 TEST(Accessibility, AHundredThousandMergesGiveAWarningEach) {

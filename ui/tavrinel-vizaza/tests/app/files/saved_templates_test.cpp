@@ -1,7 +1,7 @@
 // The built-in templates saved and read back by openpyxl: inputs,
 // formulas, number formats, merges, widths (the file's character widths,
-// padding included) and drop-down lists (items as the file separates them)
-// as the templates give them.
+// padding included), drop-down lists (items as the file separates them),
+// conditional formats and the autofilter as the templates give them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,7 +13,6 @@
 
 #include "app/app_support.h"
 #include "tavrinel-vizaza/app/files/templates.h"
-#include "waiting.h"
 
 namespace {
 
@@ -100,15 +99,37 @@ TEST(SavedTemplates, OpenpyxlReadsWhatTheTemplatesWrote) {
             if (line.starts_with("list\t")) EXPECT_TRUE(lists) << id << ": " << line;
         }
     }
-    // Conditional formats and the autofilter wait for their own work; a
-    // template that has them once they are built fails here.
-    EXPECT_TRUE(waiting::still_to_come(*waiting::awaited_operation("add_cond")));
-    EXPECT_TRUE(waiting::still_to_come(*waiting::awaited_operation("toggle_filter")));
-    for (const auto& [id, lines] : got)
-        for (const auto& line : lines) {
-            EXPECT_FALSE(line.starts_with("cond\t")) << id << ": " << line;
-            EXPECT_FALSE(line.starts_with("filter\t")) << id << ": " << line;
-        }
+}
+
+// Each template's conditional format and autofilter as the file holds them
+// (type, operator, formulas, then the bar's colour or the look's fill and
+// text); the other templates have neither.
+TEST(SavedTemplates, OpenpyxlReadsTheRulesAndTheFilter) {
+    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    const auto got = read_back();
+    const std::string less0 = "\tcellIs\tlessThan\t0\tFFC7CE\t9C0006";
+    const std::map<std::string, std::set<std::string>> want = {
+        {"budget", {"cond\tB11:E11" + less0}},
+        {"todo", {"cond\tE2:E41" + less0}},
+        {"payments", {"cond\tE2:E9" + less0}},
+        {"stock", {"cond\tE2:E7\tcellIs\tlessThan\tF2\tFFC7CE\t9C0006"}},
+        {"schedule", {"cond\tF2:F6\tdataBar\t-\t-\t70AD47"}},  // a bar keeps no look in the file
+        {"cashbook", {"cond\tE2:E6" + less0}},
+        {"trips", {"cond\tD8" + less0}},
+        {"project-budget", {"cond\tD2:D6\tcellIs\tgreaterThan\t0\tFFC7CE\t9C0006"}},
+        {"sales-plan", {"cond\tE2:E5" + less0}},
+        {"contracts", {"cond\tF2:F5\tcellIs\tequal\t\"Истёк\"\tFFC7CE\t9C0006"}},
+        {"sales", {"filter\tA1:D13"}},
+    };
+    for (const auto& e : tpl::CATALOGUE) {
+        const std::string id(e.id);
+        std::set<std::string> found;
+        if (const auto lines = got.find(id); lines != got.end())
+            for (const auto& line : lines->second)
+                if (line.starts_with("cond\t") || line.starts_with("filter\t")) found.insert(line);
+        const auto expected = want.find(id);
+        EXPECT_EQ(found, expected == want.end() ? std::set<std::string>{} : expected->second) << id;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/app_support.h"
 #include "tavrinel-calc/functions/time/clock.h"
 #include "tavrinel-vizaza/app/files/templates.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/model/refs.h"
 
 namespace {
@@ -164,6 +165,66 @@ TEST(HouseholdTemplates, TheToDoListCountsDaysFromToday) {
         App a = made("todo");
         for (const Want& w : c.wants) expect_cells(a, "todo", {w});
     }
+}
+
+// The cells a template's rule paints, over the whole example.
+std::set<std::string> highlighted(const App& a) {
+    std::set<std::string> out;
+    const grid::Range view{0, 0, 60, 10};
+    for (const auto& [key, paint] : a.cond_paints(view)) {
+        if (!paint.fill && !paint.bar) continue;
+        const auto row = static_cast<std::uint32_t>(key >> 32), col = static_cast<std::uint32_t>(key & 0xFFFFFFFF);
+        out.insert(grid::cell_name(row, col));
+    }
+    return out;
+}
+
+TEST(TemplateRules, TheExamplesHighlightWhatTheRulesGive) {
+    struct Case {
+        const char* name;
+        const char* id;
+        int month, day;
+        std::vector<std::pair<const char*, const char*>> typed;
+        std::set<std::string> painted;
+    } cases[] = {
+        {"budget as given", "budget", 11, 15, {}, {}},
+        {"budget, January's housing raised", "budget", 11, 15, {{"B5", "60000"}}, {"B11"}},
+        {"todo on 15.11.2026", "todo", 11, 15, {}, {}},
+        {"todo on 25.11.2026", "todo", 11, 25, {}, {"E3"}},
+        {"payments", "payments", 11, 15, {}, {"E5"}},
+        {"cashbook as given", "cashbook", 11, 15, {}, {}},
+        {"cashbook, a payment past the balance", "cashbook", 11, 15, {{"D4", "200000"}}, {"E4", "E5", "E6"}},
+        {"stock", "stock", 11, 15, {}, {"E4", "E6"}},
+        {"contracts on 15.10.2026", "contracts", 10, 15, {}, {"F4"}},
+    };
+    for (const auto& c : cases) {
+        FixedToday today(2026, c.month, c.day);
+        App a = made(c.id);
+        for (const auto& [cell, input] : c.typed) type(a, cell, input);
+        EXPECT_EQ(highlighted(a), c.painted) << c.name;
+    }
+}
+
+TEST(TemplateRules, ScheduleBarsShowTheProgress) {
+    App a = made("schedule");
+    const auto paints = a.cond_paints({0, 0, 60, 10});
+    const float want[] = {1.0f, 0.8f, 0.35f, 0.0f, 0.0f};
+    for (std::uint32_t k = 0; k < 5; ++k) {
+        const auto found = paints.find(tavrinel_vizaza::cond::cell_key(k + 1, 5));
+        ASSERT_NE(found, paints.end()) << "F" << k + 2;
+        ASSERT_TRUE(found->second.bar) << "F" << k + 2;
+        EXPECT_NEAR(found->second.bar->first, want[k], 1e-6) << "F" << k + 2;
+        EXPECT_EQ(found->second.bar->second, 0x70AD47u) << "F" << k + 2;
+    }
+}
+
+TEST(TemplateRules, SalesFilteredToKazanLeavesItsFourRows) {
+    App a = made("sales");
+    ASSERT_FALSE(a.set_filter_only(1, {"Казань"}));
+    const auto hidden = book::hidden_lines(a.book, 0, true, 0, 20);
+    EXPECT_EQ(hidden, (std::vector<std::uint32_t>{1, 3, 4, 6, 7, 9, 10, 12}));  // rows 2, 4, 5, ... 13
+    for (const char* cell : {"B3", "B6", "B9", "B12"}) expect_cells(a, "sales", {{cell, 0, "Казань"}});
+    expect_cells(a, "sales", {{"A14", 0, "Итого"}});
 }
 
 TEST(BusinessTemplates, TheWorkedExamplesCompute) {

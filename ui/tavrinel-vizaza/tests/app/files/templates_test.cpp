@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -140,33 +141,82 @@ TEST(TemplateApply, EveryIdMakesAnUntitledWorkbookNamedByItsTitleAtB2) {
     }
 }
 
-TEST(TemplateApply, TheStepsStillToComeAreRecordedWithTheirRanges) {
+// The one conditional format of each template that has one, as stored in
+// the window's list and the workbook; every other template has none.
+TEST(TemplateApply, ConditionalFormatsAreWrittenOverTheirRanges) {
+    namespace cond = tavrinel_vizaza::cond;
+    constexpr std::uint32_t RED_FILL = 0xFFC7CE, RED_TEXT = 0x9C0006;
+    constexpr std::uint32_t GREEN_FILL = 0xC6EFCE, GREEN_TEXT = 0x006100;
     struct Case {
         const char* id;
-        const char* call;
+        const char* range;
+        cond::CondKind kind;
+        std::uint32_t fill, font;
     } cases[] = {
-        {"sales", "toggle_filter(A1:D13)"},
-        {"budget", "add_cond(B11:E11, value 5 0, preset 0)"},
-        {"todo", "add_cond(E2:E41, value 5 0, preset 0)"},
-        {"payments", "add_cond(E2:E9, value 5 0, preset 0)"},
-        {"stock", "add_cond(E2:E7, value 5 F2, preset 0)"},
-        {"schedule", "add_cond(F2:F6, data bar 70AD47, preset 2)"},
-        {"cashbook", "add_cond(E2:E6, value 5 0, preset 0)"},
-        {"trips", "add_cond(D8, value 5 0, preset 0)"},
-        {"project-budget", "add_cond(D2:D6, value 4 0, preset 0)"},
-        {"sales-plan", "add_cond(E2:E5, value 5 0, preset 0)"},
-        {"contracts", "add_cond(F2:F5, value 2 \"Истёк\", preset 0)"},
+        {"budget", "B11:E11", {cond::CellIs{5, "0", ""}}, RED_FILL, RED_TEXT},
+        {"todo", "E2:E41", {cond::CellIs{5, "0", ""}}, RED_FILL, RED_TEXT},
+        {"payments", "E2:E9", {cond::CellIs{5, "0", ""}}, RED_FILL, RED_TEXT},
+        {"stock", "E2:E7", {cond::CellIs{5, "F2", ""}}, RED_FILL, RED_TEXT},
+        {"schedule", "F2:F6", {cond::DataBar{0x70AD47}}, GREEN_FILL, GREEN_TEXT},
+        {"cashbook", "E2:E6", {cond::CellIs{5, "0", ""}}, RED_FILL, RED_TEXT},
+        {"trips", "D8", {cond::CellIs{5, "0", ""}}, RED_FILL, RED_TEXT},
+        {"project-budget", "D2:D6", {cond::CellIs{4, "0", ""}}, RED_FILL, RED_TEXT},
+        {"sales-plan", "E2:E5", {cond::CellIs{5, "0", ""}}, RED_FILL, RED_TEXT},
+        {"contracts", "F2:F5", {cond::CellIs{2, "\"Истёк\"", ""}}, RED_FILL, RED_TEXT},
     };
-    for (const auto& c : cases) {
+    for (const auto& e : tpl::CATALOGUE) {
         App a = blank_app();
-        ASSERT_TRUE(tpl::apply(a, c.id)) << c.id;
-        ASSERT_FALSE(a.awaited.empty()) << c.id;
-        EXPECT_EQ(a.awaited.back(), c.call) << c.id;
+        ASSERT_TRUE(tpl::apply(a, e.id)) << e.id;
+        EXPECT_TRUE(a.awaited.empty()) << e.id << ": " << (a.awaited.empty() ? "" : a.awaited.back());
+        ASSERT_FALSE(a.cond_rules.empty()) << e.id;
+        const auto* c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) { return k.id == e.id; });
+        if (c == std::end(cases)) {
+            EXPECT_TRUE(a.cond_rules[0].empty()) << e.id;
+            EXPECT_TRUE(a.book.cond_rules(0).empty()) << e.id;
+            continue;
+        }
+        ASSERT_EQ(a.cond_rules[0].size(), 1u) << e.id;
+        const auto& rule = a.cond_rules[0][0];
+        ASSERT_EQ(rule.ranges.size(), 1u) << e.id;
+        EXPECT_EQ(rule.ranges[0].a1(), c->range) << e.id;
+        EXPECT_EQ(rule.kind, c->kind) << e.id;
+        EXPECT_EQ(rule.fill, c->fill) << e.id;
+        EXPECT_EQ(rule.font, c->font) << e.id;
+        EXPECT_EQ(a.book.cond_rules(0).size(), 1u) << e.id;
     }
-    for (const char* id : {"loan", "invoice", "salary", "vat", "kpi", "assets"}) {
+}
+
+TEST(TemplateApply, OnlySalesHasAnAutofilterOverItsDataRows) {
+    for (const auto& e : tpl::CATALOGUE) {
         App a = blank_app();
+        ASSERT_TRUE(tpl::apply(a, e.id)) << e.id;
+        const bool on = a.active_sheet < a.filters.size() && a.filters[a.active_sheet];
+        if (e.id != std::string_view("sales")) {
+            EXPECT_FALSE(on) << e.id;
+            EXPECT_FALSE(a.book.autofilter_range(0)) << e.id;
+            continue;
+        }
+        ASSERT_TRUE(on);
+        EXPECT_EQ(a.filters[0]->range.a1(), "A1:D13");
+        EXPECT_EQ(a.book.autofilter_range(0), (grid::Range{0, 0, 12, 3}));
+    }
+}
+
+// What the generator typed is the template, not an edit of the user's:
+// nothing to undo or redo afterwards, and the next edit is the first step.
+TEST(TemplateApply, NoHistoryIsLeftToUndo) {
+    for (const char* id : {"sales", "budget", "schedule", "expenses", "loan", "invoice"}) {
+        App a = blank_app();
+        ASSERT_TRUE(a.book.set_input(0, 0, 0, "до"));
+        a.push_step(app::step::CondRules{{}, {}, 0});
         ASSERT_TRUE(tpl::apply(a, id)) << id;
-        EXPECT_TRUE(a.awaited.empty()) << id;
+        EXPECT_TRUE(a.undo.empty()) << id;
+        EXPECT_TRUE(a.redo.empty()) << id;
+        EXPECT_TRUE(a.undo_names.empty()) << id;
+        EXPECT_TRUE(a.undo_weights.empty()) << id;
+        EXPECT_EQ(a.dropped_steps, 0u) << id;
+        EXPECT_FALSE(a.undo_step()) << id;
+        EXPECT_FALSE(a.dirty) << id;
     }
 }
 
