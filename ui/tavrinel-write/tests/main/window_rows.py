@@ -235,54 +235,37 @@ def title_drag_row(server):
     shutil.rmtree(folder)
 
 
+def session(server, folder, args=()):
+    """A start whose every xdotool step waits for the frame that shows it
+    (session_rows.Session, which imports this module: only the class is used)."""
+    import session_rows
+    return session_rows.Session(server, folder, list(args))
+
+
 def typing_row(server):
     """xdotool types on a us,ru keyboard; the close then asks about unsaved work."""
     folder = home()
     env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
     subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=env, check=False)
-    untyped = start(server, [], folder)
+    untyped = session(server, folder)
     typed = None
-    window = None
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline and window is None:
-        r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True, env=env)
-        window = int(r.stdout.split()[0]) if r.stdout.split() else None
-        time.sleep(0.1)
     ended_untyped = typed_stays = False
-    if window:
-        time.sleep(1)
+    if untyped.window:
         # Untouched, the close ends the program at once.
-        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+        untyped.delete()
         try:
-            ended_untyped = untyped.wait(timeout=30) == 0
+            ended_untyped = untyped.proc.wait(timeout=30) == 0
         except subprocess.TimeoutExpired:
-            untyped.kill()
-        typed = start(server, [], folder)
-        window = None
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline and window is None:
-            r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True,
-                               env=env)
-            window = int(r.stdout.split()[0]) if r.stdout.split() else None
-            time.sleep(0.1)
-    if window:
-        time.sleep(1)
-        xdotool(server, "windowfocus", window)
-        xdotool(server, "type", "--delay", "20", "abc где")
-        time.sleep(0.5)
-        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+            pass
+        typed = session(server, folder)
+    if typed and typed.window:
+        typed.x("type", "--delay", "20", "abc где")
+        typed.delete()
         # Modified: the save prompt holds the window open.
-        try:
-            typed.wait(timeout=2)
-        except subprocess.TimeoutExpired:
-            typed_stays = True
-    for p in (untyped, typed):
-        if p and p.poll() is None:
-            p.kill()
-        if p:
-            p.communicate()
+        typed_stays = typed.wait_shown("closing") and typed.proc.poll() is None
+    details = [s.end() for s in (untyped, typed) if s]
     check("typed keys on a us,ru keyboard reach the document (the close asks)", ended_untyped and typed_stays,
-          "untyped ended with 0: %s, typed stayed open: %s" % (ended_untyped, typed_stays))
+          "untyped ended with 0: %s, typed stayed open: %s, %s" % (ended_untyped, typed_stays, details))
     shutil.rmtree(folder)
 
 
@@ -302,43 +285,31 @@ def remapped_typing_row(server):
     folder = home()
     env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
     subprocess.run(["setxkbmap", "-layout", "us"], env=env, check=False)
-    p = start(server, [], folder)
-    window = None
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline and window is None:
-        r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True, env=env)
-        window = int(r.stdout.split()[0]) if r.stdout.split() else None
-        time.sleep(0.1)
+    s = session(server, folder)
     text, saved = "", None
-    if window:
-        time.sleep(1)
-        xdotool(server, "windowfocus", window)
-        xdotool(server, "type", "--delay", "20", "مرحبا بالعالم")
-        xdotool(server, "key", "ctrl+s")
-        time.sleep(1.5)
-        xdotool(server, "key", "ctrl+a")
-        xdotool(server, "type", "--delay", "20", "typed.docx")
-        xdotool(server, "key", "Return")
+    if s.window:
+        s.x("type", "--delay", "20", "مرحبا بالعالم")
+        s.x("key", "ctrl+s")
+        s.wait_shown("file-dialog")
+        s.x("key", "ctrl+a")
+        s.x("type", "--delay", "20", "typed.docx")
+        s.x("key", "Return")
+        s.wait_shown("file-dialog", present=False)
         deadline = time.monotonic() + 60
-        while time.monotonic() < deadline and saved is None:
+        while time.monotonic() < deadline and not text:
             for root, _, files in os.walk(folder):
                 if "typed.docx" in files:
                     saved = os.path.join(root, "typed.docx")
-            time.sleep(0.2)
-        if saved:
-            time.sleep(0.5)
             try:
-                text = document_text(saved)
-            except Exception as e:  # a save still being renamed into place reads again once
-                time.sleep(1)
-                text = document_text(saved)
-    if p.poll() is None:
-        p.kill()
-    p.communicate()
+                text = document_text(saved) if saved else ""
+            except Exception:  # a save still being renamed into place reads again
+                text = ""
+            time.sleep(0.2)
+    out, err = s.end()
     names = [f for _, _, files in os.walk(folder) for f in files if f.endswith(".docx")]
     check("Arabic typed through remapped keys is kept whole, and Ctrl+A in the save dialog replaces the name",
           saved is not None and text == "مرحبا بالعالم",
-          "saved %s, text %r, files %s" % (saved, text, names))
+          "saved %s, text %r, files %s, %s" % (saved, text, names, out[-2000:]))
     shutil.rmtree(folder)
 
 
