@@ -202,32 +202,46 @@ def pointer_row(server):
     shutil.rmtree(folder)
 
 
+def wait_until(what, timeout=30):
+    """what() once it is true, or its last value at the deadline."""
+    deadline = time.monotonic() + timeout
+    got = what()
+    while not got and time.monotonic() < deadline:
+        time.sleep(0.05)
+        got = what()
+    return got
+
+
 def title_drag_row(server):
     folder = home()
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
-    p = start(server, ["--quit-after", "5000"], folder)
-    window = window_of(first_line(p))
+    env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
+    # The window manager is there once it names its check window on the root.
+    wait_until(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                     capture_output=True, text=True, env=env).stdout)
+    s = session(server, folder, ["--quit-after", "60000"])
     moved = before = after = None
-    if window:
-        time.sleep(0.5)
-        before = geometry(server, window)
+    if s.window:
+        before = geometry(server, s.window)
         x, y, width = before
         # An empty stretch of the title row, left of the window buttons.
         gx, gy = x + width - 400, y + 18
-        xdotool(server, "mousemove", gx, gy)
-        time.sleep(0.2)
-        xdotool(server, "mousedown", 1)
+        s.x("mousemove", gx, gy)
+        s.x("mousedown", 1)
+        # The window manager moves the window from here on and takes the
+        # pointer: the program sees neither the moves nor the release.
         for i in range(1, 11):
             xdotool(server, "mousemove", gx + 12 * i, gy + 8 * i)
             time.sleep(0.03)
         xdotool(server, "mouseup", 1)
-        time.sleep(0.5)
-        after = geometry(server, window)
+
+        def shifted():
+            g = geometry(server, s.window)
+            return g if g[0] - before[0] > 60 and g[1] - before[1] > 40 else None
+        after = wait_until(shifted, 10) or geometry(server, s.window)
         moved = after[0] - before[0], after[1] - before[1]
-    p.kill()
-    p.communicate()
+    s.end()
     wm.terminate()
     wm.wait()
     check("a title-row press moves the window under openbox", moved is not None and moved[0] > 60 and moved[1] > 40,
