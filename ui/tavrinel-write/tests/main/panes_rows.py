@@ -152,23 +152,18 @@ def comment_button_row(server, button, want):
     path = folder + "/doc.docx"
     commented_docx(path)
     before = os.path.getmtime(path)
-    p = wr.start(server, ["--quit-after", "20000", "--size", "1400x900", "--ax-press", button, "doc.docx"], folder)
-    window = wr.window_of(wr.first_line(p))
+    s = sr.Session(server, folder, ["--quit-after", "60000", "--size", "1400x900", "--ax-press", button, "doc.docx"])
     saved = False
-    if window:
-        time.sleep(1)
-        wr.xdotool(server, "windowfocus", window)
-        wr.xdotool(server, "key", "ctrl+s")
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and not saved:
-            saved = os.path.getmtime(path) != before
-            time.sleep(0.1)
-    if p.poll() is None:
-        p.kill()
-    out, err = p.communicate()
+    if s.window:
+        # The press is made after the first frame and said on a line of its
+        # own; the keys after it are taken after it.
+        sr.wait_for(lambda: any(l and l.startswith("ax-press") for l in list(s.lines)), 30)
+        s.x("key", "ctrl+s")
+        saved = sr.wait_for(lambda: os.path.getmtime(path) != before, 30) is not None
+    out, err = s.end()
     got = saved_comments(path) if saved else None
     wr.check("the comments pane's «%s» reaches the saved comments part" % button, got == want,
-             "window %s, saved %s, comments %r, %s" % (window, saved, got, out.decode("utf-8", "replace")))
+             "window %s, saved %s, comments %r, %s" % (s.window, saved, got, out[-2000:]))
     shutil.rmtree(folder)
 
 
