@@ -159,17 +159,21 @@ def text_input_row(server):
 def capture_row(server):
     from PIL import Image
     folder = home()
-    p = start(server, ["--quit-after", "2500", "--dump-frame", "d.png"], folder)
-    window = window_of(first_line(p))
+    # The session is there once the first frame is shown.
+    s = session(server, folder, ["--quit-after", "2500", "--dump-frame", "d.png"])
+    window = s.window
     captured = False
     if window:
-        time.sleep(1.2)
         captured = subprocess.run(["import", "-window", str(window), folder + "/cap.png"],
                                   env=server.env(folder)).returncode == 0
-    out, err = p.communicate(timeout=120)
-    detail = "window %s, status %s, %s" % (window, p.returncode, err.decode("utf-8", "replace"))
+    try:
+        status = s.proc.wait(timeout=120)
+    except subprocess.TimeoutExpired:
+        status = None
+    out, err = s.end()
+    detail = "window %s, status %s, %s" % (window, status, err)
     ok = False
-    if captured and p.returncode == 0:
+    if captured and status == 0:
         import numpy
         dump = numpy.asarray(Image.open(folder + "/d.png").convert("RGBA")).astype(numpy.uint32)
         cap = numpy.asarray(Image.open(folder + "/cap.png").convert("RGB")).astype(numpy.uint32)
