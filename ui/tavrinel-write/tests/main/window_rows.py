@@ -159,13 +159,27 @@ def text_input_row(server):
 def capture_row(server):
     from PIL import Image
     folder = home()
-    # The session is there once the first frame is shown.
+    # The dump is the last frame shown: the window is read after each frame
+    # until the program ends, and a reading kept only if no frame came during it.
     s = session(server, folder, ["--quit-after", "2500", "--dump-frame", "d.png"])
     window = s.window
     captured = False
-    if window:
-        captured = subprocess.run(["import", "-window", str(window), folder + "/cap.png"],
-                                  env=server.env(folder)).returncode == 0
+
+    def shown():
+        return sum(1 for l in list(s.lines) if l and l.startswith("frame "))
+    while window and s.proc.poll() is None:
+        before = shown()
+        # A window gone meanwhile makes import wait for a click: bounded.
+        try:
+            r = subprocess.run(["import", "-window", str(window), folder + "/next.png"], env=server.env(folder),
+                               capture_output=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            break
+        if r.returncode == 0 and shown() == before and s.proc.poll() is None:
+            os.replace(folder + "/next.png", folder + "/cap.png")
+            captured = True
+        with s.changed:
+            s.changed.wait_for(lambda: shown() > before or s.proc.poll() is not None, timeout=5)
     try:
         status = s.proc.wait(timeout=120)
     except subprocess.TimeoutExpired:
