@@ -228,6 +228,8 @@ std::string Shell::frame_log_line(std::uint64_t frames) const {
     std::string out = "frame " + std::to_string(frames) + ": input " + std::to_string(inputs_);
     if (app_.palette_query) out += " palette";
     if (app_.find_focused()) out += " find";
+    if (!app_.spell_hits.empty()) out += " spell-marks";
+    if (app_.spell_panel) out += " spell-panel";
     if (app_.file_dialog) out += " file-dialog";
     if (app_.form) out += " form";
     if (app_.export_confirm) out += " export-panel";

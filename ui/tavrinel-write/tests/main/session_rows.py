@@ -304,11 +304,7 @@ def editing_rows(server):
     # Modified again: the close asks, and Enter saves before the window goes.
     s.type(" два")
     s.delete()
-    try:
-        s.proc.wait(timeout=1.5)
-    except subprocess.TimeoutExpired:
-        pass
-    asked = s.proc.poll() is None
+    asked = s.wait_shown("closing") and s.proc.poll() is None
     if asked:
         s.x("key", "Return")
     try:
