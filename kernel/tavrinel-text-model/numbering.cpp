@@ -176,7 +176,7 @@ std::optional<Numbered> Numberer::next(const NumberingDefs& defs, std::uint32_t 
     std::size_t c = std::min<std::size_t>(k, LEVELS - 1);
     const Num& instance = defs.nums.at(num);
 
-    std::uint32_t key = num;
+    std::uint32_t key = instance.counts_with.value_or(num);
     std::optional<std::uint32_t> restart;
     if (instance.outline) {
         OutlineBase link = defs.outline_base(num);

@@ -64,6 +64,9 @@ struct Num {
     std::map<std::uint8_t, std::uint32_t> start_overrides;
     std::map<std::uint8_t, Level> level_overrides;
     std::optional<OutlineLink> outline;
+    // The instance whose counters this one numbers on: an ODF list item that
+    // overrides its list's style shows its own format but keeps the count.
+    std::optional<std::uint32_t> counts_with;
     bool operator==(const Num&) const = default;
 };
 

@@ -222,7 +222,7 @@ RECORD(numbering::Level,
        (x.start, x.format, x.paragraph_style, x.text, x.align, x.para_props, x.char_props, x.suffix, x.legal))
 RECORD(numbering::AbstractNum, (x.levels))
 RECORD(numbering::OutlineLink, (x.base, x.restart_each))
-RECORD(numbering::Num, (x.abstract_id, x.start_overrides, x.level_overrides, x.outline))
+RECORD(numbering::Num, (x.abstract_id, x.start_overrides, x.level_overrides, x.outline, x.counts_with))
 RECORD(numbering::NumberingDefs, (x.abstracts, x.nums))
 
 // ---- Sections ----

@@ -126,6 +126,7 @@ Element list_el(std::uint32_t number, const Num& num) {
         a.x("outline-base", std::to_string(num.outline->base));
         a.x("outline-restart-each", xml::bool_out(num.outline->restart_each));
     }
+    if (num.counts_with) a.x("counts-with", std::to_string(*num.counts_with));
     Element e = std::move(a).into_el("t:list");
     std::set<std::uint8_t> levels;
     for (const auto& [level, start] : num.start_overrides) levels.insert(level);
@@ -210,6 +211,7 @@ void read_list(const Element& list, Document& doc) {
     if (auto base = r.x("outline-base"))
         if (auto b = xml::parse_int<std::uint32_t>(*base))
             num.outline = OutlineLink{*b, r.x("outline-restart-each") == "1"};
+    if (auto with = r.x("counts-with")) num.counts_with = xml::parse_int<std::uint32_t>(*with);
     for (const Element& o : list.children_named("t:override")) {
         auto level_text = o.attr("level");
         auto level = level_text ? xml::parse_int<std::uint8_t>(*level_text) : std::nullopt;

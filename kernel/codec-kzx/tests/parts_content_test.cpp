@@ -115,15 +115,17 @@ TEST(KzxContent, NumberingInstances) {
     numbering::Num num;
     num.abstract_id = 4;
     num.outline = numbering::OutlineLink{2, true};
+    num.counts_with = 5;
     num.start_overrides[1] = 3;
     num.start_overrides[2] = 9;
     num.level_overrides[2] = numbering::Level{.text = "x"};
     d.numbering.nums[7] = num;
     std::string written = line(content::document_el(d, {}));
-    EXPECT_EQ(written, R"(<w:document><w:body/><w:lists><t:list id="L7" style="A4" )"
-                       R"(m:x-attrs="outline-base=2;outline-restart-each=1"><t:override level="1" start="3"/>)"
-                       R"(<t:override level="2" start="9"><t:level n="2" format="decimal" text="x" start="1" )"
-                       R"(align="left" suffix="tab"/></t:override></t:list></w:lists></w:document>)");
+    EXPECT_EQ(written,
+              R"(<w:document><w:body/><w:lists><t:list id="L7" style="A4" )"
+              R"(m:x-attrs="outline-base=2;outline-restart-each=1;counts-with=5"><t:override level="1" start="3"/>)"
+              R"(<t:override level="2" start="9"><t:level n="2" format="decimal" text="x" start="1" )"
+              R"(align="left" suffix="tab"/></t:override></t:list></w:lists></w:document>)");
     EXPECT_EQ(read_doc(written).numbering.nums, d.numbering.nums);
 
     Document odd =

@@ -38,6 +38,27 @@ const Element* Reader::list_style(styles::Origin origin, std::string_view name) 
     return found == styles.list_styles.end() ? nullptr : &found->second;
 }
 
+// An item's text:style-override gives its paragraphs the other style's
+// look while they go on counting in their list, as LibreOffice shows them.
+std::expected<std::uint32_t, OdtError> Reader::item_override(std::uint32_t instance, const Element& item,
+                                                             styles::Origin origin) {
+    auto name = item.attr("text:style-override");
+    if (!name || name->empty()) return instance;
+    if (!list_style(origin, *name)) {
+        warn("Стиль list/" + std::string(*name) + " не найден; использовано оформление по умолчанию.");
+        return instance;
+    }
+    auto key = std::pair(instance, std::to_string(origin) + ":" + std::string(*name));
+    if (auto found = override_lists.find(key); found != override_lists.end()) return found->second;
+    TAVRINEL_LET(id, new_list(*name, origin));
+    const Num& base = doc.numbering.nums.at(instance);
+    Num& styled = doc.numbering.nums.at(id);
+    styled.start_overrides = base.start_overrides;
+    styled.counts_with = base.counts_with.value_or(instance);
+    override_lists.emplace(std::move(key), id);
+    return id;
+}
+
 std::uint32_t Reader::new_default_list() {
     std::uint32_t id = next_num++;
     doc.numbering.abstracts.insert_or_assign(id, default_list());
@@ -226,8 +247,11 @@ std::expected<std::vector<Block>, OdtError> Reader::list(const Element& element,
                 }
             }
         }
-        if (found.size() > 1) return std::unexpected(bad("неоднозначные стили списка в стилях абзацев"));
-        if (!found.empty() && list_style(origin, *found.begin())) {
+        // Paragraphs naming different list styles: LibreOffice opens such a
+        // list with its default look, so it is read, not refused.
+        if (found.size() > 1) {
+            warn("Абзацы списка называют разные стили списка; использовано оформление по умолчанию.");
+        } else if (!found.empty() && list_style(origin, *found.begin())) {
             style_name = *found.begin();
         } else if (!found.empty()) {
             warn("Стиль list/" + *found.begin() + " не найден; использовано оформление по умолчанию.");
@@ -285,11 +309,13 @@ std::expected<std::vector<Block>, OdtError> Reader::list(const Element& element,
                     instance = id;
                 }
             }
+            TAVRINEL_LET(own, item_override(instance, child, origin));
             bool numbered = false;
             for (const Element& part : child.elements()) {
                 bool paragraph = part.name == "text:p" || part.name == "text:h";
-                // The item's later paragraphs stay in it, unnumbered.
-                Membership membership = NumRef{.num_id = instance, .level = level, .unnumbered = numbered};
+                // The item's later paragraphs stay in it, unnumbered; a list
+                // inside it keeps the list's own style.
+                Membership membership = NumRef{.num_id = own, .level = level, .unnumbered = numbered};
                 if (part.name == "text:list") membership = NumRef{instance, level};
                 TAVRINEL_LET(got, blocks(part, origin, depth + 1, membership));
                 std::move(got.begin(), got.end(), std::back_inserter(out));

@@ -86,6 +86,8 @@ struct Reader {
     std::map<std::string, std::uint32_t, std::less<>> list_history;
     std::set<std::uint32_t> style_lists;
     std::map<std::pair<styles::Origin, std::string>, std::uint32_t, std::less<>> heading_lists;
+    // (list instance, origin:list style) -> the instance of items overriding it.
+    std::map<std::pair<std::uint32_t, std::string>, std::uint32_t, std::less<>> override_lists;
     std::set<std::string, std::less<>> note_ids;
     std::uint32_t next_num = 1;
     std::uint32_t next_note = 1;
@@ -158,6 +160,8 @@ struct Reader {
     std::expected<std::vector<Block>, OdtError> list_header(const tavrinel_xml::Element& element, styles::Origin origin,
                                                             std::size_t depth, Enclosing enclosing);
     std::expected<std::uint32_t, OdtError> new_list(std::string_view name, styles::Origin origin);
+    std::expected<std::uint32_t, OdtError> item_override(std::uint32_t instance, const tavrinel_xml::Element& item,
+                                                         styles::Origin origin);
     std::uint32_t new_default_list();
     std::expected<std::uint32_t, OdtError> new_numbering_style(const tavrinel_xml::Element& style, bool outline);
     std::expected<void, OdtError> init_outline();

@@ -89,6 +89,23 @@ TEST(ListReadingTest, InstancesAndLabels) {
          {"I.", "II."}},
         // No style anywhere: the default list.
         {"<text:list>" + items({"a", "b"}) + "</text:list>", {"1.", "2."}},
+        // An item overriding the list's style shows the other style's format
+        // and goes on counting in its list, as LibreOffice shows it; a later
+        // paragraph of the item keeps the override, a list inside it the
+        // list's own style, and a start value on it restarts the count.
+        {R"(<text:list text:style-name="L1">)" + items({"a"}) + items({"b"}, R"( text:style-override="L2")") +
+             items({"c"}) + "</text:list>",
+         {"1.", "b.", "3."}},
+        {R"(<text:list text:style-name="L1">)" + items({"a", "b"}, R"( text:style-override="L3")") + items({"c"}) +
+             "</text:list>",
+         {"I.", "II.", "3."}},
+        {R"(<text:list text:style-name="L1">)" + items({"a"}) +
+             R"(<text:list-item text:style-override="L2"><text:p>b</text:p><text:p>b2</text:p><text:list>)" +
+             items({"c"}) + "</text:list></text:list-item>" + items({"d"}) + "</text:list>",
+         {"1.", "b.", "~", "2.1.", "3."}},
+        {R"(<text:list text:style-name="L1">)" + items({"a"}) +
+             items({"b"}, R"( text:style-override="L2" text:start-value="5")") + items({"c"}) + "</text:list>",
+         {"1.", "e.", "6."}},
         // A start value restarts this and the following items; 0 changes nothing.
         {R"(<text:list text:style-name="L1">)" + items({"a"}) + items({"b"}, R"( text:start-value="5")") +
              items({"c"}) + items({"d"}, R"( text:start-value="0")") + "</text:list>",
@@ -153,16 +170,14 @@ TEST(ListReadingTest, Failures) {
         std::string body;
         std::string error;
     };
-    // Ten levels, and a list continuing one that does not exist, are read
-    // (ListsOtherProgramsWrite): LibreOffice writes and opens both.
+    // Ten levels, a list continuing one that does not exist and a list whose
+    // paragraphs name different list styles are read (ListsOtherProgramsWrite):
+    // LibreOffice writes or opens them.
     const std::vector<Case> cases = {
         {R"(<text:list>)" + items({"a"}, R"( text:start-value="-1")") + "</text:list>", "неверное начало списка"},
         {R"(<text:list>)" + items({"a"}, R"( text:start-value="x")") + "</text:list>", "неверное начало списка"},
         {R"(<text:list>)" + items({"a"}, R"( text:start-value="4294967296")") + "</text:list>",
          "неверное начало списка"},
-        {R"(<text:list><text:list-item><text:p text:style-name="Item">a</text:p></text:list-item>)"
-         R"(<text:list-item><text:p text:style-name="Other">b</text:p></text:list-item></text:list>)",
-         "неоднозначные стили списка в стилях абзацев"},
     };
     for (const Case& c : cases) {
         auto got = read(c.body, "", list_styles());
@@ -189,6 +204,14 @@ TEST(ListReadingTest, ListsOtherProgramsWrite) {
         {R"(<text:list text:continue-list="nowhere">)" + items({"a", "b"}) + "</text:list>",
          {0, 0},
          "Продолжаемый список nowhere не найден; список начат заново."},
+        // Changed: this was refused; LibreOffice opens it with its default list.
+        {R"(<text:list><text:list-item><text:p text:style-name="Item">a</text:p></text:list-item>)"
+         R"(<text:list-item><text:p text:style-name="Other">b</text:p></text:list-item></text:list>)",
+         {0, 0},
+         "Абзацы списка называют разные стили списка; использовано оформление по умолчанию."},
+        {R"(<text:list text:style-name="L1">)" + items({"a"}, R"( text:style-override="Nowhere")") + "</text:list>",
+         {0},
+         "Стиль list/Nowhere не найден; использовано оформление по умолчанию."},
     };
     for (const Case& c : cases) {
         auto got = read(c.body, "", list_styles());

@@ -380,6 +380,30 @@ TEST(RealFilesTest, UnnumberedParagraphsOfAListStayInIt) {
     }
 }
 
+// Items overriding their list's style show the other style's labels and go
+// on counting in the list, as LibreOffice shows them; a paragraph style's
+// list style gives way to its list's, and a list of no style whose
+// paragraphs name two is read with the default look. A save keeps them.
+TEST(RealFilesTest, ListItemsKeepTheirStyleOverrides) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"one", "1."},   {"two", "B)"}, {"three", "3."},  {"four", "4."}, {"five", "v]"}, {"more", "~"},
+        {"inner", "1."}, {"six", "6."}, {"between", "-"}, {"x", "1."},    {"y", "2."},
+    };
+    Read before = read_file("list-overrides");
+    EXPECT_TRUE(before.warned("Абзацы списка называют разные стили списка; использовано оформление по умолчанию."));
+    Read after = round_trip(before.doc);
+    for (const Read* r : {&before, &after}) {
+        const auto ps = r->doc.paragraphs();
+        const auto labels = read_support::labels(*r);
+        ASSERT_EQ(ps.size(), std::size(rows));
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            const char* when = r == &after ? " after" : " before";
+            EXPECT_EQ(ps[i]->text(), rows[i].first) << when;
+            EXPECT_EQ(labels[i], rows[i].second) << rows[i].first << when;
+        }
+    }
+}
+
 // Ten thousand headers read and save in one pass each, all in the one list.
 TEST(RealFilesTest, ManyListHeadersStayBounded) {
     constexpr std::size_t HEADERS = 10'000;

@@ -181,7 +181,17 @@ void Writer::list_step(std::string& out, ListState& state, const Paragraph& p, b
     const auto numbered = found.numbered;
     if (numbered && !found.outline) {
         std::size_t wanted = std::size_t{std::min(numbered->second, MAX_LEVEL)} + 1;
-        if (state.open && state.num != numbered->first) state.close(out);
+        // An instance counting on with another is an item of that list in
+        // its own style: text:style-override on the item it opens.
+        const auto with = doc.numbering.nums.at(numbered->first).counts_with;
+        const std::uint32_t list = with && doc.numbering.nums.contains(*with) ? *with : numbered->first;
+        const auto mark_override = [&] {
+            constexpr std::string_view ITEM = "<text:list-item>";
+            if (list == numbered->first || found.unnumbered || !out.ends_with(ITEM)) return;
+            out.pop_back();
+            out.append(" text:style-override=\"L"sv).append(std::to_string(numbered->first)).append("\">"sv);
+        };
+        if (state.open && state.num != list) state.close(out);
         // An unnumbered paragraph goes on in the item open at its level,
         // or opens that level with a header.
         const bool unnumbered = found.unnumbered;
@@ -193,26 +203,28 @@ void Writer::list_step(std::string& out, ListState& state, const Paragraph& p, b
                 while (state.depth() + 1 < wanted) state.open_level(out, false);
                 state.open_level(out, unnumbered);
             }
+            mark_override();
         } else {
             // The styles writer's lists are read beside the body's: its
             // ids carry its prefix, as its change ids do.
             std::string id = "list" + autos.prefix + std::to_string(++list_counter);
             std::optional<std::string> earlier;
-            if (auto found = continued_lists.find(numbered->first); found != continued_lists.end() && !deleted_copy) {
+            if (auto found = continued_lists.find(list); found != continued_lists.end() && !deleted_copy) {
                 earlier = std::move(found->second);
             }
-            if (!deleted_copy) continued_lists[numbered->first] = id;
+            if (!deleted_copy) continued_lists[list] = id;
             out.append("<text:list xml:id=\""sv).append(id).append("\""sv);
-            if (!is_default_list(doc.numbering, numbered->first))
-                out.append(" text:style-name=\"L"sv).append(std::to_string(numbered->first)).append("\""sv);
+            if (!is_default_list(doc.numbering, list))
+                out.append(" text:style-name=\"L"sv).append(std::to_string(list)).append("\""sv);
             if (earlier) attr(out, "text:continue-list", *earlier);
             const bool header = unnumbered && wanted == 1;
             out += header ? "><text:list-header>"sv : "><text:list-item>"sv;
             state.headers.assign(1, header);
             while (state.depth() + 1 < wanted) state.open_level(out, false);
             if (state.depth() < wanted) state.open_level(out, unnumbered);
+            mark_override();
             state.open = true;
-            state.num = numbered->first;
+            state.num = list;
         }
     } else {
         state.close(out);

@@ -129,6 +129,19 @@ TEST(Numberer, LinkedInstancesShareCounters) {
     run(defs, {{1, 0, "1."}, {2, 0, "2."}, {1, 0, "3."}});
 }
 
+// An instance counting with another shows its own format on the other's
+// count, deeper levels included; a missing one to count with counts alone.
+TEST(Numberer, InstanceCountingWithAnotherSharesItsCounters) {
+    NumberingDefs defs = simple_list();
+    defs.abstracts[2].levels[0] = level(1, NumFormat::UpperLetter, "%1)");
+    defs.abstracts[2].levels[1] = level(1, NumFormat::LowerRoman, "%1.%2]");
+    defs.nums[3].abstract_id = 2;
+    defs.nums[3].counts_with = 1;
+    run(defs, {{1, 0, "1."}, {3, 0, "B)"}, {1, 1, "2.a)"}, {3, 1, "B.ii]"}, {1, 0, "3."}, {2, 0, "1."}});
+    defs.nums[3].counts_with = 42;
+    run(defs, {{1, 0, "1."}, {3, 0, "A)"}, {1, 0, "2."}});
+}
+
 TEST(Numberer, StartOverrideWithAndWithoutLink) {
     NumberingDefs defs = simple_list();
     defs.nums[1].start_overrides[0] = 5;

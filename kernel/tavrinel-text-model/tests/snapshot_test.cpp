@@ -194,10 +194,14 @@ TEST(Golden, TableRowAndCell) {
 
 TEST(Golden, Numbering) {
     EXPECT_EQ(encode(numbering::NumberingDefs{}), hex("00 00"));
+    // Changed: the instance it counts with follows the outline link (one
+    // byte more, "00" when there is none).
     numbering::Num n{.abstract_id = 1};
-    EXPECT_EQ(encode(n), hex("01 00 00 00"));
+    EXPECT_EQ(encode(n), hex("01 00 00 00 00"));
     n.outline = numbering::OutlineLink{3, true};
-    EXPECT_EQ(encode(n), hex("01 00 00 01 03 01"));
+    EXPECT_EQ(encode(n), hex("01 00 00 01 03 01 00"));
+    n.counts_with = 5;
+    EXPECT_EQ(encode(n), hex("01 00 00 01 03 01 01 05"));
     numbering::Level l;
     l.start = 300;
     l.format = numbering::NumFormat::RussianUpper;

@@ -222,9 +222,25 @@ void Shell::frame(host::Frame& frame) {
     if (last_.close_window) app_.recovery_cleanup();
 }
 
+// What a frame shows besides the page, so a row driving the window waits
+// for the dialog or palette its key opens, not only for the key's frame.
+std::string Shell::frame_log_line(std::uint64_t frames) const {
+    std::string out = "frame " + std::to_string(frames) + ": input " + std::to_string(inputs_);
+    if (app_.palette_query) out += " palette";
+    if (app_.find_focused()) out += " find";
+    if (!app_.spell_hits.empty()) out += " spell-marks";
+    if (app_.spell_panel) out += " spell-panel";
+    if (app_.file_dialog) out += " file-dialog";
+    if (app_.form) out += " form";
+    if (app_.export_confirm) out += " export-panel";
+    if (app_.closing) out += " closing";
+    if (app_.modal_open()) out += " modal";
+    return out;
+}
+
 void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     frames_ = frames;
-    if (opts_ && opts_->frame_log) line("frame " + std::to_string(frames) + ": input " + std::to_string(inputs_));
+    if (opts_ && opts_->frame_log) line(frame_log_line(frames));
     // The new window holds a moved tab once it has shown it.
     app_.confirm_handoff_received();
     if (broker_due() && broker_sync()) {

@@ -66,6 +66,8 @@ class Shell final : public tavrinel_ui::host::Program {
     bool forward_redraw = true;
 
   private:
+    std::string frame_log_line(std::uint64_t frames) const;
+
     app::App& app_;
     kernel::Renderer& renderer_;
     std::optional<Opts> opts_;

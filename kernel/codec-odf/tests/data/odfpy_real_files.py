@@ -4,8 +4,9 @@ form of something documents other programs write hold: automatic styles over
 a few common ones, ruby, spaces beside line breaks, styled links, drawings
 with text, deep lists, object frames, wide table rows, continued lists that
 do not exist, a document that sets no font size, a deletion opened by a
-start mark that no end mark closes, a deletion holding lists, and an object
-frame with its replacement picture. Run once; the files are
+start mark that no end mark closes, a deletion holding lists, list items
+overriding their list's style, and an object frame with its replacement
+picture. Run once; the files are
 committed:  python3 odfpy_real_files.py real-files [name ...]"""
 import io
 import os
@@ -494,6 +495,43 @@ def deleted_list():
     return doc
 
 
+def list_overrides():
+    """Items overriding their list's style (one with a later paragraph and a
+    list inside), paragraphs whose styles name another list style inside a
+    styled list, and a list of no style whose paragraphs name two."""
+    doc = document()
+    numbers = ListStyle(name="Numbers")
+    letters = ListStyle(name="Letters")
+    romans = ListStyle(name="Romans")
+    for level in (1, 2):
+        numbers.addElement(ListLevelStyleNumber(level=level, numformat="1", numsuffix="."))
+        letters.addElement(ListLevelStyleNumber(level=level, numformat="A", numsuffix=")"))
+        romans.addElement(ListLevelStyleNumber(level=level, numformat="i", numsuffix="]"))
+    doc.automaticstyles.addElement(numbers)
+    doc.styles.addElement(letters)
+    doc.styles.addElement(romans)
+    lettered = Style(name="P1", family="paragraph", parentstylename="Standard", liststylename="Letters")
+    doc.automaticstyles.addElement(lettered)
+    roman = Style(name="Roman", displayname="Roman", family="paragraph", liststylename="Romans")
+    doc.styles.addElement(roman)
+    lst = List(stylename=numbers)
+    items(lst, "one")
+    item = ListItem(styleoverride=letters)
+    item.addElement(P(text="two"))
+    lst.addElement(item)
+    items(lst, "three", P(stylename=lettered, text="four"))
+    item = ListItem(styleoverride=romans)
+    item.addElement(P(text="five"))
+    item.addElement(P(text="more"))
+    item.addElement(items(List(), "inner"))
+    lst.addElement(item)
+    items(lst, "six")
+    doc.text.addElement(lst)
+    doc.text.addElement(P(text="between"))
+    doc.text.addElement(items(List(), P(stylename=lettered, text="x"), P(stylename=roman, text="y")))
+    return doc
+
+
 def items(lst, *entries):
     for entry in entries:
         item = ListItem()
@@ -527,6 +565,7 @@ FILES = {
     "text-box-inputs": text_box_inputs,
     "deletion-spaces": deletion_spaces,
     "deleted-list": deleted_list,
+    "list-overrides": list_overrides,
 }
 
 if __name__ == "__main__":

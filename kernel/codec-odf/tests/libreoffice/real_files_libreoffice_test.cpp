@@ -225,14 +225,15 @@ TEST_F(RealFilesReferenceTest, OdfpyReadsTheHeadingStylesOfTheOriginal) {
 }
 
 // Headings over styles of no outline level, a list's unnumbered paragraphs,
+// items overriding their list's style,
 // deleted text with spaces at its edges, deleted lists and fields holding
 // tabs and double spaces: LibreOffice's text of our save
 // is its text of the original, labels, indents and spaces alike. One soffice
 // start for the originals and the saves.
 TEST_F(RealFilesReferenceTest, LibreOfficeShowsTheSavedTextAsTheOriginal) {
     TAVRINEL_REQUIRE_REFERENCE(reference::run("soffice --version").status == 0, "libreoffice-writer-nogui");
-    const std::vector<std::string> names = {"outline-headings", "list-headers", "deletion-spaces", "field-spaces",
-                                            "deleted-list"};
+    const std::vector<std::string> names = {"outline-headings", "list-headers", "deletion-spaces",
+                                            "field-spaces",     "deleted-list", "list-overrides"};
     const auto& d = dir_->path();
     std::filesystem::create_directories(d / "originals");
     std::string files;

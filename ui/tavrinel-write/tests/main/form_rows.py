@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The forms in the real window: each filled by xdotool typing on a us,ru
 keyboard, submitted with Enter, the document saved with Ctrl+S and read back
-by python-docx and lxml.
+by python-docx and lxml. Each step waits for the frame that shows it, and a
+key that opens or submits a form for the frame with or without the form.
 
 usage: form_rows.py PROGRAM FONTS PEER
 """
@@ -9,7 +10,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -42,14 +42,12 @@ def session(server, text, env=None):
     subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=s_rows.x_env(server),
                    check=False)
     s = s_rows.Session(server, folder, ["--window", path], env)
-    time.sleep(0.5)
     return s, path, folder
 
 
 def keys(s, *names):
     for n in names:
         s.x("key", n)
-        time.sleep(0.05)
 
 
 def link_row(server):
@@ -57,10 +55,10 @@ def link_row(server):
     address = "https://example.org/путь?a=1&b=д"
     if s.window:
         keys(s, "ctrl+a", "ctrl+k")
-        time.sleep(0.3)
+        s.wait_shown("form")
         s.type(address)
         keys(s, "Return")
-        time.sleep(0.3)
+        s.wait_shown("form", present=False)
         keys(s, "ctrl+s")
     rels = s_rows.wait_for(lambda: (lambda t: t if t and address.replace("&", "&amp;") in t else None)(
         part(path, "word/_rels/document.xml.rels")), 20)
@@ -76,11 +74,10 @@ def paragraph_row(server):
     s, path, folder = session(server, "Абзац с отступом")
     if s.window:
         keys(s, "ctrl+shift+p")
-        time.sleep(0.3)
+        s.wait_shown("palette")
         s.type("абзац")
-        time.sleep(0.3)
         keys(s, "Return")
-        time.sleep(0.3)
+        s.wait_shown("form")
         # The left indent shows "0": replaced; Tab on to the line spacing and the stops.
         keys(s, "BackSpace")
         s.type("1,5")
@@ -90,7 +87,7 @@ def paragraph_row(server):
         keys(s, "Tab")
         s.type("120 справа точки; 20")
         keys(s, "Return")
-        time.sleep(0.3)
+        s.wait_shown("form", present=False)
         keys(s, "ctrl+s")
 
     def applied():
@@ -113,10 +110,10 @@ def comment_row(server):
     s, path, folder = session(server, "Цифры отчёта", {"QUOBRIX_USER": "Анна Мария", "USER": "root"})
     if s.window:
         keys(s, "ctrl+a", "ctrl+alt+m")
-        time.sleep(0.3)
+        s.wait_shown("form")
         s.type("Проверить цифры")
         keys(s, "Return")
-        time.sleep(0.3)
+        s.wait_shown("form", present=False)
         keys(s, "ctrl+s")
     comments = s_rows.wait_for(lambda: part(path, "word/comments.xml"), 20) or ""
     out, err = s.end()

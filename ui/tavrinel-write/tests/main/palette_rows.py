@@ -14,6 +14,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_rows as wr  # noqa: E402  (reads PROGRAM FONTS PEER from argv)
+import session_rows as sr  # noqa: E402
 
 DOCX = os.path.abspath(sys.argv[4])
 
@@ -32,28 +33,25 @@ def export_row(server, layouts, query, extension, panel):
     shutil.copy(DOCX, folder + "/doc.docx")
     env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
     subprocess.run(["setxkbmap", "-layout", layouts, "-option", "grp:alt_shift_toggle"], env=env, check=False)
-    p = wr.start(server, ["--quit-after", "20000", "doc.docx"], folder)
-    window = wr.window_of(wr.first_line(p))
+    # Each step waits for the frame that shows it, and a key that opens the
+    # palette, a panel or the save dialog for the frame that shows that.
+    s = sr.Session(server, folder, ["--quit-after", "60000", "doc.docx"])
     target = folder + "/doc." + extension
     written = False
-    if window:
-        time.sleep(1)
-        wr.xdotool(server, "windowfocus", window)
-        wr.xdotool(server, "key", "ctrl+shift+p")
-        time.sleep(0.3)
-        wr.xdotool(server, "type", "--delay", "30", query)
-        time.sleep(0.5)
-        wr.xdotool(server, "key", "Return")
-        time.sleep(0.5)
+    if s.window:
+        s.x("key", "ctrl+shift+p")
+        s.wait_shown("palette")
+        s.x("type", "--delay", "30", query)
+        s.x("key", "Return")
+        s.wait_shown("palette", present=False)
         if panel:
-            wr.xdotool(server, "key", "Return")
-            time.sleep(0.5)
+            s.wait_shown("export-panel")
+            s.x("key", "Return")
         # The save dialog offers the document's name in its folder.
-        wr.xdotool(server, "key", "Return")
-        written = wait_for(target, p)
-    if p.poll() is None:
-        p.kill()
-    out, err = p.communicate()
+        s.wait_shown("file-dialog")
+        s.x("key", "Return")
+        written = wait_for(target, s.proc)
+    out, err = s.end()
     sound = False
     if written and extension == "pdf":
         sound = subprocess.run(["qpdf", "--check", target], capture_output=True).returncode == 0
@@ -61,7 +59,7 @@ def export_row(server, layouts, query, extension, panel):
         with zipfile.ZipFile(target) as z:
             sound = z.infolist()[0].filename == "mimetype" and b"opendocument.text" in z.read("mimetype")
     wr.check("palette typed on %s runs its first result: %s" % (layouts, query), written and sound,
-             "window %s, written %s, %s" % (window, written, err.decode("utf-8", "replace")))
+             "window %s, written %s, %s%s" % (s.window, written, out[-2000:], err))
     shutil.rmtree(folder)
 
 

@@ -16,6 +16,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_rows as wr  # noqa: E402  (reads PROGRAM FONTS PEER from argv)
+import session_rows as sr  # noqa: E402
 
 TEXT = "Кот спит. КОТ ест. Рыжий кот и кошка."
 WANT = "Пёс спит. Пёс ест. Рыжий Пёс и кошка."
@@ -40,39 +41,33 @@ def replace_all_row(server):
     make_docx(folder + "/doc.docx")
     env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
     subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=env, check=False)
-    p = wr.start(server, ["--quit-after", "20000", "doc.docx"], folder)
-    window = wr.window_of(wr.first_line(p))
+    s = sr.Session(server, folder, ["--quit-after", "60000", "doc.docx"])
     target = folder + "/doc.pdf"
     written = False
-    if window:
-        time.sleep(1)
-        wr.xdotool(server, "windowfocus", window)
-        wr.xdotool(server, "key", "ctrl+f")
-        time.sleep(0.3)
-        wr.xdotool(server, "type", "--delay", "30", "кот")
-        wr.xdotool(server, "key", "Tab")
-        wr.xdotool(server, "type", "--delay", "30", "Пёс")
-        wr.xdotool(server, "key", "ctrl+shift+Return")
-        time.sleep(0.5)
+    if s.window:
+        s.x("key", "ctrl+f")
+        s.wait_shown("find")
+        s.x("type", "--delay", "30", "кот")
+        s.x("key", "Tab")
+        s.x("type", "--delay", "30", "Пёс")
+        s.x("key", "ctrl+shift+Return")
         # Escape gives the keys back to the document; the palette exports it.
-        wr.xdotool(server, "key", "Escape")
-        wr.xdotool(server, "key", "ctrl+shift+p")
-        time.sleep(0.3)
-        wr.xdotool(server, "type", "--delay", "30", "экспорт в pdf")
-        time.sleep(0.5)
-        wr.xdotool(server, "key", "Return")
-        time.sleep(0.5)
-        wr.xdotool(server, "key", "Return")
-        written = wait_for(target, p)
-    if p.poll() is None:
-        p.kill()
-    out, err = p.communicate()
+        s.x("key", "Escape")
+        s.wait_shown("find", present=False)
+        s.x("key", "ctrl+shift+p")
+        s.wait_shown("palette")
+        s.x("type", "--delay", "30", "экспорт в pdf")
+        s.x("key", "Return")
+        s.wait_shown("file-dialog")
+        s.x("key", "Return")
+        written = wait_for(target, s.proc)
+    out, err = s.end()
     text = ""
     if written:
         r = subprocess.run(["pdftotext", "-enc", "UTF-8", target, "-"], capture_output=True)
         text = " ".join(r.stdout.decode("utf-8", "replace").split())
     wr.check("replace all typed into the find card reaches the document", text == WANT,
-             "window %s, written %s, text %r, %s" % (window, written, text, err.decode("utf-8", "replace")))
+             "window %s, written %s, text %r, %s%s" % (s.window, written, text, out[-2000:], err))
     shutil.rmtree(folder)
 
 
@@ -82,30 +77,21 @@ def style_card_row(server):
     make_docx(path, "Абзац для стиля")
     before = os.path.getmtime(path)
     width = 1400
-    p = wr.start(server, ["--quit-after", "20000", "--size", "%dx900" % width, "doc.docx"], folder)
-    window = wr.window_of(wr.first_line(p))
+    s = sr.Session(server, folder, ["--quit-after", "60000", "--size", "%dx900" % width, "doc.docx"])
     saved = False
-    if window:
-        time.sleep(1)
+    if s.window:
         # The third card, "Заголовок 1": the pane's body starts 46 px below the
         # ribbon, under two cards of 30 px and their 2 px gaps.
-        wr.xdotool(server, "mousemove", "--window", window, width - 300 + 40, 163 + 46 + 64 + 15)
-        wr.xdotool(server, "click", "1")
-        time.sleep(0.5)
-        wr.xdotool(server, "key", "ctrl+s")
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and not saved:
-            saved = os.path.getmtime(path) != before
-            time.sleep(0.1)
-    if p.poll() is None:
-        p.kill()
-    out, err = p.communicate()
+        s.click(width - 300 + 40, 163 + 46 + 64 + 15)
+        s.x("key", "ctrl+s")
+        saved = sr.wait_for(lambda: os.path.getmtime(path) != before, 30) is not None
+    out, err = s.end()
     style = ""
     if saved:
         code = "import docx, sys\nprint(docx.Document(sys.argv[1]).paragraphs[0].style.name)\n"
         style = subprocess.run(["/usr/bin/python3", "-c", code, path], capture_output=True, text=True).stdout.strip()
     wr.check("a click on a styles pane card applies its style to the saved paragraph", style == "Heading 1",
-             "window %s, saved %s, style %r, %s" % (window, saved, style, err.decode("utf-8", "replace")))
+             "window %s, saved %s, style %r, %s%s" % (s.window, saved, style, out[-2000:], err))
     shutil.rmtree(folder)
 
 W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
@@ -166,23 +152,18 @@ def comment_button_row(server, button, want):
     path = folder + "/doc.docx"
     commented_docx(path)
     before = os.path.getmtime(path)
-    p = wr.start(server, ["--quit-after", "20000", "--size", "1400x900", "--ax-press", button, "doc.docx"], folder)
-    window = wr.window_of(wr.first_line(p))
+    s = sr.Session(server, folder, ["--quit-after", "60000", "--size", "1400x900", "--ax-press", button, "doc.docx"])
     saved = False
-    if window:
-        time.sleep(1)
-        wr.xdotool(server, "windowfocus", window)
-        wr.xdotool(server, "key", "ctrl+s")
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and not saved:
-            saved = os.path.getmtime(path) != before
-            time.sleep(0.1)
-    if p.poll() is None:
-        p.kill()
-    out, err = p.communicate()
+    if s.window:
+        # The press is made after the first frame and said on a line of its
+        # own; the keys after it are taken after it.
+        sr.wait_for(lambda: any(l and l.startswith("ax-press") for l in list(s.lines)), 30)
+        s.x("key", "ctrl+s")
+        saved = sr.wait_for(lambda: os.path.getmtime(path) != before, 30) is not None
+    out, err = s.end()
     got = saved_comments(path) if saved else None
     wr.check("the comments pane's «%s» reaches the saved comments part" % button, got == want,
-             "window %s, saved %s, comments %r, %s" % (window, saved, got, out.decode("utf-8", "replace")))
+             "window %s, saved %s, comments %r, %s" % (s.window, saved, got, out[-2000:]))
     shutil.rmtree(folder)
 
 

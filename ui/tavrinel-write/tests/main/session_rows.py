@@ -101,6 +101,7 @@ class Session:
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.lines = []
         self.shown = 0  # inputs taken before the last frame shown
+        self.showing = set()  # what that frame showed over the page: "palette", "file-dialog", "modal"…
         self.sent = 0
         self.late = []  # steps whose frame did not come
         self.changed = threading.Condition()
@@ -138,9 +139,10 @@ class Session:
             line = raw.decode("utf-8", "replace")
             with self.changed:
                 self.lines.append(line)
-                m = re.match(r"frame \d+: input (\d+)", line)
+                m = re.match(r"frame \d+: input (\d+)(.*)", line)
                 if m:
                     self.shown = int(m.group(1))
+                    self.showing = set(m.group(2).split())
                 self.changed.notify_all()
         with self.changed:
             self.lines.append(None)
@@ -169,6 +171,21 @@ class Session:
                     return False
                 self.changed.wait(min(left, 0.5))
         return True
+
+    def wait_shown(self, surface, present=True):
+        """Waits for a frame that shows `surface` (or, with present False, one
+        that no longer does): a dialog or the palette comes a frame or more
+        after the key that opens it."""
+        deadline = time.monotonic() + self.STEP_TIMEOUT
+        with self.changed:
+            while (surface in self.showing) != present and self.proc.poll() is None:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    self.late.append("%s %s (showing %s)" % ("open" if present else "closed", surface,
+                                                             " ".join(sorted(self.showing))))
+                    return False
+                self.changed.wait(min(left, 0.5))
+        return (surface in self.showing) == present
 
     def _find(self):
         r = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--class", "TavrinelWindow"],
@@ -287,11 +304,7 @@ def editing_rows(server):
     # Modified again: the close asks, and Enter saves before the window goes.
     s.type(" два")
     s.delete()
-    try:
-        s.proc.wait(timeout=1.5)
-    except subprocess.TimeoutExpired:
-        pass
-    asked = s.proc.poll() is None
+    asked = s.wait_shown("closing") and s.proc.poll() is None
     if asked:
         s.x("key", "Return")
     try:

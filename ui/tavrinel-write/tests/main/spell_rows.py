@@ -16,7 +16,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -66,9 +65,9 @@ def panel_row(server):
         check("the window of a document to check", False, str(s.end()))
         return
     # Marks come once the load thread is collected; the panel then walks to the first miss.
-    time.sleep(1.5)
+    s.wait_shown("spell-marks")
     s.x("key", "F7")
-    time.sleep(1.5)
+    s.wait_shown("spell-panel")
     s.x("key", "Return")
     s.x("key", "Escape")
     s.x("key", "ctrl+s")
@@ -89,7 +88,7 @@ def menu_rows(server):
     if not s.window or not all(t in s.nodes for t in lines):
         check("the window and its lines", False, "nodes %s, %s" % (s.nodes, s.end()))
         return
-    time.sleep(1.5)
+    s.wait_shown("spell-marks")
     # The first word of the first line, right-clicked; the first entry is its first suggestion.
     x, y = s.at(lines[0], 12, 16)
     s.click(x, y, button=3)

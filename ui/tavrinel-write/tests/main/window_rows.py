@@ -159,17 +159,35 @@ def text_input_row(server):
 def capture_row(server):
     from PIL import Image
     folder = home()
-    p = start(server, ["--quit-after", "2500", "--dump-frame", "d.png"], folder)
-    window = window_of(first_line(p))
+    # The dump is the last frame shown: the window is read after each frame
+    # until the program ends, and a reading kept only if no frame came during it.
+    s = session(server, folder, ["--quit-after", "2500", "--dump-frame", "d.png"])
+    window = s.window
     captured = False
-    if window:
-        time.sleep(1.2)
-        captured = subprocess.run(["import", "-window", str(window), folder + "/cap.png"],
-                                  env=server.env(folder)).returncode == 0
-    out, err = p.communicate(timeout=120)
-    detail = "window %s, status %s, %s" % (window, p.returncode, err.decode("utf-8", "replace"))
+
+    def shown():
+        return sum(1 for l in list(s.lines) if l and l.startswith("frame "))
+    while window and s.proc.poll() is None:
+        before = shown()
+        # A window gone meanwhile makes import wait for a click: bounded.
+        try:
+            r = subprocess.run(["import", "-window", str(window), folder + "/next.png"], env=server.env(folder),
+                               capture_output=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            break
+        if r.returncode == 0 and shown() == before and s.proc.poll() is None:
+            os.replace(folder + "/next.png", folder + "/cap.png")
+            captured = True
+        with s.changed:
+            s.changed.wait_for(lambda: shown() > before or s.proc.poll() is not None, timeout=5)
+    try:
+        status = s.proc.wait(timeout=120)
+    except subprocess.TimeoutExpired:
+        status = None
+    out, err = s.end()
+    detail = "window %s, status %s, %s" % (window, status, err)
     ok = False
-    if captured and p.returncode == 0:
+    if captured and status == 0:
         import numpy
         dump = numpy.asarray(Image.open(folder + "/d.png").convert("RGBA")).astype(numpy.uint32)
         cap = numpy.asarray(Image.open(folder + "/cap.png").convert("RGB")).astype(numpy.uint32)
@@ -202,32 +220,46 @@ def pointer_row(server):
     shutil.rmtree(folder)
 
 
+def wait_until(what, timeout=30):
+    """what() once it is true, or its last value at the deadline."""
+    deadline = time.monotonic() + timeout
+    got = what()
+    while not got and time.monotonic() < deadline:
+        time.sleep(0.05)
+        got = what()
+    return got
+
+
 def title_drag_row(server):
     folder = home()
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
-    p = start(server, ["--quit-after", "5000"], folder)
-    window = window_of(first_line(p))
+    env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
+    # The window manager is there once it names its check window on the root.
+    wait_until(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                     capture_output=True, text=True, env=env).stdout)
+    s = session(server, folder, ["--quit-after", "60000"])
     moved = before = after = None
-    if window:
-        time.sleep(0.5)
-        before = geometry(server, window)
+    if s.window:
+        before = geometry(server, s.window)
         x, y, width = before
         # An empty stretch of the title row, left of the window buttons.
         gx, gy = x + width - 400, y + 18
-        xdotool(server, "mousemove", gx, gy)
-        time.sleep(0.2)
-        xdotool(server, "mousedown", 1)
+        s.x("mousemove", gx, gy)
+        s.x("mousedown", 1)
+        # The window manager moves the window from here on and takes the
+        # pointer: the program sees neither the moves nor the release.
         for i in range(1, 11):
             xdotool(server, "mousemove", gx + 12 * i, gy + 8 * i)
             time.sleep(0.03)
         xdotool(server, "mouseup", 1)
-        time.sleep(0.5)
-        after = geometry(server, window)
+
+        def shifted():
+            g = geometry(server, s.window)
+            return g if g[0] - before[0] > 60 and g[1] - before[1] > 40 else None
+        after = wait_until(shifted, 10) or geometry(server, s.window)
         moved = after[0] - before[0], after[1] - before[1]
-    p.kill()
-    p.communicate()
+    s.end()
     wm.terminate()
     wm.wait()
     check("a title-row press moves the window under openbox", moved is not None and moved[0] > 60 and moved[1] > 40,
@@ -235,54 +267,37 @@ def title_drag_row(server):
     shutil.rmtree(folder)
 
 
+def session(server, folder, args=()):
+    """A start whose every xdotool step waits for the frame that shows it
+    (session_rows.Session, which imports this module: only the class is used)."""
+    import session_rows
+    return session_rows.Session(server, folder, list(args))
+
+
 def typing_row(server):
     """xdotool types on a us,ru keyboard; the close then asks about unsaved work."""
     folder = home()
     env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
     subprocess.run(["setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"], env=env, check=False)
-    untyped = start(server, [], folder)
+    untyped = session(server, folder)
     typed = None
-    window = None
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline and window is None:
-        r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True, env=env)
-        window = int(r.stdout.split()[0]) if r.stdout.split() else None
-        time.sleep(0.1)
     ended_untyped = typed_stays = False
-    if window:
-        time.sleep(1)
+    if untyped.window:
         # Untouched, the close ends the program at once.
-        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+        untyped.delete()
         try:
-            ended_untyped = untyped.wait(timeout=30) == 0
+            ended_untyped = untyped.proc.wait(timeout=30) == 0
         except subprocess.TimeoutExpired:
-            untyped.kill()
-        typed = start(server, [], folder)
-        window = None
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline and window is None:
-            r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True,
-                               env=env)
-            window = int(r.stdout.split()[0]) if r.stdout.split() else None
-            time.sleep(0.1)
-    if window:
-        time.sleep(1)
-        xdotool(server, "windowfocus", window)
-        xdotool(server, "type", "--delay", "20", "abc где")
-        time.sleep(0.5)
-        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=server.env(folder))
+            pass
+        typed = session(server, folder)
+    if typed and typed.window:
+        typed.x("type", "--delay", "20", "abc где")
+        typed.delete()
         # Modified: the save prompt holds the window open.
-        try:
-            typed.wait(timeout=2)
-        except subprocess.TimeoutExpired:
-            typed_stays = True
-    for p in (untyped, typed):
-        if p and p.poll() is None:
-            p.kill()
-        if p:
-            p.communicate()
+        typed_stays = typed.wait_shown("closing") and typed.proc.poll() is None
+    details = [s.end() for s in (untyped, typed) if s]
     check("typed keys on a us,ru keyboard reach the document (the close asks)", ended_untyped and typed_stays,
-          "untyped ended with 0: %s, typed stayed open: %s" % (ended_untyped, typed_stays))
+          "untyped ended with 0: %s, typed stayed open: %s, %s" % (ended_untyped, typed_stays, details))
     shutil.rmtree(folder)
 
 
@@ -302,43 +317,31 @@ def remapped_typing_row(server):
     folder = home()
     env = {"DISPLAY": server.display, "PATH": os.environ["PATH"]}
     subprocess.run(["setxkbmap", "-layout", "us"], env=env, check=False)
-    p = start(server, [], folder)
-    window = None
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline and window is None:
-        r = subprocess.run(["xdotool", "search", "--class", "TavrinelWindow"], capture_output=True, text=True, env=env)
-        window = int(r.stdout.split()[0]) if r.stdout.split() else None
-        time.sleep(0.1)
+    s = session(server, folder)
     text, saved = "", None
-    if window:
-        time.sleep(1)
-        xdotool(server, "windowfocus", window)
-        xdotool(server, "type", "--delay", "20", "مرحبا بالعالم")
-        xdotool(server, "key", "ctrl+s")
-        time.sleep(1.5)
-        xdotool(server, "key", "ctrl+a")
-        xdotool(server, "type", "--delay", "20", "typed.docx")
-        xdotool(server, "key", "Return")
+    if s.window:
+        s.x("type", "--delay", "20", "مرحبا بالعالم")
+        s.x("key", "ctrl+s")
+        s.wait_shown("file-dialog")
+        s.x("key", "ctrl+a")
+        s.x("type", "--delay", "20", "typed.docx")
+        s.x("key", "Return")
+        s.wait_shown("file-dialog", present=False)
         deadline = time.monotonic() + 60
-        while time.monotonic() < deadline and saved is None:
+        while time.monotonic() < deadline and not text:
             for root, _, files in os.walk(folder):
                 if "typed.docx" in files:
                     saved = os.path.join(root, "typed.docx")
-            time.sleep(0.2)
-        if saved:
-            time.sleep(0.5)
             try:
-                text = document_text(saved)
-            except Exception as e:  # a save still being renamed into place reads again once
-                time.sleep(1)
-                text = document_text(saved)
-    if p.poll() is None:
-        p.kill()
-    p.communicate()
+                text = document_text(saved) if saved else ""
+            except Exception:  # a save still being renamed into place reads again
+                text = ""
+            time.sleep(0.2)
+    out, err = s.end()
     names = [f for _, _, files in os.walk(folder) for f in files if f.endswith(".docx")]
     check("Arabic typed through remapped keys is kept whole, and Ctrl+A in the save dialog replaces the name",
           saved is not None and text == "مرحبا بالعالم",
-          "saved %s, text %r, files %s" % (saved, text, names))
+          "saved %s, text %r, files %s, %s" % (saved, text, names, out[-2000:]))
     shutil.rmtree(folder)
 
 
