@@ -280,7 +280,9 @@ const std::array<Article, ARTICLE_COUNT> ARTICLES{{
     {"keyboard-accessibility", "Клавиатура и доступность", KEYBOARD},
 }};
 
-const Article& article(std::size_t index) { return ARTICLES[std::min(index, ARTICLE_COUNT - 1)]; }
+const Article& article(std::size_t index) {
+    return ARTICLES[std::min(index, ARTICLE_COUNT - 1)];
+}
 
 std::vector<Line> render_lines(std::string_view body) {
     std::vector<Line> out;

@@ -75,8 +75,12 @@ Cache& this_thread() {
 }
 }  // namespace
 
-Thumb get(std::uint8_t kind, std::string_view name) { return this_thread().get(kind, name); }
+Thumb get(std::uint8_t kind, std::string_view name) {
+    return this_thread().get(kind, name);
+}
 
-std::size_t searches() { return this_thread().searches(); }
+std::size_t searches() {
+    return this_thread().searches();
+}
 
 }  // namespace tavrinel_hub::template_thumbs

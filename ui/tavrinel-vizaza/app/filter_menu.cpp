@@ -125,7 +125,8 @@ bool group_shown(const std::vector<FilterColor>& list) {
 
 std::size_t group_rows(const std::vector<FilterColor>& list, std::uint8_t page) {
     if (page != PAGE_SORT_COLOUR) return list.size();
-    return static_cast<std::size_t>(std::ranges::count_if(list, [](const FilterColor& c) { return c.rgb.has_value(); }));
+    return static_cast<std::size_t>(
+        std::ranges::count_if(list, [](const FilterColor& c) { return c.rgb.has_value(); }));
 }
 
 const AutoFilter* sheet_filter(const App& app) {
@@ -218,7 +219,8 @@ struct Panel {
                                        std::string_view name) {
         const AutoFilter* f = sheet_filter(app);
         if (!f) return std::string(NO_FILTER_TEXT);
-        const SortLevel level{.list = std::nullopt, .by = by, .colour = colour_rgb, .key = column, .ascending = ascending};
+        const SortLevel level{
+            .list = std::nullopt, .by = by, .colour = colour_rgb, .key = column, .ascending = ascending};
         // A name pending from the caller stays in force.
         const std::optional<std::string> before = app.pending_step_name;
         if (!before) app.pending_step_name = std::string(name);
@@ -386,7 +388,8 @@ struct Panel {
 
     // The list's height.
     float value_list(float y, const ColumnData& data, bool has_dates) {
-        const std::vector<TreeRow> rows = filter_tree::tree_rows(*data.values, *data.dates, state.search, state.expanded);
+        const std::vector<TreeRow> rows =
+            filter_tree::tree_rows(*data.values, *data.dates, state.search, state.expanded);
         const std::size_t n = rows.size();
         const std::size_t last_top = n > LIST_ROWS ? n - LIST_ROWS : 0;
         const std::size_t shown = std::min(n, LIST_ROWS);
@@ -505,8 +508,9 @@ struct Panel {
         for (const bool font : {false, true}) {
             const std::vector<FilterColor> list = app.filter_colors(column, font);
             if (!group_shown(list)) continue;
-            std::string_view title = page == PAGE_FILTER_COLOUR ? (font ? "По цвету шрифта" : "По цвету ячейки")
-                                                                 : (font ? "Цвет шрифта — наверх" : "Цвет ячейки — наверх");
+            std::string_view title = page == PAGE_FILTER_COLOUR
+                                         ? (font ? "По цвету шрифта" : "По цвету ячейки")
+                                         : (font ? "Цвет шрифта — наверх" : "Цвет ячейки — наверх");
             ui.painter.text_left({box.x + 12, y, box.w - 24, GROUP_TITLE}, title, SMALL, ink(colour::text_muted));
             y += GROUP_TITLE;
             for (const FilterColor& c : list) {
@@ -632,10 +636,10 @@ float App::filter_menu_height(std::uint32_t column) const {
     const AutoFilter* f = sheet_filter(*this);
     float h = UPPER + (data.dates->empty() ? 0 : ROW_STEP) + (f && f->conds.contains(column) ? COND_LINE : 0);
     h += 8 + 30 + 26;
-    const std::size_t rows = (s && s->seeded ? filter_tree::tree_rows(*data.values, *data.dates, s->search, s->expanded)
-                                             : filter_tree::tree_rows(*data.values, *data.dates, "",
-                                                                      newest_year(*data.dates)))
-                                 .size();
+    const std::size_t rows =
+        (s && s->seeded ? filter_tree::tree_rows(*data.values, *data.dates, s->search, s->expanded)
+                        : filter_tree::tree_rows(*data.values, *data.dates, "", newest_year(*data.dates)))
+            .size();
     h += ROW_STEP * static_cast<float>(std::clamp<std::size_t>(rows, 1, LIST_ROWS));
     return h + 22 + 8;
 }
@@ -666,8 +670,8 @@ void App::filter_submenu(Ui& ui, Box panel, std::uint32_t column, Requests& requ
         requests.repaint = true;
         return;
     }
-    Panel p{*this, ui, {panel.x, panel.y, panel.width, panel.height}, column, requests, *f, menu_state(*this, column),
-            {}, false};
+    Panel p{*this, ui,   {panel.x, panel.y, panel.width, panel.height}, column, requests, *f, menu_state(*this, column),
+            {},    false};
     p.sub_page();
     p.finish();
 }

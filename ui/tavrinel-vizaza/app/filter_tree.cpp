@@ -81,8 +81,7 @@ bool matches(std::string_view text, const FilterDates& dates, std::string_view s
     return holds(text, dates, needle_of(search));
 }
 
-std::vector<std::string> matching_texts(const FilterValues& values, const FilterDates& dates,
-                                        std::string_view search) {
+std::vector<std::string> matching_texts(const FilterValues& values, const FilterDates& dates, std::string_view search) {
     const std::string needle = needle_of(search);
     std::vector<std::string> out;
     for (const FilterValue& v : values)

@@ -68,8 +68,7 @@ std::string date_haystack(std::string_view text, const FilterDate& date);
 bool matches(std::string_view text, const FilterDates& dates, std::string_view search);
 // The texts of the values that match the search, in the values' order;
 // the search is prepared once, not once per value.
-std::vector<std::string> matching_texts(const FilterValues& values, const FilterDates& dates,
-                                        std::string_view search);
+std::vector<std::string> matching_texts(const FilterValues& values, const FilterDates& dates, std::string_view search);
 std::vector<TreeRow> tree_rows(const FilterValues& values, const FilterDates& dates, std::string_view search,
                                const std::set<std::uint32_t>& expanded);
 // Sorted YYYYMMDD codes: a whole year or month when all its texts are

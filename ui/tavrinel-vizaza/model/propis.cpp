@@ -11,17 +11,17 @@ namespace tavrinel_vizaza::propis {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> UNITS_M = {"",      "один",  "два",    "три",    "четыре",
-                                                      "пять",  "шесть", "семь",   "восемь", "девять"};
-constexpr std::array<std::string_view, 10> UNITS_F = {"",      "одна",  "две",    "три",    "четыре",
-                                                      "пять",  "шесть", "семь",   "восемь", "девять"};
-constexpr std::array<std::string_view, 10> TEENS = {"десять",       "одиннадцать",  "двенадцать", "тринадцать",
-                                                    "четырнадцать", "пятнадцать",   "шестнадцать", "семнадцать",
+constexpr std::array<std::string_view, 10> UNITS_M = {"",     "один",  "два",  "три",    "четыре",
+                                                      "пять", "шесть", "семь", "восемь", "девять"};
+constexpr std::array<std::string_view, 10> UNITS_F = {"",     "одна",  "две",  "три",    "четыре",
+                                                      "пять", "шесть", "семь", "восемь", "девять"};
+constexpr std::array<std::string_view, 10> TEENS = {"десять",       "одиннадцать", "двенадцать",  "тринадцать",
+                                                    "четырнадцать", "пятнадцать",  "шестнадцать", "семнадцать",
                                                     "восемнадцать", "девятнадцать"};
-constexpr std::array<std::string_view, 10> TENS = {"",          "",          "двадцать",   "тридцать",  "сорок",
+constexpr std::array<std::string_view, 10> TENS = {"",          "",           "двадцать",  "тридцать",    "сорок",
                                                    "пятьдесят", "шестьдесят", "семьдесят", "восемьдесят", "девяносто"};
-constexpr std::array<std::string_view, 10> HUNDREDS = {"",        "сто",      "двести",   "триста",    "четыреста",
-                                                       "пятьсот", "шестьсот", "семьсот",  "восемьсот", "девятьсот"};
+constexpr std::array<std::string_view, 10> HUNDREDS = {"",        "сто",      "двести",  "триста",    "четыреста",
+                                                       "пятьсот", "шестьсот", "семьсот", "восемьсот", "девятьсот"};
 
 // One, two to four, many.
 using Forms = std::array<std::string_view, 3>;

@@ -200,8 +200,7 @@ void App::diagnostics_frame(Ui& ui, const Rect& window) {
         const auto paste = [](const KeyPress& k) {
             return k.ctrl && (k.key == U'v' || k.key == U'V' || k.key == U'м' || k.key == U'М');
         };
-        if (in.take_key(paste) && in.clipboard)
-            typed += *in.clipboard;
+        if (in.take_key(paste) && in.clipboard) typed += *in.clipboard;
         if (!typed.empty() && !has_control(typed) &&
             typed.size() + (support_select_all ? 0 : support_path.size()) <= MAX_PATH_BYTES) {
             if (support_select_all) support_path.clear();
@@ -227,9 +226,8 @@ void App::diagnostics_frame(Ui& ui, const Rect& window) {
 
     const float by = y0 + h - 48;
     const Id refresh_id = Id::of("support-refresh");
-    const bool refresh = ui.button(refresh_id, {x0 + 20, by, 140, 32}, "Обновить состав", {}, 0,
-                                   ButtonStyle::Outlined, false)
-                             .clicked;
+    const bool refresh =
+        ui.button(refresh_id, {x0 + 20, by, 140, 32}, "Обновить состав", {}, 0, ButtonStyle::Outlined, false).clicked;
     if (busy) in.disable_accessibility(refresh_id);
     const Id save_id = Id::of("support-save");
     const bool verify = view.verify_required();
@@ -238,8 +236,8 @@ void App::diagnostics_frame(Ui& ui, const Rect& window) {
                           .clicked;
     const bool save_off = running || !view.snapshot();
     if (save_off) in.disable_accessibility(save_id);
-    const bool close = ui.button(Id::of("support-close"), {x0 + w - 130, by, 110, 32},
-                                 running ? "Отменить" : "Закрыть", {}, 0, ButtonStyle::Outlined, false)
+    const bool close = ui.button(Id::of("support-close"), {x0 + w - 130, by, 110, 32}, running ? "Отменить" : "Закрыть",
+                                 {}, 0, ButtonStyle::Outlined, false)
                            .clicked;
     const bool escape = in.take_key([](const KeyPress& k) { return k.key == key::Escape; }).has_value();
 

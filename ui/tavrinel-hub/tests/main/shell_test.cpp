@@ -4,11 +4,11 @@
 
 #include "app/hand_recovery.h"
 #include "hub_window.h"
-#include "workers.h"
 #include "tavrinel-hub/main/shell.h"
 #include "tavrinel-hub/main/window.h"
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-ui/host/headless.h"
+#include "workers.h"
 
 namespace hub_test {
 namespace {

@@ -55,8 +55,8 @@ TEST(HelpLines, EachLineByItsStart) {
 }
 
 TEST(HelpArticles, TableInOrderWithItsShape) {
-    const char* ids[] = {"hub-open",        "write-save-copy", "write-template",     "write-edit-find",
-                         "write-pdf-password", "vizaza-save",  "vizaza-formulas",    "vizaza-sort-undo",
+    const char* ids[] = {"hub-open",           "write-save-copy",       "write-template",  "write-edit-find",
+                         "write-pdf-password", "vizaza-save",           "vizaza-formulas", "vizaza-sort-undo",
                          "recovery-conflicts", "keyboard-accessibility"};
     for (std::size_t i = 0; i < ARTICLE_COUNT; ++i) {
         const Article& a = ARTICLES[i];

@@ -33,7 +33,8 @@ TEST(TemplateThumbs, EveryBuiltInKeyHasItsShippedPicture) {
         EXPECT_EQ(rows[i].app, i < 30 ? "write" : "vizaza");
         EXPECT_EQ(rows[i].name, keys[i]);
         // The row carries the picture of its own name, not a neighbour's.
-        const auto expected = file_bytes(THUMBS_DIR + std::string(rows[i].app) + "-" + std::string(rows[i].name) + ".png");
+        const auto expected =
+            file_bytes(THUMBS_DIR + std::string(rows[i].app) + "-" + std::string(rows[i].name) + ".png");
         EXPECT_TRUE(std::equal(rows[i].png.begin(), rows[i].png.end(), expected.begin(), expected.end()));
     }
 }
@@ -49,7 +50,8 @@ for n in names:
     if im.format != "PNG" or im.size != (360, 180) or im.mode != "RGB" or im.info.get("interlace"):
         bad.append((n, im.format, im.size, im.mode))
 print(len(names), bad)
-)", THUMBS_DIR});
+)",
+                                            THUMBS_DIR});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "60 []\n");
 }
@@ -98,7 +100,7 @@ TEST(TemplateThumbs, DamagedRowsGiveNothingAndAreKept) {
     const std::vector<std::uint8_t> none;
     const std::vector<std::uint8_t> text = {'G', 'I', 'F', '8'};
     const thumbs::Row rows[] = {
-        {"write", "whole", good}, {"write", "cut", cut}, {"write", "flipped", flipped},
+        {"write", "whole", good}, {"write", "cut", cut},   {"write", "flipped", flipped},
         {"write", "empty", none}, {"write", "text", text},
     };
     thumbs::Cache cache(rows);

@@ -38,8 +38,8 @@ void App::open_propis() {
         return book.handle() && std::holds_alternative<double>(book.value(active_sheet, r, c));
     };
     // With text beside a number on its left, the words go where the cursor is.
-    const bool from_left = cursor.col > 0 && !holds_number(cursor.row, cursor.col) &&
-                           holds_number(cursor.row, cursor.col - 1);
+    const bool from_left =
+        cursor.col > 0 && !holds_number(cursor.row, cursor.col) && holds_number(cursor.row, cursor.col - 1);
     const std::uint32_t source_col = from_left ? cursor.col - 1 : cursor.col;
     const std::uint32_t target_col = from_left ? cursor.col : std::min(cursor.col + 1, grid::COLS - 1);
     PropisDialog d;

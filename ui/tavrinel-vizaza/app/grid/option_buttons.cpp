@@ -122,7 +122,8 @@ void buttons(App& app, Pass& pass) {
     }
     if (paste_due)
         if (auto r = app.cell_rect(app.paste_mark->range.last_row, app.paste_mark->range.last_col))
-            menu_button(app, pass, PASTE_BUTTON, *r, "Параметры вставки: меню", "paste", format::MenuKind::PasteOptions);
+            menu_button(app, pass, PASTE_BUTTON, *r, "Параметры вставки: меню", "paste",
+                        format::MenuKind::PasteOptions);
     if (fill_due)
         if (auto r = app.cell_rect(app.fill_mark->target.last_row, app.fill_mark->target.last_col))
             menu_button(app, pass, FILL_BUTTON, *r, "Параметры автозаполнения: меню", "copy",
@@ -153,8 +154,9 @@ void filter_buttons(App& app, Pass& pass) {
         const bool open = app.open_popup == FILTER_POPUP && app.filter_popup_column == col;
         const bool filtered = f.filtered(col);
         ui.painter.fill_rrect(r, 3,
-                              ui.color(filtered ? colour::accent_soft
-                                                : hit.hovered || open ? colour::hover_soft : colour::surface));
+                              ui.color(filtered              ? colour::accent_soft
+                                       : hit.hovered || open ? colour::hover_soft
+                                                             : colour::surface));
         ui.painter.stroke_rrect(r, 3, 1, ui.color(filtered ? colour::accent : colour::border_strong));
         ui.painter.icon("mark-triangle-down", r.x + r.w / 2, r.y + r.h / 2, 9,
                         ui.color(filtered ? colour::accent : colour::text_secondary));

@@ -249,8 +249,8 @@ TEST(FilterMenu, TheWheelScrollsFromFifteenRowsAndNotTheSheet) {
         float wheel;
         std::size_t start, want;
     } cases[] = {
-        {14, -26, 0, 0}, {15, -26, 0, 1}, {15, -80, 0, 1}, {40, -80, 0, 3}, {40, -3, 0, 1}, {40, 3, 2, 1},
-        {40, 26, 0, 0},
+        {14, -26, 0, 0}, {15, -26, 0, 1}, {15, -80, 0, 1}, {40, -80, 0, 3},
+        {40, -3, 0, 1},  {40, 3, 2, 1},   {40, 26, 0, 0},
     };
     for (const Case& c : cases) {
         Drop d(numbers(c.values));
@@ -341,7 +341,9 @@ TEST(FilterMenu, ChoicesRunAsOneStepAndClose) {
         {"above the average",
          "D",
          {"Выше среднего"},
-         [](App& a) { EXPECT_EQ(book::hidden_lines(a.book, 0, true, 0, 10), (std::vector<std::uint32_t>{1, 2, 3})); }},
+         [](App& a) {
+             EXPECT_EQ(book::hidden_lines(a.book, 0, true, 0, 10), (std::vector<std::uint32_t>{1, 2, 3}));
+         }},
     };
     for (const Case& c : cases) {
         Drop d(invoices());

@@ -50,13 +50,19 @@ TEST(OfficeFilter, SavedRowsAndCalcsOwnFilterAgree) {
         std::function<std::optional<std::string>(App&)> set;
     } cases[] = {
         {"two texts shown", 0, "values|Тула,Казань",
-         [](App& a) { return a.set_filter_only(0, {"Тула", "Казань"}); }},
+         [](App& a) {
+             return a.set_filter_only(0, {"Тула", "Казань"});
+         }},
         {"one text hidden", 0, "values|Тула,Орёл,Самара,Казань,омск",
          [](App& a) { return a.set_filter_value(0, std::string("Омск"), false); }},
-        {"numbers shown", 1, "num|5,7,31", [](App& a) { return a.set_filter_only(1, {"5", "7", "31"}); }},
+        {"numbers shown", 1, "num|5,7,31",
+         [](App& a) {
+             return a.set_filter_only(1, {"5", "7", "31"});
+         }},
         {"greater and at most", 1, "pair|and,4,10,7,20",
          [](App& a) {
-             return a.set_filter_cond(1, bf::Custom{.op1 = 2, .text1 = "10", .op2 = 5, .text2 = "20", .match_all = true});
+             return a.set_filter_cond(1,
+                                      bf::Custom{.op1 = 2, .text1 = "10", .op2 = 5, .text2 = "20", .match_all = true});
          }},
         {"below or at least", 1, "pair|or,6,4,5,28",
          [](App& a) { return a.set_filter_cond(1, bf::Custom{.op1 = 4, .text1 = "4", .op2 = 3, .text2 = "28"}); }},
@@ -105,9 +111,9 @@ TEST(OfficeFilter, SavedRowsAndCalcsOwnFilterAgree) {
 App adv_list(const std::vector<std::vector<std::string>>& criteria) {
     App a = blank_app();
     const std::vector<std::vector<std::string>> list = {
-        {"Город", "цена", "Код"}, {"Москва", "150", "a"}, {"Москва", "50", "b"},  {"Мосты", "200", "c"},
-        {"Тверь", "10", "d"},     {"Тверь", "300", "e"},  {"*звезда", "5", "f"},  {"Казань", "7", "g"},
-        {"Омск", "120", "h"},     {"Москва", "150", "a"}, {"Томск", "60", "i"},   {"Орёл", "80", "j"}};
+        {"Город", "цена", "Код"}, {"Москва", "150", "a"}, {"Москва", "50", "b"}, {"Мосты", "200", "c"},
+        {"Тверь", "10", "d"},     {"Тверь", "300", "e"},  {"*звезда", "5", "f"}, {"Казань", "7", "g"},
+        {"Омск", "120", "h"},     {"Москва", "150", "a"}, {"Томск", "60", "i"},  {"Орёл", "80", "j"}};
     std::vector<app::Edit> edits;
     const auto add = [&](const std::vector<std::vector<std::string>>& block, std::uint32_t col0) {
         for (std::uint32_t r = 0; r < block.size(); ++r)
@@ -150,8 +156,8 @@ TEST(OfficeFilter, AdvancedFilterAgreesWithCalcOnPatternsAndOrRows) {
         app::AdvFilterDialog d;
         d.list.text = "A1:C12";
         const std::size_t width = c.criteria.front().size();
-        d.criteria.text = "F1:" + grid::col_name(static_cast<std::uint32_t>(5 + width - 1)) +
-                          std::to_string(c.criteria.size());
+        d.criteria.text =
+            "F1:" + grid::col_name(static_cast<std::uint32_t>(5 + width - 1)) + std::to_string(c.criteria.size());
         d.copy = c.copy;
         d.unique = c.unique;
         if (c.copy) d.destination.text = "J1";

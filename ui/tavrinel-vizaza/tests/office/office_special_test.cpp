@@ -24,10 +24,22 @@ using tavrinel_vizaza::grid::Range;
 App fixture() {
     App a = blank_app();
     const char* cells[][3] = {
-        {"0", "0", "1"},           {"0", "1", "2"},          {"0", "2", "текст"},     {"1", "0", "ИСТИНА"},
-        {"1", "1", "=A1+B1"},      {"1", "3", "=СУММ(A1:B3)+C5"}, {"2", "0", "3,5"},  {"2", "2", "=A3*2"},
-        {"3", "4", "=1/0"},        {"4", "2", "7"},          {"5", "1", "=C5&\"x\""}, {"6", "0", "=B2>1"},
-        {"7", "5", "хвост"},       {"8", "3", "=D2+C3"},     {"9", "1", "ЛОЖЬ"},      {"11", "5", "=C5*$A$1"},
+        {"0", "0", "1"},
+        {"0", "1", "2"},
+        {"0", "2", "текст"},
+        {"1", "0", "ИСТИНА"},
+        {"1", "1", "=A1+B1"},
+        {"1", "3", "=СУММ(A1:B3)+C5"},
+        {"2", "0", "3,5"},
+        {"2", "2", "=A3*2"},
+        {"3", "4", "=1/0"},
+        {"4", "2", "7"},
+        {"5", "1", "=C5&\"x\""},
+        {"6", "0", "=B2>1"},
+        {"7", "5", "хвост"},
+        {"8", "3", "=D2+C3"},
+        {"9", "1", "ЛОЖЬ"},
+        {"11", "5", "=C5*$A$1"},
         {"10", "4", "=СУММ(C1:C12)"},
     };
     for (const auto& c : cells)
@@ -42,13 +54,13 @@ App fixture() {
 struct Query {
     const char* name;  // the reference's query
     std::uint8_t kind;
-    Range selection;   // the cursor at its first corner
+    Range selection;  // the cursor at its first corner
 };
 
 const Query QUERIES[] = {
-    {"content", 1, {0, 0, 11, 5}}, {"formula", 2, {0, 0, 11, 5}},   {"empty", 3, {0, 0, 11, 5}},
-    {"content", 1, {1, 1, 8, 3}},  {"formula", 2, {2, 0, 9, 4}},    {"empty", 3, {3, 2, 7, 5}},
-    {"visible", 10, {0, 0, 9, 3}}, {"visible", 10, {3, 1, 6, 2}},   {"precedents", 8, {1, 3, 1, 3}},
+    {"content", 1, {0, 0, 11, 5}},   {"formula", 2, {0, 0, 11, 5}},   {"empty", 3, {0, 0, 11, 5}},
+    {"content", 1, {1, 1, 8, 3}},    {"formula", 2, {2, 0, 9, 4}},    {"empty", 3, {3, 2, 7, 5}},
+    {"visible", 10, {0, 0, 9, 3}},   {"visible", 10, {3, 1, 6, 2}},   {"precedents", 8, {1, 3, 1, 3}},
     {"precedents", 8, {8, 3, 8, 3}}, {"precedents", 8, {1, 1, 1, 1}}, {"dependents", 9, {4, 2, 4, 2}},
     {"dependents", 9, {0, 0, 0, 0}}, {"dependents", 9, {1, 3, 1, 3}}, {"dependents", 9, {2, 2, 2, 2}},
 };
@@ -79,9 +91,8 @@ TEST(OfficeGoSpecial, EachKindSelectsTheCellsCalcFinds) {
         // The whole used range stands for a single cell's scope.
         const bool one = s.first_row == s.last_row && s.first_col == s.last_col && q.kind < 8;
         const Range asked = one ? Range{0, 0, 11, 5} : s;
-        input += std::string(q.name) + "\t" + std::to_string(asked.first_row) + "\t" +
-                 std::to_string(asked.first_col) + "\t" + std::to_string(asked.last_row) + "\t" +
-                 std::to_string(asked.last_col) + "\n";
+        input += std::string(q.name) + "\t" + std::to_string(asked.first_row) + "\t" + std::to_string(asked.first_col) +
+                 "\t" + std::to_string(asked.last_row) + "\t" + std::to_string(asked.last_col) + "\n";
     }
     const auto lines = vizaza_test::run_reference("office/office_special_reference.py", input);
     ASSERT_EQ(lines.size(), std::size(QUERIES));

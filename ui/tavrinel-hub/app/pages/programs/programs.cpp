@@ -72,8 +72,8 @@ void App::apps_page(Ui& ui, Rect rect, std::uint64_t now) {
         const bool ready = available(app.kind);
         const Rect card{x, y, card_w, CARD_HEIGHT};
         const Id id = Id::of("apps-card").with(std::string_view(app.id));
-        const auto hit = in.hit_focusable(id, card, ready ? tavrinel_platform::Cursor::Hand
-                                                          : tavrinel_platform::Cursor::Arrow);
+        const auto hit =
+            in.hit_focusable(id, card, ready ? tavrinel_platform::Cursor::Hand : tavrinel_platform::Cursor::Arrow);
         in.name(id, "Quobrix " + std::string(app.name) + " — " + std::string(app.description) + " — " +
                         (ready ? "готово" : "скоро"));
         if (!ready) in.disable_accessibility(id);
@@ -82,8 +82,7 @@ void App::apps_page(Ui& ui, Rect rect, std::uint64_t now) {
 
         const auto kind = static_cast<std::uint8_t>(app.kind);
         Color fill = kind_colour(kind, light);
-        fill.a = static_cast<std::uint8_t>(
-            std::clamp(std::lround(fill.a * (ready ? 1.0 : LATER_ALPHA)), 0L, 255L));
+        fill.a = static_cast<std::uint8_t>(std::clamp(std::lround(fill.a * (ready ? 1.0 : LATER_ALPHA)), 0L, 255L));
         const Rect badge{x + 14, y + 15, 42, 42};
         p.fill_rrect(badge, 9, fill);
         p.text_center(badge, app.mark, TextStyle{15, Weight::SemiBold}, Color{255, 255, 255, 255});

@@ -69,9 +69,13 @@ TEST(SupportText, DisplayLines) {
         SCOPED_TRACE(r.content);
         EXPECT_EQ(app::display_lines(r.content, r.columns), r.lines);
     }
-    for (const auto& [text, control] : std::vector<std::pair<std::string, bool>>{
-             {"/home/u/a.zip", false}, {"a\nb", true}, {"a\tb", true}, {"\x7f", true}, {"\u0085", true},
-             {"\u00a0", false}, {"путь", false}})
+    for (const auto& [text, control] : std::vector<std::pair<std::string, bool>>{{"/home/u/a.zip", false},
+                                                                                 {"a\nb", true},
+                                                                                 {"a\tb", true},
+                                                                                 {"\x7f", true},
+                                                                                 {"\u0085", true},
+                                                                                 {"\u00a0", false},
+                                                                                 {"путь", false}})
         EXPECT_EQ(app::has_control(text), control) << text;
 }
 
@@ -180,9 +184,10 @@ TEST(SupportDialog, SavedPackageOpensAndAnExistingPathIsKept) {
     s.settle();
     EXPECT_TRUE(s.view().status() == dw::TEXT_SAVED_CHECKED || s.view().status() == dw::TEXT_SAVED_UNSYNCED)
         << s.view().status();
-    const auto names = run("/usr/bin/python3",
-                           {"-c", "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nprint(z.testzip(), z.namelist())",
-                            fresh.string()});
+    const auto names =
+        run("/usr/bin/python3",
+            {"-c", "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nprint(z.testzip(), z.namelist())",
+             fresh.string()});
     EXPECT_EQ(names.out, "None ['manifest.tsv', 'README.txt']\n") << names.err;
     EXPECT_EQ(run("/usr/bin/unzip", {"-t", fresh.string()}).status, 0);
 }
@@ -206,8 +211,8 @@ TEST(SupportDialog, CancelStaysEscapeClosesAndAnUnknownSaveMustBeVerified) {
     EXPECT_TRUE(s.node(dw::TEXT_SAVE_UNKNOWN));
     EXPECT_TRUE(s.node("Проверить файл"));
     EXPECT_FALSE(s.node("Сохранить ZIP"));
-    for (const char* name : {"Обновить состав", "Включить коды событий этого сеанса Vav",
-                             "Полный путь к диагностическому ZIP"}) {
+    for (const char* name :
+         {"Обновить состав", "Включить коды событий этого сеанса Vav", "Полный путь к диагностическому ZIP"}) {
         const auto n = s.node(name);
         ASSERT_TRUE(n) << name;
         EXPECT_TRUE(n->disabled) << name;

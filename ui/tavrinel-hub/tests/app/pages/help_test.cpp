@@ -28,8 +28,7 @@ struct Help {
 
 TEST(HelpPage, ListRowsAndTheShownArticle) {
     Help h(1440, 900, 7);
-    for (const auto& a : help::ARTICLES)
-        EXPECT_TRUE(h.d.has("Статья справки: " + std::string(a.title))) << a.title;
+    for (const auto& a : help::ARTICLES) EXPECT_TRUE(h.d.has("Статья справки: " + std::string(a.title))) << a.title;
     // The list's title, not the body's own heading.
     EXPECT_TRUE(h.d.has("Справка: Сортировка и отмена в Vizaza"));
     EXPECT_FALSE(h.d.has("Справка: Фильтр, сортировка и отмена в Vizaza"));
@@ -46,7 +45,8 @@ TEST(HelpPage, ListWidthByContentWidth) {
         float list;
     };
     // W is the window less the 220 of the rail: under 620 the list keeps 0.34 × 620.
-    for (const Row r : {Row{700, 0.34f * 620}, Row{839, 0.34f * 620}, Row{1000, 0.34f * 780}, Row{1920, 0.34f * 1100}}) {
+    for (const Row r :
+         {Row{700, 0.34f * 620}, Row{839, 0.34f * 620}, Row{1000, 0.34f * 780}, Row{1920, 0.34f * 1100}}) {
         SCOPED_TRACE(r.window);
         Help h(r.window, 900);
         const auto text = h.d.rect_of("Справка: Открытие файла через Vav");

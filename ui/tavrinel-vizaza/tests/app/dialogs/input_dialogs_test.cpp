@@ -10,10 +10,10 @@
 #include "app/bars/bars_support.h"
 #include "app/frame_harness.h"
 #include "oracle.h"
-#include "testing/reference.h"
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -657,7 +657,8 @@ TEST(ColorDialogFrame, ChosenColoursReadBackInOpenpyxl) {
         {0, 0, true, [&] { click_named(w, "#DB1F1F"); }},
         {0, 0, false, [&] { click_named(w, "#F5BCBC"); }},
         {1, 0, false, [&] { w.type("#1fdb1f"); }},
-        {2, 1, true, [&] {
+        {2, 1, true,
+         [&] {
              w.key(key::Tab);
              w.frame();
              w.type("16");

@@ -123,7 +123,6 @@ TEST(PickList, AltDownOpensOnTheFirstTextAndAChoiceIsTyped) {
     EXPECT_EQ(b.app().book.input(0, 72, 9), "два");
 }
 
-
 namespace options_menus {
 
 void input(App& a, std::uint32_t row, std::uint32_t col, const char* text) {
@@ -167,8 +166,7 @@ TEST(OptionMenus, FillOptionsRefillAndDatesAddTheirRows) {
         w.frame();
         ASSERT_TRUE(w.app.ribbon_popup) << c.shows;
         EXPECT_EQ(w.app.ribbon_popup->kind, c.kind) << c.shows;
-        EXPECT_EQ(node_named(w, "Заполнить по месяцам").has_value(),
-                  c.kind == vz::format::MenuKind::FillOptionsDates)
+        EXPECT_EQ(node_named(w, "Заполнить по месяцам").has_value(), c.kind == vz::format::MenuKind::FillOptionsDates)
             << c.shows;
         // A second click on the button closes its menu.
         w.click(b->rect.x + 5, b->rect.y + 5);
