@@ -133,16 +133,7 @@ def walk(server):
 
 
 def main():
-    missing = [t for t in ("Xvfb", "xdotool", "import", "xclip") if not shutil.which(t)]
-    if missing:
-        print("skipped: no " + " ".join(missing))
-        return 77
-    server = w.Server()
-    try:
-        walk(server)
-    finally:
-        server.end()
-    return 1 if w.failures else 0
+    return w.run_rows([walk], ("Xvfb", "xdotool", "import", "xclip"))
 
 
 if __name__ == "__main__":

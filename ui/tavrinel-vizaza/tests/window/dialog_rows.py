@@ -192,17 +192,7 @@ def format_cells_row(server):
 
 
 def main():
-    missing = [t for t in ("Xvfb", "xdotool", "xprop") if not shutil.which(t)]
-    if missing:
-        print("skipped: no " + " ".join(missing))
-        return 77
-    server = w.Server()
-    try:
-        rows(server)
-        format_cells_row(server)
-    finally:
-        server.end()
-    return 1 if w.failures else 0
+    return w.run_rows([rows, format_cells_row])
 
 
 if __name__ == "__main__":

@@ -228,19 +228,7 @@ def palette_row(server):
 
 
 def main():
-    missing = [t for t in ("Xvfb", "xdotool", "xprop") if not shutil.which(t)]
-    if missing:
-        print("skipped: no " + " ".join(missing))
-        return 77
-    server = w.Server()
-    try:
-        rows(server)
-        dumped_rows(server)
-        palette_row(server)
-        option_menus_row(server)
-    finally:
-        server.end()
-    return 1 if w.failures else 0
+    return w.run_rows([rows, dumped_rows, palette_row, option_menus_row])
 
 
 if __name__ == "__main__":

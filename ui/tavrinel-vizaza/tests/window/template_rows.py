@@ -67,16 +67,7 @@ def rows(server):
 
 
 def main():
-    missing = [t for t in ("Xvfb", "xdotool", "xprop") if not shutil.which(t)]
-    if missing:
-        print("skipped: no " + " ".join(missing))
-        return 77
-    server = w.Server()
-    try:
-        rows(server)
-    finally:
-        server.end()
-    return 1 if w.failures else 0
+    return w.run_rows([rows])
 
 
 if __name__ == "__main__":

@@ -24,6 +24,21 @@ BROKER = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 and not sys.argv[4].s
 failures = []
 
 
+def run_rows(walks, tools=("Xvfb", "xdotool", "xprop")):
+    """Each walk over one X server of its own; 77 when a tool is missing, 1 when a row failed."""
+    missing = [t for t in tools if not shutil.which(t)]
+    if missing:
+        print("skipped: no " + " ".join(missing))
+        return 77
+    server = Server()
+    try:
+        for walk in walks:
+            walk(server)
+    finally:
+        server.end()
+    return 1 if failures else 0
+
+
 def check(row, ok, detail=""):
     print(("ok   " if ok else "FAIL ") + row + ("" if ok else ": " + str(detail)[:2000]), flush=True)
     if not ok:
