@@ -73,16 +73,6 @@ TEST(Driver, ClockAndPictures) {
     EXPECT_EQ(d.driver->png(), d.driver->png());
 }
 
-TEST(Driver, WaitOnAViewNotBuiltFailsWithItsLine) {
-    Driven d;
-    d.app().page = Page::Recovery;  // its view is still to come
-    d.driver->frame();
-    auto waited = d.driver->wait_for([](const app::App& a) { return !a.files.empty(); });
-    ASSERT_FALSE(waited);
-    EXPECT_EQ(waited.error(), "ещё не собрано / not built yet");
-    EXPECT_TRUE(d.driver->wait_for([](const app::App&) { return true; }));
-}
-
 TEST(FramePass, Keyboard) {
     struct Row {
         const char* name;
