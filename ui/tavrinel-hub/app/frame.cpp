@@ -189,35 +189,51 @@ FrameOutput App::frame(Ui& ui) {
         keyboard_row_menu(in);
     }
 
+    // The rail may change the page, and the page the side panel's width.
     rail(ui, layout(w, h), now);
     const Layout l = layout(w, h);
     activate_folder_view();
     if (page != Page::Templates && !preview_wanted(l) && previews->pending()) previews->invalidate();
-    if (l.page.w > 0 && l.page.h > 0 && page == Page::Folder) {
-        folder_page(ui, l, now);
-    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Current) {
-        current_page(ui, l, now);
-    } else if (l.page.w > 0 && l.page.h > 0 && (page == Page::Recent || page == Page::Pinned)) {
-        recent_page(ui, l, now);
-    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Home) {
-        home(ui, l.page, now);
-    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Recovery) {
-        recovery_page(ui, l.page, now);
-    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Updates) {
-        updates_page(ui, l.page, now);
-    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Programs) {
-        apps_page(ui, l.page, now);
-    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Help) {
-        help_page(ui, l.page);
-    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Settings) {
-        settings_page(ui, l.page, now);
-    } else if (l.page.w > 0 && l.page.h > 0 && page == Page::Templates && !gallery.unavailable) {
-        templates_page(ui, l, !overlay, now);
-    } else if (l.page.w > 0 && l.page.h > 0) {
-        const tavrinel_ui::text::TextStyle style{13};
-        ui.painter.text_center(l.page, page_unavailable(*this), style,
-                               ui.color(tavrinel_ui::widgets::slot::muted_text));
-        ui.interaction.label(Id::of("page-note"), l.page, page_unavailable(*this));
+    if (l.page.w > 0 && l.page.h > 0) {
+        switch (page) {
+            case Page::Folder:
+                folder_page(ui, l, now);
+                break;
+            case Page::Current:
+                current_page(ui, l, now);
+                break;
+            case Page::Recent:
+            case Page::Pinned:
+                recent_page(ui, l, now);
+                break;
+            case Page::Home:
+                home(ui, l.page, now);
+                break;
+            case Page::Recovery:
+                recovery_page(ui, l.page, now);
+                break;
+            case Page::Updates:
+                updates_page(ui, l.page, now);
+                break;
+            case Page::Programs:
+                apps_page(ui, l.page, now);
+                break;
+            case Page::Help:
+                help_page(ui, l.page);
+                break;
+            case Page::Settings:
+                settings_page(ui, l.page, now);
+                break;
+            default:
+                if (page == Page::Templates && !gallery.unavailable) {
+                    templates_page(ui, l, !overlay, now);
+                } else {
+                    const tavrinel_ui::text::TextStyle style{13};
+                    ui.painter.text_center(l.page, page_unavailable(*this), style,
+                                           ui.color(tavrinel_ui::widgets::slot::muted_text));
+                    ui.interaction.label(Id::of("page-note"), l.page, page_unavailable(*this));
+                }
+        }
     }
     if (l.side.w > 0) {
         ui.painter.fill_rect(l.side, ui.color(1));
