@@ -604,7 +604,9 @@ def idle_rows(server):
     # The first frame, and at most one more when the server exposes the new window.
     check("an idle window draws one or two frames in 2 s", status == 0 and m and int(m.group(5)) <= 2, out + err)
     counts = {}
-    for after in (2000, 6000):
+    # The notice's 4 s run from the F9, which a loaded machine may deliver a
+    # second or two after the start.
+    for after in (2000, 8000):
         p = start(server, ["--quit-after", str(after), "--dump-frame", "f%d.png" % after], folder)
         window = window_of(first_line(p))
         if window:
@@ -613,12 +615,12 @@ def idle_rows(server):
         m = DUMPED.search(out)
         counts[after] = int(m.group(5)) if status == 0 and m else -1
     idle = pixels(folder + "/idle.png")
-    expired = (pixels(folder + "/f6000.png") == idle).all() if counts[6000] > 0 else None
+    expired = (pixels(folder + "/f8000.png") == idle).all() if counts[8000] > 0 else None
     # F9's notice lasts 4 s: one more frame without input takes it away, so
     # the last picture is the idle one. The server may expose a new window
     # once more under load, so the counts alone do not tell that frame.
     check("F9 draws its frames, and the notice's expiry one more that leaves the idle picture",
-          expired and counts[6000] >= counts[2000] > 1, (counts, expired))
+          expired and counts[8000] >= counts[2000] > 1, (counts, expired))
     shutil.rmtree(folder)
 
 
@@ -665,14 +667,16 @@ def minimised_rows(server):
                                     env=server.tool_env()).stdout.find(b"window id") >= 0, timeout=30)
     counts = {}
     for minimise in (False, True):
-        p = start(server, ["--quit-after", "3000", "--dump-frame", "n.png"], folder)
+        p = start(server, ["--quit-after", "5000", "--dump-frame", "n.png"], folder)
         window = window_of(first_line(p))
         state = None
         if window:
             if minimise:
                 subprocess.run(["xdotool", "windowminimize", str(window)], env=server.tool_env(), check=False)
                 state = wait_for(lambda: wm_state(server, window) == "Iconic" and "Iconic", timeout=30)
-            keys(server, window, *(["F9", "Escape"] * 10))
+            # Keys apart, so that a slow frame does not take several at once.
+            subprocess.run(["xdotool", "key", "--window", str(window), "--delay", "80"] + ["F9", "Escape"] * 10,
+                           env=server.tool_env(), check=False, stderr=subprocess.DEVNULL)
         status, out, err = finish(p)
         m = DUMPED.search(out)
         counts[minimise] = (int(m.group(5)) if status == 0 and m else -1, state)

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -144,11 +145,12 @@ TEST(FileRecents, ConfirmsChangesThroughTheWorker) {
     fs::path file = dir / "profile" / "hub-folders.tsv";
     std::ofstream(dir / "found.docx") << "x";
     FileRecents list(file, {dir.path()}, real_worker());
-    int wakes = 0;
+    // The worker thread sends the reply before it wakes the window.
+    std::atomic<int> wakes = 0;
     list.set_waker(tavrinel_hub::make_waker([&] { ++wakes; }));
     ASSERT_TRUE(poll_until(list, [&] { return !list.is_busy(); }));
     EXPECT_EQ(paths(list.list()), (std::vector<std::string>{(dir / "found.docx").native()}));
-    EXPECT_GE(wakes, 2);
+    EXPECT_TRUE(poll_until(list, [&] { return wakes >= 2; }));
     list.pin("/h/p.docx", true);
     list.add("/h/a.xlsx");
     ASSERT_TRUE(poll_until(list, [&] { return !list.is_busy(); }));

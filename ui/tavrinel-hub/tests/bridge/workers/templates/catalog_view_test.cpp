@@ -1,5 +1,6 @@
 #include "tavrinel-hub/bridge/workers/templates/catalog_view.h"
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -37,7 +38,8 @@ TEST(CatalogView, ScansOnceWhileShownAndKeepsTheResult) {
     tavrinel_testing::TempDir dir("hub-catalog-view");
     std::ofstream(dir / "a.dotx") << "x";
     CatalogView view = installed();
-    int wakes = 0;
+    // The worker thread sends the reply before it wakes the window.
+    std::atomic<int> wakes = 0;
     view.set_waker(tavrinel_hub::make_waker([&] { ++wakes; }));
     const Roots roots{{dir.path(), 2}};
     view.activate(roots);
@@ -45,7 +47,7 @@ TEST(CatalogView, ScansOnceWhileShownAndKeepsTheResult) {
     const auto first = view.request();
     ASSERT_TRUE(poll_until(view, [&] { return view.loaded(); }));
     ASSERT_EQ(view.snapshot().issues.size(), 1u);
-    EXPECT_GE(wakes, 1);
+    EXPECT_TRUE(poll_until(view, [&] { return wakes >= 1; }));
     for (int i = 0; i < 5; ++i) {
         view.activate(roots);
         EXPECT_FALSE(view.poll());
