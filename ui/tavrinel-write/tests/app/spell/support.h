@@ -58,9 +58,10 @@ inline spell::Speller loaded_speller() {
     return s;
 }
 
-// Polls until nothing is outstanding, at most five seconds.
+// Polls until nothing is outstanding, at most 30 seconds (a loaded machine
+// loads the dictionaries slowly under the sanitizers).
 inline bool settle(spell::Speller& s) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (s.poll()) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
