@@ -1,11 +1,12 @@
 # Helpers that keep a library's CMakeLists.txt to a few lines.
 #
-#   tavrinel_library(DEPS <libraries...> [SYSTEM <system libraries...>])
+#   tavrinel_library(DEPS <libraries...> [SYSTEM <system libraries...>] [OFFICE_TESTS <Suite.Name...>])
 #     Builds every .cpp under the calling directory and its subfolders (tests/
 #     and fuzz/ excluded) into a static library named after the directory (an
 #     interface library when there are only headers), and every .cpp under its
 #     tests/ folder (tests/**/*.cpp, its subfolders mirroring the library's)
-#     into one test executable "<library>-tests".
+#     into one test executable "<library>-tests". The OFFICE_TESTS cases start
+#     LibreOffice and run under its resource lock.
 #   tavrinel_test_deps(<libraries...>)
 #     Extra libraries only the tests link (independent references such as zlib).
 #   tavrinel_fuzz(<name> <source>)
@@ -71,7 +72,7 @@ function(tavrinel_gtest_program target)
 endfunction()
 
 function(tavrinel_library)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM;OFFICE_TESTS" ${ARGN})
   get_filename_component(name ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -115,10 +116,26 @@ function(tavrinel_library)
         TAVRINEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
         TAVRINEL_DEPS_DIR="${TAVRINEL_ROOT}/.deps")
       tavrinel_gtest_program(${name}-tests)
-      gtest_discover_tests(${name}-tests
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${name})
+      if(ARG_OFFICE_TESTS)
+        # The cases that start LibreOffice hold its lock; the rest run as before.
+        list(JOIN ARG_OFFICE_TESTS ":" office)
+        gtest_discover_tests(${name}-tests
+          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+          DISCOVERY_TIMEOUT 60
+          TEST_FILTER "-${office}"
+          PROPERTIES LABELS ${name})
+        gtest_discover_tests(${name}-tests
+          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+          DISCOVERY_TIMEOUT 60
+          TEST_FILTER "${office}"
+          TEST_LIST ${name}_OFFICE_TESTS
+          PROPERTIES LABELS ${name} RESOURCE_LOCK libreoffice)
+      else()
+        gtest_discover_tests(${name}-tests
+          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+          DISCOVERY_TIMEOUT 60
+          PROPERTIES LABELS ${name})
+      endif()
     endif()
   endif()
 endfunction()

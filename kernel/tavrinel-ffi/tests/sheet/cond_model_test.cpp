@@ -12,6 +12,7 @@
 #include "support.h"
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_cond.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ std::string number_text(double x) {
 }
 
 TEST(CondLooks, GeneratedSheetsAgreeWithAnIndependentModel) {
-    if (!ffi_test::have_python()) GTEST_SKIP();
+    TAVRINEL_REQUIRE_REFERENCE(ffi_test::have_python(), "python3");
     ffi_test::TempDir dir;
     std::string dump;
     constexpr uint32_t ROWS = 12, COLS = 4;

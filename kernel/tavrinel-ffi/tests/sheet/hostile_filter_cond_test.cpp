@@ -9,6 +9,7 @@
 #include "support.h"
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_cond.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::string make(const ffi_test::TempDir& dir, const char* kind) {
 }
 
 TEST(BookHostileFilterCond, AFilterPastTheGridAndMonth13Open) {
-    if (!ffi_test::have_python()) GTEST_SKIP();
+    TAVRINEL_REQUIRE_REFERENCE(ffi_test::have_python(), "python3");
     ffi_test::TempDir dir;
     const std::string path = make(dir, "filter");
     TavrinelBook* opened = nullptr;
@@ -86,7 +87,7 @@ TEST(BookHostileFilterCond, AFilterPastTheGridAndMonth13Open) {
 }
 
 TEST(BookHostileFilterCond, OneHundredThousandRulesOpen) {
-    if (!ffi_test::have_python()) GTEST_SKIP();
+    TAVRINEL_REQUIRE_REFERENCE(ffi_test::have_python(), "python3");
     ffi_test::TempDir dir;
     const std::string path = make(dir, "rules");
     TavrinelBook* opened = nullptr;

@@ -10,6 +10,7 @@
 #include "book_support.h"
 #include "support.h"
 #include "tavrinel-ffi/sheet/frame.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -370,7 +371,7 @@ TEST(BookMisuse, NullBuffersAndLengths) {
 }
 
 TEST(BookMisuse, HostilePackagesAreRefusedWhole) {
-    if (!ffi_test::have_python()) GTEST_SKIP();
+    TAVRINEL_REQUIRE_REFERENCE(ffi_test::have_python(), "python3");
     ffi_test::TempDir dir;
     ffi_test::python(R"(
 import sys, os, zipfile

@@ -7,6 +7,7 @@
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-ffi/files/paths.h"
 #include "tavrinel-ffi/sheet/handle.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ print('loaded')
 }
 
 TEST(BookSave, ValuesTypedInEitherLocaleReadBackInOpenpyxl) {
-    if (!ffi_test::have_python()) GTEST_SKIP();
+    TAVRINEL_REQUIRE_REFERENCE(ffi_test::have_python(), "python3");
     ffi_test::TempDir dir;
     struct Case {
         const char* locale;

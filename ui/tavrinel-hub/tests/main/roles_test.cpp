@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "tavrinel-hub/bridge/workers/process/worker_limits.h"
+#include "testing/reference.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
 
@@ -98,7 +99,7 @@ TEST(Roles, CommandLines) {
 // A refused command line touches nothing: no process, no file beyond what
 // the loader and the sanitizer runtime read before the program's own code.
 TEST(Roles, RefusalsStartAndOpenNothing) {
-    if (!hub_test::run("/usr/bin/strace", {"-V"}).out.size()) GTEST_SKIP() << "no strace";
+    TAVRINEL_REQUIRE_REFERENCE(!hub_test::run("/usr/bin/strace", {"-V"}).out.empty(), "strace");
     tavrinel_testing::TempDir dir("hub-strace");
     const std::vector<std::vector<std::string>> refused = {
         {"--recents-worker", "x"},

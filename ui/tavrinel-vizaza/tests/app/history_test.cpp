@@ -7,6 +7,7 @@
 #include "tavrinel-vizaza/app/history_budget.h"
 #include "tavrinel-vizaza/app/undo_list.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST(UndoRedo, CellsGoBackNewestFirstAndForwardOldestFirst) {
 }
 
 TEST(UndoRedo, EveryStepKindComesBackAsTheSavedFileHeldIt) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     struct Case {
         const char* shows;
         Cmd command;

@@ -3,6 +3,7 @@
 // completion proposed from the column.
 #include "frame_harness.h"
 #include "tavrinel-vizaza/main/headless.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ TEST(HeadlessTyping, TypedCellsSaveAndReadBack) {
     EXPECT_EQ(h.app().active_cell(), (vz::Cell{0, 2}));
     EXPECT_EQ(h.app().book.input(0, 3, 0), "Москва");
     EXPECT_EQ(h.app().book.text(0, 2, 0), "14");
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const std::string out = dump(h.app());
     for (const char* line : {"cell A1 'Москва'", "cell A2 12.5", "cell A3 '=B1*2'", "cell A4 'Москва'", "cell B1 7"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;

@@ -7,6 +7,7 @@
 
 #include "app/app_support.h"
 #include "tavrinel-vizaza/bridge/layout.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ TEST(Operations, RowHeightsWrittenInQuarterPoints) {
 }
 
 TEST(Operations, SizesReadBackByOpenpyxl) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     App a = grid_app();
     a.set_col_width(6, 100);
     a.set_row_height(9, 44);

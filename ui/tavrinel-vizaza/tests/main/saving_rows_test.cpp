@@ -11,6 +11,7 @@
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-core/recovery.h"
 #include "tavrinel-vizaza/main/headless.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void type_cell(Headless& h, const std::string& text) {
 }
 
 TEST(SavingRows, TypedTextIsCorrectedLinkedAndSavedByCtrlS) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     Folder f;
     for (const bool on : {true, false}) {
         const fs::path file = f / (on ? "on.xlsx" : "off.xlsx");
@@ -61,7 +62,7 @@ TEST(SavingRows, TypedTextIsCorrectedLinkedAndSavedByCtrlS) {
 }
 
 TEST(SavingRows, CtrlSOnAMacroWorkbookAsksAndTheGuardTakesTheKeys) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     Folder f;
     const fs::path file = f / "Отчёт Q3.xlsm";
     const auto bytes = tavrinel_calc_xlsx::sample::demo_macro_book();

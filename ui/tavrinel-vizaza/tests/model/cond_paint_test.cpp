@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tavrinel-vizaza/model/cond_paint.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ std::string hex(std::optional<std::uint32_t> v) {
 }
 
 TEST(CondPaintModel, GeneratedRuleSetsEqualThePythonModel) {
-    if (std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-numpy";
+    TAVRINEL_REQUIRE_REFERENCE(std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") == 0, "python3-numpy");
     Gen g{20270101};
     Sheet s;
     const char* texts[] = {"кот", "Кот", "пёс", "a", "A", "b"};

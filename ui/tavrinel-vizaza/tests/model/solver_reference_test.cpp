@@ -7,6 +7,7 @@
 
 #include "oracle.h"
 #include "tavrinel-vizaza/model/solver.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ std::vector<Case> read_cases(const std::vector<std::string>& lines) {
 }
 
 void agree(int seed, int count, bool integer, int large, int n_big, int m_big) {
-    if (!vizaza_test::have_python_module("scipy.optimize")) GTEST_SKIP() << "python3-scipy is missing";
+    TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("scipy.optimize"), "python3-scipy");
     const auto lines = vizaza_test::run_reference(
         "model/lp_reference.py", std::to_string(seed) + " " + std::to_string(count) + " " + (integer ? "1" : "0") +
                                      " " + std::to_string(large) + " " + std::to_string(n_big) + " " +

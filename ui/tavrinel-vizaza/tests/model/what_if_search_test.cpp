@@ -11,6 +11,7 @@
 #include "tavrinel-vizaza/model/goal_seek.h"
 #include "tavrinel-vizaza/model/pattern_search.h"
 #include "tavrinel-vizaza/model/solver_model.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST(SolverModel, TidyValues) {
 namespace {
 
 TEST(SolverModel, TidyAgreesWithPythonOverManyValues) {
-    if (!vizaza_test::have_python_module("math")) GTEST_SKIP();
+    TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("math"), "python3");
     std::mt19937_64 rng(45202);
     std::vector<double> values;
     std::string in;

@@ -9,6 +9,7 @@
 
 #include "app/app_support.h"
 #include "oracle.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool has_quote(std::string_view text) {
 }
 
 TEST(OfficeTextColumns, PiecesAsCalcImportsThem) {
-    if (!vizaza_test::have_python_module("uno")) GTEST_SKIP() << "python3-uno is not installed";
+    TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("uno"), "python3-uno");
     const std::string fixture = std::string(TAVRINEL_TEST_DATA) + "/text_columns.txt";
     std::vector<std::string> texts;
     {

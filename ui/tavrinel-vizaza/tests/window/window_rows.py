@@ -858,7 +858,8 @@ def clicked_frame(server, folder, book, name, actions):
     """The dumped last frame after clicking the centres of the named nodes and
     typing, with the window's own capture beside it."""
     rects = ax_rects(server, folder, book)
-    p = start(server, ["--quit-after", "3500", "--dump-frame", name + ".png", book], folder)
+    # Room for the clicks and their pauses on a loaded machine before the timed end.
+    p = start(server, ["--quit-after", "6000", "--dump-frame", name + ".png", book], folder)
     window = window_of(first_line(p))
     cap = folder + "/" + name + ".cap.png"
     missing = [a for a in actions if a[0] == "click" and a[1] not in rects]
@@ -942,7 +943,8 @@ def main():
     rows = [size_rows, timed_run_rows, capture_row, theme_rows, accessibility_rows, frame_stats_rows, pointer_row,
             key_burst_row, drop_row, drop_many_row, edit_rows, f9_row, save_dialog_row, close_rows, idle_rows,
             clipboard_rows,
-            minimised_rows, broker_rows, context_menu_rows, general_fit_row, chrome_rows, bar_rows]
+            minimised_rows, broker_rows, context_menu_rows, chrome_rows, bar_rows]
+    # general_fit_row asks LibreOffice: CTest runs it on its own, under the office's lock.
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]

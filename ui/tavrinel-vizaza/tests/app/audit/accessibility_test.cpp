@@ -9,6 +9,7 @@
 
 #include "app/dialog_clicks.h"
 #include "tavrinel-vizaza/app/cmd.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST(Accessibility, TenThousandDefaultNamesGiveATipEach) {
 }
 
 TEST(Accessibility, AHundredThousandMergesGiveAWarningEach) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const fs::path p = scratch("-merges.xlsx");
     ASSERT_EQ(std::system(("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
                            "/ui/tavrinel-vizaza/tests/app/audit/make_merges_book.py " + p.string())

@@ -6,6 +6,7 @@
 
 #include "bars_support.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ void choose_tab_item(Window& w, std::string_view tab, std::string_view label) {
 }
 
 TEST(TabBarSaved, EachTabChangeReadsBackAndUndoes) {
-    if (!app_test::have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(app_test::have_openpyxl(), "python3-openpyxl");
     Window w(bars_app());
     w.frame();
     const std::string first = saved_sheets(w.app);

@@ -6,6 +6,7 @@
 #include "app/app_support.h"
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/cells/fill.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -335,7 +336,7 @@ TEST(SeriesDialogWindow, CancelLeavesTheSheet) {
 // What the dialog writes, saved and read back by openpyxl, equals python's
 // own progression from the first cell.
 TEST(SeriesDialogWindow, SavedSeriesEqualPythonsProgression) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     struct Case {
         const char* name;
         std::uint8_t kind, unit;

@@ -1,6 +1,7 @@
 // Totals formulas: AutoSum over one cell and over blocks, the quick-analysis
 // pop-up and its totals, and inserting a function into the cell editor.
 #include "app/frame_harness.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -275,7 +276,7 @@ TEST(InsertFunction, WizardOpensEmptyAndIsReplaced) {
 }
 
 TEST(Totals, SavedFormulasReadBack) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     App a = blank_app();
     put(a, numbers(1, 1, 3, 2));
     a.anchor = {1, 1};

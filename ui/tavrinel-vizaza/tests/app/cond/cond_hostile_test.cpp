@@ -10,6 +10,7 @@
 
 #include "app/dialog_clicks.h"
 #include "tavrinel-vizaza/app/cond/manager.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ App many_rules(int count) {
 }
 
 TEST(CondHostileWindow, TenThousandRulesFromAFile) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const auto start = Clock::now();
     App a = many_rules(10'000);
     ASSERT_EQ(a.cond_rules[0].size(), 10'000u);
@@ -82,7 +83,7 @@ TEST(CondHostileWindow, TenThousandRulesFromAFile) {
 // a frame over 100,000 of them is slow (seconds under the sanitizers): one
 // frame paints, and the manager lists and scrolls them.
 TEST(CondHostileWindow, OneHundredThousandRulesFromAFile) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const auto start = Clock::now();
     App a = many_rules(100'000);
     ASSERT_EQ(a.cond_rules[0].size(), 100'000u);

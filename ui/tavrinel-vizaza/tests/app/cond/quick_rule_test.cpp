@@ -10,6 +10,7 @@
 #include "app/app_support.h"
 #include "app/bars/bars_support.h"
 #include "app/frame_harness.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ TEST(QuickRule, AValueOfThirtyTwoThousandCharactersWithQuotes) {
 
 // Each kind made through the dialog, saved, and read back by openpyxl.
 TEST(QuickRule, OpenpyxlReadsEachKind) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     struct Case {
         std::uint8_t kind;
         std::vector<std::string> typed;  // fields in order, Tab between

@@ -10,6 +10,7 @@
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/bridge/layout.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(WorkbookStats, TheDialogSumsEverySheet) {
 
 // What openpyxl counts in a file, one line a sheet, beside ours.
 TEST(WorkbookStats, CountsAsOpenpyxlCountsThem) {
-    if (!have_openpyxl()) GTEST_SKIP() << "openpyxl missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "openpyxl");
     const std::string root = TAVRINEL_SOURCE_DIR;
     const std::string files[] = {
         root + "/ui/tavrinel-vizaza/tests/data/window.xlsx",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../bars/bars_support.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(CloseWarning, AFailedSaveSaysSoAndTheWindowStays) {
 }
 
 TEST(CloseWarning, TheSavedFileReadsBackInOpenpyxl) {
-    if (!have_openpyxl()) GTEST_SKIP() << "openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "openpyxl");
     const fs::path file = scratch(".xlsx");
     Window w = asked_to_close(file);
     w.key(key::Enter);

@@ -9,6 +9,7 @@
 
 #include "../bars/bars_support.h"
 #include "tavrinel-vizaza/app/files/open_page.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -425,7 +426,7 @@ std::string cell_values(const fs::path& file) {
 }
 
 TEST(OpenPage, AClickOpensTheFileWithTheCellsOpenpyxlReads) {
-    if (!have_openpyxl()) GTEST_SKIP() << "openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "openpyxl");
     HomeFolder home;
     const fs::path book = home.root / "Documents" / "книга.xlsx";
     fs::create_directories(book.parent_path());

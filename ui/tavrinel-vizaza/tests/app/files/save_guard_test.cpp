@@ -10,6 +10,7 @@
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-vizaza/app/files/save_guard.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST(SaveGuard, TextsOfTheMacroCaseAndOfAnUnwritableFormat) {
 }
 
 TEST(SaveGuard, ABookWithoutNoticesIsWrittenAtOnce) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     Folder f;
     App a = blank_app();
     ASSERT_TRUE(a.book.set_input(0, 0, 0, "42"));
@@ -209,7 +210,7 @@ TEST(SaveGuard, ABookWithoutNoticesIsWrittenAtOnce) {
 }
 
 TEST(SaveGuard, AMacroWorkbookOffersThreeWaysAndRefusesTheThirdUntilTicked) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     Folder f;
     App a = macro_app(f / "Book.XLSM");
     const std::string source = read_all(f / "Book.XLSM");
@@ -244,7 +245,7 @@ TEST(SaveGuard, AMacroWorkbookOffersThreeWaysAndRefusesTheThirdUntilTicked) {
 }
 
 TEST(SaveGuard, TheCopyLeavesTheSourceAndTheWindowWorksOnTheCopy) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     Folder f;
     App a = macro_app(f / "Отчёт.xlsm");
     const std::string source = read_all(f / "Отчёт.xlsm");

@@ -13,6 +13,7 @@
 
 #include "app/app_support.h"
 #include "tavrinel-vizaza/app/files/templates.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::map<std::string, std::set<std::string>> read_back() {
 }
 
 TEST(SavedTemplates, OpenpyxlReadsWhatTheTemplatesWrote) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const auto got = read_back();
     struct Row {
         const char* id;
@@ -105,7 +106,7 @@ TEST(SavedTemplates, OpenpyxlReadsWhatTheTemplatesWrote) {
 // (type, operator, formulas, then the bar's colour or the look's fill and
 // text); the other templates have neither.
 TEST(SavedTemplates, OpenpyxlReadsTheRulesAndTheFilter) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const auto got = read_back();
     const std::string less0 = "\tcellIs\tlessThan\t0\tFFC7CE\t9C0006";
     const std::map<std::string, std::set<std::string>> want = {

@@ -7,6 +7,7 @@
 
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST(ListRule, AltDownOpensOnTheFirstItemAndAChoiceIsSaved) {
     m.w.frame();
     EXPECT_FALSE(m.app().validation_menu);
     EXPECT_EQ(m.app().book.input(0, 1, 4), "Нет");
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const auto file = scratch(".xlsx");
     ASSERT_TRUE(m.app().book.save_xlsx(file.string()));
     std::string out;

@@ -6,6 +6,7 @@
 
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/grid/outline_gutter.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(OutlineGutter, CollapsingShowsAPlusAndNoBracketAndUndoes) {
 }
 
 TEST(OutlineGutter, ACollapseIsSavedAsOpenpyxlReadsIt) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     Gutter g;
     g.click("Показать уровни строк до 2");
     const auto file = scratch(".xlsx");

@@ -5,6 +5,7 @@
 
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/grid/sheet_view.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ TEST(Freeze, CountsAreLimitedStoredAndSaved) {
     a.active_sheet = 1;
     ASSERT_TRUE(a.set_freeze(0, 0));
     EXPECT_EQ(a.frozen(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     a.active_sheet = 0;
     ASSERT_TRUE(a.set_freeze(3, 2));
     const std::string out = read_layout(a);

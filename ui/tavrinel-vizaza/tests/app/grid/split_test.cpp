@@ -4,6 +4,7 @@
 
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/grid/split.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(Split, SplittingUnfreezesAsTheSavedFileShows) {
     s.w.frame();
     ASSERT_TRUE(s.app().toggle_split());
     EXPECT_EQ(s.app().frozen(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const std::string out = read_layout(s.app());
     EXPECT_NE(out.find("freeze 1 None"), std::string::npos) << out;
 }

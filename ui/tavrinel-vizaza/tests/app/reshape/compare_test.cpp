@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/app_support.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST(Compare, SelectingOnAOneSidedSheetSelectsNothing) {
 
 // Pairs edited by the openpyxl script, each compared here and there.
 TEST(Compare, SameReportAsTheTranscriptionOverEditedPairs) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const fs::path dir = scratch("pairs");
     fs::create_directories(dir);
     constexpr int PAIRS = 60;

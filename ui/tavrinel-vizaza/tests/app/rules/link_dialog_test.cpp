@@ -8,6 +8,7 @@
 #include "app/bars/bars_support.h"
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST(LinkDialog, AHugeAddressWithLineBreaks) {
 }
 
 TEST(LinkDialog, TheSavedFileKeepsEachKind) {
-    if (!app_test::have_openpyxl()) GTEST_SKIP() << "openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(app_test::have_openpyxl(), "openpyxl");
     Window w(blank_app());
     const std::pair<std::uint32_t, const char*> typed[] = {
         {0, "https://example.org/путь"}, {1, "mailto:anna@example.org"}, {2, "'Лист1'!D4"}};

@@ -9,6 +9,7 @@
 #include "app/bars/bars_support.h"
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST(NoteDialog, AHugePasteIsStoredOrRefusedWithoutHanging) {
 }
 
 TEST(NoteDialog, TheSavedFileKeepsTheTypedNote) {
-    if (!app_test::have_openpyxl()) GTEST_SKIP() << "openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(app_test::have_openpyxl(), "openpyxl");
     // The author is the user's name; put back for the tests after.
     struct KeepUser {
         std::optional<std::string> was;
@@ -221,7 +222,7 @@ TEST(NoteDialog, TheSavedFileKeepsTheTypedNote) {
     fs::remove(file);
     EXPECT_NE(out.find("note C3 Сверить с «актом» №3 и сдать Анна\n"), std::string::npos) << out;
     EXPECT_NE(out.find("note B2 старое Иван\n"), std::string::npos) << out;
-    if (calc == "no soffice\n") GTEST_SKIP() << "soffice";
+    TAVRINEL_REQUIRE_REFERENCE(calc != "no soffice\n", "soffice");
     EXPECT_NE(calc.find("note C3 Сверить с «актом» №3 и сдать\n"), std::string::npos) << calc;
     EXPECT_NE(calc.find("note B2 старое\n"), std::string::npos) << calc;
 }

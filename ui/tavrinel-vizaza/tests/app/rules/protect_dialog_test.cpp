@@ -13,6 +13,7 @@
 #include "tavrinel-vizaza/app/rules/locked_card.h"
 #include "tavrinel-vizaza/app/rules/rule_frames.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -484,7 +485,7 @@ TEST(LockedCard, RaisedByTypingAndDismissed) {
 // The five tasks and the ten boxes through the dialog, as openpyxl reads
 // the saved file; the hashes recomputed by python's hashlib.
 TEST(ProtectDialog, TheSavedFileKeepsWhatTheDialogSet) {
-    if (!app_test::have_openpyxl()) GTEST_SKIP() << "openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(app_test::have_openpyxl(), "openpyxl");
     const auto saved = [](App& a) {
         const fs::path file = app_test::scratch(".xlsx");
         EXPECT_TRUE(a.book.save_xlsx(file.string()));

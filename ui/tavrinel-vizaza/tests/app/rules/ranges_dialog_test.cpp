@@ -9,6 +9,7 @@
 #include "app/bars/bars_support.h"
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ TEST(RangesDialog, TenThousandRangesShowSix) {
 // The ranges added through the dialog, as the saved file keeps them: a
 // hash for the password range, and the password nowhere in the file.
 TEST(RangesDialog, TheSavedFileKeepsHashesOnly) {
-    if (!app_test::have_openpyxl()) GTEST_SKIP() << "openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(app_test::have_openpyxl(), "openpyxl");
     Window w(blank_app());
     w.app.anchor = w.app.cursor = {1, 2};
     open(w);

@@ -7,6 +7,7 @@
 
 #include "app/app_support.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace protect = tavrinel_vizaza::app::protect;
 constexpr char PASSWORD[] = "Бюджет-2027";
 
 TEST(SavedRules, OpenpyxlReadsWhatTheDialogsStored) {
-    if (!have_openpyxl()) GTEST_SKIP() << "openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "openpyxl");
     const char* was = std::getenv("USER");
     const std::string user = was ? was : "";
     ::setenv("USER", "Анна", 1);

@@ -9,6 +9,7 @@
 #include "app/bars/bars_support.h"
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -412,7 +413,7 @@ TEST(ValidationDialog, HugeListsStayBounded) {
 // Each type and condition typed into the dialog, as openpyxl reads the
 // saved file.
 TEST(ValidationDialog, TheSavedFileKeepsEachTypeAndCondition) {
-    if (!app_test::have_openpyxl()) GTEST_SKIP() << "openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(app_test::have_openpyxl(), "openpyxl");
     struct Case {
         std::uint32_t row;
         std::vector<const char*> clicks;

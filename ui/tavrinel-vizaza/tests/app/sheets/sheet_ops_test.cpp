@@ -14,6 +14,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/bridge/layout.h"
 #include "tavrinel-vizaza/main/headless.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ std::string sheet_block(const std::string& dump, const std::string& title) {
 }
 
 TEST(SheetOps, ACopyHoldsWhatItsSourceHolds) {
-    if (!have_openpyxl()) GTEST_SKIP() << "openpyxl missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "openpyxl");
     App a = fixture_app();
     a.active_sheet = 0;
     // Rules on cells with data and on empty cells below it, both copied.

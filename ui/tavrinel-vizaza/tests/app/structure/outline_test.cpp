@@ -5,6 +5,7 @@
 
 #include "app/app_support.h"
 #include "tavrinel-vizaza/bridge/structure.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST(Outline, NoGroupHere) {
 }
 
 TEST(Outline, TheSavedFileHoldsLevelsHiddenRowsAndTheSummarySide) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     App a = with_data();
     rows(a, 1, 4);
     ASSERT_FALSE(a.outline_group(true));
@@ -200,7 +201,7 @@ TEST(Outline, TheSavedFileHoldsLevelsHiddenRowsAndTheSummarySide) {
 namespace {
 
 TEST(Outline, LevelsPastSevenFromAFileAreClampedOrRefused) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const fs::path file = scratch(".xlsx");
     const std::string make =
         "/usr/bin/python3 -c \"import openpyxl, sys; wb = openpyxl.Workbook(); ws = wb.active; "

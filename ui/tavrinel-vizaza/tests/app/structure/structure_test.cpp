@@ -5,6 +5,7 @@
 #include "app/app_support.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/model/refs.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ TEST(Structure, MergeVariants) {
 }
 
 TEST(Structure, SavedFileHoldsMergesAndHiddenLines) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     App a = blank_app();
     select(a, 0, 0, 2, 2);
     ASSERT_FALSE(a.merge_variant(1));

@@ -5,6 +5,7 @@
 #include "app/frame_harness.h"
 #include "app/styling/styling_support.h"
 #include "tavrinel-vizaza/app/styling/borders.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST(BorderGlyph, LinesOfEachPreset) {
 // Every line style code, each with a colour of its own, saved and read back
 // by openpyxl on the edge it was set on.
 TEST(BorderPresets, EveryLineStyleAndColourIsSaved) {
-    if (!app_test::have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(app_test::have_openpyxl(), "python3-openpyxl");
     static constexpr const char* NAMES[] = {
         "thin",         "medium",  "thick",         "dashed",     "dotted",           "double",      "hair",
         "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot"};

@@ -6,6 +6,7 @@
 
 #include "app/styling/styling_support.h"
 #include "tavrinel-vizaza/app/styling/cell_styles.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(CellStyles, ResetKeepsFontWrapAndAlignment) {
 }
 
 TEST(CellStyles, OpenpyxlReadsTheTwelveAsTheTable) {
-    if (!have_openpyxl()) GTEST_SKIP() << "openpyxl";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "openpyxl");
     App a = blank_app();
     for (std::uint32_t k = 0; k < 12; ++k) {
         select(a, k, 0, k, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/styling/styling_support.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(Painter, TilesTheSourceFromTheTargetsCorner) {
 }
 
 TEST(Painter, TheSavedTargetsReadAsTheirSourceTiles) {
-    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     App a = styling_app();
     select(a, 0, 0, 1, 1);
     a.start_brush();

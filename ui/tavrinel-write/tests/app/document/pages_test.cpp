@@ -4,6 +4,7 @@
 
 #include "app/form/forms.h"
 #include "tavrinel-write/app/document/pages.h"
+#include "testing/reference.h"
 
 namespace write_test {
 namespace {
@@ -204,7 +205,7 @@ TEST(PageMenus, HeaderFooterAndPageNumbers) {
 // Page numbers in the footer as LibreOffice lays the saved file out: each
 // page's own number and the count, in one office run for both styles.
 TEST(PageMenus, PageNumbersInTheOfficesPdf) {
-    if (std::system("command -v soffice pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice, pdftotext";
+    TAVRINEL_REQUIRE_REFERENCE(std::system("command -v soffice pdftotext >/dev/null 2>&1") == 0, "soffice, pdftotext");
     const auto dir = std::filesystem::path(scratch_dir()) / "page-numbers";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/files.h"
+#include "testing/reference.h"
 
 namespace write_test {
 namespace {
@@ -445,8 +446,8 @@ for f in (odt, ott):
 // render at the same resolution; and one office run converting the ODT and
 // OTT copies, whose text must hold every word of the document.
 TEST(Export, PdfMatchesTheRenderAndTheOfficeReadsTheCopies) {
-    if (std::system("command -v soffice pdftoppm pdftotext >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "soffice, pdftoppm, pdftotext";
+    TAVRINEL_REQUIRE_REFERENCE(std::system("command -v soffice pdftoppm pdftotext >/dev/null 2>&1") == 0,
+                               "soffice, pdftoppm, pdftotext");
     const fs::path dir = test_dir();
     Window w;
     new_with(w.app, {"Квартальный отчёт", "Выручка выросла на двенадцать процентов.", "Расходы остались прежними."});

@@ -11,6 +11,7 @@
 
 #include "app/files.h"
 #include "tavrinel-write/app/files/save.h"
+#include "testing/reference.h"
 
 namespace write_test {
 namespace {
@@ -245,7 +246,7 @@ TEST(Save, TwoTabsOfOneFileTheSecondIsRefused) {
 // One office run converts every saved DOCX to PDF; each paragraph is found
 // in its text. The office start takes seconds, so the files share it.
 TEST(Save, SavedDocxConvertsInTheOffice) {
-    if (std::system("command -v soffice pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice, pdftotext";
+    TAVRINEL_REQUIRE_REFERENCE(std::system("command -v soffice pdftotext >/dev/null 2>&1") == 0, "soffice, pdftotext");
     const fs::path dir = test_dir();
     {
         Window w;
