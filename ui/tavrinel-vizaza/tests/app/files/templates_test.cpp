@@ -1,6 +1,7 @@
 // New workbooks from the catalogue and from verified template files: the
 // ids, the finishing touches, the request texts and every refusal.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -417,6 +418,55 @@ TEST(TemplateFile, APrivateFolderThatIsALinkIsRefused) {
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().starts_with(std::string(tpl::NO_COPY_TEXT) + ": ")) << r.error();
     expect_unchanged(a, "link");
+    fs::remove_all(dir);
+}
+
+// The private folder missing is made; one others may read is refused; a full
+// one refuses the copy and leaves nothing. The window keeps its workbook.
+TEST(TemplateFile, APrivateFolderMissingOpenOrFullEndsWithItsText) {
+    PrivateRuntime runtime;
+    const fs::path dir = scratch("-folders");
+    fs::create_directories(dir);
+    const fs::path plan = template_file(dir / "Plan.xltx", "план");
+    const tr::Digest d = digest_of(plan);
+
+    ASSERT_FALSE(fs::exists(runtime.folder()));
+    App made = blank_app();
+    ASSERT_TRUE(tpl::apply_file(made, plan.string(), d));
+    EXPECT_EQ(made.book.input(0, 0, 0), "план");
+    struct stat st {};
+    ASSERT_EQ(::stat(runtime.folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(runtime.copies(), 0u);
+
+    fs::permissions(runtime.folder(),
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::replace);
+    App open = marked_app();
+    auto refused = tpl::apply_file(open, plan.string(), d);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with(std::string(tpl::NO_COPY_TEXT) + ": ")) << refused.error();
+    expect_unchanged(open, "a folder others may read");
+    fs::remove_all(runtime.folder());
+
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    if (::mount("tmpfs", runtime.root().c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0)
+        GTEST_SKIP() << "no tmpfs here";
+    App warm = blank_app();
+    ASSERT_TRUE(tpl::apply_file(warm, plan.string(), d));
+    {
+        std::ofstream fill(runtime.root() / "filler", std::ios::binary);
+        const std::string block(4096, 'z');
+        while (fill.write(block.data(), block.size())) {}
+    }
+    App full = marked_app();
+    auto unwritten = tpl::apply_file(full, plan.string(), d);
+    ASSERT_FALSE(unwritten);
+    EXPECT_TRUE(unwritten.error().starts_with(tpl::NOT_WRITTEN_TEXT)) << unwritten.error();
+    expect_unchanged(full, "a full folder");
+    EXPECT_EQ(runtime.copies(), 0u);
+    ::umount(runtime.root().c_str());
     fs::remove_all(dir);
 }
 
