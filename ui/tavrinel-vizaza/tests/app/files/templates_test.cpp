@@ -262,6 +262,12 @@ TEST(TemplateApply, DamagedRequestsAnswerTheDecodersTexts) {
         EXPECT_EQ(r.error(), c.error) << c.text.substr(0, 90);
         expect_unchanged(a, c.text.substr(0, 90));
     }
+    // A path that is not UTF-8 is still a path of this system: looked for, not found.
+    App a = marked_app();
+    auto r = tpl::apply(a, "quobrix-template-v1:" + hex64 + ":/\xff\xfe.xltx");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), std::string(tpl::NOT_READ_TEXT) + std::strerror(ENOENT));
+    expect_unchanged(a, "not UTF-8");
 }
 
 TEST(TemplateFile, AVerifiedCopyOpensUntitledAndLeavesNoTrace) {
