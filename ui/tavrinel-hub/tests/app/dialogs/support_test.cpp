@@ -1,6 +1,10 @@
 // The support package dialog over the real diagnostics worker (or the test
 // program's worker that never ends a save), through the headless driver.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "main/hub_window.h"
 #include "tavrinel-hub/app/dialogs/support_text.h"
@@ -190,6 +194,60 @@ TEST(SupportDialog, SavedPackageOpensAndAnExistingPathIsKept) {
              fresh.string()});
     EXPECT_EQ(names.out, "None ['manifest.tsv', 'README.txt']\n") << names.err;
     EXPECT_EQ(run("/usr/bin/unzip", {"-t", fresh.string()}).status, 0);
+}
+
+// Paths a save must not go through, typed into the dialog: each ends with its
+// status and leaves what was there as it was.
+TEST(SupportDialog, HostilePathsEndWithTheirStatusAndTouchNothing) {
+    tavrinel_testing::TempDir dir("hub-support");
+    std::ofstream(dir.path() / "secret") << "kept";
+    fs::create_directory(dir.path() / "folder.zip");
+    ::mkfifo((dir.path() / "fifo.zip").c_str(), 0600);
+    fs::create_symlink(dir.path() / "secret", dir.path() / "link.zip");
+    fs::create_symlink(dir.path() / "gone", dir.path() / "dangling.zip");
+    const struct {
+        const char* what;
+        fs::path path;
+        const char* status;
+    } cases[] = {
+        {"a folder", dir.path() / "folder.zip", dw::TEXT_EXISTS},
+        {"a FIFO", dir.path() / "fifo.zip", dw::TEXT_EXISTS},
+        {"a link to a file", dir.path() / "link.zip", dw::TEXT_EXISTS},
+        {"a dangling link", dir.path() / "dangling.zip", dw::TEXT_EXISTS},
+        {"a missing folder", dir.path() / "missing" / "p.zip", dw::TEXT_WRITE_FAILED},
+    };
+    Support s;
+    s.open();
+    s.settle();
+    for (const auto& c : cases) {
+        s.a().support_path = c.path.string();
+        ASSERT_TRUE(s.d.driver->click_named("Сохранить ZIP")) << c.what;
+        s.settle();
+        EXPECT_EQ(s.view().status(), c.status) << c.what;
+        s.d.driver->frame();
+    }
+    EXPECT_EQ(read_file(dir.path() / "secret"), "kept");
+    EXPECT_TRUE(fs::is_directory(dir.path() / "folder.zip") && fs::is_empty(dir.path() / "folder.zip"));
+    EXPECT_FALSE(fs::exists(dir.path() / "gone"));
+    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const fs::path disk = dir.path() / "disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs here";
+    {
+        std::ofstream fill(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'z');
+        while (fill.write(block.data(), block.size())) {}
+    }
+    s.a().support_path = (disk / "p.zip").string();
+    ASSERT_TRUE(s.d.driver->click_named("Сохранить ZIP"));
+    s.settle();
+    EXPECT_EQ(s.view().status(), dw::TEXT_WRITE_FAILED);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(disk)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"filler"}) << "no package and no temporary on a full disk";
+    ::umount(disk.c_str());
 }
 
 TEST(SupportDialog, CancelStaysEscapeClosesAndAnUnknownSaveMustBeVerified) {
