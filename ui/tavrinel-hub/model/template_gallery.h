@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrinel-broker/builtin_templates.h"
 #include "tavrinel-hub/model/template_catalog.h"
 
 namespace tavrinel_hub::settings {
@@ -62,9 +63,7 @@ std::string favorite_key(std::string_view id);
 // "file:" and the SHA-256 of the source byte and the path's UTF-16LE bytes.
 std::string file_id(const template_catalog::Entry& e);
 
-struct BuiltIn {
-    std::string_view key, title, category, description;
-};
+using BuiltIn = tavrinel_broker::builtin_templates::Entry;
 std::span<const BuiltIn> write_templates();
 std::span<const BuiltIn> sheet_templates();
 

@@ -8,16 +8,13 @@
 #include <span>
 #include <string_view>
 
+#include "tavrinel-broker/builtin_templates.h"
+
 namespace tavrinel_write::templates {
 
-inline constexpr std::size_t TEMPLATE_COUNT = 30;
+inline constexpr std::size_t TEMPLATE_COUNT = tavrinel_broker::builtin_templates::COUNT;
 
-struct CatalogueRow {
-    std::string_view id;  // ASCII
-    std::string_view title;
-    std::string_view category;
-    std::string_view description;
-};
+using CatalogueRow = tavrinel_broker::builtin_templates::Entry;
 
 // The 30 rows in the gallery's order.
 std::span<const CatalogueRow> catalogue();

@@ -25,8 +25,8 @@ TEST(TemplateThumbs, EveryBuiltInKeyHasItsShippedPicture) {
     const auto rows = thumbs::rows();
     ASSERT_EQ(rows.size(), 60u);
     std::vector<std::string_view> keys;
-    for (const auto& t : template_gallery::write_templates()) keys.push_back(t.key);
-    for (const auto& t : template_gallery::sheet_templates()) keys.push_back(t.key);
+    for (const auto& t : template_gallery::write_templates()) keys.push_back(t.id);
+    for (const auto& t : template_gallery::sheet_templates()) keys.push_back(t.id);
     ASSERT_EQ(keys.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].name);
