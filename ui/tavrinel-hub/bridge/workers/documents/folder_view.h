@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-hub/bridge/workers/process/shown_job.h"
 #include "tavrinel-hub/bridge/workers/process/supervisor_kinds.h"
 #include "tavrinel-hub/bridge/workers/process/worker_command.h"
 #include "tavrinel-hub/model/waker.h"
@@ -29,6 +30,23 @@ inline constexpr const char* LABEL_RETRY = "Повторить загрузку 
 // The page's text for a reply status other than 0.
 const char* status_message(std::uint8_t status);
 
+// The listing job's side of the page.
+struct FolderJobs {
+    using Supervisor = folder_worker::Supervisor;
+    using Key = std::filesystem::path;
+    using Result = std::vector<folder::Entry>;
+    static bool same(const Key& a, const Key& b);
+    static Job job(const Key& folder, tavrinel_base::CancelToken cancel, std::uint64_t id) {
+        return Job{folder, std::move(cancel), id};
+    }
+    static bool encodes(const Job& job) { return encode_job(job).has_value(); }
+    static Result take(Reply&& reply) { return std::move(reply.entries); }
+    static const char* status_message(std::uint8_t status) { return folder_worker::status_message(status); }
+    static constexpr const char* TEXT_UNENCODABLE = TEXT_PATH_TOO_LONG;
+    static constexpr const char* TEXT_QUEUE_UNAVAILABLE = folder_worker::TEXT_QUEUE_UNAVAILABLE;
+    static constexpr const char* TEXT_QUEUE_STOPPED = folder_worker::TEXT_QUEUE_STOPPED;
+};
+
 class FolderView {
   public:
     // The installed "--folder-worker".
@@ -37,38 +55,25 @@ class FolderView {
     explicit FolderView(std::optional<content_worker::WorkerCommand> command);
 
     // The page's folder while it is shown, none otherwise.
-    void activate(const std::optional<std::filesystem::path>& folder);
-    void schedule();
+    void activate(const std::optional<std::filesystem::path>& folder) { jobs_.activate(folder); }
+    void schedule() { jobs_.schedule(); }
     // True when the entries or the message changed.
-    bool poll();
-    void refresh();
+    bool poll() { return jobs_.poll(); }
+    void refresh() { jobs_.refresh(); }
     void set_waker(Waker waker);
 
-    const std::vector<folder::Entry>& entries() const { return entries_; }
-    const std::optional<std::filesystem::path>& folder() const { return folder_; }
-    const std::optional<std::string>& error() const { return error_; }
-    const char* refresh_label() const { return error_ ? LABEL_RETRY : LABEL_REFRESH; }
-    bool loaded() const { return loaded_; }
-    bool in_flight() const { return in_flight_.has_value(); }
-    std::uint64_t token() const { return token_; }
+    const std::vector<folder::Entry>& entries() const { return jobs_.result(); }
+    const std::optional<std::filesystem::path>& folder() const { return jobs_.key(); }
+    const std::optional<std::string>& error() const { return jobs_.message(); }
+    const char* refresh_label() const { return error() ? LABEL_RETRY : LABEL_REFRESH; }
+    bool loaded() const { return jobs_.loaded(); }
+    bool in_flight() const { return jobs_.in_flight(); }
+    std::uint64_t token() const { return jobs_.id(); }
     // What the view shares with its thread, none without one.
     std::shared_ptr<supervisor::Shared> supervisor_shared() const;
 
   private:
-    void advance();
-
-    std::optional<Supervisor> supervisor_;
-    std::vector<folder::Entry> entries_;
-    std::optional<std::filesystem::path> folder_;
-    std::optional<std::string> error_;
-    std::optional<tavrinel_base::CancelToken> in_flight_;
-    std::uint64_t in_flight_token_ = 0;
-    std::uint64_t token_ = 0;
-    bool active_ = false;
-    bool wanted_ = false;
-    bool loaded_ = false;
-    bool failed_ = false;
-    bool stop_reported_ = false;
+    shown_job::ShownJob<FolderJobs> jobs_;
 };
 
 }  // namespace tavrinel_hub::folder_worker
