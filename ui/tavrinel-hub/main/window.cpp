@@ -7,6 +7,7 @@
 #include "tavrinel-core/profile.h"
 #include "tavrinel-hub/app/launch.h"
 #include "tavrinel-hub/app/menus.h"
+#include "tavrinel-hub/bridge/updates/net_source.h"
 #include "tavrinel-hub/bridge/workers/documents/pending.h"
 #include "tavrinel-hub/bridge/workers/settings/settings_view.h"
 #include "tavrinel-hub/main/memory_recents.h"
@@ -49,13 +50,14 @@ void wire_profile(app::App& app, const Opts& opts, const std::filesystem::path& 
     app.dictionary_dir = profile / "dictionaries";
     if (opts.theme) app.theme_override = static_cast<app::Theme>(*opts.theme);
     app.file_defaults.allowed = true;
-    // "QUOBRIX_UPDATE_DEMO" set at all gives the demonstration source.
+    // "QUOBRIX_UPDATE_DEMO" set at all gives the demonstration source; only
+    // otherwise the network source starts its thread.
     app.updater = updates::Updater::standard(
         [](const char* name) -> std::optional<std::string> {
             const char* v = std::getenv(name);
             return v ? std::optional<std::string>(v) : std::nullopt;
         },
-        std::move(updates::Updater().source));
+        env_set(updates::DEMO_VARIABLE) ? nullptr : updates_net::NetSource::standard());
 }
 
 std::expected<void, std::string> run_window(std::string_view title, Size size, Opts opts) {
