@@ -148,7 +148,7 @@ def no_display_rows():
     check("without DISPLAY: XOpenDisplay, status 1", status == 1 and err == "XOpenDisplay\n" and out == "",
           (status, out, err))
     status, out, err = run(None, ["--update-smoke", "install"], folder)
-    check("--update-smoke answers the not-built line", status == 1 and err == "ещё не собрано / not built yet\n",
+    check("--update-smoke without DISPLAY: XOpenDisplay, status 1", status == 1 and err == "XOpenDisplay\n",
           (status, err))
     shutil.rmtree(folder)
 
@@ -190,6 +190,26 @@ def start_rows(server):
     status, out, err = run(server, ["--quit-after", "0"], folder, program=alone, QUOBRIX_FONTS_DIR=folder + "/none")
     check("no font bundle: the fonts text, status 1",
           status == 1 and err.startswith("шрифты вшиты / fonts are bundled: ") and out == "", (status, out, err))
+    shutil.rmtree(folder)
+
+
+def smoke_rows(server):
+    folder = home()
+    # The demonstration walks the whole restart; the log lines come in between.
+    status, out, err = run(server, ["--update-smoke", "restart"], folder, QUOBRIX_UPDATE_DEMO="1")
+    said = [line for line in out.splitlines() if line.startswith("update smoke: ")]
+    logged = [line for line in out.splitlines() if line.startswith("update log: ")]
+    check("--update-smoke restart over the demonstration ends up to date",
+          status == 0 and said == ["update smoke: current 0.9.0", "update smoke: found 0.9.1 (18874368 bytes)",
+                                   "update smoke: up to date"] and len(logged) >= 3, (status, out, err))
+    # This build names no feed: the network source stands down and says why.
+    status, out, err = run(server, ["--update-smoke", "install"], folder)
+    check("--update-smoke install without a feed fails with the reason",
+          status == 0 and out.startswith("update smoke: current 0.9.4\n")
+          and "\nupdate smoke: failed: Обновления недоступны: " in out, (status, out, err))
+    status, out, err = run(server, ["--update-smoke", "rollback"], folder)
+    check("--update-smoke rollback with nothing kept gives up",
+          status == 0 and out.endswith("update smoke: nothing to roll back to\n"), (status, out, err))
     shutil.rmtree(folder)
 
 
@@ -468,6 +488,7 @@ def main():
     try:
         size_rows(server)
         start_rows(server)
+        smoke_rows(server)
         dump_rows(server)
         ax_rows(server)
         text_input_rows(server)
