@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "tavrinel-cipher/hashes/sha256.h"
+#define TAVRINEL_FEED_DATA TAVRINEL_NET_TEST_DATA
+#include "feed.h"
 #include "testing/reference.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
@@ -153,10 +155,12 @@ struct Rig {
         return c;
     }
 
-    void open(bool developer = false, std::optional<updater::UpdaterConfig> with = std::nullopt) {
-        auto maker = [root = dir.path(), asked = asked, piece = piece, pause = pause] {
+    void open(bool developer = false, std::optional<updater::UpdaterConfig> with = std::nullopt,
+              u::TransportMaker over = {}) {
+        u::TransportMaker maker = [root = dir.path(), asked = asked, piece = piece, pause = pause] {
             return std::unique_ptr<transport::Transport>(new FolderTransport(root, asked, piece, pause));
         };
+        if (over) maker = std::move(over);
         this->developer = developer;
         source = u::NetSource::start(with ? *with : config(), developer, maker, std::make_unique<PlayedHost>(host));
     }
@@ -171,17 +175,28 @@ struct Rig {
             if (made.status != 0) return false;
         }
         const std::string zip = hub_test::read_file(dir.path() / "good.zip");
-        auto digest = tavrinel_cipher::sha256::sha256(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(zip.data()), zip.size()));
         const fs::path doc = feed() / channel / "latest.json";
-        write(doc, "{\"schema\":1,\"product\":\"quobrix\",\"channel\":\"" + channel + "\",\"version\":\"" + version +
-                       "\",\"sequence\":" + std::to_string(++sequence) +
-                       ",\"expires_unix\":4102444800,\"packages\":[{\"url\":\"" + ORIGIN + "good.zip\",\"target\":\"" +
-                       (for_here ? std::string(updater::TARGET) : std::string("other-system")) +
-                       "\",\"kind\":\"apps-zip\",\"bytes\":" + std::to_string(zip.size()) + ",\"sha256\":\"" +
-                       updater::hex(digest) + "\"}],\"published_at\":\"2026-12-30\",\"notes_ru\":\"" + notes + "\"}");
-        const std::string command = std::string("python3 '") + TAVRINEL_NET_TEST_DATA + "/sign_manifest.py' '" +
-                                    TAVRINEL_NET_TEST_DATA + "/test-key.pem' '" + doc.string() + "'";
+        write(doc, manifest_text(channel, version, ORIGIN + "good.zip", zip,
+                                 for_here ? std::string(updater::TARGET) : "other-system", notes));
+        return sign(doc);
+    }
+    int sequence = 0;
+    std::string manifest_text(const std::string& channel, const std::string& version, const std::string& url,
+                              const std::string& package, const std::string& target = std::string(updater::TARGET),
+                              const std::string& notes = "Новое") {
+        auto digest = tavrinel_cipher::sha256::sha256(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(package.data()), package.size()));
+        return "{\"schema\":1,\"product\":\"quobrix\",\"channel\":\"" + channel + "\",\"version\":\"" + version +
+               "\",\"sequence\":" + std::to_string(++sequence) +
+               ",\"expires_unix\":4102444800,\"packages\":[{\"url\":\"" + url + "\",\"target\":\"" + target +
+               "\",\"kind\":\"apps-zip\",\"bytes\":" + std::to_string(package.size()) + ",\"sha256\":\"" +
+               updater::hex(digest) + "\"}],\"published_at\":\"2026-12-30\",\"notes_ru\":\"" + notes + "\"}";
+    }
+    // FILE.sig beside the manifest, by the test key or another.
+    static bool sign(const fs::path& doc,
+                     const std::string& key = std::string(TAVRINEL_NET_TEST_DATA) + "/test-key.pem") {
+        const std::string command = std::string("python3 '") + TAVRINEL_NET_TEST_DATA + "/sign_manifest.py' '" + key +
+                                    "' '" + doc.string() + "'";
         return std::system(command.c_str()) == 0;
     }
 
@@ -219,7 +234,6 @@ struct Rig {
         auto engine = updater::Updater::with_transport(config(), nullptr);
         return engine ? engine->pending() : std::nullopt;
     }
-    int sequence = 0;
 };
 
 std::vector<UpdateEvent> only(UpdateEvent e) {
@@ -647,6 +661,97 @@ TEST(NetSource, ReleasedWhileDownloadingFinishesWhatWasQueuedThenEnds) {
     for (const auto& entry : fs::directory_iterator(rig.updates_dir() / "downloads"))
         downloaded = downloaded || entry.path().extension() == ".zip";
     EXPECT_TRUE(downloaded) << "the download went on to its end";
+}
+
+// The real curl against the local HTTPS feed answering badly: each check or
+// download fails with the engine's text, nothing is offered, kept or armed.
+TEST(NetSource, HostileFeedAnswers) {
+    TAVRINEL_REQUIRE_REFERENCE(feed().up() && signer_present(), "python3, openssl and python3-cryptography");
+    const fs::path other_key = feed().folder() / "other-key.pem";
+    ASSERT_EQ(std::system(("openssl genpkey -algorithm ed25519 -out '" + other_key.string() + "' 2>/dev/null").c_str()),
+              0);
+    struct Case {
+        const char* name;
+        // Writes the channel's files into the folder; the package's URL on the feed.
+        std::function<void(Rig&, const fs::path&)> serve;
+        bool offered;  // the check passes and the download is what fails
+        const char* says;
+    };
+    const std::string garbage_package(1000, 'x');
+    const Case cases[] = {
+        {"4 MiB of garbage for the manifest",
+         [](Rig&, const fs::path& at) {
+             std::string junk(4 << 20, '\0');
+             for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 2654435761u) >> 13);
+             write(at / "latest.json", junk);
+             write(at / "latest.json.sig", junk.substr(0, 100));
+         },
+         false, "больше допустимых 1048576 байт"},
+        {"a signature by another key",
+         [&](Rig& rig, const fs::path& at) {
+             write(at / "latest.json", rig.manifest_text("beta", "2.0", feed().url("/size/1000"), garbage_package));
+             ASSERT_TRUE(Rig::sign(at / "latest.json", other_key.string()));
+         },
+         false, "подпись не совпадает с манифестом"},
+        {"a package on another host",
+         [&](Rig& rig, const fs::path& at) {
+             write(at / "latest.json",
+                   rig.manifest_text("beta", "2.0", "https://elsewhere.example/p.zip", garbage_package));
+             ASSERT_TRUE(Rig::sign(at / "latest.json"));
+         },
+         false, "недоверенный адрес пакета https://elsewhere.example/p.zip"},
+        {"a package behind a redirect",
+         [&](Rig& rig, const fs::path& at) {
+             write(at / "latest.json", rig.manifest_text("beta", "2.0", feed().url("/redirect"), garbage_package));
+             ASSERT_TRUE(Rig::sign(at / "latest.json"));
+         },
+         true, "ответил ошибкой HTTP 302"},
+        {"a package that is not the signed one",
+         [&](Rig& rig, const fs::path& at) {
+             write(at / "latest.json",
+                   rig.manifest_text("beta", "2.0", feed().url("/size/1000"), "y" + garbage_package.substr(1)));
+             ASSERT_TRUE(Rig::sign(at / "latest.json"));
+         },
+         true, "не совпал с подписанным манифестом"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        const std::string path = "/hostile" + std::to_string(++n);
+        c.serve(rig, feed().folder() / path.substr(1) / "beta");
+        auto config = rig.config();
+        config.feed = feed().url(path);
+        rig.open(false, config, [] { return transport::default_transport(); });
+        rig.source->start_check(updates::Channel::Beta, 0);
+        auto checked = rig.settle();
+        ASSERT_EQ(checked.size(), 1u);
+        if (c.offered) {
+            auto* result = std::get_if<event::CheckResult>(&checked[0]);
+            ASSERT_TRUE(result && result->release);
+            rig.source->start_download(*result->release, 0);
+            auto downloaded = rig.settle();
+            ASSERT_FALSE(downloaded.empty());
+            auto* failed = std::get_if<event::Failed>(&downloaded.back());
+            ASSERT_NE(failed, nullptr);
+            EXPECT_NE(failed->text.find(c.says), std::string::npos) << failed->text;
+        } else {
+            auto* failed = std::get_if<event::Failed>(&checked[0]);
+            ASSERT_NE(failed, nullptr);
+            EXPECT_NE(failed->text.find(c.says), std::string::npos) << failed->text;
+            rig.source->start_download({"2.0.0", {}, 0}, 0);
+            EXPECT_EQ(rig.settle(), only(event::Failed{u::TEXT_CHECK_AGAIN}));
+        }
+        rig.source->restart_now(0);
+        EXPECT_EQ(rig.settle(), only(event::Refused{u::TEXT_DOWNLOAD_FIRST}));
+        EXPECT_EQ(rig.pending(), std::nullopt);
+        EXPECT_TRUE(rig.spawned().empty());
+        bool kept = false;
+        if (fs::exists(rig.updates_dir() / "downloads"))
+            for (const auto& entry : fs::directory_iterator(rig.updates_dir() / "downloads"))
+                kept = kept || !entry.is_directory();
+        EXPECT_FALSE(kept) << "nothing unverified stays";
+    }
 }
 
 }  // namespace
