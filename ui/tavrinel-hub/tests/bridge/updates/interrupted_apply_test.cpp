@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "recovery_store.h"
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-hub/bridge/updates/jobs.h"
 #include "tavrinel-hub/bridge/updates/net_source.h"
-#include "recovery_store.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
 
