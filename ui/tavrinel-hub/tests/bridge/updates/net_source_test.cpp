@@ -419,16 +419,23 @@ TEST(NetSource, FailedCheckKeepsTheOffer) {
     EXPECT_EQ(downloaded.back(), UpdateEvent(event::Downloaded{}));
 }
 
+// A check of the beta channel: the release it offers.
+std::optional<updates::Release> offered(Rig& rig) {
+    rig.source->start_check(updates::Channel::Beta, 0);
+    auto checked = rig.settle();
+    if (checked.size() != 1 || !std::holds_alternative<event::CheckResult>(checked[0])) return std::nullopt;
+    return std::get<event::CheckResult>(checked[0]).release;
+}
+
 TEST(NetSource, CancelStopsTheDownloadSilentlyAndTheNextOneRuns) {
     Rig rig;
     rig.piece = 64;
     rig.pause = 30ms;
     TAVRINEL_REQUIRE_REFERENCE(signer_present() && rig.publish("beta", "2.0"), "python3-cryptography");
     rig.open();
-    rig.source->start_check(updates::Channel::Beta, 0);
-    auto checked = rig.settle();
-    ASSERT_EQ(checked.size(), 1u);
-    auto release = *std::get<event::CheckResult>(checked[0]).release;
+    auto offer = offered(rig);
+    ASSERT_TRUE(offer);
+    auto release = *offer;
     rig.source->start_download(release, 0);
     // The first report, then the cancel.
     auto end = std::chrono::steady_clock::now() + 20s;
@@ -453,10 +460,9 @@ TEST(NetSource, CancelStopsTheDownloadSilentlyAndTheNextOneRuns) {
 
 // A check and a download of release 2.0 on the rig's source.
 void download_release(Rig& rig) {
-    rig.source->start_check(updates::Channel::Beta, 0);
-    auto checked = rig.settle();
-    ASSERT_EQ(checked.size(), 1u);
-    rig.source->start_download(*std::get<event::CheckResult>(checked[0]).release, 0);
+    auto offer = offered(rig);
+    ASSERT_TRUE(offer);
+    rig.source->start_download(*offer, 0);
     auto downloaded = rig.settle();
     ASSERT_FALSE(downloaded.empty());
     ASSERT_EQ(downloaded.back(), UpdateEvent(event::Downloaded{}));
@@ -645,10 +651,9 @@ TEST(NetSource, ReleasedWhileDownloadingFinishesWhatWasQueuedThenEnds) {
     rig.pause = 20ms;
     TAVRINEL_REQUIRE_REFERENCE(signer_present() && rig.publish("beta", "2.0"), "python3-cryptography");
     rig.open();
-    rig.source->start_check(updates::Channel::Beta, 0);
-    auto checked = rig.settle();
-    ASSERT_EQ(checked.size(), 1u);
-    rig.source->start_download(*std::get<event::CheckResult>(checked[0]).release, 0);
+    auto offer = offered(rig);
+    ASSERT_TRUE(offer);
+    rig.source->start_download(*offer, 0);
     rig.source->start_check(updates::Channel::Stable, 0);
     rig.source.reset();
     auto end = std::chrono::steady_clock::now() + 20s;
