@@ -276,7 +276,7 @@ bool ProgressGate::pass(std::chrono::steady_clock::time_point now, std::uint64_t
 }
 
 std::unique_ptr<updates::UpdateSource> NetSource::standard() {
-    const bool developer = developer_build(own_executable());
+    const bool developer = developer_build(own_executable()) || feedless_build();
     auto made = config();
     if (!made) return std::make_unique<updates::Offline>(filled(TEXT_UNAVAILABLE, {made.error().display()}), "");
     return start(std::move(*made), developer, tavrinel_net::transport::default_transport,
