@@ -334,6 +334,27 @@ TEST(NetSource, StandardWithoutConfigurationIsOfflineAndStartsNoThread) {
     EXPECT_GT(failed->text.size(), std::string("Обновления недоступны: ").size());
 }
 
+TEST(NetSource, StandardWithTheFeedVariableRunsTheThreadAsADeveloperBuild) {
+    tavrinel_testing::TempDir profile{"hub-net-standard"};
+    ::setenv("QUOBRIX_PROFILE", profile.path().c_str(), 1);
+    ::setenv("QUOBRIX_UPDATE_FEED", "https://127.0.0.1:9/u", 1);
+    auto before = hub_test::threads_named("hub-updates");
+    auto source = u::NetSource::standard();
+    ::unsetenv("QUOBRIX_UPDATE_FEED");
+    ::unsetenv("QUOBRIX_PROFILE");
+    EXPECT_EQ(source->origin(updates::Channel::Stable), "127.0.0.1:9/u/stable/latest.json");
+    source->install_on_exit(true);
+    std::vector<UpdateEvent> got;
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (got.empty() && std::chrono::steady_clock::now() < end) {
+        got = source->poll(0);
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(got, only(event::Refused{u::TEXT_DEVELOPER_BUILD}));
+    EXPECT_EQ(hub_test::threads_named("hub-updates"), before + 1);
+    EXPECT_TRUE(fs::is_directory(profile.path() / "updates"));
+}
+
 TEST(NetSource, EngineThatCannotOpenFailsEveryCommandAlike) {
     Rig rig;
     write(rig.dir.path() / "file", "x");
