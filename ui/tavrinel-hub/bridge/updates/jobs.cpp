@@ -41,13 +41,17 @@ void apply_overrides(updater::UpdaterConfig& config, const Lookup& lookup) {
     config.feed = std::move(value);
 }
 
+std::string_view build_feed_host() {
+    return BUILD_FEED_HOST;
+}
+
 bool feedless_build() {
-    return std::string_view(BUILD_FEED_HOST).empty() || updater::release_keys().empty();
+    return build_feed_host().empty() || updater::release_keys().empty();
 }
 
 std::expected<updater::UpdaterConfig, updater::UpdateError> config(const Lookup& lookup) {
     auto made = updater::UpdaterConfig::for_current_install(PROGRAM_VERSION);
-    if (!made && std::string_view(BUILD_FEED_HOST).empty() && lookup(FEED_VARIABLE)) {
+    if (!made && build_feed_host().empty() && lookup(FEED_VARIABLE)) {
         // The installation as the engine would describe it, but no feed yet.
         std::error_code ec;
         const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tavrinel-net/updater/config.h"
 
@@ -32,6 +33,8 @@ void apply_overrides(updater::UpdaterConfig& config, const Lookup& lookup);
 std::expected<updater::UpdaterConfig, updater::UpdateError> config(const Lookup& lookup);
 // The same with the process's variables.
 std::expected<updater::UpdaterConfig, updater::UpdateError> config();
+// The build's own feed host; empty in a build without one.
+std::string_view build_feed_host();
 // A build without its own feed host or trusted keys: it checks and
 // downloads but never installs.
 bool feedless_build();

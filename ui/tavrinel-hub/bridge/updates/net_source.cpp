@@ -278,7 +278,9 @@ bool ProgressGate::pass(std::chrono::steady_clock::time_point now, std::uint64_t
 std::unique_ptr<updates::UpdateSource> NetSource::standard() {
     const bool developer = developer_build(own_executable()) || feedless_build();
     auto made = config();
-    if (!made) return std::make_unique<updates::Offline>(filled(TEXT_UNAVAILABLE, {made.error().display()}), "");
+    if (!made)
+        return std::make_unique<updates::Offline>(filled(TEXT_UNAVAILABLE, {made.error().display()}),
+                                                  std::string(build_feed_host()));
     return start(std::move(*made), developer, tavrinel_net::transport::default_transport,
                  std::make_unique<SystemHost>());
 }
