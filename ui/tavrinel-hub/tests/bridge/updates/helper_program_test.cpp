@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "armed_package.h"
 #include "broker_clients.h"
 #include "broker_run.h"
 #include "recovery_store.h"
 #include "stub_broker.h"
-#include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-hub/bridge/updates/helper.h"
 #include "tavrinel-net/updater/config.h"
 #include "testing/temp_dir.h"
@@ -59,13 +59,10 @@ TEST(UpdateHelperProgram, AppliesOverAThrowAwayInstallation) {
     tavrinel_testing::TempDir dir;
     const fs::path install = dir.path() / "install";
     fs::create_directories(install / "app");
-    fs::create_directories(dir.path() / "packages");
     fs::copy_file(TAVRINEL_HUB_PROGRAM, install / "tavrinel-hub");
     hub_test::write_file(install / "app" / "old", "0.9.4");
     hub_test::write_file(install / "lib", "old lib");
-    auto made = hub_test::run("/usr/bin/python3", {std::string(TAVRINEL_NET_TEST_DATA) + "/make_packages.py",
-                                                   (dir.path() / "packages").string()});
-    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_TRUE(hub_test::make_packages(dir.path() / "packages"));
 
     broker_test::Broker b;
     broker_test::use_broker(b);
@@ -75,16 +72,7 @@ TEST(UpdateHelperProgram, AppliesOverAThrowAwayInstallation) {
     config.current = *manifest::Version::parse("0.9.4");
     config.updates_dir = b.profile() / "updates";
     config.install_root = install;
-    {
-        auto engine = updater::Updater::with_transport(config, nullptr);
-        ASSERT_TRUE(engine);
-        auto bytes = hub_test::read_file(dir.path() / "packages" / "good.zip");
-        updater::StagedUpdate staged{*manifest::Version::parse("2.0"), dir.path() / "packages" / "good.zip",
-                                     tavrinel_cipher::sha256::sha256(std::span<const std::uint8_t>(
-                                         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
-                                     manifest::PackageKind::AppsZip};
-        ASSERT_TRUE(engine->install_on_exit(staged));
-    }
+    ASSERT_TRUE(hub_test::arm_release(config, dir.path() / "packages" / "good.zip"));
     pid_t start_centre = ::fork();
     if (start_centre == 0) {
         ::usleep(300'000);

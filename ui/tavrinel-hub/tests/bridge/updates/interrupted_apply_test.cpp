@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "armed_package.h"
 #include "recovery_store.h"
-#include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-hub/bridge/updates/jobs.h"
 #include "tavrinel-hub/bridge/updates/net_source.h"
 #include "testing/temp_dir.h"
@@ -47,14 +47,7 @@ struct Armed {
         config.current = *manifest::Version::parse("0.9.4");
         config.updates_dir = dir.path() / "updates";
         config.install_root = dir.path() / "install";
-        auto engine = updater::Updater::with_transport(config, nullptr);
-        if (!engine) return;
-        auto bytes = hub_test::read_file(packages / "good.zip");
-        updater::StagedUpdate staged{*manifest::Version::parse("2.0"), packages / "good.zip",
-                                     tavrinel_cipher::sha256::sha256(std::span<const std::uint8_t>(
-                                         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
-                                     manifest::PackageKind::AppsZip};
-        ready = engine->install_on_exit(staged).has_value();
+        ready = hub_test::arm_release(config, packages / "good.zip");
     }
     fs::path root() const { return dir.path() / "install"; }
 };
@@ -96,9 +89,7 @@ void next_start(const updater::UpdaterConfig& config) {
 
 TEST(InterruptedApply, KilledAfterEachStepTheNextStartLeavesAWholeVersion) {
     tavrinel_testing::TempDir packages;
-    auto made = hub_test::run("/usr/bin/python3",
-                              {std::string(TAVRINEL_NET_TEST_DATA) + "/make_packages.py", packages.path().string()});
-    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_TRUE(hub_test::make_packages(packages.path()));
     // The trees before and after a whole install.
     Armed before(packages.path()), after(packages.path());
     ASSERT_TRUE(before.ready && after.ready);
