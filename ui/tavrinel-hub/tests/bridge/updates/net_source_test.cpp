@@ -781,3 +781,31 @@ TEST(NetSource, HostileFeedAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cancel while the package's body has stopped coming: the curl transport
+// asks the progress callback only when data arrives, so the worker stays in
+// the download until curl's own time limit (an hour for a package) and every
+// later command waits behind it. Off until the transport also asks while idle.
+TEST(NetSource, DISABLED_CancelEndsAStalledDownload) {
+    TAVRINEL_REQUIRE_REFERENCE(feed().up() && signer_present(), "python3, openssl and python3-cryptography");
+    Rig rig;
+    const fs::path at = feed().folder() / "stalled" / "beta";
+    write(at / "latest.json", rig.manifest_text("beta", "2.0", feed().url("/stall"), std::string(10, 'x')));
+    ASSERT_TRUE(Rig::sign(at / "latest.json"));
+    auto config = rig.config();
+    config.feed = feed().url("/stalled");
+    rig.open(false, config, [] { return transport::default_transport(); });
+    auto offer = offered(rig);
+    ASSERT_TRUE(offer);
+    rig.source->start_download(*offer, 0);
+    // curl holds the one byte that came in its buffer: no report at all.
+    std::this_thread::sleep_for(1s);
+    rig.source->cancel_download();
+    auto cancelled = std::chrono::steady_clock::now();
+    rig.settle();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s);
+}
+
+}  // namespace
