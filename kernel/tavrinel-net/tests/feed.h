@@ -10,6 +10,11 @@
 
 #include "testing/temp_dir.h"
 
+// Where feed_server.py lies, for test programs of other libraries.
+#ifndef TAVRINEL_FEED_DATA
+#define TAVRINEL_FEED_DATA TAVRINEL_TEST_DATA
+#endif
+
 // The local feed: a certificate made for 127.0.0.1 and trusted through
 // CURL_CA_BUNDLE, and the python3 server of tests/data.
 class Feed {
@@ -22,7 +27,7 @@ class Feed {
             key + "' -out '" + cert + "' >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0) return;
         ::setenv("CURL_CA_BUNDLE", cert.c_str(), 1);
-        const std::string start = std::string("exec python3 '") + TAVRINEL_TEST_DATA + "/feed_server.py' '" + cert +
+        const std::string start = std::string("exec python3 '") + TAVRINEL_FEED_DATA + "/feed_server.py' '" + cert +
                                   "' '" + key + "' '" + dir_.path().string() + "' 2>/dev/null";
         pipe_ = ::popen(start.c_str(), "r");
         if (pipe_ && std::fscanf(pipe_, "%d %d", &port_, &pid_) != 2) port_ = 0;

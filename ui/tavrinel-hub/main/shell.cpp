@@ -117,7 +117,9 @@ host::Requests host_requests(const app::FrameOutput& out) {
 }
 
 Shell::Shell(app::App& app, Opts opts, tavrinel_platform::Window* window)
-    : app_(app), opts_(std::move(opts)), window_(window) {}
+    : app_(app), opts_(std::move(opts)), window_(window) {
+    if (opts_.update_smoke) smoke_.emplace(*opts_.update_smoke);
+}
 
 tavrinel_ui::widgets::Look Shell::look(bool system_dark) const {
     app_.system_dark = system_dark;
@@ -131,6 +133,17 @@ void Shell::frame(host::Frame& frame) {
         app_.title_inset = 0;
         app_.custom_chrome = true;
         if (opts_.text_input) app_.focus_search();
+    }
+    if (smoke_) {
+        std::vector<std::string> said;
+        auto result = smoke_->step(app_.updater, frame.ui.interaction.now, said);
+        for (const auto& l : said) line(l);
+        if (result) {
+            // The run ends here: no frame is drawn.
+            line("update smoke: " + *result);
+            frame.requests.quit = true;
+            return;
+        }
     }
     canvas_ = &frame.ui.painter.canvas;
     app_.maximized = frame.maximized;

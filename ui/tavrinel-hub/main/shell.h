@@ -10,6 +10,7 @@
 
 #include "tavrinel-hub/app/app.h"
 #include "tavrinel-hub/main/command_line.h"
+#include "tavrinel-hub/main/update_smoke.h"
 #include "tavrinel-platform/window.h"
 #include "tavrinel-ui/host/loop.h"
 
@@ -57,6 +58,7 @@ class Shell final : public tavrinel_ui::host::Program {
     app::App& app_;
     Opts opts_;
     tavrinel_platform::Window* window_;
+    std::optional<UpdateSmoke> smoke_;
     const tavrinel_raster::pixmap::Pixmap* canvas_ = nullptr;
     std::uint64_t frames_ = 0;
 };

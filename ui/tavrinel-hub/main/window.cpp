@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "tavrinel-core/profile.h"
 #include "tavrinel-hub/app/launch.h"
 #include "tavrinel-hub/app/menus.h"
-#include "tavrinel-hub/bridge/workers/documents/pending.h"
+#include "tavrinel-hub/bridge/updates/net_source.h"
 #include "tavrinel-hub/bridge/workers/settings/settings_view.h"
 #include "tavrinel-hub/main/memory_recents.h"
 #include "tavrinel-hub/main/shell.h"
@@ -49,18 +51,17 @@ void wire_profile(app::App& app, const Opts& opts, const std::filesystem::path& 
     app.dictionary_dir = profile / "dictionaries";
     if (opts.theme) app.theme_override = static_cast<app::Theme>(*opts.theme);
     app.file_defaults.allowed = true;
-    // "QUOBRIX_UPDATE_DEMO" set at all gives the demonstration source.
+    // "QUOBRIX_UPDATE_DEMO" set at all gives the demonstration source; only
+    // otherwise the network source starts its thread.
     app.updater = updates::Updater::standard(
         [](const char* name) -> std::optional<std::string> {
             const char* v = std::getenv(name);
             return v ? std::optional<std::string>(v) : std::nullopt;
         },
-        std::move(updates::Updater().source));
+        env_set(updates::DEMO_VARIABLE) ? nullptr : updates_net::NetSource::standard());
 }
 
 std::expected<void, std::string> run_window(std::string_view title, Size size, Opts opts) {
-    // The smoke routine comes with the updater.
-    if (opts.update_smoke) return std::unexpected(std::string(TEXT_NOT_BUILT));
     auto fonts = tavrinel_ui::text::Fonts::bundled();
     if (!fonts) return std::unexpected(std::string(FONTS_TEXT) + ": " + fonts.error());
     // Set at all, even empty: the bundled faces alone.
@@ -86,6 +87,20 @@ std::expected<void, std::string> run_window(std::string_view title, Size size, O
         app.recents->set_waker(wake);
         app.settings.set_waker(wake);
         app.set_waker(wake);
+        // The smoke run's steps come with paints; the ticker gives it one
+        // about five times a second, for the process's whole life.
+        if (opts.update_smoke) {
+            try {
+                std::thread([waker] {
+                    for (;;) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(SMOKE_TICK_MS));
+                        waker.wake();
+                    }
+                }).detach();
+            } catch (const std::system_error&) {
+                // No ticker: the run still steps on the paints it gets.
+            }
+        }
         return std::make_unique<Shell>(app, opts, &window);
     };
     auto ran = tavrinel_ui::host::run_window(config, *fonts, options, build);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tavrinel-core/profile.h"
 #include "tavrinel-hub/model/updates.h"
 #include "tavrinel-net/address.h"
 #include "tavrinel-unicode/utf.h"
@@ -12,6 +13,9 @@ namespace tavrinel_hub::updates_net {
 using updates::filled;
 
 namespace {
+
+// The build's own feed host; empty in a build without one.
+constexpr const char* BUILD_FEED_HOST = TAVRINEL_UPDATE_FEED_HOST;
 
 bool same_host(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -37,15 +41,42 @@ void apply_overrides(updater::UpdaterConfig& config, const Lookup& lookup) {
     config.feed = std::move(value);
 }
 
-std::expected<updater::UpdaterConfig, updater::UpdateError> config() {
+std::string_view build_feed_host() {
+    return BUILD_FEED_HOST;
+}
+
+bool feedless_build() {
+    return build_feed_host().empty() || updater::release_keys().empty();
+}
+
+std::expected<updater::UpdaterConfig, updater::UpdateError> config(const Lookup& lookup) {
     auto made = updater::UpdaterConfig::for_current_install(PROGRAM_VERSION);
+    if (!made && build_feed_host().empty() && lookup(FEED_VARIABLE)) {
+        // The installation as the engine would describe it, but no feed yet.
+        std::error_code ec;
+        const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+        auto root = ec ? std::nullopt : updater::install_root_for(program);
+        if (!root) return made;
+        updater::UpdaterConfig c;
+        c.updates_dir = tavrinel_core::profile::profile_dir() / "updates";
+        c.current = *tavrinel_net::manifest::Version::parse(PROGRAM_VERSION);
+        c.target = std::string(updater::TARGET);
+        c.keys = updater::release_keys();
+        c.install_root = *root;
+        made = std::move(c);
+    }
     if (!made) return made;
-    apply_overrides(*made, [](const char* name) -> std::optional<std::string> {
+    apply_overrides(*made, lookup);
+    if (made->feed.empty()) return std::unexpected(updater::io_error("no update feed"));
+    return made;
+}
+
+std::expected<updater::UpdaterConfig, updater::UpdateError> config() {
+    return config([](const char* name) -> std::optional<std::string> {
         const char* v = std::getenv(name);
         if (!v) return std::nullopt;
         return std::string(v);
     });
-    return made;
 }
 
 std::expected<std::string, std::string> run_job(const updater::Updater& engine, bool rollback) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tavrinel-net/updater/config.h"
 
@@ -27,8 +28,16 @@ using Lookup = std::function<std::optional<std::string>(const char* name)>;
 // the feed without its trailing slashes and adds its host. Anything else is
 // ignored; no variable adds a key.
 void apply_overrides(updater::UpdaterConfig& config, const Lookup& lookup);
-// This installation's configuration with the process's variables.
+// This installation's configuration with the variables `lookup` gives; a
+// build without a feed of its own has one only through "QUOBRIX_UPDATE_FEED".
+std::expected<updater::UpdaterConfig, updater::UpdateError> config(const Lookup& lookup);
+// The same with the process's variables.
 std::expected<updater::UpdaterConfig, updater::UpdateError> config();
+// The build's own feed host; empty in a build without one.
+std::string_view build_feed_host();
+// A build without its own feed host or trusted keys: it checks and
+// downloads but never installs.
+bool feedless_build();
 
 // The job's line for the next start: empty when an apply found nothing
 // pending; the error's text when the job failed.

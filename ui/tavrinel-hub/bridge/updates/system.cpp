@@ -16,16 +16,12 @@ extern char** environ;
 
 namespace tavrinel_hub::updates_net {
 
-namespace {
-
 std::optional<std::filesystem::path> own_executable() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return std::nullopt;
     return exe;
 }
-
-}  // namespace
 
 std::expected<void, std::string> spawn_detached(const std::filesystem::path& program,
                                                 const std::vector<std::string>& args) {

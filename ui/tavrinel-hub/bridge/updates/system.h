@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tavrinel-hub/bridge/updates/helper.h"
+#include "tavrinel-hub/bridge/updates/host.h"
 #include "tavrinel-net/updater/config.h"
 
 namespace tavrinel_hub::updates_net {
@@ -43,11 +44,14 @@ class SystemHelper : public HelperEnv {
 
 // What the running start centre needs for an install: the editors open and
 // starting the helper.
-class SystemHost {
+class SystemHost : public Host {
   public:
-    std::expected<std::vector<std::string>, std::string> editors() const;
-    std::expected<void, std::string> spawn_helper(bool rollback, bool relaunch) const;
+    std::expected<std::vector<std::string>, std::string> editors() const override;
+    std::expected<void, std::string> spawn_helper(bool rollback, bool relaunch) const override;
 };
+
+// The path of the running program, none when the system cannot tell.
+std::optional<std::filesystem::path> own_executable();
 
 // The process started with "--update-helper": the arguments after it; the
 // exit status 0, 1 or 2.

@@ -73,7 +73,7 @@ TEST(Roles, CommandLines) {
         {{"--quit-after", "18446744073709551616"}, 2, "--quit-after\n"},
         {{"--quit-after", "18446744073709551615"}, 1, NO_DISPLAY},
         {{"--update-smoke", "install "}, 2, "--update-smoke install | restart | rollback\n"},
-        {{"--update-smoke", "rollback"}, 1, NOT_BUILT},
+        {{"--update-smoke", "rollback"}, 1, NO_DISPLAY},
         {{"--scale", "nan"}, 2, "--scale\n"},
         {{"--scale", "inf"}, 2, "--scale\n"},
         {{"--scale", "0"}, 2, "--scale\n"},

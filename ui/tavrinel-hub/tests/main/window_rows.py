@@ -148,7 +148,7 @@ def no_display_rows():
     check("without DISPLAY: XOpenDisplay, status 1", status == 1 and err == "XOpenDisplay\n" and out == "",
           (status, out, err))
     status, out, err = run(None, ["--update-smoke", "install"], folder)
-    check("--update-smoke answers the not-built line", status == 1 and err == "ещё не собрано / not built yet\n",
+    check("--update-smoke without DISPLAY: XOpenDisplay, status 1", status == 1 and err == "XOpenDisplay\n",
           (status, err))
     shutil.rmtree(folder)
 
@@ -191,6 +191,76 @@ def start_rows(server):
     check("no font bundle: the fonts text, status 1",
           status == 1 and err.startswith("шрифты вшиты / fonts are bundled: ") and out == "", (status, out, err))
     shutil.rmtree(folder)
+
+
+def smoke_rows(server):
+    folder = home()
+    # The demonstration walks the whole restart; the log lines come in between.
+    status, out, err = run(server, ["--update-smoke", "restart"], folder, QUOBRIX_UPDATE_DEMO="1")
+    said = [line for line in out.splitlines() if line.startswith("update smoke: ")]
+    logged = [line for line in out.splitlines() if line.startswith("update log: ")]
+    check("--update-smoke restart over the demonstration ends up to date",
+          status == 0 and said == ["update smoke: current 0.9.0", "update smoke: found 0.9.1 (18874368 bytes)",
+                                   "update smoke: up to date"] and len(logged) >= 3, (status, out, err))
+    # This build names no feed: the network source stands down and says why.
+    status, out, err = run(server, ["--update-smoke", "install"], folder)
+    check("--update-smoke install without a feed fails with the reason",
+          status == 0 and out.startswith("update smoke: current 0.9.4\n")
+          and "\nupdate smoke: failed: Обновления недоступны: " in out, (status, out, err))
+    status, out, err = run(server, ["--update-smoke", "rollback"], folder)
+    check("--update-smoke rollback with nothing kept gives up",
+          status == 0 and out.endswith("update smoke: nothing to roll back to\n"), (status, out, err))
+    feed_rows(server, folder)
+    shutil.rmtree(folder)
+
+
+NET_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../kernel/tavrinel-net/tests/data")
+
+
+def feed_rows(server, folder):
+    """The network source over the real curl and the local HTTPS feed: this
+    build names no feed of its own, so it checks and downloads what the
+    variable names, and refuses to install."""
+    served = folder + "/feed"
+    os.makedirs(served + "/beta")
+    cert, key = folder + "/cert.pem", folder + "/key.pem"
+    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                           "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert],
+                          capture_output=True)
+    packages = subprocess.run(["python3", NET_DATA + "/make_packages.py", served], capture_output=True)
+    if made.returncode != 0 or packages.returncode != 0:
+        check("the local feed is made", False, (made.stderr, packages.stderr))
+        return
+    server_process = subprocess.Popen(["python3", NET_DATA + "/feed_server.py", cert, key, served],
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        port = int(server_process.stdout.readline().split()[0])
+        import hashlib
+        package = open(served + "/good.zip", "rb").read()
+        with open(served + "/beta/latest.json", "w") as f:
+            f.write('{"schema":1,"product":"quobrix","channel":"beta","version":"2.0","sequence":1,'
+                    '"expires_unix":4102444800,"packages":[{"url":"https://127.0.0.1:%d/good.zip",'
+                    '"target":"x86_64-unknown-linux-gnu","kind":"apps-zip","bytes":%d,"sha256":"%s"}],'
+                    '"published_at":"2026-12-30","notes_ru":"Новое"}'
+                    % (port, len(package), hashlib.sha256(package).hexdigest()))
+        signed = subprocess.run(["python3", NET_DATA + "/sign_manifest.py", NET_DATA + "/test-key.pem",
+                                 served + "/beta/latest.json"], capture_output=True)
+        check("the manifest is signed", signed.returncode == 0, signed.stderr)
+        status, out, err = run(server, ["--update-smoke", "install"], folder, timeout=180,
+                               QUOBRIX_UPDATE_FEED="https://127.0.0.1:%d" % port, CURL_CA_BUNDLE=cert)
+        said = [line for line in out.splitlines() if line.startswith("update smoke: ")]
+        updates = folder + "/profile/updates"
+        downloaded = os.path.isdir(updates + "/downloads") and any(
+            n.endswith(".zip") for n in os.listdir(updates + "/downloads"))
+        check("--update-smoke install over the local feed: found, downloaded, installing refused",
+              status == 0 and said == [
+                  "update smoke: current 0.9.4", "update smoke: found 2.0.0 (%d bytes)" % len(package),
+                  "update smoke: refused: Это сборка разработчика из папки target: проверка и загрузка работают, "
+                  "установка отключена. Поставьте Quobrix из установщика."]
+              and downloaded and not os.path.exists(updates + "/pending.json"), (status, out, err))
+    finally:
+        server_process.kill()
+        server_process.communicate()
 
 
 def dump_rows(server):
@@ -468,6 +538,7 @@ def main():
     try:
         size_rows(server)
         start_rows(server)
+        smoke_rows(server)
         dump_rows(server)
         ax_rows(server)
         text_input_rows(server)

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "armed_package.h"
 #include "broker_clients.h"
 #include "broker_run.h"
 #include "recovery_store.h"
 #include "stub_broker.h"
 #include "tavrinel-broker/client.h"
-#include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-hub/bridge/updates/system.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
@@ -29,27 +29,15 @@ using namespace std::chrono_literals;
 
 TEST(UpdateHelperRun, WaitsAppliesStopsReportsAndRestarts) {
     tavrinel_testing::TempDir dir;
-    fs::create_directories(dir.path() / "packages");
     fs::create_directories(dir.path() / "install" / "app");
     hub_test::write_file(dir.path() / "install" / "app" / "old", "0.9.4");
     hub_test::write_file(dir.path() / "install" / "lib", "old lib");
-    auto made = hub_test::run("/usr/bin/python3", {std::string(TAVRINEL_NET_TEST_DATA) + "/make_packages.py",
-                                                   (dir.path() / "packages").string()});
-    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_TRUE(hub_test::make_packages(dir.path() / "packages"));
     updater::UpdaterConfig config;
     config.current = *manifest::Version::parse("0.9.4");
     config.updates_dir = dir.path() / "updates";
     config.install_root = dir.path() / "install";
-    {
-        auto engine = updater::Updater::with_transport(config, nullptr);
-        ASSERT_TRUE(engine);
-        auto bytes = hub_test::read_file(dir.path() / "packages" / "good.zip");
-        updater::StagedUpdate staged{*manifest::Version::parse("2.0"), dir.path() / "packages" / "good.zip",
-                                     tavrinel_cipher::sha256::sha256(std::span<const std::uint8_t>(
-                                         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
-                                     manifest::PackageKind::AppsZip};
-        ASSERT_TRUE(engine->install_on_exit(staged));
-    }
+    ASSERT_TRUE(hub_test::arm_release(config, dir.path() / "packages" / "good.zip"));
     // The start centre to restart: a stub that notes its start.
     auto hub = dir.path() / "tavrinel-hub";
     hub_test::write_file(hub, "#!/bin/sh\necho started > \"$0.started\"\n");

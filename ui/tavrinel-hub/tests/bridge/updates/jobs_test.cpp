@@ -72,6 +72,41 @@ TEST(UpdateConfig, Overrides) {
     }
 }
 
+// This build names no feed of its own: only the variable gives it one.
+TEST(UpdateConfig, ABuildWithoutItsOwnFeed) {
+    EXPECT_TRUE(u::feedless_build());
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> vars;
+        std::optional<std::string> feed;
+    };
+    const Case cases[] = {
+        {"no variable", {}, std::nullopt},
+        {"an HTTPS feed", {{"QUOBRIX_UPDATE_FEED", "https://127.0.0.1:8443/u/"}}, "https://127.0.0.1:8443/u"},
+        {"plain HTTP", {{"QUOBRIX_UPDATE_FEED", "http://127.0.0.1/u"}}, std::nullopt},
+        {"not UTF-8", {{"QUOBRIX_UPDATE_FEED", "https://loc\xff.test/u"}}, std::nullopt},
+        {"no host", {{"QUOBRIX_UPDATE_FEED", "https:///u"}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vars = c.vars;
+        vars["QUOBRIX_PROFILE"] = "/home/u/profile";
+        auto made = u::config([&](const char* name) -> std::optional<std::string> {
+            auto found = vars.find(name);
+            if (found == vars.end()) return std::nullopt;
+            return found->second;
+        });
+        ASSERT_EQ(made.has_value(), c.feed.has_value());
+        if (!made) continue;
+        EXPECT_EQ(made->feed, *c.feed);
+        EXPECT_EQ(made->hosts, std::vector<std::string>{"127.0.0.1"});
+        EXPECT_EQ(made->updates_dir, fs::path("/home/u/profile/updates"));
+        EXPECT_EQ(made->current.display(), "0.9.4");
+        EXPECT_EQ(made->keys.size(), updater::release_keys().size());
+        EXPECT_FALSE(made->install_root.empty());
+    }
+}
+
 // A throw-away installation of 0.9.4 and the engine's own test packages of 2.0.
 struct Installation {
     tavrinel_testing::TempDir dir{"hub-update-jobs"};
