@@ -1,6 +1,7 @@
 #include "tavrinel-net/transport.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,6 +26,9 @@ using Kind = NetError::Kind;
 // curl's error output is a few lines; more is kept no further.
 constexpr std::size_t MAX_ERROR_OUTPUT = std::size_t{1} << 20;
 constexpr std::string_view STATUS_LINE = "QUOBRIX-STATUS ";
+// While no byte comes the caller is asked again this often, so that a body
+// that stalls still answers a cancel at once rather than at curl's time limit.
+constexpr int IDLE_ASK_MS = 250;
 
 std::unexpected<NetError> fail(Kind kind, std::string text = {}) {
     return std::unexpected(NetError{kind, std::move(text)});
@@ -150,10 +154,12 @@ CurlReport read_report(std::string_view text) {
 
 std::vector<std::string> CurlCommand::arguments(const GetRequest& request) {
     // "--disable" must come first: no configuration file of the user's may
-    // add options that undo the ones below.
+    // add options that undo the ones below. "--no-buffer" passes each piece
+    // on as it comes, so that a stalled body still shows its first bytes.
     std::vector<std::string> args = {"--disable",
                                      "--silent",
                                      "--show-error",
+                                     "--no-buffer",
                                      "--proto",
                                      "=https",
                                      "--max-redirs",
@@ -227,6 +233,21 @@ std::expected<std::uint64_t, NetError> CurlCommand::get(const GetRequest& reques
     std::uint64_t total = 0;
     std::optional<NetError> stopped;
     for (;;) {
+        pollfd waiting{body[0], POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, IDLE_ASK_MS);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) {
+            stopped = NetError{Kind::Unreachable, error_text(errno)};
+            break;
+        }
+        if (ready == 0) {
+            // Only once a body has begun: an empty answer reports no progress.
+            if (total > 0 && !progress(total)) {
+                stopped = NetError{Kind::Cancelled, {}};
+                break;
+            }
+            continue;
+        }
         const ssize_t n = ::read(body[0], buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {

@@ -64,6 +64,7 @@ TEST(CurlTransport, ArgumentsAreLockedDown) {
     const std::vector<std::string> expected = {"--disable",
                                                "--silent",
                                                "--show-error",
+                                               "--no-buffer",
                                                "--proto",
                                                "=https",
                                                "--max-redirs",
@@ -191,6 +192,21 @@ TEST(CurlTransport, StallEndsByTheTimeLimit) {
     ASSERT_FALSE(got.got);
     EXPECT_TRUE(got.got.error().text.starts_with("curl exit Some(28)")) << got.got.error().text;
     EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// A body that has begun and then stalls is asked about while nothing comes:
+// a cancel ends it at once, not at curl's time limit.
+TEST(CurlTransport, ACancelEndsAStalledBody) {
+    TAVRINEL_REQUIRE_REFERENCE(feed().up(), "python3 and openssl");
+    transport::GetRequest r;
+    r.url = feed().url("/stall");
+    r.max_time = 60;
+    const auto start = std::chrono::steady_clock::now();
+    const Result got = fetch(r, 2);
+    EXPECT_EQ(shown(got), "Отменено");
+    EXPECT_EQ(got.progress_calls, 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(children(), 0);
 }
 
 TEST(CurlTransport, GetBytesKeepsTheWholeAnswer) {

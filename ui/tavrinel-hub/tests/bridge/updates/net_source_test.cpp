@@ -788,7 +788,7 @@ namespace {
 // asks the progress callback only when data arrives, so the worker stays in
 // the download until curl's own time limit (an hour for a package) and every
 // later command waits behind it. Off until the transport also asks while idle.
-TEST(NetSource, DISABLED_CancelEndsAStalledDownload) {
+TEST(NetSource, CancelEndsAStalledDownload) {
     TAVRINEL_REQUIRE_REFERENCE(feed().up() && signer_present(), "python3, openssl and python3-cryptography");
     Rig rig;
     const fs::path at = feed().folder() / "stalled" / "beta";
@@ -800,7 +800,7 @@ TEST(NetSource, DISABLED_CancelEndsAStalledDownload) {
     auto offer = offered(rig);
     ASSERT_TRUE(offer);
     rig.source->start_download(*offer, 0);
-    // curl holds the one byte that came in its buffer: no report at all.
+    // One byte came, then nothing: the cancel is heard while the body stalls.
     std::this_thread::sleep_for(1s);
     rig.source->cancel_download();
     auto cancelled = std::chrono::steady_clock::now();
