@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "tavrinel-layout/cache_passes.h"
+
 namespace tavrinel_layout::paragraph {
 
 namespace {
@@ -116,17 +118,7 @@ void LayoutCache::end_full_pass() {
 }
 
 void LayoutCache::end_partial_pass() {
-    std::ranges::sort(made_);
-    const auto [end, last] = std::ranges::unique(made_);
-    made_.erase(end, last);
-    std::erase_if(made_, [&](std::uint64_t hash) {
-        const auto it = entries_.find(hash);
-        if (it == entries_.end()) return true;
-        size_ -= std::erase_if(it->second, [&](const Entry& e) { return !e.whole && e.pass != pass_; });
-        const bool any_made = std::ranges::any_of(it->second, [](const Entry& e) { return !e.whole; });
-        if (it->second.empty()) entries_.erase(it);
-        return !any_made;
-    });
+    size_ -= cache_passes::let_go_unasked(entries_, made_, pass_);
     ++pass_;
     if (size_ <= 2 * after_full_ + SLACK) return;
     entries_.clear();

@@ -219,4 +219,61 @@ TEST(TableCache, AnotherFontStoreLaysTheTableOutAgain) {
     EXPECT_NE(other, first);
 }
 
+// A keystroke in a cell is a new state of the whole table: the rows of the
+// states before it go at the end of the next partial pass, not at the bound.
+TEST(TableCache, APartialPassLetsGoTheRowsOfTheTablesEarlierStates) {
+    REQUIRE_BUNDLE();
+    namespace tm = tavrinel_text_model;
+    enum class Then { Nothing, AskAgain, PassElsewhere };
+    struct Case {
+        const char* name;
+        int edits;  // texts of the cell, one partial pass each
+        Then then;
+        std::size_t size;  // rows of table states kept at the end
+        bool last_kept;
+    };
+    const Case cases[] = {
+        {"one edit", 1, Then::Nothing, 3, true},
+        {"typing in a cell", 300, Then::Nothing, 3, true},
+        {"typing, the table asked on", 300, Then::AskAgain, 3, true},
+        {"typing, then a pass elsewhere", 300, Then::PassElsewhere, 2, false},
+    };
+    auto table_of = [](const std::string& words) {
+        tm::Table table;
+        table.grid = {tm::Length{2 * INCH}};
+        tm::TableRow row;
+        tm::TableCell cell;
+        cell.blocks.push_back(layout_test::para({layout_test::text(words)}));
+        row.cells.push_back(std::move(cell));
+        table.rows.push_back(std::move(row));
+        return table;
+    };
+    const tm::Document doc = layout_test::doc_with();
+    document::Ctx ctx(doc, store());
+    for (const Case& c : cases) {
+        document::TableCache cache;
+        const tm::Table other = table_of("a table the partial passes never reach");
+        tm::Table edited = table_of("kept words");
+        cache.begin_full_pass();
+        const auto other_rows = cache.rows(ctx, other, Length{2 * INCH});
+        (void)cache.rows(ctx, edited, Length{2 * INCH});
+        cache.end_full_pass();
+        std::shared_ptr<const std::vector<document::RowBox>> last;
+        for (int i = 0; i < c.edits; ++i) {
+            // Edited in place, as the editor does: the same table, another text.
+            edited.rows[0].cells[0].blocks[0] =
+                layout_test::para({layout_test::text("kept words" + std::string(std::size_t(i) + 1, 'x'))});
+            last = cache.rows(ctx, edited, Length{2 * INCH});
+            cache.end_partial_pass();
+        }
+        if (c.then == Then::AskAgain) EXPECT_EQ(cache.rows(ctx, edited, Length{2 * INCH}), last) << c.name;
+        if (c.then != Then::Nothing) cache.end_partial_pass();
+        // The whole pass's rows of the edited table's first state stay with
+        // the other table's: a whole pass asked them.
+        EXPECT_EQ(cache.size(), c.size) << c.name;
+        EXPECT_EQ(cache.rows(ctx, edited, Length{2 * INCH}) == last, c.last_kept) << c.name;
+        EXPECT_EQ(cache.rows(ctx, other, Length{2 * INCH}), other_rows) << c.name;
+    }
+}
+
 }  // namespace
