@@ -302,29 +302,6 @@ void page_fields_in_body(tm::Document& doc, bool count) {
     }
 }
 
-TEST(Relayout, SeededEditsEqualAFullPass) {
-    REQUIRE_BUNDLE();
-    const auto& fonts = layout_test::store();
-    for (unsigned seed : {31u, 32u, 33u, 34u, 35u, 36u, 37u}) {
-        Corpus corpus(seed);
-        tm::Document doc = corpus.document(3, 4, 6);
-        if (seed % 2) number_pages(doc);
-        if (seed >= 35) page_fields_in_body(doc, seed == 37);
-        Editor editor(seed * 7, corpus);
-        KeptLayout kept = layout_document_kept(fonts, doc);
-        ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
-        for (int n = 0; n < 50; ++n) {
-            const tm::Document before = doc;
-            const std::string what = editor.edit(doc);
-            const BlockEdit edit = edit_between(before, doc);
-            kept = relayout_document(fonts, doc, std::move(kept), edit);
-            const std::string fault = difference(kept.laid, layout_document_with_outline(fonts, doc));
-            ASSERT_EQ(fault, "") << kept.laid.pages.size() << " pages, seed " << seed << ", edit " << n << ": " << what
-                                 << " at block " << edit.first;
-        }
-    }
-}
-
 // Notes, headers and footers taken out, tables made paragraphs and a page break after every
 // fourth: one section where no page shows its number, so pages may move.
 void without_numbers(tm::Document& doc) {
@@ -346,16 +323,20 @@ void without_numbers(tm::Document& doc) {
     }
 }
 
-TEST(Relayout, SeededEditsWherePagesMoveEqualAFullPass) {
+TEST(Relayout, SeededEditsEqualAFullPass) {
     REQUIRE_BUNDLE();
     const auto& fonts = layout_test::store();
-    for (unsigned seed : {41u, 42u, 43u, 44u}) {
+    // From 41 on, one section where pages may move.
+    for (unsigned seed : {31u, 32u, 33u, 34u, 35u, 36u, 37u, 41u, 42u, 43u, 44u}) {
         Corpus corpus(seed);
-        tm::Document doc = corpus.document(1, 40, 6);
-        without_numbers(doc);
+        tm::Document doc = seed < 41 ? corpus.document(3, 4, 6) : corpus.document(1, 40, 6);
+        if (seed < 41 && seed % 2) number_pages(doc);
+        if (seed >= 35 && seed < 41) page_fields_in_body(doc, seed == 37);
+        if (seed >= 41) without_numbers(doc);
         Editor editor(seed * 7, corpus);
         KeptLayout kept = layout_document_kept(fonts, doc);
-        for (int n = 0; n < 40; ++n) {
+        ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
+        for (int n = 0; n < 50; ++n) {
             const tm::Document before = doc;
             const std::string what = editor.edit(doc);
             const BlockEdit edit = edit_between(before, doc);
