@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "tavrinel-layout/cache_passes.h"
+
 namespace tavrinel_layout::paragraph {
 
 namespace {
@@ -52,6 +54,18 @@ bool same_style(const ParagraphStyle& a, const ParagraphStyle& b) {
            a.skip_blank_runs == b.skip_blank_runs && a.align == b.align;
 }
 
+// Erases the entries `keep` refuses; the count of those left.
+template <class Entries, class Keep>
+std::size_t keep_only(Entries& entries, Keep keep) {
+    std::size_t size = 0;
+    for (auto it = entries.begin(); it != entries.end();) {
+        std::erase_if(it->second, [&](auto& e) { return !keep(e); });
+        size += it->second.size();
+        it = it->second.empty() ? entries.erase(it) : std::next(it);
+    }
+    return size;
+}
+
 }  // namespace
 
 std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore& store, std::string_view text,
@@ -60,10 +74,12 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
                                                            const ParagraphStyle& style) {
     if (store_ != &store) {
         entries_.clear();
+        made_.clear();
         size_ = after_full_ = 0;
         store_ = &store;
     }
-    std::vector<Entry>& bucket = entries_[key_hash(text, runs, objects, style)];
+    const std::uint64_t hash = key_hash(text, runs, objects, style);
+    std::vector<Entry>& bucket = entries_[hash];
     for (Entry& e : bucket)
         if (e.text == text && std::ranges::equal(e.runs, runs, same_run) &&
             std::ranges::equal(e.objects, objects, same_object) && same_style(e.style, style)) {
@@ -80,6 +96,7 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
     auto laid = std::make_shared<const ParagraphLayout>(std::move(made));
     bucket.push_back(
         {std::string(text), {runs.begin(), runs.end()}, {objects.begin(), objects.end()}, style, laid, pass_});
+    made_.push_back(hash);
     ++size_;
     return laid;
 }
@@ -91,17 +108,21 @@ void LayoutCache::begin_full_pass() {
 void LayoutCache::end_full_pass() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         std::erase_if(it->second, [&](const Entry& e) { return e.pass != pass_; });
+        for (Entry& e : it->second) e.whole = true;
         it = it->second.empty() ? entries_.erase(it) : std::next(it);
     }
     size_ = 0;
     for (const auto& [hash, bucket] : entries_) size_ += bucket.size();
     after_full_ = size_;
+    made_.clear();
 }
 
 void LayoutCache::end_partial_pass() {
+    size_ -= cache_passes::let_go_unasked(entries_, made_, pass_);
     ++pass_;
     if (size_ <= 2 * after_full_ + SLACK) return;
     entries_.clear();
+    made_.clear();
     size_ = after_full_ = 0;
 }
 

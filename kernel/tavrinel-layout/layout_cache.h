@@ -28,8 +28,10 @@ class LayoutCache {
     void begin_full_pass();
     void end_full_pass();
     // A pass over part of the document ended. Layouts of edited paragraphs'
-    // earlier texts are never asked for again, so once the cache has grown
-    // past twice what the last whole pass left it starts over.
+    // earlier texts are never asked for again: a layout made since the last
+    // whole pass that this pass did not ask for goes (typing makes a new text
+    // of one paragraph at every keystroke, and a long paragraph's layout is
+    // large). Past twice what the last whole pass left the cache starts over.
     void end_partial_pass();
 
     std::size_t size() const { return size_; }
@@ -42,11 +44,15 @@ class LayoutCache {
         ParagraphStyle style;
         std::shared_ptr<const ParagraphLayout> laid;
         std::uint64_t pass = 0;
+        bool whole = false;  // asked by the last whole pass
     };
     std::unordered_map<std::uint64_t, std::vector<Entry>> entries_;
     const font::FontStore* store_ = nullptr;
     std::size_t size_ = 0, after_full_ = 0;
     std::uint64_t pass_ = 0;
+    // Buckets holding layouts made since the last whole pass, the only ones
+    // a partial pass may let go: its end reads these, not the whole cache.
+    std::vector<std::uint64_t> made_;
 };
 
 }  // namespace tavrinel_layout::paragraph

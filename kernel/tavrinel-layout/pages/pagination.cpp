@@ -422,6 +422,23 @@ KeptLayout layout_document_kept(const font::FontStore& fonts, const tavrinel_tex
     return full_kept(fonts, doc);
 }
 
+namespace {
+
+// Whether no page shows its own number or the count: one section without
+// headers, footers or notes, and no field in the body. Then the earlier
+// pages after an edit that added or took pages are the same pages, moved.
+bool pages_may_move(const tavrinel_text_model::Document& doc, const KeptLayout& previous, std::size_t body_marks) {
+    if (doc.sections.size() != 1 || body_marks != 0 || previous.body_field_starts != 0 || previous.body_shows_count ||
+        !doc.footnotes.empty() || !doc.endnotes.empty())
+        return false;
+    const auto none = [](const tavrinel_text_model::HeaderFooterSet& set) {
+        return !set.default_page && !set.first_page && !set.even_page;
+    };
+    return none(doc.sections[0].headers) && none(doc.sections[0].footers);
+}
+
+}  // namespace
+
 Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::Document& doc,
                       const KeptLayout& previous, const BlockEdit& edit) {
     const std::vector<std::size_t> offsets = section_offsets(doc);
@@ -474,6 +491,7 @@ Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::D
     fresh.body_field_starts = body_marks;
     out.kept_before = restart;
     std::optional<std::size_t> met;  // index into the earlier checkpoints
+    const bool may_move = pages_may_move(doc, previous, body_marks);
     const bool ended = place_sections(
         ctx, doc, flow, from.section, from.block - offsets[from.section], true, [&](std::size_t s, std::size_t i) {
             const std::size_t flat = offsets[s] + i;
@@ -484,11 +502,25 @@ Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::D
                 auto it =
                     std::lower_bound(old_points.begin() + std::ptrdiff_t(restart) + 1, old_points.end(), old_flat,
                                      [](const std::unique_ptr<Checkpoint>& c, std::size_t b) { return c->block < b; });
-                if (it != old_points.end() && (*it)->block == old_flat && (*it)->pages == flow.pages.size() &&
-                    (*it)->page_starts == flow.page_starts.size() && (*it)->pass == PassState::of(ctx) &&
-                    same_flow((*it)->flow, flow, section_shift)) {
-                    met = static_cast<std::size_t>(it - old_points.begin());
-                    return false;
+                if (it != old_points.end() && (*it)->block == old_flat) {
+                    const Checkpoint& c = **it;
+                    const std::ptrdiff_t shift =
+                        static_cast<std::ptrdiff_t>(flow.pages.size()) - static_cast<std::ptrdiff_t>(c.pages);
+                    const auto moved = [&](std::size_t v) {
+                        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(v) + shift);
+                    };
+                    // Compared as they would stand unmoved; put back at once.
+                    PassState now = PassState::of(ctx);
+                    now.page_number = static_cast<std::uint32_t>(std::int64_t{now.page_number} - shift);
+                    flow.number = static_cast<std::uint32_t>(std::int64_t{flow.number} - shift);
+                    const bool same = (shift == 0 || may_move) && moved(c.page_starts) == flow.page_starts.size() &&
+                                      c.pass == now && same_flow(c.flow, flow, section_shift);
+                    flow.number = static_cast<std::uint32_t>(std::int64_t{flow.number} + shift);
+                    if (same) {
+                        met = static_cast<std::size_t>(it - old_points.begin());
+                        out.page_shift = shift;
+                        return false;
+                    }
                 }
             }
             record(ctx, flow, fresh.checkpoints, flat, s);
@@ -515,8 +547,11 @@ Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::D
             ps.section = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(ps.section) + section_shift);
             flow.page_starts.push_back(ps);
         }
-        for (std::size_t o = meeting.outline; o < previous.laid.outline.size(); ++o)
+        for (std::size_t o = meeting.outline; o < previous.laid.outline.size(); ++o) {
             flow.outline.push_back(previous.laid.outline[o]);
+            flow.outline.back().page =
+                static_cast<std::uint32_t>(std::int64_t{flow.outline.back().page} + out.page_shift);
+        }
         out.kept_from = *met;
         out.block_shift = block_shift;
         out.outline_shift = static_cast<std::ptrdiff_t>(relaid_outline) - static_cast<std::ptrdiff_t>(meeting.outline);
@@ -574,6 +609,11 @@ KeptLayout splice(KeptLayout& previous, Relaid relaid) {
                 c.block = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.block) + relaid.block_shift);
                 c.outline = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.outline) + relaid.outline_shift);
                 c.section = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.section) + relaid.section_shift);
+                c.pages = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.pages) + relaid.page_shift);
+                c.page_starts =
+                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.page_starts) + relaid.page_shift);
+                c.flow.number = static_cast<std::uint32_t>(std::int64_t{c.flow.number} + relaid.page_shift);
+                c.pass.page_number = static_cast<std::uint32_t>(std::int64_t{c.pass.page_number} + relaid.page_shift);
                 c.flow.section = c.section;
                 points.push_back(std::move(old_points[i]));
             }

@@ -83,6 +83,10 @@ struct Relaid {
     // moved by the shifts; without `kept_before`, `fresh` has all of them.
     std::optional<std::size_t> kept_before, kept_from;
     std::ptrdiff_t block_shift = 0, outline_shift = 0, section_shift = 0;
+    // Pages the edit added (or took, below 0) before the kept ones; not 0 only
+    // where no page shows its number (one section, no headers, footers,
+    // notes or body fields).
+    std::ptrdiff_t page_shift = 0;
 };
 
 Relaid relayout_aside(const font::FontStore& fonts, const tavrinel_text_model::Document& doc,

@@ -1,6 +1,9 @@
 #include "tavrinel-layout/tables/table_cache.h"
 
+#include <algorithm>
 #include <functional>
+
+#include "tavrinel-layout/cache_passes.h"
 
 namespace tavrinel_layout::document {
 
@@ -55,6 +58,7 @@ std::shared_ptr<const std::vector<RowBox>> TableCache::rows(const Ctx& ctx, cons
     // Kept rows hold the font ids and glyphs of the store they were laid out with.
     if (store_ != &ctx.fonts) {
         entries_.clear();
+        made_.clear();
         size_ = after_full_ = 0;
         store_ = &ctx.fonts;
     }
@@ -63,26 +67,37 @@ std::shared_ptr<const std::vector<RowBox>> TableCache::rows(const Ctx& ctx, cons
     mix(h, static_cast<std::uint64_t>(width.emu));
     if (!walk(ctx, table, paragraphs, h)) return nullptr;
     std::vector<Entry>& bucket = entries_[h];
-    for (const Entry& e : bucket)
-        if (e.address == &table && e.width == width && e.paragraphs == paragraphs && e.table == table) return e.rows;
+    for (Entry& e : bucket)
+        if (e.address == &table && e.width == width && e.paragraphs == paragraphs && e.table == table) {
+            e.pass = pass_;
+            return e.rows;
+        }
     auto rows = std::make_shared<const std::vector<RowBox>>(table_rows(ctx, table, width, 0));
-    bucket.push_back({&table, std::move(paragraphs), table, width, rows});
+    bucket.push_back({&table, std::move(paragraphs), table, width, rows, pass_});
+    made_.push_back(h);
     ++size_;
     return rows;
 }
 
 void TableCache::begin_full_pass() {
     entries_.clear();
+    made_.clear();
     size_ = 0;
 }
 
 void TableCache::end_full_pass() {
+    for (auto& [hash, bucket] : entries_)
+        for (Entry& e : bucket) e.whole = true;
+    made_.clear();
     after_full_ = size_;
 }
 
 void TableCache::end_partial_pass() {
+    size_ -= cache_passes::let_go_unasked(entries_, made_, pass_);
+    ++pass_;
     if (size_ <= 2 * after_full_ + SLACK) return;
     entries_.clear();
+    made_.clear();
     size_ = after_full_ = 0;
 }
 

@@ -23,8 +23,12 @@ class TableCache {
     void begin_full_pass();
     void end_full_pass();
     // A pass over part of the document ended; the kept rows of edited tables
-    // are never asked for again, so past a bound the cache starts over.
+    // are never asked for again: rows made since the last whole pass that this
+    // pass did not ask for go (each keystroke in a cell makes a copy of the
+    // whole table), and past a bound the cache starts over.
     void end_partial_pass();
+
+    std::size_t size() const { return size_; }
 
   private:
     struct Entry {
@@ -33,10 +37,14 @@ class TableCache {
         Table table;
         Length width;
         std::shared_ptr<const std::vector<RowBox>> rows;
+        std::uint64_t pass = 0;
+        bool whole = false;  // asked by the last whole pass
     };
     std::unordered_map<std::uint64_t, std::vector<Entry>> entries_;
     std::size_t size_ = 0, after_full_ = 0;
     const font::FontStore* store_ = nullptr;
+    std::uint64_t pass_ = 0;
+    std::vector<std::uint64_t> made_;  // buckets holding rows made since the last whole pass
 };
 
 }  // namespace tavrinel_layout::document

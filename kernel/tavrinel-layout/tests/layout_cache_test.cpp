@@ -144,6 +144,57 @@ TEST(LayoutCache, PartialPassesStartOverPastTheBound) {
     EXPECT_LT(cache.size(), 1100u);
 }
 
+// Typing makes a new text of one paragraph at each keystroke; the texts
+// before it are never asked again and must not pile up until the bound
+// (a long paragraph's layout is large). What a partial pass asked for, and
+// what the whole pass left, stays: laid out again it would cost a keystroke.
+TEST(LayoutCache, APartialPassLetsGoTheLayoutsItNoLongerAsksFor) {
+    REQUIRE_BUNDLE();
+    enum class Then { Nothing, AskAgain, PassElsewhere };
+    struct Case {
+        const char* name;
+        int edits;         // texts of the edited paragraph, one partial pass each
+        Then then;         // one more partial pass, asking the last text or not
+        std::size_t size;  // layouts kept at the end
+        bool last_kept;    // the last text's layout returned, not laid out again
+    };
+    const Case cases[] = {
+        {"one edit", 1, Then::Nothing, 3, true},
+        {"typing", 300, Then::Nothing, 3, true},
+        {"typing, the text asked on", 300, Then::AskAgain, 3, true},
+        {"typing, then a pass elsewhere", 300, Then::PassElsewhere, 2, false},
+    };
+    for (const Case& c : cases) {
+        LayoutCache cache;
+        Input base;
+        base.objects.clear();
+        Input other = base;
+        other.text = "an untouched paragraph the partial passes never reach";
+        other.runs[0].end = other.text.size();
+        cache.begin_full_pass();
+        const auto base_laid = cache.layout(store(), base.text, base.runs, base.objects, base.style);
+        const auto other_laid = cache.layout(store(), other.text, other.runs, other.objects, other.style);
+        cache.end_full_pass();
+        Input edited = base;
+        std::shared_ptr<const ParagraphLayout> last;
+        for (int i = 0; i < c.edits; ++i) {
+            edited.text = base.text + std::string(static_cast<std::size_t>(i) + 1, 'x');
+            edited.runs[0].end = edited.text.size();
+            last = cache.layout(store(), edited.text, edited.runs, edited.objects, edited.style);
+            cache.end_partial_pass();
+        }
+        if (c.then == Then::AskAgain) {
+            EXPECT_EQ(cache.layout(store(), edited.text, edited.runs, edited.objects, edited.style), last) << c.name;
+        }
+        if (c.then != Then::Nothing) cache.end_partial_pass();
+        EXPECT_EQ(cache.size(), c.size) << c.name;
+        EXPECT_EQ(cache.layout(store(), edited.text, edited.runs, edited.objects, edited.style) == last, c.last_kept)
+            << c.name;
+        EXPECT_EQ(cache.layout(store(), base.text, base.runs, base.objects, base.style), base_laid) << c.name;
+        EXPECT_EQ(cache.layout(store(), other.text, other.runs, other.objects, other.style), other_laid) << c.name;
+    }
+}
+
 // Kept rows hold the font ids and glyphs of the store they were laid out
 // with: asked with another store, the table is laid out again.
 TEST(TableCache, AnotherFontStoreLaysTheTableOutAgain) {
@@ -166,6 +217,63 @@ TEST(TableCache, AnotherFontStoreLaysTheTableOutAgain) {
     const auto other = cache.rows(empty_ctx, table, Length{2 * INCH});
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, first);
+}
+
+// A keystroke in a cell is a new state of the whole table: the rows of the
+// states before it go at the end of the next partial pass, not at the bound.
+TEST(TableCache, APartialPassLetsGoTheRowsOfTheTablesEarlierStates) {
+    REQUIRE_BUNDLE();
+    namespace tm = tavrinel_text_model;
+    enum class Then { Nothing, AskAgain, PassElsewhere };
+    struct Case {
+        const char* name;
+        int edits;  // texts of the cell, one partial pass each
+        Then then;
+        std::size_t size;  // rows of table states kept at the end
+        bool last_kept;
+    };
+    const Case cases[] = {
+        {"one edit", 1, Then::Nothing, 3, true},
+        {"typing in a cell", 300, Then::Nothing, 3, true},
+        {"typing, the table asked on", 300, Then::AskAgain, 3, true},
+        {"typing, then a pass elsewhere", 300, Then::PassElsewhere, 2, false},
+    };
+    auto table_of = [](const std::string& words) {
+        tm::Table table;
+        table.grid = {tm::Length{2 * INCH}};
+        tm::TableRow row;
+        tm::TableCell cell;
+        cell.blocks.push_back(layout_test::para({layout_test::text(words)}));
+        row.cells.push_back(std::move(cell));
+        table.rows.push_back(std::move(row));
+        return table;
+    };
+    const tm::Document doc = layout_test::doc_with();
+    document::Ctx ctx(doc, store());
+    for (const Case& c : cases) {
+        document::TableCache cache;
+        const tm::Table other = table_of("a table the partial passes never reach");
+        tm::Table edited = table_of("kept words");
+        cache.begin_full_pass();
+        const auto other_rows = cache.rows(ctx, other, Length{2 * INCH});
+        (void)cache.rows(ctx, edited, Length{2 * INCH});
+        cache.end_full_pass();
+        std::shared_ptr<const std::vector<document::RowBox>> last;
+        for (int i = 0; i < c.edits; ++i) {
+            // Edited in place, as the editor does: the same table, another text.
+            edited.rows[0].cells[0].blocks[0] =
+                layout_test::para({layout_test::text("kept words" + std::string(std::size_t(i) + 1, 'x'))});
+            last = cache.rows(ctx, edited, Length{2 * INCH});
+            cache.end_partial_pass();
+        }
+        if (c.then == Then::AskAgain) EXPECT_EQ(cache.rows(ctx, edited, Length{2 * INCH}), last) << c.name;
+        if (c.then != Then::Nothing) cache.end_partial_pass();
+        // The whole pass's rows of the edited table's first state stay with
+        // the other table's: a whole pass asked them.
+        EXPECT_EQ(cache.size(), c.size) << c.name;
+        EXPECT_EQ(cache.rows(ctx, edited, Length{2 * INCH}) == last, c.last_kept) << c.name;
+        EXPECT_EQ(cache.rows(ctx, other, Length{2 * INCH}), other_rows) << c.name;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layout_corpus.h"
+#include "model_builder.h"
 #include "tavrinel-layout/pages/pagination.h"
 #include "tavrinel-layout/text_lines.h"
 #include "testing/font_bundle.h"
@@ -301,14 +302,37 @@ void page_fields_in_body(tm::Document& doc, bool count) {
     }
 }
 
+// Notes, headers and footers taken out, tables made paragraphs and a page break after every
+// fourth: one section where no page shows its number, so pages may move.
+void without_numbers(tm::Document& doc) {
+    doc.sections.resize(1);
+    doc.sections[0].headers = {};
+    doc.sections[0].footers = {};
+    doc.footnotes.clear();
+    doc.endnotes.clear();
+    std::size_t n = 0;
+    for (tm::Block& b : doc.sections[0].blocks) {
+        if (b.table()) {
+            tm::Paragraph p;
+            p.inlines.push_back(tm::Inline::Text{"a table was here", face()});
+            b = tm::Block(std::move(p));
+        }
+        tm::Paragraph& p = *b.paragraph();
+        std::erase_if(p.inlines, [](const tm::Inline& i) { return i.as<tm::Inline::NoteRef>() != nullptr; });
+        if (n++ % 4 == 3) p.inlines.push_back(tm::Inline::Break{tm::BreakType::Page, face()});
+    }
+}
+
 TEST(Relayout, SeededEditsEqualAFullPass) {
     REQUIRE_BUNDLE();
     const auto& fonts = layout_test::store();
-    for (unsigned seed : {31u, 32u, 33u, 34u, 35u, 36u, 37u}) {
+    // From 41 on, one section where pages may move.
+    for (unsigned seed : {31u, 32u, 33u, 34u, 35u, 36u, 37u, 41u, 42u, 43u, 44u}) {
         Corpus corpus(seed);
-        tm::Document doc = corpus.document(3, 4, 6);
-        if (seed % 2) number_pages(doc);
-        if (seed >= 35) page_fields_in_body(doc, seed == 37);
+        tm::Document doc = seed < 41 ? corpus.document(3, 4, 6) : corpus.document(1, 40, 6);
+        if (seed < 41 && seed % 2) number_pages(doc);
+        if (seed >= 35 && seed < 41) page_fields_in_body(doc, seed == 37);
+        if (seed >= 41) without_numbers(doc);
         Editor editor(seed * 7, corpus);
         KeptLayout kept = layout_document_kept(fonts, doc);
         ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
@@ -355,6 +379,68 @@ TEST(Relayout, ATypedWordReusesThePagesAroundIt) {
     ASSERT_EQ(kept.laid.pages.size(), pages);
     EXPECT_EQ(first_text(kept.laid.pages.front()), texts.front()) << "the first page is laid out again";
     EXPECT_EQ(first_text(kept.laid.pages.back()), texts.back()) << "the last page is laid out again";
+}
+
+// A paragraph that grows by a page, and shrinks back: where no page shows
+// its number the pages after it are the earlier ones, moved, not a second
+// set laid out beside them; where a footer shows the numbers they are laid
+// out again. Either way the pages equal a whole pass.
+TEST(Relayout, PagesAfterAnAddedPageAreTheEarlierOnesMoved) {
+    REQUIRE_BUNDLE();
+    const auto& fonts = layout_test::store();
+    struct Case {
+        const char* name;
+        bool numbered;   // page numbers in the footers
+        bool last_kept;  // the last page is the earlier pass's
+    };
+    const Case cases[] = {
+        {"no number shown", false, true},
+        {"numbers in the footer", true, false},
+    };
+    auto first_text = [](const Page& page) -> const std::string* {
+        for (const PageItem& item : page.items)
+            if (const auto* g = std::get_if<Glyphs>(&item)) return g->text.get();
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        // Plain paragraphs, a page break after every third, where the pages
+        // after an edit meet the earlier ones again (the corpus's notes would
+        // show numbers of their own).
+        std::vector<tm::Block> body;
+        for (int i = 0; i < 60; ++i) {
+            std::string text = "paragraph " + std::to_string(i);
+            for (int w = 0; w < 30; ++w) text += " widow column margin";
+            tm::Paragraph p;
+            p.inlines.push_back(tm::Inline::Text{std::move(text), face()});
+            if (i % 3 == 2) p.inlines.push_back(tm::Inline::Break{tm::BreakType::Page, face()});
+            body.push_back(tm::Block(std::move(p)));
+        }
+        tm::Document doc = layout_test::doc_with(std::move(body));
+        if (c.numbered) number_pages(doc);
+        KeptLayout kept = layout_document_kept(fonts, doc);
+        const std::size_t pages = kept.laid.pages.size();
+        ASSERT_GE(pages, 4u) << c.name;
+        const tm::Document before = doc;
+        std::string words;
+        for (int i = 0; i < 3000; ++i) words += " word";
+        middle_paragraph(doc).inlines.push_back(tm::Inline::Text{words, face()});
+        const std::string* last = first_text(kept.laid.pages.back());
+        kept = relayout_document(fonts, doc, std::move(kept), edit_between(before, doc));
+        ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "") << c.name;
+        ASSERT_GT(kept.laid.pages.size(), pages) << c.name << ": the words add a page";
+        EXPECT_EQ(first_text(kept.laid.pages.back()) == last, c.last_kept) << c.name << ", grown";
+        // And back: the pages move up again.
+        const tm::Document grown = doc;
+        middle_paragraph(doc).inlines.pop_back();
+        kept = relayout_document(fonts, doc, std::move(kept), edit_between(grown, doc));
+        ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "") << c.name;
+        ASSERT_EQ(kept.laid.pages.size(), pages) << c.name;
+        EXPECT_EQ(first_text(kept.laid.pages.back()) == last, c.last_kept) << c.name << ", shrunk";
+        // A later edit restarts from the moved checkpoints.
+        middle_paragraph(doc).inlines.push_back(tm::Inline::Text{words, face()});
+        kept = relayout_document(fonts, doc, std::move(kept), edit_between(before, doc));
+        ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "") << c.name << ", again";
+    }
 }
 
 // A pass that throws half-way leaves the earlier one whole: the relayout is
