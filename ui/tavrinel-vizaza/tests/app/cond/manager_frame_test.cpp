@@ -64,8 +64,7 @@ TEST(CondManagerFrame, TheHeadingsEndInsideTheList) {
     const float right = ok->rect.x + ok->rect.w;
     const std::uint32_t background = w.pixel(right + 10, ok->rect.y - 30);
     for (float y = row->rect.y - 22; y < row->rect.y - 1; y += 1)
-        for (float x = right + 1; x < right + 19; x += 1)
-            ASSERT_EQ(w.pixel(x, y), background) << x << ", " << y;
+        for (float x = right + 1; x < right + 19; x += 1) ASSERT_EQ(w.pixel(x, y), background) << x << ", " << y;
     // The stop boxes sit inside the list too.
     EXPECT_LT(stop->rect.x + stop->rect.w, right);
 }
