@@ -133,11 +133,9 @@ book::Result<> fill_demo(app::App& app) {
         if (auto set = app.book.set_format(sheet, 11, c, "0.0%"); !set) return set;
     for (const Styled& s : styles())
         if (auto set = app.book.set_style(sheet, s.row1, s.col1, s.row2, s.col2, s.style); !set) return set;
-    app.sync_cols();
-    if (sheet < app.col_axes.size()) {
-        app.col_axes[sheet].set_size(0, FIRST_WIDTH);
-        for (std::uint32_t c = 1; c < COLS; ++c) app.col_axes[sheet].set_size(c, OTHER_WIDTH);
-    }
+    // Through the workbook, so a reload of the sheet's layout keeps them.
+    app.set_col_width(0, FIRST_WIDTH);
+    for (std::uint32_t c = 1; c < COLS; ++c) app.set_col_width(c, OTHER_WIDTH);
     ++app.book_generation;
     app.dirty = false;
     return {};

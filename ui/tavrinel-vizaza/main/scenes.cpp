@@ -48,6 +48,25 @@ constexpr char INVOICES[] =
     "09.10.2026\tКузнецова Мария\t110500\tОплачен\n"
     "02.11.2026\tСидоров Андрей\t27800\tОжидает";
 
+constexpr char SUBTOTAL_TABLE[] =
+    "Город\tМенеджер\tСумма\n"
+    "Москва\tИванова Ольга\t120000\n"
+    "Москва\tПетров Сергей\t95000\n"
+    "Казань\tСидоров Андрей\t78000\n"
+    "Казань\tКузнецова Мария\t64000\n"
+    "Тверь\tМорозов Дмитрий\t51000\n"
+    "Тверь\tОрлова Елена\t47000";
+constexpr char FLASH_FILL_NAMES[] =
+    "ФИО\tИнициалы\n"
+    "Петров Иван Сергеевич\tП. И. С.\n"
+    "Сидорова Мария Олеговна\n"
+    "Кузнецов Павел Андреевич\n"
+    "Орлова Елена Викторовна\n"
+    "Морозов Дмитрий Ильич";
+// A reference the dialog starts with is a sheet name and a range: far
+// shorter than this, which only bounds a field that never empties.
+constexpr std::size_t MAX_CLEAR_PRESSES = 512;
+
 #define SCENE_TRY(expr)                                                                    \
     do {                                                                                   \
         if (auto done_ = (expr); !done_) return std::unexpected(std::move(done_).error()); \
@@ -216,6 +235,15 @@ struct Script {
         SCENE_TRY(select("A13"));
         return frame();
     }
+    // Backspace, a frame each, until the consolidate dialog's reference is empty.
+    Step clear_reference() {
+        for (std::size_t n = 0; n < MAX_CLEAR_PRESSES; ++n) {
+            const auto& d = app().consolidate_dialog;
+            if (!d || d->reference.text.empty()) return {};
+            SCENE_TRY(press(key::BACKSPACE));
+        }
+        return {};
+    }
     Step honesty_cut() {
         SCENE_TRY(press(key::ENTER));
         SCENE_TRY(select("A6:E10"));
@@ -382,29 +410,24 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
          [](Script& s) -> Step {
              SCENE_TRY(s.select("A5"));
              SCENE_TRY(s.frame());
-             // At the scene's width the group is folded into its button.
-             return s.named({"Ячейки: группа", "Вставить: меню"});
+             return s.named("Вставить: меню");
          }},
         {"palette",
          [](Script& s) -> Step {
              SCENE_TRY(s.select("B2:E2"));
              SCENE_TRY(s.frame());
-             // At the scene's width the group is folded into its button.
-             return s.named({"Шрифт: группа", "Цвет заливки: меню"});
+             return s.named("Цвет заливки: меню");
          }},
         {"merge",
          [](Script& s) -> Step {
              SCENE_TRY(s.enter("A14", MERGE_TEXT));
              SCENE_TRY(s.select("A14:D14"));
              SCENE_TRY(s.frame());
-             // At the scene's width the groups are folded into their buttons.
-             SCENE_TRY(s.named({"Выравнивание: группа", "Объединить и поместить в центре"}));
-             SCENE_TRY(s.frame());
-             SCENE_TRY(s.named({"Выравнивание: группа", "Перенести текст"}));
+             SCENE_TRY(s.named({"Объединить и поместить в центре", "Перенести текст"}));
              SCENE_TRY(s.frame());
              SCENE_TRY(s.select("A8"));
              SCENE_TRY(s.frame());
-             SCENE_TRY(s.named({"Ячейки: группа", "Формат: меню", "Скрыть строки"}));
+             SCENE_TRY(s.named({"Формат: меню", "Скрыть строки"}));
              return s.select("A14");
          }},
         {"scales",
@@ -435,7 +458,9 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"ribbon",
          [](Script& s) -> Step {
              SCENE_TRY(s.frame());
-             return s.named({"Редактирование: группа"});
+             // The group is whole at the default width: its button only
+             // where the ribbon folds it.
+             return s.optional({"Редактирование: группа"});
          }},
         {"gospecial",
          [](Script& s) -> Step {
@@ -499,8 +524,7 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"pastemenu",
          [](Script& s) -> Step {
              SCENE_TRY(s.command(U'c'));
-             // At the scene's width the group is folded into its button.
-             return s.named({"Буфер обмена: группа", "Вставить: параметры"});
+             return s.named("Вставить: параметры");
          }},
         {"pastespecial",
          [](Script& s) -> Step {
@@ -521,8 +545,6 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
                                                "", "Выберите из списка");
              SCENE_TRY(s.enter("H1", "Статус"));
              SCENE_TRY(s.select("H4"));
-             SCENE_TRY(s.frame());
-             s.app().reveal();  // the small window shows one row: H4 is brought into it
              SCENE_TRY(s.frame());
              return s.named({"Список значений"});
          }},
@@ -571,16 +593,17 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"subtotals",
          [](Script& s) -> Step {
              SCENE_TRY(s.named("Новый лист"));
-             SCENE_TRY(s.paste_text("Город\tМенеджер\tСумма\nМосква\tИванов\t120000\n"));
+             SCENE_TRY(s.paste_text(SUBTOTAL_TABLE));
              SCENE_TRY(s.select("A2"));
              SCENE_TRY(s.frame());
-             SCENE_TRY(s.named({"Данные", "Промежуточный итог", "ОК"}));
+             // The command is a row of the outline menu; the ribbon has no button of its own.
+             SCENE_TRY(s.named({"Данные", "Структура: меню", "Промежуточный итог…", "ОК"}));
              return s.select("E12");
          }},
         {"flashfill",
          [](Script& s) -> Step {
              SCENE_TRY(s.named("Новый лист"));
-             SCENE_TRY(s.enter("A1", "ФИО"));
+             SCENE_TRY(s.paste_text(FLASH_FILL_NAMES));
              SCENE_TRY(s.select("B3"));
              SCENE_TRY(s.frame());
              return s.named({"Данные", "Мгновенное заполнение"});
@@ -594,7 +617,13 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              SCENE_TRY(s.named("Лист Лист2"));
              SCENE_TRY(s.select("F1"));
              SCENE_TRY(s.frame());
-             return s.named({"Данные", "Консолидация"});
+             SCENE_TRY(s.named({"Данные", "Консолидация"}));
+             for (const char* source : {"Лист2!A1:C3", "Лист3!A1:C3"}) {
+                 SCENE_TRY(s.clear_reference());
+                 SCENE_TRY(s.type(source));
+                 SCENE_TRY(s.named("Добавить"));
+             }
+             return s.named({"подписи верхней строки", "значения левого столбца"});
          }},
         {"print",
          [](Script& s) -> Step {

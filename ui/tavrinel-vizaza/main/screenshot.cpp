@@ -64,6 +64,8 @@ std::expected<std::vector<std::uint8_t>, std::string> render_scene(const Opts& o
         if (unbuilt == nullptr) return;
         *unbuilt = h.app().awaited;
         unbuilt->insert(unbuilt->end(), h.app().unbuilt_commands.begin(), h.app().unbuilt_commands.end());
+        // A dialog left open that the window cannot draw yet.
+        if (h.app().undrawn_modal) unbuilt->emplace_back(*h.app().undrawn_modal);
     };
     if (auto ran = scenes::run(h, opts.scene, opts); !ran) {
         reached();

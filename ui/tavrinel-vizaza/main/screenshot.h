@@ -12,7 +12,8 @@
 namespace tavrinel_vizaza {
 
 // The scene's picture as PNG bytes, the last frame's access nodes, and the
-// operations and commands the scene reached that answered "not built".
+// operations and commands the scene reached that answered "not built", and
+// the dialog it leaves open that the window does not draw yet.
 std::expected<std::vector<std::uint8_t>, std::string> render_scene(const Opts& opts,
                                                                    std::vector<tavrinel_ui::ui::AccessNode>* nodes,
                                                                    std::vector<std::string>* unbuilt = nullptr);

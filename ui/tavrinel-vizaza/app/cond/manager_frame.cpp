@@ -30,7 +30,10 @@ constexpr float WIDTH = 760, HEIGHT = 500;
 constexpr float ROW_H = 34;
 constexpr float LIST_Y = 140;
 // Columns, from the list box's left edge.
-constexpr float FORMAT_X = 310, APPLIES_X = 440, STOP_X = 660;
+constexpr float FORMAT_X = 310, APPLIES_X = 440;
+// The stop column's heading ends this far inside the list box.
+constexpr float STOP_INSET = 12;
+constexpr std::string_view STOP_HEADING = "Остановить";
 constexpr float PREVIEW_W = 110, PREVIEW_H = 22;
 // A rule's sample text with no colour of its own.
 constexpr std::uint32_t SAMPLE_INK = 0x202020;
@@ -48,6 +51,10 @@ struct View {
     bool confirm = false;
 
     tavrinel_ui::widgets::Ui& ui() { return pass.ui; }
+
+    float stop_width() { return ui().text_width(STOP_HEADING, HEADING); }
+    // From the list box's left edge: the heading ends inside the box.
+    float stop_x() { return panel.w - 40 - STOP_INSET - stop_width(); }
 
     void fail(std::optional<std::string> message) {
         if (message) app.say(std::move(*message), true);
@@ -142,12 +149,13 @@ struct View {
         p.text(r.x + 8, text_y, description, LABEL, ui().color(colour::text));
         ui().pop_clip();
         preview(rule, {r.x + FORMAT_X, r.y + (ROW_H - PREVIEW_H) / 2, PREVIEW_W, PREVIEW_H});
-        ui().push_clip({r.x + APPLIES_X, r.y, STOP_X - APPLIES_X - 10, r.h});
+        ui().push_clip({r.x + APPLIES_X, r.y, stop_x() - APPLIES_X - 10, r.h});
         p.text(r.x + APPLIES_X, text_y, cond_manager::ranges_text(rule.ranges), LABEL, ui().color(colour::text));
         ui().pop_clip();
         bool flipped = false;
         if (cond_manager::has_stop_box(rule)) {
-            const Rect box{r.x + STOP_X + 20, r.y + (ROW_H - 14) / 2, 14, 14};
+            // Under the middle of the column's heading.
+            const Rect box{r.x + stop_x() + (stop_width() - 14) / 2, r.y + (ROW_H - 14) / 2, 14, 14};
             const Id cid = MANAGER.with("stop").with(index);
             flipped = ia.hit_focusable(cid, {box.x - 4, box.y - 4, box.w + 8, box.h + 8}, Cursor::Hand).clicked;
             ia.name(cid, "Остановить, если истина: " + description);
@@ -169,7 +177,7 @@ struct View {
         p.text(box.x + 8, head_y, "Правило (в порядке приоритета)", HEADING, ui().color(colour::text_secondary));
         p.text(box.x + FORMAT_X, head_y, "Формат", HEADING, ui().color(colour::text_secondary));
         p.text(box.x + APPLIES_X, head_y, "Применяется к", HEADING, ui().color(colour::text_secondary));
-        p.text(box.x + STOP_X, head_y, "Остановить", HEADING, ui().color(colour::text_secondary));
+        p.text(box.x + stop_x(), head_y, STOP_HEADING, HEADING, ui().color(colour::text_secondary));
         p.stroke_rrect(box, 4, 1, ui().color(colour::border_strong));
         const auto shown = m.visible(scope);
         const std::size_t last_first = shown.size() > LIST_ROWS ? shown.size() - LIST_ROWS : 0;

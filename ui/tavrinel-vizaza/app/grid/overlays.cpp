@@ -31,10 +31,18 @@ void selection_outline(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
     const Box b = sheet_view::merge_box(app, g.cells, sel);
     const auto accent = ui.color(colour::brand);
     ui.painter.stroke_rrect({b.x - 1, b.y - 1, b.width + 1, b.height + 1}, 0, 2, accent);
-    // Inside a block the active cell keeps a border of its own.
+    // Inside a block the active cell keeps a border of its own: around its
+    // whole merge, and none when the block is that merge.
     if (sel.first_row != sel.last_row || sel.first_col != sel.last_col) {
         const Cell at = app.active_cell();
-        if (auto c = app.cell_rect(at.row, at.col)) ui.painter.stroke_rrect(rect_of(*c), 0, 1, accent);
+        grid::Range own = grid::Range::make(at.row, at.col, at.row, at.col);
+        if (app.active_sheet < app.merges.size()) own = grid::grown_over(own, app.merges[app.active_sheet]);
+        const bool merged = own.first_row != own.last_row || own.first_col != own.last_col;
+        if (!merged) {
+            if (auto c = app.cell_rect(at.row, at.col)) ui.painter.stroke_rrect(rect_of(*c), 0, 1, accent);
+        } else if (own != sel) {
+            ui.painter.stroke_rrect(rect_of(sheet_view::merge_box(app, g.cells, own)), 0, 1, accent);
+        }
     }
     if (!app.settings.fill_handle) return;
     const float hx = b.x + b.width, hy = b.y + b.height;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,31 @@ TEST(FillDemo, WritesTheTableAndLeavesNothingToSave) {
     EXPECT_EQ(a.book.format(0, 11, 1), "0.0%");
     EXPECT_EQ(a.col_axes[0].pos(1), 150.0f);
     EXPECT_EQ(a.col_axes[0].pos(8), 150.0f + 7 * 96.0f);
+}
+
+// The widths are the workbook's: whatever reloads the sheet's layout
+// (the filter's commands do) finds them there.
+TEST(FillDemo, TheColumnWidthsOutliveAReloadOfTheLayout) {
+    struct Row {
+        const char* what;
+        std::function<void(App&)> act;
+    };
+    const Row rows[] = {
+        {"layout reloaded", [](App& a) { a.load_layout(0); }},
+        {"filter on", [](App& a) { EXPECT_EQ(a.toggle_filter(), std::nullopt); }},
+        {"filter on and off",
+         [](App& a) {
+             EXPECT_EQ(a.toggle_filter(), std::nullopt);
+             EXPECT_EQ(a.toggle_filter(), std::nullopt);
+         }},
+    };
+    for (const Row& row : rows) {
+        App a = blank_app();
+        ASSERT_TRUE(fill_demo(a));
+        row.act(a);
+        EXPECT_NEAR(a.col_axes[0].pos(1), 150.0f, 0.5f) << row.what;
+        EXPECT_NEAR(a.col_axes[0].pos(8), 150.0f + 7 * 96.0f, 0.5f) << row.what;
+    }
 }
 
 TEST(FillDemo, TheSavedFileHoldsTheTable) {

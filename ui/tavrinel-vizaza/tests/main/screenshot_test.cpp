@@ -200,33 +200,15 @@ std::string nodes_text(const std::vector<tavrinel_ui::ui::AccessNode>& nodes) {
 // the subsystem still to be filed whose work they wait for.
 const std::map<std::string_view, int>& waiting_scenes() {
     static const std::map<std::string_view, int> rows = {
-        {"consolidate", GRID_VIEW},      // ribbon: its button folded at the scene's width
-        {"f4-protect", GRID_VIEW},       // ribbon: its button folded at the scene's width
-        {"flashfill", GRID_VIEW},        // ribbon: its button folded at the scene's width
-        {"freeze", GRID_VIEW},           // ribbon: its button folded at the scene's width
-        {"pagetab", GRID_VIEW},          // ribbon: its button folded at the scene's width
-        {"stats", GRID_VIEW},            // ribbon: its button folded at the scene's width
-        {"textcols", GRID_VIEW},         // ribbon: its button folded at the scene's width
-        {"cellstyles", GRID_VIEW},       //
-        {"cond", GRID_VIEW},             //
         {"csv-import", FILES},           // text import
-        {"evaluate", PRINTING},          // formula evaluation
-        {"f4-cond", GRID_VIEW},          // ribbon: its button folded at the scene's width
         {"f4-shift-table", DATA_TOOLS},  // tables
-        {"filter", FILTERS},             // autofilter
         {"fnlib", FORMATTING},           // function library pop-up
-        {"gospecial", GRID_VIEW},        //
         {"header", PRINTING},            // header and footer editor
         {"import", FILES},               // text import
         {"mlprint", PRINTING},           // print view
         {"print", PRINTING},             // print view
-        {"rules", GRID_VIEW},            // ribbon
-        {"scales", GRID_VIEW},           //
-        {"series", GRID_VIEW},           //
-        {"subtotals", GRID_VIEW},        // ribbon
-        {"trace", PRINTING},             // trace arrows
-        {"vdialog", RULES},              // data validation dialog
-        {"watch", PRINTING},             // watch window
+        {"save-as", WINDOW_FRAME},       // file dialog
+        {"textcols", DATA_TOOLS},        // text to columns dialog
     };
     return rows;
 }
@@ -239,13 +221,17 @@ TEST(SceneFiles, EveryWaitingSceneNamesASubsystemStillToCome) {
     }
 }
 
+// The window's own default size (1440 x 900): every ribbon group a scene
+// clicks is whole there, as a user first sees it.
+constexpr tavrinel_vizaza::Size SCENE_SIZE{};
+
 class Scene : public testing::TestWithParam<std::string_view> {};
 
 TEST_P(Scene, RendersOrStopsAsRecorded) {
     Runtime rt;
     const std::string name(GetParam());
     Opts opts;
-    opts.size = {480, 300};
+    opts.size = SCENE_SIZE;
     opts.scale = 1;
     opts.scene = name;
     opts.demo = true;
@@ -286,7 +272,7 @@ TEST_P(Scene, RendersOrStopsAsRecorded) {
 TEST_P(Scene, EveryFrameIsTheFullRepaint) {
     Runtime rt;
     Opts opts;
-    opts.size = {480, 300};
+    opts.size = SCENE_SIZE;
     opts.scale = 1;
     opts.scene = std::string(GetParam());
     opts.demo = true;

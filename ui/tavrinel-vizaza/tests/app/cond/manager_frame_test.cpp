@@ -53,6 +53,22 @@ void pressed(Window& w, std::uint32_t code) {
     w.frame();
 }
 
+// The column headings stay over the list: past its right edge (where "ОК"
+// ends too) the dialog's margin holds nothing but its background.
+TEST(CondManagerFrame, TheHeadingsEndInsideTheList) {
+    Window w = managing(ranked(1));
+    const auto ok = node_named(w, "ОК");
+    const auto row = node_named(w, rule_name(1));
+    const auto stop = node_named(w, "Остановить, если истина: Первые 1");
+    ASSERT_TRUE(ok && row && stop);
+    const float right = ok->rect.x + ok->rect.w;
+    const std::uint32_t background = w.pixel(right + 10, ok->rect.y - 30);
+    for (float y = row->rect.y - 22; y < row->rect.y - 1; y += 1)
+        for (float x = right + 1; x < right + 19; x += 1) ASSERT_EQ(w.pixel(x, y), background) << x << ", " << y;
+    // The stop boxes sit inside the list too.
+    EXPECT_LT(stop->rect.x + stop->rect.w, right);
+}
+
 TEST(CondManagerFrame, ScopeButtonsAndTheEmptyList) {
     {
         // No rule touches the cursor: the whole sheet.

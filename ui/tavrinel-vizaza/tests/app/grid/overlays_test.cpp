@@ -67,6 +67,40 @@ TEST(SelectionOutline, DrawnWithTheHandleOrWithoutWhenSwitchedOff) {
     }
 }
 
+// Inside a block the active cell has a border of its own around its whole
+// merge; a block that is only the merge has none inside.
+TEST(SelectionOutline, TheActiveCellsBorderSpansItsMerge) {
+    struct Row {
+        const char* what;
+        bool merged;
+        vz::Cell head;
+        bool inside_edge;  // at the right edge of B2
+        bool merge_edge;   // at the right edge of D2, within row 2
+    } rows[] = {
+        {"merge B2:D2 selected", true, {1, 1}, false, true},  // the outline itself
+        {"B2:F4 over the merge", true, {3, 5}, false, true},
+        {"B2:F4, no merge", false, {3, 5}, true, false},
+    };
+    for (const Row& r : rows) {
+        Grid g;
+        g.app().sync_cols();
+        if (r.merged) g.app().merges[0] = {Range::make(1, 1, 1, 3)};
+        g.app().anchor = {1, 1};
+        g.app().cursor = r.head;
+        g.w.frame();
+        // The columns' edges from row 3, which no merge covers.
+        const auto b2 = *g.app().cell_rect(2, 1);
+        const auto d2 = *g.app().cell_rect(2, 3);
+        const auto brand = packed(vz::palette(g.w.look)[vz::colour::brand]);
+        const auto edge = [&](float x) {
+            const float y = b2.y - b2.height / 2;
+            return g.w.pixel(x - 0.5f, y) == brand || g.w.pixel(x + 0.5f, y) == brand;
+        };
+        EXPECT_EQ(edge(b2.x + b2.width), r.inside_edge) << r.what;
+        EXPECT_EQ(edge(d2.x + d2.width), r.merge_edge) << r.what;
+    }
+}
+
 TEST(FillHandle, DraggingDownFillsTheSeries) {
     Grid g;
     ASSERT_TRUE(g.app().book.set_input(0, 10, 0, "1"));
