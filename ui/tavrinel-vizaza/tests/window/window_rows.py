@@ -853,11 +853,11 @@ def ax_rects(server, folder, book):
 PRESSED_NODE = re.compile(r"ax-pressed: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
 
 
-def ax_walk(server, folder, book, presses, dump=None):
+def ax_walk(server, folder, book, presses, dump=None, extra=()):
     """--ax-dump with the names pressed in turn: the first frame's rectangles
     by name, the nodes of the frame after the last press as (role, name,
     rectangle) in order, and that frame's pixels when `dump` names a file."""
-    args = ["--quit-after", "3000", "--ax-dump"]
+    args = ["--quit-after", "3000", "--ax-dump"] + list(extra)
     for name in presses:
         args += ["--ax-press", name]
     _, out, _ = run(server, args + (["--dump-frame", dump] if dump else []) + [book], folder)
