@@ -93,8 +93,8 @@ TEST(CommandLine, DefaultsAndRepeatsReplace) {
 }
 
 TEST(CommandLine, PressesQueueInTheirOrder) {
-    const std::vector<std::string> args = {"--ax-press", "Формулы", "--ax-dump", "--ax-press", "Формулы",
-                                           "--ax-press", "--demo"};
+    const std::vector<std::string> args = {"--ax-press", "Формулы",    "--ax-dump", "--ax-press",
+                                           "Формулы",    "--ax-press", "--demo"};
     auto opts = parse_options(args);
     ASSERT_TRUE(opts) << opts.error();
     EXPECT_EQ(opts->ax_press, (std::vector<std::string>{"Формулы", "Формулы", "--demo"}));

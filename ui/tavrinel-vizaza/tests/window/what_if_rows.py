@@ -18,6 +18,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import audit_rows as a  # noqa: E402
 import structure_rows as s  # noqa: E402
 import window_rows as w  # noqa: E402
 
@@ -95,9 +96,11 @@ def rows(server):
     # its «ОК» sits 116 px in from the right and 50 up from the bottom.
     px, py, pw, ph = solver["Параметры поиска решения"]
     result_ok = (px + pw - 116, py + (ph - 300) // 2 + 250, 96, 32)
+    result_cancel = (result_ok[0] - 104,) + result_ok[1:]
     p = w.start(server, [name], folder)
     window = w.find_window(server)
     done = False
+    shots = {}
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
 
@@ -110,7 +113,31 @@ def rows(server):
         def cell(*ref):
             at(first["Поле имени"], *ref, "Return")
 
+        def shot(key):
+            a.rest(server, window)
+            shots[key] = a.capture(server, window, os.path.join(folder, key + ".png"))
+
         at(first[TAB])
+        # The solver from H3: its formula is proposed as the objective. The
+        # first run's result is cancelled, the second runs the kept model.
+        cell("H", "3")
+        shot("before")
+        at(tab[SOLVER])
+        at(solver["Максимум"])
+        at(solver["Изменяя ячейки переменных"], "H", "1", "colon", "H", "2")
+        at(solver["Добавить"])
+        at(con["Ссылка на ячейки"], "H", "4")
+        at(con["Отношение <="])
+        at(con["Ограничение"], "4")
+        at(con["Добавить"])
+        at(con["Ссылка на ячейки"], "H", "1")
+        at(con["Ограничение"], "3")
+        at(con["ОК"])
+        shot("parameters")
+        at(solver["Найти решение"])
+        shot("result")
+        at(result_cancel)
+        shot("cancelled")
         # Goal seek from B1: its cell is proposed, the target and the input typed.
         cell("B", "1")
         at(tab[MENU])
@@ -125,25 +152,19 @@ def rows(server):
         at(menu[DATA_TABLE])
         w.keys(server, window, "Tab", "F", "1", "Return")
         time.sleep(0.5)
-        # The solver from H3: its formula is proposed as the objective.
-        cell("H", "3")
         at(tab[SOLVER])
-        at(solver["Максимум"])
-        at(solver["Изменяя ячейки переменных"], "H", "1", "colon", "H", "2")
-        at(solver["Добавить"])
-        at(con["Ссылка на ячейки"], "H", "4")
-        at(con["Отношение <="])
-        at(con["Ограничение"], "4")
-        at(con["Добавить"])
-        at(con["Ссылка на ячейки"], "H", "1")
-        at(con["Ограничение"], "3")
-        at(con["ОК"])
         at(solver["Найти решение"])
         time.sleep(0.5)
         at(result_ok)
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(s.saved(server, window, name))
     w.stop(p)
+    grid = first.get("Лист «Sheet»")
+    panel = solver["Параметры поиска решения"]
+    # The cancel is an undo, which marks the title as every undo does: the cells are what is checked.
+    w.check("the solver's result screen shows, and its «Отмена» puts the cells back as they were before the run",
+            grid is not None and not a.same(shots.get("parameters"), shots.get("result"), panel) and
+            a.same(shots.get("before"), shots.get("cancelled"), grid), (grid, list(shots)))
     got = read(os.path.join(folder, name)) if done else None
     root, (x, y) = references()
     a1 = got and got["A1"]
@@ -153,7 +174,7 @@ def rows(server):
     w.check("the data table over D1:E4 fills 10, 20, 30 and keeps F1 and the top row's formula",
             bool(got) and got["E"] == ["=F1*10", 10, 20, 30] and got["F1"] == 7, (done, got))
     h = got["H"] if got else None
-    w.check("the solver keeps x = 3, y = 1 (linprog's optimum) in H1:H2, the formulas kept",
+    w.check("the solver's kept model run again keeps x = 3, y = 1 (linprog's optimum) in H1:H2, the formulas kept",
             bool(h) and all(isinstance(v, (int, float)) for v in h[:2]) and
             abs(h[0] - x) <= 1e-6 and abs(h[1] - y) <= 1e-6 and h[2:] == ["=3*H1+2*H2", "=H1+H2"], (done, h, (x, y)))
     shutil.rmtree(folder)
