@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The ribbon in the real window, as a person uses it: Alt and each tab's
-key tip typed by xdotool on a Russian layout (and one on a Latin one), a
+key tip typed by xdotool on a Russian layout (and one on a Latin one), each
+tab clicked, a
 collapsed group's button in a narrow window and a command in its flyout, a
 double click on the selected tab. Each picture is set beside the frame the
 program draws after pressing the same names itself (--ax-press).
@@ -34,6 +35,7 @@ TOP_TIPS = [
     # "l" is where a Latin layout has Д.
     ("Данные", "l"),
 ]
+TABS = ["Главная", "Вставка", "Разметка страницы", "Формулы", "Данные", "Рецензирование", "Вид"]
 
 
 def book(path):
@@ -51,7 +53,8 @@ def band(rects):
 
 def keytip_rows(server):
     """Alt, a tab's tip, then Escape twice: the tab shown is the one its
-    press shows; Alt and Ф open the file view as its press does."""
+    press shows; each tab clicked likewise; Alt and Ф open the file view as
+    its press does."""
     folder = w.home()
     name = "k.xlsx"
     book(os.path.join(folder, name))
@@ -81,6 +84,11 @@ def keytip_rows(server):
             time.sleep(0.3)
             w.keys(server, window, "Escape")
             shots[(tab, keysym)] = a.capture(server, window, os.path.join(folder, "e%d.png" % i))
+        # Then each tab clicked where the dump puts it, from the last one back.
+        for i, tab in enumerate(reversed(TABS)):
+            s.click(server, window, first[tab])
+            a.rest(server, window)
+            shots[(tab, "click")] = a.capture(server, window, os.path.join(folder, "c%d.png" % i))
         w.keys(server, window, "alt")
         time.sleep(0.4)
         w.keys(server, window, "Cyrillic_ef")
@@ -91,6 +99,9 @@ def keytip_rows(server):
         w.check("Alt, %s, Escape twice: «%s» is shown as its press shows it, the badges came and went" %
                 (keysym, tab), a.same(got, dumps[tab], ribbon) and not a.same(tips, got, ribbon),
                 "no capture" if got is None else "ribbon differs")
+    for tab in TABS:
+        w.check("«%s» clicked: the ribbon is the frame its press draws" % tab,
+                a.same(shots.get((tab, "click")), dumps[tab], ribbon), "ribbon differs")
     whole = (0, ribbon[1], ribbon[2], first["Поле имени"][1] - ribbon[1])
     w.check("Alt, Cyrillic_ef: the file view opens as the press of «Файл» opens it",
             a.same(shots.get("Файл"), dumps["Файл"], (0, whole[1] + 40, 240, 400)), "file view differs")
