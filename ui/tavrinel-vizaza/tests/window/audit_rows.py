@@ -96,10 +96,24 @@ def rest(server, window):
     time.sleep(0.3)
 
 
-def capture(server, window, path):
-    time.sleep(0.5)
-    subprocess.run(["import", "-window", str(window), path], env=server.tool_env())
-    return w.pixels(path) if os.path.exists(path) else None
+def capture(server, window, path, until=None, timeout=10):
+    """The window's picture once `until` holds for it, or the last one at the
+    deadline: a loaded machine may draw a click's frame late."""
+    deadline = time.monotonic() + timeout
+    while True:
+        time.sleep(0.3)
+        subprocess.run(["import", "-window", str(window), path], env=server.tool_env())
+        got = w.pixels(path) if os.path.exists(path) else None
+        if until is None or (got is not None and until(got)) or time.monotonic() > deadline:
+            return got
+
+
+def like(other, rect):
+    return lambda got: same(got, other, rect)
+
+
+def unlike(other, rect):
+    return lambda got: not same(got, other, rect)
 
 
 def window_rows(server):
@@ -133,38 +147,43 @@ def window_rows(server):
     if missing or not grid:
         shutil.rmtree(folder)
         return
+    dumps = {k: v[2] for k, v in walks.items()}
+    evaluated = rect_of(walks["step"][1], EVALUATION[1][1])
+    entry = next((r for _, n, r in walks["added"][1] if n.startswith("Контрольное значение: Sheet!A1 = 8")), None)
+    finding = next((r for _, n, r in walks["check"][1] if n.startswith("Ошибка в ячейке C1:")), None)
     shots = {}
     p = w.start(server, [name], folder)
     window = w.find_window(server)
     marked = None
-    if window:
+    if window and evaluated and entry and finding:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
 
-        def press(rect, shot):
+        def press(rect, shot, until=None):
             s.click(server, window, rect)
             rest(server, window)
-            shots[shot] = capture(server, window, os.path.join(folder, shot + ".cap.png"))
+            shots[shot] = capture(server, window, os.path.join(folder, shot + ".cap.png"), until)
 
-        press(first[TAB], "tab")
-        press(on_tab["Влияющие ячейки"], "precedents")
-        press(on_tab["Убрать стрелки"], "removed")
-        press(on_tab["Зависимые ячейки"], "dependents")
-        press(on_tab["Убрать стрелки"], "removed2")
-        press(on_tab[EVALUATE], "evaluate")
-        for i in range(4):
-            press(step, "step%d" % i)
-        press(rect_of(walks["step"][1], "Закрыть") or step, "closed")
-        press(on_tab[WATCH], "watch")
-        press(add, "added")
-        press(rect_of(walks["added"][1], "Закрыть окно контрольного значения") or add, "unwatched")
-        press(on_tab[CHECK], "check")
-        press(arrows["Далее"], "next")
-        press(arrows["Далее"], "wrapped")
-        press(arrows["Назад"], "back")
-        press(arrows["Закрыть"], "done")
+        press(first[TAB], "tab", like(dumps["tab"], grid))
+        press(on_tab["Влияющие ячейки"], "precedents", like(dumps["precedents"], grid))
+        press(on_tab["Убрать стрелки"], "removed", like(shots["tab"], grid))
+        press(on_tab["Зависимые ячейки"], "dependents", like(dumps["dependents"], grid))
+        press(on_tab["Убрать стрелки"], "removed2", like(shots["tab"], grid))
+        press(on_tab[EVALUATE], "evaluate", like(dumps["evaluate"], evaluated))
+        press(step, "step0", like(dumps["step"], evaluated))
+        for i in range(1, 4):
+            press(step, "step%d" % i, unlike(shots["step%d" % (i - 1)], evaluated))
+        press(rect_of(walks["step"][1], "Закрыть") or step, "closed", unlike(shots["step3"], evaluated))
+        press(on_tab[WATCH], "watch", like(dumps["watch"], grid))
+        press(add, "added", like(dumps["added"], entry))
+        press(rect_of(walks["added"][1], "Закрыть окно контрольного значения") or add, "unwatched",
+              unlike(shots["added"], entry))
+        press(on_tab[CHECK], "check", like(dumps["check"], finding))
+        press(arrows["Далее"], "next", like(dumps["next"], finding))
+        press(arrows["Далее"], "wrapped", like(shots["check"], finding))
+        press(arrows["Назад"], "back", like(shots["next"], finding))
+        press(arrows["Закрыть"], "done", unlike(shots["back"], finding))
         marked = "•" in (w.title(server, window) or "")
     w.stop(p)
-    dumps = {k: v[2] for k, v in walks.items()}
     shot = shots.get
     w.check("«Формулы» clicked: the window is the frame the press draws", same(shot("tab"), dumps["tab"], grid),
             "no capture" if shot("tab") is None else "grid differs")
@@ -174,16 +193,13 @@ def window_rows(server):
         w.check(text + " over the grid, as the press does", ok, key)
     w.check("«Убрать стрелки» leaves the grid as before the arrows",
             same(shot("removed"), shot("tab"), grid) and same(shot("removed2"), shot("tab"), grid))
-    evaluated = rect_of(walks["step"][1], EVALUATION[1][1])
     steps = [shot("evaluate")] + [shot("step%d" % i) for i in range(4)]
     w.check("«Вычислить» clicked: the first step's text as the press draws it, and each step changes the dialog",
             evaluated is not None and same(shot("step0"), dumps["step"], evaluated) and
             all(not same(a, b, evaluated) for a, b in zip(steps, steps[1:])), evaluated)
-    entry = next((r for _, n, r in walks["added"][1] if n.startswith("Контрольное значение: Sheet!A1 = 8")), None)
     w.check("the watch window's add button lists A1 = 8, drawn where the press draws it",
             entry is not None and same(shot("added"), dumps["added"], entry) and
             not same(shot("watch"), shot("added"), entry), entry)
-    finding = next((r for _, n, r in walks["check"][1] if n.startswith("Ошибка в ячейке C1:")), None)
     w.check("the error check's «Далее» moves to the next finding and wraps to the first; «Назад» goes back",
             finding is not None and same(shot("next"), dumps["next"], finding) and
             not same(shot("check"), shot("next"), finding) and same(shot("check"), shot("wrapped"), finding) and

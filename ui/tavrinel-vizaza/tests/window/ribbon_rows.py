@@ -68,6 +68,8 @@ def keytip_rows(server):
         shutil.rmtree(folder)
         return
     ribbon = band(first)
+    # The file view's list of pages, below the tab row.
+    view = (0, ribbon[1] + 40, 240, 400)
     shots = {}
     p = w.start(server, [name], folder)
     window = w.find_window(server)
@@ -79,20 +81,23 @@ def keytip_rows(server):
             time.sleep(0.4)
             w.keys(server, window, keysym)
             time.sleep(0.4)
-            shots[(tab, "tips")] = a.capture(server, window, os.path.join(folder, "t%d.png" % i))
+            shots[(tab, "tips")] = a.capture(server, window, os.path.join(folder, "t%d.png" % i),
+                                             a.unlike(dumps[tab], ribbon))
             w.keys(server, window, "Escape")
             time.sleep(0.3)
             w.keys(server, window, "Escape")
-            shots[(tab, keysym)] = a.capture(server, window, os.path.join(folder, "e%d.png" % i))
+            shots[(tab, keysym)] = a.capture(server, window, os.path.join(folder, "e%d.png" % i),
+                                             a.like(dumps[tab], ribbon))
         # Then each tab clicked where the dump puts it, from the last one back.
         for i, tab in enumerate(reversed(TABS)):
             s.click(server, window, first[tab])
             a.rest(server, window)
-            shots[(tab, "click")] = a.capture(server, window, os.path.join(folder, "c%d.png" % i))
+            shots[(tab, "click")] = a.capture(server, window, os.path.join(folder, "c%d.png" % i),
+                                              a.like(dumps[tab], ribbon))
         w.keys(server, window, "alt")
         time.sleep(0.4)
         w.keys(server, window, "Cyrillic_ef")
-        shots["Файл"] = a.capture(server, window, os.path.join(folder, "file.png"))
+        shots["Файл"] = a.capture(server, window, os.path.join(folder, "file.png"), a.like(dumps["Файл"], view))
     w.stop(p)
     for tab, keysym in TOP_TIPS:
         got, tips = shots.get((tab, keysym)), shots.get((tab, "tips"))
@@ -102,9 +107,8 @@ def keytip_rows(server):
     for tab in TABS:
         w.check("«%s» clicked: the ribbon is the frame its press draws" % tab,
                 a.same(shots.get((tab, "click")), dumps[tab], ribbon), "ribbon differs")
-    whole = (0, ribbon[1], ribbon[2], first["Поле имени"][1] - ribbon[1])
     w.check("Alt, Cyrillic_ef: the file view opens as the press of «Файл» opens it",
-            a.same(shots.get("Файл"), dumps["Файл"], (0, whole[1] + 40, 240, 400)), "file view differs")
+            a.same(shots.get("Файл"), dumps["Файл"], view), "file view differs")
     shutil.rmtree(folder)
 
 
@@ -150,6 +154,7 @@ def collapse_row(server):
     first, after, collapsed = w.ax_walk(server, folder, name, ["Свернуть ленту"], "collapsed.png")
     grid = a.rect_of(after, "Лист «Sheet»")
     shot = marked = None
+    below = (0, grid[1] - 60, grid[0] + grid[2], grid[3] + 60) if grid else None
     if "Главная" in first and grid:
         p = w.start(server, [name], folder)
         window = w.find_window(server)
@@ -160,10 +165,9 @@ def collapse_row(server):
                             str(y + height // 2), "click", "--repeat", "2", "--delay", "120", "1"],
                            env=server.tool_env(), check=False)
             a.rest(server, window)
-            shot = a.capture(server, window, os.path.join(folder, "shot.png"))
+            shot = a.capture(server, window, os.path.join(folder, "shot.png"), a.like(collapsed, below))
             marked = "•" in (w.title(server, window) or "")
         w.stop(p)
-    below = (0, grid[1] - 60, grid[0] + grid[2], grid[3] + 60) if grid else None
     w.check("a double click on «Главная» collapses the ribbon: the grid moves up as «Свернуть ленту» moves it",
             below is not None and a.same(shot, collapsed, below), (grid, shot is not None))
     with open(os.path.join(folder, name), "rb") as f:

@@ -79,8 +79,8 @@ def rows(server):
     for key, presses in [("tab", [TAB]), ("menu", [TAB, MENU]), ("goal", [TAB, MENU, GOAL_SEEK]),
                          ("solver", [TAB, SOLVER]), ("con", [TAB, SOLVER, "Добавить"])]:
         found[key] = by_name(w.ax_walk(server, folder, name, presses)[1])
-    need = [("first", TAB), ("first", "Поле имени"), ("tab", MENU), ("tab", SOLVER), ("menu", GOAL_SEEK),
-            ("menu", DATA_TABLE), ("goal", "Значение"), ("goal", "Изменяя значение ячейки"), ("goal", "ОК"),
+    need = [("first", TAB), ("first", "Поле имени"), ("first", "Лист «Sheet»"), ("tab", MENU), ("tab", SOLVER),
+            ("menu", GOAL_SEEK), ("menu", DATA_TABLE), ("goal", "Значение"), ("goal", "Изменяя значение ячейки"), ("goal", "ОК"),
             ("solver", "Изменяя ячейки переменных"), ("solver", "Максимум"), ("solver", "Добавить"),
             ("solver", "Найти решение"), ("solver", "Параметры поиска решения"), ("con", "Ссылка на ячейки"),
             ("con", "Ограничение"), ("con", "Отношение <="), ("con", "Добавить"), ("con", "ОК")]
@@ -97,6 +97,8 @@ def rows(server):
     px, py, pw, ph = solver["Параметры поиска решения"]
     result_ok = (px + pw - 116, py + (ph - 300) // 2 + 250, 96, 32)
     result_cancel = (result_ok[0] - 104,) + result_ok[1:]
+    grid = first.get("Лист «Sheet»")
+    panel = solver["Параметры поиска решения"]
     p = w.start(server, [name], folder)
     window = w.find_window(server)
     done = False
@@ -113,9 +115,9 @@ def rows(server):
         def cell(*ref):
             at(first["Поле имени"], *ref, "Return")
 
-        def shot(key):
+        def shot(key, until=None):
             a.rest(server, window)
-            shots[key] = a.capture(server, window, os.path.join(folder, key + ".png"))
+            shots[key] = a.capture(server, window, os.path.join(folder, key + ".png"), until)
 
         at(first[TAB])
         # The solver from H3: its formula is proposed as the objective. The
@@ -135,9 +137,9 @@ def rows(server):
         at(con["ОК"])
         shot("parameters")
         at(solver["Найти решение"])
-        shot("result")
+        shot("result", a.unlike(shots["parameters"], panel))
         at(result_cancel)
-        shot("cancelled")
+        shot("cancelled", a.like(shots["before"], grid))
         # Goal seek from B1: its cell is proposed, the target and the input typed.
         cell("B", "1")
         at(tab[MENU])
@@ -159,8 +161,6 @@ def rows(server):
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(s.saved(server, window, name))
     w.stop(p)
-    grid = first.get("Лист «Sheet»")
-    panel = solver["Параметры поиска решения"]
     # The cancel is an undo, which marks the title as every undo does: the cells are what is checked.
     w.check("the solver's result screen shows, and its «Отмена» puts the cells back as they were before the run",
             grid is not None and not a.same(shots.get("parameters"), shots.get("result"), panel) and
