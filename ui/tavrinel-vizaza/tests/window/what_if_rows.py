@@ -80,7 +80,8 @@ def rows(server):
                          ("solver", [TAB, SOLVER]), ("con", [TAB, SOLVER, "Добавить"])]:
         found[key] = by_name(w.ax_walk(server, folder, name, presses)[1])
     need = [("first", TAB), ("first", "Поле имени"), ("first", "Лист «Sheet»"), ("tab", MENU), ("tab", SOLVER),
-            ("menu", GOAL_SEEK), ("menu", DATA_TABLE), ("goal", "Значение"), ("goal", "Изменяя значение ячейки"), ("goal", "ОК"),
+            ("menu", GOAL_SEEK), ("menu", DATA_TABLE), ("goal", "Значение"), ("goal", "Изменяя значение ячейки"),
+            ("goal", "ОК"),
             ("solver", "Изменяя ячейки переменных"), ("solver", "Максимум"), ("solver", "Добавить"),
             ("solver", "Найти решение"), ("solver", "Параметры поиска решения"), ("con", "Ссылка на ячейки"),
             ("con", "Ограничение"), ("con", "Отношение <="), ("con", "Добавить"), ("con", "ОК")]
