@@ -211,8 +211,52 @@ def window_rows(server):
     shutil.rmtree(folder)
 
 
+def cycle_row(server):
+    """A workbook with a cycle opened from the command line warns of it; «ОК»,
+    then «Циклические ссылки» lists both cells and a click on B1 goes there,
+    the status bar naming the cycle, as the same presses draw it."""
+    import openpyxl
+    folder = w.home()
+    name = "cyc.xlsx"
+    wb = openpyxl.Workbook()
+    wb.active["A1"], wb.active["B1"] = "=B1+1", "=A1"
+    wb.save(os.path.join(folder, name))
+    subprocess.run(["xdotool", "mousemove", str(REST[0]), str(REST[1])], env=server.tool_env(), check=False)
+    first, closed, _ = w.ax_walk(server, folder, name, ["ОК"])
+    _, on_tab, _ = w.ax_walk(server, folder, name, ["ОК", TAB])
+    # The warning covers the first frame: the tab is placed by the frame after «ОК».
+    tab = rect_of(closed, TAB)
+    _, listed, _ = w.ax_walk(server, folder, name, ["ОК", TAB, "Циклические ссылки"])
+    button = rect_of(on_tab, "Циклические ссылки")
+    _, went, gone = w.ax_walk(server, folder, name, ["ОК", TAB, "Циклические ссылки", "Перейти: Sheet!B1"], "went.png")
+    warned = any(n.startswith("Есть одна или несколько циклических ссылок") for n in first)
+    rows = [n for _, n, _ in listed if n.startswith("Перейти: ")]
+    w.check("opening a workbook with a cycle warns; the list names A1 and B1", warned and
+            rows == ["Перейти: Sheet!A1", "Перейти: Sheet!B1"], (warned, rows))
+    target = rect_of(listed, "Перейти: Sheet!B1")
+    grid, bar = rect_of(went, "Лист «Sheet»"), rect_of(went, "Строка состояния")
+    shot = None
+    if target and button and tab and grid and bar and "ОК" in first:
+        p = w.start(server, [name], folder)
+        window = w.find_window(server)
+        if window:
+            w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+            time.sleep(0.5)
+            s.click(server, window, first["ОК"])
+            s.click(server, window, tab)
+            s.click(server, window, button)
+            s.click(server, window, target)
+            rest(server, window)
+            shot = capture(server, window, os.path.join(folder, "shot.png"), like(gone, bar))
+        w.stop(p)
+    w.check("clicked by xdotool, «Перейти: Sheet!B1» selects B1, the status bar naming the cycle, as the presses draw",
+            grid is not None and bar is not None and same(shot, gone, grid) and same(shot, gone, bar),
+            (target, shot is not None))
+    shutil.rmtree(folder)
+
+
 def main():
-    return w.run_rows([dialog_rows, window_rows], tools=("Xvfb", "xdotool", "xprop", "import"))
+    return w.run_rows([dialog_rows, window_rows, cycle_row], tools=("Xvfb", "xdotool", "xprop", "import"))
 
 
 if __name__ == "__main__":
