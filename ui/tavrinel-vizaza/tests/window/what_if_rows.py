@@ -2,8 +2,10 @@
 """Goal seek, the data table and the solver in the real window, as a person
 uses them: the «Данные» tab, its what-if menu and «Поиск решения» clicked by
 xdotool where --ax-dump puts them (the dialogs' fields and buttons where the
-dump of the frame after pressing the same names lists them), cells chosen in
-the name box, Ctrl+S, and the saved results read by openpyxl beside scipy's
+dump of the frame after pressing the same names lists them; the data table's
+fields by Tab and typing, as it opens only over a selection, which presses
+cannot make), cells chosen in the name box, the solver's result cancelled once
+and kept once, Ctrl+S, and the saved results read by openpyxl beside scipy's
 root and linear program.
 
 usage: what_if_rows.py PROGRAM FONTS PEER
