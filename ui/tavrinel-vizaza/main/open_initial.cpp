@@ -66,6 +66,8 @@ std::expected<void, std::string> open_path(app::App& app, const std::string& pat
     app.dirty = false;
     ++app.book_generation;
     app.reset_view();
+    // As an open from the window does: a cycle in the file is listed and warned of.
+    app.scan_circular();
     return {};
 }
 

@@ -153,7 +153,7 @@ std::expected<void, std::string> store(Opts& opts, Word word, const std::string&
             opts.ax_dump = true;
             break;
         case Word::AxPress:
-            opts.ax_press = value;
+            opts.ax_press.push_back(value);
             break;
     }
     return {};

@@ -154,7 +154,10 @@ void Shell::presented(host::Surface& surface, std::uint64_t frames) {
     if (dump_pressed_at_) {
         if (frames >= *dump_pressed_at_) {
             dump_pressed_at_.reset();
-            dump_nodes("ax-pressed: ");
+            if (pressed_ < opts_.ax_press.size())
+                press_next();
+            else
+                dump_nodes("ax-pressed: ");
         } else if (requests_ != nullptr) {
             requests_->redraw = true;
         }
@@ -172,14 +175,18 @@ void Shell::first_frame_checks() {
     // capture the window at once.
     if (opts_.quit_after) line("window id: " + std::to_string(window_->id()));
     if (opts_.ax_dump) dump_nodes("ax: ");
-    if (opts_.ax_press) {
-        const bool pressed = window_->perform_accessibility_press(*opts_.ax_press);
-        line("ax-press «" + *opts_.ax_press + "»: " + (pressed ? "ok" : "нет элемента / no node"));
-        // The press is handled in the next frame; what it opened is drawn by then.
-        if (pressed && opts_.ax_dump) {
-            dump_pressed_at_ = frames_ + 2;
-            if (requests_ != nullptr) requests_->redraw = true;
-        }
+    if (!opts_.ax_press.empty()) press_next();
+}
+
+void Shell::press_next() {
+    const std::string& name = opts_.ax_press[pressed_++];
+    const bool pressed = window_->perform_accessibility_press(name);
+    line("ax-press «" + name + "»: " + (pressed ? "ok" : "нет элемента / no node"));
+    // The press is handled in the next frame; what it opened is drawn by then.
+    // A name not found ends the walk: what follows it would press elsewhere.
+    if (pressed && (opts_.ax_dump || pressed_ < opts_.ax_press.size())) {
+        dump_pressed_at_ = frames_ + 2;
+        if (requests_ != nullptr) requests_->redraw = true;
     }
 }
 

@@ -61,6 +61,7 @@ class Shell final : public tavrinel_ui::host::Program, private broker::Window {
     void opened(const std::string& path) override { used_.push_back(path); }
 
     void first_frame_checks();
+    void press_next();
     void dump_nodes(const std::string& prefix);
     bool frame_stats_done(tavrinel_ui::host::Surface& surface);
     void carry_out(const app::Requests& requests);
@@ -80,8 +81,10 @@ class Shell final : public tavrinel_ui::host::Program, private broker::Window {
     std::uint64_t refused_ = 0;  // starts past the cap since the last frame
     bool activated_ = false;
     bool repaint_ = false;
-    // After --ax-press with --ax-dump, the frame the press drew is dumped too.
+    // The --ax-press names go one at a time: the next, or with --ax-dump the
+    // frame the last one drew, waits for the frame after the press is handled.
     std::optional<std::uint64_t> dump_pressed_at_;
+    std::size_t pressed_ = 0;
     // Only a real window writes the profile's settings back.
     std::optional<SettingsSync> settings_;
     std::optional<std::string> seen_path_;

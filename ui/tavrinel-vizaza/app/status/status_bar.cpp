@@ -132,6 +132,7 @@ void frame(App& app, Pass& pass) {
     };
     const float wide = std::max(0.f, x0 - x);
     say(mode_text(app), colour::text_secondary, wide);
+    if (auto text = app.circular_status()) say(*text, colour::danger, std::max(0.f, x0 - x));
     if (auto text = app.protection_status()) say(*text, colour::text_secondary, std::max(0.f, x0 - x));
     if (auto counts = app.filter_counts())
         say("Найдено записей: " + std::to_string(counts->first) + " из " + std::to_string(counts->second),

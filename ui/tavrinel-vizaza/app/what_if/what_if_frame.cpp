@@ -149,12 +149,16 @@ bool button(Pass& pass, Id id, Rect r, std::string_view label, bool selected, bo
 }
 
 // One text field of the solver's dialogs: registered with its name and
-// text, a press focuses it; the caret shows while `caret` holds.
+// text, a press focuses it; the caret shows while `caret` holds. One
+// accessibility entry only: a second under the same identity makes the
+// tree's walk circle back to the first field.
 bool text_box(Pass& pass, Id id, const edit::Editor& editor, Rect r, std::string_view name, bool focused, bool caret) {
     auto& ui = pass.ui;
     auto& ia = ui.interaction;
     const bool pressed = ia.hit_focusable(id, r, Cursor::Text).clicked;
-    ia.text_field(id, r, name, editor.text);
+    ia.name(id, name);
+    ia.set_role(id, tavrinel_ui::ui::Role::Edit);
+    ia.set_value(id, editor.text);
     ui.painter.fill_rrect(r, 4, ui.color(colour::field));
     ui.painter.stroke_rrect(r, 4, 1, ui.color(focused ? colour::brand : colour::border));
     ui.push_clip(r);

@@ -39,6 +39,31 @@ TEST(OpenInitial, PathsOpenInOrderIntoOneStateAndTheLastIsHeld) {
     fs::remove(second);
 }
 
+// The command line's open scans for cycles as the window's own open does.
+TEST(OpenInitial, ACycleInTheFileIsListedAndWarned) {
+    struct Case {
+        const char* a1;
+        const char* b1;
+        std::size_t listed;
+    };
+    const Case cases[] = {{"=B1+1", "=A1", 2}, {"=A1+1", "5", 1}, {"=B1+1", "5", 0}};
+    for (const Case& c : cases) {
+        App made = blank_app();
+        ASSERT_TRUE(made.book.set_input(0, 0, 0, c.a1));
+        ASSERT_TRUE(made.book.set_input(0, 0, 1, c.b1));
+        const fs::path p = scratch(".xlsx");
+        ASSERT_TRUE(made.book.save_xlsx(p.string()));
+        App a = blank_app();
+        Opts opts;
+        opts.paths = {p.string()};
+        ASSERT_TRUE(open_initial(a, opts, false));
+        EXPECT_EQ(a.cycle_cells.size(), c.listed) << c.a1;
+        EXPECT_EQ(a.new_cycle, c.listed > 0) << c.a1;
+        EXPECT_EQ(a.circular_status().has_value(), c.listed > 0) << c.a1;
+        fs::remove(p);
+    }
+}
+
 TEST(OpenInitial, TheFirstFailureIsReturnedOrEveryFailurePrinted) {
     const fs::path good = workbook("good");
     const std::string missing = scratch("-missing.xlsx").string();

@@ -92,6 +92,15 @@ TEST(CommandLine, DefaultsAndRepeatsReplace) {
     EXPECT_EQ(opts->size, (tavrinel_vizaza::Size{0, 0}));
 }
 
+TEST(CommandLine, PressesQueueInTheirOrder) {
+    const std::vector<std::string> args = {"--ax-press", "Формулы",    "--ax-dump", "--ax-press",
+                                           "Формулы",    "--ax-press", "--demo"};
+    auto opts = parse_options(args);
+    ASSERT_TRUE(opts) << opts.error();
+    EXPECT_EQ(opts->ax_press, (std::vector<std::string>{"Формулы", "Формулы", "--demo"}));
+    EXPECT_FALSE(opts->demo);
+}
+
 TEST(CommandLine, PathsKeepTheirBytes) {
     const std::vector<std::string> args = {"caf\xe9.xlsx", std::string(1 << 20, 'a')};
     auto opts = parse_options(args);

@@ -15,7 +15,6 @@ Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
 """
 import os
-import re
 import shutil
 import sys
 import time
@@ -93,27 +92,15 @@ def rows(server):
     shutil.rmtree(folder)
 
 
-PRESSED_NODE = re.compile(r"ax-pressed: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
-
-
 def pressed_dump(server, opener_name):
     """--ax-press on the opener with --ax-dump: the opener's rectangle from the
     first frame's dump, and the nodes of the frame after the press in order."""
     folder = w.home()
     name = "d.xlsx"
     book(os.path.join(folder, name))
-    _, out, _ = w.run(server, ["--quit-after", "2500", "--ax-dump", "--ax-press", opener_name, name], folder)
+    first, nodes, _ = w.ax_walk(server, folder, name, [opener_name])
     shutil.rmtree(folder)
-    opener = None
-    nodes = []
-    for line in out.splitlines():
-        m = w.AX_NODE.match(line)
-        if m and m.group(2) == opener_name and opener is None:
-            opener = tuple(int(m.group(i)) for i in range(3, 7))
-        m = PRESSED_NODE.match(line)
-        if m:
-            nodes.append((m.group(1), m.group(2), tuple(int(m.group(i)) for i in range(3, 7))))
-    return opener, nodes
+    return first.get(opener_name), nodes
 
 
 # Openers shown at the window's first size and the rows of their menus.

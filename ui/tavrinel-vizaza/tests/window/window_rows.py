@@ -854,6 +854,29 @@ def ax_rects(server, folder, book):
     return rects
 
 
+PRESSED_NODE = re.compile(r"ax-pressed: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
+
+
+def ax_walk(server, folder, book, presses, dump=None, extra=()):
+    """--ax-dump with the names pressed in turn: the first frame's rectangles
+    by name, the nodes of the frame after the last press as (role, name,
+    rectangle) in order, and that frame's pixels when `dump` names a file."""
+    args = ["--quit-after", "3000", "--ax-dump"] + list(extra)
+    for name in presses:
+        args += ["--ax-press", name]
+    _, out, _ = run(server, args + (["--dump-frame", dump] if dump else []) + [book], folder)
+    first, after = {}, []
+    for line in out.splitlines():
+        m = AX_NODE.match(line)
+        if m:
+            first.setdefault(m.group(2), tuple(int(m.group(i)) for i in range(3, 7)))
+        m = PRESSED_NODE.match(line)
+        if m:
+            after.append((m.group(1), m.group(2), tuple(int(m.group(i)) for i in range(3, 7))))
+    path = os.path.join(folder, dump) if dump else None
+    return first, after, (pixels(path) if path and os.path.exists(path) else None)
+
+
 def clicked_frame(server, folder, book, name, actions):
     """The dumped last frame after clicking the centres of the named nodes and
     typing, with the window's own capture beside it."""

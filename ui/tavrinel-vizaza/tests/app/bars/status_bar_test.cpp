@@ -230,4 +230,25 @@ TEST(StatusBar, ProtectionAndFilterItems) {
     EXPECT_FALSE(w.app.filter_counts());
 }
 
+// The circular-reference text comes first after the mode, in the danger red.
+TEST(StatusBar, CircularReferenceTextInRed) {
+    const auto red_pixels = [](const char* a1) {
+        App a = blank_app();
+        EXPECT_TRUE(a.book.set_input(0, 0, 0, a1));
+        a.scan_circular();
+        a.new_cycle = false;  // the warning's cover would tint the bar too
+        Window w(std::move(a));
+        w.frame();
+        int red = 0;
+        for (float y = 800 - 20; y < 800 - 4; ++y)
+            for (float x = 60; x < 500; ++x) {
+                const std::uint32_t p = w.pixel(x, y);
+                red += (p >> 24) > 150 && ((p >> 16) & 0xFF) < 110 && ((p >> 8) & 0xFF) < 110;
+            }
+        return red;
+    };
+    EXPECT_GT(red_pixels("=A1+1"), 0);
+    EXPECT_EQ(red_pixels("=1+1"), 0);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // The what-if dialogs drawn in a window: the solver's fields by their
 // accessible names, its keys and constraint list, the constraint dialog,
 // and goal seek's fields and result view.
+#include <functional>
+#include <set>
+
 #include "app/frame_harness.h"
 
 namespace {
@@ -50,6 +53,29 @@ TEST(SolverDialogFrame, FieldsTabAndTyping) {
     w.app.open_solver();
     w.frame();
     EXPECT_EQ(w.app.solver_dialog->objective.text, "c1x");
+}
+
+// An identity listed twice makes a reader's walk of the tree circle back
+// to its first entry, so the fields after it are never reached.
+TEST(SolverDialogFrame, EachNodeIsListedOnce) {
+    const std::function<void(Window&)> states[] = {
+        [](Window&) {},
+        [](Window& w) { click_node(w, "Значение:"); },
+        [](Window& w) { click_node(w, "Добавить"); },
+    };
+    for (std::size_t i = 0; i < std::size(states); ++i) {
+        Window w(blank_app());
+        w.app.open_solver();
+        w.frame();
+        states[i](w);
+        std::set<std::uint64_t> seen;
+        std::size_t fields = 0;
+        for (const auto& n : w.ia.access_nodes()) {
+            EXPECT_TRUE(seen.insert(n.id.value).second) << i << ": " << n.name;
+            fields += n.role == tavrinel_ui::ui::Role::Edit;
+        }
+        EXPECT_GE(fields, 2u) << i;
+    }
 }
 
 TEST(SolverDialogFrame, SevenConstraintsShowFive) {

@@ -1,0 +1,183 @@
+#!/usr/bin/python3
+"""The ribbon in the real window, as a person uses it: Alt and each tab's
+key tip typed by xdotool on a Russian layout (and one on a Latin one), each
+tab clicked, a
+collapsed group's button in a narrow window and a command in its flyout, a
+double click on the selected tab. Each picture is set beside the frame the
+program draws after pressing the same names itself (--ax-press).
+
+usage: ribbon_rows.py PROGRAM FONTS PEER
+
+Prints one line a row and ends with 1 when any row fails, 77 when the X
+tools are missing.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import audit_rows as a  # noqa: E402
+import structure_rows as s  # noqa: E402
+import window_rows as w  # noqa: E402
+
+# Each tab's top-level tip as the keysym a Russian layout sends for it; the
+# window opens on «Главная», so its tip comes after another tab's.
+TOP_TIPS = [
+    ("Вставка", "Cyrillic_ve"),
+    ("Главная", "Cyrillic_ghe"),
+    ("Разметка страницы", "Cyrillic_er"),
+    ("Формулы", "Cyrillic_o"),
+    ("Данные", "Cyrillic_de"),
+    ("Рецензирование", "Cyrillic_ie"),
+    ("Вид", "Cyrillic_i"),
+    # "l" is where a Latin layout has Д.
+    ("Данные", "l"),
+]
+TABS = ["Главная", "Вставка", "Разметка страницы", "Формулы", "Данные", "Рецензирование", "Вид"]
+
+
+def book(path):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    wb.active["A1"] = "текст"
+    wb.save(path)
+
+
+def band(rects):
+    """From the tab row's top to the formula bar's: the ribbon as drawn."""
+    top = min(r[1] for n, r in rects.items() if n in dict(TOP_TIPS))
+    return (0, top, rects["Свернуть ленту"][0] + 24, rects["Поле имени"][1] - 4 - top)
+
+
+def keytip_rows(server):
+    """Alt, a tab's tip, then Escape twice: the tab shown is the one its
+    press shows; each tab clicked likewise; Alt and Ф open the file view as
+    its press does."""
+    folder = w.home()
+    name = "k.xlsx"
+    book(os.path.join(folder, name))
+    subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
+    first, _, _ = w.ax_walk(server, folder, name, [])
+    dumps = {tab: w.ax_walk(server, folder, name, [tab], "%d.png" % i)[2] for i, tab in
+             enumerate(sorted({t for t, _ in TOP_TIPS} | {"Файл"}))}
+    missing = [n for n in [t for t, _ in TOP_TIPS] + ["Файл", "Свернуть ленту", "Поле имени"] if n not in first]
+    w.check("the tabs and the formula bar are in the first frame's dump", not missing, missing)
+    if missing:
+        shutil.rmtree(folder)
+        return
+    ribbon = band(first)
+    # The file view's list of pages, below the tab row.
+    view = (0, ribbon[1] + 40, 240, 400)
+    shots = {}
+    p = w.start(server, [name], folder)
+    window = w.find_window(server)
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+        a.rest(server, window)
+        for i, (tab, keysym) in enumerate(TOP_TIPS):
+            w.keys(server, window, "alt")
+            time.sleep(0.4)
+            w.keys(server, window, keysym)
+            time.sleep(0.4)
+            shots[(tab, "tips")] = a.capture(server, window, os.path.join(folder, "t%d.png" % i),
+                                             a.unlike(dumps[tab], ribbon))
+            w.keys(server, window, "Escape")
+            time.sleep(0.3)
+            w.keys(server, window, "Escape")
+            shots[(tab, keysym)] = a.capture(server, window, os.path.join(folder, "e%d.png" % i),
+                                             a.like(dumps[tab], ribbon))
+        # Then each tab clicked where the dump puts it, from the last one back.
+        for i, tab in enumerate(reversed(TABS)):
+            s.click(server, window, first[tab])
+            a.rest(server, window)
+            shots[(tab, "click")] = a.capture(server, window, os.path.join(folder, "c%d.png" % i),
+                                              a.like(dumps[tab], ribbon))
+        w.keys(server, window, "alt")
+        time.sleep(0.4)
+        w.keys(server, window, "Cyrillic_ef")
+        shots["Файл"] = a.capture(server, window, os.path.join(folder, "file.png"), a.like(dumps["Файл"], view))
+    w.stop(p)
+    for tab, keysym in TOP_TIPS:
+        got, tips = shots.get((tab, keysym)), shots.get((tab, "tips"))
+        w.check("Alt, %s, Escape twice: «%s» is shown as its press shows it, the badges came and went" %
+                (keysym, tab), a.same(got, dumps[tab], ribbon) and not a.same(tips, got, ribbon),
+                "no capture" if got is None else "ribbon differs")
+    for tab in TABS:
+        w.check("«%s» clicked: the ribbon is the frame its press draws" % tab,
+                a.same(shots.get((tab, "click")), dumps[tab], ribbon), "ribbon differs")
+    w.check("Alt, Cyrillic_ef: the file view opens as the press of «Файл» opens it",
+            a.same(shots.get("Файл"), dumps["Файл"], view), "file view differs")
+    shutil.rmtree(folder)
+
+
+def flyout_row(server):
+    """At 800 px the font group is a button; its flyout's «Полужирный»
+    makes A1 bold (openpyxl reads it back)."""
+    folder = w.home()
+    name = "f.xlsx"
+    book(os.path.join(folder, name))
+    size = ["--size", "800x500"]
+    # The first frame lays out unmeasured groups: the collapsed ones show from the second.
+    group = a.rect_of(w.ax_walk(server, folder, name, ["Главная"], extra=size)[1], "Шрифт: группа")
+    flyout = a.rect_of(w.ax_walk(server, folder, name, ["Главная", "Шрифт: группа"], extra=size)[1], "Полужирный")
+    bold = done = None
+    if group and flyout:
+        p = w.start(server, size + [name], folder)
+        window = w.find_window(server)
+        if window:
+            w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+            time.sleep(0.5)
+            s.click(server, window, group)
+            s.click(server, window, flyout)
+            w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
+            done = bool(s.saved(server, window, name))
+        w.stop(p)
+    if done:
+        import openpyxl
+        bold = bool(openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]["A1"].font.b)
+    w.check("at 800 px «Шрифт: группа» opens its flyout and its «Полужирный» makes A1 bold (openpyxl)",
+            bold is True, (group, flyout, done, bold))
+    shutil.rmtree(folder)
+
+
+def collapse_row(server):
+    """A double click on the selected tab collapses the ribbon as «Свернуть
+    ленту» does; the file is untouched."""
+    folder = w.home()
+    name = "c.xlsx"
+    book(os.path.join(folder, name))
+    with open(os.path.join(folder, name), "rb") as f:
+        before = f.read()
+    subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
+    first, after, collapsed = w.ax_walk(server, folder, name, ["Свернуть ленту"], "collapsed.png")
+    grid = a.rect_of(after, "Лист «Sheet»")
+    shot = marked = None
+    below = (0, grid[1] - 60, grid[0] + grid[2], grid[3] + 60) if grid else None
+    if "Главная" in first and grid:
+        p = w.start(server, [name], folder)
+        window = w.find_window(server)
+        if window:
+            w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+            x, y, width, height = first["Главная"]
+            subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x + width // 2),
+                            str(y + height // 2), "click", "--repeat", "2", "--delay", "120", "1"],
+                           env=server.tool_env(), check=False)
+            a.rest(server, window)
+            shot = a.capture(server, window, os.path.join(folder, "shot.png"), a.like(collapsed, below))
+            marked = "•" in (w.title(server, window) or "")
+        w.stop(p)
+    w.check("a double click on «Главная» collapses the ribbon: the grid moves up as «Свернуть ленту» moves it",
+            below is not None and a.same(shot, collapsed, below), (grid, shot is not None))
+    with open(os.path.join(folder, name), "rb") as f:
+        w.check("collapsing marks nothing and leaves the file", marked is False and f.read() == before, marked)
+    shutil.rmtree(folder)
+
+
+def main():
+    return w.run_rows([keytip_rows, flyout_row, collapse_row], tools=("Xvfb", "xdotool", "xprop", "import"))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
