@@ -55,10 +55,12 @@ def read(path):
 
 def references():
     """scipy's root of x² = 10 from [1, 100] and its optimum of the model, or
-    the closed forms where scipy is missing."""
+    the closed forms where scipy is missing (a failure under CI, where tools/setup installs it)."""
     try:
         from scipy import optimize
     except ImportError:
+        if os.environ.get("CI") == "true":
+            raise SystemExit("reference missing under CI: python3-scipy (tools/setup installs it)")
         return math.sqrt(10), (3.0, 1.0)
     root = optimize.brentq(lambda x: x * x - 10, 1, 100)
     lp = optimize.linprog([-3, -2], A_ub=[[1, 1], [1, 0]], b_ub=[4, 3], bounds=[(0, None)] * 2, method="highs")
