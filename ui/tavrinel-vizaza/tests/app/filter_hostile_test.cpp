@@ -1,0 +1,78 @@
+// An autofilter over many rows: thousands of distinct values, a filter
+// hiding all rows but ten, its undo and redo, each within its bound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/cells_support.h"
+
+namespace {
+
+using namespace app_test;
+using Clock = std::chrono::steady_clock;
+
+// Generous for ASan builds on a shared machine; a walk row by row through
+// the workbook's visibility goes far past it.
+constexpr auto BOUND = std::chrono::seconds(60);
+
+// A fifth of the sheet: all 1,048,575 rows and 100,000 texts take about two
+// minutes under the sanitizers (filling 7 s, each filter or undo 8 to 31 s),
+// too long for a unit test; every step is linear in the rows.
+constexpr std::uint32_t LAST_ROW = 200'000;
+constexpr std::uint32_t DISTINCT = 20'000;
+
+std::size_t hidden_count(const App& a) {
+    return book::hidden_lines(a.book, 0, true, 0, LAST_ROW).size();
+}
+
+// Rows 1.. under "Код" hold DISTINCT texts in turn, so each text stands
+// about ten times; the filter is on.
+App whole_column() {
+    App a = blank_app();
+    {
+        auto batch = a.book.batch();
+        EXPECT_TRUE(a.book.set_input(0, 0, 0, "Код"));
+        for (std::uint32_t r = 1; r <= LAST_ROW; ++r)
+            if (!a.book.set_input(0, r, 0, "к" + std::to_string(r % DISTINCT))) {
+                ADD_FAILURE() << r;
+                break;
+            }
+    }
+    select(a, 1, 0, 1, 0);
+    EXPECT_FALSE(a.toggle_filter());
+    return a;
+}
+
+TEST(FilterHostile, TwoHundredThousandRowsUnderOneFilter) {
+    const auto start = Clock::now();
+    App a = whole_column();
+    ASSERT_TRUE(a.filters[0]);
+    EXPECT_EQ(a.filters[0]->range, (grid::Range{0, 0, LAST_ROW, 0}));
+    const auto values = a.filter_values(0);
+    ASSERT_EQ(values.size(), DISTINCT);
+    // к1 stands at rows 1, 20001, ..., 180001: ten of them.
+    const std::size_t shown = 10;
+    const struct {
+        const char* what;
+        std::function<void(App&)> act;
+        std::size_t hidden;
+    } steps[] = {
+        {"one text hidden", [](App& a) { ASSERT_FALSE(a.set_filter_value(0, "к1", false)); }, shown},
+        {"only that text shown", [](App& a) { ASSERT_FALSE(a.set_filter_only(0, {"к1"})); }, LAST_ROW - shown},
+        {"undone", [](App& a) { ASSERT_TRUE(a.undo_step()); }, shown},
+        {"redone", [](App& a) { ASSERT_TRUE(a.redo_step()); }, LAST_ROW - shown},
+        {"the filter turned off", [](App& a) { ASSERT_FALSE(a.toggle_filter()); }, 0},
+        {"and back by undo", [](App& a) { ASSERT_TRUE(a.undo_step()); }, LAST_ROW - shown},
+    };
+    for (const auto& step : steps) {
+        step.act(a);
+        EXPECT_EQ(hidden_count(a), step.hidden) << step.what;
+        EXPECT_EQ(a.row_axes[0].hidden.size(), step.hidden) << step.what;
+    }
+    EXPECT_LT(Clock::now() - start, BOUND);
+}
+
+}  // namespace
