@@ -75,4 +75,29 @@ TEST(FilterHostile, TwoHundredThousandRowsUnderOneFilter) {
     EXPECT_LT(Clock::now() - start, BOUND);
 }
 
+// Ten thousand condition rows, each OR'ed with the others, over ten
+// thousand list rows: every list row against every condition row stays
+// within the bound.
+TEST(FilterHostile, TenThousandCriteriaRows) {
+    constexpr std::uint32_t ROWS = 10'000;
+    App a = blank_app();
+    {
+        auto batch = a.book.batch();
+        ASSERT_TRUE(a.book.set_input(0, 0, 0, "Число"));
+        ASSERT_TRUE(a.book.set_input(0, 0, 2, "Число"));
+        for (std::uint32_t r = 1; r <= ROWS; ++r) {
+            ASSERT_TRUE(a.book.set_input(0, r, 0, std::to_string(r - 1)));
+            // Even numbers from 0 to twice the list's length: half the list.
+            ASSERT_TRUE(a.book.set_input(0, r, 2, std::to_string(2 * (r - 1))));
+        }
+    }
+    const auto start = Clock::now();
+    const auto rows = a.adv_matches({0, 0, ROWS, 0}, grid::Range{0, 2, ROWS, 2}, false);
+    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_EQ(rows->size(), ROWS / 2);
+    EXPECT_EQ(rows->front(), 1u);
+    EXPECT_EQ(rows->back(), ROWS - 1);
+    EXPECT_LT(Clock::now() - start, BOUND);
+}
+
 }  // namespace
