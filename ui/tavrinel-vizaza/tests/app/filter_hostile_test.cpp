@@ -100,4 +100,37 @@ TEST(FilterHostile, TenThousandCriteriaRows) {
     EXPECT_LT(Clock::now() - start, BOUND);
 }
 
+// A file's date group of month 13 reads as its whole year; beside it a
+// group on column 20,000, past the sheet, which holds nothing there, so the
+// workbook's verdict hides every row. Both open and load without a fault.
+TEST(FilterHostile, MonthThirteenAndAColumnPastTheSheetFromAFile) {
+    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    const struct {
+        const char* what;
+        const char* arg;
+        std::vector<bool> visible;  // rows 1 to 4
+    } cases[] = {
+        {"month 13 alone", "", {true, false, true, false}},
+        {"beside column 20,000", "far", {false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = scratch(".xlsx");
+        ASSERT_EQ(command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                                 "/ui/tavrinel-vizaza/tests/app/make_odd_filter.py '" + file.string() + "' " + c.arg),
+                  "ok\n")
+            << c.what;
+        App a = blank_app();
+        auto opened = book::Book::open(file.string());
+        ASSERT_TRUE(opened) << opened.error();
+        a.book = std::move(*opened);
+        a.reset_view();
+        ASSERT_TRUE(a.filters[0]) << c.what;
+        EXPECT_EQ(a.filters[0]->range, (grid::Range{0, 0, 4, 2})) << c.what;
+        for (const std::uint32_t col : {0u, 1u}) EXPECT_FALSE(a.filters[0]->filtered(col)) << c.what << " " << col;
+        for (std::uint32_t row = 1; row <= 4; ++row)
+            EXPECT_EQ(a.book.filter_row_visible(0, row), c.visible[row - 1]) << c.what << " " << row;
+        EXPECT_EQ(a.filter_value_dates(2)->size(), 4u) << c.what;
+    }
+}
+
 }  // namespace
