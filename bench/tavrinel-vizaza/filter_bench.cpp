@@ -85,7 +85,8 @@ void drop_down() {
         win.state.open_popup = app::FILTER_POPUP;
     };
     open();
-    const double first = bench::median_seconds(ROUNDS, [&] { win.frame(); }, open);
+    const double first = bench::median_seconds(
+        ROUNDS, [&] { win.frame(); }, open);
     win.frame();
     const double later = bench::median_seconds(ROUNDS, [&] { win.frame(); });
     std::printf("drop-down frames over %u rows: first %.1f ms, later %.2f ms\n", ROWS, first * 1e3, later * 1e3);
