@@ -18,11 +18,11 @@ using Clock = std::chrono::steady_clock;
 // the workbook's visibility goes far past it.
 constexpr auto BOUND = std::chrono::seconds(60);
 
-// A fifth of the sheet: all 1,048,575 rows and 100,000 texts take about two
+// A tenth of the sheet: all 1,048,575 rows and 100,000 texts take about two
 // minutes under the sanitizers (filling 7 s, each filter or undo 8 to 31 s),
-// too long for a unit test; every step is linear in the rows.
-constexpr std::uint32_t LAST_ROW = 200'000;
-constexpr std::uint32_t DISTINCT = 20'000;
+// too long for a unit test beside others; every step is linear in the rows.
+constexpr std::uint32_t LAST_ROW = 100'000;
+constexpr std::uint32_t DISTINCT = 10'000;
 
 std::size_t hidden_count(const App& a) {
     return book::hidden_lines(a.book, 0, true, 0, LAST_ROW).size();
@@ -46,14 +46,14 @@ App whole_column() {
     return a;
 }
 
-TEST(FilterHostile, TwoHundredThousandRowsUnderOneFilter) {
+TEST(FilterHostile, AHundredThousandRowsUnderOneFilter) {
     const auto start = Clock::now();
     App a = whole_column();
     ASSERT_TRUE(a.filters[0]);
     EXPECT_EQ(a.filters[0]->range, (grid::Range{0, 0, LAST_ROW, 0}));
     const auto values = a.filter_values(0);
     ASSERT_EQ(values.size(), DISTINCT);
-    // к1 stands at rows 1, 20001, ..., 180001: ten of them.
+    // к1 stands at rows 1, 10001, ..., 90001: ten of them.
     const std::size_t shown = 10;
     const struct {
         const char* what;

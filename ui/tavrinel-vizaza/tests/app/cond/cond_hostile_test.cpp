@@ -91,6 +91,8 @@ TEST(CondHostileWindow, OneHundredThousandRulesFromAFile) {
     w.frame();
     const std::uint64_t first = w.app.cond_prep.painted_anew;
     EXPECT_GE(first, 1u);
+    ASSERT_TRUE(w.app.cond_prep.painted);
+    EXPECT_EQ(w.app.cond_prep.painted->paints.size(), 10u);  // A1:B5, no rule with a style
     const struct {
         const char* what;
         std::function<void(Window&)> act;
@@ -110,7 +112,6 @@ TEST(CondHostileWindow, OneHundredThousandRulesFromAFile) {
         step.act(w);
         EXPECT_EQ(w.app.cond_prep.painted_anew - first, step.anew) << step.what;
     }
-    EXPECT_EQ(w.app.cond_paints({0, 0, 30, 10}).size(), 10u);  // A1:B5, no rule with a style
     App& app = w.app;
     app.anchor = app.cursor = {0, 0};
     app.open_cond_manager();
