@@ -1,12 +1,14 @@
 // The autofilter and the advanced filter at a million rows: a value filter
 // hiding half of 1,000 texts as one step, its undo, the drop-down's lists
-// first and from the cache, and an advanced filter of two condition rows.
+// first and from the cache, the drop-down's frames, and an advanced filter of
+// two condition rows.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
+#include "app_window.h"
 #include "median.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/filter_tree.h"
@@ -71,6 +73,25 @@ void value_filter() {
                 later * 1e3);
 }
 
+// The drop-down of that column drawn in whole frames at 1920 x 1080: the
+// first, which reads the values and colours, and the ones after.
+void drop_down() {
+    bench::Window win(filled());
+    win.frame();
+    const auto open = [&] {
+        win.state.values_cache.reset();
+        win.state.filter_menu_state.reset();
+        win.state.filter_popup_column = 0;
+        win.state.open_popup = app::FILTER_POPUP;
+    };
+    open();
+    const double first = bench::median_seconds(
+        ROUNDS, [&] { win.frame(); }, open);
+    win.frame();
+    const double later = bench::median_seconds(ROUNDS, [&] { win.frame(); });
+    std::printf("drop-down frames over %u rows: first %.1f ms, later %.2f ms\n", ROWS, first * 1e3, later * 1e3);
+}
+
 void advanced_filter() {
     app::App a = filled();
     (void)a.book.set_input(0, 0, 5, "Город");
@@ -96,5 +117,6 @@ void advanced_filter() {
 
 int main() {
     value_filter();
+    drop_down();
     advanced_filter();
 }

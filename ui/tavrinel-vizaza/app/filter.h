@@ -65,6 +65,9 @@ struct FilterColor {
     bool operator==(const FilterColor&) const = default;
 };
 
+struct TreeRow;
+using FilterColors = std::vector<FilterColor>;
+
 // One column's lists as last computed, and what they were computed for.
 // Handed-out lists are shared, so a refresh never pulls one from a holder.
 struct ValuesCache {
@@ -75,6 +78,25 @@ struct ValuesCache {
     grid::Range range;
     std::uint32_t sheet = 0;
     std::uint32_t column = 0;
+    // The colour lists read on first use; which rows count hangs on the
+    // filter too, so they are kept for the filter they were read under.
+    struct Colors {
+        AutoFilter filter;
+        std::shared_ptr<const FilterColors> fill;
+        std::shared_ptr<const FilterColors> font;
+    };
+    std::optional<Colors> colors;
+    // The drop-down's rows for one search and expansion: its height and its
+    // list read the same rows in a frame, and the next frames reuse them.
+    struct Tree {
+        std::string search;
+        std::set<std::uint32_t> expanded;
+        std::shared_ptr<const std::vector<TreeRow>> rows;
+    };
+    std::optional<Tree> tree;
+    // How often the colours and the rows were worked out for these values.
+    std::uint64_t color_reads = 0;
+    std::uint64_t tree_builds = 0;
 };
 
 // What a filter command does on a sheet without a filter.

@@ -109,6 +109,24 @@ ColumnData column_data(const App& app, std::uint32_t column) {
     return d;
 }
 
+// The tree's rows, kept beside the column's values while the search and the
+// expansion stay: the height and the list of a frame, and the frames after,
+// build them once.
+std::shared_ptr<const std::vector<TreeRow>> tree_rows_of(const App& app, std::uint32_t column, const ColumnData& data,
+                                                         const std::string& search,
+                                                         const std::set<std::uint32_t>& expanded) {
+    std::optional<ValuesCache>& cache = app.values_cache;
+    if (!cache || cache->sheet != app.active_sheet || cache->column != column || cache->values != data.values)
+        return std::make_shared<const std::vector<TreeRow>>(
+            filter_tree::tree_rows(*data.values, *data.dates, search, expanded));
+    if (cache->tree && cache->tree->search == search && cache->tree->expanded == expanded) return cache->tree->rows;
+    cache->tree = ValuesCache::Tree{search, expanded,
+                                    std::make_shared<const std::vector<TreeRow>>(
+                                        filter_tree::tree_rows(*data.values, *data.dates, search, expanded))};
+    ++cache->tree_builds;
+    return cache->tree->rows;
+}
+
 // The newest year of the dates as the one expanded node.
 std::set<std::uint32_t> newest_year(const FilterDates& dates) {
     std::optional<FilterDate> latest;
@@ -388,8 +406,8 @@ struct Panel {
 
     // The list's height.
     float value_list(float y, const ColumnData& data, bool has_dates) {
-        const std::vector<TreeRow> rows =
-            filter_tree::tree_rows(*data.values, *data.dates, state.search, state.expanded);
+        const auto kept = tree_rows_of(app, column, data, state.search, state.expanded);
+        const std::vector<TreeRow>& rows = *kept;
         const std::size_t n = rows.size();
         const std::size_t last_top = n > LIST_ROWS ? n - LIST_ROWS : 0;
         const std::size_t shown = std::min(n, LIST_ROWS);
@@ -636,10 +654,9 @@ float App::filter_menu_height(std::uint32_t column) const {
     const AutoFilter* f = sheet_filter(*this);
     float h = UPPER + (data.dates->empty() ? 0 : ROW_STEP) + (f && f->conds.contains(column) ? COND_LINE : 0);
     h += 8 + 30 + 26;
-    const std::size_t rows =
-        (s && s->seeded ? filter_tree::tree_rows(*data.values, *data.dates, s->search, s->expanded)
-                        : filter_tree::tree_rows(*data.values, *data.dates, "", newest_year(*data.dates)))
-            .size();
+    const std::size_t rows = (s && s->seeded ? tree_rows_of(*this, column, data, s->search, s->expanded)
+                                             : tree_rows_of(*this, column, data, "", newest_year(*data.dates)))
+                                 ->size();
     h += ROW_STEP * static_cast<float>(std::clamp<std::size_t>(rows, 1, LIST_ROWS));
     return h + 22 + 8;
 }

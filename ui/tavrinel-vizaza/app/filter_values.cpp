@@ -133,14 +133,38 @@ std::shared_ptr<const FilterDates> App::filter_value_dates(std::uint32_t column)
     return std::make_shared<const FilterDates>();
 }
 
+namespace {
+
+// Most first, the absent colour last.
+std::shared_ptr<const FilterColors> ranked(const std::map<std::optional<std::uint32_t>, std::size_t>& counts) {
+    auto out = std::make_shared<FilterColors>();
+    std::optional<std::size_t> plain;
+    for (const auto& [rgb, count] : counts)
+        if (rgb)
+            out->push_back({rgb, count});
+        else
+            plain = count;
+    std::ranges::stable_sort(*out, [](const FilterColor& a, const FilterColor& b) { return a.count > b.count; });
+    if (plain) out->push_back({std::nullopt, *plain});
+    return out;
+}
+
+}  // namespace
+
 std::vector<FilterColor> App::filter_colors(std::uint32_t column, bool font) const {
     const AutoFilter* f = active_filter(*this);
     if (!f || f->range.last_row <= f->range.first_row) return {};
+    (void)filter_values_cached(column);
+    if (!values_cache || values_cache->sheet != active_sheet || values_cache->column != column) return {};
+    ValuesCache& cache = *values_cache;
+    if (cache.colors && cache.colors->filter == *f) return font ? *cache.colors->font : *cache.colors->fill;
+    // Both lists in one pass: the drop-down shows them together.
     const bool own = f->hidden_texts.contains(column) || f->conds.contains(column);
     const std::uint32_t sheet = active_sheet;
     std::vector<std::uint32_t> hidden;
     if (!own) hidden = book::hidden_lines(book, sheet, true, f->range.first_row + 1, f->range.last_row);
-    std::map<std::optional<std::uint32_t>, std::size_t> counts;
+    std::map<std::optional<std::uint32_t>, std::size_t> fills;
+    std::map<std::optional<std::uint32_t>, std::size_t> fonts;
     auto next_hidden = hidden.begin();
     walk_rows(
         f->range,
@@ -148,18 +172,12 @@ std::vector<FilterColor> App::filter_colors(std::uint32_t column, bool font) con
         [&](std::uint32_t row, const book::CellStyle& style) {
             while (next_hidden != hidden.end() && *next_hidden < row) ++next_hidden;
             if (next_hidden != hidden.end() && *next_hidden == row) return;
-            ++counts[font ? style.color : style.fill];
+            ++fills[style.fill];
+            ++fonts[style.color];
         });
-    std::vector<FilterColor> out;
-    std::optional<std::size_t> plain;
-    for (const auto& [rgb, count] : counts)
-        if (rgb)
-            out.push_back({rgb, count});
-        else
-            plain = count;
-    std::ranges::stable_sort(out, [](const FilterColor& a, const FilterColor& b) { return a.count > b.count; });
-    if (plain) out.push_back({std::nullopt, *plain});
-    return out;
+    cache.colors = ValuesCache::Colors{*f, ranked(fills), ranked(fonts)};
+    ++cache.color_reads;
+    return font ? *cache.colors->font : *cache.colors->fill;
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -383,15 +383,19 @@ std::uint8_t icon_index(const IconSet& set, const std::vector<double>& numbers, 
 }
 
 Paints evaluate(const std::vector<CondRule>& rules, const Source& sheet, const grid::Range& visible, PrepCache* cache,
-                std::uint64_t book, std::uint64_t generation, std::uint32_t sheet_index) {
+                std::uint64_t book, std::uint64_t generation, std::uint32_t sheet_index, std::uint64_t minute) {
     Paints out;
     if (rules.empty()) return out;
     if (cache && (cache->book != book || cache->generation != generation || cache->sheet != sheet_index)) {
         cache->entries.clear();
+        cache->painted.reset();
         cache->book = book;
         cache->generation = generation;
         cache->sheet = sheet_index;
     }
+    if (cache && cache->painted && cache->painted->visible == visible && cache->painted->minute == minute &&
+        cache->painted->rules == rules)
+        return cache->painted->paints;
     if (cache) cache->entries.resize(rules.size());
     const auto used = sheet.used();
     std::unordered_set<std::uint64_t> stopped;
@@ -428,6 +432,10 @@ Paints evaluate(const std::vector<CondRule>& rules, const Source& sheet, const g
                 if (rule.stop_if_true) stopped.insert(key);
             });
         }
+    }
+    if (cache) {
+        cache->painted = PrepCache::Painted{visible, minute, rules, out};
+        ++cache->painted_anew;
     }
     return out;
 }

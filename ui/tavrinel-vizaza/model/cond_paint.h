@@ -82,6 +82,16 @@ struct PrepCache {
     std::uint64_t generation = 0;
     std::uint32_t sheet = 0;
     std::vector<std::optional<Entry>> entries;  // by rule position
+    // The last frame's looks, given again while the view, the rules and the
+    // clock's minute stay: formula rules need not ask the workbook again.
+    struct Painted {
+        grid::Range visible;
+        std::uint64_t minute = 0;
+        std::vector<CondRule> rules;
+        Paints paints;
+    };
+    std::optional<Painted> painted;
+    std::uint64_t painted_anew = 0;  // evaluations not answered by `painted`
 };
 
 std::string lower(std::string_view text);
@@ -104,9 +114,10 @@ std::uint32_t scale_color(const std::vector<ScalePoint>& points, const std::vect
 std::uint8_t icon_index(const IconSet& set, const std::vector<double>& numbers, double x);
 
 // The looks of the visible rectangle. `cache` may be null (nothing kept);
-// `book` and `generation` name the contents it stays valid for.
+// `book` and `generation` name the contents it stays valid for, `minute`
+// the clock the date rules read.
 Paints evaluate(const std::vector<CondRule>& rules, const Source& sheet, const grid::Range& visible,
                 PrepCache* cache = nullptr, std::uint64_t book = 0, std::uint64_t generation = 0,
-                std::uint32_t sheet_index = 0);
+                std::uint32_t sheet_index = 0, std::uint64_t minute = 0);
 
 }  // namespace tavrinel_vizaza::cond

@@ -70,8 +70,9 @@ bool meets(const grid::Range& a, const grid::Range& b) {
 cond::Paints App::cond_paints(const grid::Range& visible) const {
     if (active_sheet >= cond_rules.size() || !book.handle()) return {};
     const BookSheet sheet(book, active_sheet);
+    constexpr std::uint64_t MINUTE_MS = 60'000;
     return cond::evaluate(cond_rules[active_sheet], sheet, visible, &cond_prep, book.id(), book.generation(),
-                          active_sheet);
+                          active_sheet, now / MINUTE_MS);
 }
 
 void App::store_conds(std::uint32_t sheet, std::vector<CondRule> rules) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 #include <variant>
 
@@ -47,33 +48,61 @@ struct Condition {
     std::string text;
 };
 
-bool holds(const book::Book& book, std::uint32_t sheet, std::uint32_t row, const Condition& c) {
-    const book::CellValue value = book.value(sheet, row, c.col);
-    const std::string shown = book.text(sheet, row, c.col);
-    const bool blank = std::holds_alternative<book::EmptyValue>(value) || shown.empty();
-    std::string_view rest = trim_white_space(c.text);
-    if (rest.empty()) return true;
+// A condition's text taken apart once: its operator, the operand and the
+// operand's number. The list's rows are then tested without parsing again.
+struct Test {
+    std::uint32_t col = 0;
     std::string_view op;
+    std::string operand;
+    std::optional<double> number;
+    bool empty = false;  // no text at all: every cell passes
+};
+
+Test test_of(const Condition& c) {
+    Test t;
+    t.col = c.col;
+    std::string_view rest = trim_white_space(c.text);
+    if (rest.empty()) {
+        t.empty = true;
+        return t;
+    }
     for (std::string_view two : {">=", "<=", "<>"})
-        if (rest.starts_with(two)) op = two;
-    if (op.empty())
+        if (rest.starts_with(two)) t.op = two;
+    if (t.op.empty())
         for (std::string_view one : {"<", "=", ">"})
-            if (rest.starts_with(one)) op = one;
-    const std::string_view operand = trim_white_space(rest.substr(op.size()));
+            if (rest.starts_with(one)) t.op = one;
+    t.operand = std::string(trim_white_space(rest.substr(t.op.size())));
+    t.number = fill::parse_number(t.operand);
+    return t;
+}
+
+// One cell of a list row, read once for every condition on its column.
+struct Read {
+    book::CellValue value;
+    std::string shown;
+};
+
+bool holds(const Test& c, const Read& cell) {
+    if (c.empty) return true;
+    const book::CellValue& value = cell.value;
+    const std::string& shown = cell.shown;
+    const bool blank = std::holds_alternative<book::EmptyValue>(value) || shown.empty();
+    const std::string_view op = c.op;
+    const std::string_view operand = c.operand;
     if (operand.empty() && !op.empty()) {
         if (op == "=") return blank;
         if (op == "<>") return !blank;
         return false;
     }
-    const std::optional<double> number = fill::parse_number(operand);
-    if (const double* cell = std::get_if<double>(&value); number && cell) {
-        const double d = *cell - *number;
+    const std::optional<double>& number = c.number;
+    if (const double* x = std::get_if<double>(&value); number && x) {
+        const double d = *x - *number;
         if (op.empty() || op == "=") return std::fabs(d) <= ADV_EQUAL_WITHIN;
         if (op == "<>") return std::fabs(d) > ADV_EQUAL_WITHIN;
-        if (op == "<") return *cell < *number;
-        if (op == ">") return *cell > *number;
-        if (op == "<=") return *cell <= *number;
-        return *cell >= *number;
+        if (op == "<") return *x < *number;
+        if (op == ">") return *x > *number;
+        if (op == "<=") return *x <= *number;
+        return *x >= *number;
     }
     if (op == "=") return adv_filter::wild_match(operand, shown);
     if (op == "<>") return !adv_filter::wild_match(operand, shown);
@@ -182,12 +211,27 @@ std::expected<std::vector<std::uint32_t>, std::string> App::adv_matches(const gr
             }
         }
     }
+    std::vector<std::vector<Test>> tests;
+    tests.reserve(rows.size());
+    for (const auto& conds : rows) {
+        auto& t = tests.emplace_back();
+        for (const Condition& c : conds) t.push_back(test_of(c));
+    }
     std::vector<std::uint32_t> out;
     std::set<std::vector<std::string>> seen;
+    // Each row's cells are read at most once, however many condition rows
+    // ask for them.
+    std::vector<std::optional<Read>> cells(list.last_col - list.first_col + 1);
     for (std::uint32_t row = list.first_row + 1; row <= list.last_row && row > list.first_row; ++row) {
+        for (auto& c : cells) c.reset();
+        const auto cell = [&](std::uint32_t col) -> const Read& {
+            auto& kept = cells[col - list.first_col];
+            if (!kept) kept = Read{book.value(sheet, row, col), book.text(sheet, row, col)};
+            return *kept;
+        };
         const bool selected =
-            rows.empty() || std::ranges::any_of(rows, [&](const std::vector<Condition>& conds) {
-                return std::ranges::all_of(conds, [&](const Condition& c) { return holds(book, sheet, row, c); });
+            tests.empty() || std::ranges::any_of(tests, [&](const std::vector<Test>& conds) {
+                return std::ranges::all_of(conds, [&](const Test& c) { return holds(c, cell(c.col)); });
             });
         if (!selected) continue;
         if (unique) {

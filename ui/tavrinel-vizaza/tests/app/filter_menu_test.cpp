@@ -3,6 +3,7 @@
 // the sub-pages, and the choices it runs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -385,6 +386,46 @@ TEST(FilterMenu, HeightByPageAndColumn) {
         }
         EXPECT_EQ(a.filter_menu_height(c.column), c.height) << c.what;
     }
+}
+
+// The height and the list of a frame share one build of the rows, and both
+// colour lists come from one read of the column; later frames reuse them
+// until the search, the expansion or the contents move.
+TEST(FilterMenu, FramesReuseTheRowsAndColoursOfTheColumn) {
+    Drop d(invoices());
+    d.open("Статус");
+    ASSERT_TRUE(d.open_now());
+    const struct {
+        const char* what;
+        std::function<void(Drop&)> act;
+        std::uint64_t color_reads, tree_builds;
+    } steps[] = {
+        {"opened", [](Drop&) {}, 1, 1},
+        {"more frames", [](Drop& d) { d.w.frame(), d.w.frame(), d.w.frame(); }, 1, 1},
+        {"a search typed",
+         [](Drop& d) {
+             d.w.type("О");
+             d.w.frame();
+             d.w.frame();
+         },
+         1, 2},
+        {"the search taken back", [](Drop& d) { d.key(tavrinel_platform::key::Backspace); }, 1, 3},
+        {"frames after", [](Drop& d) { d.w.frame(), d.w.frame(); }, 1, 3},
+    };
+    for (const auto& step : steps) {
+        step.act(d);
+        ASSERT_TRUE(d.open_now()) << step.what;
+        ASSERT_TRUE(d.app().values_cache) << step.what;
+        EXPECT_EQ(d.app().values_cache->column, 2u) << step.what;
+        EXPECT_EQ(d.app().values_cache->color_reads, step.color_reads) << step.what;
+        EXPECT_EQ(d.app().values_cache->tree_builds, step.tree_builds) << step.what;
+    }
+    // A tick is an edit: the next frames read the column once more.
+    d.click("Просрочен — 1");
+    ASSERT_TRUE(d.open_now());
+    EXPECT_EQ(d.app().values_cache->color_reads, 1u);
+    EXPECT_EQ(d.app().values_cache->tree_builds, 1u);
+    EXPECT_TRUE(d.hidden(2).contains("Просрочен"));
 }
 
 TEST(FilterMenu, TheButtonTogglesAndAPressOutsideCloses) {

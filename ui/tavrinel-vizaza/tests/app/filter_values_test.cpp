@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/cells_support.h"
 #include "tavrinel-vizaza/app/filter_tree.h"
@@ -158,6 +159,53 @@ TEST(FilterColors, CountsAndOrder) {
         ASSERT_TRUE(a.book.set_hidden(0, true, 5, 6, true));
         c.filter(a);
         EXPECT_EQ(a.filter_colors(0, c.font), c.want) << c.what;
+    }
+}
+
+// The lists are read once for the values they sit beside, and again when
+// the rows they count or the filter deciding which rows count move.
+TEST(FilterColors, KeptUntilTheRowsOrTheFilterMove) {
+    App a = column_app({"a", "b", "c", "d"});
+    for (const auto& [row, rgb] : {std::pair{1u, 0xFF0000u}, {2u, 0x00FF00u}, {3u, 0x00FF00u}}) {
+        book::CellStyle s;
+        s.fill = rgb;
+        ASSERT_TRUE(a.book.set_style(0, row, 0, row, 0, s));
+    }
+    using Colors = std::vector<app::FilterColor>;
+    const struct {
+        const char* what;
+        std::function<void(App&)> change;
+        Colors want;
+        std::size_t counted;  // rows in the font list: all automatic
+        std::uint64_t reads;  // of the values' cache as it stands after
+    } steps[] = {
+        {"first asked", [](App&) {}, {{0x00FF00, 2}, {0xFF0000, 1}, {std::nullopt, 1}}, 4, 1},
+        {"asked again", [](App&) {}, {{0x00FF00, 2}, {0xFF0000, 1}, {std::nullopt, 1}}, 4, 1},
+        {"a row hidden by hand",
+         [](App& a) {
+             select(a, 2, 0, 2, 0);
+             ASSERT_FALSE(a.hide_lines(true, true));
+         },
+         {{0x00FF00, 1}, {0xFF0000, 1}, {std::nullopt, 1}},
+         3,
+         1},
+        {"the column filtering itself counts that row",
+         [](App& a) { a.filters[0]->hidden_texts[0] = {"d"}; },
+         {{0x00FF00, 2}, {0xFF0000, 1}, {std::nullopt, 1}},
+         4,
+         2},
+        {"the filter taken back",
+         [](App& a) { a.filters[0]->hidden_texts.clear(); },
+         {{0x00FF00, 1}, {0xFF0000, 1}, {std::nullopt, 1}},
+         3,
+         3},
+    };
+    for (const auto& step : steps) {
+        step.change(a);
+        EXPECT_EQ(a.filter_colors(0, false), step.want) << step.what;
+        EXPECT_EQ(a.filter_colors(0, true), (Colors{{std::nullopt, step.counted}})) << step.what;
+        ASSERT_TRUE(a.values_cache) << step.what;
+        EXPECT_EQ(a.values_cache->color_reads, step.reads) << step.what;
     }
 }
 

@@ -52,7 +52,9 @@ class Sheet final : public cond::Source {
         read += out.size();
         return out;
     }
+    mutable std::uint64_t asked = 0;
     bool formula_hit(std::uint32_t index, std::uint32_t row, std::uint32_t col) const override {
+        ++asked;
         return hits.contains({index, row, col});
     }
 };
@@ -328,11 +330,46 @@ TEST(CondPaint, KeptStatisticsGiveTheSameLooks) {
     cond::PrepCache cache;
     const auto fresh = cond::evaluate(rules, s, VIEW);
     EXPECT_EQ(cond::evaluate(rules, s, VIEW, &cache, 1, 1), fresh);
-    const std::uint64_t before = s.read;
+    std::uint64_t before = s.read;
     EXPECT_EQ(cond::evaluate(rules, s, VIEW, &cache, 1, 1), fresh);
-    EXPECT_EQ(s.read - before, 16u);  // only each rule's visible cells
+    EXPECT_EQ(s.read - before, 0u);  // the same view over the same contents: the last looks
+    const grid::Range top{0, 0, 3, 25};
+    const auto fresh_top = cond::evaluate(rules, s, top);
+    before = s.read;
+    EXPECT_EQ(cond::evaluate(rules, s, top, &cache, 1, 1), fresh_top);
+    EXPECT_EQ(s.read - before, 8u);  // only each rule's visible cells
     s.number(7, 0, 100);
     EXPECT_EQ(cond::evaluate(rules, s, VIEW, &cache, 1, 2), cond::evaluate(rules, s, VIEW));
+}
+
+// Formula and date rules ask the workbook again only when what the last
+// looks were made of moved: the view, the rules, the contents, the minute.
+TEST(CondPaint, KeptLooksAskFormulasAgainOnlyOnAChange) {
+    Sheet s = column({1, 2, 3});
+    s.hits.insert({0, 1, 0});
+    std::vector<CondRule> rules{rule({cond::Expression{"A1>1"}}, range(0, 0, 2, 0), 0xFF0000)};
+    cond::PrepCache cache;
+    const auto first = cond::evaluate(rules, s, VIEW, &cache, 1, 1, 0, 5);
+    ASSERT_NE(at(first, 1, 0), nullptr);
+    std::vector<CondRule> more = rules;
+    more.push_back(rule({cond::TimePeriod{0}}, range(0, 0, 2, 0), 0x00FF00));
+    const struct {
+        const char* what;
+        const std::vector<CondRule>* rules;
+        grid::Range view;
+        std::uint64_t generation, minute;
+        std::uint64_t asked;
+    } cases[] = {
+        {"nothing moved", &rules, VIEW, 1, 5, 0},         {"the next minute", &rules, VIEW, 1, 6, 3},
+        {"another view", &rules, {0, 0, 1, 25}, 1, 6, 2}, {"a rule added", &more, {0, 0, 1, 25}, 1, 6, 4},
+        {"an edit", &more, {0, 0, 1, 25}, 2, 6, 4},       {"nothing moved again", &more, {0, 0, 1, 25}, 2, 6, 0},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = s.asked;
+        const auto p = cond::evaluate(*c.rules, s, c.view, &cache, 1, c.generation, 0, c.minute);
+        EXPECT_EQ(s.asked - before, c.asked) << c.what;
+        EXPECT_EQ(p, cond::evaluate(*c.rules, s, c.view)) << c.what;
+    }
 }
 
 // Generated rule sets over a generated sheet, against the python model

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,22 +80,47 @@ TEST(CondHostileWindow, TenThousandRulesFromAFile) {
     EXPECT_LT(Clock::now() - start, BOUND);
 }
 
-// Every frame asks the workbook each formula rule's hits in view again, so
-// a frame over 100,000 of them is slow (seconds under the sanitizers): one
-// frame paints, and the manager lists and scrolls them.
+// The first frame asks the workbook each formula rule's hits in view (seconds
+// under the sanitizers); the frames after give its looks again until the
+// view moves. The manager lists and scrolls the rules.
 TEST(CondHostileWindow, OneHundredThousandRulesFromAFile) {
     TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const auto start = Clock::now();
     App a = many_rules(100'000);
     ASSERT_EQ(a.cond_rules[0].size(), 100'000u);
-    const auto paints = a.cond_paints({0, 0, 30, 10});
-    EXPECT_EQ(paints.size(), 10u);  // A1:B5, no rule with a style
-    a.open_cond_manager();
-    ASSERT_TRUE(a.cond_manager);
-    EXPECT_FALSE(a.cond_manager->whole_sheet);
-    EXPECT_EQ(a.cond_manager->visible(a.selection()).size(), 100'000u);
-    EXPECT_FALSE(a.cond_manager->select(true, 99'999));
-    EXPECT_EQ(a.cond_manager->applies.text, "A1:B5");
+    Window w(std::move(a));
+    w.frame();
+    const std::uint64_t first = w.app.cond_prep.painted_anew;
+    EXPECT_GE(first, 1u);
+    ASSERT_TRUE(w.app.cond_prep.painted);
+    EXPECT_EQ(w.app.cond_prep.painted->paints.size(), 10u);  // A1:B5, no rule with a style
+    const struct {
+        const char* what;
+        std::function<void(Window&)> act;
+        std::uint64_t anew;  // evaluations since the first frame
+    } steps[] = {
+        {"three more frames", [](Window& w) { w.frame(), w.frame(), w.frame(); }, 0},
+        {"a page down moves the view",
+         [](Window& w) {
+             w.key(key::PageDown);
+             w.frame();
+             w.frame();
+         },
+         1},
+        {"frames over the new view", [](Window& w) { w.frame(), w.frame(); }, 1},
+    };
+    for (const auto& step : steps) {
+        step.act(w);
+        EXPECT_EQ(w.app.cond_prep.painted_anew - first, step.anew) << step.what;
+    }
+    App& app = w.app;
+    app.anchor = app.cursor = {0, 0};
+    app.open_cond_manager();
+    ASSERT_TRUE(app.cond_manager);
+    EXPECT_FALSE(app.cond_manager->whole_sheet);
+    EXPECT_EQ(app.cond_manager->visible(app.selection()).size(), 100'000u);
+    EXPECT_FALSE(app.cond_manager->select(true, 99'999));
+    EXPECT_EQ(app.cond_manager->applies.text, "A1:B5");
     EXPECT_LT(Clock::now() - start, BOUND);
 }
 

@@ -1,0 +1,136 @@
+// An autofilter over many rows: thousands of distinct values, a filter
+// hiding all rows but ten, its undo and redo, each within its bound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/cells_support.h"
+
+namespace {
+
+using namespace app_test;
+using Clock = std::chrono::steady_clock;
+
+// Generous for ASan builds on a shared machine; a walk row by row through
+// the workbook's visibility goes far past it.
+constexpr auto BOUND = std::chrono::seconds(60);
+
+// A tenth of the sheet: all 1,048,575 rows and 100,000 texts take about two
+// minutes under the sanitizers (filling 7 s, each filter or undo 8 to 31 s),
+// too long for a unit test beside others; every step is linear in the rows.
+constexpr std::uint32_t LAST_ROW = 100'000;
+constexpr std::uint32_t DISTINCT = 10'000;
+
+std::size_t hidden_count(const App& a) {
+    return book::hidden_lines(a.book, 0, true, 0, LAST_ROW).size();
+}
+
+// Rows 1.. under "Код" hold DISTINCT texts in turn, so each text stands
+// about ten times; the filter is on.
+App whole_column() {
+    App a = blank_app();
+    {
+        auto batch = a.book.batch();
+        EXPECT_TRUE(a.book.set_input(0, 0, 0, "Код"));
+        for (std::uint32_t r = 1; r <= LAST_ROW; ++r)
+            if (!a.book.set_input(0, r, 0, "к" + std::to_string(r % DISTINCT))) {
+                ADD_FAILURE() << r;
+                break;
+            }
+    }
+    select(a, 1, 0, 1, 0);
+    EXPECT_FALSE(a.toggle_filter());
+    return a;
+}
+
+TEST(FilterHostile, AHundredThousandRowsUnderOneFilter) {
+    const auto start = Clock::now();
+    App a = whole_column();
+    ASSERT_TRUE(a.filters[0]);
+    EXPECT_EQ(a.filters[0]->range, (grid::Range{0, 0, LAST_ROW, 0}));
+    const auto values = a.filter_values(0);
+    ASSERT_EQ(values.size(), DISTINCT);
+    // к1 stands at rows 1, 10001, ..., 90001: ten of them.
+    const std::size_t shown = 10;
+    const struct {
+        const char* what;
+        std::function<void(App&)> act;
+        std::size_t hidden;
+    } steps[] = {
+        {"one text hidden", [](App& a) { ASSERT_FALSE(a.set_filter_value(0, "к1", false)); }, shown},
+        {"only that text shown", [](App& a) { ASSERT_FALSE(a.set_filter_only(0, {"к1"})); }, LAST_ROW - shown},
+        {"undone", [](App& a) { ASSERT_TRUE(a.undo_step()); }, shown},
+        {"redone", [](App& a) { ASSERT_TRUE(a.redo_step()); }, LAST_ROW - shown},
+        {"the filter turned off", [](App& a) { ASSERT_FALSE(a.toggle_filter()); }, 0},
+        {"and back by undo", [](App& a) { ASSERT_TRUE(a.undo_step()); }, LAST_ROW - shown},
+    };
+    for (const auto& step : steps) {
+        step.act(a);
+        EXPECT_EQ(hidden_count(a), step.hidden) << step.what;
+        EXPECT_EQ(a.row_axes[0].hidden.size(), step.hidden) << step.what;
+    }
+    EXPECT_LT(Clock::now() - start, BOUND);
+}
+
+// Ten thousand condition rows, each OR'ed with the others, over ten
+// thousand list rows: every list row against every condition row stays
+// within the bound.
+TEST(FilterHostile, TenThousandCriteriaRows) {
+    constexpr std::uint32_t ROWS = 10'000;
+    App a = blank_app();
+    {
+        auto batch = a.book.batch();
+        ASSERT_TRUE(a.book.set_input(0, 0, 0, "Число"));
+        ASSERT_TRUE(a.book.set_input(0, 0, 2, "Число"));
+        for (std::uint32_t r = 1; r <= ROWS; ++r) {
+            ASSERT_TRUE(a.book.set_input(0, r, 0, std::to_string(r - 1)));
+            // Even numbers from 0 to twice the list's length: half the list.
+            ASSERT_TRUE(a.book.set_input(0, r, 2, std::to_string(2 * (r - 1))));
+        }
+    }
+    const auto start = Clock::now();
+    const auto rows = a.adv_matches({0, 0, ROWS, 0}, grid::Range{0, 2, ROWS, 2}, false);
+    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_EQ(rows->size(), ROWS / 2);
+    EXPECT_EQ(rows->front(), 1u);
+    EXPECT_EQ(rows->back(), ROWS - 1);
+    EXPECT_LT(Clock::now() - start, BOUND);
+}
+
+// A file's date group of month 13 reads as its whole year; beside it a
+// group on column 20,000, past the sheet, which holds nothing there, so the
+// workbook's verdict hides every row. Both open and load without a fault.
+TEST(FilterHostile, MonthThirteenAndAColumnPastTheSheetFromAFile) {
+    if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl";
+    const struct {
+        const char* what;
+        const char* arg;
+        std::vector<bool> visible;  // rows 1 to 4
+    } cases[] = {
+        {"month 13 alone", "", {true, false, true, false}},
+        {"beside column 20,000", "far", {false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = scratch(".xlsx");
+        ASSERT_EQ(command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                                 "/ui/tavrinel-vizaza/tests/app/make_odd_filter.py '" + file.string() + "' " + c.arg),
+                  "ok\n")
+            << c.what;
+        App a = blank_app();
+        auto opened = book::Book::open(file.string());
+        ASSERT_TRUE(opened) << opened.error();
+        a.book = std::move(*opened);
+        a.reset_view();
+        ASSERT_TRUE(a.filters[0]) << c.what;
+        EXPECT_EQ(a.filters[0]->range, (grid::Range{0, 0, 4, 2})) << c.what;
+        for (const std::uint32_t col : {0u, 1u}) EXPECT_FALSE(a.filters[0]->filtered(col)) << c.what << " " << col;
+        for (std::uint32_t row = 1; row <= 4; ++row)
+            EXPECT_EQ(a.book.filter_row_visible(0, row), c.visible[row - 1]) << c.what << " " << row;
+        EXPECT_EQ(a.filter_value_dates(2)->size(), 4u) << c.what;
+    }
+}
+
+}  // namespace
