@@ -2,7 +2,8 @@
 // 4,096 files each from job to checked reply beside `find -maxdepth 1` of
 // the same roots (and the worker's start alone, a job with no roots), the
 // SHA-256 of a 20 MiB template beside sha256sum, and the card list rebuilt
-// with 256 catalogue cards. The program is its own worker
+// with 256 catalogue cards; and a frame of the templates page at 1920 x 1080,
+// scale 1, through the headless driver. The program is its own worker
 // ("--bench-catalog-worker").
 #include <unistd.h>
 
@@ -17,7 +18,9 @@
 #include "../common/median.h"
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
+#include "tavrinel-hub/app/launch.h"
 #include "tavrinel-hub/bridge/workers/templates/catalog_worker.h"
+#include "tavrinel-hub/main/headless.h"
 #include "tavrinel-hub/model/template_gallery.h"
 
 namespace {
@@ -31,6 +34,47 @@ constexpr int ROUNDS = 15;
 constexpr int FILES_PER_ROOT = 4'096;
 constexpr std::size_t TEMPLATE_BYTES = 20u << 20;
 constexpr int LIST_ROUNDS = 200;
+constexpr int FRAME_ROUNDS = 60;
+
+class NoRecents final : public hub::recents::Recents {
+  public:
+    std::vector<hub::recents::Recent> list() const override { return {}; }
+    void add(const fs::path&) override {}
+    void pin(const fs::path&, bool) override {}
+    void remove(const fs::path&) override {}
+    bool poll() override { return false; }
+    bool is_busy() const override { return false; }
+    std::optional<std::string> error() const override { return std::nullopt; }
+    void retry() override {}
+};
+
+// The templates page's frame, each drawn whole (the page asked to draw again).
+double page_frame_ms() {
+    ::setenv(tavrinel_ui::host::FRAMES_VARIABLE, "full", 1);
+    auto made = hub::headless::Headless::create(
+        hub::app::App::create(std::make_unique<NoRecents>(), std::make_unique<hub::app::ProfileLauncher>(
+                                                                 hub::app::ProfileLauncher::for_profile("/tmp"))),
+        1920, 1080, 1);
+    if (!made) {
+        std::printf("driver: %s
+", made.error().c_str());
+        return 0;
+    }
+    auto& d = **made;
+    d.app().page = hub::app::Page::Templates;
+    for (int i = 0; i < 5; ++i) d.frame();
+    std::vector<double> times;
+    for (int i = 0; i < FRAME_ROUNDS; ++i) {
+        d.app().redraw = true;
+        const std::uint64_t before = d.frames();
+        const auto start = Clock::now();
+        d.frame();
+        const double took = bench::ms(Clock::now() - start);
+        const std::uint64_t drawn = d.frames() - before;
+        if (drawn > 0) times.push_back(took / static_cast<double>(drawn));
+    }
+    return times.empty() ? 0 : bench::median(times);
+}
 
 hub::content_worker::WorkerCommand self() {
     return {fs::read_symlink("/proc/self/exe"), {"--bench-catalog-worker"}, std::chrono::seconds(30)};
@@ -118,6 +162,8 @@ int main(int argc, char** argv) {
         if (list.size() != 62 + 256) std::printf("card list failed\n");
     }
     std::printf("%-44s %8.3f ms   (line: 0.200 ms)\n", "card list, 62 + 256 cards", bench::median(lists));
+    ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
+    std::printf("%-44s %8.3f ms   (line: 4 ms)\n", "templates page frame, 1920 x 1080", page_frame_ms());
     std::printf("load average after: %s\n", bench::load_average().c_str());
     fs::remove_all(root);
     return 0;
