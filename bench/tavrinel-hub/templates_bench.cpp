@@ -17,8 +17,8 @@
 
 #include "../common/median.h"
 #include "tavrinel-cipher/hashes/sha256.h"
-#include "tavrinel-hub/bridge/workers/process/worker_process.h"
 #include "tavrinel-hub/app/launch.h"
+#include "tavrinel-hub/bridge/workers/process/worker_process.h"
 #include "tavrinel-hub/bridge/workers/templates/catalog_worker.h"
 #include "tavrinel-hub/main/headless.h"
 #include "tavrinel-hub/model/template_gallery.h"
