@@ -45,6 +45,12 @@ class EnvView {
     // True when a report or an error arrived with this call.
     bool poll();
 
+    // A report shown without a run: the scenes' fixed picture.
+    void show(Report report) {
+        report_ = std::move(report);
+        error_.reset();
+    }
+
     bool running() const { return running_ != nullptr; }
     const std::optional<Report>& report() const { return report_; }
     const std::optional<std::string>& error() const { return error_; }
