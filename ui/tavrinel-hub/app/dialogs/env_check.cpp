@@ -284,8 +284,9 @@ void App::env_check_frame(Ui& ui, const Rect& window) {
         const Color c = ui.color(lk.slot);
         p.fill_circle(box.x + 14, top + 21, 9, c);
         const TextStyle sym{11, Weight::SemiBold};
+        // The card's own colour, not white: in high contrast the muted circle is white itself.
         p.text(box.x + 14 - p.fonts.width(lk.row_symbol, sym) / 2, top + 25 - 11, lk.row_symbol, sym,
-               Color{0xFF, 0xFF, 0xFF, 0xFF});
+               ui.color(SURFACE));
         const TextStyle t12{12}, t11{11};
         p.text(x0 + 54, top + 6, title, TextStyle{12, Weight::Medium}, ui.color(TEXT));
         p.text(x0 + 54, top + 24, p.fonts.elide(sub, t11, 0.36f * (w - 40) - 44, false), t11, ui.color(MUTED));
