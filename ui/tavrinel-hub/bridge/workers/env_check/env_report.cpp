@@ -28,13 +28,6 @@ Error word_error(const char* word) {
     return error(ErrorKind::InvalidData, word);
 }
 
-std::string flat(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return out;
-}
-
 // Lines at line feeds, a carriage return before one dropped; a final line
 // feed starts no further line.
 std::vector<std::string_view> split_lines(std::string_view text) {
@@ -280,8 +273,8 @@ std::expected<Request, Error> decode_request(std::span<const std::uint8_t> frame
 }
 
 std::string encode_reply(const Report& report) {
-    std::string out =
-        std::to_string(report.duration_ms) + "\t" + flat(report.saved.value_or("")) + "\t" + flat(report.os) + "\n";
+    std::string out = std::to_string(report.duration_ms) + "\t" + flat(report.saved.value_or(std::string())) + "\t" +
+                      flat(report.os) + "\n";
     for (const auto& r : report.rows) {
         out += flat(r.id) + "\t" + std::string(status_name(r.status)) + "\t" + flat(r.code) + "\t" + flat(r.g5) + "\t" +
                flat(r.result) + "\t" + flat(r.detail) + "\t" + flat(r.meaning) + "\t" +

@@ -44,13 +44,6 @@ Row skipped(std::string_view id) {
                "нужно окно Vav — откройте «Проверку среды» в Vav", "Без окна эту проверку не сделать.");
 }
 
-// Tabs and line breaks of a text taken from elsewhere would split a reply's line.
-std::string flat(std::string text) {
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
 std::string os_release_pretty() {
     std::ifstream in("/etc/os-release");
     std::string line;
@@ -165,6 +158,12 @@ struct FeedSlot {
 };
 
 }  // namespace
+
+std::string flat(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+}
 
 Probes::Probes()
     : broken_fonts(count_broken_fonts),

@@ -55,6 +55,9 @@ struct Probes {
     Probes();
 };
 
+// Tabs and line breaks as spaces: a text taken from elsewhere must not split a reply's line.
+std::string flat(std::string text);
+
 // The thirteen rows in table order; every problem is a row's status.
 std::vector<Row> run_all(const Request& request, const Probes& probes = Probes());
 
