@@ -58,6 +58,9 @@ App App::create_for(std::unique_ptr<recents::Recents> recents, std::unique_ptr<L
     app.gallery.command = command_for(executable, "--template-catalog-worker");
     app.folder_command = command_for(executable, "--folder-worker");
     app.recovery_command = command_for(executable, "--recovery-worker");
+    auto env_command = command_for(executable, env_check::WORKER_SWITCH);
+    if (env_command) env_command->deadline = env_check::CHECK_DEADLINE;
+    app.env_check = EnvView(std::move(env_command));
     app.dictionary_command = command_for(executable, "--dictionary-worker");
     app.support_command = command_for(executable, "--diagnostics-worker");
     // Hashing the program on a loaded machine may take seconds.
@@ -117,6 +120,7 @@ void App::set_waker(Waker w) {
     if (recovery_view) recovery_view->set_waker(w);
     updater.set_waker(w);
     if (support_view) support_view->set_waker(w);
+    env_check.set_waker(w);
     gallery.set_waker(w);
 }
 

@@ -163,6 +163,11 @@ struct App {
     std::size_t support_entry = 0;
     std::size_t support_scroll = 0;
     bool env_check_open = false;
+    // The environment check dialog: a run due on the next frame, the selected
+    // row, the first row shown; `env_check_note` is its action message.
+    bool env_check_start = false;
+    std::optional<std::size_t> env_check_selected;
+    std::size_t env_check_scroll = 0;
     bool rollback_skip = false;
     bool close_pending = false;
 
@@ -305,6 +310,11 @@ struct App {
     void open_support();
     diagnostics_worker::DiagnosticsView& support_view_for_dialog();
     void diagnostics_frame(tavrinel_ui::widgets::Ui& ui, const Rect& window);
+    // The environment check dialog (app/dialogs/env_check.cpp).
+    void open_env_check();
+    void env_check_frame(tavrinel_ui::widgets::Ui& ui, const Rect& window);
+    // What the window tells a check: its system, device size, access counts, a private folder.
+    env_check::Request env_check_request(float width, float height, float scale) const;
     // The notices view over the whole window (app/dialogs/notices.cpp).
     void notices_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
     // The templates page (app/templates/).

@@ -189,6 +189,9 @@ FrameOutput App::frame(Ui& ui) {
         keyboard_row_menu(in);
     }
 
+    // The environment check dialog has the frame's wheel to itself.
+    const float dialog_wheel = ui.interaction.wheel_dy;
+    if (env_check_open) ui.interaction.wheel_dy = 0;
     // The rail may change the page, and the page the side panel's width.
     rail(ui, layout(w, h), now);
     const Layout l = layout(w, h);
@@ -267,6 +270,10 @@ FrameOutput App::frame(Ui& ui) {
     // The enlarged preview covers everything the frame drew before it.
     if (page == Page::Templates && gallery.preview_frame(ui, window, *previews)) out.repaint = true;
     if (support_open) diagnostics_frame(ui, window);
+    if (env_check_open) {
+        ui.interaction.wheel_dy = dialog_wheel;
+        env_check_frame(ui, window);
+    }
     out.text_area = text_area;
     out.close = close_flow(close_pressed || update_exit);
     if (!out.close && close_wait_step(ui, window)) out.close = true;

@@ -1,6 +1,6 @@
 #pragma once
-// The window's views whose workers are still to come. Each is inert: nothing
-// listed, nothing pending, no error; its page or dialog shows `NOT_BUILT`.
+// The window's views whose pages are still to come show `NOT_BUILT`; the
+// environment check's view is the real one, its dialog still to come.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +9,14 @@
 #include <string_view>
 
 #include "tavrinel-hub/bridge/workers/diagnostics/diagnostics.h"
+#include "tavrinel-hub/bridge/workers/env_check/env_view.h"
 #include "tavrinel-hub/model/recent.h"
 
 namespace tavrinel_hub::app {
 
 inline constexpr std::string_view NOT_BUILT = "ещё не собрано / not built yet";
 
-struct EnvView {};
+using EnvView = tavrinel_hub::env_check::EnvView;
 
 struct DiagnosticsView {
     diagnostics::Journal journal;

@@ -10,6 +10,7 @@
 #include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_worker.h"
 #include "tavrinel-hub/bridge/workers/dictionary/dictionary_run.h"
 #include "tavrinel-hub/bridge/workers/documents/pending.h"
+#include "tavrinel-hub/bridge/workers/env_check/env_report.h"
 #include "tavrinel-hub/bridge/workers/recovery/recovery_worker.h"
 #include "tavrinel-hub/bridge/workers/settings/settings_worker.h"
 #include "tavrinel-hub/bridge/workers/templates/catalog_worker.h"

@@ -1,5 +1,7 @@
 #include "tavrinel-hub/main/scenes/scenes.h"
 
+#include "tavrinel-hub/bridge/workers/env_check/env_rows.h"
+
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -153,9 +155,11 @@ Result templates(Context& c) {
     return waited;
 }
 
-// The environment check's report comes with its worker.
-Result env_check(Context&) {
-    return std::unexpected(std::string(app::NOT_BUILT));
+// The dialog over the settings page with the fixed report.
+Result env_check(Context& c) {
+    if (auto done = click(c, "Параметры"); !done) return done;
+    c.driver.app().env_check.show(env_check_report());
+    return click(c, "Проверка среды");
 }
 
 constexpr std::array<Scene, 19> SCENES = {{
@@ -187,6 +191,34 @@ bool page_not_built(const headless::Headless& driver) {
 }
 
 }  // namespace
+
+// Fixed findings, so the picture is the same on every machine.
+env_check::Report env_check_report() {
+    env_check::Probes probes;
+    probes.system = [] { return env_check::System{"6.1.0-18-amd64", "x86_64", "Debian GNU/Linux 12 (bookworm)"}; };
+    probes.broken_fonts = [] { return std::size_t{0}; };
+    probes.xdg_mime = "/nonexistent/xdg-mime";
+    probes.dictionaries = [] { return std::optional<std::filesystem::path>(); };
+    probes.feed = [] {
+        return env_check::FeedResult(std::unexpected(tavrinel_net::updater::io_error("no update feed")));
+    };
+    env_check::Request q;
+    q.present = true;
+    q.backend = "X11";
+    q.scale = 1;
+    q.width = 1440;
+    q.height = 900;
+    q.a11y_total = 120;
+    q.a11y_named = 118;
+    // A folder nobody can make: the profile row fails the same way everywhere.
+    q.profile = "/proc/quobrix-env-check";
+    env_check::Report report;
+    report.rows = env_check::run_all(q, probes);
+    report.os = env_check::os_text(probes.system());
+    report.duration_ms = 1234;
+    report.saved = "env-linux-5f3c2a91d0b4.json";
+    return report;
+}
 
 std::span<const Scene> all() {
     return SCENES;

@@ -9,6 +9,7 @@
 
 #include "tavrinel-hub/main/demo.h"
 #include "tavrinel-hub/main/headless.h"
+#include "tavrinel-hub/model/env_check.h"
 
 namespace tavrinel_hub::scenes {
 
@@ -35,5 +36,8 @@ const Scene& find(std::string_view name);
 // Runs the scene's steps; a scene with steps whose page is not built yet
 // stops with the page's line rather than picturing an empty page.
 std::expected<void, std::string> run(const Scene& scene, Context& context);
+
+// The environment check's report of fixed findings the "env-check" scene shows.
+env_check::Report env_check_report();
 
 }  // namespace tavrinel_hub::scenes

@@ -42,7 +42,8 @@ TEST(Roles, EachWorkerSwitchAloneRunsItsRoutine) {
         // With no job on its input a built worker fails without a word.
         bool built = s == "--settings-worker" || s == "--recovery-worker" || s == "--dictionary-worker" ||
                      s == "--diagnostics-worker" || s == "--recents-worker" || s == "--folder-worker" ||
-                     s == "--preview-worker" || s == "--content-worker" || s == "--template-catalog-worker";
+                     s == "--preview-worker" || s == "--content-worker" || s == "--template-catalog-worker" ||
+                     s == "--env-check-worker";
         EXPECT_EQ(alone.status, 1);
         EXPECT_EQ(alone.err, built ? "" : NOT_BUILT);
         EXPECT_EQ(alone.out, "");
@@ -58,7 +59,6 @@ TEST(Roles, CommandLines) {
     const std::vector<Case> cases = {
         {{}, 1, NO_DISPLAY},
         {{"--env-check"}, 2, "--env-check <файл.json>\n"},
-        {{"--env-check", "receipt.json", "--more", "args"}, 1, NOT_BUILT},
         {{"--update-helper"}, 2, ""},
         {{"--update-helper", "apply", "\xFF"}, 2, ""},
         {{"--size", "1200x"}, 2, "--size\n"},

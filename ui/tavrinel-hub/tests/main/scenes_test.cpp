@@ -14,6 +14,7 @@
 #include "app/hand_recovery.h"
 #include "hub_window.h"
 #include "references.h"
+#include "tavrinel-hub/main/scenes/scenes.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
 
@@ -137,6 +138,21 @@ TEST(Scenes, RecoveryAndUpdatesInEachTheme) {
 
 // The programs page, the help page on an article with subsections and the
 // templates page's built-in cards with a picture selected, in each theme.
+TEST(Scenes, EnvironmentCheckInEachTheme) {
+    for (const Look& look : LOOKS) {
+        SCOPED_TRACE(look.name);
+        Driven d(1440, 900, 1, [&](app::App& a) {
+            a.theme_override = look.theme;
+            a.page = app::Page::Settings;
+            a.env_check.show(scenes::env_check_report());
+        });
+        d.driver->frame();
+        d.app().open_env_check();
+        d.driver->frame();
+        check_scene(d, std::string("env-check-") + look.name);
+    }
+}
+
 TEST(Scenes, ProgramsHelpAndTemplatesInEachTheme) {
     struct Row {
         const char* name;

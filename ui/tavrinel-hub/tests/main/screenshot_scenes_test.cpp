@@ -63,7 +63,7 @@ TEST(ScreenshotScenes, EachSceneRendersOrStops) {
         {"welcome-files", "", ""},
         {"settings", "", ""},
         {"templates", "", ""},
-        {"env-check", NOT_BUILT, "the environment check"},
+        {"env-check", "", ""},
     };
     ASSERT_EQ(std::size(rows), scenes::all().size());
     for (std::size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(rows[i].scene, scenes::all()[i].name);

@@ -510,6 +510,51 @@ def clipboard_flood_rows(server):
     shutil.rmtree(folder)
 
 
+def env_check_rows(server):
+    """The environment check from the settings page, and its command on the clipboard."""
+    folder = home()
+    tools = folder + "/bin"
+    os.makedirs(tools)
+    with open(tools + "/xdg-mime", "w") as f:
+        f.write("#!/bin/sh\necho other-writer.desktop\n")
+    os.chmod(tools + "/xdg-mime", 0o755)
+    want = ("xdg-mime default tavrinel-write.desktop "
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document")
+    p = start(server, [], folder, PATH=tools + ":" + os.environ["PATH"])
+    window = window_of(read_line(p)) or find_window(server)
+    got = ""
+    if window:
+        time.sleep(1)
+        # "Параметры" in the rail, the settings page scrolled to its end, where
+        # "Проверка среды" is the last button (1440 × 900).
+        x(server, "xdotool", "mousemove", "--window", window, 110, 846, "click", 1)
+        time.sleep(1)
+        x(server, "xdotool", "mousemove", "--window", window, 800, 500, "click", "--repeat", "80", "--delay", "20", 4)
+        time.sleep(1)
+        x(server, "xdotool", "mousemove", "--window", window, 397, 835, "click", 1)
+        # The file association row's "Команда" once the report is in; the worker
+        # may take seconds on a loaded machine.
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and got != want:
+            time.sleep(1)
+            x(server, "xdotool", "mousemove", "--window", window, 1110, 476, "click", 1)
+            time.sleep(0.5)
+            try:
+                r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, timeout=5,
+                                   env={"DISPLAY": server.display, "PATH": os.environ["PATH"]})
+                got = r.stdout.decode("utf-8", "replace")
+            except subprocess.TimeoutExpired:
+                got = ""
+        subprocess.run(["/usr/bin/python3", PEER, "delete", str(window)], env=env(server, folder))
+    try:
+        p.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        pass
+    stop(p)
+    check("the environment check's «Команда» puts the fix on the clipboard", got == want, got)
+    shutil.rmtree(folder)
+
+
 def xio_rows():
     server = XServer()
     folder = home()
@@ -545,6 +590,7 @@ def main():
         input_rows(server)
         drop_rows(server)
         clipboard_flood_rows(server)
+        env_check_rows(server)
     finally:
         server.end()
     xio_rows()

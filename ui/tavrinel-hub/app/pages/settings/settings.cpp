@@ -203,9 +203,7 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
     y += 40;
     if (ui.button(Id::of("env-open"), {x0, y, 290, 30}, "Проверка среды", {}, 0, ButtonStyle::Outlined, false)
             .clicked) {
-        env_check_open = true;
-        env_check_note.reset();
-        search_focused = false;
+        open_env_check();
         redraw = true;
     }
     settings_extent = settings_scroll - rect.y + (y + 30 + 28);

@@ -22,11 +22,5 @@ bool not_built() {
 bool broker::BrokerRecents::worker_main() {
     return not_built();
 }
-bool env_check::worker_main() {
-    return not_built();
-}
-bool env_check::cli_main(const std::filesystem::path&) {
-    return not_built();
-}
 
 }  // namespace tavrinel_hub

@@ -1,6 +1,5 @@
 #pragma once
-// The worker routines, the environment check and the update helper whose
-// modules are not built yet: each says so on standard error and fails, so the
+// The worker routines whose modules are not built yet: each says so on standard error and fails, so the
 // roles already answer as they will.
 
 #include <filesystem>
@@ -29,9 +28,5 @@ bool worker_main();
 namespace folder_worker {
 bool worker_main();
 }
-namespace env_check {
-bool worker_main();
-bool cli_main(const std::filesystem::path& receipt);
-}  // namespace env_check
 
 }  // namespace tavrinel_hub
