@@ -31,7 +31,7 @@ from content import TEMPLATES  # noqa: E402
 
 OUT = os.path.join(ROOT, "ui", "tavrinel-hub", "model", "thumbs")
 DOCX = os.path.join(ROOT, "ui", "tavrinel-write", "model", "templates")
-CATALOGUE = os.path.join(ROOT, "ui", "tavrinel-vizaza", "model", "template_catalogue.h")
+CATALOGUE = os.path.join(ROOT, "ui", "tavrinel-broker", "builtin_templates.h")
 WIDTH, HEIGHT = 360, 180
 EMU_PER_POINT = 12700
 # The spreadsheet's frame at scale 2: the cells begin right of the row
@@ -88,7 +88,8 @@ def sheet_top(program, fonts, name, folder):
 
 def sheet_ids():
     text = open(CATALOGUE, encoding="utf-8").read()
-    return re.findall(r'^\s*\{"([a-z-]+)", "', text, re.M)
+    sheets = text[text.index("SHEETS = {{"):]
+    return re.findall(r'^\s*\{"([a-z-]+)", "', sheets[:sheets.index("}};")], re.M)
 
 
 def save(picture, name):

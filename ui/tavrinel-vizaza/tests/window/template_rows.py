@@ -23,9 +23,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 def catalogue():
     """(id, title) in the catalogue's order, read from its one table."""
     import re
-    path = os.path.join(HERE, "..", "..", "model", "template_catalogue.h")
+    path = os.path.join(HERE, "..", "..", "..", "tavrinel-broker", "builtin_templates.h")
     text = open(path, encoding="utf-8").read()
-    return re.findall(r'\{"([a-z-]+)", "([^"]+)",', text)
+    sheets = text[text.index("SHEETS = {{"):]
+    return re.findall(r'\{"([a-z-]+)", "([^"]+)",', sheets[:sheets.index("}};")])
 
 
 def started(server, args, name=""):
