@@ -56,8 +56,7 @@ double page_frame_ms() {
                                                                  hub::app::ProfileLauncher::for_profile("/tmp"))),
         1920, 1080, 1);
     if (!made) {
-        std::printf("driver: %s
-", made.error().c_str());
+        std::printf("driver: %s\n", made.error().c_str());
         return 0;
     }
     auto& d = **made;
