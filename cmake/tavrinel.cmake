@@ -63,6 +63,14 @@ endfunction()
 # standard headers every test includes (made by tavrinel-test-headers).
 function(tavrinel_gtest_program target)
   tavrinel_test_flags(${target})
+  # A test source keeps its helpers in `namespace TAVRINEL_FILE_LOCAL`: the
+  # anonymous namespace, or in a batch a name of the file's own (the batch
+  # defines it before each file).
+  target_compile_definitions(${target} PRIVATE TAVRINEL_FILE_LOCAL=)
+  if(TAVRINEL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
+                                               UNITY_BUILD_UNIQUE_ID TAVRINEL_FILE_LOCAL)
+  endif()
   if(TARGET tavrinel-test-headers)
     target_precompile_headers(${target} REUSE_FROM tavrinel-test-headers)
     # Precompiled, GoogleTest's macros no longer count as a system header's,
@@ -166,7 +174,7 @@ function(tavrinel_fuzz fuzz_name source)
         "// Made by tavrinel_fuzz: the replay of \"${fuzz_name}\" in this test program.\n"
         "#include \"testing/fuzz_replay.h\"\n\n"
         "extern \"C\" int ${entry}(const std::uint8_t* data, std::size_t size);\n\n"
-        "[[maybe_unused]] static const bool registered = tavrinel_testing::register_fuzz_entry(\"${fuzz_name}\", ${entry});\n")
+        "[[maybe_unused]] static const bool registered_${ident} = tavrinel_testing::register_fuzz_entry(\"${fuzz_name}\", ${entry});\n")
       file(CONFIGURE OUTPUT ${registration} CONTENT "${content}")
       target_sources(${name}-tests PRIVATE ${source} ${registration})
       set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS LLVMFuzzerTestOneInput=${entry})

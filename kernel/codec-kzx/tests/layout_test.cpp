@@ -9,7 +9,7 @@
 using namespace kzx_test;
 using namespace codec_kzx;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(PackageLayout, CompressionByExactExtension) {
     std::vector<std::pair<std::string, bool>> cases = {
@@ -154,4 +154,4 @@ TEST(KzxError, DisplayAndDebugForms) {
     EXPECT_EQ(debug_quoted(std::string("\x01\t\0", 3)), "\"\\u{1}\\t\\0\"");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_kzx;
 using namespace tavrinel_text_model;
@@ -324,4 +324,4 @@ TEST(KzxTables, ReadsAs) {
     EXPECT_NE(line(content::table_el(Table{.rows = {row({c})}}, {})).find(R"(fill="#00FF7F")"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

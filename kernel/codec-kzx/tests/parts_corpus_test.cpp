@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_kzx;
 namespace fs = std::filesystem;
@@ -46,4 +46,4 @@ TEST(KzxPartsCorpus, EveryInputWritesCheckedParts) {
     EXPECT_GT(inputs, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

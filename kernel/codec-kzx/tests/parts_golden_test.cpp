@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_kzx;
 using namespace tavrinel_text_model;
@@ -137,4 +137,4 @@ TEST(KzxGolden, Letter) {
 )");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_kzx;
 using namespace tavrinel_text_model;
@@ -355,4 +355,4 @@ TEST(KzxGraphics, CropValidation) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

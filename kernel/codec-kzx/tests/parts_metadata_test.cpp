@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_kzx;
 using namespace tavrinel_text_model;
@@ -332,4 +332,4 @@ TEST(KzxComments, NoCommentsNoPartNoAuthors) {
     EXPECT_EQ(parts[0].bytes.find("m:authors"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_kzx;
 using namespace tavrinel_text_model::styles;
@@ -246,4 +246,4 @@ TEST(KzxProperties, ParagraphRoundTrip) {
     EXPECT_EQ(props::get_para(xml::Reader(para_el(p))), p);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

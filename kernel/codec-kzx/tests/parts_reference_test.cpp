@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_kzx;
 using namespace tavrinel_text_model;
@@ -165,4 +165,4 @@ TEST(KzxReference, VersionOneDigestsStillVerify) {
     EXPECT_EQ(read->properties.values->title, "Отчёт");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_kzx;
 using namespace tavrinel_text_model;
@@ -175,4 +175,4 @@ TEST(KzxRoundTrip, GeneratedDocumentsReadBackEqual) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_kzx;
 using namespace tavrinel_text_model::styles;
@@ -203,4 +203,4 @@ TEST(KzxSettings, WritingAndReading) {
     EXPECT_EQ(groups.auto_hyphenation, true);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

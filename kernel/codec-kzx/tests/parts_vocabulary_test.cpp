@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_kzx::xml;
 using parts_fixture::el;
@@ -176,4 +176,4 @@ TEST(KzxVocabulary, NamespaceDeclarationsInTableOrder) {
     EXPECT_EQ(prefix_of("urn:quobrix:Text:1"), std::nullopt);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

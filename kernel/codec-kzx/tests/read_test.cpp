@@ -14,7 +14,7 @@
 using namespace kzx_test;
 using namespace codec_kzx;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string outcome(std::span<const std::uint8_t> bytes, Source source = Source::Opened) {
     auto r = read_kzx_session(bytes, source);
@@ -302,10 +302,6 @@ TEST(ReadPackage, PropertiesFromPreservedDocxPartsWhenThereIsNoMetadata) {
     EXPECT_EQ(bad.error().kind, KzxError::Kind::Xml);
 }
 
-}  // namespace
-
-namespace {
-
 // Packages made by the committed script: one paragraph whose text is a
 // single run of "a", deflated at the highest level with a correct digest,
 // and optionally an archive entry that understates the run's size. Each
@@ -359,4 +355,4 @@ TEST(ReadKzx, OversizedTextEndsWithItsCause) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

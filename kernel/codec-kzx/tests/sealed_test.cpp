@@ -19,7 +19,7 @@ using namespace codec_kzx;
 using crypto_test::CountingRandom;
 namespace crypto = tavrinel_crypto;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // The cheapest parameters a new file may have, so the many openings below
 // stay quick under the sanitizers.
@@ -398,4 +398,4 @@ TEST(SealedPackage, CostlyHeaderRefusedBeforeAnyDerivation) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 using namespace kzx_test;
 using namespace codec_kzx;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::vector<std::string> names_of(std::span<const std::uint8_t> package) {
     std::vector<std::string> out;
@@ -201,10 +201,6 @@ TEST(WritePackage, RoundTripKeepsTheDocumentAndMediaKeepTheirNames) {
     EXPECT_EQ(names_of(*again), names_of(*bytes));
 }
 
-}  // namespace
-
-namespace {
-
 TEST(WritePackage, ATemplateOpensAsADocumentAndSavesAsOne) {
     auto as_template = edited(*write_kzx_checked(simple_document("бланк")), [](auto& e) {
         entry_named(e, "mimetype").bytes = bytes_of("application/vnd.quobrix.write-template");
@@ -217,4 +213,4 @@ TEST(WritePackage, ATemplateOpensAsADocumentAndSavesAsOne) {
     EXPECT_EQ(text_of(entries_of(*saved)[0].bytes), "application/vnd.quobrix.write");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_odf::compatibility;
 
@@ -114,4 +114,4 @@ TEST(CompatibilityWriteTest, OnlySetSettingsSuppressFirst) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_odf::write;
 
@@ -194,4 +194,4 @@ TEST(LengthPropertyTest, WhatPtWritesReadsBackExactly) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 
 #include "picture_bytes.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tm = tavrinel_text_model;
 using codec_odf::report::export_warnings;
@@ -319,4 +319,4 @@ TEST(ExportWarningsTest, EveryStoryCounts) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using codec_odf::image_crop::natural_size;
 
@@ -169,4 +169,4 @@ TEST_F(NaturalSizeReferenceTest, PeerPicturesCutShortAtEachByte) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace picture_bytes;
 using codec_odf::image_crop::natural_size;
@@ -216,4 +216,4 @@ TEST(NaturalSizeTest, HeadersCutShortAtEachByte) {
     check_cuts(gif("GIF87a", 3, 4), 13, "GIF");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

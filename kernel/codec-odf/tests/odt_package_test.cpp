@@ -18,7 +18,7 @@
 #include "tavrinel-cipher/encodings/base64.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using codec_odf::read::OdtRead;
 using codec_odf::read::read_odt;
@@ -396,4 +396,4 @@ TEST(MetadataReferenceTest, BindingAgreesWithHashlib) {
     EXPECT_GT(compared, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "tavrinel-text-model/properties/property_updates.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tm = tavrinel_text_model;
 namespace props = tavrinel_text_model::properties;
@@ -408,4 +408,4 @@ TEST(ZipPackageReferenceTest, OtherReadersAgree) {
     EXPECT_EQ(run.out, expected);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

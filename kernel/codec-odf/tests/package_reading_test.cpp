@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_odf::package;
 using tavrinel_archive::zip::ZipArchive;
@@ -108,4 +108,4 @@ TEST(MissingParentsTest, InKeyOrderByTheChildsFamily) {
     EXPECT_EQ(search.next(), std::nullopt);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -49,7 +49,7 @@
 #include "read_support.h"
 #include "write_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -703,8 +703,6 @@ TEST(PackageRoundTripTest, SeededDocumentsComeBack) {
     }
 }
 
-}  // namespace
-
 // What a save loses is what export_warnings said it would lose, and only that.
 TEST(PackageRoundTripTest, LossesAreTheWarnedOnes) {
     struct Case {
@@ -760,3 +758,5 @@ TEST(PackageRoundTripTest, LossesAreTheWarnedOnes) {
         c.expect(read->document);
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

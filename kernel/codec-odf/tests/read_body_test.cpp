@@ -7,7 +7,7 @@
 
 #include "read_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using read_support::read;
 using read_support::styles_part;
@@ -376,4 +376,4 @@ TEST(InlineContentTest, SpanSizes) {
     EXPECT_EQ(size(paras[1]->inlines[0]), Length{152400});
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "write_package_support.h"
 #include "write_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using read_support::read;
 using tavrinel_text_model::Inline;
@@ -509,4 +509,4 @@ TEST(CommentReadTest, Comments) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

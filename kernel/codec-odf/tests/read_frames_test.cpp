@@ -9,7 +9,7 @@
 #include "picture_bytes.h"
 #include "read_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using read_support::Manifest;
 using read_support::Package;
@@ -418,4 +418,4 @@ TEST(ShapeReadTest, KindsAndWarnings) {
     EXPECT_EQ(zero.error().message, "неположительный размер объекта");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

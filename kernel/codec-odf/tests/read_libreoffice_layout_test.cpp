@@ -32,7 +32,7 @@
 #include "reference_support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_text_model::Block;
 using tavrinel_text_model::Section;
@@ -200,4 +200,4 @@ TEST(LibreOfficeLayoutTest, PagesAndTablesMatchPythonDocx) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

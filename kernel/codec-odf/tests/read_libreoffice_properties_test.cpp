@@ -30,7 +30,7 @@
 #include "reference_support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace st = tavrinel_text_model::styles;
 using tavrinel_text_model::Inline;
@@ -210,4 +210,4 @@ TEST(LibreOfficePropertiesTest, ResolvedPropertiesMatchPythonDocx) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "reference_support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 const std::filesystem::path FOLDER = std::filesystem::path(TAVRINEL_TEST_DATA) / "libreoffice";
 
@@ -92,4 +92,4 @@ TEST(LibreOfficeFixtureTest, LabelsMatchThePrintedOnes) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

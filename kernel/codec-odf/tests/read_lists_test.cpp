@@ -9,7 +9,7 @@
 #include "codec-odf/package/odt_writer.h"
 #include "read_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using read_support::labels;
 using read_support::read;
@@ -353,4 +353,4 @@ TEST(HeadingReadingTest, Failures) {
     EXPECT_TRUE(numbered->warned("Заголовок десятого уровня пронумерован как заголовок девятого."));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "reference_support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Writes the fixtures into the folder; odfpy's words of each paragraph.
 reference::Command fixtures(const reference::TempDir& dir) {
@@ -57,4 +57,4 @@ TEST(OdfpyFixtureTest, ListAndHeadingLabels) {
               (std::vector<std::string>{"1.", "-", "1.1.", "1.1.1.", "1.2.", "2.", "2.1.", "2.1.", "7.", "-"}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

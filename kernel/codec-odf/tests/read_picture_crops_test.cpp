@@ -16,7 +16,7 @@
 #include "tavrinel-archive/zip.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_text_model::Inline;
 
@@ -71,4 +71,4 @@ TEST(PictureCropsTest, CropsAndMediaMatchPillow) {
     EXPECT_EQ(got->doc.media.size(), media_of.size());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

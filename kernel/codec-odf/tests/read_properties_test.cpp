@@ -8,7 +8,7 @@
 
 #include "read_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model::styles;
 using read_support::Bare;
@@ -254,4 +254,4 @@ TEST(CharacterPropertiesTest, Table) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

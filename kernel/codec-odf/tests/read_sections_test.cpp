@@ -9,7 +9,7 @@
 
 #include "read_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using read_support::read;
 using read_support::styles_part;
@@ -283,4 +283,4 @@ TEST(SectionReadTest, HeaderListsNumberApartFromTheBody) {
     EXPECT_NE(h.props.numbering->num_id, first.props.numbering->num_id);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

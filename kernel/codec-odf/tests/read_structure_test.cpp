@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_odf::read;
 using tavrinel_xml::Element;
@@ -263,4 +263,4 @@ TEST_F(FieldFormatsTest, TwoHundredFiftySevenStylesPassTwoHundredFiftyEightFail)
     EXPECT_EQ(failure(0, "Root"), "цикл или слишком много форматов поля");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

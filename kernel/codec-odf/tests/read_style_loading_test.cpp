@@ -7,7 +7,7 @@
 
 #include "read_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using read_support::read;
 using read_support::styles_part;
@@ -176,10 +176,6 @@ TEST(StyleFinishingTest, MissingParentsAndInheritedSizes) {
                              }));
 }
 
-}  // namespace
-
-namespace {
-
 // Font faces load first, whatever the order of the sections, so a default
 // style written before them still finds its face's family.
 TEST(StyleLoadingTest, FontFacesLoadFirst) {
@@ -197,10 +193,6 @@ TEST(StyleLoadingTest, FontFacesLoadFirst) {
     EXPECT_EQ(fonts->ascii, "Open Sans, Arial");
     EXPECT_EQ(fonts->east_asian, " Noto ");
 }
-
-}  // namespace
-
-namespace {
 
 // A style's default outline level is the level its headings take; a text:p
 // of it stays body text, as ODF has it.
@@ -227,4 +219,4 @@ TEST(StyleFinishingTest, DefaultOutlineLevels) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_odf::read::styles;
 using tavrinel_xml::Element;
@@ -124,4 +124,4 @@ TEST(StyleRegistryTest, MergedProperties) {
               "не найден стиль paragraph/Nope");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "read_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using read_support::read;
 using tavrinel_text_model::CellVAlign;
@@ -304,8 +304,6 @@ TEST(TableReadTest, NestedTablesAndListsInCells) {
     EXPECT_TRUE((*(cell.blocks[1]).paragraph()).props.numbering);
 }
 
-}  // namespace
-
 // One style name in both parts: the header's cells and paragraphs take the
 // styles part's, the body's the content part's, however they alternate and
 // however cells nest.
@@ -417,3 +415,5 @@ TEST(TableReadTest, TablesReadTwiceKeepTheirRows) {
     EXPECT_EQ(boxes, (std::vector<std::size_t>{22, 22}));
     EXPECT_EQ(cells_of(marks->doc.sections.at(0).blocks), 22u);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include "reference_support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 const std::filesystem::path DATA = std::filesystem::path(TAVRINEL_TEST_DATA);
 const std::filesystem::path FOLDER = DATA / "libreoffice";
@@ -142,4 +142,4 @@ TEST(PandocFixtureTest, ReadAsLxmlSeesThem) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_odf::read;
 using namespace codec_odf::read::styles;
@@ -237,4 +237,4 @@ TEST(PrefixTest, OtherPrefixesReadAsCanonicalNamesAndForeignNamesMatchNothing) {
     EXPECT_EQ(root->find("p"), nullptr);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -25,7 +25,7 @@
 #include "read_support.h"
 #include "tavrinel-archive/zip.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using read_support::Read;
 using tavrinel_text_model::Document;
@@ -471,8 +471,6 @@ TEST(RealFilesTest, TableInATextBoxTakesTheBoxsWidth) {
     }
 }
 
-}  // namespace
-
 // A deletion holding lists keeps them: its paragraphs come back as the
 // paragraphs they were, list items in their list at their level, the empty
 // paragraph kept, all under the one change; so does a save.
@@ -534,3 +532,5 @@ TEST(RealFilesTest, DeletedListsKeepTheirItems) {
     EXPECT_EQ(texts(file.doc), shown);
     EXPECT_EQ(texts(round_trip(file.doc).doc), shown);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

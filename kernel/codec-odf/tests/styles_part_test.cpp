@@ -8,7 +8,7 @@
 #include "write_package_support.h"
 #include "write_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -433,4 +433,4 @@ TEST(StylesPartTest, ListAndOutlineStyles) {
     EXPECT_FALSE(has(styles_of(doc), "text:outline-style"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

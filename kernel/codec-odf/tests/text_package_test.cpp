@@ -11,7 +11,7 @@
 #include "write_package_support.h"
 #include "write_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -303,4 +303,4 @@ TEST(TextPackageTest, PageSectionsReadBack) {
     EXPECT_EQ(story_words(*got[1].footers.even_page), "even foot");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

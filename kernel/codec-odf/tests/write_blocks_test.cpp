@@ -4,7 +4,7 @@
 
 #include "write_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -470,4 +470,4 @@ TEST(ParaStyleTest, DefaultStyleAsParent) {
                            R"(</style:style>)");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_odf::write;
 using tavrinel_text_model::BreakType;
@@ -236,4 +236,4 @@ TEST(TrackedChangesTest, WrapsRegionsInOrder) {
               R"(<text:changed-region text:id="c2"/></text:tracked-changes>)");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

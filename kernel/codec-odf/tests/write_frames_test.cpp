@@ -6,7 +6,7 @@
 #include "write_package_support.h"
 #include "write_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 using codec_odf::write::Writer;
@@ -229,4 +229,4 @@ TEST(FrameTest, EmptyExtentsReopen) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_odf::write;
 using tavrinel_text_model::numbering::Level;
@@ -130,4 +130,4 @@ TEST(OutlineIdTest, FirstSelfLinkedInstanceAfterZero) {
     EXPECT_EQ(outline_id(doc), 4u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

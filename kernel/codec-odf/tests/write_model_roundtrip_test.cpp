@@ -71,7 +71,7 @@
 #include "write_package_support.h"
 #include "write_random_model.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -152,4 +152,4 @@ TEST(ModelRoundTripTest, RandomModels) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

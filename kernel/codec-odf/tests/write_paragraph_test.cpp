@@ -14,7 +14,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "write_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -538,4 +538,4 @@ TEST(PictureTest, ClipUnderADecimalCommaLocale) {
     EXPECT_TRUE(has(out, R"(svg:width="1pt")"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_odf::write;
 using namespace tavrinel_text_model::styles;
@@ -268,4 +268,4 @@ TEST(WholeSpacingTest, BothOrNeither) {
     EXPECT_EQ(whole_spacing(sheet, "Body", both), both);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include "write_random_model.h"
 #include "write_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -113,4 +113,4 @@ TEST(DocxFixtureRoundTripTest, WordsNotesAndCommentsComeBack) {
     EXPECT_GT(files, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

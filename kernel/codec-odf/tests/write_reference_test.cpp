@@ -15,7 +15,7 @@
 #include "write_fixture_set.h"
 #include "write_package_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -119,4 +119,4 @@ TEST(WriteReferenceTest, OdfpyAndXmllintAcceptWhatWeWrite) {
     EXPECT_EQ(live, " keep live1 live2 live3 added more ");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

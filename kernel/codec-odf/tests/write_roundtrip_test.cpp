@@ -5,7 +5,7 @@
 #include "write_fixtures.h"
 #include "write_package_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -67,4 +67,4 @@ TEST(WriteRoundTripTest, DrawingsCommentsFields) {
     for (const auto& [id, c] : read->doc.comments) EXPECT_EQ(c.author, "Rev");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -3,7 +3,7 @@
 
 #include "write_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -150,4 +150,4 @@ TEST(AnnotationTest, ClashingIdsGetTwoNames) {
     EXPECT_EQ(count(out, R"(office:name="ca_x0020_b_2")"), 2u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

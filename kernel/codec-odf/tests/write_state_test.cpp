@@ -8,7 +8,7 @@
 #include "codec-odf/write/names.h"
 #include "codec-odf/write/writer.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_odf::write;
 using tavrinel_text_model::Document;
@@ -157,4 +157,4 @@ TEST(NamesTest, UnknownStyleAndComments) {
     EXPECT_FALSE(n.style_taken("x_x0020_y"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

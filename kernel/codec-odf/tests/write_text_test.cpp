@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_odf::write;
 
@@ -133,4 +133,4 @@ TEST(FormatXmlTest, RenamedStylesEscapedValuesAndEmptyElements) {
     EXPECT_EQ(format_xml(e, names), R"(<text:span text:style-name="N1"></text:span>)");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

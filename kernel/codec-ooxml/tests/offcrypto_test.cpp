@@ -14,7 +14,7 @@
 #include <functional>
 #include <map>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace offcrypto_test;
 using namespace codec_ooxml::offcrypto;
@@ -695,4 +695,4 @@ TEST(Encrypt, OtherReadersOpenOurFiles) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

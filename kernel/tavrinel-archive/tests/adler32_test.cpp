@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 namespace ad = tavrinel_archive::adler32;
@@ -27,4 +27,4 @@ TEST(Adler32, MatchesZlibAcrossBlockBoundaries) {
     EXPECT_EQ(ad::adler32(Bytes(200000, 255)), zlib_adler(Bytes(200000, 255)));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

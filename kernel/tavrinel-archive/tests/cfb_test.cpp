@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace archive_test;
 using tavrinel_archive::cfb::Cfb;
@@ -495,4 +495,4 @@ TEST(Cfb, DisplayTexts) {
               "повреждённый составной файл: петля в цепочке / chain loop / corrupt compound file");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

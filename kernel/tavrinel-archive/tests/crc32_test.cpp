@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace archive_test;
 namespace crc = tavrinel_archive::crc32;
@@ -48,4 +48,4 @@ TEST(Crc32, UpdateContinuesAcrossPieces) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace archive_test;
 using tavrinel_archive::deflate::BitWriter;
@@ -421,4 +421,4 @@ print("bad", len(bad))
     EXPECT_EQ(out, "bad 0\n");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

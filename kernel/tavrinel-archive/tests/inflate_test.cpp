@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace archive_test;
 using tavrinel_archive::deflate::BitWriter;
@@ -311,4 +311,4 @@ TEST(Inflate, DisplayTexts) {
               "повреждённый DEFLATE: тип блока 3 / block type 3 / corrupt DEFLATE");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace archive_test;
 using namespace tavrinel_archive::zip;
@@ -651,4 +651,4 @@ TEST(ZipError, DisplayTexts) {
               "x: распакованная запись больше объявленного размера / entry unpacks beyond its declared size");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "tavrinel-base/cpu.h"
 #include "tavrinel-base/try.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_base;
 
@@ -167,4 +167,4 @@ TEST(Try, PropagatesTheFirstError) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

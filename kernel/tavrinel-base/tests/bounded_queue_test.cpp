@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using namespace tavrinel_base;
@@ -94,4 +94,4 @@ TEST(BoundedQueue, ManyValuesInOrderAcrossThreads) {
     EXPECT_EQ(rx.receive_for(1s).status, ReceiveStatus::Closed);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

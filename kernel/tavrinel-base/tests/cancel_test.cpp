@@ -4,7 +4,7 @@
 
 #include "tavrinel-base/cancel.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_base::CancelToken;
 
@@ -25,4 +25,4 @@ TEST(CancelToken, CopiesShareOneFlag) {
     EXPECT_FALSE(CancelToken::make().cancelled());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_base::CharTrie;
 
@@ -45,4 +45,4 @@ TEST(CharTrie, CompactAnswersAsTheTable) {
     EXPECT_EQ(compact.child(trie.nodes() + 5, U'a'), CharTrie::NONE);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-calc-xlsx/package/audit.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace package_test;
 namespace compat = tavrinel_calc_xlsx::compat;
@@ -299,4 +299,4 @@ TEST(Audit, LegacyDrawingsShareOneExtractionBudget) {
                                              "vml", false}}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "tavrinel-calc-xlsx/package/passthrough.h"
 #include "tavrinel-calc-xlsx/styles/style_snapshot.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace compat = tavrinel_calc_xlsx::compat;
 namespace drawing = tavrinel_calc_xlsx::drawing;
@@ -162,4 +162,4 @@ TEST(BookSnapshot, CopiesShareTheGroups) {
     EXPECT_EQ(copy.vba_project.get(), p.vba_project.get());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

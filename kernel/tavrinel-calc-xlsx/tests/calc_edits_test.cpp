@@ -30,7 +30,7 @@ using xlsx::sheet_layout::Merge;
 using xlsx::sheet_layout::SheetLayout;
 using Lines = std::vector<std::string>;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string cell(std::uint32_t r, std::uint32_t c) {
     std::string s;
@@ -78,8 +78,6 @@ SheetLayout read(const std::string& name) {
     return book->sheets[0].layout;
 }
 
-}  // namespace
-
 TEST(CalcEdits, SideModelFollowsAsCalcDoes) {
     struct Case {
         const char* edit;
@@ -126,3 +124,5 @@ TEST(CalcEdits, SideModelFollowsAsCalcDoes) {
         EXPECT_EQ(gained, Lines{}) << c.edit << ": only ours has these";
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@ using tavrinel_calc::value::Text;
 using tavrinel_calc::value::Value;
 using Tag = xlsx::FormulaKind::Tag;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 const std::vector<Text> STRINGS = {Text("zero"), Text("one"), Text("two"), Text("three")};
 
@@ -41,8 +41,6 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> positions(const xlsx::Sheet
     for (const auto& c : s.cells) out.emplace_back(c.row, c.col);
     return out;
 }
-
-}  // namespace
 
 TEST(CellData, RowPositions) {
     auto r = read(R"(<row r="1"><c><v>1</v></c></row><row><c><v>1</v></c></row><row r="5"><c><v>1</v></c></row>
@@ -270,3 +268,5 @@ TEST(CellData, StringItems) {
         EXPECT_EQ(xlsx::string_item(*root.child("x:si")), c.text) << c.item;
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@ using tavrinel_calc_xlsx::StyleMap;
 using tavrinel_calc_xlsx::style::CellStyle;
 namespace cell_maps = tavrinel_calc_xlsx::cell_maps;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 CellData cell(std::uint32_t row, std::uint32_t col, std::uint32_t style) {
     CellData c;
@@ -45,8 +45,6 @@ bool same(const tavrinel_calc_xlsx::CellKeyMap<V>& got, const std::map<CellKey, 
     }
     return true;
 }
-
-}  // namespace
 
 TEST(CellMaps, NumberFormats) {
     std::vector<std::string> formats = {"General", "GENERAL", "general", "General ", "0.00", "", "dd.mm.yyyy"};
@@ -168,3 +166,5 @@ TEST(CellMaps, AsInVisitingOrder) {
         }
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@ namespace style = tavrinel_calc_xlsx::style;
 using style::CellStyle;
 using style::LineStyle;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view DRAWING_NS = "http://schemas.openxmlformats.org/drawingml/2006/main";
 
@@ -69,8 +69,6 @@ CellStyle one(const std::string& xf) {
     if (list.size() != 1) throw std::runtime_error("one xf expected");
     return list.front();
 }
-
-}  // namespace
 
 TEST(CellStyle, Colours) {
     style::ThemeColors black_accent = style::Theme::DEFAULT;
@@ -300,3 +298,5 @@ TEST(CellStyle, IndexedPaletteMatchesOpenpyxl) {
         EXPECT_EQ(style::INDEXED_PALETTE[i], std::stoul(line, nullptr, 16)) << i;
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@ namespace comments = tavrinel_calc_xlsx::comments;
 using comments::Comment;
 using comments::CommentMap;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 CommentMap read(const std::string& inner) {
     return comments::read(
@@ -18,8 +18,6 @@ CommentMap read(const std::string& inner) {
 }
 
 const std::string AUTHORS = "<authors><author>Анна</author><x/><author> Bo </author></authors>";
-
-}  // namespace
 
 TEST(Comments, CellsAndAuthors) {
     CommentMap m = read(AUTHORS + R"(<commentList>
@@ -69,3 +67,5 @@ TEST(Comments, EmptyParts) {
         </commentList>)");
     EXPECT_EQ(no_authors, (CommentMap{{{0, 0}, {"", "x"}}}));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

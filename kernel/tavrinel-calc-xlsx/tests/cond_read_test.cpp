@@ -11,7 +11,7 @@ using cond::CondKind;
 using cond::Point;
 using tavrinel_calc_xlsx::sheet_layout::Merge;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 const cond::Palette PALETTE = {0x000000, 0x111111, 0x222222, 0x333333, 0x444444, 0x555555,
                                0x666666, 0x777777, 0x888888, 0x999999, 0xAAAAAA, 0xBBBBBB};
@@ -37,8 +37,6 @@ cond::SheetRules read(const std::string& inner, std::vector<std::string> dxf_tex
 Point num(double v) {
     return Point{Point::Num{v}};
 }
-
-}  // namespace
 
 TEST(CondRead, Colors) {
     struct Case {
@@ -314,3 +312,5 @@ TEST(CondModel, Footprint) {
     const auto& icons = std::get<CondKind::IconSet>(f.kind.v);
     EXPECT_EQ(f.heap(), areas + icons.points.capacity() * sizeof(Point) + 16);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

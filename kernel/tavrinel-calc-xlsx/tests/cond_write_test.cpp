@@ -15,7 +15,7 @@ using tavrinel_calc_xlsx::sheet_layout::Merge;
 using tavrinel_wire::Bytes;
 using tavrinel_wire::WireError;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A registrar that records what it was given and hands out `first`, `first`+1, ...
 struct Registrar {
@@ -48,8 +48,6 @@ std::string one(const CondFormat& f, std::size_t dxf = 0) {
 
 const std::string OPEN_A1 = "<conditionalFormatting sqref=\"A1\">";
 const std::string CLOSE = "</conditionalFormatting>";
-
-}  // namespace
 
 TEST(CondWrite, Templates) {
     std::vector<Point> three{Point{Point::Min{}}, Point{Point::Percentile{50}}, Point{Point::Max{}}};
@@ -330,3 +328,5 @@ TEST(CondSnapshot, RoundTrip) {
         EXPECT_EQ(*back, f);
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

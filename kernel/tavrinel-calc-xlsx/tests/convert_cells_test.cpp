@@ -15,7 +15,7 @@ using tavrinel_calc::value::Value;
 using tavrinel_calc_xlsx::CellData;
 using tavrinel_calc_xlsx::FormulaKind;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 CellData value_cell(std::uint32_t row, std::uint32_t col, Value v) {
     CellData c;
@@ -46,8 +46,6 @@ struct Converted {
     }
     bool holds(std::uint32_t r, std::uint32_t c) const { return wb.sheets[0].cells.find(r, c) != nullptr; }
 };
-
-}  // namespace
 
 TEST(ConvertCells, ArrayRangesCoverTheirCells) {
     struct Case {
@@ -315,3 +313,5 @@ TEST(ConvertCells, DynamicAndArrayFormulasAreNotNarrowed) {
     EXPECT_EQ(c.wb.value(0, 1, 3), Value(10.0));  // the spill's first cell
     EXPECT_EQ(c.wb.value(0, 3, 3), Value(30.0));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@ using tavrinel_calc_xlsx::sheet_layout::AutoFilter;
 using tavrinel_calc_xlsx::sheet_layout::SheetLayout;
 using tavrinel_calc_xlsx::style::CellStyle;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A1 the header, A2:A6 formulas giving 1 to 5 with style 1, B2:B6 the
 // same numbers with style 2; the filter spans A1:B6.
@@ -54,8 +54,6 @@ struct Sheet {
         return convert::filter_hidden_rows(wb, 0, layout, cells, formats, styles);
     }
 };
-
-}  // namespace
 
 TEST(ConvertFilter, OnlyHiddenDataRowsThatFailAreFilterHidden) {
     Sheet s;
@@ -147,3 +145,5 @@ TEST(ConvertTables, TablesWhoseRangeReads) {
     EXPECT_EQ(t.header_rows, 1u);
     EXPECT_EQ(t.totals_rows, 1u);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@ namespace book = tavrinel_calc::book;
 namespace convert = tavrinel_calc_xlsx::convert;
 namespace import = tavrinel_calc_xlsx::import;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Named {
     book::Workbook wb;
@@ -24,8 +24,6 @@ struct Named {
         return nullptr;
     }
 };
-
-}  // namespace
 
 TEST(ConvertNames, WhatIsDefinedAndWhatIsReported) {
     struct Case {
@@ -88,3 +86,5 @@ TEST(ConvertNames, HiddenFlagsFollowTheLastEntry) {
     EXPECT_TRUE(m.find("Y", std::nullopt)->hidden);
     EXPECT_FALSE(m.find("Y", 0)->hidden);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

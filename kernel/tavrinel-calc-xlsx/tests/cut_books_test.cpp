@@ -22,7 +22,7 @@
 #include "tavrinel-calc-xlsx/write/write.h"
 #include "written_books.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace compat = tavrinel_calc_xlsx::compat;
@@ -226,4 +226,4 @@ TEST(CutBooks, BothCellReadersTellLostStrings) {
     EXPECT_EQ(read->notices.back(), compat::lost_strings_notice("Sheet1", 2, "A1"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 
 namespace zip = tavrinel_archive::zip;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 const std::vector<std::uint8_t>& book() {
     static const auto bytes = tavrinel_calc_xlsx::sample::demo_macro_book();
@@ -32,8 +32,6 @@ std::string saved_book() {
     sheet_test::write_file(path, std::string(book().begin(), book().end()));
     return path.string();
 }
-
-}  // namespace
 
 TEST(DemoBook, EntriesInTheirOrder) {
     auto archive = zip::ZipArchive::open(book());
@@ -176,3 +174,5 @@ TEST(DemoBook, NamesAgreeWithAnotherWriter) {
         EXPECT_NE(ours.find(std::string("\"") + name + "\""), std::string::npos) << name << " not in ours";
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "tavrinel-calc-xlsx/package/drawing_scene.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace scene = tavrinel_calc_xlsx::drawing_scene;
 namespace drawing = tavrinel_calc_xlsx::drawing;
@@ -293,4 +293,4 @@ TEST(DrawingScene, ResolveChecksEveryStep) {
         EXPECT_EQ(cases[i].first.resolve(cols, rows), cases[i].second) << i;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

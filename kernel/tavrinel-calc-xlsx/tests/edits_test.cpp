@@ -14,7 +14,7 @@ namespace cond = tavrinel_calc_xlsx::cond;
 using sl::Merge;
 using sl::SheetLayout;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::uint32_t LAST_ROW = 1'048'575;
 
@@ -24,8 +24,6 @@ cond::CondFormat expression(std::vector<Merge> areas, std::string formula) {
     c.kind.v = cond::CondKind::Expression{std::move(formula)};
     return c;
 }
-
-}  // namespace
 
 TEST(Restructure, RowAttributes) {
     SheetLayout s;
@@ -320,3 +318,5 @@ TEST(BlockMove, OverlapLosesOnlyTheCleared) {
         EXPECT_EQ(s.comments, want) << "round " << round;
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

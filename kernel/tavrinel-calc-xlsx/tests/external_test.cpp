@@ -3,7 +3,7 @@
 #include "packages.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace package_test;
 using tavrinel_calc::value::ErrorKind;
@@ -114,4 +114,4 @@ TEST(ExternalBooks, NoReferenceLeavesThePassThroughGroupAbsent) {
     EXPECT_FALSE(b.passthrough.external_links);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

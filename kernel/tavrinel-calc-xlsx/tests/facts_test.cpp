@@ -16,7 +16,7 @@ using tavrinel_calc_xlsx::workbook_facts;
 using tavrinel_calc_xlsx::sheet_layout::SheetLayout;
 using Strings = std::vector<std::string>;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 compat::SheetFacts facts_of(const std::string& text, bool keep_conds = true) {
     auto root = sheet_test::parse(text);
@@ -35,8 +35,6 @@ std::vector<tavrinel_xml::Node> workbook(const std::string& inner) {
         sheet_test::parse("<workbook xmlns=\"" + std::string(sheet_test::MAIN_NS) + "\">" + inner + "</workbook>");
     return root.children;
 }
-
-}  // namespace
 
 TEST(SheetFacts, UnknownElements) {
     struct Case {
@@ -147,3 +145,5 @@ TEST(WorkbookFacts, CodeNameAndProtection) {
     workbook_facts(workbook("<workbookPr date1904=\"1\"/>"), record);
     EXPECT_EQ(record.code_name, std::nullopt);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

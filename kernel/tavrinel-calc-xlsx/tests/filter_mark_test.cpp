@@ -13,7 +13,7 @@
 namespace filter = tavrinel_calc_xlsx::filter;
 using K = filter::ColumnThreshold::Kind;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Limits = std::numeric_limits<double>;
 
@@ -24,8 +24,6 @@ std::vector<std::uint8_t> marks(filter::ColumnThreshold t, const std::vector<dou
     tavrinel_base::cpu::force_portable(false);
     return out;
 }
-
-}  // namespace
 
 // Every threshold against the specials and the threshold itself, in both
 // paths; NaN never passes and equality follows the kind.
@@ -137,3 +135,5 @@ TEST(FilterMark, AverageSumKeepsTheOrderOfAdditions) {
         }
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -22,7 +22,7 @@ using filter::FilterOp;
 using tavrinel_calc::value::Value;
 using tavrinel_calc_xlsx::sheet_layout::AutoFilter;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A one-column sheet: A1 the header, then the values from row 1 down, with
 // a filter over A1:A<n+1>.
@@ -66,8 +66,6 @@ std::vector<Value> numbers(std::initializer_list<double> xs) {
     for (double x : xs) out.push_back(Value(x));
     return out;
 }
-
-}  // namespace
 
 TEST(FilterRows, OutsideTheDataRowsAlwaysPass) {
     Column c(numbers({1, 2}));
@@ -250,8 +248,6 @@ TEST(FilterRows, Colours) {
     EXPECT_EQ(run(ColumnCond{filter::ColorCond{false, {}, {}, {}}}), (V{1, 4}));
 }
 
-namespace {
-
 tavrinel_calc::functions::time::Instant fixed_now;
 
 // The clock TODAY() reads fixed at a moment, in a time zone.
@@ -264,8 +260,6 @@ struct FixedToday {
     sheet_test::Zone zone;
     tavrinel_calc::functions::time::Clock previous;
 };
-
-}  // namespace
 
 TEST(FilterRows, DynamicPeriodsWithAFixedClock) {
     double dec31 = double(date::serial(2023, 12, 31)), jan1 = double(date::serial(2024, 1, 1));
@@ -397,3 +391,5 @@ TEST(FilterDateGroup, EveryDayAgreesWithOpenpyxl) {
         EXPECT_GT(compared, 2'950'000u) << name;
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

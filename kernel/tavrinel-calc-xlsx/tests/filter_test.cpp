@@ -19,7 +19,7 @@ namespace filter = tavrinel_calc_xlsx::filter;
 using filter::ColumnCond;
 using filter::FilterOp;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::optional<ColumnCond> read(std::string_view children) {
     auto root = sheet_test::parse(
@@ -30,8 +30,6 @@ std::optional<ColumnCond> read(std::string_view children) {
 ColumnCond custom(FilterOp op, std::string text, bool all = false) {
     return ColumnCond{filter::CustomCond{all, {{op, std::move(text)}}}};
 }
-
-}  // namespace
 
 TEST(FilterRead, PassesAndWildcards) {
     struct Case {
@@ -248,11 +246,7 @@ TEST(FilterDates, AgreeWithDatetime) {
     EXPECT_EQ(failures, 0u);
 }
 
-namespace {
-
 tavrinel_calc::functions::time::Instant fixed_now;
-
-}  // namespace
 
 // Changed: today is the local date of the clock TODAY() reads, not the UTC
 // date, so filtering and TODAY() agree just after local midnight east of UTC.
@@ -337,3 +331,5 @@ TEST(FilterMatches, SelectionAgreesWithSorting) {
         }
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

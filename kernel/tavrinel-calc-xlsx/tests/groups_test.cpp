@@ -5,7 +5,7 @@
 #include "tavrinel-calc-xlsx/package/content_types.h"
 #include "tavrinel-calc-xlsx/package/groups.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace package_test;
 namespace drawing = tavrinel_calc_xlsx::drawing;
@@ -157,4 +157,4 @@ TEST(Groups, TotalUpToTheCapIsKeptOneByteMoreFails) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@ using import::Issue;
 using import::NamePlace;
 using import::Report;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Issue cell_issue(std::string formula, std::string sheet = "S", std::uint32_t row = 0, std::uint32_t col = 0) {
     return Issue{std::move(formula), "why", CellPlace{std::move(sheet), row, col}};
@@ -24,8 +24,6 @@ std::string header(std::size_t n) {
     return "Не удалось открыть книгу без потери формул. Найдено проблем: " + std::to_string(n) +
            ". Исходный файл не изменён.\n";
 }
-
-}  // namespace
 
 TEST(ImportPlace, Table) {
     struct Case {
@@ -126,3 +124,5 @@ TEST(ImportUnion, DeepTree) {
     for (int i = 0; i < 200'000; ++i) e = ast::paren(ast::unary(ast::UnOp::Neg, std::move(e)));
     EXPECT_TRUE(import::invalid_union(e));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

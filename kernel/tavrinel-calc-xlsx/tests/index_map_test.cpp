@@ -13,7 +13,7 @@ using Map = sl::IndexMap<double>;
 using Tree = std::map<std::uint32_t, double>;
 using Entries = std::vector<std::pair<std::uint32_t, double>>;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Tree tree_of(const Map& m) {
     return Tree(m.begin(), m.end());
@@ -28,8 +28,6 @@ Tree rebuilt(const Tree& t, Move move) {
         if (auto to = move(k)) out.insert_or_assign(*to, v);
     return out;
 }
-
-}  // namespace
 
 TEST(IndexMap, BuildingAndLookup) {
     struct Case {
@@ -145,3 +143,5 @@ TEST(IndexMap, SnapshotBytesAreAMapsBytes) {
     ASSERT_TRUE(odd);
     EXPECT_EQ(*odd, (Tree{{2, 2.0}, {9, 3.0}}));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

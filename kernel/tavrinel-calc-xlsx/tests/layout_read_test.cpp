@@ -13,14 +13,12 @@ namespace sl = tavrinel_calc_xlsx::sheet_layout;
 using sl::Merge;
 using sl::SheetLayout;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 SheetLayout read(const std::string& inner) {
     auto root = sheet_test::parse(sheet_test::worksheet(inner));
     return SheetLayout::read(root.children);
 }
-
-}  // namespace
 
 TEST(LayoutRead, WidthsInCharacters) {
     struct Case {
@@ -248,3 +246,5 @@ TEST(LayoutRead, LeavesThePackageReadersFieldsAlone) {
     blank.page_setup = s.page_setup;
     EXPECT_EQ(s, blank);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@ namespace validation = tavrinel_calc_xlsx::validation;
 using tavrinel_wire::Bytes;
 using tavrinel_wire::WireError;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -45,8 +45,6 @@ tavrinel_wire::Result<sl::SheetLayout> take_all_of(const Bytes& b, std::size_t* 
 Bytes default_head() {
     return zeros(21);
 }
-
-}  // namespace
 
 TEST(SheetLayoutSnapshot, DefaultBytes) {
     Bytes expected = with_head(default_head());
@@ -259,3 +257,5 @@ TEST(SheetLayout, CopiesShareDrawingsOnly) {
     EXPECT_TRUE(a.merges.empty());
     EXPECT_TRUE(a.comments.empty());
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -20,7 +20,7 @@ namespace filter = tavrinel_calc_xlsx::filter;
 using sl::Merge;
 using sl::SheetLayout;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view EMPTY_HEAD = R"(<sheetFormatPr defaultRowHeight="15"/>)";
 
@@ -45,8 +45,6 @@ SheetLayout round_trip(const SheetLayout& l, std::uint32_t rows) {
     auto root = sheet_test::parse(sheet_test::worksheet(inner));
     return SheetLayout::read(root.children);
 }
-
-}  // namespace
 
 TEST(HeadXml, Table) {
     auto with = [](auto change) {
@@ -292,8 +290,6 @@ TEST(LayoutWrite, ReadsBackEqual) {
     EXPECT_EQ(back.tail_xml_with(no_dxf), l.tail_xml_with(no_dxf));
 }
 
-namespace {
-
 // Tiny, subnormal, huge, integers above 2^53 and random bit patterns.
 std::vector<double> sample_doubles() {
     std::mt19937_64 rng(7);
@@ -318,8 +314,6 @@ std::string written(double v) {
     EXPECT_EQ(a.rfind(" ht=\"", 0), 0u) << a;
     return a.size() > 6 ? a.substr(5, a.size() - 6) : std::string();
 }
-
-}  // namespace
 
 // Every written number reads back to the same double and has no exponent.
 TEST(LayoutWrite, NumbersRoundTrip) {
@@ -356,3 +350,5 @@ TEST(LayoutWrite, NumbersReadBackInPython) {
         << sheet_test::last_stderr();
     EXPECT_EQ(sheet_test::read_file(out), want);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

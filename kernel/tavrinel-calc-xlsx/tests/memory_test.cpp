@@ -7,7 +7,7 @@
 namespace sl = tavrinel_calc_xlsx::sheet_layout;
 namespace memory = tavrinel_calc_xlsx::memory;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::uint64_t weigh(const sl::SheetLayout& s) {
     memory::Counter c;
@@ -20,8 +20,6 @@ template <class Container>
 constexpr std::uint64_t entry_weight() {
     return sizeof(typename Container::value_type) + memory::ENTRY_OVERHEAD;
 }
-
-}  // namespace
 
 TEST(Footprint, Table) {
     const std::string long_text(40, 'x');
@@ -96,3 +94,5 @@ TEST(Footprint, Saturates) {
     memory::heap(s, c);
     EXPECT_EQ(c.total, std::numeric_limits<std::uint64_t>::max());
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

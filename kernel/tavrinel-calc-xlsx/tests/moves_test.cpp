@@ -10,13 +10,11 @@ namespace sl = tavrinel_calc_xlsx::sheet_layout;
 namespace validation = tavrinel_calc_xlsx::validation;
 using sl::Merge;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Merge rows(std::uint32_t first, std::uint32_t last, std::uint32_t c1 = 0, std::uint32_t c2 = 0) {
     return {first, c1, last, c2};
 }
-
-}  // namespace
 
 TEST(SpanRule, RowsTable) {
     struct Case {
@@ -339,3 +337,5 @@ TEST(Restructure, ConditionalFormatAreas) {
     EXPECT_EQ(s.cond_formats[0].areas, (std::vector<Merge>{{3, 0, 5, 0}}));
     EXPECT_EQ(s.raw.conds[0].sqref, (std::vector<Merge>{{8, 1, 8, 1}}));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using tavrinel_calc::value::Value;
 using tavrinel_calc_xlsx::XlsxBook;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::vector<std::uint8_t> file_bytes(const fs::path& path) {
     std::string s = sheet_test::read_file(path);
@@ -63,8 +63,6 @@ std::string shown(const Value& v) {
     if (v.is_array()) return "array";
     return "empty";
 }
-
-}  // namespace
 
 // Every formula of the re-saves, recalculated by the engine, equals what
 // LibreOffice Calc and Gnumeric stored: texts, logicals and errors exactly,
@@ -365,8 +363,6 @@ TEST(OpenBook, TextsUnderlinesAndNamesReadBackByOpenpyxl) {
               "Rng 'Sheet・1!$A$1:$A$4'\n");
 }
 
-namespace {
-
 std::vector<std::string> sheet_names(const XlsxBook& b) {
     std::vector<std::string> out;
     for (const auto& s : b.sheets) out.push_back(s.name);
@@ -381,8 +377,6 @@ std::vector<std::string> cell_lines(const tavrinel_calc_xlsx::SheetData& sheet) 
                       (c.formula ? "= " + c.formula->first : shown(c.value)));
     return out;
 }
-
-}  // namespace
 
 // A chartsheet between two worksheets stays a chartsheet in its place, its
 // chart kept, and the worksheets around it keep their cells.
@@ -439,3 +433,5 @@ TEST(OpenBook, ChartsheetKeptInPlace) {
               "Data A1 'a'\nData B1 3\nData C1 '=SUM(B1:B3)'\nData A2 'b'\nData B2 5\nData A3 'c'\nData B3 8\n"
               "After A1 'tail'\nAfter B2 2.5\n");
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,11 +10,9 @@
 namespace protect = tavrinel_calc_xlsx::protect;
 using protect::PasswordHash;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::array<std::uint8_t, 16> SALT = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-
-}  // namespace
 
 TEST(PasswordHash, VerifyTable) {
     const PasswordHash made = PasswordHash::with_salt("Secret", SALT, 50);
@@ -72,3 +70,5 @@ TEST(PasswordHash, EveryByteCompared) {
         EXPECT_FALSE(bad.verify("x")) << at;
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

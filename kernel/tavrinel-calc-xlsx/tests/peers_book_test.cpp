@@ -22,7 +22,7 @@ namespace xlsx = tavrinel_calc_xlsx;
 namespace opc = codec_ooxml::opc;
 using Lines = std::vector<std::string>;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using sheet_test::esc;
 
@@ -280,8 +280,6 @@ void compare(Lines theirs, Lines ours, const std::vector<Difference>& difference
     EXPECT_EQ(ours, theirs);
 }
 
-}  // namespace
-
 TEST(PeersBook, OpenpyxlWorkbookReadsAlike) {
     TAVRINEL_REQUIRE_REFERENCE(books(), "python3-openpyxl");
     compare(openpyxl_lines("openpyxl"), our_lines("openpyxl"), {}, {});
@@ -361,8 +359,6 @@ TEST(PeersBook, LibreOfficeExpandsSharedFormulasAsWeDo) {
     EXPECT_GE(ours.size(), 14u);
 }
 
-namespace {
-
 bool have_exceljs() {
     return sheet_test::fs::exists(sheet_test::fs::path(TAVRINEL_DEPS_DIR) / "node_modules/exceljs/package.json") &&
            sheet_test::run("command -v node >/dev/null");
@@ -371,8 +367,6 @@ bool have_exceljs() {
 std::string raw_color(std::optional<std::uint32_t> c) {
     return hex(c);
 }
-
-}  // namespace
 
 // ExcelJS reports colour references as the file holds them, unresolved; it
 // cannot read openpyxl's comment parts, so it reads LibreOffice's re-save,
@@ -436,3 +430,5 @@ TEST(PeersBook, ExceljsNotesAndColourReferences) {
     EXPECT_EQ(only_theirs, Lines{});
     EXPECT_TRUE(std::any_of(ours.begin(), ours.end(), [](const std::string& l) { return l.starts_with("note "); }));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

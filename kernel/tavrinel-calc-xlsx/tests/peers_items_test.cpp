@@ -19,7 +19,7 @@ namespace filter = tavrinel_calc_xlsx::filter;
 namespace validation = tavrinel_calc_xlsx::validation;
 namespace fs = std::filesystem;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 bool peers() {
     static const bool present =
@@ -117,8 +117,6 @@ fs::path written_back(const std::string& writer, const Read& r) {
     return out;
 }
 
-}  // namespace
-
 TEST(PeerItems, Openpyxl) {
     TAVRINEL_REQUIRE_REFERENCE(peers() && sheet_test::have_xmllint(), "python3-openpyxl, python3-xlsxwriter, xmllint");
     auto r = read("openpyxl");
@@ -175,3 +173,5 @@ TEST(PeerItems, Xlsxwriter) {
     EXPECT_NE(source.find("validation A36 custom"), std::string::npos) << source;
     EXPECT_EQ(describe(written_back("xlsxwriter", r)), source);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

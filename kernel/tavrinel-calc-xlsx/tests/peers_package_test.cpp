@@ -17,7 +17,7 @@
 #include "tavrinel-calc/formula/address.h"
 #include "tools.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using sheet_test::esc;
 
@@ -329,4 +329,4 @@ TEST(PeersPackage, OpenpyxlDrawingPlacesWhatItsScriptPlaced) {
     EXPECT_EQ(std::get<xlsx::drawing_scene::Picture>(scene->objects[0].kind).image, "xl/media/image1.png");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

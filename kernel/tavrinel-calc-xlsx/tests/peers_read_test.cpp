@@ -19,7 +19,7 @@ namespace raw = tavrinel_calc_xlsx::raw;
 using cond::CondKind;
 using cond::Point;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 const cond::Palette PALETTE{};
 
@@ -109,8 +109,6 @@ void expect_kept_verbatim(const Rules& r) {
         }
     }
 }
-
-}  // namespace
 
 TEST(PeersRead, XlsxWriterConditionalFormats) {
     TAVRINEL_REQUIRE_REFERENCE(sheets() && sheet_test::have_xmllint(), "python3-xlsxwriter, python3-openpyxl, xmllint");
@@ -250,3 +248,5 @@ TEST(PeersRead, XlsxWriterPageSetup) {
     want_scaled.scale = 75;
     EXPECT_EQ(s, want_scaled);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

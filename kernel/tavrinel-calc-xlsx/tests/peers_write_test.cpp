@@ -32,7 +32,7 @@ using cond::CondKind;
 using cond::Point;
 using tavrinel_calc_xlsx::sheet_layout::Merge;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 CondFormat rule(std::uint32_t col, CondKind kind, cond::DiffStyle style = {}) {
     CondFormat f;
@@ -56,8 +56,6 @@ std::map<std::string, std::string> lines(const std::string& text) {
     }
     return out;
 }
-
-}  // namespace
 
 TEST(PeersWrite, OpenpyxlReadsWhatWeWrite) {
     TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_xmllint() && sheet_test::have_python_module("openpyxl"),
@@ -205,3 +203,5 @@ TEST(PeersWrite, OpenpyxlReadsWhatWeWrite) {
     };
     EXPECT_EQ(got, want);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -17,7 +17,7 @@ using print_ranges::PrintRanges;
 using Pair = std::pair<std::uint32_t, std::uint32_t>;
 namespace fs = sheet_test::fs;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string column(std::uint32_t c) {
     std::string s;
@@ -43,8 +43,6 @@ std::vector<std::string> openpyxl_lines(const PrintRanges& r) {
                       std::to_string(r.title_rows->second + 1));
     return out;
 }
-
-}  // namespace
 
 TEST(PrintNamesPeer, OpenpyxlReadsTheWrittenNames) {
     TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
@@ -111,3 +109,5 @@ TEST(PrintNamesPeer, OpenpyxlReadsTheWrittenNames) {
             << cases[i].sheet << " " << cases[i].ranges.names(cases[i].sheet).first << " "
             << cases[i].ranges.names(cases[i].sheet).second;
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@ using tavrinel_calc_xlsx::sheet_layout::Merge;
 using tavrinel_wire::Bytes;
 using tavrinel_wire::WireError;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 PageSetup read(const std::string& inner) {
     auto tree = sheet_test::parse(sheet_test::worksheet(inner));
@@ -21,8 +21,6 @@ PageSetup read(const std::string& inner) {
 
 const std::string DEFAULT_MARGINS_XML =
     "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>";
-
-}  // namespace
 
 TEST(PageSetupRead, Defaults) {
     PageSetup p = read("<sheetData/>");
@@ -199,3 +197,5 @@ TEST(PageSetupSnapshot, RoundTripAndErrors) {
         EXPECT_EQ(*back, odd) << k;
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

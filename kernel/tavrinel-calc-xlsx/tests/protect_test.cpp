@@ -16,7 +16,7 @@ namespace protect = tavrinel_calc_xlsx::protect;
 using protect::SheetProtection;
 using tavrinel_xml::Element;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Element attrs_of(std::string_view element) {
     return sheet_test::parse(sheet_test::worksheet(element)).elements().front();
@@ -41,8 +41,6 @@ std::string hex(std::string_view s) {
 }
 
 const std::uint8_t SALT[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-
-}  // namespace
 
 TEST(SheetProtection, ReadAndWriteTable) {
     struct Case {
@@ -376,3 +374,5 @@ TEST(PasswordsAgainstReferences, ProtectedByOtherWriters) {
     EXPECT_TRUE(wp.workbook_password.verify("openbook"));
     EXPECT_FALSE(wp.workbook_password.verify("opensheet"));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,15 +14,13 @@ namespace raw = tavrinel_calc_xlsx::raw;
 using raw::Span;
 using tavrinel_wire::Bytes;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::vector<std::string> names(std::string_view text) {
     std::vector<std::string> out;
     for (const Span& s : raw::children(text)) out.emplace_back(text.substr(s.start, s.end - s.start));
     return out;
 }
-
-}  // namespace
 
 TEST(Children, Table) {
     using V = std::vector<std::string>;
@@ -297,8 +295,6 @@ TEST(RawSheetSnapshot, Errors) {
 // ---------------------------------------------------------------------------
 // Agreement with expat on generated worksheet-like texts.
 
-namespace {
-
 std::vector<std::pair<std::size_t, std::size_t>> expat_children(const std::string& text, bool& ok) {
     // Self-closing tags report a zero count at the end handler, so the span is
     // closed with the start tag's own extent, taken in the start handler.
@@ -405,8 +401,6 @@ std::string generate(std::mt19937& rng) {
     return out;
 }
 
-}  // namespace
-
 TEST(ChildrenAgainstExpat, GeneratedCorpus) {
     std::mt19937 rng(20261219);
     for (int n = 0; n < 3000; ++n) {
@@ -479,3 +473,5 @@ TEST(RawSheetRead, CodeNameSurvivesRepeatedSaves) {
         file = head(*s.code_name);
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

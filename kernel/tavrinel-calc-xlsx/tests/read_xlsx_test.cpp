@@ -5,7 +5,7 @@
 #include "tavrinel-archive/cfb_write.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace package_test;
 using tavrinel_calc_xlsx::read_xlsx;
@@ -423,10 +423,6 @@ TEST(ReadXlsx, FlavourFromTheWorkbookContentType) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<std::string> part_names(const tavrinel_calc_xlsx::drawing::SharedDrawing& d) {
     std::vector<std::string> out;
     if (d)
@@ -517,10 +513,6 @@ TEST(ReadXlsxGroups, ColourFiltersTakeTheirDifferentialFormat) {
     EXPECT_EQ(std::get<ColorCond>(conds.at(0).v).dxf, b.dxf_xml[0]);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ReadXlsx, DamagedCentralDirectoryReadsThroughTheLocalHeaders) {
     Bytes bytes = book("<sheetData><row r=\"1\"><c r=\"A1\"><v>4</v></c></row></sheetData>").bytes();
     // Cut the end-of-directory record: the directory can no longer be found.
@@ -530,10 +522,6 @@ TEST(ReadXlsx, DamagedCentralDirectoryReadsThroughTheLocalHeaders) {
     ASSERT_EQ(b->sheets.size(), 1u);
     EXPECT_EQ(b->sheets[0].cells.size(), 1u);
 }
-
-}  // namespace
-
-namespace {
 
 TEST(ReadXlsx, SharedFormulaFailuresEndTheReadWithTheirText) {
     const std::string master = R"(<c r="A1"><f t="shared" ref="A1:A3" si="0">B1</f></c>)";
@@ -562,10 +550,6 @@ TEST(ReadXlsx, SharedFormulaFailuresEndTheReadWithTheirText) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ReadXlsx, AuditOfAPrefixedSheetAndTheWorkbookSettings) {
     using namespace package_test;
     Package p = book("",
@@ -589,4 +573,4 @@ TEST(ReadXlsx, AuditOfAPrefixedSheetAndTheWorkbookSettings) {
     EXPECT_EQ(got, expected);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

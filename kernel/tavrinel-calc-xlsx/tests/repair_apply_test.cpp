@@ -17,7 +17,7 @@ namespace msg = repair::msg;
 namespace import = tavrinel_calc_xlsx::import;
 using package_test::Package;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 const std::string SHEET = "xl/worksheets/sheet1.xml";
 const std::string MAIN_NS = " xmlns:x=\"" + std::string(package_test::MAIN) + "\"";
@@ -237,4 +237,4 @@ TEST(RepairApply, PlansThatDoNotHold) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

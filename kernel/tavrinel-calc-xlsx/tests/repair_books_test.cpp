@@ -20,7 +20,7 @@ namespace msg = repair::msg;
 namespace import = tavrinel_calc_xlsx::import;
 namespace fs = std::filesystem;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::vector<std::uint8_t> bytes_of(const fs::path& path) {
     std::string s = sheet_test::read_file(path);
@@ -206,4 +206,4 @@ TEST(RepairBooks, DeclaredSizesAtTheCapAndOneByteOver) {
     EXPECT_EQ(over.error(), msg::TOO_LARGE);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

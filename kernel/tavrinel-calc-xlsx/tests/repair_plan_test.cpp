@@ -14,7 +14,7 @@ namespace import = tavrinel_calc_xlsx::import;
 using package_test::Package;
 using repair::Range;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view SHEET = "xl/worksheets/sheet1.xml";
 
@@ -298,4 +298,4 @@ TEST(RepairPlan, DecimalSuggestion) {
     for (const Case& c : cases) EXPECT_EQ(repair::decimal_suggestion(c.formula), c.want) << c.formula;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

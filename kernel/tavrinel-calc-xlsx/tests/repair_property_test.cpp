@@ -17,7 +17,7 @@ namespace repair = tavrinel_calc_xlsx::repair;
 namespace msg = repair::msg;
 namespace import = tavrinel_calc_xlsx::import;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Rng = std::mt19937;
 
@@ -145,4 +145,4 @@ TEST(RepairProperty, RandomTextsGiveAMessageOrAFaithfulCopy) {
     EXPECT_GT(copies, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

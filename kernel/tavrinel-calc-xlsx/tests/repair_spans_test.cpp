@@ -13,7 +13,7 @@ namespace repair = tavrinel_calc_xlsx::repair;
 namespace msg = repair::spans::msg;
 using repair::spans::Span;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(RepairSpans, TheExample) {
     auto r = repair::xml("<a><b/></a>");
@@ -189,4 +189,4 @@ TEST(RepairSpans, AgreeWithExpat) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

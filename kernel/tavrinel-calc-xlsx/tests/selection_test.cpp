@@ -12,7 +12,7 @@
 
 namespace selection = tavrinel_calc_xlsx::selection;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Limits = std::numeric_limits<double>;
 
@@ -31,8 +31,6 @@ std::vector<std::uint64_t> sorted_keys(const std::vector<double>& column) {
     std::sort(keys.begin(), keys.end());
     return keys;
 }
-
-}  // namespace
 
 // A negative NaN with a larger payload lies further down.
 TEST(OrderedKey, FollowsTheTotalOrder) {
@@ -110,3 +108,5 @@ TEST(KthSmallest, AgreesWithSorting) {
             EXPECT_EQ(selection::kth_smallest(column, k), selection::bits_of_key(sorted[k])) << c.name << " k " << k;
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

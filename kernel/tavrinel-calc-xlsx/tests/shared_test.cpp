@@ -14,7 +14,7 @@ namespace shared = tavrinel_calc_xlsx::shared;
 using Kind = shared::ExpandError::Kind;
 using Texts = std::vector<std::pair<shared::Cell, std::string>>;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::expected<shared::Formulas, shared::ExpandError> expand(const std::string& rows) {
     auto root = sheet_test::parse(sheet_test::worksheet("<sheetData>" + rows + "</sheetData>"));
@@ -29,8 +29,6 @@ Texts texts(const shared::Formulas& f) {
 std::string printed(const std::string& formula) {
     return tavrinel_calc::print::print(*tavrinel_calc::parser::parse(formula));
 }
-
-}  // namespace
 
 TEST(SharedFormulas, MembersMoveRelativeReferences) {
     auto r = expand(R"(<row r="2"><c r="B2"><f t="shared" ref="B2:B4" si="0">A1 * 2</f><v>2</v></c></row>
@@ -150,3 +148,5 @@ TEST(SharedFormulas, CursorLookUpAgreesWithPlainLookUp) {
         }
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

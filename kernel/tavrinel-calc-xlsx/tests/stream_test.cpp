@@ -17,7 +17,7 @@ namespace xlsx = tavrinel_calc_xlsx;
 using package_test::MAIN;
 using package_test::REL;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
@@ -330,4 +330,4 @@ TEST(StreamedSheetData, GivesTheCellsOfASmallSheet) {
     EXPECT_EQ(r.layout.custom_row_heights.size(), 1u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

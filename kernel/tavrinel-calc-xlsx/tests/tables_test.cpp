@@ -17,7 +17,7 @@ using tavrinel_calc_xlsx::sheet_layout::SheetLayout;
 using tavrinel_calc_xlsx::sheet_layout::TableLook;
 using Totals = std::vector<std::pair<std::string, std::string>>;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string table(const std::string& attrs, const std::string& inner) {
     return "<table xmlns=\"" + std::string(sheet_test::MAIN_NS) + "\" " + attrs + ">" + inner + "</table>";
@@ -33,8 +33,6 @@ const std::string LABELLED = R"(<tableColumns count="2"><tableColumn id="1" name
     <tableColumn id="2" name="B"/></tableColumns>)";
 const std::string STYLE = R"(<tableStyleInfo name="TableStyleLight9" showFirstColumn="1" showLastColumn="0"
     showRowStripes="True" showColumnStripes="true"/>)";
-
-}  // namespace
 
 TEST(Tables, Record) {
     auto t = read(R"(id="1" name="Table1" displayName="Sales" ref="A1:C10" totalsRowCount="1")", COLUMNS);
@@ -81,13 +79,9 @@ TEST(Tables, Looks) {
     for (const auto& c : cases) EXPECT_EQ(read(c.attrs, c.inner).look, c.look) << c.attrs << c.inner;
 }
 
-namespace {
-
 std::vector<std::uint8_t> bytes(const std::string& s) {
     return {s.begin(), s.end()};
 }
-
-}  // namespace
 
 TEST(Tables, FromThePackage) {
     tavrinel_archive::zip::ZipWriter zip;
@@ -156,3 +150,5 @@ TEST(Tables, LooksKeyedByFullLowerCasing) {
     std::sort(python.begin(), python.end());
     EXPECT_EQ(keys, python);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,13 +11,11 @@ using validation::Merge;
 using validation::Validation;
 using validation::ValidationKind;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::vector<Validation> read(std::string_view inner) {
     return validation::read_validations(sheet_test::parse(sheet_test::worksheet(inner)));
 }
-
-}  // namespace
 
 TEST(ValidationRead, Table) {
     auto v = read(
@@ -225,3 +223,5 @@ TEST(FileForm, Table) {
     }
     EXPECT_EQ(tavrinel_calc_xlsx::write::file_function_name("xlookup"), "xlookup");
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 namespace cond = tavrinel_calc_xlsx::cond;
 namespace time_fn = tavrinel_calc::functions::time;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Wednesday 2026-12-16 12:00 UTC: the same date in every time zone within 11 hours.
 time_fn::Instant wednesday() {
@@ -47,8 +47,6 @@ std::vector<int> days_of(const std::string& period) {
     return days;
 }
 
-}  // namespace
-
 TEST(TimePeriodWeeks, SundayToSaturday) {
     ClockGuard clock;
     // Wednesday's week runs from the Sunday three days before to the Saturday after.
@@ -58,3 +56,5 @@ TEST(TimePeriodWeeks, SundayToSaturday) {
     EXPECT_EQ(days_of("today"), (std::vector<int>{0}));
     EXPECT_EQ(days_of("last7Days"), (std::vector<int>{-6, -5, -4, -3, -2, -1, 0}));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

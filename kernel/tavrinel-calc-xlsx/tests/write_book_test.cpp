@@ -22,7 +22,7 @@ using tavrinel_calc::value::Value;
 using write_test::between;
 using xw::XlsxExtras;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view DECL = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr std::string_view RELS_HEAD =
@@ -781,4 +781,4 @@ TEST(Tables, NumberedOverTheWorkbook) {
               std::string::npos);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

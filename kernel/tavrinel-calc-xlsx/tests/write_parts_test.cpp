@@ -20,7 +20,7 @@ using style::StyleTable;
 
 using write_test::between;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view DECL = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
@@ -365,4 +365,4 @@ TEST(CommentDrawing, ShapesNumberedBySheet) {
     EXPECT_EQ(v.find("x\""), std::string::npos);  // no text of its own
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -36,7 +36,7 @@ namespace drawing = tavrinel_calc_xlsx::drawing;
 using written_books::Book;
 using written_books::rich_book;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Written {
     std::string file;
@@ -445,4 +445,4 @@ TEST(WrittenPeers, OtherProgramsPackagesWrittenAgain) {
     for (std::string line; std::getline(in, line);) EXPECT_FALSE(line.starts_with("bad")) << line;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -32,7 +32,7 @@ namespace xw = tavrinel_calc_xlsx::write;
 namespace compat = tavrinel_calc_xlsx::compat;
 using tavrinel_calc::value::Value;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 bool same_value(const Value& a, const Value& b) {
     if (a.is_number() && b.is_number()) {
@@ -236,8 +236,6 @@ TEST(ReadBack, DatesOf1904AndTheDefaultFontAndTheme) {
     EXPECT_EQ(std::string(read->doc_props[0].bytes.begin(), read->doc_props[0].bytes.end()), x.doc_props[0].second);
 }
 
-}  // namespace
-
 // A sheet name of another script unquoted in a name, as the file wrote it, is
 // taken; a name that still fails to parse is reported, never refuses the
 // book, and is saved as the file gave it.
@@ -269,3 +267,5 @@ TEST(ReadBack, NamesTheEngineDoesNotTakeAreKeptVerbatim) {
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(again->defined_names, read->defined_names);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 using namespace tavrinel_calc::value;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Value arr(std::vector<Value> v, std::size_t r, std::size_t c) {
     return Value::array(Array(std::move(v), r, c));
@@ -62,4 +62,4 @@ TEST(ErrorKindParse, Table) {
     EXPECT_FALSE(error_from_code(15));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@ using namespace cipher_test;
 using tavrinel_cipher::aes_legacy::AesKey;
 namespace platform = tavrinel_cipher::platform;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // The modes run on the AES instructions where the processor has them and on
 // the table path otherwise: every mode test runs on both.
@@ -202,4 +202,4 @@ TEST(TableAes, RoundKeysAreWipedOnDrop) {
     EXPECT_EQ(Bytes(storage + offset, storage + offset + size), Bytes(size, 0));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@ namespace argon2 = tavrinel_cipher::argon2;
 namespace platform = tavrinel_cipher::platform;
 using tavrinel_cipher::blake2b::blake2b;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(Blake2b, Rfc7693AndPackageVectors) {
     EXPECT_EQ(to_hex(blake2b(64, text_bytes("abc"))),
@@ -179,4 +179,4 @@ TEST(Argon2, HPrimeShortAndChainedForms) {
     EXPECT_EQ(long_out, expected);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

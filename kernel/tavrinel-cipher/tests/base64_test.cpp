@@ -8,7 +8,7 @@
 namespace b64 = tavrinel_cipher::base64;
 using namespace cipher_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct EncodeCase {
     std::string_view plain;
@@ -120,4 +120,4 @@ TEST(Base64, CanonicalFormRefusesEveryAlternativeSpelling) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@ namespace rng = tavrinel_cipher::rng;
 namespace platform = tavrinel_cipher::platform;
 using cipher_test::Bytes;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct EqCase {
     std::string_view name;
@@ -101,4 +101,4 @@ TEST(Rng, EmptyRequestSucceeds) {
     EXPECT_TRUE(rng::fill(out));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 
 namespace ed = tavrinel_cipher::ed25519;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::vector<std::uint8_t> hex(std::string_view text) {
     std::vector<std::uint8_t> out;
@@ -73,8 +73,6 @@ std::vector<Vector> rfc_vectors() {
          "bef1177331a704"},
     };
 }
-
-}  // namespace
 
 // The first use computes the constants; eight threads meeting it at once
 // all get the same answers as later calls.
@@ -221,3 +219,5 @@ TEST(Ed25519, AgreesWithPythonCryptography) {
     EXPECT_EQ(good, 10000);
     EXPECT_EQ(bad, 10000);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

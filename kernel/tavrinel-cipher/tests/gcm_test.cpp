@@ -15,7 +15,7 @@ namespace gcm = tavrinel_cipher::gcm;
 namespace platform = tavrinel_cipher::platform;
 using gcm::AuthResult;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Every vector runs on every path: the hardware one in its AVX and SSE
 // encodings where the processor has the instructions, and the portable one.
@@ -353,4 +353,4 @@ TEST(KeyMaterial, HashSubkeyIsWipedOnDrop) {
     EXPECT_EQ(Bytes(storage + h_offset, storage + h_offset + 16), Bytes(16, 0));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 using namespace cipher_test;
 namespace hmac = tavrinel_cipher::hmac;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct MacFile {
     std::string file;
@@ -132,4 +132,4 @@ TEST(Hkdf, RandomInputsMatchCryptographyAndOpenssl) {
     EXPECT_EQ(to_hex(okm), expected);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

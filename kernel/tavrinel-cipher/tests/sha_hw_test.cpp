@@ -11,7 +11,7 @@
 #include "tavrinel-cipher/hw/sha_hw.h"
 #include "tavrinel-cipher/platform.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace platform = tavrinel_cipher::platform;
 
@@ -148,4 +148,4 @@ TEST(Sha512Vector, StreamingInPiecesMatchesOneShot) {
     EXPECT_EQ(state.finish().bytes, portable(sha512::sha512, {data}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

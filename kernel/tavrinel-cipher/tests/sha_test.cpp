@@ -13,7 +13,7 @@ using tavrinel_cipher::sha1::Sha1;
 using tavrinel_cipher::sha256::Sha256;
 using tavrinel_cipher::sha512::Sha512;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // SHA-256, SHA-384 and SHA-512 run twice: on the processor's fast path where
 // it has one, and on the portable path.
@@ -313,4 +313,4 @@ TEST(Sha, CompressIsTheBlockFunctionOfUpdate) {
     EXPECT_EQ(digest, one_shot(Algo::Sha256, block));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

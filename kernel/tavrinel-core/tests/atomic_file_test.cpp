@@ -12,7 +12,7 @@
 #include "tavrinel-file-platform/posix.h"
 #include "tavrinel-file-platform/streams.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fp = tavrinel_file_platform;
 using namespace tavrinel_core::atomic_file;
@@ -520,10 +520,6 @@ TEST_F(AtomicFile, UnprivilegedUserKeepsOwnFilesMetadata) {
     EXPECT_EQ(code, 0);
 }
 
-}  // namespace
-
-namespace {
-
 // A file system without extended attributes (ramfs): a file with nothing to
 // carry is still saved in place, and a new one is still private.
 TEST(AtomicFileWithoutAttributes, SavesWhenNothingNeedsCarrying) {
@@ -550,10 +546,6 @@ TEST(AtomicFileWithoutAttributes, SavesWhenNothingNeedsCarrying) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(fresh.st_mode & 07777, 0600u);
 }
-
-}  // namespace
-
-namespace {
 
 // Run under strace by the ordering test below.
 TEST(AtomicFileTrace, DISABLED_SaveOnce) {
@@ -616,4 +608,4 @@ TEST(AtomicFileTrace, FlushesTheFileBeforeTheRenameAndTheFolderAfter) {
     EXPECT_EQ(test_support::read_file(path), "new content");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_core::id::DocId;
 using tavrinel_core::id::Uuid;
@@ -211,4 +211,4 @@ TEST(SipHash13, MatchesPythonWithZeroKey) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_core::profile::Env;
 using tavrinel_core::profile::profile_dir;
@@ -35,4 +35,4 @@ TEST(ProfileDir, FollowsThePrecedenceOfTheVariables) {
     for (const auto& c : cases) EXPECT_EQ(profile_dir(fake_env(c.env), 1000).string(), c.expected) << c.what;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

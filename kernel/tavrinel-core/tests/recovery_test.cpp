@@ -10,7 +10,7 @@
 #include "support.h"
 #include "tavrinel-core/atomic_file.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fp = tavrinel_file_platform;
 using namespace tavrinel_core::recovery;
@@ -635,4 +635,4 @@ TEST_F(RecoverySteps, KillAtAnyStepOfAWriteOrARelease) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 
 #include "support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace store = tavrinel_core::settings_store;
 using store::ErrorKind;
@@ -197,4 +197,4 @@ TEST_F(SettingsRead, UnreadableFileIsAnIoError) {
     EXPECT_EQ(result.error().os_code, EACCES);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

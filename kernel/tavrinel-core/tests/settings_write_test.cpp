@@ -18,7 +18,7 @@
 #include "support.h"
 #include "tavrinel-core/settings_store.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace store = tavrinel_core::settings_store;
 namespace fs = std::filesystem;
@@ -306,4 +306,4 @@ TEST_F(SettingsPersist, FailureAtAnyStepKeepsTheOldFileWhole) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

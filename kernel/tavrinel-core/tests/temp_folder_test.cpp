@@ -14,7 +14,7 @@
 
 #include "support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tf = tavrinel_core::temp_folder;
 using tavrinel_file_platform::IoKind;
@@ -276,4 +276,4 @@ TEST(PrivateFolderFull, AFailedWriteLeavesNothing) {
     EXPECT_EQ(status, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

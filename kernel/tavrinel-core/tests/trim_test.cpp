@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(Trim, WhiteSpaceAtBothEndsOnly) {
     struct Case {
@@ -32,4 +32,4 @@ TEST(Trim, WhiteSpaceAtBothEndsOnly) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

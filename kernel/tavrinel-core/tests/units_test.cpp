@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_core::units::Length;
 
@@ -116,10 +116,6 @@ TEST(LengthArithmetic, MulDivAndDivision) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 using tavrinel_core::units::Length;
 
 TEST(LengthSnapshot, ZigzagVarintBytes) {
@@ -161,11 +157,11 @@ TEST(LengthSnapshot, SequenceOfGivenCount) {
     EXPECT_EQ(forged.error(), tavrinel_wire::WireError::truncated());
 }
 
-}  // namespace
-
 TEST(LengthParse, DisplayPutsEachLanguageWithItsOwnLabel) {
     EXPECT_EQ(Length::parse("").error().display(),
               "неверное значение (length): пустая строка / invalid length: empty string");
     EXPECT_EQ(Length::parse("1 furlong").error().display(),
               "неверное значение (length): неизвестная единица `furlong` / invalid length: unknown unit `furlong`");
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

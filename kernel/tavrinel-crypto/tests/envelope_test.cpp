@@ -14,7 +14,7 @@ using namespace tavrinel_crypto;
 using envelope::Credential;
 using header::EncryptionHeader;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Cheap enough to derive many times under the sanitizers.
 constexpr kdf::Argon2Params cheap{64, 1, 1};
@@ -274,4 +274,4 @@ TEST(CryptoError, DisplayForms) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

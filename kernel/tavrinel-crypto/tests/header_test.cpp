@@ -10,7 +10,7 @@
 using namespace crypto_test;
 using namespace tavrinel_crypto::header;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 const std::string SAMPLE_XML =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -238,4 +238,4 @@ TEST(EncryptionHeader, CanonicalRecordLayout) {
     EXPECT_EQ(bytes, expected);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 using namespace crypto_test;
 using namespace tavrinel_crypto;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::uint32_t small_chunk = 4096;
 constexpr std::size_t FULL_RECORD = small_chunk + 16;
@@ -185,4 +185,4 @@ TEST(ChunkStream, FourMiBBoundaries) {
     EXPECT_EQ(opened(one_more.bytes, one_more.data, mib4 + 1), "ok");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

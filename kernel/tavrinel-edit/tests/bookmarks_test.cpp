@@ -8,7 +8,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using path::PrintTo;
@@ -174,5 +174,5 @@ TEST(Bookmarks, RemoveTakesTheFirstByNameAndKeepsTextAndCaret) {
     EXPECT_EQ(text_of(damaged, 0), "B1 a");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

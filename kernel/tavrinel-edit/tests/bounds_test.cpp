@@ -10,7 +10,7 @@
 #include "tavrinel-unicode/props.h"
 
 namespace tavrinel_edit::bounds {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Stops = std::vector<std::uint64_t>;
 
@@ -221,5 +221,5 @@ TEST(Graphemes, AgreeWithUnicodeTestsInsideTheCompactRules) {
     EXPECT_GT(checked, 100u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::bounds

@@ -12,7 +12,7 @@
 #include "testing/reference.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Each piece starts with a base character, so no extending character ever
 // follows a regional-indicator pair, and a joiner stands only between two
@@ -117,5 +117,5 @@ TEST(CaretSegmenter, GraphemeMovesAgreeWithIntlSegmenter) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

@@ -7,7 +7,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using history::StepKind;
@@ -214,5 +214,5 @@ TEST(Comments, TrackingAddsNoChanges) {
     EXPECT_TRUE(ed.revisions().empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

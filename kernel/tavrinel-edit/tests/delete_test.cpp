@@ -6,7 +6,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using path::PrintTo;
@@ -361,5 +361,5 @@ TEST(Undo, ALostHistoryIsToldApartFromAnEmptyOne) {
     EXPECT_EQ(ed.redo(), Replay{Replay::Kind::Empty});
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

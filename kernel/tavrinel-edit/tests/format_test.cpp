@@ -8,7 +8,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using path::PrintTo;
@@ -185,5 +185,5 @@ TEST(ChangeCase, Table) {
     for (const auto& c : cases) EXPECT_EQ(story::change_case(c.text, c.mode, c.sentence), c.want) << int(c.mode);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

@@ -4,7 +4,7 @@
 #include "tavrinel-edit/core/history.h"
 
 namespace tavrinel_edit::history {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using path::ContainerPath;
 using path::Pos;
@@ -115,5 +115,5 @@ TEST(History, ClearKeepsLimit) {
     EXPECT_EQ(h.limit, 3u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::history

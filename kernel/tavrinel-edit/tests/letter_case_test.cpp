@@ -13,7 +13,7 @@
 #include "testing/reference.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using letter_case::CaseKind;
@@ -174,5 +174,5 @@ TEST(LetterCase, NothingToChangeRecordsNothing) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

@@ -7,7 +7,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using history::StepKind;
@@ -196,5 +196,5 @@ TEST(Links, EditAndRemoveWorkOnTheLinkAtTheCaret) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

@@ -8,7 +8,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using lists::ListKind;
@@ -268,5 +268,5 @@ TEST(Lists, ReferencesAndKinds) {
     EXPECT_EQ(lists::equal_instance(ed.doc.numbering, tm::numbering::Num{2, {{0, 3}}, {}, std::nullopt}), std::nullopt);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

@@ -14,7 +14,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using history::StepKind;
@@ -145,5 +145,5 @@ TEST(MarkerRepairRandom, DeletionsLeaveNoOrphansAndUndoAtOnce) {
     EXPECT_GT(deletions, 1000);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

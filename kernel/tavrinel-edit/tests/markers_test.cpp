@@ -6,7 +6,7 @@
 #include "tavrinel-edit/core/markers.h"
 
 namespace tavrinel_edit::markers {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using testing::blocks;
 using testing::comment;
@@ -325,5 +325,5 @@ TEST(OpenLink, TheLinkOpenBeforeTheOffset) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::markers

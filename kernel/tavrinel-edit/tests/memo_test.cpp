@@ -13,7 +13,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using history::StepKind;
@@ -438,5 +438,5 @@ TEST(MarkerMemo, EditingWithItEndsEveryStepWhereFullScansDo) {
     EXPECT_GT(put_aside, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

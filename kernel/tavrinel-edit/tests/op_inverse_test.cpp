@@ -6,7 +6,7 @@
 #include "random_document.h"
 
 namespace tavrinel_edit::testing {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using path::PathError;
 using Kind = PathError::Kind;
@@ -334,5 +334,5 @@ TEST(OpInverse, RefusedEditsChangeNothing) {
         EXPECT_GT(refused[v], 0u) << "variant " << v << " never refused";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::testing

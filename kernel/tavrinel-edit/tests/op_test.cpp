@@ -7,7 +7,7 @@
 #include "tavrinel-text-model/properties/docx_property_roles.h"
 
 namespace tavrinel_edit::op {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using path::ContainerPath;
 using path::PathError;
@@ -382,5 +382,5 @@ TEST(ParaHead, OfCopiesTheHeadOnly) {
     EXPECT_EQ(p.text(), "abc");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::op

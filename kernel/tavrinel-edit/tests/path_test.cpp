@@ -6,7 +6,7 @@
 #include "tavrinel-edit/core/path.h"
 
 namespace tavrinel_edit::path {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 tm::Block para() {
     return tm::Paragraph{};
@@ -168,5 +168,5 @@ TEST(Paths, DedupRemovesOnlyConsecutiveRepeats) {
     EXPECT_EQ(v, (std::vector<ParaPath>{body().para(0), body().para(1), body().para(0)}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::path

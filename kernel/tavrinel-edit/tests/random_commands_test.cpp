@@ -7,7 +7,7 @@
 #include "random_commands.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using testing::editor_faults;
 using testing::RandomCommands;
@@ -56,5 +56,5 @@ TEST(RandomCommands, StaySoundAndUndoToTheOriginal) {
     EXPECT_GT(recorded, 2000);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

@@ -8,7 +8,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using path::PrintTo;
@@ -207,5 +207,5 @@ TEST(RangeDeletion, LongListsLeaveWhatShortOnesDo) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

@@ -10,7 +10,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using path::PrintTo;
@@ -320,5 +320,5 @@ TEST(RevisionIds, KeptInStepWithUndo) {
     EXPECT_EQ(ed.memo.revision_ids, review::RevisionIds::of(ed.doc));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

@@ -8,7 +8,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using history::StepKind;
@@ -320,5 +320,5 @@ TEST(RowSplitting, ExplicitAgainstTheTableStyle) {
     EXPECT_EQ(table_at(ed, 0).rows[0].cant_split, std::nullopt);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

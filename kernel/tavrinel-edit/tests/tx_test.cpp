@@ -5,7 +5,7 @@
 #include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using op::Op;
 using path::ContainerPath;
@@ -126,11 +126,11 @@ TEST(Tx, RollbackPassesOverAFailingInverseAndSaysSo) {
     EXPECT_EQ(doc, sample());  // the older inverse still ran
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // "hello " | "world" | table | "tail"
 tm::Document with_table() {
@@ -205,5 +205,5 @@ TEST(Join, BackspaceJoinThenBackspaceMergeIntoOneStep) {
     EXPECT_EQ(step.before, start);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

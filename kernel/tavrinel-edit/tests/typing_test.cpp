@@ -8,7 +8,7 @@
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using history::Selection;
 using path::PrintTo;
@@ -287,5 +287,5 @@ TEST(TrackedTyping, ReplacedSelectionsAreMarkedDeleted) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::editor

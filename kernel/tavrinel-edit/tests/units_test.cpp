@@ -4,7 +4,7 @@
 #include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::units {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using I = tm::Inline;
 
@@ -160,5 +160,5 @@ TEST(Units, InlinesFromText) {
     EXPECT_TRUE(inlines_from_text("", p).empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_edit::units

@@ -14,7 +14,7 @@
 #include "tavrinel-file-platform/process.h"
 #include "tavrinel-file-platform/streams.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fp = tavrinel_file_platform;
 using fp::IoKind;
@@ -185,4 +185,4 @@ TEST(WriteAll, ReportsErrorsOfTheSystem) {
     EXPECT_EQ(r.error().text, std::string(strerror(EBADF)) + " (os error 9)");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <optional>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fp = tavrinel_file_platform;
 using fp::RegularFault;
@@ -94,4 +94,4 @@ TEST(OpenRegular, GivesTheOpenedFilesStatus) {
     EXPECT_EQ(st.st_size, 5);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 using namespace font_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Op {
     int code;  // 1200 + n for the escaped operators
@@ -260,4 +260,4 @@ TEST(CffOutline, FontDictSelection) {
     for (const Case& c : cases) EXPECT_EQ(draw(c.spec, c.glyph).second, c.want) << c.what;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@ using tavrinel_font::Face;
 using tavrinel_font::FontError;
 using Kind = FontError::Kind;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::expected<Face, FontError> try_parse(const Bytes& b, std::uint32_t index = 0) {
     return Face::parse(tavrinel_font::SharedBytes::adopt(b.v), index);
@@ -253,4 +253,4 @@ TEST(Names, RankingAndDamage) {
     EXPECT_EQ(f.family, "");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

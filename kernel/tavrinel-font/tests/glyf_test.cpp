@@ -5,7 +5,7 @@
 
 using namespace font_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Point {
     int x, y;
@@ -185,4 +185,4 @@ TEST(TrueTypeOutline, DamagedGlyphsFail) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@ namespace kern = tavrinel_font::kern;
 using tavrinel_font::read::Data;
 using tavrinel_font::read::tag;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Bytes coverage1(std::initializer_list<unsigned> glyphs) {
     Bytes b;
@@ -290,4 +290,4 @@ TEST(LayoutPrimitives, CoverageAndClassEdges) {
     for (const ClassCase& c : class_cases) EXPECT_EQ(layout::class_def(Data(c.table->v), c.glyph), c.want) << c.glyph;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

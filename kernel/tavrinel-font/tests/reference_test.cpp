@@ -18,7 +18,7 @@
 namespace fs = std::filesystem;
 using namespace font_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Expected {
     std::unordered_map<std::uint32_t, std::uint16_t> cmap;
@@ -263,4 +263,4 @@ INSTANTIATE_TEST_SUITE_P(Bundle, BundleFont, testing::ValuesIn(BUNDLE_FILES), []
     return n;
 });
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

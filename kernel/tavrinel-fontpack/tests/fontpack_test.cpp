@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 using tavrinel_fontpack::Bundle;
 using tavrinel_fontpack::Row;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed) {
     std::vector<std::uint8_t> out(n);
@@ -198,4 +198,4 @@ TEST(ShippedBundle, EveryFileVerifiesAndParses) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "tavrinel-cipher/hashes/sha256.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hyph;
 using Pieces = std::vector<std::string_view>;
@@ -164,10 +164,6 @@ TEST(PatternTexts, MatchTheManifestAndTheEditionSizes) {
     EXPECT_EQ(debian, 40u);
 }
 
-}  // namespace
-
-namespace {
-
 // Words drawn from Debian's word lists with npm hyphen's breaks, filtered to
 // our minima, for every language whose pattern text parses as npm's edition
 // does (tools/hyph/sample_words.py).
@@ -197,4 +193,4 @@ TEST(Hyphenate, AgreesWithNpmHyphenOnWordListSamples) {
     EXPECT_GT(rows, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

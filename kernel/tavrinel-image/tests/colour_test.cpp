@@ -10,7 +10,7 @@
 
 #include "tavrinel-image/idct.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image::jpeg;
 
@@ -71,4 +71,4 @@ TEST(Colour, Avx2DoubleRowMatchesPortable) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

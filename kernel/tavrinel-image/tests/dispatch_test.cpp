@@ -7,7 +7,7 @@
 #include "builders.h"
 #include "outcome.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image;
 using namespace image_test;
@@ -143,4 +143,4 @@ TEST(DecodeReduced, OrientationAppliesToJpegOnly) {
     EXPECT_EQ(outcome(decode_reduced(jpeg_frame(40, 8, exif), 1)), "image 8x40");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

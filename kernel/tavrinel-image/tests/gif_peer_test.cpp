@@ -12,7 +12,7 @@
 #include "tavrinel-image/gif.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image;
 using namespace image_test;
@@ -116,4 +116,4 @@ TEST(GifPeers, FirstFrameMatchesPil) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

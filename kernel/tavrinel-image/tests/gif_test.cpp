@@ -7,7 +7,7 @@
 #include "builders.h"
 #include "outcome.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image;
 using namespace image_test;
@@ -306,4 +306,4 @@ TEST(GifLzw, HandsIndicesToTheSink) {
     EXPECT_EQ(reader.remaining(), 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <random>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image::jpeg;
 
@@ -62,4 +62,4 @@ TEST(Idct, Avx2MatchesPortableOnRandomBlocks) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image;
 
@@ -95,4 +95,4 @@ TEST(PixelBudget, ThreadsNeverSpendTheSamePixelsTwice) {
     EXPECT_EQ(budget.remaining(), 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

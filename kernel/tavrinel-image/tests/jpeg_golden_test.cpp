@@ -12,7 +12,7 @@
 #include "tavrinel-base/cpu.h"
 #include "tavrinel-image/jpeg.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image;
 namespace fs = std::filesystem;
@@ -63,4 +63,4 @@ TEST_P(JpegGolden, PixelsStayTheSameAtEveryScale) {
 INSTANTIATE_TEST_SUITE_P(Paths, JpegGolden, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Portable" : "Native"; });
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

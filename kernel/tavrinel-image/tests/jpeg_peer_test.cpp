@@ -16,7 +16,7 @@
 #include "tavrinel-image/jpeg.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image;
 using namespace image_test;
@@ -210,4 +210,4 @@ TEST(JpegPeers, OrientationsFollowExifTransposeAndExiftool) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "tavrinel-base/cpu.h"
 #include "tavrinel-image/jpeg.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image;
 namespace fs = std::filesystem;
@@ -77,4 +77,4 @@ TEST_P(JpegReduced, EveryChromaLayoutKeepsTheFullDecodesColours) {
 INSTANTIATE_TEST_SUITE_P(Paths, JpegReduced, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Portable" : "Native"; });
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

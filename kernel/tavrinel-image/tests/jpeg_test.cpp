@@ -8,7 +8,7 @@
 #include "outcome.h"
 #include "tavrinel-image/dispatch.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image;
 using namespace image_test;
@@ -324,4 +324,4 @@ TEST(JpegOrientation, SixTurnsTheStoredBottomLeftToTheTopLeft) {
     EXPECT_NE(pixel(stored, 0, 31), pixel(stored, 0, 0));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

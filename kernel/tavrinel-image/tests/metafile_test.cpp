@@ -7,7 +7,7 @@
 #include "builders.h"
 #include "tavrinel-image/dispatch.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image;
 using namespace image_test;
@@ -310,4 +310,4 @@ TEST(Metafile, TheFrontRecognisesAndReducesThem) {
     EXPECT_FALSE(metafile::is_metafile(Bytes{'P', 'I', 'C', 'T'}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "tavrinel-image/png.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image;
 using namespace image_test;
@@ -128,4 +128,4 @@ TEST(PngPeers, ReducedDecodingEqualsDownscale) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

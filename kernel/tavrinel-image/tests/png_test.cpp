@@ -8,7 +8,7 @@
 #include "outcome.h"
 #include "tavrinel-image/dispatch.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_image;
 using namespace image_test;
@@ -326,4 +326,4 @@ TEST(PngDecode, ReducedEqualsDownscaleOfFull) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "testing/font_bundle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout;
 using layout_test::hex;
@@ -144,4 +144,4 @@ TEST(VisualOrderAgainstIcu, LinesOfTheBidiCharacterTest) {
     expect_icu_order(samples);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

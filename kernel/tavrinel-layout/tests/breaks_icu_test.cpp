@@ -18,7 +18,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout;
 using breaks::BreakKind;
@@ -184,4 +184,4 @@ TEST(BreakpointsAgainstIcu, KeptOpportunitiesAreIcuOpportunities) {
     for (const auto& [name, n] : dropped) std::printf("left out %s: %zu\n", name.c_str(), n);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

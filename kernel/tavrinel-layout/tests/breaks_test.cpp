@@ -9,7 +9,7 @@
 #include "tavrinel-layout/measure.h"
 #include "tavrinel-segment/segment.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout;
 using breaks::BreakKind;
@@ -174,4 +174,4 @@ TEST(ClusterFilter, HyphenBreaksInsideAClusterGo) {
     EXPECT_EQ(kinds(list), (decltype(kinds({})){{2, H}, {11, M}}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "model_builder.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace layout_test;
 using namespace tavrinel_layout::document;
@@ -258,4 +258,4 @@ TEST(ResolveChar, InnermostTableStyleTakesPart) {
     EXPECT_FALSE(ctx.resolve_char(std::nullopt, {}).color);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

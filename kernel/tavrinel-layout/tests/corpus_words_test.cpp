@@ -24,7 +24,7 @@
 #include "testing/font_bundle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tm = tavrinel_text_model;
 using layout_corpus::Corpus;
@@ -196,4 +196,4 @@ TEST(PaginationCorpus, EveryWordOnceAndTheBodyInOrder) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout::document;
 
@@ -198,4 +198,4 @@ TEST(PageRegions, AppendJoinsAndPrependShifts) {
                                                  {7, 9, RegionKind::Endnotes}}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

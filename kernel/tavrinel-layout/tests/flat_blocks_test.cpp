@@ -5,7 +5,7 @@
 
 #include "model_builder.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace layout_test;
 using namespace tavrinel_layout::document;
@@ -130,4 +130,4 @@ TEST(PlaceHeadersFooters, EmptyStoryAddsNothing) {
     EXPECT_EQ(page.regions, (std::vector<Region>{{0, 1, RegionKind::Footer}}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "model_builder.h"
 #include "tavrinel-layout/context/flat_blocks.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout::document;
 using layout_test::INCH;
@@ -260,4 +260,4 @@ TEST(FrameGroup, LinesNameTheirOwnParagraphs) {
     EXPECT_EQ(sources, want);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

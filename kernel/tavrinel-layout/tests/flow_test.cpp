@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout::document;
 
@@ -345,4 +345,4 @@ TEST(FlowBalance, PicturesCutAboveTheTopGoAndRegionsFollow) {
     EXPECT_EQ(flow.page->regions, (std::vector<Region>{{2, 3, RegionKind::Footnotes}}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

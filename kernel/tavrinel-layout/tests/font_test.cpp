@@ -17,7 +17,7 @@
 #include "testing/font_bundle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout::font;
 using layout_test::store;
@@ -301,10 +301,6 @@ TEST(FontStoreFallback, ServesWhatTheRunsFaceLacksAsFontToolsSees) {
     EXPECT_GT(served, 0u);
 }
 
-}  // namespace
-
-namespace {
-
 // One paragraph per script a document may hold, in the faces documents ask
 // for most: every glyph is a real one, and no script lands on a monospaced
 // face from a proportional run.
@@ -342,4 +338,4 @@ TEST(FontStoreFallback, EveryScriptReachesAProportionalFaceWithItsGlyphs) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "tavrinel-layout/tables/table_cache.h"
 #include "testing/font_bundle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout;
 using layout_test::store;
@@ -276,4 +276,4 @@ TEST(TableCache, APartialPassLetsGoTheRowsOfTheTablesEarlierStates) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

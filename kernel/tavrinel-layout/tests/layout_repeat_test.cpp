@@ -11,7 +11,7 @@
 #include "tavrinel-layout/pages/chrome.h"
 #include "tavrinel-layout/tables/table_layout.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace layout_test;
 using namespace tavrinel_layout::document;
@@ -262,4 +262,4 @@ TEST(LayoutRepeat, SegmentsCoverThePieceText) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

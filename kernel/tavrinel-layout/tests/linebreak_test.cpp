@@ -10,7 +10,7 @@
 #include "tavrinel-layout/breaks.h"
 #include "tavrinel-layout/measure.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout;
 using breaks::BreakKind;
@@ -356,4 +356,4 @@ TEST(Greedy, EveryLineEndsAtTheLastOpportunityThatFits) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

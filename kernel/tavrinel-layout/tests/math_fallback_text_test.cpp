@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_layout::document::math_fallback_text::of_fragment;
 
@@ -44,4 +44,4 @@ TEST(MathFallbackText, CollectsTextByTheRule) {
     for (const Case& c : cases) EXPECT_EQ(of_fragment(c.xml), c.want) << c.what;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "tavrinel-layout/boxes/math_fallback_text.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_layout::document::math_fallback_text::of_fragment;
 
@@ -111,4 +111,4 @@ TEST(MathFallbackText, AgreesWithLxml) {
     EXPECT_GT(broken, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "flat_segment.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout;
 using breaks::BreakKind;
@@ -313,4 +313,4 @@ TEST(MeasurerFit, StopsPastTheLineEnd) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

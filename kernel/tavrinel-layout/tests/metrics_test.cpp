@@ -7,7 +7,7 @@
 
 #include "tavrinel-layout/measure.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout;
 using paragraph::InlineObject;
@@ -377,4 +377,4 @@ TEST(LineMetrics, SegmentsAndObjects) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "model_builder.h"
 #include "tavrinel-layout/text_lines.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout::document;
 namespace tm = tavrinel_text_model;
@@ -635,4 +635,4 @@ TEST(Pagination, OutlineThroughAWholePass) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

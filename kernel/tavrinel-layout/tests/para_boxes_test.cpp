@@ -6,7 +6,7 @@
 #include "tavrinel-layout/boxes/piece_lines.h"
 #include "tavrinel-unicode/utf.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace layout_test;
 using namespace tavrinel_layout::document;
@@ -632,10 +632,6 @@ TEST(ParaBoxes, MathFallbackIsLaidOutAsText) {
     EXPECT_EQ(map_of(b[0].lines[0]).source->segments.size(), 1u);
 }
 
-}  // namespace
-
-namespace {
-
 using namespace layout_test;
 using namespace tavrinel_layout::document;
 
@@ -662,10 +658,6 @@ TEST(NoteBox, NotesReferringToThemselvesOrEachOtherEnd) {
     ASSERT_EQ(boxes[0].lines[0].notes.size(), 1u);
     EXPECT_GT(boxes[0].lines[0].notes[0].height.emu, 0);
 }
-
-}  // namespace
-
-namespace {
 
 using namespace layout_test;
 using namespace tavrinel_layout::document;
@@ -702,10 +694,6 @@ TEST(ParaBoxes, TocEntriesDropTheHyperlinkStyleButKeepDirectFormatting) {
     EXPECT_EQ(colours, (std::vector<std::uint32_t>{0, 0xFF0000, 0x0000FF}));
     EXPECT_EQ(underlines, 1u);  // only the link outside the contents
 }
-
-}  // namespace
-
-namespace {
 
 using namespace layout_test;
 using namespace tavrinel_layout::document;
@@ -751,4 +739,4 @@ TEST(PlaceObject, InlineAnchoredAndHidden) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "testing/font_bundle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout;
 using layout_test::store;
@@ -438,4 +438,4 @@ TEST(LayoutParagraph, SheetCellStyle) {
     EXPECT_EQ(p.lines[0].baseline, m.ascent);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

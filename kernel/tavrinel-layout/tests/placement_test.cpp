@@ -4,7 +4,7 @@
 
 #include "model_builder.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout::document;
 using layout_test::INCH;
@@ -320,4 +320,4 @@ TEST(PlaceBlocks, RowNotesCollectNestedRows) {
     EXPECT_EQ(heights, (std::vector<std::int64_t>{1, 2, 3, 4}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "tavrinel-layout/text_lines.h"
 #include "testing/font_bundle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tm = tavrinel_text_model;
 using namespace tavrinel_layout::document;
@@ -466,10 +466,6 @@ TEST(Relayout, APassThatThrowsLeavesTheEarlierOneWhole) {
     EXPECT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
 }
 
-}  // namespace
-
-namespace {
-
 // Two tables alike in every value are still two tables: each line names a
 // paragraph of its own table, before and after typing into the first.
 TEST(Relayout, EqualTablesKeepTheirOwnParagraphs) {
@@ -634,4 +630,4 @@ TEST(Relayout, RestartedPageNumbersReachTheKeptPages) {
     EXPECT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout::document;
 
@@ -306,4 +306,4 @@ TEST(NextTableColumn, NoHeadersWhereNotesLeaveNoRoom) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

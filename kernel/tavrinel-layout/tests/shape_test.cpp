@@ -9,7 +9,7 @@
 #include "testing/font_bundle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout;
 using font::FontId;
@@ -251,4 +251,4 @@ TEST(ShapeSegment, NoSpecificScriptShapesAsUnknown) {
     EXPECT_EQ(zzzz->script, tavrinel_shape::tag("Zzzz"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

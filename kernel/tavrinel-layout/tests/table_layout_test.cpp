@@ -4,7 +4,7 @@
 
 #include "model_builder.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace layout_test;
 using namespace tavrinel_layout::document;
@@ -335,4 +335,4 @@ TEST(LayoutCellBlocks, PicturesReachingAboveThePrecedingContentAreCut) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

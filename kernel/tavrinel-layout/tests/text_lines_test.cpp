@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_layout::document;
 using tavrinel_layout::text_lines::page_lines;
@@ -169,4 +169,4 @@ TEST(TextLineSpan, Ranges) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

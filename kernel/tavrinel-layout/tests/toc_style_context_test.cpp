@@ -4,7 +4,7 @@
 
 #include "model_builder.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace layout_test;
 using tavrinel_layout::toc_style_context::TocStyleContext;
@@ -115,4 +115,4 @@ TEST(TocStyleContext, PropsDropOnlyTheCharacterStyleInsideAResult) {
     EXPECT_FALSE(toc.props(p, 2, plain).owned());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

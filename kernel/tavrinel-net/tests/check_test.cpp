@@ -12,7 +12,7 @@ namespace updater = tavrinel_net::updater;
 namespace manifest = tavrinel_net::manifest;
 namespace fs = std::filesystem;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 const std::string DIGEST(64, 'a');
 
@@ -62,8 +62,6 @@ struct Engine {
     }
 };
 
-}  // namespace
-
 TEST(UpdateCheck, OffersANewerReleaseAndRemembersItsSequence) {
     TAVRINEL_REQUIRE_REFERENCE(feed().up() && publish("stable", "1.2", 7), "python3, openssl and python3-cryptography");
     Engine e;
@@ -107,3 +105,5 @@ TEST(UpdateCheck, OffersNothingOrFails) {
     ASSERT_FALSE(absent);
     EXPECT_EQ(absent.error().russian(), "На сервере обновлений нет этого канала (HTTP 404)");
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

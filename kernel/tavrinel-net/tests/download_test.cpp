@@ -12,7 +12,7 @@ namespace updater = tavrinel_net::updater;
 namespace manifest = tavrinel_net::manifest;
 namespace fs = std::filesystem;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::array<std::uint8_t, 32> digest_of(const std::string& text) {
     return tavrinel_cipher::sha256::sha256(
@@ -56,8 +56,6 @@ std::vector<std::string> files_in(const fs::path& folder) {
     std::sort(out.begin(), out.end());
     return out;
 }
-
-}  // namespace
 
 TEST(Download, NamesReuseAndRefusals) {
     TAVRINEL_REQUIRE_REFERENCE(feed().up(), "python3 and openssl");
@@ -133,3 +131,5 @@ TEST(Download, NamesAndNoPackage) {
               "Для этой системы в выпуске нет пакета");
     EXPECT_FALSE(fs::exists(e.dir / "updates" / "downloads"));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

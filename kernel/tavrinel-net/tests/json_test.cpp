@@ -11,7 +11,7 @@
 
 namespace json = tavrinel_net::json;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A parse as "ok", or the error's message and position ("bad number@1").
 std::string outcome(std::string_view doc) {
@@ -93,8 +93,6 @@ std::string from_hex(const std::string& hex) {
         out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
-
-}  // namespace
 
 TEST(Json, EveryFailureWithItsMessageAndPosition) {
     struct Case {
@@ -262,3 +260,5 @@ TEST(Json, RandomDocumentsParseAsPythonParsesThem) {
     TAVRINEL_REQUIRE_REFERENCE(::pclose(pipe) == 0 && seen > 0, "python3");
     EXPECT_EQ(seen, 10000);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 
 namespace manifest = tavrinel_net::manifest;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // The public half of tests/data/test-key.pem.
 constexpr std::string_view TEST_KEY = "46e2f100a1093b1a9b64f5d1286ed5c914bcf4d20d4e88f3a1d5b7a73b23398a";
@@ -118,8 +118,6 @@ std::string outcome(const std::string& doc, const std::string& sig) {
     const auto r = manifest::verify(doc, sig, policy());
     return r ? "ok" : r.error().russian();
 }
-
-}  // namespace
 
 TEST(Manifest, SignedMessageIsThePrefixAZeroAndTheBytes) {
     const auto empty = manifest::signed_message("");
@@ -325,3 +323,5 @@ TEST(Manifest, NamesAndHex) {
     EXPECT_EQ((*h)[31], 0xff);
     EXPECT_FALSE(manifest::hex32(std::string(64, 'g')));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

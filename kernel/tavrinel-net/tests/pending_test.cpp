@@ -13,7 +13,7 @@ namespace updater = tavrinel_net::updater;
 namespace manifest = tavrinel_net::manifest;
 namespace fs = std::filesystem;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -49,8 +49,6 @@ struct Installation {
                 manifest::PackageKind::AppsZip};
     }
 };
-
-}  // namespace
 
 // Staged, applied after the suite closes, and then offered for rollback to
 // the version that ran before.
@@ -111,3 +109,5 @@ TEST(InstallOnExit, Refusals) {
     EXPECT_EQ(read(s.dir / "install" / "lib"), "old lib");
     EXPECT_FALSE(fs::exists(s.dir / "x"));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

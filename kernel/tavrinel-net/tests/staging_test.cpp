@@ -13,7 +13,7 @@
 namespace updater = tavrinel_net::updater;
 namespace fs = std::filesystem;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::vector<std::uint8_t> bytes_of(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -29,8 +29,6 @@ std::string listing(const fs::path& root) {
     for (const auto& p : paths) out += p + "\n";
     return out;
 }
-
-}  // namespace
 
 // Packages made by python3's zipfile; every hostile one is refused with its
 // reason and writes nothing outside the staging folder.
@@ -94,3 +92,5 @@ TEST(Staging, PackagesAndTheirRefusals) {
     EXPECT_TRUE(not_zip.error().russian().starts_with("Пакет обновления повреждён (zip: "))
         << not_zip.error().russian();
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

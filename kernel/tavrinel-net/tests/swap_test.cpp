@@ -15,7 +15,7 @@ namespace updater = tavrinel_net::updater;
 namespace manifest = tavrinel_net::manifest;
 namespace fs = std::filesystem;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 void write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
@@ -87,8 +87,6 @@ bool killed_at(int step, Work work) {
     ::waitpid(pid, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
-
-}  // namespace
 
 // An install that adds an item ("extra") rolls back: the added item goes
 // out with the rest, and a second rollback brings it back.
@@ -264,3 +262,5 @@ TEST(Swap, KilledAtEveryStepLeavesOneVersion) {
         }
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 namespace transport = tavrinel_net::transport;
 using Kind = tavrinel_net::transport::NetError::Kind;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Result {
     std::expected<std::uint64_t, transport::NetError> got;
@@ -53,8 +53,6 @@ int children() {
     }
     return count;
 }
-
-}  // namespace
 
 TEST(CurlTransport, ArgumentsAreLockedDown) {
     transport::GetRequest r;
@@ -217,3 +215,5 @@ TEST(CurlTransport, GetBytesKeepsTheWholeAnswer) {
     ASSERT_TRUE(body);
     EXPECT_EQ(body->size(), 70000u);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "cff.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace pdf_test;
 namespace cff = tavrinel_pdf::cff_subset;
@@ -361,4 +361,4 @@ TEST(CffSubset, AcceptsTheNeighboursOfEachRefusal) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "tavrinel-pdf/page.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace pdf_test;
 using tavrinel_pdf::Page;
@@ -62,4 +62,4 @@ TEST(Determinism, PinnedBytesOfEveryOperation) {
     EXPECT_EQ(hex_of(tavrinel_cipher::sha256::sha256(one)), PINNED);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "testing/reference.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace pdf_test;
 
@@ -40,4 +40,4 @@ TEST(SrgbProfileReference, IccPackageParsesIt) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-cipher/hashes/sha256.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace pdf_test;
 using tavrinel_base::read_be;
@@ -112,4 +112,4 @@ TEST(SrgbProfile, ToneCurveCheckValues) {
     for (const auto& c : cases) EXPECT_EQ(read_be<std::uint16_t>(curve, 12 + 2 * c.j), c.value) << c.j;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-pdf/pdf.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace pdf_test;
 using tavrinel_pdf::Pdf;
@@ -234,4 +234,4 @@ TEST(JpegColourSpace, MarkerWalk) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

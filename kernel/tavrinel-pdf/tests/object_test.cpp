@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace object = tavrinel_pdf::object;
@@ -177,4 +177,4 @@ TEST(Objects, CompressedStreamsInflateWithZlib) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace pdf_test;
 using tavrinel_pdf::Affine;
@@ -323,4 +323,4 @@ TEST(PageFinish, ContentStreamThenPageDictionary) {
               "<< /Im1 9 0 R >> >> /Contents 6 0 R >>");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

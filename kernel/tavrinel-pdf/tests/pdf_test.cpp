@@ -7,7 +7,7 @@
 
 #include "tavrinel-pdf/icc.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Bytes = std::vector<std::uint8_t>;
 using tavrinel_pdf::Meta;
@@ -174,4 +174,4 @@ TEST(Xml, EscapesMarkupAndDropsControlCharacters) {
     for (const auto& c : cases) EXPECT_EQ(tavrinel_pdf::xml(c.in), c.out) << c.in;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -24,7 +24,7 @@ namespace scan = tavrinel_raster::scan;
 namespace stroke = tavrinel_raster::stroke;
 using tavrinel_raster::pixmap::Mask;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 class Hash {
   public:
@@ -398,4 +398,4 @@ TEST(FrozenPixels, BenchmarkShapes) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 using namespace raster_test;
 namespace path = tavrinel_raster::path;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
@@ -225,4 +225,4 @@ TEST(Flatten, CurveSegmentCountsFollowCurvatureWithinBounds) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 using namespace raster_test;
 namespace gi = tavrinel_raster::glyph_images;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(GlyphImagePlace, WholePixelQuarterStepAndVerticalFraction) {
     struct Case {
@@ -256,4 +256,4 @@ TEST(GlyphImageStore, ThreadsEvictingEachOther) {
     EXPECT_GT(store.stats().evictions, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

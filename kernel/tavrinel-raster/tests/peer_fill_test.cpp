@@ -29,7 +29,7 @@ using peers::Coverage;
 namespace path = tavrinel_raster::path;
 namespace scan = tavrinel_raster::scan;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr int canvas = 40;
 
@@ -383,4 +383,4 @@ TEST(PeerFill, AgreesWithBothPeersGivenCurves) {
                 cairo_tally.worst_share);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -52,7 +52,7 @@ namespace scan = tavrinel_raster::scan;
 using stroke::LineCap;
 using stroke::LineJoin;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr int canvas = 48;
 TEST(PeerStroke, AgreesWithCairo) {
@@ -203,4 +203,4 @@ TEST(PeerDrawPixmap, BilinearAgreesWithCairo) {
         compared, worst, beyond3, edge, ring);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@ using namespace raster_test;
 namespace pixmap = tavrinel_raster::pixmap;
 using tavrinel_raster::scan::Color;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Pixmap solid(std::uint32_t w, std::uint32_t h, std::initializer_list<Rgba> pixels) {
     std::vector<std::uint8_t> bytes;
@@ -293,8 +293,6 @@ TEST(SampleBilinear, WeighsNeighboursAndFadesOutside) {
     for (const Case& c : cases) EXPECT_EQ(pixmap::sample_bilinear(p, c.x, c.y), c.sample) << c.name;
 }
 
-}  // namespace
-
 // Drawing by scales alone finds each column's and row's source position
 // once; it must give the bytes of mapping every pixel.
 TEST(DrawPixmap, ScaledPathEqualsPerPixelMapping) {
@@ -369,3 +367,5 @@ TEST(DrawPixmap, ScaledPathEqualsPerPixelMapping) {
             }
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

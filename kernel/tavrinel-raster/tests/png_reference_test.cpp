@@ -20,7 +20,7 @@ using namespace raster_test;
 namespace fs = std::filesystem;
 namespace png = tavrinel_raster::png;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 bool have_tools() {
     return std::system("command -v pngcheck >/dev/null 2>&1") == 0 &&
@@ -106,4 +106,4 @@ TEST(PngReference, FilesPassPngcheckAndReadBackAsStraightPixels) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

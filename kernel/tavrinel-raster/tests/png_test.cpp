@@ -13,7 +13,7 @@
 using namespace raster_test;
 namespace png = tavrinel_raster::png;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -118,4 +118,4 @@ TEST(Png, EncodePngOfAPixmapIsEncode) {
     EXPECT_EQ(p.encode_png(), png::encode(p));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@ using namespace raster_test;
 namespace scan = tavrinel_raster::scan;
 using tavrinel_raster::pixmap::Mask;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::vector<int> repeat(std::initializer_list<std::pair<int, int>> runs) {
     std::vector<int> out;
@@ -512,10 +512,6 @@ TEST(Mask, AtTheOriginMatchesAnUnplacedMask) {
     EXPECT_FALSE(Mask::create_at(4, 4, 3, 0).has_value());
 }
 
-}  // namespace
-
-namespace {
-
 // Edges for the AVX2 crossings against the portable ones: halfway fractions
 // of both signs, positions on either side of the fast rounding's range,
 // saturation, NaN from an infinite slope, rows far down; and clip ends that
@@ -619,10 +615,6 @@ TEST(Crossings, FastRowPathGivesThePortableValues) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Cells of one row as the scan converter builds them: 16 sub-scanlines of
 // disjoint spans, each end a step in its column and a share of the next.
 std::vector<std::int64_t> row_cells(std::mt19937& rng, std::size_t columns) {
@@ -673,4 +665,4 @@ TEST(Coverage, FastResolveGivesThePortableBytes) {
         }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@ using stroke::LineCap;
 using stroke::LineJoin;
 using stroke::Stroke;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Pixmap stroked(const Path& p, Stroke s, std::uint32_t w = 16, std::uint32_t h = 12, Transform t = {}) {
     Pixmap out = blank(w, h);
@@ -222,4 +222,4 @@ TEST(Stroke, NonUniformTransformDistortsThePen) {
         for (std::uint32_t x = 0; x < 16; ++x) EXPECT_EQ(alpha(p, x, y), x >= 3 && x < 12 && y >= 2 && y < 6 ? 255 : 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

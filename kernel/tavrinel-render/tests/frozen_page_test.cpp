@@ -8,7 +8,7 @@
 #include "page_scene.h"
 #include "testing/font_bundle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::uint64_t fnv(std::span<const std::uint8_t> bytes) {
     std::uint64_t h = 0xcbf29ce484222325ull;
@@ -33,4 +33,4 @@ TEST(FrozenPage, BenchmarkPage) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

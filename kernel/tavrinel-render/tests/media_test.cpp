@@ -14,7 +14,7 @@
 #include "tavrinel-raster/png.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_render::media;
 using Bytes = std::vector<std::uint8_t>;
@@ -307,4 +307,4 @@ TEST(Fingerprint, MatchesCPythonOverTheLengthAndEveryByte) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "testing/font_bundle.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace doc = tavrinel_layout::document;
 using doc::Length;
@@ -288,4 +288,4 @@ TEST(PdfReference, ExportsPassTheCheckers) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "pdf_file.h"
 #include "testing/font_bundle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace doc = tavrinel_layout::document;
 using doc::Length;
@@ -233,4 +233,4 @@ TEST(ExportPdf, SameInputSameBytes) {
     EXPECT_EQ(one->bytes, two->bytes);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-render/raster.h"
 #include "testing/font_bundle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_render;
 namespace doc = tavrinel_layout::document;
@@ -154,4 +154,4 @@ TEST(Placeholder, ThePdfShowsTheFrameAndNamesWhatIsLeftOut) {
     EXPECT_NE(text.find("/FontFile2"), std::string::npos) << "the name's face";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

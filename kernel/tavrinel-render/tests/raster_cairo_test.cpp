@@ -33,7 +33,7 @@
 #include "testing/font_bundle.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace doc = tavrinel_layout::document;
 using tavrinel_raster::path::PathBuilder;
@@ -444,4 +444,4 @@ TEST(DrawPageCairo, GeneratedPagesAgreeWithCairo) {
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "tavrinel-raster/png.h"
 #include "testing/font_bundle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_render::raster;
 namespace doc = tavrinel_layout::document;
@@ -258,10 +258,6 @@ TEST(ClipPolygon, PointsOnAnEdgeAreInside) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Lines of every letter at fractional places: the page the shared glyph
 // images must draw as the outlines do, up to their quarter pixel.
 doc::Page text_page(std::int64_t points) {
@@ -363,4 +359,4 @@ TEST(GlyphImages, WithoutAFrontAndForHugeGlyphsThePixelsStay) {
     EXPECT_LE(most, 1) << "whole pixels: rounding alone";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

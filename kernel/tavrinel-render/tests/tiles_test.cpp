@@ -9,7 +9,7 @@
 #include "page_scene.h"
 #include "testing/font_bundle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace doc = tavrinel_layout::document;
 namespace tiles = tavrinel_render::tiles;
@@ -210,4 +210,4 @@ TEST(TiledPage, EditsOnAPageKeepOnlyItsCurrentBands) {
     EXPECT_EQ(std::memcmp(target.data().data(), whole(page, media, dpi).data().data(), target.data().size()), 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

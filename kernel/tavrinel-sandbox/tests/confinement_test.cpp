@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace sandbox_test;
 using tavrinel_sandbox::Bytes;
@@ -282,4 +282,4 @@ TEST(Confinement, WorkersDieWithTheirProgram) {
     EXPECT_EQ(output_of({"pgrep", "-c", "-f", "--", marker}), "0\n");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 #include "tavrinel-sandbox/sandbox.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_sandbox::Failure;
 using tavrinel_sandbox::FailureKind;
@@ -47,4 +47,4 @@ TEST(FailureDisplay, CrashedShowsThePanicLineAndItsReasonElseTheLastLine) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

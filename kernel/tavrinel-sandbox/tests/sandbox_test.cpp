@@ -9,7 +9,7 @@
 #include "tavrinel-sandbox/sandbox.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace sandbox_test;
 using tavrinel_sandbox::Bytes;
@@ -426,4 +426,4 @@ TEST(SandboxRun, StandardErrorKeepsABoundedTail) {
     EXPECT_TRUE(end.stderr_text.ends_with(std::string(63, 'e') + "\n"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-sandbox/serve.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace sandbox_test;
 using tavrinel_sandbox::Bytes;
@@ -289,4 +289,4 @@ TEST(WorkerOverPipes, OutputWithoutReaderEndsWithStatus71) {
     EXPECT_EQ(driven.end.status, 71u) << driven.end.stderr_text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

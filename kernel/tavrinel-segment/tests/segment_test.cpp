@@ -8,7 +8,7 @@
 
 #include "tavrinel-archive/deflate.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_segment;
 using Breaks = std::vector<std::size_t>;
@@ -133,10 +133,6 @@ TEST(Dict, BuiltOnceWhenThreadsAsk) {
     for (auto* s : seen) EXPECT_EQ(s, seen[0]);
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<std::size_t> numbers(const std::string& field) {
     std::vector<std::size_t> out;
     std::istringstream in(field);
@@ -167,4 +163,4 @@ TEST(WordBreaks, AgreeWithIcuWhereListed) {
     EXPECT_GT(rows, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

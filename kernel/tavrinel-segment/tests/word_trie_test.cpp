@@ -10,7 +10,7 @@
 #include "tavrinel-segment/segment.h"
 #include "tavrinel-unicode/utf.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_segment::WordTrie;
 
@@ -123,4 +123,4 @@ TEST(WordTrie, StoredListsFindEveryWord) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include "support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace shape_test;
 namespace ts = tavrinel_shape;
@@ -59,4 +59,4 @@ TEST(ArabicFallback, ShaddaLigatures) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

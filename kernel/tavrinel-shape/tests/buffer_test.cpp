@@ -5,7 +5,7 @@
 
 #include "tavrinel-shape/buffer.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_shape::buffer::Buffer;
 
@@ -196,4 +196,4 @@ TEST(BufferLimits, FromTheInitialLength) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

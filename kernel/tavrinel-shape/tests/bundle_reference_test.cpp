@@ -5,7 +5,7 @@
 #include "support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace shape_test;
 
@@ -132,4 +132,4 @@ TEST(BundleFonts, CjkAndEmojiAsHarfbuzzjs) {
     compare(runs, harfbuzzjs(runs), "harfbuzzjs");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace shape_test;
 
@@ -145,4 +145,4 @@ TEST(FixtureFonts, ShapeAsHarfbuzzjs) {
     compare(cs, harfbuzzjs(only_runs(cs)), "harfbuzzjs");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

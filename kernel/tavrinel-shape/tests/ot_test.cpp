@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace ot = tavrinel_shape::ot;
 using tavrinel_font::read::Data;
@@ -205,4 +205,4 @@ TEST(FindFeature, AsksTheChosenLanguageSystem) {
     for (const Case& c : cases) EXPECT_EQ(ot::find_feature(Data(c.table.v), 0, c.language), c.found) << c.what;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-shape/lang.h"
 #include "tavrinel-shape/plan_cache.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace shape_test;
 using tavrinel_shape::GlyphPosition;
@@ -304,4 +304,4 @@ TEST(Pipeline, LimitsOnHugeRuns) {
     EXPECT_EQ(out.back().glyph, space);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "tavrinel-shape/normalize.h"
 #include "tavrinel-unicode/utf.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace shape_test;
 using tavrinel_shape::tag;
@@ -168,4 +168,4 @@ TEST(RunsWithoutMarks, GlyphTableAgreesWithTheCmap) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

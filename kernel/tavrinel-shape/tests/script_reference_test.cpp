@@ -7,7 +7,7 @@
 #include "support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace shape_test;
 
@@ -71,4 +71,4 @@ TEST(ScriptShapers, ShapeAsHarfbuzzjs) {
     compare(cs, harfbuzzjs(only_runs(cs)), "harfbuzzjs");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "tavrinel-shape/shapers/syllabic.h"
 #include "tavrinel-shape/shapers/universal.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_shape::shapers::syllabic;
 using tavrinel_shape::buffer::Buffer;
@@ -134,10 +134,6 @@ TEST(IndicCategories, Lookup) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(UniversalCategories, Lookup) {
     using namespace tavrinel_shape::shapers::universal;
     struct Case {
@@ -153,4 +149,4 @@ TEST(UniversalCategories, Lookup) {
     for (const auto& c : cases) EXPECT_EQ(category(c.u), c.c) << std::hex << c.u;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "fixture.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_spell::aff;
 using spell_test::u32;
@@ -217,4 +217,4 @@ TEST(Directives, DefaultsWithoutDirectives) {
     EXPECT_EQ(a.lang, "");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

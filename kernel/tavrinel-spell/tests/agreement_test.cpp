@@ -34,7 +34,7 @@
 #include "tavrinel-spell/text.h"
 #include "tavrinel-unicode/props.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace tavrinel_spell;
@@ -255,4 +255,4 @@ TEST_P(Agreement, SuggestionsAreWordsAndFindTheSource) {
 
 INSTANTIATE_TEST_SUITE_P(Debian, Agreement, ::testing::Values("ru_RU", "en_US", "uk_UA"));
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace tavrinel_spell::bundle;
@@ -177,4 +177,4 @@ TEST(Bundle, BundledDirSkipsUnusableCandidatesThenFindsTheFolderBesideTheProgram
     fs::remove_all(beside);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "fixture.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_spell;
 using spell_test::load;
@@ -282,4 +282,4 @@ TEST(Suggestible, RefusesNoSuggestSets) {
     EXPECT_TRUE(load("", "1\nx\n").suggestible()(with));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "../../testing/reference.h"
 #include "tavrinel-spell/aff.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_spell::aff::detect_encoding;
 using tavrinel_spell::encoding::decode;
@@ -191,4 +191,4 @@ TEST(EncodingDecode, IllFormedUtf8AgreesWithPython) {
     pclose(p);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-spell/suggest.h"
 #include "tavrinel-spell/text.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_spell;
 
@@ -61,4 +61,4 @@ INSTANTIATE_TEST_SUITE_P(Debian, Reencoded,
                              return n;
                          });
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

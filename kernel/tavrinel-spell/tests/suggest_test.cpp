@@ -6,7 +6,7 @@
 
 #include "fixture.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_spell;
 using spell_test::load;
@@ -215,4 +215,4 @@ TEST(Suggest, WorkBudgetBoundsLongWords) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "../../testing/reference.h"
 #include "debian.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_spell;
 
@@ -51,4 +51,4 @@ TEST(Threads, EightThreadsShareOneDictionary) {
     for (const auto& g : got) EXPECT_TRUE(g == one);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_spell::words;
 
@@ -58,4 +58,4 @@ TEST(Words, RangesAreByteOffsets) {
     EXPECT_EQ(r[1], (tavrinel_spell::WordRange{14, 20}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

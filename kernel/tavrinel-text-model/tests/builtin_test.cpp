@@ -7,7 +7,7 @@
 #include "tavrinel-text-model/builtin.h"
 
 namespace tavrinel_text_model::builtin {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using styles::emu;
 
@@ -135,5 +135,5 @@ TEST(Builtin, ThroughTheCascade) {
     EXPECT_EQ(h1.outline_level, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_text_model::builtin

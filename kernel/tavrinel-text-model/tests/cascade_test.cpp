@@ -7,7 +7,7 @@
 #include "tavrinel-text-model/styles.h"
 
 namespace tavrinel_text_model::styles {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::int64_t POINT = 12700;
 constexpr std::int64_t INCH = 914400;
@@ -491,5 +491,5 @@ TEST(CascadeCache, SameResultsAndStyleEditsInvalidate) {
     EXPECT_EQ(cache.resolve_char_in(std::nullopt, "P", {}).font, "Edited");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_text_model::styles

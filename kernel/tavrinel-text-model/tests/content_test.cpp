@@ -8,7 +8,7 @@
 #include "tavrinel-text-model/symbols.h"
 
 namespace tavrinel_text_model {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Inline run(std::string s) {
     return Inline::Text{std::move(s), {}};
@@ -217,5 +217,5 @@ TEST(Symbols, SymbolToUnicode) {
     for (const Case& c : cases) EXPECT_EQ(symbols::symbol_to_unicode(c.font, c.in), c.out) << c.font;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_text_model

@@ -15,7 +15,7 @@
 using namespace tavrinel_text_model::properties;
 using namespace tavrinel_text_model::properties::docx_parts;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view HEAD = "<p:parts xmlns:p='urn:quobrix:document-property-parts:1' version='1'>";
 
@@ -61,8 +61,6 @@ DocxPropertyPart core_part(std::string_view body, std::string path = "docProps/c
     return {DocxPropertyRole::Core, std::move(path),
             bytes(std::string(CORE) + std::string(body) + "</cp:coreProperties>")};
 }
-
-}  // namespace
 
 TEST(DocxEnvelope, WriterBytesAreExact) {
     struct Case {
@@ -302,15 +300,11 @@ TEST(DocxEnvelope, PartPaths) {
     for (const auto& c : cases) EXPECT_EQ(valid_path(c.path), c.valid) << c.path;
 }
 
-namespace {
-
 // Well-formed part bytes of exactly `size` bytes (trailing blanks after the root).
 Bytes padded(Bytes part, std::size_t size) {
     part.resize(std::max(size, part.size()), ' ');
     return part;
 }
-
-}  // namespace
 
 TEST(DocxEnvelope, RecoveryCheck) {
     auto custom = custom_part("");
@@ -514,3 +508,5 @@ TEST(DocxEnvelope, ValuesFitTheirVariant) {
     for (const auto& c : cases)
         EXPECT_EQ(validate_variant(c.variant, c.value).has_value(), c.fits) << c.variant << " " << c.value;
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -18,7 +18,7 @@
 using namespace tavrinel_text_model::properties;
 using namespace tavrinel_text_model::properties::docx_parts;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Entry = PropertyEntryUpdate<CustomProperty>;
 
@@ -69,8 +69,6 @@ p = docx.Document(sys.argv[1]).core_properties
 for v in (p.title, p.keywords, p.author, p.subject, p.modified):
     print(v)
 )";
-
-}  // namespace
 
 TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
     TAVRINEL_REQUIRE_REFERENCE(have_tools(), "python3-docx, exiftool and xmllint");
@@ -171,3 +169,5 @@ TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
     EXPECT_EQ(ours->values->template_, (DocumentTemplate{std::nullopt, "Report.dotx"}));
     std::filesystem::remove_all(dir);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 using namespace tavrinel_text_model::properties;
 using namespace tavrinel_text_model::properties::docx_parts;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Entry = PropertyEntryUpdate<CustomProperty>;
 
@@ -60,8 +60,6 @@ Entry replace(std::size_t i, std::string name, std::optional<std::string> type, 
 Entry insert(std::string name, std::optional<std::string> type, std::string value) {
     return {Entry::Insert{{std::move(name), std::move(type), std::move(value)}}};
 }
-
-}  // namespace
 
 TEST(DocxUpdate, MinutesFromDurations) {
     struct Case {
@@ -376,8 +374,6 @@ TEST(DocxUpdate, EnvelopePatchKeepsUnchangedParts) {
     EXPECT_EQ(missing.error(), "часть свойств исчезла из конверта / Property envelope role disappeared");
 }
 
-namespace {
-
 constexpr std::string_view APP_XML =
     "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
     "<Template>Normal.dotm</Template><TotalTime>60</TotalTime><Pages>1</Pages></Properties>";
@@ -399,8 +395,6 @@ std::vector<DocxPropertyPart> parts_of(const DocumentProperties& p) {
 std::string source_of(const DocumentProperties& p) {
     return text(*p.source);
 }
-
-}  // namespace
 
 TEST(DocxApply, CoreCreatedBesideUntouchedParts) {
     DocxPropertyPart app{DocxPropertyRole::App, "docProps/app.xml", bytes(APP_XML)};
@@ -576,3 +570,5 @@ TEST(DocxApply, CustomEditsThroughTheEnvelope) {
               (std::vector<CustomProperty>{
                   {"a", "int", "7"}, {"c", "bool", "1"}, {"d", "string", "new"}, {"e", "int", "9"}}));
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

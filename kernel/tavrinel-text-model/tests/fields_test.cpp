@@ -6,7 +6,7 @@
 #include "tavrinel-text-model/fields.h"
 
 namespace tavrinel_text_model::fields {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_xml::Element;
 
@@ -234,5 +234,5 @@ TEST(OdfField, AttrFindsFirst) {
     EXPECT_EQ(f.attr("text:b"), std::nullopt);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_text_model::fields

@@ -13,7 +13,7 @@
 #include "tavrinel-text-model/markers.h"
 
 namespace tavrinel_text_model {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 RevisionKind kind_of(char c) {
     return c == 'D' ? RevisionKind::Delete : RevisionKind::Insert;
@@ -223,5 +223,5 @@ TEST(RepairDocument, TableCellsBelongToTheirStory) {
     EXPECT_EQ(doc, before);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_text_model

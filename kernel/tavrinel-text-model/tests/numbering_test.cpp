@@ -7,7 +7,7 @@
 #include "tavrinel-text-model/numbering.h"
 
 namespace tavrinel_text_model::numbering {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Level level(std::uint32_t start, NumFormat format, std::string text, bool legal = false) {
     Level l;
@@ -260,5 +260,5 @@ TEST(NumFormatNames, DebugForm) {
     EXPECT_EQ(name_of(Suffix::Nothing), "Nothing");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_text_model::numbering

@@ -16,7 +16,7 @@ using props::DocumentTemplate;
 using props::PropertySource;
 using props::PropertyValues;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view HEAD =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -37,8 +37,6 @@ DocumentProperties with(std::optional<PropertySource> format, std::string_view s
 std::string fresh(PropertyValues values) {
     return with(std::nullopt, "", std::move(values)).to_odf_xml();
 }
-
-}  // namespace
 
 TEST(OdfMetaWriter, EmptyPropertiesGiveTheGeneratorOnly) {
     auto out = DocumentProperties().to_odf_xml();
@@ -243,3 +241,5 @@ TEST(OdfMetaWriter, DamagedStoredSourceFallsBackToTheValues) {
         EXPECT_EQ(p.to_odf_xml(), std::string(HEAD) + "<dc:title>T</dc:title>" + std::string(TAIL)) << damaged;
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

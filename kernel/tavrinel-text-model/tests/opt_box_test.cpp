@@ -12,7 +12,7 @@
 #include "tavrinel-text-model/snapshot.h"
 
 namespace tavrinel_text_model {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Str = std::optional<std::string>;
 
@@ -133,5 +133,5 @@ TEST(OptBox, SnapshotBytesAreThoseOfTheOption) {
     EXPECT_FALSE(tavrinel_wire::decode<OptBox<std::string>>(cut));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_text_model

@@ -11,7 +11,7 @@ using tavrinel_xml::source::SourceDocument;
 using Keyword = props::PropertyEntryUpdate<std::string>;
 using Custom = props::PropertyEntryUpdate<CustomProperty>;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view ODF_OPEN =
     "<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0' "
@@ -45,8 +45,6 @@ std::expected<std::string, std::string> rewritten(std::string_view source, bool 
     if (!bytes) return std::unexpected(bytes.error().display());
     return *bytes;
 }
-
-}  // namespace
 
 TEST(PropertyListRewrite, KeywordsMoveAsTextBetweenSlots) {
     const std::vector<std::string> abc{"a", "b", "c"};
@@ -252,3 +250,5 @@ TEST(PropertyListRewrite, CustomPropertiesPatchNameTypeAndValue) {
         }
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 namespace edit = tavrinel_text_model::properties::edit;
 using tavrinel_xml::source::SourceDocument;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view DC = "http://purl.org/dc/elements/1.1/";
 constexpr std::string_view CP = "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
@@ -29,8 +29,6 @@ std::size_t find(const SourceDocument& doc, std::string_view expanded) {
     ADD_FAILURE() << expanded;
     return 0;
 }
-
-}  // namespace
 
 TEST(PropertyPatch, EscapingDependsOnTheQuote) {
     struct Case {
@@ -238,3 +236,5 @@ TEST(PropertyPatch, StoredPrefixesThatAreNoNamesAreNotReused) {
         EXPECT_EQ(names.name(DC, "title", false), c.expected) << c.stored;
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

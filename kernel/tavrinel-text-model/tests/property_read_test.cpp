@@ -9,7 +9,7 @@ using namespace tavrinel_text_model::properties;
 using docx_parts::DocxPropertyPart;
 using docx_parts::DocxPropertyRole;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view ODF_OPEN =
     "<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0' "
@@ -36,8 +36,6 @@ std::string core(std::string_view body) {
 Bytes bytes(std::string_view text) {
     return {text.begin(), text.end()};
 }
-
-}  // namespace
 
 // What the system writes for empty properties reads back as no properties;
 // anything more, down to a comment, keeps the source.
@@ -229,8 +227,6 @@ TEST(PropertyRead, Utf16SourceIsReadAndKeptAsStored) {
     EXPECT_EQ(*read->source, bytes(source));
 }
 
-namespace {
-
 std::string core_part(std::string_view body) {
     return core(body);
 }
@@ -243,8 +239,6 @@ constexpr std::string_view CUSTOM =
 DocxPropertyPart part(DocxPropertyRole role, std::string path, std::string_view text) {
     return {role, std::move(path), bytes(text)};
 }
-
-}  // namespace
 
 TEST(PropertyRead, DocxPartsReadSemantically) {
     std::vector<DocxPropertyPart> parts = {
@@ -421,3 +415,5 @@ TEST(PropertyRead, PartsOfAnUncheckedSourceAreWithheld) {
     broken.source = std::make_shared<const Bytes>(bytes("<x/>"));
     EXPECT_FALSE(broken.docx_parts());
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

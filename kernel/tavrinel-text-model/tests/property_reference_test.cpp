@@ -14,7 +14,7 @@ namespace edit = tavrinel_text_model::properties::edit;
 using tavrinel_text_model::properties::docx_parts::DocxPropertyRole;
 using tavrinel_xml::source::SourceDocument;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string run(const std::string& command) {
     std::string out;
@@ -37,8 +37,6 @@ std::string slurp(const std::filesystem::path& p) {
 bool have_docx() {
     return run("/usr/bin/python3 -c 'import docx; print(1)' 2>/dev/null") == "1\n";
 }
-
-}  // namespace
 
 TEST(PropertyReference, PythonDocxRelationshipsAndRootsAreOurs) {
     TAVRINEL_REQUIRE_REFERENCE(have_docx(), "python3-docx");
@@ -99,3 +97,5 @@ print(p.title); print(p.modified.isoformat())
     EXPECT_EQ(read, "Tom & \"Jerry\"\n2025-02-03T04:05:06\n");
     std::filesystem::remove_all(dir);
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@ namespace props = tavrinel_text_model::properties;
 using props::PropertySource;
 using props::set_to;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 bool expat_accepts(std::string_view xml) {
     XML_Parser p = XML_ParserCreateNS(nullptr, '\x01');
@@ -21,8 +21,6 @@ bool expat_accepts(std::string_view xml) {
     XML_ParserFree(p);
     return ok;
 }
-
-}  // namespace
 
 TEST(PropertyUpdateOutput, ReadsInExpatWhateverTheStoredPrefixes) {
     const std::string office = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
@@ -70,3 +68,5 @@ TEST(PropertyUpdateOutput, SourcesDeclaringInvalidPrefixesAreRefused) {
             << prefix << ": " << read.error();
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

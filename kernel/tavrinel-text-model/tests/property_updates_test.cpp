@@ -19,7 +19,7 @@ using props::set_to;
 using Keyword = props::PropertyEntryUpdate<std::string>;
 using Custom = props::PropertyEntryUpdate<CustomProperty>;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view ODF_OPEN =
     "<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0' "
@@ -85,8 +85,6 @@ void check(const Case& c) {
 
 const std::string TITLED = "\xEF\xBB\xBF<?xml version='1.0'?><!-- a -->" +
                            odf("\n  <dc:title>Old</dc:title><!-- b -->\n  <meta:generator>g</meta:generator>\n");
-
-}  // namespace
 
 TEST(PropertyUpdates, NothingToChangeKeepsTheSameSharedValue) {
     auto p = read(PropertySource::Odf, TITLED);
@@ -531,3 +529,5 @@ TEST(PropertyUpdates, PatchedOdfMetaLoadsInOdfpy) {
               "\"title\": \"Title & <more>\", \"user_defined\": [[\"Pages\", \"float\", \"4\"], "
               "[\"Checked\", \"boolean\", \"true\"]]}\n");
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

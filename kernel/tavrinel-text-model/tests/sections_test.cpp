@@ -9,7 +9,7 @@
 #include "tavrinel-text-model/sections.h"
 
 namespace tavrinel_text_model {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::int64_t INCH = 914400;
 constexpr std::int64_t MAX_EMU = std::numeric_limits<std::int64_t>::max();
@@ -94,5 +94,5 @@ TEST(HeaderFooterSet, ChoiceForPage) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_text_model

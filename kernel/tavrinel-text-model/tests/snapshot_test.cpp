@@ -12,7 +12,7 @@
 #include "tavrinel-base/try.h"
 
 namespace tavrinel_text_model {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using styles::emu;
 using tavrinel_wire::Bytes;
@@ -611,5 +611,5 @@ TEST(Forged, EveryTruncationFails) {
     EXPECT_EQ(decode<Document>(longer).error(), WireError::trailing());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_text_model

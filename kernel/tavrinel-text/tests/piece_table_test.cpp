@@ -4,7 +4,7 @@
 
 #include <random>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text::piece_table;
 
@@ -190,4 +190,4 @@ TEST(PieceTable, ManyPiecesOverManyBlocks) {
     EXPECT_EQ(text_of(t), "z");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

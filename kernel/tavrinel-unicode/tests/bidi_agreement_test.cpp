@@ -16,7 +16,7 @@
 
 #include "reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_unicode::bidi;
 using tavrinel_unicode::testing::to_utf8;
@@ -101,4 +101,4 @@ TEST_P(AgreesWithFribidi, OnRandomParagraphs) {
 INSTANTIATE_TEST_SUITE_P(Alphabets, AgreesWithFribidi, ::testing::ValuesIn(ALPHABETS),
                          [](const auto& info) { return "alphabet_" + std::to_string(info.index); });
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_unicode::bidi;
 using tavrinel_unicode::testing::parse_hex_list;
@@ -230,4 +230,4 @@ TEST(Levels, BidiTest) {
     EXPECT_GT(checked, 400000);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "reference.h"
 #include "tavrinel-unicode/utf.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_unicode::casing;
 
@@ -87,4 +87,4 @@ TEST(Casing, AgreesWithPythonOnCharactersOf14) {
     EXPECT_GT(compared, 2500);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

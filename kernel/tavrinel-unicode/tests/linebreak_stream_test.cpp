@@ -12,7 +12,7 @@
 
 #include "reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_unicode::linebreak;
 using tavrinel_unicode::testing::to_utf8;
@@ -180,4 +180,4 @@ TEST(LineBreakStream, AgreesOnMixedScriptParagraphs) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_unicode::linebreak;
 using tavrinel_unicode::testing::to_utf8;
@@ -119,4 +119,4 @@ TEST(LineBreaks, LineBreakTest) {
     EXPECT_GT(checked, 16000);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

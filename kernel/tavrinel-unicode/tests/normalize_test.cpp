@@ -11,7 +11,7 @@
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/props_tables.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_unicode;
 using tavrinel_unicode::testing::parse_hex_list;
@@ -363,4 +363,4 @@ TEST(Nfc, AgreesWithNodeOn17) {
     EXPECT_GT(compared, 5000);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

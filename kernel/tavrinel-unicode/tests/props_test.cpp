@@ -8,7 +8,7 @@
 
 #include "reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_unicode::props;
 
@@ -264,4 +264,4 @@ TEST(BinaryProperties, TrimWhiteSpace) {
     for (const Case& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

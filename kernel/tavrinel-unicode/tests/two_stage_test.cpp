@@ -9,7 +9,7 @@
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/props_tables.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_unicode;
 
@@ -42,4 +42,4 @@ TEST(TwoStage, RangeSearchEdges) {
     EXPECT_EQ(find_range(table, 0, 5), nullptr);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

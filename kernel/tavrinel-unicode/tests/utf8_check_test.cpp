@@ -10,7 +10,7 @@
 
 namespace u8 = tavrinel_unicode::utf8_check;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Both paths, and the one chosen at start-up, must agree on every input.
 void expect_agree(const std::string& s) {
@@ -91,4 +91,4 @@ TEST(Utf8Check, RandomTextAgrees) {
     EXPECT_LT(valid, 50000);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 
 #include "reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_unicode::utf;
 
@@ -165,4 +165,4 @@ TEST(Utf16, RoundTripsAndReplacesLoneSurrogates) {
     EXPECT_EQ(from_utf16(high_at_end), "\xEF\xBF\xBD");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

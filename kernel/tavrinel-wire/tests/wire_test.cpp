@@ -14,7 +14,7 @@ namespace tw = tavrinel_wire;
 using tw::Bytes;
 using tw::WireError;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Bytes hex(std::string_view text) {
     Bytes out;
@@ -89,18 +89,18 @@ struct Labelled {
 
 enum class Shade { Light, Dark };
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 
 template <>
-struct tw::Wire<Shade> {
-    static void put(const Shade& v, Bytes& out) { put_tag(out, static_cast<std::uint64_t>(v)); }
-    static Result<Shade> take(Reader& r) {
+struct tw::Wire<TAVRINEL_FILE_LOCAL::Shade> {
+    static void put(const TAVRINEL_FILE_LOCAL::Shade& v, Bytes& out) { put_tag(out, static_cast<std::uint64_t>(v)); }
+    static Result<TAVRINEL_FILE_LOCAL::Shade> take(Reader& r) {
         TAVRINEL_LET(t, r.tag(2));
-        return static_cast<Shade>(t);
+        return static_cast<TAVRINEL_FILE_LOCAL::Shade>(t);
     }
 };
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // ---------------------------------------------------------------------------
 // Encodings: each value writes exactly these bytes and reads back equal.
@@ -427,7 +427,7 @@ TEST(Intern, ReturnsTheSameCopyFromManyThreads) {
     for (const char* p : seen) EXPECT_EQ(p, seen[0]);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 
 // Reservations ahead of reading are charged to the input's length, so a
 // snapshot that claims as many values as it has bytes at every level cannot

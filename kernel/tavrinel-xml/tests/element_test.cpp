@@ -9,7 +9,7 @@ namespace tx = tavrinel_xml;
 namespace tw = tavrinel_wire;
 using tx::Element;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Element tree(std::string_view xml) {
     auto r = tx::parse_complete(xml);
@@ -140,4 +140,4 @@ TEST(Snapshot, ForgedCountsFailBeforeAllocating) {
     EXPECT_EQ(tw::decode<Element>(b).error(), tw::WireError::limit("length"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

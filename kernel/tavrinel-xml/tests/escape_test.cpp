@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_xml::escape;
 
@@ -161,4 +161,4 @@ TEST(Writer, Elements) {
     EXPECT_EQ(w.depth(), 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

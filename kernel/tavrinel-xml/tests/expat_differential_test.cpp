@@ -20,7 +20,7 @@ namespace tx = tavrinel_xml;
 using tx::reference::ExpatTree;
 using tx::testing_support::show;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string read_file(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -179,4 +179,4 @@ TEST(ExpatGenerated, DamagedDocumentsExpatAcceptsWeAcceptAlike) {
     EXPECT_GT(compared, 300);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

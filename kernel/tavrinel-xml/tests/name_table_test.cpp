@@ -7,7 +7,7 @@
 
 namespace tx = tavrinel_xml;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Short keys are compared as a packed word plus the length, so keys that pack
 // alike ("ab" and "abb", or "abcd" and "abcdcd" overlap in their loads) must
@@ -37,4 +37,4 @@ TEST(NameTable, KeysThatPackOrHashAlikeStayApart) {
         EXPECT_EQ(table.find(absent), nullptr) << absent;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

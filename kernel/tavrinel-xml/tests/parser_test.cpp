@@ -14,7 +14,7 @@
 namespace tx = tavrinel_xml;
 using tx::testing_support::show;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::optional<std::string_view> mapper_w(std::string_view uri) {
     if (uri == "urn:w") return "w";
@@ -614,4 +614,4 @@ TEST(ParseHead, StopsAtTheRootsChildAfterTheLast) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@ using src::Replacement;
 using src::SourceDocument;
 using src::Span;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 SourceDocument index(std::string_view bytes) {
     auto doc = SourceDocument::parse(bytes);
@@ -297,4 +297,4 @@ TEST(Index, ParserErrorsPassUnchanged) {
     EXPECT_EQ(d.error(), (tx::XmlError{tx::messages::MISMATCHED_END_TAG, 3}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

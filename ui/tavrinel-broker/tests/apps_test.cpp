@@ -11,7 +11,7 @@
 #include "helpers.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_broker;
 namespace fs = std::filesystem;
@@ -151,4 +151,4 @@ TEST(AppExecutable, FindsTheProgramBesideOrInTheBundle) {
     for (const auto& c : cases) EXPECT_EQ(app_executable(c.folder, c.app), c.expected) << c.what;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "tavrinel-broker/apps.h"
 #include "tavrinel-broker/client.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace broker_test;
 namespace tb = tavrinel_broker;
@@ -193,4 +193,4 @@ TEST(KindFromPath, TheNameAloneDecides) {
     for (const auto& c : cases) EXPECT_EQ(tb::kind_from_path(c.path), c.kind) << c.path;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "tavrinel-broker/client.h"
 #include "tavrinel-broker/transport.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace broker_test;
 namespace tb = tavrinel_broker;
@@ -389,4 +389,4 @@ TEST(BrokerNonce, ReadTrimmed) {
     EXPECT_FALSE(tb::read_nonce(dir.path()));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

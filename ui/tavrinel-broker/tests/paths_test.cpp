@@ -9,7 +9,7 @@
 #include "helpers.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_broker;
 namespace fs = std::filesystem;
@@ -178,4 +178,4 @@ TEST(FileName, IsTheLastComponent) {
     for (const auto& c : cases) EXPECT_EQ(file_name_of(c.in), c.expected) << c.in;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

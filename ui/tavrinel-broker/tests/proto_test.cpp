@@ -7,7 +7,7 @@
 #include "helpers.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_broker;
 using broker_test::hex;
@@ -489,4 +489,4 @@ TEST(Encode, AgreesWithAnIndependentEncoderForEveryCase) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

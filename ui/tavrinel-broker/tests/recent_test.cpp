@@ -9,7 +9,7 @@
 #include "helpers.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_broker;
 namespace fs = std::filesystem;
@@ -282,4 +282,4 @@ TEST(RecentCommit, OnlyTabLineFeedAndReturnBecomeSpacesWhereverTheyStand) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

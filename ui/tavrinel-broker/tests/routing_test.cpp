@@ -10,7 +10,7 @@
 #include "broker_run.h"
 #include "tavrinel-broker/process.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace broker_test;
 namespace tb = tavrinel_broker;
@@ -374,4 +374,4 @@ TEST(ProcessSpawn, OccupiedLogNames) {
     EXPECT_EQ(read_text(dir / "profile" / "process-logs" / tb::process::log_name("occ", ::getpid(), 0)), "theirs");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-broker/server.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace broker_test;
 namespace tb = tavrinel_broker;
@@ -445,10 +445,6 @@ TEST(BrokerPeers, CutFramesAndAbandonedConnections) {
     EXPECT_FALSE(b.wait(100ms).has_value());
 }
 
-}  // namespace
-
-namespace {
-
 // A client that never reads what it is sent.
 TEST(BrokerLimits, AClientThatStopsReadingIsDroppedAndTheOthersGoOn) {
     Broker b;
@@ -555,4 +551,4 @@ TEST(BrokerLimits, TheProfileFolderIsCreatedPrivate) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tr = tavrinel_broker::template_request;
 using namespace std::string_literals;
@@ -138,4 +138,4 @@ TEST(TemplateRequest, DecodePathBoundIsInclusive) {
     EXPECT_EQ(tr::decode(HEAD + "/" + std::string(1 << 20, 'a')), malformed(tr::BAD_REQUEST_TEXT));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

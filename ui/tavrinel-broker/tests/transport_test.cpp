@@ -16,7 +16,7 @@
 #include "helpers.h"
 #include "tavrinel-broker/proto.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_broker;
 namespace fs = std::filesystem;
@@ -258,4 +258,4 @@ TEST(Listen, LeavesSomethingElseAtTheAddressAlone) {
     EXPECT_EQ(broker_test::read_text(b.address), "precious");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

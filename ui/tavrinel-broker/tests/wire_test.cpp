@@ -8,7 +8,7 @@
 
 #include "tavrinel-broker/transport.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_broker;
 
@@ -135,10 +135,6 @@ TEST(WriteFrame, SendsTheLengthAndTheBodyInOneWrite) {
     EXPECT_EQ(std::vector<std::uint8_t>(got, got + 10), (std::vector<std::uint8_t>{6, 0, 0, 0, 2, 0, 0, 0, 'h', 'i'}));
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ReadFrameInto, AKeptBufferHoldsExactlyEachBody) {
     Pair pair;
     std::vector<std::uint8_t> bytes = prefix(5);
@@ -162,4 +158,4 @@ TEST(ReadFrameInto, AKeptBufferHoldsExactlyEachBody) {
     EXPECT_TRUE(body.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

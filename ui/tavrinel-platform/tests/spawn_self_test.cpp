@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -142,4 +142,4 @@ TEST_F(SpawnSelf, ChildrenThatEndLeaveNoZombie) {
     EXPECT_EQ(read_file(dir_ / "left"), "") << "children still there while their parent runs";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -18,7 +18,7 @@
 
 namespace tp = tavrinel_platform;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Each call appends its arguments to the log, one per line after a marker,
 // then exits with $STUB_EXIT.
@@ -159,4 +159,4 @@ TEST_F(Stubs, NoZombieAfterManyCalls) {
     EXPECT_EQ(children.find("Z"), std::string::npos) << children;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

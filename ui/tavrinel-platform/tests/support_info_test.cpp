@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace si = tavrinel_platform::support_info;
 using si::schema::Release;
@@ -72,4 +72,4 @@ TEST(SupportInfo, ThisProgramAndSystem) {
     EXPECT_TRUE(m.os_version.has_value()) << u.release;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using tavrinel_platform::Cursor;
@@ -206,4 +206,4 @@ TEST(WithTypes, FirstTypeBecomesTheFilter) {
     EXPECT_TRUE(none.types.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "harness.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using tavrinel_platform::Cursor;
@@ -80,4 +80,4 @@ TEST(ArrowMovement, MatchesTheTranscriptionOnRandomGrids) {
     std::remove((stem + ".out").c_str());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_ui::color::Color;
 
@@ -158,4 +158,4 @@ TEST(ColorReference, MatchesFloat32Transcription) {
     EXPECT_EQ(mismatches, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "reference_images.h"
 #include "sheets.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using namespace tavrinel_ui::widgets;
@@ -73,4 +73,4 @@ TEST(Frames, ThousandFramesLater) {
     EXPECT_TRUE(std::equal(fresh.canvas.data().begin(), fresh.canvas.data().end(), worn.canvas.data().begin()));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

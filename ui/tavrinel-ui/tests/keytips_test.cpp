@@ -9,7 +9,7 @@
 
 #include "tavrinel-unicode/utf.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace keytips = tavrinel_ui::keytips;
 using keytips::Id;
@@ -141,4 +141,4 @@ TEST(KeytipsNormalize, EveryLetterAndDigit) {
     for (char32_t c = U'0'; c <= U'9'; ++c) EXPECT_EQ(keytips::normalize(c), c);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using namespace tavrinel_ui::menu;
@@ -253,4 +253,4 @@ TEST(Menu, TenThousandItems) {
     EXPECT_TRUE(items[out.index].selectable());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

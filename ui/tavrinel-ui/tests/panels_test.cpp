@@ -7,7 +7,7 @@
 
 #include "harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using namespace tavrinel_ui::widgets;
@@ -161,4 +161,4 @@ TEST(StyleCard, NamedWhenItHasAName) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@ using tavrinel_ui::menu::MenuOutcome;
 using tavrinel_ui::menu::MenuState;
 using tavrinel_ui::text::Weight;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 enum class State { Plain, Hovered, Pressed, Selected, Focused };
 
@@ -310,7 +310,7 @@ Sheet panels() {
     return sheet;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 
 std::vector<Sheet> sheets() {
     return {buttons(), ribbon(), menus(), panels()};

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <variant>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_ui::svg;
 namespace path = tavrinel_raster::path;
@@ -203,4 +203,4 @@ TEST(SvgIcon, Elements) {
     for (const auto& c : cases) EXPECT_EQ(icon_outcome(c.source), c.want) << c.source;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using tavrinel_ui::textfield::LineEdit;
@@ -238,4 +238,4 @@ TEST(TextField, ScrollKeepsTheCaretTwoPixelsInside) {
     EXPECT_EQ(edit.scroll, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 
 #include "harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using tavrinel_platform::Cursor;
@@ -563,4 +563,4 @@ TEST(Interaction, HostileInputStaysBounded) {
     EXPECT_FALSE(h.ia.pressed);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using namespace tavrinel_ui::widgets;
@@ -321,4 +321,4 @@ TEST(Combo, ElidesButNamesTheWholeText) {
     EXPECT_EQ(nodes[0].name, long_name);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 
@@ -307,4 +307,4 @@ TEST(WindowFrame, UnknownNamesAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Dpi, WindowFrames, testing::Values(96, 144, 192));
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "testing/reference.h"
 #include "write_package_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -316,4 +316,4 @@ TEST_F(PackageReferenceTest, LibreOfficeResaveReadsBack) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -44,7 +44,7 @@
 #include "write_fixture_set.h"
 #include "write_package_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace write_support;
 
@@ -464,4 +464,4 @@ TEST_F(LibreOfficeWriteTest, DocxOfEveryDocumentHoldsWhatTheModelHolds) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -25,7 +25,7 @@
 #include "tavrinel-text-model/numbering.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_text_model::Document;
 using tavrinel_text_model::Inline;
@@ -367,4 +367,4 @@ TEST_F(RealFilesReferenceTest, LibreOfficePrintsTheTableInOurFrame) {
     EXPECT_EQ(words[1], words[0]);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "reference_support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_text_model::Block;
 using tavrinel_text_model::Inline;
@@ -188,4 +188,4 @@ TEST(PandocReferenceTest, ChangesNotesAndCommentsOfLibreOfficeConversions) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

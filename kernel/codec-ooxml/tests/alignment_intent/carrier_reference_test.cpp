@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 using styles::Alignment;
@@ -136,4 +136,4 @@ TEST(AlignmentCarrierReference, TheLongDocumentReadsBackWithEveryAlignment) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_ooxml::alignment_intent;
 using namespace carrier_package;
@@ -394,4 +394,4 @@ TEST(AlignmentCarrier, InheritanceRowsCarryStateWireAndExtra) {
     EXPECT_EQ(inh::value("Left"), std::nullopt);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

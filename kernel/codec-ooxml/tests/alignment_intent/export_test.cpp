@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace carrier_package;
 using namespace tavrinel_text_model;
@@ -455,4 +455,4 @@ TEST(AlignmentExport, ThePackageListsThePart) {
         << text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

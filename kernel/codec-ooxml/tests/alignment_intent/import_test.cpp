@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace carrier_package;
 using tavrinel_text_model::Document;
@@ -523,4 +523,4 @@ TEST(AlignmentImport, TheSeedPackageReadsAsItWasWritten) {
               (tavrinel_text_model::numbering::OutlineLink{1, true}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_ooxml::alignment_intent::inheritance;
 using tavrinel_text_model::styles::Alignment;
@@ -194,4 +194,4 @@ TEST(AlignmentInheritance, ListRowsMatchTheirLevels) {
     EXPECT_FALSE(compatible(two, level));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

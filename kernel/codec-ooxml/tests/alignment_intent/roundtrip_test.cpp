@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace alignment_set;
 
@@ -114,10 +114,6 @@ TEST(AlignmentRoundTrip, TokensComeBackInEveryStory) {
     EXPECT_TRUE(carrier_package::bookmarks(*back).empty());
 }
 
-}  // namespace
-
-namespace {
-
 TEST(AlignmentRoundTrip, IdsWithCharactersXmlCannotCarryOrNormalises) {
     // The styles part leaves out the control and U+FFFE and keeps tab and
     // carriage return as references; the catalogue must record the same id,
@@ -154,4 +150,4 @@ TEST(AlignmentRoundTrip, IdsWithCharactersXmlCannotCarryOrNormalises) {
     EXPECT_TRUE(carrier_package::bookmarks(*back).empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

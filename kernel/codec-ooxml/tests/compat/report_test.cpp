@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace cc = codec_ooxml::compat;
 using Bytes = std::vector<uint8_t>;
@@ -216,10 +216,6 @@ TEST(Report, FixturesAgainstTheirRewrite) {
     EXPECT_FALSE(cc::report(Bytes{1, 2, 3}).has_value());
 }
 
-}  // namespace
-
-namespace {
-
 namespace fs = std::filesystem;
 
 std::map<std::string, cc::Scan> python_scans(const std::vector<fs::path>& files) {
@@ -292,4 +288,4 @@ TEST(Report, EqualsTheIndependentComparison) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

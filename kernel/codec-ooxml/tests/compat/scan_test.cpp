@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace cc = codec_ooxml::compat;
 using Bytes = std::vector<uint8_t>;
@@ -171,10 +171,6 @@ TEST(SampleOf, FoldsAndCuts) {
     EXPECT_EQ(cc::sample_of(std::string(47, 'x') + "  y"), std::string(47, 'x'));
 }
 
-}  // namespace
-
-namespace {
-
 // Hostile packages end the scan with what could be read: a part nested
 // past the parser's depth, and one past the package's size cap, count
 // nothing; the rest of the package still counts.
@@ -193,10 +189,6 @@ TEST(Scan, HostilePartsCountNothing) {
     EXPECT_EQ(s.counts[row("text")], 0u);
     EXPECT_EQ(s.counts[row("styles")], 1u);
 }
-
-}  // namespace
-
-namespace {
 
 // Every fixture, the committed per-kind ones included, against the
 // independent count of tests/data/compat/count.py (zipfile and lxml): every
@@ -253,4 +245,4 @@ TEST(Scan, AgreesWithTheIndependentCount) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

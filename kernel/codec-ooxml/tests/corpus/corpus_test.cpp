@@ -24,7 +24,7 @@
 #include <set>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace tavrinel_text_model;
@@ -623,4 +623,4 @@ TEST(Corpus, PandocReadsTheSameText) {
     expect_every_row_met("pandoc", met);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

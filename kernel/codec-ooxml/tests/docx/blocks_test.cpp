@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 
@@ -165,4 +165,4 @@ TEST(Blocks, AlignmentCodesForExpectedTokens) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tm = tavrinel_text_model;
 namespace cs = codec_ooxml::docx::consistency;
@@ -203,4 +203,4 @@ TEST(Consistency, RepeatedReferencesGetCopiesOfTheirOwn) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 
 #include "codec-ooxml/docx/docx.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using codec_ooxml::docx::Notice;
@@ -39,7 +39,7 @@ const Notice DANGLING{Notice::Kind::PropertiesUnread,
                       {},
                       "связь свойств указывает на отсутствующую часть / Dangling property relationship"};
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 
 namespace codec_ooxml::docx {
 void PrintTo(const Notice& n, std::ostream* os) {
@@ -47,7 +47,7 @@ void PrintTo(const Notice& n, std::ostream* os) {
 }
 }  // namespace codec_ooxml::docx
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(DocxCut, TheWholeFileGivesNoNotice) {
     auto read = codec_ooxml::docx::read_docx_with_notices(fixture());
@@ -107,4 +107,4 @@ TEST(DocxCut, NoticeTextsInBothLanguages) {
               "«word/styles.xml» is missing from the file (it is cut or damaged), its content is lost");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

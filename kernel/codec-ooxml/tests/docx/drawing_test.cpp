@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 using codec_ooxml::docx::Axis;
@@ -579,4 +579,4 @@ TEST(Vml, ObjectTakesThePreviewSize) {
     EXPECT_EQ(f->foreign->rels.size(), 2u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

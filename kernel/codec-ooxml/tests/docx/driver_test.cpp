@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <map>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 using codec_ooxml::docx::DocxError;
@@ -404,4 +404,4 @@ TEST(DocxRead, CapsEndTheReadWithTheirTexts) {
               "больше общего предела / archive unpacks beyond the total budget");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

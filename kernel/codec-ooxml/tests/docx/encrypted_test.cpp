@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using codec_ooxml::docx::DocxError;
 
@@ -61,4 +61,4 @@ TEST(EncryptedDocx, UnreadableEncryptionInfoNamesTheStream) {
               "EncryptionInfo: " + codec_ooxml::offcrypto::decrypt(file, PASSWORD).error().display());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

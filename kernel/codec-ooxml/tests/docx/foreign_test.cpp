@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 using codec_ooxml::docx::foreign_of;
@@ -270,4 +270,4 @@ TEST(ForeignTargets, EveryStoryAndNestedContainer) {
     EXPECT_EQ(codec_ooxml::docx::foreign_targets::of(d), (std::vector<std::string>{"a", "b", "e", "f", "h", "s"}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

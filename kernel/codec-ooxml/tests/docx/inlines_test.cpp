@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 
@@ -293,4 +293,4 @@ TEST(Inlines, FieldKinds) {
     for (const auto& [instr, kind] : cases) EXPECT_EQ(codec_ooxml::docx::field_kind(instr), kind) << instr;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

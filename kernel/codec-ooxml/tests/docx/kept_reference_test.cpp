@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using offcrypto_test::quote;
@@ -91,4 +91,4 @@ TEST(KeptReference, PicturesKeptInlinesAndPartsAgree) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

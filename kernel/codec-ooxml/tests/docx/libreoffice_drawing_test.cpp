@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace tavrinel_text_model;
@@ -86,4 +86,4 @@ TEST(LibreOfficeCorpus, Drawings) {
     EXPECT_EQ(doc->comments.begin()->second.author, "Олег");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model::numbering;
 using codec_ooxml::docx::num_format;
@@ -96,4 +96,4 @@ TEST(Numbering, SymbolBulletsBecomeTheirCharacters) {
               "\xEF\x82\xB7");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

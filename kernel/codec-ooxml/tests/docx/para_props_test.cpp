@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model::styles;
 using codec_ooxml::docx::para_props;
@@ -197,4 +197,4 @@ TEST(ParaProps, StyleMarkAndSection) {
     EXPECT_EQ(r.sect_pr->attr("w:rsidR"), "2");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -23,7 +23,7 @@
 #include <map>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using offcrypto_test::quote;
@@ -106,4 +106,4 @@ TEST(PythonDocxReference, ReadingAgreesWithPythonDocx) {
         EXPECT_GT(used[i], 0) << DIFFERENCES[i].file << ": " << DIFFERENCES[i].peer;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using codec_ooxml::docx::char_props;
 using tavrinel_text_model::styles::CharProps;
@@ -99,4 +99,4 @@ TEST(CharProps, FontsStyleLanguageAndAlignment) {
     EXPECT_EQ(read("<w:vertAlign w:val=\"other\"/>").vert_align, VertAlign::Baseline);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

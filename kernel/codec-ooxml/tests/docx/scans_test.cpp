@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model::styles;
 using codec_ooxml::docx::DocxError;
@@ -118,4 +118,4 @@ TEST(ThemeFontScan, ScriptAndTypeface) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 using codec_ooxml::docx::section_props;
@@ -98,4 +98,4 @@ TEST(Settings, DefaultsTabsAndCompatibility) {
     EXPECT_FALSE(codec_ooxml::docx::logical_alignment(DocSettings{}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include <map>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using offcrypto_test::quote;
@@ -107,4 +107,4 @@ TEST(StoriesReference, HeadersFootersAndThreadsAgree) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 using codec_ooxml::docx::SectRefs;
@@ -375,4 +375,4 @@ TEST(HeadersFooters, CopiesAreBounded) {
               "and footer copies across sections exceed 256 MiB");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model::styles;
 using codec_ooxml::docx::ThemeColors;
@@ -169,4 +169,4 @@ TEST(Theme, FontsTakeTheFirstChildOnly) {
     EXPECT_TRUE(fonts.minor_scripts.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 using drawing_snippets::Read;
@@ -232,4 +232,4 @@ TEST(VmlGroup, FilesSayWhatHasNoPlace) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

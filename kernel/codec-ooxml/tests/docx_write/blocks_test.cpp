@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace docx_write_test;
 
@@ -197,4 +197,4 @@ TEST(WriteShapeGraphic, FillOutlineGeometryAndInsets) {
               std::string::npos);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 namespace fs = std::filesystem;
@@ -92,4 +92,4 @@ TEST(WriteCommentsReference, ThreadsLinkTheLastParagraphOfEachComment) {
     EXPECT_EQ(lines, want);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace docx_write_test;
 
@@ -155,4 +155,4 @@ TEST(WriteLinks, RunsCarryALinkStyleAndReadBackAsWritten) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace docx_write_test;
 using namespace tavrinel_text_model::numbering;
@@ -230,4 +230,4 @@ TEST(WriteNumbering, UnnumberedParagraphKeepsTheLevelsIndent) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace docx_write_test;
 
@@ -443,4 +443,4 @@ TEST(WritePackage, KeptXmlHasItsNamespacesDeclaredOnThePartRoot) {
     EXPECT_TRUE(codec_ooxml::xml::parse(w.part("word/comments.xml")));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include <random>
 #include <set>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace docx_write_test;
 
@@ -599,4 +599,4 @@ TEST(WriteCarrier, IdsStopAtTheTopOfTheirRange) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_ooxml::docx_write;
 using namespace tavrinel_text_model::styles;
@@ -254,4 +254,4 @@ TEST(WriteBorder, WritesNilForNoLineAndEighthsAndPoints) {
               "<w:insideV w:val=\"nil\"/></w:tblBorders>");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace docx_write_test;
 namespace fs = std::filesystem;
@@ -78,4 +78,4 @@ TEST(WriteReference, RandomPackagesAreWellFormedAndOpenInPythonDocx) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace docx_write_test;
 
@@ -51,4 +51,4 @@ TEST(WriteRoundTrip, RandomModelsReadBackToTheirContent) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace docx_write_test;
 
@@ -227,4 +227,4 @@ TEST(WriteNotes, ReferencesFollowTheIdsAndReadBack) {
     ASSERT_EQ(back->endnotes.size(), 1u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

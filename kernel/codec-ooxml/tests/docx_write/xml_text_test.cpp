@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace codec_ooxml::docx_write;
 
@@ -362,4 +362,4 @@ TEST(WriteRels, PrefixStartsAtOneAndAnEmptyListStillHasItsRoot) {
     EXPECT_EQ(main.entries()[2].id, "rIdB1");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

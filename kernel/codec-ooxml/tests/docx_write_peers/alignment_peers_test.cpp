@@ -20,7 +20,7 @@
 
 #include <filesystem>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace alignment_set;
 namespace fs = std::filesystem;
@@ -65,4 +65,4 @@ TEST(AlignmentPeers, LibreOfficeSavesOurFilesAgainAndTheyReopen) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

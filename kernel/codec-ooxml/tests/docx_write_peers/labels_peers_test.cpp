@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 using numbering::NumFormat;
@@ -136,4 +136,4 @@ TEST(LabelPeers, LibreOfficePrintsTheLabelsOurNumberingGives) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

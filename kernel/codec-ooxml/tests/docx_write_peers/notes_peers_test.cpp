@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 namespace fs = std::filesystem;
@@ -90,4 +90,4 @@ TEST(NotesPeers, PandocReadsEachNoteAndCommentWithItsAuthorAndRange) {
     EXPECT_EQ(lines, want);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

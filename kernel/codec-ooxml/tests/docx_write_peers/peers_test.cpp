@@ -22,7 +22,7 @@
 #include <functional>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace docx_write_test;
 namespace fs = std::filesystem;
@@ -220,4 +220,4 @@ TEST(WritePeers, LibreOfficeConvertsEveryFixtureAndShowsItsParagraphsInOrder) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

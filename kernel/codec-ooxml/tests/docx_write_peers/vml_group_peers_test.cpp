@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 namespace fs = std::filesystem;
@@ -122,4 +122,4 @@ TEST(VmlGroupPeers, LibreOfficePrintsEachPictureWhereWePlaceIt) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 using codec_ooxml::html::Builder;
@@ -205,4 +205,4 @@ TEST(HtmlBuilder, BreaksEndRunsAndStartWords) {
     EXPECT_EQ(p.inlines[2].as<Inline::Text>()->text, "c") << "the final space trimmed";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

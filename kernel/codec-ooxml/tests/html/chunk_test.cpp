@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 using namespace codec_ooxml::html;
@@ -211,4 +211,4 @@ TEST(Chunks, TextEncoding) {
     for (const auto& [in, out] : cases) EXPECT_EQ(texts(chunk_blocks(bytes(in), "word/chunk.html")), out) << in;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::string_view NAMES =
     "nbsp amp lt gt quot apos copy reg trade hellip mdash ndash lsquo rsquo ldquo rdquo laquo raquo bull middot "
@@ -48,4 +48,4 @@ TEST(HtmlEntitiesReference, NamesAgreeWithPython) {
     EXPECT_EQ(count, 104u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

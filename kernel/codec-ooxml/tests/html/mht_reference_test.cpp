@@ -13,7 +13,7 @@
 
 #include <filesystem>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using offcrypto_test::quote;
@@ -106,4 +106,4 @@ TEST(MhtReference, ChunksOfAWholeFileImportInPlace) {
     EXPECT_EQ(paragraph_texts(*read), want);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

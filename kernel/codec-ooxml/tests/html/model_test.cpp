@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A chunk mixing every tag, attribute and reference form the importer
 // knows, and malformed ones, picked by a fixed pseudo-random sequence.
@@ -157,4 +157,4 @@ TEST(HtmlModel, GeneratedChunksKeepTheirModel) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 
@@ -65,4 +65,4 @@ TEST(OutlineLibreOffice, ChapterNumberingReadsWithOneBaseAndItsLabels) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

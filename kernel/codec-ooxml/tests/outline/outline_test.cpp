@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 using codec_ooxml::outline::for_docx;
@@ -529,4 +529,4 @@ TEST(OutlineRoundTrip, LabelsSurviveThePreparationAndTheRead) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@ void PrintTo(const Relationship& r, std::ostream* os) {
 }
 }  // namespace codec_ooxml::opc
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using codec_ooxml::opc::Package;
 using codec_ooxml::opc::PackageError;
@@ -256,10 +256,6 @@ TEST(Resolve, TargetsAgainstAFolder) {
         EXPECT_EQ(codec_ooxml::opc::resolve(c.base, c.target), c.expected) << c.base << " + " << c.target;
 }
 
-}  // namespace
-
-namespace {
-
 TEST(PackageRead, CapsAndTheSharedBudget) {
     constexpr uint64_t QUARTER = uint64_t{256} << 20;
     // Four parts of 256 MiB use up the 1 GiB budget; the fifth is refused
@@ -280,4 +276,4 @@ TEST(PackageRead, CapsAndTheSharedBudget) {
     EXPECT_TRUE(package->damaged().empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include <functional>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_text_model;
 namespace fs = std::filesystem;
@@ -102,4 +102,4 @@ TEST(HtmlCorpusPandoc, EachBlockHoldsTheWordsPandocReads) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include <map>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using offcrypto_test::quote;
@@ -105,4 +105,4 @@ TEST(PandocReference, ParagraphTextsAgree) {
         EXPECT_GT(used[i], 0) << DIFFERENCES[i].file << ": " << DIFFERENCES[i].peer;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include <map>
 #include <sstream>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using offcrypto_test::quote;
@@ -100,4 +100,4 @@ TEST(PandocReference, NotesAndCommentsAgree) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace property_fixtures;
 namespace props = codec_ooxml::properties;
@@ -300,4 +300,4 @@ TEST(PropertyExport, PythonDocxReadsAndEditsTheParts) {
     EXPECT_EQ(back->document.properties.source_format, tp::PropertySource::DocxParts);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

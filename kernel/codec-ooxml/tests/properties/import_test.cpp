@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <random>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace property_fixtures;
 namespace props = codec_ooxml::properties;
@@ -374,4 +374,4 @@ TEST(PropertyImport, CarrierWrittenByPythonIsRestored) {
     EXPECT_EQ(read->document.properties.values->title, "Seed");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

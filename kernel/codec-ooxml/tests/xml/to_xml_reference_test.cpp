@@ -15,7 +15,7 @@
 #include <fstream>
 #include <map>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using offcrypto_test::quote;
@@ -85,4 +85,4 @@ TEST(ToXmlReference, WrittenElementsMatchTheirSources) {
               0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace ns = codec_ooxml::ns;
 namespace xml = codec_ooxml::xml;
@@ -182,4 +182,4 @@ TEST(ToXml, RefusesNamesNoParserReads) {
     EXPECT_FALSE(xml::to_xml(parsed("<p><e:a:b xmlns:e=\"urn:e\"/></p>")));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

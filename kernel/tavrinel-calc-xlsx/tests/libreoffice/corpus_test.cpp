@@ -25,7 +25,7 @@
 #include "tavrinel-calc-xlsx/write/write.h"
 #include "tools.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace xlsx = tavrinel_calc_xlsx;
 namespace fs = sheet_test::fs;
@@ -115,4 +115,4 @@ TEST(Corpus, SavedAsReadAndReadAlikeByThePeers) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using tavrinel_calc::book::Workbook;
 using tavrinel_calc::value::Value;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Column by column from A1: the lookup rows A1:F2, the lookup column H1:I8,
 // the ranges with errors and texts K1:N4.
@@ -84,8 +84,6 @@ std::string ods_cell(const std::string& text) {
         return "<table:table-cell office:value-type=\"float\" office:value=\"" + text + "\"/>";
     return "<table:table-cell office:value-type=\"string\"><text:p>" + xml_text(text) + "</text:p></table:table-cell>";
 }
-
-}  // namespace
 
 TEST(FunctionsLibreOffice, MixedRangesAndLookupsAgreeWhereTheSavingProgramDoes) {
     TAVRINEL_REQUIRE_REFERENCE(sheet_test::run("command -v soffice >/dev/null"), "libreoffice-calc-nogui");
@@ -152,3 +150,5 @@ TEST(FunctionsLibreOffice, MixedRangesAndLookupsAgreeWhereTheSavingProgramDoes) 
         EXPECT_EQ(theirs[r], ROWS[r].want) << "LibreOffice: " << ROWS[r].formula;
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -41,7 +41,7 @@ namespace fs = sheet_test::fs;
 using xlsx::sheet_layout::SheetLayout;
 using Lines = std::vector<std::string>;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // What the writers below leave to the XLSX writer: kept as the source has them.
 const std::vector<std::string> KEPT_AFTER = {"drawing",    "legacyDrawing", "legacyDrawingHF", "drawingHF",  "picture",
@@ -278,8 +278,6 @@ void compare_peer(const std::string& command, bool only_exceljs_files, const std
     }
 }
 
-}  // namespace
-
 TEST(LayoutRewrite, PartsAreWellFormed) {
     TAVRINEL_REQUIRE_REFERENCE(fixtures() && sheet_test::have_xmllint(),
                                "python3-openpyxl, python3-xlsxwriter, xmllint");
@@ -409,3 +407,5 @@ TEST(LayoutRewrite, LibreOfficeConvertsTheCopiesAlike) {
         EXPECT_EQ(sheet_test::read_file(now), sheet_test::read_file(was)) << f.name;
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -33,7 +33,7 @@
 namespace compat = tavrinel_calc_xlsx::compat;
 namespace fs = sheet_test::fs;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Recalculate on load, always, for both file kinds; no first-start dialogs.
 constexpr std::string_view PROFILE =
@@ -199,4 +199,4 @@ TEST_F(LibreOffice, OpensRepairedCopies) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

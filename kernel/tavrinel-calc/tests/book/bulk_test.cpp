@@ -13,7 +13,7 @@ using namespace engine_test;
 using tavrinel_calc::book::FormulaText;
 using tavrinel_calc::book::FormulaTree;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Entry {
     const char* cell;
@@ -199,4 +199,4 @@ TEST(BulkEntry, TreesAsTheirTexts) {
     expect_same(text.wb, trees.wb, "edited");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

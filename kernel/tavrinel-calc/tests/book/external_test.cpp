@@ -11,7 +11,7 @@ using tavrinel_calc::book::ExternalSheet;
 using tavrinel_calc::book::FormulaState;
 using tavrinel_calc::book::RecalcStatus;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::vector<ExternalBook> books() {
     ExternalSheet rates{"Rates",
@@ -163,4 +163,4 @@ TEST(Recalc, PassLimitReportsIncomplete) {
     EXPECT_EQ(calm.wb.recalc(), RecalcStatus::Complete);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

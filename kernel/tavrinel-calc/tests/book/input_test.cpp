@@ -6,7 +6,7 @@
 using namespace engine_test;
 namespace locale = tavrinel_calc::locale;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Row {
     const char* text;
@@ -123,4 +123,4 @@ TEST(TypedInput, ParseFailureKeepsTheCell) {
     EXPECT_EQ(b.wb.formula(0, 1, 0), "=SUM(A1:B2)");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

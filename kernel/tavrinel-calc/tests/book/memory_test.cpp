@@ -9,7 +9,7 @@
 using namespace engine_test;
 using tavrinel_calc::memory::Counter;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::uint64_t weigh(const Workbook& wb) {
     Counter c;
@@ -95,4 +95,4 @@ TEST(Memory, LongOperatorChain) {
     EXPECT_GT(weigh(b.wb), 2'000u * sizeof(tavrinel_calc::ast::Expr));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 using namespace engine_test;
 using tavrinel_calc::book::NameDefinition;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Sheets : Book {
     Sheets() {
@@ -203,8 +203,6 @@ TEST(Names, BulkDefinitionMatchesOneByOne) {
     EXPECT_EQ(bulk.wb.names.size(), one.wb.names.size());
 }
 
-}  // namespace
-
 // Books read from files hold many names, looked up through an index while a
 // rebuild or a recalculation runs; it must find what a scan of the list finds.
 TEST(Names, IndexedLookupFindsWhatTheScanFinds) {
@@ -252,3 +250,5 @@ TEST(Names, ManyNamesDefinedAtOnceRecalculate) {
     b.recalc();
     EXPECT_EQ(b.get("B302"), "598");
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@ using tavrinel_calc::book::FormulaState;
 using tavrinel_calc::graph::Area;
 using tavrinel_calc::tables::Table;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::uint32_t LAST_ROW = 1'048'575;
 
@@ -517,4 +517,4 @@ TEST(Edits, LeaveEveryFormulaPendingAndNoCycleRecorded) {
     EXPECT_EQ(b.wb.formula_at(1, 0, 1)->state, FormulaState::Pending);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 using namespace engine_test;
 using tavrinel_calc::book::FormulaState;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Four : Book {
     Four() {
@@ -194,4 +194,4 @@ TEST(SheetMove, RenumbersScopesAndTables) {
     EXPECT_EQ(bad.error(), "нет листа / no sheet: 1 → 4");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 using namespace engine_test;
 namespace ast = tavrinel_calc::ast;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A saved input of the snapshot fuzz target; empty when it cannot be read.
 tavrinel_wire::Bytes saved(const std::string& name) {
@@ -132,4 +132,4 @@ TEST(SnapshotEdits, SavedBlankCellReproducer) {
     EXPECT_TRUE(wb->insert_cols(0, 1, 2).has_value());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

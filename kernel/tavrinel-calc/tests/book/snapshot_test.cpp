@@ -19,7 +19,7 @@ using tavrinel_calc::graph::CellKey;
 using tavrinel_wire::Bytes;
 using tavrinel_wire::WireError;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Bytes encode(const Workbook& wb) {
     return tavrinel_wire::encode(wb);
@@ -408,4 +408,4 @@ TEST(Acceptance, UnknownFunctionIdIsRefused) {
     ASSERT_GT(1000u, tavrinel_calc::functions::FUNCTION_COUNT);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -17,7 +17,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr int SCRIPTS = 60;
 constexpr std::uint32_t WINDOW_ROWS = 20, WINDOW_COLS = 10;
@@ -261,4 +261,4 @@ TEST(HyperFormula, StructuralEditScripts) {
     EXPECT_GT(compared, scripts.size() / 2);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@ using tavrinel_calc::graph::Area;
 using tavrinel_calc::tables::Table;
 using tavrinel_calc::value::ErrorKind;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Sales on sheet 0: rows 4 to 10, columns 2 to 4, one header and one totals row.
 Table sales(std::uint32_t header = 1, std::uint32_t totals = 1) {
@@ -137,4 +137,4 @@ TEST(Tables, ReplacingAndRemoving) {
     EXPECT_TRUE(b.wb.dirty.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@ using value::Array;
 using value::ErrorKind;
 using value::Value;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct NumRow {
     const char* text;
@@ -248,4 +248,4 @@ TEST(Fold, FullMapping) {
     EXPECT_FALSE(name_equal("Sales ", "Sales"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using hyperformula_driver::same;
 
@@ -144,4 +144,4 @@ TEST(HyperFormula, OperatorCoercionAndArrayTables) {
     EXPECT_GT(agreed, 50);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

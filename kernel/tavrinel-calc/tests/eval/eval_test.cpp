@@ -7,7 +7,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Case {
     const char* formula;
@@ -212,4 +212,4 @@ TEST(Logical, Table) {
     });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

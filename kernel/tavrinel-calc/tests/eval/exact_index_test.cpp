@@ -14,7 +14,7 @@ using namespace engine_test;
 namespace lk = tavrinel_calc::functions::lookup;
 namespace ev = tavrinel_calc::eval;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr int ROWS = 300;
 constexpr int NEEDLES = 120;
@@ -134,4 +134,4 @@ TEST(ExactIndex, FindsTheFirstOfEqualNumbers) {
     EXPECT_EQ(idx.find(Value(3.0)), std::nullopt);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

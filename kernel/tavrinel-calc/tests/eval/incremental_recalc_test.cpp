@@ -13,7 +13,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr int ROWS = 12;
 constexpr int COLS = 8;  // columns A..H; F writes arrays across F..H
@@ -148,4 +148,4 @@ TEST(Differential, CancelAtAnyPoint) {
     EXPECT_GT(cancelled, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(Limits, TextResultsAreCapped) {
     Book b;
@@ -287,4 +287,4 @@ TEST(Limits, TextCapCountsUtf16Units) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_calc::book::Cell;
 using tavrinel_calc::book::Workbook;
@@ -238,4 +238,4 @@ TEST(PooledRecalc, BoundsMetWithinALevelGiveTheSameCells) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

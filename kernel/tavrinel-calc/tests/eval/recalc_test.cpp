@@ -11,7 +11,7 @@ using namespace engine_test;
 using tavrinel_calc::book::FormulaState;
 using tavrinel_calc::graph::CellKey;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string a1(int row1, int col0 = 0) {
     return tavrinel_calc::ast::col_name(col0) + std::to_string(row1);
@@ -180,4 +180,4 @@ TEST(Recalc, EvaluateAfterCancelledLongChain) {
     EXPECT_EQ(b.get("A20002"), "4999");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@ using tavrinel_calc::book::Extent;
 using tavrinel_calc::book::FormulaState;
 using tavrinel_calc::book::RecalcStatus;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string block(const Book& b, std::initializer_list<const char*> cells) {
     std::string s;
@@ -170,4 +170,4 @@ TEST(Spill, ChangedElementsReachTheirReaders) {
     EXPECT_EQ(block(b, {"A1", "A2", "A3", "D1", "D2", "D3"}), "2 7 2 70 20 11 ");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

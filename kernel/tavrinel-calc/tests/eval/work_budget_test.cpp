@@ -19,7 +19,7 @@
 using namespace engine_test;
 using tavrinel_calc::functions::wildcard::Matcher;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::u32string u32(std::string_view s) {
     return std::u32string(s.begin(), s.end());
@@ -314,4 +314,4 @@ TEST(WorkBudget, CancelStopsTheSlowestFormulasPromptly) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace tavrinel_calc::numfmt {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using date::DateSystem;
 
@@ -106,5 +106,5 @@ TEST(DateRendering, ExtremeSerials) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::numfmt

@@ -13,7 +13,7 @@
 
 using namespace tavrinel_calc::date;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(Serial, Table) {
     EXPECT_EQ(serial(1900, 1, 1), 1);
@@ -101,10 +101,6 @@ TEST(MonthName, Table) {
     EXPECT_EQ(month_name("marc"), 3u);
 }
 
-}  // namespace
-
-namespace {
-
 // Every day from 1900-01-01 to 9999-12-31 as python's datetime counts it:
 // the serial in each date system (1900 with its 29 February, so one less
 // before March 1900; 1904 from its first day, the system's range) and the
@@ -185,4 +181,4 @@ TEST(Serial, EveryDayAgreesWithPython) {
     EXPECT_EQ(from_serial(60), (Ymd{1900, 2, 29}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

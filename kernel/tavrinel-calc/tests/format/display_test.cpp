@@ -6,7 +6,7 @@
 #include <optional>
 
 namespace tavrinel_calc::display {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using date::DateSystem;
 using locale::EN;
@@ -190,5 +190,5 @@ TEST(FitGeneral, Table) {
     EXPECT_EQ(fit_general(INFINITY, U',', [](std::string_view) { return false; }), std::nullopt);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::display

@@ -6,7 +6,7 @@
 #include <random>
 
 namespace tavrinel_calc::numfmt {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Every denominator tried in turn: the search as first written, kept here
 // as the reference for the continued-fraction search.
@@ -66,5 +66,5 @@ TEST(FractionSearch, AgreesWithTheFullScan) {
             << values[k];
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::numfmt

@@ -8,7 +8,7 @@
 #include "tavrinel-calc/functions/registry.h"
 
 namespace tavrinel_calc::locale {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using date::DateSystem;
 
@@ -171,5 +171,5 @@ TEST(NumberReading, English) {
               });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::locale

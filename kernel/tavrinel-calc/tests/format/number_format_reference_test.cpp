@@ -16,7 +16,7 @@
 #include "testing/reference.h"
 
 namespace tavrinel_calc::numfmt {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using date::DateSystem;
 
@@ -349,5 +349,5 @@ TEST(NumberFormatReference, ListedDivergences) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::numfmt

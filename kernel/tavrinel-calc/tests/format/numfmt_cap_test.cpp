@@ -8,7 +8,7 @@
 #include "tavrinel-calc/format/locale.h"
 #include "tavrinel-calc/format/numfmt.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_calc;
 
@@ -69,4 +69,4 @@ TEST(NumberFormatCap, LongCodesFromFilesShowAsGeneral) {
         "0.25");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

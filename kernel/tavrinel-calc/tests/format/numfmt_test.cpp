@@ -7,7 +7,7 @@
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_calc::numfmt {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string dump_item(const Item& it) {
     using K = Item::Kind;
@@ -157,5 +157,5 @@ TEST(NumberFormatCode, WidthsAreClamped) {
     EXPECT_EQ(s[0].items[1].width, MAX_WIDTH);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::numfmt

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace tavrinel_calc::numfmt {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct PeerRow {
     double value;
@@ -55,5 +55,5 @@ TEST(NumberRendering, AsBothPeersShowIt) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::numfmt

@@ -6,7 +6,7 @@
 #include <string>
 
 namespace tavrinel_calc::numfmt {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using date::DateSystem;
 
@@ -256,5 +256,5 @@ TEST(NumberRendering, CachedCodeIsShared) {
     EXPECT_EQ(a->format_number(-1, ENGLISH, DateSystem::Date1900), "-1.00");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::numfmt

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace tavrinel_calc::ast {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct CellCase {
     const char* text;
@@ -61,5 +61,5 @@ TEST(ColName, RoundTripsEveryColumn) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::ast

@@ -9,7 +9,7 @@
 #include "tavrinel-calc/formula/print.h"
 
 namespace tavrinel_calc::ast {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 Expr parsed(std::string_view text) {
     auto e = parser::parse(text);
@@ -238,5 +238,5 @@ TEST(MayReturnArray, ByNodeKind) {
     for (auto [text, expected] : cases) EXPECT_EQ(may_return_array(parsed(text)), expected) << text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::ast

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace tavrinel_calc::ast {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(SheetRef, EqualityIsCaseSensitive) {
     SheetRef a{SheetRef::Named{SharedText("Data")}};
@@ -85,5 +85,5 @@ TEST(Expr, SnapshotDepthOfChains) {
     for (auto& c : cases) EXPECT_EQ(snapshot_depth(c.e), c.depth);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::ast

@@ -9,7 +9,7 @@
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::ast {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_wire::Bytes;
 using tavrinel_wire::WireError;
@@ -239,5 +239,5 @@ TEST(ExprSnapshot, ParsedFormulasFitInsideEnclosingLevels) {
     EXPECT_EQ(*back, *e);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::ast

@@ -10,7 +10,7 @@
 #include "formula_dump.h"
 
 namespace tavrinel_calc::lexer {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct LexCase {
     const char* text;
@@ -231,5 +231,5 @@ TEST(Lexer, ShortcutsAgreeWithThePlainReading) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::lexer

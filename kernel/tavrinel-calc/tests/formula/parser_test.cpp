@@ -9,7 +9,7 @@
 #include "tavrinel-calc/functions/registry.h"
 
 namespace tavrinel_calc::parser {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace lm = lexer::msg;
 
@@ -301,5 +301,5 @@ TEST(Parser, LengthCap) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::parser

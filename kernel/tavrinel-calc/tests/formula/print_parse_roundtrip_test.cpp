@@ -16,7 +16,7 @@
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::ast {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using lexer::TokKind;
 
@@ -369,5 +369,5 @@ TEST(RoundTrip, CopiesKeepTheInsertions) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::ast

@@ -9,7 +9,7 @@
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::print {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ast;
 
@@ -288,5 +288,5 @@ TEST(Print, TextsWithQuotesRoundTrip) {
     EXPECT_EQ(print(text("a\"b")), "\"a\"\"b\"");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::print

@@ -10,7 +10,7 @@
 #include "tavrinel-calc/formula/parser.h"
 
 namespace tavrinel_calc::text_pool {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // The pool must hand back exactly the text asked for, whatever it held in the
 // slot before: many distinct texts interleaved with repeats force every slot
@@ -53,5 +53,5 @@ TEST(TextPool, RepeatedSheetNamesAndTextsShareBuffers) {
     EXPECT_TRUE(text_of("\"\"").same_buffer(text_of("\"\"")));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::text_pool

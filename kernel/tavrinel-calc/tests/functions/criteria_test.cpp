@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_calc::functions::criteria::Criterion;
 using tavrinel_calc::functions::criteria::lower_chars;
@@ -129,4 +129,4 @@ TEST(Criteria, WildcardTable) {
         EXPECT_EQ(wildcard(lower_chars(w.pattern), lower_chars(w.text)), w.match) << w.pattern << " / " << w.text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace tavrinel_calc::functions {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(FunctionTable, IdsOfListedNames) {
     const std::pair<const char*, int> cases[] = {
@@ -104,5 +104,5 @@ TEST(FunctionTable, KindCountsAndNameShape) {
     EXPECT_EQ(kinds[3], 195);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::functions

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using engine_test::Book;
 using function_test::Row;
@@ -104,4 +104,4 @@ TEST(MixedRanges, ApproximateLookupsCompareOnlyTheirOwnKind) {
     function_test::check(rows, fill_lookup);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "engine_fixture.h"
 #include "tavrinel-calc/functions/registry.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fn = tavrinel_calc::functions;
 
@@ -29,4 +29,4 @@ TEST(RegistryWalk, EveryFunctionHasABody) {
         EXPECT_NE(b.get("C" + std::to_string(id + 1)), "#NAME?") << fn::def(id).name;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "reference_script.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace sp = tavrinel_calc::special;
 
@@ -222,4 +222,4 @@ TEST(SpecialFunctions, HugeBesselArgumentsEndEarly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

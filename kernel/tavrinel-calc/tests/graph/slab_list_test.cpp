@@ -7,7 +7,7 @@
 
 #include "tavrinel-calc/graph/slab_list.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using List = tavrinel_calc::graph::SlabList<int>;
 
@@ -49,4 +49,4 @@ TEST(SlabList, SlicesOutgrowCopyMoveAndFree) {
     EXPECT_EQ(items(moved), (std::vector<int>{8, 4, 5}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 
 #include "support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace store = tavrinel_core::dictionary_store;
 namespace journal = store::journal;
@@ -225,4 +225,4 @@ TEST_P(DictionaryFolder, SyncReportsWithoutFailing) {
 
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, DictionaryFolder, ::testing::Values("/tmp", "/dev/shm"));
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -17,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include "fault_platform.h"
 #include "journal_support.h"
+#include "tavrinel-core/settings_store.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace store = tavrinel_core::dictionary_store;
 namespace journal = store::journal;
@@ -549,10 +552,6 @@ TEST_F(Journal, RemovalKilledAtAnyStepSettles) {
         });
 }
 
-}  // namespace
-
-namespace {
-
 std::map<std::string, std::string> contents(const std::string& folder) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::directory_iterator(folder))
@@ -607,15 +606,6 @@ TEST_F(Journal, FolderSwappedForALinkTouchesNothingElsewhere) {
     }
 }
 
-}  // namespace
-
-#include <sched.h>
-#include <sys/mount.h>
-
-#include "tavrinel-core/settings_store.h"
-
-namespace {
-
 // The dictionaries folder and the settings file on a 1 MiB file system that
 // is full: every write fails with the system's error and the old files stay.
 TEST(JournalFullDisk, OldFilesStay) {
@@ -656,10 +646,6 @@ TEST(JournalFullDisk, OldFilesStay) {
     if (code == 77) GTEST_SKIP() << "cannot mount a small file system here";
     EXPECT_EQ(code, 0);
 }
-
-}  // namespace
-
-namespace {
 
 // A file of the journal cut short while it was written (a process killed
 // between making it and filling it) marks nothing begun: the change is
@@ -721,4 +707,4 @@ TEST_F(Journal, AnIntentCutWhileWrittenIsPreparedAgain) {
     EXPECT_FALSE(journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "delta").has_value());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 
 #include "support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace store = tavrinel_core::dictionary_store;
 using store::ErrorKind;
@@ -262,10 +262,6 @@ TEST(DictionaryStore, ChangedFileUnderneathIsAConflict) {
     EXPECT_EQ(got.error().kind, ErrorKind::Conflict);
     EXPECT_EQ(read(dir / "custom.dic"), "a\nb\n");
 }
-
-}  // namespace
-
-namespace {
 
 namespace store = tavrinel_core::dictionary_store;
 using store::ErrorKind;
@@ -517,4 +513,4 @@ TEST_F(DictionaryRemove, HunspellStopsListingAnAddedWord) {
     EXPECT_EQ(test_support::run(command), "");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

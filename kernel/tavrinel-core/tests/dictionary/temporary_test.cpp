@@ -13,7 +13,7 @@
 #include "journal_support.h"
 #include "tavrinel-core/dictionary/publish.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace store = tavrinel_core::dictionary_store;
 namespace journal = store::journal;
@@ -330,4 +330,4 @@ TEST_F(Receipts, TakenReceiptNameIsNotReplaced) {
     EXPECT_FALSE(fs::exists(path->string() + ".receipt-stage"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

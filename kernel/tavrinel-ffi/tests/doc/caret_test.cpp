@@ -11,7 +11,7 @@
 #include "tavrinel-ffi/doc/frame.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 namespace doc = tavrinel_ffi::doc;
@@ -257,4 +257,4 @@ TEST(DocCaret, LinksAndToggles) {
     EXPECT_FALSE(tavrinel_doc_is_on(nullptr, 1));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

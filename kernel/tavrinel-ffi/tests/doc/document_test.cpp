@@ -8,7 +8,7 @@
 #include "tavrinel-ffi/runtime/render.h"
 #include "tavrinel-ffi/tavrinel.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Buffer {
     explicit Buffer(std::uint32_t kind = 1) : handle(tavrinel_document_new(kind)) {}
@@ -144,4 +144,4 @@ TEST(PlainBuffer, HandlesThatAreNotLiveAndTheLastError) {
     EXPECT_STREQ(tavrinel_last_error(), "before");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "doc/random_docx.h"
 #include "tavrinel-ffi/sandbox/decoders.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace docx = codec_ooxml::docx;
 using random_docx::Page;
@@ -85,4 +85,4 @@ TEST(ExportOpens, RandomDocumentsExportAndOpen) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "tavrinel-ffi/doc/find.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 namespace edit = tavrinel_ffi::edit;
@@ -296,4 +296,4 @@ TEST(DocFind, HeadersFootersAndNotesAreNotSearched) {
     EXPECT_EQ(now.footnotes.at("1"), paras({"note word"}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "doc/documents.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 
@@ -202,4 +202,4 @@ TEST(DocFormat, ClearingOverTwoParagraphsIsOneStep) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

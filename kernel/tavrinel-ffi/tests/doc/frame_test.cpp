@@ -12,7 +12,7 @@
 #include "tavrinel-ffi/doc/frame.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 namespace doc = tavrinel_ffi::doc;
@@ -285,4 +285,4 @@ TEST(DocFrame, APanickingLayoutKeepsTheEarlierOne) {
     EXPECT_EQ(difference(dump(*d), dump(*fresh)), "");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

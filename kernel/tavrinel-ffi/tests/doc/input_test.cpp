@@ -7,7 +7,7 @@
 #include "tavrinel-ffi/doc/frame.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 namespace doc = tavrinel_ffi::doc;
@@ -176,4 +176,4 @@ TEST(DocInput, LanguageOfAParagraph) {
     EXPECT_EQ(lang(2), d->editor.doc.styles.resolve_char(std::nullopt, face()).lang.value_or(""));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "doc/documents.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 
@@ -88,4 +88,4 @@ TEST(DocMisuse, FreedAndForgedHandlesAreNull) {
     EXPECT_EQ(tavrinel_doc_page_count(d.get()), 1u) << "a live handle is untouched";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

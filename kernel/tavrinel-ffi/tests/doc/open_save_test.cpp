@@ -19,7 +19,7 @@
 #include "tavrinel-ffi/tavrinel.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 namespace fs = std::filesystem;
@@ -683,4 +683,4 @@ TEST(DocOpen, CutDocxNamesWhatItLost) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "tavrinel-archive/crc32.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 
@@ -391,4 +391,4 @@ TEST(DocPages, PixelsLieInTheReportedBoxes) {
     EXPECT_EQ(out, "ok\n");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "doc/documents.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 namespace ts = tm::styles;
@@ -360,4 +360,4 @@ TEST(DocParagraph, Hyphenation) {
     EXPECT_FALSE(tavrinel_doc_hyphenation(d.get()));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

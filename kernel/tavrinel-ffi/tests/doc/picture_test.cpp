@@ -8,7 +8,7 @@
 #include "support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 namespace ts = tm::styles;
@@ -266,10 +266,6 @@ TEST(DocPicture, WrappingCodesGiveTheirAnchors) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 std::uint32_t crc32(const std::uint8_t* data, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < n; ++i) {
@@ -340,4 +336,4 @@ TEST(DocPicture, HostileBytesDrawNothingAndSurviveASave) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

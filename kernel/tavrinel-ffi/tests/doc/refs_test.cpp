@@ -7,7 +7,7 @@
 #include "tavrinel-ffi/doc/refs.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 namespace edit = tavrinel_ffi::edit;
@@ -293,4 +293,4 @@ TEST(DocRefs, ArgumentsBeforeTheHandle) {
     EXPECT_EQ(para_text(d.get(), 0), "text");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "tavrinel-layout/font.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 namespace doc = tavrinel_ffi::doc;
@@ -197,4 +197,4 @@ TEST(DocTiles, AKeystrokeAtTheStartRedrawsBandsOfOnePage) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "tavrinel-ffi/doc/review.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 namespace edit = tavrinel_ffi::edit;
@@ -240,4 +240,4 @@ TEST(DocReview, SteppingAndResolvingTypedChanges) {
     EXPECT_EQ(para_text(d.get(), 0), "abc def");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "tavrinel-ffi/doc/story.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace doc_test;
 namespace story = tavrinel_ffi::edit::story;
@@ -386,4 +386,4 @@ TEST(DocTables, SizesAndRowFlags) {
     EXPECT_EQ(undo_label(d.get()), "свойства таблицы");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "tavrinel-ffi/files/saved_file.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ffi_test;
 namespace fh = tavrinel_ffi::file_history;
@@ -366,4 +366,4 @@ TEST(HistoryName, ParsesOnlyTheWritersShape) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

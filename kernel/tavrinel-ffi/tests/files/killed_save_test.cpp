@@ -34,7 +34,7 @@
 #include "tavrinel-ffi/files/stale_temps.h"
 #include "tavrinel-ffi/tavrinel.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ffi_test;
 namespace fh = tavrinel_ffi::file_history;
@@ -290,4 +290,4 @@ TEST(KilledSave, RandomMomentsAreSurvivedToo) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "tavrinel-ffi/files/saved_file.h"
 #include "tavrinel-ffi/files/stale_temps.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ffi_test;
 namespace fh = tavrinel_ffi::file_history;
@@ -271,4 +271,4 @@ TEST(LinkedHistory, AnUnchangedSaveAddsNoEntryAndNoFolder) {
     EXPECT_FALSE(fs::exists(fh::directory(doc)));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-ffi/tavrinel.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ffi_test;
 namespace sf = tavrinel_ffi::saved_file;
@@ -135,4 +135,4 @@ TEST(RecoverySnapshot, AnOversizedSessionIsTheEncodersRefusal) {
     tavrinel_recovery_snapshot_free(handle);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "tavrinel-file-platform/io_error.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ffi_test;
 namespace sf = tavrinel_ffi::saved_file;
@@ -426,4 +426,4 @@ TEST(SavedFile, AnExceptionWhileTheCellIsHeldMakesItUnusable) {
     EXPECT_EQ(read_file(doc), "original");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

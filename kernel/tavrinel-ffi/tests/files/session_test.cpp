@@ -7,7 +7,7 @@
 #include "tavrinel-ffi/files/saved_file.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ffi_test;
 namespace sf = tavrinel_ffi::saved_file;
@@ -186,4 +186,4 @@ TEST(SessionRecord, ARestoredCellSavesBackUnderTheSameConflictCheck) {
     EXPECT_EQ(r.error().text, sf::FILE_CHANGED_TEXT);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

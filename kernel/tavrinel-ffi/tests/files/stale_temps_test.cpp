@@ -11,7 +11,7 @@
 
 #include "support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ffi_test;
 namespace st = tavrinel_ffi::stale_temps;
@@ -113,4 +113,4 @@ TEST(StaleTemps, AWriteRemovesItsOwnProcesssLeftoversAtOnce) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "tavrinel-ffi/tavrinel.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using ffi_test::TempDir;
@@ -270,4 +270,4 @@ TEST(ForbiddenCharacters, WorkbooksOpenRefusedOrSaveStrictXml) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

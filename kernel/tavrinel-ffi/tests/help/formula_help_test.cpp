@@ -9,7 +9,7 @@
 #include "tavrinel-ffi/tavrinel.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ffi_test;
 namespace fh = tavrinel_ffi::formula_help;
@@ -219,4 +219,4 @@ TEST(FormulaHint, NullPointersAndBadText) {
     EXPECT_STREQ(tavrinel_last_error(), fh::NOT_UTF8_TEXT);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

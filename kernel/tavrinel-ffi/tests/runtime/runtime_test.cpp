@@ -8,7 +8,7 @@
 #include "tavrinel-ffi/runtime/version.h"
 #include "tavrinel-ffi/tavrinel.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_ffi::render::fail;
 using tavrinel_ffi::version::number;
@@ -90,4 +90,4 @@ TEST(CancelToken, RequestIsSeenThroughEveryReferenceAndNeverResets) {
     EXPECT_EQ(held.flag().use_count(), 1);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

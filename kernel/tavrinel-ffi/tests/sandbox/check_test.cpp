@@ -6,7 +6,7 @@
 
 #include "support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tm = tavrinel_text_model;
 using tavrinel_ffi::sandbox::document_fault;
@@ -83,4 +83,4 @@ TEST(DocumentCheck, EveryReferenceResolves) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

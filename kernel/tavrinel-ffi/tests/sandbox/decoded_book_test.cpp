@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_ffi::sandbox::CellKey;
 using tavrinel_ffi::sandbox::DecodedBook;
@@ -161,4 +161,4 @@ TEST(DecodedBook, CutAnywhereIsRefused) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

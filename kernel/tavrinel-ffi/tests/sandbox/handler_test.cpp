@@ -19,7 +19,7 @@
 #include "tavrinel-text-model/snapshot.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ffi_test;
 using namespace tavrinel_ffi::sandbox;
@@ -472,4 +472,4 @@ TEST(Jobs, RegisteringANameTwiceKeepsTheSecond) {
     EXPECT_EQ((*find_job("twice"))({}), Bytes{2});
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

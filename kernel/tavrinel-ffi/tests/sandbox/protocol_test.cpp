@@ -10,7 +10,7 @@
 #include "tavrinel-text-model/snapshot.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ffi_test;
 using namespace tavrinel_ffi::sandbox;
@@ -396,4 +396,4 @@ TEST(ParseWorkerReply, NestedDocumentsCountTowardsTheDepthLimit) {
     EXPECT_EQ(Reply::take(deep).error(), WireError::limit("depth"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

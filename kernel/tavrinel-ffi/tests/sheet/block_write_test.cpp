@@ -8,7 +8,7 @@
 
 #include "book_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -298,4 +298,4 @@ TEST(BookBlockWrite, RecalculatesOnlyWhenAsked) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "book_support.h"
 #include "tavrinel-ffi/sheet/handle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -220,8 +220,6 @@ TEST(BookCells, CancelledRecalculationLeavesWorkForTheNextOne) {
     EXPECT_EQ(text(b, 0, 2999, 0), "3000");
 }
 
-}  // namespace
-
 namespace range_read {
 
 struct Cell {
@@ -406,3 +404,5 @@ TEST(BookCells, RangeReadRefusals) {
     ASSERT_EQ(tavrinel_book_range_cells(b, 0, 0, 0, 1, 1, kinds, numbers, lengths, 4, nullptr, 0, &needed), 0);
     EXPECT_EQ(needed, 2u);  // "1" shown and "1" typed
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

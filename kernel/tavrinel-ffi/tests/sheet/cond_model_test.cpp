@@ -14,7 +14,7 @@
 #include "tavrinel-ffi/sheet/sheet_cond.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace sc = tavrinel_ffi::sheet_cond;
@@ -363,4 +363,4 @@ TEST(CondLooks, GeneratedSheetsAgreeWithAnIndependentModel) {
     EXPECT_GT(std::stoul(out.substr(out.rfind(", ") + 2)), 1000u) << out;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

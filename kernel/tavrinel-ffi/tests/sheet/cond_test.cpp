@@ -10,7 +10,7 @@
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_cond.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace sc = tavrinel_ffi::sheet_cond;
@@ -616,10 +616,6 @@ TEST(CondRules, ThresholdTextIsTheShortestPlainDecimal) {
     EXPECT_TRUE(std::isnan(std::get<xc::Point::Num>((*back)[5].v).value));
 }
 
-}  // namespace
-
-namespace {
-
 TEST(CondLooks, GatheredStatisticsFollowEveryChange) {
     Book b;
     column(b, 0, {"0", "5", "10"});
@@ -642,4 +638,4 @@ TEST(CondLooks, GatheredStatisticsFollowEveryChange) {
     EXPECT_FALSE(at(l, 1, 0));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "book_support.h"
 #include "tavrinel-calc/functions/time/clock.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace time_fn = tavrinel_calc::functions::time;
@@ -335,4 +335,4 @@ TEST(BookDatePeriods, FilterFollowsTheDayWithoutAnEdit) {
               "2027-01-03..2027-01-03");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "book_support.h"
 #include "tavrinel-ffi/sheet/frame.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -136,4 +136,4 @@ TEST(BookFilterCondMisuse, APanicInsideIsCaught) {
     EXPECT_EQ(tavrinel_book_cond_count(b, 0), 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

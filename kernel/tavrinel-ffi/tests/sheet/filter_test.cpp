@@ -12,7 +12,7 @@
 #include "book_support.h"
 #include "tavrinel-ffi/sheet/handle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -320,10 +320,6 @@ TEST(BookAutofilter, FilterChangesReachSubtotalAtOnce) {
     EXPECT_EQ(text(b, 0, 1, 2), "6");
 }
 
-}  // namespace
-
-namespace {
-
 // The local date `days` from today as typed input, and its weekday (Sunday 0).
 std::pair<std::string, int> local_day(int days) {
     std::time_t now = std::time(nullptr);
@@ -368,4 +364,4 @@ TEST(BookAutofilter, FilterWeeksRunFromMondayAndPeriodWeeksFromSunday) {
     EXPECT_TRUE(told_apart);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "book_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 using Hit = std::optional<std::pair<int32_t, int32_t>>;
@@ -169,4 +169,4 @@ TEST(BookFind, Refusals) {
     EXPECT_EQ(find(b, "x", 0), std::nullopt) << "an empty sheet has nothing to find";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

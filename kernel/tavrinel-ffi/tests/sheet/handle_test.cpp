@@ -8,10 +8,11 @@
 #include "book_support.h"
 #include "support.h"
 #include "tavrinel-calc/book/memory.h"
+#include "tavrinel-ffi/sheet/detached.h"
 #include "tavrinel-ffi/sheet/frame.h"
 #include "tavrinel-ffi/sheet/handle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace sheet = tavrinel_ffi::sheet;
@@ -220,12 +221,6 @@ TEST(BookHandle, SnapshotSavesOnAnotherThreadWhileTheHandleTakesInput) {
     EXPECT_EQ(text(live, 0, 1000, 0), "before!");
 }
 
-}  // namespace
-
-#include "tavrinel-ffi/sheet/detached.h"
-
-namespace {
-
 TEST(BookDetached, EditedElsewhereAndAppliedKeepsTheHandlesFile) {
     ffi_test::TempDir dir;
     const std::string path = (dir / "own.xlsx").string();
@@ -253,4 +248,4 @@ TEST(BookDetached, EditedElsewhereAndAppliedKeepsTheHandlesFile) {
     EXPECT_EQ(book_test::text(back, 0, 42, 0), "42");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "tavrinel-ffi/sheet/sheet_cond.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -109,4 +109,4 @@ TEST(BookHostileFilterCond, OneHundredThousandRulesOpen) {
     EXPECT_EQ(tavrinel_book_cond_count(b, 0), 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "book_checker.h"
 #include "book_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 using Range = std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>;
@@ -202,4 +202,4 @@ TEST(BookMerges, ItemsFollowRowEdits) {
     EXPECT_EQ(faults_of(*b.b), "");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "tavrinel-ffi/sheet/frame.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -415,4 +415,4 @@ open(os.path.join(folder, 'truncated.xlsx'), 'wb').write(data[:len(data) // 3])
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "book_support.h"
 #include "tavrinel-ffi/sheet/handle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 using Key = std::tuple<uint64_t, uint64_t, uint64_t, uint64_t>;  // sheet, row, column, size
@@ -215,4 +215,4 @@ TEST(BookCopy, CellsOutsideTheSheet) {
     EXPECT_EQ(last(), "нет листа 1 из 1 / sheet out of range");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/open.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace xf = tavrinel_calc_xlsx::filter;
@@ -304,4 +304,4 @@ TEST(BookSave, RowsTheFilterHidesAreSavedHidden) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

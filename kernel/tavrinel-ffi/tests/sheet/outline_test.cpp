@@ -8,7 +8,7 @@
 #include "book_support.h"
 #include "tavrinel-ffi/sheet/handle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -257,4 +257,4 @@ TEST(BookOutline, HiddenRowListRefusals) {
     EXPECT_EQ(b.b->layouts[0].hidden_rows, (std::set<uint32_t>{7}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

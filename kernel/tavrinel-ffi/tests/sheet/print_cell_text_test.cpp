@@ -11,7 +11,7 @@
 #include "tavrinel-ffi/sheet/sheet_print/header_footer.h"
 #include "tavrinel-ffi/sheet/sheet_print/job.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 using namespace paint_test;
@@ -352,4 +352,4 @@ TEST_F(Painted, AJobPrintsTheLocalDayAndTimeItWasMadeAtAndDatesItsPdfInUtc) {
     tavrinel_print_job_free(job);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

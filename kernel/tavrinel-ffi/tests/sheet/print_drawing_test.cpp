@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "book_support.h"
 #include "codec-ooxml/xml/xml.h"
+#include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_drawing.h"
+#include "tavrinel-ffi/sheet/sheet_print/used_area.h"
 #include "tavrinel-xml/parser.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace sd = tavrinel_ffi::sheet_drawing;
 using tavrinel_calc_xlsx::drawing::Drawing;
@@ -313,10 +316,6 @@ TEST(SheetDrawingParts, IntegersAndBooleansAreStrict) {
     EXPECT_EQ(sd::boolean(e, "x").error(), "invalid drawing x");
 }
 
-}  // namespace
-
-namespace {
-
 TEST(SheetDrawing, PicturesThatCannotPrintBecomePlaceholdersOrFailTheSheet) {
     Drawing broken = drawing({two_cell(0, 0, 1, 1, picture("rId1"))});
     broken.parts[2].data.assign({'n', 'o', 't', ' ', 'p', 'n', 'g'});
@@ -331,14 +330,6 @@ TEST(SheetDrawing, PicturesThatCannotPrintBecomePlaceholdersOrFailTheSheet) {
     ASSERT_FALSE(g);
     EXPECT_EQ(g.error(), "Объект 2: missing image relationship — рисунок листа повреждён / damaged sheet drawing");
 }
-
-}  // namespace
-
-#include "book_support.h"
-#include "tavrinel-ffi/sheet/handle.h"
-#include "tavrinel-ffi/sheet/sheet_print/used_area.h"
-
-namespace {
 
 namespace sp = tavrinel_ffi::sheet::print;
 using book_test::Book;
@@ -431,4 +422,4 @@ TEST(UsedArea, ADamagedDrawingIsNeverEmpty) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "book_support.h"
 #include "tavrinel-ffi/sheet/sheet_print/job.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -217,4 +217,4 @@ TEST_F(PrintJob, TheJobOutlivesChangesToTheBook) {
     EXPECT_EQ(job.j->book->workbook.sheets.at(0).cells.size(), 120u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "tavrinel-ffi/sheet/sheet_pdf.h"
 #include "tavrinel-ffi/sheet/sheet_print/job.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace fs = std::filesystem;
@@ -262,4 +262,4 @@ TEST_F(Output, ExportArgumentsAndTheWorkbooksOwnFile) {
     EXPECT_EQ(bytes_of(xlsx), saved);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_print/pagination.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace sp = tavrinel_ffi::sheet::print;
@@ -285,4 +285,4 @@ TEST_F(Pages, TheDateAndTimeAreLocalFromTheEnginesClock) {
     EXPECT_EQ(p->print_time, "01:30");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "print_paint_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 using namespace paint_test;
@@ -320,4 +320,4 @@ TEST_F(Painted, DrawingsAreScaledIntoTheRunAndClippedToItsCells) {
     EXPECT_EQ(d.clip.height.emu, std::llround(4 * 7.5 * e));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "book_support.h"
 #include "tavrinel-ffi/sheet/handle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -420,10 +420,6 @@ TEST(BookPrintRanges, AFormulaOverTheAreaNameIsRecalculated) {
     EXPECT_EQ(text(b, 0, 5, 5), "4");
 }
 
-}  // namespace
-
-namespace {
-
 TEST(BookPrintTexts, NullBuffersAndLengths) {
     Book b;
     ASSERT_EQ(tavrinel_book_set_header_footer(b, 0, 1, "&P"), 0) << last();
@@ -444,4 +440,4 @@ TEST(BookPrintTexts, NullBuffersAndLengths) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

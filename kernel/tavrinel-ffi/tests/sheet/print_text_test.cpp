@@ -12,7 +12,7 @@
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_print/text.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace sp = tavrinel_ffi::sheet::print;
@@ -334,4 +334,4 @@ TEST(PrintRowHeights, ArgumentsAreCheckedBeforeTheHandle) {
     EXPECT_DOUBLE_EQ(h.back(), 15);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

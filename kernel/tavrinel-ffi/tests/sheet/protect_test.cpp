@@ -7,7 +7,7 @@
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace guard = tavrinel_ffi::sheet_protect;
@@ -204,4 +204,4 @@ TEST(BookProtection, HiddenFormulaOfAProtectedSheet) {
     EXPECT_EQ(last(), "область вне листа / range out of sheet");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

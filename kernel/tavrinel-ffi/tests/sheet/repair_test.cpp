@@ -9,7 +9,7 @@
 #include "tavrinel-ffi/files/paths.h"
 #include "tavrinel-ffi/sheet/sheet_repair.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace repair = tavrinel_ffi::sheet_repair;
 namespace fs = std::filesystem;
@@ -134,4 +134,4 @@ TEST(BookRepair, ASourceWithoutFailedFormulasHasNoPlan) {
     EXPECT_EQ(repair::Session::open("").error(), repair::EMPTY_PATH_TEXT);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "tavrinel-ffi/sheet/restructure.h"
 #include "tavrinel-ffi/sheet/sheets.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 using Key = std::tuple<uint64_t, uint64_t, uint64_t>;
@@ -323,4 +323,4 @@ TEST(BookRestructure, AFailureAfterTheWorkbooksEditLeavesTheHandleAsItWas) {
     EXPECT_EQ(faults_of(*b.b), "");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

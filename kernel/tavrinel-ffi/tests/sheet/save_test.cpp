@@ -9,7 +9,7 @@
 #include "tavrinel-ffi/sheet/handle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace fs = std::filesystem;
@@ -180,4 +180,4 @@ TEST(BookSave, NoticesAreKeyTabMessage) {
     EXPECT_EQ(last(), "нет записи 1 / notice out of range");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

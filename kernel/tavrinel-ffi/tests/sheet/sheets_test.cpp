@@ -11,7 +11,7 @@
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 #include "tavrinel-ffi/sheet/sheets.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -271,4 +271,4 @@ TEST(BookSheets, AFailureInsideAnEditLeavesTheHandleAsItWas) {
     EXPECT_EQ(faults_of(*b.b), "");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "tavrinel-ffi/sheet/handle.h"
 #include "tavrinel-ffi/sheet/sheet_protect.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -548,4 +548,4 @@ TEST(BookStyles, SavedAndReopenedReadTheSame) {
     EXPECT_EQ(cols, 1u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

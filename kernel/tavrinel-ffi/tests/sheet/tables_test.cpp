@@ -8,7 +8,7 @@
 #include "book_support.h"
 #include "tavrinel-ffi/sheet/handle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -546,4 +546,4 @@ TEST(BookTables, ColumnNamesFollowColumnEdits) {
     EXPECT_EQ(text(b, 0, 8, 6), "100");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "book_support.h"
 #include "tavrinel-ffi/sheet/handle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -513,4 +513,4 @@ TEST(BookValidation, ProtectedSheetRefusesChanges) {
     EXPECT_EQ(vtext(b, 0, 0), "=1");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

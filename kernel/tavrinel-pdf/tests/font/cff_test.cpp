@@ -6,7 +6,7 @@
 #include "fonts.h"
 #include "tavrinel-pdf/font/truetype.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace pdf_test;
 namespace font = tavrinel_pdf::font;
@@ -66,4 +66,4 @@ TEST(CffProgram, GivesNothingWhenEveryGlyphIsUsed) {
     EXPECT_FALSE(font::subset_cff(face, all));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

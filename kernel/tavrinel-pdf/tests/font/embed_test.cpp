@@ -8,7 +8,7 @@
 #include "tavrinel-pdf/font/truetype.h"
 #include "tavrinel-pdf/font_entry.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace pdf_test;
 namespace font = tavrinel_pdf::font;
@@ -322,4 +322,4 @@ TEST(WriteFont, AFontWithGlyfAndCffIsTrueType) {
     EXPECT_NE(w.body(3).find("/FontFile2 "), std::string::npos);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace pdf_test;
 namespace fs = std::filesystem;
@@ -211,4 +211,4 @@ TEST(FontReference, EmbeddedProgramsPassFontToolsPdffontsAndOts) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

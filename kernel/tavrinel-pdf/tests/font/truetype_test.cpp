@@ -7,7 +7,7 @@
 #include "fonts.h"
 #include "tavrinel-pdf/font/sfnt.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace pdf_test;
 namespace font = tavrinel_pdf::font;
@@ -303,4 +303,4 @@ TEST(BuildSfnt, WithoutHeadTheFileIsTheTablesAsGiven) {
     EXPECT_EQ(p.file[p.records[2].offset], 3);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

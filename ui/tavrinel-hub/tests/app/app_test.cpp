@@ -14,7 +14,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using app::App;
 using app::Theme;
@@ -203,5 +203,5 @@ TEST(AppState, ChildIdentityOverAnIndex) {
     EXPECT_NE(Id::of("nav").with(1u), Id::of("nav").with(10u));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

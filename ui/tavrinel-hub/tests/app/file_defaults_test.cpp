@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 namespace fd = tavrinel_hub::file_defaults;
@@ -111,4 +111,4 @@ TEST(FileDefaults, WindowGoneBeforeTheSend) {
     EXPECT_TRUE(finished);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

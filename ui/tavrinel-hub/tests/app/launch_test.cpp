@@ -16,7 +16,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using diagnostics::Event;
@@ -389,5 +389,5 @@ TEST(Reveal, WithoutABusTheNoticeNamesTheFailure) {
     EXPECT_EQ(w.app.notice, "Не удалось открыть папку: " + r.error());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

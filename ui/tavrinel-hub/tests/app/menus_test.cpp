@@ -10,7 +10,7 @@
 #include "tavrinel-platform/keys.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using hub_test::hold_recovery;
 // The view a row of the close-wait table answers after the window is made.
@@ -291,5 +291,5 @@ TEST(Rollback, BodyNamesBothVersions) {
               "и настройки не изменятся. Версия 0.9.4 останется на диске.");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

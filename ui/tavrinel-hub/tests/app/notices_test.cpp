@@ -11,7 +11,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace key = tavrinel_platform::key;
 using tavrinel_ui::ui::KeyPress;
@@ -200,5 +200,5 @@ TEST(ShippedNotices, FormCheckedByPython) {
     EXPECT_EQ(checked.out, "headings 3, bullets 12, separators 17\n");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -14,7 +14,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using hub_test::hold_recovery;
 
@@ -224,5 +224,5 @@ TEST(Welcome, TwoClicksStartOneHandOff) {
     EXPECT_TRUE(w.d.has(answer)) << w.d.names();
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

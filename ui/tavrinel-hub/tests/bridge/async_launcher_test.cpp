@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <thread>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub;
 using namespace tavrinel_hub::async_launcher;
@@ -322,4 +322,4 @@ TEST(AsyncLauncher, WindowThreadNeverWaitsOnASlowBackEnd) {
     EXPECT_EQ(refused, 1000u - QUEUE_CAPACITY);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub;
 using namespace tavrinel_hub::command_line;
@@ -66,4 +66,4 @@ TEST(CommandLine, TheFirstErrorEndsTheParse) {
     EXPECT_EQ(v->scene, "--theme");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 const std::string NOT_BUILT = "ещё не собрано / not built yet\n";
 // The window's role without a display to open it on.
@@ -164,4 +164,4 @@ TEST(Roles, HostileCommandLines) {
     EXPECT_EQ(lots.err, NO_DISPLAY);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string nodes_text(const headless::Headless& h) {
     std::ostringstream out;
@@ -374,5 +374,5 @@ TEST(Scenes, WindowFirstFrameAndOpenDialog) {
     ::close(lock);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

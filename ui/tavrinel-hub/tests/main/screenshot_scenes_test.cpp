@@ -16,7 +16,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 const std::string NOT_BUILT = "ещё не собрано / not built yet";
 
@@ -135,5 +135,5 @@ TEST(ScreenshotScenes, Sizes) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -11,7 +11,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using hub_test::hold_recovery;
 
@@ -237,5 +237,5 @@ TEST(ShellTexts, TextInputParts) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace up = tavrinel_hub::updates;
 namespace event = up::event;
@@ -160,4 +160,4 @@ TEST(UpdateSmoke, RestartOverTheDemonstrationEndsUpToDate) {
     EXPECT_GE(o.log_lines, 3u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-platform/keys.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using hub_test::HandRecovery;
 using hub_test::hold_recovery;
@@ -502,5 +502,5 @@ TEST(Pages, StandInsAndUnavailableViews) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_hub::about::Component;
 using tavrinel_hub::about::product_components;
@@ -51,4 +51,4 @@ TEST(ProductComponents, LongLine) {
     EXPECT_EQ(got[0].name, name);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(LanguageName, KnownCodesNamedOthersKept) {
     struct Row {
@@ -24,4 +24,4 @@ TEST(LanguageName, KnownCodesNamedOthersKept) {
     for (const Row& r : rows) EXPECT_EQ(tavrinel_hub::dictionaries::language_name(r.tag), r.shown) << r.tag;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

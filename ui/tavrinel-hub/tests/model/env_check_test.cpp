@@ -3,7 +3,7 @@
 
 #include "tavrinel-hub/model/env_check.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace ec = tavrinel_hub::env_check;
 
@@ -41,4 +41,4 @@ TEST(EnvCheckNames, StatusAndActionWords) {
     EXPECT_EQ(ec::action_name(ec::Action::Command), "cmd");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

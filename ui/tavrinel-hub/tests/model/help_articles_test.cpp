@@ -3,7 +3,7 @@
 
 #include "tavrinel-hub/model/help_articles.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::help;
 
@@ -82,4 +82,4 @@ TEST(HelpArticles, TableInOrderWithItsShape) {
     EXPECT_EQ(&article(std::size_t(-1)), &ARTICLES[9]);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

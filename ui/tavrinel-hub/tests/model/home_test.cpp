@@ -6,7 +6,7 @@
 #include <ctime>
 
 namespace tavrinel_hub {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(HomeTexts, GreetingByLocalHour) {
     struct Row {
@@ -45,5 +45,5 @@ TEST(HomeTexts, TipsWithCtrlF) {
     EXPECT_EQ(home::tip_text(6), home::tip_text(1));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_hub

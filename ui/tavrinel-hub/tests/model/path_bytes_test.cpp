@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::content_worker;
 
@@ -64,4 +64,4 @@ TEST(PathBytes, WhatOnlyAnotherWriterSends) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

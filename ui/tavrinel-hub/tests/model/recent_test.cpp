@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(RecentFolder, TheFolderThatHoldsTheDocument) {
     struct Case {
@@ -26,4 +26,4 @@ TEST(RecentFolder, TheFolderThatHoldsTheDocument) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include "tavrinel-hub/model/recent.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::recents;
 
@@ -60,4 +60,4 @@ TEST(RecentTexts, SizeAtEveryBoundary) {
     for (const auto& c : cases) EXPECT_EQ(size_text(c.bytes), c.text) << c.bytes;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace tavrinel_hub {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using recents::Recent;
 
@@ -220,5 +220,5 @@ TEST(SearchMatch, NonUtf8NamesAndPathWithoutFileName) {
     EXPECT_EQ(rows::file_name(root), "/");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_hub

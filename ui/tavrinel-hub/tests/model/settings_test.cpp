@@ -5,7 +5,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::settings;
 namespace fs = std::filesystem;
@@ -130,4 +130,4 @@ TEST(SettingsModel, FileForm) {
     EXPECT_EQ(hub_test::read_file(file), "other\t1\ntheme\tdark\n");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

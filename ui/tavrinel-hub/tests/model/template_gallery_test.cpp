@@ -10,7 +10,7 @@
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-unicode/casing.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::template_gallery;
 using tavrinel_hub::template_catalog::Entry;
@@ -273,4 +273,4 @@ TEST(TemplateGallery, Keys) {
     EXPECT_FALSE(empty.selected.has_value());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-hub/model/template_thumbs.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub;
 namespace thumbs = template_thumbs;
@@ -118,5 +118,5 @@ TEST(TemplateThumbs, DamagedRowsGiveNothingAndAreKept) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace up = tavrinel_hub::updates;
 using up::Channel;
@@ -52,10 +52,6 @@ TEST(OfflineSource, EveryOperation) {
     EXPECT_EQ(source.origin(Channel::Beta), "updates.example/updates/beta/latest.json");
     EXPECT_EQ(source.origin(Channel::Development), "updates.example/updates/development/latest.json");
 }
-
-}  // namespace
-
-namespace {
 
 namespace up = tavrinel_hub::updates;
 using up::Channel;
@@ -120,10 +116,6 @@ TEST(DemoSource, ChecksDownloadsAndInstalls) {
     EXPECT_TRUE(demo.poll(60'000).empty());
     EXPECT_EQ(demo.origin(Channel::Beta), "updates.example/updates/beta/latest.json");
 }
-
-}  // namespace
-
-namespace {
 
 namespace up = tavrinel_hub::updates;
 namespace st = tavrinel_hub::updates::state;
@@ -319,4 +311,4 @@ TEST(UpdatePanel, SizeTexts) {
     for (const auto& [bytes, text] : cases) EXPECT_EQ(tavrinel_hub::recents::size_text(bytes), text) << bytes;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

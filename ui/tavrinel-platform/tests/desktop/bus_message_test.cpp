@@ -10,7 +10,7 @@
 
 namespace d = tavrinel_platform::desktop;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -223,4 +223,4 @@ TEST(PortalSettings, WhatEachValueMeans) {
     for (const Case& c : cases) EXPECT_EQ(d::preference_of(c.ns, c.key, c.value), c.expected) << c.key;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@ namespace tp = tavrinel_platform;
 namespace u = tavrinel_platform::uia;
 using R = tavrinel_platform::Role;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A core whose clients always listen, recording what it is told.
 class RecordingCore : public u::Core {
@@ -389,4 +389,4 @@ TEST(Accessibility, NoCoreNoService) {
     EXPECT_EQ(u::loaded_core(), nullptr);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "x11_session.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Lines = std::vector<std::string>;
 
@@ -56,4 +56,4 @@ TEST_P(Chrome, SendsItsRequests) {
 INSTANTIATE_TEST_SUITE_P(X11, Chrome, testing::ValuesIn(chrome_cases),
                          [](const auto& info) { return x11_session::case_name(info.param.what); });
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include "x11_session.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 bool have_xclip() {
     return std::system("command -v xclip >/dev/null 2>&1") == 0;
@@ -152,4 +152,4 @@ kill $peer
     EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

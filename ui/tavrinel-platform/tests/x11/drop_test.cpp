@@ -6,7 +6,7 @@
 
 #include "x11_session.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Lines = std::vector<std::string>;
 
@@ -66,4 +66,4 @@ TEST_P(Drop, GivesItsFilesInOrder) {
 INSTANTIATE_TEST_SUITE_P(X11, Drop, testing::ValuesIn(drop_cases),
                          [](const auto& info) { return x11_session::case_name(info.param.what); });
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "x11_session.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Lines = std::vector<std::string>;
 
@@ -92,4 +92,4 @@ TEST(X11Ime, AMethodThatDiesEndsTheCompositionAndTypingGoesOn) {
     EXPECT_GT(find(got, "Key Other \"b\""), ended) << r.text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

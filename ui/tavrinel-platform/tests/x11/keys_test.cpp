@@ -9,7 +9,7 @@
 namespace tp = tavrinel_platform;
 namespace x = tavrinel_platform::x11;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(X11Keys, ShortcutCodeTakesTheFirstLatinGroupElseTheUsPosition) {
     struct Case {
@@ -248,4 +248,4 @@ TEST(X11Keys, SplitScalarsKeepsEachCharacterWhole) {
               (std::vector<std::string>{"a", "b"}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "x11_session.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 bool have_openbox() {
     return std::system("command -v openbox >/dev/null 2>&1") == 0;
@@ -96,4 +96,4 @@ TEST(X11WindowManager, ChromeActsThroughIt) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

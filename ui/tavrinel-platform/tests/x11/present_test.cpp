@@ -8,7 +8,7 @@
 
 #include "x11_session.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 bool has(const x11_session::Result& r, const std::string& line) {
     return std::find(r.lines.begin(), r.lines.end(), line) != r.lines.end();
@@ -120,4 +120,4 @@ TEST(X11Present, SharedSegmentEndsWithTheProbe) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 namespace x = tavrinel_platform::x11;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(X11Resources, DpiFromTheResourceDatabase) {
     struct Case {
@@ -35,4 +35,4 @@ TEST(X11Resources, ScaleIsAtLeastOne) {
     EXPECT_EQ(x::scale_from_dpi(192), 2.0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 
 namespace x = tavrinel_platform::x11;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::span<const std::uint8_t> bytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -97,4 +97,4 @@ TEST(X11SelectionIncr, SequencesCutBetweenChunksJoin) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

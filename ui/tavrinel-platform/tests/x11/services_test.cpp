@@ -7,7 +7,7 @@
 
 #include "x11_session.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(X11Cursors, EachShapeIsItsFontCursor) {
     REQUIRE_X11_TOOLS();
@@ -47,10 +47,6 @@ stop_probe
     };
     EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
-
-}  // namespace
-
-namespace {
 
 std::vector<std::string> probe_lines(const x11_session::Result& r, const char* const* prefixes) {
     std::vector<std::string> out;
@@ -101,4 +97,4 @@ cat "$work/out.txt"
     EXPECT_EQ(probe_lines(r, prefixes), expected) << r.text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

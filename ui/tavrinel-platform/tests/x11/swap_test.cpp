@@ -7,7 +7,7 @@
 #include "tavrinel-base/cpu.h"
 #include "tavrinel-platform/x11/present.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::vector<std::uint8_t> swapped(const std::vector<std::uint8_t>& rgba) {
     std::vector<std::uint8_t> out(rgba.size(), 0xee);
@@ -59,4 +59,4 @@ TEST(X11Present, StreamingSwapMatchesThePortableOneAtAnyAlignment) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "x11_session.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 bool have_theme_tools() {
     return std::system(
@@ -118,4 +118,4 @@ ms=$(sed -n 's/^portal-ms //p' "$work/portal.txt")
     EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "x11_session.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Lines = std::vector<std::string>;
 
@@ -293,4 +293,4 @@ TEST(X11Window, LostServerEndsTheLoopWithAnError) {
     EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "XIO"), r.lines.end()) << r.text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

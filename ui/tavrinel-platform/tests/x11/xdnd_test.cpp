@@ -6,7 +6,7 @@
 
 namespace x = tavrinel_platform::x11;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Paths = std::vector<std::string>;
 
@@ -39,4 +39,4 @@ TEST(X11DropList, CapsTheListAndTheFiles) {
     EXPECT_TRUE(x::paths_from_uri_list(huge, "").empty()) << "an over-long list is refused whole";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 namespace x = tavrinel_platform::x11;
 namespace tp = tavrinel_platform;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(X11ImeArea, DevicePixelsTruncateAndSaturate) {
     const double nan = std::nan("");
@@ -126,4 +126,4 @@ TEST(X11Preedit, DrawTextTakesTheDeclaredLength) {
     EXPECT_EQ(x::preedit_text(nullptr), U"") << "a deletion sends no text";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

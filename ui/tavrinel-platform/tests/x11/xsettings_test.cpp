@@ -10,7 +10,7 @@
 namespace x = tavrinel_platform::x11;
 namespace d = tavrinel_platform::desktop;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -102,4 +102,4 @@ TEST(XSettings, MalformedIsRefused) {
     for (const auto& c : cases) EXPECT_FALSE(x::parse_xsettings(c.bytes).has_value()) << c.what;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-ui/dialogs/history.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using namespace tavrinel_ui::filedialog;
@@ -167,4 +167,4 @@ TEST(DialogFrames, HistoryDialog) {
     for (const Scene& s : scenes) check_scene(s);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_ui::filedialog;
 using ui_test::FolderFixture;
@@ -135,4 +135,4 @@ xdotool key Escape; settle
     EXPECT_EQ(replaced.path, projects / "план.pdf");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "harness.h"
 #include "tavrinel-ui/dialogs/filedialog.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using namespace tavrinel_ui::filedialog;
@@ -415,4 +415,4 @@ TEST(FileDialogFrame, EmptyAndUnreadableFolderTexts) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

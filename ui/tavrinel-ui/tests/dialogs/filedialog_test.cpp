@@ -15,7 +15,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_ui::filedialog;
 using ui_test::EnvOverride;
@@ -477,4 +477,4 @@ TEST(Places, HostileUserDirs) {
     EXPECT_EQ(places()[2].path, home / "Documents");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -3,7 +3,7 @@
 
 #include "harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using tavrinel_ui::history::HistoryAction;
@@ -196,4 +196,4 @@ TEST(HistoryDialog, BackdropBlocksWhatWasDrawnBefore) {
     EXPECT_FALSE(got.clicked || got.hovered);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "support.h"
 #include "tavrinel-ui/host/headless.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 namespace tp = tavrinel_platform;
@@ -199,4 +199,4 @@ TEST(DamagedBands, RandomSessionEqualsFullFrames) {
     EXPECT_GT(full->frames(), 100u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

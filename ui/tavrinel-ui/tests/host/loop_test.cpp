@@ -8,7 +8,7 @@
 #include "host/loop_cases.h"
 #include "support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 namespace tp = tavrinel_platform;
@@ -379,4 +379,4 @@ TEST(HostLoop, TwoPngsWithoutAFrameBetweenAreTheSame) {
     EXPECT_EQ(a, h->png());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

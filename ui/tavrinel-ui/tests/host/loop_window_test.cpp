@@ -15,7 +15,7 @@
 #include "support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 using host::Pixmap;
@@ -226,4 +226,4 @@ TEST_P(HostLoopCapture, EqualsTheHeadlessFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Dpi, HostLoopCapture, testing::Values(96, 144));
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "tavrinel-ui/paint/painter.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_ui::paint;
 namespace fs = std::filesystem;
@@ -104,4 +104,4 @@ TEST(IconReference, SheetMatchesLibrsvg) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

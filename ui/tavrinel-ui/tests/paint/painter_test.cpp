@@ -12,7 +12,7 @@
 #include "tavrinel-raster/stroke.h"
 #include "tavrinel-ui/paint/clear_sse2.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_ui::paint;
 using tavrinel_ui::text::TextStyle;
@@ -627,4 +627,4 @@ TEST_F(PainterTest, UnderAnOpaquePanelTheCanvasIsAsIfPaintedTwice) {
         }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "support.h"
 #include "tavrinel-ui/paint/painter.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_ui::paint;
 using tavrinel_ui::text::Family;
@@ -134,4 +134,4 @@ TEST(ReferenceImages, ScenesAtEachScale) {
         }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "tavrinel-ui/text/system_fonts.h"
 #include "tavrinel-unicode/utf.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace text = tavrinel_ui::text;
@@ -127,4 +127,4 @@ TEST(CoverageScan, EveryCharacterOfTheProgramsTextsHasAGlyph) {
         ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " has no glyph: " << where;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

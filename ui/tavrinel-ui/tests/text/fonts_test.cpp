@@ -16,7 +16,7 @@
 #include "tavrinel-ui/text/system_fonts.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace tavrinel_ui::text;
@@ -404,4 +404,4 @@ TEST(FontsMetrics, AscentAndLineHeightScaleWithSize) {
     EXPECT_FLOAT_EQ(fonts.line_height(doc), (carlito.ascent + carlito.descent) / carlito.units_per_em * 20);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

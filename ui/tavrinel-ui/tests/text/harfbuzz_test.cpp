@@ -16,7 +16,7 @@
 #include "tavrinel-ui/text/fonts.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_ui::text;
 namespace fs = std::filesystem;
@@ -171,4 +171,4 @@ TEST(ShapeAgainstHarfBuzz, RightToLeftAndComplexScriptsAsTheShaperGivesThem) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

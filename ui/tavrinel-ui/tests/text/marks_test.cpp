@@ -17,7 +17,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ui_test;
 namespace text = tavrinel_ui::text;
@@ -107,4 +107,4 @@ TEST(TextMarks, DrawnAsIconsInEveryLookAndScale) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "support.h"
 #include "tavrinel-ui/text/fonts.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_ui::text;
 
@@ -182,4 +182,4 @@ TEST_F(Fitting, ElideNarrowerThanTheEllipsis) {
     EXPECT_EQ(fonts.elide("abc", style, 1000, false), "abc");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_vizaza::app::swap_case;
 
@@ -53,4 +53,4 @@ TEST(SwapCase, AgreesWithPythonOnEveryAssignedCodePoint) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

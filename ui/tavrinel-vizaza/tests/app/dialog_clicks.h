@@ -8,7 +8,7 @@ namespace frame_test {
 
 // Clicks the widget of the last frame with this accessible name, then draws
 // the frame that takes the click and the one the window repaints after it.
-inline bool click_named(Window& w, std::string_view name) {
+inline bool click_and_settle(Window& w, std::string_view name) {
     const auto n = node_named(w, name);
     if (!n) return false;
     w.click(n->rect.x + n->rect.w / 2, n->rect.y + n->rect.h / 2);

@@ -6,7 +6,7 @@
 #include "app/cells_support.h"
 #include "tavrinel-vizaza/app/undo_list.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using Rowset = std::set<std::uint32_t>;
@@ -406,4 +406,4 @@ TEST(FilterCommands, TheCommandsRunFromTheWindow) {
     EXPECT_TRUE(a.unbuilt_commands.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "app/cells_support.h"
 #include "tavrinel-vizaza/bridge/kernel.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::AutoFilter;
@@ -163,4 +163,4 @@ TEST(FilterRestore, ASetCancelFlagChangesNothing) {
     EXPECT_EQ(hidden(a, 1, 12), (std::vector<std::uint32_t>{4}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

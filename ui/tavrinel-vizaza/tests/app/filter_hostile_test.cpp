@@ -9,7 +9,7 @@
 
 #include "app/cells_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using Clock = std::chrono::steady_clock;
@@ -133,4 +133,4 @@ TEST(FilterHostile, MonthThirteenAndAColumnPastTheSheetFromAFile) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

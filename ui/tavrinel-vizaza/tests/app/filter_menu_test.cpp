@@ -11,7 +11,7 @@
 #include "app/cells_support.h"
 #include "app/frame_harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using tavrinel_ui::ui::AccessNode;
@@ -449,4 +449,4 @@ TEST(FilterMenu, TheButtonTogglesAndAPressOutsideCloses) {
     EXPECT_FALSE(d.node("Фильтр: Город"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "app/cells_support.h"
 #include "tavrinel-vizaza/app/filter.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::AutoFilter;
@@ -201,4 +201,4 @@ TEST(FilterRegion, Choices) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "app/cells_support.h"
 #include "tavrinel-vizaza/app/filter_tree.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::FilterDate;
@@ -336,4 +336,4 @@ TEST(FilterTree, AMebibyteSearchOverManyValues) {
     EXPECT_FALSE(ft::matches("15.03", t.dates, search));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

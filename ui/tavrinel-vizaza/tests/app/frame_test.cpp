@@ -2,7 +2,7 @@
 // end of the frame and its wake-ups.
 #include "frame_harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
@@ -229,10 +229,6 @@ TEST(Frame, PendingInputAsksForRepaint) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(Frame, TinyAndVeryWideWindowsDrawWithinTheirBuffer) {
     struct Case {
         float w, h;
@@ -248,4 +244,4 @@ TEST(Frame, TinyAndVeryWideWindowsDrawWithinTheirBuffer) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -2,7 +2,7 @@
 // the bands and the active cell's style.
 #include "frame_harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
@@ -201,4 +201,4 @@ TEST(ActiveStyle, FollowsTheActiveCellAndIsTheDefaultWhenTheReadFails) {
     EXPECT_EQ(w.app.active_style, tavrinel_vizaza::book::CellStyle{});
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::Cmd;
@@ -654,4 +654,4 @@ TEST(StepNames, UndoNamesNewestFirstAndNamedRestoresTheOuterName) {
     EXPECT_FALSE(a.pending_step_name);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

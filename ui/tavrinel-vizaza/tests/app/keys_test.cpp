@@ -7,7 +7,7 @@
 #include "frame_harness.h"
 #include "waiting.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
@@ -631,4 +631,4 @@ TEST(Shortcuts, NoneWhileADialogIsOpen) {
     EXPECT_EQ(w.app.command_count, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-vizaza/app/menu_rows.h"
 #include "tavrinel-vizaza/app/styling/popup_menus.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::app;
 using format::Menu;
@@ -87,4 +87,4 @@ TEST(MenuRows, RowsCarryTheirPayloads) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

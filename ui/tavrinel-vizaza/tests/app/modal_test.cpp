@@ -12,7 +12,7 @@
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/panels/context.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
@@ -317,10 +317,6 @@ TEST(Modal, ReferenceImagesOfTheDimsOfEachKind) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Every modal the app core opens takes the keys typed at it: a file name and
 // Enter after Ctrl+S once overwrote a cell under a dialog not drawn yet. A
 // drawn dialog answers Escape (its Enter confirms its own action); one not
@@ -430,4 +426,4 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "tavrinel-vizaza/app/routing.h"
 #include "waiting.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
@@ -584,10 +584,6 @@ TEST(Routing, PageRows) {
         EXPECT_EQ(vz::page_rows(c.viewport, c.row, c.zoom), c.page) << c.viewport << " " << c.row << " " << c.zoom;
 }
 
-}  // namespace
-
-namespace {
-
 TEST(Routing, KeyTipBadgesSitOnTheirWidgets) {
     using tavrinel_ui::ui::Id;
     struct Case {
@@ -621,4 +617,4 @@ TEST(Routing, KeyTipBadgesSitOnTheirWidgets) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

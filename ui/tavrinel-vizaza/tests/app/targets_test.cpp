@@ -5,7 +5,7 @@
 #include "cells_support.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace cmd = app::cmd;
@@ -181,4 +181,4 @@ TEST(Notices, FontZeroIsTheDefaultFontWithoutAName) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "tavrinel-vizaza/main/headless.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
@@ -337,10 +337,6 @@ TEST(Autocomplete, CommitStoresTheSuggestion) {
     EXPECT_EQ(w.app.book.input(0, 4, 0), "Москва");
 }
 
-}  // namespace
-
-namespace {
-
 // The same typing through the headless program driver: text, keys and
 // commands as the platform delivers them, the workbook then saved and read
 // back by openpyxl.
@@ -371,4 +367,4 @@ TEST(HeadlessTyping, TypedCellsSaveAndReadBack) {
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

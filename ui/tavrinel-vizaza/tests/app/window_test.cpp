@@ -13,7 +13,7 @@
 #include "tavrinel-vizaza/main/menu.h"
 #include "waiting.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using namespace waiting;
@@ -510,4 +510,4 @@ TEST(Dispatcher, SeveralAreasTable) {
         EXPECT_EQ(app::refused_on_several_areas(static_cast<std::uint8_t>(tag)), refused.contains(tag)) << tag;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "book_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -177,4 +177,4 @@ TEST(BookCells, SheetList) {
     EXPECT_EQ(bad.error(), "недопустимое имя листа / bad sheet name: a[b");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/bridge/cond_record.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace cond = tavrinel_vizaza::cond;
@@ -238,4 +238,4 @@ TEST(CondRecord, EveryKindSavedReadsTheSameInOpenpyxl) {
     EXPECT_EQ(lines, expected);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

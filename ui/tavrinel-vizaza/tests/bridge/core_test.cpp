@@ -7,7 +7,7 @@
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-ffi/sheet/detached.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -291,10 +291,6 @@ TEST(BookCore, OpenFailuresGiveTheKernelsText) {
     EXPECT_EQ(kernel_version(), tavrinel_version());
 }
 
-}  // namespace
-
-namespace {
-
 int counted_range_cells(const TavrinelBook* book, uint32_t sheet, uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2,
                         int32_t* kinds, double* numbers, uint64_t* lengths, uint64_t cells, char* bytes,
                         uint64_t capacity, uint64_t* needed) noexcept {
@@ -317,8 +313,6 @@ int growing_range_cells(const TavrinelBook*, uint32_t, uint32_t, uint32_t, uint3
     *needed = capacity + 10;
     return 0;
 }
-
-}  // namespace
 
 TEST(BookCore, RangeCellsReadAsTheSingleReads) {
     KernelGuard guard;
@@ -378,3 +372,5 @@ TEST(BookCore, RangeCellsBlankWhenTheKernelFails) {
         }
     }
 }
+
+}  // namespace TAVRINEL_FILE_LOCAL

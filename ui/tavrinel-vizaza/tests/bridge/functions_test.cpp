@@ -5,7 +5,7 @@
 #include "book_support.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -73,4 +73,4 @@ TEST(BookFunctions, HintNamesTheCallAndTheArgument) {
     EXPECT_FALSE(formula_hint(std::string("ru\0", 3), "=СУММ(", 6));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

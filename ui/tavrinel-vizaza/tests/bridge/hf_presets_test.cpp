@@ -8,7 +8,7 @@
 #include "tavrinel-vizaza/model/header_footer.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace print = tavrinel_vizaza::print;
@@ -82,4 +82,4 @@ TEST(HeaderFooterPresets, EachPrintsOnEveryPage) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

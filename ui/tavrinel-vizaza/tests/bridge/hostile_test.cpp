@@ -8,7 +8,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace grid = tavrinel_vizaza::grid;
@@ -159,4 +159,4 @@ TEST(BookHostile, StyleRangesPastTheLimitAreRefused) {
     EXPECT_TRUE(b.set_style(0, 0, 0, 97'560, 39, bold)) << "3,902,440 cells are within it";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

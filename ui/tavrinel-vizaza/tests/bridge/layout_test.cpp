@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/bridge/layout.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -224,4 +224,4 @@ TEST(Operations, SizesReadBackByOpenpyxl) {
     EXPECT_NE(out.find("height 0 10 30.0"), std::string::npos) << out;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

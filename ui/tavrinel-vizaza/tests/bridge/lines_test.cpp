@@ -1,7 +1,7 @@
 // Hidden lines, find, merges and automatic row heights through the adapter.
 #include "book_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -92,4 +92,4 @@ TEST(BookRowHeights, OnePairPerRowAndNoCallWhenReversed) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "book_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace grid = tavrinel_vizaza::grid;
@@ -191,4 +191,4 @@ TEST(BookMisuse, PlacesOutsideTheWorkbook) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/bridge/pagination.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace print = tavrinel_vizaza::print;
@@ -341,4 +341,4 @@ TEST(ScopedPrintJob, ASelectionPrintsOverStoredAreas) {
     EXPECT_EQ(p.repeat_rows, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

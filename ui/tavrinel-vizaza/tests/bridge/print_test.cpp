@@ -8,7 +8,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -473,4 +473,4 @@ TEST(BookPageSetup, SavedSetupReadsTheSameInOpenpyxl) {
     EXPECT_EQ(lines, expected);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

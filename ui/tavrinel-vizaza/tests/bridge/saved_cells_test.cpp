@@ -10,7 +10,7 @@
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -214,4 +214,4 @@ TEST(BookSaved, MacroProjectKeptOrLeftOutAsTheFlagsSay) {
     EXPECT_EQ(python_lines("bridge/saved_macros.py", dir / "kept.xlsm"), (std::vector<std::string>{"vba 1", "loads"}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

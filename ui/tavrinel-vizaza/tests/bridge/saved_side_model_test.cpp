@@ -6,7 +6,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -80,4 +80,4 @@ TEST(BookSaved, SideModelReadsTheSameInOpenpyxl) {
     EXPECT_EQ(lines, expected);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

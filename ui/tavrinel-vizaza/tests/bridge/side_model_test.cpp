@@ -5,7 +5,7 @@
 
 #include "book_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 namespace grid = tavrinel_vizaza::grid;
@@ -634,4 +634,4 @@ TEST(BookValidation, ListItemsSplitIntoLines) {
     EXPECT_EQ(b.validation_list_items(0, 2, 0), (std::vector<std::string>{"a", "b"}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "tavrinel-vizaza/main/broker.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace broker = tavrinel_vizaza::broker;
@@ -216,4 +216,4 @@ TEST_F(RealBroker, ABrokerKilledMidRunLeavesTheWindowQuiet) {
     observer_.reset();
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

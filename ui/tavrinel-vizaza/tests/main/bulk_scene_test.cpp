@@ -16,7 +16,7 @@
 #include "tavrinel-vizaza/main/bulk_scene.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace tavrinel_vizaza;
@@ -181,4 +181,4 @@ TEST(BulkScenes, WhatEachSceneStarts) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

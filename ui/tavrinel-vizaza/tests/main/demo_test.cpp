@@ -16,7 +16,7 @@
 #include "tavrinel-vizaza/main/demo.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace app_test;
@@ -192,4 +192,4 @@ TEST(DemoFolder, AWriteReplacesTheFileWithoutFollowingALink) {
     EXPECT_EQ(slurp(fs::path(*docs) / "Отчёт Q3.xlsm"), "second");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

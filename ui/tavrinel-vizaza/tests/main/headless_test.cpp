@@ -12,7 +12,7 @@
 #include "tavrinel-vizaza/main/demo.h"
 #include "tavrinel-vizaza/main/headless.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza;
 using headless::Headless;
@@ -214,10 +214,6 @@ TEST(HeadlessPicture, TheSameScriptGivesTheSameBytes) {
     EXPECT_EQ(a, b);
 }
 
-}  // namespace
-
-namespace {
-
 // 500 random steps of a person over the demo workbook (arrows, Enter,
 // Escape, typing, clicks anywhere, time passing): every frame painted by
 // damaged bands equals the same frame painted whole.
@@ -255,4 +251,4 @@ TEST(HeadlessBands, ARandomSessionPaintsAsFullFrames) {
     EXPECT_EQ(checked.mismatches(), 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

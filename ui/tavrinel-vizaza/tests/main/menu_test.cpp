@@ -3,7 +3,7 @@
 
 #include "tavrinel-vizaza/main/menu.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza;
 using tavrinel_vizaza::menu::MenuItem;
@@ -49,4 +49,4 @@ TEST(Menus, TheFirstTitleIsTheGivenText) {
             if (item.kind == MenuItem::Kind::Item) EXPECT_TRUE(menu::command(item.id)) << item.label;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-vizaza/main/demo.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace app_test;
@@ -173,4 +173,4 @@ TEST(OpenInitial, ATemplateIsAppliedAfterThePaths) {
     fs::remove(p);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

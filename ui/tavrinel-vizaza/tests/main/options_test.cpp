@@ -11,7 +11,7 @@
 #include "tavrinel-vizaza/main/options.h"
 #include "waiting.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace program_test;
 using namespace waiting;
@@ -116,10 +116,6 @@ TEST(SpellingWorker, WithMoreArgumentsEndsSilentlyWithOne) {
     EXPECT_EQ(r.err, "");
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ExportPdf, AFileThatCannotBeOpenedNamesThePathAndTheReason) {
     Home home;
     const Outcome r = home.run({"--export-pdf", "out.pdf", "missing.xlsx"});
@@ -198,4 +194,4 @@ TEST(Modes, TheWindowWithoutADisplaySaysSoAndEndsWithOne) {
         }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

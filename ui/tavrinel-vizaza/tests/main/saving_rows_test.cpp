@@ -13,7 +13,7 @@
 #include "tavrinel-vizaza/main/headless.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace headless = tavrinel_vizaza::headless;
@@ -115,4 +115,4 @@ TEST(SavingRows, AutosaveOnTheVirtualClockAndTheCopyGoneAfterASave) {
     h->app().recovery_cleanup();
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "tavrinel-vizaza/main/screenshot.h"
 #include "waiting.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace program_test;
 using namespace waiting;
@@ -323,4 +323,4 @@ TEST(SceneFiles, ADemoFolderThatIsAFileStopsTheScene) {
                              rt.documents().parent_path().string());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

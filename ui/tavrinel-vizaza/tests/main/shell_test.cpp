@@ -11,7 +11,7 @@
 #include "tavrinel-ui/host/headless.h"
 #include "tavrinel-vizaza/main/shell.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace host = tavrinel_ui::host;
@@ -153,4 +153,4 @@ TEST(Shell, TheOverrideChoosesThePaletteWhateverTheDesktopSays) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

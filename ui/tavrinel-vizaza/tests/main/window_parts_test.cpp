@@ -17,7 +17,7 @@
 #include "tavrinel-vizaza/main/stats.h"
 #include "tavrinel-vizaza/main/window.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace stats = tavrinel_vizaza::stats;
@@ -449,4 +449,4 @@ TEST(Broker, AFailedOpenIsOneLineAndChangesNothing) {
     EXPECT_TRUE(r.log.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

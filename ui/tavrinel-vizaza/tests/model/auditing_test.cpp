@@ -8,7 +8,7 @@
 
 #include "tavrinel-vizaza/model/auditing.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza;
 
@@ -179,4 +179,4 @@ TEST(CyclicNodes, RandomGraphsAgainstReachability) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include "tavrinel-vizaza/model/autocorrect.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_vizaza::autocorrect::auto_link;
 using tavrinel_vizaza::autocorrect::autocorrect;
@@ -75,4 +75,4 @@ TEST(Autocorrect, LinksForWebFtpAndMailAddresses) {
     for (const auto& c : cases) EXPECT_EQ(auto_link(c.typed), c.target) << c.typed;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include "tavrinel-vizaza/model/grid.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::grid;
 
@@ -147,4 +147,4 @@ TEST(Axis, RandomAxesAgreeWithPrefixSums) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "tavrinel-vizaza/model/clean_data.h"
 #include "tavrinel-vizaza/model/tool_helpers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace cd = tavrinel_vizaza::clean_data;
 
@@ -86,4 +86,4 @@ TEST(CleanInput, TextDate) {
     for (const Case& c : cases) EXPECT_EQ(cd::text_date(c.text), c.date) << c.text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "tavrinel-vizaza/model/cond_paint.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace cond = tavrinel_vizaza::cond;
 namespace grid = tavrinel_vizaza::grid;
@@ -560,4 +560,4 @@ TEST(CondPaintModel, GeneratedRuleSetsEqualThePythonModel) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "tavrinel-vizaza/model/cond_rule.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace cond = tavrinel_vizaza::cond;
 using cond::ScalePoint;
@@ -121,4 +121,4 @@ TEST(CondRuleEquality, EveryFieldCounts) {
     EXPECT_NE(cond::CondKind{cond::Unique{}}, cond::CondKind{cond::Duplicates{}});
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "tavrinel-vizaza/model/data_tools.h"
 #include "tavrinel-vizaza/model/tool_helpers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace vz = tavrinel_vizaza;
 using vz::data_table::Cell;
@@ -150,4 +150,4 @@ TEST(SplitCell, DelimitedFixedAndFormulas) {
     EXPECT_EQ(vz::text_columns::split_cell("x", "abcdef", backwards), (P{"abcd", "", "cdef"}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

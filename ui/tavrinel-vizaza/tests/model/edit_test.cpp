@@ -6,7 +6,7 @@
 
 #include "tavrinel-unicode/utf.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::edit;
 
@@ -208,4 +208,4 @@ TEST(Editor, HugeTextsStayQuick) {
     EXPECT_LT(seconds, 5.0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "oracle.h"
 #include "tavrinel-vizaza/model/flash_fill.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace ff = tavrinel_vizaza::flash_fill;
 
@@ -161,4 +161,4 @@ TEST(FlashFillLearn, SameProgramsAsTheTranscription) {
     for (std::size_t s = 0; s < sets.size(); ++s) EXPECT_EQ(learned(sets[s]), lines[s]) << "set " << s;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::grid;
 
@@ -45,4 +45,4 @@ TEST(Range, A1Text) {
     for (const auto& c : cases) EXPECT_EQ(c.r.a1(), c.text) << c.shows;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

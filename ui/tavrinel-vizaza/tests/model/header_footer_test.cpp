@@ -10,7 +10,7 @@
 
 #include "tavrinel-vizaza/model/header_footer.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::print;
 
@@ -142,4 +142,4 @@ TEST(HeaderFooterPresets, AStoredTextNamesItsPreset) {
     EXPECT_EQ(HF_PRESETS[*hf_preset_index("")].label, "Нет");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

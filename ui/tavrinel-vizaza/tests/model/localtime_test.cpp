@@ -7,7 +7,7 @@
 
 #include "tavrinel-vizaza/model/localtime.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_vizaza::localtime::local_text;
 using tavrinel_vizaza::localtime::UNIX_EPOCH_TICKS;
@@ -86,4 +86,4 @@ TEST(LocalText, TheLargestFileTimeStillReads) {
     EXPECT_EQ(time.size(), 5u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "tavrinel-vizaza/model/print_setup.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::print;
 
@@ -115,4 +115,4 @@ TEST(BreakPreview, AListIsFlattenedInOrder) {
     EXPECT_TRUE(outside(std::vector<Rect>{}, Rect{0, 0, 1, 1}).empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza;
 using propis::Currency;
@@ -148,4 +148,4 @@ TEST(NumberWords, AgreesWithNum2words) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza;
 using namespace tavrinel_vizaza::refs;
@@ -182,4 +182,4 @@ TEST(ParseRange, AgreesWithOpenpyxlBoundaries) {
     EXPECT_GT(accepted, 1000);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/model/refs.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::refs;
 
@@ -181,10 +181,6 @@ TEST(Rewriting, HugeTextTakesLinearTime) {
     EXPECT_LT(seconds_since(start), 5.0);
 }
 
-}  // namespace
-
-namespace {
-
 std::string swap_separators(std::string s) {
     for (char& c : s) {
         if (c == ';') {
@@ -233,4 +229,4 @@ TEST(ShiftFormula, AgreesWithOpenpyxlTranslator) {
     EXPECT_EQ(differ, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

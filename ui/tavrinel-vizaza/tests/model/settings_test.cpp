@@ -20,7 +20,7 @@
 #include "app/app_support.h"
 #include "tavrinel-vizaza/model/settings.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using app_test::python_child;
@@ -280,4 +280,4 @@ TEST(Settings, ALockHeldTooLongFailsAfterTheBoundedWait) {
     ::waitpid(pid, nullptr, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/model/solver.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::solver;
 
@@ -102,4 +102,4 @@ TEST(LinearEngineReference, ThreeHundredMixedIntegerPrograms) {
     agree(2, 300, true, 3, 30, 60);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

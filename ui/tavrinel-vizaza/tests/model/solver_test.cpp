@@ -6,7 +6,7 @@
 
 #include "tavrinel-vizaza/model/solver.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::solver;
 
@@ -185,4 +185,4 @@ TEST(LinearEngine, ExtremeCoefficientsStayFinite) {
     EXPECT_TRUE(std::isfinite(optimal(b).value));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/model/text_import.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace ti = tavrinel_vizaza::text_import;
 using ti::Encoding;
@@ -230,4 +230,4 @@ TEST(TextImportOptions, EqualWhenAllFourFieldsAre) {
     EXPECT_NE(other, base);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

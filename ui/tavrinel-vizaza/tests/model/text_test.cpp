@@ -5,10 +5,12 @@
 #include <random>
 
 #include "oracle.h"
+#include "tavrinel-calc/format/date.h"
+#include "tavrinel-calc/format/render.h"
 #include "tavrinel-vizaza/model/grid.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::grid;
 
@@ -136,13 +138,6 @@ TEST(BlockText, LargestCopyIsOneString) {
     EXPECT_EQ(tsv.size(), 1000u * (200 * 5 - 1) + 999);
 }
 
-}  // namespace
-
-#include "tavrinel-calc/format/date.h"
-#include "tavrinel-calc/format/render.h"
-
-namespace {
-
 // The status bar and a cell showing "# ##0,00" must agree on halfway values.
 TEST(FormatRuPlaces, HalfwayAsTheCellFormatsRound) {
     using namespace tavrinel_calc::numfmt;
@@ -163,4 +158,4 @@ TEST(FormatRuPlaces, HalfwayAsTheCellFormatsRound) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "oracle.h"
 #include "tavrinel-vizaza/model/typed_values.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fill = tavrinel_vizaza::fill;
 
@@ -253,4 +253,4 @@ TEST(TypedValues, AgreeWithAModelOfTheirRules) {
     EXPECT_GT(dates, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

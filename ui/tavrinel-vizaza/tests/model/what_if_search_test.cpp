@@ -13,7 +13,7 @@
 #include "tavrinel-vizaza/model/solver_model.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace vz = tavrinel_vizaza;
 using vz::solver::Evaluation;
@@ -225,10 +225,6 @@ TEST(SolverModel, TidyValues) {
     for (auto [v, want] : cases) EXPECT_EQ(vz::solver::tidy(v), want) << v;
 }
 
-}  // namespace
-
-namespace {
-
 TEST(SolverModel, TidyAgreesWithPythonOverManyValues) {
     TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("math"), "python3");
     std::mt19937_64 rng(45202);
@@ -252,4 +248,4 @@ TEST(SolverModel, TidyAgreesWithPythonOverManyValues) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "tavrinel-vizaza/model/typed_values.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -94,4 +94,4 @@ TEST(OfficeAudit, EvaluatedPiecesEqualCalcsValues) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using grid::Range;
@@ -150,10 +150,6 @@ TEST(OfficeBlocks, MovesCopiesAndFillsEqualTheOfficeSuites) {
     EXPECT_EQ(seen, explained);
 }
 
-}  // namespace
-
-namespace {
-
 std::string hex(const std::string& s) {
     static const char* digits = "0123456789abcdef";
     std::string out;
@@ -185,4 +181,4 @@ TEST(OfficeBlocks, ACopysClipboardTextImportsToTheShownCells) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace book_test;
 
@@ -148,4 +148,4 @@ TEST(OfficeBook, FilteredOutRowsAreTheSame) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

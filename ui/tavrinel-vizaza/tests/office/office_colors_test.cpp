@@ -10,7 +10,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace cmd = tavrinel_vizaza::app::cmd;
@@ -46,4 +46,4 @@ TEST(OfficeColors, TextAndFillColoursReadBackInCalc) {
     std::filesystem::remove(file);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

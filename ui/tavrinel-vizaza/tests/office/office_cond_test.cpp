@@ -12,7 +12,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace cond = tavrinel_vizaza::cond;
@@ -68,4 +68,4 @@ TEST(OfficeCond, CalcListsTheSameRulesOverTheSameRanges) {
     fs::remove(file);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "tavrinel-vizaza/model/refs.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::refs;
 
@@ -92,4 +92,4 @@ TEST(ToCsv, OpensInTheOfficeSuiteToTheSameCells) {
     EXPECT_EQ(differ, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

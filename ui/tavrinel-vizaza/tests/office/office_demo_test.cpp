@@ -11,7 +11,7 @@
 #include "oracle.h"
 #include "tavrinel-vizaza/main/demo.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -56,4 +56,4 @@ TEST(OfficeDemo, RecalculatedValuesAreTheWindows) {
     EXPECT_EQ(got, want);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

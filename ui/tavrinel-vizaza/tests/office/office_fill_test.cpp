@@ -10,7 +10,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace kind = tavrinel_vizaza::app::fill_kind;
@@ -72,4 +72,4 @@ TEST(OfficeFill, DateRefillsAsCalcFillsTheSeries) {
         }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace bf = book::filter;
@@ -180,4 +180,4 @@ TEST(OfficeFilter, AdvancedFilterAgreesWithCalcOnPatternsAndOrRows) {
     for (const auto& f : files) fs::remove(f);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

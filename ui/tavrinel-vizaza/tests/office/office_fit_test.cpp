@@ -11,7 +11,7 @@
 #include "tavrinel-calc/format/display.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(OfficeFit, GeneralNumbersShortenAsCalcShowsThem) {
     TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("uno"), "python3-uno and LibreOffice Calc");
@@ -58,4 +58,4 @@ TEST(OfficeFit, GeneralNumbersShortenAsCalcShowsThem) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

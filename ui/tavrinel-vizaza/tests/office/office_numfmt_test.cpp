@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/app/dialogs/format_cells.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_vizaza::app::FormatCategory;
 using tavrinel_vizaza::app::FormatDialog;
@@ -171,4 +171,4 @@ TEST(OfficeNumberFormats, DISABLED_KernelFormatterFaults) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace cmd = app::cmd;
@@ -185,4 +185,4 @@ TEST(PasteSpecial, EveryWayRecalculatesInTheOfficeSuiteToWhatTheWindowShows) {
     for (const auto& f : files) fs::remove(f);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

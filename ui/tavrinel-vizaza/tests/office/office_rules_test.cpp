@@ -12,7 +12,7 @@
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace validation = tavrinel_vizaza::app::validation;
@@ -102,4 +102,4 @@ TEST(OfficeRules, CalcKeepsTheSheetsPasswordAndLockedCells) {
     EXPECT_EQ(out, "protected 1\nwrong refused\nlocked A1 1\nlocked B2 0\nunprotected 1\n");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -141,4 +141,4 @@ TEST(OfficeSheets, RenamedMovedHiddenAndCopiedSheetsAsSavedAndRecalculated) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::SortLevel;
@@ -156,4 +156,4 @@ TEST(OfficeReplace, AllOverFiftyThousandCells) {
     for (const auto& f : files) fs::remove(f);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace app_test;
@@ -109,4 +109,4 @@ TEST(OfficeGoSpecial, EachKindSelectsTheCellsCalcFinds) {
     fs::remove(file);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "tavrinel-vizaza/app/files/templates.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace tpl = tavrinel_vizaza::app::templates;
@@ -112,4 +112,4 @@ TEST(OfficeTemplates, EveryTemplateRecalculatesToTheWindowsValues) {
     for (const auto& f : files) fs::remove(f);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -97,4 +97,4 @@ TEST(OfficeTextColumns, PiecesAsCalcImportsThem) {
     fs::remove(settings_file);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "tavrinel-vizaza/model/refs.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -159,4 +159,4 @@ TEST(OfficeTools, ShiftsSortsSubtotalsAndConsolidationMatchCalc) {
     for (const auto& f : files) fs::remove(f);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -108,4 +108,4 @@ TEST(Totals, WrittenFormulasRecalculateInTheOfficeSuiteToTheWindowsValues) {
     for (const auto& f : files) fs::remove(f);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

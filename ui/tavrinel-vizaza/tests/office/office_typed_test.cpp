@@ -13,7 +13,7 @@
 #include "tavrinel-vizaza/app/cells/fill.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::SeriesDialog;
@@ -114,4 +114,4 @@ TEST(OfficeTyped, NumbersAndSeriesAsCalcReadsAndFillsThem) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace solver = tavrinel_vizaza::solver;
@@ -157,4 +157,4 @@ TEST(OfficeWhatIf, GoalSeekTablesAndSolverAsCalc) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "window.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::app::Action;
 using tavrinel_write::app::Cmd;
@@ -379,5 +379,5 @@ TEST(Commands, Tooltips) {
     EXPECT_FALSE(w.app.tooltip_text(w.h.ia, tavrinel_ui::ui::Id::of("nothing")));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -5,7 +5,7 @@
 #include "window.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::app::Action;
 using tavrinel_write::kernel::KernelDoc;
@@ -247,5 +247,5 @@ TEST(EditTransactions, ItemLists) {
     EXPECT_EQ(list[7].label, "Начать заново с 1");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -5,7 +5,7 @@
 #include "window.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_ui::geom::Rect;
 using tavrinel_write::kernel::KernelDoc;
@@ -222,5 +222,5 @@ TEST(Frame, Requests) {
     EXPECT_TRUE(w.frame().close_window);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -8,7 +8,7 @@
 #include "window.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace key = tavrinel_platform::key;
 using tavrinel_platform::Mods;
@@ -414,5 +414,5 @@ TEST(Keys, HostileInputLeavesTheWindowAnswering) {
     EXPECT_EQ(joined(w.app, 1), "другая дальше");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

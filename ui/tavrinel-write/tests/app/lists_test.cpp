@@ -11,7 +11,7 @@
 #include "testing/reference.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace lists = tavrinel_write::app::lists;
 using tavrinel_write::app::Cmd;
@@ -142,5 +142,5 @@ TEST(Lists, RestartedListNumbersInLibreOffice) {
     EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "1", "2"})) << text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -10,7 +10,7 @@
 #include "window.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::kernel::KernelDoc;
 using Pages = std::vector<std::vector<kernel::PageParagraph>>;
@@ -320,5 +320,5 @@ TEST(AfterEditRefresh, ANewPageCountReadsEveryPage) {
     EXPECT_TRUE(pages == read_all(w.app));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -7,7 +7,7 @@
 #include "window.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::app::Cmd;
 
@@ -253,5 +253,5 @@ TEST(AppState, ToggleStates) {
     EXPECT_TRUE(w.app.checked(4, 255));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

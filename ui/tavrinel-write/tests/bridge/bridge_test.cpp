@@ -8,7 +8,7 @@
 #include "tavrinel-write/bridge/bridge.h"
 #include "tavrinel-write/bridge/snapshot.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace kernel_test;
 using kernel::Error;
@@ -249,4 +249,4 @@ TEST(KernelPaths, NotUtf8IsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(listing(dir.path()).contains("Отчёт.docx"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-ffi/doc/handle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace kernel_test;
 using kernel::Error;
@@ -375,4 +375,4 @@ TEST(KernelLock, OtherThreadsWaitTheirTurn) {
     EXPECT_EQ(*doc->with([](KernelDoc& d) { return d.para_text(0); }), std::string(100, 'a'));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

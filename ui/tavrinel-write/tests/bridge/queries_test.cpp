@@ -9,7 +9,7 @@
 #include "bridge/support.h"
 #include "tavrinel-write/bridge/queries.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace kernel_test;
 using kernel::KernelDoc;
@@ -321,4 +321,4 @@ TEST(KernelQueries, PageParagraphsAgreeWithOurPdf) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

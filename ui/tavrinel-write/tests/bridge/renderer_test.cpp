@@ -12,7 +12,7 @@
 #include "bridge/support.h"
 #include "tavrinel-write/bridge/renderer.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace kernel_test;
 using kernel::Renderer;
@@ -382,4 +382,4 @@ TEST(KernelRenderer, RandomUseFromTwoDocuments) {
     renderer.reset();
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

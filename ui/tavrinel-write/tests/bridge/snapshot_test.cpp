@@ -8,7 +8,7 @@
 #include "bridge/support.h"
 #include "tavrinel-write/bridge/snapshot.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace kernel_test;
 using kernel::Error;
@@ -139,4 +139,4 @@ TEST(KernelSnapshot, WrittenOnAnotherThreadWhileTheDocumentChanges) {
     EXPECT_EQ(reopened(file, std::nullopt), at_snapshot);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "tavrinel-write/main/shell.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tb = tavrinel_broker;
 using broker_test::Broker;
@@ -206,5 +206,5 @@ TEST(BrokerSync, KilledBrokerLeavesTheWindowWorking) {
     EXPECT_TRUE(l.w.app.notices.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

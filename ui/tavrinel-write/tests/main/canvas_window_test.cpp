@@ -11,7 +11,7 @@
 
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -46,4 +46,4 @@ TEST(CanvasWindow, FirstPageWhereTheGeometrySaysInTheAccessibilityDump) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

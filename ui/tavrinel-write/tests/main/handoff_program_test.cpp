@@ -23,7 +23,7 @@
 #include "testing/reference.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 std::string quoted(const std::string& s) {
     std::string out = "'";
@@ -155,5 +155,5 @@ TEST(HandoffProgram, TabMovesToTheRealProgramAndTheSourceClosesIt) {
     EXPECT_FALSE(fs::exists(tavrinel_core::recovery::sidecar_path(snapshot.string())));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

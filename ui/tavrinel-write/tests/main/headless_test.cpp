@@ -16,7 +16,7 @@
 #include "support.h"
 #include "tavrinel-platform/keys.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::headless::Headless;
 
@@ -193,10 +193,6 @@ TEST(Headless, TheScriptGivesTheCommittedBytesInEveryBuild) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // 500 random steps of a person in a new document (typing, arrows, Enter,
 // Escape, clicks anywhere, time passing): every frame painted by damaged
 // bands equals the same frame painted whole.
@@ -233,4 +229,4 @@ TEST(HeadlessBands, ARandomSessionPaintsAsFullFrames) {
     EXPECT_EQ(checked.mismatches(), 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -24,7 +24,7 @@
 #include "tavrinel-write/main/headless.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -564,10 +564,6 @@ TEST(Program, PrintHandsOnePdfToLpAndKeepsNoFile) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The window applies the state of a scene as the screenshot mode does: its
 // dumped frame is the screenshot's below the title row (the window's own
 // buttons live in that row), and the X server shows what was dumped. Three
@@ -609,4 +605,4 @@ TEST(Program, AWindowSceneIsTheScreenshotBelowTheTitleRow) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

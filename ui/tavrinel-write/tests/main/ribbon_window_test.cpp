@@ -14,7 +14,7 @@
 #include "testing/reference.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace key = tavrinel_platform::key;
@@ -116,5 +116,5 @@ TEST(RibbonWindow, KeyTipsAndAColourPickReachTheSavedFile) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -25,7 +25,7 @@
 #include "tavrinel-write/main/screenshot.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using tavrinel_write::Opts;
@@ -331,4 +331,4 @@ INSTANTIATE_TEST_SUITE_P(Table, SceneName,
                                          NameCase{"..\\scene", false}, NameCase{"a\nb", false},
                                          NameCase{"tab\tname", false}));
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

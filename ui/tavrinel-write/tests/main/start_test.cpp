@@ -11,7 +11,7 @@
 #include "tavrinel-write/main/start.h"
 #include "tavrinel-write/model/args.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::app::App;
 
@@ -101,4 +101,4 @@ TEST(OpenInitial, AnEncryptedPathShowsThePasswordPrompt) {
     EXPECT_FALSE(app.docs[0].path);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -32,7 +32,7 @@
 #include "testing/temp_dir.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using tavrinel_write::app::Action;
@@ -329,5 +329,5 @@ TEST(NothingUnbuilt, AnywhereTheWriterAnswers) {
     TAVRINEL_REQUIRE_REFERENCE(with_x, "xvfb");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::Opts;
 using tavrinel_write::parse_args;
@@ -199,4 +199,4 @@ TEST(ParseArgs, UnreadableStandardInputIsTheSystemsText) {
     EXPECT_EQ(o.error(), "Bad file descriptor");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace menu = tavrinel_write::menu;
 using Kind = tavrinel_platform::MenuItem::Kind;
@@ -136,4 +136,4 @@ TEST(Menus, EntryKindsInOrder) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "tavrinel-ui/paint/icons.h"
 #include "tavrinel-write/model/ribbon.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_write::ribbon;
 
@@ -249,4 +249,4 @@ TEST(RibbonTables, OnlyTheStylesGalleryGrows) {
     EXPECT_EQ(styles, 1);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::ribbon::GroupFit;
 using tavrinel_write::ribbon::GroupSize;
@@ -122,4 +122,4 @@ TEST(Relayout, MatchesTheReferenceOverRandomTabs) {
     std::remove(out_path.c_str());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

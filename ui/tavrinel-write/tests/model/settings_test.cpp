@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::settings::READ_FAILED;
 using tavrinel_write::settings::Settings;
@@ -194,4 +194,4 @@ TEST(SettingsLoad, StandardReadsTheProfileFolder) {
     EXPECT_EQ(settings.autosave_minutes_set(), 7u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

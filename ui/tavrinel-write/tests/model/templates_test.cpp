@@ -13,7 +13,7 @@
 #include "codec-ooxml/docx/docx.h"
 #include "tavrinel-write/model/templates.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::templates::bytes;
 using tavrinel_write::templates::catalogue;
@@ -103,4 +103,4 @@ TEST(Templates, OurReaderOpensEachWithoutANotice) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "numeric_cases.h"
 #include "tavrinel-calc/functions/engineering/engineering.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace eng = tavrinel_calc::functions::engineering;
 
@@ -149,10 +149,6 @@ TEST(EngineeringFunctions, ComplexNumbers) {
                                  });
 }
 
-}  // namespace
-
-namespace {
-
 TEST(EngineeringFunctions, Convert) {
     function_cases::check({}, {
                                   {"=CONVERT(1,\"mi\",\"m\")", "1609.344"},
@@ -185,10 +181,6 @@ TEST(EngineeringFunctions, Convert) {
                                   {"=CONVERT(1,5,\"m\")", "#N/A"},
                               });
 }
-
-}  // namespace
-
-namespace {
 
 // The worksheet's = compares to 15 digits; these results must be the exact
 // doubles of multiplying first and dividing second.
@@ -235,4 +227,4 @@ TEST(EngineeringFunctions, ShiftsLimitTheResult) {
                                  });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

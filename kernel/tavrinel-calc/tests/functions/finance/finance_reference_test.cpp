@@ -17,7 +17,7 @@
 #include "tavrinel-calc/functions/stats/forecast.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_calc::value::Value;
 
@@ -408,4 +408,4 @@ TEST(EtsReferences, RecursionAgreesWithStatsmodels) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/functions/finance/finance.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using function_cases::Case;
 namespace fin = tavrinel_calc::functions::finance;
@@ -311,4 +311,4 @@ TEST(FinanceFunctions, AccruedInterestIgnoresCalcMethod) {
                                  });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

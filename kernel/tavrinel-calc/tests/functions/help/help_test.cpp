@@ -14,7 +14,7 @@ namespace functions = tavrinel_calc::functions;
 using tavrinel_calc::locale::EN;
 using tavrinel_calc::locale::RU;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(FunctionHelp, OneEntryPerFunctionInTheGroupOrder) {
     auto all = help::all();
@@ -159,4 +159,4 @@ TEST(FormulaHint, Table) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

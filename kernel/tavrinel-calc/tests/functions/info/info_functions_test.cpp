@@ -7,7 +7,7 @@
 using function_test::Book;
 using function_test::Row;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A1 = 1, A2 = a formula giving empty text, A3 blank, B1 = "x",
 // C1 = =LEN("abc") (a formula), three sheets.
@@ -134,4 +134,4 @@ TEST(InfoFunctions, FormulaTextIsCanonical) {
     EXPECT_EQ(b.get("B1"), "\"=LEN(\"ab\")+1.5\"");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 using namespace engine_test;
 namespace lk = tavrinel_calc::functions::lookup;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A1:A5 = a, 1, b, 3, c (texts skipped by the binary search); C1:C3 = 10, 20, 30.
 void mixed_column(Book& b) {
@@ -337,10 +337,6 @@ TEST(Shaping, ArrayElementsNeverHoldArrays) {
                           });
 }
 
-}  // namespace
-
-namespace {
-
 // A workbook's mixed, unsorted rows: B6:G6 texts, row 9 and row 11 mixed
 // kinds with blanks (C10 and D11 empty).
 void mixed_rows(Book& b) {
@@ -373,4 +369,4 @@ TEST(Lookup, ApproximateSearchOverUnsortedMixedData) {
                             });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

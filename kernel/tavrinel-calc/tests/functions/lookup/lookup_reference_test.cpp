@@ -15,7 +15,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using Cells = std::vector<std::pair<std::string, std::string>>;
 
@@ -188,4 +188,4 @@ TEST(HyperFormulaLookups, GeneratedSheetsAgree) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 bool same(const std::string& mine, const std::string& theirs) {
     if (mine == theirs) return true;
@@ -279,4 +279,4 @@ TEST(AggregateReference, AgreesWithFormulajsOnPlainLists) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

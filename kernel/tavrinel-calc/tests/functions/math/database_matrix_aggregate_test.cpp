@@ -8,7 +8,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A1:C6: a database with headers Name, 2023 (a number), Score; E1:F3 criteria.
 void database(Book& b) {
@@ -256,4 +256,4 @@ TEST(Matrix, PairSumsWithoutNumberPairs) {
                        });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "tavrinel-base/cpu.h"
 #include "tavrinel-calc/functions/math/dense.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_calc::functions::dense::Dense;
 namespace dense = tavrinel_calc::functions::dense;
@@ -188,4 +188,4 @@ TEST(DenseTile, ProcessorTileMatchesPortable) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(c1[i]), std::bit_cast<std::uint64_t>(c2[i])) << i;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "numeric_cases.h"
 #include "tavrinel-calc/functions/math/math.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using function_cases::Case;
 using namespace tavrinel_calc::functions;
@@ -216,4 +216,4 @@ TEST(MathFunctions, ConcurrentDrawsAreDistinct) {
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

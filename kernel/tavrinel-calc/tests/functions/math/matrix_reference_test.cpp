@@ -13,7 +13,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Matrix {
     int rows, cols;
@@ -99,4 +99,4 @@ TEST(MatrixReference, AgreesWithNumpy) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

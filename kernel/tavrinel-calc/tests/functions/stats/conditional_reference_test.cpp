@@ -15,7 +15,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using hyperformula_driver::same;
 using hyperformula_driver::shown;
@@ -142,4 +142,4 @@ TEST(ConditionalAggregates, AgreeWithHyperFormulaOnGeneratedSheets) {
         EXPECT_GT(differences[criterion], 0) << criterion << " now agrees: drop it from the divergence list";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

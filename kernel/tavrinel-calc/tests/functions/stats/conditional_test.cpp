@@ -2,7 +2,7 @@
 
 #include "numeric_cases.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using function_cases::Case;
 
@@ -85,4 +85,4 @@ TEST(ConditionalAggregates, RangesOnSheetsOfDifferentLength) {
     EXPECT_EQ(b.get("B4"), "5");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

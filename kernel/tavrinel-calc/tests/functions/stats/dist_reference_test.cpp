@@ -14,7 +14,7 @@
 #include "tavrinel-calc/functions/special_functions.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_calc::value::Value;
 
@@ -258,4 +258,4 @@ TEST(DistributionReferences, KernelsAgreeWithJstat) {
             << ks[i].line << ": " << ks[i].mine << " vs " << theirs[i];
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

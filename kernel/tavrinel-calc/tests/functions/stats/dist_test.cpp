@@ -6,7 +6,7 @@
 #include "numeric_cases.h"
 #include "tavrinel-calc/functions/registry.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using function_cases::Case;
 using tavrinel_calc::value::ErrorKind;
@@ -337,4 +337,4 @@ TEST(UpperTails, SmallTailsKeepTheirDigits) {
                               });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "numeric_cases.h"
 #include "tavrinel-calc/functions/stats/forecast.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fc = tavrinel_calc::functions::forecast;
 
@@ -104,4 +104,4 @@ TEST(EtsFunctions, EdgeCases) {
                           });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

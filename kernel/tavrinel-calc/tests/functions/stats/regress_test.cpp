@@ -3,7 +3,7 @@
 #include "numeric_cases.h"
 #include "tavrinel-calc/functions/stats/regress.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace rg = tavrinel_calc::functions::regress;
 
@@ -109,4 +109,4 @@ TEST(DistributionShape, EdgeCases) {
                                  });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

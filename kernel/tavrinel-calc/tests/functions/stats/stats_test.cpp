@@ -6,7 +6,7 @@
 #include "numeric_cases.h"
 #include "tavrinel-calc/functions/stats/stats.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using function_cases::Case;
 namespace stats = tavrinel_calc::functions::stats;
@@ -160,4 +160,4 @@ TEST(StatisticsAggregates, TextOnlyArguments) {
                                  });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

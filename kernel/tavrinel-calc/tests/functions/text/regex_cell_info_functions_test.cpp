@@ -5,7 +5,7 @@
 
 using namespace engine_test;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(RegexFunctions, Table) {
     auto setup = [](Book& b) {
@@ -137,4 +137,4 @@ TEST(Trimrange, Table) {
                        });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "testing/reference.h"
 
 namespace tavrinel_calc::regex {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 class Gen {
   public:
@@ -278,5 +278,5 @@ TEST(RegexReference, AgreesWithPcre2test) {
             << "pattern " << cases[i].pattern << " subject \"" << cases[i].subject << "\"";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::regex

@@ -6,7 +6,7 @@
 #include <chrono>
 
 namespace tavrinel_calc::regex {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // "-" when the pattern is refused, "none" for no match, else "start,end" and
 // the groups as "start-end" or "_" when absent.
@@ -180,5 +180,5 @@ TEST(Regex, CancelFlagStopsTheSearch) {
     EXPECT_EQ(m.error(), Stop::Cancelled);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace tavrinel_calc::regex

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using engine_test::Book;
 using function_test::Row;
@@ -69,4 +69,4 @@ TEST(TextCachedValues, Date1904) {
     function_test::check(own, [](Book& b) { date_system(b, DateSystem::Date1904); });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

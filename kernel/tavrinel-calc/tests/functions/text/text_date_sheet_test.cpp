@@ -11,7 +11,7 @@
 #include "reference_script.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 static constexpr int ROWS = 120;
 
@@ -140,4 +140,4 @@ TEST(TextDateSheet, AgreesWithHyperFormula) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

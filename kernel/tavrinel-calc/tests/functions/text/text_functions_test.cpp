@@ -7,7 +7,7 @@
 using function_test::Book;
 using function_test::Row;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A1 "a", A2 blank, A3 5, B1:B2 two long texts, C1:C3 "a", blank, 5.
 void fill(Book& b) {
@@ -315,10 +315,6 @@ TEST(TextFunctions, ResultLengthCap) {
     function_test::check(rows, fill);
 }
 
-}  // namespace
-
-namespace {
-
 // Rows where other spreadsheets answer otherwise and the number-format and
 // number-reading rules here hold: a number under a code whose only section is
 // "@" shows its literals and no digit; a whole number's fraction room is
@@ -367,4 +363,4 @@ TEST(TextFunctions, TypedInputKeepsFractionsAsText) {
     });
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 using reference_script::Case;
 using tavrinel_calc::value::Value;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 bool have_python() {
     return std::system("/usr/bin/python3 -c '' > /dev/null 2>&1") == 0;
@@ -169,4 +169,4 @@ TEST(TextReference, AgreesWithFormulajs) {
     EXPECT_GT(compared, 3000);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

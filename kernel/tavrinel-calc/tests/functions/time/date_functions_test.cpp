@@ -13,7 +13,7 @@ using function_test::Book;
 using function_test::Row;
 namespace time_fn = tavrinel_calc::functions::time;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Serials used below: 45292 Monday 2024-01-01, 45296 Friday 2024-01-05,
 // 45297 Saturday 2024-01-06, 45298 Sunday, 45299 Monday 2024-01-08.
@@ -345,4 +345,4 @@ TEST(DateFunctions, NowAndTodayOnTheLocalClock) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

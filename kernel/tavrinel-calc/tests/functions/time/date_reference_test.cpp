@@ -15,7 +15,7 @@
 using reference_script::Case;
 using tavrinel_calc::value::Value;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 static constexpr std::int64_t LAST_SERIAL = 2958465;
 
@@ -184,4 +184,4 @@ TEST(DateReference, AgreesWithFormulajs) {
     reference_script::compare(cases, mine, other, formulajs_diverges);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace key = tavrinel_platform::key;
 namespace event = tavrinel_platform::event;
@@ -182,5 +182,5 @@ TEST(EnvCheckDialog, FinishedHandOffRunsTheCheckAgain) {
     ASSERT_TRUE(d.driver->wait_for([](const app::App& x) { return !x.env_check.running(); }));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -12,7 +12,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace key = tavrinel_platform::key;
 namespace dw = diagnostics_worker;
@@ -299,5 +299,5 @@ TEST(SupportDialog, CancelStaysEscapeClosesAndAnUnknownSaveMustBeVerified) {
     EXPECT_TRUE(s.view().verify_required());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -4,7 +4,7 @@
 #include "main/hub_window.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 recents::Recent doc(std::string path) {
     return recents::Recent{.path = std::move(path), .opened = FIXED_CLOCK, .size = 10, .exists = true};
@@ -63,5 +63,5 @@ TEST(ContentSearch, AContentOnlyMatchShowsItsSnippet) {
     EXPECT_TRUE(d.app().files.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

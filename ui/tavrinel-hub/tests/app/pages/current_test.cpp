@@ -4,7 +4,7 @@
 #include "main/hub_window.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 app::LiveDocument live(std::string id, std::string app, std::string title, std::optional<std::string> path = {},
                        bool dirty = false) {
@@ -153,5 +153,5 @@ TEST(CurrentPage, AThousandDocumentsWithLongTitles) {
     EXPECT_TRUE(c.d.has("Открыто сейчас: 1000 · выберите документ, чтобы вернуться к его окну"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -10,7 +10,7 @@
 #include "testing/temp_dir.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace key = tavrinel_platform::key;
 
@@ -295,5 +295,5 @@ TEST(FolderPage, AFolderAtTheViewsLimitAndAKeyboardMenu) {
     EXPECT_EQ(f.d.app().row_menu->menu.highlight, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

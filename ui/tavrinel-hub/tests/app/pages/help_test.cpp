@@ -5,7 +5,7 @@
 #include "tavrinel-hub/model/help_articles.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace event = tavrinel_platform::event;
 
@@ -76,5 +76,5 @@ TEST(HelpPage, ScrollStaysInBoundsAndResetsOnAnotherArticle) {
     EXPECT_TRUE(h.d.has("Справка: Формулы в Vizaza"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -6,7 +6,7 @@
 #include "tavrinel-hub/model/rows.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 constexpr std::uint64_t HOUR = 3600;
 
@@ -177,5 +177,5 @@ TEST(HomePage, TipCardWrapsAndNextAdvances) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

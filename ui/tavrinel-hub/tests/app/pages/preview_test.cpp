@@ -6,7 +6,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_raster::pixmap::Pixmap;
 using tavrinel_raster::pixmap::Rgba;
@@ -179,5 +179,5 @@ TEST(PreviewColumn, NarrowingCancelsThePendingRequest) {
     EXPECT_FALSE(d.has("Предпросмотр: a.docx — Готовится предпросмотр…"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -6,7 +6,7 @@
 #include "main/hub_window.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 struct Programs {
     Driven d;
@@ -119,5 +119,5 @@ TEST(ProgramsPage, OnlyAvailableCardsLaunch) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

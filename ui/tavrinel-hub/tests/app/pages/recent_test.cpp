@@ -5,7 +5,7 @@
 #include "tavrinel-platform/keys.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_ui::ui::Id;
 
@@ -114,5 +114,5 @@ TEST(RecentPage, ChipFiltersAndResetsTheSelection) {
     EXPECT_EQ(d.app().files.size(), 3u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

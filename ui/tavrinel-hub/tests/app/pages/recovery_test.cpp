@@ -11,7 +11,7 @@
 #include "testing/temp_dir.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_hub::recovery::CopyKind;
 using tavrinel_ui::ui::Id;
@@ -432,5 +432,5 @@ TEST(RecoveryPage, ACopyOfAKilledOwnerIsListedAndDeletedThroughTheWorker) {
     EXPECT_EQ(d.app().recovery_copies(), 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -7,7 +7,7 @@
 #include "tavrinel-platform/keys.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_ui::ui::Id;
 
@@ -256,5 +256,5 @@ TEST(DocumentRows, HostileNamesAndManyLongRows) {
     EXPECT_EQ(w.app().files.size(), 200u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

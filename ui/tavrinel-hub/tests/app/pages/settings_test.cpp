@@ -14,7 +14,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using tavrinel_raster::pixmap::Rgba;
@@ -251,5 +251,5 @@ TEST(SettingsPage, WheelScrollsWithinTheContent) {
     EXPECT_EQ(d.app().settings_scroll, 0.0f);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -14,7 +14,7 @@
 #include "workers.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace key = tavrinel_platform::key;
 using Kind = dw::journal::Summary::Kind;
@@ -434,5 +434,5 @@ TEST(SpellingSection, RealWorkerShowsADamagedRecord) {
     EXPECT_FALSE(fs::exists(f.folder / ".custom.dic.intent-1-1-0.zqsi"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

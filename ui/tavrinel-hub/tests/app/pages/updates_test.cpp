@@ -6,7 +6,7 @@
 #include "tavrinel-hub/app/pages/updates/updates.h"
 
 namespace hub_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace up = tavrinel_hub::updates;
 namespace st = tavrinel_hub::updates::state;
@@ -304,5 +304,5 @@ TEST(UpdatesHomeCard, InstallAtExitWritesItsJournalLine) {
     EXPECT_EQ(d.app().updater.log.back(), "0.9.1 будет установлена при выходе");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

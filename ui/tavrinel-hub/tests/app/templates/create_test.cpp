@@ -8,7 +8,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace hub_test;
 namespace tg = tavrinel_hub::template_gallery;
@@ -78,4 +78,4 @@ TEST(TemplateCreate, TheWindowsTemplatesPageCreatesFromADoubleClickedCard) {
     EXPECT_EQ(d.launcher->launches[0].kind, tg::APP_WRITE);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

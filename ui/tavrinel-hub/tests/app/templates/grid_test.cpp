@@ -4,7 +4,7 @@
 
 #include "harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::template_gallery;
 using tavrinel_ui::geom::Rect;
@@ -102,4 +102,4 @@ TEST(TemplateGrid, ALabelIsNamedInFull) {
     EXPECT_FLOAT_EQ(nodes[1].rect.w, 40);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 
 #include <thread>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub;
 using namespace tavrinel_hub::template_gallery;
@@ -429,4 +429,4 @@ TEST(TemplateZoom, EscapeClosesAndIsSeenByNothingElse) {
     EXPECT_EQ(z.page.state.zoom.mode, ZoomMode::Fit);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "broker_run.h"
 #include "stub_broker.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub;
 using broker_test::Broker;
@@ -132,4 +132,4 @@ TEST(BrokerLauncher, NoBrokerNoStart) {
     EXPECT_FALSE(fs::exists(b.record())) << "nothing started the broker";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "stub_broker.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using namespace tavrinel_hub::startup;
@@ -135,4 +135,4 @@ TEST(Connector, BrokerEventsWakeTheWindow) {
     EXPECT_EQ(notices.calls(), 1) << "events go to the window's own waker";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

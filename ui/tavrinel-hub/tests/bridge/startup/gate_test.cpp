@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using namespace tavrinel_hub::startup;
@@ -55,4 +55,4 @@ TEST(StartupGate, EverySetWakesEveryWaiter) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 
 #include "tavrinel-hub/bridge/startup/routed.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub;
 using startup::Route;
@@ -166,4 +166,4 @@ TEST(Unavailable, Slots) {
     EXPECT_TRUE(u.poll().empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -104,4 +104,4 @@ TEST(UpdateHelperProgram, AppliesOverAThrowAwayInstallation) {
     EXPECT_TRUE(b.wait(broker, 10s).has_value()) << "the broker was stopped";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

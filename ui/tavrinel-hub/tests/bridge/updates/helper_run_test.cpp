@@ -19,7 +19,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace u = tavrinel_hub::updates_net;
@@ -81,4 +81,4 @@ TEST(UpdateHelperRun, WaitsAppliesStopsReportsAndRestarts) {
               "Установлена 2.0.0 (была 0.9.4) · копия 0.9.4 сохранена для отката");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace u = tavrinel_hub::updates_net;
@@ -268,4 +268,4 @@ TEST(UpdateHelper, TheRun) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

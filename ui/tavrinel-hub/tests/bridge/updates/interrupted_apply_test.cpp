@@ -15,7 +15,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace u = tavrinel_hub::updates_net;
@@ -117,4 +117,4 @@ TEST(InterruptedApply, KilledAfterEachStepTheNextStartLeavesAWholeVersion) {
     EXPECT_GE(steps, 3) << "the swap has steps to stop at";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace u = tavrinel_hub::updates_net;
@@ -176,4 +176,4 @@ TEST(UpdateJobs, AFailedStage) {
     EXPECT_FALSE(fs::exists(s.dir / "updates" / "pending.json"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -36,7 +36,7 @@ void PrintTo(const PendingFound& e, std::ostream* out) {
 }
 }  // namespace tavrinel_hub::updates::event
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace u = tavrinel_hub::updates_net;
@@ -780,10 +780,6 @@ TEST(NetSource, HostileFeedAnswers) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A cancel while the package's body has stopped coming: the curl transport
 // asks the progress callback only when data arrives, so the worker stays in
 // the download until curl's own time limit (an hour for a package) and every
@@ -808,4 +804,4 @@ TEST(NetSource, CancelEndsAStalledDownload) {
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "tavrinel-broker/client.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace u = tavrinel_hub::updates_net;
@@ -77,4 +77,4 @@ TEST(UpdateSuite, SomethingElseOnTheBrokersSocket) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace u = tavrinel_hub::updates_net;
@@ -55,4 +55,4 @@ TEST(UpdateSpawn, DetachedFromTheStartCentre) {
     EXPECT_TRUE(missing.error().starts_with("execve: ")) << missing.error();
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "tavrinel-vizaza/app/cmd.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace a11y = tavrinel_vizaza::app::accessibility;
 using namespace frame_test;
@@ -201,16 +201,16 @@ TEST(Accessibility, TheCommandOpensThePanelAndAClickSelectsTheFinding) {
     EXPECT_EQ(w.app.accessibility_panel->findings.size(), 8u);
     w.frame();
     EXPECT_TRUE(node_named(w, "Проверка специальных возможностей: ошибок 1, предупреждений 5, советов 2"));
-    ASSERT_TRUE(click_named(w, "Перейти: Предупреждение: Трудно читаемый текст — Цвета!A4"));
+    ASSERT_TRUE(click_and_settle(w, "Перейти: Предупреждение: Трудно читаемый текст — Цвета!A4"));
     EXPECT_EQ(w.app.active_sheet, 1u);
     EXPECT_EQ(w.app.cursor, (tavrinel_vizaza::app::Cell{3, 0}));
     EXPECT_EQ(w.app.anchor, (tavrinel_vizaza::app::Cell{3, 0}));
-    ASSERT_TRUE(click_named(w, "Перейти: Ошибка: Таблица без строки заголовков — Лист3!A1:C4"));
+    ASSERT_TRUE(click_and_settle(w, "Перейти: Ошибка: Таблица без строки заголовков — Лист3!A1:C4"));
     EXPECT_EQ(w.app.active_sheet, 2u);
     EXPECT_EQ(w.app.anchor, (tavrinel_vizaza::app::Cell{0, 0}));
     EXPECT_EQ(w.app.cursor, (tavrinel_vizaza::app::Cell{3, 2}));
     ASSERT_TRUE(w.app.accessibility_panel);
-    ASSERT_TRUE(click_named(w, "Закрыть"));
+    ASSERT_TRUE(click_and_settle(w, "Закрыть"));
     EXPECT_FALSE(w.app.accessibility_panel);
 }
 
@@ -222,4 +222,4 @@ TEST(Accessibility, OpeningAgainStartsTheListAtItsFirstEntry) {
     EXPECT_EQ(a.accessibility_panel->first, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "app/dialog_clicks.h"
 #include "tavrinel-vizaza/app/audit/audit_dialogs.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
@@ -28,7 +28,7 @@ TEST(EvaluateDialog, ADivisionByZeroEndsAtTheErrorAndOffersAgain) {
     EXPECT_TRUE(node_named(w, "Ссылка: " + w.app.book.sheet_name(0) + "!C1"));
     EXPECT_TRUE(node_named(w, "Вычисление: 1+1/0"));
     EXPECT_TRUE(node_named(w, "Подчёркнуто то, что будет вычислено следующим; курсивом — результат прошлого шага."));
-    ASSERT_TRUE(click_named(w, "Вычислить"));
+    ASSERT_TRUE(click_and_settle(w, "Вычислить"));
     ASSERT_TRUE(w.app.eval_dialog);
     EXPECT_TRUE(w.app.eval_dialog->finished);
     EXPECT_EQ(w.app.eval_dialog->formula, "#ДЕЛ/0!");
@@ -60,7 +60,7 @@ TEST(EvaluateDialog, StepsToTheResultAndCloses) {
             w.key(key::Escape);
             w.frame();
         } else {
-            ASSERT_TRUE(click_named(w, "Закрыть"));
+            ASSERT_TRUE(click_and_settle(w, "Закрыть"));
         }
         EXPECT_FALSE(w.app.eval_dialog) << c.how;
         EXPECT_TRUE(w.app.undo.empty()) << c.how;
@@ -95,14 +95,14 @@ TEST(ErrorCheckPanel, NextAndBackWrap) {
     EXPECT_TRUE(node_named(w,
                            "Число в ячейке A1 сохранено как текст. Такое значение не участвует в суммах и "
                            "сравнениях как число"));
-    ASSERT_TRUE(click_named(w, "Назад"));
+    ASSERT_TRUE(click_and_settle(w, "Назад"));
     EXPECT_TRUE(node_named(w, "Поиск ошибок — 3 из 3"));
     EXPECT_EQ(w.app.selection(), (grid::Range{3, 2, 3, 2}));
     w.key(key::Enter);  // "Далее" from the last returns to the first
     w.frame();
     w.frame();
     EXPECT_TRUE(node_named(w, "Поиск ошибок — 1 из 3"));
-    ASSERT_TRUE(click_named(w, "Далее"));
+    ASSERT_TRUE(click_and_settle(w, "Далее"));
     EXPECT_TRUE(node_named(w, "Ошибка в ячейке A2: #ДЕЛ/0!. Деление на ноль: делитель равен нулю или пустой ячейке"));
     EXPECT_EQ(w.app.selection(), (grid::Range{1, 0, 1, 0}));
     w.key(key::Escape);
@@ -116,7 +116,7 @@ TEST(ErrorCheckPanel, ConvertingTheLastNumberClosesIt) {
     ASSERT_TRUE(a.open_error_check());
     Window w(std::move(a), 1200, 800);
     w.frame();
-    ASSERT_TRUE(click_named(w, "Преобразовать в число"));
+    ASSERT_TRUE(click_and_settle(w, "Преобразовать в число"));
     EXPECT_FALSE(w.app.error_check_state);
     EXPECT_EQ(w.app.notice->text, "Проверка ошибок завершена");
     EXPECT_EQ(w.app.undo.size(), 1u);
@@ -126,11 +126,11 @@ TEST(ErrorCheckPanel, ConvertingTheLastNumberClosesIt) {
 TEST(ErrorCheckPanel, ConvertingKeepsThePlaceAndEvaluateOpensTheDialog) {
     Window w(findings_app(), 1200, 800);
     w.frame();
-    ASSERT_TRUE(click_named(w, "Преобразовать в число"));
+    ASSERT_TRUE(click_and_settle(w, "Преобразовать в число"));
     ASSERT_TRUE(w.app.error_check_state);
     EXPECT_EQ(w.app.error_check_state->findings.size(), 2u);
     EXPECT_TRUE(node_named(w, "Поиск ошибок — 1 из 2"));
-    ASSERT_TRUE(click_named(w, "Вычислить формулу"));
+    ASSERT_TRUE(click_and_settle(w, "Вычислить формулу"));
     EXPECT_FALSE(w.app.error_check_state);
     ASSERT_TRUE(w.app.eval_dialog);
     EXPECT_EQ(w.app.eval_dialog->row, 1u);
@@ -150,7 +150,7 @@ TEST(CircularPanel, WarningThenListOfAtMostEightRows) {
     ASSERT_TRUE(w.app.new_cycle);
     w.frame();
     EXPECT_TRUE(node_named(w, "Циклическая ссылка"));
-    ASSERT_TRUE(click_named(w, "ОК"));
+    ASSERT_TRUE(click_and_settle(w, "ОК"));
     EXPECT_FALSE(w.app.new_cycle);
     w.app.open_circular_list(w.app.now);
     ASSERT_TRUE(w.app.circular_list);
@@ -171,7 +171,7 @@ TEST(CircularPanel, ARowGoesToItsCellAndKeysClose) {
     w.app.new_cycle = false;
     w.app.open_circular_list(w.app.now);
     w.frame();
-    ASSERT_TRUE(click_named(w, "Перейти: " + w.app.book.sheet_name(0) + "!A3"));
+    ASSERT_TRUE(click_and_settle(w, "Перейти: " + w.app.book.sheet_name(0) + "!A3"));
     EXPECT_FALSE(w.app.circular_list);
     EXPECT_EQ(w.app.selection(), (grid::Range{2, 0, 2, 0}));
     for (const std::uint32_t k : {key::Enter, key::Escape}) {
@@ -183,4 +183,4 @@ TEST(CircularPanel, ARowGoesToItsCellAndKeysClose) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

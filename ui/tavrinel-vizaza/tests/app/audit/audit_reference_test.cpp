@@ -15,7 +15,7 @@
 #include "tavrinel-vizaza/model/auditing.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using tavrinel_vizaza::app::SheetCell;
@@ -205,4 +205,4 @@ TEST(AuditReference, CyclesEqualNetworkxComponents) {
     for (const fs::path& f : files) fs::remove(f);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "../frame_harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using tavrinel_vizaza::app::Box;
@@ -405,10 +405,6 @@ TEST(Auditing, CommandsReachTheirTools) {
     EXPECT_EQ(notice_of(a), "Проверка ошибок завершена: ошибок на листе нет");
 }
 
-}  // namespace
-
-namespace {
-
 TEST(AuditingHostile, LongNestedAndUnbalancedFormulas) {
     std::string nested = "=";
     for (int i = 0; i < 1000; ++i) nested += "(";
@@ -505,4 +501,4 @@ TEST(AuditingHostile, FullScanSkipsASheetBeyondItsBudget) {
     EXPECT_EQ(a.cycle_cells, (std::vector<SheetCell>{{1, 0, 0}}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

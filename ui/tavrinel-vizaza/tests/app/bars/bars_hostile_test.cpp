@@ -7,7 +7,7 @@
 #include "bars_support.h"
 #include "tavrinel-vizaza/app/status/status_bar.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace bars_test;
 using Clock = std::chrono::steady_clock;
@@ -114,4 +114,4 @@ TEST(BarsHostile, TinyAndVeryWideWindows) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "bars_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace bars_test;
 namespace vz = tavrinel_vizaza::app;
@@ -145,4 +145,4 @@ TEST(FindBar, PastedLinesGiveTheFirstOne) {
     EXPECT_EQ(w.app.find->query.text, "маркетинг");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

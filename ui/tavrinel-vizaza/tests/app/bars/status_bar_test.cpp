@@ -8,7 +8,7 @@
 
 #include "bars_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace bars_test;
 namespace vz = tavrinel_vizaza::app;
@@ -251,4 +251,4 @@ TEST(StatusBar, CircularReferenceTextInRed) {
     EXPECT_EQ(red_pixels("=1+1"), 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace bars_test;
 namespace vz = tavrinel_vizaza::app;
@@ -209,10 +209,6 @@ TEST(TabBar, NewSheetButtonAddsOneUndoableSheet) {
     EXPECT_EQ(w.app.book.sheet_count(), before);
 }
 
-}  // namespace
-
-namespace {
-
 using namespace bars_test;
 
 std::string saved_sheets(App& a) {
@@ -285,4 +281,4 @@ TEST(TabBarSaved, EachTabChangeReadsBackAndUndoes) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "bars_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace bars_test;
 namespace tt = tavrinel_vizaza::app::title_bar;
@@ -125,4 +125,4 @@ TEST(TitleBar, QuickAccessRunsItsCommands) {
     EXPECT_FLOAT_EQ(w.app.undo_list_at.second, 37);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

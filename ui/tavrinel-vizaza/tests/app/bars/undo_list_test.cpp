@@ -4,7 +4,7 @@
 
 #include "bars_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace bars_test;
 namespace ul = tavrinel_vizaza::app::undo_list;
@@ -150,4 +150,4 @@ TEST(UndoList, ClickOnTheThirdRowUndoesThreeAndTheFileMatches) {
     if (app_test::have_openpyxl()) EXPECT_EQ(app_test::dump(w.app), before);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/main/headless.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::BookCopy;
@@ -974,4 +974,4 @@ TEST(BulkOverlay, PicturesInEachLook) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

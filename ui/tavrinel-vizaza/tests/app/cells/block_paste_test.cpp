@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/app/bulk/bulk.h"
 #include "tavrinel-vizaza/main/headless.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::Edit;
@@ -302,4 +302,4 @@ TEST(BlockPaste, ThePasteJobUndoesAndRedoesAsOneStep) {
     EXPECT_EQ(cells(a, area), pasted);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "app/app_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using book::CellStyle;
@@ -190,4 +190,4 @@ TEST(ClipboardPanel, CaptionsNameTheSheetAndTheRange) {
     EXPECT_EQ(a.clip_source(1), "?!B2:C3");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

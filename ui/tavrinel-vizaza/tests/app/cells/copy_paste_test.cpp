@@ -7,7 +7,7 @@
 #include "app/app_support.h"
 #include "oracle.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::Clip;
@@ -306,10 +306,6 @@ TEST(Pasting, HostileTextsEndWholeOrNotAtAll) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 std::string hex(std::string_view s) {
     static const char* digits = "0123456789abcdef";
     std::string out;
@@ -366,4 +362,4 @@ TEST(TsvParsing, AgreesWithAModelOfTheRulesAndWithCsvReaders) {
     for (std::size_t i = 0; i + 1 < lines.size() && i < 20; ++i) ADD_FAILURE() << lines[i];
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using book::CellStyle;
@@ -220,4 +220,4 @@ TEST(BlockDrag, APressInsideTheBlockStillSelectsCells) {
     EXPECT_EQ(d.w.app.undo.size(), steps);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

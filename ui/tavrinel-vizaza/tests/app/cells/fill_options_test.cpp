@@ -5,7 +5,7 @@
 #include "app/app_support.h"
 #include "tavrinel-vizaza/model/refs.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using grid::Range;
@@ -158,4 +158,4 @@ TEST(FillOptions, RefillRefused) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "app/app_support.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using book::CellStyle;
@@ -341,4 +341,4 @@ TEST(FillDrop, OneStepAndTheTargetSelected) {
     EXPECT_EQ(a.selection(), (Range{0, 0, 5, 0}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

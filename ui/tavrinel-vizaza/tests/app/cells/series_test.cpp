@@ -8,7 +8,7 @@
 #include "tavrinel-vizaza/app/cells/fill.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::SeriesDialog;
@@ -385,4 +385,4 @@ TEST(SeriesDialogWindow, SavedSeriesEqualPythonsProgression) {
 
 }  // namespace window
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/bridge/layout.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using grid::Range;
@@ -317,4 +317,4 @@ TEST(PasteSpecial, ForegroundAndBackgroundAgree) {
                         << int(what) << " " << int(op) << " " << skip << " " << transpose;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -211,4 +211,4 @@ TEST(Tables, RangesTheWorkbookRefuses) {
     EXPECT_EQ(m.undo.size(), steps);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

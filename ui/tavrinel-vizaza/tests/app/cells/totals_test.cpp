@@ -3,7 +3,7 @@
 #include "app/frame_harness.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
@@ -291,4 +291,4 @@ TEST(Totals, SavedFormulasReadBack) {
     EXPECT_NE(out.find("cell B5 '=SUM(B2:B4)/SUM($B$2:$C$4)' '0%'"), std::string::npos) << out;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "tavrinel-vizaza/app/cond/manager.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace cond = tavrinel_vizaza::cond;
@@ -168,4 +168,4 @@ TEST(CondHostileWindow, EdgesOfNumbersRangesAndFormulas) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

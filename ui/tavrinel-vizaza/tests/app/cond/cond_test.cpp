@@ -10,7 +10,7 @@
 #include "app/app_support.h"
 #include "tavrinel-vizaza/bridge/cond_record.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace cond = tavrinel_vizaza::cond;
@@ -431,4 +431,4 @@ TEST(CondStore, QuickAnalysisFormattingTiles) {
     EXPECT_EQ(a.cond_rules[0][2].fill, cond::LOOKS[0].fill);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

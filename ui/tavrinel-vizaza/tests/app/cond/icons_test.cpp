@@ -10,7 +10,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/cond/icons.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace cond = tavrinel_vizaza::cond;
@@ -93,4 +93,4 @@ TEST(CondIcons, ReferencePicture) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

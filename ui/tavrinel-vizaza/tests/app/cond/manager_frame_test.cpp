@@ -10,7 +10,7 @@
 #include "app/dialog_clicks.h"
 #include "tavrinel-vizaza/app/cond/manager.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace cond = tavrinel_vizaza::cond;
@@ -75,19 +75,19 @@ TEST(CondManagerFrame, ScopeButtonsAndTheEmptyList) {
         Window w = managing({over({5, 5, 6, 6}), over({8, 8, 8, 8})});
         EXPECT_TRUE(w.app.cond_manager->whole_sheet);
         EXPECT_TRUE(node_named(w, "Правило: Повторяющиеся значения"));
-        ASSERT_TRUE(click_named(w, "Текущий фрагмент"));
+        ASSERT_TRUE(click_and_settle(w, "Текущий фрагмент"));
         EXPECT_FALSE(w.app.cond_manager->whole_sheet);
         EXPECT_TRUE(node_named(w, "Нет правил для этих ячеек"));
         EXPECT_FALSE(w.app.cond_manager->selected);
         EXPECT_TRUE(w.app.cond_manager->applies.text.empty());
-        ASSERT_TRUE(click_named(w, "Этот лист"));
+        ASSERT_TRUE(click_and_settle(w, "Этот лист"));
         EXPECT_EQ(w.app.cond_manager->selected, 0u);
         EXPECT_EQ(w.app.cond_manager->applies.text, "F6:G7");
     }
     {
         Window w = managing({});
         EXPECT_TRUE(node_named(w, "Нет правил для этих ячеек"));
-        ASSERT_TRUE(click_named(w, "ОК"));
+        ASSERT_TRUE(click_and_settle(w, "ОК"));
         EXPECT_FALSE(w.app.cond_manager);
         EXPECT_EQ(notice(w.app), "Правил на листе: 0");
         EXPECT_FALSE(w.app.notice->error);
@@ -124,7 +124,7 @@ TEST(CondManagerFrame, SevenRulesScrollToTheSelectedOne) {
     EXPECT_EQ(w.app.cond_manager->scroll, 1u);  // one row past is the most
     pressed(w, key::Up);
     EXPECT_EQ(w.app.cond_manager->selected, 5u);
-    ASSERT_TRUE(click_named(w, rule_name(3)));
+    ASSERT_TRUE(click_and_settle(w, rule_name(3)));
     EXPECT_EQ(w.app.cond_manager->selected, 2u);
     EXPECT_EQ(w.app.cond_manager->applies.text, "A3");
 }
@@ -147,11 +147,11 @@ TEST(CondManagerFrame, StopBoxesOnlyForRulesThatCanStop) {
         const auto box = node_named(w, "Остановить, если истина: " + c.description);
         ASSERT_EQ(box.has_value(), c.box) << c.description;
         if (!c.box) continue;
-        ASSERT_TRUE(click_named(w, "Остановить, если истина: " + c.description));
+        ASSERT_TRUE(click_and_settle(w, "Остановить, если истина: " + c.description));
         EXPECT_TRUE(w.app.cond_manager->rules[0].stop_if_true);
         // Only the copy changed until "ОК".
         EXPECT_FALSE(w.app.cond_rules[0][0].stop_if_true);
-        ASSERT_TRUE(click_named(w, "ОК"));
+        ASSERT_TRUE(click_and_settle(w, "ОК"));
         EXPECT_TRUE(w.app.cond_rules[0][0].stop_if_true);
         EXPECT_EQ(w.app.undo.size(), 1u);
     }
@@ -164,20 +164,20 @@ TEST(CondManagerFrame, ToolbarMovesAndDeletesAmongTheVisibleRules) {
     rules[2].ranges = {{0, 0, 0, 0}};
     Window w = managing(rules, {0, 0, 0, 0});
     EXPECT_FALSE(w.app.cond_manager->whole_sheet);
-    ASSERT_TRUE(click_named(w, "Вверх"));  // the first visible: nothing
+    ASSERT_TRUE(click_and_settle(w, "Вверх"));  // the first visible: nothing
     EXPECT_EQ(w.app.cond_manager->rules, rules);
-    ASSERT_TRUE(click_named(w, "Вниз"));  // over the hidden rule 2
+    ASSERT_TRUE(click_and_settle(w, "Вниз"));  // over the hidden rule 2
     EXPECT_EQ(w.app.cond_manager->rules[0], rules[2]);
     EXPECT_EQ(w.app.cond_manager->rules[1], rules[1]);
     EXPECT_EQ(w.app.cond_manager->rules[2], rules[0]);
     EXPECT_EQ(w.app.cond_manager->selected, 2u);
-    ASSERT_TRUE(click_named(w, "Удалить правило"));  // the last: the now last visible
+    ASSERT_TRUE(click_and_settle(w, "Удалить правило"));  // the last: the now last visible
     EXPECT_EQ(w.app.cond_manager->rules.size(), 2u);
     EXPECT_EQ(w.app.cond_manager->selected, 0u);
-    ASSERT_TRUE(click_named(w, "Удалить правило"));  // nothing visible is left
+    ASSERT_TRUE(click_and_settle(w, "Удалить правило"));  // nothing visible is left
     EXPECT_FALSE(w.app.cond_manager->selected);
     EXPECT_TRUE(w.app.cond_manager->applies.text.empty());
-    ASSERT_TRUE(click_named(w, "ОК"));
+    ASSERT_TRUE(click_and_settle(w, "ОК"));
     EXPECT_EQ(w.app.cond_rules[0], (std::vector<cond::CondRule>{rules[1]}));
     EXPECT_EQ(notice(w.app), "Правил на листе: 1");
 }
@@ -232,7 +232,7 @@ TEST(CondManagerFrame, OkWithoutAChangeAndCancel) {
     }
     {
         Window w = managing(ranked(2));
-        ASSERT_TRUE(click_named(w, "Удалить правило"));
+        ASSERT_TRUE(click_and_settle(w, "Удалить правило"));
         pressed(w, key::Escape);
         EXPECT_FALSE(w.app.cond_manager);
         EXPECT_EQ(w.app.cond_rules[0], ranked(2));
@@ -242,7 +242,7 @@ TEST(CondManagerFrame, OkWithoutAChangeAndCancel) {
         w.type("\x01");
         w.frame();
         EXPECT_EQ(w.app.cond_manager->applies.text, "A1");
-        ASSERT_TRUE(click_named(w, "Отмена"));
+        ASSERT_TRUE(click_and_settle(w, "Отмена"));
         EXPECT_FALSE(w.app.cond_manager);
     }
 }
@@ -263,4 +263,4 @@ TEST(CondManagerFrame, TenThousandRulesListAndScroll) {
     EXPECT_EQ(notice(w.app), "Правил на листе: 10000");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

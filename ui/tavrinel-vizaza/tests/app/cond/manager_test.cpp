@@ -8,7 +8,7 @@
 #include "app/app_support.h"
 #include "app/cond/cond_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace cond = tavrinel_vizaza::cond;
@@ -153,4 +153,4 @@ TEST(CondManager, Descriptions) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

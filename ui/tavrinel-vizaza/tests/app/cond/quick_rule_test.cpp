@@ -12,7 +12,7 @@
 #include "app/frame_harness.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using bars_test::click_named;
@@ -279,4 +279,4 @@ TEST(QuickRule, OpenpyxlReadsEachKind) {
     fs::remove(listing);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

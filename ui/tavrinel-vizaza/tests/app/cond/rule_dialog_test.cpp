@@ -9,7 +9,7 @@
 #include "app/dialog_clicks.h"
 #include "tavrinel-vizaza/app/cond/rule_dialog.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace cond = tavrinel_vizaza::cond;
@@ -66,7 +66,7 @@ TEST(CondRuleDialog, ConfirmingAddsTheRuleOfItsTextsAndLook) {
     for (const auto& c : cases) {
         Window w = opened(c.sub);
         fill(w, c.first, c.second);
-        ASSERT_TRUE(click_named(w, cond::LOOKS[c.look].label)) << int(c.sub);
+        ASSERT_TRUE(click_and_settle(w, cond::LOOKS[c.look].label)) << int(c.sub);
         pressed(w, key::Enter);
         EXPECT_FALSE(w.app.cond_dialog) << int(c.sub);
         ASSERT_EQ(w.app.cond_rules[0].size(), 1u) << int(c.sub) << " " << notice(w.app);
@@ -93,7 +93,7 @@ TEST(CondRuleDialog, ARefusedTextKeepsTheDialogAndSaysWhy) {
     for (const auto& c : cases) {
         Window w = opened(c.sub);
         fill(w, c.first, c.second);
-        ASSERT_TRUE(click_named(w, "ОК")) << c.notice;
+        ASSERT_TRUE(click_and_settle(w, "ОК")) << c.notice;
         EXPECT_EQ(notice(w.app), c.notice);
         EXPECT_TRUE(w.app.notice && w.app.notice->error);
         ASSERT_TRUE(w.app.cond_dialog) << c.notice;
@@ -134,9 +134,9 @@ TEST(CondRuleDialog, OnlyBetweenHasASecondFieldAndClicksFocusIt) {
         EXPECT_TRUE(node_named(w, cond::dialog_title(sub))) << int(sub);
     }
     Window w = opened(cond::SUB_BETWEEN);
-    ASSERT_TRUE(click_named(w, "И"));
+    ASSERT_TRUE(click_and_settle(w, "И"));
     typed(w, "9");
-    ASSERT_TRUE(click_named(w, "Значение"));
+    ASSERT_TRUE(click_and_settle(w, "Значение"));
     typed(w, "1");
     EXPECT_EQ(w.app.cond_dialog->first.text, "1");
     EXPECT_EQ(w.app.cond_dialog->second.text, "9");
@@ -149,7 +149,7 @@ TEST(CondRuleDialog, EscapeAndCancelCloseWithoutAChange) {
         if (escape)
             pressed(w, key::Escape);
         else
-            ASSERT_TRUE(click_named(w, "Отмена"));
+            ASSERT_TRUE(click_and_settle(w, "Отмена"));
         EXPECT_FALSE(w.app.cond_dialog);
         EXPECT_TRUE(w.app.cond_rules[0].empty());
         EXPECT_TRUE(w.app.undo.empty());
@@ -176,4 +176,4 @@ TEST(CondRuleDialog, AnAddRefusalClosesTheDialogAndBecomesTheNotice) {
     EXPECT_TRUE(w.app.cond_rules[0].empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

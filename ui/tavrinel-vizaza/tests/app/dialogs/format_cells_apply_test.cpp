@@ -6,7 +6,7 @@
 #include "tavrinel-vizaza/app/dialogs/format_cells.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using tavrinel_vizaza::app::FormatDialog;
@@ -141,4 +141,4 @@ TEST(FormatCellsApply, WholeColumnsCutToTheUsedRange) {
     EXPECT_FALSE(a.pending_step_name);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

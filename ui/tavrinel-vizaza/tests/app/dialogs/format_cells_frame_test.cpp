@@ -7,7 +7,7 @@
 #include "tavrinel-vizaza/app/dialogs/format_cells.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
@@ -327,4 +327,4 @@ TEST(FormatCellsDialog, ProtectionOfTooManyCellsIsRefused) {
     EXPECT_TRUE(a.undo.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

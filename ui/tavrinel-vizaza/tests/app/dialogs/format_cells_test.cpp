@@ -6,7 +6,7 @@
 
 #include "tavrinel-vizaza/app/dialogs/format_cells.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_vizaza::app::BorderSlot;
 using tavrinel_vizaza::app::CellEdges;
@@ -472,4 +472,4 @@ TEST(FormatControls, ProtectionRows) {
     EXPECT_EQ(locked_sheet.changed, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include "app/app_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using grid::Range;
@@ -182,4 +182,4 @@ TEST(SelectSpecial, DependentsReadABoundedPartOfALongUsedRange) {
     EXPECT_EQ(selected(a), (std::vector<Range>{{0, 0, 999, 0}}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

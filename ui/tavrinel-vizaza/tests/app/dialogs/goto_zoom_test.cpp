@@ -7,7 +7,7 @@
 #include "app/app_support.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace vz = tavrinel_vizaza::app;
@@ -272,4 +272,4 @@ TEST(Close, UnsavedChangesAskAJobIsCancelledFirst) {
     EXPECT_TRUE(busy.bulk_job->cancel->requested());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

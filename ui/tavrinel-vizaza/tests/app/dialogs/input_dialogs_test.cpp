@@ -15,7 +15,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using bars_test::click_named;
@@ -814,4 +814,4 @@ TEST(PropisFrame, TabSwitchesFields) {
     EXPECT_EQ(w.app.propis->source.text, "A10");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using bars_test::click_named;
@@ -528,4 +528,4 @@ TEST(StatsFrame, Closing) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

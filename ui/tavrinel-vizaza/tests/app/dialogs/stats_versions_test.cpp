@@ -12,7 +12,7 @@
 #include "tavrinel-vizaza/bridge/layout.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace vz = tavrinel_vizaza::app;
@@ -255,4 +255,4 @@ TEST(Versions, AnUnreadableHistoryOpensEmptyWithItsError) {
     EXPECT_GT(a.history_dialog->dialog.note->size(), std::string("История недоступна: ").size());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

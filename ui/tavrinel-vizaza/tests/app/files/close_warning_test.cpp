@@ -5,7 +5,7 @@
 #include "../bars/bars_support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace bars_test;
 
@@ -113,4 +113,4 @@ TEST(CloseWarning, TheSavedFileReadsBackInOpenpyxl) {
     fs::remove(file);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

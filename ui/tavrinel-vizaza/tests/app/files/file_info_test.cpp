@@ -7,7 +7,7 @@
 #include "tavrinel-vizaza/app/files/file_info.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace fi = tavrinel_vizaza::app::file_info;
@@ -84,4 +84,4 @@ TEST(FileInfo, ASavedFileItsSizeDateCountsAndADeletedFile) {
     EXPECT_FALSE(row(rows, "Изменён"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "tavrinel-vizaza/app/files/open_page.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace bars_test;
 namespace fv = tavrinel_vizaza::app::file_view;
@@ -453,4 +453,4 @@ TEST(OpenPage, AClickOpensTheFileWithTheCellsOpenpyxlReads) {
     EXPECT_EQ(busy.app.notice->text, "Открывается в новом окне: " + book.string());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

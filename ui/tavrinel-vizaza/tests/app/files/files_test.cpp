@@ -18,7 +18,7 @@
 #include "tavrinel-vizaza/app/files/files.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace vz = tavrinel_vizaza::app;
@@ -570,4 +570,4 @@ TEST(Files, TheCsvCommand) {
     EXPECT_TRUE(a.notice->text.starts_with("/nonexistent-folder/к.csv: ")) << a.notice->text;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/files/save_guard.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace sg = tavrinel_vizaza::app::save_guard;
@@ -60,4 +60,4 @@ TEST(NoticeList, RowsMarksAndTheLineForWhatDoesNotFit) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

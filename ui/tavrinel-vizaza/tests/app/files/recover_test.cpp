@@ -18,7 +18,7 @@
 #include "tavrinel-core/recovery.h"
 #include "tavrinel-vizaza/app/files/recover.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace rc = tavrinel_vizaza::app::recover;
@@ -360,4 +360,4 @@ TEST(Recovery, AStoreElsewhereIsRefusedOnceOneIsSet) {
     a.recovery_cleanup();
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

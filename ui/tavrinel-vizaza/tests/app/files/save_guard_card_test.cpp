@@ -5,7 +5,7 @@
 #include "../bars/bars_support.h"
 #include "tavrinel-vizaza/app/files/save_guard.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace bars_test;
 namespace sg = tavrinel_vizaza::app::save_guard;
@@ -133,4 +133,4 @@ TEST(SaveGuardCard, NoCompatibilityNoticeUnderAnOpenGuard) {
     EXPECT_FALSE(w.app.compat_notice);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

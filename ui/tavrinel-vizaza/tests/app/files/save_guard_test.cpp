@@ -12,7 +12,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace sg = tavrinel_vizaza::app::save_guard;
@@ -342,4 +342,4 @@ TEST(SaveGuard, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
     ::umount(disk.c_str());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "tavrinel-vizaza/app/files/templates.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace tpl = tavrinel_vizaza::app::templates;
@@ -133,4 +133,4 @@ TEST(SavedTemplates, OpenpyxlReadsTheRulesAndTheFilter) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/model/refs.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tpl = tavrinel_vizaza::app::templates;
 namespace tm_ = tavrinel_calc::functions::time;
@@ -482,4 +482,4 @@ TEST(PlanningTemplates, ContractsAndRequestsFollowToday) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

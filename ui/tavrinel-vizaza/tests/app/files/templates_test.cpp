@@ -20,7 +20,7 @@
 #include "tavrinel-vizaza/app/files/templates.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace tpl = tavrinel_vizaza::app::templates;
@@ -541,4 +541,4 @@ TEST(TemplateGenerators, AFailureHalfWayKeepsWhatWasWrittenAndNamesTheRefusal) {
     EXPECT_EQ(a.book.format(0, 1, 1), "");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 
 #include "app/cells_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using Rows = std::vector<std::uint32_t>;
@@ -336,4 +336,4 @@ TEST(WildMatch, OneRowAnswersAsTheWholeTable) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

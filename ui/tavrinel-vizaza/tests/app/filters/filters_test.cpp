@@ -5,7 +5,7 @@
 
 #include "app/frame_harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 
@@ -387,4 +387,4 @@ TEST(AdvancedFilterDialog, ASuccessfulRunClosesWithTheCount) {
     EXPECT_FALSE(book::line_hidden(w.app.book, 0, true, 2));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

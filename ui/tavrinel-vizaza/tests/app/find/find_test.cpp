@@ -5,7 +5,7 @@
 #include "app/cells_support.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::FindFlags;
@@ -219,4 +219,4 @@ TEST(Find, AMillionRowSheet) {
     EXPECT_EQ(a.select_all_matches("кот", {}), 2u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

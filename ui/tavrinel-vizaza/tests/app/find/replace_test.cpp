@@ -4,7 +4,7 @@
 
 #include "app/cells_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace cmd = app::cmd;
@@ -161,4 +161,4 @@ TEST(Replace, AllAsTheFindBarReportsIt) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

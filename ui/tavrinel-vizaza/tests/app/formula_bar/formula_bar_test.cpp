@@ -6,7 +6,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace fb = tavrinel_vizaza::app::formula_bar;
@@ -265,4 +265,4 @@ TEST(FormulaBarHostile, HugeTextsDrawInBoundedTime) {
     EXPECT_EQ(b.app().name_box_editor->text.size(), mib.size());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -3,7 +3,7 @@
 // over merged and hidden cells, the current region, clearing and formatting.
 #include "app/frame_harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace vz = tavrinel_vizaza::app;
@@ -288,4 +288,4 @@ TEST(Steps, Formatting) {
     EXPECT_EQ(a.book.format(0, 200'000, 1), "");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

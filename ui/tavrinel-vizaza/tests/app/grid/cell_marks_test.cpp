@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace cm = tavrinel_vizaza::app::cell_marks;
@@ -263,4 +263,4 @@ TEST(NoteMarks, AHugeNoteDrawsACardOfBoundedSize) {
     EXPECT_LE(card->rect.h, 16 * cm::CARD_LINES + 34);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

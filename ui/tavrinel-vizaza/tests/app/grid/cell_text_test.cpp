@@ -5,7 +5,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/grid/cell_text.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace ct = tavrinel_vizaza::app::cell_text;
@@ -235,4 +235,4 @@ TEST(CellText, LongSingleLinesAreCutToWhatCanShowFromTheirAlignedEnd) {
     EXPECT_NEAR(right.x + fonts().width(right.text, right.style), Texts::C + 64 - 4, 0.01);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include "tavrinel-vizaza/app/app.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_ui::text::Fonts;
 using tavrinel_ui::text::TextStyle;
@@ -79,4 +79,4 @@ TEST(FitNumber, GeneralShortensBeforeHashes) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/grid/format.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace fmt = tavrinel_vizaza::app::format;
@@ -175,4 +175,4 @@ TEST(MonoFont, ByNameInAnyCase) {
     for (const auto& c : cases) EXPECT_EQ(fmt::mono_font(c.name), c.mono) << c.name;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/app/grid/sheet_view.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace sv = tavrinel_vizaza::app::sheet_view;
@@ -224,10 +224,6 @@ TEST(GridPaint, ReferencePicture) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Sheets and windows at the edges of what the grid takes: the frames finish
 // and draw within the canvas (the sanitizers watch the rest).
 TEST(GridPaint, HostileSheetsAndWindows) {
@@ -273,4 +269,4 @@ TEST(GridPaint, HostileSheetsAndWindows) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/grid/sheet_view.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using tavrinel_vizaza::app::Cell;
@@ -177,4 +177,4 @@ TEST(Headers, HeadingsOffAndZoomKeepTheStripsFixed) {
     EXPECT_EQ(g.w.app.cells_rect.y, with.y - 22);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/grid/option_buttons.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace ob = tavrinel_vizaza::app::option_buttons;
@@ -205,4 +205,4 @@ TEST(OptionMenus, PasteOptionsRepasteAndGoWithTheirButton) {
 
 }  // namespace options_menus
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-vizaza/app/grid/outline_gutter.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace og = tavrinel_vizaza::app::outline_gutter;
@@ -138,4 +138,4 @@ TEST(OutlineGutter, SevenLevelsOverAMillionRowsDrawOnlyWhatShows) {
     w.frame();
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/grid/overlays.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace ov = tavrinel_vizaza::app::overlays;
@@ -200,4 +200,4 @@ TEST(InCellEditor, NarrowColumnsEditorWidensAndLinesGrowDown) {
     EXPECT_EQ(r.ime_area->y, cell.y);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

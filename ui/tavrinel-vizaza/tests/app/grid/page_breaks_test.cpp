@@ -6,7 +6,7 @@
 #include "tavrinel-vizaza/app/grid/page_breaks.h"
 #include "tavrinel-vizaza/app/grid/sheet_view.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace pb = tavrinel_vizaza::app::page_breaks;
@@ -67,4 +67,4 @@ TEST(PageBreakLines, ManualSolidAreaEndDashedNoneAtTheStart) {
     EXPECT_EQ(on_start, w.pixel(mid_x, c.y + 0.5f));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/grid/page_layout.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace pl = tavrinel_vizaza::app::page_layout;
@@ -159,4 +159,4 @@ TEST(PageLayout, AThousandPagesAtAQuarterTouchOnlyWhatShows) {
     EXPECT_LT(pages(w).size(), 20u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "app/frame_harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using tavrinel_vizaza::app::Cell;
@@ -157,4 +157,4 @@ TEST(Pointer, DragLeavingTheWindowGoesOnAndEndsOnRelease) {
     EXPECT_EQ(g.app().cursor, head);  // nothing follows after the release
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

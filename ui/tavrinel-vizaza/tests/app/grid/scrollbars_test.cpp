@@ -4,7 +4,7 @@
 
 #include "app/frame_harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 
@@ -76,4 +76,4 @@ TEST(ScrollBars, FrozenPanesMoveInWholeRows) {
     b.w.frame();
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "tavrinel-vizaza/app/grid/sheet_view.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace sv = tavrinel_vizaza::app::sheet_view;
@@ -338,4 +338,4 @@ TEST(SheetView, EditorIndexAtAPoint) {
     EXPECT_EQ(a.editor_index_at(fonts(), 0, 0, style, 500, 1), 2u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

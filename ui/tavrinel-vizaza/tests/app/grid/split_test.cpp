@@ -6,7 +6,7 @@
 #include "tavrinel-vizaza/app/grid/split.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace split = tavrinel_vizaza::app::split;
@@ -118,4 +118,4 @@ TEST(Split, TheBarStopsAtSixtyPixels) {
     EXPECT_FLOAT_EQ(*s.app().split->cols, 60);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

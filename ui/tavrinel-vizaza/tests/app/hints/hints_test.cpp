@@ -5,7 +5,7 @@
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/hints/hints.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace hints = app::hints;
@@ -218,4 +218,4 @@ TEST(HintsFrame, LongNestedFormula) {
     EXPECT_TRUE(w.app.cell_editor);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

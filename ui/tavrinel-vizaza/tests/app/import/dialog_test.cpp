@@ -17,7 +17,7 @@
 #include "tavrinel-vizaza/app/import/source.h"
 #include "tavrinel-vizaza/app/steps.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace imp = tavrinel_vizaza::app::import;
@@ -248,4 +248,4 @@ TEST(ImportDialog, FailedReparseGivesItsText) {
     EXPECT_EQ(got.error(), imp::IMPORT_CANCELLED_TEXT);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

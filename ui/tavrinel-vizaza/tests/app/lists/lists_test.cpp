@@ -9,7 +9,7 @@
 
 #include "app/frame_harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace cl = app::custom_lists;
@@ -419,4 +419,4 @@ TEST(ListsDialog, TheCaretOnlyOnALineShown) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "tavrinel-vizaza/app/palette/palette.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace cmd = app::cmd;
@@ -351,4 +351,4 @@ TEST(PaletteFrame, AThousandSheets) {
     EXPECT_EQ(palette::results(big.app, "лист").size(), palette::MAX_RESULTS);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace cmd = app::cmd;
@@ -449,4 +449,4 @@ TEST(SortWarningDialog, EachFormNamesItsButtonAndChoice) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "tavrinel-vizaza/app/print/header_footer.h"
 #include "tavrinel-vizaza/model/header_footer.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace hf = tavrinel_vizaza::header_footer;
@@ -106,4 +106,4 @@ TEST(HeaderText, NoSnapshotNoChange) {
     EXPECT_TRUE(a.undo.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

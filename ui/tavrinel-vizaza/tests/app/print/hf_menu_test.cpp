@@ -3,7 +3,7 @@
 
 #include "tavrinel-vizaza/app/print/hf_menu.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::print;
 
@@ -38,4 +38,4 @@ TEST(HeaderFooterMenu, RowsAndChoices) {
     EXPECT_FALSE(hf_menu_choice(items.size()));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "app/app_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -93,4 +93,4 @@ TEST(CleanDataApp, LongTextsOfSpacesAndControls) {
     EXPECT_EQ(*edits[1].input, "5");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "app/app_support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace cmp = tavrinel_vizaza::compare;
@@ -159,4 +159,4 @@ TEST(Compare, SameReportAsTheTranscriptionOverEditedPairs) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "app/app_support.h"
 #include "tavrinel-vizaza/model/refs.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -143,4 +143,4 @@ TEST(FlashFillCommand, RunFromTheCommandSaysTheCount) {
     EXPECT_TRUE(a.notice->error);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

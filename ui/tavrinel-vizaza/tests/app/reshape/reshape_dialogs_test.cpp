@@ -5,7 +5,7 @@
 
 #include "app/dialog_clicks.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace cmp = tavrinel_vizaza::compare;
@@ -63,7 +63,7 @@ TEST(CleanDataDialog, PreviewFollowsTheOptionsAndNothingToChangeCloses) {
     const char* const after[] = {"Будет изменено ячеек: 2", "Будет изменено ячеек: 1", "Менять нечего",
                                  "Менять нечего"};
     for (std::size_t i = 0; i < tavrinel_vizaza::app::CLEAN_DATA_LABELS.size(); ++i) {
-        ASSERT_TRUE(click_named(w, tavrinel_vizaza::app::CLEAN_DATA_LABELS[i])) << i;
+        ASSERT_TRUE(click_and_settle(w, tavrinel_vizaza::app::CLEAN_DATA_LABELS[i])) << i;
         EXPECT_TRUE(node_named(w, after[i])) << i;
     }
     const auto& o = w.app.clean_data_dialog->options;
@@ -104,7 +104,7 @@ TEST(CleanDataDialog, CleanIsOneStepAndEscapeChangesNothing) {
     a.open_clean_data();
     Window w(std::move(a), 1200, 800);
     w.frame();
-    ASSERT_TRUE(click_named(w, "Очистить"));
+    ASSERT_TRUE(click_and_settle(w, "Очистить"));
     EXPECT_FALSE(w.app.clean_data_dialog);
     EXPECT_EQ(w.app.notice->text, "Изменено ячеек: 3");
     EXPECT_EQ(w.app.undo.size(), 1u);
@@ -123,7 +123,7 @@ TEST(CleanDataDialog, AFailedCleanKeepsTheDialogAndItsOptions) {
     a.open_clean_data();
     Window w(std::move(a), 1200, 800);
     w.frame();
-    ASSERT_TRUE(click_named(w, tavrinel_vizaza::app::CLEAN_DATA_LABELS[3]));
+    ASSERT_TRUE(click_and_settle(w, tavrinel_vizaza::app::CLEAN_DATA_LABELS[3]));
     w.key(key::Enter);
     w.frame();
     ASSERT_TRUE(w.app.clean_data_dialog);
@@ -228,12 +228,12 @@ TEST(CompareDialog, ClickGoesToTheCellUnlessItsSheetIsGone) {
         "b.xlsx", {diff("Удалённый", 4, 4, 0), diff("Второй", 6, 2, 0), diff("Нет", 0, 0, 6, "", "")}, {}, 0, false};
     Window w(with_report(std::move(a), report), 1200, 800);
     w.frame();
-    ASSERT_TRUE(click_named(w, "Значение: Удалённый!E5 1 → 2"));
+    ASSERT_TRUE(click_and_settle(w, "Значение: Удалённый!E5 1 → 2"));
     EXPECT_TRUE(w.app.compare_report);
-    ASSERT_TRUE(click_named(w, "Нет листа: Нет"));
+    ASSERT_TRUE(click_and_settle(w, "Нет листа: Нет"));
     EXPECT_TRUE(w.app.compare_report);
     EXPECT_EQ(w.app.active_sheet, 0u);
-    ASSERT_TRUE(click_named(w, "Значение: Второй!C7 1 → 2"));
+    ASSERT_TRUE(click_and_settle(w, "Значение: Второй!C7 1 → 2"));
     EXPECT_FALSE(w.app.compare_report);
     EXPECT_EQ(w.app.active_sheet, 1u);
     EXPECT_EQ(w.app.selection(), (grid::Range{6, 2, 6, 2}));
@@ -245,7 +245,7 @@ TEST(CompareDialog, SelectDifferencesOnTheActiveSheet) {
         cmp::CompareDialog report{"b.xlsx", {diff("Другой", 1, 1, 0)}, {}, 0, false};
         Window w(with_report(std::move(a), report), 1200, 800);
         w.frame();
-        ASSERT_TRUE(click_named(w, "Выделить отличия на листе"));
+        ASSERT_TRUE(click_and_settle(w, "Выделить отличия на листе"));
         EXPECT_TRUE(w.app.compare_report);
         EXPECT_EQ(w.app.notice->text, "На этом листе отличий нет!");
         EXPECT_TRUE(w.app.notice->error);
@@ -256,7 +256,7 @@ TEST(CompareDialog, SelectDifferencesOnTheActiveSheet) {
         "b.xlsx", {diff(s, 1, 1, 0), diff(s, 3, 0, 3, "", "z"), diff("Другой", 0, 0, 0)}, {}, 0, false};
     Window w(with_report(std::move(a), report), 1200, 800);
     w.frame();
-    ASSERT_TRUE(click_named(w, "Выделить отличия на листе"));
+    ASSERT_TRUE(click_and_settle(w, "Выделить отличия на листе"));
     EXPECT_FALSE(w.app.compare_report);
     EXPECT_EQ(w.app.notice->text, "Выделено отличий: 2");
     EXPECT_FALSE(w.app.notice->error);
@@ -268,7 +268,7 @@ TEST(CompareDialog, EnterEscapeAndCloseEndIt) {
         Window w(with_report(blank_app(), {"b.xlsx", {}, {}, 0, false}), 1200, 800);
         w.frame();
         if (std::string_view(how) == "button") {
-            ASSERT_TRUE(click_named(w, "Закрыть"));
+            ASSERT_TRUE(click_and_settle(w, "Закрыть"));
         } else {
             w.key(std::string_view(how) == "enter" ? key::Enter : key::Escape);
             w.frame();
@@ -297,4 +297,4 @@ TEST(CompareDialog, ThePickedFileIsComparedOnlyFromTheComparisonsPick) {
     fs::remove(file);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

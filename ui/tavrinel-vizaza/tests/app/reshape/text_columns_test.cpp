@@ -5,7 +5,7 @@
 #include "app/app_support.h"
 #include "tavrinel-unicode/utf.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using P = std::vector<std::string>;
@@ -158,4 +158,4 @@ TEST(TextColumnsFormat, Kinds) {
     EXPECT_EQ(formatted_parts({"a"}, {}), (P{"a"}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "tavrinel-vizaza/app/undo_list.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace cmd = app::cmd;
@@ -573,4 +573,4 @@ TEST(RibbonKeytips, TenThousandCharactersInAFrame) {
     EXPECT_TRUE(w.app.keytip_prefix.size() < 16);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

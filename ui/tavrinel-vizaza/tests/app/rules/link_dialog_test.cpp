@@ -10,7 +10,7 @@
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using bars_test::click_named;
@@ -240,4 +240,4 @@ TEST(LinkDialog, TheSavedFileKeepsEachKind) {
     EXPECT_NE(out.find("link A3 None 'Лист1'!D4\n"), std::string::npos) << out;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

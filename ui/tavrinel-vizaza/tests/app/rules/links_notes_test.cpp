@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace v = tavrinel_vizaza::app::validation;
@@ -268,4 +268,4 @@ TEST(Notes, ManyAndHugeNotesStayBounded) {
     EXPECT_EQ(a.cursor, (app::Cell{0, 0}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using bars_test::click_named;
@@ -227,4 +227,4 @@ TEST(NoteDialog, TheSavedFileKeepsTheTypedNote) {
     EXPECT_NE(calc.find("note B2 старое\n"), std::string::npos) << calc;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using bars_test::click_named;
@@ -533,4 +533,4 @@ TEST(ProtectDialog, TheSavedFileKeepsWhatTheDialogSet) {
     EXPECT_NE(off.find("book 0\n"), std::string::npos) << off;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

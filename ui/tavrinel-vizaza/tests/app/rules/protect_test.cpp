@@ -7,7 +7,7 @@
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace protect = tavrinel_vizaza::app::protect;
@@ -287,4 +287,4 @@ TEST(Protection, HostilePasswordsAreRefusedInBoundedTime) {
     EXPECT_FALSE(a.unprotect_sheet("x"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

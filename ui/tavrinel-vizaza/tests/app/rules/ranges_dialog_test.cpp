@@ -11,7 +11,7 @@
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using bars_test::click_named;
@@ -266,4 +266,4 @@ TEST(RangesDialog, TheSavedFileKeepsHashesOnly) {
     EXPECT_TRUE(clear.starts_with("0 ")) << clear;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace protect = tavrinel_vizaza::app::protect;
@@ -76,4 +76,4 @@ TEST(SavedRules, OpenpyxlReadsWhatTheDialogsStored) {
               "note C1 Проверить итог Анна\n");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using bars_test::click_named;
@@ -484,4 +484,4 @@ TEST(ValidationDialog, TheSavedFileKeepsEachTypeAndCondition) {
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

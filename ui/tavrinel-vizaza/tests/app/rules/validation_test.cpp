@@ -6,7 +6,7 @@
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "tavrinel-vizaza/model/typed_values.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace v = tavrinel_vizaza::app::validation;
@@ -237,4 +237,4 @@ TEST(Validation, CirclingReadsOnlyTheFirstCellsOfAHugeSheet) {
     EXPECT_EQ(a.invalid_circles[0].row, 99u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

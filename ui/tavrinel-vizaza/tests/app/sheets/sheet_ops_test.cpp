@@ -16,7 +16,7 @@
 #include "tavrinel-vizaza/main/headless.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace vz = tavrinel_vizaza::app;
@@ -364,10 +364,6 @@ TEST(SheetOps, LayoutsFollowTheirSheets) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The same operations in the program's own frames: each frame after a
 // change draws the new sheet list, and the shortcuts reach the commands.
 TEST(HeadlessSheets, FramesAfterEachOperation) {
@@ -411,4 +407,4 @@ TEST(HeadlessSheets, FramesAfterEachOperation) {
     EXPECT_TRUE(h.app().close_warning);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "../bars/bars_support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace bars_test;
 
@@ -102,4 +102,4 @@ wb.save(sys.argv[1])
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

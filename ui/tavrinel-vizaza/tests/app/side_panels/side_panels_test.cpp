@@ -11,7 +11,7 @@
 #include "tavrinel-vizaza/app/cells/copy_paste.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace bars_test;
 namespace sp = tavrinel_vizaza::app::side_panels;
@@ -569,4 +569,4 @@ TEST(DependencyGraphPanel, APrecedentOnAnotherSheetIsGoneTo) {
     EXPECT_FALSE(w.app.dep_graph_state);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

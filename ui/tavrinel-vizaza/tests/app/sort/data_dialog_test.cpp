@@ -5,7 +5,7 @@
 #include "app/dialog_clicks.h"
 #include "tavrinel-vizaza/model/refs.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using app::DataDialog;
@@ -70,7 +70,7 @@ TEST(DataDialog, LevelButtons) {
         ASSERT_FALSE(a.open_sort_dialog()) << c.what;
         Window w(std::move(a), 1200, 900);
         w.frame();
-        for (const std::string& name : c.clicks) ASSERT_TRUE(click_named(w, name)) << c.what << ": " << name;
+        for (const std::string& name : c.clicks) ASSERT_TRUE(click_and_settle(w, name)) << c.what << ": " << name;
         ASSERT_TRUE(w.app.data_dialog) << c.what;
         std::vector<std::uint32_t> keys;
         for (const auto& l : w.app.data_dialog->levels) keys.push_back(l.key);
@@ -86,10 +86,10 @@ TEST(DataDialog, KeyDropDownListsFortyColumns) {
     a.data_dialog->levels.resize(1);
     Window w(std::move(a), 1200, 900);
     w.frame();
-    ASSERT_TRUE(click_named(w, "Столбец уровня 1: Заг1"));
+    ASSERT_TRUE(click_and_settle(w, "Столбец уровня 1: Заг1"));
     EXPECT_TRUE(node_named(w, "Заг40"));
     EXPECT_FALSE(node_named(w, "Заг41"));
-    ASSERT_TRUE(click_named(w, "Заг40"));
+    ASSERT_TRUE(click_and_settle(w, "Заг40"));
     EXPECT_EQ(w.app.data_dialog->levels[0].key, 39u);
     EXPECT_FALSE(w.app.data_dialog->open_list);
     w.app.data_dialog->levels[0].key = 40;
@@ -102,13 +102,13 @@ TEST(DataDialog, ColourKindsWithoutColours) {
     ASSERT_FALSE(a.open_sort_dialog());
     Window w(std::move(a), 1200, 900);
     w.frame();
-    ASSERT_TRUE(click_named(w, "Уровень 1: сортировка по — Значения"));
+    ASSERT_TRUE(click_and_settle(w, "Уровень 1: сортировка по — Значения"));
     EXPECT_EQ(w.app.data_dialog->levels[0].by, app::SORT_BY_FILL);
     EXPECT_EQ(w.app.data_dialog->levels[0].colour, 0xFFFF00u);
     EXPECT_TRUE(node_named(w, "Уровень 1: Сверху"));
-    ASSERT_TRUE(click_named(w, "Уровень 1: сортировка по — Цвет ячейки"));
+    ASSERT_TRUE(click_and_settle(w, "Уровень 1: сортировка по — Цвет ячейки"));
     EXPECT_EQ(w.app.data_dialog->levels[0].colour, 0xFF0000u);
-    ASSERT_TRUE(click_named(w, "Уровень 1: сортировка по — Цвет шрифта"));
+    ASSERT_TRUE(click_and_settle(w, "Уровень 1: сортировка по — Цвет шрифта"));
     EXPECT_EQ(w.app.data_dialog->levels[0].by, app::SORT_BY_VALUE);
     EXPECT_EQ(w.app.data_dialog->levels[0].colour, 0u);
     EXPECT_TRUE(node_named(w, "Уровень 1: А → Я"));
@@ -124,7 +124,7 @@ TEST(DataDialog, ColourSwatchesOfTheColumn) {
     EXPECT_TRUE(a.column_colors(0, 3, true, 1, false).empty());
     Window w(std::move(a), 1200, 900);
     w.frame();
-    ASSERT_TRUE(click_named(w, "Уровень 1: сортировка по — Значения"));
+    ASSERT_TRUE(click_and_settle(w, "Уровень 1: сортировка по — Значения"));
     EXPECT_EQ(w.app.data_dialog->levels[0].colour, 0xC00000u);
     EXPECT_TRUE(node_named(w, "Уровень 1: цвет #C00000"));
 }
@@ -154,11 +154,11 @@ TEST(DataDialog, DedupListsTenColumnsAndClearsAll) {
     w.frame();
     EXPECT_TRUE(node_named(w, "Заг10"));
     EXPECT_FALSE(node_named(w, "Заг11"));
-    ASSERT_TRUE(click_named(w, "Заг2"));
+    ASSERT_TRUE(click_and_settle(w, "Заг2"));
     EXPECT_FALSE(w.app.data_dialog->chosen[1]);
-    ASSERT_TRUE(click_named(w, "Выделить все"));
+    ASSERT_TRUE(click_and_settle(w, "Выделить все"));
     EXPECT_EQ(w.app.data_dialog->chosen, std::vector<bool>(11, true));
-    ASSERT_TRUE(click_named(w, "Снять все"));
+    ASSERT_TRUE(click_and_settle(w, "Снять все"));
     EXPECT_EQ(w.app.data_dialog->chosen, std::vector<bool>(11, false));
     w.key(key::Enter);
     w.frame();
@@ -219,4 +219,4 @@ TEST(RemoveDuplicates, OtherColumnsStayAndTheNoticeCounts) {
     EXPECT_EQ(w.app.book.text(0, 2, 2), "s2");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "app/cells_support.h"
 #include "tavrinel-vizaza/app/sort/sort.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace cmd = app::cmd;
@@ -431,4 +431,4 @@ TEST(SortWarning, WideningKeepsTheActiveCell) {
     EXPECT_EQ(a.active_cell(), (app::Cell{2, 1}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "tavrinel-vizaza/bridge/structure.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::LAST_COL;
@@ -196,10 +196,6 @@ TEST(Outline, TheSavedFileHoldsLevelsHiddenRowsAndTheSummarySide) {
     EXPECT_NE(out.find(" col F 6 7 1 False"), std::string::npos) << out;
 }
 
-}  // namespace
-
-namespace {
-
 TEST(Outline, LevelsPastSevenFromAFileAreClampedOrRefused) {
     TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
     const fs::path file = scratch(".xlsx");
@@ -223,4 +219,4 @@ TEST(Outline, LevelsPastSevenFromAFileAreClampedOrRefused) {
     if (e) EXPECT_FALSE(e->empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "app/app_support.h"
 #include "tavrinel-vizaza/model/refs.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::LAST_COL;
@@ -227,4 +227,4 @@ TEST(ShiftCells, Refusals) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "tavrinel-vizaza/model/refs.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using app::LAST_COL;
@@ -280,4 +280,4 @@ TEST(Structure, SavedFileHoldsMergesAndHiddenLines) {
     EXPECT_NE(out.find(" hidden cols ['E'"), std::string::npos) << out;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "tavrinel-vizaza/app/styling/borders.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace styling_test;
 namespace cmd = tavrinel_vizaza::app::cmd;
@@ -195,4 +195,4 @@ TEST(BorderPresets, EveryLineStyleAndColourIsSaved) {
     EXPECT_EQ(out.substr(from), expected);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-vizaza/app/styling/cell_styles.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace styling_test;
 namespace cs = tavrinel_vizaza::app::cell_styles;
@@ -90,4 +90,4 @@ TEST(CellStyles, OpenpyxlReadsTheTwelveAsTheTable) {
     fs::remove(py);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include "app/styling/styling_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace styling_test;
 namespace cmd = tavrinel_vizaza::app::cmd;
@@ -215,10 +215,6 @@ TEST(FormatCommands, BoldAndUndoOverTwoHundredThousandCells) {
     EXPECT_FALSE(style_at(a, 500, 100).bold);
 }
 
-}  // namespace
-
-namespace {
-
 // A refusal part-way (the second note's removal) gives the workbook back:
 // the first note stays and no step is recorded. Likewise for the sizes.
 TEST(FormatCommands, ARefusalPartWayChangesNothing) {
@@ -242,4 +238,4 @@ TEST(FormatCommands, ARefusalPartWayChangesNothing) {
     EXPECT_TRUE(a.book.comment(0, 6, 2));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

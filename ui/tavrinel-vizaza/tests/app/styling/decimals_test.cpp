@@ -5,7 +5,7 @@
 #include "app/styling/styling_support.h"
 #include "tavrinel-vizaza/app/styling/decimals.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace styling_test;
 namespace cmd = tavrinel_vizaza::app::cmd;
@@ -105,4 +105,4 @@ TEST(Decimals, TheKernelsTextGainsOrLosesOneDecimal) {
             }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/model/cond_menu.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace cmd = app::cmd;
@@ -296,4 +296,4 @@ TEST(Galleries, TableStylesAndTheirToggles) {
     EXPECT_NE(w.app.table_at_cursor()->row_stripes, table->row_stripes);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

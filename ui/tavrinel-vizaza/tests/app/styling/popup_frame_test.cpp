@@ -14,7 +14,7 @@
 #include "tavrinel-vizaza/app/styling/popup_frame.h"
 #include "tavrinel-vizaza/app/styling/popup_menus.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace cmd = app::cmd;
@@ -289,4 +289,4 @@ TEST(PopupFrame, TheNumberFormatButtonsMenuFormatsTheCell) {
     EXPECT_EQ(w.app.book.format(w.app.active_sheet, cell.row, cell.col), "0%");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

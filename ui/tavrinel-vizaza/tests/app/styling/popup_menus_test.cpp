@@ -7,7 +7,7 @@
 
 #include "tavrinel-vizaza/app/styling/popup_menus.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::app;
 using format::Menu;
@@ -161,4 +161,4 @@ TEST(PopupMenus, BorderRowsInMenuOrder) {
     EXPECT_EQ(format::border_draw_rows()[2], "Стереть границу");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "tavrinel-vizaza/app/ribbon/table.h"
 #include "tavrinel-vizaza/app/styling/popup.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_vizaza::app;
 using format::Menu;
@@ -117,4 +117,4 @@ TEST(PopupIdentity, TheRibbonNamesOnlyKnownPopups) {
     EXPECT_TRUE(*table == *format_as_table);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

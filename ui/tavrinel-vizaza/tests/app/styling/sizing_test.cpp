@@ -5,7 +5,7 @@
 #include "app/styling/styling_support.h"
 #include "tavrinel-vizaza/bridge/layout.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace styling_test;
 namespace format = tavrinel_vizaza::app::format;
@@ -99,4 +99,4 @@ TEST(SizeDialog, AMegabyteIsNoNumber) {
     EXPECT_TRUE(error_of(a.apply_size(true, huge)).starts_with("Введите число"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

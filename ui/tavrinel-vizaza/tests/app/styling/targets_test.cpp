@@ -5,7 +5,7 @@
 #include "app/styling/styling_support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace styling_test;
 namespace cmd = tavrinel_vizaza::app::cmd;
@@ -222,4 +222,4 @@ TEST(Restyle, FontNamesAndOneStepOfChangedCells) {
     EXPECT_EQ(a.undo.size(), steps) << "nothing changed, no step";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "app/app_support.h"
 #include "tavrinel-vizaza/model/refs.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -163,4 +163,4 @@ TEST(Consolidate, HeadingRowAloneIsWritten) {
     EXPECT_EQ(at(a, 0, "G6"), "Чай");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -3,7 +3,7 @@
 
 #include "app/dialog_clicks.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 
@@ -13,13 +13,13 @@ TEST(ConsolidateDialog, AddKeepsOneEntryAndRefusesOtherTexts) {
     a.open_consolidate();
     Window w(std::move(a), 1200, 800);
     w.frame();
-    ASSERT_TRUE(click_named(w, "Добавить"));
-    ASSERT_TRUE(click_named(w, "Добавить"));
+    ASSERT_TRUE(click_and_settle(w, "Добавить"));
+    ASSERT_TRUE(click_and_settle(w, "Добавить"));
     ASSERT_TRUE(w.app.consolidate_dialog);
     EXPECT_EQ(w.app.consolidate_dialog->sources, std::vector<std::string>{w.app.book.sheet_name(0) + "!A1"});
     w.app.consolidate_dialog->reference.text = "лист без диапазона";
     w.app.consolidate_dialog->reference.caret = w.app.consolidate_dialog->reference.text.size();
-    ASSERT_TRUE(click_named(w, "Добавить"));
+    ASSERT_TRUE(click_and_settle(w, "Добавить"));
     EXPECT_TRUE(w.app.notice->text.starts_with("Ссылка не распознана: например, Лист2!A1:C5"));
     EXPECT_EQ(w.app.consolidate_dialog->sources.size(), 1u);
     // The destination A1 lies inside the only source: OK is refused and the dialog stays.
@@ -39,7 +39,7 @@ TEST(SubtotalsDialog, RemoveAllClosesWithItsNotice) {
     Window w(std::move(a), 1200, 800);
     w.frame();
     EXPECT_TRUE(node_named(w, "Промежуточный итог — A1:B2"));
-    ASSERT_TRUE(click_named(w, "Убрать все"));
+    ASSERT_TRUE(click_and_settle(w, "Убрать все"));
     EXPECT_FALSE(w.app.subtotals_dialog);
     EXPECT_EQ(w.app.notice->text, "Промежуточные итоги убраны");
     EXPECT_EQ(w.app.undo.size(), 1u);
@@ -107,4 +107,4 @@ TEST(SubtotalsDialog, ATotalsRowClickedTwiceKeepsItsFlag) {
     EXPECT_EQ(w.app.subtotals_dialog->key, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

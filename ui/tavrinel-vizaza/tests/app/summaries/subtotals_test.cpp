@@ -4,7 +4,7 @@
 
 #include "app/app_support.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -157,4 +157,4 @@ TEST(Subtotals, FifteenColumnsTotalTheThirteenth) {
     EXPECT_EQ(a.book.input(0, 2, 12), "=ПРОМЕЖУТОЧНЫЕ.ИТОГИ(4;M2:M2)");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

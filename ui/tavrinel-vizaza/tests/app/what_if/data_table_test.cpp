@@ -7,7 +7,7 @@
 #include "tavrinel-vizaza/model/data_tools.h"
 #include "tavrinel-vizaza/model/typed_values.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -211,4 +211,4 @@ TEST(GoalSeek, ResultPlaces) {
     for (auto [v, places] : cases) EXPECT_EQ(app::goal_seek_places(v), places) << v;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

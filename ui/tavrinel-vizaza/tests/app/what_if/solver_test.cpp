@@ -8,7 +8,7 @@
 #include "app/app_support.h"
 #include "tavrinel-vizaza/bridge/what_if.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using tavrinel_vizaza::solver::Constraint;
@@ -301,4 +301,4 @@ TEST(SolverDialogRows, RestoringTheOriginalUndoes) {
     EXPECT_TRUE(a.redo.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

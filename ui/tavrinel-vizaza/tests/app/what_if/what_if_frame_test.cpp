@@ -6,7 +6,7 @@
 
 #include "app/frame_harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 using tavrinel_vizaza::solver::Constraint;
@@ -170,4 +170,4 @@ TEST(GoalSeekFrame, FieldsAndResult) {
     EXPECT_EQ(w.app.book.input(0, 0, 0), "=B1*4");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "tavrinel-write/app/cmd.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::app::command_table;
 using tavrinel_write::app::palette_results;
@@ -291,5 +291,5 @@ TEST(FileDialogRouting, ARefusedPictureKeepsThePictureMode) {
     EXPECT_TRUE(w.app.picture_now() || w.app.docs[0].modified);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

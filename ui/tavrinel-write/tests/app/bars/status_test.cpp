@@ -6,7 +6,7 @@
 #include "tavrinel-write/app/bars/status.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace st = tavrinel_write::app::status;
 namespace cc = codec_ooxml::compat;
@@ -137,5 +137,5 @@ TEST(StatusBar, CompatSummaryTogglesTheReportPane) {
     EXPECT_NE(w.app.report_pane_shown, before);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -6,7 +6,7 @@
 #include "tavrinel-write/app/bars/titlebar.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tb = tavrinel_write::app::titlebar;
 using tavrinel_ui::geom::Rect;
@@ -223,5 +223,5 @@ TEST(TitleRow, ReferenceFrames) {
             }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -9,7 +9,7 @@
 
 #include "tavrinel-write/app/app.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace cv = tavrinel_write::app::canvas;
 using tavrinel_ui::geom::Rect;
@@ -210,4 +210,4 @@ TEST(CanvasGeometry, AppShowPageAndScroll) {
     EXPECT_EQ(app.page_under(0, 500, 100), 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

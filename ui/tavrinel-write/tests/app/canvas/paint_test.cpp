@@ -14,7 +14,7 @@
 #include "../window.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace cv = tavrinel_write::app::canvas;
 using tavrinel_ui::geom::Rect;
@@ -287,11 +287,11 @@ TEST(CanvasPaint, ReferenceFrames) {
         }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace cv = tavrinel_write::app::canvas;
 using tavrinel_ui::geom::Rect;
@@ -403,5 +403,5 @@ TEST(CanvasPaint, PageBreakLineEndsAtTheMargin) {
     EXPECT_FALSE(after);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

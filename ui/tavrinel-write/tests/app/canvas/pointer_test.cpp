@@ -9,7 +9,7 @@
 #include "../window.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace cv = tavrinel_write::app::canvas;
 using Kind = cv::LinkAction::Kind;
@@ -309,5 +309,5 @@ TEST(CanvasPointer, WheelScrollsAndZooms) {
     EXPECT_FLOAT_EQ(w.app.docs[0].scroll_y, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -7,7 +7,7 @@
 #include "tavrinel-write/app/compat/compat_pane.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace compat = tavrinel_write::app::compat;
 namespace bar = tavrinel_write::app::compat_bar;
@@ -196,11 +196,11 @@ TEST(CompatPane, MessagesWithoutAReport) {
     EXPECT_TRUE(w.has_node(cp::FAILED));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_ui::widgets::Look;
 
@@ -232,5 +232,5 @@ TEST(CompatFrames, ReferenceFrames) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -8,7 +8,7 @@
 #include "tavrinel-write/app/compat/compat_dialog.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace compat = tavrinel_write::app::compat;
 namespace cd = tavrinel_write::app::compat_dialog;
@@ -184,5 +184,5 @@ TEST(CompatDialog, CopyAndEscape) {
     EXPECT_TRUE(w.app.docs[0].modified);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

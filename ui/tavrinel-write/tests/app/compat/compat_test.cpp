@@ -9,7 +9,7 @@
 #include "tavrinel-write/app/compat/compat.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace compat = tavrinel_write::app::compat;
 namespace cc = codec_ooxml::compat;
@@ -234,11 +234,11 @@ TEST(CompatCopy, SaveDocxCopyLeavesTheSourceAndTheTab) {
     EXPECT_TRUE(texts[0].starts_with("Копия. ")) << texts[0];
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A scan body that fails unexpectedly marks the record failed; the tab goes on.
 TEST(CompatScan, APanickingScanMarksTheRecordFailed) {
@@ -257,11 +257,11 @@ TEST(CompatScan, APanickingScanMarksTheRecordFailed) {
     EXPECT_EQ(joined(w.app, 0), "дальше");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // The scan runs on a thread of its own name, and the window never waits for it.
 TEST(CompatScan, RunsOnItsNamedThread) {
@@ -297,5 +297,5 @@ TEST(CompatScan, RunsOnItsNamedThread) {
     EXPECT_EQ(job->join().error(), "done");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

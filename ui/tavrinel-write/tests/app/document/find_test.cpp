@@ -7,7 +7,7 @@
 #include "tavrinel-write/app/panes/find.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace edit = tavrinel_write::app::edit;
 namespace fc = tavrinel_write::app::find_card;
@@ -295,11 +295,11 @@ TEST(FindCard, ButtonsAndFocus) {
     EXPECT_FALSE(c.w.app.find_bar);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // Replace-all over a long document gives the count and the text that a plain
 // replacement over the body's paragraphs gives.
@@ -338,5 +338,5 @@ print(want == after)
     EXPECT_EQ(lines[1], "True");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -7,7 +7,7 @@
 #include "testing/reference.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace pages = tavrinel_write::app::pages;
 using kernel::SectionSetup;
@@ -347,5 +347,5 @@ TEST(PageMenus, OpenedAtTheControlAndChosenByClick) {
     EXPECT_TRUE(p.w.app.page_menu);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -11,7 +11,7 @@
 #include "app/window.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace pic = tavrinel_write::app::pictures;
 using Bytes = std::vector<std::uint8_t>;
@@ -255,11 +255,11 @@ TEST(Pictures, Drags) {
     EXPECT_EQ(inline_move.offset_x, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace pic = tavrinel_write::app::pictures;
 
@@ -374,11 +374,11 @@ TEST(PictureFiles, FormWithoutPicture) {
     EXPECT_EQ(got.error(), pic::NOT_SELECTED);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A document holding one 100 x 50 mm picture, selected.
 struct WithPicture : Window {
@@ -706,5 +706,5 @@ TEST(PictureFiles, AQuickHandleDragCountsFromThePress) {
     EXPECT_NEAR(static_cast<double>(p->width), (f->w + 40) * 9525, 9525);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -5,7 +5,7 @@
 #include "tavrinel-write/app/document/styles.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace styles = tavrinel_write::app::styles;
 using kernel::StyleInfo;
@@ -88,5 +88,5 @@ TEST(StylePick, EachRowAppliedAndReadBack) {
     EXPECT_EQ(w.app.edit.last_error, "В документе нет стиля «Нет такого»");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -10,7 +10,7 @@
 #include "app/files.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace bs = tavrinel_write::app::backstage;
 using tavrinel_ui::widgets::Look;
@@ -187,5 +187,5 @@ TEST(Backstage, ReferenceFrames) {
         }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

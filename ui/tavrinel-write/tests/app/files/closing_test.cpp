@@ -6,7 +6,7 @@
 #include "tavrinel-write/app/files/closing.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace key = tavrinel_platform::key;
 using tavrinel_write::app::TabMenu;
@@ -253,5 +253,5 @@ TEST(SavePrompt, EachModifiedTabStartsAsANewPrompt) {
     EXPECT_EQ(w.app.docs.size(), 1u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

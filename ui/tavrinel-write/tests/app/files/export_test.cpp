@@ -15,7 +15,7 @@
 #include "testing/reference.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace ex = tavrinel_write::app::exporting;
 namespace key = tavrinel_platform::key;
@@ -583,5 +583,5 @@ TEST(Export, ToAFullDiskLeavesNoFileUnderTheName) {
     EXPECT_EQ(left, std::vector<std::string>{"fill"});
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

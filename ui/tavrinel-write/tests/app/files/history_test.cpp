@@ -12,7 +12,7 @@
 #include "tavrinel-ui/dialogs/filedialog.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace hi = tavrinel_write::app::history;
 namespace fh = tavrinel_ffi::file_history;
@@ -263,5 +263,5 @@ TEST(History, ImportNoticeIsAPanelWithoutARequest) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

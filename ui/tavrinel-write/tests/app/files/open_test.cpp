@@ -10,7 +10,7 @@
 #include "tavrinel-write/app/files/open.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(Open, SameDocxTwiceGivesTwoTabsAndOneRecentEntry) {
     Window w;
@@ -264,5 +264,5 @@ TEST(Open, ExtensionTable) {
         EXPECT_EQ(extension_of(e.path), e.want) << e.path;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

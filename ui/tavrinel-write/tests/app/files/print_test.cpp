@@ -13,7 +13,7 @@
 #include "tavrinel-platform/spawn.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace pr = tavrinel_write::app::print;
 namespace key = tavrinel_platform::key;
@@ -242,5 +242,5 @@ TEST(Print, ThePageTexts) {
     EXPECT_TRUE(w.has_node("«Документ 1» отправлен на печать"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -6,7 +6,7 @@
 #include "tavrinel-write/app/files/protect.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace protect = tavrinel_write::app::protect;
 namespace key = tavrinel_platform::key;
@@ -234,5 +234,5 @@ TEST(Protect, WipeClearsTheWholeBuffer) {
     for (std::size_t i = 0; i < cap; ++i) EXPECT_EQ(data[i], '\0') << i;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -26,7 +26,7 @@
 extern char** environ;
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace recover = tavrinel_write::app::recover;
 namespace store = tavrinel_core::recovery;
@@ -729,5 +729,5 @@ TEST(Recover, KilledWindowLeavesAnAdoptableCopy) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -14,7 +14,7 @@
 #include "testing/reference.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::app::FilePurpose;
 namespace key = tavrinel_platform::key;
@@ -400,5 +400,5 @@ TEST(Save, PoisonedLockFailsWithItsText) {
     EXPECT_TRUE(w.app.save_dialog_shown());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -12,7 +12,7 @@
 #include "tavrinel-write/model/templates.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tn = tavrinel_write::app::templates_new;
 namespace tr = tavrinel_broker::template_request;
@@ -168,5 +168,5 @@ TEST(NewTemplate, ExternalPathRules) {
     EXPECT_TRUE(w.app.docs.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

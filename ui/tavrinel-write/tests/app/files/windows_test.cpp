@@ -14,7 +14,7 @@
 #include "tavrinel-write/model/args.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace windows = tavrinel_write::app::windows;
 namespace recover = tavrinel_write::app::recover;
@@ -331,5 +331,5 @@ TEST(Handoff, NewWindowQueuesItsLaunch) {
     EXPECT_FALSE(w.app.launch_stdin);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -7,7 +7,7 @@
 #include "tavrinel-unicode/utf.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace form = tavrinel_write::app::form;
 namespace review = tavrinel_write::app::review;
@@ -300,5 +300,5 @@ TEST(FormReference, EachKindInThreeThemes) {
         }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

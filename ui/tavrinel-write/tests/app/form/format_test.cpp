@@ -8,7 +8,7 @@
 #include "tavrinel-write/app/form/format.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace format = tavrinel_write::app::format;
 using kernel::TabInfo;
@@ -216,5 +216,5 @@ TEST(FormatModel, RandomTextsAgreeWithTheModel) {
     EXPECT_EQ(report, "0 differ\n");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -6,7 +6,7 @@
 #include "forms.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace form = tavrinel_write::app::form;
 namespace review = tavrinel_write::app::review;
@@ -309,11 +309,11 @@ TEST(ParagraphForm, RefusalsKeepTheFormAndTheParagraph) {
     EXPECT_EQ((*guard)->para_props()->indent_left, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // The form's refresh reads from the paragraph's first page on: a wider
 // indent that pushes text onto later pages leaves the tab's page texts as a
@@ -349,5 +349,5 @@ TEST(ParagraphForm, RefreshMatchesAFreshRead) {
         EXPECT_EQ(w.app.docs[0].page_paragraphs[p], (*guard)->page_paragraphs(p)) << p;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -12,7 +12,7 @@
 #include "tavrinel-write/app/panes/comments.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace cp = tavrinel_write::app::comments_pane;
 namespace form = tavrinel_write::app::form;
@@ -306,5 +306,5 @@ TEST(CommentsPane, HostileComments) {
     EXPECT_TRUE(seen);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

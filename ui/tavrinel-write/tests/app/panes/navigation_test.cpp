@@ -9,7 +9,7 @@
 #include "tavrinel-write/app/panes/navigation.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace nav = tavrinel_write::app::navigation;
 using tavrinel_ui::geom::Rect;
@@ -245,11 +245,11 @@ TEST(Navigation, HundredThousandHeadings) {
     EXPECT_FALSE(row(w, 40));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // The pane lists what the kernel's outline holds after every edit, undo and
 // redo, not what the tab had when it opened.
@@ -293,5 +293,5 @@ TEST(Navigation, TheListFollowsEveryEdit) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

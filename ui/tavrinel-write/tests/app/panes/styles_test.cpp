@@ -6,7 +6,7 @@
 #include "tavrinel-write/app/panes/styles.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace sp = tavrinel_write::app::styles_pane;
 using tavrinel_ui::geom::Rect;
@@ -90,5 +90,5 @@ TEST(StylesPane, CardsApplyTheirStyles) {
     EXPECT_EQ(got, want);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -6,7 +6,7 @@
 #include "app/form/forms.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace review = tavrinel_write::app::review;
 
@@ -164,5 +164,5 @@ TEST(Tracking, RejectAtTheCaretMovesToTheNext) {
     EXPECT_EQ(docx_text(t.w.app, 0, "rejected-all"), "один два");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -6,7 +6,7 @@
 #include "tavrinel-write/app/review/stats.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace stats = tavrinel_write::app::stats;
 using kernel::LaidLine;
@@ -107,11 +107,11 @@ TEST(Stats, CommandWithoutDocumentDoesNothing) {
     EXPECT_TRUE(w.app.notices.empty());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 // A bulleted and a numbered item, as typed: the page draws their labels, the
 // counts leave them out.
@@ -182,5 +182,5 @@ for f in sys.argv[1:]:
         EXPECT_EQ(lines[i], std::to_string(ours[i].first) + " " + std::to_string(ours[i].second)) << i;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

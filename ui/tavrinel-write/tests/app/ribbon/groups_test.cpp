@@ -10,7 +10,7 @@
 #include "ribbon.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace groups = tavrinel_write::app::groups;
 using tavrinel_write::kernel::KernelDoc;
@@ -213,11 +213,11 @@ TEST(RibbonGroups, ColourPopupsOpenCloseAndSwitch) {
     EXPECT_FALSE(w.app.popup);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_write::kernel::KernelDoc;
 
@@ -298,5 +298,5 @@ TEST(RibbonGroups, EachButtonDoesWhatItsActionNames) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -7,7 +7,7 @@
 #include "ribbon.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 TEST(RibbonHostile, RandomClicksLeaveDocumentsWhole) {
     Window w(1100, 520);
@@ -46,5 +46,5 @@ TEST(RibbonHostile, RandomClicksLeaveDocumentsWhole) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -8,7 +8,7 @@
 #include "ribbon.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace keytip = tavrinel_write::app::keytip;
 namespace key = tavrinel_platform::key;
@@ -184,5 +184,5 @@ TEST(RibbonKeyTips, EveryControlOfEveryTabByItsTip) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

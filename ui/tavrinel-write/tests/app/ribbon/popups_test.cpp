@@ -10,7 +10,7 @@
 #include "ribbon.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace popups = tavrinel_write::app::popups;
 using tavrinel_ui::geom::Rect;
@@ -260,5 +260,5 @@ TEST(RibbonPopups, ElidedHostileNames) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

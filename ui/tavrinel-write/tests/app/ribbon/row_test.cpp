@@ -8,7 +8,7 @@
 #include "ribbon.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace row = tavrinel_write::app::row;
 using tavrinel_ui::widgets::Look;
@@ -256,5 +256,5 @@ TEST(RibbonRow, ReferenceFrames) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -9,7 +9,7 @@
 #include "tavrinel-write/app/canvas/geometry.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace tooltips = tavrinel_write::app::tooltips;
 using tavrinel_ui::geom::Rect;
@@ -160,5 +160,5 @@ TEST(RibbonTooltips, LinkHint) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

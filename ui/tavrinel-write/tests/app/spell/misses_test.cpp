@@ -13,7 +13,7 @@
 #include "tavrinel-write/app/spell/menu.h"
 #include "tavrinel-write/app/spell/panel.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace spell_test;
 
@@ -217,4 +217,4 @@ TEST(Misses, MarkedWordsEqualHunspellsList) {
     EXPECT_EQ(only_theirs, "");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

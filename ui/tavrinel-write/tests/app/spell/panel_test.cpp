@@ -9,7 +9,7 @@
 #include "tavrinel-platform/keys.h"
 
 namespace write_test {
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace spell_test;
 using tavrinel_write::kernel::KernelDoc;
@@ -422,5 +422,5 @@ TEST(SpellPanel, ReferenceFrames) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace write_test

@@ -17,7 +17,7 @@
 #include "tavrinel-core/dictionary/journal.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace spell_test;
 using spell::Outcome;
@@ -415,4 +415,4 @@ TEST(SpellerUserWords, InterleavedWithAJournaledWriterKeepEveryWordOnce) {
     std::filesystem::remove_all(pattern);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

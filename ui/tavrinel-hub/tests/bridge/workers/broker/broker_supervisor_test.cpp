@@ -9,7 +9,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using namespace tavrinel_hub::broker_worker;
@@ -135,4 +135,4 @@ TEST(BrokerSupervisor, RefreshSignals) {
     EXPECT_FALSE(disarmed->replies().try_receive().value.has_value());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

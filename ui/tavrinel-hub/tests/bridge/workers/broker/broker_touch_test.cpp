@@ -5,7 +5,7 @@
 #include "stub_broker.h"
 #include "tavrinel-hub/bridge/workers/broker/broker_worker.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_hub::recents::Recent;
 
@@ -46,4 +46,4 @@ TEST(BrokerRecentsTouch, TheBrokerKeepsTheUseUnderItsTitle) {
     EXPECT_EQ((*client)->recent(10).value().size(), 3u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "tavrinel-base/byte_order.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::broker_worker;
 using tavrinel_hub::recents::Recent;
@@ -201,4 +201,4 @@ TEST(BrokerRecentsJob, Titles) {
     for (const auto& c : cases) EXPECT_EQ(title_of(c.path), c.title) << c.path;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "recovery_store.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::diagnostics;
 
@@ -45,10 +45,6 @@ TEST(SupportJournal, CodesAndNames) {
     EXPECT_FALSE(event_of(5));
     EXPECT_FALSE(event_of(255));
 }
-
-}  // namespace
-
-namespace {
 
 namespace fs = std::filesystem;
 using tavrinel_hub::diagnostics::PackagingClaim;
@@ -122,4 +118,4 @@ TEST(SupportClaim, FilesThatAreNoClaim) {
     EXPECT_EQ(read(dir.path() / "big"), PackagingClaim::Invalid);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

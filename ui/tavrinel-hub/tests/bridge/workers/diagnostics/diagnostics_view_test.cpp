@@ -12,7 +12,7 @@
 #include "support_fixtures.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::diagnostics_worker;
 using namespace std::chrono_literals;
@@ -197,4 +197,4 @@ TEST(DiagnosticsView, TheDefaultPathIsInHome) {
     if (old) ::setenv("HOME", kept.c_str(), 1);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::diagnostics_worker;
 using tavrinel_hub::content_worker::Outcome;
@@ -337,4 +337,4 @@ TEST(DiagnosticsWorker, APackageHoldsNoSecrets) {
     EXPECT_EQ(inflated.out.find(marker), std::string::npos);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

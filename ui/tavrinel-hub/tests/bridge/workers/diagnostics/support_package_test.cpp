@@ -9,7 +9,7 @@
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace d = tavrinel_hub::diagnostics;
@@ -244,4 +244,4 @@ TEST(SupportCollect, TheBuiltProgramMatchesItsClaim) {
     EXPECT_EQ(sum.out.substr(0, 64), s->hub_collector_binary_sha256);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "tavrinel-hub/bridge/workers/diagnostics/support_package.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace d = tavrinel_hub::diagnostics;
@@ -173,4 +173,4 @@ TEST(SupportVerify, SavedFiles) {
     EXPECT_FALSE(d::verify_saved(file, package).has_value());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

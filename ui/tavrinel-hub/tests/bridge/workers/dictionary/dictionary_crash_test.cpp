@@ -13,7 +13,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using namespace tavrinel_hub::dictionary_worker;
@@ -180,4 +180,4 @@ TEST(DictionaryCrash, KilledAfterEachStepOfBothPasses) {
     for (auto& t : threads) t.join();
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using namespace tavrinel_hub::dictionary_worker;
@@ -156,4 +156,4 @@ TEST(DictionaryView, AMegabyteOfNoiseForAReply) {
     EXPECT_FALSE(view.stopped());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

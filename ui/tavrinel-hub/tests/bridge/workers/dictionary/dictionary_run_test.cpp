@@ -14,7 +14,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::dictionary_worker;
 using tavrinel_hub::content_worker::WorkerCommand;
@@ -257,10 +257,6 @@ TEST(DictionaryWorker, AJobWithAByteTooManyGetsNoReply) {
     EXPECT_FALSE(got.has_value());
 }
 
-}  // namespace
-
-namespace {
-
 // Where a first pass stopped: the disk as a killed worker leaves it.
 enum class Stop { Recorded, Attempted, Applied };
 
@@ -338,10 +334,6 @@ TEST(DictionaryWorker, AStoppedFirstPassIsRetriedOrRecovered) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(DictionaryWorker, HostileFolders) {
     struct Case {
         const char* name;
@@ -396,10 +388,6 @@ TEST(DictionaryWorker, AChangeIntoALinkedFolderTouchesNothing) {
     EXPECT_EQ(hub_test::read_file(f.dir.path() / "real" / "custom.dic"), "a\n");
 }
 
-}  // namespace
-
-namespace {
-
 // A first pass stopped after its intent was recorded, retried after another
 // change reached the list: the recorded addition applies to the list as it
 // is now, and both words stay.
@@ -422,4 +410,4 @@ TEST(DictionaryWorker, ARetriedAdditionAfterAnotherChange) {
     EXPECT_FALSE(f.journal_left());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using namespace tavrinel_hub::dictionary_worker;
@@ -75,4 +75,4 @@ TEST(DictionarySupervisor, ACancelledScanEndsAsCancelled) {
     EXPECT_TRUE(s->alive());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

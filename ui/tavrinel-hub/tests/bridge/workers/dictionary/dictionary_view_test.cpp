@@ -7,7 +7,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using namespace tavrinel_hub::dictionary_worker;
@@ -321,10 +321,6 @@ TEST(DictionaryView, EndToEnd) {
     EXPECT_FALSE(view.error());
 }
 
-}  // namespace
-
-namespace {
-
 // Two pages' workers and a python3 process taking the folder's lock at
 // random: every addition lands exactly once. A pass that finds the lock
 // held says so with the busy text and is retried; the other page's changes
@@ -409,4 +405,4 @@ TEST(DictionaryView, PagesAndAnotherLockHolderLoseNothing) {
         EXPECT_FALSE(e.path().filename().string().starts_with(".custom.dic.intent-")) << e.path();
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::dictionary_worker;
 namespace fs = std::filesystem;
@@ -325,10 +325,6 @@ TEST(DictionaryFrames, AcceptedToken) {
         EXPECT_EQ(journal::accepted_token(c.expected, c.actual, c.tolerant), c.accepted) << c.tolerant;
 }
 
-}  // namespace
-
-namespace {
-
 Bytes unhex(std::string_view h) {
     Bytes out;
     for (std::size_t i = 0; i + 1 < h.size(); i += 2)
@@ -364,4 +360,4 @@ TEST(DictionaryFrames, AgreeWithAnOutsideEncoderOnRandomFrames) {
     EXPECT_EQ(replies, 200);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

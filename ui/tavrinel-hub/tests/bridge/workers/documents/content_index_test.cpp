@@ -9,7 +9,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::content_index;
 using tavrinel_hub::content_worker::WorkerCommand;
@@ -128,4 +128,4 @@ TEST(ContentIndex, TheBudgetAndTheSecondChanged) {
     EXPECT_EQ(index.pending_count(), 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "tavrinel-hub/bridge/workers/process/supervisor_kinds.h"
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub;
 using content_worker::FileVersion;
@@ -82,4 +82,4 @@ TEST(ContentWorker, StampsConfirmOnlyTheSameVersion) {
     EXPECT_FALSE(folder.stamp.has_value());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::recents;
 using tavrinel_hub::content_worker::WorkerCommand;
@@ -260,4 +260,4 @@ TEST(FileRecents, WorkerKilledDuringItsWrite) {
     ::unsetenv(hub_test::STOP_ARM_VARIABLE);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::folder_worker;
 using tavrinel_hub::content_worker::WorkerCommand;
@@ -131,4 +131,4 @@ TEST(FolderView, AStoppedQueueStaysReported) {
     EXPECT_EQ(view.error(), std::optional<std::string>(TEXT_QUEUE_STOPPED));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

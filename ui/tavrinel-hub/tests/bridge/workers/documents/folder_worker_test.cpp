@@ -13,7 +13,7 @@
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::folder_worker;
 using tavrinel_hub::content_worker::WorkerCommand;
@@ -173,4 +173,4 @@ TEST(FolderFrames, RepliesAsAnOutsideReaderTakesThem) {
     EXPECT_FALSE(encode_reply(Reply{{}, 0, 0}).has_value());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

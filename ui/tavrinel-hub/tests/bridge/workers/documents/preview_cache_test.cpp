@@ -7,7 +7,7 @@
 
 #include "documents.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::preview;
 using tavrinel_hub::content_worker::WorkerCommand;
@@ -130,4 +130,4 @@ TEST(PreviewCache, SixteenEntriesAndEightMebibytes) {
     EXPECT_EQ(pages.entries().size(), 1u) << "one preview past the budget is kept alone";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

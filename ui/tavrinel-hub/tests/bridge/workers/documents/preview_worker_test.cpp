@@ -11,7 +11,7 @@
 #include "tavrinel-hub/bridge/workers/process/supervisor_kinds.h"
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub;
 using content_worker::FileVersion;
@@ -194,4 +194,4 @@ TEST(PreviewPayload, DecodesOnlyWhatFits) {
               "no preview payload");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::recents_worker;
 using tavrinel_hub::content_worker::WorkerCommand;
@@ -413,4 +413,4 @@ TEST(RecentsWorker, ScansAtMostTenThousandEntries) {
     EXPECT_EQ(run_job(Job{std::nullopt, {dir / "a", dir / "b"}, {}, {}}).status, 3);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace ec = tavrinel_hub::env_check;
 namespace fs = std::filesystem;
@@ -341,4 +341,4 @@ TEST(EnvReport, ReadOnlyProfile) {
     EXPECT_EQ(fs::directory_iterator(cli.dir / "ro"), fs::directory_iterator());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

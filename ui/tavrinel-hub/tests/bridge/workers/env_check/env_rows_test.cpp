@@ -11,7 +11,7 @@
 #include "tavrinel-hub/bridge/workers/env_check/env_rows.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace ec = tavrinel_hub::env_check;
 namespace fs = std::filesystem;
@@ -369,4 +369,4 @@ TEST(EnvRows, FeedThatNeverAnswers) {
     release->store(true);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace ec = tavrinel_hub::env_check;
 using namespace std::chrono_literals;
@@ -135,4 +135,4 @@ TEST(EnvView, NoWakerStillCompletes) {
     EXPECT_EQ(view.error(), std::string(ec::TEXT_FAILED));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "python.h"
 #include "tavrinel-base/byte_order.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::content_worker;
 
@@ -205,4 +205,4 @@ TEST(FileReply, HeadChecksAgainstTheJob) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::worker_process::pipes;
 
@@ -78,4 +78,4 @@ TEST(JobFrame, TheStreamMustEndRightAfterTheFrame) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

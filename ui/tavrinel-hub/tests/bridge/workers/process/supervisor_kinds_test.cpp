@@ -5,7 +5,7 @@
 #include "tavrinel-broker/apps.h"
 #include "tavrinel-hub/bridge/workers/process/frame_cursor.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub;
 namespace fs = std::filesystem;
@@ -264,4 +264,4 @@ TEST(ContentReply, TextMustBeUtf8) {
     EXPECT_FALSE(preview_worker::Kind::check(job, encode_reply(CONTENT_HEAD, FileReply{5, 0, v, {}})).has_value());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

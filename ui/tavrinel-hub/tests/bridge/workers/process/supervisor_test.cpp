@@ -10,7 +10,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using namespace tavrinel_hub;
@@ -241,4 +241,4 @@ TEST(Supervisor, RefreshSlot) {
     EXPECT_FALSE(twice->replies().receive_for(500ms).value.has_value());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "tavrinel-hub/bridge/workers/process/worker_limits.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using tavrinel_hub::content_worker::WorkerCommand;
 
@@ -99,4 +99,4 @@ TEST(WorkerTable, RowByRow) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -18,7 +18,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using tavrinel_base::CancelToken;
@@ -262,4 +262,4 @@ TEST_F(Exchange, SixtyFourAtOnce) {
     EXPECT_EQ(hub_test::children().all, 0u);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

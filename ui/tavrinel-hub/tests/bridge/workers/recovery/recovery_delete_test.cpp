@@ -4,7 +4,7 @@
 #include "tavrinel-hub/bridge/workers/recovery/recovery_io.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::recovery_io;
 using hub_test::orphan;
@@ -160,4 +160,4 @@ TEST(RecoveryDeletion, AStrayFolderWithAPayloadsName) {
     EXPECT_TRUE(fs::exists(copy) && fs::exists(sidecar_of(copy)));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

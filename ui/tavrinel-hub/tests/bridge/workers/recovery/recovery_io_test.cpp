@@ -5,7 +5,7 @@
 #include "recovery_store.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::recovery_io;
 using hub_test::orphan;
@@ -186,4 +186,4 @@ TEST(RecoveryListing, VersionSeesEveryRewrite) {
     EXPECT_FALSE(version(dir.path()).has_value());
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::recovery_worker;
 using hub_test::orphan;
@@ -190,4 +190,4 @@ TEST(RecoveryView, TheSupervisorsEnd) {
     EXPECT_EQ(view.remove({}), std::unexpected(std::string(TEXT_REFUSED_STOPPED)));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::recovery_worker;
 using tavrinel_hub::content_worker::WorkerCommand;
@@ -200,4 +200,4 @@ TEST(RecoveryWorker, RecordsAndRepliesTheWindowRefuses) {
     EXPECT_EQ(accept_reply(job, failed).value().status, STATUS_FAILED);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

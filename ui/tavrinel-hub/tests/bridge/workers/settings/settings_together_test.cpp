@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -83,4 +83,4 @@ TEST(SettingsTogether, NoWriterLosesAKey) {
     EXPECT_EQ(values->size(), keys);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

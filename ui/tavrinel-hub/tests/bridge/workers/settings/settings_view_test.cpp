@@ -12,7 +12,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 using namespace tavrinel_hub::settings_worker;
@@ -332,4 +332,4 @@ TEST(SettingsStore, DeadlineFreesTheLock) {
     ::unsetenv(hub_test::STOP_ARM_VARIABLE);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

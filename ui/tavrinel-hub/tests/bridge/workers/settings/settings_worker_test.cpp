@@ -9,7 +9,7 @@
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
 #include "testing/temp_dir.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::settings_worker;
 using tavrinel_hub::content_worker::WorkerCommand;
@@ -227,4 +227,4 @@ TEST(SettingsWorker, UnreadableFile) {
     EXPECT_EQ(hub_test::read_file(file), "theme\tdark\n");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

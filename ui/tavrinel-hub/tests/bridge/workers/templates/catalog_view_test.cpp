@@ -10,7 +10,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub::template_catalog_worker;
 using tavrinel_hub::content_worker::WorkerCommand;
@@ -149,4 +149,4 @@ TEST(CatalogView, AWorkerThatCannotStartSaysSo) {
     EXPECT_EQ(view.message(), TEXT_NOT_STARTED);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "testing/temp_dir.h"
 #include "workers.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace tavrinel_hub;
 using namespace tavrinel_hub::template_catalog_worker;
@@ -329,4 +329,4 @@ TEST(CatalogWorker, AMalformedJobGetsNoReply) {
     EXPECT_EQ(answer.error(), content_worker::Outcome::Incomplete);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
