@@ -88,7 +88,9 @@ TEST(ScreenshotScenes, EachSceneRenders) {
 }
 
 // The document scenes in each theme; the plain one is the home page with
-// its right column, and is pictured at both scales.
+// its right column, and is pictured at both scales. The folder scene lists
+// the private temporary folder with today's times: its themed pictures are
+// the fixed folder's in scenes_test.cpp.
 TEST(ScreenshotScenes, DocumentScenesInEachTheme) {
     struct Look {
         const char* name;
@@ -99,8 +101,8 @@ TEST(ScreenshotScenes, DocumentScenesInEachTheme) {
         const char* scene;
         float scale;
     };
-    const Take takes[] = {{"", 1},       {"", 2},       {"menu", 1},   {"search", 1},
-                          {"pinned", 1}, {"recent", 1}, {"create", 1}, {"current", 1}};
+    const Take takes[] = {{"", 1},       {"", 2},       {"menu", 1},    {"search", 1}, {"pinned", 1},
+                          {"recent", 1}, {"create", 1}, {"current", 1}, {"content", 1}};
     use_bundled_fonts();
     fixed_zone();
     Private p;
