@@ -30,15 +30,6 @@ bool is_list_page(Page p) {
     return p == Page::Home || p == Page::Recent || p == Page::Pinned;
 }
 
-std::string_view page_unavailable(const App& a) {
-    switch (a.page) {
-        case Page::Templates:
-            return a.gallery.unavailable ? *a.gallery.unavailable : NOT_BUILT;
-        default:
-            return NOT_BUILT;
-    }
-}
-
 }  // namespace
 
 float App::side_width(float window_width) const {
@@ -227,15 +218,17 @@ FrameOutput App::frame(Ui& ui) {
             case Page::Settings:
                 settings_page(ui, l.page, now);
                 break;
-            default:
-                if (page == Page::Templates && !gallery.unavailable) {
+            case Page::Templates:
+                if (!gallery.unavailable) {
                     templates_page(ui, l, !overlay, now);
                 } else {
+                    // The catalogue could not start: its line in place of the gallery.
                     const tavrinel_ui::text::TextStyle style{13};
-                    ui.painter.text_center(l.page, page_unavailable(*this), style,
+                    ui.painter.text_center(l.page, *gallery.unavailable, style,
                                            ui.color(tavrinel_ui::widgets::slot::muted_text));
-                    ui.interaction.label(Id::of("page-note"), l.page, page_unavailable(*this));
+                    ui.interaction.label(Id::of("page-note"), l.page, *gallery.unavailable);
                 }
+                break;
         }
     }
     if (l.side.w > 0) {

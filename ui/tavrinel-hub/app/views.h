@@ -1,6 +1,6 @@
 #pragma once
-// The window's views whose pages are still to come show `NOT_BUILT`; the
-// environment check's view is the real one, its dialog still to come.
+// The small views the window state holds by value: the environment check's
+// and the window's own diagnostics journal.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,6 @@
 #include "tavrinel-hub/model/recent.h"
 
 namespace tavrinel_hub::app {
-
-inline constexpr std::string_view NOT_BUILT = "ещё не собрано / not built yet";
 
 using EnvView = tavrinel_hub::env_check::EnvView;
 

@@ -32,15 +32,6 @@ class Program final : public host::Program {
     app::FrameOutput last_;
 };
 
-// A page whose view is still to come has nothing to wait for.
-bool page_not_built(const app::App& a) {
-    using app::Page;
-    for (Page built : {Page::Programs, Page::Help, Page::Home, Page::Recent, Page::Pinned, Page::Folder, Page::Current,
-                       Page::Settings, Page::Templates, Page::Recovery, Page::Updates})
-        if (a.page == built) return false;
-    return true;
-}
-
 }  // namespace
 
 std::string no_button_text(std::string_view name) {
@@ -128,7 +119,6 @@ void Headless::set_clipboard(std::string text) {
 std::expected<void, std::string> Headless::wait_for(const std::function<bool(const app::App&)>& done) {
     const auto until = std::chrono::steady_clock::now() + WAIT_LIMIT;
     while (!done(*app_)) {
-        if (page_not_built(*app_)) return std::unexpected(std::string(app::NOT_BUILT));
         if (std::chrono::steady_clock::now() >= until) return std::unexpected(std::string(TEXT_WAIT_TIMED_OUT));
         std::this_thread::sleep_for(WAIT_STEP);
         clock_ += WAIT_STEP.count();

@@ -46,8 +46,8 @@ class Headless {
     std::expected<app::FrameOutput, std::string> click_named(std::string_view name);
     app::FrameOutput key(std::uint32_t code, tavrinel_platform::Mods mods = {});
     app::FrameOutput type(std::string_view text);
-    // Frames every WAIT_STEP of real time until `done` holds. A page whose
-    // view is not built yet fails at once with its line.
+    // Frames every WAIT_STEP of real time until `done` holds, or fails
+    // with TEXT_WAIT_TIMED_OUT.
     std::expected<void, std::string> wait_for(const std::function<bool(const app::App&)>& done);
     void advance(std::uint64_t ms) { clock_ += ms; }
     void set_clipboard(std::string text);

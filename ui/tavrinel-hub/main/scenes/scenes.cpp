@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tavrinel-hub/app/views.h"
 #include "tavrinel-platform/keys.h"
 
 namespace tavrinel_hub::scenes {
@@ -184,12 +183,6 @@ constexpr std::array<Scene, 19> SCENES = {{
     {"env-check", &env_check},
 }};
 
-bool page_not_built(const headless::Headless& driver) {
-    for (const auto& n : driver.nodes())
-        if (n.id == Id::of("page-note") && n.name == app::NOT_BUILT) return true;
-    return false;
-}
-
 }  // namespace
 
 // Fixed findings, so the picture is the same on every machine.
@@ -233,7 +226,6 @@ const Scene& find(std::string_view name) {
 Result run(const Scene& scene, Context& context) {
     if (auto done = scene.run(context); !done) return done;
     context.driver.frame();
-    if (scene.run != &plain && page_not_built(context.driver)) return std::unexpected(std::string(app::NOT_BUILT));
     return {};
 }
 

@@ -33,8 +33,8 @@ std::span<const Scene> all();
 // The scene of that exact name; an unknown one is the plain one.
 const Scene& find(std::string_view name);
 
-// Runs the scene's steps; a scene with steps whose page is not built yet
-// stops with the page's line rather than picturing an empty page.
+// Runs the scene's steps and draws the frame its picture is taken of; a
+// step that cannot be taken stops the scene with its message.
 std::expected<void, std::string> run(const Scene& scene, Context& context);
 
 // The environment check's report of fixed findings the "env-check" scene shows.

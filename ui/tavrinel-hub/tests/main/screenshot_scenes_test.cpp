@@ -1,6 +1,5 @@
-// The screenshot's scenes, each as it stands: a picture with its access
-// nodes beside it, or the message it stops with and the part of the window
-// it waits for. A region that lands turns its scenes to pictures.
+// The screenshot's scenes as the program makes them: each a picture with its
+// access nodes beside it, compared byte for byte.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,7 +17,12 @@
 namespace hub_test {
 namespace TAVRINEL_FILE_LOCAL {
 
-const std::string NOT_BUILT = "ещё не собрано / not built yet";
+// The rows' times and the greeting are read in local time: one zone for
+// every picture, whatever the machine's.
+void fixed_zone() {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+}
 
 std::string nodes_text(const std::vector<tavrinel_ui::ui::AccessNode>& nodes) {
     std::ostringstream out;
@@ -34,52 +38,44 @@ struct Private {
 
 struct Row {
     const char* scene;
-    // Empty: the scene renders; else the message it stops with.
-    std::string stops;
-    // What the scene waits for while it stops.
-    const char* waits_for;
     // Empty: compared with its pictures. Else the listed name it shows: the
     // folder page reads the private temporary folder and today's file times.
     const char* lists = "";
 };
 
-TEST(ScreenshotScenes, EachSceneRendersOrStops) {
+TEST(ScreenshotScenes, EachSceneRenders) {
     const Row rows[] = {
-        {"", "", ""},
-        {"menu", "", ""},
-        {"apps", "", ""},
-        {"help", "", ""},
-        {"search", "", ""},
-        {"pinned", "", ""},
-        {"recent", "", ""},
-        {"create", "", ""},
-        {"folder", "", "", "Бюджет 2027.xlsx"},
-        {"content", "", ""},
-        {"updates", "", ""},
-        {"updates-idle", "", ""},
-        {"current", "", ""},
-        {"notices", "", ""},
-        {"welcome", "", ""},
-        {"welcome-files", "", ""},
-        {"settings", "", ""},
-        {"templates", "", ""},
-        {"env-check", "", ""},
+        {""},
+        {"menu"},
+        {"apps"},
+        {"help"},
+        {"search"},
+        {"pinned"},
+        {"recent"},
+        {"create"},
+        {"folder", "Бюджет 2027.xlsx"},
+        {"content"},
+        {"updates"},
+        {"updates-idle"},
+        {"current"},
+        {"notices"},
+        {"welcome"},
+        {"welcome-files"},
+        {"settings"},
+        {"templates"},
+        {"env-check"},
     };
     ASSERT_EQ(std::size(rows), scenes::all().size());
     for (std::size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(rows[i].scene, scenes::all()[i].name);
     use_bundled_fonts();
+    fixed_zone();
     Private p;
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::string("scene ") + r.scene + " " + r.waits_for);
+        SCOPED_TRACE(std::string("scene ") + r.scene);
         Opts opts;
         opts.scene = r.scene;
         opts.scale = 1;
         auto shot = shoot(opts, p.dir.path(), TAVRINEL_HUB_PROGRAM);
-        if (!r.stops.empty()) {
-            ASSERT_FALSE(shot);
-            EXPECT_EQ(shot.error(), r.stops);
-            continue;
-        }
         ASSERT_TRUE(shot) << shot.error();
         if (*r.lists) {
             EXPECT_NE(nodes_text(shot->nodes).find(std::string(r.lists) + "\t"), std::string::npos);
@@ -91,8 +87,49 @@ TEST(ScreenshotScenes, EachSceneRendersOrStops) {
     }
 }
 
+// The document scenes in each theme; the plain one is the home page with
+// its right column, and is pictured at both scales. The folder scene lists
+// the private temporary folder with today's times: its themed pictures are
+// the fixed folder's in scenes_test.cpp.
+TEST(ScreenshotScenes, DocumentScenesInEachTheme) {
+    struct Look {
+        const char* name;
+        Theme theme;
+    };
+    const Look looks[] = {{"light", Theme::Light}, {"dark", Theme::Dark}, {"hc", Theme::HighContrast}};
+    struct Take {
+        const char* scene;
+        float scale;
+    };
+    const Take takes[] = {{"", 1},       {"", 2},       {"menu", 1},    {"search", 1}, {"pinned", 1},
+                          {"recent", 1}, {"create", 1}, {"current", 1}, {"content", 1}};
+    use_bundled_fonts();
+    fixed_zone();
+    Private p;
+    for (const Look& look : looks) {
+        for (const Take& s : takes) {
+            // The light pictures at scale 1 are the table's own above.
+            const bool light = look.theme == Theme::Light;
+            const std::string name = std::string("screenshot-") + (*s.scene ? s.scene : "plain") +
+                                     (light ? "" : std::string("-") + look.name) + (s.scale == 1 ? "" : "@2x");
+            SCOPED_TRACE(name);
+            Opts opts;
+            opts.scene = s.scene;
+            opts.scale = s.scale;
+            opts.theme = look.theme;
+            auto shot = shoot(opts, p.dir.path(), TAVRINEL_HUB_PROGRAM);
+            ASSERT_TRUE(shot) << shot.error();
+            ASSERT_EQ(shot->width, static_cast<std::uint32_t>(1440 * s.scale));
+            ASSERT_EQ(shot->height, static_cast<std::uint32_t>(900 * s.scale));
+            matches(REFERENCES / (name + ".png"), std::string(shot->png.begin(), shot->png.end()));
+            matches(REFERENCES / (name + ".txt"), nodes_text(shot->nodes));
+        }
+    }
+}
+
 TEST(ScreenshotScenes, UnknownSceneIsThePlainOne) {
     use_bundled_fonts();
+    fixed_zone();
     Private p;
     Opts plain, unknown;
     plain.scale = unknown.scale = 1;
@@ -104,6 +141,7 @@ TEST(ScreenshotScenes, UnknownSceneIsThePlainOne) {
 }
 
 TEST(ScreenshotScenes, Sizes) {
+    fixed_zone();
     struct SizeRow {
         Size size;
         float scale;

@@ -63,5 +63,49 @@ TEST(ContentSearch, AContentOnlyMatchShowsItsSnippet) {
     EXPECT_TRUE(d.app().files.empty());
 }
 
+// What the second column reads for one document whose indexed text holds
+// the query, by how its name, folder and index entry stand.
+TEST(ContentSearch, SecondColumnByMatchAndEntry) {
+    struct Row {
+        const char* path;
+        const char* query;
+        const char* text;
+        std::uint64_t opened_shift = 0;  // the entry recorded for another version
+        std::uint8_t status = 0;
+        // None: not listed.
+        std::optional<std::string> second;
+    };
+    const Row rows[] = {
+        // The folder matches: the folder, not the text around the match.
+        {"/d/Аренда/счёт.docx", "аренд", "договор аренды", 0, 0, "Аренда"},
+        {"/d/Архив/счёт.docx", "аренд", "договор аренды", 0, 0, "В тексте: договор аренды"},
+        {"/d/Архив/счёт.docx", "  АРЕНДЫ ", "Договор   аренды склада", 0, 0, "В тексте: Договор аренды склада"},
+        // A stale entry and one without text count not.
+        {"/d/Архив/счёт.docx", "аренд", "договор аренды", 1, 0, std::nullopt},
+        {"/d/Архив/счёт.docx", "аренд", "договор аренды", 0, 3, std::nullopt},
+        // Matched by text whose lower case is longer: listed, no snippet to show.
+        {"/d/Архив/счёт.docx", "аренд", "\u0130 аренда", 0, 0, "Архив"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.path) + " " + r.query + " " + r.text);
+        Driven d(1440, 900, 1, [&](app::App& a) {
+            a.query = r.query;
+            a.content = std::make_unique<content_index::ContentIndex>(std::nullopt);
+        });
+        d.recents->rows = {doc(r.path)};
+        d.driver->frame();
+        const auto& e = d.recents->rows[0];
+        d.app().content->cache(e.path.native(), e.opened + r.opened_shift, e.size, e.app, std::nullopt, r.status,
+                               r.text, 1);
+        d.driver->frame();
+        if (!r.second) {
+            EXPECT_TRUE(d.app().files.empty());
+            continue;
+        }
+        ASSERT_EQ(d.app().files.size(), 1u);
+        EXPECT_EQ(d.app().row_second_text(d.app().files[0]), *r.second);
+    }
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL
 }  // namespace hub_test

@@ -31,26 +31,48 @@ bool starts(const Driven& d, std::string_view prefix) {
     return false;
 }
 
+// The greeting's band of the page, as drawn under "TZ" at a clock.
+std::vector<tavrinel_raster::pixmap::Rgba> greeting_band(const char* tz, std::uint64_t clock) {
+    Driven d(1440, 900, 1, [&](app::App& a) { a.fixed_clock = clock; });
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+    d.driver->frame();
+    std::vector<tavrinel_raster::pixmap::Rgba> band;
+    for (std::uint32_t y = 64; y < 100; ++y)
+        for (std::uint32_t x = 252; x < 700; ++x) band.push_back(*d.driver->host().canvas()->pixel(x, y));
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    return band;
+}
+
 TEST(HomePage, GreetingByLocalHour) {
     struct Row {
         const char* tz;
-        std::uint64_t utc_seconds_of_day;
+        std::uint64_t utc, local;  // seconds into the UTC day and the local one
         const char* greeting;
     };
     const std::uint64_t midnight = FIXED_CLOCK - 12 * HOUR;
     const Row rows[] = {
-        {"UTC", 4 * HOUR + 59 * 60, "Доброй ночи"},  {"UTC", 5 * HOUR, "Доброе утро"},
-        {"UTC", 23 * HOUR, "Доброй ночи"},           {"Europe/Moscow", 2 * HOUR, "Доброе утро"},  // 05:00 in Moscow
-        {"Europe/Moscow", 20 * HOUR, "Доброй ночи"},                                              // 23:00 in Moscow
+        {"UTC", 4 * HOUR + 59 * 60, 4 * HOUR + 59 * 60, "Доброй ночи"},
+        {"UTC", 5 * HOUR, 5 * HOUR, "Доброе утро"},
+        {"UTC", 23 * HOUR, 23 * HOUR, "Доброй ночи"},
+        // 02:00 UTC is 05:00 in Moscow, 20:00 UTC is 23:00.
+        {"Europe/Moscow", 2 * HOUR, 5 * HOUR, "Доброе утро"},
+        {"Europe/Moscow", 20 * HOUR, 23 * HOUR, "Доброй ночи"},
     };
     for (const Row& r : rows) {
-        Driven d(1440, 900, 1, [&](app::App& a) { a.fixed_clock = midnight + r.utc_seconds_of_day; });
+        SCOPED_TRACE(std::string(r.tz) + " " + std::to_string(r.utc));
         ::setenv("TZ", r.tz, 1);
-        d.driver->frame();
-        EXPECT_TRUE(d.has(r.greeting) || d.app().fixed_clock) << r.tz;
-        EXPECT_EQ(home::greeting(rows::local_hour(*d.app().fixed_clock)), std::string_view(r.greeting)) << r.tz;
+        ::tzset();
+        EXPECT_EQ(home::greeting(rows::local_hour(midnight + r.utc)), std::string_view(r.greeting));
         ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        // The page draws the greeting of the local hour: the same pixels as
+        // in UTC at that hour.
+        EXPECT_TRUE(greeting_band(r.tz, midnight + r.utc) == greeting_band("UTC", midnight + r.local));
     }
+    // A greeting of another hour is drawn otherwise.
+    EXPECT_FALSE(greeting_band("UTC", midnight + 2 * HOUR) == greeting_band("UTC", midnight + 5 * HOUR));
 }
 
 TEST(HomePage, SpaceOnlyQueryShowsTheNormalView) {

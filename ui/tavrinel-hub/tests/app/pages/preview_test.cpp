@@ -152,6 +152,17 @@ TEST(PreviewColumn, DeletedFileEmptiesTheColumn) {
     EXPECT_FALSE(c.d.app().previews->pending());
 }
 
+TEST(PreviewColumn, SelectedFileDeletedMeanwhileEmptiesTheColumn) {
+    Column c({doc("/d/a.docx"), doc("/d/b.docx")});
+    c.show(preview::Page{red(100, 140), 2});
+    ASSERT_EQ(c.access(), "Предпросмотр: a.docx, первая страница из 2");
+    c.d.recents->rows[0].exists = false;
+    c.d.driver->frame();
+    EXPECT_FALSE(c.access());
+    EXPECT_FALSE(c.is_red(BX + 118, BOX_TOP + 100));
+    EXPECT_FALSE(c.d.app().previews->pending());
+}
+
 TEST(PreviewColumn, AChangedRecentListDropsTheShownPreview) {
     Column c({doc("/d/a.docx")});
     c.show(preview::Message{"Готово"});
