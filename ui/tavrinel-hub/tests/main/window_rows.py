@@ -493,6 +493,59 @@ def drop_rows(server):
     shutil.rmtree(folder)
 
 
+def broker_rows(server):
+    """With the real broker beside it, a dropped file opens through the broker
+    and the broker's shared list records it through the list's worker."""
+    folder = home()
+    os.makedirs(folder + "/bin")
+    alone = folder + "/bin/tavrinel-hub"
+    try:
+        os.link(PROGRAM, alone)
+    except OSError:
+        shutil.copy2(PROGRAM, alone)
+    shutil.copy2(os.path.join(os.path.dirname(PROGRAM), "tavrinel-broker"), folder + "/bin/tavrinel-broker")
+    shutil.copy(STUB, folder + "/bin/tavrinel-write")
+    os.chmod(folder + "/bin/tavrinel-write", 0o755)
+    docs = folder + "/docs"
+    os.makedirs(docs)
+    open(docs + "/b.docx", "wb").close()
+    p = start(server, ["--quit-after", "20000"], folder, program=alone)
+    window = window_of(read_line(p))
+    profile = folder + "/profile"
+    up = wait_for(lambda: os.path.exists(profile + "/broker.nonce"), 20)
+    check("the start centre starts the broker beside it", window is not None and up, (window, os.listdir(profile)))
+    if window and up:
+        # The route is set once the attempt is in: give it a moment.
+        time.sleep(1.5)
+        subprocess.run(["/usr/bin/python3", PEER, "drop", str(window), "plain", "file://" + docs + "/b.docx"],
+                       env=env(server, folder), capture_output=True, timeout=90)
+    launched = []
+    if wait_for(lambda: any(n.startswith("launched-") for n in os.listdir(profile)), 20):
+        time.sleep(0.2)
+        for n in os.listdir(profile):
+            if n.startswith("launched-") and n.endswith(".txt"):
+                launched.append(open(profile + "/" + n).read())
+    want = "arg " + (docs + "/b.docx").encode().hex()
+    check("the broker starts the editor with the dropped file", any(want in l for l in launched), launched)
+
+    def listed():
+        try:
+            return (docs + "/b.docx") in open(profile + "/recent.tsv", encoding="utf-8").read()
+        except OSError:
+            return False
+    check("the broker's shared list holds the file", wait_for(listed, 20),
+          os.listdir(profile))
+    stop(p)
+    # The broker goes with its idle rule; end it now so nothing is left.
+    try:
+        pid = int(subprocess.run(["pgrep", "-f", "-x", folder + "/bin/tavrinel-broker.*"], capture_output=True,
+                                 text=True).stdout.split()[0])
+        os.kill(pid, signal.SIGKILL)
+    except (IndexError, ValueError, OSError):
+        pass
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 def clipboard_flood_rows(server):
     folder = home()
     owner = subprocess.Popen(["/usr/bin/python3", PEER, "flood-owner", str(64 << 20)], env=env(server, folder),
@@ -589,6 +642,7 @@ def main():
         text_input_rows(server)
         input_rows(server)
         drop_rows(server)
+        broker_rows(server)
         clipboard_flood_rows(server)
         env_check_rows(server)
     finally:
