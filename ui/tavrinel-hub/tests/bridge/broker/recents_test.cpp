@@ -457,4 +457,27 @@ TEST(BrokerRecentsWorker, ListsThatCannotBeCarried) {
     }
 }
 
+// The program's own worker switch, run by the supervisor as the window runs it.
+TEST(BrokerRecentsWorker, TheProgramServesAJobOverTheRealBroker) {
+    broker_test::Broker b;
+    broker_test::use_broker(b);
+    b.start({"--idle-secs", "30"});
+    ASSERT_TRUE(b.ready());
+    auto s = bw::Supervisor::start({TAVRINEL_HUB_PROGRAM, {"--broker-recents-worker"}, 20s});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->jobs().send(bw::Job{b.profile(), {bw::action::Touch{row("/d/used.docx", 1)}}, 11}));
+    std::optional<bw::Reply> reply;
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!reply && std::chrono::steady_clock::now() < deadline) {
+        reply = s->replies().try_receive().value;
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, bw::ReplyStatus::Ok);
+    EXPECT_EQ(reply->applied, 1u);
+    ASSERT_EQ(reply->rows.size(), 1u);
+    EXPECT_EQ(reply->rows[0].path, "/d/used.docx");
+    EXPECT_FALSE(reply->rows[0].exists);
+}
+
 }  // namespace
