@@ -2,6 +2,8 @@
 // plays, and the worker's side against the real broker and a stub.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "broker_run.h"
 #include "fixture_list.h"
 #include "stub_broker.h"
@@ -274,9 +276,10 @@ TEST(BrokerRecents, NoWayToSendStalls) {
 
 TEST(BrokerRecents, SetWakerReachesEveryPart) {
     Harness h;
-    int calls = 0;
-    h.recents->set_waker(tavrinel_hub::make_waker([&] { ++calls; }));
-    EXPECT_EQ(calls, 1);
+    // The connector's thread may call it after the test, as it ends.
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    h.recents->set_waker(tavrinel_hub::make_waker([calls] { ++*calls; }));
+    EXPECT_EQ(calls->load(), 1);
     EXPECT_EQ(h.profile->wakers, 1);
     std::lock_guard lock(h.ends.shared->waker.mutex);
     EXPECT_TRUE(h.ends.shared->waker.waker);

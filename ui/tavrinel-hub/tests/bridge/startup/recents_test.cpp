@@ -2,6 +2,8 @@
 // fixture lists and a broker-recents supervisor the test plays.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <stdexcept>
 #include <thread>
 
@@ -305,9 +307,10 @@ TEST(StartupRecents, AReplyForAnotherAttemptIsDropped) {
 
 TEST(StartupRecents, SetWakerFillsTheSlotAndCallsOnce) {
     Harness h;
-    int calls = 0;
-    h.recents->set_waker(tavrinel_hub::make_waker([&] { ++calls; }));
-    EXPECT_EQ(calls, 1);
+    // The connector's thread may call it after the test, as it ends.
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    h.recents->set_waker(tavrinel_hub::make_waker([calls] { ++*calls; }));
+    EXPECT_EQ(calls->load(), 1);
     EXPECT_EQ(h.profile->wakers, 1);
     {
         std::lock_guard lock(h.slot->mutex);
