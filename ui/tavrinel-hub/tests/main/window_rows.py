@@ -493,6 +493,54 @@ def drop_rows(server):
     shutil.rmtree(folder)
 
 
+def broker_recent(folder):
+    """The broker's recent paths, asked as a client does: Hello with the
+    nonce, then Recent (the broker's wire layout, little-endian)."""
+    import socket
+    import struct
+    sock_path = None
+    for d, _, names in os.walk(folder + "/runtime"):
+        for n in names:
+            if stat.S_ISSOCK(os.lstat(os.path.join(d, n)).st_mode):
+                sock_path = os.path.join(d, n)
+    if sock_path is None:
+        return None
+
+    def text(t):
+        b = t.encode("utf-8")
+        return struct.pack("<I", len(b)) + b
+
+    def call(conn, request_id, tag, fields):
+        body = struct.pack("<BIB", 1, request_id, tag) + fields
+        conn.sendall(struct.pack("<I", len(body)) + body)
+        head = b""
+        while len(head) < 4:
+            head += conn.recv(4 - len(head))
+        n = struct.unpack("<I", head)[0]
+        reply = b""
+        while len(reply) < n:
+            reply += conn.recv(n - len(reply))
+        return reply
+
+    nonce = open(folder + "/profile/broker.nonce", encoding="utf-8").read().strip()
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as conn:
+        conn.settimeout(10)
+        conn.connect(sock_path)
+        call(conn, 1, 1, text("rows") + struct.pack("<II", os.getpid(), 2) + text(nonce) + b"\x00")
+        reply = call(conn, 2, 4, struct.pack("<I", 200))
+    if reply[0] != 2 or reply[5] != 3:
+        return None
+    at, paths = 10, []
+    for _ in range(struct.unpack("<I", reply[6:10])[0]):
+        for i in range(3):
+            n = struct.unpack("<I", reply[at:at + 4])[0]
+            if i == 0:
+                paths.append(reply[at + 4:at + 4 + n].decode("utf-8"))
+            at += 4 + n
+        at += 8 + 4 + 1
+    return paths
+
+
 def broker_rows(server):
     """With the real broker beside it, a dropped file opens through the broker
     and the broker's shared list records it through the list's worker."""
@@ -528,13 +576,15 @@ def broker_rows(server):
     want = "arg " + (docs + "/b.docx").encode().hex()
     check("the broker starts the editor with the dropped file", any(want in l for l in launched), launched)
 
+    asked = []
+
     def listed():
         try:
-            return (docs + "/b.docx") in open(profile + "/recent.tsv", encoding="utf-8").read()
-        except OSError:
-            return False
-    check("the broker's shared list holds the file", wait_for(listed, 20),
-          os.listdir(profile))
+            asked[:] = broker_recent(folder) or []
+        except OSError as e:
+            asked[:] = [str(e)]
+        return (docs + "/b.docx") in asked
+    check("the broker's shared list, asked as a client, holds the file", wait_for(listed, 20), asked)
     stop(p)
     # The broker goes with its idle rule; end it now so nothing is left.
     try:
