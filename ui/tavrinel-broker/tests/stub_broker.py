@@ -5,7 +5,9 @@ Usage: stub_broker.py ADDRESS PROFILE MODE [SECONDS] RECORD
 Listens on ADDRESS, writes PROFILE/broker.nonce, greets every client (after
 SECONDS when MODE is "greet-late") and answers each later request by MODE:
 "error" an Error with a fixed text, "ok" Ok, "empty-opened" an empty Opened
-list, "unknown-opened" and "failed-opened" one outcome of that kind, "silent" nothing, "malformed" a frame that is no message. RECORD gets
+list, "unknown-opened" and "failed-opened" one outcome of that kind, "silent" nothing, "malformed" a frame that is no message, "recent-201" a recent list of 201
+entries (Ok to the rest), "flood" Ok to every request and, after greeting,
+SECONDS change notices in a row. RECORD gets
 "ready", then "closed" each time a client goes.
 """
 
@@ -30,6 +32,10 @@ def templates():
         {"kind": "reply", "case": "Opened", "id": 0, "outcomes": []},
         {"kind": "reply", "case": "Opened", "id": 0, "outcomes": [{"path": "", "app": None, "how": "Unknown"}]},
         {"kind": "reply", "case": "Opened", "id": 0, "outcomes": [{"path": "", "app": None, "how": "Failed"}]},
+        {"kind": "reply", "case": "Recent", "id": 0, "entries": [
+            {"path": "/stub/d%03d.docx" % i, "app": "write", "title": "d%03d" % i, "last_opened": 1000 + i,
+             "count": 1, "pinned": False} for i in range(201)]},
+        {"kind": "event", "case": "RecentChanged"},
     ]
     folder = os.path.dirname(RECORD)
     src, out = os.path.join(folder, "stub-in.jsonl"), os.path.join(folder, "stub-out.txt")
@@ -39,7 +45,7 @@ def templates():
     subprocess.run(["/usr/bin/python3", os.path.join(here, "wire_reference.py"), src, out], check=True)
     with open(out) as f:
         bodies = [bytes.fromhex(line.strip()) for line in f if line.strip()]
-    return dict(zip(["Ok", "Error", "Opened", "Unknown", "Failed"], bodies))
+    return dict(zip(["Ok", "Error", "Opened", "Unknown", "Failed", "Recent201", "RecentChanged"], bodies))
 
 
 def with_id(body, request_id):
@@ -79,9 +85,13 @@ def serve(conn):
                 if MODE == "greet-late":
                     time.sleep(SECONDS)
                 conn.sendall(frame(with_id(BODIES["Ok"], request_id)))
+                if MODE == "flood":
+                    conn.sendall(frame(BODIES["RecentChanged"]) * int(SECONDS))
+            elif MODE == "recent-201" and tag == 4:
+                conn.sendall(frame(with_id(BODIES["Recent201"], request_id)))
             elif MODE == "error":
                 conn.sendall(frame(with_id(BODIES["Error"], request_id)))
-            elif MODE in ("ok", "greet-late"):
+            elif MODE in ("ok", "greet-late", "flood", "recent-201"):
                 conn.sendall(frame(with_id(BODIES["Ok"], request_id)))
             elif MODE == "empty-opened":
                 conn.sendall(frame(with_id(BODIES["Opened"], request_id)))

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "tavrinel-ffi/sandbox/client.h"
+#include "tavrinel-hub/bridge/broker/recents.h"
 #include "tavrinel-hub/bridge/updates/system.h"
 #include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_worker.h"
 #include "tavrinel-hub/bridge/workers/dictionary/dictionary_run.h"
-#include "tavrinel-hub/bridge/workers/documents/pending.h"
+#include "tavrinel-hub/bridge/workers/documents/content_extract.h"
+#include "tavrinel-hub/bridge/workers/documents/folder_worker.h"
+#include "tavrinel-hub/bridge/workers/documents/preview_worker.h"
 #include "tavrinel-hub/bridge/workers/env_check/env_report.h"
 #include "tavrinel-hub/bridge/workers/recovery/recovery_worker.h"
 #include "tavrinel-hub/bridge/workers/settings/settings_worker.h"

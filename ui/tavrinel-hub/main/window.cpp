@@ -9,6 +9,7 @@
 #include "tavrinel-core/profile.h"
 #include "tavrinel-hub/app/launch.h"
 #include "tavrinel-hub/app/menus.h"
+#include "tavrinel-hub/bridge/startup/standard.h"
 #include "tavrinel-hub/bridge/updates/net_source.h"
 #include "tavrinel-hub/bridge/workers/settings/settings_view.h"
 #include "tavrinel-hub/main/memory_recents.h"
@@ -83,6 +84,13 @@ std::expected<void, std::string> run_window(std::string_view title, Size size, O
     const auto build = [&](tavrinel_platform::Window& window) -> std::unique_ptr<tavrinel_ui::host::Program> {
         const tavrinel_platform::Waker waker = window.waker();
         const Waker wake = make_waker([waker] { waker.wake(); });
+        // The broker's route and the recent list come up behind the first frame.
+        auto started =
+            startup::standard(wake, startup::installed_assembly([](const std::filesystem::path& p) {
+                                  return std::make_unique<app::ProfileLauncher>(app::ProfileLauncher::for_profile(p));
+                              }));
+        app.recents = std::move(started.recents);
+        app.launcher = std::move(started.launcher);
         app.launcher->set_waker(wake);
         app.recents->set_waker(wake);
         app.settings.set_waker(wake);

@@ -39,9 +39,16 @@ void run_connector(tavrinel_base::Receiver<std::uint64_t> ids, tavrinel_base::Se
         auto on_event = [window] {
             if (window && *window) (*window)();
         };
-        ConnectionReply reply{connect(on_event), *got.value};
+        // An attempt that throws ends the thread as any fault would: the
+        // window sees the cleared alive flag, the process goes on.
+        std::optional<ConnectionReply> reply;
+        try {
+            reply.emplace(ConnectionReply{connect(on_event), *got.value});
+        } catch (...) {
+            return;
+        }
         if (stop.cancelled()) return;
-        if (!replies.send(std::move(reply))) return;
+        if (!replies.send(std::move(*reply))) return;
         notify(*slot);
     }
 }

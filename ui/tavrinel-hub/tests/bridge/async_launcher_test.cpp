@@ -323,3 +323,32 @@ TEST(AsyncLauncher, WindowThreadNeverWaitsOnASlowBackEnd) {
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
+
+namespace TAVRINEL_FILE_LOCAL {
+
+// Ten thousand launches in one burst: each is refused at once or answered
+// later, none is lost.
+TEST(AsyncLauncher, ABurstOfLaunchesLosesNone) {
+    Queued q;
+    std::size_t refused = 0, opened = 0, failed = 0;
+    const auto count = [&](std::vector<tavrinel_hub::app::LauncherEvent> events) {
+        for (const auto& e : events) {
+            if (std::holds_alternative<tavrinel_hub::app::event::Opened>(e)) ++opened;
+            if (std::holds_alternative<tavrinel_hub::app::event::Failed>(e)) ++failed;
+        }
+    };
+    for (int i = 0; i < 10'000; ++i) {
+        if (!q.launcher->launch(0, std::filesystem::path("/d/" + std::to_string(i) + ".docx"), std::nullopt)) ++refused;
+        if (i % 64 == 0) count(q.launcher->poll());
+    }
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (refused + opened + failed < 10'000 && std::chrono::steady_clock::now() < until) {
+        count(q.launcher->poll());
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(refused + opened + failed, 10'000u);
+    EXPECT_GT(opened, 0u);
+    EXPECT_FALSE(q.launcher->is_busy());
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL

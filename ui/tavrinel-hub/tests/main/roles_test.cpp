@@ -10,7 +10,6 @@
 
 namespace TAVRINEL_FILE_LOCAL {
 
-const std::string NOT_BUILT = "ещё не собрано / not built yet\n";
 // The window's role without a display to open it on.
 const std::string NO_DISPLAY = "XOpenDisplay\n";
 
@@ -39,13 +38,9 @@ TEST(Roles, EachWorkerSwitchAloneRunsItsRoutine) {
         std::string s(w.worker_switch);
         SCOPED_TRACE(s);
         auto alone = hub({s});
-        // With no job on its input a built worker fails without a word.
-        bool built = s == "--settings-worker" || s == "--recovery-worker" || s == "--dictionary-worker" ||
-                     s == "--diagnostics-worker" || s == "--recents-worker" || s == "--folder-worker" ||
-                     s == "--preview-worker" || s == "--content-worker" || s == "--template-catalog-worker" ||
-                     s == "--env-check-worker";
+        // With no job on its input a worker fails without a word.
         EXPECT_EQ(alone.status, 1);
-        EXPECT_EQ(alone.err, built ? "" : NOT_BUILT);
+        EXPECT_EQ(alone.err, "");
         EXPECT_EQ(alone.out, "");
         auto followed = hub({s, "x"});
         EXPECT_EQ(followed.status, 2);

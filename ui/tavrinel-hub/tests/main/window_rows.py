@@ -493,6 +493,109 @@ def drop_rows(server):
     shutil.rmtree(folder)
 
 
+def broker_recent(folder):
+    """The broker's recent paths, asked as a client does: Hello with the
+    nonce, then Recent (the broker's wire layout, little-endian)."""
+    import socket
+    import struct
+    sock_path = None
+    for d, _, names in os.walk(folder + "/runtime"):
+        for n in names:
+            if stat.S_ISSOCK(os.lstat(os.path.join(d, n)).st_mode):
+                sock_path = os.path.join(d, n)
+    if sock_path is None:
+        return None
+
+    def text(t):
+        b = t.encode("utf-8")
+        return struct.pack("<I", len(b)) + b
+
+    def call(conn, request_id, tag, fields):
+        body = struct.pack("<BIB", 1, request_id, tag) + fields
+        conn.sendall(struct.pack("<I", len(body)) + body)
+        head = b""
+        while len(head) < 4:
+            head += conn.recv(4 - len(head))
+        n = struct.unpack("<I", head)[0]
+        reply = b""
+        while len(reply) < n:
+            reply += conn.recv(n - len(reply))
+        return reply
+
+    nonce = open(folder + "/profile/broker.nonce", encoding="utf-8").read().strip()
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as conn:
+        conn.settimeout(10)
+        conn.connect(sock_path)
+        call(conn, 1, 1, text("rows") + struct.pack("<II", os.getpid(), 2) + text(nonce) + b"\x00")
+        reply = call(conn, 2, 4, struct.pack("<I", 200))
+    if reply[0] != 2 or reply[5] != 3:
+        return None
+    at, paths = 10, []
+    for _ in range(struct.unpack("<I", reply[6:10])[0]):
+        for i in range(3):
+            n = struct.unpack("<I", reply[at:at + 4])[0]
+            if i == 0:
+                paths.append(reply[at + 4:at + 4 + n].decode("utf-8"))
+            at += 4 + n
+        at += 8 + 4 + 1
+    return paths
+
+
+def broker_rows(server):
+    """With the real broker beside it, a dropped file opens through the broker
+    and the broker's shared list records it through the list's worker."""
+    folder = home()
+    os.makedirs(folder + "/bin")
+    alone = folder + "/bin/tavrinel-hub"
+    try:
+        os.link(PROGRAM, alone)
+    except OSError:
+        shutil.copy2(PROGRAM, alone)
+    shutil.copy2(os.path.join(os.path.dirname(PROGRAM), "tavrinel-broker"), folder + "/bin/tavrinel-broker")
+    shutil.copy(STUB, folder + "/bin/tavrinel-write")
+    os.chmod(folder + "/bin/tavrinel-write", 0o755)
+    docs = folder + "/docs"
+    os.makedirs(docs)
+    open(docs + "/b.docx", "wb").close()
+    p = start(server, ["--quit-after", "20000"], folder, program=alone)
+    window = window_of(read_line(p))
+    profile = folder + "/profile"
+    up = wait_for(lambda: os.path.exists(profile + "/broker.nonce"), 20)
+    check("the start centre starts the broker beside it", window is not None and up, (window, os.listdir(profile)))
+    if window and up:
+        # The route is set once the attempt is in: give it a moment.
+        time.sleep(1.5)
+        subprocess.run(["/usr/bin/python3", PEER, "drop", str(window), "plain", "file://" + docs + "/b.docx"],
+                       env=env(server, folder), capture_output=True, timeout=90)
+    launched = []
+    if wait_for(lambda: any(n.startswith("launched-") for n in os.listdir(profile)), 20):
+        time.sleep(0.2)
+        for n in os.listdir(profile):
+            if n.startswith("launched-") and n.endswith(".txt"):
+                launched.append(open(profile + "/" + n).read())
+    want = "arg " + (docs + "/b.docx").encode().hex()
+    check("the broker starts the editor with the dropped file", any(want in l for l in launched), launched)
+
+    asked = []
+
+    def listed():
+        try:
+            asked[:] = broker_recent(folder) or []
+        except OSError as e:
+            asked[:] = [str(e)]
+        return (docs + "/b.docx") in asked
+    check("the broker's shared list, asked as a client, holds the file", wait_for(listed, 20), asked)
+    stop(p)
+    # The broker goes with its idle rule; end it now so nothing is left.
+    try:
+        pid = int(subprocess.run(["pgrep", "-f", "-x", folder + "/bin/tavrinel-broker.*"], capture_output=True,
+                                 text=True).stdout.split()[0])
+        os.kill(pid, signal.SIGKILL)
+    except (IndexError, ValueError, OSError):
+        pass
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 def clipboard_flood_rows(server):
     folder = home()
     owner = subprocess.Popen(["/usr/bin/python3", PEER, "flood-owner", str(64 << 20)], env=env(server, folder),
@@ -589,6 +692,7 @@ def main():
         text_input_rows(server)
         input_rows(server)
         drop_rows(server)
+        broker_rows(server)
         clipboard_flood_rows(server)
         env_check_rows(server)
     finally:

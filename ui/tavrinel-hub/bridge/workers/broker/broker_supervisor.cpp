@@ -67,6 +67,17 @@ std::optional<Supervisor> Supervisor::start(content_worker::WorkerCommand comman
     return s;
 }
 
+std::pair<Supervisor, Supervisor::Ends> Supervisor::without_thread() {
+    auto [job_tx, job_rx] = tavrinel_base::bounded_queue<Job>(JOB_CAPACITY);
+    auto [reply_tx, reply_rx] = tavrinel_base::bounded_queue<Reply>(REPLY_CAPACITY);
+    Supervisor s;
+    s.shared_ = std::make_shared<Shared>();
+    s.jobs_ = std::move(job_tx);
+    s.replies_ = std::move(reply_rx);
+    Ends ends{std::move(job_rx), std::move(reply_tx), s.shared_};
+    return {std::move(s), std::move(ends)};
+}
+
 Supervisor& Supervisor::operator=(Supervisor&& other) noexcept {
     if (this != &other) {
         stop();

@@ -31,6 +31,15 @@ class Supervisor {
     // None when the thread cannot be started.
     static std::optional<Supervisor> start(content_worker::WorkerCommand command);
 
+    struct Shared;
+    // The far ends of a supervisor without a thread: tests play the thread.
+    struct Ends {
+        tavrinel_base::Receiver<Job> jobs;
+        tavrinel_base::Sender<Reply> replies;
+        std::shared_ptr<Shared> shared;
+    };
+    static std::pair<Supervisor, Ends> without_thread();
+
     Supervisor(Supervisor&&) noexcept = default;
     Supervisor& operator=(Supervisor&&) noexcept;
     // Stops the thread, which is not waited for; a running worker ends at

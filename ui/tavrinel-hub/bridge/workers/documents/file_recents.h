@@ -28,7 +28,15 @@ inline constexpr const char* TEXT_NOT_REFRESHED = "Не удалось обно�
 // The precise system clock in whole seconds since 1970; 0 before it.
 std::uint64_t now_seconds();
 
-class FileRecents final : public Recents {
+// What the start-up and broker-backed lists need of a profile list: the
+// window's slots and the queue they share; tests put a fixture here.
+class ChangeList : public Recents {
+  public:
+    // Validates and queues one change; false when it was dropped.
+    virtual bool enqueue(recents_worker::Change change) = 0;
+};
+
+class FileRecents final : public ChangeList {
   public:
     // The installed "--recents-worker".
     FileRecents(std::optional<std::filesystem::path> file, std::vector<std::filesystem::path> roots);
@@ -49,8 +57,7 @@ class FileRecents final : public Recents {
     void retry() override;
     void set_waker(Waker waker) override;
 
-    // Validates and queues one change; false when it was dropped.
-    bool enqueue(recents_worker::Change change);
+    bool enqueue(recents_worker::Change change) override;
     // Sends the next job when one is due.
     void schedule();
 

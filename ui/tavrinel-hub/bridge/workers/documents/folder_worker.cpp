@@ -3,7 +3,6 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
 #include "tavrinel-hub/bridge/workers/documents/folder_io.h"
-#include "tavrinel-hub/bridge/workers/documents/pending.h"
 #include "tavrinel-hub/bridge/workers/process/frame_cursor.h"
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
 
