@@ -10,7 +10,7 @@
 #include "tavrinel-broker/recent.h"
 #include "tavrinel-hub/bridge/broker/recents.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace bw = tavrinel_hub::broker_worker;
 namespace tb = tavrinel_broker;
@@ -483,4 +483,4 @@ TEST(BrokerRecentsWorker, TheProgramServesAJobOverTheRealBroker) {
     EXPECT_FALSE(reply->rows[0].exists);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "fixture_list.h"
 #include "tavrinel-hub/bridge/startup/recents.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace bw = tavrinel_hub::broker_worker;
 namespace st = tavrinel_hub::startup;
@@ -322,4 +322,4 @@ TEST(StartupRecents, SetWakerFillsTheSlotAndCallsOnce) {
     EXPECT_EQ(h.shared->wakers, 1);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

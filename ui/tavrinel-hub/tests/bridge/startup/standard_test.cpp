@@ -11,7 +11,7 @@
 #include "fixture_list.h"
 #include "tavrinel-hub/bridge/startup/standard.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace st = tavrinel_hub::startup;
 using hub_test::FixtureList;
@@ -154,4 +154,4 @@ TEST(Standard, WithoutTheLauncherThreadTheReducedPair) {
     EXPECT_EQ(s.launches->made, 0);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
