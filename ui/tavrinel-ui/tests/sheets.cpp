@@ -13,7 +13,7 @@ using tavrinel_ui::menu::MenuOutcome;
 using tavrinel_ui::menu::MenuState;
 using tavrinel_ui::text::Weight;
 
-namespace TAVRINEL_FILE_LOCAL {
+namespace {
 
 enum class State { Plain, Hovered, Pressed, Selected, Focused };
 
@@ -310,7 +310,7 @@ Sheet panels() {
     return sheet;
 }
 
-}  // namespace TAVRINEL_FILE_LOCAL
+}  // namespace
 
 std::vector<Sheet> sheets() {
     return {buttons(), ribbon(), menus(), panels()};
