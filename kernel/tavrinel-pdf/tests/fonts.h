@@ -12,12 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "support.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-font/face.h"
 
 namespace pdf_test {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct Writer {
     Bytes v;
@@ -129,11 +128,6 @@ inline tavrinel_font::Face parse(Bytes bytes, std::uint32_t index = 0) {
     auto face = tavrinel_font::Face::parse(tavrinel_font::SharedBytes::adopt(std::move(bytes)), index);
     if (!face) throw std::runtime_error("fixture does not parse: " + face.error().display());
     return std::move(*face);
-}
-
-inline Bytes read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline std::filesystem::path data_path(std::string_view name) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -18,7 +19,7 @@ namespace pdf_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes read_file(const std::string& path) {
+inline Bytes read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
