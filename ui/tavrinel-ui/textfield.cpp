@@ -82,8 +82,14 @@ std::size_t word_left(std::string_view s, std::size_t at) {
 std::size_t offset_at(std::string_view s, const text::Fonts& fonts, float x, const text::TextStyle& style) {
     std::size_t best = 0;
     float best_distance = std::abs(x);
+    // Shaping every prefix of a pasted megabyte froze the window on a click.
+    const auto widths = fonts.prefix_widths(s, style);
+    std::size_t decoded = 0, count = 0;
     for (std::size_t i = next_boundary(s, 0); i <= s.size() && !s.empty(); i = next_boundary(s, i)) {
-        const float d = std::abs(fonts.width(s.substr(0, i), style) - x);
+        while (widths && decoded < i) utf::next_utf8(s, decoded), ++count;
+        const bool known = widths && decoded == i && count <= widths->size();
+        const float w = known ? (*widths)[count - 1] : fonts.width(s.substr(0, i), style);
+        const float d = std::abs(w - x);
         if (d < best_distance) best = i, best_distance = d;
         if (i == s.size()) break;
     }

@@ -202,6 +202,19 @@ TEST(TextField, OffsetAtLandsOnBoundariesAndTiesGoLeft) {
     EXPECT_EQ(offset_at("", fonts(), 10, style), 0u);
 }
 
+// A click in a pasted megabyte answers as a short text does, without
+// shaping each of its prefixes.
+TEST(TextField, OffsetAtInAHugeText) {
+    using tavrinel_ui::textfield::offset_at;
+    const tavrinel_ui::text::TextStyle style{};
+    std::string text;
+    for (int i = 0; i < 512 * 1024; ++i) text += "ж";
+    const float one = fonts().width("ж", style), thousand = fonts().width(text.substr(0, 2000), style);
+    EXPECT_EQ(offset_at(text, fonts(), thousand + one * 0.3f, style), 2000u);
+    EXPECT_EQ(offset_at(text, fonts(), thousand + one * 0.7f, style), 2002u);
+    EXPECT_EQ(offset_at(text, fonts(), fonts().width(text, style) + one, style), text.size());
+}
+
 TEST(TextField, DoubleClickInTheSpacesAfterAWordSelectsTheWord) {
     Harness h(400, 60);
     LineEdit edit;

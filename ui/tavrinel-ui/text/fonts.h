@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -167,6 +168,11 @@ class Fonts {
 
     std::shared_ptr<const Shaped> shape(std::string_view text, const TextStyle& style) const;
     float width(std::string_view text, const TextStyle& style) const;
+    // The width of each prefix that ends after a character (entry k: the
+    // first k + 1 characters), from one pass over the text; none when the
+    // text goes through the script shapers, where a prefix can shape
+    // differently from the whole.
+    std::optional<std::vector<float>> prefix_widths(std::string_view text, const TextStyle& style) const;
     std::vector<std::string> wrap(std::string_view text, const TextStyle& style, float max_width,
                                   unsigned max_lines) const;
     std::string elide(std::string_view text, const TextStyle& style, float max_width, bool middle) const;

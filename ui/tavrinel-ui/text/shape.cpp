@@ -45,25 +45,16 @@ std::string encode(std::span<const char32_t> chars) {
     return out;
 }
 
-}  // namespace
-
-std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyle& style) const {
-    State& s = *state_;
-    const ShapeKeyView key{text, {size_key(style.size), style.weight, style.family, style.italic}};
-    if (auto hit = s.shaped.find(key); hit != s.shaped.end()) return hit->second;
-
-    auto shaped = std::make_shared<Shaped>();
-    shaped->size = style.size;
-    shaped->oblique = oblique(style);
-    shaped->glyphs.reserve(text.size());
+// One face per character, left to right; `ends` gets the pen after each
+// character, which is the width of the prefix ending there.
+float lay_out(const Fonts& fonts, Fonts::State& s, std::string_view text, const TextStyle& style, Shaped& shaped,
+              std::vector<float>* ends) {
     float pen = 0;
     std::optional<FaceId> run_face;
     std::uint16_t previous = 0;
-    const bool shaper = needs_shaper(text);
-    if (shaper) shape_with_shaper(*this, s, text, style, *shaped);
-    for (std::size_t pos = 0; pos < text.size() && !shaper;) {
+    for (std::size_t pos = 0; pos < text.size();) {
         const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
-        const FaceId id = face_for(c, style);
+        const FaceId id = fonts.face_for(c, style);
         const Face& face = s.loaded(id);
         const float scale = style.size / face.units_per_em;
         std::uint16_t glyph = s.glyph(id, c);
@@ -75,23 +66,43 @@ std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyl
         if (glyph == 0) {
             if (const Mark* mark = mark_for(c)) {
                 // A glyph that draws nothing holds the mark's place.
-                shaped->marks.push_back({static_cast<std::uint32_t>(shaped->glyphs.size()),
-                                         static_cast<std::uint8_t>(mark - MARKS.data())});
-                shaped->glyphs.push_back({pen, 0, s.glyph(id, U' '), id});
+                shaped.marks.push_back(
+                    {static_cast<std::uint32_t>(shaped.glyphs.size()), static_cast<std::uint8_t>(mark - MARKS.data())});
+                shaped.glyphs.push_back({pen, 0, s.glyph(id, U' '), id});
                 pen += mark->advance * style.size;
                 run_face.reset();
+                if (ends) ends->push_back(pen);
                 continue;
             }
-            ++shaped->missing;
+            ++shaped.missing;
             note_missing(c, text);
         }
         if (run_face == id) pen += static_cast<float>(s.kern(id, previous, glyph)) * scale;
-        shaped->glyphs.push_back({pen, 0, glyph, id});
+        shaped.glyphs.push_back({pen, 0, glyph, id});
         pen += static_cast<float>(face.font.advance(glyph)) * scale;
         run_face = id;
         previous = glyph;
+        if (ends) ends->push_back(pen);
     }
-    if (!shaper) shaped->width = pen;
+    return pen;
+}
+
+}  // namespace
+
+std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyle& style) const {
+    State& s = *state_;
+    const ShapeKeyView key{text, {size_key(style.size), style.weight, style.family, style.italic}};
+    if (auto hit = s.shaped.find(key); hit != s.shaped.end()) return hit->second;
+
+    auto shaped = std::make_shared<Shaped>();
+    shaped->size = style.size;
+    shaped->oblique = oblique(style);
+    shaped->glyphs.reserve(text.size());
+    const bool shaper = needs_shaper(text);
+    if (shaper)
+        shape_with_shaper(*this, s, text, style, *shaped);
+    else
+        shaped->width = lay_out(*this, s, text, style, *shaped, nullptr);
 
     if (s.shaped.size() >= shape_cache_capacity || s.shaped_bytes + text.size() > shape_cache_text_bytes) {
         s.shaped.clear();
@@ -104,6 +115,14 @@ std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyl
 
 float Fonts::width(std::string_view text, const TextStyle& style) const {
     return shape(text, style)->width;
+}
+
+std::optional<std::vector<float>> Fonts::prefix_widths(std::string_view text, const TextStyle& style) const {
+    if (needs_shaper(text)) return std::nullopt;
+    Shaped scratch;
+    std::vector<float> ends;
+    lay_out(*this, *state_, text, style, scratch, &ends);
+    return ends;
 }
 
 std::string Fonts::elide(std::string_view text, const TextStyle& style, float max_width, bool middle) const {

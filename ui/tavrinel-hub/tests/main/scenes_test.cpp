@@ -157,6 +157,7 @@ TEST(Scenes, ProgramsHelpAndTemplatesInEachTheme) {
     struct Row {
         const char* name;
         std::function<void(app::App&)> set_up;
+        bool at_scale_two = false;
     };
     const Row rows[] = {
         {"programs", [](app::App& a) { a.page = app::Page::Programs; }},
@@ -170,17 +171,21 @@ TEST(Scenes, ProgramsHelpAndTemplatesInEachTheme) {
              a.page = app::Page::Templates;
              a.gallery.command.reset();
              a.gallery.state.selected = template_gallery::all_cards({})[2];
-         }},
+         },
+         true},
     };
     for (const Look& look : LOOKS) {
         for (const Row& r : rows) {
-            SCOPED_TRACE(std::string(r.name) + " " + look.name);
-            Driven d(1440, 900, 1, [&](app::App& a) {
-                a.theme_override = look.theme;
-                r.set_up(a);
-            });
-            d.driver->frame();
-            check_scene(d, std::string(r.name) + "-" + look.name);
+            for (double scale : {1.0, 2.0}) {
+                if (scale == 2 && !r.at_scale_two) continue;
+                SCOPED_TRACE(std::string(r.name) + " " + look.name + " " + std::to_string(scale));
+                Driven d(1440, 900, scale, [&](app::App& a) {
+                    a.theme_override = look.theme;
+                    r.set_up(a);
+                });
+                d.driver->frame();
+                check_scene(d, std::string(r.name) + "-" + look.name + (scale == 1 ? "" : "@2x"));
+            }
         }
     }
 }

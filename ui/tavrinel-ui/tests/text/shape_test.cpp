@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support.h"
 #include "tavrinel-ui/text/fonts.h"
+#include "tavrinel-unicode/utf.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -75,6 +77,38 @@ TEST(Shape, NoKerningAcrossFaces) {
     EXPECT_FLOAT_EQ(mixed->glyphs[1].x, fonts.width("A", style));
     EXPECT_EQ(mixed->oblique, false);
     EXPECT_TRUE(fonts.shape("x", TextStyle{20, Weight::Medium, Family::Ui, true})->oblique);
+}
+
+// The one pass must give what shaping each prefix alone gives, to the bit.
+TEST(Shape, PrefixWidthsEqualEachPrefixShapedAlone) {
+    const Fonts& fonts = ui_test::fonts();
+    struct Row {
+        const char* name;
+        std::string text;
+        TextStyle style;
+    };
+    const Row rows[] = {
+        {"kerned pairs", "AVATAR To Wa", TextStyle{20, Weight::Regular, Family::Document}},
+        {"Cyrillic", "жёлтый", TextStyle{13}},
+        {"spaces without their own glyph", "1\u202F000\u00A0\u20BD", TextStyle{13}},
+        {"a mark between letters", "a\u2715b\u25BEc", TextStyle{13}},
+        {"two faces", "A\xE4\xB8\xADVA", TextStyle{20}},
+        {"a character no face has", "a\xF4\x8F\xBF\xBDV", TextStyle{13}},
+        {"bold italic", "Wave", TextStyle{15, Weight::SemiBold, Family::Ui, true}},
+    };
+    for (const Row& r : rows) {
+        const auto widths = fonts.prefix_widths(r.text, r.style);
+        ASSERT_TRUE(widths) << r.name;
+        std::vector<float> alone;
+        for (std::size_t pos = 0; pos < r.text.size();) {
+            tavrinel_unicode::utf::next_utf8(r.text, pos);
+            alone.push_back(fonts.width(r.text.substr(0, pos), r.style));
+        }
+        EXPECT_EQ(*widths, alone) << r.name;
+    }
+    EXPECT_EQ(fonts.prefix_widths("", TextStyle{13}), std::vector<float>{});
+    // Right-to-left and joining text is shaped as a whole: no one-pass answer.
+    EXPECT_FALSE(fonts.prefix_widths("abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", TextStyle{13}));
 }
 
 TEST(Shape, CacheEmptiesAtCapacityAndOldResultsStayUsable) {

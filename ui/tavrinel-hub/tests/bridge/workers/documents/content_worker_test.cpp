@@ -1,10 +1,14 @@
 #include "tavrinel-hub/bridge/workers/documents/content_extract.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "documents.h"
 #include "tavrinel-hub/bridge/workers/process/supervisor_kinds.h"
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
+#include "testing/reference.h"
+#include "testing/temp_dir.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -80,6 +84,32 @@ TEST(ContentWorker, StampsConfirmOnlyTheSameVersion) {
     auto folder = run_content(dir / "t.csv", 1, first.stamp);
     EXPECT_EQ(folder.status, 2);
     EXPECT_FALSE(folder.stamp.has_value());
+}
+
+// The index's refresh asks every listed document again: an unchanged one
+// must cost the worker one look at the file, not a read.
+TEST(ContentWorker, AConfirmationLooksAtTheFileOnce) {
+    TAVRINEL_REQUIRE_REFERENCE(fs::exists("/usr/bin/strace"), "strace");
+    tavrinel_testing::TempDir dir("hub-content");
+    const fs::path file = fs::canonical(dir.path()) / "t.csv";
+    fs::copy_file(hub_test::documents().folder / "raw.CSV", file);
+    auto first = run_content(file, 1);
+    ASSERT_EQ(first.status, 0);
+
+    const fs::path log = dir / "trace.txt";
+    Job job{first.stamp, file, 5, {}, 1};
+    WorkerCommand traced{"/usr/bin/strace",
+                         {"-f", "-qq", "-e", "trace=%%stat", "-P", file.native(), "-o", log.native(),
+                          TAVRINEL_HUB_PROGRAM, "--content-worker"},
+                         std::chrono::seconds(60)};
+    auto got = worker_process::exchange(traced, content_worker::Kind::encode(job).value(),
+                                        content_worker::Kind::REPLY_LIMIT, {}, {});
+    ASSERT_TRUE(got);
+    auto reply = content_worker::Kind::check(job, *got);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 9);
+    const std::string calls = hub_test::read_file(log);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 1) << calls;
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
