@@ -1,15 +1,18 @@
 #pragma once
-// The header and footer editor's state as the stored text opens in it, and
-// the undoable write of a new text.
+// The header and footer editor's state: the stored text opened as three
+// fields, and the kind being edited.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/model/edit.h"
+
+namespace tavrinel_vizaza::app {
+struct App;
+struct Pass;
+}  // namespace tavrinel_vizaza::app
 
 namespace tavrinel_vizaza::header_footer {
 
@@ -25,11 +28,15 @@ struct HeaderFooterDialog {
     std::string text() const;
 };
 
-// The active sheet's header or footer, after the cell editor is committed;
-// an unreadable text opens as three empty fields.
-HeaderFooterDialog open_dialog(app::App& app, std::uint8_t kind);
-// One whole-book undo step; the kernel's refusal (past 255 characters) and
-// a NUL character come back as the text, nothing changed.
-std::optional<std::string> set_header_text(app::App& app, std::uint8_t kind, std::string_view text);
+inline constexpr std::string_view HEADER_TITLE = "Верхний колонтитул";
+inline constexpr std::string_view FOOTER_TITLE = "Нижний колонтитул";
+inline constexpr std::string_view HINT = "Текст в трёх частях; поля вставляются кнопками, знак «&» — «&&»";
+inline constexpr std::array<std::string_view, 3> FIELD_LABELS = {"Слева", "В центре", "Справа"};
+
+inline std::string_view title_word(std::uint8_t kind) {
+    return kind == FOOTER ? FOOTER_TITLE : HEADER_TITLE;
+}
+
+void editor_frame(app::App& app, app::Pass& pass);
 
 }  // namespace tavrinel_vizaza::header_footer
