@@ -628,6 +628,8 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"print",
          [](Script& s) -> Step {
              SCENE_TRY(s.page_texts());
+             // The whole page shows: a date in its footer would change the picture daily.
+             (void)s.app().book.set_header_footer(0, FOOTER, "&L&A&RСтраница &P");
              SCENE_TRY(s.command(U'p'));
              // The shell's scope: the workbook shows its sheet list instead.
              s.app().pdf_workbook = s.opts.pdf_workbook;

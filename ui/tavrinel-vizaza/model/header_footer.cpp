@@ -113,7 +113,8 @@ std::string hf_join(const HfSections& fields) {
             out.append(s.substr(i, amp - i));
             if (amp == std::string_view::npos) break;
             i = amp;
-            const auto token = std::ranges::find_if(HF_FIELDS, [&](const HfField& f) { return s.substr(i).starts_with(f.token); });
+            const auto token =
+                std::ranges::find_if(HF_FIELDS, [&](const HfField& f) { return s.substr(i).starts_with(f.token); });
             if (token != HF_FIELDS.end()) {
                 out += token->code;
                 i += token->token.size();

@@ -82,7 +82,7 @@ void editor_frame(App& app, Pass& pass) {
         ui.painter.text_left({x, t + 64, COLUMN, 20}, FIELD_LABELS[i], TextStyle{12}, ui.color(colour::text_secondary));
         const std::string name = std::string(word) + ": " + std::string(FIELD_LABELS[i]);
         const auto drawn = app::draw_field(pass, EDITOR.with("field").with(std::to_string(i)), {x, t + 86, COLUMN, 30},
-                                           name, d.fields[i], d.focus == i, {});
+                                           name, d.fields[i], d.focus == i, {.scroll = d.focus == i});
         if (drawn.clicked) d.focus = i;
     }
 

@@ -84,8 +84,9 @@ void dialog_frame(App& app, Pass& pass) {
     for (std::size_t i = 0; i < 2; ++i) {
         const float y = t + 90 * static_cast<float>(i);
         ui.painter.text_left({l + 20, y + 52, w - 40, 20}, labels[i], TextStyle{12}, ui.color(colour::text));
-        const auto drawn = app::draw_field(pass, DIALOG.with("field").with(std::to_string(i)),
-                                           {l + 20, y + 76, w - 40, 30}, labels[i], *fields[i], d.focus == i, {});
+        const auto drawn =
+            app::draw_field(pass, DIALOG.with("field").with(std::to_string(i)), {l + 20, y + 76, w - 40, 30}, labels[i],
+                            *fields[i], d.focus == i, {.scroll = d.focus == i});
         if (drawn.clicked) d.focus = i;
         ui.painter.text_left({l + 20, y + 134, w - 40, 20}, hints[i], TextStyle{11}, ui.color(colour::text_secondary));
     }

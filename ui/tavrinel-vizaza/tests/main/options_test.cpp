@@ -3,12 +3,15 @@
 // record for the lines that pass.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 
 #include "main/program_run.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/options.h"
+#include "testing/reference.h"
 #include "waiting.h"
 
 namespace {
@@ -128,6 +131,30 @@ TEST(ExportPdf, AFileThatCannotBeOpenedNamesThePathAndTheReason) {
     EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(home.work() / "out.pdf"));
+}
+
+// The line names the pages, and the file has that many, each as the book's
+// own job lays them out: A4 portrait for a sheet without a setup of its own.
+TEST(ExportPdf, SaysHowManyPagesItWrote) {
+    TAVRINEL_REQUIRE_REFERENCE(std::system("command -v pdfinfo >/dev/null 2>&1") == 0, "poppler-utils");
+    Home home;
+    fs::copy_file(fs::path(TAVRINEL_TEST_DATA) / "window.xlsx", home.work() / "книга.xlsx");
+    for (const char* scope : {"sheet", "workbook"}) {
+        const Outcome r = home.run({"--export-pdf", "out.pdf", "--pdf-scope", scope, "книга.xlsx"});
+        ASSERT_EQ(r.status, 0) << scope << ": " << r.err;
+        std::string info;
+        if (FILE* p = ::popen(("pdfinfo '" + (home.work() / "out.pdf").string() + "'").c_str(), "r")) {
+            char buf[4096];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) info.append(buf, n);
+            ::pclose(p);
+        }
+        const auto at = info.find("Pages:");
+        ASSERT_NE(at, std::string::npos) << info;
+        const unsigned pages = static_cast<unsigned>(std::stoul(info.substr(at + 6)));
+        EXPECT_GT(pages, 0u);
+        EXPECT_EQ(r.out, "pdf saved: out.pdf (" + std::to_string(pages) + " pages)\n") << scope;
+        EXPECT_NE(info.find("595.276 x 841.89 pts"), std::string::npos) << info;
+    }
 }
 
 // The modes and the options that choose what a run does, each on a line that
