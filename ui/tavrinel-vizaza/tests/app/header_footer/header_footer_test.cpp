@@ -82,6 +82,13 @@ TEST(HeaderText, RefusalsChangeNothing) {
     const Case cases[] = {
         {"256 characters", std::string(256, 'h'), "до 255 знаков, как в Excel / up to 255 chars"},
         {"a NUL", std::string("a\0b", 3), ""},
+        {"1 MiB with every code",
+         [] {
+             std::string t;
+             while (t.size() < (1u << 20)) t += "&L&C&R&P&N&D&T&A&&&K00FF00&\"Arial\"&14&Z&";
+             return t;
+         }(),
+         "до 255 знаков, как в Excel / up to 255 chars"},
     };
     for (const Case& c : cases) {
         App a = blank_app();
