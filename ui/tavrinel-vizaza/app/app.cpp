@@ -278,6 +278,7 @@ void App::load_layout(std::uint32_t sheet) {
     // The workbook moves a sheet's rules with its lines and restores them
     // with a snapshot: the window's list follows it here.
     reload_conds(sheet);
+    if (sheet < page_setups.size()) page_setups[sheet] = print::read_setup(book, sheet);
 }
 
 void App::reload_vizaza() {
@@ -333,6 +334,7 @@ void App::reshape_layouts(SheetShape shape) {
     follow(row_axes, new_row_axis());
     follow(merges, std::vector<grid::Range>{});
     follow(freezes, std::pair<std::uint32_t, std::uint32_t>{0, 0});
+    if (page_setups.size() == had) follow(page_setups, print::SheetSetup{});
     sync_cols();
     if (shape.kind == SheetShape::INSERTED) load_layout(shape.at);
 }

@@ -49,8 +49,11 @@
 #include "tavrinel-vizaza/app/files/recover.h"
 #include "tavrinel-vizaza/app/files/save_guard.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
+#include "tavrinel-vizaza/app/header_footer/header_footer.h"
 #include "tavrinel-vizaza/app/lists/custom_lists.h"
 #include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/print/print.h"
+#include "tavrinel-vizaza/app/print_ranges/print_ranges.h"
 #include "tavrinel-vizaza/app/reshape/reshape.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "tavrinel-vizaza/app/side_panels/navigator.h"
@@ -63,6 +66,7 @@
 #include "tavrinel-vizaza/app/summaries/summaries.h"
 #include "tavrinel-vizaza/app/what_if/what_if.h"
 #include "tavrinel-vizaza/bridge/core.h"
+#include "tavrinel-vizaza/bridge/pagination.h"
 #include "tavrinel-vizaza/model/cond_menu.h"
 #include "tavrinel-vizaza/model/cond_paint.h"
 #include "tavrinel-vizaza/model/data_tools.h"
@@ -78,6 +82,7 @@ namespace tavrinel_vizaza::app {
 namespace open_page {
 struct Lister;
 }
+struct Pass;
 
 // Upper case letters go lower, everything else upper, with the full
 // mappings (ß becomes SS). The keys of case-sensitive sorting.
@@ -143,7 +148,14 @@ struct Cell {
 };
 
 // What one frame or command asks of the shell.
+// A PDF made for the system's print program, handed over after the frame.
+struct PrintHandOff {
+    std::string path;
+    std::string title;
+};
+
 struct Requests {
+    std::optional<PrintHandOff> print_pdf;
     std::optional<std::uint64_t> repaint_after;
     std::string title;
     std::optional<std::string> clipboard;
@@ -237,11 +249,11 @@ book::Result<FillPlan> prepare_fill(const book::Book& book, std::uint32_t sheet,
                                     const grid::Range& source, const grid::Range& target, std::uint8_t kind,
                                     std::uint8_t unit, const fill::Lists& custom, const Cancel* cancel);
 
-struct PageSetup {
-    double margins[4] = {19.1, 19.1, 17.8, 17.8};
-    std::uint32_t scale = 100;
-    bool operator==(const PageSetup&) const = default;
-};
+// A print error's Russian part wrapped into the rectangle (the print view,
+// the print ranges dialog).
+void print_error(tavrinel_ui::widgets::Ui& ui, tavrinel_ui::geom::Rect r, std::string_view text);
+// The part of a kernel message before " / ": the Russian one.
+std::string_view print_error_text(std::string_view text);
 
 grid::Axis new_col_axis();
 // How a sheet operation changed the list of sheets, so the window reads again
@@ -463,7 +475,7 @@ struct App {
     std::vector<std::optional<AutoFilter>> filters;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> freezes;
     std::vector<std::vector<CondRule>> cond_rules;
-    std::vector<PageSetup> page_setups;
+    std::vector<print::SheetSetup> page_setups;
 
     Settings settings;
 
@@ -1247,6 +1259,52 @@ struct App {
     void repeat_last(std::uint64_t at);
     std::optional<std::string> set_print_area();
     std::optional<std::string> clear_print_area();
+
+    // Printing (app/print/, app/header_footer/, app/print_ranges/). What is
+    // printed: the active sheet or a captured selection (`print_scope`), or
+    // the workbook (`pdf_workbook`) with these sheets (absent: every visible one).
+    print::PrintScope print_scope;
+    std::optional<std::vector<std::uint32_t>> print_sheets;
+    std::optional<print::PrintViewState> print_view;
+    std::optional<header_footer::HeaderFooterDialog> hf_dialog;
+    std::optional<print_ranges::PrintRangesDialog> print_ranges;
+    bool file_dialog_exports_pdf = false;  // the open file dialog picks where the PDF goes
+    std::string print_folder;              // tests: where print files go instead of the private folder
+
+    void reload_setup(std::uint32_t sheet);
+    print::SheetSetup sheet_setup() const;
+    void set_page_setup(const print::SheetSetup& setup);
+    void page_layout_cmd(const Cmd& command);
+    print::JobResult scoped_print_job(const print::SheetSetup& setup) const;
+    print::Pages paginate(const print::SheetSetup& setup) const;
+    print::Pages print_pages(print::JobResult job) const;
+    // The record with the selection put in while the scope is a selection.
+    print::SheetSetup scoped_setup(print::SheetSetup setup) const;
+    // The whole-book undo step every print definition change takes:
+    // `change` through the book, then `refresh` after the layout is read again.
+    std::optional<std::string> print_step(const std::function<book::Result<>()>& change,
+                                          const std::function<void()>& refresh);
+    std::optional<std::string> set_print_area(const std::optional<grid::Range>& area);
+    std::optional<std::string> insert_page_break();
+    std::optional<std::string> remove_page_break();
+    std::optional<std::string> reset_page_breaks();
+    void open_print_ranges_dialog();
+    std::optional<std::string> set_print_ranges(std::string_view areas, std::string_view titles);
+    void open_hf_dialog(std::uint8_t kind);
+    std::optional<std::string> set_header_text(std::uint8_t kind, std::string_view text);
+    std::expected<std::uint32_t, std::string> export_print_pdf(const std::string& path);
+    void pdf_export_dialog();
+    // The file dialog's chosen path when it was opened for the PDF export:
+    // the error text keeps it open; nothing for any other dialog.
+    std::optional<std::expected<void, std::string>> pdf_picked(std::string_view path);
+    // The PDF for "Печать…", in a private file, and the request to hand it over.
+    std::optional<std::string> prepare_print(Requests& requests);
+    // The print program took its copy (or failed): the file goes.
+    void print_handed(const std::string& path, std::optional<std::string> failure);
+    void open_print();
+    void print_view_frame(Pass& pass, tavrinel_ui::geom::Rect area);
+    void draw_print_page(tavrinel_ui::widgets::Ui& ui, tavrinel_ui::geom::Rect r, const print::Pages& pages,
+                         std::uint64_t index);
 
     // Sorting (app/sort.cpp) and the warning before it (app/sort_warn.cpp).
     std::vector<std::vector<std::string>> custom_lists;

@@ -405,6 +405,46 @@ struct Handlers {
     Outcome operator()(const cmd::RemoveDuplicates&) const { return app.request_sort(DEDUP_DIALOG); }
     Outcome operator()(const cmd::SetPrintArea&) const { return app.set_print_area(); }
     Outcome operator()(const cmd::ClearPrintArea&) const { return app.clear_print_area(); }
+    // Printing (app/print/).
+    Outcome operator()(const cmd::Print&) const {
+        app.open_print();
+        return {};
+    }
+    Outcome page_layout(const Cmd& c) const {
+        app.page_layout_cmd(c);
+        return {};
+    }
+    Outcome operator()(const cmd::Margins& c) const { return page_layout(c); }
+    Outcome operator()(const cmd::Orientation& c) const { return page_layout(c); }
+    Outcome operator()(const cmd::PaperSize& c) const { return page_layout(c); }
+    Outcome operator()(const cmd::PrintGridlines& c) const { return page_layout(c); }
+    Outcome operator()(const cmd::PrintHeadings& c) const { return page_layout(c); }
+    Outcome operator()(const cmd::FitPages& c) const {
+        print::SheetSetup s = app.sheet_setup();
+        // While fitting is off the file's page counts mean nothing (the
+        // format's default is 1): the other side starts automatic.
+        if (!s.fit) s.fit_width = s.fit_height = 0;
+        (c.wide ? s.fit_width : s.fit_height) = std::min<std::uint16_t>(c.pages, print::MAX_FIT_PAGES);
+        s.fit = s.fit_width != 0 || s.fit_height != 0;
+        app.set_page_setup(s);
+        return {};
+    }
+    Outcome operator()(const cmd::PrintScale& c) const {
+        print::SheetSetup s = app.sheet_setup();
+        s.fit = false;
+        s.scale = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(c.percent, print::MIN_SCALE, print::MAX_SCALE));
+        app.set_page_setup(s);
+        return {};
+    }
+    Outcome operator()(const cmd::OpenHeaderFooter&) const {
+        app.page_layout_view = true;
+        app.page_break_preview = false;
+        app.open_hf_dialog(header_footer::HEADER);
+        return {};
+    }
+    Outcome operator()(const cmd::InsertPageBreak&) const { return app.insert_page_break(); }
+    Outcome operator()(const cmd::RemovePageBreak&) const { return app.remove_page_break(); }
+    Outcome operator()(const cmd::ResetPageBreaks&) const { return app.reset_page_breaks(); }
     Outcome operator()(const cmd::OpenOptions&) const {
         app.open_options();
         return {};

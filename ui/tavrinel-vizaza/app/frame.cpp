@@ -207,6 +207,8 @@ std::vector<Region> regions() {
                 file_view::frame(app, pass);
                 close_warning::frame(app, pass);
                 save_guard_card::frame(app, pass);
+                header_footer::editor_frame(app, pass);
+                print_ranges::dialog_frame(app, pass);
             },
             [](const App& app) {
                 return file_view::claims(app) || close_warning::claims(app) || save_guard_card::claims(app);

@@ -77,27 +77,13 @@ void App::repeat_last(std::uint64_t at) {
 std::optional<std::string> App::set_print_area() {
     if (!commit_edit(0, 0)) return {};
     const grid::Range area = sel_in_used().value_or(selection());
-    auto ranges = book.print_ranges(active_sheet);
-    if (!ranges) return ranges.error();
-    auto before = book::keep(book);
-    if (!before) return std::string(NO_COPY_TEXT);
-    if (auto r = book.set_print_ranges(active_sheet, area.a1(), ranges->second); !r) return r.error();
-    auto after = book::keep(book);
-    if (!after) return std::string(NO_COPY_TEXT);
-    push_step(step::WholeBook{std::move(*before), std::move(*after), active_sheet, active_sheet});
+    if (auto failed = set_print_area(area)) return failed;
     say("Область печати: " + area.a1(), false);
     return {};
 }
 
 std::optional<std::string> App::clear_print_area() {
-    auto ranges = book.print_ranges(active_sheet);
-    if (!ranges) return ranges.error();
-    auto before = book::keep(book);
-    if (!before) return std::string(NO_COPY_TEXT);
-    if (auto r = book.set_print_ranges(active_sheet, "", ranges->second); !r) return r.error();
-    auto after = book::keep(book);
-    if (!after) return std::string(NO_COPY_TEXT);
-    push_step(step::WholeBook{std::move(*before), std::move(*after), active_sheet, active_sheet});
+    if (auto failed = set_print_area(std::nullopt)) return failed;
     say("Область печати убрана — печатается весь лист", false);
     return {};
 }

@@ -324,6 +324,8 @@ class Book {
     // (print areas, print titles).
     Result<std::pair<std::string, std::string>> print_ranges(std::uint32_t sheet) const;
     Result<> set_print_ranges(std::uint32_t sheet, std::string_view areas, std::string_view titles);
+    // Absent removes the area; the print-area name follows.
+    Result<> replace_print_area(std::uint32_t sheet, const std::optional<grid::Range>& area);
     // The last single-sheet and the last multi-sheet preparation are kept,
     // failures included, until the next change.
     Result<PrintJobRef> print_job(std::uint32_t sheet, const TavrinelPageSetup& setup, bool ignore_print_areas) const;

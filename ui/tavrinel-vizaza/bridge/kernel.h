@@ -115,6 +115,7 @@ struct Kernel {
     decltype(&tavrinel_book_set_page_breaks) set_page_breaks = &tavrinel_book_set_page_breaks;
     decltype(&tavrinel_book_print_ranges) print_ranges = &tavrinel_book_print_ranges;
     decltype(&tavrinel_book_set_print_ranges) set_print_ranges = &tavrinel_book_set_print_ranges;
+    decltype(&tavrinel_book_replace_print_area) replace_print_area = &tavrinel_book_replace_print_area;
     decltype(&tavrinel_book_print_job_new) print_job_new = &tavrinel_book_print_job_new;
     decltype(&tavrinel_book_print_job_new_vizaza) print_job_new_vizaza = &tavrinel_book_print_job_new_vizaza;
     decltype(&tavrinel_print_job_pages) print_job_pages = &tavrinel_print_job_pages;

@@ -158,6 +158,13 @@ Result<> Book::set_print_ranges(std::uint32_t sheet, std::string_view areas, std
     return {};
 }
 
+Result<> Book::replace_print_area(std::uint32_t sheet, const std::optional<grid::Range>& area) {
+    invalidate();
+    if (!area) return status(kernel().replace_print_area(handle_, sheet, nullptr));
+    const std::uint32_t bounds[4] = {area->first_row, area->first_col, area->last_row, area->last_col};
+    return status(kernel().replace_print_area(handle_, sheet, bounds));
+}
+
 Result<PrintJobRef> Book::print_job(std::uint32_t sheet, const TavrinelPageSetup& setup,
                                     bool ignore_print_areas) const {
     if (auto& c = print_caches_.sheet;

@@ -1,7 +1,7 @@
 // Any stored header or footer text through the preview, the editor's split
 // and its join: nothing crashes, valid UTF-8 stays valid, the preview stays
-// within what the read cap allows, and a split of the joined fields gives
-// the same fields back.
+// within what the read cap allows, and what the editor stores opens and
+// stores back unchanged.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -27,10 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              {&parts.left, &parts.centre, &parts.right, &fields.left, &fields.centre, &fields.right, &joined})
             if (!tavrinel_unicode::utf::valid_utf8(*s)) std::abort();
     }
-    // A final lone "&" may be dropped by the join, and a text near the cap
-    // grows by the section codes; elsewhere the round trip is exact.
-    if (valid && !text.ends_with('&') && text.size() + 8 < print::MAX_HF_READ_BYTES &&
-        print::hf_fields(joined) != fields)
+    // The join doubles a lone "&", so the first pass may change the text; a
+    // text near the cap grows by the section codes. Past that it is stable.
+    if (valid && joined.size() < print::MAX_HF_READ_BYTES && print::hf_join(print::hf_fields(joined)) != joined)
         std::abort();
     return 0;
 }

@@ -26,12 +26,15 @@ int finish(const std::expected<void, std::string>& ran) {
 
 }  // namespace
 
-std::expected<void, std::string> export_pdf(const Opts& opts, const std::string&) {
+std::expected<void, std::string> export_pdf(const Opts& opts, const std::string& path) {
     auto app = app::App::make();
     if (!app) return std::unexpected(app.error());
     if (auto opened = open_initial(*app, opts, false); !opened) return opened;
-    // The print layout's export comes with the printing subsystem.
-    return std::unexpected(std::string(NOT_BUILT_YET_TEXT));
+    app->pdf_workbook = opts.pdf_workbook;
+    auto pages = app->export_print_pdf(path);
+    if (!pages) return std::unexpected(pages.error());
+    std::printf("pdf saved: %s (%u pages)\n", path.c_str(), static_cast<unsigned>(*pages));
+    return {};
 }
 
 int main(int argc, char** argv) {

@@ -628,7 +628,12 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
         {"print",
          [](Script& s) -> Step {
              SCENE_TRY(s.page_texts());
+             // The whole page shows: a date in its footer would change the picture daily.
+             (void)s.app().book.set_header_footer(0, FOOTER, "&L&A&RСтраница &P");
              SCENE_TRY(s.command(U'p'));
+             // The shell's scope: the workbook shows its sheet list instead.
+             s.app().pdf_workbook = s.opts.pdf_workbook;
+             if (s.opts.pdf_workbook) return s.frame();
              return s.named({"Печатать сетку", "Печатать заголовки строк и столбцов"});
          }},
         {"header",
@@ -636,7 +641,8 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              (void)s.app().book.set_header_footer(0, HEADER,
                                                   "&LООО «Северный ветер»&CОтчёт о продажах&RСтраница &P из &N");
              s.app().page_layout_view = true;
-             return waits_for("App::open_hf_dialog");
+             s.app().open_hf_dialog(HEADER);
+             return Step{};
          }},
         {"tables",
          [](Script& s) -> Step {

@@ -109,7 +109,6 @@ void Shell::begin(tavrinel_ui::ui::Interaction& ia) {
 
 void Shell::frame(host::Frame& frame) {
     if (frame.number == 0) {
-        if (opts_.scene == "print") error_line(std::string("print: ") + NOT_BUILT_YET_TEXT);
         if (is_bulk_scene(opts_.scene)) {
             // Held for the first frame, so it shows what the screenshot shows.
             app_.hold_jobs = true;
@@ -141,6 +140,18 @@ void Shell::carry_out(const app::Requests& r) {
     if (r.new_window) start(frame_pass::new_window_arguments(*r.new_window), frame_pass::NEW_WINDOW_TEXT);
     if (r.template_window)
         start({SelfArgument::word("--template"), SelfArgument::word(*r.template_window)}, frame_pass::NEW_WINDOW_TEXT);
+    // The print program has its own copy once print_pdf returns; ours goes then.
+    if (r.print_pdf) {
+        std::optional<std::string> failure;
+        if (window_ == nullptr) {
+            failure = std::string(NO_PRINT_WINDOW_TEXT);
+        } else if (auto printed = window_->print_pdf(r.print_pdf->path); !printed) {
+            error_line("печать / print: " + printed.error());
+            failure = std::move(printed.error());
+        }
+        app_.print_handed(r.print_pdf->path, std::move(failure));
+        repaint_ = true;
+    }
 }
 
 void Shell::presented(host::Surface& surface, std::uint64_t frames) {

@@ -19,6 +19,7 @@
 namespace tavrinel_vizaza {
 
 inline constexpr char BULK_SCENE_TEXT[] = "bulk operation scene: ";
+inline constexpr char NO_PRINT_WINDOW_TEXT[] = "нет окна для печати / no window to print from";
 inline constexpr char FRAME_DUMPED_TEXT[] = "frame dumped: ";
 // A drop of many files, or a broker asking for many, starts at most this
 // many processes between two frames; the rest are named in one line.

@@ -65,6 +65,10 @@ HfSections walk(std::string_view text, OnCode&& code) {
     return out;
 }
 
+bool is_code_char(char c) {
+    return HF_CODE_CHARS.find(c) != std::string_view::npos || (c >= '0' && c <= '9');
+}
+
 }  // namespace
 
 HfSections hf_parts(std::string_view text, const HfValues& v) {
@@ -102,35 +106,34 @@ HfSections hf_fields(std::string_view text) {
 }
 
 std::string hf_join(const HfSections& fields) {
-    const auto codes = [](std::string_view s, bool lone_ok) {
-        bool lone = false;
+    const auto codes = [](std::string_view s) {
         std::string out;
         for (std::size_t i = 0; i < s.size();) {
-            bool token = false;
-            for (const HfField& f : HF_FIELDS)
-                if (s.substr(i).starts_with(f.token)) {
-                    out += f.code;
-                    i += f.token.size();
-                    token = true;
-                    break;
-                }
-            if (token) continue;
-            // A pair is copied whole, so "&&[Лист]" stays a literal "&" and text.
-            const std::size_t n = s[i] == '&' && i + 1 < s.size() ? 1 + char_len(s, i + 1) : char_len(s, i);
-            lone = s[i] == '&' && n == 1;
-            out.append(s.substr(i, n));
-            i += n;
+            const std::size_t amp = s.find('&', i);
+            out.append(s.substr(i, amp - i));
+            if (amp == std::string_view::npos) break;
+            i = amp;
+            const auto token =
+                std::ranges::find_if(HF_FIELDS, [&](const HfField& f) { return s.substr(i).starts_with(f.token); });
+            if (token != HF_FIELDS.end()) {
+                out += token->code;
+                i += token->token.size();
+            } else if (i + 1 < s.size() && is_code_char(s[i + 1])) {
+                out.append(s.substr(i, 2));
+                i += 2;
+            } else {
+                // A lone "&" would join what follows, or the next section's
+                // code, into a field: it stands for itself.
+                out += "&&";
+                i += 1;
+            }
         }
-        // A lone "&" at a field's end would pair with the next section's
-        // code; it prints nothing, so it goes.
-        if (lone && !lone_ok) out.pop_back();
         return out;
     };
     std::string out;
-    const bool centre_next = !fields.centre.empty(), right_next = !fields.right.empty();
-    if (!fields.left.empty()) out += "&L" + codes(fields.left, !(centre_next || right_next));
-    if (!fields.centre.empty()) out += "&C" + codes(fields.centre, !right_next);
-    if (!fields.right.empty()) out += "&R" + codes(fields.right, true);
+    if (!fields.left.empty()) out += "&L" + codes(fields.left);
+    if (!fields.centre.empty()) out += "&C" + codes(fields.centre);
+    if (!fields.right.empty()) out += "&R" + codes(fields.right);
     return out;
 }
 

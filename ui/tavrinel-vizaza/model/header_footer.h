@@ -58,6 +58,10 @@ inline constexpr std::array<HfPreset, 6> HF_PRESETS = {{
     {"Лист слева, страница справа", "&L&A&RСтраница &P из &N"},
 }};
 
+// What may follow "&" in a stored code: fields, fonts, sizes, styles,
+// colours, a literal "&"; digits too (font sizes).
+inline constexpr std::string_view HF_CODE_CHARS = "PNDTAFZGBIUSEXYKH&\"+-";
+
 // The three sections as a page shows them; the page number is 1.
 HfSections hf_parts(std::string_view text, const HfValues& values);
 // The same with today's date and time in the local zone.
@@ -65,7 +69,8 @@ HfSections hf_parts(std::string_view text, std::uint64_t pages, std::string_view
 // The editor's left, centre and right texts, codes as tokens; the pairs it
 // does not know are kept as written.
 HfSections hf_fields(std::string_view text);
-// The stored text the editor's three fields make, tokens back as codes.
+// The stored text the editor's three fields make, tokens back as codes; an
+// "&" that starts no code is doubled.
 std::string hf_join(const HfSections& fields);
 std::optional<std::size_t> hf_preset_index(std::string_view text);
 

@@ -245,11 +245,12 @@ void frame(App& app, Pass& pass) {
         sidebar(app, pass, win, sidebar_width(win.w));
         const Rect c = page_area(win);
         // Closed this frame: the page states go; the backdrop covers the rest.
+        if (!app.file_view_print) app.print_view.reset();
         if (!app.file_view) {
             reset_pages(app);
         } else if (app.file_view_print) {
-            // The print page is the print view's own.
             open_page::drop(app);
+            app.print_view_frame(pass, c);
         } else if (app.file_view_info) {
             open_page::drop(app);
             info_page(app, pass, c);
@@ -260,7 +261,10 @@ void frame(App& app, Pass& pass) {
             open_page::frame(app, pass, c);
         }
     }
-    if (!app.file_view) open_page::drop(app);
+    if (!app.file_view) {
+        open_page::drop(app);
+        app.print_view.reset();
+    }
     if (app.deferred_close) {
         app.deferred_close = false;
         app.request_close(pass.requests);

@@ -140,7 +140,7 @@ void frame(App& app, tavrinel_ui::widgets::Ui& ui, const Box& area, Requests& re
             if (app.book.header_footer(app.active_sheet, *zone).empty())
                 ui.painter.text_center(z, *zone == 0 ? "Добавить верхний колонтитул" : "Добавить нижний колонтитул",
                                        caption, ui.color(colour::text_muted));
-            if (hit.double_clicked) app.awaiting("App::open_hf_dialog", *zone == 0 ? "header" : "footer");
+            if (hit.double_clicked) app.open_hf_dialog(*zone == 0 ? 0 : 1);
         } else if (hit.double_clicked) {
             app.page_layout_view = false;
             app.cursor = app.anchor = p ? Cell{p->row_first, p->col_first} : Cell{};

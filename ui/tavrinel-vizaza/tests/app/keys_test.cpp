@@ -44,13 +44,6 @@ struct Row {
     std::optional<std::string> pasted = {};
 };
 
-// The command ran and, not built yet, said so.
-Check ran(std::string name) {
-    return [name](const App& a, const Requests&) {
-        ASSERT_TRUE(a.notice) << name;
-        EXPECT_EQ(a.notice->text, std::string(vz::NOT_BUILT_TEXT) + name);
-    };
-}
 // The active cell A1's style after the key, one step and no error.
 Check a1_style(std::function<bool(const vz::CellStyle&)> holds) {
     return [holds](const App& a, const Requests&) {
@@ -323,7 +316,11 @@ TEST(Shortcuts, Table) {
          }},
         {C('v'), "Ctrl+V with a pasted text into the editor", editor_holds("aвставка"), [](App& a) { edit(a, "a"); },
          "вставка"},
-        {C('p'), "Ctrl+P print", ran("Print")},
+        {C('p'), "Ctrl+P print",
+         [](const App& a, const Requests&) {
+             EXPECT_TRUE(a.print_view);
+             EXPECT_TRUE(a.file_view && a.file_view_print);
+         }},
         {CS('L'), "Ctrl+Shift+L filter",
          [](const App& a, const Requests&) {
              ASSERT_TRUE(a.filters[0]);

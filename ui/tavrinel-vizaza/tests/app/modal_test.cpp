@@ -360,6 +360,8 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
          [](vz::App& a) {
              a.error_check_state = vz::error_check::ErrorCheck{{{0, 0, vz::error_check::NumberAsText{}}}, 0};
          }},
+        {"колонтитулы / header and footer", [](vz::App& a) { a.open_hf_dialog(0); }},
+        {"области печати / print ranges", [](vz::App& a) { a.open_print_ranges_dialog(); }},
         {"окно файлов / file dialog", [](vz::App& a) { a.save_as_dialog(); }},
         {"версии файла / version history", [](vz::App& a) { a.history_dialog.emplace(); }},
         {"проверка данных / data validation", [](vz::App& a) { a.open_validation_dialog(); }},

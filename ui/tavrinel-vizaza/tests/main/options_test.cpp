@@ -3,12 +3,15 @@
 // record for the lines that pass.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 
 #include "main/program_run.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/options.h"
+#include "testing/reference.h"
 #include "waiting.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -126,6 +129,30 @@ TEST(ExportPdf, AFileThatCannotBeOpenedNamesThePathAndTheReason) {
     EXPECT_FALSE(fs::exists(home.work() / "out.pdf"));
 }
 
+// The line names the pages, and the file has that many, each as the book's
+// own job lays them out: A4 portrait for a sheet without a setup of its own.
+TEST(ExportPdf, SaysHowManyPagesItWrote) {
+    TAVRINEL_REQUIRE_REFERENCE(std::system("command -v pdfinfo >/dev/null 2>&1") == 0, "poppler-utils");
+    Home home;
+    fs::copy_file(fs::path(TAVRINEL_TEST_DATA) / "window.xlsx", home.work() / "книга.xlsx");
+    for (const char* scope : {"sheet", "workbook"}) {
+        const Outcome r = home.run({"--export-pdf", "out.pdf", "--pdf-scope", scope, "книга.xlsx"});
+        ASSERT_EQ(r.status, 0) << scope << ": " << r.err;
+        std::string info;
+        if (FILE* p = ::popen(("pdfinfo '" + (home.work() / "out.pdf").string() + "'").c_str(), "r")) {
+            char buf[4096];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) info.append(buf, n);
+            ::pclose(p);
+        }
+        const auto at = info.find("Pages:");
+        ASSERT_NE(at, std::string::npos) << info;
+        const unsigned pages = static_cast<unsigned>(std::stoul(info.substr(at + 6)));
+        EXPECT_GT(pages, 0u);
+        EXPECT_EQ(r.out, "pdf saved: out.pdf (" + std::to_string(pages) + " pages)\n") << scope;
+        EXPECT_NE(info.find("595.276 x 841.89 pts"), std::string::npos) << info;
+    }
+}
+
 // The modes and the options that choose what a run does, each on a line that
 // is valid: a row ends with status 0 unless it waits for a subsystem still
 // to be filed, and then with "not built" or the scene's stop. The window's
@@ -151,9 +178,9 @@ TEST(Modes, OnlyWhatSubsystemsStillToComeDoIsNotBuilt) {
         {"high contrast", with({"--theme", "hc"}), 0},
         {"the demo and a scene", with({"--demo", "--scene", "select"}), 0},
         {"a workbook path", with({"книга.xlsx"}), 0},
-        {"the workbook scope of the print scene", with({"--demo", "--pdf-scope", "workbook", "--scene", "print"}),
-         PRINTING},
-        {"the PDF export", {"--export-pdf", "out.pdf", "--demo"}, PRINTING},
+        {"the workbook scope of the print scene", with({"--demo", "--pdf-scope", "workbook", "--scene", "print"}), 0},
+        {"the PDF export", {"--export-pdf", "out.pdf", "--demo"}, 0},
+        {"the workbook's PDF export", {"--export-pdf", "book.pdf", "--pdf-scope", "workbook", "--demo"}, 0},
         {"the spelling worker", {"--spelling-worker"}, SPELLING},
         {"a text file opened", with({"остатки.csv"}), FILES},
         {"a template", with({"--template", "budget"}), 0},

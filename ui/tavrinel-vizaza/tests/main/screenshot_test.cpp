@@ -203,10 +203,7 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"csv-import", FILES},           // text import
         {"f4-shift-table", DATA_TOOLS},  // tables
         {"fnlib", FORMATTING},           // function library pop-up
-        {"header", PRINTING},            // header and footer editor
         {"import", FILES},               // text import
-        {"mlprint", PRINTING},           // print view
-        {"print", PRINTING},             // print view
         {"save-as", WINDOW_FRAME},       // file dialog
         {"textcols", DATA_TOOLS},        // text to columns dialog
     };

@@ -121,8 +121,14 @@ TEST(HeaderFooterEditor, FieldsBackToStoredText) {
         {"all empty", {"", "", ""}, ""},
         {"a literal ampersand before a token's text", {"", "&&[Лист]", ""}, "&C&&[Лист]"},
         {"unknown pairs kept", {"", "&K00FF00x", ""}, "&C&K00FF00x"},
-        {"a lone ampersand before another section goes", {"лево&", "центр", ""}, "&Lлево&Cцентр"},
-        {"a lone ampersand at the very end stays", {"", "", "право&"}, "&Rправо&"},
+        {"a final ampersand before another section doubled", {"лево&", "центр", ""}, "&Lлево&&&Cцентр"},
+        {"a final ampersand at the very end doubled", {"", "", "право&"}, "&Rправо&&"},
+        {"an ampersand between spaced words doubled", {"", "Иванов & сын", ""}, "&CИванов && сын"},
+        {"a typed page code kept", {"", "стр. &P", ""}, "&Cстр. &P"},
+        {"before a lower-case letter doubled", {"", "&p", ""}, "&C&&p"},
+        {"a font size code kept", {"", "&14крупно", ""}, "&C&14крупно"},
+        {"a font name code kept", {"&\"Arial,Bold\"x", "", ""}, "&L&\"Arial,Bold\"x"},
+        {"a literal ampersand kept as it is", {"", "А && Б", ""}, "&CА && Б"},
     };
     for (const Case& c : cases) EXPECT_EQ(hf_join(c.fields), c.text) << c.name;
 }

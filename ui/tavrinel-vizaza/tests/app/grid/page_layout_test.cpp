@@ -121,7 +121,7 @@ TEST(PageLayout, ADoubleClickOnThePageBodyGoesToItsFirstCell) {
     EXPECT_EQ(w.app.cursor, (vz::Cell{20, 0}));
 }
 
-TEST(PageLayout, HeaderZoneOffersItsTextAndItsDialogAwaits) {
+TEST(PageLayout, HeaderZoneOffersItsTextAndADoubleClickOpensItsEditor) {
     Window w(app_over("overlay.xlsx"), 1000, 700);
     w.app.page_layout_view = true;
     w.frame();
@@ -132,8 +132,8 @@ TEST(PageLayout, HeaderZoneOffersItsTextAndItsDialogAwaits) {
     w.frame();
     w.click(first.x + first.w / 2, first.y + 3);
     w.frame();
-    ASSERT_FALSE(w.app.awaited.empty());
-    EXPECT_EQ(w.app.awaited.back(), "App::open_hf_dialog(header)");
+    ASSERT_TRUE(w.app.hf_dialog);
+    EXPECT_EQ(w.app.hf_dialog->kind, 0);
     EXPECT_TRUE(w.app.page_layout_view);
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_support.h"
-#include "tavrinel-vizaza/app/print/header_footer.h"
+#include "tavrinel-vizaza/app/header_footer/header_footer.h"
 #include "tavrinel-vizaza/model/header_footer.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -29,7 +29,9 @@ TEST(HeaderFooterDialog, OpensTheStoredTextAsThreeFields) {
     for (const Case& c : cases) {
         App a = blank_app();
         ASSERT_TRUE(a.book.set_header_footer(0, c.kind, c.stored));
-        const hf::HeaderFooterDialog d = hf::open_dialog(a, c.kind);
+        a.open_hf_dialog(c.kind);
+        ASSERT_TRUE(a.hf_dialog);
+        const hf::HeaderFooterDialog d = *a.hf_dialog;
         EXPECT_EQ(d.kind, c.kind) << c.stored;
         EXPECT_EQ(d.focus, 1u) << c.stored;
         for (std::size_t i = 0; i < 3; ++i) {
@@ -49,7 +51,9 @@ TEST(HeaderFooterDialog, AnUnreadableTextOpensEmpty) {
     App a = blank_app();
     ASSERT_TRUE(a.book.set_header_footer(0, hf::HEADER, "&Cтекст"));
     book::kernel().header_footer = &no_text;
-    const hf::HeaderFooterDialog d = hf::open_dialog(a, hf::HEADER);
+    a.open_hf_dialog(hf::HEADER);
+    ASSERT_TRUE(a.hf_dialog);
+    const hf::HeaderFooterDialog d = *a.hf_dialog;
     for (const auto& f : d.fields) EXPECT_EQ(f.text, "");
 }
 
@@ -57,7 +61,7 @@ TEST(HeaderText, OneUndoableStep) {
     App a = blank_app();
     ASSERT_TRUE(a.book.set_header_footer(0, hf::FOOTER, "&Cстарый"));
     const std::size_t steps = a.undo.size();
-    EXPECT_FALSE(hf::set_header_text(a, hf::FOOTER, "&CСтраница &P из &N"));
+    EXPECT_FALSE(a.set_header_text(hf::FOOTER, "&CСтраница &P из &N"));
     EXPECT_EQ(a.book.header_footer(0, hf::FOOTER), "&CСтраница &P из &N");
     EXPECT_EQ(a.undo.size(), steps + 1);
     ASSERT_TRUE(a.undo_step());
@@ -65,7 +69,7 @@ TEST(HeaderText, OneUndoableStep) {
     ASSERT_TRUE(a.redo_step());
     EXPECT_EQ(a.book.header_footer(0, hf::FOOTER), "&CСтраница &P из &N");
     // "Нет" stores the empty text, which names that preset again.
-    EXPECT_FALSE(hf::set_header_text(a, hf::FOOTER, print::HF_PRESETS[0].text));
+    EXPECT_FALSE(a.set_header_text(hf::FOOTER, print::HF_PRESETS[0].text));
     EXPECT_EQ(print::HF_PRESETS[*print::hf_preset_index(a.book.header_footer(0, hf::FOOTER))].label, "Нет");
 }
 
@@ -78,12 +82,19 @@ TEST(HeaderText, RefusalsChangeNothing) {
     const Case cases[] = {
         {"256 characters", std::string(256, 'h'), "до 255 знаков, как в Excel / up to 255 chars"},
         {"a NUL", std::string("a\0b", 3), ""},
+        {"1 MiB with every code",
+         [] {
+             std::string t;
+             while (t.size() < (1u << 20)) t += "&L&C&R&P&N&D&T&A&&&K00FF00&\"Arial\"&14&Z&";
+             return t;
+         }(),
+         "до 255 знаков, как в Excel / up to 255 chars"},
     };
     for (const Case& c : cases) {
         App a = blank_app();
         ASSERT_TRUE(a.book.set_header_footer(0, hf::HEADER, "&Cбыл"));
         const std::size_t steps = a.undo.size();
-        const auto error = hf::set_header_text(a, hf::HEADER, c.text);
+        const auto error = a.set_header_text(hf::HEADER, c.text);
         ASSERT_TRUE(error) << c.name;
         if (!c.error.empty()) EXPECT_EQ(*error, c.error) << c.name;
         EXPECT_EQ(a.book.header_footer(0, hf::HEADER), "&Cбыл") << c.name;
@@ -99,7 +110,7 @@ TEST(HeaderText, NoSnapshotNoChange) {
     KernelGuard guard;
     App a = blank_app();
     book::kernel().snapshot = &no_snapshot;
-    const auto error = hf::set_header_text(a, hf::HEADER, "&Cновый");
+    const auto error = a.set_header_text(hf::HEADER, "&Cновый");
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, app::NO_COPY_TEXT);
     EXPECT_EQ(a.book.header_footer(0, hf::HEADER), "");
