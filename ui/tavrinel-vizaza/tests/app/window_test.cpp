@@ -171,21 +171,20 @@ struct Stub {
     int subsystem;
 };
 constexpr Stub STUBS[] = {
-    {"Spelling", SPELLING},                          // spelling dialog
-    {"QuickAnalysisRun of the tables", DATA_TOOLS},  // quick analysis's tables tab
-    {"Print", PRINTING},                             // print view
-    {"ImportText", FILES},                           // text import
-    {"Margins", PRINTING},                           // page setup
-    {"Orientation", PRINTING},                       //
-    {"PaperSize", PRINTING},                         //
-    {"PrintGridlines", PRINTING},                    //
-    {"PrintHeadings", PRINTING},                     //
-    {"OpenHeaderFooter", PRINTING},                  // header and footer editor
-    {"FitPages", PRINTING},                          // page setup
-    {"PrintScale", PRINTING},                        //
-    {"InsertPageBreak", PRINTING},                   // page breaks
-    {"RemovePageBreak", PRINTING},                   //
-    {"ResetPageBreaks", PRINTING},                   //
+    {"Spelling", SPELLING},          // spelling dialog
+    {"Print", PRINTING},             // print view
+    {"ImportText", FILES},           // text import
+    {"Margins", PRINTING},           // page setup
+    {"Orientation", PRINTING},       //
+    {"PaperSize", PRINTING},         //
+    {"PrintGridlines", PRINTING},    //
+    {"PrintHeadings", PRINTING},     //
+    {"OpenHeaderFooter", PRINTING},  // header and footer editor
+    {"FitPages", PRINTING},          // page setup
+    {"PrintScale", PRINTING},        //
+    {"InsertPageBreak", PRINTING},   // page breaks
+    {"RemovePageBreak", PRINTING},   //
+    {"ResetPageBreaks", PRINTING},   //
 };
 
 std::optional<int> stub_subsystem(std::string_view run) {
