@@ -282,7 +282,7 @@ const ModalKind KINDS[] = {
     {"сравнение книг / workbook comparison", [](const App& a) { return a.compare_report.has_value(); },
      [](App& a) { a.compare_report.reset(); }, true},
     {"текст по столбцам / text to columns", [](const App& a) { return a.text_columns_dialog.has_value(); },
-     [](App& a) { a.text_columns_dialog.reset(); }},
+     [](App& a) { a.text_columns_dialog.reset(); }, true},
     {"окно файлов / file dialog", [](const App& a) { return a.file_dialog.has_value(); },
      [](App& a) { a.file_dialog.reset(); }},
     {"версии файла / version history", [](const App& a) { return a.history_dialog.has_value(); },

@@ -208,7 +208,6 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"mlprint", PRINTING},           // print view
         {"print", PRINTING},             // print view
         {"save-as", WINDOW_FRAME},       // file dialog
-        {"textcols", DATA_TOOLS},        // text to columns dialog
     };
     return rows;
 }
