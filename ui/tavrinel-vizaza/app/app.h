@@ -905,6 +905,9 @@ struct App {
     std::optional<std::string> hint_dismissed;
     std::size_t hint_selected = 0;
     void remember_function(std::string_view name);
+    // Ctrl+Shift+A: the argument names of the function at the caret, in
+    // parentheses; false when there is none to name.
+    bool insert_arg_names();
     // The command palette (app/palette/), open while present.
     struct CommandSearch {
         std::string query;

@@ -24,6 +24,7 @@
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/palette/palette.h"
 #include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/reshape/text_columns_dialog.h"
 #include "tavrinel-vizaza/app/ribbon/ribbon.h"
 #include "tavrinel-vizaza/app/routing.h"
 #include "tavrinel-vizaza/app/rules/locked_card.h"
@@ -106,6 +107,7 @@ void data_tool_dialogs(App& app, Pass& pass) {
     data_dialog_frame(app, pass);
     size_frame(app, pass);
     cells_dialog_frame(app, pass);
+    text_columns_frame(app, pass);
     series_frame(app, pass);
     stats_frame(app, pass);
     format_cells_frame(app, pass);

@@ -159,7 +159,7 @@ void shortcuts(App& app, Pass& pass) {
     }
     if (q.take(M::yes, M::yes, M::any, {'u'})) run(cmd::ExpandFormulaBar{});
     if (editing() && app.cell_editor->text.starts_with('=') && q.take(M::yes, M::yes, M::any, {'a'}))
-        app.awaiting("insert_arg_names", "");
+        app.insert_arg_names();
     // Outside an edit the press is taken and does nothing, except that an
     // open find bar keeps it: its Alt+Enter selects every match.
     if ((editing() || !app.find) && q.take(M::no, M::any, M::yes, {key::Enter}) && editing())

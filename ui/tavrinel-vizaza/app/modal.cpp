@@ -282,7 +282,7 @@ const ModalKind KINDS[] = {
     {"сравнение книг / workbook comparison", [](const App& a) { return a.compare_report.has_value(); },
      [](App& a) { a.compare_report.reset(); }, true},
     {"текст по столбцам / text to columns", [](const App& a) { return a.text_columns_dialog.has_value(); },
-     [](App& a) { a.text_columns_dialog.reset(); }},
+     [](App& a) { a.text_columns_dialog.reset(); }, true},
     {"колонтитулы / header and footer", [](const App& a) { return a.hf_dialog.has_value(); },
      [](App& a) { a.hf_dialog.reset(); }, true},
     {"области печати / print ranges", [](const App& a) { return a.print_ranges.has_value(); },

@@ -1,6 +1,7 @@
 // Totals over a selection (AutoSum and the quick-analysis pop-up's totals)
 // and the pop-up's opening and items.
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/cells/tables.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -93,7 +94,14 @@ std::optional<std::string> App::run_quick(std::uint8_t tab, std::uint8_t item) {
     };
     if (tab == 0 && item < std::size(FORMATTING)) return run_cond_menu(FORMATTING[item].tag, FORMATTING[item].payload);
     if (tab == 1 && item <= 2) return total(FUNCTIONS[item]);
-    if (tab != 1 || item > 4) return std::string(NOT_BUILT_TEXT) + "QuickAnalysisRun";
+    // The tables tab's one tile; a made table needs no notice, the grid shows it.
+    if (tab == 2) {
+        if (item != 0) return {};
+        auto made = format_as_table(DEFAULT_TABLE_STYLE);
+        if (!made) return std::move(made.error());
+        return {};
+    }
+    if (tab != 1 || item > 4) return {};
     const grid::Range a = selection();
     if (a.last_row >= LAST_ROW) return std::string(NO_ROOM_BELOW_TEXT);
     const std::string whole = absolute(a.first_row, a.first_col) + ":" + absolute(a.last_row, a.last_col);

@@ -263,3 +263,43 @@ void frame(App& app, Pass& pass) {
 }
 
 }  // namespace tavrinel_vizaza::app::hints
+
+namespace tavrinel_vizaza::app {
+
+bool App::insert_arg_names() {
+    const auto& functions = hints::catalog();
+    if (!cell_editor) return false;
+    auto& e = *cell_editor;
+    std::string name;
+    bool open = true;
+    if (e.before_caret().ends_with('(')) {
+        if (!e.text.starts_with('=')) return false;
+        const auto hint = book::formula_hint(hints::LOCALE, e.text, e.caret);
+        if (!hint || !hint->function || hint->arg != 0) return false;
+        name = hint->name;
+        open = false;
+    } else if (const auto prefix = hints::prefix_at(e.text, e.caret)) {
+        name = prefix->text;
+    } else {
+        return false;
+    }
+    const std::string wanted = tavrinel_unicode::casing::to_lower_utf8(name);
+    const auto found = std::ranges::find_if(functions, [&](const book::FunctionInfo& f) {
+        return tavrinel_unicode::casing::to_lower_utf8(f.name) == wanted;
+    });
+    if (found == functions.end()) return false;
+    const hints::SignatureParts parts = hints::signature_parts(found->syntax);
+    std::string names;
+    for (std::string_view arg : parts.args) {
+        while (!arg.empty() && (arg.front() == '[' || arg.front() == ']')) arg.remove_prefix(1);
+        while (!arg.empty() && (arg.back() == '[' || arg.back() == ']')) arg.remove_suffix(1);
+        arg = tavrinel_unicode::props::trim_white_space(arg);
+        if (arg.empty() || arg == "…" || arg == "...") continue;
+        if (!names.empty()) names += ';';
+        names += arg;
+    }
+    e.insert((open ? "(" : "") + names + ")");
+    return true;
+}
+
+}  // namespace tavrinel_vizaza::app

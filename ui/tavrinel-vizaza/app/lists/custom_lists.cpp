@@ -178,11 +178,12 @@ void App::open_custom_lists() {
     commit_edit(0, 0);
     ListsDialog d;
     d.lists = custom_lists;
-    const grid::Range sel = selection();
+    // Grown over the merges it cuts: half a merge is no range to take a list from.
+    const grid::Range sel = widened_selection();
     if (sel.first_row != sel.last_row || sel.first_col != sel.last_col) {
         d.import_range.text = "$" + grid::col_name(sel.first_col) + "$" + std::to_string(sel.first_row + 1) + ":$" +
                               grid::col_name(sel.last_col) + "$" + std::to_string(sel.last_row + 1);
-        d.import_range.caret = d.import_range.text.size();
+        d.import_range.caret = d.import_range.length();
     }
     lists_dialog = std::move(d);
 }

@@ -63,7 +63,9 @@ std::string row_items(const ListsDialog& d, std::size_t row) {
 edit::Editor editor_of(std::string text) {
     edit::Editor e;
     e.text = std::move(text);
-    e.caret = e.text.size();
+    // The caret counts characters: a byte count would leave it past the end of
+    // Cyrillic items, where Backspace and Left do nothing.
+    e.caret = e.length();
     return e;
 }
 

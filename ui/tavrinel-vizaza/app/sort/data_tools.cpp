@@ -180,7 +180,7 @@ void sort_contents(App& app, Pass& pass, DataDialog& d, ModalKit& kit) {
         !d.levels.empty() && d.levels.size() < MAX_SORT_LEVELS)
         d.levels.push_back(d.levels.back());
     if (labelled_button(pass, DATA.with("lists"), {x + 540, y + 44, 100, 30}, "Списки…", "Списки…", {}, false))
-        app.awaiting("open_custom_lists", "");
+        app.open_custom_lists();
     // The three switches.
     if (labelled_button(pass, DATA.with("header"), {x, y + 84, 260, 28}, "Мои данные содержат заголовки",
                         "Мои данные содержат заголовки", d.header ? "check" : "", d.header))
@@ -315,7 +315,9 @@ void dedup_contents(App& app, Pass& pass, DataDialog& d, ModalKit& kit) {
 }  // namespace
 
 void data_dialog_frame(App& app, Pass& pass) {
-    if (!app.data_dialog) return;
+    // Its "Списки…" opens the lists over it: the sort dialog waits unseen
+    // until they close, so only one dialog takes the pointer and the keys.
+    if (!app.data_dialog || app.lists_dialog) return;
     const bool sort = app.data_dialog->form == DataDialog::Form::Sort;
     const float width = std::min<float>(sort ? 900 : 560, std::max(pass.window.w - 32, 100.f));
     const float height = sort ? sort_height(*app.data_dialog)

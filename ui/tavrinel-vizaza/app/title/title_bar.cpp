@@ -145,11 +145,7 @@ void frame(App& app, Pass& pass) {
         ui.painter.icon("search", box.x + 16, box.y + box.h / 2, 13, ui.color(colour::text_muted));
         ui.painter.text_left({box.x + 30, box.y, box.w - 30, box.h}, "Поиск (Alt+Q)", plain,
                              ui.color(colour::text_muted));
-        if (hit.clicked) {
-            app.commit_edit(0, 0);
-            // The command palette is still to come.
-            app.awaiting("toggle_palette", "");
-        }
+        if (hit.clicked) app.run(cmd::Palette{}, pass.requests);
     }
 
     // 8. The kernel's version.

@@ -5,7 +5,6 @@
 #include <regex>
 
 #include "frame_harness.h"
-#include "waiting.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -82,14 +81,6 @@ Check said_error(std::string text) {
 }
 // The command palette opened.
 const Check palette_open = [](const App& a, const Requests&) { EXPECT_TRUE(a.command_search); };
-// The operation still to come was called with these arguments.
-Check called(std::string call) {
-    return [call](const App& a, const Requests&) {
-        ASSERT_FALSE(a.awaited.empty()) << call;
-        EXPECT_EQ(a.awaited.back(), call);
-        EXPECT_TRUE(waiting::awaited_operation(call)) << call << " waits for no subsystem";
-    };
-}
 Check format_is(std::string code) {
     return [code](const App& a, const Requests&) { EXPECT_EQ(a.book.format(0, 1, 1), code); };
 }
@@ -237,7 +228,7 @@ TEST(Shortcuts, Table) {
         {C('4'), "Ctrl+4 underline", a1_underline},
         {CS('U'), "Ctrl+Shift+U expands the formula bar",
          [](const App& a, const Requests&) { EXPECT_TRUE(a.formula_bar_expanded); }},
-        {CS('A'), "Ctrl+Shift+A argument names while editing a formula", called("insert_arg_names()"),
+        {CS('A'), "Ctrl+Shift+A argument names while editing a formula", editor_holds("=СУММ(число1;число2)"),
          [](App& a) { edit(a, "=СУММ("); }},
         {A(key::Enter), "Alt+Enter breaks the line while editing", editor_holds("ab\n"), [](App& a) { edit(a, "ab"); }},
         {A(key::Enter), "Alt+Enter does nothing otherwise", nothing},

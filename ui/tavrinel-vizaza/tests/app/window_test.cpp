@@ -171,9 +171,8 @@ struct Stub {
     int subsystem;
 };
 constexpr Stub STUBS[] = {
-    {"Spelling", SPELLING},                          // spelling dialog
-    {"QuickAnalysisRun of the tables", DATA_TOOLS},  // quick analysis's tables tab
-    {"ImportText", FILES},                           // text import
+    {"Spelling", SPELLING},  // spelling dialog
+    {"ImportText", FILES},   // text import
 };
 
 std::optional<int> stub_subsystem(std::string_view run) {

@@ -205,7 +205,6 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"fnlib", FORMATTING},           // function library pop-up
         {"import", FILES},               // text import
         {"save-as", WINDOW_FRAME},       // file dialog
-        {"textcols", DATA_TOOLS},        // text to columns dialog
     };
     return rows;
 }

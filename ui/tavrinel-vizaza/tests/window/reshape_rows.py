@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Flash fill in the real window, as a person uses it: the name box clicked at
 the rectangle --ax-dump lists, Ctrl+E, Ctrl+S, and the saved column read by
-openpyxl beside a python3 reading of the rule the one example shows.
+openpyxl beside a python3 reading of the rule the one example shows. Then
+text to columns found in the command palette, accepted with Enter, and the
+saved pieces beside python's csv reader of the same lines.
 
 usage: reshape_rows.py PROGRAM FONTS PEER
 
@@ -36,6 +38,41 @@ def column_b(path):
     return [ws.cell(row=r, column=2).value for r in range(1, len(NAMES) + 1)]
 
 
+LINES = ["Имя;Отдел;Оклад", "Петров;Продажи;85000", "\"Сидорова, Мария\";ИТ;92000"]
+
+
+def lines_book(path):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    for line in LINES:
+        ws.append([line])
+    wb.save(path)
+
+
+def block(path):
+    import openpyxl
+    ws = openpyxl.load_workbook(path).worksheets[0]
+    return [[ws.cell(row=r, column=c).value for c in range(1, 4)] for r in range(1, len(LINES) + 1)]
+
+
+def split_rows(server):
+    import csv
+    folder = w.home()
+    lines_book(folder + "/t.xlsx")
+    # Alt+Q, "текст", Enter: the palette's first match opens the dialog; Enter
+    # splits. A letter a call: xdotool lends one spare key to a keysym outside
+    # the keymap, and letters sent together overtake each other on it.
+    letters = [("keys", "Cyrillic_" + k) for k in ("te", "ie", "ka", "es", "te")]
+    done, missing, cells = s.walk(server, folder, "t.xlsx", [
+        ("click", "Поле имени"), ("keys", "A 1 colon A 3 Return"), ("keys", "alt+q")] + letters +
+        [("keys", "Return"), ("keys", "Return")], block)
+    expected = [[int(v) if v.isdigit() else v for v in row] for row in csv.reader(LINES, delimiter=";")]
+    w.check("text to columns from the palette splits at the semicolons as python's csv reader does",
+            done and not missing and cells == expected, (done, missing, cells, expected))
+    shutil.rmtree(folder)
+
+
 def rows(server):
     folder = w.home()
     book(folder + "/f.xlsx")
@@ -48,7 +85,7 @@ def rows(server):
 
 
 def main():
-    return w.run_rows([rows])
+    return w.run_rows([rows, split_rows])
 
 
 if __name__ == "__main__":

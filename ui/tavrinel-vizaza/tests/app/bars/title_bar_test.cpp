@@ -38,6 +38,30 @@ TEST(TitleBar, NarrowWindowHidesTheSearchBox) {
     }
 }
 
+// The search box commits the edit under way and opens the palette; a
+// second click, on the palette's backdrop outside its card, closes it.
+TEST(TitleBar, SearchBoxTogglesThePalette) {
+    Window w(blank_app(), 1200, 500);
+    w.frame();
+    w.type("42");
+    w.frame();
+    ASSERT_TRUE(w.app.cell_editor);
+    const auto search = *rect_of(w, "Поиск (Alt+Q)");
+    w.click(search.x + 40, search.y + search.h / 2);
+    w.frame();
+    EXPECT_FALSE(w.app.cell_editor);
+    EXPECT_EQ(w.app.book.input(0, 0, 0), "42");
+    ASSERT_TRUE(w.app.command_search);
+    EXPECT_EQ(w.app.command_search->query, "");
+    EXPECT_EQ(w.app.command_search->selected, 0u);
+    EXPECT_FALSE(w.app.notice && w.app.notice->error);
+    w.frame();
+    EXPECT_TRUE(node_named(w, "Поиск команды"));
+    w.click(search.x + 40, search.y + search.h / 2);
+    w.frame();
+    EXPECT_FALSE(w.app.command_search);
+}
+
 TEST(TitleBar, WindowButtonsOnlyWithOwnChrome) {
     struct Case {
         bool chrome;

@@ -112,6 +112,37 @@ TEST(Tables, InsideATable) {
     EXPECT_EQ(a.undo.size(), steps + 1);
 }
 
+// Quick analysis's table tile makes the default table and says nothing; only
+// a refusal reaches the notice, through the command's answer.
+TEST(Tables, QuickAnalysisTile) {
+    struct Case {
+        const char* what;
+        grid::Range selected;
+        bool made;
+    } cases[] = {
+        {"the block", {1, 1, 4, 3}, true},
+        {"its header row alone", {1, 1, 1, 3}, false},
+    };
+    for (const Case& c : cases) {
+        App a = sales();
+        select(a, c.selected.first_row, c.selected.first_col, c.selected.last_row, c.selected.last_col);
+        a.notice.reset();
+        app::Requests req;
+        a.run(app::cmd::QuickAnalysisRun{2, 0}, req);
+        const auto tables = a.sheet_tables();
+        ASSERT_EQ(tables.size(), c.made ? 1u : 0u) << c.what;
+        if (c.made) {
+            EXPECT_EQ(tables[0].style, "TableStyleMedium2") << c.what;
+            EXPECT_EQ(a.selection(), (grid::Range{1, 1, 4, 3})) << c.what;
+            EXPECT_FALSE(a.notice) << c.what << ": " << a.notice->text;
+        } else {
+            ASSERT_TRUE(a.notice) << c.what;
+            EXPECT_TRUE(a.notice->error) << c.what;
+            EXPECT_NE(a.notice->text.find("нужна хотя бы одна строка данных"), std::string::npos) << a.notice->text;
+        }
+    }
+}
+
 TEST(Tables, TotalsRowAndItsFunctions) {
     // A table from column C: its third column is E.
     App a = blank_app();

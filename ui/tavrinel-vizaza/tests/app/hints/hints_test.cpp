@@ -194,6 +194,46 @@ TEST(HintsFrame, AcceptMidText) {
     EXPECT_EQ(w.app.recent_functions.front(), "СУММ");
 }
 
+// Ctrl+Shift+A names the arguments of the function at the caret: brackets
+// and the trailing "…" dropped, "(" added only after a bare name.
+TEST(HintsFrame, ArgumentNames) {
+    struct Case {
+        const char* text;
+        std::size_t caret;
+        const char* after;  // nullptr: nothing inserted
+    } cases[] = {
+        {"=СУММ", 5, "=СУММ(число1;число2)"},
+        {"=сумм", 5, "=сумм(число1;число2)"},
+        {"=СУММ(", 6, "=СУММ(число1;число2)"},
+        {"=ЕСЛИ(СУММ(", 11, "=ЕСЛИ(СУММ(число1;число2)"},
+        {"=ЕСЛИ", 5, "=ЕСЛИ(лог_выражение;значение_если_истина;значение_если_ложь)"},
+        {"=СУММ+A1", 5, "=СУММ(число1;число2)+A1"},
+        {"=ПИ", 3, "=ПИ()"},
+        {"=СУММ(1;", 8, nullptr},
+        {"=СУММ(A1", 8, nullptr},
+        {"=НЕТТАКОЙ", 9, nullptr},
+        {"=НЕТТАКОЙ(", 10, nullptr},
+        {"=(", 2, nullptr},
+        {"=", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        a.cell_editor = edit::Editor::typed({0, 0, 0}, c.text);
+        a.cell_editor->caret = c.caret;
+        EXPECT_EQ(a.insert_arg_names(), c.after != nullptr) << c.text;
+        EXPECT_EQ(a.cell_editor->text, c.after ? c.after : c.text) << c.text;
+    }
+    App none = blank_app();
+    EXPECT_FALSE(none.insert_arg_names());
+    // The key, while a formula is typed in the cell.
+    Window w = typing("=СУММ");
+    w.key('A', {.shift = true, .ctrl = true});
+    w.frame();
+    ASSERT_TRUE(w.app.cell_editor);
+    EXPECT_EQ(w.app.cell_editor->text, "=СУММ(число1;число2)");
+    EXPECT_FALSE(w.app.notice && w.app.notice->error);
+}
+
 TEST(HintsFrame, NoHintsWithoutEquals) {
     Window w = typing("СУ");
     EXPECT_TRUE(listed(w).empty());

@@ -308,6 +308,19 @@ TEST(ListsDialog, DeleteSelectsTheNewListRow) {
     EXPECT_EQ(w.app.lists_dialog->lists.size(), 1u);
 }
 
+// A chosen list's caret stands after its last letter, Cyrillic as it is.
+TEST(ListsDialog, AChosenListIsEditedAtItsEnd) {
+    Window w = lists_window({{"север", "юг"}});
+    ASSERT_TRUE(click_named(w, "Список: север, юг"));
+    w.key(key::Backspace);
+    w.frame();
+    EXPECT_EQ(w.app.lists_dialog->items.text, "север\nю");
+    w.type("жный");
+    w.frame();
+    ASSERT_TRUE(click_named(w, "Изменить"));
+    EXPECT_EQ(w.app.lists_dialog->lists, (Lists{{"север", "южный"}}));
+}
+
 TEST(ListsDialog, CancelRestoresAndOkWithoutAPathKeepsToMemory) {
     {
         Window w = lists_window({{"a", "b"}});
@@ -349,6 +362,31 @@ TEST(ListsDialog, ImportFromCellsByEnter) {
     App b = blank_app();
     b.open_custom_lists();
     EXPECT_EQ(b.lists_dialog->import_range.text, "");
+}
+
+// The import field holds the selection grown over the merges it cuts.
+TEST(ListsDialog, TheImportFieldTakesTheSelectionOverMerges) {
+    struct Case {
+        grid::Range selected;
+        const char* field;
+    } cases[] = {
+        {{0, 0, 1, 1}, "$A$1:$C$3"},  // A1:B2 cuts B2:C3
+        {{1, 1, 1, 1}, "$B$2:$C$3"},  // the merge's own cell is more than one cell
+        {{3, 3, 3, 3}, ""},
+        {{4, 0, 5, 0}, "$A$5:$A$6"},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        select(a, 1, 1, 2, 2);
+        app::Requests req;
+        a.run(app::cmd::Merge{2}, req);
+        ASSERT_EQ(a.book.merges(0).size(), 1u);
+        select(a, c.selected.first_row, c.selected.first_col, c.selected.last_row, c.selected.last_col);
+        a.open_custom_lists();
+        ASSERT_TRUE(a.lists_dialog);
+        EXPECT_EQ(a.lists_dialog->import_range.text, c.field);
+        EXPECT_EQ(a.lists_dialog->import_range.caret, a.lists_dialog->import_range.length());
+    }
 }
 
 // OK writes the file, which python reads back, and a fill from a list item

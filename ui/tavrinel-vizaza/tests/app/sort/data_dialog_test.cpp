@@ -147,6 +147,51 @@ TEST(DataDialog, SortOkSortsAndCloses) {
     EXPECT_EQ(w.app.notice->text, "Отсортировано");
 }
 
+// "Списки…" opens the lists over the sort dialog, which waits unseen and
+// comes back when they close, with the new list among its orders.
+TEST(DataDialog, ListsButtonOpensTheListsOverIt) {
+    App a = table(2, 4);
+    ASSERT_FALSE(a.open_sort_dialog());
+    Window w(std::move(a), 1200, 900);
+    w.frame();
+    ASSERT_TRUE(click_named(w, "Списки…"));
+    ASSERT_TRUE(w.app.lists_dialog);
+    ASSERT_TRUE(w.app.data_dialog);
+    EXPECT_FALSE(w.app.notice && w.app.notice->error);
+    w.frame();
+    EXPECT_TRUE(node_named(w, "Список: НОВЫЙ СПИСОК"));
+    EXPECT_FALSE(node_named(w, "Добавить уровень"));
+    w.type("север");
+    w.frame();
+    w.key(key::Enter);
+    w.frame();
+    w.type("юг");
+    w.frame();
+    ASSERT_TRUE(click_named(w, "Добавить"));
+    // The keys went to the lists, not to the sort dialog under them.
+    EXPECT_TRUE(w.app.data_dialog);
+    ASSERT_TRUE(click_named(w, "ОК"));
+    EXPECT_FALSE(w.app.lists_dialog);
+    EXPECT_EQ(w.app.custom_lists, (app::custom_lists::Lists{{"север", "юг"}}));
+    ASSERT_TRUE(w.app.data_dialog);
+    w.frame();
+    EXPECT_TRUE(node_named(w, "Добавить уровень"));
+    // No list, the four built-in ones, then the new one.
+    const std::string order = "Уровень 1: настраиваемый список — ";
+    for (int i = 0; i < 5; ++i) {
+        std::optional<tavrinel_ui::ui::AccessNode> button;
+        for (const auto& n : w.ia.access_nodes())
+            if (n.name.starts_with(order)) button = n;
+        ASSERT_TRUE(button) << i;
+        w.click(button->rect.x + button->rect.w / 2, button->rect.y + button->rect.h / 2);
+        w.frame();
+        w.wait(1000);  // clicks apart, not a double click
+    }
+    EXPECT_EQ(w.app.data_dialog->levels[0].list, 4u);
+    w.frame();
+    EXPECT_TRUE(node_named(w, order + "север, юг…"));
+}
+
 TEST(DataDialog, DedupListsTenColumnsAndClearsAll) {
     App a = table(11, 3);
     ASSERT_FALSE(a.open_dedup_dialog());
