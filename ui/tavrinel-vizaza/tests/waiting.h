@@ -31,7 +31,6 @@ inline std::optional<int> awaited_operation(std::string_view call) {
         {"open_custom_lists", FORMATTING},  // custom lists
         {"import_csv", FILES},              // text import
         {"start_import_csv", FILES},        //
-        {"open_spelling", SPELLING},        //
     };
     const auto found = rows.find(call.substr(0, call.find('(')));
     if (found == rows.end()) return std::nullopt;

@@ -171,7 +171,6 @@ struct Stub {
     int subsystem;
 };
 constexpr Stub STUBS[] = {
-    {"Spelling", SPELLING},                          // spelling dialog
     {"QuickAnalysisRun of the tables", DATA_TOOLS},  // quick analysis's tables tab
     {"Print", PRINTING},                             // print view
     {"ImportText", FILES},                           // text import

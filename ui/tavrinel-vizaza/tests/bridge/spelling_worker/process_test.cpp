@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -64,6 +65,13 @@ sp::Client client(const sp::CommandSpec& spec) {
 
 bool alive(pid_t pid) {
     return ::kill(pid, 0) == 0;
+}
+
+bool ended_or_zombie(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return text.empty() || (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z');
 }
 
 const sw::Request LOAD = sw::request::Load{};
@@ -187,7 +195,12 @@ TEST(SpellingClient, AWorkerThatExitsWhileIdleIsNoticed) {
     auto c = client(s.spec("once"));
     ASSERT_TRUE(c.submit(LOAD));
     EXPECT_EQ(wait(c).result.error(), Failure::Changed);
-    std::this_thread::sleep_for(150ms);
+    // Once it has ended (reaped, or a zombie until the supervisor looks),
+    // the supervisor's idle check notices within its 20 ms slice.
+    ASSERT_EQ(s.started().size(), 1u);
+    const pid_t pid = s.started()[0].first;
+    for (int i = 0; i < 1000 && ended_or_zombie(pid) == false; ++i) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(60ms);
     ASSERT_TRUE(c.submit(LOAD));
     EXPECT_EQ(wait(c).result.error(), Failure::Changed) << "a new worker answered";
     EXPECT_EQ(s.started().size(), 2u);

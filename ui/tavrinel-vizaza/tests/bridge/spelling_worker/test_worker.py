@@ -55,7 +55,9 @@ def main():
         if mode == "fail":
             failure(ident, int(arg))
         elif mode == "once":
+            # Ends a moment after its answer, while idle.
             failure(ident, 4)
+            time.sleep(0.2)
             return
         elif mode == "late":
             time.sleep(float(arg))
