@@ -256,4 +256,68 @@ TEST(SpellingDialog, AWorkerThatCannotBeStarted) {
     EXPECT_EQ(w.app.spell_dialog->error, std::string(sp::UNAVAILABLE_TEXT));
 }
 
+TEST(DictionaryCards, TwelveUnfinishedOperationsPageByFive) {
+    App a = blank_app();
+    a.spell.folder = scratch("-cards");
+    for (int i = 0; i < 12; ++i)
+        a.spell.unfinished.items.push_back(
+            {"1-1-" + std::to_string(i), {}, sw::journal::RecoveryItem::Operation::Add, "w" + std::to_string(i), 0});
+    a.spell.unfinished.folder = a.spell.folder;
+    a.spell_panel = true;
+    Window w(std::move(a));
+    w.frame();
+    EXPECT_TRUE(node_named(w, "Добавить: w0"));
+    EXPECT_TRUE(node_named(w, "Назад").value().disabled) << "at the first page";
+    ASSERT_TRUE(click_named(w, "Далее"));
+    EXPECT_TRUE(node_named(w, "Добавить: w5"));
+    EXPECT_TRUE(node_named(w, "Добавить: w9"));
+    EXPECT_FALSE(node_named(w, "Добавить: w10"));
+    ASSERT_TRUE(click_named(w, "Далее"));
+    EXPECT_TRUE(node_named(w, "Добавить: w7")) << "the last page ends at the last item";
+    EXPECT_TRUE(node_named(w, "Добавить: w11"));
+    EXPECT_TRUE(node_named(w, "Далее").value().disabled);
+    EXPECT_EQ(w.app.spell.unfinished.selected, 7u);
+    w.key(key::Escape);
+    w.frame();
+    EXPECT_FALSE(w.app.spell_panel) << "Escape is «Позже»";
+}
+
+TEST(DictionaryCards, ACloseWaitsForTheWriteAndHappensWhenItIsConfirmed) {
+    App a = blank_app();
+    sp::Intent intent{sw::Snapshot{}, scratch("-guard"), "qzx", "1-1-1", {}, 0, a.spell_stamp()};
+    a.spell.write = sp::Write{intent, std::nullopt, true, 2};
+    app::Requests asked;
+    a.request_close(asked);
+    EXPECT_FALSE(asked.quit) << "the window stays while the write is unconfirmed";
+    EXPECT_TRUE(a.spell_notice);
+    EXPECT_TRUE(a.spell_close_waits);
+    Window w(std::move(a));
+    w.frame();
+    EXPECT_TRUE(node_named(w, "Добавление в словарь"));
+    EXPECT_TRUE(node_named(w, "Закрыть всё равно").value().disabled) << "in flight";
+    const sp::Pending p{intent.folder, sp::Purpose::Write, 2, 0, 1, 0, intent.stamp};
+    w.app.spell_write_reply(p, sw::reply::Settled{"1-1-1", {}, true}, false);
+    EXPECT_FALSE(w.app.spell.write);
+    w.frame();
+    EXPECT_TRUE(w.app.close_request) << "the close goes on without input";
+}
+
+TEST(DictionaryCards, EscapeKeepsTheWindowAndTheWrite) {
+    App a = blank_app();
+    sp::Intent intent{sw::Snapshot{}, scratch("-stay"), "qzx", "1-1-1", {}, 0, a.spell_stamp()};
+    a.spell.write = sp::Write{
+        intent, std::string("Слово добавлено; завершение операции не подтверждено. Повторите явно."), false, 2};
+    app::Requests asked;
+    a.request_close(asked);
+    Window w(std::move(a));
+    w.frame();
+    EXPECT_TRUE(node_named(w, "Слово добавлено; завершение операции не подтверждено. Повторите явно."));
+    w.key(key::Escape);
+    w.frame();
+    EXPECT_FALSE(w.app.spell_notice);
+    EXPECT_FALSE(w.app.spell_close_waits);
+    EXPECT_TRUE(w.app.spell.write) << "the write is kept";
+    EXPECT_FALSE(w.app.close_request);
+}
+
 }  // namespace
