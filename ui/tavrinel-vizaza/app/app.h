@@ -59,6 +59,7 @@
 #include "tavrinel-vizaza/app/side_panels/navigator.h"
 #include "tavrinel-vizaza/app/sort/data_dialog.h"
 #include "tavrinel-vizaza/app/sort/sort.h"
+#include "tavrinel-vizaza/app/spelling/state.h"
 #include "tavrinel-vizaza/app/steps.h"
 #include "tavrinel-vizaza/app/structure/structure.h"
 #include "tavrinel-vizaza/app/styling/sizing.h"
@@ -1077,7 +1078,34 @@ struct App {
     // Whether the locked-cell card still shows; dismisses it when not.
     bool protect_card_due(std::uint64_t now_ms);
     void open_fn_wizard();
-    void open_spelling();
+    // Spelling (app/spelling/state.cpp): false when the cell editor could
+    // not be committed.
+    bool open_spelling();
+    bool poll_spelling();
+    void spell_advance();
+    std::optional<std::string> spell_change();
+    std::optional<std::string> spell_change_all();
+    void spell_ignore();
+    void spell_ignore_all();
+    std::optional<std::string> validate_miss() const;
+    std::string missing_dictionary() const;
+    void set_spelling_waker(spelling::sw::process::Waker waker);
+    void close_spelling();
+    // The dialog's own frame check: the workbook it walks is still the one.
+    void spell_frame_check();
+    spelling::Stamp spell_stamp() const;
+    std::optional<std::string> spell_add();
+    std::optional<std::string> spell_retry();
+    std::optional<std::string> start_write(spelling::Intent intent, std::uint8_t stage);
+    void spell_write_reply(const spelling::Pending& pending, const spelling::sw::Outcome& result, bool current);
+    // The change-all job's result, applied or not.
+    void spell_change_all_done(std::uint64_t generation, bool applied);
+    std::optional<spelling::SpellDialog> spell_dialog;
+    spelling::Spell spell;
+    std::uint64_t spell_generation = 0;
+    bool spell_notice = false;       // the unfinished-addition notice shows
+    bool spell_close_waits = false;  // a close waits for a dictionary write
+    bool spell_panel = false;        // the unfinished operations show
     std::optional<std::string> eval_in_editor();
     // The grid view (app/sheet_view.cpp, app/freeze.cpp).
     Box cells_rect{0, 0, 0, 0};  // the cell area of the pane drawn last

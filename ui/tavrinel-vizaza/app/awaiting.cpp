@@ -15,8 +15,4 @@ void App::awaiting(std::string_view name, std::string arguments) {
     ++awaited_calls;
 }
 
-void App::open_spelling() {
-    awaiting("open_spelling", "");
-}
-
 }  // namespace tavrinel_vizaza::app

@@ -325,6 +325,10 @@ struct Handlers {
         app.open_series();
         return {};
     }
+    Outcome operator()(const cmd::Spelling&) const {
+        app.open_spelling();
+        return {};
+    }
     Outcome operator()(const cmd::CustomLists&) const {
         app.open_custom_lists();
         return {};

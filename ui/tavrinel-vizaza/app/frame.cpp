@@ -191,6 +191,7 @@ std::vector<Region> regions() {
                [](App& app, Pass& pass) {
                    adv_filter_frame(app, pass);
                    analysis_dialogs(app, pass);
+                   spelling_frame(app, pass);
                }),
         region(19, "undo list and command palette", "history",
                [](App& app, Pass& pass) {

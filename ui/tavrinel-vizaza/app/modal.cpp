@@ -311,6 +311,16 @@ const ModalKind KINDS[] = {
      true},
     {"поиск решения / solver", [](const App& a) { return a.solver_dialog.has_value(); },
      [](App& a) { a.solver_dialog.reset(); }, true},
+    {"орфография / spelling",
+     [](const App& a) {
+         return a.spell_dialog.has_value() || (a.spell_notice && a.spell.write) ||
+                (a.spell_panel && !a.spell.unfinished.items.empty());
+     },
+     [](App& a) {
+         a.close_spelling();
+         a.spell_notice = a.spell_close_waits = false;
+     },
+     true},
     {"подбор параметра / goal seek", [](const App& a) { return a.goal_seek_dialog.has_value(); },
      [](App& a) { a.goal_seek_dialog.reset(); }, true},
     {"таблица данных / data table", [](const App& a) { return a.data_table_dialog.has_value(); },

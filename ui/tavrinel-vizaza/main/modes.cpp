@@ -1,11 +1,13 @@
 #include "tavrinel-vizaza/main/modes.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sandbox/jobs.h"
+#include "tavrinel-vizaza/bridge/spelling_worker/engine.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/screenshot.h"
 
@@ -40,9 +42,9 @@ std::expected<void, std::string> export_pdf(const Opts& opts, const std::string&
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], SPELLING_WORKER_WORD) == 0) {
         if (argc != 2) return 1;
-        // The worker's loop comes with the spelling subsystem.
-        error_line(NOT_BUILT_YET_TEXT);
-        return 1;
+        // A vanished reader is a write error, not a signal.
+        std::signal(SIGPIPE, SIG_IGN);
+        return spelling_worker::run_stdio() ? 0 : 1;
     }
     tavrinel_ffi::sandbox::register_job(CSV_JOB, [](std::span<const std::uint8_t>) {
         return std::expected<tavrinel_ffi::sandbox::Bytes, std::string>(

@@ -57,6 +57,8 @@ std::expected<void, std::string> run_window(const Opts& opts) {
     app.enable_recovery((tavrinel_core::profile::profile_dir() / tavrinel_core::profile::RECOVERY_FOLDER).string(),
                         adopt);
     app.load_custom_lists((tavrinel_core::profile::profile_dir() / app::custom_lists::FILE_NAME).string());
+    // The user dictionaries the other programs of the suite share.
+    app.spell.folder = tavrinel_core::profile::profile_dir() / "dictionaries";
 
     auto fonts = tavrinel_ui::text::Fonts::bundled();
     if (!fonts) return std::unexpected(std::string(headless::FONTS_TEXT) + ": " + fonts.error());
@@ -70,6 +72,7 @@ std::expected<void, std::string> run_window(const Opts& opts) {
         std::unique_ptr<broker::Link> link;
         const tavrinel_platform::Waker waker = window.waker();
         app.wake = [waker] { waker.wake(); };
+        app.set_spelling_waker(std::make_shared<const std::function<void()>>([waker] { waker.wake(); }));
         auto client = tavrinel_broker::client::connect_or_spawn(broker::APP_NAME, true, [waker] { waker.wake(); });
         if (client)
             link = std::make_unique<broker::Link>(std::move(*client));

@@ -29,7 +29,6 @@ inline std::optional<int> awaited_operation(std::string_view call) {
     static const std::map<std::string_view, int> rows = {
         {"import_csv", FILES},        // text import
         {"start_import_csv", FILES},  //
-        {"open_spelling", SPELLING},  //
     };
     const auto found = rows.find(call.substr(0, call.find('(')));
     if (found == rows.end()) return std::nullopt;

@@ -228,6 +228,7 @@ bool App::poll_bulk(std::uint64_t at) {
     if (bulk_hooks().before_swap) bulk_hooks().before_swap(*this);
     std::optional<JobOutcome> outcome = std::move(job.shared->outcome);
     const bool close = job.close_after;
+    bool applied = false;
     if (job.cancel->requested()) {
         notice = Notice{std::string(DISCARDED_TEXT), false, at + NOTICE_MS};
     } else if (book.id() != job.book_id || book.generation() != job.book_changes || edit_revision != job.revision ||
@@ -240,12 +241,15 @@ bool App::poll_bulk(std::uint64_t at) {
     } else {
         const std::uint64_t saved = now;
         now = at;
-        if (auto* edits = std::get_if<EditsResult>(&**outcome))
+        if (auto* edits = std::get_if<EditsResult>(&**outcome)) {
+            applied = !edits->error;
             apply_edits_result(*edits, job.name);
-        else
+        } else {
             apply_history_result(std::get<HistoryResult>(**outcome), job.name);
+        }
         now = saved;
     }
+    if (job.kind == BulkJob::Kind::SpellingReplace) spell_change_all_done(job.spell_request, applied);
     // Ctrl+W during the job: the close goes the usual way now, so unsaved
     // changes still get their question; the shell reads the agreed close.
     if (close) {

@@ -11,6 +11,12 @@ void App::request_close(Requests& requests) {
         return;
     }
     commit_edit(0, 0);
+    // A word half added to the user dictionary: the addition notice first.
+    if (spell.write) {
+        spell_close_waits = true;
+        spell_notice = true;
+        return;
+    }
     if (dirty) {
         close_warning = true;
         return;

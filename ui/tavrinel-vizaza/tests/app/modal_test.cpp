@@ -374,6 +374,7 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
         {"выделить группу ячеек / go to special", [](vz::App& a) { a.go_to_special.emplace(); }},
         {"масштаб / zoom", [](vz::App& a) { a.open_zoom_dialog(); }},
         {"поиск решения / solver", [](vz::App& a) { a.open_solver(); }},
+        {"орфография / spelling", [](vz::App& a) { a.open_spelling(); }},
         {"подбор параметра / goal seek", [](vz::App& a) { a.open_goal_seek(); }},
         {"таблица данных / data table",
          [](vz::App& a) {

@@ -193,7 +193,7 @@ TEST(Routing, Grid) {
         {"Shift+F4", none, press(F(4), shift), nothing},
         {"F4 while extending", [](App& a) { a.selection_mode = 1; }, press(F(4)), nothing},
         {"F5 opens Go To", none, press(F(5)), [](const App& a) { EXPECT_TRUE(a.goto_dialog); }},
-        {"F7", none, press(F(7)), nothing, {"open_spelling()"}},
+        {"F7 opens the spelling dialog", none, press(F(7)), [](const App& a) { EXPECT_TRUE(a.spell_dialog); }},
         {"Ctrl+F7", none, press(F(7), ctrl), nothing},
         {"F9 says the workbook is recalculated", none, press(F(9)),
          [](const App& a) {

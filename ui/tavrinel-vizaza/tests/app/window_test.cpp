@@ -171,8 +171,7 @@ struct Stub {
     int subsystem;
 };
 constexpr Stub STUBS[] = {
-    {"Spelling", SPELLING},  // spelling dialog
-    {"ImportText", FILES},   // text import
+    {"ImportText", FILES},  // text import
 };
 
 std::optional<int> stub_subsystem(std::string_view run) {

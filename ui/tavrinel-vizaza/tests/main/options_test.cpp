@@ -181,7 +181,7 @@ TEST(Modes, OnlyWhatSubsystemsStillToComeDoIsNotBuilt) {
         {"the workbook scope of the print scene", with({"--demo", "--pdf-scope", "workbook", "--scene", "print"}), 0},
         {"the PDF export", {"--export-pdf", "out.pdf", "--demo"}, 0},
         {"the workbook's PDF export", {"--export-pdf", "book.pdf", "--pdf-scope", "workbook", "--demo"}, 0},
-        {"the spelling worker", {"--spelling-worker"}, SPELLING},
+        {"the spelling worker", {"--spelling-worker"}, 0},
         {"a text file opened", with({"остатки.csv"}), FILES},
         {"a template", with({"--template", "budget"}), 0},
         {"a template named as a path", with({"invoice"}), 0},

@@ -255,9 +255,9 @@ TEST(CustomFilterDialog, ChoicesAndCancel) {
     ASSERT_TRUE(click_named(w, "Отмена"));
     EXPECT_FALSE(w.app.custom_filter);
 
-    a = blank_app();
-    a.open_custom_filter(0, false);
-    Window v(std::move(a));
+    App b = blank_app();
+    b.open_custom_filter(0, false);
+    Window v(std::move(b));
     v.frame();
     ASSERT_TRUE(click_named(v, "ИЛИ"));
     EXPECT_FALSE(v.app.custom_filter->and_join);

@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""Spelling in the real window as a person uses it: F7 on a book of
+misspelt Russian and English texts with Debian's dictionaries copied into
+the profile, Enter to take the first suggestion of each misspelling,
+Escape, Ctrl+S, and the saved file read by openpyxl.
+
+usage: spelling_rows.py PROGRAM FONTS PEER
+
+Prints one line a row and ends with 1 when any row fails, 77 when the X
+tools are missing.
+"""
+import os
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import structure_rows as s  # noqa: E402
+import window_rows as w  # noqa: E402
+
+DEBIAN = "/usr/share/hunspell"
+
+
+def book(path):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    wb.active["A1"] = "Превет мир"
+    wb.active["A2"] = "hello wrld"
+    wb.active["A3"] = "=1+1"
+    wb.save(path)
+
+
+def read(path):
+    import openpyxl
+    ws = openpyxl.load_workbook(path).worksheets[0]
+    return ws["A1"].value, ws["A2"].value, ws["A3"].value
+
+
+def rows(server):
+    pairs = [DEBIAN + "/" + n + e for n in ("ru_RU", "en_US") for e in (".aff", ".dic")]
+    if not all(os.path.exists(p) for p in pairs):
+        w.check("Debian's ru_RU and en_US dictionaries (hunspell-ru, hunspell-en-us)", False, pairs)
+        return
+    folder = w.home()
+    dictionaries = folder + "/profile/dictionaries"
+    os.makedirs(dictionaries)
+    for p in pairs:
+        shutil.copy(p, dictionaries)
+    book(folder + "/s.xlsx")
+    # The installed pairs are the same two, so the system's others stay out.
+    p = w.start(server, ["s.xlsx"], folder, {"TAVRINEL_DICTIONARIES": dictionaries})
+    window = w.find_window(server)
+    done = False
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith("s.xlsx"), timeout=30)
+        w.keys(server, window, "F7")
+        time.sleep(6)
+        w.keys(server, window, "Return")
+        time.sleep(3)
+        w.keys(server, window, "Return")
+        time.sleep(3)
+        w.keys(server, window, "Escape")
+        time.sleep(0.5)
+        w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
+        done = bool(s.saved(server, window, "s.xlsx"))
+    w.stop(p)
+    got = read(folder + "/s.xlsx") if done else None
+    w.check("F7, Enter, Enter: both misspellings take their first suggestion, the formula stays (openpyxl)",
+            got == ("Привет мир", "hello world", "=1+1"), (done, got))
+    shutil.rmtree(folder)
+
+
+def main():
+    return w.run_rows([rows])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
