@@ -15,7 +15,7 @@
 #include "tavrinel-vizaza/app/app.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace tavrinel_vizaza;
@@ -70,4 +70,4 @@ TEST(OfficePrint, PageCountsAsCalcPrintsTheSameFile) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

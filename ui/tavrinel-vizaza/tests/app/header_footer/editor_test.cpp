@@ -6,7 +6,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace hf = tavrinel_vizaza::header_footer;
@@ -157,4 +157,4 @@ TEST(HeaderFooterEditor, StoredCodesReadByOpenpyxl) {
         << testing::PrintToString(lines);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

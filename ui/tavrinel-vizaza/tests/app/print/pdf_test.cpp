@@ -10,7 +10,7 @@
 #include "app/app_support.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -307,4 +307,4 @@ TEST(PrintFlow, ALinkPlantedAtAPredictableNameIsNeverFollowed) {
     fs::remove(victim);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "app/dialog_clicks.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 
@@ -317,4 +317,4 @@ TEST(PrintPreview, ThePageImageIsThePdfsPage) {
     fs::remove(pdf);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

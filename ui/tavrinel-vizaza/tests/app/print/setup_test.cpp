@@ -22,7 +22,7 @@ void PrintTo(const SheetSetup& s, std::ostream* os) {
 
 }  // namespace tavrinel_vizaza::print
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -404,4 +404,4 @@ TEST(PageSetupWrites, ReadByOpenpyxl) {
     EXPECT_EQ(lines, expected);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

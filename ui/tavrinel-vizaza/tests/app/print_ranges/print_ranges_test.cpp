@@ -6,7 +6,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace pr = tavrinel_vizaza::print_ranges;
@@ -159,4 +159,4 @@ TEST(PrintRangesFrame, AClickOutsideTheCardDoesNothing) {
     EXPECT_EQ(o.w.app.cursor, (app::Cell{0, 0}));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

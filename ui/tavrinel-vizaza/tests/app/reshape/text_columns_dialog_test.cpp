@@ -7,7 +7,7 @@
 
 #include "app/dialog_clicks.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 
@@ -158,10 +158,6 @@ TEST(TextColumnsDialog, EnterSplitsAndEscapeLeavesTheSheet) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // 16,384 breaks: the sample, the preview and the result line stay whole;
 // every break past the text gives an empty piece, as the split writes it.
 TEST(TextColumnsDialog, ManyBreaks) {
@@ -178,4 +174,4 @@ TEST(TextColumnsDialog, ManyBreaks) {
     EXPECT_TRUE(node_named(w, "Столбцов: 16385; данные лягут в A1 и правее"));
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

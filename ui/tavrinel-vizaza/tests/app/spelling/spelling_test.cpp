@@ -12,7 +12,7 @@
 #include "app/dialog_clicks.h"
 #include "app/frame_harness.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace frame_test;
 namespace sp = app::spelling;
@@ -320,4 +320,4 @@ TEST(DictionaryCards, EscapeKeepsTheWindowAndTheWrite) {
     EXPECT_FALSE(w.app.close_request);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

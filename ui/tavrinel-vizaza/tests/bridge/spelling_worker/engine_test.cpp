@@ -15,7 +15,7 @@
 #include "tavrinel-core/dictionary/store.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace sw = tavrinel_vizaza::spelling_worker;
@@ -408,4 +408,4 @@ TEST(SpellingEngine, MisspellingsAreTheReferenceCheckersOverMixedText) {
     EXPECT_EQ(ours, theirs);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "tavrinel-core/dictionary/store.h"
 #include "tavrinel-vizaza/bridge/spelling_worker/engine.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace sw = tavrinel_vizaza::spelling_worker;
@@ -253,4 +253,4 @@ TEST(SpellingJournal, SnapshotsMatchAsTheCommitRuleSays) {
         EXPECT_EQ(sw::journal::matches(row.entry, row.request, row.commit), row.matches) << row.what;
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace sw = tavrinel_vizaza::spelling_worker;
@@ -279,4 +279,4 @@ TEST(SpellingClient, TheRealWorkerAnswers) {
     fs::remove_all(root);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace sw = tavrinel_vizaza::spelling_worker;
 using sw::Failure;
@@ -343,4 +343,4 @@ TEST(SpellingReplies, TheListFilterKeepsTheOtherIdsInOrder) {
     EXPECT_EQ(kept[1].id, "1-1-3");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -12,7 +12,7 @@
 
 #include "tavrinel-vizaza/bridge/spelling_worker/protocol.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace sw = tavrinel_vizaza::spelling_worker;
@@ -105,4 +105,4 @@ TEST(SpellingWorkerProgram, ABrokenFrameEndsItWithoutAReply) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
