@@ -6,6 +6,7 @@
 
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sandbox/jobs.h"
+#include "tavrinel-vizaza/app/import/rows.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/screenshot.h"
 
@@ -41,10 +42,8 @@ int main(int argc, char** argv) {
         error_line(NOT_BUILT_YET_TEXT);
         return 1;
     }
-    tavrinel_ffi::sandbox::register_job(CSV_JOB, [](std::span<const std::uint8_t>) {
-        return std::expected<tavrinel_ffi::sandbox::Bytes, std::string>(
-            std::unexpected(std::string(NOT_BUILT_YET_TEXT)));
-    });
+    // Before init, so that the worker, this same program, knows the job too.
+    tavrinel_ffi::sandbox::register_job(app::import::CSV_JOB, app::import::csv_job);
     tavrinel_ffi::sandbox::init();
 
     std::vector<std::string> args;

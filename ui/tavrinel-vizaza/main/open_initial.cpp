@@ -55,9 +55,11 @@ bool is_template_id(std::string_view text) {
 }
 
 std::expected<void, std::string> open_path(app::App& app, const std::string& path) {
-    // Text files go through the import, which comes with the import dialog.
-    if (has_extension(path, "csv") || has_extension(path, "tsv"))
-        return std::unexpected(std::string(NOT_BUILT_YET_TEXT));
+    // Text files become a new workbook through the import, whatever their size.
+    if (has_extension(path, "csv") || has_extension(path, "tsv")) {
+        if (auto failed = app.import_csv(path)) return std::unexpected(std::move(*failed));
+        return {};
+    }
     auto opened = open_bytes(path);
     if (!opened) return std::unexpected(opened.error());
     app.book = std::move(*opened);

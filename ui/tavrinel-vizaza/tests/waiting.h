@@ -29,9 +29,7 @@ inline std::optional<int> awaited_operation(std::string_view call) {
     static const std::map<std::string_view, int> rows = {
         {"insert_arg_names", FORMATTING},   // function hints
         {"open_custom_lists", FORMATTING},  // custom lists
-        {"import_csv", FILES},              // text import
-        {"start_import_csv", FILES},        //
-        {"open_spelling", SPELLING},        //
+        {"open_spelling", SPELLING},        // spelling dialog
     };
     const auto found = rows.find(call.substr(0, call.find('(')));
     if (found == rows.end()) return std::nullopt;

@@ -174,7 +174,7 @@ constexpr Stub STUBS[] = {
     {"Spelling", SPELLING},                          // spelling dialog
     {"QuickAnalysisRun of the tables", DATA_TOOLS},  // quick analysis's tables tab
     {"Print", PRINTING},                             // print view
-    {"ImportText", FILES},                           // text import
+    {"ImportText", WINDOW_FRAME},                    // the file and import dialogs
     {"Margins", PRINTING},                           // page setup
     {"Orientation", PRINTING},                       //
     {"PaperSize", PRINTING},                         //

@@ -159,7 +159,7 @@ TEST(Modes, OnlyWhatSubsystemsStillToComeDoIsNotBuilt) {
          PRINTING},
         {"the PDF export", {"--export-pdf", "out.pdf", "--demo"}, PRINTING},
         {"the spelling worker", {"--spelling-worker"}, SPELLING},
-        {"a text file opened", with({"остатки.csv"}), FILES},
+        {"a text file opened", with({"остатки.csv"}), 0},
         {"a template", with({"--template", "budget"}), 0},
         {"a template named as a path", with({"invoice"}), 0},
     };

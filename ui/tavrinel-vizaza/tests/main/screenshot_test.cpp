@@ -200,11 +200,10 @@ std::string nodes_text(const std::vector<tavrinel_ui::ui::AccessNode>& nodes) {
 // the subsystem still to be filed whose work they wait for.
 const std::map<std::string_view, int>& waiting_scenes() {
     static const std::map<std::string_view, int> rows = {
-        {"csv-import", FILES},           // text import
         {"f4-shift-table", DATA_TOOLS},  // tables
         {"fnlib", FORMATTING},           // function library pop-up
         {"header", PRINTING},            // header and footer editor
-        {"import", FILES},               // text import
+        {"import", WINDOW_FRAME},        // the import dialog
         {"mlprint", PRINTING},           // print view
         {"print", PRINTING},             // print view
         {"save-as", WINDOW_FRAME},       // file dialog
