@@ -1,8 +1,12 @@
 #include "tavrinel-vizaza/app/import/fill_rows.h"
 
+#include <variant>
+
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-vizaza/app/import/source.h"
 #include "tavrinel-vizaza/app/steps.h"
+#include "tavrinel-vizaza/bridge/cells.h"
+#include "tavrinel-vizaza/model/typed_values.h"
 
 namespace tavrinel_vizaza::app::import {
 
@@ -52,7 +56,13 @@ std::optional<std::string> fill_rows_controlled(book::Book& book, std::uint32_t 
                 }
                 continue;
             }
-            if (book.set_input(sheet, r, c, field)) continue;
+            // As typed input is read: a date gets its date format, a currency its own.
+            const auto proposed = fill::auto_format(field);
+            if (book.set_input(sheet, r, c, proposed && proposed->input ? *proposed->input : field)) {
+                if (proposed && std::holds_alternative<double>(book.value(sheet, r, c)))
+                    (void)book.set_format(sheet, r, c, proposed->code);
+                continue;
+            }
             if (auto set = book.set_input(sheet, r, c, "'" + field); !set) {
                 stopped = std::move(set.error());
                 break;

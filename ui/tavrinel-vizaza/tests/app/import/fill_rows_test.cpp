@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <variant>
 
 #include "app/app_support.h"
 #include "tavrinel-vizaza/app/import/fill_rows.h"
@@ -49,10 +50,10 @@ TEST(FillRows, WhatStaysText) {
 
 TEST(FillRows, CellsGetTheInputsAndEmptyFieldsStayEmpty) {
     book::Book b = fresh();
-    const Rows rows = {{"Артикул", "Количество", "Код"}, {"1001", "12,5", "007"}, {"", "=B2*2", "1234567890123456"}};
+    const Rows rows = {{"Артикул", "Количество", "Код"}, {"1001", "12,5", "007"}, {"", "=B2*2", "1234567890123456"}, {"05.10.2026"}};
     std::atomic<std::uint64_t> done{0};
     ASSERT_FALSE(imp::fill_rows_controlled(b, 0, rows, nullptr, &done));
-    EXPECT_EQ(done.load(), 9u);
+    EXPECT_EQ(done.load(), 10u);
     struct Cell {
         std::uint32_t row, col;
         std::string input, text;
@@ -65,6 +66,10 @@ TEST(FillRows, CellsGetTheInputsAndEmptyFieldsStayEmpty) {
         {2, 1, "=B2*2", "25"},
         {2, 2, "'1234567890123456", "1234567890123456"},
     };
+    // A date reads as typed: a number shown with its date format.
+    EXPECT_TRUE(std::holds_alternative<double>(b.value(0, 3, 0)));
+    EXPECT_FALSE(b.format(0, 3, 0).empty());
+    EXPECT_EQ(b.text(0, 3, 0), "05.10.2026");
     for (const auto& c : cells) {
         EXPECT_EQ(b.input(0, c.row, c.col), c.input) << c.row << "," << c.col;
         EXPECT_EQ(b.text(0, c.row, c.col), c.text) << c.row << "," << c.col;
