@@ -50,7 +50,8 @@ TEST(FillRows, WhatStaysText) {
 
 TEST(FillRows, CellsGetTheInputsAndEmptyFieldsStayEmpty) {
     book::Book b = fresh();
-    const Rows rows = {{"Артикул", "Количество", "Код"}, {"1001", "12,5", "007"}, {"", "=B2*2", "1234567890123456"}, {"05.10.2026"}};
+    const Rows rows = {
+        {"Артикул", "Количество", "Код"}, {"1001", "12,5", "007"}, {"", "=B2*2", "1234567890123456"}, {"05.10.2026"}};
     std::atomic<std::uint64_t> done{0};
     ASSERT_FALSE(imp::fill_rows_controlled(b, 0, rows, nullptr, &done));
     EXPECT_EQ(done.load(), 10u);
