@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/files/templates.h"
@@ -88,6 +89,10 @@ std::expected<void, std::string> open_initial(app::App& app, const Opts& opts, b
             std::string line = text + ": " + opened.error();
             if (!interactive) return std::unexpected(std::move(line));
             error_line(line);
+            // The window shows a workbook that did not open as opening from it would.
+            if (!has_extension(path, "csv") && !has_extension(path, "tsv"))
+                app.import_failure = app::App::ImportFailure{
+                    shown(std::filesystem::path(path).filename().string()), opened.error(), path, {}, 0};
         }
     }
     if (opts.paths.empty() && opts.demo) {
