@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""A workbook that does not open, in the real window: the failure screen
-over it, its details copied by a click (read back by xclip) and Escape
-closing it.
+"""Workbooks that do not open, in the real window: the failure screen over
+a truncated one, its details copied by a click (read back by xclip) and
+Escape closing it; one whose formulas failed offers the repair review.
 
 usage: import_rows.py PROGRAM FONTS PEER
 
@@ -56,5 +56,14 @@ def damaged_row(server):
     shutil.rmtree(folder)
 
 
+def formulas_row(server):
+    folder = w.home()
+    shutil.copyfile(FIXTURE, folder + "/Расчёт.xlsx")
+    rects = w.ax_rects(server, folder, "Расчёт.xlsx")
+    w.check("a workbook whose formulas failed to import opens to the screen with its repair review offered",
+            COPY in rects and "Просмотреть исправления…" in rects and "Понятно" in rects, sorted(rects)[:40])
+    shutil.rmtree(folder)
+
+
 if __name__ == "__main__":
-    sys.exit(w.run_rows([damaged_row], tools=("Xvfb", "xdotool", "xprop", "xclip")))
+    sys.exit(w.run_rows([damaged_row, formulas_row], tools=("Xvfb", "xdotool", "xprop", "xclip")))
