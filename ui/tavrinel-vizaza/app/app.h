@@ -50,6 +50,8 @@
 #include "tavrinel-vizaza/app/files/save_guard.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
 #include "tavrinel-vizaza/app/header_footer/header_footer.h"
+#include "tavrinel-vizaza/app/import/dialog.h"
+#include "tavrinel-vizaza/app/import/repair.h"
 #include "tavrinel-vizaza/app/lists/custom_lists.h"
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/print/print.h"
@@ -529,8 +531,9 @@ struct App {
     // Background jobs (app/bulk.cpp, app/bulk_history.cpp): the common
     // start, the poll that applies a finished job, and the entry points that
     // choose between the foreground and a job by size.
+    // Without `copy_book` the work gets no copy (an import into a new workbook).
     std::optional<std::string> start_background(std::string default_name, Work work,
-                                                BulkJob::Kind kind = BulkJob::Kind::Edits);
+                                                BulkJob::Kind kind = BulkJob::Kind::Edits, bool copy_book = true);
     std::optional<std::string> start_bulk_edits(std::string default_name, Preparer prepare, bool all_or_nothing = false,
                                                 BulkJob::Kind kind = BulkJob::Kind::Edits);
     bool poll_bulk(std::uint64_t at);
@@ -628,7 +631,8 @@ struct App {
         std::string file_name;
         std::string error;
         std::string path;
-        std::uint32_t review_scroll = 0;  // the review panel's state, fresh per failure
+        std::optional<import_repair::Review> review;  // while the repair review is shown
+        float scroll = 0;                             // of the details, in pixels
     };
     std::vector<RecentFile> recent_files;
     std::vector<RecentFile> recent_queue;
@@ -643,6 +647,29 @@ struct App {
     std::expected<std::string, std::string> export_csv();
     std::optional<std::string> import_csv(std::string_view path);
     std::optional<std::string> start_import_csv(std::string_view path);
+
+    // The text import (app/import/jobs.cpp): the dialog while open, the
+    // starters of its four jobs, the foreground import and the two ways a
+    // finished import enters the window.
+    std::optional<import::ImportDialog> import_dialog;
+    bool file_dialog_imports = false;  // the open file dialog picks a file to import
+    void import_text_dialog();
+    // The file dialog's chosen path when it was opened for an import.
+    bool import_picked(std::string_view path);
+    std::optional<std::string> open_import(std::string_view path);
+    std::optional<std::string> start_import_preview(std::string_view path);
+    std::optional<std::string> reparse_import_interactive(const import::ImportDialog& dialog,
+                                                          const text_import::Options& options);
+    std::optional<std::string> start_import_sheet(const import::ImportDialog& dialog);
+    std::optional<std::string> finish_import(const import::ImportDialog& dialog);
+    // "Импортировать": a job from 4,096 cells, else at once; the notice as
+    // the dialog shows it after a foreground import.
+    std::optional<std::string> confirm_import();
+    std::string csv_sheet_name(std::string_view path) const;
+    void accept_csv_book(book::Book imported, std::string_view path);
+    std::optional<std::string> accept_csv_sheet(BookCopy copy, std::uint32_t sheet, const std::string& label);
+    bool apply_import_result(WorkResult& result, const std::string& label);
+    void give_back_import(std::shared_ptr<import::ImportDialog> dialog);
     std::optional<std::string> open_path(std::string_view path);
     std::optional<std::string> open_path_interactive(std::string_view path);
     // True when the file opened (or was open) here; false when the shell is

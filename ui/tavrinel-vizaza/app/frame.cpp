@@ -20,6 +20,7 @@
 #include "tavrinel-vizaza/app/grid/split.h"
 #include "tavrinel-vizaza/app/hints/hints.h"
 #include "tavrinel-vizaza/app/history/undo_list.h"
+#include "tavrinel-vizaza/app/import/failure.h"
 #include "tavrinel-vizaza/app/keys.h"
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/palette/palette.h"
@@ -97,8 +98,6 @@ void scroll_bars(App& app, Pass& pass) {
     outline_gutter::frame(app, pass.ui, grid, full);
     scrollbars::frame(app, pass.ui, {band.x, band.y, band.w, band.h});
 }
-
-void import_failure(App&, Pass&) {}
 
 // The data tools' dialogs: at most one is open at a time in practice, each
 // modal over the rest.
@@ -217,7 +216,7 @@ std::vector<Region> regions() {
                 return file_view::claims(app) || close_warning::claims(app) || save_guard_card::claims(app);
             }),
         region(22, "file dialog and version history", "file view"),
-        region(23, "import failure screen", "import", import_failure),
+        region(23, "import failure screen", "import", import_failure::frame),
         region(24, "key-tip badges and keyboard routing", "frame",
                [](App& app, Pass& pass) {
                    route_keys(app, pass);

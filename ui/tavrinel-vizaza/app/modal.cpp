@@ -357,8 +357,10 @@ const ModalKind KINDS[] = {
      [](App& a) { a.accessibility_panel.reset(); }, true},
     {"совместимость / compatibility", [](const App& a) { return a.compat_notice; },
      [](App& a) { a.compat_notice = false; }, true},
+    {"импорт текста / text import", [](const App& a) { return a.import_dialog.has_value(); },
+     [](App& a) { a.import_dialog.reset(); }},
     {"книга не открылась / import failure", [](const App& a) { return a.import_failure.has_value(); },
-     [](App& a) { a.import_failure.reset(); }},
+     [](App& a) { a.import_failure.reset(); }, true},
     {"представление «Файл» / file view", [](const App& a) { return a.file_view; }, [](App& a) { a.file_view = false; },
      true},
 };

@@ -50,8 +50,7 @@ std::optional<std::string> start_bulk_scene(app::App& app, std::string_view name
     if (name == "csv-import") {
         std::string path;
         if (auto failed = write_csv_scene(path)) return failed;
-        // The import job itself comes with the text import.
-        return std::string(NOT_BUILT_YET_TEXT) + ": start_import_csv";
+        return app.start_import_csv(path);
     }
     if (name == "bulk-history") {
         std::string text;

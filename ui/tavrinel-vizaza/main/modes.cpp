@@ -7,6 +7,7 @@
 
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sandbox/jobs.h"
+#include "tavrinel-vizaza/app/import/rows.h"
 #include "tavrinel-vizaza/bridge/spelling_worker/engine.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/screenshot.h"
@@ -46,10 +47,8 @@ int main(int argc, char** argv) {
         std::signal(SIGPIPE, SIG_IGN);
         return spelling_worker::run_stdio() ? 0 : 1;
     }
-    tavrinel_ffi::sandbox::register_job(CSV_JOB, [](std::span<const std::uint8_t>) {
-        return std::expected<tavrinel_ffi::sandbox::Bytes, std::string>(
-            std::unexpected(std::string(NOT_BUILT_YET_TEXT)));
-    });
+    // Before init, so that the worker, this same program, knows the job too.
+    tavrinel_ffi::sandbox::register_job(app::import::CSV_JOB, app::import::csv_job);
     tavrinel_ffi::sandbox::init();
 
     std::vector<std::string> args;

@@ -9,7 +9,6 @@
 namespace tavrinel_vizaza {
 
 inline constexpr char SPELLING_WORKER_WORD[] = "--spelling-worker";
-inline constexpr char CSV_JOB[] = "csv";
 
 // 0 success; 1 the mode failed (its message printed) or the spelling worker
 // was given more arguments; 2 a bad command line.

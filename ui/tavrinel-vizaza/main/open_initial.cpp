@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/files/templates.h"
@@ -55,9 +56,11 @@ bool is_template_id(std::string_view text) {
 }
 
 std::expected<void, std::string> open_path(app::App& app, const std::string& path) {
-    // Text files go through the import, which comes with the import dialog.
-    if (has_extension(path, "csv") || has_extension(path, "tsv"))
-        return std::unexpected(std::string(NOT_BUILT_YET_TEXT));
+    // Text files become a new workbook through the import, whatever their size.
+    if (has_extension(path, "csv") || has_extension(path, "tsv")) {
+        if (auto failed = app.import_csv(path)) return std::unexpected(std::move(*failed));
+        return {};
+    }
     auto opened = open_bytes(path);
     if (!opened) return std::unexpected(opened.error());
     app.book = std::move(*opened);
@@ -86,6 +89,10 @@ std::expected<void, std::string> open_initial(app::App& app, const Opts& opts, b
             std::string line = text + ": " + opened.error();
             if (!interactive) return std::unexpected(std::move(line));
             error_line(line);
+            // The window shows a workbook that did not open as opening from it would.
+            if (!has_extension(path, "csv") && !has_extension(path, "tsv"))
+                app.import_failure = app::App::ImportFailure{
+                    shown(std::filesystem::path(path).filename().string()), opened.error(), path, {}, 0};
         }
     }
     if (opts.paths.empty() && opts.demo) {

@@ -658,7 +658,8 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              if (!docs) return Step(std::unexpected(docs.error()));
              auto written = demo::write_file(*docs, "Остатки на складе.csv", cp1251(IMPORT_TEXT));
              if (!written) return Step(std::unexpected(written.error()));
-             return waits_for("App::open_import");
+             if (auto refused = s.app().open_import(*written)) return Step(std::unexpected(*refused));
+             return s.frame();
          }},
         {"save-as",
          [](Script& s) -> Step {

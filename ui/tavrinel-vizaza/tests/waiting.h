@@ -26,10 +26,7 @@ inline bool still_to_come(int s) {
 // The operations the keys, the pointer and the files reach that answer "not
 // built" and record their call, by name, and whose work each waits for.
 inline std::optional<int> awaited_operation(std::string_view call) {
-    static const std::map<std::string_view, int> rows = {
-        {"import_csv", FILES},        // text import
-        {"start_import_csv", FILES},  //
-    };
+    static const std::map<std::string_view, int> rows = {};
     const auto found = rows.find(call.substr(0, call.find('(')));
     if (found == rows.end()) return std::nullopt;
     return found->second;

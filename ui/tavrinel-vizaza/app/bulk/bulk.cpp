@@ -90,13 +90,17 @@ JobOutcome run_edits(BookCopy copy, JobInputs& in, const Preparer& prepare, bool
     return out;
 }
 
-std::optional<std::string> App::start_background(std::string default_name, Work work, BulkJob::Kind kind) {
+std::optional<std::string> App::start_background(std::string default_name, Work work, BulkJob::Kind kind,
+                                                 bool copy_book) {
     if (bulk_job) return std::string(JOB_BUSY_TEXT);
     if (!commit_edit(0, 0)) return std::string(FINISH_EDIT_TEXT);
-    if (!book.handle()) return std::string(NO_BOOK_TEXT);
-    auto copied = DetachedBook::copy_from(book.handle());
-    if (!copied) return std::string(NO_BOOK_TEXT);
-    BookCopy copy(new DetachedBook(std::move(*copied)));
+    BookCopy copy;
+    if (copy_book) {
+        if (!book.handle()) return std::string(NO_BOOK_TEXT);
+        auto copied = DetachedBook::copy_from(book.handle());
+        if (!copied) return std::string(NO_BOOK_TEXT);
+        copy.reset(new DetachedBook(std::move(*copied)));
+    }
 
     BulkJob job;
     job.shared->held = hold_jobs;
@@ -244,12 +248,17 @@ bool App::poll_bulk(std::uint64_t at) {
         if (auto* edits = std::get_if<EditsResult>(&**outcome)) {
             applied = !edits->error;
             apply_edits_result(*edits, job.name);
+        } else if (auto* history = std::get_if<HistoryResult>(&**outcome)) {
+            apply_history_result(*history, job.name);
+            applied = true;
         } else {
-            apply_history_result(std::get<HistoryResult>(**outcome), job.name);
+            applied = apply_import_result(**outcome, job.name);
         }
         now = saved;
     }
     if (job.kind == BulkJob::Kind::SpellingReplace) spell_change_all_done(job.spell_request, applied);
+    // The user may change the options or try again.
+    if (!applied && job.dialog) give_back_import(std::move(job.dialog));
     // Ctrl+W during the job: the close goes the usual way now, so unsaved
     // changes still get their question; the shell reads the agreed close.
     if (close) {

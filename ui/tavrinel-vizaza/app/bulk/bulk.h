@@ -22,6 +22,10 @@ namespace tavrinel_ffi::cancellation {
 class DetachedBook;
 }
 
+namespace tavrinel_vizaza::app::import {
+struct ImportDialog;
+}
+
 namespace tavrinel_vizaza::app {
 
 struct App;
@@ -108,7 +112,21 @@ struct HistoryResult {
     bool reset_checks = false;
 };
 
-using WorkResult = std::variant<EditsResult, HistoryResult>;
+// A text import's results: a new workbook's content, the live workbook's
+// copy with the filled sheet, or an import dialog with fresh rows.
+struct CsvBookResult {
+    BookCopy book;
+    std::string path;
+};
+struct CsvSheetResult {
+    BookCopy book;
+    std::uint32_t sheet = 0;
+};
+struct PreviewResult {
+    std::shared_ptr<import::ImportDialog> dialog;
+};
+
+using WorkResult = std::variant<EditsResult, HistoryResult, CsvBookResult, CsvSheetResult, PreviewResult>;
 using JobOutcome = std::expected<WorkResult, std::string>;
 
 // What the window and the worker share besides the cancel flag.
@@ -143,6 +161,8 @@ struct BulkJob {
     std::uint64_t revision = 0;
     std::uint64_t generation = 0;
     bool close_after = false;
+    // The import dialog a failed or cancelled import job gives back.
+    std::shared_ptr<import::ImportDialog> dialog;
 
     BulkJob() = default;
     BulkJob(BulkJob&&) = default;

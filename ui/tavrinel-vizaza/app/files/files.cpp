@@ -94,6 +94,7 @@ void App::open_dialog() {
     file_dialog.emplace(fd::Options::open(std::string(files::OPEN_TITLE), std::string(files::BADGE), filter), start,
                         std::move(recent));
     file_dialog_compares = false;
+    file_dialog_imports = false;
     file_view = false;
 }
 
@@ -136,17 +137,6 @@ std::expected<std::string, std::string> App::export_csv() {
     if (auto written = tavrinel_core::atomic_file::write_atomic(target, std::string_view(bytes)); !written)
         return std::unexpected(files::shown(target) + ": " + written.error().text);
     return target;
-}
-
-std::optional<std::string> App::import_csv(std::string_view path) {
-    // Reading, detecting and filling come with the text import dialog.
-    awaiting("import_csv", std::string(path));
-    return notice->text;
-}
-
-std::optional<std::string> App::start_import_csv(std::string_view path) {
-    awaiting("start_import_csv", std::string(path));
-    return notice->text;
 }
 
 std::optional<std::string> App::open_path(std::string_view path) {
@@ -211,6 +201,7 @@ void App::save_as_dialog() {
                              fd::Filter::make(std::string(files::SAVE_AS_FILTER), {"xlsx"}), std::move(suggested)),
         start, std::move(recent));
     file_dialog_compares = false;
+    file_dialog_imports = false;
     file_view = false;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrinel-vizaza/app/import/rows.h"
 #include "tavrinel-vizaza/model/text_import.h"
 
 namespace tavrinel_vizaza::app {
@@ -17,8 +18,6 @@ class Cancel;
 }
 
 namespace tavrinel_vizaza::app::import {
-
-using Rows = std::vector<std::vector<std::string>>;
 
 // The row parser the dialog parses with: all rows of the bytes under the
 // options after `skip_rows`, or the text to show.

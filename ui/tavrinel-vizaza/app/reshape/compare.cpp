@@ -88,6 +88,7 @@ void App::open_compare_pick() {
     if (auto dir = dialog_dir()) start = fd::Path(*dir);
     file_dialog.emplace(fd::Options::open(std::string(compare::PICK_TITLE), "V", filter), start, std::move(recent));
     file_dialog_compares = true;
+    file_dialog_imports = false;
 }
 
 std::expected<std::uint32_t, std::string> App::compare_with(std::string_view path) {

@@ -395,6 +395,7 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
         {"циклическая ссылка / circular reference", [](vz::App& a) { a.new_cycle = true; }},
         {"специальные возможности / accessibility", [](vz::App& a) { a.open_accessibility(); }},
         {"совместимость / compatibility", [](vz::App& a) { a.compat_notice = true; }},
+        {"импорт текста / text import", [](vz::App& a) { a.import_dialog.emplace(); }},
         {"книга не открылась / import failure", [](vz::App& a) { a.import_failure.emplace(); }},
         {"представление «Файл» / file view", [](vz::App& a) { a.file_view = true; }},
     };

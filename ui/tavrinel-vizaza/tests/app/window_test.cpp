@@ -171,7 +171,7 @@ struct Stub {
     int subsystem;
 };
 constexpr Stub STUBS[] = {
-    {"ImportText", FILES},  // text import
+    {"ImportText", WINDOW_FRAME},  // the file and import dialogs
 };
 
 std::optional<int> stub_subsystem(std::string_view run) {

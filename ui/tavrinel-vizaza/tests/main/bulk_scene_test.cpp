@@ -79,11 +79,14 @@ TEST(BulkScenes, EachCsvImportRunWritesAFileOfItsOwn) {
     std::vector<fs::path> written;
     for (int run = 0; run < 2; ++run) {
         app::App a = blank_app();
+        // Held, so the job cannot end before its file is looked at.
+        a.hold_jobs = true;
         auto answer = start_bulk_scene(a, "csv-import");
-        // The import job comes with the text import; the file is there first.
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(*answer, std::string(NOT_BUILT_YET_TEXT) + ": start_import_csv");
-        EXPECT_FALSE(a.bulk_job);
+        EXPECT_FALSE(answer) << *answer;
+        ASSERT_TRUE(a.bulk_job);
+        EXPECT_EQ(a.bulk_job->name, "Импорт CSV");
+        a.bulk_job->cancel->request();
+        a.bulk_job.reset();
     }
     for (const auto& entry : fs::directory_iterator(rt.folder())) written.push_back(entry.path());
     ASSERT_EQ(written.size(), 2u);

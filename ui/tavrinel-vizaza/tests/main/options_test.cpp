@@ -182,7 +182,7 @@ TEST(Modes, OnlyWhatSubsystemsStillToComeDoIsNotBuilt) {
         {"the PDF export", {"--export-pdf", "out.pdf", "--demo"}, 0},
         {"the workbook's PDF export", {"--export-pdf", "book.pdf", "--pdf-scope", "workbook", "--demo"}, 0},
         {"the spelling worker", {"--spelling-worker"}, 0},
-        {"a text file opened", with({"остатки.csv"}), FILES},
+        {"a text file opened", with({"остатки.csv"}), 0},
         {"a template", with({"--template", "budget"}), 0},
         {"a template named as a path", with({"invoice"}), 0},
     };

@@ -90,15 +90,15 @@ def screenshot(server, folder, name, scene=None):
     return pixels(folder + "/" + name)
 
 
-JOB_SCENES = ("bulk-paste", "bulk-fill", "bulk-history")
+JOB_SCENES = ("bulk-paste", "bulk-fill", "bulk-history", "csv-import")
 
 
 def first_frame_rows(server):
-    for scene in JOB_SCENES + ("history-budget", "csv-import"):
+    for scene in JOB_SCENES + ("history-budget",):
         folder = home()
         # The ribbon folds what does not fit once it has measured its groups: a scene that shows it settles
         # on its second frame.
-        wait = "0" if scene in JOB_SCENES or scene == "csv-import" else "500"
+        wait = "0" if scene in JOB_SCENES else "500"
         status, out, err = run(server, ["--scene", scene, "--quit-after", wait, "--dump-frame", "f.png", "--ax-dump",
                                         "--theme", "light"] + SIZE_ARGS, folder)
         job = scene in JOB_SCENES
@@ -106,11 +106,10 @@ def first_frame_rows(server):
         ok = status == 0 and shows_card == job
         detail = (status, out[-600:], err)
         if scene == "csv-import":
-            ok = ok and "bulk operation scene: ещё не собрано / not built yet: start_import_csv" in err
             files = os.listdir(folder + "/runtime/quobrix") if os.path.isdir(folder + "/runtime/quobrix") else []
             ok = ok and len(files) == 1 and files[0].startswith("quobrix-csv-scene-")
             detail += (files,)
-        if ok and scene != "csv-import":
+        if ok:
             got = pixels(folder + "/f.png")
             shot = screenshot(server, folder, "s.png", scene)
             n = differing(without_progress(got), without_progress(shot))

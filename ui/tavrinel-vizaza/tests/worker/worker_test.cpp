@@ -19,8 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/import/generated_csv.h"
 #include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-ffi/sandbox/handler.h"
+#include "tavrinel-ffi/sandbox/jobs.h"
+#include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/import/rows.h"
 #include "tavrinel-vizaza/bridge/cells.h"
 #include "tavrinel-vizaza/bridge/core.h"
 
@@ -30,6 +34,9 @@ namespace fs = std::filesystem;
 using namespace tavrinel_vizaza::book;
 
 constexpr std::string_view HOLD_SWITCH = "--hold-workbooks-of-size";
+namespace imp = tavrinel_vizaza::app::import;
+// A CSV request of this many bytes spins in the worker, so a test can kill it.
+constexpr std::size_t HELD_CSV_BYTES = 77'777;
 
 const fs::path HELD = fs::path(TAVRINEL_TEST_DATA) / "window.xlsx";
 
@@ -129,10 +136,68 @@ TEST(BookWorker, KilledWorkerFailsTheOpenAndTheNextOpenWorks) {
     EXPECT_EQ(reopened->text(0, 1, 0), "42");
 }
 
+TEST(CsvWorker, GeneratedFilesGiveTheSameRowsInTheWorkerAndHere) {
+    for (const auto& g : vizaza_test::generated_csv(300)) {
+        auto worker = tavrinel_ffi::sandbox::run_job(imp::CSV_JOB, imp::csv_request(g.bytes, g.options));
+        auto* reply = std::get_if<tavrinel_ffi::sandbox::Bytes>(&worker);
+        ASSERT_TRUE(reply) << "the worker did not parse";
+        auto there = imp::decode_reply(*reply);
+        ASSERT_TRUE(there) << there.error();
+        auto here = imp::parse(g.bytes, g.options);
+        ASSERT_TRUE(here) << here.error();
+        EXPECT_EQ(*there, *here) << g.bytes;
+    }
+}
+
+TEST(CsvWorker, TheWorkersLimitMessageReachesTheCaller) {
+    std::string lines;
+    for (std::uint64_t i = 0; i <= imp::MAX_CELLS; ++i) lines += "x\n";
+    auto rows = imp::parsed_rows(lines, {}, nullptr);
+    ASSERT_FALSE(rows);
+    EXPECT_EQ(rows.error(), imp::CELL_LIMIT_TEXT);
+}
+
+// Four bytes of options and three of length before the file's bytes.
+std::string held_csv() {
+    return std::string(HELD_CSV_BYTES - 7, 'a');
+}
+
+TEST(CsvWorker, AKilledWorkerFailsTheImportAndLeavesTheWorkbook) {
+    const fs::path file = fs::temp_directory_path() / ("vizaza-held-" + std::to_string(::getpid()) + ".csv");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << held_csv();
+    }
+    ASSERT_EQ(imp::csv_request(held_csv(), {}).size(), HELD_CSV_BYTES);
+    auto made = tavrinel_vizaza::app::App::make();
+    ASSERT_TRUE(made) << made.error();
+    tavrinel_vizaza::app::App& a = *made;
+    ASSERT_TRUE(a.book.set_input(0, 0, 0, "было"));
+    ASSERT_FALSE(a.start_import_csv(file.string()));
+    auto pid = spinning_worker(std::chrono::seconds(30));
+    ASSERT_TRUE(pid) << "no worker took the parse";
+    ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (a.bulk_job && a.bulk_job->running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(a.poll_bulk(0));
+    ASSERT_TRUE(a.notice);
+    EXPECT_EQ(a.notice->text, tavrinel_ffi::sandbox::message::CRASHED);
+    EXPECT_EQ(a.book.input(0, 0, 0), "было");
+    EXPECT_EQ(a.book.sheet_count(), 1u);
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool worker = argc > 1 && std::string_view(argv[1]) == tavrinel_ffi::sandbox::WORKER_ARGUMENT;
+    tavrinel_ffi::sandbox::register_job(imp::CSV_JOB, [](std::span<const std::uint8_t> request) {
+        if (request.size() == HELD_CSV_BYTES)
+            for (volatile std::uint64_t i = 0;; i = i + 1) {}
+        return imp::csv_job(request);
+    });
     if (worker) {
         if (argc > 3 && std::string_view(argv[2]) == HOLD_SWITCH) {
             const std::uint64_t size = std::strtoull(argv[3], nullptr, 10);

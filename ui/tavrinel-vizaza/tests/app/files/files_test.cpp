@@ -445,15 +445,19 @@ TEST(Files, TextFilesGoToTheImport) {
     write_file(f.path / "small.csv", std::string(32'767, 'a'));
     write_file(f.path / "large.csv", std::string(32'768, 'a'));
     App a = blank_app();
-    a.open_path_interactive((f.path / "small.csv").string());
-    ASSERT_FALSE(a.awaited.empty());
-    EXPECT_EQ(a.awaited.back(), "import_csv(" + (f.path / "small.csv").string() + ")");
-    a.open_path_interactive((f.path / "large.csv").string());
-    EXPECT_EQ(a.awaited.back(), "start_import_csv(" + (f.path / "large.csv").string() + ")");
+    // Below 32 KiB at once, from there as the job "Импорт CSV".
+    EXPECT_FALSE(a.open_path_interactive((f.path / "small.csv").string()));
+    EXPECT_FALSE(a.bulk_job);
+    EXPECT_EQ(a.doc_name(), "small.csv");
+    a.hold_jobs = true;
+    EXPECT_FALSE(a.open_path_interactive((f.path / "large.csv").string()));
+    ASSERT_TRUE(a.bulk_job);
+    EXPECT_EQ(a.bulk_job->name, "Импорт CSV");
+    a.bulk_job.reset();
     const auto missing = a.open_path_interactive((f.path / "missing.csv").string());
     ASSERT_TRUE(missing);
     EXPECT_TRUE(missing->starts_with((f.path / "missing.csv").string() + ": ")) << *missing;
-    EXPECT_EQ(a.awaited.size(), 2u);
+    EXPECT_TRUE(a.awaited.empty());
 
     a.bulk_job.emplace();
     EXPECT_EQ(a.open_path_interactive((f.path / "small.csv").string()), std::string(vz::FINISH_JOB_TEXT));
