@@ -13,7 +13,7 @@
 #include "tavrinel-vizaza/app/app.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using tavrinel_vizaza::app::App;
@@ -109,4 +109,4 @@ TEST(OfficeImport, ValuesMatchTheOfficeSuitesImport) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "tavrinel-vizaza/main/headless.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace failure = tavrinel_vizaza::app::import_failure;
@@ -191,4 +191,4 @@ TEST(ImportRepair, ThreeItemsCorrectedIntoACopyBesideTheSource) {
     EXPECT_EQ(out, "=SUM((1.5)) =A1*(2.5) =A1+SUM(1) =A1+1\n");
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "tavrinel-vizaza/app/import/source.h"
 #include "tavrinel-vizaza/app/steps.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace imp = tavrinel_vizaza::app::import;
@@ -143,4 +143,4 @@ TEST(FillRows, OneRecalculationEvenAfterACancel) {
     EXPECT_EQ(part.input(0, 0, 0), "0") << "what was written stays";
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "tavrinel-vizaza/app/import/source.h"
 #include "tavrinel-vizaza/main/headless.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace imp = tavrinel_vizaza::app::import;
@@ -265,4 +265,4 @@ TEST(ImportBook, AFailedImportLeavesTheWorkbook) {
     EXPECT_FALSE(a.dirty);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "tavrinel-vizaza/app/import/source.h"
 #include "tavrinel-vizaza/app/steps.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 namespace imp = tavrinel_vizaza::app::import;
 namespace ti = tavrinel_vizaza::text_import;
@@ -279,4 +279,4 @@ TEST(CsvRows, GeneratedFilesMatchPythonsCsv) {
     }
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
