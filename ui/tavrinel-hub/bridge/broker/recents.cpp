@@ -20,12 +20,6 @@ using recents::Recent;
 
 namespace {
 
-const fs::path& path_of(const bw::Action& a) {
-    if (const auto* t = std::get_if<bw::action::Touch>(&a)) return t->recent.path;
-    if (const auto* p = std::get_if<bw::action::Pin>(&a)) return p->recent.path;
-    return std::get<bw::action::Remove>(a).path;
-}
-
 std::optional<std::uint8_t> kind_of(const fs::path& p) {
     auto kind = tb::kind_from_path(p.native());
     if (!kind) return std::nullopt;
@@ -88,7 +82,7 @@ std::optional<std::vector<Recent>> rows_of(const std::vector<tb::Recent>& entrie
 
 bool job_paths_storable(const bw::Job& job) {
     return std::all_of(job.actions.begin(), job.actions.end(),
-                       [](const bw::Action& a) { return rw::storable(path_of(a)); });
+                       [](const bw::Action& a) { return rw::storable(bw::path_of(a)); });
 }
 
 }  // namespace
@@ -146,7 +140,7 @@ void BrokerRecents::remove(const fs::path& path) {
 }
 
 bool BrokerRecents::validate(const bw::Action& change) {
-    if (!rw::storable(path_of(change))) {
+    if (!rw::storable(bw::path_of(change))) {
         error_ = TEXT_BAD_PATH;
         return false;
     }

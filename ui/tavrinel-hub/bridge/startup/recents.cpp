@@ -14,12 +14,6 @@ using recents::Recent;
 
 namespace {
 
-const fs::path& path_of(const bw::Action& a) {
-    if (const auto* t = std::get_if<bw::action::Touch>(&a)) return t->recent.path;
-    if (const auto* p = std::get_if<bw::action::Pin>(&a)) return p->recent.path;
-    return std::get<bw::action::Remove>(a).path;
-}
-
 // The profile list's form of a journal change.
 rw::Change local_change(const bw::Action& a) {
     if (const auto* t = std::get_if<bw::action::Touch>(&a)) return {rw::ADD, t->recent.opened, t->recent.path};
@@ -144,7 +138,7 @@ void StartupRecents::remove(const fs::path& path) {
 }
 
 void StartupRecents::enqueue(bw::Action change) {
-    bool fits = journal_.size() < MAX_JOURNAL && rw::storable(path_of(change));
+    bool fits = journal_.size() < MAX_JOURNAL && rw::storable(bw::path_of(change));
     if (fits) {
         bw::Job trial{profile_, journal_, 1};
         trial.actions.push_back(change);
@@ -163,7 +157,7 @@ void StartupRecents::enqueue(bw::Action change) {
     } else if (auto* b = on_broker()) {
         // Only a removal reaches the profile list here; the rest wait for the broker.
         bool local = std::holds_alternative<bw::action::Remove>(change) &&
-                     tavrinel_broker::kind_from_path(path_of(change).native()).has_value();
+                     tavrinel_broker::kind_from_path(bw::path_of(change).native()).has_value();
         accepted = !local || b->profile_list().enqueue(local_change(change));
     }
     if (!accepted) {

@@ -46,12 +46,6 @@ bool listable(const fs::path& path) {
     return s.find_first_of("\t\n\r") == std::string::npos;
 }
 
-const fs::path& path_of(const Action& a) {
-    if (auto* t = std::get_if<action::Touch>(&a)) return t->recent.path;
-    if (auto* p = std::get_if<action::Pin>(&a)) return p->recent.path;
-    return std::get<action::Remove>(a).path;
-}
-
 std::uint32_t u32_at(std::span<const std::uint8_t> p, std::size_t at) {
     return tavrinel_base::load_le32(p.data() + at);
 }

@@ -48,6 +48,13 @@ struct Remove {
 // In wire tag order: 0 touch, 1 pin, 2 remove.
 using Action = std::variant<action::Touch, action::Pin, action::Remove>;
 
+// The document an action is about.
+inline const std::filesystem::path& path_of(const Action& a) {
+    if (const auto* t = std::get_if<action::Touch>(&a)) return t->recent.path;
+    if (const auto* p = std::get_if<action::Pin>(&a)) return p->recent.path;
+    return std::get<action::Remove>(a).path;
+}
+
 struct Job {
     std::filesystem::path profile;
     std::vector<Action> actions;

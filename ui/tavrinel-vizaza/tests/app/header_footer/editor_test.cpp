@@ -21,7 +21,7 @@ struct Editor {
     // Types into the part with that label after clicking it.
     void type_in(std::string_view label, const std::string& text) {
         const std::string title(hf::title_word(w.app.hf_dialog->kind));
-        EXPECT_TRUE(click_named(w, title + ": " + std::string(label))) << label;
+        EXPECT_TRUE(click_and_settle(w, title + ": " + std::string(label))) << label;
         w.type(text);
         w.frame();
     }
@@ -49,7 +49,7 @@ TEST(HeaderFooterEditor, WhatOkStores) {
         if (*c.left) e.type_in("Слева", c.left);
         if (*c.centre) e.type_in("В центре", c.centre);
         if (*c.right) e.type_in("Справа", c.right);
-        ASSERT_TRUE(click_named(e.w, "ОК")) << c.name;
+        ASSERT_TRUE(click_and_settle(e.w, "ОК")) << c.name;
         EXPECT_FALSE(e.w.app.hf_dialog) << c.name;
         EXPECT_EQ(e.stored(), c.stored) << c.name;
         ASSERT_TRUE(e.w.app.notice);
@@ -60,23 +60,23 @@ TEST(HeaderFooterEditor, WhatOkStores) {
 
 TEST(HeaderFooterEditor, FieldButtonsInsertTokensThatStoreAsCodes) {
     Editor e;
-    ASSERT_TRUE(click_named(e.w, "Номер страницы"));
+    ASSERT_TRUE(click_and_settle(e.w, "Номер страницы"));
     e.w.type(" из ");
     e.w.frame();
-    ASSERT_TRUE(click_named(e.w, "Число страниц"));
+    ASSERT_TRUE(click_and_settle(e.w, "Число страниц"));
     EXPECT_EQ(e.w.app.hf_dialog->fields[1].text, "&[Страница] из &[Страниц]");
     const auto nodes = e.w.ia.access_nodes();
     const auto sample = std::ranges::find_if(nodes, [](const auto& n) { return n.name.starts_with("Образец: "); });
     ASSERT_NE(sample, nodes.end());
     EXPECT_EQ(sample->name, "Образец: 1 из 1");
-    ASSERT_TRUE(click_named(e.w, "ОК"));
+    ASSERT_TRUE(click_and_settle(e.w, "ОК"));
     EXPECT_EQ(e.stored(), "&C&P из &N");
 }
 
 TEST(HeaderFooterEditor, ThreeEmptyPartsRemoveTheFooter) {
     Editor e(hf::FOOTER, "&Lстарый&Rтекст");
     e.kind = hf::FOOTER;
-    ASSERT_TRUE(click_named(e.w, "Очистить"));
+    ASSERT_TRUE(click_and_settle(e.w, "Очистить"));
     e.w.key(key::Enter);
     e.w.frame();
     EXPECT_FALSE(e.w.app.hf_dialog);
@@ -122,7 +122,7 @@ TEST(HeaderFooterEditor, CancelStoresNothing) {
 TEST(HeaderFooterEditor, ARefusedTextKeepsTheEditorOpen) {
     Editor e;
     e.type_in("Слева", std::string(300, 'x'));
-    ASSERT_TRUE(click_named(e.w, "ОК"));
+    ASSERT_TRUE(click_and_settle(e.w, "ОК"));
     ASSERT_TRUE(e.w.app.hf_dialog);
     ASSERT_TRUE(e.w.app.notice);
     EXPECT_TRUE(e.w.app.notice->error);
@@ -147,7 +147,7 @@ TEST(HeaderFooterEditor, StoredCodesReadByOpenpyxl) {
     TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("openpyxl"), "python3-openpyxl");
     Editor e;
     e.type_in("В центре", "Отчёт & итоги");
-    ASSERT_TRUE(click_named(e.w, "ОК"));
+    ASSERT_TRUE(click_and_settle(e.w, "ОК"));
     const fs::path path = scratch(".xlsx");
     ASSERT_TRUE(e.w.app.book.save_xlsx(path.string()));
     const auto lines = vizaza_test::run_reference("bridge/saved_page_setup.py", read_all(path));

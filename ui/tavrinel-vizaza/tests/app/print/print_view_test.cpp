@@ -54,31 +54,31 @@ TEST(PrintView, TheFirstAndLastPagesAreKept) {
     View v(long_sheet());
     const std::size_t n = v.pages();
     ASSERT_GT(n, 2u);
-    ASSERT_TRUE(click_named(v.w, "Предыдущая страница"));
+    ASSERT_TRUE(click_and_settle(v.w, "Предыдущая страница"));
     EXPECT_EQ(v.w.app.print_view->page, 0u);
-    for (std::size_t i = 0; i < n + 2; ++i) ASSERT_TRUE(click_named(v.w, "Следующая страница"));
+    for (std::size_t i = 0; i < n + 2; ++i) ASSERT_TRUE(click_and_settle(v.w, "Следующая страница"));
     EXPECT_EQ(v.w.app.print_view->page, n - 1);
     EXPECT_TRUE(v.where().starts_with("Страница " + std::to_string(n) + " из " + std::to_string(n))) << v.where();
 }
 
 TEST(PrintView, PaperKeepsThePageUnlessFewerAndTheScopeResetsIt) {
     View v(long_sheet());
-    ASSERT_TRUE(click_named(v.w, "Следующая страница"));
+    ASSERT_TRUE(click_and_settle(v.w, "Следующая страница"));
     ASSERT_EQ(v.w.app.print_view->page, 1u);
     // Landscape gives more pages: the index stays.
-    ASSERT_TRUE(click_named(v.w, "Альбомная"));
+    ASSERT_TRUE(click_and_settle(v.w, "Альбомная"));
     EXPECT_TRUE(v.w.app.sheet_setup().landscape);
     EXPECT_EQ(v.w.app.print_view->page, 1u);
-    ASSERT_TRUE(click_named(v.w, "Книжная"));
+    ASSERT_TRUE(click_and_settle(v.w, "Книжная"));
     const std::size_t a4 = v.pages();
-    for (std::size_t i = 0; i < a4; ++i) ASSERT_TRUE(click_named(v.w, "Следующая страница"));
+    for (std::size_t i = 0; i < a4; ++i) ASSERT_TRUE(click_and_settle(v.w, "Следующая страница"));
     ASSERT_EQ(v.w.app.print_view->page, a4 - 1);
     // A3 holds more rows a page: the last page index is clamped.
-    ASSERT_TRUE(click_named(v.w, "A3"));
+    ASSERT_TRUE(click_and_settle(v.w, "A3"));
     EXPECT_EQ(v.w.app.book.page_setup(0).paper_size, 8u);
     ASSERT_LT(v.pages(), a4);
     EXPECT_EQ(v.w.app.print_view->page, v.pages() - 1);
-    ASSERT_TRUE(click_named(v.w, "Выделенный фрагмент"));
+    ASSERT_TRUE(click_and_settle(v.w, "Выделенный фрагмент"));
     EXPECT_EQ(v.w.app.print_view->page, 0u);
     EXPECT_TRUE(v.w.app.print_scope.selection);
     EXPECT_TRUE(v.w.app.undo.empty());
@@ -97,21 +97,21 @@ TEST(PrintView, TheScaleStepperStopsAt10And400) {
         s.scale = c.from;
         a.set_page_setup(s);
         View v(std::move(a));
-        ASSERT_TRUE(click_named(v.w, c.button)) << c.from;
+        ASSERT_TRUE(click_and_settle(v.w, c.button)) << c.from;
         EXPECT_EQ(v.w.app.sheet_setup().scale, c.to) << c.from << " " << c.button;
     }
 }
 
 TEST(PrintView, TickRowsFlipTheirFlags) {
     View v(long_sheet(10));
-    ASSERT_TRUE(click_named(v.w, "Печатать сетку"));
+    ASSERT_TRUE(click_and_settle(v.w, "Печатать сетку"));
     EXPECT_TRUE(v.w.app.sheet_setup().gridlines);
     EXPECT_EQ(v.w.app.book.page_setup(0).grid_lines, 1);
-    ASSERT_TRUE(click_named(v.w, "Вписать все столбцы на одну страницу"));
+    ASSERT_TRUE(click_and_settle(v.w, "Вписать все столбцы на одну страницу"));
     EXPECT_TRUE(v.w.app.sheet_setup().fit);
     EXPECT_EQ(v.w.app.sheet_setup().fit_width, 1u);
     EXPECT_FALSE(node_named(v.w, "Мельче"));
-    ASSERT_TRUE(click_named(v.w, "Вписать все столбцы на одну страницу"));
+    ASSERT_TRUE(click_and_settle(v.w, "Вписать все столбцы на одну страницу"));
     EXPECT_FALSE(v.w.app.sheet_setup().fit);
     EXPECT_TRUE(v.w.app.undo.empty());
 }
@@ -136,34 +136,34 @@ TEST(PrintView, MarginsFromAFileMatchAPresetWithinAFraction) {
 
 TEST(PrintView, EverySheetUntickedSaysChooseOne) {
     View v(long_sheet(10));
-    ASSERT_TRUE(click_named(v.w, "Вся книга / выбор листов"));
+    ASSERT_TRUE(click_and_settle(v.w, "Вся книга / выбор листов"));
     EXPECT_TRUE(v.w.app.pdf_workbook);
     for (const char* sheet : {"Лист1", "Второй", "Третий"})
-        ASSERT_TRUE(click_named(v.w, std::string("Печатать лист: ") + sheet)) << sheet;
+        ASSERT_TRUE(click_and_settle(v.w, std::string("Печатать лист: ") + sheet)) << sheet;
     ASSERT_TRUE(v.w.app.print_sheets);
     EXPECT_TRUE(v.w.app.print_sheets->empty());
     EXPECT_TRUE(v.where().starts_with("Страница 1 из 1")) << v.where();
     const auto job = v.w.app.scoped_print_job(v.w.app.sheet_setup());
     ASSERT_FALSE(job);
     EXPECT_EQ(job.error(), print::NO_SHEETS_TEXT);
-    ASSERT_TRUE(click_named(v.w, "Печатать лист: Второй"));
+    ASSERT_TRUE(click_and_settle(v.w, "Печатать лист: Второй"));
     EXPECT_EQ(*v.w.app.print_sheets, std::vector<std::uint32_t>{1});
 }
 
 TEST(PrintView, TheHeaderMenuStoresAPreset) {
     View v(long_sheet(10));
-    ASSERT_TRUE(click_named(v.w, "Верхний колонтитул: Нет"));
+    ASSERT_TRUE(click_and_settle(v.w, "Верхний колонтитул: Нет"));
     ASSERT_TRUE(v.w.app.print_view->hf_menu);
-    ASSERT_TRUE(click_named(v.w, "Страница 1 из N"));
+    ASSERT_TRUE(click_and_settle(v.w, "Страница 1 из N"));
     EXPECT_EQ(v.w.app.book.header_footer(0, 0), "&CСтраница &P из &N");
     EXPECT_FALSE(v.w.app.print_view->hf_menu);
     EXPECT_TRUE(node_named(v.w, "Верхний колонтитул: Страница 1 из N"));
-    ASSERT_TRUE(click_named(v.w, "Верхний колонтитул: Страница 1 из N"));
-    ASSERT_TRUE(click_named(v.w, "Нет"));
+    ASSERT_TRUE(click_and_settle(v.w, "Верхний колонтитул: Страница 1 из N"));
+    ASSERT_TRUE(click_and_settle(v.w, "Нет"));
     EXPECT_EQ(v.w.app.book.header_footer(0, 0), "");
     EXPECT_TRUE(node_named(v.w, "Верхний колонтитул: Нет"));
-    ASSERT_TRUE(click_named(v.w, "Нижний колонтитул: Нет"));
-    ASSERT_TRUE(click_named(v.w, "Настроить…"));
+    ASSERT_TRUE(click_and_settle(v.w, "Нижний колонтитул: Нет"));
+    ASSERT_TRUE(click_and_settle(v.w, "Настроить…"));
     ASSERT_TRUE(v.w.app.hf_dialog);
     EXPECT_EQ(v.w.app.hf_dialog->kind, 1);
 }
@@ -172,10 +172,10 @@ TEST(PrintView, RangesOpensItsDialogAndAnAreaSetsTheDescription) {
     View v(long_sheet(30));
     EXPECT_TRUE(node_named(v.w, "весь лист (занятая часть)"));
     select(v.w.app, 2, 0, 9, 0);
-    ASSERT_TRUE(click_named(v.w, "Задать по выделению"));
+    ASSERT_TRUE(click_and_settle(v.w, "Задать по выделению"));
     EXPECT_TRUE(node_named(v.w, "A3:A10"));
     EXPECT_EQ(v.w.app.undo.size(), 1u);
-    ASSERT_TRUE(click_named(v.w, "Области и повторяемые заголовки"));
+    ASSERT_TRUE(click_and_settle(v.w, "Области и повторяемые заголовки"));
     ASSERT_TRUE(v.w.app.print_ranges);
     EXPECT_EQ(v.w.app.print_ranges->areas.text, "Лист1!$A$3:$A$10");
 }
@@ -199,7 +199,7 @@ TEST(PrintView, PrintHandsOnePrivateFileOver) {
 
 TEST(PrintView, ExportOpensTheDialogAndClosesTheView) {
     View v(long_sheet(10));
-    ASSERT_TRUE(click_named(v.w, "Экспорт в PDF…"));
+    ASSERT_TRUE(click_and_settle(v.w, "Экспорт в PDF…"));
     EXPECT_TRUE(v.w.app.file_dialog);
     EXPECT_TRUE(v.w.app.file_dialog_exports_pdf);
     EXPECT_FALSE(v.w.app.print_view);

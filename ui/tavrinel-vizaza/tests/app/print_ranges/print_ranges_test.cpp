@@ -92,10 +92,10 @@ TEST(PrintRangesFrame, EmptyFieldsAppliedCloseWithTheNotice) {
     App a = sheet_with_rows();
     ASSERT_TRUE(a.book.set_print_ranges(0, "A1:A5", "$1:$1"));
     Opened o(std::move(a));
-    ASSERT_TRUE(click_named(o.w, "Очистить"));
+    ASSERT_TRUE(click_and_settle(o.w, "Очистить"));
     ASSERT_TRUE(o.w.app.print_ranges);
     EXPECT_EQ(o.w.app.print_ranges->areas.text, "");
-    ASSERT_TRUE(click_named(o.w, "Применить"));
+    ASSERT_TRUE(click_and_settle(o.w, "Применить"));
     EXPECT_FALSE(o.w.app.print_ranges);
     EXPECT_EQ(*o.w.app.book.print_ranges(0), (std::pair<std::string, std::string>{"", ""}));
     ASSERT_TRUE(o.w.app.notice);

@@ -38,7 +38,7 @@ TEST(TextColumnsDialog, MergedSpacesSplitInTwo) {
     ASSERT_TRUE(w.app.text_columns_dialog);
     ASSERT_FALSE(w.app.text_columns_dialog->fixed_width);
     EXPECT_EQ(samples(w), std::vector<std::string>{"a |  | b"});
-    ASSERT_TRUE(click_named(w, "Считать последовательные разделители одним"));
+    ASSERT_TRUE(click_and_settle(w, "Считать последовательные разделители одним"));
     EXPECT_EQ(samples(w), std::vector<std::string>{"a | b"});
     EXPECT_TRUE(node_named(w, "Столбцов: 2; данные лягут в A1 и правее"));
 }
@@ -98,9 +98,9 @@ TEST(TextColumnsDialog, ASampleClickByABreakTakesItOff) {
     w.frame();
     EXPECT_TRUE(node_named(w, "Разрывы после знаков: 1, 6"));
     // The breaks stay over a switch of the mode and back.
-    ASSERT_TRUE(click_named(w, "С разделителями"));
+    ASSERT_TRUE(click_and_settle(w, "С разделителями"));
     EXPECT_FALSE(node_named(w, "Образец фиксированной ширины"));
-    ASSERT_TRUE(click_named(w, "Фиксированной ширины"));
+    ASSERT_TRUE(click_and_settle(w, "Фиксированной ширины"));
     EXPECT_EQ(w.app.text_columns_dialog->breaks, (std::vector<std::uint32_t>{1, 6}));
 }
 
@@ -110,7 +110,7 @@ TEST(TextColumnsDialog, ThreeHeaderClicksReturnToGeneral) {
         const auto head = node_named(w, "Столбец 2: Общий")       ? "Столбец 2: Общий"
                           : node_named(w, "Столбец 2: Текстовый") ? "Столбец 2: Текстовый"
                                                                   : "Столбец 2: Пропустить";
-        ASSERT_TRUE(click_named(w, head));
+        ASSERT_TRUE(click_and_settle(w, head));
         w.wait(1000);
         EXPECT_TRUE(node_named(w, next)) << next;
     }

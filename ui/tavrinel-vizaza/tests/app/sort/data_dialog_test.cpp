@@ -154,7 +154,7 @@ TEST(DataDialog, ListsButtonOpensTheListsOverIt) {
     ASSERT_FALSE(a.open_sort_dialog());
     Window w(std::move(a), 1200, 900);
     w.frame();
-    ASSERT_TRUE(click_named(w, "Списки…"));
+    ASSERT_TRUE(click_and_settle(w, "Списки…"));
     ASSERT_TRUE(w.app.lists_dialog);
     ASSERT_TRUE(w.app.data_dialog);
     EXPECT_FALSE(w.app.notice && w.app.notice->error);
@@ -167,10 +167,10 @@ TEST(DataDialog, ListsButtonOpensTheListsOverIt) {
     w.frame();
     w.type("юг");
     w.frame();
-    ASSERT_TRUE(click_named(w, "Добавить"));
+    ASSERT_TRUE(click_and_settle(w, "Добавить"));
     // The keys went to the lists, not to the sort dialog under them.
     EXPECT_TRUE(w.app.data_dialog);
-    ASSERT_TRUE(click_named(w, "ОК"));
+    ASSERT_TRUE(click_and_settle(w, "ОК"));
     EXPECT_FALSE(w.app.lists_dialog);
     EXPECT_EQ(w.app.custom_lists, (app::custom_lists::Lists{{"север", "юг"}}));
     ASSERT_TRUE(w.app.data_dialog);

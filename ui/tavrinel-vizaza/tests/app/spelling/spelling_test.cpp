@@ -119,7 +119,7 @@ TEST(SpellingDialog, ChangeWritesOneStepAndResumesAfterTheSuggestion) {
     ASSERT_EQ(miss_word(w), "cta");
     ASSERT_FALSE(w.app.spell_dialog->miss->suggestions.empty());
     EXPECT_EQ(w.app.spell_dialog->miss->suggestions[0], "cat");
-    ASSERT_TRUE(click_named(w, "Заменить"));
+    ASSERT_TRUE(click_and_settle(w, "Заменить"));
     EXPECT_EQ(*w.app.book.input_bounded(0, 0, 0), "cat and dgo");
     ASSERT_TRUE(settle(w));
     EXPECT_EQ(miss_word(w), "and") << "its own change does not end the walk";
@@ -147,7 +147,7 @@ TEST(SpellingDialog, IgnoreAllSkipsTheWordEverywhereInAnyCase) {
     Dictionaries d;
     Window w = opened(spelling_app(d, {{0, 0, "qzx"}, {1, 0, "QZX cat"}, {2, 0, "Qzx zzq"}}));
     ASSERT_EQ(miss_word(w), "qzx");
-    ASSERT_TRUE(click_named(w, "Пропустить все"));
+    ASSERT_TRUE(click_and_settle(w, "Пропустить все"));
     ASSERT_TRUE(settle(w));
     EXPECT_EQ(miss_word(w), "zzq");
     // A full list still takes a word it holds.
@@ -212,7 +212,7 @@ TEST(SpellingDialog, AddingAWordGoesThroughTheJournal) {
     Dictionaries d;
     Window w = opened(spelling_app(d, {{0, 0, "qzx"}, {1, 0, "qzx zzq"}}));
     ASSERT_EQ(miss_word(w), "qzx");
-    ASSERT_TRUE(click_named(w, "Добавить в словарь"));
+    ASSERT_TRUE(click_and_settle(w, "Добавить в словарь"));
     ASSERT_TRUE(settle(w));
     EXPECT_FALSE(w.app.spell.write) << (w.app.spell.write && w.app.spell.write->error ? *w.app.spell.write->error : "");
     EXPECT_EQ(d.custom(), "qzx\n");
@@ -268,11 +268,11 @@ TEST(DictionaryCards, TwelveUnfinishedOperationsPageByFive) {
     w.frame();
     EXPECT_TRUE(node_named(w, "Добавить: w0"));
     EXPECT_TRUE(node_named(w, "Назад").value().disabled) << "at the first page";
-    ASSERT_TRUE(click_named(w, "Далее"));
+    ASSERT_TRUE(click_and_settle(w, "Далее"));
     EXPECT_TRUE(node_named(w, "Добавить: w5"));
     EXPECT_TRUE(node_named(w, "Добавить: w9"));
     EXPECT_FALSE(node_named(w, "Добавить: w10"));
-    ASSERT_TRUE(click_named(w, "Далее"));
+    ASSERT_TRUE(click_and_settle(w, "Далее"));
     EXPECT_TRUE(node_named(w, "Добавить: w7")) << "the last page ends at the last item";
     EXPECT_TRUE(node_named(w, "Добавить: w11"));
     EXPECT_TRUE(node_named(w, "Далее").value().disabled);
