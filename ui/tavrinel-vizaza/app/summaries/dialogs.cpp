@@ -44,13 +44,20 @@ void subtotals_frame(App& app, Pass& pass) {
             ui.painter.text(x + 250, y, "Операция:", head, ui.color(colour::text));
             ui.painter.text(x + 500, y, "Добавить итоги по:", head, ui.color(colour::text));
             const float rows = kit.panel.y + 72;
-            const std::uint32_t listed =
-                std::min<std::uint32_t>(d.region.last_col - d.region.first_col + 1, SUBTOTAL_LISTED);
-            for (std::uint32_t i = 0; i < listed; ++i) {
-                const std::string name = column_name(app, d.region, d.region.first_col + i);
-                if (modal_row(pass, SUBTOTALS.with("key").with(i), {x, rows + 27.f * i, 230, 26}, name, d.key == i))
+            const std::size_t columns = d.checks.size();
+            const std::size_t listed = std::min<std::size_t>(columns, SUBTOTAL_LISTED);
+            kit.list_scroll(d.key_first, columns, listed, {x, rows, 230, 27.f * static_cast<float>(listed)});
+            kit.list_scroll(d.totals_first, columns, listed, {x + 500, rows, 230, 27.f * static_cast<float>(listed)});
+            for (std::size_t k = 0; k < listed; ++k) {
+                const auto i = static_cast<std::uint32_t>(d.key_first + k);
+                if (modal_row(pass, SUBTOTALS.with("key").with(i), {x, rows + 27.f * k, 230, 26},
+                              column_name(app, d.region, d.region.first_col + i), d.key == i))
                     d.key = i;
-                if (modal_row(pass, SUBTOTALS.with("col").with(i), {x + 500, rows + 27.f * i, 230, 26}, name,
+            }
+            for (std::size_t k = 0; k < listed; ++k) {
+                const std::size_t i = d.totals_first + k;
+                if (modal_row(pass, SUBTOTALS.with("col").with(i), {x + 500, rows + 27.f * k, 230, 26},
+                              column_name(app, d.region, d.region.first_col + static_cast<std::uint32_t>(i)),
                               d.checks[i]))
                     d.checks[i] = !d.checks[i];
             }
@@ -110,10 +117,20 @@ void consolidate_frame(App& app, Pass& pass) {
                 d.selected.reset();
             }
             ui.painter.text(rx, y + 64, "Список диапазонов:", head, ui.color(colour::text));
-            for (std::size_t i = 0; i < d.sources.size() && i < 6; ++i)
-                if (modal_row(pass, CONSOLIDATE.with("src").with(i), {rx, y + 86 + 27.f * i, 330, 26}, d.sources[i],
-                              d.selected == i))
+            const std::size_t shown = std::min(d.sources.size(), CONSOLIDATE_LISTED);
+            kit.list_scroll(d.first, d.sources.size(), shown, {rx, y + 86, 330, 27.f * static_cast<float>(shown)});
+            for (std::size_t k = 0; k < shown; ++k) {
+                const std::size_t i = d.first + k;
+                if (modal_row(pass, CONSOLIDATE.with("src").with(i), {rx, y + 86 + 27.f * k, 330, 26}, d.sources[i],
+                              d.selected == i)) {
+                    // The source goes to the field, so an edit of it adds a second one.
                     d.selected = i;
+                    d.reference.text = d.sources[i];
+                    d.reference.anchor.reset();
+                    d.reference.end();
+                    d.reference.pointing.reset();
+                }
+            }
             if (plain_button(pass, CONSOLIDATE.with("remove"), {rx + 340, y + 86, 110, 30}, "Удалить")) {
                 if (d.selected && *d.selected < d.sources.size())
                     d.sources.erase(d.sources.begin() + static_cast<std::ptrdiff_t>(*d.selected));

@@ -41,6 +41,9 @@ struct SubtotalsDialog {
     std::uint32_t function = 0;
     bool replace = true;
     std::size_t focus = 0;
+    // The first row shown of the key column's list and of the totals' list.
+    std::size_t key_first = 0;
+    std::size_t totals_first = 0;
 };
 
 struct ConsolidateDialog {
@@ -54,7 +57,11 @@ struct ConsolidateDialog {
     bool top_labels = false;
     bool left_labels = false;
     std::size_t focus = 0;
+    std::size_t first = 0;  // the first source row shown
 };
+
+// The consolidate dialog shows this many sources at a time.
+inline constexpr std::size_t CONSOLIDATE_LISTED = 6;
 
 struct App;
 struct Pass;

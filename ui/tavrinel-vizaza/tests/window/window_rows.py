@@ -956,6 +956,40 @@ def bar_rows(server):
     shutil.rmtree(folder)
 
 
+def bar_click_rows(server):
+    """A tab, the zoom control and the undo arrow clicked by xdotool at their --ax-dump rectangles, and Ctrl+F with
+    typed text: each frame differs from the one before the last action, and the window's capture equals
+    --dump-frame."""
+    import openpyxl
+    folder = home()
+    book = openpyxl.Workbook()
+    book.active.title = "Первый"
+    book.active["A1"] = "первый"
+    book.create_sheet("Второй")["A1"] = "второй"
+    book.save(folder + "/two.xlsx")
+    typed = ("keys", "4 2 Return")
+    rows = [
+        ("a click on the second tab shows that sheet", "tab", [("click", "Лист Второй")]),
+        ("a click on the zoom control opens the zoom dialog", "zoom", [("click", "Масштаб…")]),
+        ("after a typed cell the undo arrow opens the undo list", "undo", [typed, ("click", "Журнал отмены")]),
+        ("Ctrl+F, then typed text shows in the find bar", "find", [("keys", "ctrl+f"), ("keys", "a b c")]),
+    ]
+    before = {}
+    for text, name, actions in rows:
+        key = tuple(actions[:-1])
+        if key not in before:
+            ok, frame, _, detail = clicked_frame(server, folder, "two.xlsx", "before-" + name, list(key))
+            check("the frame before: " + text, ok, detail)
+            before[key] = frame
+        ok, got, cap, detail = clicked_frame(server, folder, "two.xlsx", name, actions)
+        base = before[key]
+        changed = ok and base is not None and got.shape == base.shape and (got[:, :, :3] != base[:, :, :3]).any()
+        same = ok and cap.shape == got.shape and (cap[:, :, :3] == got[:, :, :3]).all()
+        check(text, changed, detail)
+        check(text + ": import -window equals --dump-frame", same, detail)
+    shutil.rmtree(folder)
+
+
 def main():
     missing = [t for t in ("Xvfb", "xdotool", "import", "xwininfo", "xrdb", "xprop", "xclip", "openbox")
                if not shutil.which(t)]
@@ -967,7 +1001,8 @@ def main():
             key_burst_row, drop_row, drop_many_row, edit_rows, f9_row, save_dialog_row, close_rows, idle_rows,
             clipboard_rows,
             minimised_rows, broker_rows, context_menu_rows, chrome_rows, bar_rows]
-    # general_fit_row asks LibreOffice: CTest runs it on its own, under the office's lock.
+    # general_fit_row asks LibreOffice: CTest runs it on its own, under the office's lock; bar_click_rows
+    # runs on its own too, so the rows above keep within their time.
     try:
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]

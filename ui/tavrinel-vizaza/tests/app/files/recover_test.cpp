@@ -3,6 +3,7 @@
 // what a damaged, live or lost copy does.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -310,6 +311,57 @@ TEST(Recovery, AFullQuotaGivesItsNoticeAndTheCopyIsTriedAgainAnIntervalLater) {
     w.frame();
     settle(w);
     EXPECT_TRUE(has_copy_of(w));
+}
+
+// A small file system of its own, unmounted whatever the test's end.
+struct SmallDisk {
+    fs::path path;
+    bool mounted = false;
+    explicit SmallDisk(const fs::path& where) : path(where) {
+        fs::create_directory(path);
+        mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount(path.c_str());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+};
+
+TEST(Recovery, AFullDiskGivesTheSystemsTextAndTheCopyIsTriedAgainAnIntervalLater) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    Folder f;
+    SmallDisk disk(f / "disk");
+    if (!disk.mounted) GTEST_SKIP() << "no tmpfs here";
+    Window w(blank_app());
+    w.app.enable_recovery(disk.path.string(), false);
+    edit_and_wait_for_a_copy(w, "1");
+    ASSERT_TRUE(has_copy_of(w));
+    const std::string copy = w.app.recovery.lease->copy_path(store::CopyKind::Vizaza, 0);
+    const std::string before = read_all(copy);
+    {
+        std::ofstream fill(disk.path / "filler", std::ios::binary);
+        const std::string block(512, 'z');
+        while (fill.write(block.data(), block.size())) {}
+    }
+    edit_and_wait_for_a_copy(w, "2");
+    ASSERT_TRUE(w.app.notice);
+    EXPECT_TRUE(w.app.notice->text.starts_with(rc::NOT_WRITTEN_TEXT)) << w.app.notice->text;
+    EXPECT_NE(w.app.notice->text.find("No space left on device"), std::string::npos) << w.app.notice->text;
+    EXPECT_TRUE(w.app.notice->error);
+    // The last good copy stays whole for the next start.
+    EXPECT_EQ(read_all(copy), before);
+    fs::remove(disk.path / "filler");
+    ASSERT_TRUE(w.app.recovery.last_start);
+    const std::uint64_t next = *w.app.recovery.last_start + rc::DEFAULT_INTERVAL_MS;
+    w.wait(next - 1 - w.clock);
+    w.frame();
+    EXPECT_FALSE(w.app.recovery.job);
+    w.wait(1);
+    w.frame();
+    settle(w);
+    EXPECT_NE(read_all(copy), before);
+    w.app.recovery_cleanup();
 }
 
 // A python process holding a lease as a live window does, killed with SIGKILL later.

@@ -29,6 +29,98 @@ TEST(ConsolidateDialog, AddKeepsOneEntryAndRefusesOtherTexts) {
     EXPECT_TRUE(w.app.notice->text.starts_with("Ячейка назначения не должна попадать в исходный диапазон"));
 }
 
+// The consolidate dialog over a second sheet "Данные" with one number, its
+// reference field holding `text`.
+Window consolidate_window(const std::string& text) {
+    App a = blank_app();
+    EXPECT_TRUE(a.book.add_sheet("Данные"));
+    EXPECT_TRUE(a.book.set_input(1, 0, 0, "1"));
+    a.open_consolidate();
+    a.consolidate_dialog->reference.text = text;
+    a.consolidate_dialog->reference.end();
+    Window w(std::move(a), 1200, 800);
+    w.frame();
+    return w;
+}
+
+TEST(ConsolidateDialog, ASheetTypedInAnotherCaseIsListedInItsOwnSpelling) {
+    for (const std::string typed : {"данные!a1:b2", "ДАННЫЕ!A1:B2", "Данные!A1:B2"}) {
+        Window w = consolidate_window(typed);
+        ASSERT_TRUE(click_named(w, "Добавить"));
+        EXPECT_EQ(w.app.consolidate_dialog->sources, std::vector<std::string>{"Данные!A1:B2"}) << typed;
+    }
+}
+
+TEST(ConsolidateDialog, AClickedSourceFillsTheFieldAndItsEditAddsASecond) {
+    Window w = consolidate_window("Данные!A1:B2");
+    ASSERT_TRUE(click_named(w, "Добавить"));
+    w.app.consolidate_dialog->reference.text.clear();
+    w.app.consolidate_dialog->reference.caret = 0;
+    ASSERT_TRUE(click_named(w, "Данные!A1:B2"));
+    ASSERT_EQ(w.app.consolidate_dialog->selected, 0u);
+    EXPECT_EQ(w.app.consolidate_dialog->reference.text, "Данные!A1:B2");
+    // The caret at the end: Backspace and a typed 3 make it B3.
+    w.key(key::Backspace);
+    w.frame();
+    w.type("3");
+    w.frame();
+    EXPECT_EQ(w.app.consolidate_dialog->reference.text, "Данные!A1:B3");
+    ASSERT_TRUE(click_named(w, "Добавить"));
+    EXPECT_EQ(w.app.consolidate_dialog->sources, (std::vector<std::string>{"Данные!A1:B2", "Данные!A1:B3"}));
+}
+
+TEST(ConsolidateDialog, RemoveWithoutARowChangesNothingAndAfterARemovalNoneIsSelected) {
+    Window w = consolidate_window("Данные!A1:B2");
+    ASSERT_TRUE(click_named(w, "Добавить"));
+    w.app.consolidate_dialog->reference.text = "Данные!C1:D2";
+    ASSERT_TRUE(click_named(w, "Добавить"));
+    ASSERT_FALSE(w.app.consolidate_dialog->selected);
+    ASSERT_TRUE(click_named(w, "Удалить"));
+    EXPECT_EQ(w.app.consolidate_dialog->sources.size(), 2u);
+    ASSERT_TRUE(click_named(w, "Данные!A1:B2"));
+    ASSERT_TRUE(click_named(w, "Удалить"));
+    EXPECT_EQ(w.app.consolidate_dialog->sources, std::vector<std::string>{"Данные!C1:D2"});
+    EXPECT_FALSE(w.app.consolidate_dialog->selected);
+}
+
+TEST(ConsolidateDialog, TheWheelMovesALongSourceListByOneRowToAFullLastPage) {
+    Window w = consolidate_window("");
+    for (int i = 1; i <= 8; ++i) w.app.consolidate_dialog->sources.push_back("Данные!A" + std::to_string(i));
+    w.frame();
+    const auto first = node_named(w, "Данные!A1");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(node_named(w, "Данные!A7"));
+    w.move(first->rect.x + 5, first->rect.y + 5);
+    for (int step = 0; step < 5; ++step) {
+        w.wheel(-1);
+        w.frame();
+    }
+    // Eight sources, six shown: the last page starts at the third.
+    EXPECT_EQ(w.app.consolidate_dialog->first, 2u);
+    EXPECT_FALSE(node_named(w, "Данные!A2"));
+    EXPECT_TRUE(node_named(w, "Данные!A8"));
+    w.wheel(1);
+    w.frame();
+    EXPECT_EQ(w.app.consolidate_dialog->first, 1u);
+    // A click on the row shown first picks that row's source.
+    ASSERT_TRUE(click_named(w, "Данные!A2"));
+    EXPECT_EQ(w.app.consolidate_dialog->selected, 1u);
+    EXPECT_EQ(w.app.consolidate_dialog->reference.text, "Данные!A2");
+}
+
+TEST(ConsolidateDialog, TheWheelDoesNothingWhenEverySourceShows) {
+    Window w = consolidate_window("");
+    for (int i = 1; i <= 6; ++i) w.app.consolidate_dialog->sources.push_back("Данные!A" + std::to_string(i));
+    w.frame();
+    const auto first = node_named(w, "Данные!A1");
+    ASSERT_TRUE(first);
+    w.move(first->rect.x + 5, first->rect.y + 5);
+    w.wheel(-1);
+    w.frame();
+    EXPECT_EQ(w.app.consolidate_dialog->first, 0u);
+    EXPECT_TRUE(node_named(w, "Данные!A1"));
+}
+
 TEST(SubtotalsDialog, RemoveAllClosesWithItsNotice) {
     App a = blank_app();
     ASSERT_TRUE(a.book.set_input(0, 0, 0, "К"));
@@ -86,6 +178,38 @@ TEST(SubtotalsDialog, TwelveColumnsListedAndAnEmptyHeaderByItsLetters) {
     EXPECT_EQ(listed_12, 2);
     EXPECT_EQ(listed_13, 0);
     EXPECT_EQ(by_letters, 2);
+}
+
+TEST(SubtotalsDialog, EachColumnListScrollsByItselfToTheLastColumn) {
+    Window w(wide_table(), 1200, 800);
+    w.frame();
+    // The key column's list is drawn first, the totals' list last.
+    const auto first_of = [&](std::string_view name, bool last) {
+        std::optional<tavrinel_ui::ui::AccessNode> found;
+        for (const auto& n : w.ia.access_nodes())
+            if (n.name == name && (last || !found)) found = n;
+        return found;
+    };
+    const auto totals = first_of("З1", true);
+    ASSERT_TRUE(totals);
+    w.move(totals->rect.x + 5, totals->rect.y + 5);
+    for (int step = 0; step < 4; ++step) {
+        w.wheel(-1);
+        w.frame();
+    }
+    // Fifteen columns, twelve shown: the totals' list stops at the fourth.
+    EXPECT_EQ(w.app.subtotals_dialog->totals_first, 3u);
+    EXPECT_EQ(w.app.subtotals_dialog->key_first, 0u);
+    const auto o = first_of("З15", true);
+    ASSERT_TRUE(o);
+    const bool before = w.app.subtotals_dialog->checks[14];
+    w.click(o->rect.x + o->rect.w / 2, o->rect.y + o->rect.h / 2);
+    w.frame();
+    EXPECT_NE(w.app.subtotals_dialog->checks[14], before);
+    // The key column's list still starts at its first column.
+    const auto key = first_of("З1", false);
+    ASSERT_TRUE(key);
+    EXPECT_LT(key->rect.x, o->rect.x);
 }
 
 TEST(SubtotalsDialog, ATotalsRowClickedTwiceKeepsItsFlag) {
