@@ -14,7 +14,7 @@
 #include "tavrinel-vizaza/app/files/save_guard.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 namespace sg = tavrinel_vizaza::app::save_guard;
@@ -77,4 +77,4 @@ TEST(OfficeSaveGuard, EachWayOfAMacroWorkbookOpensInCalcWithTheEditedValue) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL

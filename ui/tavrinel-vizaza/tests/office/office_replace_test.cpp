@@ -11,7 +11,7 @@
 #include "oracle.h"
 #include "testing/reference.h"
 
-namespace {
+namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 
@@ -87,4 +87,4 @@ TEST(OfficeReplace, ReplaceAllCountsAndCellsAsCalcsWithTheSameOptions) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TAVRINEL_FILE_LOCAL
