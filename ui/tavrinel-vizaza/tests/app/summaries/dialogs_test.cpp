@@ -46,17 +46,17 @@ Window consolidate_window(const std::string& text) {
 TEST(ConsolidateDialog, ASheetTypedInAnotherCaseIsListedInItsOwnSpelling) {
     for (const std::string typed : {"данные!a1:b2", "ДАННЫЕ!A1:B2", "Данные!A1:B2"}) {
         Window w = consolidate_window(typed);
-        ASSERT_TRUE(click_named(w, "Добавить"));
+        ASSERT_TRUE(click_and_settle(w, "Добавить"));
         EXPECT_EQ(w.app.consolidate_dialog->sources, std::vector<std::string>{"Данные!A1:B2"}) << typed;
     }
 }
 
 TEST(ConsolidateDialog, AClickedSourceFillsTheFieldAndItsEditAddsASecond) {
     Window w = consolidate_window("Данные!A1:B2");
-    ASSERT_TRUE(click_named(w, "Добавить"));
+    ASSERT_TRUE(click_and_settle(w, "Добавить"));
     w.app.consolidate_dialog->reference.text.clear();
     w.app.consolidate_dialog->reference.caret = 0;
-    ASSERT_TRUE(click_named(w, "Данные!A1:B2"));
+    ASSERT_TRUE(click_and_settle(w, "Данные!A1:B2"));
     ASSERT_EQ(w.app.consolidate_dialog->selected, 0u);
     EXPECT_EQ(w.app.consolidate_dialog->reference.text, "Данные!A1:B2");
     // The caret at the end: Backspace and a typed 3 make it B3.
@@ -65,20 +65,20 @@ TEST(ConsolidateDialog, AClickedSourceFillsTheFieldAndItsEditAddsASecond) {
     w.type("3");
     w.frame();
     EXPECT_EQ(w.app.consolidate_dialog->reference.text, "Данные!A1:B3");
-    ASSERT_TRUE(click_named(w, "Добавить"));
+    ASSERT_TRUE(click_and_settle(w, "Добавить"));
     EXPECT_EQ(w.app.consolidate_dialog->sources, (std::vector<std::string>{"Данные!A1:B2", "Данные!A1:B3"}));
 }
 
 TEST(ConsolidateDialog, RemoveWithoutARowChangesNothingAndAfterARemovalNoneIsSelected) {
     Window w = consolidate_window("Данные!A1:B2");
-    ASSERT_TRUE(click_named(w, "Добавить"));
+    ASSERT_TRUE(click_and_settle(w, "Добавить"));
     w.app.consolidate_dialog->reference.text = "Данные!C1:D2";
-    ASSERT_TRUE(click_named(w, "Добавить"));
+    ASSERT_TRUE(click_and_settle(w, "Добавить"));
     ASSERT_FALSE(w.app.consolidate_dialog->selected);
-    ASSERT_TRUE(click_named(w, "Удалить"));
+    ASSERT_TRUE(click_and_settle(w, "Удалить"));
     EXPECT_EQ(w.app.consolidate_dialog->sources.size(), 2u);
-    ASSERT_TRUE(click_named(w, "Данные!A1:B2"));
-    ASSERT_TRUE(click_named(w, "Удалить"));
+    ASSERT_TRUE(click_and_settle(w, "Данные!A1:B2"));
+    ASSERT_TRUE(click_and_settle(w, "Удалить"));
     EXPECT_EQ(w.app.consolidate_dialog->sources, std::vector<std::string>{"Данные!C1:D2"});
     EXPECT_FALSE(w.app.consolidate_dialog->selected);
 }
@@ -103,7 +103,7 @@ TEST(ConsolidateDialog, TheWheelMovesALongSourceListByOneRowToAFullLastPage) {
     w.frame();
     EXPECT_EQ(w.app.consolidate_dialog->first, 1u);
     // A click on the row shown first picks that row's source.
-    ASSERT_TRUE(click_named(w, "Данные!A2"));
+    ASSERT_TRUE(click_and_settle(w, "Данные!A2"));
     EXPECT_EQ(w.app.consolidate_dialog->selected, 1u);
     EXPECT_EQ(w.app.consolidate_dialog->reference.text, "Данные!A2");
 }
