@@ -58,7 +58,8 @@ TEST(Connector, IdleConnectorEndsWhenDropped) {
     ASSERT_TRUE(within(1s, [&] { return !alive->load(); }));
     // Within one 25 ms wait; the bench times it, this leaves room for load.
     EXPECT_LE(std::chrono::steady_clock::now() - dropped_at, 1s);
-    EXPECT_EQ(notices.calls(), 1) << "the exit guard wakes the window";
+    // The guard clears the flag, then wakes the window.
+    EXPECT_TRUE(within(1s, [&] { return notices.calls() == 1; })) << "the exit guard wakes the window";
     EXPECT_TRUE(within(1s, [&] { return hub_test::threads_named(CONNECTOR_THREAD) == before; }));
 }
 

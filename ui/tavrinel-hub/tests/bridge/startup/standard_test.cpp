@@ -146,10 +146,18 @@ TEST(Standard, WithoutTheLauncherThreadTheReducedPair) {
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error(), st::TEXT_NO_QUEUE);
     EXPECT_TRUE(started.launcher->live_documents().has_value());
-    // The connector, started first, sees its stop flag and ends.
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (threads_named(st::CONNECTOR_THREAD) != 0 && std::chrono::steady_clock::now() < deadline)
+    // The connector, started first, sees its stop flag and ends. It names
+    // itself once it runs, so none counts only when none stays for a second.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    auto none_since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (threads_named(st::CONNECTOR_THREAD) != 0)
+            none_since = now;
+        else if (now - none_since >= 1s)
+            break;
         std::this_thread::sleep_for(1ms);
+    }
     EXPECT_EQ(threads_named(st::CONNECTOR_THREAD), 0);
     EXPECT_EQ(s.launches->made, 0);
 }
