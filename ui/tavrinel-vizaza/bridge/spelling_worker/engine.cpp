@@ -323,7 +323,9 @@ std::expected<bool, Error> read_exact(int fd, char* data, std::size_t n) {
     while (got < n) {
         const ssize_t r = ::read(fd, data + got, n - got);
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return std::unexpected(dictionary_io::make_error(Kind::Io, "spelling input failed"));
+        if (r < 0)
+            return std::unexpected(
+                dictionary_io::make_error(Kind::Io, "ошибка чтения запроса орфографии / spelling input failed"));
         if (r == 0) return false;
         got += static_cast<std::size_t>(r);
     }
@@ -334,7 +336,9 @@ std::expected<void, Error> write_all(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t r = ::write(fd, data.data(), data.size());
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return std::unexpected(dictionary_io::make_error(Kind::Io, "spelling output failed"));
+        if (r <= 0)
+            return std::unexpected(
+                dictionary_io::make_error(Kind::Io, "ошибка записи ответа орфографии / spelling output failed"));
         data.remove_prefix(static_cast<std::size_t>(r));
     }
     return {};

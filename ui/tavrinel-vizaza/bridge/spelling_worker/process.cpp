@@ -22,7 +22,7 @@ Error io_error(std::string_view text) {
 }
 
 Error unexpected_end() {
-    return io_error("spelling worker output ended inside a frame");
+    return io_error("вывод процесса орфографии оборвался внутри кадра / spelling worker output ended inside a frame");
 }
 
 std::expected<void, Error> write_all(int fd, std::string_view data) {
@@ -31,7 +31,7 @@ std::expected<void, Error> write_all(int fd, std::string_view data) {
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
             if (r < 0 && errno == EPIPE) child::take_pending_sigpipe();
-            return std::unexpected(io_error("spelling worker input failed"));
+            return std::unexpected(io_error("ошибка записи в процесс орфографии / spelling worker input failed"));
         }
         data.remove_prefix(static_cast<std::size_t>(r));
     }
@@ -43,7 +43,8 @@ std::expected<std::size_t, Error> read_some(int fd, char* data, std::size_t n) {
     for (;;) {
         const ssize_t r = ::read(fd, data, n);
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return std::unexpected(io_error("spelling worker output failed"));
+        if (r < 0)
+            return std::unexpected(io_error("ошибка чтения из процесса орфографии / spelling worker output failed"));
         return static_cast<std::size_t>(r);
     }
 }
