@@ -93,11 +93,13 @@ void decode_native() {
     say(std::string("same ") + (same ? "yes" : "no"));
 }
 
-tavrinel_sandbox::WorkerSpec limited_spec() {
+// Each limit alone can end a job: a worker filling memory on a loaded
+// machine spends long in page faults, and must not reach the time limit first.
+tavrinel_sandbox::WorkerSpec limited_spec(std::uint32_t cpu_seconds) {
     auto spec = worker_spec(self());
-    spec.cpu_seconds = 1;
+    spec.cpu_seconds = cpu_seconds;
     spec.memory_limit = 512u << 20;
-    spec.timeout = std::chrono::seconds(30);
+    spec.timeout = std::chrono::seconds(60);
     return spec;
 }
 
@@ -107,9 +109,12 @@ int run_case(const std::string& name) {
         say(job_text(run_job("echo", bytes_of("hi"))));
         say(job_text(run_job("twice", {})));
         say(job_text(run_job("refused", {})));
-    } else if (name == "limits") {
-        enable(limited_spec());
-        for (const char* job : {"spin", "hog", "throw"}) say(std::string(job) + ": " + job_text(run_job(job, {})));
+    } else if (name == "time-limit") {
+        enable(limited_spec(1));
+        say("spin: " + job_text(run_job("spin", {})));
+    } else if (name == "memory-limit") {
+        enable(limited_spec(50));
+        for (const char* job : {"hog", "throw"}) say(std::string(job) + ": " + job_text(run_job(job, {})));
     } else if (name == "missing") {
         auto spec = worker_spec("/nonexistent/tavrinel-worker");
         enable(spec);
@@ -307,11 +312,12 @@ TEST(SandboxClient, SwitchedOffOnlyByZero) {
 }
 
 TEST(SandboxClient, LimitsAndCrashes) {
-    auto got = child("limits", {{"TAVRINEL_SANDBOX", std::nullopt}});
-    EXPECT_EQ(got.out, "spin: error " + std::string(message::TIME_LIMIT) + "\nhog: error " +
-                           std::string(message::MEMORY_LIMIT) + "\nthrow: error " + std::string(message::CRASHED) +
-                           "\n")
-        << got.err;
+    auto timed = child("time-limit", {{"TAVRINEL_SANDBOX", std::nullopt}});
+    EXPECT_EQ(timed.out, "spin: error " + std::string(message::TIME_LIMIT) + "\n") << timed.err;
+    auto filled = child("memory-limit", {{"TAVRINEL_SANDBOX", std::nullopt}});
+    EXPECT_EQ(filled.out, "hog: error " + std::string(message::MEMORY_LIMIT) + "\nthrow: error " +
+                              std::string(message::CRASHED) + "\n")
+        << filled.err;
 }
 
 // A worker that cannot start fails the open: nothing is decoded in the
