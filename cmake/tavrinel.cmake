@@ -1,12 +1,14 @@
 # Helpers that keep a library's CMakeLists.txt to a few lines.
 #
-#   tavrinel_library(DEPS <libraries...> [SYSTEM <system libraries...>] [OFFICE_TESTS <Suite.Name...>])
+#   tavrinel_library(DEPS <libraries...> [SYSTEM <system libraries...>] [OFFICE_TESTS <Suite.Name...>]
+#                    [PCH <header>])
 #     Builds every .cpp under the calling directory and its subfolders (tests/
 #     and fuzz/ excluded) into a static library named after the directory (an
 #     interface library when there are only headers), and every .cpp under its
 #     tests/ folder (tests/**/*.cpp, its subfolders mirroring the library's)
 #     into one test executable "<library>-tests". The OFFICE_TESTS cases start
-#     LibreOffice and run under its resource lock.
+#     LibreOffice and run under its resource lock. PCH names a header most of
+#     the library's sources include, precompiled for it and its tests.
 #   tavrinel_test_deps(<libraries...>)
 #     Extra libraries only the tests link (independent references such as zlib).
 #   tavrinel_fuzz(<name> <source>)
@@ -20,6 +22,12 @@
 set(TAVRINEL_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
 set(TAVRINEL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# GoogleTest and the standard headers every test includes, precompiled.
+set(TAVRINEL_TEST_HEADERS
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <chrono> <cmath> <cstdint> <cstdio> <cstring> <expected> <filesystem> <fstream>
+    <functional> <limits> <map> <memory> <optional> <random> <set> <span> <sstream> <string>
+    <string_view> <thread> <unordered_map> <variant> <vector>)
 if(TAVRINEL_SANITIZE STREQUAL "thread")
   # -DTAVRINEL_SANITIZE=thread: ThreadSanitizer instead, for the code that shares work between threads.
   set(TAVRINEL_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
@@ -60,8 +68,10 @@ function(tavrinel_test_flags target)
 endfunction()
 
 # GoogleTest programs share one precompiled header of GoogleTest and the
-# standard headers every test includes (made by tavrinel-test-headers).
+# standard headers every test includes (made by tavrinel-test-headers); given
+# a header of their library's, they precompile their own with it.
 function(tavrinel_gtest_program target)
+  cmake_parse_arguments(ARG "" "PCH" "" ${ARGN})
   tavrinel_test_flags(${target})
   # A test source keeps its helpers in `namespace TAVRINEL_FILE_LOCAL`: the
   # anonymous namespace, or in a batch a name of the file's own (the batch
@@ -71,7 +81,10 @@ function(tavrinel_gtest_program target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
                                                UNITY_BUILD_UNIQUE_ID TAVRINEL_FILE_LOCAL)
   endif()
-  if(TARGET tavrinel-test-headers)
+  if(ARG_PCH)
+    target_precompile_headers(${target} PRIVATE ${TAVRINEL_TEST_HEADERS} ${ARG_PCH})
+    target_compile_options(${target} PRIVATE -Wno-dangling-else)
+  elseif(TARGET tavrinel-test-headers)
     target_precompile_headers(${target} REUSE_FROM tavrinel-test-headers)
     # Precompiled, GoogleTest's macros no longer count as a system header's,
     # so its own guard against ambiguous else branches would be warned about.
@@ -80,7 +93,8 @@ function(tavrinel_gtest_program target)
 endfunction()
 
 function(tavrinel_library)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM;OFFICE_TESTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "DEPS;SYSTEM;OFFICE_TESTS" ${ARGN})
+  set(pch "")
   get_filename_component(name ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -96,6 +110,10 @@ function(tavrinel_library)
     target_include_directories(${name} PUBLIC ${parent})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM})
     tavrinel_apply_flags(${name})
+    if(ARG_PCH AND TAVRINEL_PCH)
+      set(pch ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_PCH})
+      target_precompile_headers(${name} PRIVATE ${pch})
+    endif()
   else()
     # Headers only.
     add_library(${name} INTERFACE)
@@ -123,7 +141,11 @@ function(tavrinel_library)
         TAVRINEL_SOURCE_DIR="${TAVRINEL_ROOT}"
         TAVRINEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
         TAVRINEL_DEPS_DIR="${TAVRINEL_ROOT}/.deps")
-      tavrinel_gtest_program(${name}-tests)
+      if(pch)
+        tavrinel_gtest_program(${name}-tests PCH ${pch})
+      else()
+        tavrinel_gtest_program(${name}-tests)
+      endif()
       if(ARG_OFFICE_TESTS)
         # The cases that start LibreOffice hold its lock; the rest run as before.
         list(JOIN ARG_OFFICE_TESTS ":" office)

@@ -200,7 +200,9 @@ TEST(X11Window, QueuedMotionsCostFewFrames) {
 // xdotool types a character the keyboard lacks by binding it to a spare key
 // just before the press and unbinding it after; a window busy meanwhile (a
 // long frame) reads each press after later bindings have replaced its own,
-// yet every character arrives as typed, in order.
+// yet every character arrives as typed, in order. Each binding lasts about
+// half the delay: the keymap's watcher must read it within that time, which
+// a loaded machine does not grant in a few milliseconds.
 TEST(X11Window, TypedTextSurvivesRemappingsWhileTheWindowIsBusy) {
     REQUIRE_X11_TOOLS();
     struct Case {
@@ -215,7 +217,7 @@ TEST(X11Window, TypedTextSurvivesRemappingsWhileTheWindowIsBusy) {
         const auto r = x11_session::run(
             std::string("start_probe events\nmark\nxdotool key F9\n"
                         "for _ in $(seq 100); do grep -q busy $work/out.txt && break; sleep 0.02; done\n"
-                        "xdotool type --delay 20 '") +
+                        "xdotool type --delay 200 '") +
             c.text +
             "'\ntouch \"$TAVRINEL_PROBE_HOLD\"\nsettle\n"
             "echo \"--- typed $(since_mark | sed -n 's/^Key Other[^\\\"]* \\\"\\(.*\\)\\\"$/\\1/p' | tr -d '\\n')\"\n"

@@ -40,10 +40,6 @@ Script script_of(std::string_view word) {
     return latin ? Script::Latin : Script::None;
 }
 
-std::string lower(std::string_view word) {
-    return tavrinel_unicode::casing::to_lower_utf8(word);
-}
-
 // Never a FIFO or a device, and nothing larger than a dictionary may be:
 // the size is known before a byte is read.
 std::optional<std::string> read_regular(const fs::path& path) {
@@ -234,7 +230,7 @@ bool Speller::poll() {
         std::optional<Loaded> got;
         switch (load_rx->try_receive(got)) {
             case Channel<Loaded>::State::Ready:
-                for (const auto& w : got->words) user_words.insert(lower(w));
+                for (const auto& w : got->words) user_words.insert(tavrinel_unicode::casing::to_lower_utf8(w));
                 dicts = std::make_shared<const Dicts>(Dicts{std::move(got->list)});
                 load_rx.reset();
                 ++generation;
@@ -265,7 +261,7 @@ bool Speller::poll() {
 Outcome Speller::check(std::string_view word, std::string_view lang) const {
     if (!dicts) return Outcome::Undecided;
     if (skipped_word(word)) return Outcome::Correct;
-    const std::string low = lower(word);
+    const std::string low = tavrinel_unicode::casing::to_lower_utf8(word);
     if (user_words.contains(low) || ignored.contains(low)) return Outcome::Correct;
     const auto candidates = dicts->for_word(word, lang);
     if (candidates.empty()) return Outcome::Undecided;
@@ -296,7 +292,7 @@ std::optional<Channel<Suggestions>::Receiver> Speller::suggest_async(std::string
 }
 
 void Speller::add_word(std::string_view word) {
-    user_words.insert(lower(word));
+    user_words.insert(tavrinel_unicode::casing::to_lower_utf8(word));
     ++generation;
     if (!user_folder) return;
     auto [tx, rx] = Channel<AddResult>::make();
@@ -310,7 +306,7 @@ void Speller::add_word(std::string_view word) {
 }
 
 void Speller::ignore_all(std::string_view word) {
-    ignored.insert(lower(word));
+    ignored.insert(tavrinel_unicode::casing::to_lower_utf8(word));
     ++generation;
 }
 
@@ -324,7 +320,8 @@ std::vector<tavrinel_spell::WordRange> Speller::misses(std::string_view text, st
         if (token == std::string_view::npos) return;
         const std::string_view t = text.substr(token, end - token);
         if (t.find("://") != std::string_view::npos || t.find('@') != std::string_view::npos ||
-            lower(t.substr(0, std::min<std::size_t>(t.size(), 16))).starts_with("www."))
+            tavrinel_unicode::casing::to_lower_utf8(t.substr(0, std::min<std::size_t>(t.size(), 16)))
+                .starts_with("www."))
             skipped.emplace_back(token, end);
         token = std::string_view::npos;
     };
