@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "../bars/bars_support.h"
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
@@ -214,6 +216,35 @@ TEST(FileDialogHost, EscapeCancelsEveryPurposeWithNothingChanged) {
     }
 }
 
+TEST(FileDialogHost, CancellingTheSaveAsOfTheCloseWarningKeepsTheWindow) {
+    Home home;
+    Window w(changed_book());
+    Requests asked;
+    w.app.request_close(asked);
+    w.frame();
+    ASSERT_TRUE(click_named(w, "Сохранить"));
+    ASSERT_TRUE(w.app.file_dialog) << "a never-saved book asks where";
+    ASSERT_TRUE(w.app.close_after_dialog_save);
+    w.frame();
+    ASSERT_TRUE(node_named(w, "Имя файла"));
+    w.key(key::Escape);
+    const Requests r = w.frame();
+    EXPECT_FALSE(w.app.file_dialog);
+    EXPECT_FALSE(w.app.close_after_dialog_save);
+    EXPECT_FALSE(r.quit);
+    EXPECT_FALSE(w.app.close_request);
+    EXPECT_FALSE(w.app.close_warning);
+    EXPECT_TRUE(w.app.dirty);
+    // A later save as is a plain one: it leaves the window open.
+    w.app.save_as_dialog();
+    w.frame();
+    w.key(key::Enter);
+    const Requests later = w.frame();
+    EXPECT_TRUE(fs::exists(home.docs() / "Книга1.xlsx"));
+    EXPECT_FALSE(later.quit);
+    EXPECT_FALSE(w.app.close_request);
+}
+
 TEST(FileDialogHost, AFailedSaveKeepsTheCloseThatWaitsOnIt) {
     Home home;
     Window w(changed_book());
@@ -363,6 +394,28 @@ TEST(FileDialogHost, AChosenFileOpensHereOrInANewWindow) {
             EXPECT_EQ(w.app.book.input(0, 0, 0), "42") << "this window keeps its book";
         }
     }
+}
+
+TEST(FileDialogHost, ATextFileReadInTheBackgroundIsNotCalledOpened) {
+    Home home;
+    std::string table;
+    for (int n = 1; table.size() < 40'000; ++n) table += std::to_string(n) + ";строка " + std::to_string(n) + "\n";
+    write_file(home.docs() / "Большой.csv", table);
+    Window w(blank_app());
+    w.app.open_dialog();
+    w.frame();
+    w.key(key::Down);
+    w.frame();
+    w.key(key::Enter);
+    w.frame();
+    EXPECT_FALSE(w.app.file_dialog);
+    ASSERT_TRUE(w.app.bulk_job) << "read in the background";
+    EXPECT_FALSE(w.app.notice && w.app.notice->text.starts_with(host::OPENED_TEXT)) << w.app.notice->text;
+    w.app.bulk_job->shared->held = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (w.app.bulk_job && w.app.bulk_job->running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    w.app.poll_bulk(0);
 }
 
 TEST(FileDialogHost, TheImportsChoiceGoesToTheImport) {
