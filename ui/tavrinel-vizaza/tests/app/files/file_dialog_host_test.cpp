@@ -298,8 +298,15 @@ TEST(FileDialogHost, ThePdfExportWritesTheJobsPagesAtTheChosenPath) {
     App a = blank_app();
     for (std::uint32_t r = 0; r < 120; ++r) EXPECT_TRUE(a.book.set_input(0, r, 0, "строка" + std::to_string(r + 1)));
     a.reset_view();
-    Window w(std::move(a));
-    w.app.pdf_export_dialog();
+    // Tall enough for the print page's buttons under its settings.
+    Window w(std::move(a), 1440, 1100);
+    // As a user does it: the print page, then its export button.
+    Requests asked;
+    w.app.run(tavrinel_vizaza::app::cmd::Print{}, asked);
+    w.frame();
+    ASSERT_TRUE(click_named(w, "Экспорт в PDF…"));
+    ASSERT_TRUE(w.app.file_dialog);
+    EXPECT_TRUE(w.app.file_dialog_exports_pdf);
     w.frame();
     EXPECT_TRUE(node_named(w, "Имя файла")) << "the dialog is drawn";
     save_as_named(w, "Печать");
