@@ -403,6 +403,34 @@ TEST(FileDialogHost, AChosenFileOpensHereOrInANewWindow) {
     }
 }
 
+TEST(FileDialogHost, AFileNamedInInvalidUtf8IsRefusedInsideTheDialog) {
+    Home home;
+    const std::string raw = "\xff\xfe книга.xlsx";
+    const fs::path file = home.docs() / raw;
+    {
+        App maker = blank_app();
+        ASSERT_EQ(maker.input_cell(0, 0, "7"), std::nullopt);
+        ASSERT_TRUE(maker.book.save_xlsx((home.docs() / "k.xlsx").string()));
+        fs::rename(home.docs() / "k.xlsx", file);
+    }
+    Window w(blank_app());
+    w.app.open_dialog();
+    w.frame();
+    w.key(key::Down);
+    w.frame();
+    w.key(key::Enter);
+    w.frame();
+    // The workbook layer takes no such path: the dialog stays with its reason, shown valid.
+    ASSERT_TRUE(w.app.file_dialog);
+    ASSERT_TRUE(w.app.file_dialog->message);
+    EXPECT_NE(w.app.file_dialog->message->find(" / "), std::string::npos) << *w.app.file_dialog->message;
+    EXPECT_FALSE(w.app.saved_path);
+    if (w.app.import_failure) EXPECT_EQ(w.app.import_failure->file_name, "\uFFFD\uFFFD книга.xlsx");
+    w.app.import_failure.reset();
+    w.frame();
+    EXPECT_TRUE(node_named(w, *w.app.file_dialog->message)) << "shown in the dialog";
+}
+
 TEST(FileDialogHost, ATextFileReadInTheBackgroundIsNotCalledOpened) {
     Home home;
     std::string table;
