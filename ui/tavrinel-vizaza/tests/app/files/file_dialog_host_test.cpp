@@ -469,6 +469,36 @@ TEST(FileDialogHost, TheImportsChoiceGoesToTheImport) {
     EXPECT_EQ(w.app.book.input(0, 0, 0), "42");
 }
 
+TEST(FileDialogHost, TheComparisonsChoiceIsComparedAndAFailureKeepsItsPurpose) {
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "a file that is no workbook" : "a workbook");
+        Home home;
+        const fs::path file = home.docs() / "Другая.xlsx";
+        if (broken) {
+            write_file(file, "не книга");
+        } else {
+            App other = changed_book();
+            ASSERT_EQ(other.input_cell(0, 0, "43"), std::nullopt);
+            ASSERT_TRUE(other.book.save_xlsx(file.string()));
+        }
+        Window w(changed_book());
+        w.app.open_compare_pick();
+        w.frame();
+        w.key(key::Down);
+        w.frame();
+        w.key(key::Enter);
+        w.frame();
+        EXPECT_EQ(w.app.file_dialog.has_value(), broken);
+        EXPECT_EQ(w.app.file_dialog_compares, broken) << "the next choice still compares";
+        EXPECT_EQ(w.app.compare_report.has_value(), !broken);
+        if (broken) {
+            ASSERT_TRUE(w.app.file_dialog->message);
+            EXPECT_FALSE(w.app.file_dialog->message->empty());
+        }
+        EXPECT_EQ(w.app.book.input(0, 0, 0), "42");
+    }
+}
+
 TEST(FileDialogHost, UnderTheImportFailureTheDialogIsNeitherDrawnNorAnswered) {
     Home home;
     Window w(changed_book());
