@@ -155,9 +155,6 @@ struct Handlers {
     }
     Outcome operator()(const cmd::FileInfo&) const {
         app.open_file_info();
-        // The information page of the file view shows it.
-        app.file_view = app.file_view_info = true;
-        app.file_view_print = app.file_view_create = false;
         return {};
     }
     Outcome operator()(const cmd::OpenFind&) const {

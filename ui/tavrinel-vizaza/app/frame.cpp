@@ -7,7 +7,9 @@
 #include "tavrinel-vizaza/app/cond/rule_dialog.h"
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/files/close_warning.h"
+#include "tavrinel-vizaza/app/files/file_dialog_host.h"
 #include "tavrinel-vizaza/app/files/file_view.h"
+#include "tavrinel-vizaza/app/files/history_dialog.h"
 #include "tavrinel-vizaza/app/files/save_guard_card.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"
@@ -215,7 +217,13 @@ std::vector<Region> regions() {
             [](const App& app) {
                 return file_view::claims(app) || close_warning::claims(app) || save_guard_card::claims(app);
             }),
-        region(22, "file dialog and version history", "file view"),
+        region(
+            22, "file dialog and version history", "file view",
+            [](App& app, Pass& pass) {
+                file_dialog_host::frame(app, pass);
+                version_history::frame(app, pass);
+            },
+            [](const App& app) { return file_dialog_host::claims(app) || version_history::claims(app); }),
         region(23, "import failure screen", "import", import_failure::frame),
         region(24, "key-tip badges and keyboard routing", "frame",
                [](App& app, Pass& pass) {

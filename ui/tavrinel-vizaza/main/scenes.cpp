@@ -1,5 +1,8 @@
 #include "tavrinel-vizaza/main/scenes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -665,9 +668,18 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
          [](Script& s) -> Step {
              auto docs = s.folder();
              if (!docs) return Step(std::unexpected(docs.error()));
-             s.app().saved_path = (std::filesystem::path(*docs) / "Бюджет 2027.xlsx").string();
+             const std::filesystem::path folder(*docs);
+             // Fixed times: the list shows them, and the picture is compared.
+             const timespec at[2] = {{1796034600, 0}, {1796034600, 0}};
+             for (const auto& e : std::filesystem::directory_iterator(folder))
+                 ::utimensat(AT_FDCWD, e.path().c_str(), at, AT_SYMLINK_NOFOLLOW);
+             s.app().saved_path = (folder / "Бюджет 2027.xlsx").string();
+             for (const char* name : {"Бюджет 2027.xlsx", "План продаж.xlsx", "Склад остатки.xlsx"})
+                 s.app().recent_files.push_back({(folder / name).string(), false});
              s.app().save_as_dialog();
-             return Step{};
+             SCENE_TRY(s.frame());
+             // The demo folder's own path changes from run to run; the recent files' list does not.
+             return s.named("Недавние");
          }},
         {"filter-search",
          [](Script& s) -> Step {

@@ -42,6 +42,9 @@ void App::open_file_info() {
         if (book::sheet_hidden(book, s)) ++state.hidden;
     }
     file_info_panel = state;
+    // Only the file view's information page shows the counts.
+    file_view = file_view_info = true;
+    file_view_print = file_view_create = false;
 }
 
 std::vector<file_info::Row> App::file_info_rows() const {

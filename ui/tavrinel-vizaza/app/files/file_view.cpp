@@ -264,6 +264,8 @@ void frame(App& app, Pass& pass) {
     if (!app.file_view) {
         open_page::drop(app);
         app.print_view.reset();
+        // A view closed from outside (a dialog opened over it) takes its pages along.
+        reset_pages(app);
     }
     if (app.deferred_close) {
         app.deferred_close = false;

@@ -93,8 +93,7 @@ void App::open_dialog() {
     if (auto dir = dialog_dir()) start = fd::Path(*dir);
     file_dialog.emplace(fd::Options::open(std::string(files::OPEN_TITLE), std::string(files::BADGE), filter), start,
                         std::move(recent));
-    file_dialog_compares = false;
-    file_dialog_imports = false;
+    file_dialog_compares = file_dialog_imports = file_dialog_exports_pdf = false;
     file_view = false;
 }
 
@@ -200,8 +199,7 @@ void App::save_as_dialog() {
         fd::Options::save_as(std::string(files::SAVE_AS_TITLE), std::string(files::BADGE),
                              fd::Filter::make(std::string(files::SAVE_AS_FILTER), {"xlsx"}), std::move(suggested)),
         start, std::move(recent));
-    file_dialog_compares = false;
-    file_dialog_imports = false;
+    file_dialog_compares = file_dialog_imports = file_dialog_exports_pdf = false;
     file_view = false;
 }
 

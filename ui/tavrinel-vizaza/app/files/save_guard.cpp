@@ -308,8 +308,11 @@ std::optional<std::string> App::save_noticed(const save_guard::SaveResult& resul
 }
 
 save_guard::SaveResult App::save_dialog_chosen(std::string_view path) {
-    const bool closing = std::exchange(close_after_dialog_save, false);
+    const bool closing = close_after_dialog_save;
     save_guard::SaveResult result = request_save_at(path, closing);
+    // A failed save keeps the dialog open, and with it the close waiting on it;
+    // a guard asked carries the close itself.
+    if (result.kind != save_guard::SaveResult::Failed) close_after_dialog_save = false;
     if (closing && result.kind == save_guard::SaveResult::Saved) close_request = true;
     return result;
 }

@@ -22,7 +22,7 @@ TEST(FrameRegions, EachRegionBuiltOrWaiting) {
         {9, "panels", true},     {10, "sheet tabs", true}, {11, "status bar", true}, {12, "title bar", true},
         {13, "ribbon", true},    {14, "dialogs", true},    {15, "dialogs", true},    {16, "dialogs", true},
         {17, "dialogs", true},   {18, "dialogs", true},    {19, "history", true},    {20, "dialogs", true},
-        {21, "file view", true}, {22, "file view", false}, {23, "import", true},     {24, "frame", true},
+        {21, "file view", true}, {22, "file view", true},  {23, "import", true},     {24, "frame", true},
         {25, "frame", true},
     };
     const auto table = vz::regions();

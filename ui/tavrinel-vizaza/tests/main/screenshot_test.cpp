@@ -203,7 +203,6 @@ const std::map<std::string_view, int>& waiting_scenes() {
         {"f4-shift-table", DATA_TOOLS},  // tables
         {"fnlib", FORMATTING},           // function library pop-up
         {"import", WINDOW_FRAME},        // the import dialog
-        {"save-as", WINDOW_FRAME},       // file dialog
     };
     return rows;
 }

@@ -548,26 +548,35 @@ def f9_row(server):
 
 
 def save_dialog_row(server):
-    """Ctrl+S on a new workbook opens the save dialog, which no region draws yet: the file name and Enter typed at
-    it change no cell, so the title stays unmarked and Ctrl+W closes at once."""
+    """Ctrl+S on a changed new workbook opens the save dialog over the window: a typed name and Enter write it into
+    Documents, which openpyxl reads back, the title then names the file and Ctrl+W closes at once."""
+    import openpyxl
     folder = home()
+    os.makedirs(folder + "/Documents")
+    target = folder + "/Documents/trial.xlsx"
     p = start(server, [], folder)
     window = find_window(server)
-    titles, status = [], None
+    value, named, status = None, None, None
     if window:
         wait_for(lambda: (title(server, window) or "").endswith("Quobrix Vizaza"), timeout=30)
+        keys(server, window, "7", "Return")
+        wait_for(lambda: "•" in (title(server, window) or ""), timeout=30)
         keys(server, window, "ctrl+s")
         time.sleep(0.5)
-        keys(server, window, "t", "r", "i", "a", "l", "period", "x", "l", "s", "x", "Return")
-        time.sleep(1)
-        titles.append(title(server, window))
+        keys(server, window, "Delete")
+        time.sleep(0.2)
+        keys(server, window, "t", "r", "i", "a", "l", "Return")
+        named = wait_for(lambda: (title(server, window) or "").startswith("trial.xlsx") and title(server, window),
+                         timeout=30)
+        if os.path.exists(target):
+            value = openpyxl.load_workbook(target).active["A1"].value
         keys(server, window, "ctrl+w")
         try:
             status = p.wait(timeout=20)
         except subprocess.TimeoutExpired:
             pass
-    check("a name and Enter typed after Ctrl+S leave every cell as it was (no mark, Ctrl+W closes at once)",
-          titles and titles[0] and "•" not in titles[0] and status == 0, (titles, status))
+    check("Ctrl+S, a typed name and Enter write the book where the dialog shows; the title names it, Ctrl+W closes",
+          value == 7 and named == "trial.xlsx — Quobrix Vizaza" and status == 0, (value, named, status))
     stop(p)
     shutil.rmtree(folder)
 

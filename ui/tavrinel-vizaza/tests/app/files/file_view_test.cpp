@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "../bars/bars_support.h"
 #include "tavrinel-vizaza/app/files/open_page.h"
+#include "tavrinel-vizaza/app/modal.h"
 #include "testing/reference.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -118,6 +120,37 @@ TEST(FileView, PagesReplaceEachOther) {
     EXPECT_FALSE(w.app.file_view_print);
     EXPECT_FALSE(w.app.file_info_panel) << "the information page's counts go with it";
     EXPECT_TRUE(node_named(w, "Шаблон: Пустая книга"));
+}
+
+TEST(FileView, TheFileInformationLivesOnlyOnItsPage) {
+    struct Case {
+        std::string name;
+        std::function<void(App&)> leave;
+    } cases[] = {
+        {"a save as over the view", [](App& a) { a.save_as_dialog(); }},
+        {"the version history over the view", [](App& a) { a.show_history(); }},
+        {"the view closed", [](App& a) { a.file_view = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w(bars_app());
+        w.app.saved_path = scratch(".xlsx").string();
+        w.frame();
+        // Opened from outside the view, it opens the view at its page.
+        w.app.open_file_info();
+        EXPECT_TRUE(w.app.file_view);
+        EXPECT_TRUE(w.app.file_view_info);
+        w.frame();
+        EXPECT_TRUE(node_named(w, "Сведения"));
+        c.leave(w.app);
+        w.frame();
+        EXPECT_FALSE(w.app.file_info_panel);
+        w.app.file_dialog.reset();
+        w.app.history_dialog.reset();
+        w.frame();
+        EXPECT_FALSE(w.app.modal_open());
+        EXPECT_FALSE(w.app.notice && w.app.notice->text.starts_with(tavrinel_vizaza::app::MODAL_NOT_BUILT_TEXT));
+    }
 }
 
 TEST(FileView, EntriesThatCloseTheViewAndOnesThatKeepIt) {

@@ -62,6 +62,7 @@ TEST(NoteMarks, HoverShowsOneCardUnlessAnythingElseIsGoingOn) {
         const char* state;
         std::function<void(App&)> set;
         std::size_t cards;
+        bool veiled = false;  // a drawn dialog covers the marker
     } rows[] = {
         {"plain", [](App&) {}, 1},
         {"all notes on", [](App& a) { a.show_all_notes = true; }, 1},
@@ -71,8 +72,7 @@ TEST(NoteMarks, HoverShowsOneCardUnlessAnythingElseIsGoingOn) {
          },
          0},
         {"dragging", [](App& a) { a.grid_drag.kind = 3; }, 0},
-        // One that no region draws yet: a drawn one veils the marker.
-        {"modal open", [](App& a) { a.history_dialog.emplace(); }, 0},
+        {"modal open", [](App& a) { a.history_dialog.emplace(); }, 0, true},
     };
     for (const Row& r : rows) {
         Marks m;
@@ -80,7 +80,7 @@ TEST(NoteMarks, HoverShowsOneCardUnlessAnythingElseIsGoingOn) {
         m.hover(1, 1);
         EXPECT_EQ(m.count_starting("Автор\nПроверить итог"), r.cards) << r.state;
         const auto b2 = *m.app().cell_rect(1, 1);
-        EXPECT_EQ(m.w.pixel(b2.x + b2.width - 3, b2.y + 1.5f), 0xd13438ffu) << r.state;
+        if (!r.veiled) EXPECT_EQ(m.w.pixel(b2.x + b2.width - 3, b2.y + 1.5f), 0xd13438ffu) << r.state;
     }
 }
 
