@@ -4,7 +4,8 @@ on an X server of its own under openbox, used as a person uses it: xdotool
 input, the broker's lists read by a python3 client of its wire, the
 clipboard read by xclip, the active window by xprop.
 
-usage: suite_rows.py BIN     the build's program folder
+usage: suite_rows.py BIN [ROW…]    the build's program folder; the rows
+                                   named (their functions), or all
 
 The live window publishes no accessibility tree here, so what a row shows is
 told by what it does: the editor it starts, the path it copies, the list the
@@ -288,15 +289,17 @@ def broker_route_rows(server):
                                 server.clipboard() == first)[1], 30, 1)
         check("the hub's recent list shows it after its poll", got, server.clipboard())
 
-        # The broker killed: the launch is not lost; once the broker runs
+        # The broker killed: the launches are not lost; once the broker runs
         # again "Повторить" opens the file, in one editor.
         for pid in row.broker():
             os.kill(pid, signal.SIGKILL)
         wait_for(lambda: not row.broker(), 10)
         time.sleep(1)
-        open_with_dialog(server, window, 2)
-        time.sleep(3)
-        check("with the broker killed the launch opens nothing", not row.ours("tavrinel-write", second),
+        # Asked twice: the second finds no broker to connect to.
+        for _ in range(2):
+            open_with_dialog(server, window, 2)
+            time.sleep(2)
+        check("with the broker killed the launches open nothing", not row.ours("tavrinel-write", second),
               row.ours("tavrinel-write", second))
         row.start("tavrinel-broker", ["--profile", row.profile])
         wait_for(lambda: row.recent_paths() is not None, 30)
@@ -304,7 +307,7 @@ def broker_route_rows(server):
         opened = wait_for(lambda: row.ours("tavrinel-write", second), 60)
         check("with the broker running again «Повторить» opens the file", opened, opened)
         time.sleep(3)
-        check("the retried launch starts one editor", len(row.ours("tavrinel-write", second)) == 1,
+        check("the retried launches of one file start one editor", len(row.ours("tavrinel-write", second)) == 1,
               row.ours("tavrinel-write", second))
     finally:
         row.end()
@@ -505,15 +508,15 @@ def main():
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is missing")
             return 77
+    rows = [broker_route_rows, recent_rows, undo_rows, current_rows, recovery_rows, autosave_rows]
+    # Further arguments pick rows by their function's name.
+    if sys.argv[2:]:
+        rows = [r for r in rows if r.__name__ in sys.argv[2:]]
     server = Server()
     SHOT_SERVER.append(server)
     try:
-        broker_route_rows(server)
-        recent_rows(server)
-        undo_rows(server)
-        current_rows(server)
-        recovery_rows(server)
-        autosave_rows(server)
+        for row in rows:
+            row(server)
     finally:
         server.end()
     return 1 if failures else 0
