@@ -34,7 +34,8 @@ RAIL_RECENT = (110, 106)
 RAIL_CURRENT = (110, 208)
 RAIL_RECOVERY = (110, 310)  # present while copies wait
 RAIL_VIZAZA = (110, 369)  # without the recovery item
-RECENT_ROW_Y = (169, 211, 254)  # one group of rows on the Recent page
+RECENT_TOPS = (150, 192, 234)  # one group of rows on the Recent page
+RECENT_ROW_Y = tuple(top + 20 for top in RECENT_TOPS)
 RETRY = (1375, 887)  # the status bar's "Повторить"
 CURRENT_CONTINUE = ((1334, 171), (1334, 227))
 RECOVERY_OPEN = ((993, 278), (993, 342))
@@ -236,6 +237,62 @@ class Server(XServer):
         super().end()
 
 
+SCENES = os.path.join(HERE, "../data/scenes")
+# Boxes of text in the committed scene pictures (1440 × 900, scale 1, light)
+# that a live window draws at the same place: "сегодня," of the time cell on
+# the Recent page, 12 below a row's top; on the recovery page, 250 and 314
+# the tops of the first two cards, each card's badge and the start of its
+# second line.
+TODAY = ("recent-light", (826, 234, 46, 17), 12)
+RECOVERY_TOPS = (250, 314)
+BADGE = {"write": ("recovery-light", (266, 266, 24, 24), 16), "vizaza": ("recovery-light", (266, 330, 24, 24), 16)}
+AUTOSAVED = {"write": ("recovery-light", (304, 280, 123, 16), 30),  # "Duver · автосохранено"
+             "vizaza": ("recovery-light", (304, 344, 127, 16), 30)}  # "Vizaza · автосохранено"
+
+
+class Picture:
+    """An RGB picture read back through ImageMagick."""
+
+    def __init__(self, path):
+        size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True).stdout.split()
+        self.width, self.height = (int(v) for v in size) if len(size) == 2 else (0, 0)
+        self.data = subprocess.run(["convert", path, "-alpha", "off", "rgb:-"], capture_output=True).stdout
+
+    def crop(self, x, y, w, h):
+        if x < 0 or y < 0 or x + w > self.width or y + h > self.height:
+            return None
+        return b"".join(self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3] for r in range(h))
+
+
+# The status bar's start as the window draws that message first (made by
+# the program, looked at).
+NO_BROKER = (os.path.join(HERE, "../data/status-no-broker.png"), (10, 876, 316, 19))
+SCENE_PICTURES = {}
+
+
+def scene_crop(name, box):
+    if name not in SCENE_PICTURES:
+        SCENE_PICTURES[name] = Picture(os.path.join(SCENES, name + ".png"))
+    return SCENE_PICTURES[name].crop(*box)
+
+
+def capture(server, window, folder):
+    """The window as drawn, the pointer moved off its rows first."""
+    server.front(window)
+    server.x("mousemove", "--window", window, 700, 880)
+    time.sleep(0.8)
+    path = os.path.join(folder, "capture.png")
+    subprocess.run(["import", "-window", str(window), path], env=server.env())
+    return Picture(path)
+
+
+def shows(picture, piece, top):
+    """Whether the live picture shows the scene's piece in the row starting at `top`."""
+    name, box, below = piece
+    want = scene_crop(name, box)
+    return want is not None and picture.crop(box[0], top + below, box[2], box[3]) == want
+
+
 def name_of(server, window):
     return server.x("getwindowname", window).stdout.strip()
 
@@ -313,6 +370,34 @@ def broker_route_rows(server):
         row.end()
 
 
+def broker_gone_rows(server):
+    """With the broker killed before any launch, the launch shows that the
+    broker cannot be reached; once it runs again "Повторить" opens the file."""
+    row = Row(server)
+    try:
+        budget = row.document("Бюджет.docx")
+        hub, window, up = start_hub(row)
+        if not check("the hub starts with the broker beside it", window and up, (window, row.broker())):
+            return
+        time.sleep(1.5)
+        for pid in row.broker():
+            os.kill(pid, signal.SIGKILL)
+        wait_for(lambda: not row.broker(), 10)
+        time.sleep(1)
+        open_with_dialog(server, window, 1)
+        want = Picture(NO_BROKER[0]).crop(0, 0, NO_BROKER[1][2], NO_BROKER[1][3])
+        said = wait_for(lambda: capture(server, window, row.root).crop(*NO_BROKER[1]) == want, 15, 0.5)
+        check("the launch shows «Не удалось подключиться к брокеру; повторите команду»", said and
+              not row.ours("tavrinel-write", budget), row.ours("tavrinel-write", budget))
+        row.start("tavrinel-broker", ["--profile", row.profile])
+        wait_for(lambda: row.recent_paths() is not None, 30)
+        server.click(window, RETRY)
+        opened = wait_for(lambda: row.ours("tavrinel-write", budget), 60)
+        check("with the broker running again «Повторить» opens the file", opened, opened)
+    finally:
+        row.end()
+
+
 def recent_rows(server):
     """The Recent page's rows over the real broker and writer."""
     row = Row(server)
@@ -354,6 +439,14 @@ def recent_rows(server):
                 entry[:] = [e for e in got if e["path"] == report]
                 return entry and entry[0]["last_opened"] >= before
             check("the save reaches the shared list with its time", wait_for(touched, 30), entry)
+            # The saved document heads the list; its time cell reads "сегодня, …".
+            server.click(window, RAIL_RECENT)
+            server.click(window, (400, RECENT_ROW_Y[1]))
+            shot = wait_for(lambda: (lambda p: p if shows(p, TODAY, RECENT_TOPS[0]) else None)(
+                capture(server, window, row.root)), 15, 0.5)
+            menu_item(server, window, RECENT_ROW_Y[0], MENU_COPY_PATH)
+            check("after the save its row reads «сегодня, HH:MM»", shot and server.clipboard() == report,
+                  server.clipboard())
 
         # Ctrl+F, "бюдж" and Enter open the one match.
         server.click(window, RAIL_RECENT)
@@ -459,6 +552,11 @@ def recovery_rows(server):
         time.sleep(1.5)
         server.click(window, RAIL_RECOVERY)
         time.sleep(1)
+        page = capture(server, window, row.root)
+        order = [[app for app in ("write", "vizaza") if shows(page, BADGE[app], top) and
+                  shows(page, AUTOSAVED[app], top)] for top in RECOVERY_TOPS]
+        check("the recovery page lists both copies newest first: the spreadsheet's, then the writer's, each "
+              "«… · автосохранено …»", order == [["vizaza"], ["write"]], order)
         # Newest first: the spreadsheet's copy heads the page.
         server.click(window, RECOVERY_OPEN[0])
         sheet = wait_for(lambda: row.ours("tavrinel-vizaza"), 60)
@@ -508,7 +606,7 @@ def main():
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is missing")
             return 77
-    rows = [broker_route_rows, recent_rows, undo_rows, current_rows, recovery_rows, autosave_rows]
+    rows = [broker_route_rows, broker_gone_rows, recent_rows, undo_rows, current_rows, recovery_rows, autosave_rows]
     # Further arguments pick rows by their function's name.
     if sys.argv[2:]:
         rows = [r for r in rows if r.__name__ in sys.argv[2:]]
