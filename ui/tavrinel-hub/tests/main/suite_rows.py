@@ -150,11 +150,14 @@ class Row:
             return None
 
     def copies(self):
+        """The copies written whole: each with its description beside it."""
         folder = os.path.join(self.profile, "recovery")
         try:
-            return sorted(n for n in os.listdir(folder) if n.startswith("v2-") and not n.endswith(".txt"))
+            names = set(os.listdir(folder))
         except OSError:
             return []
+        return sorted(n for n in names if n.startswith("v2-") and not n.endswith(".txt") and
+                      os.path.splitext(n)[0] + ".txt" in names)
 
     def document(self, name, text="Бюджет на год"):
         import docx
