@@ -88,13 +88,20 @@ Response open_paths(const std::shared_ptr<State>& state, const Config& config, c
             std::vector<std::string> paths;
         };
         std::vector<Batch> batches;
-        std::vector<std::string> to_start;
+        std::vector<std::string> to_start, being_started;
         {
             auto guard = lock(*state);
+            const auto now = std::chrono::steady_clock::now();
+            std::erase_if(state->starting, [&](const Starting& s) { return s.until <= now; });
             for (auto& path : group.paths) {
                 auto target = target_window(state->clients, app, path);
                 if (!target) {
-                    to_start.push_back(path);
+                    // Two opens of one file before its editor registers (a
+                    // double click, a retried command) would give it two windows.
+                    const bool starting =
+                        std::any_of(state->starting.begin(), state->starting.end(),
+                                    [&](const Starting& s) { return s.app == app && same_path(s.path, path); });
+                    (starting ? being_started : to_start).push_back(path);
                     continue;
                 }
                 auto it = std::find_if(batches.begin(), batches.end(),
@@ -111,8 +118,14 @@ Response open_paths(const std::shared_ptr<State>& state, const Config& config, c
                 to_start.insert(to_start.end(), batch.paths.begin(), batch.paths.end());
             }
         }
+        for (auto& path : being_started) outcomes.push_back({path, app, How::Spawned});
         if (!to_start.empty()) {
             bool started = start(config, command_for(config, app, to_start), app).has_value();
+            if (started) {
+                auto guard = lock(*state);
+                const auto until = std::chrono::steady_clock::now() + STARTING_GRACE;
+                for (const auto& path : to_start) state->starting.push_back({app, path, until});
+            }
             for (auto& path : to_start) outcomes.push_back({path, app, started ? How::Spawned : How::Failed});
         }
     }

@@ -112,9 +112,19 @@ struct Client {
     bool events = false;
 };
 
+// A file handed to an editor being started, until that editor can say it
+// holds it: an open of it in the meantime starts no second editor.
+struct Starting {
+    std::string app;
+    std::string path;
+    std::chrono::steady_clock::time_point until;
+};
+inline constexpr std::chrono::seconds STARTING_GRACE{10};
+
 struct State {
     explicit State(RecentStore store) : recent(std::move(store)) {}
     RecentStore recent;
+    std::vector<Starting> starting;
     std::optional<std::chrono::steady_clock::time_point> idle_since;
     std::unordered_map<std::uint64_t, Client> clients;
     std::uint64_t next_client = 0;

@@ -131,6 +131,32 @@ TEST(BrokerRouting, OneFileStartsTheWordProcessor) {
     EXPECT_EQ(::kill(s[0].pid, 0), 0);
 }
 
+TEST(BrokerRouting, AFileOpenedAgainWhileItsEditorStartsStartsNoSecond) {
+    Running b;
+    Peer hub(b.address());
+    ASSERT_TRUE(hub.hello(b.nonce(), "hub", true, 1));
+    struct Case {
+        std::vector<std::string> paths;
+        std::vector<tb::Opened> outcomes;
+    };
+    const Case cases[] = {
+        {{"/d/a.docx"}, {{"/d/a.docx", "write", tb::How::Spawned}}},
+        {{"/d/a.docx"}, {{"/d/a.docx", "write", tb::How::Spawned}}},
+        {{"/d/./a.docx", "/d/c.docx"},
+         {{"/d/a.docx", "write", tb::How::Spawned}, {"/d/c.docx", "write", tb::How::Spawned}}},
+        {{"/d/A.docx"}, {{"/d/A.docx", "write", tb::How::Spawned}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(opened(hub.call(req::Open{c.paths, std::nullopt})), c.outcomes) << c.paths.back();
+    // One editor each for a.docx, c.docx and A.docx, another file here.
+    std::this_thread::sleep_for(300ms);
+    // The stubs record in the order they run.
+    std::vector<std::vector<std::string>> args;
+    for (const auto& start : starts(b, 3)) args.push_back(start.args);
+    std::sort(args.begin(), args.end());
+    EXPECT_EQ(args, (std::vector<std::vector<std::string>>{{"/d/A.docx"}, {"/d/a.docx"}, {"/d/c.docx"}}));
+}
+
 TEST(BrokerRouting, ThreeFilesForwardedThenStarted) {
     Running b;
     Peer window(b.address()), hub(b.address());

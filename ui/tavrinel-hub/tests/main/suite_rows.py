@@ -1,0 +1,627 @@
+#!/usr/bin/python3
+"""The start centre with the real broker and editors of one program folder,
+on an X server of its own under openbox, used as a person uses it: xdotool
+input, the broker's lists read by a python3 client of its wire, the
+clipboard read by xclip, the active window by xprop.
+
+usage: suite_rows.py BIN [ROW…]    the build's program folder; the rows
+                                   named (their functions), or all
+
+The live window publishes no accessibility tree here, so what a row shows is
+told by what it does: the editor it starts, the path it copies, the list the
+broker keeps, the window it activates. Prints one line a row; ends with 1
+when a row fails, 77 when a tool is missing.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "../../../../kernel/testing"))
+sys.path.insert(0, HERE)
+import broker_peer  # noqa: E402
+from x_server import XServer  # noqa: E402
+
+BIN = os.path.abspath(sys.argv[1])
+failures = []
+
+# Places in the 1440 × 900 window, from the committed scene texts.
+RAIL_RECENT = (110, 106)
+RAIL_CURRENT = (110, 208)
+RAIL_RECOVERY = (110, 310)  # present while copies wait
+RAIL_VIZAZA = (110, 369)  # without the recovery item
+RECENT_TOPS = (150, 192, 234)  # one group of rows on the Recent page
+RECENT_ROW_Y = tuple(top + 20 for top in RECENT_TOPS)
+RETRY = (1375, 887)  # the status bar's "Повторить"
+CURRENT_CONTINUE = ((1334, 171), (1334, 227))
+RECOVERY_OPEN = ((993, 278), (993, 342))
+# The row menu opens at the pointer; its items below it.
+MENU_COPY_PATH = (60, 81)
+MENU_REMOVE = (60, 141)
+# The home page's first recent row, and "Вернуть" in the notice that a
+# removal of "Бюджет.docx" leaves (centred, as wide as its text).
+HOME_ROW_Y = 464
+UNDO = (786, 835)
+
+
+SHOTS = os.environ.get("HUB_SUITE_SHOTS")
+SHOT_SERVER = []
+
+
+def check(row, ok, detail=""):
+    if not ok and SHOTS and SHOT_SERVER:
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "%02d.png" % len(failures))],
+                       env=SHOT_SERVER[0].env())
+    print(("ok   " if ok else "FAIL ") + row + ("" if ok else ": " + str(detail)[:2000]), flush=True)
+    if not ok:
+        failures.append(row)
+    return ok
+
+
+def wait_for(what, timeout=60, step=0.1):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        got = what()
+        if got:
+            return got
+        time.sleep(step)
+    return None
+
+
+def paragraphs(path):
+    import docx
+    try:
+        return [p.text for p in docx.Document(path).paragraphs]
+    except Exception:  # a file being written is read again
+        return []
+
+
+class Row:
+    """A fresh home, runtime folder and profile; whatever the row started is ended with it."""
+
+    def __init__(self, server, settings="welcome\tdone\n"):
+        self.server = server
+        self.root = tempfile.mkdtemp(prefix="tavrinel-hub-suite-")
+        self.home = os.path.join(self.root, "home")
+        self.docs = os.path.join(self.home, "Documents")
+        self.runtime = os.path.join(self.root, "runtime")
+        self.profile = os.path.join(self.root, "profile")
+        os.makedirs(self.docs)
+        os.makedirs(self.runtime, mode=0o700)
+        os.makedirs(self.profile, mode=0o700)
+        # Past the first-run welcome, which would cover the pages.
+        with open(os.path.join(self.profile, "settings.tsv"), "w", encoding="utf-8") as f:
+            f.write(settings)
+        self.started = []
+
+    def env(self):
+        e = {k: v for k, v in os.environ.items() if not k.startswith(("QUOBRIX_", "XDG_", "TAVRINEL_", "DISPLAY"))}
+        e.update(DISPLAY=self.server.display, HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
+                 XDG_CONFIG_HOME=os.path.join(self.root, "config"), QUOBRIX_PROFILE=self.profile,
+                 QUOBRIX_UPDATE_NO_AUTO="", TAVRINEL_NO_SYSTEM_FONTS="1", TZ="UTC", LC_ALL="C.UTF-8")
+        return e
+
+    def start(self, program, args=()):
+        p = subprocess.Popen([os.path.join(BIN, program)] + list(args), cwd=self.home, env=self.env(),
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.started.append(p)
+        return p
+
+    def ours(self, program, *words):
+        """Processes of the folder's program on this row's profile whose arguments hold every word."""
+        path = os.path.join(BIN, program).encode()
+        mark = b"QUOBRIX_PROFILE=" + self.profile.encode()
+        found = []
+        for pid in (int(d) for d in os.listdir("/proc") if d.isdigit()):
+            try:
+                args = open(f"/proc/{pid}/cmdline", "rb").read().split(b"\0")
+                environ = open(f"/proc/{pid}/environ", "rb").read().split(b"\0")
+            except OSError:
+                continue
+            named = args and args[0] == path
+            mine = mark in environ or (b"--profile" in args and self.profile.encode() in args)
+            if named and mine and all(w.encode() in args for w in words):
+                found.append(pid)
+        return found
+
+    def window_of(self, pid, timeout=60):
+        def found():
+            r = self.server.x("search", "--all", "--onlyvisible", "--pid", pid, "--class", "TavrinelWindow")
+            return int(r.stdout.split()[0]) if r.stdout.split() else None
+        return wait_for(found, timeout)
+
+    def broker(self):
+        return self.ours("tavrinel-broker")
+
+    def recent_paths(self):
+        try:
+            return [e["path"] for e in broker_peer.recent(self.runtime, self.profile) or []]
+        except (OSError, ValueError):
+            return None
+
+    def live(self):
+        try:
+            return broker_peer.live_documents(self.runtime, self.profile)
+        except (OSError, ValueError):
+            return None
+
+    def copies(self):
+        """The copies written whole: each with its description beside it."""
+        folder = os.path.join(self.profile, "recovery")
+        try:
+            names = set(os.listdir(folder))
+        except OSError:
+            return []
+        return sorted(n for n in names if n.startswith("v2-") and not n.endswith(".txt") and
+                      os.path.splitext(n)[0] + ".txt" in names)
+
+    def document(self, name, text="Бюджет на год"):
+        import docx
+        made = docx.Document()
+        made.add_paragraph(text)
+        path = os.path.join(self.docs, name)
+        made.save(path)
+        return path
+
+    def end(self):
+        for p in self.started:
+            if p.poll() is None:
+                p.kill()
+            p.wait()
+        # The broker of this profile and the editors it started.
+        for program in ("tavrinel-write", "tavrinel-vizaza", "tavrinel-broker", "tavrinel-hub"):
+            for pid in self.ours(program):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Server(XServer):
+    """An Xvfb with openbox, which keeps _NET_ACTIVE_WINDOW."""
+
+    def __init__(self):
+        super().__init__()
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        time.sleep(1)
+
+    def env(self):
+        return {"DISPLAY": self.display, "PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"}
+
+    def x(self, *args):
+        return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=30,
+                              env=self.env())
+
+    def front(self, window):
+        self.x("windowactivate", "--sync", window)
+        time.sleep(0.3)
+
+    def click(self, window, at, button=1, repeat=1):
+        self.front(window)
+        self.x("mousemove", "--window", window, at[0], at[1])
+        time.sleep(0.1)
+        self.x("click", "--repeat", repeat, "--delay", 80, button)
+        time.sleep(0.5)
+
+    def keys(self, window, *names):
+        self.front(window)
+        for name in names:
+            self.x("key", name)
+            time.sleep(0.15)
+
+    def type(self, window, text):
+        self.front(window)
+        self.x("type", "--delay", 40, text)
+
+    def active(self):
+        r = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], capture_output=True, text=True, env=self.env())
+        try:
+            return int(r.stdout.rsplit(" ", 1)[1], 16)
+        except (IndexError, ValueError):
+            return None
+
+    def clipboard(self):
+        try:
+            r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, timeout=5,
+                               env=self.env())
+            return r.stdout.decode("utf-8", "replace") if r.returncode == 0 else None
+        except subprocess.TimeoutExpired:
+            return None
+
+    def end(self):
+        self.wm.kill()
+        self.wm.wait()
+        super().end()
+
+
+SCENES = os.path.join(HERE, "../data/scenes")
+# Boxes of text in the committed scene pictures (1440 × 900, scale 1, light)
+# that a live window draws at the same place: "сегодня," of the time cell on
+# the Recent page, 12 below a row's top; on the recovery page, 250 and 314
+# the tops of the first two cards, each card's badge and the start of its
+# second line.
+TODAY = ("recent-light", (826, 234, 46, 17), 12)
+RECOVERY_TOPS = (250, 314)
+BADGE = {"write": ("recovery-light", (266, 266, 24, 24), 16), "vizaza": ("recovery-light", (266, 330, 24, 24), 16)}
+AUTOSAVED = {"write": ("recovery-light", (304, 280, 123, 16), 30),  # "Duver · автосохранено"
+             "vizaza": ("recovery-light", (304, 344, 127, 16), 30)}  # "Vizaza · автосохранено"
+
+
+class Picture:
+    """An RGB picture read back through ImageMagick."""
+
+    def __init__(self, path):
+        size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True).stdout.split()
+        self.width, self.height = (int(v) for v in size) if len(size) == 2 else (0, 0)
+        self.data = subprocess.run(["convert", path, "-alpha", "off", "rgb:-"], capture_output=True).stdout
+
+    def crop(self, x, y, w, h):
+        if x < 0 or y < 0 or x + w > self.width or y + h > self.height:
+            return None
+        return b"".join(self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3] for r in range(h))
+
+
+# The status bar's start as the window draws that message first (made by
+# the program, looked at).
+NO_BROKER = (os.path.join(HERE, "../data/status-no-broker.png"), (10, 876, 316, 19))
+SCENE_PICTURES = {}
+
+
+def scene_crop(name, box):
+    if name not in SCENE_PICTURES:
+        SCENE_PICTURES[name] = Picture(os.path.join(SCENES, name + ".png"))
+    return SCENE_PICTURES[name].crop(*box)
+
+
+def capture(server, window, folder):
+    """The window as drawn, the pointer moved off its rows first."""
+    server.front(window)
+    server.x("mousemove", "--window", window, 700, 880)
+    time.sleep(0.8)
+    path = os.path.join(folder, "capture.png")
+    subprocess.run(["import", "-window", str(window), path], env=server.env())
+    return Picture(path)
+
+
+def shows(picture, piece, top):
+    """Whether the live picture shows the scene's piece in the row starting at `top`."""
+    name, box, below = piece
+    want = scene_crop(name, box)
+    return want is not None and picture.crop(box[0], top + below, box[2], box[3]) == want
+
+
+def name_of(server, window):
+    return server.x("getwindowname", window).stdout.strip()
+
+
+def start_hub(row):
+    hub = row.start("tavrinel-hub")
+    window = row.window_of(hub.pid)
+    # The route is set once the broker answers.
+    up = window and wait_for(lambda: row.broker() and row.recent_paths() is not None, 30)
+    return hub, window, bool(up)
+
+
+def open_with_dialog(server, window, down):
+    """Ctrl+O, the entry `down` places into ~/Documents, Enter."""
+    server.keys(window, "ctrl+o")
+    time.sleep(1.2)
+    server.keys(window, *(["Down"] * down), "Return")
+
+
+def menu_item(server, window, row_y, item):
+    at = (400, row_y)
+    server.click(window, at, button=3)
+    server.click(window, (at[0] + item[0], at[1] + item[1]))
+
+
+def broker_route_rows(server):
+    """Ctrl+O in the hub to the writer through the broker; the broker killed
+    and started again, and the failed launch retried."""
+    row = Row(server)
+    try:
+        first = row.document("Бюджет.docx")
+        second = row.document("Второй.docx")
+        hub, window, up = start_hub(row)
+        if not check("the hub starts with the broker beside it", window and up, (window, row.broker())):
+            return
+        open_with_dialog(server, window, 1)
+        writer = wait_for(lambda: row.ours("tavrinel-write", first), 60)
+        shown = row.window_of(writer[0]) if writer else None
+        check("a file chosen with Ctrl+O opens in the real writer", shown is not None, writer)
+        listed = []
+
+        def holds():
+            listed[:] = row.live() or []
+            return any(d["path"] == first and d["window_id"] == str(shown) for d in listed)
+        check("the broker's live list holds it with the writer's window id", wait_for(holds, 30), listed)
+        check("the broker's recent list holds it", wait_for(lambda: first in (row.recent_paths() or []), 30),
+              row.recent_paths())
+        # The hub's list shows it once its poll takes the change: its row's path copied.
+        server.click(window, RAIL_RECENT)
+        got = wait_for(lambda: (menu_item(server, window, RECENT_ROW_Y[0], MENU_COPY_PATH),
+                                server.clipboard() == first)[1], 30, 1)
+        check("the hub's recent list shows it after its poll", got, server.clipboard())
+
+        # The broker killed: the launches are not lost; once the broker runs
+        # again "Повторить" opens the file, in one editor.
+        for pid in row.broker():
+            os.kill(pid, signal.SIGKILL)
+        wait_for(lambda: not row.broker(), 10)
+        time.sleep(1)
+        # Asked twice: the second finds no broker to connect to.
+        for _ in range(2):
+            open_with_dialog(server, window, 2)
+            time.sleep(2)
+        check("with the broker killed the launches open nothing", not row.ours("tavrinel-write", second),
+              row.ours("tavrinel-write", second))
+        row.start("tavrinel-broker", ["--profile", row.profile])
+        wait_for(lambda: row.recent_paths() is not None, 30)
+        server.click(window, RETRY)
+        opened = wait_for(lambda: row.ours("tavrinel-write", second), 60)
+        check("with the broker running again «Повторить» opens the file", opened, opened)
+        time.sleep(3)
+        check("the retried launches of one file start one editor", len(row.ours("tavrinel-write", second)) == 1,
+              row.ours("tavrinel-write", second))
+    finally:
+        row.end()
+
+
+def broker_gone_rows(server):
+    """With the broker killed before any launch, the launch shows that the
+    broker cannot be reached; once it runs again "Повторить" opens the file."""
+    row = Row(server)
+    try:
+        budget = row.document("Бюджет.docx")
+        hub, window, up = start_hub(row)
+        if not check("the hub starts with the broker beside it", window and up, (window, row.broker())):
+            return
+        time.sleep(1.5)
+        for pid in row.broker():
+            os.kill(pid, signal.SIGKILL)
+        wait_for(lambda: not row.broker(), 10)
+        time.sleep(1)
+        open_with_dialog(server, window, 1)
+        want = Picture(NO_BROKER[0]).crop(0, 0, NO_BROKER[1][2], NO_BROKER[1][3])
+        said = wait_for(lambda: capture(server, window, row.root).crop(*NO_BROKER[1]) == want, 15, 0.5)
+        check("the launch shows «Не удалось подключиться к брокеру; повторите команду»", said and
+              not row.ours("tavrinel-write", budget), row.ours("tavrinel-write", budget))
+        row.start("tavrinel-broker", ["--profile", row.profile])
+        wait_for(lambda: row.recent_paths() is not None, 30)
+        server.click(window, RETRY)
+        opened = wait_for(lambda: row.ours("tavrinel-write", budget), 60)
+        check("with the broker running again «Повторить» opens the file", opened, opened)
+    finally:
+        row.end()
+
+
+def recent_rows(server):
+    """The Recent page's rows over the real broker and writer."""
+    row = Row(server)
+    try:
+        budget = row.document("Бюджет.docx")
+        report = row.document("Отчёт.docx", "Отчёт")
+        hub, window, up = start_hub(row)
+        if not check("the hub starts with the broker beside it", window and up, (window, row.broker())):
+            return
+        # Both put on the shared list as an editor does, the report last.
+        for path in (budget, report):
+            broker_peer.call(row.runtime, row.profile, 3,
+                             broker_peer.text(path) + broker_peer.text("write") +
+                             broker_peer.text(os.path.basename(path)))
+            time.sleep(1.1)
+        server.click(window, RAIL_RECENT)
+
+        # The newest row first: its path on the clipboard from the row menu.
+        got = wait_for(lambda: (menu_item(server, window, RECENT_ROW_Y[0], MENU_COPY_PATH),
+                                server.clipboard() == report)[1], 30, 1)
+        check("a right click opens the row menu; «Копировать путь» copies the row's path", got, server.clipboard())
+
+        server.click(window, (400, RECENT_ROW_Y[0]), repeat=2)
+        writer = wait_for(lambda: row.ours("tavrinel-write", report), 60)
+        shown = row.window_of(writer[0]) if writer else None
+        check("a double click on a recent row opens it in the writer", shown is not None, writer)
+        if shown:
+            time.sleep(1.2)
+            server.type(shown, "Итог ")
+            before = int(time.time())
+            time.sleep(1.1)
+            server.keys(shown, "ctrl+s")
+            saved = wait_for(lambda: "Итог" in " ".join(paragraphs(report)), 30)
+            check("Ctrl+S in the writer saves the file", saved, paragraphs(report))
+            entry = []
+
+            def touched():
+                got = broker_peer.recent(row.runtime, row.profile) or []
+                entry[:] = [e for e in got if e["path"] == report]
+                return entry and entry[0]["last_opened"] >= before
+            check("the save reaches the shared list with its time", wait_for(touched, 30), entry)
+            # The saved document heads the list; its time cell reads "сегодня, …".
+            server.click(window, RAIL_RECENT)
+            server.click(window, (400, RECENT_ROW_Y[1]))
+            shot = wait_for(lambda: (lambda p: p if shows(p, TODAY, RECENT_TOPS[0]) else None)(
+                capture(server, window, row.root)), 15, 0.5)
+            menu_item(server, window, RECENT_ROW_Y[0], MENU_COPY_PATH)
+            check("after the save its row reads «сегодня, HH:MM»", shot and server.clipboard() == report,
+                  server.clipboard())
+
+        # Ctrl+F, "бюдж" and Enter open the one match.
+        server.click(window, RAIL_RECENT)
+        server.keys(window, "ctrl+f")
+        server.type(window, "бюдж")
+        time.sleep(0.8)
+        server.keys(window, "Return")
+        check("Ctrl+F «бюдж» and Enter open the match", wait_for(lambda: row.ours("tavrinel-write", budget), 60) or
+              wait_for(lambda: any(d["path"] == budget for d in row.live() or []), 5), row.live())
+        server.keys(window, "Escape")
+
+    finally:
+        row.end()
+
+
+def undo_rows(server):
+    """"Убрать из списка" on the home page takes the row off the shared
+    list; "Вернуть" in the notice brings it back."""
+    row = Row(server)
+    try:
+        budget = row.document("Бюджет.docx")
+        hub, window, up = start_hub(row)
+        if not check("the hub starts with the broker beside it", window and up, (window, row.broker())):
+            return
+        broker_peer.call(row.runtime, row.profile, 3, broker_peer.text(budget) + broker_peer.text("write") +
+                         broker_peer.text("Бюджет.docx"))
+        time.sleep(1.5)
+        menu_item(server, window, HOME_ROW_Y, MENU_REMOVE)
+        gone = wait_for(lambda: row.recent_paths() == [], 15)
+        check("«Убрать из списка» takes the row off the broker's list", gone, row.recent_paths())
+        server.click(window, UNDO)
+        back = wait_for(lambda: row.recent_paths() == [budget], 15)
+        check("«Вернуть» in the notice brings the row back", back, row.recent_paths())
+    finally:
+        row.end()
+
+
+def current_rows(server):
+    """Two running editors on the Current page; each "Продолжить" activates its window."""
+    row = Row(server)
+    try:
+        report = row.document("Отчёт.docx", "Отчёт")
+        hub, window, up = start_hub(row)
+        if not check("the hub starts with the broker beside it", window and up, (window, row.broker())):
+            return
+        open_with_dialog(server, window, 1)
+        writer = wait_for(lambda: row.ours("tavrinel-write", report), 60)
+        written = row.window_of(writer[0]) if writer else None
+        time.sleep(1)
+        server.click(window, RAIL_VIZAZA)
+        sheet = wait_for(lambda: row.ours("tavrinel-vizaza"), 60)
+        windows = {written, row.window_of(sheet[0]) if sheet else None}
+        windows.discard(None)
+        if not check("a writer and a spreadsheet run", len(windows) == 2, (writer, sheet)):
+            return
+        wait_for(lambda: len({d["window_id"] for d in row.live() or []}) == 2, 30)
+        server.click(window, RAIL_CURRENT)
+        time.sleep(1.5)
+        reached = []
+        for place in CURRENT_CONTINUE:
+            server.click(window, place)
+            wait_for(lambda: server.active() in windows, 10)
+            reached.append(server.active())
+        check("«Продолжить» on each card makes its editor's window the active one",
+              set(reached) == windows, (reached, windows))
+    finally:
+        row.end()
+
+
+def recovery_rows(server):
+    """Copies left by killing the real editors after an autosave; the
+    recovery page starts the editor of each, which takes its copy up."""
+    row = Row(server)
+    try:
+        writer = row.start("tavrinel-write")
+        shown = row.window_of(writer.pid)
+        if shown:
+            time.sleep(1)
+            server.type(shown, "Несохранённый текст")
+        copy = wait_for(lambda: row.copies(), 30)
+        check("the writer leaves a copy after an edit", copy, row.copies())
+        writer.kill()
+        writer.wait()
+        time.sleep(1.2)
+        sheet = row.start("tavrinel-vizaza")
+        shown = row.window_of(sheet.pid)
+        if shown:
+            time.sleep(1)
+            server.type(shown, "42")
+            server.keys(shown, "Return")
+        both = wait_for(lambda: len(row.copies()) == 2, 30)
+        check("the spreadsheet leaves a copy about 5 s after an edit", both, row.copies())
+        sheet.kill()
+        sheet.wait()
+        for pid in row.broker():
+            os.kill(pid, signal.SIGKILL)
+        if not both:
+            return
+
+        hub, window, up = start_hub(row)
+        if not check("the hub starts", window is not None):
+            return
+        time.sleep(1.5)
+        server.click(window, RAIL_RECOVERY)
+        time.sleep(1)
+        page = capture(server, window, row.root)
+        order = [[app for app in ("write", "vizaza") if shows(page, BADGE[app], top) and
+                  shows(page, AUTOSAVED[app], top)] for top in RECOVERY_TOPS]
+        check("the recovery page lists both copies newest first: the spreadsheet's, then the writer's, each "
+              "«… · автосохранено …»", order == [["vizaza"], ["write"]], order)
+        # Newest first: the spreadsheet's copy heads the page.
+        server.click(window, RECOVERY_OPEN[0])
+        sheet = wait_for(lambda: row.ours("tavrinel-vizaza"), 60)
+        shown = row.window_of(sheet[0]) if sheet else None
+        check("«Открыть» on the first copy starts the spreadsheet", shown is not None, sheet)
+        # A restored book is unsaved work: its title carries the mark.
+        title = wait_for(lambda: "•" in name_of(server, shown) and name_of(server, shown), 30) if shown else None
+        check("the spreadsheet offers its copy", title, name_of(server, shown) if shown else None)
+        server.front(window)
+        server.click(window, RECOVERY_OPEN[1])
+        writer = wait_for(lambda: row.ours("tavrinel-write"), 60)
+        shown = row.window_of(writer[0]) if writer else None
+        title = wait_for(lambda: "(восстановлен)" in name_of(server, shown) and name_of(server, shown), 30) \
+            if shown else None
+        check("«Открыть» on the writer's copy starts the writer, which offers it", title,
+              (writer, name_of(server, shown) if shown else None))
+    finally:
+        row.end()
+
+
+def autosave_rows(server):
+    """After «5 мин» the writer keeps no copy within seconds while the
+    spreadsheet keeps one about 5 s after an edit; «Выкл.» stops both."""
+    for minutes, sheet_copies in (("5", True), ("0", False)):
+        row = Row(server, "welcome\tdone\ntheme\tdark\nautosave_minutes\t%s\n" % minutes)
+        try:
+            for program, keys, wants in (("tavrinel-write", [], False), ("tavrinel-vizaza", ["Return"], sheet_copies)):
+                p = row.start(program)
+                shown = row.window_of(p.pid)
+                if shown:
+                    time.sleep(1)
+                    server.type(shown, "42")
+                    server.keys(shown, *keys)
+                copied = wait_for(lambda: row.copies(), 12)
+                check("autosave %s min: %s %s" % (minutes, program, "keeps a copy" if wants else "keeps none"),
+                      shown is not None and bool(copied) == wants, row.copies())
+                p.kill()
+                p.wait()
+                for name in row.copies():
+                    os.remove(os.path.join(row.profile, "recovery", name))
+        finally:
+            row.end()
+
+
+def main():
+    for tool in ("Xvfb", "xdotool", "xprop", "xclip", "openbox"):
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} is missing")
+            return 77
+    rows = [broker_route_rows, broker_gone_rows, recent_rows, undo_rows, current_rows, recovery_rows, autosave_rows]
+    # Further arguments pick rows by their function's name.
+    if sys.argv[2:]:
+        rows = [r for r in rows if r.__name__ in sys.argv[2:]]
+    server = Server()
+    SHOT_SERVER.append(server)
+    try:
+        for row in rows:
+            row(server)
+    finally:
+        server.end()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
