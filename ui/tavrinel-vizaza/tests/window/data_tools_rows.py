@@ -1,0 +1,351 @@
+#!/usr/bin/python3
+"""The cell and data dialogs in the real window, as a person uses them: the
+ribbon's menus and buttons clicked by xdotool where --ax-dump puts them (a
+dialog's fields and buttons where the dump of the frame after pressing the
+same names lists them), cells chosen in the name box, text typed by xdotool,
+«ОК», Ctrl+S on the file named on the command line, and the saved file read
+by openpyxl beside a python model of each dialog's effect.
+
+usage: data_tools_rows.py PROGRAM FONTS PEER
+
+Prints one line a row and ends with 1 when any row fails, 77 when the X
+tools are missing.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import audit_rows as a  # noqa: E402
+import structure_rows as s  # noqa: E402
+import window_rows as w  # noqa: E402
+
+
+KEYSYMS = {":": "colon", "!": "exclam", "#": "numbersign", ".": "period", ",": "comma", "-": "minus", " ": "space",
+           "_": "underscore", "=": "equal", "(": "parenleft", ")": "parenright", ";": "semicolon"}
+
+
+def by_name(nodes):
+    out = {}
+    for _, name, rect in nodes:
+        out.setdefault(name, rect)
+    return out
+
+
+def plans(server, folder, name, walks):
+    """The nodes after each walk's presses by name, with the first frame's as "first"."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    # The presses land in the first frames: a short run is enough, a few at once.
+    def walk(presses):
+        return w.ax_walk(server, folder, name, presses, extra=("--quit-after", "1500"))
+
+    with ThreadPoolExecutor(4) as pool:
+        got = list(pool.map(walk, [presses for _, presses in walks]))
+    found = {key: by_name(after) for (key, _), (_, after, _) in zip(walks, got)}
+    found["first"] = got[0][0]
+    return found
+
+
+class Session:
+    """One program start on a workbook: clicks at rectangles, typed text, Ctrl+S."""
+
+    def __init__(self, server, folder, name, extra=None):
+        self.server, self.folder, self.name = server, folder, name
+        self.p = w.start(server, [name], folder, extra)
+        self.window = w.find_window(server)
+        if self.window:
+            w.wait_for(lambda: (w.title(server, self.window) or "").startswith(name), timeout=30)
+
+    def at(self, rect, *typed, button=1):
+        x, y, width, height = rect
+        subprocess.run(["xdotool", "mousemove", "--window", str(self.window), str(x + width // 2),
+                        str(y + height // 2), "click", str(button)], env=self.server.tool_env(), check=False)
+        time.sleep(0.4)
+        if typed:
+            self.keys(*typed)
+
+    def keys(self, *names):
+        w.keys(self.server, self.window, *names)
+        time.sleep(0.3)
+
+    def type(self, text):
+        # Key by key: "xdotool type" needs a focused window, which no window manager gives here.
+        self.keys(*(KEYSYMS.get(c, c) for c in text))
+
+    def field(self, rect, text):
+        """A field clicked, its text erased and `text` typed."""
+        self.at(rect, "End", *["BackSpace"] * 24)
+        self.type(text)
+
+    def cell(self, box, ref):
+        self.field(box, ref)
+        self.keys("Return")
+
+    def save(self):
+        w.wait_for(lambda: "•" in (w.title(self.server, self.window) or ""), timeout=15)
+        return bool(s.saved(self.server, self.window, self.name))
+
+    def end(self):
+        w.stop(self.p)
+
+
+def cells_book(path):
+    """A1:B2 the paste source, C1:C3 a text, a number and a formula, F1 an
+    amount, J1:J2 and L1:L3 columns to shift."""
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws["A1"], ws["B1"], ws["A2"], ws["B2"] = 1, 2, 3, "=A1+B1"
+    ws["C1"], ws["C2"], ws["C3"] = "текст", 5, "=C2*2"
+    ws["F1"] = 1234.5
+    ws["J1"], ws["J2"] = "верх", "низ"
+    for r, v in ((1, 1), (2, 2), (3, 3)):
+        ws.cell(row=r, column=12, value=v)
+    wb.save(path)
+
+
+def values(path):
+    import openpyxl
+    ws = openpyxl.load_workbook(path).worksheets[0]
+    return ws, {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None}
+
+
+def cells_rows(server):
+    """Sizes, insert and delete cells, Go To Special, the colour dialog,
+    amount in words and Paste Special, one program start."""
+    folder = w.home()
+    name = "c.xlsx"
+    cells_book(os.path.join(folder, name))
+    _, before = values(os.path.join(folder, name))
+    found = plans(server, folder, name, [
+        ("format", ["Формат: меню"]), ("height", ["Формат: меню", "Высота строки…"]),
+        ("width", ["Формат: меню", "Ширина столбца…"]), ("insert", ["Вставить: меню"]),
+        ("inserting", ["Вставить: меню", "Вставить ячейки…"]), ("delete", ["Удалить: меню"]),
+        ("deleting", ["Удалить: меню", "Удалить ячейки…"]), ("find", ["Найти и выделить: меню"]),
+        ("special", ["Найти и выделить: меню", "Выделить группу ячеек…"]), ("fill", ["Цвет заливки: меню"]),
+        ("colour", ["Цвет заливки: меню", "Другие цвета…"]), ("insert_tab", ["Вставка"]),
+        ("words", ["Вставка", "Сумма прописью"]), ("paste", ["Вставить: параметры"]),
+        ("pasting", ["Копировать", "Вставить: параметры", "Специальная вставка…"])])
+    need = [("first", "Поле имени"), ("first", "Формат: меню"), ("first", "Вставить: меню"),
+            ("first", "Удалить: меню"), ("first", "Найти и выделить: меню"), ("first", "Цвет заливки: меню"),
+            ("first", "Вставка"), ("first", "Вставить: параметры"), ("format", "Высота строки…"),
+            ("format", "Ширина столбца…"), ("height", "Высота строки (пт)"), ("height", "ОК"),
+            ("width", "Ширина столбца (знаков)"), ("insert", "Вставить ячейки…"),
+            ("inserting", "Ячейки, со сдвигом вниз"), ("inserting", "ОК"), ("delete", "Удалить ячейки…"),
+            ("deleting", "Ячейки, со сдвигом вверх"), ("find", "Выделить группу ячеек…"),
+            ("special", "Константы"), ("special", "Текст"), ("special", "Логические"), ("special", "Ошибки"),
+            ("special", "ОК"), ("fill", "Другие цвета…"), ("colour", "HEX"), ("colour", "ОК"),
+            ("insert_tab", "Сумма прописью"), ("words", "Поместить в ячейку"), ("words", "ОК"),
+            ("paste", "Специальная вставка…"), ("pasting", "Значения"), ("pasting", "Транспонировать"),
+            ("pasting", "ОК")]
+    missing = [(where, n) for where, n in need if n not in found[where]]
+    w.check("the cell dialogs list their fields and buttons", not missing, missing)
+    if missing:
+        shutil.rmtree(folder)
+        return
+    first = found["first"]
+    box = first["Поле имени"]
+    session = Session(server, folder, name)
+    done = False
+    if session.window:
+        go = session.at
+        # Row 5 at 30 pt, column H at 20 characters.
+        session.cell(box, "A5")
+        go(first["Формат: меню"])
+        go(found["format"]["Высота строки…"])
+        session.field(found["height"]["Высота строки (пт)"], "30")
+        go(found["height"]["ОК"])
+        session.cell(box, "H1")
+        go(first["Формат: меню"])
+        go(found["format"]["Ширина столбца…"])
+        session.field(found["width"]["Ширина столбца (знаков)"], "20")
+        go(found["width"]["ОК"])
+        # J1 shifted down, L1 deleted with the column below moving up.
+        session.cell(box, "J1")
+        go(first["Вставить: меню"])
+        go(found["insert"]["Вставить ячейки…"])
+        go(found["inserting"]["Ячейки, со сдвигом вниз"])
+        go(found["inserting"]["ОК"])
+        session.cell(box, "L1")
+        go(first["Удалить: меню"])
+        go(found["delete"]["Удалить ячейки…"])
+        go(found["deleting"]["Ячейки, со сдвигом вверх"])
+        go(found["deleting"]["ОК"])
+        # The numbers among C1:C3's constants selected, then cleared by Delete.
+        session.cell(box, "C1:C3")
+        go(first["Найти и выделить: меню"])
+        go(found["find"]["Выделить группу ячеек…"])
+        go(found["special"]["Константы"])
+        for kind in ("Текст", "Логические", "Ошибки"):
+            go(found["special"][kind])
+        go(found["special"]["ОК"])
+        session.keys("Delete")
+        # K1 filled with a typed hex colour.
+        session.cell(box, "K1")
+        go(first["Цвет заливки: меню"])
+        go(found["fill"]["Другие цвета…"])
+        session.field(found["colour"]["HEX"], "#1a2B3c")
+        go(found["colour"]["ОК"])
+        # F1's amount in words into G1.
+        session.cell(box, "F1")
+        go(first["Вставка"])
+        go(found["insert_tab"]["Сумма прописью"])
+        session.field(found["words"]["Поместить в ячейку"], "G1")
+        go(found["words"]["ОК"])
+        go(first["Главная"])
+        # A1:B2's values pasted transposed at N1.
+        session.cell(box, "A1:B2")
+        session.keys("ctrl+c")
+        session.cell(box, "N1")
+        go(first["Вставить: параметры"])
+        go(found["paste"]["Специальная вставка…"])
+        go(found["pasting"]["Значения"])
+        go(found["pasting"]["Транспонировать"])
+        go(found["pasting"]["ОК"])
+        done = session.save()
+    session.end()
+    ws, got = values(os.path.join(folder, name)) if done else (None, {})
+    w.check("«Высота строки…» 30 and «Ширина столбца…» 20 read back by openpyxl",
+            done and ws.row_dimensions[5].height == 30 and abs((ws.column_dimensions["H"].width or 0) - 20) < 1,
+            (done, ws and ws.row_dimensions[5].height, ws and ws.column_dimensions["H"].width))
+    w.check("«Вставить ячейки…» shifts J1:J2 down one, «Удалить ячейки…» L2:L3 up one",
+            [got.get(k) for k in ("J1", "J2", "J3", "L1", "L2", "L3")] == [None, "верх", "низ", 2, 3, None],
+            {k: got.get(k) for k in ("J1", "J2", "J3", "L1", "L2", "L3")})
+    # A python walk of the constants: the numbers among C1:C3 are the cells Go To Special selects.
+    numbers = [k for k in ("C1", "C2", "C3") if isinstance(before.get(k), (int, float))]
+    w.check("«Выделить группу ячеек…» «Константы» with only numbers, then Delete, clears exactly " + str(numbers),
+            done and all(k not in got for k in numbers) and
+            all(got.get(k) == before[k] for k in ("C1", "C2", "C3") if k not in numbers) and got.get("A1") == 1,
+            {k: got.get(k) for k in ("A1", "C1", "C2", "C3")})
+    fill = ws["K1"].fill if ws else None
+    w.check("«Другие цвета…» with «#1a2B3c» fills K1 with 1A2B3C (openpyxl)",
+            bool(fill) and fill.fill_type == "solid" and (fill.fgColor.rgb or "")[-6:].upper() == "1A2B3C",
+            fill and (fill.fill_type, fill.fgColor.rgb))
+    w.check("«Сумма прописью» writes F1's words into G1", got.get("G1") == "Одна тысяча двести тридцать четыре рубля 50 копеек",
+            got.get("G1"))
+    w.check("«Специальная вставка…» «Значения» «Транспонировать» pastes A1:B2's values turned at N1:O2",
+            [got.get(k) for k in ("N1", "O1", "N2", "O2")] == [1, 3, 2, 3],
+            {k: got.get(k) for k in ("N1", "O1", "N2", "O2")})
+    shutil.rmtree(folder)
+
+
+GROUPS = [("а", 1), ("а", 2), ("б", 3), ("б", 4), ("б", 5)]
+CLEAN = ["  а  б ", "\u00a0в\u00a0", "(1 500)", "12", "2026-10-06"]
+
+
+def analysis_book(path):
+    """Sub: a table grouped by its first column; Data1 and Data2 two
+    3 × 2 blocks; Out empty; Clean texts with spaces, numbers and a date
+    stored as text."""
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Sub"
+    ws.append(["Отдел", "Сумма"])
+    for row in GROUPS:
+        ws.append(list(row))
+    for k, sheet in enumerate(("Data1", "Data2")):
+        data = wb.create_sheet(sheet)
+        for r in range(3):
+            data.append([(r * 2 + 1) * 10 ** k, (r * 2 + 2) * 10 ** k])
+    wb.create_sheet("Out")
+    clean = wb.create_sheet("Clean")
+    for text in CLEAN:
+        clean.append([text])
+    wb.save(path)
+
+
+def spaces(text):
+    """The spaces option: space-like runs become one space, none at the ends."""
+    return " ".join(text.replace("\u00a0", " ").split())
+
+
+def subtotal_sums(ws):
+    """Each SUBTOTAL(9, …) row's range summed over the table's own numbers."""
+    import re
+    out = []
+    for r in range(1, ws.max_row + 1):
+        v = ws.cell(row=r, column=2).value
+        m = re.fullmatch(r"=SUBTOTAL\(9,B(\d+):B(\d+)\)", v) if isinstance(v, str) else None
+        if m:
+            cells = [ws.cell(row=i, column=2).value for i in range(int(m.group(1)), int(m.group(2)) + 1)]
+            out.append(sum(c for c in cells if isinstance(c, (int, float))))
+    return out
+
+
+def analysis_rows(server):
+    """Subtotals, consolidation and data cleaning, one program start."""
+    folder = w.home()
+    name = "d.xlsx"
+    analysis_book(os.path.join(folder, name))
+    found = plans(server, folder, name, [
+        ("data", ["Данные"]), ("outline", ["Данные", "Структура: меню"]),
+        ("subtotals", ["Данные", "Структура: меню", "Промежуточный итог…"]), ("consolidate", ["Данные", "Консолидация"]),
+        ("clean", ["Данные", "Очистить данные"])])
+    need = [("first", "Поле имени"), ("first", "Данные"), ("first", "Лист Out"), ("first", "Лист Clean"),
+            ("data", "Структура: меню"), ("data", "Консолидация"), ("data", "Очистить данные"),
+            ("outline", "Промежуточный итог…"), ("subtotals", "ОК"), ("consolidate", "Ссылка"),
+            ("consolidate", "Добавить"), ("consolidate", "ОК"), ("clean", "Даты, сохранённые как текст: 2026-10-06 · 06/10/2026"),
+            ("clean", "Очистить")]
+    missing = [(where, n) for where, n in need if n not in found[where]]
+    w.check("the data dialogs list their fields and buttons", not missing, missing)
+    if missing:
+        shutil.rmtree(folder)
+        return
+    first, data = found["first"], found["data"]
+    box = first["Поле имени"]
+    session = Session(server, folder, name)
+    done = False
+    if session.window:
+        go = session.at
+        go(first["Данные"])
+        session.cell(box, "A1:B6")
+        go(data["Структура: меню"])
+        go(found["outline"]["Промежуточный итог…"])
+        go(found["subtotals"]["ОК"])
+        go(first["Лист Out"])
+        session.cell(box, "A1")
+        go(data["Консолидация"])
+        for source in ("Data1!A1:B3", "Data2!A1:B3"):
+            session.field(found["consolidate"]["Ссылка"], source)
+            go(found["consolidate"]["Добавить"])
+        go(found["consolidate"]["ОК"])
+        go(first["Лист Clean"])
+        session.cell(box, "A1:A5")
+        go(data["Очистить данные"])
+        go(found["clean"]["Даты, сохранённые как текст: 2026-10-06 · 06/10/2026"])
+        go(found["clean"]["Очистить"])
+        done = session.save()
+    session.end()
+    import openpyxl
+    wb = openpyxl.load_workbook(os.path.join(folder, name)) if done else None
+    sums = subtotal_sums(wb["Sub"]) if wb else None
+    groups = {}
+    for key, v in GROUPS:
+        groups[key] = groups.get(key, 0) + v
+    w.check("«Промежуточный итог…» «ОК» adds a SUBTOTAL row per group and a grand one summing as python does",
+            sums == list(groups.values()) + [sum(groups.values())], sums)
+    out = [[wb["Out"].cell(row=r, column=c).value for c in (1, 2)] for r in (1, 2, 3)] if wb else None
+    want = [[sum(wb[s].cell(row=r, column=c).value for s in ("Data1", "Data2")) for c in (1, 2)] for r in (1, 2, 3)] \
+        if wb else None
+    w.check("«Консолидация» of Data1!A1:B3 and Data2!A1:B3 by position writes their sums at Out!A1",
+            out is not None and out == want, (out, want))
+    cleaned = [wb["Clean"].cell(row=r, column=1).value for r in range(1, 6)] if wb else None
+    model = [spaces(CLEAN[0]), spaces(CLEAN[1]), -1500, 12, CLEAN[4]]
+    w.check("«Очистить данные» without dates trims spaces and turns numbers stored as text, the date text kept",
+            cleaned == model, (cleaned, model))
+    shutil.rmtree(folder)
+
+
+def main():
+    rows = [cells_rows, analysis_rows]
+    if "--only" in sys.argv:
+        rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
+    return w.run_rows(rows, tools=("Xvfb", "xdotool", "xprop", "import"))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
