@@ -340,8 +340,130 @@ def analysis_rows(server):
     shutil.rmtree(folder)
 
 
+def cells_of(path):
+    import openpyxl
+    wb = openpyxl.load_workbook(path)
+    return {(ws.title, c.coordinate): c.value for ws in wb.worksheets for row in ws.iter_rows() for c in row
+            if c.value is not None}
+
+
+def undo_list_row(server):
+    """Three typed cells undone by a click on the undo list's third row: the
+    file saved then equals the one saved before the three edits."""
+    import openpyxl
+    folder = w.home()
+    name = "u.xlsx"
+    wb = openpyxl.Workbook()
+    wb.active["A1"] = "было"
+    wb.save(os.path.join(folder, name))
+    found = plans(server, folder, name, [("list", ["Журнал отмены"])])
+    first = found["first"]
+    foot = found["list"].get("Отменять нечего")
+    ok = foot is not None and "Журнал отмены" in first
+    w.check("the undo arrow lists «Отменять нечего» on a fresh book", ok, sorted(found["list"])[-5:])
+    if not ok:
+        shutil.rmtree(folder)
+        return
+    # The card's top is 8 px above the footer of an empty list; its rows, 26 px each, start 4 px below the top.
+    x, y, width, _ = foot
+
+    def row(i):
+        return (x + 4, y - 8 + 4 + 26 * i, width - 8, 26)
+
+    session = Session(server, folder, name)
+    before = after = None
+    if session.window:
+        session.cell(first["Поле имени"], "B1")
+        session.keys("0", "Return")
+        if session.save():
+            before = cells_of(os.path.join(folder, name))
+        session.keys("1", "Return", "2", "Return", "3", "Return")
+        session.at(first["Журнал отмены"])
+        session.at(row(2))
+        if session.save():
+            after = cells_of(os.path.join(folder, name))
+    session.end()
+    w.check("a click on the undo list's third row undoes the three edits: the saved file equals the one before them",
+            before is not None and before == after and before.get(("Sheet", "B1")) == 0, (before, after))
+    shutil.rmtree(folder)
+
+
+LP = """#!/bin/sh
+# Records what it is handed: its arguments, and a copy of each file named.
+out="$(dirname "$0")/../printed"
+mkdir -p "$out"
+n=$(ls "$out" | wc -l)
+printf '%s\\n' "$@" > "$out/$n.args"
+for f in "$@"; do [ -f "$f" ] && cp "$f" "$out/$n.pdf"; done
+exit 0
+"""
+
+
+def pdf_pages(path):
+    """pdfinfo's page count and first page size in points."""
+    import re
+    r = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+    pages = re.search(r"^Pages:\s+(\d+)", r.stdout, re.M)
+    size = re.search(r"^Page size:\s+([0-9.]+) x ([0-9.]+)", r.stdout, re.M)
+    return (int(pages.group(1)) if pages else None,
+            (round(float(size.group(1))), round(float(size.group(2)))) if size else None)
+
+
+def print_rows(server):
+    """Ctrl+P's print view as --dump-frame draws it; «Печать…» hands one
+    private PDF to a recording lp first on the PATH and leaves none behind;
+    a cell typed and saved in the window is in --export-pdf's PDF."""
+    import openpyxl
+    folder = w.home()
+    name = "p.xlsx"
+    wb = openpyxl.Workbook()
+    for r in range(1, 61):
+        wb.active.cell(row=r, column=1, value="строка %d" % r)
+    wb.save(os.path.join(folder, name))
+    ok, dumped, cap, detail = w.clicked_frame(server, folder, name, "view", [("keys", "ctrl+p")])
+    _, plain, _, _ = w.clicked_frame(server, folder, name, "plain", [])
+    w.check("Ctrl+P opens the print view: the window's capture equals --dump-frame",
+            ok and plain is not None and (dumped[:, :, :3] != plain[:, :, :3]).any() and
+            cap.shape == dumped.shape and (cap[:, :, :3] == dumped[:, :, :3]).all(), detail)
+    found = plans(server, folder, name, [("view", ["Файл", "Печать"])])
+    button = found["view"].get("Печать…")
+    os.makedirs(folder + "/bin")
+    with open(folder + "/bin/lp", "w") as f:
+        f.write(LP)
+    os.chmod(folder + "/bin/lp", 0o755)
+    session = Session(server, folder, name, {"PATH": folder + "/bin:" + os.environ["PATH"]})
+    saved = False
+    handed = []
+    if session.window and button:
+        session.cell(found["first"]["Поле имени"], "B2")
+        session.keys("4", "2", "Return")
+        saved = session.save()
+        session.keys("ctrl+p")
+        time.sleep(0.5)
+        session.at(button)
+        handed = w.wait_for(lambda: sorted(f for f in os.listdir(folder + "/printed") if f.endswith(".pdf"))
+                            if os.path.isdir(folder + "/printed") else None, timeout=30) or []
+        time.sleep(1)
+    session.end()
+    args = open(folder + "/printed/0.args").read().split("\n")[:-1] if handed else []
+    pdf = folder + "/printed/0.pdf"
+    status, out, err = w.run(server, ["--export-pdf", "out.pdf", name], folder) if saved else (None, "", "")
+    exported = pdf_pages(folder + "/out.pdf") if status == 0 else None
+    printed = pdf_pages(pdf) if handed else None
+    text = subprocess.run(["pdftotext", "-layout", folder + "/out.pdf", "-"], capture_output=True,
+                          text=True).stdout if exported else ""
+    want = exported and (exported[0], (595, 842))
+    w.check("«Печать…» hands lp one file, a PDF of the book's pages, and the file is gone afterwards",
+            len(handed) == 1 and len(args) == 1 and os.path.isabs(args[0]) and not os.path.exists(args[0]) and
+            not args[0].startswith("/tmp/quobrix-print") and printed is not None and printed == exported,
+            (handed, args, printed, exported))
+    w.check("--export-pdf of the file saved in the window: pdfinfo's A4 pages, the typed 42 beside the book's cells",
+            exported == want and exported[0] >= 2 and "42" in text and "строка 60" in text, (status, exported, err[-300:]))
+    shutil.rmtree(folder)
+
+
 def main():
-    rows = [cells_rows, analysis_rows]
+    rows = [cells_rows, analysis_rows, undo_list_row, print_rows]
     if "--only" in sys.argv:
         rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
     return w.run_rows(rows, tools=("Xvfb", "xdotool", "xprop", "import"))
