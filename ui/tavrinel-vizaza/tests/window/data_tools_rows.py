@@ -462,8 +462,130 @@ def print_rows(server):
     shutil.rmtree(folder)
 
 
+def nav_book(path):
+    """Three sheets; the third with a number, a formula and a text."""
+    import openpyxl
+    wb = openpyxl.Workbook()
+    wb.active.title = "Один"
+    wb.active["A1"] = "первый"
+    wb.create_sheet("Два")
+    third = wb.create_sheet("Три")
+    third["B1"], third["B2"], third["B3"] = 5, "=B1*2", "т"
+    wb.save(path)
+
+
+def nav_rows(server):
+    """The sheet list from the tab arrow's right click, Down and Enter, a
+    value typed on the sheet it went to; Ctrl+G's «Выделить…» opening Go To
+    Special on «Константы» with every kind, «ОК» and Delete clearing the
+    constants and keeping the formula."""
+    import openpyxl
+    folder = w.home()
+    name = "n.xlsx"
+    nav_book(os.path.join(folder, name))
+    found = plans(server, folder, name, [("goto", ["Найти и выделить: меню", "Перейти…"]),
+                                         ("special", ["Найти и выделить: меню", "Перейти…", "Выделить…"])])
+    first = found["first"]
+    need = [("first", "Прокрутить ярлыки влево"), ("goto", "Выделить…"), ("special", "ОК")]
+    missing = [(where, n) for where, n in need if n not in found[where]]
+    w.check("the sheet list's arrow and Go To's «Выделить…» are listed", not missing, missing)
+    if missing:
+        shutil.rmtree(folder)
+        return
+    session = Session(server, folder, name)
+    done = False
+    if session.window:
+        session.at(first["Прокрутить ярлыки влево"], button=3)
+        session.keys("Down", "Down", "Return")
+        session.keys("7", "Return")
+        session.keys("ctrl+g")
+        session.at(found["goto"]["Выделить…"])
+        session.at(found["special"]["ОК"])
+        session.keys("Delete")
+        done = session.save()
+    session.end()
+    wb = openpyxl.load_workbook(os.path.join(folder, name)) if done else None
+    got = {ws.title: {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None}
+           for ws in wb.worksheets} if wb else None
+    # A python walk of the third sheet after the typed 7: its constants are what Delete clears.
+    model = {"Один": {"A1": "первый"}, "Два": {}, "Три": {"B2": "=B1*2"}}
+    w.check("the sheet list's Down, Down, Enter goes to «Три»; «Выделить…» «ОК» and Delete clear its constants only",
+            got == model, got)
+    shutil.rmtree(folder)
+
+
+def window_shot(server, folder, name, key, rects):
+    """The window's capture after clicks at `rects`, with the pointer moved
+    off them, and the frame --dump-frame writes at the end of the same run."""
+    p = w.start(server, ["--quit-after", "6000", "--dump-frame", key + ".png", name], folder)
+    window = w.window_of(w.first_line(p))
+    cap = os.path.join(folder, key + ".cap.png")
+    if window:
+        for rect in rects:
+            x, y, width, height = rect
+            subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x + width // 2),
+                            str(y + height // 2), "click", "1"], env=server.tool_env(), check=False)
+            time.sleep(0.4)
+        a.rest(server, window)
+        time.sleep(0.5)
+        subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
+    status, _, err = w.finish(p)
+    dump = os.path.join(folder, key + ".png")
+    ok = status == 0 and os.path.exists(dump) and os.path.exists(cap)
+    return (w.pixels(dump) if ok else None), (w.pixels(cap) if ok else None), (window, status, err[-300:])
+
+
+def look_rows(server):
+    """The zoom dialog's «200 %» and «ОК», and the statistics dialog, clicked
+    in the window: each capture equals --dump-frame and, over the grid or the
+    dialog, the frame the same presses draw in a run of their own; the
+    statistics text counts as a python walk of openpyxl's cells."""
+    import openpyxl
+    from openpyxl.utils import get_column_letter
+    folder = w.home()
+    name = "z.xlsx"
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws["A1"], ws["B2"], ws["C3"], ws["D1"] = 1, "два", "=A1*3", 4.5
+    wb.save(os.path.join(folder, name))
+    # Each run's pointer rests where the window's does, so no hover differs.
+    zoom_presses = ["Масштаб…", "200 %", "ОК"]
+    stats_presses = ["Рецензирование", "Статистика книги"]
+    found = plans(server, folder, name, [("zoom", ["Масштаб…"]), ("review", ["Рецензирование"])])
+    first = found["first"]
+    missing = [n for n in ("200 %", "ОК") if n not in found["zoom"]] + \
+        [n for n in ("Статистика книги",) if n not in found["review"]]
+    w.check("the zoom and statistics dialogs are listed", not missing, missing)
+    if missing:
+        shutil.rmtree(folder)
+        return
+    subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
+    _, _, zoomed = w.ax_walk(server, folder, name, zoom_presses, dump="zoomed.png")
+    _, _, plain = w.ax_walk(server, folder, name, [], dump="plain.png", extra=("--quit-after", "1500"))
+    _, stats_nodes, stats = w.ax_walk(server, folder, name, stats_presses, dump="stats.png")
+    dump, cap, detail = window_shot(server, folder, name, "zoom", [first["Масштаб…"], found["zoom"]["200 %"],
+                                                                   found["zoom"]["ОК"]])
+    grid = first.get("Лист «Sheet»")
+    w.check("«Масштаб…», «200 %», «ОК»: the capture equals --dump-frame and the pressed run's grid, not the plain one",
+            cap is not None and cap.shape == dump.shape and (cap[:, :, :3] == dump[:, :, :3]).all() and
+            a.same(cap, zoomed, grid) and not a.same(cap, plain, grid), detail)
+    dump, cap, detail = window_shot(server, folder, name, "stats", [first["Рецензирование"],
+                                                                    found["review"]["Статистика книги"]])
+    panel = next((r for role, n, r in stats_nodes if n == "Статистика книги" and role == "Text"), None)
+    counts = [n for role, n, _ in stats_nodes if role == "Text" and n.startswith("Конец листа")]
+    cells = [c for row in ws.iter_rows() for c in row if c.value is not None]
+    formulas = sum(1 for c in cells if isinstance(c.value, str) and c.value.startswith("="))
+    w.check("«Статистика книги»: the capture equals --dump-frame and the pressed run's dialog",
+            cap is not None and cap.shape == dump.shape and (cap[:, :, :3] == dump[:, :, :3]).all() and
+            panel is not None and a.same(cap, stats, (panel[0] - 20, panel[1] - 20, panel[2] + 40, 400)), detail)
+    w.check("the statistics count the sheet's end, cells with data and formulas as openpyxl's cells give them",
+            bool(counts) and counts[0].startswith("Конец листа: %s%d, Ячейки с данными: %d, Формулы: %d," % (
+                get_column_letter(ws.max_column), ws.max_row, len(cells), formulas)), counts)
+    shutil.rmtree(folder)
+
+
 def main():
-    rows = [cells_rows, analysis_rows, undo_list_row, print_rows]
+    rows = [cells_rows, analysis_rows, undo_list_row, print_rows, nav_rows, look_rows]
     if "--only" in sys.argv:
         rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
     return w.run_rows(rows, tools=("Xvfb", "xdotool", "xprop", "import"))
