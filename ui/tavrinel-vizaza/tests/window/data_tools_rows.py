@@ -6,7 +6,7 @@ same names lists them), cells chosen in the name box, text typed by xdotool,
 «ОК», Ctrl+S on the file named on the command line, and the saved file read
 by openpyxl beside a python model of each dialog's effect.
 
-usage: data_tools_rows.py PROGRAM FONTS PEER
+usage: data_tools_rows.py PROGRAM FONTS PEER [--only RUN]
 
 Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
@@ -38,9 +38,11 @@ def plans(server, folder, name, walks):
     """The nodes after each walk's presses by name, with the first frame's as "first"."""
     from concurrent.futures import ThreadPoolExecutor
 
-    # The presses land in the first frames: a short run is enough, a few at once.
+    # The presses land in the first frames: a short run is enough, a few at once. A loaded machine may end
+    # it before the last press, which lists nothing: that walk is run again with time to spare.
     def walk(presses):
-        return w.ax_walk(server, folder, name, presses, extra=("--quit-after", "1500"))
+        got = w.ax_walk(server, folder, name, presses, extra=("--quit-after", "1500"))
+        return got if got[1] or not presses else w.ax_walk(server, folder, name, presses, extra=("--quit-after", "8000"))
 
     with ThreadPoolExecutor(4) as pool:
         got = list(pool.map(walk, [presses for _, presses in walks]))
@@ -92,6 +94,15 @@ class Session:
         w.stop(self.p)
 
 
+# R1:T1 with a blank pasted by «Умножить» and «Пропускать пустые» over R3:T3.
+OPERANDS = [2, None, 3]
+TARGETS = [10, 20, 30]
+
+
+def multiplied(skip_blanks):
+    return [t if s is None and skip_blanks else t * (s or 0) for s, t in zip(OPERANDS, TARGETS)]
+
+
 def cells_book(path):
     """A1:B2 the paste source, C1:C3 a text, a number and a formula, F1 an
     amount, J1:J2 and L1:L3 columns to shift."""
@@ -102,6 +113,9 @@ def cells_book(path):
     ws["C1"], ws["C2"], ws["C3"] = "текст", 5, "=C2*2"
     ws["F1"] = 1234.5
     ws["J1"], ws["J2"] = "верх", "низ"
+    for col, (source, target) in enumerate(zip(OPERANDS, TARGETS), start=18):
+        ws.cell(row=1, column=col, value=source)
+        ws.cell(row=3, column=col, value=target)
     for r, v in ((1, 1), (2, 2), (3, 3)):
         ws.cell(row=r, column=12, value=v)
     wb.save(path)
@@ -113,123 +127,154 @@ def values(path):
     return ws, {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None}
 
 
-def cells_rows(server):
-    """Sizes, insert and delete cells, Go To Special, the colour dialog,
-    amount in words and Paste Special, one program start."""
+SHAPE_WALKS = [("format", ["Формат: меню"]), ("height", ["Формат: меню", "Высота строки…"]),
+               ("width", ["Формат: меню", "Ширина столбца…"]), ("insert", ["Вставить: меню"]),
+               ("inserting", ["Вставить: меню", "Вставить ячейки…"]), ("delete", ["Удалить: меню"]),
+               ("deleting", ["Удалить: меню", "Удалить ячейки…"]), ("find", ["Найти и выделить: меню"]),
+               ("special", ["Найти и выделить: меню", "Выделить группу ячеек…"])]
+SHAPE_NEEDS = [("first", "Поле имени"), ("first", "Формат: меню"), ("first", "Вставить: меню"),
+               ("first", "Удалить: меню"), ("first", "Найти и выделить: меню"), ("format", "Высота строки…"),
+               ("format", "Ширина столбца…"), ("height", "Высота строки (пт)"), ("height", "ОК"),
+               ("width", "Ширина столбца (знаков)"), ("insert", "Вставить ячейки…"),
+               ("inserting", "Ячейки, со сдвигом вниз"), ("inserting", "ОК"), ("delete", "Удалить ячейки…"),
+               ("deleting", "Ячейки, со сдвигом вверх"), ("find", "Выделить группу ячеек…"),
+               ("special", "Константы"), ("special", "Текст"), ("special", "Логические"), ("special", "Ошибки"),
+               ("special", "ОК")]
+ENTRY_WALKS = [("fill", ["Цвет заливки: меню"]), ("colour", ["Цвет заливки: меню", "Другие цвета…"]),
+               ("insert_tab", ["Вставка"]), ("words", ["Вставка", "Сумма прописью"]),
+               ("paste", ["Вставить: параметры"]),
+               ("pasting", ["Копировать", "Вставить: параметры", "Специальная вставка…"])]
+ENTRY_NEEDS = [("first", "Поле имени"), ("first", "Цвет заливки: меню"), ("first", "Вставка"),
+               ("first", "Главная"), ("first", "Вставить: параметры"), ("fill", "Другие цвета…"), ("colour", "HEX"),
+               ("colour", "ОК"), ("insert_tab", "Сумма прописью"), ("words", "Поместить в ячейку"),
+               ("words", "ОК"), ("paste", "Специальная вставка…"), ("pasting", "Значения"),
+               ("pasting", "Транспонировать"), ("pasting", "ОК"), ("pasting", "Умножить"),
+               ("pasting", "Пропускать пустые")]
+
+
+def cells_session(server, what, walks, needs, steps):
+    """The book, the dialogs' rectangles, one program start running `steps`
+    and Ctrl+S: the saved sheet and its values, with the values before."""
     folder = w.home()
     name = "c.xlsx"
     cells_book(os.path.join(folder, name))
     _, before = values(os.path.join(folder, name))
-    found = plans(server, folder, name, [
-        ("format", ["Формат: меню"]), ("height", ["Формат: меню", "Высота строки…"]),
-        ("width", ["Формат: меню", "Ширина столбца…"]), ("insert", ["Вставить: меню"]),
-        ("inserting", ["Вставить: меню", "Вставить ячейки…"]), ("delete", ["Удалить: меню"]),
-        ("deleting", ["Удалить: меню", "Удалить ячейки…"]), ("find", ["Найти и выделить: меню"]),
-        ("special", ["Найти и выделить: меню", "Выделить группу ячеек…"]), ("fill", ["Цвет заливки: меню"]),
-        ("colour", ["Цвет заливки: меню", "Другие цвета…"]), ("insert_tab", ["Вставка"]),
-        ("words", ["Вставка", "Сумма прописью"]), ("paste", ["Вставить: параметры"]),
-        ("pasting", ["Копировать", "Вставить: параметры", "Специальная вставка…"])])
-    need = [("first", "Поле имени"), ("first", "Формат: меню"), ("first", "Вставить: меню"),
-            ("first", "Удалить: меню"), ("first", "Найти и выделить: меню"), ("first", "Цвет заливки: меню"),
-            ("first", "Вставка"), ("first", "Вставить: параметры"), ("format", "Высота строки…"),
-            ("format", "Ширина столбца…"), ("height", "Высота строки (пт)"), ("height", "ОК"),
-            ("width", "Ширина столбца (знаков)"), ("insert", "Вставить ячейки…"),
-            ("inserting", "Ячейки, со сдвигом вниз"), ("inserting", "ОК"), ("delete", "Удалить ячейки…"),
-            ("deleting", "Ячейки, со сдвигом вверх"), ("find", "Выделить группу ячеек…"),
-            ("special", "Константы"), ("special", "Текст"), ("special", "Логические"), ("special", "Ошибки"),
-            ("special", "ОК"), ("fill", "Другие цвета…"), ("colour", "HEX"), ("colour", "ОК"),
-            ("insert_tab", "Сумма прописью"), ("words", "Поместить в ячейку"), ("words", "ОК"),
-            ("paste", "Специальная вставка…"), ("pasting", "Значения"), ("pasting", "Транспонировать"),
-            ("pasting", "ОК")]
-    missing = [(where, n) for where, n in need if n not in found[where]]
-    w.check("the cell dialogs list their fields and buttons", not missing, missing)
-    if missing:
-        shutil.rmtree(folder)
-        return
-    first = found["first"]
-    box = first["Поле имени"]
-    session = Session(server, folder, name)
+    found = plans(server, folder, name, walks)
+    missing = [(where, n) for where, n in needs if n not in found[where]]
+    w.check("the %s dialogs list their fields and buttons" % what, not missing, missing)
     done = False
-    if session.window:
-        go = session.at
-        # Row 5 at 30 pt, column H at 20 characters.
-        session.cell(box, "A5")
-        go(first["Формат: меню"])
-        go(found["format"]["Высота строки…"])
-        session.field(found["height"]["Высота строки (пт)"], "30")
-        go(found["height"]["ОК"])
-        session.cell(box, "H1")
-        go(first["Формат: меню"])
-        go(found["format"]["Ширина столбца…"])
-        session.field(found["width"]["Ширина столбца (знаков)"], "20")
-        go(found["width"]["ОК"])
-        # J1 shifted down, L1 deleted with the column below moving up.
-        session.cell(box, "J1")
-        go(first["Вставить: меню"])
-        go(found["insert"]["Вставить ячейки…"])
-        go(found["inserting"]["Ячейки, со сдвигом вниз"])
-        go(found["inserting"]["ОК"])
-        session.cell(box, "L1")
-        go(first["Удалить: меню"])
-        go(found["delete"]["Удалить ячейки…"])
-        go(found["deleting"]["Ячейки, со сдвигом вверх"])
-        go(found["deleting"]["ОК"])
-        # The numbers among C1:C3's constants selected, then cleared by Delete.
-        session.cell(box, "C1:C3")
-        go(first["Найти и выделить: меню"])
-        go(found["find"]["Выделить группу ячеек…"])
-        go(found["special"]["Константы"])
-        for kind in ("Текст", "Логические", "Ошибки"):
-            go(found["special"][kind])
-        go(found["special"]["ОК"])
-        session.keys("Delete")
-        # K1 filled with a typed hex colour.
-        session.cell(box, "K1")
-        go(first["Цвет заливки: меню"])
-        go(found["fill"]["Другие цвета…"])
-        session.field(found["colour"]["HEX"], "#1a2B3c")
-        go(found["colour"]["ОК"])
-        # F1's amount in words into G1.
-        session.cell(box, "F1")
-        go(first["Вставка"])
-        go(found["insert_tab"]["Сумма прописью"])
-        session.field(found["words"]["Поместить в ячейку"], "G1")
-        go(found["words"]["ОК"])
-        go(first["Главная"])
-        # A1:B2's values pasted transposed at N1.
-        session.cell(box, "A1:B2")
-        session.keys("ctrl+c")
-        session.cell(box, "N1")
-        go(first["Вставить: параметры"])
-        go(found["paste"]["Специальная вставка…"])
-        go(found["pasting"]["Значения"])
-        go(found["pasting"]["Транспонировать"])
-        go(found["pasting"]["ОК"])
-        done = session.save()
-    session.end()
+    if not missing:
+        session = Session(server, folder, name)
+        if session.window:
+            steps(session, found, found["first"]["Поле имени"])
+            done = session.save()
+        session.end()
     ws, got = values(os.path.join(folder, name)) if done else (None, {})
+    shutil.rmtree(folder)
+    return before, ws, got
+
+
+def shape_steps(session, found, box):
+    first, go = found["first"], session.at
+    # Row 5 at 30 pt, column H at 20 characters.
+    session.cell(box, "A5")
+    go(first["Формат: меню"])
+    go(found["format"]["Высота строки…"])
+    session.field(found["height"]["Высота строки (пт)"], "30")
+    go(found["height"]["ОК"])
+    session.cell(box, "H1")
+    go(first["Формат: меню"])
+    go(found["format"]["Ширина столбца…"])
+    session.field(found["width"]["Ширина столбца (знаков)"], "20")
+    go(found["width"]["ОК"])
+    # J1 shifted down, L1 deleted with the column below moving up.
+    session.cell(box, "J1")
+    go(first["Вставить: меню"])
+    go(found["insert"]["Вставить ячейки…"])
+    go(found["inserting"]["Ячейки, со сдвигом вниз"])
+    go(found["inserting"]["ОК"])
+    session.cell(box, "L1")
+    go(first["Удалить: меню"])
+    go(found["delete"]["Удалить ячейки…"])
+    go(found["deleting"]["Ячейки, со сдвигом вверх"])
+    go(found["deleting"]["ОК"])
+    # The numbers among C1:C3's constants selected, then cleared by Delete.
+    session.cell(box, "C1:C3")
+    go(first["Найти и выделить: меню"])
+    go(found["find"]["Выделить группу ячеек…"])
+    go(found["special"]["Константы"])
+    for kind in ("Текст", "Логические", "Ошибки"):
+        go(found["special"][kind])
+    go(found["special"]["ОК"])
+    session.keys("Delete")
+
+
+def shape_rows(server):
+    """Sizes, insert and delete cells and Go To Special, one program start."""
+    before, ws, got = cells_session(server, "size and cell", SHAPE_WALKS, SHAPE_NEEDS, shape_steps)
     w.check("«Высота строки…» 30 and «Ширина столбца…» 20 read back by openpyxl",
-            done and ws.row_dimensions[5].height == 30 and abs((ws.column_dimensions["H"].width or 0) - 20) < 1,
-            (done, ws and ws.row_dimensions[5].height, ws and ws.column_dimensions["H"].width))
+            ws is not None and ws.row_dimensions[5].height == 30 and
+            abs((ws.column_dimensions["H"].width or 0) - 20) < 1,
+            ws and (ws.row_dimensions[5].height, ws.column_dimensions["H"].width))
     w.check("«Вставить ячейки…» shifts J1:J2 down one, «Удалить ячейки…» L2:L3 up one",
             [got.get(k) for k in ("J1", "J2", "J3", "L1", "L2", "L3")] == [None, "верх", "низ", 2, 3, None],
             {k: got.get(k) for k in ("J1", "J2", "J3", "L1", "L2", "L3")})
     # A python walk of the constants: the numbers among C1:C3 are the cells Go To Special selects.
     numbers = [k for k in ("C1", "C2", "C3") if isinstance(before.get(k), (int, float))]
     w.check("«Выделить группу ячеек…» «Константы» with only numbers, then Delete, clears exactly " + str(numbers),
-            done and all(k not in got for k in numbers) and
+            ws is not None and all(k not in got for k in numbers) and
             all(got.get(k) == before[k] for k in ("C1", "C2", "C3") if k not in numbers) and got.get("A1") == 1,
             {k: got.get(k) for k in ("A1", "C1", "C2", "C3")})
+
+
+def entry_steps(session, found, box):
+    first, go = found["first"], session.at
+    # K1 filled with a typed hex colour.
+    session.cell(box, "K1")
+    go(first["Цвет заливки: меню"])
+    go(found["fill"]["Другие цвета…"])
+    session.field(found["colour"]["HEX"], "#1a2B3c")
+    go(found["colour"]["ОК"])
+    # F1's amount in words into G1.
+    session.cell(box, "F1")
+    go(first["Вставка"])
+    go(found["insert_tab"]["Сумма прописью"])
+    session.field(found["words"]["Поместить в ячейку"], "G1")
+    go(found["words"]["ОК"])
+    go(first["Главная"])
+    # A1:B2's values pasted transposed at N1.
+    session.cell(box, "A1:B2")
+    session.keys("ctrl+c")
+    session.cell(box, "N1")
+    go(first["Вставить: параметры"])
+    go(found["paste"]["Специальная вставка…"])
+    go(found["pasting"]["Значения"])
+    go(found["pasting"]["Транспонировать"])
+    go(found["pasting"]["ОК"])
+    # R1:T1 multiplied into R3:T3 by Ctrl+Alt+V, its blank skipped.
+    session.cell(box, "R1:T1")
+    session.keys("ctrl+c")
+    session.cell(box, "R3")
+    session.keys("ctrl+alt+v")
+    go(found["pasting"]["Умножить"])
+    go(found["pasting"]["Пропускать пустые"])
+    go(found["pasting"]["ОК"])
+
+
+def entry_rows(server):
+    """The colour dialog, amount in words and Paste Special, one program start."""
+    _, ws, got = cells_session(server, "colour, words and paste", ENTRY_WALKS, ENTRY_NEEDS, entry_steps)
     fill = ws["K1"].fill if ws else None
     w.check("«Другие цвета…» with «#1a2B3c» fills K1 with 1A2B3C (openpyxl)",
             bool(fill) and fill.fill_type == "solid" and (fill.fgColor.rgb or "")[-6:].upper() == "1A2B3C",
             fill and (fill.fill_type, fill.fgColor.rgb))
-    w.check("«Сумма прописью» writes F1's words into G1", got.get("G1") == "Одна тысяча двести тридцать четыре рубля 50 копеек",
-            got.get("G1"))
+    w.check("«Сумма прописью» writes F1's words into G1",
+            got.get("G1") == "Одна тысяча двести тридцать четыре рубля 50 копеек", got.get("G1"))
     w.check("«Специальная вставка…» «Значения» «Транспонировать» pastes A1:B2's values turned at N1:O2",
             [got.get(k) for k in ("N1", "O1", "N2", "O2")] == [1, 3, 2, 3],
             {k: got.get(k) for k in ("N1", "O1", "N2", "O2")})
-    shutil.rmtree(folder)
+    w.check("Ctrl+Alt+V «Умножить» «Пропускать пустые» multiplies R3:T3 as python does, the blank's target kept",
+            [got.get(k) for k in ("R3", "S3", "T3")] == multiplied(True), [got.get(k) for k in ("R3", "S3", "T3")])
 
 
 GROUPS = [("а", 1), ("а", 2), ("б", 3), ("б", 4), ("б", 5)]
@@ -371,20 +416,23 @@ def undo_list_row(server):
         return (x + 4, y - 8 + 4 + 26 * i, width - 8, 26)
 
     session = Session(server, folder, name)
-    before = after = None
+    before = edited = after = None
     if session.window:
         session.cell(first["Поле имени"], "B1")
         session.keys("0", "Return")
         if session.save():
             before = cells_of(os.path.join(folder, name))
         session.keys("1", "Return", "2", "Return", "3", "Return")
+        if session.save():
+            edited = cells_of(os.path.join(folder, name))
         session.at(first["Журнал отмены"])
         session.at(row(2))
         if session.save():
             after = cells_of(os.path.join(folder, name))
     session.end()
     w.check("a click on the undo list's third row undoes the three edits: the saved file equals the one before them",
-            before is not None and before == after and before.get(("Sheet", "B1")) == 0, (before, after))
+            before is not None and before == after and before.get(("Sheet", "B1")) == 0 and
+            edited == {**before, **{("Sheet", "B%d" % r): r - 1 for r in (2, 3, 4)}}, (before, edited, after))
     shutil.rmtree(folder)
 
 
@@ -517,7 +565,7 @@ def nav_rows(server):
 def window_shot(server, folder, name, key, rects):
     """The window's capture after clicks at `rects`, with the pointer moved
     off them, and the frame --dump-frame writes at the end of the same run."""
-    p = w.start(server, ["--quit-after", "6000", "--dump-frame", key + ".png", name], folder)
+    p = w.start(server, ["--quit-after", "8000", "--dump-frame", key + ".png", name], folder)
     window = w.window_of(w.first_line(p))
     cap = os.path.join(folder, key + ".cap.png")
     if window:
@@ -527,8 +575,13 @@ def window_shot(server, folder, name, key, rects):
                             str(y + height // 2), "click", "1"], env=server.tool_env(), check=False)
             time.sleep(0.4)
         a.rest(server, window)
-        time.sleep(0.5)
-        subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
+        # The last click's frame may come late on a loaded machine: the capture is taken once two agree.
+        last = None
+        for _ in range(10):
+            got = a.capture(server, window, cap)
+            if last is not None and got is not None and got.shape == last.shape and (got == last).all():
+                break
+            last = got
     status, _, err = w.finish(p)
     dump = os.path.join(folder, key + ".png")
     ok = status == 0 and os.path.exists(dump) and os.path.exists(cap)
@@ -584,10 +637,15 @@ def look_rows(server):
     shutil.rmtree(folder)
 
 
+# The rows by the name CTest runs them under, a few program starts each.
+RUNS = {"shape": [shape_rows], "entry": [entry_rows], "analysis": [analysis_rows],
+        "views": [nav_rows, undo_list_row, look_rows], "print": [print_rows]}
+
+
 def main():
-    rows = [cells_rows, analysis_rows, undo_list_row, print_rows, nav_rows, look_rows]
+    rows = [row for run in RUNS.values() for row in run]
     if "--only" in sys.argv:
-        rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
+        rows = RUNS[sys.argv[sys.argv.index("--only") + 1]]
     return w.run_rows(rows, tools=("Xvfb", "xdotool", "xprop", "import"))
 
 
