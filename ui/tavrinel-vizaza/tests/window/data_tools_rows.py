@@ -447,6 +447,11 @@ exit 0
 """
 
 
+# The print view's settings a person changes before printing. The book's own margins add a line above the
+# check boxes, which a preset takes away again: the box is clicked first, where the walk placed it.
+SETTINGS = ["Печатать сетку", "Альбомная", "Узкие"]
+
+
 def pdf_pages(path):
     """pdfinfo's page count and first page size in points."""
     import re
@@ -458,9 +463,10 @@ def pdf_pages(path):
 
 
 def print_rows(server):
-    """Ctrl+P's print view as --dump-frame draws it; «Печать…» hands one
-    private PDF to a recording lp first on the PATH and leaves none behind;
-    a cell typed and saved in the window is in --export-pdf's PDF."""
+    """Ctrl+P's print view as --dump-frame draws it; its settings clicked,
+    «Печать…» hands one private PDF to a recording lp first on the PATH and
+    leaves none behind; the settings and a cell typed in the window, saved,
+    are in openpyxl's reading and in --export-pdf's PDF."""
     import openpyxl
     folder = w.home()
     name = "p.xlsx"
@@ -482,16 +488,21 @@ def print_rows(server):
     session = Session(server, folder, name, {"PATH": folder + "/bin:" + os.environ["PATH"]})
     saved = False
     handed = []
-    if session.window and button:
+    view = found["view"]
+    settings = [n for n in SETTINGS if n in view]
+    if session.window and button and len(settings) == len(SETTINGS) and "Назад" in view:
         session.cell(found["first"]["Поле имени"], "B2")
         session.keys("4", "2", "Return")
-        saved = session.save()
         session.keys("ctrl+p")
         time.sleep(0.5)
+        for setting in settings:
+            session.at(view[setting])
         session.at(button)
         handed = w.wait_for(lambda: sorted(f for f in os.listdir(folder + "/printed") if f.endswith(".pdf"))
                             if os.path.isdir(folder + "/printed") else None, timeout=30) or []
         time.sleep(1)
+        session.at(view["Назад"])
+        saved = session.save()
     session.end()
     args = open(folder + "/printed/0.args").read().split("\n")[:-1] if handed else []
     pdf = folder + "/printed/0.pdf"
@@ -500,13 +511,18 @@ def print_rows(server):
     printed = pdf_pages(pdf) if handed else None
     text = subprocess.run(["pdftotext", "-layout", folder + "/out.pdf", "-"], capture_output=True,
                           text=True).stdout if exported else ""
-    want = exported and (exported[0], (595, 842))
+    want = exported and (exported[0], (842, 595))
     w.check("«Печать…» hands lp one file, a PDF of the book's pages, and the file is gone afterwards",
             len(handed) == 1 and len(args) == 1 and os.path.isabs(args[0]) and not os.path.exists(args[0]) and
             not args[0].startswith("/tmp/quobrix-print") and printed is not None and printed == exported,
             (handed, args, printed, exported))
-    w.check("--export-pdf of the file saved in the window: pdfinfo's A4 pages, the typed 42 beside the book's cells",
+    w.check("--export-pdf of the file saved in the window: pdfinfo's landscape A4 pages, the typed 42 beside the cells",
             exported == want and exported[0] >= 2 and "42" in text and "строка 60" in text, (status, exported, err[-300:]))
+    ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0] if saved else None
+    got = ws and (ws.page_setup.orientation, round(ws.page_margins.left, 2), round(ws.page_margins.top, 2),
+                  bool(ws.print_options.gridLines))
+    w.check("«Печатать сетку», «Альбомная» and «Узкие» in the print view read back by openpyxl",
+            got == ("landscape", 0.25, 0.75, True), (saved, settings, got))
     shutil.rmtree(folder)
 
 
