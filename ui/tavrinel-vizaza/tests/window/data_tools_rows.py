@@ -385,6 +385,40 @@ def analysis_rows(server):
     shutil.rmtree(folder)
 
 
+def analysis_looks(server):
+    """The subtotal, consolidation and cleaning dialogs as the window shows them."""
+    folder = w.home()
+    name = "d.xlsx"
+    analysis_book(os.path.join(folder, name))
+    found = plans(server, folder, name, [("data", ["Данные"]), ("outline", ["Данные", "Структура: меню"])])
+    looks(server, folder, name, found, [
+        ("«Промежуточный итог…»", [("first", "Данные"), ("data", "Структура: меню"), ("outline", "Промежуточный итог…")]),
+        ("«Консолидация»", [("first", "Данные"), ("data", "Консолидация")]),
+        ("«Очистить данные»", [("first", "Данные"), ("data", "Очистить данные")])])
+    shutil.rmtree(folder)
+
+
+def looks(server, folder, name, found, dialogs):
+    """Each dialog opened by clicks at the rectangles (where, name) in turn:
+    the window's capture equals --dump-frame of the same run and the frame the
+    same presses draw in a run of their own."""
+    subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
+    for i, (what, clicks) in enumerate(dialogs):
+        missing = [(where, n) for where, n in clicks if n not in found[where]]
+        if missing:
+            w.check(what + " is listed where it is clicked", False, missing)
+            continue
+        presses = [n for _, n in clicks]
+        key = "look%d" % i
+        _, _, pressed = w.ax_walk(server, folder, name, presses, dump=key + ".pressed.png")
+        dump, cap, detail = window_shot(server, folder, name, key, [found[where][n] for where, n in clicks])
+        w.check(what + " in the window: its capture equals --dump-frame and the frame of the same presses",
+                cap is not None and pressed is not None and cap.shape == dump.shape == pressed.shape and
+                (cap[:, :, :3] == dump[:, :, :3]).all() and (cap[:, :, :3] == pressed[:, :, :3]).all(),
+                (detail, None if cap is None or pressed is None or cap.shape != pressed.shape
+                 else int((cap[:, :, :3] != pressed[:, :, :3]).any(axis=2).sum())))
+
+
 def cells_of(path):
     import openpyxl
     wb = openpyxl.load_workbook(path)
@@ -654,7 +688,7 @@ def look_rows(server):
 
 
 # The rows by the name CTest runs them under, a few program starts each.
-RUNS = {"shape": [shape_rows], "entry": [entry_rows], "analysis": [analysis_rows],
+RUNS = {"shape": [shape_rows], "entry": [entry_rows], "analysis": [analysis_rows], "looks": [analysis_looks],
         "views": [nav_rows, undo_list_row, look_rows], "print": [print_rows]}
 
 
