@@ -419,6 +419,69 @@ def looks(server, folder, name, found, dialogs):
                  else int((cap[:, :, :3] != pressed[:, :, :3]).any(axis=2).sum())))
 
 
+def burst_row(server):
+    """Digits and Enter sent with no pause, as a fast typist or a loaded
+    machine delivers them: each digit in its own cell, in order."""
+    import openpyxl
+    folder = w.home()
+    name = "b.xlsx"
+    wb = openpyxl.Workbook()
+    wb.active["A1"] = "было"
+    wb.save(os.path.join(folder, name))
+    session = Session(server, folder, name)
+    done = False
+    if session.window:
+        session.cell(w.ax_rects(server, folder, name)["Поле имени"], "B1")
+        subprocess.run(["xdotool", "key", "--window", str(session.window), "--delay", "0"] +
+                       [k for d in "123456" for k in (d, "Return")], env=server.tool_env(), check=False)
+        time.sleep(0.5)
+        done = session.save()
+    session.end()
+    got = cells_of(os.path.join(folder, name)) if done else None
+    want = {("Sheet", "A1"): "было", **{("Sheet", "B%d" % i): i for i in range(1, 7)}}
+    w.check("1 to 6, each with Enter, in one burst: B1:B6 hold 1 to 6", got == want, got)
+    shutil.rmtree(folder)
+
+
+def findings_row(server):
+    """«Проверить специальные возможности» lists a merged range and a faint
+    text; a click on the faint text's row goes to its cell, where a typed 9
+    lands in the saved file."""
+    import openpyxl
+    from openpyxl.styles import Font
+    folder = w.home()
+    name = "f.xlsx"
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Итоги"
+    ws["C3"] = "слито"
+    ws.merge_cells("C3:D3")
+    ws["B5"] = "бледно"
+    ws["B5"].font = Font(color="FFEEEEEE")
+    wb.save(os.path.join(folder, name))
+    found = plans(server, folder, name, [("review", ["Рецензирование"]),
+                                         ("panel", ["Рецензирование", "Проверить специальные возможности"])])
+    rows = [n for n in found["panel"] if n.startswith("Перейти: ")]
+    faint = "Перейти: Предупреждение: Трудно читаемый текст — Итоги!B5"
+    w.check("the accessibility list names the merged range and the faint text",
+            rows == ["Перейти: Предупреждение: Объединённые ячейки — Итоги!C3:D3", faint], rows)
+    session = Session(server, folder, name) if faint in rows and "Закрыть" in found["panel"] else None
+    done = False
+    if session and session.window:
+        session.at(found["first"]["Рецензирование"])
+        session.at(found["review"]["Проверить специальные возможности"])
+        session.at(found["panel"][faint])
+        session.at(found["panel"]["Закрыть"])
+        session.keys("9", "Return")
+        done = session.save()
+    if session:
+        session.end()
+    ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0] if done else None
+    w.check("a click on the faint text's row selects B5: the typed 9 is saved there",
+            ws is not None and ws["B5"].value == 9 and ws["C3"].value == "слито", ws and ws["B5"].value)
+    shutil.rmtree(folder)
+
+
 def cells_of(path):
     import openpyxl
     wb = openpyxl.load_workbook(path)
@@ -689,7 +752,7 @@ def look_rows(server):
 
 # The rows by the name CTest runs them under, a few program starts each.
 RUNS = {"shape": [shape_rows], "entry": [entry_rows], "analysis": [analysis_rows], "looks": [analysis_looks],
-        "views": [nav_rows, undo_list_row, look_rows], "print": [print_rows]}
+        "views": [nav_rows, undo_list_row, burst_row, findings_row], "zoom": [look_rows], "print": [print_rows]}
 
 
 def main():
