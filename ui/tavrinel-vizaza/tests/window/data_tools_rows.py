@@ -42,7 +42,9 @@ def plans(server, folder, name, walks):
     # it before the last press, which lists nothing: that walk is run again with time to spare.
     def walk(presses):
         got = w.ax_walk(server, folder, name, presses, extra=("--quit-after", "1500"))
-        return got if got[1] or not presses else w.ax_walk(server, folder, name, presses, extra=("--quit-after", "8000"))
+        if got[1] or not presses:
+            return got
+        return w.ax_walk(server, folder, name, presses, extra=("--quit-after", "8000"))
 
     with ThreadPoolExecutor(4) as pool:
         got = list(pool.map(walk, [presses for _, presses in walks]))
@@ -278,6 +280,8 @@ def entry_rows(server):
 
 
 GROUPS = [("а", 1), ("а", 2), ("б", 3), ("б", 4), ("б", 5)]
+# The cleaning dialog's option for dates stored as text.
+DATES = "Даты, сохранённые как текст: 2026-10-06 · 06/10/2026"
 CLEAN = ["  а  б ", "\u00a0в\u00a0", "(1 500)", "12", "2026-10-06"]
 
 
@@ -328,12 +332,13 @@ def analysis_rows(server):
     analysis_book(os.path.join(folder, name))
     found = plans(server, folder, name, [
         ("data", ["Данные"]), ("outline", ["Данные", "Структура: меню"]),
-        ("subtotals", ["Данные", "Структура: меню", "Промежуточный итог…"]), ("consolidate", ["Данные", "Консолидация"]),
+        ("subtotals", ["Данные", "Структура: меню", "Промежуточный итог…"]),
+        ("consolidate", ["Данные", "Консолидация"]),
         ("clean", ["Данные", "Очистить данные"])])
     need = [("first", "Поле имени"), ("first", "Данные"), ("first", "Лист Out"), ("first", "Лист Clean"),
             ("data", "Структура: меню"), ("data", "Консолидация"), ("data", "Очистить данные"),
             ("outline", "Промежуточный итог…"), ("subtotals", "ОК"), ("consolidate", "Ссылка"),
-            ("consolidate", "Добавить"), ("consolidate", "ОК"), ("clean", "Даты, сохранённые как текст: 2026-10-06 · 06/10/2026"),
+            ("consolidate", "Добавить"), ("consolidate", "ОК"), ("clean", DATES),
             ("clean", "Очистить")]
     missing = [(where, n) for where, n in need if n not in found[where]]
     w.check("the data dialogs list their fields and buttons", not missing, missing)
@@ -361,7 +366,7 @@ def analysis_rows(server):
         go(first["Лист Clean"])
         session.cell(box, "A1:A5")
         go(data["Очистить данные"])
-        go(found["clean"]["Даты, сохранённые как текст: 2026-10-06 · 06/10/2026"])
+        go(found["clean"][DATES])
         go(found["clean"]["Очистить"])
         done = session.save()
     session.end()
@@ -392,7 +397,8 @@ def analysis_looks(server):
     analysis_book(os.path.join(folder, name))
     found = plans(server, folder, name, [("data", ["Данные"]), ("outline", ["Данные", "Структура: меню"])])
     looks(server, folder, name, found, [
-        ("«Промежуточный итог…»", [("first", "Данные"), ("data", "Структура: меню"), ("outline", "Промежуточный итог…")]),
+        ("«Промежуточный итог…»",
+         [("first", "Данные"), ("data", "Структура: меню"), ("outline", "Промежуточный итог…")]),
         ("«Консолидация»", [("first", "Данные"), ("data", "Консолидация")]),
         ("«Очистить данные»", [("first", "Данные"), ("data", "Очистить данные")])])
     shutil.rmtree(folder)
@@ -560,7 +566,7 @@ def pdf_pages(path):
 
 
 def print_rows(server):
-    """Ctrl+P's print view as --dump-frame draws it; its settings clicked,
+    """Ctrl+P's print view as --dump-frame draws it; its settings and a header clicked,
     «Печать…» hands one private PDF to a recording lp first on the PATH and
     leaves none behind; the settings and a cell typed in the window, saved,
     are in openpyxl's reading and in --export-pdf's PDF."""
@@ -576,7 +582,9 @@ def print_rows(server):
     w.check("Ctrl+P opens the print view: the window's capture equals --dump-frame",
             ok and plain is not None and (dumped[:, :, :3] != plain[:, :, :3]).any() and
             cap.shape == dumped.shape and (cap[:, :, :3] == dumped[:, :, :3]).all(), detail)
-    found = plans(server, folder, name, [("view", ["Файл", "Печать"])])
+    found = plans(server, folder, name, [("view", ["Файл", "Печать"]),
+                                         ("header", ["Файл", "Печать", "Верхний колонтитул: Нет"])])
+    header = found["header"].get("Страница 1 из N")
     button = found["view"].get("Печать…")
     os.makedirs(folder + "/bin")
     with open(folder + "/bin/lp", "w") as f:
@@ -587,11 +595,13 @@ def print_rows(server):
     handed = []
     view = found["view"]
     settings = [n for n in SETTINGS if n in view]
-    if session.window and button and len(settings) == len(SETTINGS) and "Назад" in view:
+    if session.window and button and header and len(settings) == len(SETTINGS) and "Назад" in view:
         session.cell(found["first"]["Поле имени"], "B2")
         session.keys("4", "2", "Return")
         session.keys("ctrl+p")
         time.sleep(0.5)
+        session.at(view["Верхний колонтитул: Нет"])
+        session.at(header)
         for setting in settings:
             session.at(view[setting])
         session.at(button)
@@ -614,12 +624,18 @@ def print_rows(server):
             not args[0].startswith("/tmp/quobrix-print") and printed is not None and printed == exported,
             (handed, args, printed, exported))
     w.check("--export-pdf of the file saved in the window: pdfinfo's landscape A4 pages, the typed 42 beside the cells",
-            exported == want and exported[0] >= 2 and "42" in text and "строка 60" in text, (status, exported, err[-300:]))
+            exported == want and exported[0] >= 2 and "42" in text and "строка 60" in text,
+            (status, exported, err[-300:]))
     ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0] if saved else None
     got = ws and (ws.page_setup.orientation, round(ws.page_margins.left, 2), round(ws.page_margins.top, 2),
                   bool(ws.print_options.gridLines))
     w.check("«Печатать сетку», «Альбомная» and «Узкие» in the print view read back by openpyxl",
             got == ("landscape", 0.25, 0.75, True), (saved, settings, got))
+    centre = ws and ws.oddHeader.center.text
+    pages = exported[0] if exported else 0
+    numbered = [("Страница %d из %d" % (i, pages)) in text for i in range(1, pages + 1)]
+    w.check("the header «Страница 1 из N» chosen in the print view: openpyxl reads it, pdftotext finds it on each page",
+            centre == "Страница &P из &N" and pages >= 2 and all(numbered), (centre, numbered))
     shutil.rmtree(folder)
 
 
