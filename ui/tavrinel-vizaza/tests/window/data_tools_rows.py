@@ -404,10 +404,21 @@ def analysis_looks(server):
     shutil.rmtree(folder)
 
 
+def pressed_frame(server, folder, name, presses, dump):
+    """The last frame of a run that pressed `presses` in turn, run again with
+    time to spare when a loaded machine ended it first."""
+    for quit_after in ("1500", "8000"):
+        _, after, pixels = w.ax_walk(server, folder, name, presses, dump=dump, extra=("--quit-after", quit_after))
+        if after or not presses:
+            return pixels
+    return None
+
+
 def looks(server, folder, name, found, dialogs):
     """Each dialog opened by clicks at the rectangles (where, name) in turn:
     the window's capture equals --dump-frame of the same run and the frame the
-    same presses draw in a run of their own."""
+    same presses draw in a run of their own, and differs from the frame before
+    the last press."""
     subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
     for i, (what, clicks) in enumerate(dialogs):
         missing = [(where, n) for where, n in clicks if n not in found[where]]
@@ -416,11 +427,13 @@ def looks(server, folder, name, found, dialogs):
             continue
         presses = [n for _, n in clicks]
         key = "look%d" % i
-        _, _, pressed = w.ax_walk(server, folder, name, presses, dump=key + ".pressed.png")
+        pressed = pressed_frame(server, folder, name, presses, key + ".pressed.png")
+        before = pressed_frame(server, folder, name, presses[:-1], key + ".before.png")
         dump, cap, detail = window_shot(server, folder, name, key, [found[where][n] for where, n in clicks])
         w.check(what + " in the window: its capture equals --dump-frame and the frame of the same presses",
                 cap is not None and pressed is not None and cap.shape == dump.shape == pressed.shape and
-                (cap[:, :, :3] == dump[:, :, :3]).all() and (cap[:, :, :3] == pressed[:, :, :3]).all(),
+                (cap[:, :, :3] == dump[:, :, :3]).all() and (cap[:, :, :3] == pressed[:, :, :3]).all() and
+                before is not None and before.shape == cap.shape and (cap[:, :, :3] != before[:, :, :3]).any(),
                 (detail, None if cap is None or pressed is None or cap.shape != pressed.shape
                  else int((cap[:, :, :3] != pressed[:, :, :3]).any(axis=2).sum())))
 
@@ -485,6 +498,23 @@ def findings_row(server):
     ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0] if done else None
     w.check("a click on the faint text's row selects B5: the typed 9 is saved there",
             ws is not None and ws["B5"].value == 9 and ws["C3"].value == "слито", ws and ws["B5"].value)
+    shutil.rmtree(folder)
+
+
+def print_view_looks(server):
+    """The print view's next-page arrow and its «Крупнее» step as the window shows them."""
+    import openpyxl
+    folder = w.home()
+    name = "v.xlsx"
+    wb = openpyxl.Workbook()
+    for r in range(1, 61):
+        wb.active.cell(row=r, column=1, value="строка %d" % r)
+    wb.save(os.path.join(folder, name))
+    found = plans(server, folder, name, [("file", ["Файл"]), ("view", ["Файл", "Печать"])])
+    opened = [("first", "Файл"), ("file", "Печать")]
+    looks(server, folder, name, found, [
+        ("«Следующая страница» of the print view", opened + [("view", "Следующая страница")]),
+        ("«Крупнее» of the print view", opened + [("view", "Крупнее")])])
     shutil.rmtree(folder)
 
 
@@ -768,7 +798,8 @@ def look_rows(server):
 
 # The rows by the name CTest runs them under, a few program starts each.
 RUNS = {"shape": [shape_rows], "entry": [entry_rows], "analysis": [analysis_rows], "looks": [analysis_looks],
-        "views": [nav_rows, undo_list_row, burst_row, findings_row], "zoom": [look_rows], "print": [print_rows]}
+        "views": [nav_rows, undo_list_row, burst_row, findings_row], "zoom": [look_rows], "print": [print_rows],
+        "print-view": [print_view_looks]}
 
 
 def main():
