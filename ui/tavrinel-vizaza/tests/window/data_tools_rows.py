@@ -518,6 +518,51 @@ def print_view_looks(server):
     shutil.rmtree(folder)
 
 
+def print_ranges_row(server):
+    """«Области и повторяемые заголовки» from the print view: an area and a
+    title row typed, «Применить», Ctrl+S; openpyxl reads both, and the PDF
+    --export-pdf makes of the saved file stops at the area's last row and
+    repeats the title row on every page."""
+    import re
+    import openpyxl
+    folder = w.home()
+    name = "r.xlsx"
+    wb = openpyxl.Workbook()
+    for r in range(1, 121):
+        wb.active.cell(row=r, column=1, value="строка %d" % r)
+    wb.save(os.path.join(folder, name))
+    dialog = "Области и повторяемые заголовки"
+    found = plans(server, folder, name, [("view", ["Файл", "Печать"]), ("ranges", ["Файл", "Печать", dialog])])
+    fields = [n for n in ("Области через запятую", "Повторять строки и столбцы", "Применить") if n in found["ranges"]]
+    session = Session(server, folder, name) if len(fields) == 3 and dialog in found["view"] else None
+    done = False
+    if session and session.window:
+        session.keys("ctrl+p")
+        time.sleep(0.5)
+        session.at(found["view"][dialog])
+        session.field(found["ranges"]["Области через запятую"], "A1:A90")
+        session.field(found["ranges"]["Повторять строки и столбцы"], "1:1")
+        session.at(found["ranges"]["Применить"])
+        session.at(found["view"]["Назад"])
+        done = session.save()
+    if session:
+        session.end()
+    ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0] if done else None
+    # This openpyxl gives the area as a list of references, others as one text.
+    area = ws and ws.print_area
+    got = ws and (",".join(area) if isinstance(area, list) else str(area), str(ws.print_title_rows))
+    w.check("«%s»: the area A1:A90 and the title row 1 typed, applied and saved, read back by openpyxl" % dialog,
+            bool(got) and got[0].split("!")[-1] == "$A$1:$A$90" and got[1] == "$1:$1", (fields, got))
+    status, _, err = w.run(server, ["--export-pdf", "out.pdf", name], folder) if done else (None, "", "")
+    text = subprocess.run(["pdftotext", "-layout", folder + "/out.pdf", "-"], capture_output=True,
+                          text=True).stdout if status == 0 else ""
+    pages = [page for page in text.split("\f") if page.strip()]
+    w.check("the saved area and title row in --export-pdf: row 90 printed, row 91 not, row 1 on every page",
+            len(pages) >= 2 and "строка 90" in text and "строка 91" not in text and
+            all(re.search(r"строка 1(?!\d)", page) for page in pages), (status, len(pages), err[-300:]))
+    shutil.rmtree(folder)
+
+
 def cells_of(path):
     import openpyxl
     wb = openpyxl.load_workbook(path)
@@ -799,7 +844,7 @@ def look_rows(server):
 # The rows by the name CTest runs them under, a few program starts each.
 RUNS = {"shape": [shape_rows], "entry": [entry_rows], "analysis": [analysis_rows], "looks": [analysis_looks],
         "views": [nav_rows, undo_list_row, burst_row, findings_row], "zoom": [look_rows], "print": [print_rows],
-        "print-view": [print_view_looks]}
+        "print-view": [print_view_looks, print_ranges_row]}
 
 
 def main():
