@@ -102,12 +102,13 @@ TARGETS = [10, 20, 30]
 
 
 def multiplied(skip_blanks):
-    return [t if s is None and skip_blanks else t * (s or 0) for s, t in zip(OPERANDS, TARGETS)]
+    return [to if by is None and skip_blanks else to * (by or 0) for by, to in zip(OPERANDS, TARGETS)]
 
 
 def cells_book(path):
     """A1:B2 the paste source, C1:C3 a text, a number and a formula, F1 an
-    amount, J1:J2 and L1:L3 columns to shift."""
+    amount, J1:J2 and L1:L3 columns to shift, R1:T1 and R3:T3 the operands
+    and targets of a multiplying paste."""
     import openpyxl
     wb = openpyxl.Workbook()
     ws = wb.active
