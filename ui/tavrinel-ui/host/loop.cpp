@@ -143,6 +143,13 @@ void Loop::key(const ev::Key& k) {
         ia.on_key(k.key, k.mods);
         ++queued_;
     } else if (k.text) {
+        // Text typed after a queued press waits for the next frame: in one
+        // frame the text could reach an editor the press was to close, and
+        // "1", Enter, "2", Enter would put 12 in one cell.
+        if (!ia.keys.empty()) {
+            paint();
+            redraw();
+        }
         ia.text += *k.text;
         ++queued_;
     }

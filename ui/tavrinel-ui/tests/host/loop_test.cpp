@@ -159,7 +159,39 @@ TEST(HostLoop, TextTypedBeforeAShortcutComesFirst) {
     h->post(tp::event::Key{'s', tp::Mods{false, true, false, false}, std::nullopt});
     h->post(tp::event::Key{tp::key::Other, {}, std::string("c")});
     h->pump();
-    EXPECT_EQ(seen, (std::vector<std::string>{"ab", "[115]c"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ab", "[115]", "c"}));
+}
+
+// Presses and typed text in turn keep their order across frames: no frame
+// holds a press with text typed after it, which an open editor takes first.
+TEST(HostLoop, TextTypedAfterAPressWaitsForTheNextFrame) {
+    const tp::event::Key enter{tp::key::Enter, {}, std::nullopt};
+    const auto typed = [](const char* s) { return tp::event::Key{tp::key::Other, {}, std::string(s)}; };
+    const std::string e = "[" + std::to_string(tp::key::Enter) + "]";
+    struct Case {
+        const char* what;
+        std::vector<tp::event::Key> keys;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"digits and Enter in turn", {typed("1"), enter, typed("2"), enter}, {"1", e, "2", e}},
+        {"two presses, then text", {enter, enter, typed("a"), typed("b")}, {e + e, "ab"}},
+        {"text alone", {typed("a"), typed("b")}, {"ab"}},
+    };
+    for (const Case& c : cases) {
+        LoopProbe probe;
+        std::vector<std::string> seen;
+        probe.extra = [&seen](host::Frame& f) {
+            std::string s = f.ui.interaction.text;
+            for (const auto& k : f.ui.interaction.keys) s = "[" + std::to_string(k.key) + "]" + s;
+            if (!s.empty()) seen.push_back(s);
+        };
+        auto h = driver(probe);
+        h->frame();
+        for (const auto& k : c.keys) h->post(k);
+        h->pump();
+        EXPECT_EQ(seen, c.want) << c.what;
+    }
 }
 
 // The scale changes between two frames: the next frame is drawn at the new
