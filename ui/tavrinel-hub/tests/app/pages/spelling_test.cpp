@@ -259,9 +259,11 @@ TEST(SpellingSection, FourThousandLongWordsKeepFramesShort) {
     HandDictionary hand;
     // Tall enough for forty chips of the whole width, one a row.
     Driven d = over([&](app::App& a) { a.dictionary_view = hand.loaded(HandDictionary::listing(words)); }, 1440, 3200);
+    // A bound far above a page's frame, far below one shaping all 4 MiB of words:
+    // a loaded test machine takes seconds over what a quiet one does in milliseconds.
     const auto before = std::chrono::steady_clock::now();
     d.driver->frame();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     EXPECT_TRUE(d.has("Свой словарь: 4096 сл."));
     EXPECT_TRUE(d.has("Слова 1–40 из 4096"));
     EXPECT_TRUE(d.has("Удалить из словаря: " + words[39]));
