@@ -35,20 +35,21 @@ def mouse(server, window, *steps):
 
 def drag_row(server):
     """In the overlay book (breaks before rows 21 and 41) the boundary before
-    row 41 dragged to row 35: the saved breaks are 20 and 34."""
+    row 21 dragged to row 15: the saved breaks are 14 and 40."""
     folder = w.home()
     shutil.copy(w.OVERLAY, folder + "/o.xlsx")
     first, after, _ = w.ax_walk(server, folder, "o.xlsx", [VIEW])
     handles = {name: rect for _, name, rect in after if name.startswith(HANDLE)}
-    found = VIEW in first and HANDLE + "21" in handles and HANDLE + "41" in handles
-    w.check("the preview's --ax-dump lists the boundaries before rows 21 and 41", found, (VIEW in first, handles))
+    cells = next((rect for _, name, rect in after if name == "Лист «Лист1»"), None)
+    found = VIEW in first and HANDLE + "21" in handles and cells is not None
+    w.check("the preview's --ax-dump lists the boundary before row 21", found, (VIEW in first, handles, cells))
     if not found:
         shutil.rmtree(folder)
         return
-    x, y, width, height = handles[HANDLE + "41"]
+    x, y, width, height = handles[HANDLE + "21"]
     sx, sy = x + width // 2, y + height // 2
-    # Twenty rows between the two boundaries: the middle of row 35 is 5.5 rows above row 41's top.
-    row = (handles[HANDLE + "41"][1] - handles[HANDLE + "21"][1]) / 20
+    # Twenty rows above the boundary: the middle of row 15 is 5.5 rows above row 21's top.
+    row = (sy - cells[1]) / 20
     ty = int(sy - 5.5 * row)
     p = w.start(server, ["--quit-after", "20000", "--dump-frame", "drag.png", "o.xlsx"], folder)
     window = w.window_of(w.first_line(p))
@@ -68,7 +69,7 @@ def drag_row(server):
         subprocess.run(["import", "-window", str(window), cap], env=server.tool_env())
     status, _, err = w.finish(p)
     got = row_breaks(folder + "/o.xlsx") if saved else None
-    w.check("the dragged boundary is saved as the breaks openpyxl reads", saved and got == [20, 34],
+    w.check("the dragged boundary is saved as the breaks openpyxl reads", saved and got == [14, 40],
             (saved, got, status, err[-500:]))
     dump = folder + "/drag.png"
     same = status == 0 and os.path.exists(dump) and os.path.exists(cap)
