@@ -106,6 +106,30 @@ TEST(BreakPreviewHandles, NamesEndInTheRowNumberAndColumnLetters) {
     EXPECT_NE(bp::handle_id(true, 0, 1), bp::handle_id(false, 0, 1));
 }
 
+TEST(BreakPreviewHandles, ABoundaryScrolledAwayHasNone) {
+    Preview p("overlay.xlsx");
+    p.w.app.scroll.second = 30 * sv::rows_of(p.w.app).size_of(0);
+    p.w.frame();
+    p.w.frame();
+    EXPECT_EQ(p.handle_names(), (std::vector<std::string>{std::string(ROW) + "41"}));
+}
+
+TEST(BreakPreviewPaint, ManualAndAutomaticBoundariesLookAlike) {
+    Preview p("breaks.xlsx", 2100, 1100);
+    std::vector<std::uint32_t> automatic;
+    for (const auto& a : p.w.app.paginate(p.w.app.sheet_setup()).areas())
+        for (std::size_t k = 1; k < a.col_starts.size(); ++k)
+            if (a.col_starts[k] != 27) automatic.push_back(a.col_starts[k]);
+    ASSERT_FALSE(automatic.empty());
+    // Row 31 holds no text past column A.
+    const float y = p.row_mid(30);
+    const auto on = [&](std::uint32_t col) {
+        return p.w.pixel(static_cast<float>(sv::col_x(p.w.app, p.cells(), col)) - 0.5f, y);
+    };
+    EXPECT_EQ(on(27), 0x4472c4ffu);
+    EXPECT_EQ(on(automatic.front()), on(27));
+}
+
 TEST(BreakPreviewDrag, RowFortyOneToThirtyFiveAndUndo) {
     Preview p("overlay.xlsx");
     ASSERT_EQ(p.rows(), (Breaks{20, 40}));
