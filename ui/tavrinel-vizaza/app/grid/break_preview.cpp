@@ -19,6 +19,7 @@ using tavrinel_ui::widgets::rgba;
 
 namespace {
 
+// Fixed colours: the preview looks the same in every theme.
 constexpr std::uint32_t BLUE = 0x4472c4ff;
 constexpr std::uint32_t BLUE_HELD = 0x4472c499;
 constexpr std::uint32_t WASH = 0x80808040;
