@@ -186,6 +186,19 @@ TEST(BreakPreviewDrag, DropsThatChangeNothingRecordNoStep) {
     }
 }
 
+TEST(BreakPreviewDrag, ATargetInFrozenRowsIsNotScrolled) {
+    Preview p("overlay.xlsx");
+    ASSERT_TRUE(p.w.app.set_freeze(5, 0));
+    p.w.app.scroll.second = 30 * sv::rows_of(p.w.app).size_of(0);
+    p.w.frame();
+    p.w.frame();
+    const auto h = p.handle(std::string(ROW) + "41");
+    ASSERT_TRUE(h);
+    // Row 3 stays at the top however far the rest is scrolled.
+    p.drag(*h, h->cx(), p.row_mid(2));
+    EXPECT_EQ(p.rows(), (Breaks{2, 20}));
+}
+
 TEST(BreakPreviewDrag, AColumnBoundaryMakesEveryPageStartManual) {
     Preview p("breaks.xlsx", 2100, 1100);
     ASSERT_EQ(p.cols(), (Breaks{27}));
