@@ -5,6 +5,7 @@
 
 #include "tavrinel-ui/widgets.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/app/grid/break_preview.h"
 #include "tavrinel-vizaza/app/grid/cell_text.h"
 #include "tavrinel-vizaza/app/grid/grid_paint.h"
 #include "tavrinel-vizaza/app/grid/headers.h"
@@ -311,6 +312,10 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
     const auto merged = grid_paint::visible_merges(*this, g);
     grid_paint::paint_cells(*this, ui, g, styles, merged);
     page_breaks::paint(*this, ui, g);
+    if (page_break_preview)
+        break_preview::paint(*this, ui, g);
+    else if (break_preview::dragging(grid_drag))
+        grid_drag = {};  // the preview closed under a held boundary
     cell_text::paint(*this, ui, g, styles, merged);
     grid_paint::paint_cut_mark(*this, ui, g);
     overlays::paint(*this, ui, g);
