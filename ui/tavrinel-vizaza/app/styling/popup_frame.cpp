@@ -255,6 +255,32 @@ bool drawn_here(MenuKind kind) {
     }
 }
 
+namespace {
+
+// An opener kept from another pop-up says nothing of where this one goes.
+const App::PopupOpener* opener_of(const App& app, const Menu& menu) {
+    return app.popup_opener && app.popup_opener->menu == menu ? &*app.popup_opener : nullptr;
+}
+
+PopupRect anchor_of(const App::PopupOpener* opener) {
+    return opener ? PopupRect{opener->control.rect.x, opener->control.rect.y, opener->control.rect.width,
+                              opener->control.rect.height}
+                  : PopupRect{};
+}
+
+}  // namespace
+
+std::optional<PopupRect> popup_box(const App& app, const Pass& pass) {
+    if (!app.ribbon_popup || !drawn_here(app.ribbon_popup->kind)) return std::nullopt;
+    const Menu menu = *app.ribbon_popup;
+    const PopupRect area{pass.window.x, pass.window.y, pass.window.w, pass.window.h};
+    const SizeInputs inputs{
+        .recent_colors = app.recent_colors.size(),
+        .recent_functions = app.recent_functions.size(),
+        .cond_rows = menu.kind == MenuKind::CondSubmenu ? cond::cond_sub_items(menu.sub).size() : 0};
+    return place_popup(anchor_of(opener_of(app, menu)), area, popup_size(menu, inputs));
+}
+
 void popup_frame(App& app, Pass& pass) {
     if (!app.ribbon_popup || !drawn_here(app.ribbon_popup->kind)) return;
     const Menu menu = *app.ribbon_popup;
@@ -262,17 +288,9 @@ void popup_frame(App& app, Pass& pass) {
     // A dialog opened by a key while the pop-up was open takes its place.
     if (app.modal_open()) return close(app, pass);
     if (ia.take_key([](const auto& k) { return k.key == key::Escape; })) return close(app, pass);
-    // An opener kept from another pop-up says nothing of where this one goes.
-    const App::PopupOpener* opener = app.popup_opener && app.popup_opener->menu == menu ? &*app.popup_opener : nullptr;
-    const PopupRect anchor = opener ? PopupRect{opener->control.rect.x, opener->control.rect.y,
-                                                opener->control.rect.width, opener->control.rect.height}
-                                    : PopupRect{};
-    const PopupRect area{pass.window.x, pass.window.y, pass.window.w, pass.window.h};
-    const SizeInputs inputs{
-        .recent_colors = app.recent_colors.size(),
-        .recent_functions = app.recent_functions.size(),
-        .cond_rows = menu.kind == MenuKind::CondSubmenu ? cond::cond_sub_items(menu.sub).size() : 0};
-    const PopupRect box = place_popup(anchor, area, popup_size(menu, inputs));
+    const App::PopupOpener* opener = opener_of(app, menu);
+    const PopupRect anchor = anchor_of(opener);
+    const PopupRect box = *popup_box(app, pass);
     if (ia.just_pressed && press_closes(ia.press_at.x, ia.press_at.y, box, anchor)) return close(app, pass);
 
     const Rect r = rect(box);

@@ -200,10 +200,7 @@ std::string nodes_text(const std::vector<tavrinel_ui::ui::AccessNode>& nodes) {
 // the subsystem still to be filed whose work they wait for.
 const std::map<std::string_view, int>& waiting_scenes() {
     static const std::map<std::string_view, int> rows = {
-        {"f4-shift-table", DATA_TOOLS},  // tables
-        {"fnlib", FORMATTING},           // function library pop-up
-        {"import", WINDOW_FRAME},        // the import dialog
-        {"save-as", WINDOW_FRAME},       // file dialog
+        {"save-as", WINDOW_FRAME},  // file dialog
     };
     return rows;
 }
