@@ -30,11 +30,22 @@ struct Folder {
     }
 };
 
-// The window with the dialog open over a file of these bytes.
+// A job's end applied at once.
+void settle(App& a) {
+    if (a.bulk_job) a.bulk_job->shared->held = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (a.bulk_job && a.bulk_job->running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    a.poll_bulk(0);
+}
+
+// The window with the dialog open over a file of these bytes; a large one
+// is read by its job first.
 Window dialog_over(const std::string& bytes, const std::string& name = "склад.csv") {
     const Folder f;
     App a = blank_app();
     EXPECT_FALSE(a.open_import(f.file(name, bytes)));
+    if (a.bulk_job) settle(a);
     EXPECT_TRUE(a.import_dialog);
     Window w(std::move(a));
     w.frame();
@@ -52,15 +63,6 @@ bool click_named(Window& w, std::string_view name) {
 
 std::string notice(const App& a) {
     return a.notice ? a.notice->text : std::string();
-}
-
-// A job's end applied at once.
-void settle(App& a) {
-    if (a.bulk_job) a.bulk_job->shared->held = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (a.bulk_job && a.bulk_job->running() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    a.poll_bulk(0);
 }
 
 // "Товар;Сумма" / "Бумага;1200" in Windows-1251.
@@ -177,6 +179,24 @@ TEST(ImportDialogFrame, TwelveColumnsShowSevenAndSaySo) {
     EXPECT_EQ(w.app.import_dialog->columns, 12u);
     EXPECT_TRUE(node_named(w, "Строк: 2, столбцов: 12  (показаны первые 7)"));
     EXPECT_EQ(imp::summary_text(3, 7), "Строк: 3, столбцов: 7");
+}
+
+TEST(ImportDialogFrame, AWideFileAndAHugeFieldPreviewTheirStart) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string summary;
+    };
+    const Case cases[] = {
+        {"16,384 columns", std::string(16'383, ';') + "\n", "Строк: 1, столбцов: 16384  (показаны первые 7)"},
+        {"one 1 MiB field", std::string(1 << 20, 'x') + ";1\n", "Строк: 1, столбцов: 2"},
+    };
+    for (const Case& c : cases) {
+        Window w = dialog_over(c.bytes);
+        w.frame();
+        EXPECT_TRUE(node_named(w, c.summary)) << c.name;
+        EXPECT_TRUE(node_named(w, std::string(imp::PREVIEW_NAME))) << c.name;
+    }
 }
 
 TEST(ImportDialogFrame, FromFourThousandAndNinetySixCellsTheImportRunsInTheBackground) {
