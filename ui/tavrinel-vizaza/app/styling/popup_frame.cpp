@@ -200,17 +200,6 @@ void close(App& app, Pass& pass) {
     pass.requests.repaint = true;
 }
 
-// The pop-ups' shadow and frame.
-void panel_look(Pass& pass, const Rect& r) {
-    auto& p = pass.ui.painter;
-    for (int k = 1; k <= 8; ++k) {
-        const float grow = 1.125f * static_cast<float>(k);
-        p.fill_rrect({r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow}, 6 + grow, {16, 24, 40, 6});
-    }
-    p.fill_rrect(r, 6, pass.ui.color(colour::surface));
-    p.stroke_rrect(r, 6, 1, pass.ui.color(LINE));
-}
-
 PopupRect filter_anchor(const App& app) {
     return {app.popup_anchor.x, app.popup_anchor.y, app.popup_anchor.width, app.popup_anchor.height};
 }
@@ -241,6 +230,17 @@ void gallery_choice(App& app, Pass& pass, GalleryChoice choice) {
 }
 
 }  // namespace
+
+void panel_look(Pass& pass, const PopupRect& box) {
+    auto& p = pass.ui.painter;
+    const Rect r = rect(box);
+    for (int k = 1; k <= 8; ++k) {
+        const float grow = 1.125f * static_cast<float>(k);
+        p.fill_rrect({r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow}, 6 + grow, {16, 24, 40, 6});
+    }
+    p.fill_rrect(r, 6, pass.ui.color(colour::surface));
+    p.stroke_rrect(r, 6, 1, pass.ui.color(LINE));
+}
 
 bool drawn_here(MenuKind kind) {
     switch (kind) {
@@ -301,7 +301,7 @@ void popup_frame(App& app, Pass& pass) {
         ia.hit_focusable(c.id, {c.rect.x, c.rect.y, c.rect.width, c.rect.height}, Cursor::Hand);
         ia.name(c.id, c.name);
     }
-    panel_look(pass, r);
+    panel_look(pass, box);
     if (is_gallery(menu.kind)) return gallery_choice(app, pass, gallery(app, pass, menu, box));
     Drawer d{app, pass, menu, box, std::nullopt};
     d.content();
@@ -337,7 +337,7 @@ void filter_popup_frame(App& app, Pass& pass) {
     const Id button = filter_button_id(app.filter_popup_column);
     ia.hit_focusable(button, rect(anchor), Cursor::Hand);
     ia.name(button, "Фильтр: " + filter_header_text(app, app.filter_popup_column));
-    panel_look(pass, r);
+    panel_look(pass, *box);
     app.filter_menu(pass.ui, {r.x, r.y, r.w, r.h}, app.filter_popup_column, pass.requests);
     // A sub-page took its Escape; on the main page Escape closes, as the key
     // routing does for other pop-ups (it stands back while one is open).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "tavrinel-vizaza/app/styling/popup_frame.h"
+
 namespace tavrinel_vizaza::app::format {
 
 namespace {
@@ -34,17 +36,6 @@ const Id POPUP = Id::of("vz-quick-popup");
 
 Rect rect(const PopupRect& r) {
     return {r.x, r.y, r.width, r.height};
-}
-
-// The shadow, panel and outline of the ribbon's pop-ups.
-void panel_look(Pass& pass, const Rect& r) {
-    auto& p = pass.ui.painter;
-    for (int k = 1; k <= 8; ++k) {
-        const float grow = 1.125f * static_cast<float>(k);
-        p.fill_rrect({r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow}, 6 + grow, {16, 24, 40, 6});
-    }
-    p.fill_rrect(r, 6, pass.ui.color(colour::surface));
-    p.stroke_rrect(r, 6, 1, pass.ui.color(colour::border));
 }
 
 void close(App& app, Pass& pass) {
@@ -124,7 +115,7 @@ void quick_popup_frame(App& app, Pass& pass) {
     if (ia.just_pressed && press_closes(ia.press_at.x, ia.press_at.y, box, anchor)) return close(app, pass);
     const Rect r = rect(box);
     ia.block(POPUP, r);
-    panel_look(pass, r);
+    panel_look(pass, box);
     if (auto chosen = quick_analysis(app, pass, box)) {
         close(app, pass);
         app.run(*chosen, pass.requests);

@@ -3,6 +3,7 @@
 // of the chosen one, each tile one quick-analysis operation.
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "tavrinel-vizaza/app/app.h"
