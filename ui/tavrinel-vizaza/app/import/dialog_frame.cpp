@@ -142,7 +142,6 @@ void preview(Pass& pass, const Rect& d, const ImportDialog& dialog) {
     auto& p = ui.painter;
     const Rect area{d.x + 20, d.y + 172, d.w - 40, std::max(0.0f, d.h - 172 - 64)};
     p.fill_rrect(area, 4, ui.color(colour::field));
-    p.stroke_rrect(area, 4, 1, ui.color(colour::border));
     ui.interaction.passive(DIALOG.with("preview"), area, Role::DataGrid, PREVIEW_NAME);
     ui.push_clip(area);
     const std::uint64_t shown = std::min(dialog.columns, PREVIEW_COLUMNS);
@@ -173,6 +172,8 @@ void preview(Pass& pass, const Rect& d, const ImportDialog& dialog) {
         }
     }
     ui.pop_clip();
+    // Outlined last: the header band would cover the outline's top.
+    p.stroke_rrect(area, 4, 1, ui.color(colour::border));
 }
 
 // Buttons first, then the keys: the last Enter or Escape in the queue wins.
