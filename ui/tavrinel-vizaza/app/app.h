@@ -1264,6 +1264,11 @@ struct App {
     // table (app/keys.cpp), totals and quick analysis
     // (app/quick_analysis.cpp) and the function wizard (app/fn_wizard.cpp).
     Box popup_anchor;  // where the open pop-up hangs
+    // The quick-analysis tab and the function library's category and first
+    // row: kept while their pop-ups are closed.
+    std::uint8_t quick_tab = 0;
+    std::uint8_t fn_menu_category = 0;
+    std::size_t fn_menu_scroll = 0;
     struct FnWizard {
         edit::Editor search;
         std::optional<std::string> category;  // none: every category

@@ -499,6 +499,10 @@ struct Handlers {
     Outcome operator()(const cmd::AutoSum& c) const { return app.total(c.text); }
     Outcome operator()(const cmd::QuickAnalysis&) const { return app.open_quick_analysis(); }
     Outcome operator()(const cmd::QuickAnalysisRun& c) const { return app.run_quick(c.first, c.second); }
+    Outcome operator()(const cmd::ImportText&) const {
+        app.import_text_dialog();
+        return {};
+    }
     Outcome operator()(const cmd::InsertFunction&) const {
         app.open_fn_wizard();
         return {};

@@ -22,6 +22,7 @@
 #include "tavrinel-vizaza/app/grid/split.h"
 #include "tavrinel-vizaza/app/hints/hints.h"
 #include "tavrinel-vizaza/app/history/undo_list.h"
+#include "tavrinel-vizaza/app/import/dialog_frame.h"
 #include "tavrinel-vizaza/app/import/failure.h"
 #include "tavrinel-vizaza/app/keys.h"
 #include "tavrinel-vizaza/app/modal.h"
@@ -35,6 +36,7 @@
 #include "tavrinel-vizaza/app/side_panels/side_panels.h"
 #include "tavrinel-vizaza/app/status/status_bar.h"
 #include "tavrinel-vizaza/app/styling/popup_frame.h"
+#include "tavrinel-vizaza/app/styling/quick_popup.h"
 #include "tavrinel-vizaza/app/tabs/tab_bar.h"
 #include "tavrinel-vizaza/app/title/title_bar.h"
 
@@ -79,11 +81,13 @@ void grid_area(App& app, Pass& pass) {
         page_layout::frame(app, pass.ui, {band.x, band.y, band.w, band.h}, pass.requests);
         return;
     }
-    // The wheel over a side panel or the filter drop-down scrolls it, not the sheet under it.
+    // The wheel over a side panel or a drop-down scrolls it, not the sheet under it.
     auto& ia = pass.ui.interaction;
     const auto filter_menu = format::filter_popup_box(app, pass);
+    const auto ribbon_menu = format::popup_box(app, pass);
     const bool panel = ia.pointer && (side_panels::covers(ia, ia.pointer->x, ia.pointer->y) ||
-                                      (filter_menu && filter_menu->contains(ia.pointer->x, ia.pointer->y)));
+                                      (filter_menu && filter_menu->contains(ia.pointer->x, ia.pointer->y)) ||
+                                      (ribbon_menu && ribbon_menu->contains(ia.pointer->x, ia.pointer->y)));
     const float wheel[2] = {ia.wheel_dx, ia.wheel_dy};
     if (panel) ia.wheel_dx = ia.wheel_dy = 0;
     split::frame(app, pass.ui, grid_boxes(app, pass).first);
@@ -163,6 +167,7 @@ std::vector<Region> regions() {
                    ribbon::overlays(app, pass);
                    format::popup_frame(app, pass);
                    format::filter_popup_frame(app, pass);
+                   format::quick_popup_frame(app, pass);
                }),
         region(14, "formula hints, context menu, format dialogs", "dialogs",
                [](App& app, Pass& pass) {
@@ -176,6 +181,7 @@ std::vector<Region> regions() {
                    const auto& w = pass.window;
                    app.cond_manager_frame(pass.ui, {w.x, w.y, w.w, w.h});
                    if (managing && !app.cond_manager) pass.requests.repaint = true;
+                   import::dialog_frame(app, pass);
                    lists_dialog_frame(app, pass);
                }),
         region(16, "custom filter, protection, protected ranges, note editor, Paste Special", "dialogs",

@@ -359,7 +359,7 @@ const ModalKind KINDS[] = {
     {"совместимость / compatibility", [](const App& a) { return a.compat_notice; },
      [](App& a) { a.compat_notice = false; }, true},
     {"импорт текста / text import", [](const App& a) { return a.import_dialog.has_value(); },
-     [](App& a) { a.import_dialog.reset(); }},
+     [](App& a) { a.import_dialog.reset(); }, true},
     {"книга не открылась / import failure", [](const App& a) { return a.import_failure.has_value(); },
      [](App& a) { a.import_failure.reset(); }, true},
     {"представление «Файл» / file view", [](const App& a) { return a.file_view; }, [](App& a) { a.file_view = false; },

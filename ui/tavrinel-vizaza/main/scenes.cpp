@@ -77,7 +77,7 @@ constexpr std::size_t MAX_CLEAR_PRESSES = 512;
 
 // An App operation a script calls that the window does not have yet: the
 // script stops there and says what it waits for.
-Step waits_for(std::string_view operation) {
+[[maybe_unused]] Step waits_for(std::string_view operation) {
     return std::unexpected(std::string(NOT_BUILT_YET_TEXT) + ": " + std::string(operation));
 }
 
@@ -807,7 +807,9 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              SCENE_TRY(s.input("E2", "=СУММ(Таблица1[Сумма])"));
              SCENE_TRY(s.select("A3"));
              SCENE_TRY(s.frame());
-             return waits_for("App::open_cells_dialog");
+             // Ctrl+Shift+= inside the table asks how the cells shift.
+             SCENE_TRY(s.press('=', Mods{.shift = true, .ctrl = true}));
+             return s.frame();
          }},
         {"honesty-open", [](Script& s) -> Step { return s.open_honesty_book(); }},
         {"honesty-save",

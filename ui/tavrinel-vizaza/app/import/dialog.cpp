@@ -7,6 +7,16 @@
 
 namespace tavrinel_vizaza::app::import {
 
+namespace {
+
+std::uint64_t widest(const Rows& rows) {
+    std::uint64_t n = 0;
+    for (const auto& row : rows) n = std::max<std::uint64_t>(n, row.size());
+    return n;
+}
+
+}  // namespace
+
 text_import::Options first_options(std::string_view bytes) {
     text_import::Options options;
     options.encoding = text_import::detect(bytes);
@@ -30,6 +40,7 @@ std::expected<ImportDialog, std::string> ImportDialog::open_controlled(const std
     dialog.options = options;
     dialog.bytes = std::make_shared<const std::string>(std::move(*bytes));
     dialog.rows = std::make_shared<const Rows>(std::move(*rows));
+    dialog.columns = widest(*dialog.rows);
     dialog.detected = options.encoding;
     return dialog;
 }
@@ -41,6 +52,7 @@ std::expected<ImportDialog, std::string> ImportDialog::with_options(ImportDialog
     if (!rows) return std::unexpected(std::move(rows.error()));
     dialog.options = options;
     dialog.rows = std::make_shared<const Rows>(std::move(*rows));
+    dialog.columns = widest(*dialog.rows);
     return dialog;
 }
 

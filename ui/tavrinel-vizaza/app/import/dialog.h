@@ -41,6 +41,7 @@ struct ImportDialog {
     text_import::Options options;
     std::shared_ptr<const std::string> bytes;
     std::shared_ptr<const Rows> rows;
+    std::uint64_t columns = 0;  // of the widest row, counted once per parse
     // As detected when the file was read; picking another encoding keeps it.
     text_import::Encoding detected = text_import::Encoding::Utf8;
 

@@ -8,6 +8,7 @@
 #include "tavrinel-vizaza/app/cond/icons.h"
 #include "tavrinel-vizaza/app/grid/format.h"
 #include "tavrinel-vizaza/app/styling/cell_styles.h"
+#include "tavrinel-vizaza/app/styling/function_library.h"
 #include "tavrinel-vizaza/model/data_tools.h"
 
 namespace tavrinel_vizaza::app::format {
@@ -281,6 +282,7 @@ bool is_gallery(MenuKind kind) {
         case MenuKind::CellStyles:
         case MenuKind::Symbols:
         case MenuKind::TableStyles:
+        case MenuKind::FunctionLibrary:
             return true;
         default:
             return false;
@@ -319,6 +321,9 @@ GalleryChoice gallery(App& app, Pass& pass, const Menu& menu, const PopupRect& b
             break;
         case MenuKind::TableStyles:
             g.table_styles();
+            break;
+        case MenuKind::FunctionLibrary:
+            g.choice.command = function_library(app, pass, menu, box);
             break;
         default:
             break;

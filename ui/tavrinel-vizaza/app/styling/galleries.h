@@ -1,7 +1,8 @@
 #pragma once
 // The ribbon pop-ups that are galleries rather than plain menus: the
 // conditional-format menu, its submenus and tile galleries, the table
-// styles with their toggles, the symbols and the named cell styles. What a click chose goes back to the pop-up frame.
+// styles with their toggles, the symbols, the named cell styles and the
+// function library. What a click chose goes back to the pop-up frame.
 #include <functional>
 #include <optional>
 

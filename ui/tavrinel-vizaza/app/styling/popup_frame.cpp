@@ -200,17 +200,6 @@ void close(App& app, Pass& pass) {
     pass.requests.repaint = true;
 }
 
-// The pop-ups' shadow and frame.
-void panel_look(Pass& pass, const Rect& r) {
-    auto& p = pass.ui.painter;
-    for (int k = 1; k <= 8; ++k) {
-        const float grow = 1.125f * static_cast<float>(k);
-        p.fill_rrect({r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow}, 6 + grow, {16, 24, 40, 6});
-    }
-    p.fill_rrect(r, 6, pass.ui.color(colour::surface));
-    p.stroke_rrect(r, 6, 1, pass.ui.color(LINE));
-}
-
 PopupRect filter_anchor(const App& app) {
     return {app.popup_anchor.x, app.popup_anchor.y, app.popup_anchor.width, app.popup_anchor.height};
 }
@@ -242,6 +231,17 @@ void gallery_choice(App& app, Pass& pass, GalleryChoice choice) {
 
 }  // namespace
 
+void panel_look(Pass& pass, const PopupRect& box) {
+    auto& p = pass.ui.painter;
+    const Rect r = rect(box);
+    for (int k = 1; k <= 8; ++k) {
+        const float grow = 1.125f * static_cast<float>(k);
+        p.fill_rrect({r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow}, 6 + grow, {16, 24, 40, 6});
+    }
+    p.fill_rrect(r, 6, pass.ui.color(colour::surface));
+    p.stroke_rrect(r, 6, 1, pass.ui.color(LINE));
+}
+
 bool drawn_here(MenuKind kind) {
     switch (kind) {
         case MenuKind::TextColor:
@@ -255,6 +255,32 @@ bool drawn_here(MenuKind kind) {
     }
 }
 
+namespace {
+
+// An opener kept from another pop-up says nothing of where this one goes.
+const App::PopupOpener* opener_of(const App& app, const Menu& menu) {
+    return app.popup_opener && app.popup_opener->menu == menu ? &*app.popup_opener : nullptr;
+}
+
+PopupRect anchor_of(const App::PopupOpener* opener) {
+    return opener ? PopupRect{opener->control.rect.x, opener->control.rect.y, opener->control.rect.width,
+                              opener->control.rect.height}
+                  : PopupRect{};
+}
+
+}  // namespace
+
+std::optional<PopupRect> popup_box(const App& app, const Pass& pass) {
+    if (!app.ribbon_popup || !drawn_here(app.ribbon_popup->kind)) return std::nullopt;
+    const Menu menu = *app.ribbon_popup;
+    const PopupRect area{pass.window.x, pass.window.y, pass.window.w, pass.window.h};
+    const SizeInputs inputs{
+        .recent_colors = app.recent_colors.size(),
+        .recent_functions = app.recent_functions.size(),
+        .cond_rows = menu.kind == MenuKind::CondSubmenu ? cond::cond_sub_items(menu.sub).size() : 0};
+    return place_popup(anchor_of(opener_of(app, menu)), area, popup_size(menu, inputs));
+}
+
 void popup_frame(App& app, Pass& pass) {
     if (!app.ribbon_popup || !drawn_here(app.ribbon_popup->kind)) return;
     const Menu menu = *app.ribbon_popup;
@@ -262,17 +288,9 @@ void popup_frame(App& app, Pass& pass) {
     // A dialog opened by a key while the pop-up was open takes its place.
     if (app.modal_open()) return close(app, pass);
     if (ia.take_key([](const auto& k) { return k.key == key::Escape; })) return close(app, pass);
-    // An opener kept from another pop-up says nothing of where this one goes.
-    const App::PopupOpener* opener = app.popup_opener && app.popup_opener->menu == menu ? &*app.popup_opener : nullptr;
-    const PopupRect anchor = opener ? PopupRect{opener->control.rect.x, opener->control.rect.y,
-                                                opener->control.rect.width, opener->control.rect.height}
-                                    : PopupRect{};
-    const PopupRect area{pass.window.x, pass.window.y, pass.window.w, pass.window.h};
-    const SizeInputs inputs{
-        .recent_colors = app.recent_colors.size(),
-        .recent_functions = app.recent_functions.size(),
-        .cond_rows = menu.kind == MenuKind::CondSubmenu ? cond::cond_sub_items(menu.sub).size() : 0};
-    const PopupRect box = place_popup(anchor, area, popup_size(menu, inputs));
+    const App::PopupOpener* opener = opener_of(app, menu);
+    const PopupRect anchor = anchor_of(opener);
+    const PopupRect box = *popup_box(app, pass);
     if (ia.just_pressed && press_closes(ia.press_at.x, ia.press_at.y, box, anchor)) return close(app, pass);
 
     const Rect r = rect(box);
@@ -283,7 +301,7 @@ void popup_frame(App& app, Pass& pass) {
         ia.hit_focusable(c.id, {c.rect.x, c.rect.y, c.rect.width, c.rect.height}, Cursor::Hand);
         ia.name(c.id, c.name);
     }
-    panel_look(pass, r);
+    panel_look(pass, box);
     if (is_gallery(menu.kind)) return gallery_choice(app, pass, gallery(app, pass, menu, box));
     Drawer d{app, pass, menu, box, std::nullopt};
     d.content();
@@ -319,7 +337,7 @@ void filter_popup_frame(App& app, Pass& pass) {
     const Id button = filter_button_id(app.filter_popup_column);
     ia.hit_focusable(button, rect(anchor), Cursor::Hand);
     ia.name(button, "Фильтр: " + filter_header_text(app, app.filter_popup_column));
-    panel_look(pass, r);
+    panel_look(pass, *box);
     app.filter_menu(pass.ui, {r.x, r.y, r.w, r.h}, app.filter_popup_column, pass.requests);
     // A sub-page took its Escape; on the main page Escape closes, as the key
     // routing does for other pop-ups (it stands back while one is open).

@@ -16,6 +16,12 @@ bool drawn_here(MenuKind kind);
 
 void popup_frame(App& app, Pass& pass);
 
+// The pop-ups' shadow, panel and outline.
+void panel_look(Pass& pass, const PopupRect& box);
+
+// Where the open ribbon pop-up stands this frame, when this frame draws it.
+std::optional<PopupRect> popup_box(const App& app, const Pass& pass);
+
 // Where the autofilter drop-down stands this frame, when it is open.
 std::optional<PopupRect> filter_popup_box(const App& app, const Pass& pass);
 // The autofilter drop-down under its column's button: placed, closed by a

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <set>
@@ -170,9 +171,8 @@ struct Stub {
     std::string_view run;
     int subsystem;
 };
-constexpr Stub STUBS[] = {
-    {"ImportText", WINDOW_FRAME},  // the file and import dialogs
-};
+// Empty: every command the dispatcher knows runs.
+constexpr std::array<Stub, 0> STUBS{};
 
 std::optional<int> stub_subsystem(std::string_view run) {
     for (const Stub& s : STUBS)

@@ -199,11 +199,7 @@ std::string nodes_text(const std::vector<tavrinel_ui::ui::AccessNode>& nodes) {
 // The scenes that stop, or reach an operation that answers "not built", and
 // the subsystem still to be filed whose work they wait for.
 const std::map<std::string_view, int>& waiting_scenes() {
-    static const std::map<std::string_view, int> rows = {
-        {"f4-shift-table", DATA_TOOLS},  // tables
-        {"fnlib", FORMATTING},           // function library pop-up
-        {"import", WINDOW_FRAME},        // the import dialog
-    };
+    static const std::map<std::string_view, int> rows = {};
     return rows;
 }
 

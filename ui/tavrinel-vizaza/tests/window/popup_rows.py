@@ -6,8 +6,9 @@ the pop-up draws it under the button, then Ctrl+S and openpyxl's
 number_format of each saved cell; the accessibility dump of the frame
 after "--ax-press" on an opener, which lists the open pop-up's rows (six
 openers shown at the first size); and
-the command palette's function entry started from the keyboard; and the
-paste and fill options menus under their buttons.
+the command palette's function entry started from the keyboard; the
+paste and fill options menus under their buttons; a function from the
+library's "Логические" menu; and the quick-analysis pop-up's data bar.
 
 usage: popup_rows.py PROGRAM FONTS PEER
 
@@ -214,8 +215,75 @@ def palette_row(server):
     shutil.rmtree(folder)
 
 
+def library_row(server):
+    """"Формулы", "Логические: меню" and "ЕСЛИ" clicked where --ax-dump lists
+    them: the library types =ЕСЛИ( into B1's editor, the arguments typed after
+    it and Enter commit the formula, and the saved file holds it."""
+    import openpyxl
+    folder = w.home()
+    name = "f.xlsx"
+    book(os.path.join(folder, name))
+    first, after, _ = w.ax_walk(server, folder, name, ["Формулы", "Логические: меню"])
+    rects = dict(first)
+    rects.update({n: r for _, n, r in after})
+    missing = [n for n in ("Формулы", "Логические: меню", "ЕСЛИ") if n not in rects]
+    done = False
+    if not missing:
+        p = w.start(server, [name], folder)
+        window = w.find_window(server)
+        if window:
+            w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+            w.keys(server, window, "ctrl+Home", "Right")
+            for target in ("Формулы", "Логические: меню", "ЕСЛИ"):
+                s.click(server, window, rects[target])
+            w.keys(server, window, "A", "1", "greater", "0", "semicolon", "1", "semicolon", "0", "parenright",
+                   "Return")
+            w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
+            done = bool(s.saved(server, window, name))
+        w.stop(p)
+    formula = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]["B1"].value if done else None
+    w.check("Формулы, Логические, ЕСЛИ clicked: the library starts =ЕСЛИ( in B1 (openpyxl's formula)",
+            done and formula == "=IF(A1>0,1,0)", (missing, done, formula))
+    shutil.rmtree(folder)
+
+
+def quick_analysis_row(server):
+    """A1:A3 chosen in the name box, the quick-analysis button beside A3 and
+    the pop-up's first tile clicked: the saved file holds a data bar over
+    A1:A3 (openpyxl's conditional formatting)."""
+    import openpyxl
+    folder = w.home()
+    name = "q.xlsx"
+    book(os.path.join(folder, name))
+    rects = w.ax_rects(server, folder, name)
+    done = False
+    if "Поле имени" in rects:
+        p = w.start(server, [name], folder)
+        window = w.find_window(server)
+        if window:
+            w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+            s.click(server, window, rects["Поле имени"])
+            w.keys(server, window, "A", "1", "colon", "A", "3", "Return")
+            time.sleep(0.3)
+            # The 24 x 20 button 8 px right of and below A3; the pop-up 2 px
+            # under it, its first tile 8 px in and 46 px down.
+            button = (c.LEFT + c.WIDTH + 8, c.TOP + 3 * c.HEIGHT + 8, 24, 20)
+            s.click(server, window, button)
+            s.click(server, window, (button[0] + 8, button[1] + button[3] + 2 + 46, 104, 78))
+            w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
+            done = bool(s.saved(server, window, name))
+        w.stop(p)
+    got = None
+    if done:
+        ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]
+        got = sorted((str(r.sqref), rule.type) for r in ws.conditional_formatting for rule in r.rules)
+    w.check("the quick-analysis button beside A1:A3 and its «Гистограмма» tile add a data bar (openpyxl)",
+            done and got == [("A1:A3", "dataBar")], (done, got))
+    shutil.rmtree(folder)
+
+
 def main():
-    return w.run_rows([rows, dumped_rows, palette_row, option_menus_row])
+    return w.run_rows([rows, dumped_rows, palette_row, option_menus_row, library_row, quick_analysis_row])
 
 
 if __name__ == "__main__":

@@ -219,7 +219,7 @@ TEST(PopupFrame, ADialogOpenedMeanwhileClosesIt) {
 }
 
 TEST(PopupFrame, GalleriesAreLeftToTheirOwnCode) {
-    for (const MenuKind kind : {MenuKind::FunctionLibrary, MenuKind::AutoFilter}) {
+    for (const MenuKind kind : {MenuKind::AutoFilter}) {
         Window w = opened(kind);
         EXPECT_TRUE(menu_items(w).empty()) << format::menu_name(kind);
         w.press(700, 500);
