@@ -81,6 +81,23 @@ def rows(server):
     w.check("«Параметры» by xdotool: three sheets, Enter to the left, no fill handle in the settings file",
             not missing and status == 0 and got.get("vizaza.new_vizaza") == "3" and got.get("vizaza.enter") == "left"
             and got.get("vizaza.fill_handle") == "off", (missing, status, before, got))
+    # The dialog as a person sees it, open with a changed count: the window's
+    # capture is the frame the program dumps as it ends.
+    status, same, detail = None, False, missing
+    if not missing:
+        p = w.start(server, ["--quit-after", "10000", "--dump-frame", "open.png", "o.xlsx"], folder)
+        window = w.window_of(w.first_line(p))
+        if window:
+            for rect in rects[:3]:
+                click(server, window, rect)
+            time.sleep(0.5)
+            subprocess.run(["import", "-window", str(window), folder + "/open.cap.png"], env=server.tool_env())
+        status, _, err = w.finish(p)
+        if status == 0 and os.path.exists(folder + "/open.png") and os.path.exists(folder + "/open.cap.png"):
+            dump, cap = w.pixels(folder + "/open.png"), w.pixels(folder + "/open.cap.png")
+            same = dump.shape == cap.shape and (dump[:, :, :3] == cap[:, :, :3]).all()
+        detail = (status, err[-300:])
+    w.check("the options dialog opened by xdotool: import -window equals --dump-frame", same, detail)
     shutil.rmtree(folder)
 
 
