@@ -25,6 +25,7 @@
 #include "tavrinel-vizaza/app/import/dialog_frame.h"
 #include "tavrinel-vizaza/app/import/failure.h"
 #include "tavrinel-vizaza/app/keys.h"
+#include "tavrinel-vizaza/app/late_dialogs.h"
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/palette/palette.h"
 #include "tavrinel-vizaza/app/panels/context.h"
@@ -111,28 +112,15 @@ void data_tool_dialogs(App& app, Pass& pass) {
     fn_wizard_frame(app, pass);
     data_dialog_frame(app, pass);
     size_frame(app, pass);
-    cells_dialog_frame(app, pass);
     text_columns_frame(app, pass);
     series_frame(app, pass);
     stats_frame(app, pass);
     format_cells_frame(app, pass);
-    color_frame(app, pass);
-    propis_frame(app, pass);
     subtotals_frame(app, pass);
     consolidate_frame(app, pass);
     eval_dialog_frame(app, pass);
     error_check_frame(app, pass);
-}
-
-// The analysis dialogs of region 18: the what-if tools, clean data, the
-// comparison report, the circular-reference panel and the accessibility
-// findings.
-void analysis_dialogs(App& app, Pass& pass) {
     what_if::frame(app, pass);
-    clean_data_frame(app, pass);
-    compare_frame(app, pass);
-    circular_frame(app, pass);
-    accessibility::accessibility_frame(app, pass);
 }
 
 Region region(std::uint8_t number, std::string_view name, std::string_view subsystem,
@@ -194,12 +182,7 @@ std::vector<Region> regions() {
                    paste_special_frame(app, pass);
                }),
         region(17, "function wizard to insert or delete cells", "dialogs", data_tool_dialogs),
-        region(18, "advanced filter to solver", "dialogs",
-               [](App& app, Pass& pass) {
-                   adv_filter_frame(app, pass);
-                   analysis_dialogs(app, pass);
-                   spelling_frame(app, pass);
-               }),
+        region(18, "advanced filter to solver", "dialogs", late_dialogs_frame),
         region(19, "undo list and command palette", "history",
                [](App& app, Pass& pass) {
                    undo_list::frame(app, pass);

@@ -5,6 +5,7 @@
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/late_dialogs.h"
 #include "tavrinel-vizaza/app/routing.h"
 
 namespace tavrinel_vizaza::app {
@@ -250,15 +251,13 @@ ModalEnd modal_frame(App& app, Pass& pass, Id id, const ModalLook& look, std::si
 
 namespace {
 
-const ModalKind KINDS[] = {
+// Topmost first: the kinds above the late dialogs, then those (their own
+// table, top first), then the kinds under them.
+const ModalKind ABOVE_LATE[] = {
     {"контекстное меню / context menu", [](const App& a) { return a.ctx_menu.has_value(); },
      [](App& a) { a.ctx_menu.reset(); }, true},
     {"всплывающая группа ленты / ribbon group pop-up", [](const App& a) { return a.open_popup != 255; },
      [](App& a) { a.open_popup = 255; }, true},
-    {"предупреждение о сортировке / sort warning", [](const App& a) { return a.sort_warn.shown; },
-     [](App& a) { a.sort_warn.shown = false; }, true},
-    {"параметры / options", [](const App& a) { return a.options_dialog.has_value(); },
-     [](App& a) { a.options_dialog.reset(); }, true},
     {"сортировка / sort", [](const App& a) { return a.data_dialog.has_value(); }, [](App& a) { a.data_dialog.reset(); },
      true},
     {"размер / size", [](const App& a) { return a.size_dialog.has_value(); }, [](App& a) { a.size_dialog.reset(); },
@@ -267,20 +266,10 @@ const ModalKind KINDS[] = {
      [](App& a) { a.paste_special.reset(); }, true},
     {"формат ячеек / format cells", [](const App& a) { return a.format_dialog.has_value(); },
      [](App& a) { a.format_dialog.reset(); }, true},
-    {"цвет / colour", [](const App& a) { return a.color_dialog.has_value(); }, [](App& a) { a.color_dialog.reset(); },
-     true},
-    {"сумма прописью / amount in words", [](const App& a) { return a.propis.has_value(); },
-     [](App& a) { a.propis.reset(); }, true},
-    {"ячейки / cells", [](const App& a) { return a.cells_dialog.has_value(); }, [](App& a) { a.cells_dialog.reset(); },
-     true},
     {"промежуточные итоги / subtotals", [](const App& a) { return a.subtotals_dialog.has_value(); },
      [](App& a) { a.subtotals_dialog.reset(); }, true},
     {"консолидация / consolidate", [](const App& a) { return a.consolidate_dialog.has_value(); },
      [](App& a) { a.consolidate_dialog.reset(); }, true},
-    {"очистка данных / clean data", [](const App& a) { return a.clean_data_dialog.has_value(); },
-     [](App& a) { a.clean_data_dialog.reset(); }, true},
-    {"сравнение книг / workbook comparison", [](const App& a) { return a.compare_report.has_value(); },
-     [](App& a) { a.compare_report.reset(); }, true},
     {"текст по столбцам / text to columns", [](const App& a) { return a.text_columns_dialog.has_value(); },
      [](App& a) { a.text_columns_dialog.reset(); }, true},
     {"колонтитулы / header and footer", [](const App& a) { return a.hf_dialog.has_value(); },
@@ -309,18 +298,9 @@ const ModalKind KINDS[] = {
      [](App& a) { a.go_to_special.reset(); }, true},
     {"масштаб / zoom", [](const App& a) { return a.zoom_dialog.has_value(); }, [](App& a) { a.zoom_dialog.reset(); },
      true},
-    {"поиск решения / solver", [](const App& a) { return a.solver_dialog.has_value(); },
-     [](App& a) { a.solver_dialog.reset(); }, true},
-    {"орфография / spelling",
-     [](const App& a) {
-         return a.spell_dialog.has_value() || (a.spell_notice && a.spell.write) ||
-                (a.spell_panel && !a.spell.unfinished.items.empty());
-     },
-     [](App& a) {
-         a.close_spelling();
-         a.spell_notice = a.spell_close_waits = false;
-     },
-     true},
+};
+
+const ModalKind BELOW_LATE[] = {
     {"подбор параметра / goal seek", [](const App& a) { return a.goal_seek_dialog.has_value(); },
      [](App& a) { a.goal_seek_dialog.reset(); }, true},
     {"таблица данных / data table", [](const App& a) { return a.data_table_dialog.has_value(); },
@@ -333,8 +313,6 @@ const ModalKind KINDS[] = {
      [](App& a) { a.lists_dialog.reset(); }, true},
     {"пользовательский автофильтр / custom filter", [](const App& a) { return a.custom_filter.has_value(); },
      [](App& a) { a.custom_filter.reset(); }, true},
-    {"расширенный фильтр / advanced filter", [](const App& a) { return a.adv_filter.has_value(); },
-     [](App& a) { a.adv_filter.reset(); }, true},
     {"прогрессия / series", [](const App& a) { return a.series_dialog.has_value(); },
      [](App& a) { a.series_dialog.reset(); }, true},
     {"статистика книги / workbook statistics", [](const App& a) { return a.workbook_stats.has_value(); },
@@ -352,10 +330,6 @@ const ModalKind KINDS[] = {
      [](App& a) { a.eval_dialog.reset(); }, true},
     {"проверка ошибок / error check", [](const App& a) { return a.error_check_state.has_value(); },
      [](App& a) { a.error_check_state.reset(); }, true},
-    {"циклическая ссылка / circular reference", [](const App& a) { return a.new_cycle || a.circular_list; },
-     [](App& a) { a.new_cycle = a.circular_list = false; }, true},
-    {"специальные возможности / accessibility", [](const App& a) { return a.accessibility_panel.has_value(); },
-     [](App& a) { a.accessibility_panel.reset(); }, true},
     {"совместимость / compatibility", [](const App& a) { return a.compat_notice; },
      [](App& a) { a.compat_notice = false; }, true},
     {"импорт текста / text import", [](const App& a) { return a.import_dialog.has_value(); },
@@ -369,11 +343,18 @@ const ModalKind KINDS[] = {
 }  // namespace
 
 std::span<const ModalKind> modal_kinds() {
-    return KINDS;
+    static const std::vector<ModalKind> all = [] {
+        std::vector<ModalKind> out(std::begin(ABOVE_LATE), std::end(ABOVE_LATE));
+        const auto late = late_dialogs();
+        for (auto it = late.rbegin(); it != late.rend(); ++it) out.push_back(it->kind);
+        out.insert(out.end(), std::begin(BELOW_LATE), std::end(BELOW_LATE));
+        return out;
+    }();
+    return all;
 }
 
 const ModalKind* topmost_modal(const App& app) {
-    for (const ModalKind& k : KINDS)
+    for (const ModalKind& k : modal_kinds())
         if (k.open(app)) return &k;
     return nullptr;
 }

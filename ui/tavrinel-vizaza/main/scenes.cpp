@@ -10,6 +10,7 @@
 
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-vizaza/app/spelling/state.h"
 #include "tavrinel-vizaza/main/bulk_scene.h"
 #include "tavrinel-vizaza/main/demo.h"
 #include "tavrinel-vizaza/main/open_initial.h"
@@ -646,6 +647,33 @@ const std::vector<std::pair<std::string_view, Body>>& table() {
              s.app().page_layout_view = true;
              s.app().open_hf_dialog(HEADER);
              return Step{};
+         }},
+        {"spelling",
+         [](Script& s) -> Step {
+             SCENE_TRY(s.new_book());
+             SCENE_TRY(s.input("A1", "Отчёт о продажах за третий квартал"));
+             SCENE_TRY(s.input("A2", "Выручка выросла благодоря новым клиентам и повторным заказам"));
+             SCENE_TRY(s.input("B2", "=ДЛСТР(A2)"));
+             SCENE_TRY(s.input("A3", "План на следующий квартал утверждён"));
+             SCENE_TRY(s.select("A1"));
+             SCENE_TRY(s.frame());
+             // The misspelling as the worker reports it: the picture must not
+             // depend on the dictionaries of the machine.
+             const std::string text = "Выручка выросла благодоря новым клиентам и повторным заказам";
+             const std::string word = "благодоря";
+             const auto at = static_cast<std::uint32_t>(text.find(word));
+             app::spelling::SpellDialog d;
+             d.last_row = 2;
+             d.last_col = 1;
+             d.scan = 3;
+             d.misses = 1;
+             d.generation = 1;
+             d.stamp = s.app().spell_stamp();
+             d.miss = app::spelling::Miss{text, {"благодаря", "благо доря", "благородя"},
+                                          at,   at + static_cast<std::uint32_t>(word.size()),
+                                          1,    0};
+             s.app().spell_dialog = std::move(d);
+             return s.frame();
          }},
         {"tables",
          [](Script& s) -> Step {

@@ -211,8 +211,6 @@ void context_layer(App& app, Pass& pass) {
         ia.context_menu_at.reset();
     }
     if (app.ctx_menu) menu_frame(app, pass);
-    if (app.sort_warn.shown) sort_warn_frame(app, pass);
-    if (app.options_dialog) options_frame(app, pass);
 }
 
 }  // namespace tavrinel_vizaza::app

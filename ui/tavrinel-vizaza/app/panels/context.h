@@ -37,8 +37,8 @@ std::span<const CtxRow> ctx_table(std::uint8_t place);
 struct App;
 struct Pass;
 
-// The frame's layer of menus and small dialogs: the context menu (opened
-// from the keyboard here), the sort warning and the options dialog.
+// The context menu (opened from the keyboard here); the sort warning and
+// the options dialog beside it are steps of the late dialogs.
 void context_layer(App& app, Pass& pass);
 void sort_warn_frame(App& app, Pass& pass);
 void options_frame(App& app, Pass& pass);

@@ -27,6 +27,8 @@ const Id SPELL = Id::of("vizaza.spelling");
 const Id NOTICE = Id::of("vizaza.spelling.notice");
 const Id PANEL = Id::of("vizaza.spelling.panel");
 constexpr std::size_t CONTEXT_BYTES = 80;
+constexpr std::uint32_t LAYER = 0x10182830;
+constexpr std::string_view WRITE_WAITS_TEXT = "Добавляем слово. Ожидаем подтверждение записи…";
 constexpr std::size_t PANEL_ROWS = 5;
 
 std::size_t back_to_char(std::string_view s, std::size_t at) {
@@ -184,7 +186,8 @@ void panel_frame(App& app, Pass& pass) {
     }
     if (button(pass, PANEL.with("next"), {p.x + 140, p.y + 272, 110, 28}, "Далее",
                u.first_visible + PANEL_ROWS < count && !pending, ButtonStyle::Outlined)) {
-        u.first_visible = std::min(u.first_visible + PANEL_ROWS, count > PANEL_ROWS ? count - PANEL_ROWS : 0);
+        // The row five on is selected; the page is clamped to a full one when drawn.
+        u.first_visible += PANEL_ROWS;
         u.selected = u.first_visible;
     }
     if (u.error) {
@@ -210,6 +213,144 @@ void panel_frame(App& app, Pass& pass) {
     if (later) app.close_spelling();
 }
 
+// Every widget of one opening of the dialog: a click meant for an earlier
+// session or miss does not land on this one.
+Id widget(const sp::SpellDialog& d, std::string_view name) {
+    return SPELL.with(d.generation).with(d.serial).with(name);
+}
+
+Rect dialog_panel(Pass& pass) {
+    auto& ui = pass.ui;
+    auto& ia = ui.interaction;
+    const Rect& w = pass.window;
+    ia.block(SPELL, w);
+    ui.painter.fill_rect(w, rgba(LAYER));
+    const Rect p{std::round(w.x + w.w / 2 - 290), std::round(w.y + w.h / 2 - 190), 580, 416};
+    ia.hit(SPELL.with("panel"), p, Cursor::Arrow);
+    ui.painter.shadow(p, 10, 10, 30, rgba(0x10182840));
+    ui.painter.fill_rrect(p, 10, ui.color(colour::surface));
+    const TextStyle title{13, Weight::SemiBold};
+    ui.painter.text(p.x + 20, p.y + 10, sp::TITLE, title, ui.color(colour::text));
+    ia.label(SPELL.with("title"), {p.x + 20, p.y + 10, 540, ui.painter.fonts.line_height(title)}, sp::TITLE);
+    return p;
+}
+
+// Lines of a text wrapped to the dialog's width, with one node for the whole text.
+void wrapped_text(Pass& pass, Id id, tavrinel_ui::ui::Point at, float step, std::string_view text, unsigned lines,
+                  const TextStyle& font, std::size_t colour_slot) {
+    auto& ui = pass.ui;
+    const auto parts = ui.painter.fonts.wrap(text, font, 540, lines);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        ui.painter.text(at.x, at.y + step * static_cast<float>(i), parts[i], font, ui.color(colour_slot));
+    ui.interaction.label(id, {at.x, at.y, 540, step * static_cast<float>(std::max<std::size_t>(1, parts.size()))},
+                         text);
+}
+
+// A text centred in a row's height.
+void row_text(Pass& pass, float x, const Rect& row, std::string_view text, const TextStyle& font,
+              std::size_t colour_slot) {
+    auto& ui = pass.ui;
+    ui.painter.text(x, row.y + (row.h - ui.painter.fonts.line_height(font)) / 2, text, font, ui.color(colour_slot));
+}
+
+// A dialog button. One that cannot act has the button's active look; a
+// busy one still names its action (the spelling state refuses it), an
+// inert one does not.
+bool dialog_button(Pass& pass, Id id, Rect r, std::string_view label, bool can_act, bool inert, ButtonStyle style) {
+    auto& ui = pass.ui;
+    const bool clicked = ui.button(id, r, label, {}, 13, can_act ? style : ButtonStyle::Outlined, !can_act).clicked;
+    if (!can_act) ui.interaction.disable_accessibility(id);
+    return clicked && !inert;
+}
+
+// The cell text around the word, the word backed by the highlight while it
+// ends inside the box.
+void context_box(Pass& pass, const sp::SpellDialog& d, const sp::Miss& m, const Rect& p) {
+    auto& ui = pass.ui;
+    const Rect box{p.x + 20, p.y + 64, 350, 30};
+    ui.painter.stroke_rrect(box, 4, 1, ui.color(colour::border));
+    const std::size_t start = std::min<std::size_t>(m.start, m.text.size());
+    const std::size_t end = std::clamp<std::size_t>(m.end, start, m.text.size());
+    const std::size_t from = back_to_char(m.text, start > CONTEXT_BYTES ? start - CONTEXT_BYTES : 0);
+    const std::size_t to = back_to_char(m.text, std::min(m.text.size(), end + CONTEXT_BYTES));
+    const std::string before = (from > 0 ? "…" : "") + m.text.substr(from, start - from);
+    const std::string word = m.text.substr(start, end - start);
+    const std::string line = before + word + m.text.substr(end, to - end) + (to < m.text.size() ? "…" : "");
+    const TextStyle font{12};
+    const float left = p.x + 28, room = 334;
+    const float word_x = left + ui.text_width(before, font), word_w = ui.text_width(word, font);
+    if (word_x + word_w <= left + room)
+        ui.painter.fill_rect({word_x - 1, box.y + 5, word_w + 2, 20}, ui.color(colour::brand_soft));
+    row_text(pass, left, box, ui.painter.fonts.elide(line, font, room, false), font, colour::text);
+    ui.interaction.label(widget(d, "context"), box, "Нет в словаре: " + word);
+}
+
+std::optional<std::string> miss_state(Pass& pass, sp::SpellDialog& d, const Rect& p, bool busy, bool writing) {
+    auto& ui = pass.ui;
+    auto& ia = ui.interaction;
+    const sp::Miss& m = *d.miss;
+    const std::string where =
+        std::string(sp::NOT_IN_DICTIONARY_TEXT) + grid::col_name(m.column) + std::to_string(m.row + 1);
+    row_text(pass, p.x + 20, {p.x + 20, p.y + 44, 350, 18}, where, TextStyle{11}, colour::text_secondary);
+    context_box(pass, d, m, p);
+    ui.painter.text(p.x + 20, p.y + 102, "Варианты:", TextStyle{12}, ui.color(colour::text_secondary));
+    ui.painter.stroke_rrect({p.x + 19, p.y + 121, 352, 170}, 4, 1, ui.color(colour::border));
+    std::optional<std::string> action;
+    const TextStyle font{12};
+    if (m.suggestions.empty())
+        row_text(pass, p.x + 30, {p.x + 20, p.y + 122, 350, 28}, sp::NO_SUGGESTIONS_TEXT, font, colour::text_muted);
+    for (std::size_t i = d.first_visible; i < m.suggestions.size() && i < d.first_visible + sp::SHOWN_SUGGESTIONS;
+         ++i) {
+        const Rect r{p.x + 20, p.y + 122 + 28.f * static_cast<float>(i - d.first_visible), 350, 28};
+        const Id rid = widget(d, "suggestion" + std::to_string(i));
+        const auto hit = ia.hit_focusable(rid, r, Cursor::Hand);
+        ia.name(rid, m.suggestions[i]);
+        if (d.selected == i || hit.hovered)
+            ui.painter.fill_rect(r, ui.color(d.selected == i ? colour::accent_soft : colour::hover_soft));
+        row_text(pass, p.x + 30, r, ui.painter.fonts.elide(m.suggestions[i], font, 330, false), font, colour::text);
+        if (hit.clicked || hit.double_clicked) d.selected = i;
+        if (hit.double_clicked) action = "change";
+    }
+    const bool some = !m.suggestions.empty();
+    struct B {
+        const char* key;
+        const char* label;
+        bool can_act;
+        bool inert;
+    } buttons[] = {
+        {"ignore", "Пропустить", !busy, false},
+        {"ignore-all", "Пропустить все", !busy, false},
+        {"add", "Добавить в словарь", !writing, false},
+        {"change", "Заменить", some && !busy, !some},
+        {"change-all", "Заменить все", some && !busy, !some},
+    };
+    const std::string_view preferred = some ? "change" : "ignore";
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        const B& b = buttons[i];
+        const auto style = b.key == preferred ? ButtonStyle::Primary : ButtonStyle::Outlined;
+        if (dialog_button(pass, widget(d, b.key), {p.x + 390, p.y + 64 + 40.f * static_cast<float>(i), 170, 32},
+                          b.label, b.can_act, b.inert, style))
+            action = b.key;
+    }
+    return action;
+}
+
+// The last error, or the addition waiting for its confirmation, under every state.
+void status_line(Pass& pass, const sp::SpellDialog& d, const Rect& p, bool writing,
+                 std::optional<std::string>& action) {
+    std::string_view text;
+    if (d.error)
+        text = *d.error;
+    else if (writing)
+        text = WRITE_WAITS_TEXT;
+    if (text.empty()) return;
+    wrapped_text(pass, widget(d, "status"), {p.x + 20, p.y + 302}, 18, text, 3, TextStyle{12},
+                 d.error ? colour::danger : colour::text_secondary);
+    if (d.error && !writing &&
+        button(pass, widget(d, "retry"), {p.x + 20, p.y + 366, 150, 32}, "Повторить", true, ButtonStyle::Outlined))
+        action = "retry";
+}
+
 }  // namespace
 
 void spelling_frame(App& app, Pass& pass) {
@@ -225,104 +366,27 @@ void spelling_frame(App& app, Pass& pass) {
     app.spell_advance();
     if (!app.spell_dialog) return;
     sp::SpellDialog& d = *app.spell_dialog;
-    auto& ui = pass.ui;
-    auto& ia = ui.interaction;
-    ia.block(SPELL, pass.window);
-    ui.painter.fill_rect(pass.window, rgba(0x10182820));
-    const Rect p = modal_panel(pass.window, 600, 400);
-    ia.hit(SPELL.with("panel"), p, Cursor::Arrow);
-    ui.painter.shadow(p, 10, 10, 30, rgba(0x10182840));
-    ui.painter.fill_rrect(p, 10, ui.color(colour::surface));
-    ui.painter.text(p.x + 20, p.y + 12, sp::TITLE, TextStyle{13, Weight::SemiBold}, ui.color(colour::text));
-    ia.label(SPELL.with("title"), {p.x + 20, p.y + 10, 400, 30}, sp::TITLE);
-    const bool busy = app.spell.write.has_value() || app.bulk_job.has_value();
     const bool writing = app.spell.write && app.spell.write->in_flight;
+    const bool busy = app.spell.write.has_value() || app.bulk_job.has_value();
+    const Rect p = dialog_panel(pass);
     std::optional<std::string> action;
     bool close = false;
-    if (d.miss) {
-        const sp::Miss& m = *d.miss;
-        const std::string where =
-            std::string(sp::NOT_IN_DICTIONARY_TEXT) + grid::col_name(m.column) + std::to_string(m.row + 1);
-        ui.painter.text(p.x + 20, p.y + 44, where, TextStyle{12}, ui.color(colour::text_secondary));
-        const std::size_t from = back_to_char(m.text, m.start > CONTEXT_BYTES ? m.start - CONTEXT_BYTES : 0);
-        const std::size_t to = back_to_char(m.text, std::min(m.text.size(), std::size_t{m.end} + CONTEXT_BYTES));
-        const std::string before = (from > 0 ? "…" : "") + m.text.substr(from, m.start - from);
-        const std::string word(m.word());
-        const std::string after = m.text.substr(m.end, to - m.end) + (to < m.text.size() ? "…" : "");
-        const Rect line{p.x + 20, p.y + 68, p.w - 40, 28};
-        ui.push_clip(line);
-        const TextStyle font{13};
-        float x = line.x;
-        ui.painter.text(x, line.y + 4, before, font, ui.color(colour::text));
-        x += ui.text_width(before, font);
-        const float ww = ui.text_width(word, font);
-        ui.painter.fill_rect({x, line.y + 2, ww, 22}, ui.color(colour::accent_soft));
-        ui.painter.text(x, line.y + 4, word, TextStyle{13, Weight::SemiBold}, ui.color(colour::danger));
-        ui.painter.text(x + ww, line.y + 4, after, font, ui.color(colour::text));
-        ui.pop_clip();
-        ia.label(SPELL.with("context"), line, "Нет в словаре: " + word);
-        ui.painter.text(p.x + 20, p.y + 104, "Варианты:", TextStyle{12}, ui.color(colour::text_secondary));
-        if (m.suggestions.empty())
-            ui.painter.text(p.x + 28, p.y + 128, sp::NO_SUGGESTIONS_TEXT, TextStyle{12}, ui.color(colour::text_muted));
-        if (d.selected >= d.first_visible + sp::SHOWN_SUGGESTIONS)
-            d.first_visible = d.selected + 1 - sp::SHOWN_SUGGESTIONS;
-        d.first_visible = std::min(d.first_visible, d.selected);
-        for (std::size_t i = d.first_visible; i < m.suggestions.size() && i < d.first_visible + sp::SHOWN_SUGGESTIONS;
-             ++i) {
-            const Rect r{p.x + 20, p.y + 124 + 28.f * static_cast<float>(i - d.first_visible), 300, 26};
-            const Id rid = SPELL.with(std::to_string(d.generation) + std::to_string(d.serial) + "suggestion").with(i);
-            const auto hit = ia.hit_focusable(rid, r, Cursor::Hand);
-            ia.name(rid, m.suggestions[i]);
-            if (d.selected == i || hit.hovered)
-                ui.painter.fill_rrect(r, 4, ui.color(d.selected == i ? colour::accent_soft : colour::hover_soft));
-            ui.painter.text(r.x + 8, r.y + 5, m.suggestions[i], TextStyle{12}, ui.color(colour::text));
-            if (hit.clicked || hit.double_clicked) d.selected = i;
-            if (hit.double_clicked && !busy) action = "change";
-        }
-        const bool some = !m.suggestions.empty();
-        const float bx = p.x + p.w - 190;
-        struct B {
-            const char* key;
-            const char* label;
-            bool enabled;
-        } buttons[] = {
-            {"ignore", "Пропустить", !busy},
-            {"ignore-all", "Пропустить все", !busy},
-            {"add", "Добавить в словарь", !writing},
-            {"change", "Заменить", !busy && some},
-            {"change-all", "Заменить все", !busy && some},
-        };
-        const std::string_view preferred = some ? "change" : "ignore";
-        for (std::size_t i = 0; i < std::size(buttons); ++i) {
-            const B& b = buttons[i];
-            const Id bid = SPELL.with(std::to_string(d.generation) + std::to_string(d.serial) + b.key);
-            const auto style = b.key == preferred ? ButtonStyle::Primary : ButtonStyle::Outlined;
-            if (button(pass, bid, {bx, p.y + 104 + 40.f * static_cast<float>(i), 170, 32}, b.label, b.enabled, style))
-                action = b.key;
-        }
+    if (d.message) {
+        wrapped_text(pass, widget(d, "message"), {p.x + 20, p.y + 52}, 20, *d.message, 4, TextStyle{13}, colour::text);
+        if (button(pass, widget(d, "ok"), {p.x + 464, p.y + 366, 96, 32}, "ОК", true, ButtonStyle::Primary))
+            close = true;
+    } else if (!d.miss) {
+        const std::string progress =
+            std::string(sp::PROGRESS_TEXT) + std::to_string(d.scan) + " из " + std::to_string(d.total());
+        wrapped_text(pass, widget(d, "progress"), {p.x + 20, p.y + 52}, 20, progress, 1, TextStyle{13}, colour::text);
     } else {
-        std::string text;
-        if (d.message) {
-            text = *d.message;
-        } else if (d.error) {
-            text = *d.error;
-        } else {
-            text = std::string(sp::PROGRESS_TEXT) + std::to_string(d.scan) + " из " + std::to_string(d.total());
-        }
-        ui.push_clip({p.x + 20, p.y + 60, p.w - 40, 200});
-        ui.painter.text(p.x + 20, p.y + 64, text, TextStyle{13},
-                        ui.color(d.error && !d.message ? colour::danger : colour::text));
-        ui.pop_clip();
-        ia.label(SPELL.with("message"), {p.x + 20, p.y + 60, p.w - 40, 40}, text);
-        if (d.error && !d.message &&
-            button(pass, SPELL.with("retry"), {p.x + 20, p.y + 120, 120, 32}, "Повторить", !writing,
-                   ButtonStyle::Primary))
-            action = "retry";
+        action = miss_state(pass, d, p, busy, writing);
     }
-    if (d.miss && d.error) ui.painter.text(p.x + 20, p.y + p.h - 80, *d.error, TextStyle{12}, ui.color(colour::danger));
-    if (button(pass, SPELL.with("close"), {p.x + p.w - 116, p.y + p.h - 48, 96, 32}, "Закрыть", true,
-               ButtonStyle::Outlined))
+    status_line(pass, d, p, writing, action);
+    if (!d.message &&
+        button(pass, widget(d, "close"), {p.x + 390, p.y + 366, 170, 32}, "Закрыть", true, ButtonStyle::Outlined))
         close = true;
+    auto& ia = pass.ui.interaction;
     for (const auto& k : std::exchange(ia.keys, {})) {
         if (k.key == key::Escape) {
             close = true;
@@ -338,6 +402,10 @@ void spelling_frame(App& app, Pass& pass) {
         }
     }
     ia.text.clear();
+    ia.clipboard.reset();
+    // The list follows the selection for the next frame.
+    if (d.selected < d.first_visible) d.first_visible = d.selected;
+    if (d.selected >= d.first_visible + sp::SHOWN_SUGGESTIONS) d.first_visible = d.selected + 1 - sp::SHOWN_SUGGESTIONS;
     if (action) run_action(app, *action);
     if (close) app.close_spelling();
     pass.requests.repaint = true;

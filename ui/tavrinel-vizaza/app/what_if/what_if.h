@@ -90,7 +90,7 @@ std::expected<solver::Constraint, std::string> accept(const ConDialog& dialog);
 
 namespace what_if {
 
-// Draws the open what-if dialog, if any, and takes its input.
+// Draws the open goal-seek or data-table dialog, if any, and takes its input.
 void frame(App& app, Pass& pass);
 // One of the what-if dialogs is open.
 bool open(const App& app);

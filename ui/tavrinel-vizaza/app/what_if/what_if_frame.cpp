@@ -358,10 +358,9 @@ bool open(const App& app) {
     return app.solver_dialog || app.goal_seek_dialog || app.data_table_dialog;
 }
 
+// The solver has its own step among the late dialogs.
 void frame(App& app, Pass& pass) {
-    if (app.solver_dialog) {
-        solver_frame(app, pass);
-    } else if (app.goal_seek_dialog) {
+    if (app.goal_seek_dialog) {
         goal_seek_frame(app, pass);
     } else if (app.data_table_dialog) {
         data_table_frame(app, pass);

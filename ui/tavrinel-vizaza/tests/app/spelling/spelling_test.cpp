@@ -276,7 +276,7 @@ TEST(DictionaryCards, TwelveUnfinishedOperationsPageByFive) {
     EXPECT_TRUE(node_named(w, "Добавить: w7")) << "the last page ends at the last item";
     EXPECT_TRUE(node_named(w, "Добавить: w11"));
     EXPECT_TRUE(node_named(w, "Далее").value().disabled);
-    EXPECT_EQ(w.app.spell.unfinished.selected, 7u);
+    EXPECT_EQ(w.app.spell.unfinished.selected, 10u) << "item 11 stays selected on the clamped page";
     w.key(key::Escape);
     w.frame();
     EXPECT_FALSE(w.app.spell_panel) << "Escape is «Позже»";
