@@ -117,7 +117,8 @@ PageSetup PageSetup::read(std::span<const tavrinel_xml::Node> children) {
         static constexpr std::string_view NAMES[] = {"left", "right", "top", "bottom", "header", "footer"};
         Margins m = DEFAULT_MARGINS;
         for (std::size_t k = 0; k < m.size(); ++k) {
-            if (auto v = number(pm->attr(NAMES[k]))) m[k] = *v;
+            // A snapshot refuses a NaN margin, so one would fail the whole file.
+            if (auto v = number(pm->attr(NAMES[k])); v && !std::isnan(*v)) m[k] = *v;
         }
         if (m != DEFAULT_MARGINS) p.margins = m;
     }

@@ -83,7 +83,12 @@ std::optional<std::string> App::print_step(const std::function<book::Result<>()>
     if (!commit_edit(0, 0)) return {};
     auto before = book::keep(book);
     if (!before) return std::string(NO_COPY_TEXT);
-    if (auto r = change(); !r) return r.error();
+    if (auto r = change(); !r) {
+        // A change of two break lists may be refused at the second: the
+        // first goes back too, so a refusal changes nothing.
+        (void)book.restore(*before->copy);
+        return r.error();
+    }
     auto after = book::keep(book);
     if (!after) return std::string(NO_COPY_TEXT);
     push_step(step::WholeBook{std::move(*before), std::move(*after), active_sheet, active_sheet});
