@@ -77,8 +77,11 @@ def keytip_rows(server):
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
         a.rest(server, window)
         for i, (tab, keysym) in enumerate(TOP_TIPS):
+            shown = a.capture(server, window, os.path.join(folder, "s%d.png" % i))
             w.keys(server, window, "alt")
-            time.sleep(0.4)
+            # A tip typed before its badges are drawn is a letter for the
+            # cell: a loaded machine draws them late.
+            a.capture(server, window, os.path.join(folder, "b%d.png" % i), a.unlike(shown, ribbon))
             w.keys(server, window, keysym)
             time.sleep(0.4)
             shots[(tab, "tips")] = a.capture(server, window, os.path.join(folder, "t%d.png" % i),

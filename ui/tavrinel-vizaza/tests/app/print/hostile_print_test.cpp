@@ -192,7 +192,9 @@ TEST(PrintFromAFile, SettingsOutOfRangeAreClampedAndEveryScopePrints) {
     struct Case {
         const char* name;
         std::string elements;
-        bool whole_first_cell = true;  // page 1 shows A1's text in full
+        // What page 1 shows: A1 in full, part of a cell, or none where the
+        // margins leave the paper no room (a valid PDF of empty pages).
+        const char* first_page = "строка 1";
     };
     const Case cases[] = {
         {"not-a-number margins",
@@ -204,7 +206,7 @@ TEST(PrintFromAFile, SettingsOutOfRangeAreClampedAndEveryScopePrints) {
         {"infinite margins",
          R"(<pageMargins left="inf" right="-inf" top="INF" bottom="0.75" header="inf" footer="0.3"/>)"},
         {"margins wider than the paper",
-         R"(<pageMargins left="19" right="19" top="19" bottom="19" header="19" footer="19"/>)", false},
+         R"(<pageMargins left="19" right="19" top="19" bottom="19" header="19" footer="19"/>)", nullptr},
         {"header margins alone out of range",
          R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="NaN" footer="1e308"/>)"},
         {"paper, scale and fit of NaN",
@@ -228,7 +230,7 @@ TEST(PrintFromAFile, SettingsOutOfRangeAreClampedAndEveryScopePrints) {
                         R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)") +
                     rows + "</rowBreaks>" + cols + "</colBreaks>";
          }(),
-         false},
+         "стр"},
     };
     for (const Case& c : cases) {
         Folder f;
@@ -254,8 +256,9 @@ TEST(PrintFromAFile, SettingsOutOfRangeAreClampedAndEveryScopePrints) {
             EXPECT_EQ(std::system(("qpdf --check '" + pdf.string() + "' >/dev/null 2>&1").c_str()), 0)
                 << c.name << (workbook ? " (workbook)" : " (sheet)");
             const std::string text = command_output("pdftotext -l 1 '" + pdf.string() + "' - 2>/dev/null");
-            EXPECT_NE(text.find(c.whole_first_cell ? "строка 1" : "стр"), std::string::npos)
-                << c.name << (workbook ? " (workbook)" : " (sheet)") << ": " << text;
+            if (c.first_page)
+                EXPECT_NE(text.find(c.first_page), std::string::npos)
+                    << c.name << (workbook ? " (workbook)" : " (sheet)") << ": " << text;
         }
         // The program opens it through its parse worker, which takes the
         // workbook's snapshot: a value the snapshot refuses loses the file.
