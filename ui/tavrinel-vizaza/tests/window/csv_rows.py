@@ -6,6 +6,7 @@ xdotool where --ax-dump puts it, and Ctrl+S. The same table in four
 encodings (written by import_fixtures.py) is imported into four sheets,
 which openpyxl reads back equal to python's csv reading of the decoded
 text; the window's capture of the open import dialog equals --dump-frame.
+A path pasted into the file dialog and Enter import the same way.
 
 usage: csv_rows.py PROGRAM FONTS PEER
 
@@ -147,5 +148,36 @@ def rows(server):
     shutil.rmtree(folder)
 
 
+def pasted_row(server):
+    """The open dialog has no name to type into: a path pasted by Ctrl+V
+    (xclip owning the clipboard) opens the file, and Enter imports it."""
+    import openpyxl
+    folder = w.home()
+    book(os.path.join(folder, NAME))
+    fixtures.write(folder)
+    stem, codec = fixtures.ENCODINGS[2][:2]
+    found = d.plans(server, folder, NAME, [(n, OPEN[:i + 1]) for i, n in enumerate(OPEN)])
+    clicks = [found["first"].get(OPEN[0]), found[OPEN[0]].get(OPEN[1])]
+    saved = False
+    if None not in clicks:
+        owner = w.xclip_owner(server, os.path.join(folder, stem + ".csv").encode())
+        session = d.Session(server, folder, NAME)
+        if session.window:
+            for rect in clicks:
+                session.at(rect)
+            session.keys("ctrl+v")
+            session.keys("Return")
+            saved = session.save()
+        session.end()
+        owner.kill()
+        owner.wait()
+    wb = openpyxl.load_workbook(os.path.join(folder, NAME)) if saved else None
+    got = read_sheet(wb[stem]) if wb is not None and stem in wb.sheetnames else None
+    want = expected(os.path.join(folder, stem + ".csv"), codec)
+    w.check("a Windows-1251 file's path pasted into the import's file dialog and Enter: openpyxl reads python's csv "
+            "reading of it", got == want, (clicks, saved, wb and wb.sheetnames, got))
+    shutil.rmtree(folder)
+
+
 if __name__ == "__main__":
-    sys.exit(w.run_rows([rows], tools=("Xvfb", "xdotool", "xprop", "import")))
+    sys.exit(w.run_rows([rows, pasted_row], tools=("Xvfb", "xdotool", "xprop", "xclip", "import")))
