@@ -79,7 +79,15 @@ bool same_file(std::string_view a, std::string_view b) {
 }  // namespace files
 
 std::optional<std::string> App::dialog_dir() const {
-    if (saved_path) return fs::path(*saved_path).parent_path().string();
+    if (saved_path) {
+        // A book named bare on the command line lies in the folder the program
+        // started in; an empty folder would leave every dialog on an error.
+        const fs::path parent = fs::path(*saved_path).parent_path();
+        if (!parent.empty()) return parent.string();
+        std::error_code ec;
+        const fs::path here = fs::current_path(ec);
+        return ec ? std::string(".") : here.string();
+    }
     return files::documents_folder();
 }
 

@@ -325,8 +325,11 @@ TEST(Files, DialogFolders) {
     EXPECT_EQ(a.dialog_dir(), (f.path / "home/Documents").string());
     a.saved_path = "/data/Отчёты/план.xlsx";
     EXPECT_EQ(a.dialog_dir(), "/data/Отчёты");
+    a.saved_path = "Отчёты/план.xlsx";
+    EXPECT_EQ(a.dialog_dir(), "Отчёты");
+    // A bare name, as a shell passes it: the folder the program runs in, where the file is.
     a.saved_path = "план.xlsx";
-    EXPECT_EQ(a.dialog_dir(), "");
+    EXPECT_EQ(a.dialog_dir(), fs::current_path().string());
     Home bare(f.path);
     a.saved_path.reset();
     EXPECT_EQ(a.dialog_dir(), std::nullopt);
@@ -349,6 +352,27 @@ TEST(Files, DialogFolders) {
     EXPECT_EQ(a.file_dialog->name, "отчёт.март");
     EXPECT_EQ(a.file_dialog->recent, (std::vector<fs::path>{"/r/1.xlsx"}));
     EXPECT_FALSE(a.file_view);
+}
+
+TEST(Files, ABareNameOpensDialogsOnItsFolder) {
+    Folder f;
+    write_file(f.path / "текущая.xlsx", "x");
+    write_file(f.path / "прежняя.xlsx", "y");
+    const fs::path old_cwd = fs::current_path();
+    fs::current_path(f.path);
+    App a = blank_app();
+    a.saved_path = "текущая.xlsx";
+    // The dialogs that pick a second file: the comparison's, the import's, the open dialog.
+    for (auto open : {&App::open_compare_pick, &App::import_text_dialog, &App::open_dialog}) {
+        (a.*open)();
+        ASSERT_TRUE(a.file_dialog);
+        EXPECT_EQ(a.file_dialog->message, std::nullopt);
+        std::vector<std::string> names;
+        for (const auto& e : a.file_dialog->entries) names.push_back(e.name);
+        EXPECT_NE(std::ranges::find(names, "прежняя.xlsx"), names.end());
+        a.file_dialog.reset();
+    }
+    fs::current_path(old_cwd);
 }
 
 TEST(Files, TheFindScope) {
