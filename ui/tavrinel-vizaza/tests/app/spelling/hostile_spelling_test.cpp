@@ -149,7 +149,7 @@ TEST(SpellingDialogHostile, AWorkerThatMisbehaves) {
     }
 }
 
-TEST(SpellingDialogHostile, AUserDictionaryTheStoreRefuses) {
+TEST(SpellingDialogHostile, AUserDictionaryThatCannotBeLoaded) {
     const auto words = [](std::size_t n) {
         std::string text;
         for (std::size_t i = 0; i < n; ++i) text += "w" + std::to_string(i) + "\n";
@@ -163,9 +163,9 @@ TEST(SpellingDialogHostile, AUserDictionaryTheStoreRefuses) {
     const Case cases[] = {
         {"a million words, far over 262,144 bytes",
          [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << words(1'000'000); }, sw::Failure::InvalidData},
-        // The store refuses a list it could not write back before the reply's limit is reached.
+        // Sound words, more than a reply carries.
         {"4,097 words", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << words(4097); },
-         sw::Failure::InvalidData},
+         sw::Failure::Limit},
         {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, sw::Failure::InvalidData},
         {"a link",
          [](const fs::path& p) {
