@@ -149,6 +149,53 @@ TEST(SpellingDialogHostile, AWorkerThatMisbehaves) {
     }
 }
 
+// Change all runs on a worker of its own: when that one misbehaves the job
+// ends with its text and the workbook is as it was.
+TEST(SpellingDialogHostile, ChangeAllOverAWorkerThatMisbehaves) {
+    struct Case {
+        const char* mode;
+        sw::Failure failure;
+        sw::process::Deadline deadline = {3, 0};
+    };
+    const Case cases[] = {
+        {"die", sw::Failure::Incomplete},
+        {"hang", sw::Failure::TimedOut, {1, 0}},
+        {"garbage", sw::Failure::Incomplete},
+        {"oversized", sw::Failure::Incomplete},
+    };
+    for (const Case& c : cases) {
+        Dictionaries d;
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>> cells;
+        for (std::uint32_t r = 0; r < 600; ++r) cells.emplace_back(r, 0, "qzx catalog qzx");
+        App a = real_worker(d, with_cells(cells));
+        ASSERT_TRUE(a.open_spelling()) << c.mode;
+        Window w(std::move(a));
+        ASSERT_TRUE(settle(w).settled) << c.mode;
+        ASSERT_TRUE(w.app.spell_dialog->miss) << c.mode;
+        w.app.spell_dialog->miss->suggestions = {"cat"};
+        const fs::path pids = scratch("-change-all-pids");
+        w.app.spell.command =
+            sw::process::CommandSpec{"/usr/bin/python3", {STAND_IN.string(), c.mode, pids.string()}, c.deadline};
+        const std::size_t steps = w.app.undo.size();
+        ASSERT_FALSE(w.app.spell_change_all()) << c.mode;
+        const Settled s = settle(w);
+        ASSERT_TRUE(s.settled) << c.mode;
+        EXPECT_LT(s.slowest, FRAME_BOUND) << c.mode << ": " << ms(s.slowest) << " ms";
+        EXPECT_LT(s.total, std::chrono::seconds(c.deadline.seconds) + 5s) << c.mode;
+        ASSERT_FALSE(w.app.bulk_job) << c.mode;
+        ASSERT_TRUE(w.app.notice) << c.mode;
+        EXPECT_EQ(w.app.notice->text, sp::failure_text(c.failure)) << c.mode;
+        EXPECT_EQ(w.app.spell_dialog->error, std::string(sp::NOT_APPLIED_TEXT)) << c.mode;
+        EXPECT_EQ(w.app.undo.size(), steps) << c.mode;
+        EXPECT_EQ(*w.app.book.input_bounded(0, 0, 0), "qzx catalog qzx") << c.mode;
+        EXPECT_EQ(*w.app.book.input_bounded(0, 599, 0), "qzx catalog qzx") << c.mode;
+        const auto started = pids_in(pids);
+        ASSERT_EQ(started.size(), 1u) << c.mode;
+        EXPECT_TRUE(gone(started[0])) << c.mode << ": the job's worker ends with it";
+        fs::remove(pids);
+    }
+}
+
 TEST(SpellingDialogHostile, AUserDictionaryThatCannotBeLoaded) {
     const auto words = [](std::size_t n) {
         std::string text;

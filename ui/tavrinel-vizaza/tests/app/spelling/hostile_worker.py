@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""A stand-in spelling worker that answers the dialog's Load with one
-dictionary and then misbehaves as MODE says: `hostile_worker.py MODE PIDFILE`.
+"""A stand-in spelling worker that answers a Load with one dictionary and
+misbehaves at every other request as MODE says: `hostile_worker.py MODE PIDFILE`.
 Its pid goes to PIDFILE first."""
 
 import os
@@ -53,15 +53,13 @@ def main():
     if mode == "chatter":
         sys.stdout.buffer.write(b"worker starting\n")
         sys.stdout.buffer.flush()
-    loaded = False
     while True:
         frame = request()
         if frame is None:
             return
         (ident,) = struct.unpack_from("<Q", frame, 8)
-        if not loaded:
-            loaded = True
-            # One dictionary, a source, no user words.
+        if frame[16] == 0:
+            # Load: one dictionary, a source, no user words.
             send(header(ident, 1) + struct.pack("<IBQQI", 1, 1, 1, 0, 0))
             continue
         if mode == "die":
