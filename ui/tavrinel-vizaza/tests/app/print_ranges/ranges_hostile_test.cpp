@@ -4,7 +4,11 @@
 
 #include <chrono>
 
+#include <cstdlib>
+
 #include "app/dialog_clicks.h"
+#include "oracle.h"
+#include "testing/reference.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -113,6 +117,29 @@ TEST(PrintRangesHostile, AreasPastTheSheetOrTooManyAreRefusedInTheDialog) {
         EXPECT_EQ(w.app.book.print_ranges(0)->first, "");
         EXPECT_TRUE(w.app.undo.empty());
     }
+}
+
+// Another program's file with ten thousand areas: its print area is a
+// formula past the format's 8,192 characters, and the open says so.
+TEST(PrintRangesHostile, AFileWithTenThousandAreasIsRefusedWithTheFormulaLimit) {
+    TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("openpyxl"), "python3-openpyxl");
+    Folder f;
+    const fs::path file = f / "areas.xlsx";
+    const std::string make =
+        "/usr/bin/python3 -c \"import openpyxl,sys\n"
+        "wb=openpyxl.Workbook(); ws=wb.active\n"
+        "ws['A1']='r1'\n"
+        "ws.print_area=['A%d'%(2*i+1) for i in range(10000)]\n"
+        "wb.save(sys.argv[1])\" '" +
+        file.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::string before = read_all(file);
+    const auto began = Clock::now();
+    auto opened = book::Book::open(file.string());
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(10));
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().find("formula longer than 8,192 characters"), std::string::npos) << opened.error();
+    EXPECT_EQ(read_all(file), before) << "the file is left as it was";
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
