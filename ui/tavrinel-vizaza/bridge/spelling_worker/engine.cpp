@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include "tavrinel-base/byte_order.h"
+#include "tavrinel-core/lines.h"
+#include "tavrinel-core/trim.h"
 #include "tavrinel-spell/words.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
@@ -120,6 +122,24 @@ struct Loaded {
     dictionary_io::FileStamp identity;
 };
 
+// The store refuses a list longer than a reply can carry as invalid data;
+// a sound list that is only too long is past the reply's limit instead.
+bool only_too_many_words(const fs::path& folder) {
+    std::uint64_t budget = dictionary_io::MAX_FILE_BYTES;
+    auto file = bounded_file(folder / "custom.dic", budget);
+    if (!file || !tavrinel_unicode::utf::valid_utf8(file->bytes)) return false;
+    const std::string_view bytes = file->bytes;
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::string_view line =
+            tavrinel_core::trim::trim_white_space(tavrinel_core::lines::next_line(bytes, start));
+        if (line.empty()) continue;
+        if (!dictionary_io::validate_word(line)) return false;
+        seen.insert(line);
+    }
+    return seen.size() > dictionary_io::MAX_WORDS;
+}
+
 std::expected<tavrinel_spell::Dictionary, Failure> load_pair(const fs::path& folder, const std::string& name,
                                                              std::uint64_t& budget, std::vector<Loaded>* seen) {
     const fs::path aff_path = folder / (name + ".aff"), dic_path = folder / (name + ".dic");
@@ -145,8 +165,11 @@ Outcome Engine::load(const request::Load& r) {
     std::vector<std::string> user_names;
     reply::Loaded out;
     if (r.folder) {
+        const auto refused = [&](const Error& e) {
+            return e.kind == Kind::InvalidData && only_too_many_words(*r.folder) ? Failure::Limit : io_failure(e);
+        };
         auto scanned = dictionary_io::scan(*r.folder);
-        if (!scanned) return fail(io_failure(scanned.error()));
+        if (!scanned) return fail(refused(scanned.error()));
         if (scanned->names.size() > MAX_DICTIONARIES) return fail(Failure::Limit);
         std::vector<Loaded> files;
         for (const auto& name : scanned->names) {
@@ -161,7 +184,7 @@ Outcome Engine::load(const request::Load& r) {
             if (dictionary_io::file_stamp(*now) != f.identity) return fail(Failure::Changed);
         }
         auto custom = dictionary_io::read_custom(*r.folder);
-        if (!custom) return fail(io_failure(custom.error()));
+        if (!custom) return fail(refused(custom.error()));
         if (custom->source != scanned->custom.source) return fail(Failure::Changed);
         out.source = custom->source.folder;
         out.custom = custom->words;

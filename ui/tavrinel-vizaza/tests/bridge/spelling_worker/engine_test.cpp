@@ -333,19 +333,23 @@ TEST(SpellingEngine, AUserDictionaryOverItsLimitsIsRefused) {
     struct Row {
         const char* what;
         std::size_t words;
+        Failure failure;
     } rows[] = {
-        {"4,097 words", 4097},
-        {"a million words", 1'000'000},
+        // Sound, but more than the Loaded reply carries.
+        {"4,097 words", 4097, Failure::Limit},
+        // Over the store's 262,144 bytes: "invalid or oversized dictionary".
+        {"a million words", 1'000'000, Failure::InvalidData},
+        {"4,097 words, one of them with a control character", 4097, Failure::InvalidData},
     };
     for (const Row& row : rows) {
         Folder f;
         std::string text;
         for (std::size_t i = 0; i < row.words; ++i) text += "w" + std::to_string(i) + "\n";
+        if (row.failure == Failure::InvalidData && row.words < 5000) text += "w\x01x\n";
         write(f.user / "custom.dic", text);
         auto got = Loaded(f).loaded;
         ASSERT_FALSE(got) << row.what;
-        // The store refuses the list before a reply could carry it.
-        EXPECT_EQ(got.error(), Failure::InvalidData) << row.what;
+        EXPECT_EQ(got.error(), row.failure) << row.what;
     }
 }
 

@@ -78,6 +78,12 @@ def main():
         with open(out, "wb") as f:
             f.write(struct.pack("<I", 0x100001) + b"\x00" * 16)
         return
+    elif case == "cut-body":
+        # A Load's length, then half its body and the end of input.
+        body = load(1)
+        with open(out, "wb") as f:
+            f.write(struct.pack("<I", len(body)) + body[: len(body) // 2])
+        return
     elif case == "cut-length":
         with open(out, "wb") as f:
             f.write(b"\x12\x00")

@@ -97,7 +97,7 @@ TEST(SpellingWorkerProgram, ALoadAndChecksAfterIt) {
 }
 
 TEST(SpellingWorkerProgram, ABrokenFrameEndsItWithoutAReply) {
-    const char* cases[] = {"version-2", "id-0", "load-and-one-byte", "oversized-length", "cut-length"};
+    const char* cases[] = {"version-2", "id-0", "load-and-one-byte", "oversized-length", "cut-length", "cut-body"};
     for (const char* c : cases) {
         const Ran r = run(c);
         EXPECT_EQ(r.status, 1) << c;
