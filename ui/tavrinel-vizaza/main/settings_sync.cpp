@@ -14,7 +14,7 @@ SettingsSync::Options SettingsSync::options_of(const app::App& app) {
     return {app.settings.enter_move, app.settings.fill_handle, app.settings.new_book_vizaza, app.settings.autocorrect};
 }
 
-void SettingsSync::after_frame(const app::App& app) {
+void SettingsSync::after_frame(app::App& app) {
     const auto fresh = [&] { return path_ ? settings::Settings::load(*path_) : settings::Settings::standard(); };
     // A failed write is not retried: the choice holds in this window until it closes.
     if (app.settings.status_items != status_) {
@@ -28,6 +28,9 @@ void SettingsSync::after_frame(const app::App& app) {
         s.set_vizaza_fill_handle(now.fill_handle);
         s.set_vizaza_new_vizaza(now.new_sheets);
         s.set_autocorrect(now.autocorrect);
+        // The dialog closed as if all went well: the user must hear that
+        // the next window will not have these choices.
+        if (s.error()) app.say(*s.error(), true);
     }
     if (app.recent_functions != recent_) {
         recent_ = app.recent_functions;

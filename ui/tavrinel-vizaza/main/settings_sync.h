@@ -18,7 +18,7 @@ class SettingsSync {
     // What the window starts with counts as written. `path` absent: the profile's file.
     SettingsSync(const app::App& app, std::optional<std::filesystem::path> path = std::nullopt);
     // The writes this frame's changes need; each set is one fresh object.
-    void after_frame(const app::App& app);
+    void after_frame(app::App& app);
 
   private:
     struct Options {

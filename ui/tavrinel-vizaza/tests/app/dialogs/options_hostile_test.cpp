@@ -187,6 +187,10 @@ TEST(SettingsFileHostile, ADiskThatTakesNoWritesKeepsTheOldFile) {
         // The choice holds in this window.
         EXPECT_EQ(w.app.settings.enter_move, std::optional<Steps>(Steps{0, -1})) << c.name;
         EXPECT_EQ(w.app.settings.new_book_vizaza, 4u) << c.name;
+        // ...and the window says the file did not take it.
+        ASSERT_TRUE(w.app.notice) << c.name;
+        EXPECT_EQ(w.app.notice->text, settings::WRITE_FAILED_TEXT) << c.name;
+        EXPECT_TRUE(w.app.notice->error) << c.name;
         // What failed is in the settings object the write used.
         settings::Settings again = settings::Settings::load(file);
         again.set_vizaza_new_vizaza(9);
