@@ -145,16 +145,28 @@ TEST(HeaderFooterEditor, TheCommandOpensTheHeaderInThePageLayoutView) {
 
 TEST(HeaderFooterEditor, StoredCodesReadByOpenpyxl) {
     TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("openpyxl"), "python3-openpyxl");
+    TAVRINEL_REQUIRE_REFERENCE(std::system("pdftotext -v >/dev/null 2>&1") == 0, "poppler-utils (pdftotext)");
     Editor e;
+    e.type_in("Слева", "Стр. &P");
     e.type_in("В центре", "Отчёт & итоги");
     ASSERT_TRUE(click_and_settle(e.w, "ОК"));
-    const fs::path path = scratch(".xlsx");
+    ASSERT_TRUE(e.w.app.book.set_input(0, 0, 0, "данные"));
+    const fs::path path = scratch(".xlsx"), pdf = scratch(".pdf");
     ASSERT_TRUE(e.w.app.book.save_xlsx(path.string()));
     const auto lines = vizaza_test::run_reference("bridge/saved_page_setup.py", read_all(path));
-    fs::remove(path);
     // openpyxl gives the section's text with the doubled ampersand as stored.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Лист1 header Отчёт && итоги"), lines.end())
         << testing::PrintToString(lines);
+    // The program's own export prints the codes as their page: one ampersand, the page's number.
+    const std::string said = app_test::command_output(std::string(TAVRINEL_VIZAZA_PROGRAM) + " '" + path.string() +
+                                                      "' --export-pdf '" + pdf.string() + "' 2>&1");
+    EXPECT_TRUE(said.starts_with("pdf saved: ")) << said;
+    const std::string printed = app_test::command_output("pdftotext -l 1 '" + pdf.string() + "' - 2>/dev/null");
+    EXPECT_NE(printed.find("Стр. 1"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Отчёт & итоги"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("&&"), std::string::npos) << printed;
+    fs::remove(path);
+    fs::remove(pdf);
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
