@@ -4,8 +4,11 @@ scipy's brentq and linprog, over the fixtures the test writes.
 Input lines: "g a b c d target start" (formula a·x³ + b·x² + c·x + d in A1
 over B1), "t k" (a one-variable table of =B1*B1*k+1 over 1 … 5) and
 "s n m c_1 … c_n then m rows of n coefficients and a right side" (maximise
-over x ≥ 0 with ≤ rows). Output, one line each: "g found x brent root",
-"t r_1 … r_5", "s success value".
+over x ≥ 0 with ≤ rows) and "f file max|min n m then m pairs le|ge right"
+(a saved sheet model: variables A1 on in row 1, the objective A2, row i's
+formula in A(2+i), the right side a number or a cell; x ≥ 0). Output, one
+line each: "g found x brent root", "t r_1 … r_5", "s success value",
+"f success value".
 """
 import os
 import sys
@@ -17,6 +20,37 @@ import uno  # noqa: E402,F401
 from office_uno import connect_context, prop  # noqa: E402
 from com.sun.star.table import CellAddress, CellRangeAddress  # noqa: E402
 from scipy.optimize import brentq  # noqa: E402
+
+
+def solve_file(ctx, desktop, words):
+    from com.sun.star.sheet import SolverConstraint
+    from com.sun.star.sheet.SolverConstraintOperator import GREATER_EQUAL, LESS_EQUAL
+    path, goal, n, m = words[1], words[2], int(words[3]), int(words[4])
+    url = uno.systemPathToFileUrl(path)
+    doc = desktop.loadComponentFromURL(url, "_blank", 0, (prop("Hidden", True),))
+    try:
+        cons = []
+        for i in range(m):
+            op, right = words[5 + 2 * i], words[6 + 2 * i]
+            con = SolverConstraint()
+            con.Left = CellAddress(0, 0, 2 + i)
+            con.Operator = LESS_EQUAL if op == "le" else GREATER_EQUAL
+            con.Right = CellAddress(0, 1, int(right[1:]) - 1) if right.startswith("B") else float(right)
+            cons.append(con)
+        solver = ctx.ServiceManager.createInstanceWithContext("com.sun.star.sheet.Solver", ctx)
+        try:
+            solver.setPropertyValue("NonNegative", True)
+        except Exception:
+            pass
+        solver.Document = doc
+        solver.Objective = CellAddress(0, 0, 1)
+        solver.Variables = tuple(CellAddress(0, j, 0) for j in range(n))
+        solver.Constraints = tuple(cons)
+        solver.Maximize = goal == "max"
+        solver.solve()
+        return f"f {int(solver.Success)} {solver.ResultValue!r}"
+    finally:
+        doc.close(True)
 
 
 def main():
@@ -90,6 +124,9 @@ def main():
                 solver.solve()
                 out.append(f"s {int(solver.Success)} {solver.ResultValue!r}")
         doc.close(True)
+        for line in lines:
+            if line.startswith("f "):
+                out.append(solve_file(ctx, desktop, line.split()))
     finally:
         office.terminate()
     print("\n".join(out))

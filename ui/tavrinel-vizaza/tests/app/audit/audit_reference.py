@@ -9,6 +9,12 @@ cycles FILE...: per file one line "file<TAB>cells", the formula cells on a
   cycle as networkx's strongly_connected_components finds them (components of
   two or more, and single cells referring to themselves), "s:r:c" joined by
   " " in order.
+neighbours FILE ROOT... [FILE ROOT...]: per root "s:r:c" one line of four
+  tab-separated levels, the dependency graph's first and second precedents
+  and first and second dependents as networkx's neighbourhoods of the
+  reference graph find them, nodes "s:r0:c0:r1:c1" joined by " " in order.
+  A precedent node is a reference as written; only single cells lead on.
+  The root is not listed again among its second dependents.
 """
 import re
 import sys
@@ -119,9 +125,64 @@ def cycles(path):
     return " ".join("%d:%d:%d" % k for k in sorted(listed))
 
 
+def reference_graphs(path):
+    """The graph of references (formula cell -> range as written) and of
+    uses (cell -> formula cell using it), cells within each sheet's extent."""
+    wb = openpyxl.load_workbook(path)
+    sheets = wb.worksheets
+    lower = [ws.title.lower() for ws in sheets]
+    refers, uses = networkx.DiGraph(), networkx.DiGraph()
+    for s, ws in enumerate(sheets):
+        for r, c, f in formula_cells(ws):
+            source = (s, r, c, r, c)
+            refers.add_node(source)
+            for sheet, text in operands(f):
+                rng = parse_range(text)
+                if rng is None:
+                    continue
+                target = s if sheet is None else (lower.index(sheet.lower()) if sheet.lower() in lower else None)
+                if target is None:
+                    continue
+                refers.add_edge(source, (target,) + rng)
+                r0, c0, r1, c1 = rng
+                far = sheets[target]
+                for rr in range(r0, min(r1, far.max_row - 1) + 1):
+                    for cc in range(c0, min(c1, far.max_column - 1) + 1):
+                        uses.add_edge((target, rr, cc, rr, cc), source)
+    return refers, uses
+
+
+def levels(graph, root):
+    first = set(graph.successors(root)) if root in graph else set()
+    second = set()
+    for node in first:
+        second |= set(graph.successors(node))
+    ego = set(networkx.ego_graph(graph, root, radius=2).nodes) if root in graph else {root}
+    assert ego == {root} | first | second, (root, ego, first, second)
+    return first, second
+
+
+def neighbours(args):
+    out = []
+    graphs = None
+    for arg in args:
+        if "/" in arg:
+            graphs = reference_graphs(arg)
+            continue
+        s, r, c = map(int, arg.split(":"))
+        root = (s, r, c, r, c)
+        p1, p2 = levels(graphs[0], root)
+        d1, d2 = levels(graphs[1], root)
+        d2.discard(root)
+        out.append("\t".join(" ".join("%d:%d:%d:%d:%d" % k for k in sorted(level)) for level in (p1, p2, d1, d2)))
+    return out
+
+
 def main():
     if sys.argv[1] == "refs":
         print("\n".join(refs(sys.argv[2])))
+    elif sys.argv[1] == "neighbours":
+        print("\n".join(neighbours(sys.argv[2:])))
     else:
         for path in sys.argv[2:]:
             print("%s\t%s" % (path, cycles(path)))

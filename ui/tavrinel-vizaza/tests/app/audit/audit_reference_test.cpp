@@ -1,13 +1,16 @@
 // The auditing tools' readings of saved workbooks beside independent ones:
 // openpyxl's formula Tokenizer for the references, networkx's strongly
-// connected components for the cycles.
+// connected components for the cycles and its neighbourhoods for the
+// dependency graph's two levels.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../app_support.h"
@@ -19,6 +22,7 @@ namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
 using tavrinel_vizaza::app::SheetCell;
+namespace dep_graph = tavrinel_vizaza::app::dep_graph;
 
 bool have_modules() {
     return std::system("/usr/bin/python3 -c 'import openpyxl, networkx' >/dev/null 2>&1") == 0;
@@ -202,6 +206,113 @@ TEST(AuditReference, CyclesEqualNetworkxComponents) {
         if (!theirs.empty()) ++with_cycles;
     }
     EXPECT_GT(with_cycles, 20u);  // the generator makes cycles, not only chains
+    for (const fs::path& f : files) fs::remove(f);
+}
+
+// The panel's levels as the script writes them: "s:r0:c0:r1:c1" in order.
+std::string listed(const std::vector<dep_graph::Node>& nodes) {
+    std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> sorted;
+    for (const dep_graph::Node& n : nodes) sorted.emplace(n.sheet, n.first_row, n.first_col, n.last_row, n.last_col);
+    std::string out;
+    for (const auto& [s, r0, c0, r1, c1] : sorted)
+        out += (out.empty() ? "" : " ") + std::to_string(s) + ":" + std::to_string(r0) + ":" + std::to_string(c0) +
+               ":" + std::to_string(r1) + ":" + std::to_string(c1);
+    return out;
+}
+
+std::vector<dep_graph::Node> nodes_of(const std::vector<std::pair<dep_graph::Node, std::size_t>>& level) {
+    std::vector<dep_graph::Node> out;
+    for (const auto& [node, parent] : level) out.push_back(node);
+    return out;
+}
+
+TEST(AuditReference, DependencyGraphLevelsEqualNetworkxNeighbourhoods) {
+    TAVRINEL_REQUIRE_REFERENCE(have_modules(), "python3-openpyxl and python3-networkx");
+    const std::vector<std::string> sheets = {"Лист1", "Лист2", "Это 'мой' лист"};
+    // References also name a sheet that is not there: they lead nowhere.
+    std::vector<std::string> named = sheets;
+    named.push_back("Нет");
+    std::mt19937 gen(46109);
+    struct Root {
+        std::string file;
+        std::uint32_t sheet, row, col;
+        std::string ours;
+    };
+    std::vector<Root> roots;
+    std::vector<fs::path> files;
+    std::string args = "neighbours";
+    for (int w = 0; w < 60; ++w) {
+        App a = blank_app();
+        ASSERT_TRUE(a.book.rename_sheet(0, sheets[0]));
+        for (std::size_t i = 1; i < sheets.size(); ++i) ASSERT_TRUE(a.book.add_sheet(sheets[i]));
+        const std::uint32_t rows = 4 + gen() % 8, cols = 2 + gen() % 4;
+        auto batch = a.book.batch();
+        for (std::uint32_t s = 0; s < sheets.size(); ++s) {
+            for (std::uint32_t r = 0; r < rows; ++r)
+                for (std::uint32_t c = 0; c < cols; ++c) {
+                    const auto roll = gen() % 10;
+                    if (roll < 3) continue;
+                    std::string text = std::to_string(gen() % 100);
+                    if (roll >= 5) {
+                        text = "=";
+                        const int terms = 1 + static_cast<int>(gen() % 3);
+                        for (int t = 0; t < terms; ++t) {
+                            if (t > 0) text += "+-*"[gen() % 3];
+                            const std::string ref = random_ref(gen, named, rows, cols);
+                            // Ranges inside SUM: arithmetic on a whole column is an array of a million cells.
+                            switch (gen() % 6) {
+                                case 0:
+                                    text += "Итого";  // a defined name, never a node
+                                    break;
+                                case 1:
+                                    text += std::to_string(gen() % 10);
+                                    break;
+                                default:
+                                    text += ref.find(':') != std::string::npos ? "SUM(" + ref + ")" : ref;
+                            }
+                        }
+                    }
+                    ASSERT_TRUE(a.book.set_input(s, r, c, text)) << text;
+                }
+            // The far corner holds a value, so every chosen root lies in the used range.
+            ASSERT_TRUE(a.book.set_input(s, rows - 1, cols - 1, "1"));
+        }
+        ASSERT_TRUE(batch.end());
+        files.push_back(scratch(".xlsx"));
+        ASSERT_TRUE(a.book.save_xlsx(files.back().string()));
+        ASSERT_FALSE(a.open_path(files.back().string()));
+        if (!a.dep_graph_state) a.toggle_dep_graph();
+        args += " '" + files.back().string() + "'";
+        for (int k = 0; k < 8; ++k) {
+            Root root{files.back().string(), static_cast<std::uint32_t>(gen() % sheets.size()),
+                      static_cast<std::uint32_t>(gen() % rows), static_cast<std::uint32_t>(gen() % cols), ""};
+            a.switch_sheet(root.sheet);
+            a.cursor = a.anchor = {root.row, root.col};
+            const dep_graph::Graph g = a.active_dep_graph();
+            root.ours = listed(g.precedents) + "\t" + listed(nodes_of(g.second_precedents)) + "\t" +
+                        listed(g.dependents) + "\t" + listed(nodes_of(g.second_dependents));
+            args += " " + std::to_string(root.sheet) + ":" + std::to_string(root.row) + ":" + std::to_string(root.col);
+            roots.push_back(std::move(root));
+        }
+    }
+    const auto lines = run_script(args);
+    ASSERT_EQ(lines.size(), roots.size()) << (lines.empty() ? "" : lines.front());
+    std::size_t second_precedents = 0, second_dependents = 0;
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        const Root& r = roots[i];
+        EXPECT_EQ(r.ours, lines[i]) << r.file << " root " << r.sheet << ":" << r.row << ":" << r.col;
+        std::istringstream fields(lines[i]);
+        std::string p1, p2, d1, d2;
+        std::getline(fields, p1, '\t');
+        std::getline(fields, p2, '\t');
+        std::getline(fields, d1, '\t');
+        std::getline(fields, d2, '\t');
+        second_precedents += !p2.empty();
+        second_dependents += !d2.empty();
+    }
+    // The generator reaches the second level both ways, not only the first.
+    EXPECT_GT(second_precedents, 40u);
+    EXPECT_GT(second_dependents, 40u);
     for (const fs::path& f : files) fs::remove(f);
 }
 
