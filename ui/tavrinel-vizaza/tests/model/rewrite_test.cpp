@@ -147,6 +147,10 @@ TEST(MatchingParen, Table) {
     for (const auto& c : cases) EXPECT_EQ(matching_paren(c.text, c.caret), c.want) << c.shows;
 }
 
+// A quadratic pass over these inputs takes hours; the bound only has to tell
+// it from a linear one on a machine loaded by a whole test run.
+constexpr double LINEAR_BOUND_SECONDS = 60.0;
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -157,7 +161,7 @@ TEST(Rewriting, DeepNestingTakesLinearTime) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(matching_paren(nested, 1), (std::pair<std::size_t, std::size_t>{1, nested.size() - 1}));
     EXPECT_EQ(shift_formula(nested, 1, 0).size(), nested.size());
-    EXPECT_LT(seconds_since(start), 5.0);
+    EXPECT_LT(seconds_since(start), LINEAR_BOUND_SECONDS);
 }
 
 TEST(Rewriting, MillionReferencesTakeLinearTime) {
@@ -169,7 +173,7 @@ TEST(Rewriting, MillionReferencesTakeLinearTime) {
     EXPECT_EQ(moved.substr(0, 7), "=B2+C3+");
     EXPECT_EQ(split_refs(many).back().ordinal, 999'999u);
     (void)matching_paren(many, many.size());
-    EXPECT_LT(seconds_since(start), 5.0);
+    EXPECT_LT(seconds_since(start), LINEAR_BOUND_SECONDS);
 }
 
 TEST(Rewriting, HugeTextTakesLinearTime) {
@@ -178,7 +182,7 @@ TEST(Rewriting, HugeTextTakesLinearTime) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(shift_formula(big, 1, 1).size(), big.size());
     EXPECT_EQ(matching_paren(big, 5), std::nullopt);
-    EXPECT_LT(seconds_since(start), 5.0);
+    EXPECT_LT(seconds_since(start), LINEAR_BOUND_SECONDS);
 }
 
 std::string swap_separators(std::string s) {
