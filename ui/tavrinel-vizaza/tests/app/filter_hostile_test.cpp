@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,6 +132,34 @@ TEST(FilterHostile, MonthThirteenAndAColumnPastTheSheetFromAFile) {
         for (std::uint32_t row = 1; row <= 4; ++row)
             EXPECT_EQ(a.book.filter_row_visible(0, row), c.visible[row - 1]) << c.what << " " << row;
         EXPECT_EQ(a.filter_value_dates(2)->size(), 4u) << c.what;
+    }
+}
+
+// A top-ten count the dialog never hands on (1e309 reads as infinity) is
+// refused by the workbook with its own text; the column stays unfiltered.
+TEST(FilterHostile, ATopTenCountPastTheDoublesIsRefused) {
+    namespace bf = book::filter;
+    const struct {
+        const char* what;
+        bf::Top10 cond;
+    } cases[] = {
+        {"1e309 items", {.value = std::strtod("1e309", nullptr)}},
+        {"1e309 percent", {.percent = true, .value = std::strtod("1e309", nullptr)}},
+        {"-1e309 items", {.top = false, .value = -std::strtod("1e309", nullptr)}},
+        {"not a number", {.value = std::nan("")}},
+        {"the largest double", {.value = 1.7976931348623157e308}},
+    };
+    for (const auto& c : cases) {
+        App a = blank_app();
+        put(a, 0, 0, {{"Число"}, {"1"}, {"2"}, {"3"}});
+        ASSERT_TRUE(a.book.set_autofilter(0, grid::Range{0, 0, 3, 0}));
+        const auto refused = a.book.set_filter_cond(0, 0, c.cond);
+        ASSERT_FALSE(refused) << c.what;
+        EXPECT_EQ(refused.error(), "N: 1–500 элементов или 1–100 % / 1–500 items or 1–100 %") << c.what;
+        EXPECT_FALSE(a.book.filter_cond(0, 0)) << c.what;
+        a.reload_filter(0);
+        ASSERT_FALSE(a.apply_filter(0)) << c.what;
+        EXPECT_TRUE(a.row_axes[0].hidden.empty()) << c.what;
     }
 }
 

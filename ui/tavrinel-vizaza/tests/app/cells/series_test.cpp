@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/app_support.h"
 #include "app/frame_harness.h"
@@ -230,6 +231,42 @@ TEST(SeriesDialog, HugeStepsAndLimits) {
         EXPECT_EQ(*done, c.filled) << c.step << " " << c.stop;
         for (std::uint32_t r = 1; r <= c.filled; ++r) EXPECT_TRUE(std::isfinite(number(a, r, 0))) << c.step;
         EXPECT_TRUE(a.book.input(0, c.filled + 1, 0).empty()) << c.step;
+    }
+}
+
+// A geometric line shrinking past the smallest normal double: every cell gets
+// a number that reads back (no subnormal value, a zero shown as "0"), and the
+// line ends at its length or its stop as any other would.
+TEST(SeriesDialog, GeometricTowardDenormalsEndsCleanly) {
+    struct Case {
+        const char* start;
+        const char* step;
+        const char* stop;
+        std::uint32_t cells;  // the selection's rows; 1 with a stop is the 10,000-cell line
+        std::size_t filled;
+        double last;  // the last written value
+    } cases[] = {
+        {"1", "1e-10", "", 40, 39, 0},    {"1", "1e-300", "", 5, 4, 0},           {"1", "0,5", "", 1100, 1099, 0},
+        {"-1", "1e-10", "", 40, 39, 0},   {"1", "0,1", "0,00001", 1, 5, 0.00001}, {"1", "0,5", "0", 1, 9'999, 0},
+        {"1e-300", "1e-10", "", 4, 3, 0},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        put(a, 0, 0, c.start);
+        select(a, 0, 0, c.cells - 1, 0);
+        auto done = a.apply_series(dialog(SeriesDialog::GEOMETRIC, c.step, c.stop));
+        ASSERT_TRUE(done) << c.start << " " << c.step << ": " << done.error();
+        EXPECT_EQ(*done, c.filled) << c.start << " " << c.step;
+        for (std::uint32_t r = 1; r <= c.filled; ++r) {
+            const std::string input = a.book.input(0, r, 0);
+            const auto back = fill::parse_number(input);
+            ASSERT_TRUE(back) << c.step << " row " << r << ": " << input;
+            const double v = number(a, r, 0);
+            ASSERT_TRUE(std::isfinite(v) && std::fpclassify(v) != FP_SUBNORMAL) << c.step << " row " << r;
+            if (v == 0) EXPECT_EQ(a.book.text(0, r, 0), "0") << c.step << " row " << r;
+        }
+        EXPECT_DOUBLE_EQ(number(a, c.filled, 0), c.last) << c.start << " " << c.step;
+        EXPECT_TRUE(a.book.input(0, c.filled + 1, 0).empty()) << c.start << " " << c.step;
     }
 }
 

@@ -242,4 +242,38 @@ TEST(Tables, RangesTheWorkbookRefuses) {
     EXPECT_EQ(m.undo.size(), steps);
 }
 
+// A table may span the sheet's 16,384 columns; one column more is past the
+// sheet, and the workbook refuses it with its own text, adding nothing.
+TEST(Tables, TheSheetsWholeWidthAndPastIt) {
+    App a = blank_app();
+    put(a, 0, 0, "Первый");
+    put(a, 0, 16383, "Последний");
+    put(a, 1, 0, "1");
+    put(a, 1, 16383, "2");
+    select(a, 0, 0, 1, 16383);
+    const std::size_t steps = a.undo.size();
+    auto made = a.format_as_table(app::DEFAULT_TABLE_STYLE);
+    ASSERT_TRUE(made) << made.error();
+    EXPECT_EQ(*made, "Создана таблица «" + a.table_at_cursor()->name + "» (A1:XFD2)");
+    const auto t = a.table_at_cursor();
+    EXPECT_EQ(t->last_col, 16383u);
+    EXPECT_TRUE(t->header_row);
+    EXPECT_EQ(a.undo.size(), steps + 1);
+
+    struct Case {
+        grid::Range range;
+        std::string error;
+    } cases[] = {
+        {{3, 0, 4, 16384}, "ячейка (4, 16384) вне листа / cell out of the sheet"},
+        {{3, 16384, 4, 16384}, "ячейка (4, 16384) вне листа / cell out of the sheet"},
+        {{3, 0, 4, 4'000'000'000u}, "ячейка (4, 4000000000) вне листа / cell out of the sheet"},
+    };
+    for (const Case& c : cases) {
+        auto refused = a.book.add_table(0, c.range, false, std::nullopt);
+        ASSERT_FALSE(refused) << c.error;
+        EXPECT_EQ(refused.error(), c.error);
+        EXPECT_EQ(a.book.tables().size(), 1u) << c.error;
+    }
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -2,6 +2,8 @@
 // colour and clip, over cells set up in a new workbook.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/frame_harness.h"
 #include "tavrinel-vizaza/app/grid/cell_text.h"
 
@@ -233,6 +235,56 @@ TEST(CellText, LongSingleLinesAreCutToWhatCanShowFromTheirAlignedEnd) {
     EXPECT_LT(right.text.size(), 2000u);
     // Its end meets the cell's right inset as the whole text's would.
     EXPECT_NEAR(right.x + fonts().width(right.text, right.style), Texts::C + 64 - 4, 0.01);
+}
+
+// The corner of a number stored as text, read from the canvas: the first
+// of its five bars spans x + 1 .. x + 5, the last only x + 1.
+bool marked(const Pixmap& canvas, float x, float y) {
+    const auto at = [&](float px, float py) {
+        const auto* p =
+            canvas.data().data() + (static_cast<std::size_t>(py) * canvas.width() + static_cast<std::size_t>(px)) * 4;
+        return p[0] == 30 && p[1] == 142 && p[2] == 62 && p[3] == 255;
+    };
+    return at(x + 1, y + 1) && at(x + 5, y + 1) && at(x + 1, y + 5) && !at(x + 2, y + 5);
+}
+
+TEST(CellText, NumberStoredAsTextCarriesTheCornerMarker) {
+    struct Case {
+        const char* input;
+        bool marker;
+    } cases[] = {
+        {"'12,5", true},    {"' 12 345,67 ", true}, {"'1\u00a0000", true}, {"'1\u202f000,5", true}, {"'-,5", true},
+        {"'+1e3", true},    {"'1e-400", true},      {"=\"7\"", true},  // a formula's text value is a text too
+        {"'1\t000", false}, {"'1e", false},         {"'12%", false},       {"'1.000,5", false},     {"'=1", false},
+        {"'   ", false},    {"'1e400", false},      {"'abc", false},       {"12,5", false},  // a number is no text
+        {"ИСТИНА", false},
+    };
+    for (const Case& c : cases) {
+        Texts t;
+        t.input(1, 1, c.input);
+        t.draw();
+        EXPECT_EQ(marked(t.canvas, Texts::B, Texts::ROW2), c.marker) << c.input;
+    }
+}
+
+TEST(CellText, NoMarkerWhereTheTextIsNotPainted) {
+    struct Case {
+        const char* what;
+        std::function<void(Texts&)> set;
+    } cases[] = {
+        {"formulas shown", [](Texts& t) { t.a.show_formulas = true; }},
+        {"edited in place",
+         [](Texts& t) {
+             t.a.cell_editor = edit::Editor::typed({0, 1, 1}, "12,5");
+         }},
+    };
+    for (const Case& c : cases) {
+        Texts t;
+        t.input(1, 1, "'12,5");
+        c.set(t);
+        t.draw();
+        EXPECT_FALSE(marked(t.canvas, Texts::B, Texts::ROW2)) << c.what;
+    }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -2,8 +2,12 @@
 // sort that cuts through data, and row and column sorts as one step.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include "app/cells_support.h"
 #include "tavrinel-vizaza/app/sort/sort.h"
+#include "tavrinel-vizaza/bridge/edits.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -262,6 +266,85 @@ TEST(Sort, UnderAnAutofilterFiltersAgainAndUndoesInOneStep) {
     EXPECT_EQ(a.row_axes[0].hidden, (std::set<std::uint32_t>{2, 4}));
     a.run(cmd::Redo{}, req);
     EXPECT_EQ(a.row_axes[0].hidden, (std::set<std::uint32_t>{1, 4}));
+}
+
+// The same under the conditions the kernel judges, not value lists: each is
+// asked again of the sorted rows, and undo gives back the rows it hid first.
+TEST(Sort, UnderFilterConditionsFiltersTheSortedRowsAgain) {
+    namespace bf = book::filter;
+    constexpr std::uint32_t RED = 0xFF0000;
+    struct Case {
+        const char* what;
+        std::uint32_t col;
+        std::function<void(App&)> set;
+        std::set<std::uint32_t> before, after;
+    } cases[] = {
+        {"custom: greater than 25",
+         1,
+         [](App& a) { ASSERT_TRUE(a.book.set_filter_cond(0, 1, bf::Custom{.op1 = 2, .text1 = "25"})); },
+         {2, 4},
+         {1, 2}},
+        {"top two",
+         1,
+         [](App& a) { ASSERT_TRUE(a.book.set_filter_cond(0, 1, bf::Top10{.value = 2})); },
+         {1, 2, 4},
+         {1, 2, 3}},
+        {"bottom two",
+         1,
+         [](App& a) { ASSERT_TRUE(a.book.set_filter_cond(0, 1, bf::Top10{.top = false, .value = 2})); },
+         {1, 3, 5},
+         {3, 4, 5}},
+        {"a date group: March 2024",
+         2,
+         [](App& a) {
+             const std::uint32_t march[] = {20240300};
+             ASSERT_TRUE(a.book.set_filter_dates(0, 2, march));
+         },
+         {2, 4},
+         {1, 2}},
+        {"a date period: the month of March",
+         2,
+         [](App& a) { ASSERT_TRUE(a.book.set_filter_cond(0, 2, bf::Dynamic{24})); },
+         {2, 4},
+         {1, 2}},
+        {"a fill colour",
+         1,
+         [](App& a) { ASSERT_TRUE(a.book.set_filter_cond(0, 1, bf::Color{.dxf = RED, .cell_color = true})); },
+         {2, 4},
+         {1, 2}},
+    };
+    for (const Case& c : cases) {
+        App a = blank_app();
+        put(a, 0, 0,
+            {{"Город", "Число", "Дата"},
+             {"Омск", "30", "15.03.2024"},
+             {"Тула", "10", "02.04.2024"},
+             {"Орёл", "50", "20.03.2024"},
+             {"Омск", "20", "10.01.2023"},
+             {"Тула", "40", "05.03.2024"}});
+        for (const std::uint32_t r : {1u, 3u, 5u}) {
+            book::CellStyle red;
+            red.fill = RED;
+            ASSERT_TRUE(a.book.set_style(0, r, 1, r, 1, red));
+        }
+        ASSERT_TRUE(a.book.set_autofilter(0, Range{0, 0, 5, 2}));
+        c.set(a);
+        a.reload_filter(0);
+        ASSERT_TRUE(a.filters[0] && a.filters[0]->filtered(c.col)) << c.what;
+        ASSERT_FALSE(a.apply_filter(0)) << c.what;
+        ASSERT_EQ(a.row_axes[0].hidden, c.before) << c.what;
+        const SortLevel levels[] = {{.key = 1}};
+        ASSERT_FALSE(a.sort_rows_ex({0, 0, 5, 2}, true, levels, false)) << c.what;
+        EXPECT_EQ(column(a, 1, 1, 5), (std::vector<std::string>{"10", "20", "30", "40", "50"})) << c.what;
+        EXPECT_EQ(a.row_axes[0].hidden, c.after) << c.what;
+        EXPECT_EQ(book::hidden_lines(a.book, 0, true, 1, 5), std::vector<std::uint32_t>(c.after.begin(), c.after.end()))
+            << c.what;
+        ASSERT_EQ(a.undo.size(), 1u) << c.what;
+        app::Requests req;
+        a.run(cmd::Undo{}, req);
+        EXPECT_EQ(column(a, 1, 1, 5), (std::vector<std::string>{"30", "10", "50", "20", "40"})) << c.what;
+        EXPECT_EQ(a.row_axes[0].hidden, c.before) << c.what;
+    }
 }
 
 TEST(Sort, Refusals) {
