@@ -116,7 +116,6 @@ inline constexpr std::string_view NO_COPY_TEXT =
     "Не удалось запомнить книгу для отмены / could not keep the workbook for undo";
 inline constexpr std::string_view SEVERAL_AREAS_TEXT =
     "Эта команда неприменима для несвязных диапазонов / this command cannot be used on several areas";
-inline constexpr std::string_view NOT_BUILT_TEXT = "команда ещё не собрана / command not built: ";
 inline constexpr std::string_view JOB_RUNNING_TEXT =
     "Дождитесь завершения текущей операции / wait for the current operation to finish";
 inline constexpr std::string_view ZERO_LIMITS_TEXT =
@@ -984,12 +983,6 @@ struct App {
         std::uint32_t matches = 0;
     };
     std::optional<FindBar> find;
-    // The calls of operations whose own work is still to come, each with its
-    // arguments, oldest first, the newest 256 kept (app/awaiting.cpp).
-    std::vector<std::string> awaited;
-    std::uint64_t awaited_calls = 0;
-    // The commands `run` answered as not built, by name, the newest 256 kept.
-    std::vector<std::string> unbuilt_commands;
 
     // Formula auditing (app/audit/): trace arrows, the circular-reference
     // finder, the dependency graph, step-by-step evaluation, the error check
@@ -1040,17 +1033,12 @@ struct App {
     Requests frame(tavrinel_ui::widgets::Ui& ui);
     // Any modal record of `modal_kinds` is open.
     bool modal_open() const;
-    // The open modal no region draws yet, whose notice is shown.
-    std::optional<std::string_view> undrawn_modal;
     // Any dialog, panel or pop-up of the window, modal or not.
     bool any_open() const;
     Cell active_cell() const;
     // Whether Enter and Tab walk inside the selection: more than one cell.
     bool walks_range() const;
 
-    // The operations the keys ask for whose own work is still to come: each
-    // shows the command-not-built notice and records its call.
-    void awaiting(std::string_view name, std::string arguments);
     void step(std::int32_t rows, std::int32_t cols, bool extend);
     void jump(std::int32_t rows, std::int32_t cols, bool extend);
     void add_mode_step(std::int32_t rows, std::int32_t cols);

@@ -56,20 +56,14 @@ namespace {
 
 using Outcome = std::optional<std::string>;
 
-// An operation still to come answers for the command that reached it.
-template <typename C>
-Outcome named_stub(Outcome outcome) {
-    if (outcome && outcome->starts_with(NOT_BUILT_TEXT)) return std::string(NOT_BUILT_TEXT) + std::string(C::NAME);
-    return outcome;
-}
-
 struct Handlers {
     App& app;
     Requests& requests;
 
+    // The formatting commands, which `run_format` carries out instead.
     template <typename C>
     Outcome operator()(const C&) const {
-        return std::string(NOT_BUILT_TEXT) + std::string(C::NAME);
+        return {};
     }
 
     Outcome operator()(const cmd::TogglePopup& c) const {
@@ -570,12 +564,6 @@ void App::run(const Cmd& command, Requests& requests) {
         Outcome outcome = format_command(command)
                               ? run_format(command)
                               : std::visit(Handlers{*this, requests}, static_cast<const cmd::Variant&>(command));
-        if (outcome && outcome->starts_with(NOT_BUILT_TEXT)) {
-            // Bounded as the awaited calls are.
-            if (unbuilt_commands.size() >= 256)
-                unbuilt_commands.erase(unbuilt_commands.begin(), unbuilt_commands.begin() + 128);
-            unbuilt_commands.emplace_back(outcome->substr(NOT_BUILT_TEXT.size()));
-        }
         if (outcome)
             say(std::move(*outcome), true);
         else if (repeatable(tag))

@@ -110,7 +110,6 @@ void frame_head(App& app, Pass& pass) {
     pass.modal = app.modal_open();
     for (const Region& r : pass.plan.regions)
         if (r.modal && r.modal(app)) pass.modal = true;
-    undrawn_modal_keys(app, pass);
 
     bool flag = false;
     if (pass.modal || app.any_open()) {

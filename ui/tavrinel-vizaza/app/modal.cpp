@@ -255,89 +255,84 @@ namespace {
 // table, top first), then the kinds under them.
 const ModalKind ABOVE_LATE[] = {
     {"контекстное меню / context menu", [](const App& a) { return a.ctx_menu.has_value(); },
-     [](App& a) { a.ctx_menu.reset(); }, true},
+     [](App& a) { a.ctx_menu.reset(); }},
     {"всплывающая группа ленты / ribbon group pop-up", [](const App& a) { return a.open_popup != 255; },
-     [](App& a) { a.open_popup = 255; }, true},
-    {"сортировка / sort", [](const App& a) { return a.data_dialog.has_value(); }, [](App& a) { a.data_dialog.reset(); },
-     true},
-    {"размер / size", [](const App& a) { return a.size_dialog.has_value(); }, [](App& a) { a.size_dialog.reset(); },
-     true},
+     [](App& a) { a.open_popup = 255; }},
+    {"сортировка / sort", [](const App& a) { return a.data_dialog.has_value(); },
+     [](App& a) { a.data_dialog.reset(); }},
+    {"размер / size", [](const App& a) { return a.size_dialog.has_value(); }, [](App& a) { a.size_dialog.reset(); }},
     {"специальная вставка / paste special", [](const App& a) { return a.paste_special.has_value(); },
-     [](App& a) { a.paste_special.reset(); }, true},
+     [](App& a) { a.paste_special.reset(); }},
     {"формат ячеек / format cells", [](const App& a) { return a.format_dialog.has_value(); },
-     [](App& a) { a.format_dialog.reset(); }, true},
+     [](App& a) { a.format_dialog.reset(); }},
     {"промежуточные итоги / subtotals", [](const App& a) { return a.subtotals_dialog.has_value(); },
-     [](App& a) { a.subtotals_dialog.reset(); }, true},
+     [](App& a) { a.subtotals_dialog.reset(); }},
     {"консолидация / consolidate", [](const App& a) { return a.consolidate_dialog.has_value(); },
-     [](App& a) { a.consolidate_dialog.reset(); }, true},
+     [](App& a) { a.consolidate_dialog.reset(); }},
     {"текст по столбцам / text to columns", [](const App& a) { return a.text_columns_dialog.has_value(); },
-     [](App& a) { a.text_columns_dialog.reset(); }, true},
+     [](App& a) { a.text_columns_dialog.reset(); }},
     {"колонтитулы / header and footer", [](const App& a) { return a.hf_dialog.has_value(); },
-     [](App& a) { a.hf_dialog.reset(); }, true},
+     [](App& a) { a.hf_dialog.reset(); }},
     {"области печати / print ranges", [](const App& a) { return a.print_ranges.has_value(); },
-     [](App& a) { a.print_ranges.reset(); }, true},
+     [](App& a) { a.print_ranges.reset(); }},
     {"окно файлов / file dialog", [](const App& a) { return a.file_dialog.has_value(); },
-     [](App& a) { a.file_dialog.reset(); }, true},
+     [](App& a) { a.file_dialog.reset(); }},
     {"версии файла / version history", [](const App& a) { return a.history_dialog.has_value(); },
-     [](App& a) { a.history_dialog.reset(); }, true},
+     [](App& a) { a.history_dialog.reset(); }},
     {"проверка данных / data validation", [](const App& a) { return a.validation_dialog.has_value(); },
-     [](App& a) { a.validation_dialog.reset(); }, true},
-    {"ссылка / link", [](const App& a) { return a.link_dialog.has_value(); }, [](App& a) { a.link_dialog.reset(); },
-     true},
-    {"примечание / note", [](const App& a) { return a.note_editor.has_value(); }, [](App& a) { a.note_editor.reset(); },
-     true},
+     [](App& a) { a.validation_dialog.reset(); }},
+    {"ссылка / link", [](const App& a) { return a.link_dialog.has_value(); }, [](App& a) { a.link_dialog.reset(); }},
+    {"примечание / note", [](const App& a) { return a.note_editor.has_value(); },
+     [](App& a) { a.note_editor.reset(); }},
     {"защита / protection", [](const App& a) { return a.protect_dialog.has_value(); },
-     [](App& a) { a.protect_dialog.reset(); }, true},
+     [](App& a) { a.protect_dialog.reset(); }},
     {"диапазоны / protected ranges", [](const App& a) { return a.ranges_dialog.has_value(); },
-     [](App& a) { a.ranges_dialog.reset(); }, true},
-    {"переход / go to", [](const App& a) { return a.goto_dialog.has_value(); }, [](App& a) { a.goto_dialog.reset(); },
-     true},
+     [](App& a) { a.ranges_dialog.reset(); }},
+    {"переход / go to", [](const App& a) { return a.goto_dialog.has_value(); }, [](App& a) { a.goto_dialog.reset(); }},
     {"переход к листу / go to sheet", [](const App& a) { return a.sheet_list.has_value(); },
-     [](App& a) { a.sheet_list.reset(); }, true},
+     [](App& a) { a.sheet_list.reset(); }},
     {"выделить группу ячеек / go to special", [](const App& a) { return a.go_to_special.has_value(); },
-     [](App& a) { a.go_to_special.reset(); }, true},
-    {"масштаб / zoom", [](const App& a) { return a.zoom_dialog.has_value(); }, [](App& a) { a.zoom_dialog.reset(); },
-     true},
+     [](App& a) { a.go_to_special.reset(); }},
+    {"масштаб / zoom", [](const App& a) { return a.zoom_dialog.has_value(); }, [](App& a) { a.zoom_dialog.reset(); }},
 };
 
 const ModalKind BELOW_LATE[] = {
     {"подбор параметра / goal seek", [](const App& a) { return a.goal_seek_dialog.has_value(); },
-     [](App& a) { a.goal_seek_dialog.reset(); }, true},
+     [](App& a) { a.goal_seek_dialog.reset(); }},
     {"таблица данных / data table", [](const App& a) { return a.data_table_dialog.has_value(); },
-     [](App& a) { a.data_table_dialog.reset(); }, true},
+     [](App& a) { a.data_table_dialog.reset(); }},
     {"новое правило / new formatting rule", [](const App& a) { return a.cond_dialog.has_value(); },
-     [](App& a) { a.cond_dialog.reset(); }, true},
+     [](App& a) { a.cond_dialog.reset(); }},
     {"диспетчер правил / rules manager", [](const App& a) { return a.cond_manager.has_value(); },
-     [](App& a) { a.cond_manager.reset(); }, true},
+     [](App& a) { a.cond_manager.reset(); }},
     {"списки / custom lists", [](const App& a) { return a.lists_dialog.has_value(); },
-     [](App& a) { a.lists_dialog.reset(); }, true},
+     [](App& a) { a.lists_dialog.reset(); }},
     {"пользовательский автофильтр / custom filter", [](const App& a) { return a.custom_filter.has_value(); },
-     [](App& a) { a.custom_filter.reset(); }, true},
+     [](App& a) { a.custom_filter.reset(); }},
     {"прогрессия / series", [](const App& a) { return a.series_dialog.has_value(); },
-     [](App& a) { a.series_dialog.reset(); }, true},
+     [](App& a) { a.series_dialog.reset(); }},
     {"статистика книги / workbook statistics", [](const App& a) { return a.workbook_stats.has_value(); },
-     [](App& a) { a.workbook_stats.reset(); }, true},
+     [](App& a) { a.workbook_stats.reset(); }},
     {"мастер функций / function wizard", [](const App& a) { return a.fn_wizard.has_value(); },
-     [](App& a) { a.fn_wizard.reset(); }, true},
+     [](App& a) { a.fn_wizard.reset(); }},
     {"сохранение / save guard", [](const App& a) { return a.save_guard.has_value(); },
-     [](App& a) { a.save_guard.reset(); }, true},
+     [](App& a) { a.save_guard.reset(); }},
     // Drawn by the file view's information page, the only place it opens.
     {"сведения о файле / file information", [](const App& a) { return a.file_info_panel.has_value(); },
-     [](App& a) { a.file_info_panel.reset(); }, true},
+     [](App& a) { a.file_info_panel.reset(); }},
     {"несохранённые изменения / unsaved changes", [](const App& a) { return a.close_warning; },
-     [](App& a) { a.close_warning = false; }, true},
+     [](App& a) { a.close_warning = false; }},
     {"вычисление формулы / evaluate formula", [](const App& a) { return a.eval_dialog.has_value(); },
-     [](App& a) { a.eval_dialog.reset(); }, true},
+     [](App& a) { a.eval_dialog.reset(); }},
     {"проверка ошибок / error check", [](const App& a) { return a.error_check_state.has_value(); },
-     [](App& a) { a.error_check_state.reset(); }, true},
+     [](App& a) { a.error_check_state.reset(); }},
     {"совместимость / compatibility", [](const App& a) { return a.compat_notice; },
-     [](App& a) { a.compat_notice = false; }, true},
+     [](App& a) { a.compat_notice = false; }},
     {"импорт текста / text import", [](const App& a) { return a.import_dialog.has_value(); },
-     [](App& a) { a.import_dialog.reset(); }, true},
+     [](App& a) { a.import_dialog.reset(); }},
     {"книга не открылась / import failure", [](const App& a) { return a.import_failure.has_value(); },
-     [](App& a) { a.import_failure.reset(); }, true},
-    {"представление «Файл» / file view", [](const App& a) { return a.file_view; }, [](App& a) { a.file_view = false; },
-     true},
+     [](App& a) { a.import_failure.reset(); }},
+    {"представление «Файл» / file view", [](const App& a) { return a.file_view; }, [](App& a) { a.file_view = false; }},
 };
 
 }  // namespace
@@ -357,30 +352,6 @@ const ModalKind* topmost_modal(const App& app) {
     for (const ModalKind& k : modal_kinds())
         if (k.open(app)) return &k;
     return nullptr;
-}
-
-void undrawn_modal_keys(App& app, Pass& pass) {
-    const ModalKind* top = topmost_modal(app);
-    const bool claimed =
-        top && std::ranges::any_of(pass.plan.regions, [&](const Region& r) { return r.modal && r.modal(app); });
-    if (!top || top->drawn || claimed) {
-        app.undrawn_modal.reset();
-        return;
-    }
-    if (app.undrawn_modal != top->name) {
-        app.undrawn_modal = top->name;
-        app.say(std::string(MODAL_NOT_BUILT_TEXT) + std::string(top->name), true);
-    }
-    auto& ia = pass.ui.interaction;
-    ia.text.clear();
-    ia.clipboard.reset();
-    for (const KeyPress& k : std::exchange(ia.keys, {})) {
-        if (k.key != key::Enter && k.key != key::Escape) continue;
-        top->close(app);
-        app.undrawn_modal.reset();
-        break;
-    }
-    pass.requests.repaint = true;
 }
 
 }  // namespace tavrinel_vizaza::app

@@ -90,26 +90,16 @@ ModalEnd modal_step(App& app, Pass& pass, std::optional<Record>& slot, Id id, co
     return end;
 }
 
-// Every modal record the app core can open, topmost first: its name for the
-// notice, whether it is open, how it closes (as its Cancel would), and
-// whether a region draws it and takes its keys.
+// Every modal record the app core can open, topmost first: its name,
+// whether it is open, and how it closes (as its Cancel would).
 struct ModalKind {
     std::string_view name;
     bool (*open)(const App&);
     void (*close)(App&);
-    bool drawn = false;
 };
 std::span<const ModalKind> modal_kinds();
 // The open modal on top, if any.
 const ModalKind* topmost_modal(const App& app);
-
-inline constexpr std::string_view MODAL_NOT_BUILT_TEXT = "ещё не собрано / not built yet: ";
-
-// Every key goes to the topmost modal, drawn or not. One that no region draws
-// yet (nor claims through its `modal` predicate) says so in a notice once,
-// takes every key and typed text, and closes on Enter or Escape; so nothing
-// typed at it reaches the grid. Run by the frame head.
-void undrawn_modal_keys(App& app, Pass& pass);
 
 // A check box and its label (the accessible name); true when clicked.
 bool modal_check(Pass& pass, Id id, Rect r, std::string_view label, bool on);

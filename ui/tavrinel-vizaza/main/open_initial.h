@@ -12,7 +12,6 @@ namespace tavrinel_vizaza {
 
 inline constexpr char TEMPLATE_TEXT[] = "шаблон / template: ";
 inline constexpr char DEMO_TEXT[] = "демо / demo: ";
-inline constexpr char NOT_BUILT_YET_TEXT[] = "ещё не собрано / not built yet";
 
 // Whether the text names one of the 30 built-in workbook templates.
 bool is_template_id(std::string_view text);

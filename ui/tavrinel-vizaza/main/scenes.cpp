@@ -76,12 +76,6 @@ constexpr std::size_t MAX_CLEAR_PRESSES = 512;
         if (auto done_ = (expr); !done_) return std::unexpected(std::move(done_).error()); \
     } while (0)
 
-// An App operation a script calls that the window does not have yet: the
-// script stops there and says what it waits for.
-[[maybe_unused]] Step waits_for(std::string_view operation) {
-    return std::unexpected(std::string(NOT_BUILT_YET_TEXT) + ": " + std::string(operation));
-}
-
 struct Script {
     Headless& h;
     const Opts& opts;

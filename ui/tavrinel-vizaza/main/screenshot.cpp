@@ -51,8 +51,7 @@ std::expected<void, std::string> write_picture(const std::string& path, const st
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> render_scene(const Opts& opts,
-                                                                   std::vector<tavrinel_ui::ui::AccessNode>* nodes,
-                                                                   std::vector<std::string>* unbuilt) {
+                                                                   std::vector<tavrinel_ui::ui::AccessNode>* nodes) {
     auto driver = headless::Headless::create(opts.size.width, opts.size.height, opts.scale);
     if (!driver) return std::unexpected(driver.error());
     headless::Headless& h = **driver;
@@ -60,19 +59,8 @@ std::expected<std::vector<std::uint8_t>, std::string> render_scene(const Opts& o
     h.frame();
     // A job's picture shows it before its first count, whatever the machine's speed.
     h.app().hold_jobs = true;
-    const auto reached = [&] {
-        if (unbuilt == nullptr) return;
-        *unbuilt = h.app().awaited;
-        unbuilt->insert(unbuilt->end(), h.app().unbuilt_commands.begin(), h.app().unbuilt_commands.end());
-        // A dialog left open that the window cannot draw yet.
-        if (h.app().undrawn_modal) unbuilt->emplace_back(*h.app().undrawn_modal);
-    };
-    if (auto ran = scenes::run(h, opts.scene, opts); !ran) {
-        reached();
-        return std::unexpected(ran.error());
-    }
+    if (auto ran = scenes::run(h, opts.scene, opts); !ran) return std::unexpected(ran.error());
     h.frame();
-    reached();
     if (nodes != nullptr) *nodes = h.nodes();
     return h.png();
 }

@@ -11,12 +11,9 @@
 
 namespace tavrinel_vizaza {
 
-// The scene's picture as PNG bytes, the last frame's access nodes, and the
-// operations and commands the scene reached that answered "not built", and
-// the dialog it leaves open that the window does not draw yet.
+// The scene's picture as PNG bytes and the last frame's access nodes.
 std::expected<std::vector<std::uint8_t>, std::string> render_scene(const Opts& opts,
-                                                                   std::vector<tavrinel_ui::ui::AccessNode>* nodes,
-                                                                   std::vector<std::string>* unbuilt = nullptr);
+                                                                   std::vector<tavrinel_ui::ui::AccessNode>* nodes);
 
 // Prints "screenshot saved: PATH (WxH)" in device pixels on success.
 std::expected<void, std::string> screenshot(const std::string& path, const Opts& opts);

@@ -403,7 +403,6 @@ TEST(FilterCommands, TheCommandsRunFromTheWindow) {
     a.run(app::cmd::ReapplyFilter{}, req);
     EXPECT_EQ(notice_of(a), app::NO_FILTER_TEXT);
     EXPECT_TRUE(a.notice->error);
-    EXPECT_TRUE(a.unbuilt_commands.empty());
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -106,7 +106,7 @@ TEST(KeyTips, OtherNamedKeysAndAPressTurnThemOff) {
     w.frame();
     EXPECT_EQ(w.app.keytip_level, vz::KEYTIPS_OFF);
     // The Down was taken by the key tips, not the grid.
-    EXPECT_TRUE(w.app.awaited.empty());
+    EXPECT_EQ(w.app.cursor, (vz::Cell{0, 0}));
     w.app.keytip_level = vz::KEYTIPS_TABS;
     w.press(400, 400);
     w.frame();

@@ -114,7 +114,6 @@ TEST(Modal, ButtonsAndKeys) {
         EXPECT_EQ(h.dialog.has_value(), c.open_after);
         EXPECT_EQ(h.confirmed, c.confirmed);
         // Nothing reached the grid under the dialog.
-        EXPECT_TRUE(w.app.awaited.empty());
         EXPECT_FALSE(w.app.notice);
     }
 }
@@ -179,7 +178,6 @@ TEST(Modal, WhileOpenTheShortcutsAndTheRoutingTakeNoKey) {
     EXPECT_FALSE(w.app.notice);
     EXPECT_EQ(w.app.selection_mode, 0);
     EXPECT_EQ(w.app.keytip_level, vz::KEYTIPS_OFF);
-    EXPECT_TRUE(w.app.awaited.empty());
     EXPECT_FALSE(w.app.cell_editor);
 }
 
@@ -415,18 +413,13 @@ TEST(Modal, KeysTypedAtEveryModalLeaveTheCellsAsTheyWere) {
         w.frame();
         w.type("trial.xlsx");
         w.frame();
-        w.key(kind.drawn ? key::Escape : key::Enter);
+        w.key(key::Escape);
         w.frame();
         w.frame();
         for (std::uint32_t c = 0; c < std::size(inputs); ++c)
             EXPECT_EQ(w.app.book.input(0, 0, c), inputs[c]) << kind.name << ", column " << c;
         EXPECT_EQ(w.app.book.input(0, 1, 0), "") << kind.name;
         EXPECT_FALSE(w.app.cell_editor) << kind.name;
-        if (!kind.drawn) {
-            ASSERT_TRUE(w.app.notice) << kind.name;
-            EXPECT_EQ(w.app.notice->text, std::string(vz::MODAL_NOT_BUILT_TEXT) + std::string(kind.name));
-            EXPECT_FALSE(kind.open(w.app)) << kind.name << ": Enter closes it";
-        }
     }
 }
 

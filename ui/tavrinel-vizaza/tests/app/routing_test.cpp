@@ -1,11 +1,10 @@
 // The keyboard routing at the end of the frame, one row per key of each
 // receiver and of the gate and Escape steps: the state before, the keys, and
-// the state after (or the calls of the operations still to come).
+// the state after.
 #include <functional>
 
 #include "frame_harness.h"
 #include "tavrinel-vizaza/app/routing.h"
-#include "waiting.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -18,7 +17,6 @@ struct Row {
     std::function<void(App&)> before;
     std::function<void(Window&)> input;
     std::function<void(const App&)> after;
-    std::vector<std::string> awaited = {};
 };
 
 void keys(Window& w, std::initializer_list<std::uint32_t> codes, Mods mods = {}) {
@@ -56,14 +54,6 @@ void run_rows(const std::vector<Row>& rows) {
         r.input(w);
         w.frame();
         r.after(w.app);
-        EXPECT_EQ(w.app.awaited, r.awaited);
-        for (const std::string& call : w.app.awaited)
-            EXPECT_TRUE(waiting::awaited_operation(call)) << call << " waits for no subsystem";
-        if (!r.awaited.empty()) {
-            const std::string& call = r.awaited.back();
-            ASSERT_TRUE(w.app.notice);
-            EXPECT_EQ(w.app.notice->text, std::string(vz::NOT_BUILT_TEXT) + call.substr(0, call.find('(')));
-        }
     }
 }
 

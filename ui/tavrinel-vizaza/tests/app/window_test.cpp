@@ -12,12 +12,10 @@
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 #include "tavrinel-vizaza/main/menu.h"
-#include "waiting.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
 using namespace app_test;
-using namespace waiting;
 using app::Cmd;
 namespace cmd = app::cmd;
 
@@ -155,8 +153,8 @@ TEST(WindowState, AddSheetWithoutACopyRecordsNothing) {
     EXPECT_EQ(a.col_axes.size(), 4u);
 }
 
-// Every kind of command, default payload, on the committed workbook: which
-// ones act today and which answer that they are not built yet.
+// Every kind of command, default payload, on the committed workbook: each
+// acts, none answers that it is not built.
 template <std::size_t... I>
 Cmd command_at(std::size_t tag, std::index_sequence<I...>) {
     Cmd out = cmd::ProtectSheet{};
@@ -164,30 +162,13 @@ Cmd command_at(std::size_t tag, std::index_sequence<I...>) {
     return out;
 }
 
-// What still answers "not built", and the subsystem whose work it waits
-// for: all of them are still to be filed. A run is named by its command,
-// and by its setting where one command runs more than once.
-struct Stub {
-    std::string_view run;
-    int subsystem;
-};
-// Empty: every command the dispatcher knows runs.
-constexpr std::array<Stub, 0> STUBS{};
-
-std::optional<int> stub_subsystem(std::string_view run) {
-    for (const Stub& s : STUBS)
-        if (s.run == run) return s.subsystem;
-    return std::nullopt;
-}
-
-// A command whose answer is the dispatcher's not-built text.
+// A notice that says what it answers is not built, in either language.
 bool answered_not_built(const App& a) {
-    return notice_text(a).starts_with(app::NOT_BUILT_TEXT);
+    const std::string text = notice_text(a);
+    return text.find("не собран") != std::string::npos || text.find("not built") != std::string::npos;
 }
 
-TEST(Dispatcher, OnlyWorkOfSubsystemsStillToComeIsNotBuilt) {
-    for (const Stub& s : STUBS) EXPECT_TRUE(waiting::still_to_come(s.subsystem)) << s.run;
-    std::set<std::string_view> seen;
+TEST(Dispatcher, NoCommandAnswersNotBuilt) {
     const auto check = [&](std::string_view run, App& a, const Cmd& c) {
         app::Requests req;
         // The CSV export writes beside the workbook: a scratch one here.
@@ -197,10 +178,7 @@ TEST(Dispatcher, OnlyWorkOfSubsystemsStillToComeIsNotBuilt) {
         fs::remove(fs::path(beside).replace_extension("csv"));
         EXPECT_TRUE(req.repaint) << run;
         EXPECT_FALSE(a.pending_step_name) << run;
-        const bool stub = answered_not_built(a);
-        EXPECT_EQ(stub, stub_subsystem(run).has_value()) << run << ": " << notice_text(a);
-        if (stub) EXPECT_EQ(a.unbuilt_commands.back(), c.name()) << run;
-        seen.insert(run);
+        EXPECT_FALSE(answered_not_built(a)) << run << ": " << notice_text(a);
     };
     for (std::size_t tag = 0; tag < app::COMMAND_KINDS; ++tag) {
         App a = fixture_app();
@@ -227,19 +205,18 @@ TEST(Dispatcher, OnlyWorkOfSubsystemsStillToComeIsNotBuilt) {
         s.before(a);
         check(s.run, a, s.command);
     }
-    for (const Stub& s : STUBS) EXPECT_TRUE(seen.contains(s.run)) << s.run << " names no run";
 }
 
 // Every item of the window's menus and of the four context menus, chosen as
-// a user chooses it: a stub there is one of the table's commands.
-TEST(Dispatcher, MenuItemsReachOnlyTheStubsOfTheTable) {
+// a user chooses it: none answers not built.
+TEST(Dispatcher, NoMenuItemAnswersNotBuilt) {
     for (std::uint32_t n = 1; n <= menu::SLOTS; ++n) {
         const auto c = menu::command(n);
         if (!c) continue;
         App a = fixture_app();
         app::Requests req;
         a.run(*c, req);
-        if (answered_not_built(a)) EXPECT_TRUE(stub_subsystem(c->name())) << "menu item " << n << " " << c->name();
+        EXPECT_FALSE(answered_not_built(a)) << "menu item " << n << " " << c->name() << ": " << notice_text(a);
     }
     for (const std::uint8_t place : {app::CTX_CELLS, app::CTX_ROWS, app::CTX_COLUMNS, app::CTX_TAB}) {
         const std::size_t rows = app::ctx_table(place).size();
@@ -253,23 +230,20 @@ TEST(Dispatcher, MenuItemsReachOnlyTheStubsOfTheTable) {
             app::Requests req;
             a.choose_ctx(i, req);
             EXPECT_FALSE(a.ctx_menu);
-            if (!answered_not_built(a)) continue;
-            const auto& row = app::ctx_table(place)[i];
-            ASSERT_TRUE(row.command) << label;
-            EXPECT_TRUE(stub_subsystem(row.command->name())) << "context item " << label;
+            EXPECT_FALSE(answered_not_built(a)) << "context item " << label << ": " << notice_text(a);
         }
     }
 }
 
-// Every control of the ribbon run as its click runs it: a stub there is one
-// of the table's commands too.
-TEST(Dispatcher, RibbonControlsReachOnlyTheStubsOfTheTable) {
+// Every control of the ribbon run as its click runs it: none answers not
+// built either.
+TEST(Dispatcher, NoRibbonControlAnswersNotBuilt) {
     for (const auto& p : app::ribbon::places()) {
         App a = fixture_app();
         select(a, 1, 0, 2, 1);
         app::Requests req;
         a.run(p.command, req);
-        if (answered_not_built(a)) EXPECT_TRUE(stub_subsystem(p.command.name())) << "ribbon " << p.label;
+        EXPECT_FALSE(answered_not_built(a)) << "ribbon " << p.label << ": " << notice_text(a);
     }
 }
 

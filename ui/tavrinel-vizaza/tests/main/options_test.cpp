@@ -12,12 +12,10 @@
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/options.h"
 #include "testing/reference.h"
-#include "waiting.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
 using namespace program_test;
-using namespace waiting;
 using tavrinel_vizaza::Opts;
 using tavrinel_vizaza::parse_options;
 
@@ -154,10 +152,10 @@ TEST(ExportPdf, SaysHowManyPagesItWrote) {
 }
 
 // The modes and the options that choose what a run does, each on a line that
-// is valid: a row ends with status 0 unless it waits for a subsystem still
-// to be filed, and then with "not built" or the scene's stop. The window's
-// own options run under a real X server in the window rows.
-TEST(Modes, OnlyWhatSubsystemsStillToComeDoIsNotBuilt) {
+// is valid: every row ends with status 0 and says nothing on its error
+// stream. The window's own options run under a real X server in the window
+// rows.
+TEST(Modes, EveryModeRunsOnAValidLine) {
     Home home;
     std::ofstream(home.work() / "остатки.csv") << "Артикул;Количество\n1001;120\n";
     fs::copy_file(fs::path(TAVRINEL_TEST_DATA) / "window.xlsx", home.work() / "книга.xlsx");
@@ -170,34 +168,25 @@ TEST(Modes, OnlyWhatSubsystemsStillToComeDoIsNotBuilt) {
     struct Row {
         const char* shows;
         std::vector<std::string> args;
-        int subsystem;  // 0: built
     } rows[] = {
-        {"the screenshot", small, 0},
-        {"the default size and scale", {"--screenshot", "s.png"}, 0},
-        {"a theme", with({"--theme", "dark"}), 0},
-        {"high contrast", with({"--theme", "hc"}), 0},
-        {"the demo and a scene", with({"--demo", "--scene", "select"}), 0},
-        {"a workbook path", with({"книга.xlsx"}), 0},
-        {"the workbook scope of the print scene", with({"--demo", "--pdf-scope", "workbook", "--scene", "print"}), 0},
-        {"the PDF export", {"--export-pdf", "out.pdf", "--demo"}, 0},
-        {"the workbook's PDF export", {"--export-pdf", "book.pdf", "--pdf-scope", "workbook", "--demo"}, 0},
-        {"the spelling worker", {"--spelling-worker"}, 0},
-        {"a text file opened", with({"остатки.csv"}), 0},
-        {"a template", with({"--template", "budget"}), 0},
-        {"a template named as a path", with({"invoice"}), 0},
+        {"the screenshot", small},
+        {"the default size and scale", {"--screenshot", "s.png"}},
+        {"a theme", with({"--theme", "dark"})},
+        {"high contrast", with({"--theme", "hc"})},
+        {"the demo and a scene", with({"--demo", "--scene", "select"})},
+        {"a workbook path", with({"книга.xlsx"})},
+        {"the workbook scope of the print scene", with({"--demo", "--pdf-scope", "workbook", "--scene", "print"})},
+        {"the PDF export", {"--export-pdf", "out.pdf", "--demo"}},
+        {"the workbook's PDF export", {"--export-pdf", "book.pdf", "--pdf-scope", "workbook", "--demo"}},
+        {"the spelling worker", {"--spelling-worker"}},
+        {"a text file opened", with({"остатки.csv"})},
+        {"a template", with({"--template", "budget"})},
+        {"a template named as a path", with({"invoice"})},
     };
     for (const Row& row : rows) {
         const Outcome r = home.run(row.args);
-        if (row.subsystem == 0) {
-            EXPECT_EQ(r.status, 0) << row.shows << ": " << r.err;
-            EXPECT_EQ(r.err, "") << row.shows;
-            continue;
-        }
-        EXPECT_TRUE(waiting::still_to_come(row.subsystem)) << row.shows;
-        EXPECT_EQ(r.status, 1) << row.shows;
-        const bool stub = r.err.find(tavrinel_vizaza::NOT_BUILT_YET_TEXT) != std::string::npos ||
-                          r.err.find("нет в кадре / no such button") != std::string::npos;
-        EXPECT_TRUE(stub) << row.shows << ": " << r.err;
+        EXPECT_EQ(r.status, 0) << row.shows << ": " << r.err;
+        EXPECT_EQ(r.err, "") << row.shows;
     }
 }
 

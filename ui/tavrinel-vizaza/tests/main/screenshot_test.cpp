@@ -19,12 +19,10 @@
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/scenes.h"
 #include "tavrinel-vizaza/main/screenshot.h"
-#include "waiting.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
 using namespace program_test;
-using namespace waiting;
 using tavrinel_vizaza::Opts;
 
 const fs::path REFERENCES = fs::path(TAVRINEL_TEST_DATA) / "scenes";
@@ -196,19 +194,9 @@ std::string nodes_text(const std::vector<tavrinel_ui::ui::AccessNode>& nodes) {
     return out.str();
 }
 
-// The scenes that stop, or reach an operation that answers "not built", and
-// the subsystem still to be filed whose work they wait for.
-const std::map<std::string_view, int>& waiting_scenes() {
-    static const std::map<std::string_view, int> rows = {};
-    return rows;
-}
-
-TEST(SceneFiles, EveryWaitingSceneNamesASubsystemStillToCome) {
-    const auto names = tavrinel_vizaza::scenes::names();
-    for (const auto& [scene, subsystem] : waiting_scenes()) {
-        EXPECT_TRUE(waiting::still_to_come(subsystem)) << scene;
-        EXPECT_NE(std::find(names.begin(), names.end(), scene), names.end()) << scene << " is no scene";
-    }
+// Text that says something is not built, in either language.
+bool says_not_built(std::string_view text) {
+    return text.find("не собран") != std::string_view::npos || text.find("not built") != std::string_view::npos;
 }
 
 // The window's own default size (1440 x 900): every ribbon group a scene
@@ -226,15 +214,12 @@ TEST_P(Scene, RendersOrStopsAsRecorded) {
     opts.scene = name;
     opts.demo = true;
     std::vector<tavrinel_ui::ui::AccessNode> nodes;
-    std::vector<std::string> unbuilt;
-    auto picture = tavrinel_vizaza::render_scene(opts, &nodes, &unbuilt);
-    // A stop, or a call answered "not built" on the way, waits for a subsystem.
-    const bool waits = !picture || !unbuilt.empty();
-    for (const std::string& call : unbuilt)
-        if (call.find('(') != std::string::npos)
-            EXPECT_TRUE(awaited_operation(call)) << name << ": " << call << " waits for no subsystem";
-    EXPECT_EQ(waits, waiting_scenes().contains(name))
-        << name << (picture ? "" : ": " + picture.error()) << (unbuilt.empty() ? "" : ": reached " + unbuilt.back());
+    auto picture = tavrinel_vizaza::render_scene(opts, &nodes);
+    // Nothing the scene reaches says it is not built: not its stop, nor
+    // any text of its last frame.
+    EXPECT_FALSE(!picture && says_not_built(picture.error())) << name << ": " << picture.error();
+    for (const auto& n : nodes)
+        EXPECT_FALSE(says_not_built(n.name) || says_not_built(n.value)) << name << ": " << n.name;
     static std::map<std::string, std::vector<std::string>> table = outcomes();
     if (updating()) {
         std::ofstream row(REFERENCES / ("outcome-" + name + ".tsv"), std::ios::binary);
@@ -267,7 +252,7 @@ TEST_P(Scene, EveryFrameIsTheFullRepaint) {
     opts.scene = std::string(GetParam());
     opts.demo = true;
     const tavrinel_ui::host::CheckedFrames checked;
-    (void)tavrinel_vizaza::render_scene(opts, nullptr, nullptr);
+    (void)tavrinel_vizaza::render_scene(opts, nullptr);
     EXPECT_EQ(checked.mismatches(), 0u) << GetParam();
 }
 

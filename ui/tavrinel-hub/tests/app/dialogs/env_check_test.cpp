@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "main/hub_window.h"
@@ -180,6 +181,47 @@ TEST(EnvCheckDialog, FinishedHandOffRunsTheCheckAgain) {
     EXPECT_TRUE(d.app().env_check.running());
     EXPECT_EQ(d.app().env_check_note, "нет страницы");
     ASSERT_TRUE(d.driver->wait_for([](const app::App& x) { return !x.env_check.running(); }));
+}
+
+// A report far past the check's own rows, its last row's fix text 64 KiB
+// with control characters: each frame stays short, and the command copies
+// that text whole.
+TEST(EnvCheckDialog, AHugeReportAndAHostileFixTextEndWithTheirText) {
+    std::string hint = "xdg-mime default tavrinel-write.desktop ";
+    for (int i = 0; hint.size() < 64 * 1024; ++i) hint += i % 7 == 0 ? std::string("\x01\t\r\n\x1b[2J") : "абв ";
+    ec::Report report;
+    report.os = "test";
+    for (std::size_t i = 0; i < 10'000; ++i)
+        report.rows.push_back(ec::row("os", ec::Status::Ok, "OK", "—", "в порядке", "", "", ec::Action::None, ""));
+    report.rows.back() = ec::row("assoc", ec::Status::Warn, "ASSOC_OTHER", "S07", "другая программа", "\x07\x1b", "",
+                                 ec::Action::Command, hint);
+    Dialog g;
+    g.a().env_check.show(report);
+    g.a().open_env_check();
+    const auto timed = [&](const std::function<void()>& step) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_LT(timed([&] { g.d.driver->frame(); }), std::chrono::seconds(5));
+    EXPECT_FALSE(g.a().env_check.running());
+    g.a().env_check_scroll = report.rows.size();
+    EXPECT_LT(timed([&] { g.d.driver->frame(); }), std::chrono::seconds(5));
+    EXPECT_LT(g.a().env_check_scroll, report.rows.size());
+    std::optional<app::FrameOutput> out;
+    EXPECT_LT(timed([&] {
+                  auto clicked = g.d.driver->click_named("Команда");
+                  if (clicked) out = *clicked;
+              }),
+              std::chrono::seconds(5));
+    ASSERT_TRUE(out) << g.d.names().substr(0, 2000);
+    ASSERT_TRUE(out->clipboard);
+    EXPECT_EQ(*out->clipboard, hint);
+    EXPECT_EQ(g.a().env_check_selected, report.rows.size() - 1);
+    ASSERT_TRUE(g.a().env_check_note);
+    EXPECT_TRUE(g.a().env_check_note->starts_with("Команда скопирована: " + hint));
+    EXPECT_LT(timed([&] { g.d.driver->frame(); }), std::chrono::seconds(5));
+    EXPECT_TRUE(g.a().env_check_open);
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "main/hub_window.h"
@@ -297,6 +298,22 @@ TEST(SupportDialog, CancelStaysEscapeClosesAndAnUnknownSaveMustBeVerified) {
     EXPECT_FALSE(s.a().support_open) << "Escape cancels and closes";
     s.settle();
     EXPECT_TRUE(s.view().verify_required());
+}
+
+// A pasted path of 100 MB is dropped whole, in a frame that stays short, and
+// the field keeps its text.
+TEST(SupportDialog, AHundredMegabytePasteIsDroppedWhole) {
+    Support s;
+    s.a().support_path = "/tmp/b.zip";
+    s.open();
+    s.settle();
+    ASSERT_TRUE(s.d.driver->click_named("Полный путь к диагностическому ZIP"));
+    s.d.driver->set_clipboard("/tmp/" + std::string(100'000'000, 'p') + ".zip");
+    const auto start = std::chrono::steady_clock::now();
+    s.d.driver->key(U'v', tavrinel_platform::Mods{.ctrl = true});
+    s.d.driver->frame();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(s.a().support_path, "/tmp/b.zip");
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -311,7 +311,6 @@ TEST(SheetList, RightClickOnATabArrowOpensIt) {
     right_click_named(w, "Прокрутить ярлыки влево");
     ASSERT_TRUE(w.app.sheet_list);
     EXPECT_EQ(w.app.sheet_list->selected, 3u);
-    EXPECT_TRUE(w.app.awaited.empty());
 }
 
 TEST(SheetList, FiveThousandSheets) {

@@ -149,7 +149,6 @@ TEST(FileView, TheFileInformationLivesOnlyOnItsPage) {
         w.app.history_dialog.reset();
         w.frame();
         EXPECT_FALSE(w.app.modal_open());
-        EXPECT_FALSE(w.app.notice && w.app.notice->text.starts_with(tavrinel_vizaza::app::MODAL_NOT_BUILT_TEXT));
     }
 }
 

@@ -481,7 +481,6 @@ TEST(Files, TextFilesGoToTheImport) {
     const auto missing = a.open_path_interactive((f.path / "missing.csv").string());
     ASSERT_TRUE(missing);
     EXPECT_TRUE(missing->starts_with((f.path / "missing.csv").string() + ": ")) << *missing;
-    EXPECT_TRUE(a.awaited.empty());
 
     a.bulk_job.emplace();
     EXPECT_EQ(a.open_path_interactive((f.path / "small.csv").string()), std::string(vz::FINISH_JOB_TEXT));

@@ -168,7 +168,6 @@ TEST(TemplateApply, ConditionalFormatsAreWrittenOverTheirRanges) {
     for (const auto& e : tpl::CATALOGUE) {
         App a = blank_app();
         ASSERT_TRUE(tpl::apply(a, e.id)) << e.id;
-        EXPECT_TRUE(a.awaited.empty()) << e.id << ": " << (a.awaited.empty() ? "" : a.awaited.back());
         ASSERT_FALSE(a.cond_rules.empty()) << e.id;
         const auto* c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) { return k.id == e.id; });
         if (c == std::end(cases)) {

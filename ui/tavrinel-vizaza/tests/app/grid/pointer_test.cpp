@@ -86,7 +86,6 @@ TEST(Pointer, CtrlClickAndAddModeKeepTheSelectionAndAddAnArea) {
         g.click(g.at(1, 0));
         g.app().selection_mode = mode;
         g.click(g.at(7, 3), mods);
-        EXPECT_TRUE(g.app().awaited.empty()) << int{mode};
         const std::vector<Range> want = {Range::make(1, 0, 1, 0), Range::make(7, 3, 7, 3)};
         EXPECT_EQ(g.app().sel_areas(), want) << int{mode};
         EXPECT_EQ(g.app().anchor, (Cell{7, 3})) << int{mode};
