@@ -115,6 +115,66 @@ def keytip_rows(server):
     shutil.rmtree(folder)
 
 
+# «Полужирный» is the first П of the Home tab's panel, which has more targets
+# than the alphabet: its tip is ПА.
+BOLD_TIP = ["Cyrillic_pe", "Cyrillic_a"]
+
+
+def level_two_row(server):
+    """Alt, г, then П and А: the Home tab's badges come, П hides those not
+    starting with it, and А runs «Полужирный» as its press does: the window
+    the press draws, A1 bold in the saved file (openpyxl)."""
+    folder = w.home()
+    name = "l.xlsx"
+    book(os.path.join(folder, name))
+    subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
+    first, _, _ = w.ax_walk(server, folder, name, [])
+    _, after, pressed = w.ax_walk(server, folder, name, ["Полужирный"], "bold.png")
+    grid = a.rect_of(after, "Лист «Sheet»")
+    missing = [n for n in [t for t, _ in TOP_TIPS] + ["Свернуть ленту", "Поле имени"] if n not in first]
+    w.check("the tabs, the formula bar and the grid are in the dumps", not missing and grid, missing)
+    if missing or not grid or pressed is None:
+        shutil.rmtree(folder)
+        return
+    ribbon = band(first)
+    shots = {}
+    done = bold = None
+    p = w.start(server, [name], folder)
+    window = w.find_window(server)
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+        a.rest(server, window)
+        shots["plain"] = a.capture(server, window, os.path.join(folder, "plain.png"))
+        # Each key once the previous one's badges are drawn: a tip typed
+        # before them is a letter for the cell.
+        last = "plain"
+        for shot, keysym in [("tabs", "alt"), ("home", "Cyrillic_ghe"), ("lead", BOLD_TIP[0])]:
+            w.keys(server, window, keysym)
+            shots[shot] = a.capture(server, window, os.path.join(folder, shot + ".png"),
+                                    a.unlike(shots[last], ribbon))
+            last = shot
+        w.keys(server, window, BOLD_TIP[1])
+        shots["run"] = a.capture(server, window, os.path.join(folder, "run.png"),
+                                 lambda got: a.same(got, pressed, ribbon) and a.same(got, pressed, grid))
+        done = bool(s.saved(server, window, name))
+    w.stop(p)
+    if done:
+        import openpyxl
+        bold = bool(openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]["A1"].font.b)
+    shot = shots.get
+    w.check("Alt, г: the Home tab's own badges replace the tabs' and the panel stays «Главная»",
+            shot("home") is not None and not a.same(shot("home"), shot("tabs"), ribbon) and
+            not a.same(shot("home"), shot("plain"), ribbon))
+    w.check("П of a two-character tip leaves fewer badges, not none",
+            shot("lead") is not None and not a.same(shot("lead"), shot("home"), ribbon) and
+            not a.same(shot("lead"), shot("plain"), ribbon))
+    w.check("А completes ПА: the ribbon and the grid are the frame the press of «Полужирный» draws, the badges gone",
+            a.same(shot("run"), pressed, ribbon) and a.same(shot("run"), pressed, grid),
+            "no capture" if shot("run") is None else "window differs")
+    w.check("the key tips made A1 bold in the saved file (openpyxl)", bold is True, (done, bold))
+    shutil.rmtree(folder)
+
+
 def flyout_row(server):
     """At 800 px the font group is a button; its flyout's «Полужирный»
     makes A1 bold (openpyxl reads it back)."""
@@ -179,7 +239,7 @@ def collapse_row(server):
 
 
 def main():
-    return w.run_rows([keytip_rows, flyout_row, collapse_row], tools=("Xvfb", "xdotool", "xprop", "import"))
+    return w.run_rows([keytip_rows, level_two_row, flyout_row, collapse_row], tools=("Xvfb", "xdotool", "xprop", "import"))
 
 
 if __name__ == "__main__":
