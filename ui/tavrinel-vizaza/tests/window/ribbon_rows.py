@@ -12,6 +12,7 @@ Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -238,8 +239,67 @@ def collapse_row(server):
     shutil.rmtree(folder)
 
 
+LAST_NODE = re.compile(r"ax-last: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
+# Items of the cells' menu that no place relabels.
+CELL_ITEMS = ["Вырезать", "Копировать", "Вставить", "Специальная вставка…", "Очистить содержимое",
+              "Сортировка по возрастанию", "Сортировка по убыванию", "Формат ячеек…", "Ссылка…"]
+
+
+def context_row(server):
+    """A right click on C5 opens the cells' menu under the pointer: the
+    window's picture is the frame the program dumps as it closes, and the
+    menu's items are among that frame's access nodes, below and right of
+    the click."""
+    folder = w.home()
+    name = "m.xlsx"
+    book(os.path.join(folder, name))
+    subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
+    first, _, _ = w.ax_walk(server, folder, name, [])
+    grid, handle, box = first.get("Лист «Sheet»"), first.get("Маркер заполнения"), first.get("Поле имени")
+    w.check("the grid, A1's fill handle and the name box are in the first frame's dump", grid and handle and box,
+            (grid, handle, box))
+    if not grid or not handle or not box:
+        shutil.rmtree(folder)
+        return
+    # A1's size from its fill handle, centred on the cell's lower right corner.
+    width, height = handle[0] + handle[2] // 2 - grid[0], handle[1] + handle[3] // 2 - grid[1]
+    at = (grid[0] + width * 5 // 2, grid[1] + height * 9 // 2)
+    # Room for the click and the captures on a loaded machine before the timed end.
+    p = w.start(server, ["--quit-after", "8000", "--ax-dump", "--dump-frame", "menu.png", name], folder)
+    window = w.window_of(w.first_line(p))
+    plain = shot = None
+    if window:
+        plain = a.capture(server, window, os.path.join(folder, "plain.png"))
+        subprocess.run(["xdotool", "mousemove", "--window", str(window), str(at[0]), str(at[1]), "click", "3"],
+                       env=server.tool_env(), check=False)
+        # The name box is drawn above the grid: it names C5 from the frame after the click.
+        shot = a.capture(server, window, os.path.join(folder, "menu.cap.png"),
+                         lambda got: not a.same(got, plain, grid) and not a.same(got, plain, box))
+        # Nothing moves until the end: the last frame is the one captured.
+        time.sleep(0.5)
+        shot = a.capture(server, window, os.path.join(folder, "menu.cap.png"))
+    status, out, err = w.finish(p)
+    dump = w.pixels(os.path.join(folder, "menu.png")) if os.path.exists(os.path.join(folder, "menu.png")) else None
+    whole = (0, 0, dump.shape[1], dump.shape[0]) if dump is not None else None
+    w.check("a right click on C5 opens a menu and the name box follows: import -window equals the frame the "
+            "program dumps",
+            whole is not None and a.same(shot, dump, whole) and not a.same(plain, dump, grid),
+            (status, shot is not None, err[-300:]))
+    last = {}
+    for line in out.splitlines():
+        m = LAST_NODE.match(line)
+        if m:
+            last.setdefault(m.group(2), tuple(int(m.group(i)) for i in range(3, 7)))
+    # «Вставить» is a ribbon button too: only the nodes past the click count.
+    placed = {n: r for n, r in last.items() if r[0] >= at[0] - 2 and r[1] >= at[1] - 2}
+    missing = [n for n in CELL_ITEMS if n not in placed]
+    w.check("the menu's items are access nodes of that frame, below and right of the click", not missing,
+            (missing, sorted(placed)[:40]))
+    shutil.rmtree(folder)
+
+
 def main():
-    return w.run_rows([keytip_rows, level_two_row, flyout_row, collapse_row], tools=("Xvfb", "xdotool", "xprop", "import"))
+    return w.run_rows([keytip_rows, level_two_row, context_row, flyout_row, collapse_row], tools=("Xvfb", "xdotool", "xprop", "import"))
 
 
 if __name__ == "__main__":
