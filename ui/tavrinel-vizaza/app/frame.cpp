@@ -309,8 +309,10 @@ void end_of_frame(App& app, Pass& pass) {
         caret && app.cell_editor && !app.cell_editor->in_bar)
         pass.requests.ime_area = caret;
     pass.requests.cursor = static_cast<std::uint8_t>(ia.cursor());
+    // A right click may move the selection after the bars above the grid
+    // were drawn: the next frame shows them for the new cell.
     if (ia.button_down || ia.pressed || !ia.keys.empty() || !ia.text.empty() || ia.wheel_dx != 0 || ia.wheel_dy != 0 ||
-        ia.clicked)
+        ia.clicked || ia.context_menu_at)
         pass.requests.repaint = true;
     if (app.bulk_job) {
         pass.requests.repaint = true;

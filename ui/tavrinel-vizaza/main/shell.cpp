@@ -276,6 +276,9 @@ bool Shell::close_requested(host::Surface& surface) {
 }
 
 void Shell::finish(host::Surface& surface) {
+    // What the window held as it closed: a state reached by real input
+    // (a right click, typed keys) that no press can name.
+    if (opts_.ax_dump && window_ != nullptr) dump_nodes("ax-last: ");
     if (!opts_.dump_frame || canvas_ == nullptr) return;
     const std::string& path = *opts_.dump_frame;
     const std::vector<std::uint8_t> png = canvas_->encode_png();

@@ -12,6 +12,7 @@ Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -115,6 +116,66 @@ def keytip_rows(server):
     shutil.rmtree(folder)
 
 
+# «Полужирный» is the first П of the Home tab's panel, which has more targets
+# than the alphabet: its tip is ПА.
+BOLD_TIP = ["Cyrillic_pe", "Cyrillic_a"]
+
+
+def level_two_row(server):
+    """Alt, г, then П and А: the Home tab's badges come, П hides those not
+    starting with it, and А runs «Полужирный» as its press does: the window
+    the press draws, A1 bold in the saved file (openpyxl)."""
+    folder = w.home()
+    name = "l.xlsx"
+    book(os.path.join(folder, name))
+    subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
+    first, _, _ = w.ax_walk(server, folder, name, [])
+    _, after, pressed = w.ax_walk(server, folder, name, ["Полужирный"], "bold.png")
+    grid = a.rect_of(after, "Лист «Sheet»")
+    missing = [n for n in [t for t, _ in TOP_TIPS] + ["Свернуть ленту", "Поле имени"] if n not in first]
+    w.check("the tabs, the formula bar and the grid are in the dumps", not missing and grid, missing)
+    if missing or not grid or pressed is None:
+        shutil.rmtree(folder)
+        return
+    ribbon = band(first)
+    shots = {}
+    done = bold = None
+    p = w.start(server, [name], folder)
+    window = w.find_window(server)
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
+        a.rest(server, window)
+        shots["plain"] = a.capture(server, window, os.path.join(folder, "plain.png"))
+        # Each key once the previous one's badges are drawn: a tip typed
+        # before them is a letter for the cell.
+        last = "plain"
+        for shot, keysym in [("tabs", "alt"), ("home", "Cyrillic_ghe"), ("lead", BOLD_TIP[0])]:
+            w.keys(server, window, keysym)
+            shots[shot] = a.capture(server, window, os.path.join(folder, shot + ".png"),
+                                    a.unlike(shots[last], ribbon))
+            last = shot
+        w.keys(server, window, BOLD_TIP[1])
+        shots["run"] = a.capture(server, window, os.path.join(folder, "run.png"),
+                                 lambda got: a.same(got, pressed, ribbon) and a.same(got, pressed, grid))
+        done = bool(s.saved(server, window, name))
+    w.stop(p)
+    if done:
+        import openpyxl
+        bold = bool(openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]["A1"].font.b)
+    shot = shots.get
+    w.check("Alt, г: the Home tab's own badges replace the tabs' and the panel stays «Главная»",
+            shot("home") is not None and not a.same(shot("home"), shot("tabs"), ribbon) and
+            not a.same(shot("home"), shot("plain"), ribbon))
+    w.check("П of a two-character tip leaves fewer badges, not none",
+            shot("lead") is not None and not a.same(shot("lead"), shot("home"), ribbon) and
+            not a.same(shot("lead"), shot("plain"), ribbon))
+    w.check("А completes ПА: the ribbon and the grid are the frame the press of «Полужирный» draws, the badges gone",
+            a.same(shot("run"), pressed, ribbon) and a.same(shot("run"), pressed, grid),
+            "no capture" if shot("run") is None else "window differs")
+    w.check("the key tips made A1 bold in the saved file (openpyxl)", bold is True, (done, bold))
+    shutil.rmtree(folder)
+
+
 def flyout_row(server):
     """At 800 px the font group is a button; its flyout's «Полужирный»
     makes A1 bold (openpyxl reads it back)."""
@@ -178,8 +239,67 @@ def collapse_row(server):
     shutil.rmtree(folder)
 
 
+LAST_NODE = re.compile(r"ax-last: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
+# Items of the cells' menu that no place relabels.
+CELL_ITEMS = ["Вырезать", "Копировать", "Вставить", "Специальная вставка…", "Очистить содержимое",
+              "Сортировка по возрастанию", "Сортировка по убыванию", "Формат ячеек…", "Ссылка…"]
+
+
+def context_row(server):
+    """A right click on C5 opens the cells' menu under the pointer: the
+    window's picture is the frame the program dumps as it closes, and the
+    menu's items are among that frame's access nodes, below and right of
+    the click."""
+    folder = w.home()
+    name = "m.xlsx"
+    book(os.path.join(folder, name))
+    subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
+    first, _, _ = w.ax_walk(server, folder, name, [])
+    grid, handle, box = first.get("Лист «Sheet»"), first.get("Маркер заполнения"), first.get("Поле имени")
+    w.check("the grid, A1's fill handle and the name box are in the first frame's dump", grid and handle and box,
+            (grid, handle, box))
+    if not grid or not handle or not box:
+        shutil.rmtree(folder)
+        return
+    # A1's size from its fill handle, centred on the cell's lower right corner.
+    width, height = handle[0] + handle[2] // 2 - grid[0], handle[1] + handle[3] // 2 - grid[1]
+    at = (grid[0] + width * 5 // 2, grid[1] + height * 9 // 2)
+    # Room for the click and the captures on a loaded machine before the timed end.
+    p = w.start(server, ["--quit-after", "8000", "--ax-dump", "--dump-frame", "menu.png", name], folder)
+    window = w.window_of(w.first_line(p))
+    plain = shot = None
+    if window:
+        plain = a.capture(server, window, os.path.join(folder, "plain.png"))
+        subprocess.run(["xdotool", "mousemove", "--window", str(window), str(at[0]), str(at[1]), "click", "3"],
+                       env=server.tool_env(), check=False)
+        # The name box is drawn above the grid: it names C5 from the frame after the click.
+        shot = a.capture(server, window, os.path.join(folder, "menu.cap.png"),
+                         lambda got: not a.same(got, plain, grid) and not a.same(got, plain, box))
+        # Nothing moves until the end: the last frame is the one captured.
+        time.sleep(0.5)
+        shot = a.capture(server, window, os.path.join(folder, "menu.cap.png"))
+    status, out, err = w.finish(p)
+    dump = w.pixels(os.path.join(folder, "menu.png")) if os.path.exists(os.path.join(folder, "menu.png")) else None
+    whole = (0, 0, dump.shape[1], dump.shape[0]) if dump is not None else None
+    w.check("a right click on C5 opens a menu and the name box follows: import -window equals the frame the "
+            "program dumps",
+            whole is not None and a.same(shot, dump, whole) and not a.same(plain, dump, grid),
+            (status, shot is not None, err[-300:]))
+    last = {}
+    for line in out.splitlines():
+        m = LAST_NODE.match(line)
+        if m:
+            last.setdefault(m.group(2), tuple(int(m.group(i)) for i in range(3, 7)))
+    # «Вставить» is a ribbon button too: only the nodes past the click count.
+    placed = {n: r for n, r in last.items() if r[0] >= at[0] - 2 and r[1] >= at[1] - 2}
+    missing = [n for n in CELL_ITEMS if n not in placed]
+    w.check("the menu's items are access nodes of that frame, below and right of the click", not missing,
+            (missing, sorted(placed)[:40]))
+    shutil.rmtree(folder)
+
+
 def main():
-    return w.run_rows([keytip_rows, flyout_row, collapse_row], tools=("Xvfb", "xdotool", "xprop", "import"))
+    return w.run_rows([keytip_rows, level_two_row, context_row, flyout_row, collapse_row], tools=("Xvfb", "xdotool", "xprop", "import"))
 
 
 if __name__ == "__main__":

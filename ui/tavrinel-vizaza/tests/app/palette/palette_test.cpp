@@ -337,11 +337,9 @@ TEST(PaletteFrame, MegabyteQuery) {
     EXPECT_LE(w.app.command_search->query.size(), palette::MAX_QUERY_BYTES);
 }
 
-TEST(PaletteFrame, AThousandSheets) {
+TEST(PaletteFrame, FiveThousandSheets) {
     App many = blank_app();
-    // The kernel looks each new name up among all sheets, so the fixture
-    // itself grows by the square; a thousand keep it to seconds.
-    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(many.book.add_sheet("Л" + std::to_string(i)));
+    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(many.book.add_sheet("Л" + std::to_string(i)));
     many.reload_vizaza();
     Window big(std::move(many), 1200, 800);
     big.frame();

@@ -270,6 +270,21 @@ TEST(ContextMenus, InFrames) {
     EXPECT_FALSE(w.app.ctx_menu);
 }
 
+// The bars above the grid are drawn before the right click moves the
+// selection: the frame asks for the next one, which shows the new cell.
+TEST(ContextMenus, ARightClickElsewhereAsksForTheFrameAfter) {
+    using namespace frame_test;
+    Window w(frame_app());
+    w.frame();
+    const auto before = w.app.active_cell();
+    w.move(400, 400);
+    w.ia.on_context_menu(tavrinel_ui::ui::Point{400, 400});
+    const app::Requests r = w.frame();
+    ASSERT_TRUE(w.app.ctx_menu);
+    EXPECT_FALSE(w.app.active_cell() == before);
+    EXPECT_TRUE(r.repaint);
+}
+
 TEST(SelectionStats, Table) {
     struct Case {
         const char* shows;
