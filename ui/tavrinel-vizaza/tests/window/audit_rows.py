@@ -108,6 +108,17 @@ def capture(server, window, path, until=None, timeout=10):
             return got
 
 
+def steady_capture(server, window, path, tries=10):
+    """The window's picture once two captures in a row agree: the last
+    input's frame may come late on a loaded machine."""
+    last = None
+    for _ in range(tries):
+        got = capture(server, window, path)
+        if last is not None and got is not None and got.shape == last.shape and (got == last).all():
+            break
+        last = got
+
+
 def like(other, rect):
     return lambda got: same(got, other, rect)
 

@@ -109,12 +109,7 @@ def rows(server):
         for rect in plans[koi8][:5]:
             session.at(rect)
         a.rest(server, window)
-        last = None
-        for _ in range(10):
-            shot = a.capture(server, window, cap)
-            if last is not None and shot is not None and shot.shape == last.shape and (shot == last).all():
-                break
-            last = shot
+        a.steady_capture(server, window, cap)
     status, _, err = w.finish(p)
     dump = os.path.join(folder, "open.png")
     same = False

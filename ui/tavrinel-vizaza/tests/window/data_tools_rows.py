@@ -780,13 +780,7 @@ def window_shot(server, folder, name, key, rects):
                             str(y + height // 2), "click", "1"], env=server.tool_env(), check=False)
             time.sleep(0.4)
         a.rest(server, window)
-        # The last click's frame may come late on a loaded machine: the capture is taken once two agree.
-        last = None
-        for _ in range(10):
-            got = a.capture(server, window, cap)
-            if last is not None and got is not None and got.shape == last.shape and (got == last).all():
-                break
-            last = got
+        a.steady_capture(server, window, cap)
     status, _, err = w.finish(p)
     dump = os.path.join(folder, key + ".png")
     ok = status == 0 and os.path.exists(dump) and os.path.exists(cap)

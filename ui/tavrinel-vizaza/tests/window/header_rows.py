@@ -153,12 +153,7 @@ def ribbon_row(server):
             session = Started(server, folder, NAME, window)
             ribbon_steps(session, rects, editor)
             a.rest(server, window)
-            last = None
-            for _ in range(10):
-                got = a.capture(server, window, cap)
-                if last is not None and got is not None and got.shape == last.shape and (got == last).all():
-                    break
-                last = got
+            a.steady_capture(server, window, cap)
         status, _, err = w.finish(p)
         dump = os.path.join(folder, "open.png")
         if status == 0 and os.path.exists(dump) and os.path.exists(cap):
