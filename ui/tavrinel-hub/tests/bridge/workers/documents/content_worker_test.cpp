@@ -1,6 +1,7 @@
 #include "tavrinel-hub/bridge/workers/documents/content_extract.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -108,8 +109,15 @@ TEST(ContentWorker, AConfirmationLooksAtTheFileOnce) {
     auto reply = content_worker::Kind::check(job, *got);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 9);
+    // Only the calls count: strace also reports signals and a process the
+    // exchange ends after its reply ("+++ killed by SIGKILL +++").
     const std::string calls = hub_test::read_file(log);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 1) << calls;
+    std::size_t looks = 0;
+    std::istringstream lines(calls);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.find(" +++ ") == std::string::npos && line.find(" --- ") == std::string::npos)
+            ++looks;
+    EXPECT_EQ(looks, 1u) << calls;
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
