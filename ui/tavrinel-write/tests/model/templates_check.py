@@ -29,7 +29,7 @@ PARTS = sorted([
 ])
 WITH_TABLE = {
     "resume-a4", "project-report", "meeting-minutes", "cover-letter-a4", "project-plan-a4", "cost-estimate-a4",
-    "technical-spec-a4", "meeting-agenda-a4", "commercial-offer-a4", "document-register-a4",
+    "terms-of-reference-a4", "meeting-agenda-a4", "commercial-offer-a4", "document-register-a4",
     "instruction-order-a4", "service-acceptance-a4", "reconciliation-act-a4", "disagreement-protocol-a4",
 }
 NS = {
