@@ -116,9 +116,12 @@ PageSetup PageSetup::read(std::span<const tavrinel_xml::Node> children) {
     if (const Element* pm = first_child(children, "x:pageMargins")) {
         static constexpr std::string_view NAMES[] = {"left", "right", "top", "bottom", "header", "footer"};
         Margins m = DEFAULT_MARGINS;
+        // A margin no page could take (NaN, negative, past half a metre) is
+        // its default: kept, it would fail the workbook's snapshot or have
+        // every print and setup change of the sheet refused.
+        constexpr double MAX_MARGIN_INCHES = 500 / 25.4;
         for (std::size_t k = 0; k < m.size(); ++k) {
-            // A snapshot refuses a NaN margin, so one would fail the whole file.
-            if (auto v = number(pm->attr(NAMES[k])); v && !std::isnan(*v)) m[k] = *v;
+            if (auto v = number(pm->attr(NAMES[k])); v && *v >= 0 && *v <= MAX_MARGIN_INCHES) m[k] = *v;
         }
         if (m != DEFAULT_MARGINS) p.margins = m;
     }

@@ -49,6 +49,8 @@ TEST(PageSetupRead, Table) {
     options.grid_lines = options.headings = options.horizontal_centered = options.vertical_centered = true;
     Case cases[] = {
         {"<pageMargins left=\"0.7\" right=\"1\"/>", margins},
+        // A margin no page could take is its default.
+        {"<pageMargins left=\"NaN\" right=\"1\" top=\"-1\" bottom=\"inf\" header=\"1e308\" footer=\"20\"/>", margins},
         {"<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"x\"/>",
          PageSetup{}},
         {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>", fit11},

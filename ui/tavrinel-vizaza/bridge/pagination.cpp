@@ -1,15 +1,11 @@
 #include "tavrinel-vizaza/bridge/pagination.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace tavrinel_vizaza::print {
 
 namespace {
-
-// The XLSX default header and footer margin, 0.3 inch.
-constexpr double HEADER_MARGIN_MM = 7.62;
 
 void sort_unique(std::vector<std::uint32_t>& v) {
     std::sort(v.begin(), v.end());
@@ -51,10 +47,6 @@ TavrinelPageSetup overlay(const SheetSetup& s, TavrinelPageSetup k) {
     k.margin_bottom_mm = s.margins[1];
     k.margin_left_mm = s.margins[2];
     k.margin_right_mm = s.margins[3];
-    // The record does not carry these: a damaged file's value would have the
-    // kernel refuse every print and setup change of the sheet.
-    for (double* m : {&k.margin_header_mm, &k.margin_footer_mm})
-        if (!std::isfinite(*m) || *m < 0 || *m > MAX_MARGIN_MM) *m = HEADER_MARGIN_MM;
     k.grid_lines = s.gridlines ? 1 : 0;
     k.headings = s.headings ? 1 : 0;
     k.center_horizontally = s.center_horizontally ? 1 : 0;

@@ -176,13 +176,6 @@ std::expected<Prepared, std::string> prepare(const TavrinelBook& book, std::uint
     const SheetLayout& layout = sheet < book.layouts.size() ? book.layouts[sheet] : empty;
     Prepared out;
     out.setup = given ? *given : layout.page_setup;
-    // A stored setup is the file's as it was: a margin no setup write would
-    // take is its default, not a page drawn off the paper.
-    if (out.setup.margins)
-        for (std::size_t i = 0; i < out.setup.margins->size(); ++i) {
-            double& v = (*out.setup.margins)[i];
-            if (!std::isfinite(v) || v < 0 || v * 25.4 > MAX_MARGIN_MM) v = xp::DEFAULT_MARGINS[i];
-        }
     const PageSetup& setup = out.setup;
     const PageSetup& stored = layout.page_setup;
     std::optional<std::string> area_text, titles_text;
