@@ -57,18 +57,38 @@ struct Moment {
     std::int64_t hours = 0, minutes = 0, seconds = 0, fraction = 0;
     std::int64_t units = 0;  // the whole time, for elapsed totals
     std::int64_t unit = 1;   // units per second
+    // The whole time does not fit `units`: elapsed totals come from the
+    // serial `days` itself.
+    bool huge = false;
+    double days = 0;
 };
 
 Moment split(double x, std::uint32_t decimals, date::DateSystem dates) {
     Moment m;
     m.unit = POW10[decimals];
     const std::int64_t per_day = 86400 * m.unit;
-    double t = std::floor(std::fabs(x) * double(per_day) + 0.5) * (x < 0 ? -1 : 1);
-    if (std::isnan(t)) t = 0;
-    t = std::clamp(t, -MAX_UNITS, MAX_UNITS);
-    m.units = static_cast<std::int64_t>(t);
-    std::int64_t days = floor_div(m.units, per_day);
-    std::int64_t rest = m.units - days * per_day;
+    if (!std::isfinite(x)) x = 0;
+    const double t = std::floor(std::fabs(x) * double(per_day) + 0.5) * (x < 0 ? -1 : 1);
+    std::int64_t days = 0, rest = 0;
+    if (std::fabs(t) <= MAX_UNITS) {
+        m.units = static_cast<std::int64_t>(t);
+        days = floor_div(m.units, per_day);
+        rest = m.units - days * per_day;
+    } else {
+        // The time of day is the serial's fraction, none at all past 2^52
+        // where every serial is a whole number; the day count is clamped.
+        m.huge = true;
+        m.days = x;
+        m.units = t < 0 ? -std::int64_t(MAX_UNITS) : std::int64_t(MAX_UNITS);
+        const double whole = std::floor(x);
+        rest = static_cast<std::int64_t>(std::floor((x - whole) * double(per_day) + 0.5));
+        const double max_days = MAX_UNITS / 86400;
+        days = static_cast<std::int64_t>(std::clamp(whole, -max_days, max_days));
+        if (rest >= per_day) {
+            rest -= per_day;
+            days += 1;
+        }
+    }
     std::int64_t serial = days + (dates == date::DateSystem::Date1904 ? 1462 : 0);
     m.ymd = date::from_serial(serial);
     m.weekday = int(((serial + 6) % 7 + 7) % 7);
@@ -117,11 +137,22 @@ void day(std::string& out, const Moment& m, std::uint32_t width, bool ru) {
     out += ru ? RU_WEEKDAYS[m.weekday] : EN_WEEKDAYS[m.weekday];
 }
 
+// The magnitude of the elapsed total: the sign is written before the section.
 void elapsed(std::string& out, const Moment& m, const Item& it) {
+    if (m.huge) {
+        const double total = std::floor(std::fabs(m.days) * (it.ch == 'h' ? 24 : it.ch == 'm' ? 1440 : 86400));
+        if (!std::isfinite(total)) {
+            out += NOT_FINITE;
+            return;
+        }
+        std::string digits;
+        decimal::append_integer(digits, total);
+        if (digits.size() < it.width) out.append(std::min<std::size_t>(it.width, MAX_WIDTH) - digits.size(), '0');
+        out += digits;
+        return;
+    }
     std::int64_t per = it.ch == 'h' ? 3600 * m.unit : it.ch == 'm' ? 60 * m.unit : m.unit;
-    std::int64_t total = floor_div(m.units, per);
-    // No minus sign is written: a negative time shows its magnitude.
-    decimal::append_padded(out, std::uint64_t(total < 0 ? -total : total), it.width);
+    decimal::append_padded(out, std::uint64_t(m.units < 0 ? -m.units : m.units) / std::uint64_t(per), it.width);
 }
 
 void am_pm(std::string& out, const Moment& m, const Item& it) {
@@ -145,6 +176,7 @@ DateLayout date_layout(const Section& section) {
         const Item& it = items[k];
         if (it.kind == Kind::AmPm) l.twelve_hour = true;
         if (it.kind == Kind::Elapsed) {
+            l.elapsed = true;
             l.elapsed_h = l.elapsed_h || it.ch == 'h';
             l.elapsed_m = l.elapsed_m || it.ch == 'm';
         }
@@ -162,9 +194,10 @@ DateLayout date_layout(const Section& section) {
 
 void append_date(std::string& out, const Section& section, const DateLayout& layout, double x, const NumberLocale& loc,
                  date::DateSystem dates) {
-    // The 1904 system holds times before its epoch: they show as the time of
-    // their magnitude with a minus sign ("-2:3:4.000").
-    if (x < 0 && dates == date::DateSystem::Date1904) {
+    // The 1904 system holds times before its epoch, and an elapsed time may
+    // be negative in either: they show as the time of their magnitude with a
+    // minus sign ("-2:3:4.000", "-36:00").
+    if (x < 0 && (dates == date::DateSystem::Date1904 || layout.elapsed)) {
         out += '-';
         x = -x;
     }
@@ -202,9 +235,10 @@ void append_date(std::string& out, const Section& section, const DateLayout& lay
                 // magnitude as every elapsed total shows.
                 if (it.ch == 's' && layout.decimals > 0 && k + 1 < items.size() && items[k + 1].kind == Kind::Point) {
                     const std::uint64_t magnitude = std::uint64_t(m.units < 0 ? -m.units : m.units);
-                    decimal::append_padded(out, magnitude / std::uint64_t(m.unit), it.width);
+                    elapsed(out, m, it);
                     out += '.';
-                    decimal::append_padded(out, magnitude % std::uint64_t(m.unit), worked);
+                    decimal::append_padded(out, m.huge ? std::uint64_t(m.fraction) : magnitude % std::uint64_t(m.unit),
+                                           worked);
                     out.append(layout.decimals - worked, '0');
                     k += 1 + layout.decimals;
                 } else {

@@ -19,6 +19,8 @@ struct DateLayout {
     // Units of an elapsed field ("[h]"): a plain field of the same unit
     // beside it shows the elapsed total too.
     bool elapsed_h = false, elapsed_m = false;
+    // Some field is an elapsed total, which a negative time shows with its sign.
+    bool elapsed = false;
 };
 
 DateLayout date_layout(const Section& section);

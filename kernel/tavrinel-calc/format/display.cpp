@@ -16,11 +16,10 @@ namespace {
 
 using value::Value;
 
-// Built-in English codes as a comma-decimal locale shows them.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> LOCAL_CODES = {{
+// Built-in English dates as a comma-decimal locale shows them. A clock
+// with AM/PM keeps it: the code asks for the 12-hour digits.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> LOCAL_CODES = {{
     {"m/d/yyyy h:mm", "dd.mm.yyyy h:mm"},
-    {"h:mm:ss AM/PM", "h:mm:ss"},
-    {"h:mm AM/PM", "h:mm"},
     {"m/d/yyyy", "dd.mm.yyyy"},
     {"mm-dd-yy", "dd.mm.yyyy"},
     {"d-mmm-yy", "dd.mmm.yy"},

@@ -407,6 +407,7 @@ Code::Code(std::string_view text) : sections_(parse(text)) {
         if (!sections_[k].text_only()) candidates_.push_back(k);
         any_condition_ = any_condition_ || sections_[k].condition.has_value();
     }
+    text_only_ = candidates_.empty() && !sections_.empty();
     if (candidates_.empty())
         for (std::size_t k = 0; k < sections_.size(); ++k) candidates_.push_back(k);
 }
@@ -416,6 +417,8 @@ Code::Code(Code&&) noexcept = default;
 Code& Code::operator=(Code&&) noexcept = default;
 
 std::pair<std::size_t, double> Code::pick(double x) const {
+    // A text format shows a number as it is, without the text's literals.
+    if (text_only_) return {GENERAL, x};
     if (!any_condition_) {
         const auto& c = candidates_;
         if (c.size() == 1) return {c[0], x};

@@ -57,6 +57,8 @@ class Code {
     std::vector<Layout> layouts_;
     std::vector<std::size_t> candidates_;  // sections that are not text-only
     bool any_condition_ = false;
+    // Every section is text-only ("@", "@\" шт\""): numbers show as General.
+    bool text_only_ = false;
 };
 
 // The parsed code, from a per-thread cache of recently used codes.

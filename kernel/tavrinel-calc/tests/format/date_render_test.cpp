@@ -60,9 +60,24 @@ TEST(DateRendering, Table) {
         {"[ss].00", 3.456 / 86400, "03.46", nullptr},
         {"[s].0", 1.0 + 0.25 / 86400, "86400.3", nullptr},
         {"[mm]:ss.000", 61.5 / 86400, "01:01.500", nullptr},
-        {"[s].00", -1.25 / 86400, "1.25", nullptr},
         {"[hhh]", 0.5, "012", nullptr},
-        {"[h]", -1.5, "36", nullptr},
+        // A negative elapsed time keeps its sign before the section.
+        {"[s].00", -1.25 / 86400, "-1.25", nullptr},
+        {"[h]", -1.5, "-36", nullptr},
+        {"[h]:mm", -1234.5678, "-29629:37", nullptr},
+        {"[mm]:ss", -1234.5678, "-1777777:38", nullptr},
+        {"[h]:mm:ss", -1234.5678, "-29629:37:38", nullptr},
+        {"\"Δ \"[h]:mm", -0.75, "-Δ 18:00", nullptr},
+        {"h:mm", -1234.5678, "10:22", nullptr},
+        // Past 2^62 units the time of day is still the serial's fraction.
+        {"h:mm", 1e15, "0:00", nullptr},
+        {"hh:mm:ss", 1e15 + 0.5, "12:00:00", nullptr},
+        {"h:mm AM/PM", 1e15, "12:00 AM", nullptr},
+        {"h:mm:ss.000", 1e14 + 0.75, "18:00:00.000", nullptr},
+        {"h:mm", -1e15 - 0.25, "18:00", nullptr},
+        {"[h]:mm", 1e15, "24000000000000000:00", nullptr},
+        {"[h]", -1e15, "-24000000000000000", nullptr},
+        {"[s]", 1e15, "86400000000000000000", nullptr},
         {"yyyy", 1, "1900", nullptr},
         {"yy", 1, "00", nullptr},
         {"y", 45292, "24", nullptr},
@@ -94,6 +109,8 @@ TEST(DateRendering, Date1904) {
         {"dddd", 0, "Friday"},
         {"dd.mm.yyyy", 43834, "05.01.2024"},
         {"[h]", 1, "24"},
+        {"[h]:mm", -1.25, "-30:00"},
+        {"h:mm:ss", -0.25, "-6:00:00"},
     };
     for (const R& r : rows) EXPECT_EQ(format_number_in(r.x, r.code, ENGLISH, DateSystem::Date1904), r.want) << r.code;
 }

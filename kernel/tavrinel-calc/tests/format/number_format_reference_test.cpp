@@ -324,7 +324,6 @@ const Divergence DIVERGENCES[] = {
     {"\"$\"# ?/?", 1.25, nullptr, "1$ 1/4", "$1 1/4", "the prefix's literals follow the whole number"},
     {"0", 1.2345678901234567e20, nullptr, "123456789012346000000", "123456789012345670000",
      "15 significant digits, then zeros"},
-    {"@", 5, nullptr, "", "5", "a number through a text section shows no digits"},
     {"0*-", 5, nullptr, "5", "5-", "a fill character is dropped: the text has no column width to fill"},
     {"hh:mm:ss", 0.999999, nullptr, "00:00:00", "23:59:00", "the time is rounded to the second, into the next day"},
     {"h:mm:ss", 0.0416666, nullptr, "1:00:00", "0:59:00", "a second rounded up carries into the minutes"},
