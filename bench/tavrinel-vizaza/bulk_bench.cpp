@@ -1,7 +1,8 @@
 // Large edits as background jobs: a 200,000-cell paste to the frame that
-// shows its notice, its undo (a job too) to the next one, and one frame of
-// the job's card at 1920 x 1080, beside Calc's setDataArray and its undo
-// through the dispatcher on the same cells.
+// shows its notice, its undo (a job too) to the next one, a Paste Special
+// adding 200,000 cells, Go To Special's constants over a million rows, and
+// one frame of the job's card at 1920 x 1080, beside Calc's setDataArray,
+// its undo through the dispatcher and queryContentCells on the same cells.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +73,62 @@ void card_frame() {
     std::printf("one frame of the job's card at 1920 x 1080: %.3f ms\n", s * 1e3);
 }
 
+// Paste Special of 200,000 copied numbers onto 200,000 numbers with "add",
+// as a job, to its applied step.
+void paste_special_add() {
+    std::vector<double> runs;
+    for (int i = 0; i < ROUNDS; ++i) {
+        auto h = window(1440, 900);
+        app::App& a = h->app();
+        {
+            auto batch = a.book.batch();
+            for (std::uint32_t r = 0; r < ROWS; ++r)
+                for (std::uint32_t c = 0; c < COLS; ++c) {
+                    (void)a.book.set_input(0, r, c, std::to_string(r * COLS + c));
+                    (void)a.book.set_input(0, r, COLS + 1 + c, std::to_string(c));
+                }
+        }
+        a.anchor = {0, 0};
+        a.cursor = {ROWS - 1, COLS - 1};
+        (void)a.copy_selection();
+        a.anchor = a.cursor = {0, COLS + 1};
+        const std::size_t steps = a.undo.size();
+        auto start = std::chrono::steady_clock::now();
+        if (auto failed = a.paste_special_interactive(1, 1, false, false)) std::fprintf(stderr, "%s\n", failed->c_str());
+        h->finish_job();
+        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (a.undo.size() != steps + 1 || a.book.input(0, ROWS - 1, 2 * COLS) != std::to_string(ROWS * COLS - 1 + COLS - 1))
+            std::fprintf(stderr, "paste special: no step or a wrong sum\n");
+    }
+    std::printf("paste special of %u numbers with \"add\" as a job, to its applied step: %.1f ms\n", ROWS * COLS,
+                bench::median(runs) * 1e3);
+}
+
+// Go To Special's constants over a used range of a million rows, from one
+// cell: the kind looks at its cap of cells and merges them into areas.
+void special_constants() {
+    constexpr std::uint32_t USED_ROWS = 1'000'000;
+    auto h = window(1440, 900);
+    app::App& a = h->app();
+    {
+        auto batch = a.book.batch();
+        for (std::uint32_t r = 0; r < USED_ROWS; ++r)
+            if (r % 3 != 2) (void)a.book.set_input(0, r, 0, std::to_string(r));
+        (void)a.book.set_input(0, USED_ROWS - 1, 0, "last");
+    }
+    std::uint32_t areas = 0;
+    const double s = bench::median_seconds(ROUNDS, [&] {
+        a.anchor = a.cursor = {0, 0};
+        a.extra_areas.clear();
+        if (auto found = a.select_special(1, true, true, true, true))
+            areas = *found;
+        else
+            std::fprintf(stderr, "%s\n", found.error().c_str());
+    });
+    std::printf("go to special, constants over %u used rows (looking at %zu cells at most): %.1f ms, %u areas\n",
+                USED_ROWS, app::MAX_SPECIAL_CELLS, s * 1e3, areas);
+}
+
 // Kibibytes of the named line of /proc/self/status.
 std::uint64_t status_kib(const char* name) {
     std::ifstream in("/proc/self/status");
@@ -118,6 +175,8 @@ int main() {
     ::setenv(tavrinel_ui::host::FRAMES_VARIABLE, "full", 1);
     ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
     paste_and_undo();
+    paste_special_add();
+    special_constants();
     card_frame();
     memory();
     const std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/bulk_peers.py' " + std::to_string(ROWS) +

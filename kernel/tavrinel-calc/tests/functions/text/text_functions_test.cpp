@@ -315,15 +315,26 @@ TEST(TextFunctions, ResultLengthCap) {
     function_test::check(rows, fill);
 }
 
+// A number under a code whose sections are all text shows as General,
+// without the sections' literals, as a cell with that code shows it.
+TEST(TextFunctions, NumberUnderATextCode) {
+    const Row rows[] = {
+        {"=TEXT(582181.4,\"@\")", "\"582181.4\""},
+        {"=TEXT(575166.4,\"@\"\" text\"\"\")", "\"575166.4\""},
+        {"=TEXT(-7.8171,\"@\")", "\"-7.8171\""},
+        {"=TEXT(42,\"\"\"<\"\"@\"\">\"\"\")", "\"42\""},
+        {"=TEXT(1E-7,\"@;@\")", "\"0.0000001\""},
+        {"=TEXT(-5,\"0;@\")", "\"-5\""},
+    };
+    function_test::check(rows, fill);
+}
+
 // Rows where other spreadsheets answer otherwise and the number-format and
-// number-reading rules here hold: a number under a code whose only section is
-// "@" shows its literals and no digit; a whole number's fraction room is
-// trimmed; NUMBERVALUE's group separator stays "," and is removed first;
-// mixed fractions and a day and month without a year are no numbers.
+// number-reading rules here hold: a whole number's fraction room is trimmed;
+// NUMBERVALUE's group separator stays "," and is removed first; mixed
+// fractions and a day and month without a year are no numbers.
 TEST(TextFunctions, FormatsAndNumberReadingAsSpecified) {
     const Row rows[] = {
-        {"=TEXT(582181.4,\"@\")", "\"\""},         {"=TEXT(575166.4,\"@\"\" text\"\"\")", "\" text\""},
-        {"=TEXT(-7.8171,\"@\")", "\"-\""},         {"=TEXT(42,\"\"\"<\"\"@\"\">\"\"\")", "\"<>\""},
         {"=TEXT(8537,\"# ?/?\")", "\"8537\""},     {"=TEXT(0.0001234,\"# ??/??\")", "\"0\""},
         {"=NUMBERVALUE(\"2,5\",\",\")", "25"},     {"=NUMBERVALUE(\"-0,125\",\",\")", "-125"},
         {"=NUMBERVALUE(\"12,5%\",\",\")", "1.25"}, {"=NUMBERVALUE(\"2,5\",\",\",\".\")", "2.5"},
