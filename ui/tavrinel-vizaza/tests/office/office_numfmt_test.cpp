@@ -137,12 +137,14 @@ std::string_view listed_rule(const Difference& d) {
         calc_with_seven.replace(calc_with_seven.find('+'), 1, "+7");
         if (calc_with_seven == d.ours) return "literal digit";
     }
-    // The general format shows eleven characters, then an exponent.
-    if (d.code == "General" && d.input == "1E+15" && d.ours == "1E+15") return "general width";
+    // The general format shows eleven characters, then an exponent; a text
+    // format shows numbers in it.
+    if ((d.code == "General" || d.code.starts_with('@')) && d.input == "1E+15" && d.ours == "1E+15")
+        return "general width";
     return {};
 }
 
-// The kernel formatter's faults seen here, reported to its owners.
+// Where the kernel's formatter was once at fault.
 std::string_view kernel_fault(const Difference& d) {
     if (has(d.code, "@")) return "a number under a text section";
     if ((has(d.code, "[h]") || has(d.code, "[mm]")) && d.input.starts_with('-')) return "negative elapsed time";
@@ -159,10 +161,9 @@ TEST(OfficeNumberFormats, PreviewAsCalcShowsIt) {
     }
 }
 
-// Off until the kernel's formatter mends them: a number under "@" shows ""
-// or "-", negative "[h]" loses its sign, "AM/PM" keeps the 24-hour digits,
-// and the time of 1E+15 is not 00:00.
-TEST(OfficeNumberFormats, DISABLED_KernelFormatterFaults) {
+// A number under "@" showed "" or "-", a negative "[h]" lost its sign,
+// "AM/PM" showed the 24-hour digits and the time of 1E+15 was not 00:00.
+TEST(OfficeNumberFormats, KernelFormatterFaults) {
     TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("uno"), "python3-uno and LibreOffice Calc");
     for (const Difference& d : differences()) {
         if (!listed_rule(d).empty() || kernel_fault(d).empty()) continue;
