@@ -94,10 +94,12 @@ void paste_special_add() {
         a.anchor = a.cursor = {0, COLS + 1};
         const std::size_t steps = a.undo.size();
         auto start = std::chrono::steady_clock::now();
-        if (auto failed = a.paste_special_interactive(1, 1, false, false)) std::fprintf(stderr, "%s\n", failed->c_str());
+        if (auto failed = a.paste_special_interactive(1, 1, false, false))
+            std::fprintf(stderr, "%s\n", failed->c_str());
         h->finish_job();
         runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (a.undo.size() != steps + 1 || a.book.input(0, ROWS - 1, 2 * COLS) != std::to_string(ROWS * COLS - 1 + COLS - 1))
+        if (a.undo.size() != steps + 1 ||
+            a.book.input(0, ROWS - 1, 2 * COLS) != std::to_string(ROWS * COLS - 1 + COLS - 1))
             std::fprintf(stderr, "paste special: no step or a wrong sum\n");
     }
     std::printf("paste special of %u numbers with \"add\" as a job, to its applied step: %.1f ms\n", ROWS * COLS,

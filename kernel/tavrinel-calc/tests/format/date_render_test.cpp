@@ -105,12 +105,9 @@ TEST(DateRendering, Date1904) {
         double x;
         const char* want;
     } rows[] = {
-        {"dd.mm.yyyy", 0, "01.01.1904"},
-        {"dddd", 0, "Friday"},
-        {"dd.mm.yyyy", 43834, "05.01.2024"},
-        {"[h]", 1, "24"},
-        {"[h]:mm", -1.25, "-30:00"},
-        {"h:mm:ss", -0.25, "-6:00:00"},
+        {"dd.mm.yyyy", 0, "01.01.1904"},     {"dddd", 0, "Friday"},
+        {"dd.mm.yyyy", 43834, "05.01.2024"}, {"[h]", 1, "24"},
+        {"[h]:mm", -1.25, "-30:00"},         {"h:mm:ss", -0.25, "-6:00:00"},
     };
     for (const R& r : rows) EXPECT_EQ(format_number_in(r.x, r.code, ENGLISH, DateSystem::Date1904), r.want) << r.code;
 }

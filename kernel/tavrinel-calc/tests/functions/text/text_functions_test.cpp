@@ -319,12 +319,9 @@ TEST(TextFunctions, ResultLengthCap) {
 // without the sections' literals, as a cell with that code shows it.
 TEST(TextFunctions, NumberUnderATextCode) {
     const Row rows[] = {
-        {"=TEXT(582181.4,\"@\")", "\"582181.4\""},
-        {"=TEXT(575166.4,\"@\"\" text\"\"\")", "\"575166.4\""},
-        {"=TEXT(-7.8171,\"@\")", "\"-7.8171\""},
-        {"=TEXT(42,\"\"\"<\"\"@\"\">\"\"\")", "\"42\""},
-        {"=TEXT(1E-7,\"@;@\")", "\"0.0000001\""},
-        {"=TEXT(-5,\"0;@\")", "\"-5\""},
+        {"=TEXT(582181.4,\"@\")", "\"582181.4\""}, {"=TEXT(575166.4,\"@\"\" text\"\"\")", "\"575166.4\""},
+        {"=TEXT(-7.8171,\"@\")", "\"-7.8171\""},   {"=TEXT(42,\"\"\"<\"\"@\"\">\"\"\")", "\"42\""},
+        {"=TEXT(1E-7,\"@;@\")", "\"0.0000001\""},  {"=TEXT(-5,\"0;@\")", "\"-5\""},
     };
     function_test::check(rows, fill);
 }
