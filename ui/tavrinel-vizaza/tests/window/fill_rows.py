@@ -27,20 +27,21 @@ LAST = 9
 # keeps clear of its rounded corners and reaches past the widest tip here.
 TIP = (18, 18, 70, 18)
 
-# (column, the cells from row 1 down, what the last cell gets as openpyxl reads it)
+# (column, the cells from row 1 down, Ctrl held, what the last cell gets as openpyxl reads it)
 DRAGS = [
-    (0, [1, 3], 17),                # a step of 2 counted on
-    (2, [0.1, 0.2], 0.9),           # a decimal step: the tip's twelve decimals are what is written
-    (4, [17], 17),                  # a single number copies itself
-    (6, [0.9], 0.9),
-    (8, [18], 18),                  # a different text draws a different tip
+    (0, [1, 3], False, 17),         # a step of 2 counted on
+    (2, [0.1, 0.2], False, 0.9),    # a decimal step: the tip's twelve decimals are what is written
+    (4, [17], False, 17),           # a single number copies itself
+    (6, [0.9], False, 0.9),
+    (8, [18], False, 18),           # a different text draws a different tip
+    (10, [17], True, 18),           # with Ctrl a single number counts on
 ]
 
 
 def book(path):
     import openpyxl
     wb = openpyxl.Workbook()
-    for col, cells, _ in DRAGS:
+    for col, cells, _, _ in DRAGS:
         # Single numbers sit just above the last row, so their drags are one cell long.
         top = 1 if len(cells) > 1 else LAST - 1
         for i, v in enumerate(cells):
@@ -53,7 +54,7 @@ def handle(row, col):
     return c.LEFT + (col + 1) * c.WIDTH - 1, c.TOP + (row + 1) * c.HEIGHT - 1
 
 
-def drag_with_tip(server, window, folder, col, cells):
+def drag_with_tip(server, window, folder, col, cells, ctrl):
     """Selects the column's cells, holds the handle over row LAST and returns
     the tip's pixels before the button is let go."""
     top = 0 if len(cells) > 1 else LAST - 2
@@ -66,6 +67,8 @@ def drag_with_tip(server, window, folder, col, cells):
     start = handle(bottom, col)
     end = c.centre(LAST - 1, col)
     c.xdo(server, "mousemove", *start)
+    if ctrl:
+        c.xdo(server, "keydown", "ctrl")
     c.xdo(server, "mousedown", 1)
     c.xdo(server, "mousemove", start[0], (start[1] + end[1]) // 2)
     c.xdo(server, "mousemove", *end)
@@ -73,6 +76,8 @@ def drag_with_tip(server, window, folder, col, cells):
     a.steady_capture(server, window, path)
     picture = w.pixels(path) if os.path.exists(path) else None
     c.xdo(server, "mouseup", 1)
+    if ctrl:
+        c.xdo(server, "keyup", "ctrl")
     time.sleep(0.3)
     if picture is None:
         return None
@@ -90,15 +95,15 @@ def rows(server):
     tips, done = {}, False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
-        for col, cells, _ in DRAGS:
-            tips[col] = drag_with_tip(server, window, folder, col, cells)
+        for col, cells, ctrl, _ in DRAGS:
+            tips[col] = drag_with_tip(server, window, folder, col, cells, ctrl)
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(s.saved(server, window, name))
     w.stop(p)
     got = {}
     if done:
         ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]
-        got = {col: ws.cell(row=LAST, column=col + 1).value for col, _, _ in DRAGS}
+        got = {col: ws.cell(row=LAST, column=col + 1).value for col, _, _, _ in DRAGS}
 
     def same(x, y):
         return tips.get(x) is not None and tips.get(y) is not None and (tips[x] == tips[y]).all()
@@ -110,6 +115,8 @@ def rows(server):
             same(0, 4) and got.get(0) == 17 and got.get(4) == 17, (done, got))
     w.check("0,1, 0,2 dragged to C%d: the tip shows what 0,9 copied shows, and C%d holds 0.9 exactly (openpyxl)"
             % (LAST, LAST), same(2, 6) and got.get(2) == 0.9 and got.get(6) == 0.9, (done, got))
+    w.check("17 dragged one cell with Ctrl: the tip shows what 18 copied shows, and K%d holds 18 (openpyxl)" % LAST,
+            same(10, 8) and got.get(10) == 18 and got.get(8) == 18, (done, got))
     w.check("the tips of 17 and 18 differ: the picture tells the texts apart", not same(4, 8) and drawn, (done, got))
     shutil.rmtree(folder)
 
