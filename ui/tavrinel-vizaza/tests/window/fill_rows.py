@@ -2,8 +2,9 @@
 """The fill handle in the real window, as a person drags it: xdotool holds
 the handle down over a target cell, the window's picture is taken while the
 tip shows beside the pointer, the button is let go, and the saved file is
-read by openpyxl. A tip's picture is set beside the tip of a single number
-dragged the same way (a copy of itself): equal pictures mean equal texts.
+read by openpyxl. A tip's picture is set beside the tip of a value copied
+the same way (a number, a blank and the number again repeat themselves):
+equal pictures mean equal texts.
 
 usage: fill_rows.py PROGRAM FONTS PEER
 
@@ -21,31 +22,32 @@ import clipboard_rows as c  # noqa: E402
 import structure_rows as s  # noqa: E402
 import window_rows as w  # noqa: E402
 
-# Every drag ends in this row, so each tip stands on the same grid.
+# Every drag ends in this row (counted from 1), so each tip stands on the same grid.
 LAST = 9
 # The tip's box starts 16 px right of and below the pointer; the part read
 # keeps clear of its rounded corners and reaches past the widest tip here.
 TIP = (18, 18, 70, 18)
 
-# (column, the cells from row 1 down, Ctrl held, what the last cell gets as openpyxl reads it)
+# (column, the first row of the cells, the cells down from it, Ctrl held,
+# what row LAST gets as openpyxl reads it)
 DRAGS = [
-    (0, [1, 3], False, 17),         # a step of 2 counted on
-    (2, [0.1, 0.2], False, 0.9),    # a decimal step: the tip's twelve decimals are what is written
-    (4, [17], False, 17),           # a single number copies itself
-    (6, [0.9], False, 0.9),
-    (8, [18], False, 18),           # a different text draws a different tip
-    (10, [17], True, 18),           # with Ctrl a single number counts on
+    (0, 1, [1, 3], False, 17),                   # a step of 2 counted on
+    (2, 1, [0.1, 0.2], False, 0.9),              # a decimal step: the tip's twelve decimals are what is written
+    (4, LAST - 3, [17, None, 17], False, 17),    # copies of themselves
+    (6, LAST - 3, [0.9, None, 0.9], False, 0.9),
+    (8, LAST - 3, [18, None, 18], False, 18),    # a different text draws a different tip
+    (10, LAST - 1, [8.5], True, 9.5),            # with Ctrl one number counts on by one, not by its last digit
+    (12, LAST - 3, [9.5, None, 9.5], False, 9.5),
 ]
 
 
 def book(path):
     import openpyxl
     wb = openpyxl.Workbook()
-    for col, cells, _, _ in DRAGS:
-        # Single numbers sit just above the last row, so their drags are one cell long.
-        top = 1 if len(cells) > 1 else LAST - 1
+    for col, top, cells, _, _ in DRAGS:
         for i, v in enumerate(cells):
-            wb.active.cell(row=top + i, column=col + 1, value=v)
+            if v is not None:
+                wb.active.cell(row=top + i, column=col + 1, value=v)
     wb.save(path)
 
 
@@ -54,17 +56,16 @@ def handle(row, col):
     return c.LEFT + (col + 1) * c.WIDTH - 1, c.TOP + (row + 1) * c.HEIGHT - 1
 
 
-def drag_with_tip(server, window, folder, col, cells, ctrl):
+def drag_with_tip(server, window, folder, col, top, cells, ctrl):
     """Selects the column's cells, holds the handle over row LAST and returns
     the tip's pixels before the button is let go."""
-    top = 0 if len(cells) > 1 else LAST - 2
-    bottom = top + len(cells) - 1
-    c.click(server, c.centre(top, col))
-    if bottom > top:
+    first, last = top - 1, top + len(cells) - 2
+    c.click(server, c.centre(first, col))
+    if last > first:
         c.xdo(server, "keydown", "shift")
-        c.click(server, c.centre(bottom, col))
+        c.click(server, c.centre(last, col))
         c.xdo(server, "keyup", "shift")
-    start = handle(bottom, col)
+    start = handle(last, col)
     end = c.centre(LAST - 1, col)
     c.xdo(server, "mousemove", *start)
     if ctrl:
@@ -95,15 +96,15 @@ def rows(server):
     tips, done = {}, False
     if window:
         w.wait_for(lambda: (w.title(server, window) or "").startswith(name), timeout=30)
-        for col, cells, ctrl, _ in DRAGS:
-            tips[col] = drag_with_tip(server, window, folder, col, cells, ctrl)
+        for col, top, cells, ctrl, _ in DRAGS:
+            tips[col] = drag_with_tip(server, window, folder, col, top, cells, ctrl)
         w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
         done = bool(s.saved(server, window, name))
     w.stop(p)
     got = {}
     if done:
         ws = openpyxl.load_workbook(os.path.join(folder, name)).worksheets[0]
-        got = {col: ws.cell(row=LAST, column=col + 1).value for col, _, _, _ in DRAGS}
+        got = {d[0]: ws.cell(row=LAST, column=d[0] + 1).value for d in DRAGS}
 
     def same(x, y):
         return tips.get(x) is not None and tips.get(y) is not None and (tips[x] == tips[y]).all()
@@ -115,8 +116,8 @@ def rows(server):
             same(0, 4) and got.get(0) == 17 and got.get(4) == 17, (done, got))
     w.check("0,1, 0,2 dragged to C%d: the tip shows what 0,9 copied shows, and C%d holds 0.9 exactly (openpyxl)"
             % (LAST, LAST), same(2, 6) and got.get(2) == 0.9 and got.get(6) == 0.9, (done, got))
-    w.check("17 dragged one cell with Ctrl: the tip shows what 18 copied shows, and K%d holds 18 (openpyxl)" % LAST,
-            same(10, 8) and got.get(10) == 18 and got.get(8) == 18, (done, got))
+    w.check("8,5 dragged one cell with Ctrl: the tip shows what 9,5 copied shows, and K%d holds 9.5 (openpyxl)" % LAST,
+            same(10, 12) and got.get(10) == 9.5 and got.get(12) == 9.5, (done, got))
     w.check("the tips of 17 and 18 differ: the picture tells the texts apart", not same(4, 8) and drawn, (done, got))
     shutil.rmtree(folder)
 

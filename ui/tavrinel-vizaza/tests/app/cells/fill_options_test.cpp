@@ -78,8 +78,8 @@ TEST(FillOptions, Tip) {
     } cases[] = {
         {"1, 2 down to A5", {"1", "2"}, {0, 0, 1, 0}, {0, 0, 4, 0}, "5"},
         // Ctrl changes what the drop writes; the tip follows it.
-        {"a single 5 copies", {"5"}, {0, 0, 0, 0}, {0, 0, 3, 0}, "5"},
-        {"a single 5 with Ctrl counts on", {"5"}, {0, 0, 0, 0}, {0, 0, 3, 0}, "8", app::fill_kind::SERIES},
+        {"1,5 counts its last digit", {"1,5"}, {0, 0, 0, 0}, {0, 0, 2, 0}, "1,7"},
+        {"1,5 with Ctrl counts on by one", {"1,5"}, {0, 0, 0, 0}, {0, 0, 2, 0}, "3,5", app::fill_kind::SERIES},
         {"Кв 1 with Ctrl copies", {"Кв 1"}, {0, 0, 0, 0}, {0, 0, 2, 0}, "Кв 1", app::fill_kind::COPY},
         {"1, 2 copied down to A5", {"1", "2"}, {0, 0, 1, 0}, {0, 0, 4, 0}, "1", app::fill_kind::COPY},
         {"1, 2 copied up from A3:A4 to A1", {"", "", "1", "2"}, {2, 0, 3, 0}, {0, 0, 3, 0}, "1",
