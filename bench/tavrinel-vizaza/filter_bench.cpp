@@ -1,10 +1,15 @@
 // The autofilter and the advanced filter at a million rows: a value filter
 // hiding half of 1,000 texts as one step, its undo, the drop-down's lists
 // first and from the cache, the drop-down's frames, and an advanced filter of
-// two condition rows.
+// two condition rows; and the whole sheet's worst cases: 1,048,575 dates
+// grouped by year, the undo of a filter hiding 1,000,000 rows, and
+// 1,048,575 rows of 100,000 distinct texts under one filter.
+#include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app_fixture.h"
@@ -113,10 +118,134 @@ void advanced_filter() {
     std::printf("advanced filter of two condition rows over %u rows (%zu selected): %.1f ms\n", ROWS, rows, s * 1e3);
 }
 
+// Every row below the header of the sheet.
+constexpr std::uint32_t SHEET_ROWS = 1'048'575;
+
+double seconds_of(auto&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// "dd.mm.yyyy" of a day counted from 1 January 2000.
+std::string date_text(std::uint32_t days) {
+    std::int64_t z = 10957 + static_cast<std::int64_t>(days) + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", static_cast<int>(d), static_cast<int>(m), static_cast<int>(y));
+    return buf;
+}
+
+// Column A of the whole sheet under one filter: a header and `text(row)` below.
+app::App whole_sheet(const char* header, auto&& text) {
+    app::App a = make_app();
+    {
+        auto batch = a.book.batch();
+        (void)a.book.set_input(0, 0, 0, header);
+        for (std::uint32_t r = 1; r <= SHEET_ROWS; ++r) (void)a.book.set_input(0, r, 0, text(r));
+    }
+    a.load_layout(0);
+    a.anchor = a.cursor = {1, 0};
+    if (auto failed = a.toggle_filter()) {
+        std::fprintf(stderr, "%s\n", failed->c_str());
+        std::exit(1);
+    }
+    return a;
+}
+
+std::size_t hidden_rows(const app::App& a) {
+    return a.row_axes[0].hidden.size();
+}
+
+// 10,000 days from 2000 in turn down the whole sheet: the drop-down's lists
+// and year rows, one year hidden through its row as one step, and its undo.
+void dates_by_year() {
+    app::App a = whole_sheet("Дата", [](std::uint32_t r) { return date_text((r - 1) % 10'000); });
+    std::size_t years = 0;
+    std::vector<std::string> year;
+    const double lists = seconds_of([&] {
+        const auto values = a.filter_values_cached(0);
+        const auto dates = a.filter_value_dates(0);
+        for (const auto& row : app::filter_tree::tree_rows(*values, *dates, "", {}))
+            if (const auto* y = std::get_if<app::TreeRow::Year>(&row.row)) {
+                ++years;
+                if (y->year == 2001) year = y->texts;
+            }
+    });
+    bool failed = false;
+    std::size_t hidden = 0;
+    const double s = bench::median_seconds(
+        ROUNDS,
+        [&] {
+            failed = failed || a.set_filter_many(0, year, false).has_value();
+            hidden = hidden_rows(a);
+        },
+        [&] { a.undo_step(); });
+    (void)a.set_filter_many(0, year, false);
+    const double u = bench::median_seconds(
+        ROUNDS, [&] { a.undo_step(); }, [&] { a.redo_step(); });
+    std::printf("%u dates: lists and %zu year rows %.1f ms; a year of %zu days hidden (%zu rows) as one step: "
+                "%.1f ms%s; its undo: %.1f ms (load %s)\n",
+                SHEET_ROWS, years, lists * 1e3, year.size(), hidden, s * 1e3, failed ? " (failed)" : "", u * 1e3,
+                bench::load_average().c_str());
+}
+
+// 1,000,001 rows of which one stays: the filter hides 1,000,000, and its
+// undo shows them again.
+void undo_a_million_hidden() {
+    app::App a = make_app();
+    {
+        auto batch = a.book.batch();
+        (void)a.book.set_input(0, 0, 0, "Статус");
+        (void)a.book.set_input(0, 1, 0, "оставить");
+        for (std::uint32_t r = 2; r <= 1'000'001; ++r) (void)a.book.set_input(0, r, 0, "скрыть");
+    }
+    a.anchor = a.cursor = {1, 0};
+    if (a.toggle_filter() || a.set_filter_value(0, "скрыть", false)) {
+        std::fprintf(stderr, "the filter failed\n");
+        std::exit(1);
+    }
+    const std::size_t hidden = hidden_rows(a);
+    const double u = bench::median_seconds(
+        ROUNDS, [&] { a.undo_step(); }, [&] { a.redo_step(); });
+    std::printf("undo of a filter hiding %zu rows: %.1f ms (load %s)\n", hidden, u * 1e3,
+                bench::load_average().c_str());
+}
+
+// The whole sheet of 100,000 distinct texts, each about ten times: the
+// values list, one text shown, undo, redo, the filter off and back.
+void whole_sheet_distinct() {
+    constexpr std::uint32_t DISTINCT = 100'000;
+    app::App a = whole_sheet("Код", [](std::uint32_t r) { return "к" + std::to_string(r % DISTINCT); });
+    std::size_t values = 0;
+    const double list = seconds_of([&] { values = a.filter_values(0).size(); });
+    bool failed = false;
+    const double only = seconds_of([&] { failed = a.set_filter_only(0, {"к1"}).has_value(); });
+    const std::size_t hidden = hidden_rows(a);
+    const double undo = seconds_of([&] { failed = !a.undo_step() || failed; });
+    const double redo = seconds_of([&] { failed = !a.redo_step() || failed; });
+    const double off = seconds_of([&] { failed = a.toggle_filter().has_value() || failed; });
+    const double back = seconds_of([&] { failed = !a.undo_step() || failed; });
+    std::printf("%u rows of %zu distinct texts: values %.1f ms, one text shown (%zu rows hidden) %.1f ms, undo %.1f ms, "
+                "redo %.1f ms, filter off %.1f ms, back by undo %.1f ms%s (load %s)\n",
+                SHEET_ROWS, values, list * 1e3, hidden, only * 1e3, undo * 1e3, redo * 1e3, off * 1e3, back * 1e3,
+                failed ? " (failed)" : "", bench::load_average().c_str());
+}
+
 }  // namespace
 
 int main() {
     value_filter();
     drop_down();
     advanced_filter();
+    dates_by_year();
+    undo_a_million_hidden();
+    whole_sheet_distinct();
 }

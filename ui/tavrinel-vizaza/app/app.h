@@ -591,7 +591,9 @@ struct App {
     // last fill made again in another mode as one step.
     std::uint8_t ctrl_fill_mode(const grid::Range& source, const grid::Range& target) const;
     std::optional<grid::Range> fill_down_target(const grid::Range& selection) const;
-    std::optional<std::string> fill_tip(const grid::Range& source, const grid::Range& target) const;
+    // The tip shows what the drop in `kind` (AUTO, SERIES or COPY) writes last.
+    std::optional<std::string> fill_tip(const grid::Range& source, const grid::Range& target,
+                                        std::uint8_t kind = fill_kind::AUTO) const;
     bool is_date_cell(std::uint32_t row, std::uint32_t col) const;
     std::optional<std::string> refill(std::uint8_t mode, std::uint8_t unit);
     std::optional<std::string> clear_selection();

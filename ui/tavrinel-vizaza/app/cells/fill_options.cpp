@@ -50,7 +50,8 @@ std::optional<grid::Range> App::fill_down_target(const grid::Range& sel) const {
     return grid::Range{sel.first_row, sel.first_col, last, sel.last_col};
 }
 
-std::optional<std::string> App::fill_tip(const grid::Range& source, const grid::Range& target) const {
+std::optional<std::string> App::fill_tip(const grid::Range& source, const grid::Range& target,
+                                         std::uint8_t kind) const {
     if (target == source) return std::nullopt;
     const bool rows = target.first_col == source.first_col && target.last_col == source.last_col;
     std::vector<std::string> examples;
@@ -77,7 +78,13 @@ std::optional<std::string> App::fill_tip(const grid::Range& source, const grid::
     const fill::StepVector by = rows ? fill::StepVector{step, 0} : fill::StepVector{0, step};
     // Only the last value is shown, but the run is made whole: a series
     // depends on every step before it.
-    const auto values = fill::extend_with(examples, count, by, custom_lists);
+    if (kind == fill_kind::COPY) {
+        const std::string& last = examples[(count - 1) % examples.size()];
+        if (last.empty()) return std::nullopt;
+        return last;
+    }
+    const auto values = kind == fill_kind::SERIES ? fill::extend_series_with(examples, count, by, custom_lists)
+                                                  : fill::extend_with(examples, count, by, custom_lists);
     if (values.empty() || values.back().empty()) return std::nullopt;
     return values.back();
 }

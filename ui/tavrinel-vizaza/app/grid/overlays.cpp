@@ -70,7 +70,9 @@ void selection_outline(App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
 void fill_tip(App& app, tavrinel_ui::widgets::Ui& ui, const grid::Range& source, const grid::Range& preview) {
     const auto& ia = ui.interaction;
     if (!ia.pointer) return;
-    const auto tip = app.fill_tip(source, preview);
+    // With Ctrl held the drop fills in the Ctrl mode, and the tip shows that.
+    const std::uint8_t kind = ia.mods.ctrl ? app.ctrl_fill_mode(source, preview) : fill_kind::AUTO;
+    const auto tip = app.fill_tip(source, preview, kind);
     if (!tip) return;
     const TextStyle font{12};
     const std::string_view shown = std::string_view(*tip).substr(0, 256);

@@ -2,14 +2,17 @@
 // hiding all rows but ten, its undo and redo, each within its bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/cells_support.h"
+#include "tavrinel-vizaza/app/filter_tree.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -74,6 +77,75 @@ TEST(FilterHostile, AHundredThousandRowsUnderOneFilter) {
         EXPECT_EQ(hidden_count(a), step.hidden) << step.what;
         EXPECT_EQ(a.row_axes[0].hidden.size(), step.hidden) << step.what;
     }
+    EXPECT_LT(Clock::now() - start, BOUND);
+}
+
+// "dd.mm.yyyy" of a day counted from 1 January 2000.
+std::string date_text(std::uint32_t days) {
+    // Civil date from a day number (days since 1970-01-01).
+    std::int64_t z = 10957 + static_cast<std::int64_t>(days) + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", static_cast<int>(d), static_cast<int>(m), static_cast<int>(y));
+    return buf;
+}
+
+// A column of dates under its filter, sampled as the texts above are: the
+// whole sheet's 1,048,575 dates are the bench's. 10,000 days from 1 January
+// 2000 (to 18 May 2027) in turn, so each stands ten times; one year hidden
+// through its tree row goes to the workbook as one year group, and undo
+// shows every row again.
+TEST(FilterHostile, AColumnOfDatesGroupedByYear) {
+    constexpr std::uint32_t DAYS = 10'000;
+    const auto start = Clock::now();
+    App a = blank_app();
+    {
+        auto batch = a.book.batch();
+        ASSERT_TRUE(a.book.set_input(0, 0, 0, "Дата"));
+        for (std::uint32_t r = 1; r <= LAST_ROW; ++r)
+            ASSERT_TRUE(a.book.set_input(0, r, 0, date_text((r - 1) % DAYS))) << r;
+    }
+    a.load_layout(0);
+    select(a, 1, 0, 1, 0);
+    ASSERT_FALSE(a.toggle_filter());
+    const auto values = a.filter_values_cached(0);
+    const auto dates = a.filter_value_dates(0);
+    ASSERT_EQ(values->size(), DAYS);
+    ASSERT_EQ(dates->size(), DAYS);
+    namespace ft = tavrinel_vizaza::app::filter_tree;
+    std::vector<std::uint32_t> years;
+    std::vector<std::string> of_2001;
+    for (const auto& row : ft::tree_rows(*values, *dates, "", {}))
+        if (const auto* y = std::get_if<app::TreeRow::Year>(&row.row)) {
+            years.push_back(y->year);
+            if (y->year == 2001) of_2001 = y->texts;
+        }
+    // Nothing expanded: one row a year, in order.
+    ASSERT_EQ(years.size(), 28u);
+    EXPECT_EQ(years.front(), 2000u);
+    EXPECT_EQ(years.back(), 2027u);
+    ASSERT_EQ(of_2001.size(), 365u);
+
+    ASSERT_FALSE(a.set_filter_many(0, of_2001, false));
+    EXPECT_EQ(hidden_count(a), 3650u);
+    EXPECT_EQ(a.row_axes[0].hidden.size(), 3650u);
+    const auto groups = a.book.filter_dates(0, 0);
+    EXPECT_EQ(groups.size(), 27u);
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), 20010000u), 0);
+    EXPECT_TRUE(std::all_of(groups.begin(), groups.end(), [](std::uint32_t g) { return g % 10000 == 0; }));
+    EXPECT_FALSE(a.book.filter_row_visible(0, 367));  // 01.01.2001
+    EXPECT_TRUE(a.book.filter_row_visible(0, 366));   // 31.12.2000
+
+    ASSERT_TRUE(a.undo_step());
+    EXPECT_EQ(hidden_count(a), 0u);
+    EXPECT_TRUE(a.book.filter_dates(0, 0).empty());
     EXPECT_LT(Clock::now() - start, BOUND);
 }
 

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """The built-in templates in the real window: each id on the command line
 starts its workbook under the template's title, untouched (Ctrl+W closes at
-once), and an unknown id says so while the window starts all the same.
+once), and an unknown id says so while the window starts all the same; and
+the gallery as a person opens it: «Файл», «Создать» and a template's tile
+clicked where --ax-dump puts them fill the blank window with the template,
+the same picture the command line's start of it draws.
 
 usage: template_rows.py PROGRAM FONTS PEER
 
@@ -15,6 +18,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import audit_rows as a  # noqa: E402
+import structure_rows as s  # noqa: E402
 import window_rows as w  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -67,8 +72,85 @@ def rows(server):
             (shown, status, err))
 
 
+def pressed(server, folder, presses):
+    """--ax-dump of the blank window with the names pressed in turn: the
+    rectangles of the frame after the last press, by name."""
+    args = ["--quit-after", "3000", "--ax-dump"]
+    for name in presses:
+        args += ["--ax-press", name]
+    _, out, _ = w.run(server, args, folder)
+    found = {}
+    for line in out.splitlines():
+        m = (w.PRESSED_NODE if presses else w.AX_NODE).match(line)
+        if m:
+            found.setdefault(m.group(2), tuple(int(m.group(i)) for i in range(3, 7)))
+    return found
+
+
+def picture_of(server, window, folder, name):
+    """The window's picture once it is steady, the pointer out of the way."""
+    subprocess.run(["xdotool", "mousemove", str(a.REST[0]), str(a.REST[1])], env=server.tool_env(), check=False)
+    path = os.path.join(folder, name + ".png")
+    a.steady_capture(server, window, path)
+    return w.pixels(path) if os.path.exists(path) else None
+
+
+def from_gallery(server, folder, rects, ident, title):
+    """The blank window's «Файл», «Создать» and the template's tile clicked:
+    the title it then shows and its picture."""
+    p = w.start(server, [], folder)
+    window = w.find_window(server)
+    shown = picture = None
+    if window:
+        w.wait_for(lambda: "Vizaza" in (w.title(server, window) or ""), timeout=30)
+        for rect in rects:
+            s.click(server, window, rect)
+        shown = w.wait_for(lambda: (w.title(server, window) or "").startswith(title) and w.title(server, window),
+                           timeout=30) or w.title(server, window)
+        picture = picture_of(server, window, folder, "gallery-" + ident)
+    w.stop(p)
+    return shown, picture
+
+
+def from_command_line(server, folder, ident, title):
+    p = w.start(server, ["--template", ident], folder)
+    window = w.find_window(server)
+    picture = None
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith(title), timeout=30)
+        picture = picture_of(server, window, folder, "command-" + ident)
+    w.stop(p)
+    return picture
+
+
+def gallery_rows(server):
+    entries = catalogue()
+    folder = w.home()
+    file_tab = pressed(server, folder, []).get("Файл")
+    create = pressed(server, folder, ["Файл"]).get("Создать")
+    tiles = pressed(server, folder, ["Файл", "Создать"])
+    # The first template and the last one the gallery shows without scrolling.
+    shown = [(ident, title) for ident, title in entries if "Шаблон: " + title in tiles]
+    w.check("«Файл», «Создать»: the gallery lists tiles for the templates (--ax-dump)",
+            file_tab and create and len(shown) >= 2, (file_tab, create, sorted(tiles)[:40]))
+    for ident, title in (shown[:1] + shown[-1:]) if len(shown) >= 2 else []:
+        got, picture = from_gallery(server, folder, [file_tab, create, tiles["Шаблон: " + title]], ident, title)
+        want = from_command_line(server, folder, ident, title)
+        same = picture is not None and want is not None and picture.shape == want.shape and \
+            (picture[:, :, :3] == want[:, :, :3]).all()
+        differing = int((picture[:, :, :3] != want[:, :, :3]).any(axis=2).sum()) \
+            if picture is not None and want is not None and picture.shape == want.shape else None
+        w.check("the gallery's tile «%s» fills the blank window with it: titled, unmarked, and drawn as "
+                "--template %s draws it" % (title, ident),
+                bool(got) and got.startswith(title) and "•" not in got and same, (got, differing))
+    shutil.rmtree(folder)
+
+
 def main():
-    return w.run_rows([rows])
+    rows_wanted = [rows, gallery_rows]
+    if "--only" in sys.argv:
+        rows_wanted = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
+    return w.run_rows(rows_wanted, tools=("Xvfb", "xdotool", "xprop", "import"))
 
 
 if __name__ == "__main__":

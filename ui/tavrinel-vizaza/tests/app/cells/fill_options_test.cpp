@@ -74,8 +74,16 @@ TEST(FillOptions, Tip) {
         std::vector<std::string> column;
         Range source, target;
         std::optional<std::string> tip;
+        std::uint8_t kind = app::fill_kind::AUTO;
     } cases[] = {
         {"1, 2 down to A5", {"1", "2"}, {0, 0, 1, 0}, {0, 0, 4, 0}, "5"},
+        // Ctrl changes what the drop writes; the tip follows it.
+        {"1,5 counts its last digit", {"1,5"}, {0, 0, 0, 0}, {0, 0, 2, 0}, "1,7"},
+        {"1,5 with Ctrl counts on by one", {"1,5"}, {0, 0, 0, 0}, {0, 0, 2, 0}, "3,5", app::fill_kind::SERIES},
+        {"Кв 1 with Ctrl copies", {"Кв 1"}, {0, 0, 0, 0}, {0, 0, 2, 0}, "Кв 1", app::fill_kind::COPY},
+        {"1, 2 copied down to A5", {"1", "2"}, {0, 0, 1, 0}, {0, 0, 4, 0}, "1", app::fill_kind::COPY},
+        {"1, 2 copied up from A3:A4 to A1", {"", "", "1", "2"}, {2, 0, 3, 0}, {0, 0, 3, 0}, "1",
+         app::fill_kind::COPY},
         {"no move", {"1", "2"}, {0, 0, 1, 0}, {0, 0, 1, 0}, std::nullopt},
         {"a formula", {"=1+1"}, {0, 0, 0, 0}, {0, 0, 3, 0}, std::nullopt},
         {"empty source", {}, {0, 0, 0, 0}, {0, 0, 3, 0}, std::nullopt},
@@ -86,7 +94,7 @@ TEST(FillOptions, Tip) {
         App a = blank_app();
         for (std::uint32_t r = 0; r < c.column.size(); ++r)
             if (!c.column[r].empty()) set(a, r, 0, c.column[r]);
-        EXPECT_EQ(a.fill_tip(c.source, c.target), c.tip) << c.name;
+        EXPECT_EQ(a.fill_tip(c.source, c.target, c.kind), c.tip) << c.name;
     }
     // Upwards the examples run backwards: 3, 4 above gives 2, then 1.
     App a = blank_app();
