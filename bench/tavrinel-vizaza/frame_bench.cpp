@@ -234,6 +234,9 @@ void dialogs(std::uint32_t w, std::uint32_t h, float scale) {
          }},
         {"note editor", [](app::App& a) { a.open_note(); }},
         {"hyperlink", [](app::App& a) { a.open_link_dialog(); }},
+        // The menu's between rule: two fields, the widest of the quick rules.
+        {"quick rule",
+         [](app::App& a) { a.cond_dialog = tavrinel_vizaza::cond::open_dialog(tavrinel_vizaza::cond::SUB_BETWEEN); }},
     };
     Window grid(w, h, scale);
     fill(grid.state, 120, 70);
