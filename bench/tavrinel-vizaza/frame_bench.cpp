@@ -67,7 +67,6 @@ void routing() {
     const double s = bench::median_seconds(
         ROUNDS, [&] { win.frame(); },
         [&] {
-            win.state.awaited.clear();
             for (int i = 0; i < 10'000; ++i) win.ia.on_key(tavrinel_platform::key::Down, {});
         });
     std::printf("%-44s %9.3f ms\n", "frame with 10,000 keys to the grid", s * 1e3);

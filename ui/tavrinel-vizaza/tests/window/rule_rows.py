@@ -21,7 +21,6 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audit_rows as a  # noqa: E402
-import cond_rows as c  # noqa: E402
 import data_tools_rows as d  # noqa: E402
 import header_rows as h  # noqa: E402
 import window_rows as w  # noqa: E402
@@ -135,10 +134,14 @@ def session_row(server, text, walks, wanted, steps, read, expected, extra=None):
     shutil.rmtree(folder)
 
 
-# The grid under the cells the rows choose: B2 to D5 at the default sizes, by --ax-dump of the grid.
+# The grid's cells, under the headers.
+GRID = "Лист «Лист1»"
+
+
 def grid_rect(found):
-    x, y, width, height = found["first"]["Таблица"]
-    return (x + 40, y + 20, min(width - 40, 400), min(height - 20, 120))
+    """The corner of the cells the rows choose (A1 to D5 at the default sizes): a choice redraws it."""
+    x, y, width, height = found["first"][GRID]
+    return (x, y, min(width, 400), min(height, 120))
 
 
 def read_notes(path):
@@ -169,7 +172,7 @@ def note_row(server):
 
     session_row(server, "a note typed into the note editor from the ribbon and one edited by Shift+F2: openpyxl "
                 "reads their texts, the new note's author from USER and the edited one's kept",
-                NOTE_WALKS, [("first", BOX), ("first", "Таблица"), ("first", "Рецензирование"),
+                NOTE_WALKS, [("first", BOX), ("first", GRID), ("first", "Рецензирование"),
                              ("tab", "Создать примечание"), ("note", NOTE_FIELD), ("note", OK)],
                 steps, read_notes, [("B2", NOTE, AUTHOR), ("C3", EDITED, "Пётр")], extra={"USER": AUTHOR})
 
@@ -209,7 +212,7 @@ def link_row(server):
 
     session_row(server, "Ctrl+K and «Вставка» → «Ссылка» with typed targets, and «Удалить ссылку»: openpyxl reads "
                 "the web and mail targets, the place as a location and no link left in D1",
-                LINK_WALKS, [("first", BOX), ("first", "Таблица"), ("first", "Вставка"), ("tab", "Ссылка"),
+                LINK_WALKS, [("first", BOX), ("first", GRID), ("first", "Вставка"), ("tab", "Ссылка"),
                              ("link", LINK_FIELD), ("link", OK), ("link", "Удалить ссылку")],
                 steps, read_links, {"A2": (WEB, None), "B2": (MAIL, None), "C2": (None, PLACE)})
 
@@ -242,35 +245,34 @@ def validation_row(server):
         s.click(dialog["Целое число"], whole["Минимум"])
         s.click(whole["Минимум"], whole["Минимум"], "1")
         s.step("Tab", lambda: s.keys("Tab", "1", "0"), whole["Максимум"])
+        # A page opens with its first field focused.
         s.click(dialog["Сообщение для ввода"], shown["Заголовок"])
-        s.click(shown["Заголовок"], shown["Заголовок"])
         s.write(PROMPT[0], shown["Заголовок"])
         s.step("Tab", lambda: s.keys("Tab"), shown["Сообщение"])
         s.write(PROMPT[1], shown["Сообщение"])
         s.click(dialog["Сообщение об ошибке"], alert["Заголовок"])
-        s.click(alert["Предупреждение"], alert["Заголовок"])
-        s.click(alert["Заголовок"], alert["Заголовок"])
+        s.click(alert["Предупреждение"], alert["Предупреждение"])
         s.write(ERROR[0], alert["Заголовок"])
         s.click(alert["Сообщение"], alert["Сообщение"])
         s.write(ERROR[1], alert["Сообщение"])
         s.click(dialog[OK], alert["Заголовок"])
 
+        # The ribbon stays on «Данные»: a click on the open tab would change nothing.
         s.choose(box, "C2:C5", grid_rect(found))
-        s.click(found["first"]["Данные"], found["tab"]["Проверка данных"])
         s.click(found["tab"]["Проверка данных"], dialog[LIST_FIELD])
         s.write(LIST, dialog[LIST_FIELD])
         s.step("Return", lambda: s.keys("Return"), dialog[LIST_FIELD])
 
         length = found["length"]
         s.choose(box, "D2", grid_rect(found))
-        s.click(found["first"]["Данные"], found["tab"]["Проверка данных"])
         s.click(found["tab"]["Проверка данных"], dialog[LIST_FIELD])
         s.click(dialog["Длина текста"], whole["Минимум"])
-        s.click(whole["меньше или равно"], whole["Минимум"])
+        # One bound in place of two: the second field goes.
+        s.click(whole["меньше или равно"], whole["Максимум"])
         s.click(length[RULE_FIELD], length[RULE_FIELD], "5")
         s.click(dialog[OK], length[RULE_FIELD])
 
-    wanted = [("first", BOX), ("first", "Таблица"), ("first", "Данные"), ("tab", "Проверка данных")]
+    wanted = [("first", BOX), ("first", GRID), ("first", "Данные"), ("tab", "Проверка данных")]
     wanted += [("dialog", n) for n in (LIST_FIELD, "Целое число", "Длина текста", "Сообщение для ввода",
                                        "Сообщение об ошибке", OK)]
     wanted += [("whole", n) for n in ("Минимум", "Максимум", "меньше или равно")]
@@ -293,37 +295,41 @@ def read_cond(path):
     out = []
     for cf in ws.conditional_formatting:
         for r in cf.rules:
-            fill = r.dxf.fill.bgColor.rgb if r.dxf is not None and r.dxf.fill is not None else None
+            fill = r.dxf.fill if r.dxf is not None else None
+            # A solid look's colour is the pattern's background; a writer may give it as the foreground.
+            colours = [col.rgb[-6:] for col in ((fill.bgColor, fill.fgColor) if fill is not None else ())
+                       if col is not None and isinstance(col.rgb, str) and col.rgb != "00000000"]
             out.append((str(cf.sqref), r.type, r.operator, list(r.formula or []), r.rank,
-                        fill[-6:] if isinstance(fill, str) else None))
+                        colours[0] if colours else None))
     return sorted(out, key=repr)
 
 
 OPENER = "Условный формат: меню"
-BETWEEN, EQUAL = 2, 3
+BETWEEN, EQUAL = "Между…", "Равно…"
 GREEN = "Зелёная заливка и тёмно-зелёный текст"
-RULE_WALKS = [("between", [OPENER, "Между…"]), ("equal", [OPENER, "Равно…"])]
+RULE_WALKS = [("menu", [OPENER]), ("between", [OPENER, BETWEEN]), ("equal", [OPENER, EQUAL])]
 
 
 def quick_rule_row(server):
     """A1:A5: «Между…» with two bounds typed a Tab apart and the green look
     clicked, «ОК»; «Равно…» with a word holding a quote, Enter."""
     def steps(s, found):
-        opener, between = found["first"][OPENER], found["between"]
+        opener, menu, between = found["first"][OPENER], found["menu"], found["between"]
         s.choose(found["first"][BOX], "A1:A5", grid_rect(found))
-        s.click(opener, c.row_rect(opener, BETWEEN))
-        s.click(c.row_rect(opener, BETWEEN), between[RULE_FIELD])
+        s.click(opener, menu[BETWEEN])
+        s.click(menu[BETWEEN], between[RULE_FIELD])
         s.write("2", between[RULE_FIELD])
         s.step("Tab", lambda: s.keys("Tab", "6"), between["И"])
         s.click(between[GREEN], between[RULE_FIELD])
         s.click(between[OK], between[RULE_FIELD])
         field = found["equal"][RULE_FIELD]
-        s.click(opener, c.row_rect(opener, EQUAL))
-        s.click(c.row_rect(opener, EQUAL), field)
+        s.click(opener, menu[EQUAL])
+        s.click(menu[EQUAL], field)
         s.write(WORD, field)
         s.step("Return", lambda: s.keys("Return"), field)
 
-    wanted = [("first", BOX), ("first", "Таблица"), ("first", OPENER), ("between", RULE_FIELD), ("between", "И"),
+    wanted = [("first", BOX), ("first", GRID), ("first", OPENER), ("menu", BETWEEN), ("menu", EQUAL),
+              ("between", RULE_FIELD), ("between", "И"),
               ("between", GREEN), ("between", OK), ("equal", RULE_FIELD)]
     expected = sorted([("A1:A5", "cellIs", "between", ["2", "6"], None, "C6EFCE"),
                        ("A1:A5", "cellIs", "equal", ['"да""нет"'], None, "FFC7CE")], key=repr)
