@@ -26,6 +26,7 @@ import header_rows as h  # noqa: E402
 import window_rows as w  # noqa: E402
 
 NAME = "r.xlsx"
+# The texts typed here share their letters: the keyboard has room for 19 more.
 BOX = "Поле имени"
 OK = "ОК"
 NOTE_FIELD = "Текст примечания"
@@ -33,14 +34,14 @@ LINK_FIELD = "Адрес ссылки"
 RULE_FIELD = "Значение"
 PASSWORD_FIELD = "Пароль для снятия защиты (необязательно)"
 
-NOTE = "Проверить итог за март"
-EDITED = "Сверено"
+NOTE = "Проверить итог"
+EDITED = "Верно"
 AUTHOR = "Анна"
-PLACE = "Лист1!C9"
+PLACE = "Вид!C9"
 WEB = "https://example.org/a?b=1"
 MAIL = "mailto:anna@example.org"
 PROMPT = ("Ввод", "от 1 до 10")
-ERROR = ("Ошибка", "Только от 1 до 10")
+ERROR = ("Неверно", "Не то")
 LIST = "да;нет"
 WORD = 'да"нет'
 # The demonstration password: typed here, it must show nowhere but as bullets.
@@ -53,6 +54,7 @@ def book(path):
     from openpyxl.comments import Comment
     wb = openpyxl.Workbook()
     ws = wb.active
+    ws.title = "Вид"
     for r, v in enumerate([1, 3, 3, 5, 8], start=1):
         ws.cell(row=r, column=1, value=v)
     ws["C3"] = "итог"
@@ -135,7 +137,7 @@ def session_row(server, text, walks, wanted, steps, read, expected, extra=None):
 
 
 # The grid's cells, under the headers.
-GRID = "Лист «Лист1»"
+GRID = "Лист «Вид»"
 
 
 def grid_rect(found):
