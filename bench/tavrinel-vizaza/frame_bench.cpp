@@ -67,7 +67,6 @@ void routing() {
     const double s = bench::median_seconds(
         ROUNDS, [&] { win.frame(); },
         [&] {
-            win.state.awaited.clear();
             for (int i = 0; i < 10'000; ++i) win.ia.on_key(tavrinel_platform::key::Down, {});
         });
     std::printf("%-44s %9.3f ms\n", "frame with 10,000 keys to the grid", s * 1e3);
@@ -234,6 +233,9 @@ void dialogs(std::uint32_t w, std::uint32_t h, float scale) {
          }},
         {"note editor", [](app::App& a) { a.open_note(); }},
         {"hyperlink", [](app::App& a) { a.open_link_dialog(); }},
+        // The menu's between rule: two fields, the widest of the quick rules.
+        {"quick rule",
+         [](app::App& a) { a.cond_dialog = tavrinel_vizaza::cond::open_dialog(tavrinel_vizaza::cond::SUB_BETWEEN); }},
     };
     Window grid(w, h, scale);
     fill(grid.state, 120, 70);

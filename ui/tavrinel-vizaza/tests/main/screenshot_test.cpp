@@ -194,6 +194,8 @@ std::string nodes_text(const std::vector<tavrinel_ui::ui::AccessNode>& nodes) {
     return out.str();
 }
 
+constexpr std::string_view DEMO_PASSWORD = "Бюджет-2027";
+
 // Text that says something is not built, in either language.
 bool says_not_built(std::string_view text) {
     return text.find("не собран") != std::string_view::npos || text.find("not built") != std::string_view::npos;
@@ -220,6 +222,11 @@ TEST_P(Scene, RendersOrStopsAsRecorded) {
     EXPECT_FALSE(!picture && says_not_built(picture.error())) << name << ": " << picture.error();
     for (const auto& n : nodes)
         EXPECT_FALSE(says_not_built(n.name) || says_not_built(n.value)) << name << ": " << n.name;
+    // The demonstration password a scene types shows as bullets only: no
+    // name or value of its last frame, and so no recorded text, holds it.
+    for (const auto& n : nodes)
+        EXPECT_TRUE(n.name.find(DEMO_PASSWORD) == std::string::npos && n.value.find(DEMO_PASSWORD) == std::string::npos)
+            << name << ": " << n.name;
     static std::map<std::string, std::vector<std::string>> table = outcomes();
     if (updating()) {
         std::ofstream row(REFERENCES / ("outcome-" + name + ".tsv"), std::ios::binary);
