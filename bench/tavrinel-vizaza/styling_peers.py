@@ -28,9 +28,12 @@ def main():
         doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (prop("Hidden", True),))
         block = doc.Sheets.getByIndex(0).getCellRangeByPosition(0, 0, cols - 1, rows - 1)
         block.setDataArray(data)
-        start = time.perf_counter()
-        block.AbsoluteName
-        empties.append(time.perf_counter() - start)
+        # The bridge's cost of a call that does nothing, once it is warm.
+        for i in range(6):
+            start = time.perf_counter()
+            block.AbsoluteName
+            if i:
+                empties.append(time.perf_counter() - start)
         start = time.perf_counter()
         block.CharWeight = BOLD
         # The property read back: the call returns once Calc holds the change.
