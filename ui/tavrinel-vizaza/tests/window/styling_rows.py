@@ -2,7 +2,8 @@
 """The font toggles in the real window, as a person uses them: A1:C3 taken
 in the name box at the rectangle --ax-dump lists, Ctrl+B, Ctrl+I, Ctrl+U and
 Ctrl+5, Ctrl+S, and openpyxl's bold, italic, underline and strike of every
-cell; the window's capture after the save equals --dump-frame.
+cell beside LibreOffice Calc's CharWeight, CharPosture, CharUnderline and
+CharStrikeout; the window's capture after the save equals --dump-frame.
 
 usage: styling_rows.py PROGRAM FONTS PEER
 
@@ -43,6 +44,31 @@ def fonts(path):
             for r in range(1, 5) for c in range(1, 5)}
 
 
+def calc_fonts(path):
+    """Each cell of A1:D4 as Calc reads it, in the same terms as fonts()."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../kernel/testing"))
+    import tempfile
+    import uno
+    from office_uno import connect, prop
+    office, desktop = connect(tempfile.mkdtemp(), "vizaza_styling_row")
+    try:
+        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0,
+                                           (prop("Hidden", True),))
+        sheet = doc.Sheets.getByIndex(0)
+        out = {}
+        for r in range(4):
+            for c in range(4):
+                cell = sheet.getCellByPosition(c, r)
+                # FontWeight BOLD 150, FontSlant ITALIC, FontUnderline SINGLE 1, FontStrikeout SINGLE 1.
+                out["ABCD"[c] + str(r + 1)] = (cell.CharWeight >= 150, cell.CharPosture.value == "ITALIC",
+                                               "single" if cell.CharUnderline == 1 else None,
+                                               cell.CharStrikeout == 1)
+        doc.close(True)
+        return out
+    finally:
+        office.terminate()
+
+
 def toggles_row(server):
     folder = w.home()
     book(folder + "/f.xlsx")
@@ -74,6 +100,9 @@ def toggles_row(server):
                 for c in (got or {})}
     w.check("Ctrl+B, I, U and 5 on A1:C3: openpyxl reads them bold, italic, underlined and struck, D4 and row 4 plain",
             saved and got is not None and len(got) == 16 and got == expected, (saved, got, status, err[-500:]))
+    calc = calc_fonts(folder + "/f.xlsx") if saved else None
+    w.check("LibreOffice's CharWeight, CharPosture, CharUnderline and CharStrikeout agree with openpyxl",
+            calc is not None and calc == got, (calc, got))
     dump = folder + "/f.png"
     same = status == 0 and os.path.exists(dump) and os.path.exists(cap)
     if same:
