@@ -1,7 +1,9 @@
 // The cell-styling commands over 200,000 cells, each one step: bold over a
-// 1,000 x 200 block, the painter tiling a 1,000 x 200 source over it, and
-// one decimal more over cells of 50 different codes. Medians of the runs,
-// with the load average; each run starts from a fresh window.
+// 1,000 x 200 block (alone, and to the next painted frame), the painter
+// tiling a 1,000 x 200 source over it, and one decimal more over cells of 50
+// different codes; then LibreOffice Calc's CharWeight over the same block.
+// Medians of the runs, with the load average; each run starts from a fresh
+// window.
 //
 //   bench-vizaza-styling [repetitions]   (default 5)
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app_window.h"
 #include "median.h"
 #include "tavrinel-vizaza/app/app.h"
 
@@ -54,6 +57,22 @@ double timed(const std::function<void(App&)>& prepare, const std::function<void(
     return bench::median(times);
 }
 
+// Bold from the ribbon to the frame that shows it, the window painted once
+// before so the first frame's own costs stay out.
+double bold_to_frame(int rounds) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        bench::Window w(window_with_block());
+        w.frame();
+        tavrinel_vizaza::app::Requests req;
+        const auto start = std::chrono::steady_clock::now();
+        w.state.run(Cmd{cmd::Bold{}}, req);
+        w.frame();
+        times.push_back(bench::ms(std::chrono::steady_clock::now() - start));
+    }
+    return bench::median(times);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,9 +90,15 @@ int main(int argc, char** argv) {
         [](App& a) { a.after_selection_drag(); }, rounds);
     const double decimals = timed(
         none, [&](App& a) { a.run(Cmd{cmd::Decimals{true}}, req); }, rounds);
+    const double bold_frame = bold_to_frame(rounds);
     std::printf("bold over 200,000 cells, one step: %.1f ms\n", bold);
+    std::printf("bold over 200,000 cells to the next frame (1920 x 1080): %.1f ms\n", bold_frame);
     std::printf("painter tiling 1,000 x 200 over 200,000 cells: %.1f ms\n", painter);
     std::printf("one decimal more over 200,000 cells of 50 codes: %.1f ms\n", decimals);
     std::printf("medians of %d, load average %s\n", rounds, bench::load_average().c_str());
+    std::fflush(stdout);
+    const std::string peer = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/styling_peers.py' " +
+                             std::to_string(ROWS) + " " + std::to_string(COLS) + " " + std::to_string(rounds);
+    if (std::system(peer.c_str()) != 0) std::printf("peer run failed\n");
     return 0;
 }

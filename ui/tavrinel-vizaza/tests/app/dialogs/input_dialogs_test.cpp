@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "app/bars/bars_support.h"
 #include "app/frame_harness.h"
@@ -110,6 +113,63 @@ TEST(SizeDialog, Keys) {
         EXPECT_EQ(w.app.book.input(0, 0, 0), "") << c.name;
         EXPECT_EQ(w.app.undo.size(), 0u) << c.name;
     }
+}
+
+// Sizes typed into the dialog and Enter, the workbook saved: openpyxl reads
+// the heights in points as typed, and the widths by the kernel's width rule
+// (the typed characters at 7 px and 5 px of cell padding, in 1/256 steps:
+// typed + 5/7 within 0.01 after openpyxl's two decimals).
+TEST(SizeDialog, TypedSizesReadBackByOpenpyxl) {
+    TAVRINEL_REQUIRE_REFERENCE(have_openpyxl(), "python3-openpyxl");
+    struct Case {
+        bool rows;
+        std::uint32_t first, last;  // the lines selected
+        const char* typed;
+    } cases[] = {
+        {true, 1, 2, "12,75"}, {true, 5, 5, "409"},  {true, 7, 7, "0"},
+        {false, 1, 2, "20"},   {false, 4, 4, "255"}, {false, 6, 6, "0"},
+    };
+    Window w(blank_app());
+    ASSERT_FALSE(w.app.input_cell(0, 0, "x"));
+    for (const Case& c : cases) {
+        if (c.rows)
+            select(w.app, c.first, 0, c.last, 0);
+        else
+            select(w.app, 0, c.first, 0, c.last);
+        w.app.open_size_dialog(c.rows);
+        w.frame();
+        for (int i = 0; i < 8; ++i) w.key(key::Backspace);
+        w.frame();
+        w.type(c.typed);
+        w.frame();
+        w.key(key::Enter);
+        w.frame();
+        EXPECT_FALSE(w.app.size_dialog) << c.typed;
+    }
+    const fs::path file = scratch(".xlsx");
+    ASSERT_TRUE(w.app.book.save_xlsx(file.string()));
+    std::istringstream out(script_output("app/read_layout.py", file));
+    fs::remove(file);
+    std::map<std::string, double> widths, heights;
+    std::set<std::string> hidden;
+    for (std::string line; std::getline(out, line);) {
+        std::istringstream words(line);
+        std::string what, sheet, at;
+        double size = 0;
+        words >> what >> sheet >> at >> size;
+        if (what == "width") widths[at] = size;
+        if (what == "height") heights[at] = size;
+        if (what == "hidden") hidden.insert(at);
+    }
+    EXPECT_NEAR(heights["2"], 12.75, 0.01);
+    EXPECT_NEAR(heights["3"], 12.75, 0.01);
+    EXPECT_NEAR(heights["6"], 409, 0.01);
+    EXPECT_EQ(hidden, (std::set<std::string>{"8", "G"}));
+    for (const auto& [col, typed] : {std::pair{"B", 20.0}, {"C", 20.0}, {"E", 255.0}}) {
+        ASSERT_TRUE(widths.contains(col)) << col;
+        EXPECT_NEAR(widths[col], typed + 5.0 / 7, 0.01) << col;
+    }
+    EXPECT_FALSE(widths.contains("D")) << "a column between keeps the sheet's width";
 }
 
 // The insert and delete cells dialog.

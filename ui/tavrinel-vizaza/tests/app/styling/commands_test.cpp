@@ -238,4 +238,37 @@ TEST(FormatCommands, ARefusalPartWayChangesNothing) {
     EXPECT_TRUE(a.book.comment(0, 6, 2));
 }
 
+// The sheet becomes protected between the first link's removal and the
+// second's: the kernel refuses the second, and the command gives back the
+// first link and the unprotected sheet, with the kernel's refusal as notice.
+TEST(FormatCommands, LinksRefusedPartWayChangeNothing) {
+    app_test::KernelGuard guard;
+    App a = styling_app();
+    ASSERT_TRUE(a.book.set_hyperlink(0, 6, 2, "https://example.org/", ""));  // C7
+    ASSERT_TRUE(a.book.hyperlink(0, 4, 1));                                   // B5, the fixture's
+    select(a, 4, 0, 6, 2);
+    static int calls;
+    calls = 0;
+    auto protecting = book::kernel();
+    protecting.set_hyperlink = [](TavrinelBook* b, uint32_t s, uint32_t r, uint32_t c, const char* to,
+                                  const char* at, const char* tip) noexcept {
+        if (++calls == 2) (void)tavrinel_book_protect_sheet(b, s, 1, "", 0);
+        return tavrinel_book_set_hyperlink(b, s, r, c, to, at, tip);
+    };
+    book::kernel() = protecting;
+    const std::size_t steps = a.undo.size();
+    const std::string notice = run(a, cmd::ClearLinks{});
+    EXPECT_EQ(calls, 2) << "the first removal went through before the refusal";
+    EXPECT_EQ(a.undo.size(), steps);
+    EXPECT_TRUE(a.book.hyperlink(0, 4, 1)) << "the link removed first is back";
+    EXPECT_TRUE(a.book.hyperlink(0, 6, 2));
+    EXPECT_FALSE(a.book.sheet_protected(0)) << "the protection made part-way is gone too";
+    // The notice is the kernel's own refusal of a link on a protected sheet.
+    book::kernel() = book::Kernel{};
+    ASSERT_TRUE(a.book.protect_sheet(0, "", 0));
+    const auto refused = a.book.set_hyperlink(0, 6, 2, "", "");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(notice, refused.error());
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL

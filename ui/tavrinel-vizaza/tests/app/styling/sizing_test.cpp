@@ -93,6 +93,50 @@ TEST(SizeDialog, AMergeWidensTheColumns) {
     EXPECT_NEAR(book::col_width(a.book, 0, 3).value_or(0), 8.43, 0.01);
 }
 
+// The sheet becomes protected after the hidden lines are shown and before
+// their size is set: the kernel refuses the size, and the lines are hidden
+// again at their old size, no step, the kernel's refusal as the notice.
+TEST(SizeDialog, ASizeRefusedPartWayChangesNothing) {
+    app_test::KernelGuard guard;
+    static int calls;
+    for (const bool rows : {true, false}) {
+        App a = styling_app();
+        select(a, 3, 3, 4, 4);  // D4:E5
+        ASSERT_FALSE(a.apply_size(rows, "0"));
+        const auto old_size = [&](std::uint32_t i) {
+            return rows ? book::row_height(a.book, 0, i) : book::col_width(a.book, 0, i);
+        };
+        const auto before = old_size(3);
+        calls = 0;
+        auto protecting = book::kernel();
+        if (rows)
+            protecting.set_row_height = [](TavrinelBook* b, uint32_t s, uint32_t r1, uint32_t r2, double h) noexcept {
+                ++calls;
+                (void)tavrinel_book_protect_sheet(b, s, 1, "", 0);
+                return tavrinel_book_set_row_height(b, s, r1, r2, h);
+            };
+        else
+            protecting.set_col_width = [](TavrinelBook* b, uint32_t s, uint32_t c1, uint32_t c2, double w) noexcept {
+                ++calls;
+                (void)tavrinel_book_protect_sheet(b, s, 1, "", 0);
+                return tavrinel_book_set_col_width(b, s, c1, c2, w);
+            };
+        book::kernel() = protecting;
+        const std::size_t steps = a.undo.size();
+        const std::string notice = error_of(a.apply_size(rows, "20"));
+        EXPECT_EQ(calls, 1) << rows;
+        EXPECT_EQ(a.undo.size(), steps) << rows;
+        for (std::uint32_t i = 3; i <= 4; ++i) EXPECT_TRUE(book::line_hidden(a.book, 0, rows, i)) << rows << i;
+        EXPECT_EQ(old_size(3), before) << rows;
+        EXPECT_FALSE(a.book.sheet_protected(0)) << rows;
+        book::kernel() = book::Kernel{};
+        ASSERT_TRUE(a.book.protect_sheet(0, "", 0));
+        const auto refused = rows ? book::set_row_heights(a.book, 0, 3, 4, 20) : book::set_col_widths(a.book, 0, 3, 4, 20);
+        ASSERT_FALSE(refused) << rows;
+        EXPECT_EQ(notice, refused.error()) << rows;
+    }
+}
+
 TEST(SizeDialog, AMegabyteIsNoNumber) {
     App a = styling_app();
     const std::string huge(1 << 20, '1');
