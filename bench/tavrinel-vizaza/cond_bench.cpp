@@ -124,5 +124,6 @@ int main() {
     std::printf("  the kernel's page looks, statistics kept        %9.2f ms\n", page_kept * 1e3);
     const std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/cond_peers.py' " + std::to_string(ROWS) +
                             " " + std::to_string(COLS) + " " + std::to_string(ROUNDS);
+    std::fflush(stdout);  // the peer's line comes after ours
     if (std::system(cmd.c_str()) != 0) std::printf("peer run failed\n");
 }
