@@ -4,7 +4,8 @@
 // gathers the statistics; later frames with the statistics kept but the
 // looks made again; later frames as the window draws them; and scrolling one
 // screen per frame. numpy's percentile, mean and std over the same columns
-// beside, as the floor of gathering.
+// beside, as the floor of gathering, and the kernel's looks of the printed
+// page over the block the first frame shows.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "app_window.h"
 #include "median.h"
+#include "tavrinel-ffi/sheet/sheet_cond.h"
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-vizaza/model/cond_menu.h"
 
@@ -25,6 +27,8 @@ constexpr int ROUNDS = 5;
 constexpr std::uint32_t ROWS = 10'000;
 constexpr std::uint32_t COLS = 10;
 constexpr std::uint32_t WHOLE_RULES = 10;
+// The rows and columns a 1920 x 1080 window shows of this sheet.
+constexpr tavrinel_ffi::sheet::Rect BLOCK{0, 0, 49, COLS - 1};
 
 // The same numbers cond_peers.py builds.
 double number(std::uint32_t r, std::uint32_t c) {
@@ -103,13 +107,23 @@ int main() {
         win.ia.on_key(tavrinel_platform::key::PageDown, {});
         win.frame();
     });
+    const TavrinelBook& handle = *win.state.book.handle();
+    namespace looks = tavrinel_ffi::sheet_cond;
+    handle.changed();
+    const double page_first = bench::median_seconds(
+        ROUNDS, [&] { (void)looks::cond_looks(handle, 0, BLOCK); }, [&] { handle.changed(); });
+    (void)looks::cond_looks(handle, 0, BLOCK);
+    const double page_kept = bench::median_seconds(ROUNDS, [&] { (void)looks::cond_looks(handle, 0, BLOCK); });
     std::printf("conditional formats: %u rules over %u cells at 1920 x 1080 (load %s)\n", 10'000u, ROWS * COLS,
                 bench::load_average().c_str());
     std::printf("  first frame, gathering the statistics  %9.1f ms\n", first * 1e3);
     std::printf("  a frame with the statistics kept       %9.2f ms\n", kept * 1e3);
     std::printf("  a frame with the last looks kept       %9.2f ms\n", later * 1e3);
     std::printf("  one screen down per frame              %9.2f ms\n", scroll * 1e3);
+    std::printf("  the kernel's page looks of the block, gathering %9.1f ms\n", page_first * 1e3);
+    std::printf("  the kernel's page looks, statistics kept        %9.2f ms\n", page_kept * 1e3);
     const std::string cmd = "/usr/bin/python3 '" + std::string(BENCH_DIR) + "/cond_peers.py' " + std::to_string(ROWS) +
                             " " + std::to_string(COLS) + " " + std::to_string(ROUNDS);
+    std::fflush(stdout);  // the peer's line comes after ours
     if (std::system(cmd.c_str()) != 0) std::printf("peer run failed\n");
 }
