@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """LibreOffice Calc's reading of a saved workbook's links and notes on the
-first sheet: "link A1 URL" for each URL field of a cell's text, then "note
-C1 author text" for each annotation, in the sheet's order."""
+first sheet: "link A1 URL" for each URL field of a cell's text (rows and
+columns as many as given), then "note C1 AUTHOR TEXT" for each annotation,
+in the sheet's order, with "-" for an author Calc does not report."""
 import os
 import sys
 import tempfile
@@ -31,16 +32,18 @@ def main():
         for r in range(int(sys.argv[2])):
             for c in range(int(sys.argv[3])):
                 cell = sheet.getCellByPosition(c, r)
-                fields = cell.getTextFields().createEnumeration()
-                while fields.hasMoreElements():
-                    field = fields.nextElement()
-                    if field.supportsService("com.sun.star.text.TextField.URL"):
-                        out.append("link %s%d %s" % (column(c), r + 1, field.URL))
+                paragraphs = cell.Text.createEnumeration()
+                while paragraphs.hasMoreElements():
+                    portions = paragraphs.nextElement().createEnumeration()
+                    while portions.hasMoreElements():
+                        portion = portions.nextElement()
+                        if portion.TextPortionType == "TextField" and hasattr(portion.TextField, "URL"):
+                            out.append("link %s%d %s" % (column(c), r + 1, portion.TextField.URL))
         notes = sheet.Annotations
         for i in range(notes.Count):
             note = notes.getByIndex(i)
             at = note.Position
-            out.append("note %s%d %s %s" % (column(at.Column), at.Row + 1, note.Author, note.String))
+            out.append("note %s%d %s %s" % (column(at.Column), at.Row + 1, note.Author or "-", note.String))
         doc.close(True)
     finally:
         office.terminate()

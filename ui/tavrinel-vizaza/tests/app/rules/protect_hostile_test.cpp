@@ -33,9 +33,9 @@ std::size_t live_bytes() {
 
 App opened(const fs::path& file) {
     App a = blank_app();
-    auto book = book::Book::open(file.string());
-    EXPECT_TRUE(book) << book.error();
-    if (book) a.book = std::move(*book);
+    auto loaded = book::Book::open(file.string());
+    EXPECT_TRUE(loaded) << loaded.error();
+    if (loaded) a.book = std::move(*loaded);
     a.reset_view();
     return a;
 }
@@ -43,9 +43,9 @@ App opened(const fs::path& file) {
 // A window over a workbook a script made, the file removed again.
 App made_by(const std::string& script, const std::string& args) {
     const fs::path file = scratch(".xlsx");
-    const std::string out = command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                                           "/ui/tavrinel-vizaza/tests/app/" + script + " '" + file.string() + "' " +
-                                           args + " 2>&1");
+    const std::string out =
+        command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) + "/ui/tavrinel-vizaza/tests/app/" +
+                       script + " '" + file.string() + "' " + args + " 2>&1");
     EXPECT_EQ(out, "ok\n");
     App a = opened(file);
     fs::remove(file);
@@ -141,8 +141,7 @@ TEST(HostileProtection, AThousandWrongPasswordsThroughTheDialogAtFullSpins) {
     for (int i = 0; i < 1000; ++i) {
         if (i == 10) before = live_bytes();
         d.password.text = "неверный" + std::to_string(i);
-        if (a.confirm_protect(d) == protect::Outcome::Stays && d.error == std::string(WRONG) &&
-            d.password.text.empty())
+        if (a.confirm_protect(d) == protect::Outcome::Stays && d.error == std::string(WRONG) && d.password.text.empty())
             ++refused;
     }
     EXPECT_EQ(refused, 1000);
@@ -167,13 +166,8 @@ TEST(LegacyProtection, TheOldHashUnprotectsWithItsPasswordOnly) {
         const char* password;
         bool lifts;
     } rows[] = {
-        {true, "kvartal3", false},
-        {true, "Kvartal33", false},
-        {true, "Kniga77", false},
-        {true, "Kvartal3", true},
-        {false, "Kvartal3", false},
-        {false, "", false},
-        {false, "Kniga77", true},
+        {true, "kvartal3", false},  {true, "Kvartal33", false}, {true, "Kniga77", false}, {true, "Kvartal3", true},
+        {false, "Kvartal3", false}, {false, "", false},         {false, "Kniga77", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.password);

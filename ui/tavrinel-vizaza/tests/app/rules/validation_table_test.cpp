@@ -39,9 +39,8 @@ constexpr Kind KINDS[8] = {
     {"custom", "", "", "5", "5", "5", "", "-"},
 };
 
-constexpr const char* OPERATORS[8] = {"-",        "notBetween",  "equal",
-                                      "notEqual", "greaterThan", "lessThan",
-                                      "greaterThanOrEqual", "lessThanOrEqual"};
+constexpr const char* OPERATORS[8] = {"-",        "notBetween",         "equal",          "notEqual", "greaterThan",
+                                      "lessThan", "greaterThanOrEqual", "lessThanOrEqual"};
 constexpr const char* STYLES[3] = {"-", "warning", "information"};
 
 // The value that breaks a rule of this operator.
@@ -68,8 +67,8 @@ TEST(ValidationTable, EachKindOperatorAndStyleTypedAndSaved) {
                 const Kind& k = KINDS[kind];
                 const std::uint32_t row = kind * 8u + op, col = style;
                 const std::string cell = grid::cell_name(row, col);
-                const std::string message = "Ошибка " + std::to_string(kind) + "." + std::to_string(op) + "." +
-                                            std::to_string(style);
+                const std::string message =
+                    "Ошибка " + std::to_string(kind) + "." + std::to_string(op) + "." + std::to_string(style);
                 SCOPED_TRACE(cell + " " + message);
                 // A custom rule refuses what its own cell would hold up to 100.
                 const std::string custom = "=" + cell + ">100";
