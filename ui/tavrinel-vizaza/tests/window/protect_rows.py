@@ -4,7 +4,10 @@ its three protection commands clicked by xdotool where --ax-dump puts them,
 a range added with a typed password, the workbook's structure and the sheet
 protected with a typed and repeated password and one more permission
 ticked, Ctrl+S; openpyxl reads the protection back, each hash recomputed by
-python's hashlib, and the file holds no password in clear.
+python's hashlib, and the file holds no password in clear. With the
+sheet's dialog left open over a typed password, the window's capture equals
+the frame it dumps, and its last accessibility dump names the field but no
+password.
 
 usage: protect_rows.py PROGRAM FONTS PEER
 
@@ -20,6 +23,7 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audit_rows as a  # noqa: E402
 import data_tools_rows as d  # noqa: E402
+import header_rows as h  # noqa: E402
 import window_rows as w  # noqa: E402
 
 NAME = "p.xlsx"
@@ -117,5 +121,37 @@ def protect_row(server):
     shutil.rmtree(folder)
 
 
+def open_dialog_row(server):
+    folder = w.home()
+    book(os.path.join(folder, NAME))
+    found = d.plans(server, folder, NAME, [("tab", [TAB])])
+    missing = [name for key, name in [("first", TAB), ("tab", SHEET)] if name not in found.get(key, {})]
+    same, listed, clear, detail = False, False, True, missing
+    if not missing:
+        p = w.start(server, ["--quit-after", "20000", "--ax-dump", "--dump-frame", "open.png", NAME], folder)
+        window = w.window_of(w.first_line(p))
+        cap = os.path.join(folder, "open.cap.png")
+        if window:
+            session = h.Started(server, folder, NAME, window)
+            session.at(found["first"][TAB])
+            session.at(found["tab"][SHEET])
+            session.type(PASSWORD)
+            a.rest(server, window)
+            a.steady_capture(server, window, cap)
+        status, out, err = w.finish(p)
+        dump = os.path.join(folder, "open.png")
+        if status == 0 and os.path.exists(dump) and os.path.exists(cap):
+            shot, frame = w.pixels(cap), w.pixels(dump)
+            same = shot.shape == frame.shape and (shot[:, :, :3] == frame[:, :, :3]).all()
+        last = [line for line in out.splitlines() if line.startswith("ax-last: ")]
+        listed = any("«Пароль для снятия защиты (необязательно)»" in line for line in last)
+        clear = PASSWORD in out or PASSWORD in err
+        detail = (window, status, len(last), err[-300:])
+    w.check("«%s» open over a password typed by xdotool: import -window equals --dump-frame" % SHEET, same, detail)
+    w.check("the last --ax-dump lists the password field and no password's characters", listed and not clear,
+            detail)
+    shutil.rmtree(folder)
+
+
 if __name__ == "__main__":
-    sys.exit(w.run_rows([protect_row], tools=("Xvfb", "xdotool", "xprop", "import")))
+    sys.exit(w.run_rows([protect_row, open_dialog_row], tools=("Xvfb", "xdotool", "xprop", "import")))
