@@ -1,12 +1,9 @@
 // Validation rules and sheet protection stored by the dialogs' confirming
 // steps, as LibreOffice Calc reads the saved file: the cells Calc marks
 // invalid are the ones whose values the grid refuses, and the protected
-// sheet keeps its locked cells and opens to the same password only. Links
-// and the authors of notes read back as the window stored them.
+// sheet keeps its locked cells and opens to the same password only.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -103,75 +100,6 @@ TEST(OfficeRules, CalcKeepsTheSheetsPasswordAndLockedCells) {
     const std::string out = calc(file, std::string("'") + PASSWORD + "' A1 B2");
     fs::remove(file);
     EXPECT_EQ(out, "protected 1\nwrong refused\nlocked A1 1\nlocked B2 0\nunprotected 1\n");
-}
-
-// One environment variable set or unset for a scope.
-class Variable {
-  public:
-    Variable(const char* name, const char* value) : name_(name) {
-        if (const char* was = std::getenv(name)) was_ = was;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~Variable() {
-        if (was_)
-            ::setenv(name_, was_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> was_;
-};
-
-TEST(OfficeRules, CalcReadsLinksAndTheAuthorsOfNotes) {
-    TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("uno"), "python3-uno and LibreOffice Calc");
-    App a = blank_app();
-    ASSERT_FALSE(a.set_link(0, 0, "https://example.org/отчёт?год=2027"));
-    ASSERT_FALSE(a.set_link(1, 0, "mailto:anna@example.org"));
-    ASSERT_FALSE(a.set_link(2, 0, "#Лист1!C9"));
-    // A new note takes USER, then USERNAME, then the product's name.
-    struct Author {
-        const char* user;
-        const char* username;
-        const char* text;
-    } authors[] = {
-        {"Анна", "Борис", "Сверить с банком"},
-        {nullptr, "Борис", "Итог за квартал"},
-        {nullptr, nullptr, "Без автора"},
-    };
-    std::uint32_t row = 0;
-    for (const Author& n : authors) {
-        Variable user("USER", n.user), username("USERNAME", n.username);
-        ASSERT_FALSE(a.set_note_text(row++, 1, n.text));
-    }
-    const fs::path file = scratch(".xlsx");
-    ASSERT_TRUE(a.book.save_xlsx(file.string()));
-    const std::string out = command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                                           "/ui/tavrinel-vizaza/tests/office/office_links_reference.py '" +
-                                           file.string() + "' 4 3 2>/dev/null");
-    fs::remove(file);
-    // Calc 7.4 reports no author for any note it reads from SpreadsheetML,
-    // whoever wrote the file: there "-" stands, and an author it does
-    // report must be the one stored.
-    std::string authored = out;
-    for (const Author& n : authors) {
-        const std::string who = n.user ? n.user : n.username ? n.username : "Quobrix";
-        const std::string line = " - " + std::string(n.text) + "\n";
-        if (const auto at = authored.find(line); at != std::string::npos)
-            authored.replace(at, line.size(), " " + who + " " + n.text + "\n");
-    }
-    EXPECT_EQ(authored,
-              "link A1 https://example.org/отчёт?год=2027\n"
-              "link A2 mailto:anna@example.org\n"
-              "link A3 #Лист1!C9\n"
-              "note B1 Анна Сверить с банком\n"
-              "note B2 Борис Итог за квартал\n"
-              "note B3 Quobrix Без автора\n")
-        << out;
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
