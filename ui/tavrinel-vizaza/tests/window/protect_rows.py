@@ -18,6 +18,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -32,7 +33,6 @@ SHEET, BOOK, RANGES = "Защитить лист", "Защитить книгу"
 PASSWORD = "Plan-2027"
 RANGE_PASSWORD = "Fakt-77"
 FORMAT = "Форматировать ячейки"
-RANGE_FIELD = "Пароль (необязательно)"
 READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "read_rules.py")
 
 
@@ -64,9 +64,9 @@ def clear_text(path):
 def protect_row(server):
     folder = w.home()
     book(os.path.join(folder, NAME))
-    found = d.plans(server, folder, NAME, [("tab", [TAB]), ("ranges", [TAB, RANGES]), ("sheet", [TAB, SHEET])])
-    wanted = [("first", TAB), ("tab", RANGES), ("tab", BOOK), ("tab", SHEET), ("ranges", RANGE_FIELD),
-              ("ranges", "Добавить"), ("ranges", "Закрыть"), ("first", "Поле имени"), ("sheet", FORMAT)]
+    found = d.plans(server, folder, NAME, [("tab", [TAB]), ("sheet", [TAB, SHEET])])
+    wanted = [("first", TAB), ("tab", RANGES), ("tab", BOOK), ("tab", SHEET), ("first", "Поле имени"),
+              ("sheet", FORMAT)]
     missing = [name for key, name in wanted if name not in found.get(key, {})]
     saved, lines, clear = False, None, None
     if not missing:
@@ -77,11 +77,13 @@ def protect_row(server):
             session.type("B2:C4")
             session.keys("Return")
             session.at(found["first"][TAB])
+            # By keys: Tab from the name past the cells to the password,
+            # Enter adds, Escape closes.
             session.at(found["tab"][RANGES])
-            session.at(found["ranges"][RANGE_FIELD])
+            session.keys("Tab", "Tab")
             session.type(RANGE_PASSWORD)
-            session.at(found["ranges"]["Добавить"])
-            session.at(found["ranges"]["Закрыть"])
+            session.keys("Return")
+            session.keys("Escape")
             # The structure: the password, Enter, the same again, Enter.
             session.at(found["tab"][BOOK])
             session.type(PASSWORD)
@@ -89,6 +91,10 @@ def protect_row(server):
             session.type(PASSWORD)
             session.keys("Return")
             # The sheet, with formatting cells allowed beside both selections.
+            # A click the window takes while the last dialog's frame is still
+            # to come is lost; a second one lands on the open dialog's layer.
+            time.sleep(1)
+            session.at(found["tab"][SHEET])
             session.at(found["tab"][SHEET])
             session.type(PASSWORD)
             session.at(found["sheet"][FORMAT])

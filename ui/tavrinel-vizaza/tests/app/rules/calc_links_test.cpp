@@ -39,6 +39,8 @@ class Variable {
 TEST(CalcLinksNotes, ReadBackAsTheWindowStoredThem) {
     TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("uno"), "python3-uno and LibreOffice Calc");
     App a = blank_app();
+    // Calc keeps a link as a field of the cell's text: each cell has one.
+    for (std::uint32_t r = 0; r < 3; ++r) ASSERT_TRUE(a.book.set_input(0, r, 0, "ссылка " + std::to_string(r + 1)));
     ASSERT_FALSE(a.set_link(0, 0, "https://example.org/отчёт?год=2027"));
     ASSERT_FALSE(a.set_link(1, 0, "mailto:anna@example.org"));
     ASSERT_FALSE(a.set_link(2, 0, "#Лист1!C9"));
