@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "tavrinel-calc-xlsx/sheet/protect.h"
+#include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-unicode/casing.h"
 
 namespace tavrinel_ffi::sheet_protect {
@@ -102,7 +103,31 @@ using namespace tavrinel_ffi::sheet;
 using namespace tavrinel_ffi::sheet_protect;
 namespace protect = tavrinel_calc_xlsx::protect;
 
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Why no typed password could ever match a stored hash, or nothing. Such a
+// file is refused with its fault rather than with a wrong password, and a
+// spin count past the bound is never run.
+const char* damage(const protect::PasswordHash& h) {
+    if (h.spin_count > protect::MAX_SPIN_COUNT) return SPIN_COUNT_TEXT;
+    const auto empty = protect::iterate(h.algorithm, "", {}, 0);
+    if (!empty) return HASH_ALGORITHM_TEXT;
+    const auto stored = tavrinel_cipher::base64::decode(trimmed(h.hash_value));
+    if (!stored || !tavrinel_cipher::base64::decode(trimmed(h.salt_value))) return HASH_BASE64_TEXT;
+    if (stored->size() != empty->size()) return HASH_LENGTH_TEXT;
+    return nullptr;
+}
+
 int check_password(const protect::Password& stored, std::string_view typed) {
+    if (stored.hash)
+        if (const char* fault = damage(*stored.hash)) {
+            render::fail(fault);
+            return render::BAD_ARGUMENT;
+        }
     if (stored.verify(typed)) return render::OK;
     render::fail(WRONG_PASSWORD_TEXT);
     return render::PASSWORD;

@@ -19,6 +19,18 @@ inline constexpr char LOCKED_CELL_TEXT[] =
     "Ячейка или диаграмма, которую вы пытаетесь изменить, находится на защищённом листе. Чтобы внести изменение, "
     "снимите защиту листа (Рецензирование → Снять защиту листа). Возможно, потребуется ввести пароль.";
 inline constexpr char WRONG_PASSWORD_TEXT[] = "Неверный пароль. Проверьте раскладку клавиатуры и Caps Lock.";
+// A stored hash no typed password could match: the file is at fault, not the user.
+inline constexpr char SPIN_COUNT_TEXT[] =
+    "Пароль не проверить: в файле больше 10 000 000 повторов хеша / cannot check the password: the file's spin "
+    "count is above 10,000,000";
+inline constexpr char HASH_ALGORITHM_TEXT[] =
+    "Пароль не проверить: алгоритм хеша в файле неизвестен / cannot check the password: unknown hash algorithm";
+inline constexpr char HASH_BASE64_TEXT[] =
+    "Пароль не проверить: хеш или соль в файле не в Base64 / cannot check the password: the file's hash or salt is "
+    "not Base64";
+inline constexpr char HASH_LENGTH_TEXT[] =
+    "Пароль не проверить: хеш в файле не той длины / cannot check the password: the file's hash has the wrong "
+    "length";
 inline constexpr char SHEET_PROTECTED_TEXT[] = "Лист уже защищён / the sheet is protected";
 inline constexpr char BOOK_PROTECTED_TEXT[] = "Книга уже защищена / the workbook is protected";
 inline constexpr char DUPLICATE_RANGE_TEXT[] = "Диапазон с таким именем уже есть";
