@@ -632,15 +632,16 @@ def scripts_typing_row(server):
     folder = w.home()
     path = os.path.join(folder, "письмена.docx")
     make_text_file(path)
-    # No caret blink: once the typing and the save are shown, no frame comes
-    # but the close's, so the dumped frame is the one captured.
+    # No caret blink: once the typing and the save are shown no frame comes,
+    # so the frame dumped at the end is the one captured.
     conf = os.path.join(folder, "xsettings.conf")
     with open(conf, "w") as f:
         f.write("Gtk/EnableAnimations 0\n")
     settings = subprocess.Popen(["xsettingsd", "-c", conf], env=server.env(folder), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
     subprocess.run(["/usr/bin/python3", PEER, "wait-xsettings"], env=server.env(folder), timeout=90)
-    s = Session(server, folder, ["--window", "--dump-frame", "shown.png", path])
+    # The frame is dumped when the time runs out, not on a close.
+    s = Session(server, folder, ["--window", "--quit-after", "60000", "--dump-frame", "shown.png", path])
     got = still = None
     frames = status = None
     if s.window:
@@ -650,9 +651,8 @@ def scripts_typing_row(server):
         s.x("key", "ctrl+s")
         got = wait_for(lambda: (lambda p: p if p and p[-1] == SCRIPTS_TEXT else None)(paragraphs(path)), 20)
         still, frames = still_capture(s)
-        s.delete()
         try:
-            status = s.proc.wait(timeout=60)
+            status = s.proc.wait(timeout=120)
         except subprocess.TimeoutExpired:
             pass
     out, err = s.end()
