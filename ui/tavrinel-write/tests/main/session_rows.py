@@ -952,10 +952,10 @@ def main():
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     try:
-        # scripts_typing_row and mixed_pages_row (with --office) run by --only
-        # until they have passed beside the others on a loaded machine.
-        rows = [editing_rows, link_rows, picture_rows, five_pictures_row, heading_pane_row, scroll_rows, password_row,
-                minimised_row]
+        # mixed_pages_row (with --office) runs by --only: this file still has a
+        # page fewer than in LibreOffice's PDF.
+        rows = [editing_rows, link_rows, picture_rows, five_pictures_row, heading_pane_row, scripts_typing_row,
+                scroll_rows, password_row, minimised_row]
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
         for row in rows:
