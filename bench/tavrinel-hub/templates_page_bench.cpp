@@ -46,8 +46,9 @@ struct Visit {
     std::size_t decoded = 0;  // pictures looked up and decoded by the visit
 };
 
+// From the settings page: the home page draws built-in pictures of its own.
 std::optional<Visit> visit(headless::Headless& d) {
-    d.app().page = app::Page::Home;
+    d.app().page = app::Page::Settings;
     d.frame();
     std::optional<tavrinel_ui::geom::Rect> item;
     for (const auto& n : d.nodes())
@@ -56,6 +57,12 @@ std::optional<Visit> visit(headless::Headless& d) {
     const std::size_t before = template_thumbs::searches();
     const auto t0 = Clock::now();
     d.click(item->x + item->w / 2, item->y + item->h / 2);
+    // The page is drawn in the frames after the click's; until one decodes nothing more.
+    for (int i = 0; i < 8; ++i) {
+        const std::size_t asked = template_thumbs::searches();
+        d.frame();
+        if (i > 0 && template_thumbs::searches() == asked) break;
+    }
     const auto t1 = Clock::now();
     if (d.app().page != app::Page::Templates) return std::nullopt;
     return Visit{std::chrono::duration<double, std::milli>(t1 - t0).count(), template_thumbs::searches() - before};
@@ -73,6 +80,7 @@ int one_run() {
     }
     auto& d = **made;
     d.app().gallery.command.reset();
+    d.app().page = app::Page::Settings;
     d.frame();
     const auto first = visit(d);
     const auto second = first ? visit(d) : std::nullopt;
