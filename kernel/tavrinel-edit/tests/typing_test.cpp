@@ -55,6 +55,76 @@ TEST(Typing, WordsUndoAsSteps) {
     EXPECT_EQ(ed.selection, Selection::caret(body().para(0).at(0)));
 }
 
+// A word typed key by key is kept as one insertion, so a long session holds
+// an edit per word rather than per key; undo and redo still land on the
+// text as it was at each word.
+TEST(Typing, KeysOfAWordKeepOneEdit) {
+    struct Case {
+        const char* name;
+        const char* start;
+        std::uint64_t caret;
+        std::vector<const char*> keys;
+        int bold_from;  // key from which the pending properties are bold; -1: none
+        std::vector<std::string> undone;  // the text after each undo, newest step first
+    };
+    const Case cases[] = {
+        {"one word at the end", "", 0, {"a", "b", "c"}, -1, {""}},
+        {"two words in the middle", "xyz", 1, {"a", "b", " ", "c", "d"}, -1, {"xab yz", "xyz"}},
+        {"several characters a key", "", 0, {"ab", "cd", " ", "ef"}, -1, {"abcd ", ""}},
+        {"spaces run on in one step", "q", 1, {" ", " ", "r"}, -1, {"q  ", "q"}},
+        {"bold switched on mid-word", "", 0, {"a", "b", "c", "d"}, 2, {""}},
+        {"two-byte letters", "", 0, {"Բ", "ա", "ր", " ", "ო", "რ"}, -1, {"Բար ", ""}},
+        {"Thai without spaces", "", 0, {"ส", "ว", "ั", "ส", "ด", "ี"}, -1, {""}},
+    };
+    for (const auto& c : cases) {
+        Editor ed = editor({plain(c.start)});
+        ed.selection = Selection::caret(body().para(0).at(c.caret));
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            if (static_cast<int>(i) == c.bold_from) {
+                tm::CharProps bold;
+                bold.bold = true;
+                ed.typing = bold;
+            }
+            ASSERT_EQ(ed.insert_text(c.keys[i]), true) << c.name;
+        }
+        const tm::Paragraph typed = para_at(ed, 0);
+        ASSERT_EQ(ed.history.undo.size(), c.undone.size()) << c.name;
+        for (const auto& step : ed.history.undo) {
+            EXPECT_EQ(step.ops.size(), 1u) << c.name;
+            EXPECT_EQ(step.inverse.size(), 1u) << c.name;
+        }
+        for (const auto& text : c.undone) {
+            ASSERT_TRUE(ed.undo()) << c.name;
+            EXPECT_EQ(render(para_at(ed, 0)), text) << c.name;
+        }
+        EXPECT_EQ(ed.selection, Selection::caret(body().para(0).at(c.caret))) << c.name;
+        for (std::size_t i = c.undone.size(); i-- > 1;) {
+            ASSERT_TRUE(ed.redo()) << c.name;
+            EXPECT_EQ(render(para_at(ed, 0)), c.undone[i - 1]) << c.name;
+        }
+        ASSERT_TRUE(ed.redo()) << c.name;
+        EXPECT_EQ(para_at(ed, 0), typed) << c.name;
+        EXPECT_EQ(ed.selection, Selection::caret(body().para(0).at(c.caret + units::para_len(typed) -
+                                                                     std::string_view(c.start).size())))
+            << c.name;
+    }
+}
+
+// Typing after an undo starts afresh: the undone word's edit is not
+// extended by the next key.
+TEST(Typing, KeysAfterAnUndoAreAStepOfTheirOwn) {
+    Editor ed = editor({plain("")});
+    for (auto s : {"a", "b"}) ASSERT_EQ(ed.insert_text(s), true);
+    ASSERT_TRUE(ed.undo());
+    for (auto s : {"c", "d"}) ASSERT_EQ(ed.insert_text(s), true);
+    ASSERT_TRUE(ed.redo() == Replay{Replay::Kind::Empty});
+    EXPECT_EQ(texts(ed), std::vector<std::string>{"cd"});
+    ASSERT_TRUE(ed.undo());
+    EXPECT_EQ(texts(ed), std::vector<std::string>{""});
+    ASSERT_TRUE(ed.redo());
+    EXPECT_EQ(texts(ed), std::vector<std::string>{"cd"});
+}
+
 TEST(Typing, NewStepAfterACaretMoveOrOverASelection) {
     Editor ed = editor({plain("xyz")});
     ASSERT_EQ(ed.insert_text("a"), true);

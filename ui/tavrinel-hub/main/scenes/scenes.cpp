@@ -161,7 +161,16 @@ Result env_check(Context& c) {
     return click(c, "Проверка среды");
 }
 
-constexpr std::array<Scene, 19> SCENES = {{
+// The dialog over the settings page with the fixed package previewed.
+Result support(Context& c) {
+    if (auto done = click(c, "Параметры"); !done) return done;
+    auto& a = c.driver.app();
+    a.support_view_for_dialog().show(support_snapshot());
+    a.support_path = SUPPORT_SCENE_PATH;
+    return click(c, "Локальный диагностический пакет");
+}
+
+constexpr std::array<Scene, 20> SCENES = {{
     {"", &plain},
     {"menu", &menu},
     {"apps", &apps},
@@ -181,6 +190,7 @@ constexpr std::array<Scene, 19> SCENES = {{
     {"settings", &settings_page},
     {"templates", &templates},
     {"env-check", &env_check},
+    {"support", &support},
 }};
 
 }  // namespace
@@ -211,6 +221,24 @@ env_check::Report env_check_report() {
     report.duration_ms = 1234;
     report.saved = "env-linux-5f3c2a91d0b4.json";
     return report;
+}
+
+diagnostics::Snapshot support_snapshot() {
+    namespace info = tavrinel_platform::support_info::schema;
+    diagnostics::Snapshot s;
+    // A digest of no program: the picture is the same build after build.
+    s.hub_collector_binary_sha256 = "5f3c2a91d0b4e6f7a8b9c0d1e2f3a4b5c6d7e8f90123456789abcdef01234567";
+    s.events = {0, 1, 3};
+    s.runtime.collector_target = info::TARGET_X86_64_LINUX;
+    s.runtime.compiler_channel = info::CHANNEL_STABLE;
+    s.runtime.compiler_release = info::Release{12, 2, 0};
+    s.runtime.os_version_kind = info::OS_LINUX_KERNEL;
+    s.runtime.os_version = info::Release{6, 1, 0};
+    s.packaging_claim = diagnostics::PackagingClaim::MatchingUnsigned;
+    s.build_claim = diagnostics::BuildClaim{"0.9.4", "3e1d0c5b7a9f2e4d6c8b0a1f3e5d7c9b2a4f6e8d",
+                                            "9c8b7a6f5e4d3c2b1a0f9e8d7c6b5a4f3e2d1c0b9a8f7e6d5c4b3a2f1e0d9c8b",
+                                            "x86_64-unknown-linux-gnu"};
+    return s;
 }
 
 std::span<const Scene> all() {

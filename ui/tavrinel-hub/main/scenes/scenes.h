@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-hub/bridge/workers/diagnostics/support_package.h"
 #include "tavrinel-hub/main/demo.h"
 #include "tavrinel-hub/main/headless.h"
 #include "tavrinel-hub/model/env_check.h"
@@ -39,5 +40,11 @@ std::expected<void, std::string> run(const Scene& scene, Context& context);
 
 // The environment check's report of fixed findings the "env-check" scene shows.
 env_check::Report env_check_report();
+
+// The prepared support package the "support" scene previews: fixed values in
+// place of the program's digest and the system's numbers.
+diagnostics::Snapshot support_snapshot();
+// Where the scene's package would be saved.
+inline constexpr char SUPPORT_SCENE_PATH[] = "/home/u/quobrix-support.zip";
 
 }  // namespace tavrinel_hub::scenes

@@ -153,6 +153,25 @@ TEST(Scenes, EnvironmentCheckInEachTheme) {
     }
 }
 
+// The support dialog over the settings page with a package previewed: fixed
+// values, so the digest in its manifest is the same in every build.
+TEST(Scenes, SupportPackageInEachTheme) {
+    for (const Look& look : LOOKS) {
+        SCOPED_TRACE(look.name);
+        Driven d(1440, 900, 1, [&](app::App& a) {
+            a.theme_override = look.theme;
+            a.page = app::Page::Settings;
+        });
+        d.driver->frame();
+        d.app().support_view_for_dialog().show(scenes::support_snapshot());
+        d.app().support_path = scenes::SUPPORT_SCENE_PATH;
+        d.app().open_support();
+        EXPECT_FALSE(d.app().support_view->pending());
+        d.driver->frame();
+        check_scene(d, std::string("support-") + look.name);
+    }
+}
+
 TEST(Scenes, ProgramsHelpAndTemplatesInEachTheme) {
     struct Row {
         const char* name;

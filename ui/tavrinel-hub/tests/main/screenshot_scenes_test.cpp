@@ -64,6 +64,7 @@ TEST(ScreenshotScenes, EachSceneRenders) {
         {"settings"},
         {"templates"},
         {"env-check"},
+        {"support"},
     };
     ASSERT_EQ(std::size(rows), scenes::all().size());
     for (std::size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(rows[i].scene, scenes::all()[i].name);

@@ -7,7 +7,8 @@ python-docx, the clipboard through xclip, a recording stand-in for xdg-open.
 
 usage: session_rows.py PROGRAM FONTS PEER [--office]
 
-With --office the saved pictures go through LibreOffice and pdfimages too.
+With --office the saved pictures go through LibreOffice and pdfimages too,
+and a mixed-script file's PDF export is paged as LibreOffice's PDF of it.
 Prints one line a row; ends with 1 when any row fails, 77 when a tool is
 missing.
 """
@@ -186,6 +187,11 @@ class Session:
                     return False
                 self.changed.wait(min(left, 0.5))
         return (surface in self.showing) == present
+
+    def frames(self):
+        """The frames shown so far."""
+        with self.changed:
+            return sum(1 for l in self.lines if l and l.startswith("frame "))
 
     def _find(self):
         r = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--class", "TavrinelWindow"],
@@ -601,21 +607,144 @@ def heading_pane_row(server):
 SCRIPTS_TEXT = "Բարեւ აბგდ สวัสดี"
 
 
+def still_capture(s, timeout=30):
+    """The window once two readings in a row agree and no frame came during
+    either; with the frames shown by then. None at the deadline."""
+    from PIL import ImageChops
+    last = None
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and s.proc.poll() is None:
+        before = s.frames()
+        image = capture(s.server, s.window)
+        if image is not None and s.frames() == before:
+            if last is not None and ImageChops.difference(image, last).getbbox() is None:
+                return image, before
+            last = image
+        else:
+            last = None
+        time.sleep(0.2)
+    return None, None
+
+
 def scripts_typing_row(server):
-    """Armenian, Georgian and Thai typed at --delay 20 reach the saved file whole."""
+    """Armenian, Georgian and Thai typed at --delay 20 reach the saved file
+    whole, and the window shows them as the program drew them."""
     folder = w.home()
     path = os.path.join(folder, "письмена.docx")
     make_text_file(path)
-    s = Session(server, folder, ["--window", path])
+    # No caret blink: once the typing and the save are shown no frame comes,
+    # so the frame dumped at the end is the one captured.
+    conf = os.path.join(folder, "xsettings.conf")
+    with open(conf, "w") as f:
+        f.write("Gtk/EnableAnimations 0\n")
+    settings = subprocess.Popen(["xsettingsd", "-c", conf], env=server.env(folder), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    subprocess.run(["/usr/bin/python3", PEER, "wait-xsettings"], env=server.env(folder), timeout=90)
+    # The frame is dumped when the time runs out, not on a close.
+    s = Session(server, folder, ["--window", "--quit-after", "60000", "--dump-frame", "shown.png", path])
+    got = still = None
+    frames = status = None
     if s.window:
         s.x("key", "ctrl+End")
         s.x("key", "Return")
         s.x("type", "--delay", "20", SCRIPTS_TEXT)
         s.x("key", "ctrl+s")
-    got = wait_for(lambda: (lambda p: p if p and p[-1] == SCRIPTS_TEXT else None)(paragraphs(path)), 20)
+        got = wait_for(lambda: (lambda p: p if p and p[-1] == SCRIPTS_TEXT else None)(paragraphs(path)), 20)
+        still, frames = still_capture(s)
+        try:
+            status = s.proc.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            pass
     out, err = s.end()
+    settings.terminate()
+    settings.wait()
     check("Armenian, Georgian and Thai typed at --delay 20 are saved whole", got is not None,
           "paragraphs %s, %s" % (paragraphs(path), err))
+    dumped = re.search(r"frame dumped: .* frames (\d+),", out)
+    shown, detail = False, "capture %s, status %s, dump line %s" % (still is not None, status, bool(dumped))
+    if still is not None and dumped and os.path.exists(os.path.join(folder, "shown.png")):
+        shown, more = w.shows_dump(os.path.join(folder, "shown.png"), still)
+        detail += "; frames at the capture %s, at the close %s;%s" % (frames, dumped.group(1), more)
+    check("the window shows the typed scripts as the program drew them", shown, detail + " " + err[-1000:])
+    shutil.rmtree(folder)
+
+
+# One paragraph a script, each a few lines long, under headings in the same
+# script; a list and a table between them.
+MIXED_SCRIPTS = [
+    ("Latin", "The quick brown fox jumps over the lazy dog while the committee reviews the annual report."),
+    ("Кириллица", "Съешь же ещё этих мягких французских булок да выпей чаю, пока отчёт не утверждён."),
+    ("Ελληνικά", "Γαζέες καὶ μυρτιὲς δὲν θὰ βρῶ πιὰ στὸ χρυσαφὶ ξέφωτο, είπε ο συντάκτης της έκθεσης."),
+    ("Հայերեն", "Բարեւ ձեզ, այս փաստաթուղթը ցույց է տալիս, թե ինչպես են տառերը դասավորվում էջի վրա։"),
+    ("ქართული", "გამარჯობა, ეს დოკუმენტი აჩვენებს, როგორ ლაგდება ქართული ტექსტი გვერდზე სტრიქონებად."),
+    ("עברית", "שלום, המסמך הזה מראה איך טקסט בעברית נפרש על פני העמוד בשורות מלאות."),
+    ("العربية", "مرحبا بالعالم، يوضح هذا المستند كيف يتم ترتيب النص العربي على الصفحة في أسطر كاملة."),
+    ("ไทย", "สวัสดีครับ เอกสารนี้แสดงให้เห็นว่าข้อความภาษาไทยถูกจัดวางบนหน้ากระดาษอย่างไร"),
+    ("हिन्दी", "नमस्ते, यह दस्तावेज़ दिखाता है कि हिन्दी पाठ पृष्ठ पर पंक्तियों में कैसे व्यवस्थित होता है।"),
+    ("中文", "你好，这份文件展示了中文文本如何在页面上按行排列，以及标点符号的位置。"),
+]
+
+
+def make_mixed_file(path):
+    import docx
+    d = docx.Document()
+    for round_ in range(3):
+        for title, text in MIXED_SCRIPTS:
+            d.add_heading("%s %d" % (title, round_ + 1), level=2)
+            d.add_paragraph(" ".join([text] * 3))
+        for title, text in MIXED_SCRIPTS[:4]:
+            d.add_paragraph(text, style="List Bullet")
+        table = d.add_table(rows=3, cols=3)
+        for r, row in enumerate(table.rows):
+            for c, cell in enumerate(row.cells):
+                cell.text = MIXED_SCRIPTS[(r * 3 + c + round_) % len(MIXED_SCRIPTS)][1][:40]
+    d.save(path)
+
+
+def pdf_pages(path):
+    r = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+    m = re.search(r"^Pages:\s+(\d+)", r.stdout, re.M)
+    return int(m.group(1)) if m else None
+
+
+def first_line_of_each_page(path):
+    r = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", path, "-"], capture_output=True)
+    pages = r.stdout.decode("utf-8", "replace").split("\f")
+    return [next((" ".join(l.split()) for l in p.splitlines() if l.strip()), "") for p in pages if p.strip()]
+
+
+def mixed_pages_row(server):
+    """A mixed-script file has as many pages in our PDF export as in
+    LibreOffice's PDF of the same file (within 1 %)."""
+    folder = w.home()
+    path = os.path.join(folder, "mixed.docx")
+    make_mixed_file(path)
+    theirs = office_pdf(path, folder)
+    their_pdf = os.path.join(folder, "theirs.pdf")
+    if theirs:
+        os.replace(theirs, their_pdf)
+    s = Session(server, folder, ["--window", path])
+    ours = os.path.join(folder, "mixed.pdf")
+    written = False
+    if s.window:
+        s.x("key", "ctrl+shift+p")
+        s.wait_shown("palette")
+        s.x("type", "--delay", "30", "экспорт в pdf")
+        s.x("key", "Return")
+        s.wait_shown("file-dialog")
+        s.x("key", "Return")
+        written = wait_for(lambda: os.path.exists(ours) and pdf_pages(ours), 60) is not None
+    out, err = s.end()
+    a = pdf_pages(ours) if written else None
+    b = pdf_pages(their_pdf) if theirs else None
+    detail = "ours %s, LibreOffice's %s" % (a, b)
+    if a and b:
+        mine, peer = first_line_of_each_page(ours), first_line_of_each_page(their_pdf)
+        differ = next((i for i in range(min(len(mine), len(peer))) if mine[i] != peer[i]), None)
+        if differ is not None:
+            detail += "; page %d starts %r here, %r there" % (differ + 1, mine[differ][:60], peer[differ][:60])
+    check("a mixed-script file lays out in LibreOffice's page count (within 1 %)",
+          a is not None and b is not None and abs(a - b) <= b * 0.01, detail + " " + err[-1000:])
     shutil.rmtree(folder)
 
 
@@ -806,14 +935,15 @@ def minimised_row(server):
 
 
 def main():
-    missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "setxkbmap") if not shutil.which(t)]
+    missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "setxkbmap", "xsettingsd", "import")
+               if not shutil.which(t)]
     for module, package in (("docx", "python3-docx"), ("msoffcrypto", "python3-msoffcrypto-tool"), ("PIL", "python3-pil")):
         try:
             __import__(module)
         except ImportError:
             missing.append(package)
     if OFFICE:
-        missing += [t for t in ("soffice", "pdfimages") if not shutil.which(t)]
+        missing += [t for t in ("soffice", "pdfimages", "pdfinfo", "pdftotext") if not shutil.which(t)]
     if missing:
         print("skipped: no " + " ".join(missing))
         return 77
@@ -822,9 +952,10 @@ def main():
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     try:
-        # scripts_typing_row runs by --only: typed Armenian letters are still lost at times.
-        rows = [editing_rows, link_rows, picture_rows, five_pictures_row, heading_pane_row, scroll_rows, password_row,
-                minimised_row]
+        # mixed_pages_row (with --office) runs by --only: this file still has a
+        # page fewer than in LibreOffice's PDF.
+        rows = [editing_rows, link_rows, picture_rows, five_pictures_row, heading_pane_row, scripts_typing_row,
+                scroll_rows, password_row, minimised_row]
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
         for row in rows:

@@ -188,21 +188,26 @@ def capture_row(server):
     detail = "window %s, status %s, %s" % (window, status, err)
     ok = False
     if captured and status == 0:
-        import numpy
-        dump = numpy.asarray(Image.open(folder + "/d.png").convert("RGBA")).astype(numpy.uint32)
-        cap = numpy.asarray(Image.open(folder + "/cap.png").convert("RGB")).astype(numpy.uint32)
-        # A 24-bit window shows the frame over black: where the frame is not
-        # opaque (the page area until pages are drawn) it shows colour x alpha.
-        shown = (dump[:, :, :3] * dump[:, :, 3:] + 127) // 255
-        ok = shown.shape == cap.shape
-        if ok:
-            # Below the title row, which shows the window's focus.
-            differ = numpy.argwhere((shown[36:] != cap[36:]).any(axis=2))
-            ok = len(differ) == 0
-            detail += " %d pixels differ, first %s" % (len(differ), differ[:1].tolist())
-        detail += " sizes %s %s" % (shown.shape, cap.shape)
+        ok, more = shows_dump(folder + "/d.png", Image.open(folder + "/cap.png"))
+        detail += more
     check("the window's pixels are the dumped frame below the title row", ok, detail)
     shutil.rmtree(folder)
+
+
+def shows_dump(dump_path, captured):
+    """Whether a capture of the window is the frame the program dumped, below
+    the title row (which shows the window's focus); with what differs."""
+    from PIL import Image
+    import numpy
+    dump = numpy.asarray(Image.open(dump_path).convert("RGBA")).astype(numpy.uint32)
+    cap = numpy.asarray(captured.convert("RGB")).astype(numpy.uint32)
+    # A 24-bit window shows the frame over black: where the frame is not
+    # opaque (the page area until pages are drawn) it shows colour x alpha.
+    shown = (dump[:, :, :3] * dump[:, :, 3:] + 127) // 255
+    if shown.shape != cap.shape:
+        return False, " sizes %s %s" % (shown.shape, cap.shape)
+    differ = numpy.argwhere((shown[36:] != cap[36:]).any(axis=2))
+    return len(differ) == 0, " %d pixels differ, first %s" % (len(differ), (differ[:1] + [36, 0]).tolist())
 
 
 def pointer_row(server):

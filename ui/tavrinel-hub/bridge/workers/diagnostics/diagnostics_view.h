@@ -92,6 +92,12 @@ class DiagnosticsView {
     void cancel();
     bool submit(JobKind kind, const std::filesystem::path& path, bool include_events, const Snapshot& snapshot);
 
+    // A snapshot previewed without a run: the scenes' fixed picture.
+    void show(Snapshot snapshot) {
+        snapshot_ = std::move(snapshot);
+        status_ = TEXT_READY;
+    }
+
     diagnostics::Journal& journal() { return journal_; }
     const std::optional<Snapshot>& snapshot() const { return snapshot_; }
     const std::optional<std::filesystem::path>& saved_path() const { return saved_path_; }
