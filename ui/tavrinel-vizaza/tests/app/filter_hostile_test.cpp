@@ -109,8 +109,10 @@ TEST(FilterHostile, AColumnOfDatesGroupedByYear) {
     {
         auto batch = a.book.batch();
         ASSERT_TRUE(a.book.set_input(0, 0, 0, "Дата"));
-        for (std::uint32_t r = 1; r <= LAST_ROW; ++r)
+        for (std::uint32_t r = 1; r <= LAST_ROW; ++r) {
             ASSERT_TRUE(a.book.set_input(0, r, 0, date_text((r - 1) % DAYS))) << r;
+            ASSERT_TRUE(a.book.set_format(0, r, 0, "dd.mm.yyyy")) << r;
+        }
     }
     a.load_layout(0);
     select(a, 1, 0, 1, 0);
