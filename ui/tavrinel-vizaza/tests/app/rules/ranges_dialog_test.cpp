@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "app/app_support.h"
 #include "app/bars/bars_support.h"
@@ -88,6 +89,20 @@ TEST(RangesDialog, FieldsOnOpening) {
     EXPECT_EQ(value_of(w, "Имя"), "Диапазон3");
     EXPECT_EQ(value_of(w, "Ячейки"), "B2:C4");
     EXPECT_EQ(value_of(w, "Пароль (необязательно)"), "");
+}
+
+// The system's tree walks nodes by identity: two nodes of one identity make
+// every node after the first of them read as that one.
+TEST(RangesDialog, EachNodeHasAnIdentityOfItsOwn) {
+    Window w(with_ranges(2));
+    open(w);
+    std::map<std::uint64_t, std::string> seen;
+    for (const auto& n : w.ia.access_nodes()) {
+        const auto [at, fresh] = seen.emplace(n.id.value, n.name);
+        EXPECT_TRUE(fresh) << "«" << n.name << "» shares its identity with «" << at->second << "»";
+    }
+    for (const char* name : {"Имя", "Ячейки", "Пароль (необязательно)", "Добавить", "Закрыть"})
+        EXPECT_TRUE(node_named(w, name)) << name;
 }
 
 TEST(RangesDialog, AddingTheThirdRange) {
