@@ -1,7 +1,5 @@
 #include "tavrinel-edit/core/history.h"
 
-#include "tavrinel-edit/core/units.h"
-
 namespace tavrinel_edit::history {
 
 std::pair<path::Pos, path::Pos> Selection::range() const {
@@ -11,40 +9,7 @@ std::pair<path::Pos, path::Pos> Selection::range() const {
 
 namespace {
 
-using Replace = op::Op::ReplaceInlines;
-
-// An insertion with nothing taken out, and the deletion that undoes it.
-bool plain_insert(const op::Op& edit, const op::Op& undo) {
-    const auto* e = edit.as<Replace>();
-    const auto* u = undo.as<Replace>();
-    return e && u && e->len == 0 && u->para == e->para && u->start == e->start && u->inlines.empty() &&
-           u->len == units::inlines_len(e->inlines);
-}
-
-// Text typed right after the last step's last insertion joins that
-// insertion: a session of typing would otherwise keep an edit and its
-// inverse for every key.
-bool extend_insert(Step& last, const Step& step) {
-    if (last.kind != StepKind::Typing || last.stash || step.stash || last.ops.empty() || step.ops.size() != 1 ||
-        step.inverse.size() != 1)
-        return false;
-    if (!plain_insert(last.ops.back(), last.inverse.back()) || !plain_insert(step.ops[0], step.inverse[0]))
-        return false;
-    auto& into = *last.ops.back().as<Replace>();
-    const auto& more = *step.ops[0].as<Replace>();
-    auto& undo = *last.inverse.back().as<Replace>();
-    if (more.para != into.para || more.start != into.start + undo.len) return false;
-    into.inlines.insert(into.inlines.end(), more.inlines.begin(), more.inlines.end());
-    units::normalize(into.inlines);
-    undo.len += step.inverse[0].as<Replace>()->len;
-    return true;
-}
-
 void append(Step& last, Step&& step) {
-    if (extend_insert(last, step)) {
-        last.after = std::move(step.after);
-        return;
-    }
     // The earlier stash fits both: the edits after it are undone unseen.
     if (!last.stash && step.stash) {
         step.stash->at += last.ops.size();
