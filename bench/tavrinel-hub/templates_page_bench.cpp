@@ -134,9 +134,10 @@ int main(int argc, char** argv) {
         std::printf("reference start centre: no dialog measured (soffice, Xvfb, xdotool)\n");
     } else {
         const double ref = bench::median(theirs);
-        std::printf("reference start centre, Ctrl+Shift+N to its templates dialog mapped: %.1f ms (%.1f times ours; "
-                    "line: %.0f)\n",
-                    ref, ref / ours, LINE_TIMES);
+        std::printf(
+            "reference start centre, Ctrl+Shift+N to its templates dialog mapped: %.1f ms (%.1f times ours; "
+            "line: %.0f)\n",
+            ref, ref / ours, LINE_TIMES);
     }
     std::printf("medians of %d and %zu; load average after: %s\n", ROUNDS, theirs.size(),
                 bench::load_average().c_str());

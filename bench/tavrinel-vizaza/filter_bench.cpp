@@ -5,8 +5,8 @@
 // grouped by year, the undo of a filter hiding 1,000,000 rows, and
 // 1,048,575 rows of 100,000 distinct texts under one filter.
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <variant>
@@ -191,10 +191,11 @@ void dates_by_year() {
     (void)a.set_filter_many(0, year, false);
     const double u = bench::median_seconds(
         ROUNDS, [&] { a.undo_step(); }, [&] { a.redo_step(); });
-    std::printf("%u dates: lists and %zu year rows %.1f ms; a year of %zu days hidden (%zu rows) as one step: "
-                "%.1f ms%s; its undo: %.1f ms (load %s)\n",
-                SHEET_ROWS, years, lists * 1e3, year.size(), hidden, s * 1e3, failed ? " (failed)" : "", u * 1e3,
-                bench::load_average().c_str());
+    std::printf(
+        "%u dates: lists and %zu year rows %.1f ms; a year of %zu days hidden (%zu rows) as one step: "
+        "%.1f ms%s; its undo: %.1f ms (load %s)\n",
+        SHEET_ROWS, years, lists * 1e3, year.size(), hidden, s * 1e3, failed ? " (failed)" : "", u * 1e3,
+        bench::load_average().c_str());
 }
 
 // 1,000,001 rows of which one stays: the filter hides 1,000,000, and its
@@ -233,10 +234,11 @@ void whole_sheet_distinct() {
     const double redo = seconds_of([&] { failed = !a.redo_step() || failed; });
     const double off = seconds_of([&] { failed = a.toggle_filter().has_value() || failed; });
     const double back = seconds_of([&] { failed = !a.undo_step() || failed; });
-    std::printf("%u rows of %zu distinct texts: values %.1f ms, one text shown (%zu rows hidden) %.1f ms, undo %.1f ms, "
-                "redo %.1f ms, filter off %.1f ms, back by undo %.1f ms%s (load %s)\n",
-                SHEET_ROWS, values, list * 1e3, hidden, only * 1e3, undo * 1e3, redo * 1e3, off * 1e3, back * 1e3,
-                failed ? " (failed)" : "", bench::load_average().c_str());
+    std::printf(
+        "%u rows of %zu distinct texts: values %.1f ms, one text shown (%zu rows hidden) %.1f ms, undo %.1f ms, "
+        "redo %.1f ms, filter off %.1f ms, back by undo %.1f ms%s (load %s)\n",
+        SHEET_ROWS, values, list * 1e3, hidden, only * 1e3, undo * 1e3, redo * 1e3, off * 1e3, back * 1e3,
+        failed ? " (failed)" : "", bench::load_average().c_str());
 }
 
 }  // namespace

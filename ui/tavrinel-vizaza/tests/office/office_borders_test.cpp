@@ -20,20 +20,20 @@ namespace cmd = tavrinel_vizaza::app::cmd;
 // and width (1/100 mm). Taken from a workbook openpyxl wrote with each style,
 // so the table is Calc's, not ours.
 constexpr const char* CALC_LINES[] = {
-    "",      // none
-    "0/26",  // thin
-    "0/62",  // medium
-    "0/88",  // thick
-    "14/26", // dashed
-    "1/26",  // dotted
-    "15/62", // double
-    "0/2",   // hair
-    "2/62",  // mediumDashed
-    "16/26", // dashDot
-    "16/62", // mediumDashDot
-    "17/26", // dashDotDot
-    "17/62", // mediumDashDotDot
-    "14/62", // slantDashDot
+    "",       // none
+    "0/26",   // thin
+    "0/62",   // medium
+    "0/88",   // thick
+    "14/26",  // dashed
+    "1/26",   // dotted
+    "15/62",  // double
+    "0/2",    // hair
+    "2/62",   // mediumDashed
+    "16/26",  // dashDot
+    "16/62",  // mediumDashDot
+    "17/26",  // dashDotDot
+    "17/62",  // mediumDashDotDot
+    "14/62",  // slantDashDot
 };
 
 std::string cell_name(std::uint32_t row, std::uint32_t col) {

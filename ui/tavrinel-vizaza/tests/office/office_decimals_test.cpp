@@ -26,8 +26,8 @@ constexpr Value VALUES[] = {{"1234,5678", "1234.5678"}, {"-0,5", "-0.5"}};
 
 // The stepping table's codes and the codes the Format Cells dialog builds.
 std::vector<std::string> codes() {
-    std::vector<std::string> out = {"General", "0",        "0.0",        "0.00", "#,##0.00 ₽", "0.00%",
-                                    "0.00E+00", "0.00;[Red]-0.00", "0.00\"0\"", "[Red]0.0"};
+    std::vector<std::string> out = {
+        "General", "0", "0.0", "0.00", "#,##0.00 ₽", "0.00%", "0.00E+00", "0.00;[Red]-0.00", "0.00\"0\"", "[Red]0.0"};
     const auto built = [&](FormatCategory c, std::uint32_t variant, std::uint8_t places, bool thousands) {
         FormatDialog d = FormatDialog::make({}, "");
         d.category = static_cast<std::uint32_t>(c);

@@ -61,7 +61,8 @@ std::vector<std::string> ours(const App& a, std::size_t index) {
     std::vector<std::string> out;
     const std::string at = std::to_string(index) + "\t";
     for (const auto& t : a.book.tables()) {
-        const std::string ref = grid::cell_name(t.first_row, t.first_col) + ":" + grid::cell_name(t.last_row, t.last_col);
+        const std::string ref =
+            grid::cell_name(t.first_row, t.first_col) + ":" + grid::cell_name(t.last_row, t.last_col);
         out.push_back(at + "range\t" + t.name + "\t" + std::to_string(t.sheet) + "\t" + ref + "\t" +
                       (t.header_row ? "1" : "0") + "\t" + (t.totals_row ? "1" : "0"));
         if (!t.totals_row) continue;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <compare>
 #include <cmath>
+#include <compare>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -118,8 +118,8 @@ Fields differ(const cond::CondPaint* w, const looks::CondLook* k) {
         d.bar = true;
     } else if (w->bar) {
         // The same share of the span, once the page's tenth at each end is taken off.
-        d.bar = w->bar->second != k->bar->color ||
-                std::fabs(double(w->bar->first) - (k->bar->length - 0.1) / 0.8) > 1e-6;
+        d.bar =
+            w->bar->second != k->bar->color || std::fabs(double(w->bar->first) - (k->bar->length - 0.1) / 0.8) > 1e-6;
     }
     return d;
 }
@@ -238,10 +238,10 @@ Why explain(const App& a, const CondRule& rule, const looks::CondFormat& page_ru
                             if (o.kind == cond::Kind::Empty || (y == row && x == col)) continue;
                             const bool same_shown = cond::lower(o.shown) == cond::lower(v.shown);
                             const bool same_value =
-                                o.kind == v.kind && (o.kind == cond::Kind::Number
-                                                         ? std::bit_cast<std::uint64_t>(o.number) ==
-                                                               std::bit_cast<std::uint64_t>(v.number)
-                                                         : cond::lower(o.shown) == cond::lower(v.shown));
+                                o.kind == v.kind &&
+                                (o.kind == cond::Kind::Number
+                                     ? std::bit_cast<std::uint64_t>(o.number) == std::bit_cast<std::uint64_t>(v.number)
+                                     : cond::lower(o.shown) == cond::lower(v.shown));
                             if (same_shown != same_value) return Why::ShownCounts;
                         }
                 return Why::Unexplained;
@@ -287,8 +287,8 @@ struct Gen {
 std::vector<cond::ScalePoint> points(Gen& g, std::size_t n, bool colours) {
     std::vector<cond::ScalePoint> out;
     for (std::size_t i = 0; i < n; ++i)
-        out.push_back({static_cast<double>(g(23)) * 5 - 5, colours ? g(0x1000000) : 0u,
-                       static_cast<std::uint8_t>(g(5))});
+        out.push_back(
+            {static_cast<double>(g(23)) * 5 - 5, colours ? g(0x1000000) : 0u, static_cast<std::uint8_t>(g(5))});
     return out;
 }
 
@@ -366,8 +366,8 @@ struct Tally {
 // they paint differently.
 std::map<std::pair<std::uint32_t, std::uint32_t>, Fields> differences(App& a, const grid::Range& view) {
     const cond::Paints w = a.cond_paints(view);
-    const looks::Looks k =
-        looks::cond_looks(*a.book.handle(), a.active_sheet, {view.first_row, view.first_col, view.last_row, view.last_col});
+    const looks::Looks k = looks::cond_looks(*a.book.handle(), a.active_sheet,
+                                             {view.first_row, view.first_col, view.last_row, view.last_col});
     std::set<std::pair<std::uint32_t, std::uint32_t>> cells;
     for (const auto& [key, p] : w) cells.insert({std::uint32_t(key >> 32), std::uint32_t(key)});
     for (const auto& [c, l] : k) cells.insert({c.row, c.col});
@@ -395,9 +395,9 @@ void compare(App& a, const std::vector<CondRule>& rules, const grid::Range& view
         for (const auto& [at, d] : diffs) {
             const Why why = explain(a, rules[i], layout->cond_formats[0], at.first, at.second, d);
             ++tally.seen[why];
-            EXPECT_NE(why, Why::Unexplained) << what << " rule " << i << " (kind " << rules[i].kind.tag()
-                                             << ") at row " << at.first << " column " << at.second << ": "
-                                             << value_at(a, at.first, at.second).shown;
+            EXPECT_NE(why, Why::Unexplained)
+                << what << " rule " << i << " (kind " << rules[i].kind.tag() << ") at row " << at.first << " column "
+                << at.second << ": " << value_at(a, at.first, at.second).shown;
             explained.insert(at);
         }
     }
@@ -534,8 +534,8 @@ TEST(CondLooksCompare, StatisticsCap) {
     put(a, 999, 249, "x");
     const grid::Range whole{0, 0, 999, 249};
     Tally t;
-    for (cond::CondKind k : {cond::CondKind{cond::Top10{false, false, 10}}, cond::CondKind{cond::Average{0, false, false}},
-                             cond::CondKind{cond::default_scale()}}) {
+    for (cond::CondKind k : {cond::CondKind{cond::Top10{false, false, 10}},
+                             cond::CondKind{cond::Average{0, false, false}}, cond::CondKind{cond::default_scale()}}) {
         CondRule r;
         r.ranges = {whole};
         r.kind = k;

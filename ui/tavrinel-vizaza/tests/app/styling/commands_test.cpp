@@ -245,13 +245,13 @@ TEST(FormatCommands, LinksRefusedPartWayChangeNothing) {
     app_test::KernelGuard guard;
     App a = styling_app();
     ASSERT_TRUE(a.book.set_hyperlink(0, 6, 2, "https://example.org/", ""));  // C7
-    ASSERT_TRUE(a.book.hyperlink(0, 4, 1));                                   // B5, the fixture's
+    ASSERT_TRUE(a.book.hyperlink(0, 4, 1));                                  // B5, the fixture's
     select(a, 4, 0, 6, 2);
     static int calls;
     calls = 0;
     auto protecting = book::kernel();
-    protecting.set_hyperlink = [](TavrinelBook* b, uint32_t s, uint32_t r, uint32_t c, const char* to,
-                                  const char* at, const char* tip) noexcept {
+    protecting.set_hyperlink = [](TavrinelBook* b, uint32_t s, uint32_t r, uint32_t c, const char* to, const char* at,
+                                  const char* tip) noexcept {
         if (++calls == 2) (void)tavrinel_book_protect_sheet(b, s, 1, "", 0);
         return tavrinel_book_set_hyperlink(b, s, r, c, to, at, tip);
     };

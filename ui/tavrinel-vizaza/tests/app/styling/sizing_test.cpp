@@ -131,7 +131,8 @@ TEST(SizeDialog, ASizeRefusedPartWayChangesNothing) {
         EXPECT_FALSE(a.book.sheet_protected(0)) << rows;
         book::kernel() = book::Kernel{};
         ASSERT_TRUE(a.book.protect_sheet(0, "", 0));
-        const auto refused = rows ? book::set_row_heights(a.book, 0, 3, 4, 20) : book::set_col_widths(a.book, 0, 3, 4, 20);
+        const auto refused =
+            rows ? book::set_row_heights(a.book, 0, 3, 4, 20) : book::set_col_widths(a.book, 0, 3, 4, 20);
         ASSERT_FALSE(refused) << rows;
         EXPECT_EQ(notice, refused.error()) << rows;
     }
