@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -144,12 +145,17 @@ std::string date_text(std::uint32_t days) {
 }
 
 // Column A of the whole sheet under one filter: a header and `text(row)` below.
-app::App whole_sheet(const char* header, auto&& text) {
+// A non-empty `format` goes to every cell below the header, as typed dates
+// take theirs.
+app::App whole_sheet(const char* header, auto&& text, std::string_view format = {}) {
     app::App a = make_app();
     {
         auto batch = a.book.batch();
         (void)a.book.set_input(0, 0, 0, header);
-        for (std::uint32_t r = 1; r <= SHEET_ROWS; ++r) (void)a.book.set_input(0, r, 0, text(r));
+        for (std::uint32_t r = 1; r <= SHEET_ROWS; ++r) {
+            (void)a.book.set_input(0, r, 0, text(r));
+            if (!format.empty()) (void)a.book.set_format(0, r, 0, format);
+        }
     }
     a.load_layout(0);
     a.anchor = a.cursor = {1, 0};
@@ -167,7 +173,7 @@ std::size_t hidden_rows(const app::App& a) {
 // 10,000 days from 2000 in turn down the whole sheet: the drop-down's lists
 // and year rows, one year hidden through its row as one step, and its undo.
 void dates_by_year() {
-    app::App a = whole_sheet("Дата", [](std::uint32_t r) { return date_text((r - 1) % 10'000); });
+    app::App a = whole_sheet("Дата", [](std::uint32_t r) { return date_text((r - 1) % 10'000); }, "dd.mm.yyyy");
     std::size_t years = 0;
     std::vector<std::string> year;
     const double lists = seconds_of([&] {

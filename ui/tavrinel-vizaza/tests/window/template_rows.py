@@ -95,6 +95,13 @@ def picture_of(server, window, folder, name):
     return w.pixels(path) if os.path.exists(path) else None
 
 
+def moved(got, before):
+    """Whether a tenth of the window changed: a new page, not a hover."""
+    if got is None or before is None or got.shape != before.shape:
+        return got is not None
+    return (got[:, :, :3] != before[:, :, :3]).any(axis=2).mean() > 0.1
+
+
 def from_gallery(server, folder, rects, ident, title):
     """The blank window's «Файл», «Создать» and the template's tile clicked:
     the title it then shows and its picture."""
@@ -103,8 +110,18 @@ def from_gallery(server, folder, rects, ident, title):
     shown = picture = None
     if window:
         w.wait_for(lambda: "Vizaza" in (w.title(server, window) or ""), timeout=30)
-        for rect in rects:
-            s.click(server, window, rect)
+        # A loaded machine may take a click before the frame it was aimed at
+        # is drawn: each page is waited for (a change well past a hover's)
+        # before the next click, and a click that changed nothing is given again.
+        path = os.path.join(folder, "step.png")
+        for rect in rects[:-1]:
+            before = a.capture(server, window, path)
+            for _ in range(2):
+                s.click(server, window, rect)
+                if a.capture(server, window, path, until=lambda got: moved(got, before)) is not None and \
+                        moved(w.pixels(path), before):
+                    break
+        s.click(server, window, rects[-1])
         shown = w.wait_for(lambda: (w.title(server, window) or "").startswith(title) and w.title(server, window),
                            timeout=30) or w.title(server, window)
         picture = picture_of(server, window, folder, "gallery-" + ident)
