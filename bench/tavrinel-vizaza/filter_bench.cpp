@@ -173,7 +173,8 @@ std::size_t hidden_rows(const app::App& a) {
 // 10,000 days from 2000 in turn down the whole sheet: the drop-down's lists
 // and year rows, one year hidden through its row as one step, and its undo.
 void dates_by_year() {
-    app::App a = whole_sheet("Дата", [](std::uint32_t r) { return date_text((r - 1) % 10'000); }, "dd.mm.yyyy");
+    app::App a = whole_sheet(
+        "Дата", [](std::uint32_t r) { return date_text((r - 1) % 10'000); }, "dd.mm.yyyy");
     std::size_t years = 0;
     std::vector<std::string> year;
     const double lists = seconds_of([&] {
