@@ -73,8 +73,9 @@ void card_frame() {
     std::printf("one frame of the job's card at 1920 x 1080: %.3f ms\n", s * 1e3);
 }
 
-// Paste Special of 200,000 copied numbers onto 200,000 numbers with "add",
-// as a job, to its applied step.
+// Paste Special with "add" over 200,000 numbers, as a job, to its applied
+// step. A copy holds at most 100,000 cells, so one copied number fills the
+// selection, as Paste Special spreads one cell.
 void paste_special_add() {
     std::vector<double> runs;
     for (int i = 0; i < ROUNDS; ++i) {
@@ -82,28 +83,27 @@ void paste_special_add() {
         app::App& a = h->app();
         {
             auto batch = a.book.batch();
+            (void)a.book.set_input(0, 0, 0, "7");
             for (std::uint32_t r = 0; r < ROWS; ++r)
-                for (std::uint32_t c = 0; c < COLS; ++c) {
-                    (void)a.book.set_input(0, r, c, std::to_string(r * COLS + c));
-                    (void)a.book.set_input(0, r, COLS + 1 + c, std::to_string(c));
-                }
+                for (std::uint32_t c = 0; c < COLS; ++c)
+                    (void)a.book.set_input(0, r, COLS + 1 + c, std::to_string(r * COLS + c));
         }
-        a.anchor = {0, 0};
-        a.cursor = {ROWS - 1, COLS - 1};
+        a.anchor = a.cursor = {0, 0};
         (void)a.copy_selection();
-        a.anchor = a.cursor = {0, COLS + 1};
+        a.anchor = {0, COLS + 1};
+        a.cursor = {ROWS - 1, 2 * COLS};
         const std::size_t steps = a.undo.size();
         auto start = std::chrono::steady_clock::now();
         if (auto failed = a.paste_special_interactive(1, 1, false, false))
             std::fprintf(stderr, "%s\n", failed->c_str());
         h->finish_job();
         runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (a.undo.size() != steps + 1 ||
-            a.book.input(0, ROWS - 1, 2 * COLS) != std::to_string(ROWS * COLS - 1 + COLS - 1))
-            std::fprintf(stderr, "paste special: no step or a wrong sum\n");
+        if (a.undo.size() != steps + 1 || a.book.input(0, ROWS - 1, 2 * COLS) != std::to_string(ROWS * COLS - 1 + 7))
+            std::fprintf(stderr, "paste special: %zu steps after %zu, last cell «%s»\n", a.undo.size(), steps,
+                         a.book.input(0, ROWS - 1, 2 * COLS).c_str());
     }
-    std::printf("paste special of %u numbers with \"add\" as a job, to its applied step: %.1f ms\n", ROWS * COLS,
-                bench::median(runs) * 1e3);
+    std::printf("paste special of one number with \"add\" over %u numbers as a job, to its applied step: %.1f ms\n",
+                ROWS * COLS, bench::median(runs) * 1e3);
 }
 
 // Go To Special's constants over a used range of a million rows, from one
