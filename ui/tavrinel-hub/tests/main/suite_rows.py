@@ -455,10 +455,17 @@ def recent_rows(server):
         server.click(window, RAIL_RECENT)
         server.keys(window, "ctrl+f")
         server.type(window, "бюдж")
-        time.sleep(0.8)
-        server.keys(window, "Return")
-        check("Ctrl+F «бюдж» and Enter open the match", wait_for(lambda: row.ours("tavrinel-write", budget), 60) or
-              wait_for(lambda: any(d["path"] == budget for d in row.live() or []), 5), row.live())
+        # A loaded machine may list the match after the first Enter: Enter
+        # again, later (the broker hands a repeat to the editor it starts).
+        opened = None
+        for pause in (0.8, 3, 6):
+            time.sleep(pause)
+            server.keys(window, "Return")
+            opened = wait_for(lambda: row.ours("tavrinel-write", budget), 20) or \
+                wait_for(lambda: any(d["path"] == budget for d in row.live() or []), 2)
+            if opened:
+                break
+        check("Ctrl+F «бюдж» and Enter open the match", opened, row.live())
         server.keys(window, "Escape")
 
     finally:

@@ -109,14 +109,16 @@ TEST(ContentWorker, AConfirmationLooksAtTheFileOnce) {
     auto reply = content_worker::Kind::check(job, *got);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 9);
-    // Only the calls count: strace also reports signals and a process the
-    // exchange ends after its reply ("+++ killed by SIGKILL +++").
+    // Only the stat calls count: strace also reports signals, a process the
+    // exchange ends after its reply ("+++ killed by SIGKILL +++") and a call
+    // that kill cut short ("???() = ?").
     const std::string calls = hub_test::read_file(log);
     std::size_t looks = 0;
     std::istringstream lines(calls);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line.find(" +++ ") == std::string::npos && line.find(" --- ") == std::string::npos)
-            ++looks;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t open = line.find('(');
+        if (open != std::string::npos && line.substr(0, open).find("stat") != std::string::npos) ++looks;
+    }
     EXPECT_EQ(looks, 1u) << calls;
 }
 
