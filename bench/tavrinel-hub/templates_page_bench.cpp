@@ -3,7 +3,7 @@
 // process of its own: the pictures are decoded once a thread) and a second
 // visit of the same run, which decodes nothing; beside the reference start
 // centre from Ctrl+Shift+N to its templates dialog mapped
-// (templates_reference.sh, under one Xvfb). The window is the headless
+// (window_reference.sh, under one Xvfb). The window is the headless
 // driver's at 1440 x 900, scale 1, without the catalogue's worker.
 #include <chrono>
 #include <cstdio>
@@ -17,6 +17,7 @@
 
 #include "../common/median.h"
 #include "../common/shell.h"
+#include "no_recents.h"
 #include "tavrinel-hub/app/launch.h"
 #include "tavrinel-hub/main/headless.h"
 #include "tavrinel-hub/model/template_thumbs.h"
@@ -29,17 +30,7 @@ constexpr int ROUNDS = 9;
 constexpr int REFERENCE_ROUNDS = 5;
 constexpr double LINE_TIMES = 3;
 
-class NoRecents final : public recents::Recents {
-  public:
-    std::vector<recents::Recent> list() const override { return {}; }
-    void add(const std::filesystem::path&) override {}
-    void pin(const std::filesystem::path&, bool) override {}
-    void remove(const std::filesystem::path&) override {}
-    bool poll() override { return false; }
-    bool is_busy() const override { return false; }
-    std::optional<std::string> error() const override { return std::nullopt; }
-    void retry() override {}
-};
+using tavrinel_hub_bench::NoRecents;
 
 struct Visit {
     double ms = -1;
@@ -121,8 +112,9 @@ int main(int argc, char** argv) {
     std::printf("the same click, second visit: %.2f ms (%zu pictures decoded; line: none)\n", bench::median(seconds),
                 decoded_second);
 
-    const std::string script = std::string(TAVRINEL_BENCH_DIR) + "/templates_reference.sh";
-    const std::string out = bench::shell(script + " " + std::to_string(REFERENCE_ROUNDS) + " 2>/dev/null");
+    const std::string script = std::string(TAVRINEL_BENCH_DIR) + "/window_reference.sh";
+    const std::string out = bench::shell(script + " " + std::to_string(REFERENCE_ROUNDS) +
+                                         " ctrl+shift+n Templates templates-dialog 2>/dev/null");
     std::vector<double> theirs;
     std::istringstream lines(out);
     for (std::string name; lines >> name;) {

@@ -14,6 +14,7 @@
 
 #include "../common/median.h"
 #include "../common/shell.h"
+#include "no_recents.h"
 #include "tavrinel-hub/app/launch.h"
 #include "tavrinel-hub/main/headless.h"
 #include "tavrinel-platform/keys.h"
@@ -26,17 +27,7 @@ using bench::shell;
 constexpr int ROUNDS = 20;
 constexpr int REFERENCE_ROUNDS = 5;
 
-class NoRecents final : public recents::Recents {
-  public:
-    std::vector<recents::Recent> list() const override { return {}; }
-    void add(const std::filesystem::path&) override {}
-    void pin(const std::filesystem::path&, bool) override {}
-    void remove(const std::filesystem::path&) override {}
-    bool poll() override { return false; }
-    bool is_busy() const override { return false; }
-    std::optional<std::string> error() const override { return std::nullopt; }
-    void retry() override {}
-};
+using tavrinel_hub_bench::NoRecents;
 
 std::string load() {
     std::ifstream in("/proc/loadavg");

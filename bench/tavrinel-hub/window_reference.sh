@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The reference start centre under one Xvfb: from Ctrl+O to its open dialog
-# mapped, each round timed; prints "open-dialog SECONDS" per round.
-#   window_reference.sh ROUNDS
+# The reference start centre under one Xvfb: from a key to the dialog it
+# maps, each round timed; prints "LABEL SECONDS" per round. By default Ctrl+O
+# and its open dialog.
+#   window_reference.sh ROUNDS [KEY TITLE LABEL]
 set -u
 rounds=${1:-5}
+key=${2:-ctrl+o}
+title=${3:-Open}
+label=${4:-open-dialog}
 work=$(mktemp -d)
 trap 'kill $office $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 display=:$((90 + RANDOM % 100))
@@ -19,11 +23,11 @@ sleep 3
 for _ in $(seq "$rounds"); do
   xdotool windowactivate --sync "$start" 2>/dev/null || xdotool windowfocus --sync "$start"
   t0=$(date +%s.%N)
-  xdotool key --window "$start" ctrl+o
-  dialog=$(timeout 20 xdotool search --sync --name "^Open$" 2>/dev/null | head -1)
+  xdotool key --window "$start" "$key"
+  dialog=$(timeout 20 xdotool search --sync --name "^$title\$" 2>/dev/null | head -1)
   t1=$(date +%s.%N)
   [ -n "$dialog" ] || exit 1
-  echo "open-dialog $(echo "$t1 - $t0" | bc -l)"
+  echo "$label $(echo "$t1 - $t0" | bc -l)"
   xdotool key --window "$dialog" Escape
-  for _ in $(seq 100); do xdotool search --name "^Open$" >/dev/null 2>&1 || break; sleep 0.05; done
+  for _ in $(seq 100); do xdotool search --name "^$title\$" >/dev/null 2>&1 || break; sleep 0.05; done
 done
