@@ -1,6 +1,8 @@
 #include "tavrinel-core/atomic_file.h"
 
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-file-platform/system.h"
@@ -48,14 +50,26 @@ std::expected<std::optional<File>, IoError> open_old_file(const std::string& tar
     return std::optional<File>(std::move(file));
 }
 
+std::mutex& live_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::set<std::string, std::less<>>& live_names() {
+    static std::set<std::string, std::less<>> names;
+    return names;
+}
+
 // A fresh file beside the target, so that the final rename stays within one
 // file system; a clash of names means another writer, so it is retried.
-std::expected<File, IoError> create_temp(const std::string& target, const Platform& p) {
+std::expected<std::pair<File, LiveTemp>, IoError> create_temp(const std::string& target, const Platform& p) {
     TAVRINEL_LET(parts, fp::split_path(target));
     std::uint32_t pid = fp::system::process_id();
     for (int attempt = 0; attempt < MAX_TEMP_ATTEMPTS; ++attempt) {
-        auto file = p.create_pending(join(parts.dir, temp_name(pid, id::Uuid::v7())));
-        if (file) return file;
+        const std::string name = temp_name(pid, id::Uuid::v7());
+        LiveTemp live(name);
+        auto file = p.create_pending(join(parts.dir, name));
+        if (file) return std::pair<File, LiveTemp>(std::move(*file), std::move(live));
         if (file.error().kind != IoKind::AlreadyExists) return std::unexpected(file.error());
     }
     return fail(IoKind::AlreadyExists, NO_SAVE_FILE_TEXT);
@@ -76,6 +90,22 @@ std::expected<void, IoError> recheck_target(const std::string& target, const Pla
 
 }  // namespace
 
+LiveTemp::LiveTemp(std::string name) : name_(std::move(name)) {
+    std::lock_guard guard(live_mutex());
+    live_names().insert(name_);
+}
+
+LiveTemp::~LiveTemp() {
+    if (name_.empty()) return;
+    std::lock_guard guard(live_mutex());
+    live_names().erase(name_);
+}
+
+bool LiveTemp::held(std::string_view name) {
+    std::lock_guard guard(live_mutex());
+    return live_names().contains(name);
+}
+
 Pending::~Pending() {
     if (file_.is_open() && !committed_) platform_->discard_pending(file_);
 }
@@ -90,7 +120,7 @@ std::expected<void, IoError> replace_checked(const std::string& path, const Writ
     TAVRINEL_LET(target, resolve_target(path, p));
     TAVRINEL_LET(old_file, open_old_file(target, p));
     TAVRINEL_LET(created, create_temp(target, p));
-    Pending pending(std::move(created), p);
+    Pending pending(std::move(created.first), std::move(created.second), p);
     if (auto r = p.make_private(pending.file()); !r) return r;
     if (auto r = writer(pending.file()); !r) return r;
     if (old_file) {

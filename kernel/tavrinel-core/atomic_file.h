@@ -35,10 +35,29 @@ inline constexpr char PRESERVE_FAILED_PREFIX[] =
     "Не удалось сохранить метаданные; оригинал не заменён. Сохраните отдельную копию / "
     "Cannot preserve file metadata; original unchanged; use Save As: ";
 
+// A temporary file name this process writes under, held from before the file
+// exists until it is renamed or removed: a sweep for leftovers in another
+// thread of this process must not take a file still being written.
+class LiveTemp {
+  public:
+    explicit LiveTemp(std::string name);
+    LiveTemp(LiveTemp&& other) noexcept : name_(std::move(other.name_)) { other.name_.clear(); }
+    LiveTemp(const LiveTemp&) = delete;
+    LiveTemp& operator=(const LiveTemp&) = delete;
+    LiveTemp& operator=(LiveTemp&&) = delete;
+    ~LiveTemp();
+
+    static bool held(std::string_view name);
+
+  private:
+    std::string name_;
+};
+
 // The temporary file of one replacement; deleted when dropped uncommitted.
 class Pending {
   public:
-    Pending(File file, const Platform& platform) : file_(std::move(file)), platform_(&platform) {}
+    Pending(File file, LiveTemp name, const Platform& platform)
+        : name_(std::move(name)), file_(std::move(file)), platform_(&platform) {}
     Pending(Pending&&) = default;
     Pending& operator=(Pending&&) = delete;
     ~Pending();
@@ -47,6 +66,7 @@ class Pending {
     void mark_committed() { committed_ = true; }
 
   private:
+    LiveTemp name_;  // released after the file is gone, so declared first
     File file_;
     bool committed_ = false;
     const Platform* platform_;

@@ -214,7 +214,7 @@ std::expected<void, Error> SavedFile::write_locked(Cell& cell, const Path& path,
     TAVRINEL_LET(save_lock, lock(t));
     // Copies a killed or failed save left beside the file go before this one
     // adds its own.
-    const stale_temps::InFlight writing(t.parent_path());
+    stale_temps::remove_before_save(t.parent_path());
     TAVRINEL_LET(again, target(a));
     if (!same_components(again, t)) return std::unexpected(Error::changed());
 

@@ -8,8 +8,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "tavrinel-base/ascii.h"
@@ -32,17 +30,6 @@ bool is_uuid(std::string_view text) {
         }
     }
     return true;
-}
-
-std::mutex& in_flight_mutex() {
-    static std::mutex m;
-    return m;
-}
-
-// Writes in flight by folder.
-std::map<std::string, std::size_t>& in_flight() {
-    static std::map<std::string, std::size_t> folders;
-    return folders;
 }
 
 bool process_gone(std::uint32_t pid) {
@@ -86,7 +73,7 @@ std::size_t remove_in(const Path& folder, bool own) {
         if (!pid) continue;
         struct stat st {};
         if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        const bool left_by_us = own && *pid == self;
+        const bool left_by_us = own && *pid == self && !af::LiveTemp::held(name);
         if (!left_by_us && (st.st_mtim.tv_sec > now.tv_sec - STALE_AGE.count() || !process_gone(*pid))) continue;
         if (::unlinkat(dir_fd, name.c_str(), 0) == 0) ++removed;
     }
@@ -100,18 +87,8 @@ std::size_t remove(const Path& folder) {
     return remove_in(folder, false);
 }
 
-InFlight::InFlight(const Path& folder) : folder_(folder.native()) {
-    // Held while the folder is read, so no other write of this process can
-    // start there and make a temporary file of its own meanwhile.
-    std::lock_guard guard(in_flight_mutex());
-    const bool alone = in_flight()[folder_]++ == 0;
-    remove_in(folder, alone);
-}
-
-InFlight::~InFlight() {
-    std::lock_guard guard(in_flight_mutex());
-    auto it = in_flight().find(folder_);
-    if (it != in_flight().end() && --it->second == 0) in_flight().erase(it);
+std::size_t remove_before_save(const Path& folder) {
+    return remove_in(folder, true);
 }
 
 }  // namespace tavrinel_ffi::stale_temps

@@ -28,19 +28,9 @@ std::optional<std::uint32_t> writer_of(std::string_view name);
 // cannot be removed, is left as it is. Returns how many were removed.
 std::size_t remove(const Path& folder);
 
-// A write of this process into a folder through the atomic writer. While one
-// is in flight there, a temporary file of this process in that folder may be
-// its own; when none is, every such file is a leftover, removed at once
-// whatever its age (another process's still waits for STALE_AGE).
-class InFlight {
-  public:
-    explicit InFlight(const Path& folder);
-    ~InFlight();
-    InFlight(const InFlight&) = delete;
-    InFlight& operator=(const InFlight&) = delete;
-
-  private:
-    std::string folder_;
-};
+// As `remove`, and this process's own temporary files in `folder` whatever
+// their age, but for those another of its writes is filling now: done by a
+// save before it adds its own.
+std::size_t remove_before_save(const Path& folder);
 
 }  // namespace tavrinel_ffi::stale_temps

@@ -7,14 +7,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "support.h"
+#include "tavrinel-core/atomic_file.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
 using namespace ffi_test;
 namespace st = tavrinel_ffi::stale_temps;
+namespace af = tavrinel_core::atomic_file;
 
 const std::string UUID = "0190d6a2-7c4b-7def-8123-456789abcdef";
 
@@ -79,10 +83,9 @@ TEST(StaleTemps, AMissingFolderRemovesNothing) {
     EXPECT_EQ(st::remove(dir / "none"), 0u);
 }
 
-// A write of this process removes this process's leftovers at once, the
-// young ones too, but only when no other write of it is in flight in the
-// folder, whose temporary file it might be; other processes' files keep the
-// age rule.
+// A save removes this process's leftovers at once, the young ones too, but
+// never a file another of its writes is filling now; other processes' files
+// keep the age rule.
 TEST(StaleTemps, AWriteRemovesItsOwnProcesssLeftoversAtOnce) {
     const std::uint32_t dead = gone_pid();
     const auto self = static_cast<std::uint32_t>(::getpid());
@@ -90,27 +93,44 @@ TEST(StaleTemps, AWriteRemovesItsOwnProcesssLeftoversAtOnce) {
         std::string what;
         std::uint32_t pid;
         long age;
-        bool other_write_in_flight;
+        bool being_written;
         bool removed;
     };
     const Case cases[] = {
         {"this process's, fresh", self, 0, false, true},
         {"this process's, old", self, 120, false, true},
-        {"this process's while another write is in flight", self, 0, true, false},
+        {"this process's, still being written", self, 0, true, false},
         {"a live process's, fresh", 1, 0, false, false},
         {"a gone process's, fresh", dead, 5, false, false},
         {"a gone process's, old", dead, 120, false, true},
     };
     for (const Case& c : cases) {
         TempDir dir;
-        std::optional<st::InFlight> other;
-        if (c.other_write_in_flight) other.emplace(dir.path());
         const fs::path path = dir / temp(c.pid);
+        std::optional<af::LiveTemp> live;
+        if (c.being_written) live.emplace(path.filename().string());
         write_file(path, "half a save");
         set_age(path, c.age);
-        { const st::InFlight writing(dir.path()); }
+        st::remove_before_save(dir.path());
         EXPECT_EQ(fs::exists(path), !c.removed) << c.what;
     }
+}
+
+// One thread's save sweeping the folder while another writes a small file
+// there through the atomic writer: every write lands.
+TEST(StaleTemps, ASaveNeverTakesAnotherThreadsFileMidWrite) {
+    TempDir dir;
+    std::atomic<bool> done = false;
+    std::thread sweeper([&] {
+        while (!done) st::remove_before_save(dir.path());
+    });
+    int failed = 0;
+    for (int i = 0; i < 300; ++i)
+        if (!af::write_atomic((dir / "note.txt").string(), "line " + std::to_string(i))) ++failed;
+    done = true;
+    sweeper.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(read_file(dir / "note.txt"), "line 299");
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
