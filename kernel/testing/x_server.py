@@ -21,3 +21,33 @@ class XServer:
     def end(self):
         self.proc.kill()
         self.proc.wait()
+
+    def _xmodmap(self, *args):
+        env = {"DISPLAY": self.display, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        return subprocess.run(["xmodmap"] + list(args), capture_output=True, text=True, env=env)
+
+    def bind_letters(self, texts):
+        """The letters of `texts` the keyboard lacks put on free keys, a small
+        letter and its capital on one key, as a layout of their script has
+        them: xdotool then types them as they are, instead of binding its
+        spare key for each letter while the window may still read the one
+        before (a window reads a key's letter from the map as it is when the
+        event comes, which a loaded machine makes late). One free key stays
+        for xdotool's own binding. True when every letter found a key."""
+        free = [int(line.split()[1]) for line in self._xmodmap("-pke").stdout.splitlines()
+                if line.strip().endswith("=")]
+        keys = sorted({(c.lower(), c.upper()) if len(c.lower()) == len(c.upper()) == 1 else (c, c)
+                       for t in texts for c in t if ord(c) > 0x7F})
+        codes = free[:max(len(free) - 1, 0)]
+        rules = ["keycode %d = U%04X U%04X" % (code, ord(small), ord(capital))
+                 for code, (small, capital) in zip(codes, keys)]
+        if rules:
+            self._xmodmap(*[a for rule in rules for a in ("-e", rule)])
+        self.bound = getattr(self, "bound", []) + codes[:len(rules)]
+        return len(rules) == len(keys)
+
+    def unbind_letters(self):
+        """The keys `bind_letters` took, free again."""
+        if getattr(self, "bound", []):
+            self._xmodmap(*[a for code in self.bound for a in ("-e", "keycode %d =" % code)])
+        self.bound = []

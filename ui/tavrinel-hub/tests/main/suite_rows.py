@@ -612,7 +612,7 @@ def autosave_rows(server):
 
 
 def main():
-    for tool in ("Xvfb", "xdotool", "xprop", "xclip", "openbox"):
+    for tool in ("Xvfb", "xdotool", "xprop", "xclip", "xmodmap", "openbox"):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is missing")
             return 77
@@ -623,6 +623,8 @@ def main():
     server = Server()
     SHOT_SERVER.append(server)
     try:
+        check("the Russian letters typed here are on the keyboard",
+              server.bind_letters(["Итог", "бюдж", "Несохранённый текст"]))
         for row in rows:
             row(server)
     finally:

@@ -65,18 +65,6 @@ class Started(d.Session):
         self.server, self.folder, self.name, self.window = server, folder, name, window
 
 
-def russian_keys(server, texts):
-    """The letters of `texts` the keyboard lacks put on free keys, as a Russian
-    layout has them: xdotool then types them as they are, instead of binding a
-    spare key for each letter while the window may still read the one before."""
-    r = subprocess.run(["xmodmap", "-pke"], capture_output=True, text=True, env=server.tool_env())
-    free = [int(line.split()[1]) for line in r.stdout.splitlines() if line.strip().endswith("=")]
-    letters = sorted({c for t in texts for c in t if ord(c) > 0x7F})
-    rules = ["keycode %d = U%04X" % (code, ord(c)) for code, c in zip(free, letters)]
-    subprocess.run(["xmodmap"] + [a for rule in rules for a in ("-e", rule)], env=server.tool_env(), check=False)
-    return len(rules) == len(letters)
-
-
 def xtype(session, text):
     # xdotool asks for the focused window first; no window manager gives one here, and it says so on stderr.
     subprocess.run(["xdotool", "type", "--window", str(session.window), "--delay", "60", text],
@@ -177,7 +165,7 @@ def ribbon_row(server):
 
 
 def keyboard_row(server):
-    w.check("the Russian letters typed here are on the keyboard", russian_keys(server, [t for _, t in TYPED] + [CENTRE]))
+    w.check("the Russian letters typed here are on the keyboard", server.bind_letters([t for _, t in TYPED] + [CENTRE]))
 
 
 if __name__ == "__main__":

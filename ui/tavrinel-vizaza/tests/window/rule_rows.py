@@ -376,7 +376,7 @@ def password_row(server):
 
 def keyboard_row(server):
     texts = [NOTE, EDITED, PLACE, LIST, WORD, PASSWORD] + list(PROMPT) + list(ERROR)
-    w.check("the Russian letters typed here are on the keyboard", h.russian_keys(server, texts))
+    w.check("the Russian letters typed here are on the keyboard", server.bind_letters(texts))
 
 
 ROWS = [keyboard_row, note_row, link_row, validation_row, quick_rule_row, password_row]

@@ -645,6 +645,7 @@ def scripts_typing_row(server):
     got = still = None
     frames = status = None
     if s.window:
+        check("the letters typed here are on the keyboard", server.bind_letters([SCRIPTS_TEXT]))
         s.x("key", "ctrl+End")
         s.x("key", "Return")
         s.x("type", "--delay", "20", SCRIPTS_TEXT)
@@ -656,6 +657,7 @@ def scripts_typing_row(server):
         except subprocess.TimeoutExpired:
             pass
     out, err = s.end()
+    server.unbind_letters()
     settings.terminate()
     settings.wait()
     check("Armenian, Georgian and Thai typed at --delay 20 are saved whole", got is not None,
@@ -935,7 +937,7 @@ def minimised_row(server):
 
 
 def main():
-    missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "setxkbmap", "xsettingsd", "import")
+    missing = [t for t in ("Xvfb", "xclip", "xdotool", "xmodmap", "openbox", "setxkbmap", "xsettingsd", "import")
                if not shutil.which(t)]
     for module, package in (("docx", "python3-docx"), ("msoffcrypto", "python3-msoffcrypto-tool"), ("PIL", "python3-pil")):
         try:
@@ -953,10 +955,9 @@ def main():
                           stderr=subprocess.DEVNULL)
     try:
         # mixed_pages_row (with --office) runs by --only: this file still has a
-        # page fewer than in LibreOffice's PDF. So does scripts_typing_row: on a
-        # loaded machine the Thai vowel sign of its text was once not saved.
+        # page fewer than in LibreOffice's PDF.
         rows = [editing_rows, link_rows, picture_rows, five_pictures_row, heading_pane_row, scroll_rows,
-                password_row, minimised_row]
+                password_row, minimised_row, scripts_typing_row]
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
         for row in rows:
