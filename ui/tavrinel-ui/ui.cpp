@@ -359,10 +359,15 @@ std::vector<AccessNode> Interaction::access_nodes() const {
     for (Id id : prev_.disabled) disabled[id.value] = true;
     const std::optional<Id> shown = focused_id();
 
+    // A focusable field also given as an edit is one node, not two of one
+    // identity that the system's walk of the tree would go round in.
+    std::unordered_map<std::uint64_t, Rect> placed;
     std::vector<AccessNode> out;
     for (const AccessRegion& region : prev_.access) {
         const auto n = names.find(region.id.value);
         if (n == names.end()) continue;
+        if (const auto [at, fresh] = placed.emplace(region.id.value, region.rect); !fresh && at->second == region.rect)
+            continue;
         AccessNode node;
         node.name = prev_.names[n->second].second;
         if (auto v = values.find(region.id.value); v != values.end()) node.value = prev_.values[v->second].second;

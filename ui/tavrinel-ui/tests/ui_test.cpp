@@ -461,7 +461,8 @@ TEST(Interaction, AccessNodes) {
         ia.set_cell(grid, 1, 1);
         ia.set_value(grid, "42");
         ia.label(B, {0, 60, 40, 10}, "");  // no name: nothing
-        ia.text_field(field, {50, 60, 60, 16}, "Имя", "Вера");
+        ia.hit_focusable(field, {50, 60, 60, 16}, Cursor::Text);
+        ia.text_field(field, {50, 60, 60, 16}, "Имя", "Вера");  // one node with its click region
         ia.disable_accessibility(field);
         ia.hit_focusable(A, {0, 80, 10, 10}, Cursor::Hand);
         h.end();

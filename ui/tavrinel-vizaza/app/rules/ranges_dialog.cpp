@@ -92,7 +92,7 @@ void ranges_frame(App& app, Pass& pass) {
         ui.painter.text_left(at(x, line, column, 16), FIELD_LABELS[i], TextStyle{11}, ui.color(colour::text_muted));
         const Rect fr = at(x, line + 18, column, 30);
         const Id fid = RANGES.with("field").with(i);
-        if (ia.hit(fid, fr, tavrinel_ui::ui::Cursor::Text).clicked) d.focus = i;
+        if (ia.hit_focusable(fid, fr, tavrinel_ui::ui::Cursor::Text).clicked) d.focus = i;
         const bool secret = i == 2;
         ia.text_field(fid, fr, FIELD_LABELS[i], secret ? std::string_view{} : std::string_view(fields[i]->text));
         ui.painter.fill_rrect(fr, 4, ui.color(colour::field));
