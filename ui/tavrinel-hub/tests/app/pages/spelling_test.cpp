@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 
 #include "app/hand_dictionary.h"
 #include "dictionary_folders.h"
@@ -251,6 +252,20 @@ TEST(SpellingSection, NarrowPageStacksTheAddButton) {
     EXPECT_EQ(field->w, 236.0f);
     EXPECT_EQ(add->x, field->x);
     EXPECT_EQ(add->y, field->y + 36);
+}
+
+// Two nodes of one identity send the system's walk of the tree round in a
+// circle from the second back to the first.
+TEST(SpellingSection, EachNodeHasAnIdentityOfItsOwn) {
+    HandDictionary hand;
+    Driven d = over([&](app::App& a) { a.dictionary_view = hand.loaded(HandDictionary::listing({"a"})); });
+    d.driver->frame();
+    std::map<std::uint64_t, std::string> seen;
+    for (const auto& n : d.driver->nodes()) {
+        const auto [at, fresh] = seen.emplace(n.id.value, n.name);
+        EXPECT_TRUE(fresh) << "«" << n.name << "» shares its identity with «" << at->second << "»";
+    }
+    EXPECT_TRUE(node(d, FIELD));
 }
 
 TEST(SpellingSection, FourThousandLongWordsKeepFramesShort) {
