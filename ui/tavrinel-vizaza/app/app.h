@@ -1216,8 +1216,9 @@ struct App {
     void cond_manager_frame(tavrinel_ui::widgets::Ui& ui, Box window);
     cond::Paints cond_paints(const grid::Range& visible) const;
     std::optional<std::string> add_cond(cond::CondKind kind, std::uint8_t look);
-    void set_conds(std::vector<CondRule> rules);
-    void store_conds(std::uint32_t sheet, std::vector<CondRule> rules);
+    // The book's refusal, when it refused a rule (nothing changes then).
+    std::optional<std::string> set_conds(std::vector<CondRule> rules);
+    std::optional<std::string> store_conds(std::uint32_t sheet, std::vector<CondRule> rules);
     void reload_conds(std::uint32_t sheet);
     std::optional<std::string> run_cond_menu(std::uint8_t tag, std::uint8_t payload);
     std::optional<std::string> apply_cond_gallery(bool bars, std::uint32_t index);

@@ -162,7 +162,7 @@ void App::replay(Step& step, bool redo) {
             app.anchor = app.cursor = {r1, c1};
         }
         void operator()(step::CondRules& s) const {
-            app.store_conds(s.sheet, redo ? s.after : s.before);
+            (void)app.store_conds(s.sheet, redo ? s.after : s.before);  // lists the book took before
             app.active_sheet = std::min(s.sheet, app.last_sheet());
         }
         void operator()(step::NoteEdit& s) const {

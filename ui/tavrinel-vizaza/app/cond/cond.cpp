@@ -75,16 +75,25 @@ cond::Paints App::cond_paints(const grid::Range& visible) const {
                           active_sheet, now / MINUTE_MS);
 }
 
-void App::store_conds(std::uint32_t sheet, std::vector<CondRule> rules) {
+std::optional<std::string> App::store_conds(std::uint32_t sheet, std::vector<CondRule> rules) {
     sync_cols();
-    std::vector<TavrinelCondRule> records;
-    records.reserve(rules.size());
-    for (const auto& r : rules) records.push_back(cond::to_ffi(r));
-    // A refused record stops the adding; the window keeps the list it was
-    // given, which the next reload brings back in step.
-    (void)book.set_cond_rules(sheet, records);
-    if (sheet < cond_rules.size()) cond_rules[sheet] = std::move(rules);
-    dirty = true;
+    const auto records_of = [](const std::vector<CondRule>& list) {
+        std::vector<TavrinelCondRule> records;
+        records.reserve(list.size());
+        for (const auto& r : list) records.push_back(cond::to_ffi(r));
+        return records;
+    };
+    const auto stored = book.set_cond_rules(sheet, records_of(rules));
+    if (stored) {
+        dirty = true;
+        if (sheet < cond_rules.size()) cond_rules[sheet] = std::move(rules);
+        return {};
+    }
+    // A refused record stops the adding half way: the list the book had goes
+    // back, and the window shows what the book holds, never what it refused.
+    if (sheet < cond_rules.size()) (void)book.set_cond_rules(sheet, records_of(cond_rules[sheet]));
+    reload_conds(sheet);
+    return stored.error();
 }
 
 void App::reload_conds(std::uint32_t sheet) {
@@ -96,12 +105,13 @@ void App::reload_conds(std::uint32_t sheet) {
     cond_rules[sheet] = std::move(rules);
 }
 
-void App::set_conds(std::vector<CondRule> rules) {
+std::optional<std::string> App::set_conds(std::vector<CondRule> rules) {
     sync_cols();
-    if (active_sheet >= cond_rules.size() || cond_rules[active_sheet] == rules) return;
+    if (active_sheet >= cond_rules.size() || cond_rules[active_sheet] == rules) return {};
     std::vector<CondRule> before = cond_rules[active_sheet];
-    store_conds(active_sheet, rules);
+    if (auto refused = store_conds(active_sheet, rules)) return refused;
     push_step(step::CondRules{std::move(before), std::move(rules), active_sheet});
+    return {};
 }
 
 std::optional<std::string> App::add_cond(cond::CondKind kind, std::uint8_t look) {
@@ -124,8 +134,7 @@ std::optional<std::string> App::add_cond(cond::CondKind kind, std::uint8_t look)
     rule.font = l.font;
     rule.kind = std::move(kind);
     rules.push_back(std::move(rule));
-    set_conds(std::move(rules));
-    return {};
+    return set_conds(std::move(rules));
 }
 
 std::optional<std::string> App::run_cond_menu(std::uint8_t tag, std::uint8_t payload) {
@@ -147,12 +156,10 @@ std::optional<std::string> App::run_cond_menu(std::uint8_t tag, std::uint8_t pay
                 if (std::none_of(rule.ranges.begin(), rule.ranges.end(),
                                  [&](const grid::Range& x) { return meets(x, r); }))
                     kept.push_back(rule);
-            set_conds(std::move(kept));
-            return {};
+            return set_conds(std::move(kept));
         }
         case cond::TAG_CLEAR_SHEET:
-            set_conds({});
-            return {};
+            return set_conds({});
         case cond::TAG_MANAGER:
             open_cond_manager();
             return {};

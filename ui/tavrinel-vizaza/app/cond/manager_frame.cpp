@@ -293,7 +293,7 @@ void App::cond_manager_frame(tavrinel_ui::widgets::Ui& ui, Box window) {
     std::vector<CondRule> rules = std::move(cond_manager->rules);
     cond_manager.reset();
     const std::size_t count = rules.size();
-    set_conds(std::move(rules));
+    if (auto refused = set_conds(std::move(rules))) return say(std::move(*refused), true);
     say("Правил на листе: " + std::to_string(count), false);
 }
 

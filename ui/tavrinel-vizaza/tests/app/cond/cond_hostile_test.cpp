@@ -168,4 +168,29 @@ TEST(CondHostileWindow, EdgesOfNumbersRangesAndFormulas) {
     }
 }
 
+// A rule the book refuses changes nothing: the book keeps its list, the
+// window shows that list, and the refusal is what the command answers.
+TEST(CondHostileWindow, ARefusedRuleLeavesTheListAsItWas) {
+    const struct {
+        const char* what;
+        cond::CondKind refused;
+        const char* says;
+    } cases[] = {
+        {"a rank past 1000", {cond::Top10{false, false, 5000}}, "от 1 до 1000"},
+        {"an icon set of no known name", cond::CondKind::icons("7Moons"), "неизвестный набор значков"},
+    };
+    for (const auto& c : cases) {
+        App a = blank_app();
+        const cond::CondRule kept = over({0, 0, 9, 0}, {cond::Duplicates{}});
+        ASSERT_FALSE(a.set_conds({kept})) << c.what;
+        const std::size_t steps = a.undo.size();
+        const auto answer = a.set_conds({kept, over({0, 1, 9, 1}, c.refused)});
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_NE(answer->find(c.says), std::string::npos) << c.what << ": " << *answer;
+        EXPECT_EQ(a.cond_rules[0], std::vector<cond::CondRule>{kept}) << c.what;
+        EXPECT_EQ(a.book.cond_rules(0).size(), 1u) << c.what;
+        EXPECT_EQ(a.undo.size(), steps) << c.what;
+    }
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL
