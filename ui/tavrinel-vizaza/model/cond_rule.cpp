@@ -13,6 +13,7 @@ namespace {
 // The fewest digits are at most 17 significant, but plain notation of
 // 1e308 or of the smallest subnormal runs to a few hundred characters.
 constexpr std::size_t PLAIN_NUMBER_BUFFER = 800;
+constexpr std::ptrdiff_t PLAIN_THRESHOLD_CHARS = 40;
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -77,8 +78,12 @@ std::string threshold_list(const std::vector<ScalePoint>& points) {
         if (!out.empty()) out += ';';
         out += std::to_string(p.point_type);
         out += ' ';
-        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, p.value, std::chars_format::fixed);
-        out.append(buf, ec == std::errc{} ? end : buf);
+        // Plain where it is short; a far larger or smaller number in its
+        // shortest exact form, so five points fit the book's record whole.
+        auto written = std::to_chars(buf, buf + sizeof buf, p.value, std::chars_format::fixed);
+        if (written.ec != std::errc{} || written.ptr - buf > PLAIN_THRESHOLD_CHARS)
+            written = std::to_chars(buf, buf + sizeof buf, p.value);
+        out.append(buf, written.ec == std::errc{} ? written.ptr : buf);
     }
     return out;
 }

@@ -62,6 +62,7 @@ TEST(CondThresholds, WrittenPlainAndExact) {
         {{{0.1, 0, 2}}, "2 0.1"},
         {{{-2.5, 0, 4}, {1e20, 0, 2}}, "4 -2.5;2 100000000000000000000"},
         {{{1e-7, 0, 2}}, "2 0.0000001"},
+        {{{-500, 0, 3}, {1e300, 0, 3}, {-1e-300, 0, 4}}, "3 -500;3 1e+300;4 -1e-300"},
         {{}, ""},
     };
     for (const auto& [points, want] : cases) EXPECT_EQ(cond::threshold_list(points), want);

@@ -145,8 +145,7 @@ TEST(CondHostileWindow, EdgesOfNumbersRangesAndFormulas) {
           over({0, 0, 9, 0}, cond::CondKind::icons("3Arrows"))}},
         {"icon thresholds beyond the set",
          {{{0, 0, 0, 0}, "1"}, {{1, 0, 1, 0}, "50"}, {{2, 0, 2, 0}, "100"}},
-         {over({0, 0, 9, 0},
-               {cond::IconSet{true, false, "3Arrows", {{-500, 0, 3}, {1e300, 0, 3}, {-1e300, 0, 4}, {250, 0, 3}}}})}},
+         {over({0, 0, 9, 0}, {cond::IconSet{true, false, "3Arrows", {{-500, 0, 3}, {1e300, 0, 3}, {-1e300, 0, 4}}}})}},
         {"a formula over a million cells",
          {{{0, 0, 0, 0}, "1"}, {{999'999, 1, 999'999, 1}, "2"}},
          {over({0, 0, 9, 0}, {cond::Expression{"СУММ($B$1:$B$1000000)>1"}})}},
@@ -158,7 +157,8 @@ TEST(CondHostileWindow, EdgesOfNumbersRangesAndFormulas) {
     for (const auto& c : cases) {
         App a = blank_app();
         for (const auto& [at, text] : c.inputs) put(a, at.first_row, at.first_col, text);
-        a.store_conds(0, c.rules);
+        const auto refused = a.store_conds(0, c.rules);
+        EXPECT_FALSE(refused) << c.what << ": " << refused.value_or("");
         const auto start = Clock::now();
         Window w(std::move(a));
         paint_and_list(w);

@@ -19,12 +19,13 @@ namespace cm = tavrinel_vizaza::app::cond_manager;
 using cond_test::over;
 
 // Rules over column `col` rows 1..n, one per row, as Top-N ranks 1..n so
-// each row is told apart by its description.
+// each row is told apart by its description (within the book's ranks
+// 1–1000: past them the ranks start again).
 std::vector<cond::CondRule> ranked(std::size_t n, std::uint32_t col = 0) {
     std::vector<cond::CondRule> out;
     for (std::size_t i = 0; i < n; ++i)
         out.push_back(over({static_cast<std::uint32_t>(i), col, static_cast<std::uint32_t>(i), col},
-                           {cond::Top10{false, false, static_cast<std::uint32_t>(i + 1)}}));
+                           {cond::Top10{false, false, static_cast<std::uint32_t>(i % 1000 + 1)}}));
     return out;
 }
 
@@ -39,7 +40,7 @@ std::string notice(const App& a) {
 // The window with the manager opened over `rules` and the cursor's box.
 Window managing(std::vector<cond::CondRule> rules, grid::Range cursor = {0, 0, 0, 0}) {
     App a = blank_app();
-    a.store_conds(0, std::move(rules));
+    EXPECT_FALSE(a.store_conds(0, std::move(rules)));
     select(a, cursor.first_row, cursor.first_col, cursor.last_row, cursor.last_col);
     Window w(std::move(a));
     w.frame();
