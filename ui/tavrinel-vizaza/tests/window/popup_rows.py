@@ -19,7 +19,6 @@ Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
 """
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -118,7 +117,10 @@ def rendered_row(server):
     prints it and as LibreOffice Calc prints it in the Russian locale (one
     soffice run): the same text in every cell."""
     if not shutil.which("soffice") or not shutil.which("pdftotext"):
-        w.check("LibreOffice Calc and pdftotext are there", os.environ.get("CI") != "true", "missing")
+        if os.environ.get("CI") == "true":
+            w.check("the formatted cells print as in Calc: LibreOffice Calc and pdftotext are there", False, "missing")
+        else:
+            print("wait the formatted cells print as in Calc: no LibreOffice Calc or pdftotext", flush=True)
         return
     folder = w.home()
     name = "n.xlsx"
@@ -217,7 +219,6 @@ def table_book(path):
     wb.save(path)
 
 
-FIRST = "Главная"
 LAYOUT = "Разметка страницы"
 # Every pop-up an accessibility client reaches by pressing: its variant, the
 # names pressed in turn (another tab's first), the book it opens, and the
@@ -359,13 +360,12 @@ def last_frame(server, make, act, quit_after=15000):
     shutil.rmtree(folder)
     nodes = []
     for line in out.splitlines():
-        m = LAST_NODE.match(line)
+        m = w.LAST_NODE.match(line)
         if m:
             nodes.append((m.group(1), m.group(2), tuple(int(m.group(i)) for i in range(3, 7))))
     return window, nodes
 
 
-LAST_NODE = re.compile(r"ax-last: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
 QUICK_TABS = ["Форматирование", "Итоги", "Таблицы"]
 QUICK_TILES = ["Гистограмма", "Цветовая шкала", "Больше чем", "Повторяющиеся", "Очистить формат"]
 
@@ -597,7 +597,7 @@ def quick_analysis_row(server):
             time.sleep(0.3)
             # The 24 x 20 button 8 px right of and below A3; the pop-up 2 px
             # under it, its first tile 8 px in and 46 px down.
-            button = (c.LEFT + c.WIDTH + 8, c.TOP + 3 * c.HEIGHT + 8, 24, 20)
+            button = quick_button(3)
             s.click(server, window, button)
             s.click(server, window, (button[0] + 8, button[1] + button[3] + 2 + 46, 104, 78))
             w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
