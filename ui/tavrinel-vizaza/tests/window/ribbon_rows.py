@@ -12,7 +12,6 @@ Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
 """
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -239,7 +238,6 @@ def collapse_row(server):
     shutil.rmtree(folder)
 
 
-LAST_NODE = re.compile(r"ax-last: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
 # Items of the cells' menu that no place relabels.
 CELL_ITEMS = ["Вырезать", "Копировать", "Вставить", "Специальная вставка…", "Очистить содержимое",
               "Сортировка по возрастанию", "Сортировка по убыванию", "Формат ячеек…", "Ссылка…"]
@@ -287,7 +285,7 @@ def context_row(server):
             (status, shot is not None, err[-300:]))
     last = {}
     for line in out.splitlines():
-        m = LAST_NODE.match(line)
+        m = w.LAST_NODE.match(line)
         if m:
             last.setdefault(m.group(2), tuple(int(m.group(i)) for i in range(3, 7)))
     # «Вставить» is a ribbon button too: only the nodes past the click count.

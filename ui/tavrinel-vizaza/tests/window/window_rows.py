@@ -864,6 +864,8 @@ def ax_rects(server, folder, book):
 
 
 PRESSED_NODE = re.compile(r"ax-pressed: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
+# The frame the window held as it closed.
+LAST_NODE = re.compile(r"ax-last: (\S+) «(.*)» \[(-?\d+), (-?\d+), (\d+)×(\d+)\]$")
 
 
 def ax_walk(server, folder, book, presses, dump=None, extra=()):
