@@ -632,14 +632,9 @@ def scripts_typing_row(server):
     folder = w.home()
     path = os.path.join(folder, "письмена.docx")
     make_text_file(path)
-    # No caret blink: once the typing and the save are shown no frame comes,
-    # so the frame dumped at the end is the one captured.
-    conf = os.path.join(folder, "xsettings.conf")
-    with open(conf, "w") as f:
-        f.write("Gtk/EnableAnimations 0\n")
-    settings = subprocess.Popen(["xsettingsd", "-c", conf], env=server.env(folder), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-    subprocess.run(["/usr/bin/python3", PEER, "wait-xsettings"], env=server.env(folder), timeout=90)
+    # Once the typing and the save are shown no frame comes, so the frame
+    # dumped at the end is the one captured.
+    settings = w.still_settings(server, folder)
     # The frame is dumped when the time runs out, not on a close.
     s = Session(server, folder, ["--window", "--quit-after", "60000", "--dump-frame", "shown.png", path])
     got = still = None

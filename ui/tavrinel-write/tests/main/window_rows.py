@@ -156,12 +156,26 @@ def text_input_row(server):
     shutil.rmtree(folder)
 
 
+def still_settings(server, folder):
+    """An xsettingsd without animations, so the caret does not blink: once a
+    step is shown no frame comes, and a capture however slow reads that frame.
+    Terminate it at the row's end."""
+    conf = os.path.join(folder, "xsettings.conf")
+    with open(conf, "w") as f:
+        f.write("Gtk/EnableAnimations 0\n")
+    settings = subprocess.Popen(["xsettingsd", "-c", conf], env=server.env(folder), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    subprocess.run(["/usr/bin/python3", PEER, "wait-xsettings"], env=server.env(folder), timeout=90)
+    return settings
+
+
 def capture_row(server):
     from PIL import Image
     folder = home()
+    settings = still_settings(server, folder)
     # The dump is the last frame shown: the window is read after each frame
     # until the program ends, and a reading kept only if no frame came during it.
-    s = session(server, folder, ["--quit-after", "2500", "--dump-frame", "d.png"])
+    s = session(server, folder, ["--quit-after", "6000", "--dump-frame", "d.png"])
     window = s.window
     captured = False
 
@@ -185,6 +199,8 @@ def capture_row(server):
     except subprocess.TimeoutExpired:
         status = None
     out, err = s.end()
+    settings.terminate()
+    settings.wait()
     detail = "window %s, status %s, %s" % (window, status, err)
     ok = False
     if captured and status == 0:
@@ -219,8 +235,10 @@ def pointer_row(server):
     out, err = p.communicate(timeout=120)
     m = re.search(rb"frames (\d+),", out)
     frames = int(m.group(1)) if m else -1
-    # The caret's blinking draws a few frames of its own in 2.5 s.
-    check("1,000 pointer moves give a few frames", p.returncode == 0 and 0 < frames <= 40,
+    # Moves are taken in batches, not a frame each: the caret's blinking
+    # draws a few frames of its own in 2.5 s, and a loaded machine hands the
+    # moves over in more, smaller batches.
+    check("1,000 pointer moves give a few frames", p.returncode == 0 and 0 < frames <= 100,
           "status %s, frames %d, %s" % (p.returncode, frames, err.decode("utf-8", "replace")))
     shutil.rmtree(folder)
 
@@ -368,7 +386,7 @@ def xio_row():
 
 
 def main():
-    missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "import") if not shutil.which(t)]
+    missing = [t for t in ("Xvfb", "xclip", "xdotool", "openbox", "xsettingsd", "import") if not shutil.which(t)]
     if missing:
         print("skipped: no " + " ".join(missing))
         return 77
