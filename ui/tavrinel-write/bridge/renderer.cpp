@@ -24,6 +24,11 @@ struct Done {
 // Linux keeps 15 bytes of a thread's name.
 constexpr std::size_t THREAD_NAME_BYTES = 15;
 
+// The same page of the same document at the same width, of any revision.
+bool same_place(const PageKey& a, const PageKey& b) {
+    return a.document == b.document && a.page == b.page && a.width == b.width;
+}
+
 }  // namespace
 
 struct Renderer::Queues {
@@ -180,14 +185,19 @@ void Renderer::log(std::string text) {
     }
 }
 
-void Renderer::store(const PageKey& key, Pixmap pixmap) {
+SharedPixmap Renderer::store(const PageKey& key, Pixmap pixmap) {
+    auto shared = std::make_shared<const Pixmap>(std::move(pixmap));
+    // A picture older than one kept of its page is never asked for again.
+    if (std::ranges::any_of(cache_, [&](const auto& kept) {
+            return same_place(kept.first, key) && kept.first.revision > key.revision;
+        }))
+        return shared;
     // An older revision of the page at this width is never asked for again:
     // typing would otherwise fill the cache with pictures of one page.
-    std::erase_if(cache_, [&](const auto& kept) {
-        const PageKey& k = kept.first;
-        return k.document == key.document && k.page == key.page && k.width == key.width && k.revision < key.revision;
-    });
-    cache_[key] = Entry{std::make_shared<const Pixmap>(std::move(pixmap)), frame_};
+    std::erase_if(cache_,
+                  [&](const auto& kept) { return same_place(kept.first, key) && kept.first.revision < key.revision; });
+    cache_[key] = Entry{shared, frame_};
+    return shared;
 }
 
 void Renderer::failed(const PageKey& key, std::string text) {
@@ -249,10 +259,14 @@ std::optional<SharedPixmap> Renderer::page(std::uint64_t document, const SharedD
             failed(key, std::move(rendered->error().text));
             return std::nullopt;
         }
-        store(key, std::move(**rendered));
-        return cache_[key].pixmap;
+        return store(key, std::move(**rendered));
     }
     if (!queues_) return std::nullopt;
+    // While an earlier revision of the page renders, the next waits for it:
+    // typing faster than pages render would otherwise have every worker
+    // making a picture of the same page, each a megabyte or more, all but
+    // the last never shown.
+    if (std::ranges::any_of(in_flight_, [&](const PageKey& k) { return same_place(k, key); })) return std::nullopt;
     in_flight_.insert(key);
     {
         std::lock_guard lock(queues_->job_mutex);

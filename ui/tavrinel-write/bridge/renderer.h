@@ -115,7 +115,8 @@ class Renderer {
     };
     void close();
     void log(std::string text);
-    void store(const PageKey& key, Pixmap pixmap);
+    // The picture, kept unless a newer revision of its page is.
+    SharedPixmap store(const PageKey& key, Pixmap pixmap);
     void failed(const PageKey& key, std::string text);
     std::chrono::steady_clock::time_point now() const;
 
