@@ -136,6 +136,7 @@ Renderer& Renderer::operator=(Renderer&& other) noexcept {
         queues_ = std::move(other.queues_);
         cache_ = std::move(other.cache_);
         in_flight_ = std::move(other.in_flight_);
+        newest_ = std::move(other.newest_);
         failures_ = std::move(other.failures_);
         errors_ = std::move(other.errors_);
         errors_dropped_ = other.errors_dropped_;
@@ -221,6 +222,13 @@ void Renderer::begin_frame() {
             failed(d.key, std::move(d.result.error().text));
         }
     }
+    // Pages typed on and scrolled away from would otherwise keep their last
+    // picture until the limit, each a megabyte or more that no frame shows:
+    // a revision once passed is only drawn while its page's newer one renders.
+    std::erase_if(cache_, [&](const auto& kept) {
+        const auto newest = newest_.find(kept.first.document);
+        return newest != newest_.end() && kept.first.revision < newest->second && kept.second.stamp + 1 < frame_;
+    });
     if (cache_.size() > CACHE_LIMIT) {
         std::vector<std::pair<std::uint64_t, PageKey>> by_age;
         by_age.reserve(cache_.size());
@@ -239,6 +247,8 @@ std::optional<SharedPixmap> Renderer::page(std::uint64_t document, const SharedD
                                            std::uint32_t width, std::uint32_t height, float zoom,
                                            std::uint64_t revision) {
     const PageKey key{document, page, width, revision};
+    std::uint64_t& newest = newest_[document];
+    newest = std::max(newest, revision);
     if (auto hit = cache_.find(key); hit != cache_.end()) {
         hit->second.stamp = frame_;
         return hit->second.pixmap;
@@ -279,14 +289,15 @@ std::optional<SharedPixmap> Renderer::page(std::uint64_t document, const SharedD
 }
 
 void Renderer::forget(std::uint64_t document) {
+    newest_.erase(document);
     std::erase_if(cache_, [&](const auto& entry) { return entry.first.document == document; });
     std::erase_if(failures_, [&](const auto& failure) { return failure.first.document == document; });
 }
 
-std::optional<SharedPixmap> Renderer::any_width(std::uint64_t document, std::uint32_t page) const {
-    const Entry* best = nullptr;
+std::optional<SharedPixmap> Renderer::any_width(std::uint64_t document, std::uint32_t page) {
+    Entry* best = nullptr;
     PageKey best_key;
-    for (const auto& [key, entry] : cache_) {
+    for (auto& [key, entry] : cache_) {
         if (key.document != document || key.page != page) continue;
         if (!best || key.revision > best_key.revision ||
             (key.revision == best_key.revision && key.width >= best_key.width)) {
@@ -295,6 +306,7 @@ std::optional<SharedPixmap> Renderer::any_width(std::uint64_t document, std::uin
         }
     }
     if (!best) return std::nullopt;
+    best->stamp = frame_;
     return best->pixmap;
 }
 

@@ -196,6 +196,36 @@ TEST(KernelRenderer, OneRenderOfAPageAtATime) {
     EXPECT_TRUE(sync.page(1, doc, 0, W, H, ZOOM, last));
 }
 
+// Pages typed on and scrolled away from: a picture of a passed revision
+// stays while a frame draws it, in place of its page's newer one, and goes
+// after a frame that did not; pictures of the newest revision stay.
+TEST(KernelRenderer, APassedRevisionGoesOnceNoFrameDrawsIt) {
+    auto doc = shared({"Текст"});
+    auto other = shared({"Другой"});
+    Renderer renderer(0);
+    renderer.begin_frame();
+    const std::uint64_t first = revision_of(doc);
+    ASSERT_TRUE(renderer.page(1, doc, 0, W, H, ZOOM, first));
+    ASSERT_TRUE(renderer.page(1, doc, 0, 2 * W, 2 * H, 2 * ZOOM, first));
+    ASSERT_TRUE(renderer.page(2, other, 0, W, H, ZOOM, revision_of(other)));
+    ASSERT_TRUE(*doc->with([](kernel::KernelDoc& d) { return d.insert_text("ы"); }));
+    const std::uint64_t typed = revision_of(doc);
+    ASSERT_TRUE(renderer.page(1, doc, 0, W, H, ZOOM, typed));
+    EXPECT_EQ(renderer.cached(), 3u);
+    struct Step {
+        bool draw_old;  // the frame draws the older picture
+        std::size_t cached;
+    } steps[] = {{true, 3}, {true, 3}, {false, 3}, {false, 2}, {false, 2}};
+    for (const Step& step : steps) {
+        renderer.begin_frame();
+        EXPECT_EQ(renderer.cached(), step.cached);
+        if (step.draw_old) EXPECT_TRUE(renderer.page(1, doc, 0, 2 * W, 2 * H, 2 * ZOOM, first));
+        EXPECT_TRUE(renderer.page(1, doc, 0, W, H, ZOOM, typed));
+    }
+    EXPECT_TRUE(renderer.page(2, other, 0, W, H, ZOOM, revision_of(other)));
+    EXPECT_EQ(renderer.cached(), 2u);
+}
+
 TEST(KernelRenderer, EvictionTakesOneOfTheOldest) {
     auto doc = shared({"Текст"});
     Renderer renderer(0);
