@@ -24,6 +24,11 @@ struct Done {
 // Linux keeps 15 bytes of a thread's name.
 constexpr std::size_t THREAD_NAME_BYTES = 15;
 
+// The same page of the same document at the same width, of any revision.
+bool same_place(const PageKey& a, const PageKey& b) {
+    return a.document == b.document && a.page == b.page && a.width == b.width;
+}
+
 }  // namespace
 
 struct Renderer::Queues {
@@ -131,6 +136,7 @@ Renderer& Renderer::operator=(Renderer&& other) noexcept {
         queues_ = std::move(other.queues_);
         cache_ = std::move(other.cache_);
         in_flight_ = std::move(other.in_flight_);
+        newest_ = std::move(other.newest_);
         failures_ = std::move(other.failures_);
         errors_ = std::move(other.errors_);
         errors_dropped_ = other.errors_dropped_;
@@ -180,14 +186,19 @@ void Renderer::log(std::string text) {
     }
 }
 
-void Renderer::store(const PageKey& key, Pixmap pixmap) {
+SharedPixmap Renderer::store(const PageKey& key, Pixmap pixmap) {
+    auto shared = std::make_shared<const Pixmap>(std::move(pixmap));
+    // A picture older than one kept of its page is never asked for again.
+    if (std::ranges::any_of(cache_, [&](const auto& kept) {
+            return same_place(kept.first, key) && kept.first.revision > key.revision;
+        }))
+        return shared;
     // An older revision of the page at this width is never asked for again:
     // typing would otherwise fill the cache with pictures of one page.
-    std::erase_if(cache_, [&](const auto& kept) {
-        const PageKey& k = kept.first;
-        return k.document == key.document && k.page == key.page && k.width == key.width && k.revision < key.revision;
-    });
-    cache_[key] = Entry{std::make_shared<const Pixmap>(std::move(pixmap)), frame_};
+    std::erase_if(cache_,
+                  [&](const auto& kept) { return same_place(kept.first, key) && kept.first.revision < key.revision; });
+    cache_[key] = Entry{shared, frame_};
+    return shared;
 }
 
 void Renderer::failed(const PageKey& key, std::string text) {
@@ -211,6 +222,13 @@ void Renderer::begin_frame() {
             failed(d.key, std::move(d.result.error().text));
         }
     }
+    // Pages typed on and scrolled away from would otherwise keep their last
+    // picture until the limit, each a megabyte or more that no frame shows:
+    // a revision once passed is only drawn while its page's newer one renders.
+    std::erase_if(cache_, [&](const auto& kept) {
+        const auto newest = newest_.find(kept.first.document);
+        return newest != newest_.end() && kept.first.revision < newest->second && kept.second.stamp + 1 < frame_;
+    });
     if (cache_.size() > CACHE_LIMIT) {
         std::vector<std::pair<std::uint64_t, PageKey>> by_age;
         by_age.reserve(cache_.size());
@@ -229,6 +247,8 @@ std::optional<SharedPixmap> Renderer::page(std::uint64_t document, const SharedD
                                            std::uint32_t width, std::uint32_t height, float zoom,
                                            std::uint64_t revision) {
     const PageKey key{document, page, width, revision};
+    std::uint64_t& newest = newest_[document];
+    newest = std::max(newest, revision);
     if (auto hit = cache_.find(key); hit != cache_.end()) {
         hit->second.stamp = frame_;
         return hit->second.pixmap;
@@ -249,10 +269,14 @@ std::optional<SharedPixmap> Renderer::page(std::uint64_t document, const SharedD
             failed(key, std::move(rendered->error().text));
             return std::nullopt;
         }
-        store(key, std::move(**rendered));
-        return cache_[key].pixmap;
+        return store(key, std::move(**rendered));
     }
     if (!queues_) return std::nullopt;
+    // While an earlier revision of the page renders, the next waits for it:
+    // typing faster than pages render would otherwise have every worker
+    // making a picture of the same page, each a megabyte or more, all but
+    // the last never shown.
+    if (std::ranges::any_of(in_flight_, [&](const PageKey& k) { return same_place(k, key); })) return std::nullopt;
     in_flight_.insert(key);
     {
         std::lock_guard lock(queues_->job_mutex);
@@ -265,14 +289,15 @@ std::optional<SharedPixmap> Renderer::page(std::uint64_t document, const SharedD
 }
 
 void Renderer::forget(std::uint64_t document) {
+    newest_.erase(document);
     std::erase_if(cache_, [&](const auto& entry) { return entry.first.document == document; });
     std::erase_if(failures_, [&](const auto& failure) { return failure.first.document == document; });
 }
 
-std::optional<SharedPixmap> Renderer::any_width(std::uint64_t document, std::uint32_t page) const {
-    const Entry* best = nullptr;
+std::optional<SharedPixmap> Renderer::any_width(std::uint64_t document, std::uint32_t page) {
+    Entry* best = nullptr;
     PageKey best_key;
-    for (const auto& [key, entry] : cache_) {
+    for (auto& [key, entry] : cache_) {
         if (key.document != document || key.page != page) continue;
         if (!best || key.revision > best_key.revision ||
             (key.revision == best_key.revision && key.width >= best_key.width)) {
@@ -281,6 +306,7 @@ std::optional<SharedPixmap> Renderer::any_width(std::uint64_t document, std::uin
         }
     }
     if (!best) return std::nullopt;
+    best->stamp = frame_;
     return best->pixmap;
 }
 

@@ -45,7 +45,8 @@ struct Job {
 };
 
 // After each begin_frame the cache holds at most this many pages: a few
-// screens of pages and thumbnails at today's sizes.
+// screens of pages and thumbnails at today's sizes. A picture of an earlier
+// revision than its document's newest goes once a frame has not used it.
 inline constexpr std::size_t CACHE_LIMIT = 48;
 // The error log keeps the latest entries; older ones are only counted.
 inline constexpr std::size_t ERROR_LOG_LIMIT = 256;
@@ -90,8 +91,8 @@ class Renderer {
     // Drops the cached pages of one document; queued jobs go on.
     void forget(std::uint64_t document);
     // The newest revision's widest cached picture of the page, for drawing
-    // scaled while the wanted one renders.
-    std::optional<SharedPixmap> any_width(std::uint64_t document, std::uint32_t page) const;
+    // scaled while the wanted one renders; it counts as used this frame.
+    std::optional<SharedPixmap> any_width(std::uint64_t document, std::uint32_t page);
 
     // Failure texts in arrival order, the latest ERROR_LOG_LIMIT of them.
     const std::deque<std::string>& errors() const { return errors_; }
@@ -115,13 +116,15 @@ class Renderer {
     };
     void close();
     void log(std::string text);
-    void store(const PageKey& key, Pixmap pixmap);
+    // The picture, kept unless a newer revision of its page is.
+    SharedPixmap store(const PageKey& key, Pixmap pixmap);
     void failed(const PageKey& key, std::string text);
     std::chrono::steady_clock::time_point now() const;
 
     std::shared_ptr<Queues> queues_;
     std::unordered_map<PageKey, Entry, PageKeyHash> cache_;
     std::unordered_set<PageKey, PageKeyHash> in_flight_;
+    std::unordered_map<std::uint64_t, std::uint64_t> newest_;  // by document, the latest revision asked for
     std::unordered_map<PageKey, std::chrono::steady_clock::time_point, PageKeyHash> failures_;
     std::deque<std::string> errors_;
     std::uint64_t errors_dropped_ = 0;

@@ -158,6 +158,74 @@ TEST(KernelRenderer, ANewRevisionReplacesTheOlderPicturesOfItsPage) {
     EXPECT_TRUE(renderer.page(2, doc, 0, W, H, ZOOM, first));
 }
 
+// Keys typed while a page renders start no second render of that page: the
+// newest revision is asked for once the one in flight has landed, and a
+// late picture of an older revision never displaces a newer one.
+TEST(KernelRenderer, OneRenderOfAPageAtATime) {
+    auto doc = shared({"Текст"});
+    Wakes wakes;
+    Renderer pool(3, wakes.callback());
+    const std::uint64_t first = revision_of(doc);
+    EXPECT_FALSE(pool.page(1, doc, 0, W, H, ZOOM, first));
+    for (int typed = 0; typed < 5; ++typed) {
+        ASSERT_TRUE(*doc->with([](kernel::KernelDoc& d) { return d.insert_text("ы"); }));
+        EXPECT_FALSE(pool.page(1, doc, 0, W, H, ZOOM, revision_of(doc))) << typed;
+    }
+    // Another width and another document's page are other places: they go at once.
+    EXPECT_FALSE(pool.page(1, doc, 0, 2 * W, 2 * H, 2 * ZOOM, revision_of(doc)));
+    EXPECT_FALSE(pool.page(2, doc, 0, W, H, ZOOM, revision_of(doc)));
+    EXPECT_EQ(pool.jobs_queued(), 3u);
+    ASSERT_TRUE(wakes.wait_for(3));
+    pool.begin_frame();
+    EXPECT_EQ(pool.in_flight(), 0u);
+    const std::uint64_t last = revision_of(doc);
+    EXPECT_FALSE(pool.page(1, doc, 0, W, H, ZOOM, last));
+    EXPECT_EQ(pool.jobs_queued(), 4u);
+    ASSERT_TRUE(wakes.wait_for(4));
+    pool.begin_frame();
+    const auto fresh = pool.page(1, doc, 0, W, H, ZOOM, last);
+    ASSERT_TRUE(fresh);
+    // The page at both widths and the other document's, one picture each.
+    EXPECT_EQ(pool.cached(), 3u);
+
+    Renderer sync(0);
+    ASSERT_TRUE(sync.page(1, doc, 0, W, H, ZOOM, last));
+    const std::size_t kept = sync.cached();
+    ASSERT_TRUE(sync.page(1, doc, 0, W, H, ZOOM, first));
+    EXPECT_EQ(sync.cached(), kept);
+    EXPECT_TRUE(sync.page(1, doc, 0, W, H, ZOOM, last));
+}
+
+// Pages typed on and scrolled away from: a picture of a passed revision
+// stays while a frame draws it, in place of its page's newer one, and goes
+// after a frame that did not; pictures of the newest revision stay.
+TEST(KernelRenderer, APassedRevisionGoesOnceNoFrameDrawsIt) {
+    auto doc = shared({"Текст"});
+    auto other = shared({"Другой"});
+    Renderer renderer(0);
+    renderer.begin_frame();
+    const std::uint64_t first = revision_of(doc);
+    ASSERT_TRUE(renderer.page(1, doc, 0, W, H, ZOOM, first));
+    ASSERT_TRUE(renderer.page(1, doc, 0, 2 * W, 2 * H, 2 * ZOOM, first));
+    ASSERT_TRUE(renderer.page(2, other, 0, W, H, ZOOM, revision_of(other)));
+    ASSERT_TRUE(*doc->with([](kernel::KernelDoc& d) { return d.insert_text("ы"); }));
+    const std::uint64_t typed = revision_of(doc);
+    ASSERT_TRUE(renderer.page(1, doc, 0, W, H, ZOOM, typed));
+    EXPECT_EQ(renderer.cached(), 3u);
+    struct Step {
+        bool draw_old;  // the frame draws the older picture
+        std::size_t cached;
+    } steps[] = {{true, 3}, {true, 3}, {false, 3}, {false, 2}, {false, 2}};
+    for (const Step& step : steps) {
+        renderer.begin_frame();
+        EXPECT_EQ(renderer.cached(), step.cached);
+        if (step.draw_old) EXPECT_TRUE(renderer.page(1, doc, 0, 2 * W, 2 * H, 2 * ZOOM, first));
+        EXPECT_TRUE(renderer.page(1, doc, 0, W, H, ZOOM, typed));
+    }
+    EXPECT_TRUE(renderer.page(2, other, 0, W, H, ZOOM, revision_of(other)));
+    EXPECT_EQ(renderer.cached(), 2u);
+}
+
 TEST(KernelRenderer, EvictionTakesOneOfTheOldest) {
     auto doc = shared({"Текст"});
     Renderer renderer(0);

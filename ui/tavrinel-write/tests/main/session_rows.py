@@ -949,8 +949,12 @@ def main():
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env(folder), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     try:
-        # mixed_pages_row (with --office) runs by --only: this file still has a
-        # page fewer than in LibreOffice's PDF.
+        # mixed_pages_row (with --office) runs by --only: this file has a page
+        # fewer than in LibreOffice's PDF. The body face (Caladea) has no
+        # Cyrillic, Greek or Armenian; LibreOffice draws those runs in the
+        # wider Noto Serif and DejaVu Serif, where the bundle's Carlito and
+        # Noto Sans Armenian keep each such paragraph, bullet and table row a
+        # line shorter (some 18 lines over the file: its sixth page holds 12).
         rows = [editing_rows, link_rows, picture_rows, five_pictures_row, heading_pane_row, scroll_rows,
                 password_row, minimised_row, scripts_typing_row]
         if "--only" in sys.argv:
