@@ -4,6 +4,7 @@
 // two condition rows; and the whole sheet's worst cases: 1,048,575 dates
 // grouped by year, the undo of a filter hiding 1,000,000 rows, and
 // 1,048,575 rows of 100,000 distinct texts under one filter.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -250,11 +251,17 @@ void whole_sheet_distinct() {
 
 }  // namespace
 
-int main() {
-    value_filter();
-    drop_down();
-    advanced_filter();
-    dates_by_year();
-    undo_a_million_hidden();
-    whole_sheet_distinct();
+// With names given, only those rows run: "value", "drop-down", "advanced",
+// "dates", "undo-million", "distinct".
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> names(argv + 1, argv + argc);
+    const auto run = [&](std::string_view name, void (*row)()) {
+        if (names.empty() || std::ranges::find(names, name) != names.end()) row();
+    };
+    run("value", value_filter);
+    run("drop-down", drop_down);
+    run("advanced", advanced_filter);
+    run("dates", dates_by_year);
+    run("undo-million", undo_a_million_hidden);
+    run("distinct", whole_sheet_distinct);
 }
