@@ -63,6 +63,16 @@ void value_filter() {
         ROUNDS, [&] { failed = failed || a.set_filter_many(0, hide, false).has_value(); }, [&] { a.undo_step(); });
     std::printf("value filter hiding %zu of %u texts over %u rows as one step: %.1f ms%s (load %s)\n", hide.size(),
                 TEXTS, ROWS, s * 1e3, failed ? " (failed)" : "", bench::load_average().c_str());
+    // As the drop-down's OK gives it: the column's values already read.
+    (void)a.filter_values_cached(0);
+    const double warm = bench::median_seconds(
+        ROUNDS, [&] { failed = failed || a.set_filter_many(0, hide, false).has_value(); },
+        [&] {
+            a.undo_step();
+            (void)a.filter_values_cached(0);
+        });
+    std::printf("the same with the column's values already read: %.1f ms%s\n", warm * 1e3, failed ? " (failed)" : "");
+    (void)a.set_filter_many(0, hide, false);
     const double u = bench::median_seconds(
         ROUNDS, [&] { a.undo_step(); }, [&] { a.redo_step(); });
     std::printf("undo of that filter: %.1f ms\n", u * 1e3);
