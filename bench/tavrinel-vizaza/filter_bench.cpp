@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -88,6 +90,45 @@ void value_filter() {
     });
     std::printf("drop-down lists over %u rows: first %.1f ms, cached with its rows %.2f ms\n", ROWS, first * 1e3,
                 later * 1e3);
+}
+
+// What any value filter of that column must do, each part alone: read its
+// shown texts once, test each against the hidden ones, and store the hidden
+// rows in one call; and the distinct texts counted and sorted.
+void value_filter_parts() {
+    app::App a = filled();
+    constexpr std::uint32_t first = 1, last = ROWS;
+    std::vector<std::string> texts;
+    const double read = bench::median_seconds(ROUNDS, [&] {
+        texts.clear();
+        texts.reserve(ROWS);
+        for (std::uint32_t from = first; from <= last; from += 65'536) {
+            const std::uint32_t to = std::min(last, from + 65'535);
+            for (auto& cell : a.book.range_cells(0, from, 0, to, 0)) texts.push_back(std::move(cell.text));
+        }
+    });
+    std::unordered_set<std::string> hidden;
+    for (std::uint32_t i = 0; i < TEXTS; i += 2) hidden.insert("город " + std::to_string(i));
+    std::vector<std::uint32_t> hide;
+    const double test = bench::median_seconds(ROUNDS, [&] {
+        hide.clear();
+        for (std::uint32_t row = first; row <= last; ++row)
+            if (hidden.contains(texts[row - first])) hide.push_back(row);
+    });
+    const double distinct = bench::median_seconds(ROUNDS, [&] {
+        std::unordered_map<std::string_view, std::size_t> counts;
+        for (const std::string& t : texts) ++counts[t];
+        std::vector<std::pair<std::string_view, std::size_t>> sorted(counts.begin(), counts.end());
+        std::ranges::sort(sorted);
+    });
+    const std::vector<std::uint32_t> none;
+    const double store = bench::median_seconds(
+        ROUNDS, [&] { (void)a.book.set_hidden_rows(0, first, last, hide); },
+        [&] { (void)a.book.set_hidden_rows(0, first, last, none); });
+    std::printf(
+        "value filter's parts over %u rows: read the shown texts %.1f ms, test them %.1f ms, distinct and sorted "
+        "%.1f ms, store %zu hidden rows %.1f ms\n",
+        ROWS, read * 1e3, test * 1e3, distinct * 1e3, hide.size(), store * 1e3);
 }
 
 // The drop-down of that column drawn in whole frames at 1920 x 1080: the
@@ -261,7 +302,7 @@ void whole_sheet_distinct() {
 
 }  // namespace
 
-// With names given, only those rows run: "value", "drop-down", "advanced",
+// With names given, only those rows run: "value", "value-parts", "drop-down", "advanced",
 // "dates", "undo-million", "distinct".
 int main(int argc, char** argv) {
     const std::vector<std::string_view> names(argv + 1, argv + argc);
@@ -269,6 +310,7 @@ int main(int argc, char** argv) {
         if (names.empty() || std::ranges::find(names, name) != names.end()) row();
     };
     run("value", value_filter);
+    run("value-parts", value_filter_parts);
     run("drop-down", drop_down);
     run("advanced", advanced_filter);
     run("dates", dates_by_year);
