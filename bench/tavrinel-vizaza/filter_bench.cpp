@@ -107,6 +107,11 @@ void value_filter_parts() {
             for (auto& cell : a.book.range_cells(0, from, 0, to, 0)) texts.push_back(std::move(cell.text));
         }
     });
+    // The same texts by a call a cell, which reads no edit texts or codes.
+    const double single = bench::median_seconds(ROUNDS, [&] {
+        texts.clear();
+        for (std::uint32_t row = first; row <= last; ++row) texts.push_back(a.book.text(0, row, 0));
+    });
     std::unordered_set<std::string> hidden;
     for (std::uint32_t i = 0; i < TEXTS; i += 2) hidden.insert("город " + std::to_string(i));
     std::vector<std::uint32_t> hide;
@@ -126,9 +131,9 @@ void value_filter_parts() {
         ROUNDS, [&] { (void)a.book.set_hidden_rows(0, first, last, hide); },
         [&] { (void)a.book.set_hidden_rows(0, first, last, none); });
     std::printf(
-        "value filter's parts over %u rows: read the shown texts %.1f ms, test them %.1f ms, distinct and sorted "
-        "%.1f ms, store %zu hidden rows %.1f ms\n",
-        ROWS, read * 1e3, test * 1e3, distinct * 1e3, hide.size(), store * 1e3);
+        "value filter's parts over %u rows: read the shown texts %.1f ms (a call a cell %.1f ms), test them %.1f ms, "
+        "distinct and sorted %.1f ms, store %zu hidden rows %.1f ms\n",
+        ROWS, read * 1e3, single * 1e3, test * 1e3, distinct * 1e3, hide.size(), store * 1e3);
 }
 
 // The drop-down of that column drawn in whole frames at 1920 x 1080: the

@@ -21,9 +21,6 @@ namespace {
 
 // Numbers this close are one value, so 0.1 finds a cell showing 0.1000000001.
 constexpr double ADV_EQUAL_WITHIN = 1e-9;
-// Rows of a column read in one call: few calls over a million rows, a
-// bounded buffer whatever the list's height.
-constexpr std::uint32_t ADV_READ_ROWS = 65'536;
 
 using tavrinel_unicode::props::trim_white_space;
 
@@ -261,28 +258,11 @@ std::expected<std::vector<std::uint32_t>, std::string> App::adv_matches(const gr
     // Each row's cells are read at most once, however many condition rows
     // ask for them.
     std::vector<std::optional<Read>> cells(list.last_col - list.first_col + 1);
-    // A column a test asks for is read ADV_READ_ROWS rows at a time, in one
-    // call, rather than two calls a cell.
-    std::vector<std::vector<book::CellRead>> chunks(cells.size());
-    std::uint32_t chunk_first = list.first_row + 1, chunk_last = chunk_first;
     for (std::uint32_t row = list.first_row + 1; row <= list.last_row && row > list.first_row; ++row) {
         for (auto& c : cells) c.reset();
-        if (row == list.first_row + 1 || row > chunk_last) {
-            chunk_first = row;
-            chunk_last = list.last_row - row < ADV_READ_ROWS ? list.last_row : row + ADV_READ_ROWS - 1;
-            for (auto& c : chunks) c.clear();
-        }
         const auto cell = [&](std::uint32_t col) -> const Read& {
             auto& kept = cells[col - list.first_col];
-            if (kept) return *kept;
-            auto& chunk = chunks[col - list.first_col];
-            if (chunk.empty()) chunk = book.range_cells(sheet, chunk_first, col, chunk_last, col);
-            if (chunk.size() == std::size_t{chunk_last} - chunk_first + 1) {
-                book::CellRead& read = chunk[row - chunk_first];
-                kept = Read{std::move(read.value), std::move(read.text), std::nullopt, std::nullopt};
-            } else {
-                kept = Read{book.value(sheet, row, col), book.text(sheet, row, col), std::nullopt, std::nullopt};
-            }
+            if (!kept) kept = Read{book.value(sheet, row, col), book.text(sheet, row, col), std::nullopt, std::nullopt};
             return *kept;
         };
         const bool selected =

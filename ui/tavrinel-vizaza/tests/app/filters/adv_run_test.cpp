@@ -96,27 +96,6 @@ TEST(AdvMatches, NoCriteriaSelectEveryRow) {
     EXPECT_EQ(a.adv_matches(grid::Range{0, 0, 0xFFFFF, 2}, std::nullopt, false), ALL);
 }
 
-// A list taller than one read of a column: the rows on each side of every
-// boundary between reads answer for their own cells.
-TEST(AdvMatches, AListTallerThanOneRead) {
-    App a = blank_app();
-    constexpr std::uint32_t ROWS = 140'000;
-    {
-        auto batch = a.book.batch();
-        ASSERT_TRUE(a.book.set_input(0, 0, 0, "Код"));
-        ASSERT_TRUE(a.book.set_input(0, 0, 1, "Номер"));
-        for (std::uint32_t r = 1; r <= ROWS; ++r) {
-            ASSERT_TRUE(a.book.set_input(0, r, 0, "к" + std::to_string(r % 5)));
-            ASSERT_TRUE(a.book.set_input(0, r, 1, std::to_string(r)));
-        }
-    }
-    put(a, 0, 5, {{"Код", "Номер"}, {"к1", ">65530"}, {"", "<7"}});
-    Rows want;
-    for (std::uint32_t r = 1; r <= ROWS; ++r)
-        if ((r % 5 == 1 && r > 65530) || r < 7) want.push_back(r);
-    EXPECT_EQ(a.adv_matches(grid::Range{0, 0, ROWS, 1}, grid::Range{0, 5, 2, 6}, false), want);
-}
-
 app::AdvFilterDialog dialog(std::string list, std::string criteria, std::optional<std::string> copy_to = {}) {
     app::AdvFilterDialog d;
     d.list.text = std::move(list);
