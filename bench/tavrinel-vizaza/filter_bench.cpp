@@ -4,12 +4,15 @@
 // two condition rows; and the whole sheet's worst cases: 1,048,575 dates
 // grouped by year, the undo of a filter hiding 1,000,000 rows, and
 // 1,048,575 rows of 100,000 distinct texts under one filter.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -62,6 +65,16 @@ void value_filter() {
         ROUNDS, [&] { failed = failed || a.set_filter_many(0, hide, false).has_value(); }, [&] { a.undo_step(); });
     std::printf("value filter hiding %zu of %u texts over %u rows as one step: %.1f ms%s (load %s)\n", hide.size(),
                 TEXTS, ROWS, s * 1e3, failed ? " (failed)" : "", bench::load_average().c_str());
+    // As the drop-down's OK gives it: the column's values already read.
+    (void)a.filter_values_cached(0);
+    const double warm = bench::median_seconds(
+        ROUNDS, [&] { failed = failed || a.set_filter_many(0, hide, false).has_value(); },
+        [&] {
+            a.undo_step();
+            (void)a.filter_values_cached(0);
+        });
+    std::printf("the same with the column's values already read: %.1f ms%s\n", warm * 1e3, failed ? " (failed)" : "");
+    (void)a.set_filter_many(0, hide, false);
     const double u = bench::median_seconds(
         ROUNDS, [&] { a.undo_step(); }, [&] { a.redo_step(); });
     std::printf("undo of that filter: %.1f ms\n", u * 1e3);
@@ -77,6 +90,50 @@ void value_filter() {
     });
     std::printf("drop-down lists over %u rows: first %.1f ms, cached with its rows %.2f ms\n", ROWS, first * 1e3,
                 later * 1e3);
+}
+
+// What any value filter of that column must do, each part alone: read its
+// shown texts once, test each against the hidden ones, and store the hidden
+// rows in one call; and the distinct texts counted and sorted.
+void value_filter_parts() {
+    app::App a = filled();
+    constexpr std::uint32_t first = 1, last = ROWS;
+    std::vector<std::string> texts;
+    const double read = bench::median_seconds(ROUNDS, [&] {
+        texts.clear();
+        texts.reserve(ROWS);
+        for (std::uint32_t from = first; from <= last; from += 65'536) {
+            const std::uint32_t to = std::min(last, from + 65'535);
+            for (auto& cell : a.book.range_cells(0, from, 0, to, 0)) texts.push_back(std::move(cell.text));
+        }
+    });
+    // The same texts by a call a cell, which reads no edit texts or codes.
+    const double single = bench::median_seconds(ROUNDS, [&] {
+        texts.clear();
+        for (std::uint32_t row = first; row <= last; ++row) texts.push_back(a.book.text(0, row, 0));
+    });
+    std::unordered_set<std::string> hidden;
+    for (std::uint32_t i = 0; i < TEXTS; i += 2) hidden.insert("город " + std::to_string(i));
+    std::vector<std::uint32_t> hide;
+    const double test = bench::median_seconds(ROUNDS, [&] {
+        hide.clear();
+        for (std::uint32_t row = first; row <= last; ++row)
+            if (hidden.contains(texts[row - first])) hide.push_back(row);
+    });
+    const double distinct = bench::median_seconds(ROUNDS, [&] {
+        std::unordered_map<std::string_view, std::size_t> counts;
+        for (const std::string& t : texts) ++counts[t];
+        std::vector<std::pair<std::string_view, std::size_t>> sorted(counts.begin(), counts.end());
+        std::ranges::sort(sorted);
+    });
+    const std::vector<std::uint32_t> none;
+    const double store = bench::median_seconds(
+        ROUNDS, [&] { (void)a.book.set_hidden_rows(0, first, last, hide); },
+        [&] { (void)a.book.set_hidden_rows(0, first, last, none); });
+    std::printf(
+        "value filter's parts over %u rows: read the shown texts %.1f ms (a call a cell %.1f ms), test them %.1f ms, "
+        "distinct and sorted %.1f ms, store %zu hidden rows %.1f ms\n",
+        ROWS, read * 1e3, single * 1e3, test * 1e3, distinct * 1e3, hide.size(), store * 1e3);
 }
 
 // The drop-down of that column drawn in whole frames at 1920 x 1080: the
@@ -250,11 +307,18 @@ void whole_sheet_distinct() {
 
 }  // namespace
 
-int main() {
-    value_filter();
-    drop_down();
-    advanced_filter();
-    dates_by_year();
-    undo_a_million_hidden();
-    whole_sheet_distinct();
+// With names given, only those rows run: "value", "value-parts", "drop-down", "advanced",
+// "dates", "undo-million", "distinct".
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> names(argv + 1, argv + argc);
+    const auto run = [&](std::string_view name, void (*row)()) {
+        if (names.empty() || std::ranges::find(names, name) != names.end()) row();
+    };
+    run("value", value_filter);
+    run("value-parts", value_filter_parts);
+    run("drop-down", drop_down);
+    run("advanced", advanced_filter);
+    run("dates", dates_by_year);
+    run("undo-million", undo_a_million_hidden);
+    run("distinct", whole_sheet_distinct);
 }

@@ -23,17 +23,61 @@ void append_mapped(std::u32string& out, char32_t c, const CaseRun (&runs)[R], co
     out.push_back(c);
 }
 
+// Scalars below U+0800 (one or two UTF-8 bytes: Latin, Greek, Cyrillic)
+// mapped once: texts of those scripts then skip the tables' searches. A
+// mapping to several scalars is marked NONE and takes the general way.
+constexpr char32_t SHORT_END = 0x800;
+constexpr char32_t NONE = 0xFFFFFFFF;
+
+struct ShortMap {
+    char32_t to[SHORT_END];
+};
+
 template <typename Map>
-std::string map_utf8(std::string_view text, Map map) {
+ShortMap short_map(Map map) {
+    ShortMap m{};
+    std::u32string mapped;
+    for (char32_t c = 0; c < SHORT_END; ++c) {
+        mapped.clear();
+        map(mapped, c);
+        m.to[c] = mapped.size() == 1 ? mapped[0] : NONE;
+    }
+    return m;
+}
+
+template <typename Map>
+std::string map_utf8(std::string_view text, Map map, const ShortMap& quick) {
     std::string out;
     out.reserve(text.size());
     std::u32string mapped;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        const auto b0 = static_cast<unsigned char>(text[pos]);
+        char32_t c = NONE;
+        std::size_t next = pos;
+        if (b0 < 0x80) {
+            c = b0, next = pos + 1;
+        } else if (b0 >= 0xC2 && b0 <= 0xDF && pos + 1 < text.size()) {
+            if (const auto b1 = static_cast<unsigned char>(text[pos + 1]); (b1 & 0xC0) == 0x80)
+                c = (char32_t{b0} & 0x1F) << 6 | (b1 & 0x3F), next = pos + 2;
+        }
+        if (c != NONE && quick.to[c] != NONE) {
+            const char32_t to = quick.to[c];
+            if (to < 0x80) {
+                out.push_back(static_cast<char>(to));
+            } else if (to < SHORT_END) {
+                out.push_back(static_cast<char>(0xC0 | (to >> 6)));
+                out.push_back(static_cast<char>(0x80 | (to & 0x3F)));
+            } else {
+                utf::append_utf8(out, to);
+            }
+            pos = next;
+            continue;
+        }
         mapped.clear();
         map(mapped, utf::next_utf8(text, pos));
-        for (char32_t c : mapped) {
-            utf::append_utf8(out, c);
+        for (char32_t m : mapped) {
+            utf::append_utf8(out, m);
         }
     }
     return out;
@@ -60,11 +104,13 @@ void append_lower(std::u32string& out, char32_t c) {
 }
 
 std::string to_upper_utf8(std::string_view text) {
-    return map_utf8(text, append_upper);
+    static const ShortMap quick = short_map(append_upper);
+    return map_utf8(text, append_upper, quick);
 }
 
 std::string to_lower_utf8(std::string_view text) {
-    return map_utf8(text, append_lower);
+    static const ShortMap quick = short_map(append_lower);
+    return map_utf8(text, append_lower, quick);
 }
 
 std::u16string to_upper_utf16(std::u16string_view text) {

@@ -107,6 +107,7 @@ Before before_images(const TavrinelBook& b, std::uint32_t sheet, const Rect& r) 
     Before out;
     out.lengths.reserve(2 * r.cells());
     std::unordered_map<std::string_view, tavrinel_calc::display::CellFormat> formats;
+    TextEdits edits;
     for (std::uint32_t row = r.r1; row <= r.r2; ++row)
         for (std::uint32_t col = r.c1; col <= r.c2; ++col) {
             auto it = b.cell_formats.find(CellKey{sheet, row, col});
@@ -117,7 +118,7 @@ Before before_images(const TavrinelBook& b, std::uint32_t sheet, const Rect& r) 
                 f = formats.emplace(shown, tavrinel_calc::display::CellFormat(shown, *b.locale, b.workbook.date_system))
                         .first;
             const std::size_t start = out.packed.size();
-            out.packed += edit_text_as(b, sheet, row, col, b.workbook.value(sheet, row, col), f->second);
+            out.packed += edit_text_as(b, sheet, row, col, b.workbook.value(sheet, row, col), f->second, &edits);
             out.lengths.push_back(out.packed.size() - start);
             out.packed += code;
             out.lengths.push_back(code.size());

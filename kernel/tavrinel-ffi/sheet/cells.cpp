@@ -69,7 +69,7 @@ std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32
 
 // The edit text of a cell whose value `v` is read and whose format is ready.
 std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
-                         const Value& v, const tavrinel_calc::display::CellFormat& format) {
+                         const Value& v, const tavrinel_calc::display::CellFormat& format, TextEdits* memo) {
     const auto& wb = book.workbook;
     const auto formula = wb.formula(sheet, row, col);
     // A hidden formula of a protected sheet is not revealed.
@@ -80,6 +80,16 @@ std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uin
     }
     // A cell covered by another's spill has nothing of its own to edit.
     const bool own = formula || wb.sheets[sheet].cells.find(row, col) != nullptr;
+    if (memo && !formula && own && v.is_text()) {
+        const std::string_view text = v.text_view();
+        if (auto it = memo->known.find(text); it != memo->known.end()) return it->second;
+        std::string edit = format.edit_text(std::nullopt, v);
+        if (memo->bytes + text.size() + edit.size() <= TextEdits::MAX_BYTES) {
+            memo->bytes += text.size() + edit.size();
+            memo->known.emplace(std::string(text), edit);
+        }
+        return edit;
+    }
     return format.edit_text(formula ? std::optional<std::string_view>(*formula) : std::nullopt, own ? v : Value());
 }
 
@@ -235,6 +245,7 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
             return it->second;
         };
         std::string packed;
+        TextEdits edits;
         std::uint64_t k = 0;
         for (std::uint32_t row = r.r1; row <= r.r2; ++row)
             for (std::uint32_t col = r.c1; col <= r.c2; ++col, ++k) {
@@ -248,7 +259,7 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
                 packed += format.display(first);
                 lengths[3 * k] = packed.size() - start;
                 start = packed.size();
-                packed += edit_text_as(b, sheet, row, col, v, format);
+                packed += edit_text_as(b, sheet, row, col, v, format, &edits);
                 lengths[3 * k + 1] = packed.size() - start;
                 packed += code;
                 lengths[3 * k + 2] = code.size();

@@ -2,10 +2,13 @@
 // Cell input and what a cell shows: shared by the input functions, the
 // spreadsheet's own bulk input and the row filters.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/format/display.h"
@@ -28,9 +31,25 @@ std::string_view format_of(const TavrinelBook& book, std::uint32_t sheet, std::u
 std::string displayed(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
 // The cell's input as the edit line shows it; empty for a hidden formula of a protected sheet.
 std::string edit_text(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col);
-// The edit text of a cell whose value `v` is read and whose format is ready.
+// Edit texts of text values already worked out, for reads of many cells:
+// a text value's edit text hangs on the text and the locale alone, and
+// telling whether it needs an apostrophe reads it as a number, a date and a
+// time. Up to MAX_BYTES of texts are kept.
+struct TextEdits {
+    static constexpr std::size_t MAX_BYTES = std::size_t{16} << 20;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> known;
+    std::size_t bytes = 0;
+};
+// The edit text of a cell whose value `v` is read and whose format is ready;
+// `memo`, when given, keeps the text values' edit texts across the cells of
+// one read, all in the book's locale.
 std::string edit_text_as(const TavrinelBook& book, std::uint32_t sheet, std::uint32_t row, std::uint32_t col,
-                         const tavrinel_calc::value::Value& v, const tavrinel_calc::display::CellFormat& format);
+                         const tavrinel_calc::value::Value& v, const tavrinel_calc::display::CellFormat& format,
+                         TextEdits* memo = nullptr);
 // The date a number shows under a date format, in the workbook's date system.
 std::optional<tavrinel_calc::date::Ymd> date_of(const TavrinelBook& book, double x, std::string_view code);
 

@@ -51,6 +51,33 @@ TEST(Casing, Utf8AndUtf16Texts) {
     EXPECT_EQ(to_upper_utf16(in), want);
 }
 
+// One- and two-byte scalars take a table of their own: each must map as
+// the general way does, and broken two-byte sequences still read as U+FFFD.
+TEST(Casing, ShortScalarsMapAsTheTables) {
+    for (char32_t c = 0; c < 0x900; ++c) {
+        if (c == 0) continue;
+        std::string in;
+        tavrinel_unicode::utf::append_utf8(in, c);
+        std::string up, lo;
+        for (char32_t m : upper(c)) tavrinel_unicode::utf::append_utf8(up, m);
+        for (char32_t m : lower(c)) tavrinel_unicode::utf::append_utf8(lo, m);
+        EXPECT_EQ(to_upper_utf8("x" + in + "y"), "X" + up + "Y") << std::hex << unsigned(c);
+        EXPECT_EQ(to_lower_utf8("X" + in + "Y"), "x" + lo + "y") << std::hex << unsigned(c);
+    }
+    const struct {
+        std::string_view in, lower;
+    } broken[] = {
+        {"\xC2", "\xEF\xBF\xBD"},
+        {"\xD0\x41",
+         "\xEF\xBF\xBD"
+         "a"},
+        {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xD0\x90\xD0", "\xD0\xB0\xEF\xBF\xBD"},
+        {"\xD0\xC0", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& b : broken) EXPECT_EQ(to_lower_utf8(b.in), b.lower) << b.in;
+}
+
 // python3's str.upper/str.lower apply the same full mappings (Unicode 14.0);
 // characters assigned then must map the same, except where the data changed
 // since (listed below with the version that changed them).

@@ -70,33 +70,32 @@ ValuesCache App::compute_filter_values(std::uint32_t column) const {
     if (const AutoFilter* f = active_filter(*this)) {
         out.range = f->range;
         const std::uint32_t sheet = active_sheet;
-        walk_rows(
-            f->range,
-            [&](std::uint32_t first, std::uint32_t last) {
-                return book.range_cells(sheet, first, column, last, column);
-            },
-            [&](std::uint32_t row, const book::CellRead& cell) {
-                if (auto it = at.find(cell.text); it != at.end()) {
-                    ++seen[it->second].count;
-                    if (!std::holds_alternative<double>(cell.value) || dates->contains(cell.text)) return;
-                } else {
-                    Collected c{.text = cell.text, .lower = {}, .order = 0, .count = 1, .kind = BLANK};
-                    if (const double* n = std::get_if<double>(&cell.value)) {
-                        c.kind = NUMBER;
-                        c.order = total_order_key(*n);
-                    } else if (!std::holds_alternative<book::EmptyValue>(cell.value)) {
-                        c.kind = TEXT;
-                    }
-                    at.emplace(cell.text, seen.size());
-                    seen.push_back(std::move(c));
-                    if (!std::holds_alternative<double>(cell.value)) return;
+        // A call a cell for the value and the shown text alone: a block read
+        // also makes each cell's edit text and format code, which cost more.
+        const auto each = [&](std::uint32_t row, const book::CellValue& value, const std::string& text) {
+            if (auto it = at.find(text); it != at.end()) {
+                ++seen[it->second].count;
+                if (!std::holds_alternative<double>(value) || dates->contains(text)) return;
+            } else {
+                Collected c{.text = text, .lower = {}, .order = 0, .count = 1, .kind = BLANK};
+                if (const double* n = std::get_if<double>(&value)) {
+                    c.kind = NUMBER;
+                    c.order = total_order_key(*n);
+                } else if (!std::holds_alternative<book::EmptyValue>(value)) {
+                    c.kind = TEXT;
                 }
-                if (auto d = book.cell_date(sheet, row, column);
-                    d && (*d)[0] >= 0 && (*d)[1] >= 1 && (*d)[1] <= 12 && (*d)[2] >= 1 && (*d)[2] <= 31)
-                    dates->emplace(cell.text,
-                                   FilterDate{static_cast<std::uint32_t>((*d)[0]), static_cast<std::uint32_t>((*d)[1]),
-                                              static_cast<std::uint32_t>((*d)[2])});
-            });
+                at.emplace(text, seen.size());
+                seen.push_back(std::move(c));
+                if (!std::holds_alternative<double>(value)) return;
+            }
+            if (auto d = book.cell_date(sheet, row, column);
+                d && (*d)[0] >= 0 && (*d)[1] >= 1 && (*d)[1] <= 12 && (*d)[2] >= 1 && (*d)[2] <= 31)
+                dates->emplace(text,
+                               FilterDate{static_cast<std::uint32_t>((*d)[0]), static_cast<std::uint32_t>((*d)[1]),
+                                          static_cast<std::uint32_t>((*d)[2])});
+        };
+        for (std::uint32_t row = f->range.first_row + 1; row <= f->range.last_row && row > f->range.first_row; ++row)
+            each(row, book.value(sheet, row, column), book.text(sheet, row, column));
     }
     for (Collected& c : seen) c.lower = tavrinel_unicode::casing::to_lower_utf8(c.text);
     std::ranges::sort(seen, [](const Collected& a, const Collected& b) {

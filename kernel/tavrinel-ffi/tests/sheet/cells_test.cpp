@@ -301,6 +301,14 @@ TEST(BookCells, RangeReadGivesWhatTheSingleReadsGive) {
         {{7, 1}, "0.5"},
         {{7, 2}, "45001"},
         {{7, 3}, "1e3"},
+        // One text typed, given by formulas and spilled over cells of their
+        // own: a text's edit text kept for the next cell must not reach these.
+        {{8, 0}, "'12"},
+        {{8, 1}, "=\"12\""},
+        {{8, 2}, "'12"},
+        {{8, 3}, "=A9"},
+        {{9, 0}, "={\"12\";\"12\"}"},
+        {{9, 1}, "'12"},
     };
     for (const auto& [at, in] : inputs) ASSERT_EQ(tavrinel_book_set_input(b, 0, at.first, at.second, in), 0) << in;
     // Rows 7 and 8: codes that alternate from cell to cell and recur, so a
@@ -333,6 +341,7 @@ TEST(BookCells, RangeReadGivesWhatTheSingleReadsGive) {
         {"reversed corners", 5, 3, 0, 0, 4096},
         {"one spilled cell", 2, 0, 2, 0, 64},
         {"past the used area", 6, 4, 9, 7, 0},
+        {"one text typed, from formulas and spilled", 8, 0, 10, 1, 4096},
         {"the sheet's last row and column", 1'048'574, 16'382, 1'048'575, 16'383, 64},
     };
     for (const auto& c : cases) {

@@ -48,13 +48,70 @@ struct Condition {
     std::string text;
 };
 
+// A wildcard pattern taken apart once, lower-cased: a list of a million rows
+// is then matched without reading the pattern again for each cell.
+struct Wild {
+    enum Kind : std::uint8_t { RUN, ONE, LITERAL };
+    struct Token {
+        Kind kind;
+        char32_t c;
+    };
+    std::vector<Token> tokens;
+};
+
+Wild wild_of(std::string_view pattern) {
+    const std::u32string p = scalars(lower(pattern));
+    Wild w;
+    auto& tokens = w.tokens;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == U'*') {
+            if (tokens.empty() || tokens.back().kind != Wild::RUN) tokens.push_back({Wild::RUN, 0});
+        } else if (p[i] == U'?') {
+            tokens.push_back({Wild::ONE, 0});
+        } else if (p[i] == U'~' && i + 1 < p.size()) {
+            tokens.push_back({Wild::LITERAL, p[++i]});
+        } else {
+            tokens.push_back({Wild::LITERAL, p[i]});
+        }
+    }
+    return w;
+}
+
+// `t` is the text's scalars, lower-cased.
+bool wild_matches(const Wild& w, std::u32string_view t) {
+    const auto& tokens = w.tokens;
+    // Greedy, going back to the last "*" on a mismatch: memory for the two
+    // texts only, where a table of pattern by text positions would take a
+    // gibibyte for two cells of 32,767 characters.
+    std::size_t i = 0, k = 0, star = tokens.size(), mark = 0;
+    while (i < t.size()) {
+        if (k < tokens.size() && tokens[k].kind != Wild::RUN && (tokens[k].kind == Wild::ONE || tokens[k].c == t[i])) {
+            ++i;
+            ++k;
+        } else if (k < tokens.size() && tokens[k].kind == Wild::RUN) {
+            star = k++;
+            mark = i;
+        } else if (star < tokens.size()) {
+            k = star + 1;
+            i = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (k < tokens.size() && tokens[k].kind == Wild::RUN) ++k;
+    return k == tokens.size();
+}
+
 // A condition's text taken apart once: its operator, the operand and the
 // operand's number. The list's rows are then tested without parsing again.
 struct Test {
     std::uint32_t col = 0;
     std::string_view op;
     std::string operand;
+    std::string lower_operand;
     std::optional<double> number;
+    Wild whole;          // the operand as "=" and "<>" match it
+    Wild prefix;         // the operand and "*", as a bare text matches
     bool empty = false;  // no text at all: every cell passes
 };
 
@@ -73,6 +130,9 @@ Test test_of(const Condition& c) {
             if (rest.starts_with(one)) t.op = one;
     t.operand = std::string(trim_white_space(rest.substr(t.op.size())));
     t.number = fill::parse_number(t.operand);
+    t.lower_operand = lower(t.operand);
+    if (t.op == "=" || t.op == "<>") t.whole = wild_of(t.operand);
+    if (t.op.empty()) t.prefix = wild_of(t.operand + "*");
     return t;
 }
 
@@ -80,6 +140,18 @@ Test test_of(const Condition& c) {
 struct Read {
     book::CellValue value;
     std::string shown;
+    // The shown text lower-cased, as text and as scalars, made when first asked.
+    mutable std::optional<std::string> lower_shown;
+    mutable std::optional<std::u32string> folded;
+
+    const std::string& lowered() const {
+        if (!lower_shown) lower_shown = lower(shown);
+        return *lower_shown;
+    }
+    const std::u32string& scalars_lowered() const {
+        if (!folded) folded = scalars(lowered());
+        return *folded;
+    }
 };
 
 bool holds(const Test& c, const Read& cell) {
@@ -104,11 +176,12 @@ bool holds(const Test& c, const Read& cell) {
         if (op == "<=") return *x <= *number;
         return *x >= *number;
     }
-    if (op == "=") return adv_filter::wild_match(operand, shown);
-    if (op == "<>") return !adv_filter::wild_match(operand, shown);
-    if (op.empty()) return adv_filter::wild_match(std::string(operand) + "*", shown);
+    if (op == "=") return wild_matches(c.whole, cell.scalars_lowered());
+    if (op == "<>") return !wild_matches(c.whole, cell.scalars_lowered());
+    if (op.empty()) return wild_matches(c.prefix, cell.scalars_lowered());
     if (blank || number) return false;
-    const std::string a = lower(shown), b = lower(operand);
+    const std::string& a = cell.lowered();
+    const std::string& b = c.lower_operand;
     if (op == "<") return a < b;
     if (op == ">") return a > b;
     if (op == "<=") return a <= b;
@@ -137,44 +210,7 @@ std::optional<std::string> in_one_step(App& app, std::uint32_t sheet, const std:
 namespace adv_filter {
 
 bool wild_match(std::string_view pattern, std::string_view text) {
-    enum Kind : std::uint8_t { RUN, ONE, LITERAL };
-    struct Token {
-        Kind kind;
-        char32_t c;
-    };
-    const std::u32string p = scalars(lower(pattern)), t = scalars(lower(text));
-    std::vector<Token> tokens;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        if (p[i] == U'*') {
-            if (tokens.empty() || tokens.back().kind != RUN) tokens.push_back({RUN, 0});
-        } else if (p[i] == U'?') {
-            tokens.push_back({ONE, 0});
-        } else if (p[i] == U'~' && i + 1 < p.size()) {
-            tokens.push_back({LITERAL, p[++i]});
-        } else {
-            tokens.push_back({LITERAL, p[i]});
-        }
-    }
-    // Greedy, going back to the last "*" on a mismatch: memory for the two
-    // texts only, where a table of pattern by text positions would take a
-    // gibibyte for two cells of 32,767 characters.
-    std::size_t i = 0, k = 0, star = tokens.size(), mark = 0;
-    while (i < t.size()) {
-        if (k < tokens.size() && tokens[k].kind != RUN && (tokens[k].kind == ONE || tokens[k].c == t[i])) {
-            ++i;
-            ++k;
-        } else if (k < tokens.size() && tokens[k].kind == RUN) {
-            star = k++;
-            mark = i;
-        } else if (star < tokens.size()) {
-            k = star + 1;
-            i = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (k < tokens.size() && tokens[k].kind == RUN) ++k;
-    return k == tokens.size();
+    return wild_matches(wild_of(pattern), scalars(lower(text)));
 }
 
 }  // namespace adv_filter
@@ -226,7 +262,7 @@ std::expected<std::vector<std::uint32_t>, std::string> App::adv_matches(const gr
         for (auto& c : cells) c.reset();
         const auto cell = [&](std::uint32_t col) -> const Read& {
             auto& kept = cells[col - list.first_col];
-            if (!kept) kept = Read{book.value(sheet, row, col), book.text(sheet, row, col)};
+            if (!kept) kept = Read{book.value(sheet, row, col), book.text(sheet, row, col), std::nullopt, std::nullopt};
             return *kept;
         };
         const bool selected =
