@@ -7,8 +7,15 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
 
 #include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/eval.h"
@@ -126,35 +133,247 @@ struct Pass {
     }
 };
 
+void compute_in_turn(book::Workbook& book, const std::vector<CellKey>& order) {
+    for (const CellKey& k : order) {
+        if (book.cancelled()) return;
+        if (k.sheet >= book.sheets.size()) throw std::logic_error("recalculation: sheet index outside the workbook");
+        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        if (!f || f->state != book::FormulaState::Pending) continue;
+        Eval ev(book, k.sheet, k.row, k.col);
+        ev.compute(k.sheet, k.row, k.col);
+    }
+}
+
+// A volatile formula may read what the graph does not see, on demand and
+// across cycles, where only the order in turn decides the result.
+bool pooled(const book::Workbook& book, std::size_t cells) {
+    return cells >= book.parallel_from && book.graph.volatile_cells.empty() && recalc_threads(book) > 1;
+}
+
+void compute(book::Workbook& book, const std::vector<std::vector<CellKey>>& levels, const std::vector<CellKey>& order,
+             std::size_t cells) {
+    if (pooled(book, cells))
+        run_levels(book, levels, order);
+    else
+        compute_in_turn(book, order);
+}
+
+struct LoopCall {
+    book::Workbook& book;
+    std::span<const Area> first;
+    // The work a recalculation's rest may still do, when this is that rest.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> work;
+    // Set when the budget stopped an evaluation or refused a fit.
+    bool bounded = false;
+};
+
+bool in_any(std::span<const Area> areas, const CellKey& k) {
+    for (const Area& a : areas)
+        if (a.sheet == k.sheet && a.row1 <= k.row && k.row <= a.row2 && a.col1 <= k.col && k.col <= a.col2) return true;
+    return false;
+}
+
+// Functions that give one value whatever their arguments hold.
+constexpr std::string_view FOLDING[] = {"SUM",     "AVERAGE",    "COUNT",  "COUNTA",   "COUNTBLANK", "MIN", "MAX",
+                                        "PRODUCT", "SUMPRODUCT", "CONCAT", "TEXTJOIN", "AND",        "OR"};
+// Functions that give one value when the arguments that are not ranges
+// hold one value: those at `from`, every `step` after it and, for a
+// lookup value at 0, every one from 2 on.
+struct Lookup {
+    std::string_view name;
+    std::size_t from, step;
+    bool one_at(std::size_t i) const {
+        return i == from || (i > from && (i - from) % step == 0) || (from == 0 && i >= 2);
+    }
+};
+constexpr Lookup LOOKUPS[] = {
+    {"VLOOKUP", 0, 2},    {"HLOOKUP", 0, 2},   {"MATCH", 0, 2},    {"COUNTIF", 1, 2},
+    {"SUMIF", 1, 2},      {"AVERAGEIF", 1, 2}, {"COUNTIFS", 1, 2}, {"SUMIFS", 2, 2},
+    {"AVERAGEIFS", 2, 2}, {"MAXIFS", 2, 2},    {"MINIFS", 2, 2},
+};
+// Functions that give one value when every argument holds one.
+constexpr std::string_view ELEMENTWISE[] = {
+    "IF",       "IFERROR", "IFNA",    "NOT",     "ROUND", "ROUNDUP",     "ROUNDDOWN", "ABS",  "INT",   "MOD",
+    "SQRT",     "EXP",     "LN",      "LOG",     "LOG10", "POWER",       "SIGN",      "LEN",  "UPPER", "LOWER",
+    "TRIM",     "LEFT",    "RIGHT",   "MID",     "TEXT",  "VALUE",       "DATE",      "YEAR", "MONTH", "DAY",
+    "ISNUMBER", "ISTEXT",  "ISBLANK", "ISERROR", "ISNA",  "CONCATENATE", "EXACT",     "REPT", "TRUNC", "PI",
+};
+
+bool named(std::string_view name, std::span<const std::string_view> list) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// Whether the formula gives one value whatever the cells hold, so that it
+// cannot come to spill over cells a formula computed before it has read.
+// Sure only of the forms below: anything else may give an array.
+bool one_value(const ast::Expr& e) {
+    using E = ast::Expr;
+    return std::visit(
+        [](const auto& n) -> bool {
+            using T = std::decay_t<decltype(n)>;
+            if constexpr (std::is_same_v<T, E::Number> || std::is_same_v<T, E::Text> || std::is_same_v<T, E::Bool> ||
+                          std::is_same_v<T, E::Error> || std::is_same_v<T, E::Missing>) {
+                return true;
+            } else if constexpr (std::is_same_v<T, E::Ref>) {
+                return n.ref.kind == ast::RefKind::Cell;
+            } else if constexpr (std::is_same_v<T, E::Unary> || std::is_same_v<T, E::Paren>) {
+                return n.operand && one_value(*n.operand);
+            } else if constexpr (std::is_same_v<T, E::Implicit>) {
+                return n.operand && (std::holds_alternative<E::Ref>(n.operand->node) || one_value(*n.operand));
+            } else if constexpr (std::is_same_v<T, E::Binary>) {
+                return n.op != ast::BinOp::Range && n.op != ast::BinOp::Isect && n.left && n.right &&
+                       one_value(*n.left) && one_value(*n.right);
+            } else if constexpr (std::is_same_v<T, E::Call>) {
+                const std::string_view name = n.func.name.view();
+                if (named(name, FOLDING)) return true;
+                for (const Lookup& l : LOOKUPS)
+                    if (l.name == name) {
+                        for (std::size_t i = 0; i < n.args.size(); ++i)
+                            if (l.one_at(i) && !one_value(n.args[i])) return false;
+                        return true;
+                    }
+                if (!named(name, ELEMENTWISE)) return false;
+                for (const E& a : n.args)
+                    if (!one_value(a)) return false;
+                return true;
+            } else {
+                return false;
+            }
+        },
+        e.node);
+}
+
+enum class First : std::uint8_t { NotTried, Done, Deferred };
+
+// Computes the cells of the pass in `first` and what they read first. Done
+// when the whole pass is computed, Deferred when the rest is left pending
+// in `book.dirty`; NotTried, with the pass as it was, where the order of
+// the pass would decide a result: a cycle, a pending array.
+First first_part(Pass& pass, std::span<const Area> first, const ArrayBudget& budget) {
+    book::Workbook& book = pass.book;
+    if (!book.graph.volatile_cells.empty()) return First::NotTried;
+    std::vector<std::vector<CellKey>> levels;
+    if (!pass.leveled(levels)) return First::Done;
+    std::size_t leveled = 0;
+    for (const auto& l : levels) leveled += l.size();
+    if (leveled != pass.batch.size()) return First::NotTried;
+    std::vector<std::uint32_t> stack;
+    for (std::uint32_t i = 0; i < pass.batch.size(); ++i) {
+        const CellKey& k = pass.batch[i];
+        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        if (f && holds_array(*f)) return First::NotTried;
+        if (in_any(first, k)) stack.push_back(i);
+    }
+    // What the cells shown read, back along the edges of the pass.
+    std::vector<std::vector<std::uint32_t>> readers_of(pass.batch.size());
+    for (std::uint32_t j = 0; j < pass.batch.size(); ++j)
+        for (std::uint32_t s : pass.successors[j]) readers_of[s].push_back(j);
+    std::vector<bool> needed(pass.batch.size(), false);
+    for (std::uint32_t i : stack) needed[i] = true;
+    std::size_t count = stack.size();
+    while (!stack.empty()) {
+        std::uint32_t p = stack.back();
+        stack.pop_back();
+        for (std::uint32_t q : readers_of[p])
+            if (!needed[q]) {
+                needed[q] = true;
+                ++count;
+                stack.push_back(q);
+            }
+    }
+    if (!pass.ordering()) return First::Done;
+    if (count < pass.batch.size()) {
+        graph::CellSet part;
+        part.reserve(count);
+        for (std::uint32_t i = 0; i < pass.batch.size(); ++i)
+            if (needed[i]) part.insert(pass.batch[i]);
+        std::vector<std::vector<CellKey>> part_levels;
+        for (const auto& l : levels) {
+            std::vector<CellKey>& to = part_levels.emplace_back();
+            for (const CellKey& k : l)
+                if (part.contains(k)) to.push_back(k);
+        }
+        std::vector<CellKey> part_order;
+        part_order.reserve(count);
+        for (const CellKey& k : pass.order)
+            if (part.contains(k)) part_order.push_back(k);
+        compute(book, part_levels, part_order, count);
+        if (book.cancelled()) return First::Done;
+        // A spill met on the way, or the budget, leaves the rest to this pass.
+        bool now = budget.stopped() || budget.refused() || !book.dirty.empty();
+        for (const CellKey& k : part_order) {
+            if (now) break;
+            const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+            now = f && holds_array(*f);
+        }
+        // A formula left for later that came to spill could cover a cell
+        // read already: only formulas of one value wait.
+        std::vector<CellKey> rest;
+        std::unordered_map<const ast::Expr*, bool> single;
+        for (const CellKey& k : pass.batch) {
+            if (now) break;
+            const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+            if (!f || f->state != book::FormulaState::Pending) continue;
+            const ast::Expr* e = f->expr.get();
+            auto [it, fresh] = single.try_emplace(e, false);
+            if (fresh) it->second = e && one_value(*e);
+            now = !it->second;
+            rest.push_back(k);
+        }
+        if (!now) {
+            const std::size_t pending = rest.size();
+            for (const CellKey& k : rest) book.dirty.insert(k);
+            if (pending == 0) return First::Done;
+            book.deferred_rest =
+                book::DeferredRest{std::move(pass.batch), pending, budget.calls_left(), budget.steps_left()};
+            return First::Deferred;
+        }
+    }
+    compute(book, levels, pass.order, pass.batch.size());
+    return First::Done;
+}
+
 void pass_loop(void* p) {
-    auto& book = *static_cast<book::Workbook*>(p);
-    BudgetScope budget(budget_for(book));
+    auto& call = *static_cast<LoopCall*>(p);
+    book::Workbook& book = call.book;
+    std::shared_ptr<ArrayBudget> shared = budget_for(book);
+    if (call.work) shared->set_work(call.work->first, call.work->second);
+    BudgetScope budget(shared);
     NameScope names(book.names);
+    const auto done = [&] { call.bounded = shared->stopped() || shared->refused(); };
     for (int passes = 0; passes < MAX_PASSES; ++passes) {
-        if (book.dirty.empty() || book.cancelled()) return;
+        if (book.dirty.empty() || book.cancelled()) return done();
         Pass pass{book, book.dirty.sorted(), {}, {}, {}, {}};
         book.dirty.clear();
         if (book.range_cache) book.range_cache->clear();
         if (!pass.index() || !pass.edges()) continue;
-        // A volatile formula may read what the graph does not see, on demand
-        // and across cycles, where only the order in turn decides the result.
-        if (pass.batch.size() >= book.parallel_from && book.graph.volatile_cells.empty() && recalc_threads(book) > 1) {
+        if (passes == 0 && !call.first.empty()) {
+            const First part = first_part(pass, call.first, *shared);
+            if (part == First::Deferred) return;
+            if (part == First::Done) continue;
+        }
+        if (pooled(book, pass.batch.size())) {
             std::vector<std::vector<CellKey>> levels;
             if (!pass.leveled(levels) || !pass.ordering()) continue;
             run_levels(book, levels, pass.order);
             continue;
         }
         if (!pass.ordering()) continue;
-        for (const CellKey& k : pass.order) {
-            if (book.cancelled()) return;
-            if (k.sheet >= book.sheets.size())
-                throw std::logic_error("recalculation: sheet index outside the workbook");
-            const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
-            if (!f || f->state != book::FormulaState::Pending) continue;
-            Eval ev(book, k.sheet, k.row, k.col);
-            ev.compute(k.sheet, k.row, k.col);
-        }
+        compute_in_turn(book, pass.order);
     }
+    done();
+}
+
+void run_passes(LoopCall& call) {
+    book::Workbook& book = call.book;
+    book.range_cache = std::make_unique<RangeCache>();
+    try {
+        run_on_recalc_thread(pass_loop, &call);
+    } catch (...) {
+        book.range_cache.reset();
+        throw;
+    }
+    book.range_cache.reset();
 }
 
 }  // namespace
@@ -179,26 +398,43 @@ void run_on_recalc_thread(void (*f)(void*), void* arg) {
     if (call.error) std::rethrow_exception(call.error);
 }
 
-book::RecalcStatus recalc_inner(book::Workbook& book) {
+book::RecalcStatus recalc_inner(book::Workbook& book, std::span<const Area> first) {
     if (book.cancelled()) return book::RecalcStatus::Complete;
-    book.circular.clear();
-    std::vector<CellKey> vol(book.graph.volatile_cells.begin(), book.graph.volatile_cells.end());
-    for (const CellKey& k : vol) {
-        if (book::Formula* f = book.formula_at(k.sheet, k.row, k.col)) {
-            f->state = book::FormulaState::Pending;
-            book.dirty.insert(k);
+    LoopCall call{book, first, std::nullopt, false};
+    // The rest of a recalculation that computed a part first goes on within
+    // its budget, unless what waits has changed since: then it is a new one.
+    std::optional<book::DeferredRest> rest = std::exchange(book.deferred_rest, std::nullopt);
+    if (rest && rest->pending == book.dirty.size()) {
+        call.first = {};
+        call.work = std::pair{rest->calls, rest->steps};
+    } else {
+        rest.reset();
+    }
+    if (!rest) {
+        book.circular.clear();
+        std::vector<CellKey> vol(book.graph.volatile_cells.begin(), book.graph.volatile_cells.end());
+        for (const CellKey& k : vol) {
+            if (book::Formula* f = book.formula_at(k.sheet, k.row, k.col)) {
+                f->state = book::FormulaState::Pending;
+                book.dirty.insert(k);
+            }
+            book.changed(k.sheet, k.row, k.col);
         }
-        book.changed(k.sheet, k.row, k.col);
     }
     if (book.dirty.empty()) return book::RecalcStatus::Complete;
-    book.range_cache = std::make_unique<RangeCache>();
-    try {
-        run_on_recalc_thread(pass_loop, &book);
-    } catch (...) {
-        book.range_cache.reset();
-        throw;
+    run_passes(call);
+    // A rest that met a bound of the budget: which formulas answered #CALC!
+    // is the order's, so the whole pass is computed again in its own order.
+    if (rest && call.bounded && !book.cancelled()) {
+        for (const CellKey& k : rest->batch)
+            if (book::Formula* f = book.formula_at(k.sheet, k.row, k.col)) {
+                f->state = book::FormulaState::Pending;
+                book.dirty.insert(k);
+            }
+        LoopCall again{book, {}, std::nullopt, false};
+        run_passes(again);
     }
-    book.range_cache.reset();
+    if (book.deferred_rest) return book::RecalcStatus::Complete;
     // Cells still pending after the last pass keep stale values: the caller must know.
     bool incomplete = !book.cancelled() && !book.dirty.empty();
     return incomplete ? book::RecalcStatus::Incomplete : book::RecalcStatus::Complete;

@@ -181,6 +181,7 @@ extern "C" int tavrinel_book_cell_style(const TavrinelBook* book, uint32_t sheet
         render::fail(NULL_OUT_TEXT);
         return render::BAD_ARGUMENT;
     }
+    const ReadScope read = cell_read(sheet, row, col, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
         *out = record_of(b, sheet, row, col);
@@ -191,6 +192,7 @@ extern "C" int tavrinel_book_cell_style(const TavrinelBook* book, uint32_t sheet
 extern "C" int tavrinel_book_range_styles(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1,
                                           uint32_t row2, uint32_t col2, TavrinelCellStyle* out,
                                           uint64_t capacity) noexcept {
+    const ReadScope read = cell_read(sheet, row1, col1, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         const Rect r = normalised(row1, col1, row2, col2);
