@@ -261,6 +261,8 @@ extern "C" int tavrinel_book_set_format(TavrinelBook* book, uint32_t sheet, uint
 }
 
 extern "C" int tavrinel_book_col_width(const TavrinelBook* book, uint32_t sheet, uint32_t col, double* width) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (width == nullptr) {
         render::fail("width NULL / null width");
         return render::BAD_ARGUMENT;
@@ -274,6 +276,8 @@ extern "C" int tavrinel_book_col_width(const TavrinelBook* book, uint32_t sheet,
 
 extern "C" int tavrinel_book_col_widths(const TavrinelBook* book, uint32_t sheet, double* other_width, uint32_t* cols,
                                         double* widths, uint64_t capacity, uint64_t* out_count) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (other_width == nullptr || out_count == nullptr || (capacity > 0 && (cols == nullptr || widths == nullptr))) {
         render::fail(NULL_POINTER_TEXT);
         return render::BAD_ARGUMENT;
@@ -301,6 +305,8 @@ extern "C" int tavrinel_book_col_widths(const TavrinelBook* book, uint32_t sheet
 
 extern "C" int tavrinel_book_row_height(const TavrinelBook* book, uint32_t sheet, uint32_t row,
                                         double* height) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (height == nullptr) {
         render::fail("height NULL / null height");
         return render::BAD_ARGUMENT;
@@ -357,6 +363,8 @@ extern "C" int tavrinel_book_set_row_height(TavrinelBook* book, uint32_t sheet, 
 }
 
 extern "C" int tavrinel_book_freeze(const TavrinelBook* book, uint32_t sheet, uint32_t* rows, uint32_t* cols) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (rows == nullptr || cols == nullptr) {
         render::fail("rows/cols NULL / null rows/cols");
         return render::BAD_ARGUMENT;
