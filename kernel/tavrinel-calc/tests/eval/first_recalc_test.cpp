@@ -192,10 +192,9 @@ TEST(FirstRecalc, AnInputBeforeTheRestIsComputedWithIt) {
 TEST(FirstRecalc, ARestMeetingTheBudgetGivesTheCellsOfOneRecalculation) {
     Case c{"bounded", {{"A1", "1"}}, true};
     for (int r = 1; r <= 20; ++r) c.cells.push_back({"B" + n(r), "=A1+" + n(r)});
-    for (int r = 1; r <= 400; ++r) c.cells.push_back({"H" + n(r), "=ROUND(ABS(A1+" + n(r) + "),2)"});
+    for (int r = 1; r <= 400; ++r) c.cells.push_back({"H" + n(r), "=SUM(SEQUENCE(2000,1,A1))+" + n(r)});
     Pair p(c);
-    p.in_turn.wb.work_calls = 500;
-    p.first.wb.work_calls = 500;
+    for (Book* b : {&p.in_turn, &p.first}) b->wb.array_budget = 2000 * sizeof(tavrinel_calc::value::Value) / 2;
     p.input("A1", "2");
     EXPECT_TRUE(p.first.wb.rest_deferred());
     EXPECT_EQ(shown(p.first.wb, VIEW), shown(p.in_turn.wb, VIEW));
