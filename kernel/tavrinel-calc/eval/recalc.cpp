@@ -20,6 +20,7 @@
 #include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/eval/levels.h"
+#include "tavrinel-calc/graph/key_map.h"
 
 namespace tavrinel_calc::eval {
 
@@ -167,12 +168,6 @@ struct LoopCall {
     bool bounded = false;
 };
 
-bool in_any(std::span<const Area> areas, const CellKey& k) {
-    for (const Area& a : areas)
-        if (a.sheet == k.sheet && a.row1 <= k.row && k.row <= a.row2 && a.col1 <= k.col && k.col <= a.col2) return true;
-    return false;
-}
-
 // Functions that give one value whatever their arguments hold.
 constexpr std::string_view FOLDING[] = {"SUM",     "AVERAGE",    "COUNT",  "COUNTA",   "COUNTBLANK", "MIN", "MAX",
                                         "PRODUCT", "SUMPRODUCT", "CONCAT", "TEXTJOIN", "AND",        "OR"};
@@ -245,92 +240,158 @@ bool one_value(const ast::Expr& e) {
 
 enum class First : std::uint8_t { NotTried, Done, Deferred };
 
-// Computes the cells of the pass in `first` and what they read first. Done
-// when the whole pass is computed, Deferred when the rest is left pending
-// in `book.dirty`; NotTried, with the pass as it was, where the order of
-// the pass would decide a result: a cycle, a pending array.
-First first_part(Pass& pass, std::span<const Area> first, const ArrayBudget& budget) {
-    book::Workbook& book = pass.book;
-    if (!book.graph.volatile_cells.empty()) return First::NotTried;
-    std::vector<std::vector<CellKey>> levels;
-    if (!pass.leveled(levels)) return First::Done;
-    std::size_t leveled = 0;
-    for (const auto& l : levels) leveled += l.size();
-    if (leveled != pass.batch.size()) return First::NotTried;
-    std::vector<std::uint32_t> stack;
-    for (std::uint32_t i = 0; i < pass.batch.size(); ++i) {
-        const CellKey& k = pass.batch[i];
-        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
-        if (f && holds_array(*f)) return First::NotTried;
-        if (in_any(first, k)) stack.push_back(i);
-    }
-    // What the cells shown read, back along the edges of the pass.
-    std::vector<std::vector<std::uint32_t>> readers_of(pass.batch.size());
-    for (std::uint32_t j = 0; j < pass.batch.size(); ++j)
-        for (std::uint32_t s : pass.successors[j]) readers_of[s].push_back(j);
-    std::vector<bool> needed(pass.batch.size(), false);
-    for (std::uint32_t i : stack) needed[i] = true;
-    std::size_t count = stack.size();
-    while (!stack.empty()) {
-        std::uint32_t p = stack.back();
-        stack.pop_back();
-        for (std::uint32_t q : readers_of[p])
-            if (!needed[q]) {
-                needed[q] = true;
-                ++count;
-                stack.push_back(q);
+// Whether the pending formulas read each other round a cycle, where the
+// order of the whole pass decides the results: a walk along the dependents,
+// which of a pending formula are all pending.
+bool pending_cycle(const book::Workbook& book) {
+    constexpr std::uint8_t OPEN = 1, CLOSED = 2;
+    graph::KeyMap<CellKey, std::uint8_t, graph::KeyHash> mark;
+    mark.reserve(book.dirty.size());
+    struct Step {
+        CellKey key;
+        std::vector<CellKey> next;
+        std::size_t at = 0;
+    };
+    std::vector<Step> path;
+    bool cycle = false;
+    book.dirty.for_each([&](const CellKey& start) {
+        if (cycle || mark.find(start)) return;
+        mark[start] = OPEN;
+        path.push_back({start, {}, 0});
+        book.graph.direct_dependents(start, path.back().next);
+        while (!path.empty() && !cycle) {
+            Step& top = path.back();
+            if (top.at == top.next.size()) {
+                mark[top.key] = CLOSED;
+                path.pop_back();
+                continue;
             }
+            const CellKey k = top.next[top.at++];
+            if (const std::uint8_t* m = mark.find(k)) {
+                if (*m == OPEN) cycle = true;
+                continue;
+            }
+            mark[k] = OPEN;
+            Step step{k, {}, 0};
+            book.graph.direct_dependents(k, step.next);
+            path.push_back(std::move(step));
+        }
+        path.clear();
+    });
+    return cycle;
+}
+
+// Past this many cells the part shown reads most of the pass: it is
+// computed with the pass, which sees the whole graph anyway.
+constexpr std::size_t MAX_FIRST_CELLS = 50'000;
+
+// Computes the pending formulas in `first` and what they read before the
+// pass is taken, walking back from them alone; Deferred when the rest is
+// left waiting in `book.dirty`, Done when nothing waits, NotTried (with
+// whatever was computed stored) where the rest goes on in the pass.
+First first_cells(book::Workbook& book, std::span<const Area> first, const ArrayBudget& budget) {
+    if (!book.graph.volatile_cells.empty()) return First::NotTried;
+    graph::CellSet seen;
+    std::vector<CellKey> part;
+    std::vector<std::vector<std::uint32_t>> reads;  // positions in `part` each reads
+    const auto pending = [&](std::size_t s, std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
+        return cell.formula && cell.formula->state == book::FormulaState::Pending && seen.insert({s, r, c});
+    };
+    graph::KeyMap<CellKey, std::uint32_t, graph::KeyHash> index;
+    const auto add = [&](const CellKey& k) {
+        index[k] = std::uint32_t(part.size());
+        part.push_back(k);
+        reads.emplace_back();
+    };
+    for (const Area& a : first) {
+        if (a.sheet >= book.sheets.size()) continue;
+        book.sheets[a.sheet].cells.for_each_in(a.row1, a.col1, a.row2, a.col2,
+                                               [&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
+                                                   if (pending(a.sheet, r, c, cell)) add({a.sheet, r, c});
+                                               });
     }
-    if (!pass.ordering()) return First::Done;
-    if (count < pass.batch.size()) {
-        graph::CellSet part;
-        part.reserve(count);
-        for (std::uint32_t i = 0; i < pass.batch.size(); ++i)
-            if (needed[i]) part.insert(pass.batch[i]);
-        std::vector<std::vector<CellKey>> part_levels;
-        for (const auto& l : levels) {
-            std::vector<CellKey>& to = part_levels.emplace_back();
-            for (const CellKey& k : l)
-                if (part.contains(k)) to.push_back(k);
-        }
-        std::vector<CellKey> part_order;
-        part_order.reserve(count);
-        for (const CellKey& k : pass.order)
-            if (part.contains(k)) part_order.push_back(k);
-        compute(book, part_levels, part_order, count);
-        if (book.cancelled()) return First::Done;
-        // A spill met on the way, or the budget, leaves the rest to this pass.
-        bool now = budget.stopped() || budget.refused() || !book.dirty.empty();
-        for (const CellKey& k : part_order) {
-            if (now) break;
-            const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
-            now = f && holds_array(*f);
-        }
-        // A formula left for later that came to spill could cover a cell
-        // read already: only formulas of one value wait.
-        std::vector<CellKey> rest;
-        std::unordered_map<const ast::Expr*, bool> single;
-        for (const CellKey& k : pass.batch) {
-            if (now) break;
-            const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
-            if (!f || f->state != book::FormulaState::Pending) continue;
-            const ast::Expr* e = f->expr.get();
-            auto [it, fresh] = single.try_emplace(e, false);
-            if (fresh) it->second = e && one_value(*e);
-            now = !it->second;
-            rest.push_back(k);
-        }
-        if (!now) {
-            const std::size_t pending = rest.size();
-            for (const CellKey& k : rest) book.dirty.insert(k);
-            if (pending == 0) return First::Done;
-            book.deferred_rest =
-                book::DeferredRest{std::move(pass.batch), pending, budget.calls_left(), budget.steps_left()};
-            return First::Deferred;
+    std::vector<Area> areas;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        if (book.cancelled() || part.size() > MAX_FIRST_CELLS) return First::NotTried;
+        const CellKey k = part[i];
+        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        if (!f || holds_array(*f)) return First::NotTried;
+        areas.clear();
+        if (!book.graph.precedent_areas(k, areas)) continue;
+        for (const Area& a : areas) {
+            if (a.sheet >= book.sheets.size()) continue;
+            book.sheets[a.sheet].cells.for_each_in(
+                a.row1, a.col1, a.row2, a.col2, [&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
+                    if (pending(a.sheet, r, c, cell)) add({a.sheet, r, c});
+                    if (cell.formula && cell.formula->state == book::FormulaState::Pending)
+                        if (const std::uint32_t* j = index.find({a.sheet, r, c}))
+                            if (*j != i) reads[i].push_back(*j);
+                });
         }
     }
-    compute(book, levels, pass.order, pass.batch.size());
-    return First::Done;
+    // Levels of the part; a cycle through it leaves the order to the pass.
+    std::vector<std::uint32_t> unresolved(part.size(), 0);
+    std::vector<std::vector<std::uint32_t>> readers(part.size());
+    for (std::uint32_t i = 0; i < part.size(); ++i)
+        for (std::uint32_t j : reads[i]) {
+            readers[j].push_back(i);
+            ++unresolved[i];
+        }
+    std::vector<std::vector<CellKey>> levels;
+    std::vector<CellKey> order;
+    std::vector<std::uint32_t> frontier, next;
+    for (std::uint32_t i = 0; i < part.size(); ++i)
+        if (unresolved[i] == 0) frontier.push_back(i);
+    while (!frontier.empty()) {
+        std::vector<CellKey>& level = levels.emplace_back();
+        next.clear();
+        for (std::uint32_t p : frontier) {
+            level.push_back(part[p]);
+            order.push_back(part[p]);
+            for (std::uint32_t s : readers[p])
+                if (--unresolved[s] == 0) next.push_back(s);
+        }
+        frontier.swap(next);
+    }
+    if (order.size() != part.size()) return First::NotTried;
+    // What waits must give one value and hold no array, so that nothing it
+    // stores later covers or frees a cell read already.
+    std::vector<CellKey> rest;
+    rest.reserve(book.dirty.size());
+    std::unordered_map<const ast::Expr*, bool> single;
+    bool may_wait = true;
+    book.dirty.for_each([&](const CellKey& k) {
+        if (!may_wait || seen.contains(k)) return;
+        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        if (!f) return;
+        if (holds_array(*f)) {
+            may_wait = false;
+            return;
+        }
+        const ast::Expr* e = f->expr.get();
+        auto [it, fresh] = single.try_emplace(e, false);
+        if (fresh) it->second = e && one_value(*e);
+        may_wait = it->second;
+        rest.push_back(k);
+    });
+    if (!may_wait || pending_cycle(book)) return First::NotTried;
+    const std::size_t before = book.dirty.size();
+    compute(book, levels, order, order.size());
+    if (book.cancelled()) return First::Done;
+    bool now = budget.stopped() || budget.refused() || book.dirty.size() != before;
+    for (const CellKey& k : order) {
+        if (now) break;
+        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        now = !f || f->state != book::FormulaState::Done || holds_array(*f);
+    }
+    if (now) return First::NotTried;
+    for (const CellKey& k : order) book.dirty.erase(k);
+    if (rest.empty()) return First::Done;
+    std::vector<CellKey> batch = std::move(rest);
+    const std::size_t waiting = batch.size();
+    batch.insert(batch.end(), order.begin(), order.end());
+    book.deferred_rest = book::DeferredRest{std::move(batch), waiting, budget.calls_left(), budget.steps_left()};
+    return First::Deferred;
 }
 
 void pass_loop(void* p) {
@@ -341,17 +402,13 @@ void pass_loop(void* p) {
     BudgetScope budget(shared);
     NameScope names(book.names);
     const auto done = [&] { call.bounded = shared->stopped() || shared->refused(); };
+    if (!call.first.empty() && first_cells(book, call.first, *shared) == First::Deferred) return;
     for (int passes = 0; passes < MAX_PASSES; ++passes) {
         if (book.dirty.empty() || book.cancelled()) return done();
         Pass pass{book, book.dirty.sorted(), {}, {}, {}, {}};
         book.dirty.clear();
         if (book.range_cache) book.range_cache->clear();
         if (!pass.index() || !pass.edges()) continue;
-        if (passes == 0 && !call.first.empty()) {
-            const First part = first_part(pass, call.first, *shared);
-            if (part == First::Deferred) return;
-            if (part == First::Done) continue;
-        }
         if (pooled(book, pass.batch.size())) {
             std::vector<std::vector<CellKey>> levels;
             if (!pass.leveled(levels) || !pass.ordering()) continue;

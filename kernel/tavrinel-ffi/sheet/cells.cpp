@@ -291,8 +291,8 @@ extern "C" int tavrinel_book_used_range(const TavrinelBook* book, uint32_t sheet
         for (const auto& [covered, anchor] : b.workbook.sheets[sheet].spill_anchors)
             reach(covered >> 32, covered & 0xFFFFFFFFu);
         auto keys = [&](const auto& map) {
-            for (auto it = map.lower_bound(first_key(sheet)); it != map.end() && it != map.lower_bound(end_key(sheet));
-                 ++it)
+            const auto end = map.lower_bound(end_key(sheet));
+            for (auto it = map.lower_bound(first_key(sheet)); it != end; ++it)
                 reach(std::get<1>(it->first), std::get<2>(it->first));
         };
         keys(b.cell_formats);
