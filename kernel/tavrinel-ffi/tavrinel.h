@@ -472,7 +472,9 @@ typedef struct TavrinelCellArea {
  * the one typed into) and what they read are computed first. Where the workbook allows,
  * the others wait: the next call on the book computes them before it reads or changes
  * anything, unless it reads only cells none of which waits (cell_value, cell_text,
- * cell_input, cell_date and range_cells), or only formats, styles or the used range. */
+ * cell_input, cell_date, range_cells and auto_row_heights), or only what no value decides
+ * (formats, styles, sizes, the used range, merges, notes, links, validation and conditional
+ * rules, protection, outlines, tables, sheet names and print settings). */
 int tavrinel_book_recalculate_first(TavrinelBook* book, const TavrinelCellArea* areas,
                                     uint32_t count) TAVRINEL_NOEXCEPT;
 /* 1 while formulas wait for the rest of a recalculation, 0 when none does, -1 for a
