@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "median.h"
 #include "shell.h"
@@ -64,6 +65,26 @@ int main(int argc, char** argv) {
     std::printf(
         "typed number in A1 + Enter to the painted frame, %u dependents, 1920x1080: %.2f ms (A1 = %s, B%u = %s)\n",
         ROWS, ms, h.app().book.input(0, 0, 0).c_str(), ROWS, last.c_str());
+    // Enter alone: to the frame painted from the cells on screen, and to the
+    // one more frame after the rest of the recalculation.
+    std::vector<double> first, whole;
+    for (int i = 0; i < ROUNDS; ++i) {
+        h.app().anchor = h.app().cursor = {0, 0};
+        h.type_text(std::to_string(typed++));
+        const auto start = std::chrono::steady_clock::now();
+        h.key(key::ENTER);
+        const auto shown = std::chrono::steady_clock::now();
+        const bool waited = h.app().book.recalculation_waits();
+        h.frame();
+        const auto done = std::chrono::steady_clock::now();
+        first.push_back(bench::ms(shown - start));
+        whole.push_back(bench::ms(done - start));
+        if (!waited) std::printf("the rest did not wait in round %d\n", i);
+    }
+    std::printf(
+        "Enter in A1, %u dependents: frame from the cells on screen %.2f ms, the frame after the rest %.2f ms "
+        "(B%u = %s)\n",
+        ROWS, bench::median(first), bench::median(whole), ROWS, h.app().book.text(0, ROWS - 1, 1).c_str());
     // The floor under the window's path: the workbook's own store and
     // recalculation, read back at the last dependent.
     auto& b = h.app().book;
@@ -75,10 +96,12 @@ int main(int argc, char** argv) {
                             1e3;
     std::printf("floor: Book::set_input(A1) + read B%u: %.2f ms\n", ROWS, floor_ms);
     const int peer_rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    std::printf("%s",
-                bench::shell("/usr/bin/python3 " + bench_dir + "/edit_peers.py '" + book.string() + "' " +
-                             std::to_string(ROWS) + " " + std::to_string(peer_rounds) + " '" + TAVRINEL_DEPS_DIR + "'")
-                    .c_str());
+    // 0 rounds: our side alone, where the peers may not run.
+    if (peer_rounds > 0)
+        std::printf("%s", bench::shell("/usr/bin/python3 " + bench_dir + "/edit_peers.py '" + book.string() + "' " +
+                                       std::to_string(ROWS) + " " + std::to_string(peer_rounds) + " '" +
+                                       TAVRINEL_DEPS_DIR + "'")
+                              .c_str());
     std::printf("load average after: %s", (bench::load_average() + "\n").c_str());
     return 0;
 }

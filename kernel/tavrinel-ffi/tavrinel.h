@@ -460,6 +460,26 @@ int tavrinel_book_sheet_name(const TavrinelBook* book, uint32_t sheet, char* dst
                              uint64_t* length) TAVRINEL_NOEXCEPT;
 int tavrinel_book_recalculate(TavrinelBook* book) TAVRINEL_NOEXCEPT;
 int tavrinel_book_recalculate_cancellable(TavrinelBook* book, const TavrinelCancelToken* token) TAVRINEL_NOEXCEPT;
+/* A block of one sheet's cells, first and last row and column included. */
+typedef struct TavrinelCellArea {
+    uint32_t sheet;
+    uint32_t row1;
+    uint32_t col1;
+    uint32_t row2;
+    uint32_t col2;
+} TavrinelCellArea;
+/* As tavrinel_book_recalculate, but the formulas in the areas (the cells on screen and
+ * the one typed into) and what they read are computed first. Where the workbook allows,
+ * the others wait: the next call on the book computes them before it reads or changes
+ * anything, unless it reads only cells none of which waits (cell_value, cell_text,
+ * cell_input, cell_date, range_cells and auto_row_heights), or only what no value decides
+ * (formats, styles, sizes, the used range, merges, notes, links, validation and conditional
+ * rules, protection, outlines, tables, sheet names and print settings). */
+int tavrinel_book_recalculate_first(TavrinelBook* book, const TavrinelCellArea* areas,
+                                    uint32_t count) TAVRINEL_NOEXCEPT;
+/* 1 while formulas wait for the rest of a recalculation, 0 when none does, -1 for a
+ * book not live or busy. */
+int32_t tavrinel_book_recalculation_waits(const TavrinelBook* book) TAVRINEL_NOEXCEPT;
 
 /* Saving: flags bits 0-7 the flavour (0 workbook, 1 macro-enabled, 2 template,
  * 3 macro-enabled template), bit 8 leaves the macro project out. */

@@ -269,6 +269,16 @@ struct FormulaTree {
 // with formulas still pending, whose values are then stale.
 enum class RecalcStatus : std::uint8_t { Complete, Incomplete };
 
+// What a recalculation that computed a part first (`Workbook::recalc_first`)
+// left for its rest: the cells of its pass, how many of them are still
+// pending, and the work its budget had left.
+struct DeferredRest {
+    std::vector<graph::CellKey> batch;
+    std::size_t pending = 0;
+    std::uint64_t calls = 0;
+    std::uint64_t steps = 0;
+};
+
 // A refused sheet, band or block edit, or a refused snapshot: the message.
 using EditResult = std::expected<void, std::string>;
 
@@ -330,6 +340,8 @@ class Workbook : public graph::BookView {
     bool may_hold_arrays = true;
     // Functions met during evaluation that have no body yet; each answered #NAME?.
     std::set<std::uint16_t> not_built;
+    // Set while the rest of a recalculation waits (see recalc_first).
+    std::optional<DeferredRest> deferred_rest;
 
     Workbook();
     Workbook(const Workbook& o);
@@ -389,7 +401,19 @@ class Workbook : public graph::BookView {
     Value evaluate(std::size_t s, std::uint32_t r, std::uint32_t c, const ast::Expr& expr);
     void changed(std::size_t s, std::uint32_t r, std::uint32_t c);
     void mark_all_dirty();
+    // Finishes a rest left by recalc_first first, as one recalculation with it.
     RecalcStatus recalc();
+    // Recalculates the pending formulas in `first`, and what they read,
+    // before the others; when the pass allows it (no volatile formula, no
+    // cycle, no pending formula that holds or takes an array, the budget
+    // not met) the others stay pending for `recalc`, which computes them
+    // within what is left of the same budget, and `rest_deferred` is true.
+    // The values are those of `recalc` in either case.
+    RecalcStatus recalc_first(std::span<const Area> first);
+    bool rest_deferred() const { return deferred_rest.has_value(); }
+    // Whether a formula in the area waits for recalculation, so that its
+    // value is not yet the computed one.
+    bool pending_in(const Area& area) const;
     bool recalc_cancellable(std::shared_ptr<std::atomic<bool>> flag);
     void set_date_system(date::DateSystem system);
 

@@ -231,7 +231,8 @@ std::string fold(std::string_view s);
 
 // Stores a computed result into its formula cell, spilling arrays.
 void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, Value v);
-book::RecalcStatus recalc_inner(book::Workbook& book);
+// `first`: see Workbook::recalc_first; empty for the whole recalculation.
+book::RecalcStatus recalc_inner(book::Workbook& book, std::span<const graph::Area> first);
 // Runs `f` on a thread with the recalculation stack and waits for it.
 void run_on_recalc_thread(void (*f)(void*), void* arg);
 

@@ -21,12 +21,6 @@ void compute_in_turn(book::Workbook& book, const graph::CellKey& k) {
     ev.compute(k.sheet, k.row, k.col);
 }
 
-// A spill claims and frees cells, and which of two spills gets them is the
-// order's: a formula that holds or held an array is stored in turn.
-bool holds_array(const book::Formula& f) {
-    return f.spill || f.array || f.result.is_array();
-}
-
 struct Slot {
     Value value;
     bool ready = false;
@@ -123,6 +117,10 @@ class LevelRun {
 };
 
 }  // namespace
+
+bool holds_array(const book::Formula& f) {
+    return f.spill || f.array || f.result.is_array();
+}
 
 std::size_t recalc_threads(const book::Workbook& book) {
     std::size_t pool = WorkerPool::shared().threads();

@@ -22,6 +22,10 @@ namespace tavrinel_calc::eval {
 void run_levels(book::Workbook& book, const std::vector<std::vector<graph::CellKey>>& levels,
                 const std::vector<graph::CellKey>& order);
 
+// A spill claims and frees cells, and which of two spills gets them is the
+// order's: a formula that holds or held an array is stored in turn.
+bool holds_array(const book::Formula& f);
+
 // The threads a recalculation of `book` would use.
 std::size_t recalc_threads(const book::Workbook& book);
 

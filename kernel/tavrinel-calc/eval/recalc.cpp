@@ -7,12 +7,20 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
 
 #include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/eval/levels.h"
+#include "tavrinel-calc/graph/key_map.h"
 
 namespace tavrinel_calc::eval {
 
@@ -126,35 +134,303 @@ struct Pass {
     }
 };
 
+void compute_in_turn(book::Workbook& book, const std::vector<CellKey>& order) {
+    for (const CellKey& k : order) {
+        if (book.cancelled()) return;
+        if (k.sheet >= book.sheets.size()) throw std::logic_error("recalculation: sheet index outside the workbook");
+        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        if (!f || f->state != book::FormulaState::Pending) continue;
+        Eval ev(book, k.sheet, k.row, k.col);
+        ev.compute(k.sheet, k.row, k.col);
+    }
+}
+
+// A volatile formula may read what the graph does not see, on demand and
+// across cycles, where only the order in turn decides the result.
+bool pooled(const book::Workbook& book, std::size_t cells) {
+    return cells >= book.parallel_from && book.graph.volatile_cells.empty() && recalc_threads(book) > 1;
+}
+
+void compute(book::Workbook& book, const std::vector<std::vector<CellKey>>& levels, const std::vector<CellKey>& order,
+             std::size_t cells) {
+    if (pooled(book, cells))
+        run_levels(book, levels, order);
+    else
+        compute_in_turn(book, order);
+}
+
+struct LoopCall {
+    book::Workbook& book;
+    std::span<const Area> first;
+    // The work a recalculation's rest may still do, when this is that rest.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> work;
+    // Set when the budget stopped an evaluation or refused a fit.
+    bool bounded = false;
+};
+
+// Functions that give one value whatever their arguments hold.
+constexpr std::string_view FOLDING[] = {"SUM",     "AVERAGE",    "COUNT",  "COUNTA",   "COUNTBLANK", "MIN", "MAX",
+                                        "PRODUCT", "SUMPRODUCT", "CONCAT", "TEXTJOIN", "AND",        "OR"};
+// Functions that give one value when the arguments that are not ranges
+// hold one value: those at `from`, every `step` after it and, for a
+// lookup value at 0, every one from 2 on.
+struct Lookup {
+    std::string_view name;
+    std::size_t from, step;
+    bool one_at(std::size_t i) const {
+        return i == from || (i > from && (i - from) % step == 0) || (from == 0 && i >= 2);
+    }
+};
+constexpr Lookup LOOKUPS[] = {
+    {"VLOOKUP", 0, 2},    {"HLOOKUP", 0, 2},   {"MATCH", 0, 2},    {"COUNTIF", 1, 2},
+    {"SUMIF", 1, 2},      {"AVERAGEIF", 1, 2}, {"COUNTIFS", 1, 2}, {"SUMIFS", 2, 2},
+    {"AVERAGEIFS", 2, 2}, {"MAXIFS", 2, 2},    {"MINIFS", 2, 2},
+};
+// Functions that give one value when every argument holds one.
+constexpr std::string_view ELEMENTWISE[] = {
+    "IF",       "IFERROR", "IFNA",    "NOT",     "ROUND", "ROUNDUP",     "ROUNDDOWN", "ABS",  "INT",   "MOD",
+    "SQRT",     "EXP",     "LN",      "LOG",     "LOG10", "POWER",       "SIGN",      "LEN",  "UPPER", "LOWER",
+    "TRIM",     "LEFT",    "RIGHT",   "MID",     "TEXT",  "VALUE",       "DATE",      "YEAR", "MONTH", "DAY",
+    "ISNUMBER", "ISTEXT",  "ISBLANK", "ISERROR", "ISNA",  "CONCATENATE", "EXACT",     "REPT", "TRUNC", "PI",
+};
+
+bool named(std::string_view name, std::span<const std::string_view> list) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// Whether the formula gives one value whatever the cells hold, so that it
+// cannot come to spill over cells a formula computed before it has read.
+// Sure only of the forms below: anything else may give an array.
+bool one_value(const ast::Expr& e) {
+    using E = ast::Expr;
+    return std::visit(
+        [](const auto& n) -> bool {
+            using T = std::decay_t<decltype(n)>;
+            if constexpr (std::is_same_v<T, E::Number> || std::is_same_v<T, E::Text> || std::is_same_v<T, E::Bool> ||
+                          std::is_same_v<T, E::Error> || std::is_same_v<T, E::Missing>) {
+                return true;
+            } else if constexpr (std::is_same_v<T, E::Ref>) {
+                return n.ref.kind == ast::RefKind::Cell;
+            } else if constexpr (std::is_same_v<T, E::Unary> || std::is_same_v<T, E::Paren>) {
+                return n.operand && one_value(*n.operand);
+            } else if constexpr (std::is_same_v<T, E::Implicit>) {
+                return n.operand && (std::holds_alternative<E::Ref>(n.operand->node) || one_value(*n.operand));
+            } else if constexpr (std::is_same_v<T, E::Binary>) {
+                return n.op != ast::BinOp::Range && n.op != ast::BinOp::Isect && n.left && n.right &&
+                       one_value(*n.left) && one_value(*n.right);
+            } else if constexpr (std::is_same_v<T, E::Call>) {
+                const std::string_view name = n.func.name.view();
+                if (named(name, FOLDING)) return true;
+                for (const Lookup& l : LOOKUPS)
+                    if (l.name == name) {
+                        for (std::size_t i = 0; i < n.args.size(); ++i)
+                            if (l.one_at(i) && !one_value(n.args[i])) return false;
+                        return true;
+                    }
+                if (!named(name, ELEMENTWISE)) return false;
+                for (const E& a : n.args)
+                    if (!one_value(a)) return false;
+                return true;
+            } else {
+                return false;
+            }
+        },
+        e.node);
+}
+
+enum class First : std::uint8_t { NotTried, Done, Deferred };
+
+// Whether the pending formulas read each other round a cycle, where the
+// order of the whole pass decides the results: a walk along the dependents,
+// which of a pending formula are all pending.
+bool pending_cycle(const book::Workbook& book) {
+    constexpr std::uint8_t OPEN = 1, CLOSED = 2;
+    graph::KeyMap<CellKey, std::uint8_t, graph::KeyHash> mark;
+    mark.reserve(book.dirty.size());
+    struct Step {
+        CellKey key;
+        std::vector<CellKey> next;
+        std::size_t at = 0;
+    };
+    std::vector<Step> path;
+    bool cycle = false;
+    book.dirty.for_each([&](const CellKey& start) {
+        if (cycle || mark.find(start)) return;
+        mark[start] = OPEN;
+        path.push_back({start, {}, 0});
+        book.graph.direct_dependents(start, path.back().next);
+        while (!path.empty() && !cycle) {
+            Step& top = path.back();
+            if (top.at == top.next.size()) {
+                mark[top.key] = CLOSED;
+                path.pop_back();
+                continue;
+            }
+            const CellKey k = top.next[top.at++];
+            if (const std::uint8_t* m = mark.find(k)) {
+                if (*m == OPEN) cycle = true;
+                continue;
+            }
+            mark[k] = OPEN;
+            Step step{k, {}, 0};
+            book.graph.direct_dependents(k, step.next);
+            path.push_back(std::move(step));
+        }
+        path.clear();
+    });
+    return cycle;
+}
+
+// Past this many cells the part shown reads most of the pass: it is
+// computed with the pass, which sees the whole graph anyway.
+constexpr std::size_t MAX_FIRST_CELLS = 50'000;
+
+// Computes the pending formulas in `first` and what they read before the
+// pass is taken, walking back from them alone; Deferred when the rest is
+// left waiting in `book.dirty`, Done when nothing waits, NotTried (with
+// whatever was computed stored) where the rest goes on in the pass.
+First first_cells(book::Workbook& book, std::span<const Area> first, const ArrayBudget& budget) {
+    if (!book.graph.volatile_cells.empty()) return First::NotTried;
+    graph::CellSet seen;
+    std::vector<CellKey> part;
+    std::vector<std::vector<std::uint32_t>> reads;  // positions in `part` each reads
+    const auto pending = [&](std::size_t s, std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
+        return cell.formula && cell.formula->state == book::FormulaState::Pending && seen.insert({s, r, c});
+    };
+    graph::KeyMap<CellKey, std::uint32_t, graph::KeyHash> index;
+    const auto add = [&](const CellKey& k) {
+        index[k] = std::uint32_t(part.size());
+        part.push_back(k);
+        reads.emplace_back();
+    };
+    for (const Area& a : first) {
+        if (a.sheet >= book.sheets.size()) continue;
+        book.sheets[a.sheet].cells.for_each_in(a.row1, a.col1, a.row2, a.col2,
+                                               [&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
+                                                   if (pending(a.sheet, r, c, cell)) add({a.sheet, r, c});
+                                               });
+    }
+    std::vector<Area> areas;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        if (book.cancelled() || part.size() > MAX_FIRST_CELLS) return First::NotTried;
+        const CellKey k = part[i];
+        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        if (!f || holds_array(*f)) return First::NotTried;
+        areas.clear();
+        if (!book.graph.precedent_areas(k, areas)) continue;
+        for (const Area& a : areas) {
+            if (a.sheet >= book.sheets.size()) continue;
+            book.sheets[a.sheet].cells.for_each_in(
+                a.row1, a.col1, a.row2, a.col2, [&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
+                    if (pending(a.sheet, r, c, cell)) add({a.sheet, r, c});
+                    if (cell.formula && cell.formula->state == book::FormulaState::Pending)
+                        if (const std::uint32_t* j = index.find({a.sheet, r, c}))
+                            if (*j != i) reads[i].push_back(*j);
+                });
+        }
+    }
+    // Levels of the part; a cycle through it leaves the order to the pass.
+    std::vector<std::uint32_t> unresolved(part.size(), 0);
+    std::vector<std::vector<std::uint32_t>> readers(part.size());
+    for (std::uint32_t i = 0; i < part.size(); ++i)
+        for (std::uint32_t j : reads[i]) {
+            readers[j].push_back(i);
+            ++unresolved[i];
+        }
+    std::vector<std::vector<CellKey>> levels;
+    std::vector<CellKey> order;
+    std::vector<std::uint32_t> frontier, next;
+    for (std::uint32_t i = 0; i < part.size(); ++i)
+        if (unresolved[i] == 0) frontier.push_back(i);
+    while (!frontier.empty()) {
+        std::vector<CellKey>& level = levels.emplace_back();
+        next.clear();
+        for (std::uint32_t p : frontier) {
+            level.push_back(part[p]);
+            order.push_back(part[p]);
+            for (std::uint32_t s : readers[p])
+                if (--unresolved[s] == 0) next.push_back(s);
+        }
+        frontier.swap(next);
+    }
+    if (order.size() != part.size()) return First::NotTried;
+    // What waits must give one value and hold no array, so that nothing it
+    // stores later covers or frees a cell read already.
+    std::vector<CellKey> rest;
+    rest.reserve(book.dirty.size());
+    std::unordered_map<const ast::Expr*, bool> single;
+    bool may_wait = true;
+    book.dirty.for_each([&](const CellKey& k) {
+        if (!may_wait || seen.contains(k)) return;
+        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        if (!f) return;
+        if (holds_array(*f)) {
+            may_wait = false;
+            return;
+        }
+        const ast::Expr* e = f->expr.get();
+        auto [it, fresh] = single.try_emplace(e, false);
+        if (fresh) it->second = e && one_value(*e);
+        may_wait = it->second;
+        rest.push_back(k);
+    });
+    if (!may_wait || pending_cycle(book)) return First::NotTried;
+    const std::size_t before = book.dirty.size();
+    compute(book, levels, order, order.size());
+    if (book.cancelled()) return First::Done;
+    bool now = budget.stopped() || budget.refused() || book.dirty.size() != before;
+    for (const CellKey& k : order) {
+        if (now) break;
+        const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
+        now = !f || f->state != book::FormulaState::Done || holds_array(*f);
+    }
+    if (now) return First::NotTried;
+    for (const CellKey& k : order) book.dirty.erase(k);
+    if (rest.empty()) return First::Done;
+    std::vector<CellKey> batch = std::move(rest);
+    const std::size_t waiting = batch.size();
+    batch.insert(batch.end(), order.begin(), order.end());
+    book.deferred_rest = book::DeferredRest{std::move(batch), waiting, budget.calls_left(), budget.steps_left()};
+    return First::Deferred;
+}
+
 void pass_loop(void* p) {
-    auto& book = *static_cast<book::Workbook*>(p);
-    BudgetScope budget(budget_for(book));
+    auto& call = *static_cast<LoopCall*>(p);
+    book::Workbook& book = call.book;
+    std::shared_ptr<ArrayBudget> shared = budget_for(book);
+    if (call.work) shared->set_work(call.work->first, call.work->second);
+    BudgetScope budget(shared);
     NameScope names(book.names);
+    const auto done = [&] { call.bounded = shared->stopped() || shared->refused(); };
+    if (!call.first.empty() && first_cells(book, call.first, *shared) == First::Deferred) return;
     for (int passes = 0; passes < MAX_PASSES; ++passes) {
-        if (book.dirty.empty() || book.cancelled()) return;
+        if (book.dirty.empty() || book.cancelled()) return done();
         Pass pass{book, book.dirty.sorted(), {}, {}, {}, {}};
         book.dirty.clear();
         if (book.range_cache) book.range_cache->clear();
         if (!pass.index() || !pass.edges()) continue;
-        // A volatile formula may read what the graph does not see, on demand
-        // and across cycles, where only the order in turn decides the result.
-        if (pass.batch.size() >= book.parallel_from && book.graph.volatile_cells.empty() && recalc_threads(book) > 1) {
+        if (pooled(book, pass.batch.size())) {
             std::vector<std::vector<CellKey>> levels;
             if (!pass.leveled(levels) || !pass.ordering()) continue;
             run_levels(book, levels, pass.order);
             continue;
         }
         if (!pass.ordering()) continue;
-        for (const CellKey& k : pass.order) {
-            if (book.cancelled()) return;
-            if (k.sheet >= book.sheets.size())
-                throw std::logic_error("recalculation: sheet index outside the workbook");
-            const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
-            if (!f || f->state != book::FormulaState::Pending) continue;
-            Eval ev(book, k.sheet, k.row, k.col);
-            ev.compute(k.sheet, k.row, k.col);
-        }
+        compute_in_turn(book, pass.order);
     }
+    done();
+}
+
+void run_passes(LoopCall& call) {
+    book::Workbook& book = call.book;
+    book.range_cache = std::make_unique<RangeCache>();
+    try {
+        run_on_recalc_thread(pass_loop, &call);
+    } catch (...) {
+        book.range_cache.reset();
+        throw;
+    }
+    book.range_cache.reset();
 }
 
 }  // namespace
@@ -179,26 +455,43 @@ void run_on_recalc_thread(void (*f)(void*), void* arg) {
     if (call.error) std::rethrow_exception(call.error);
 }
 
-book::RecalcStatus recalc_inner(book::Workbook& book) {
+book::RecalcStatus recalc_inner(book::Workbook& book, std::span<const Area> first) {
     if (book.cancelled()) return book::RecalcStatus::Complete;
-    book.circular.clear();
-    std::vector<CellKey> vol(book.graph.volatile_cells.begin(), book.graph.volatile_cells.end());
-    for (const CellKey& k : vol) {
-        if (book::Formula* f = book.formula_at(k.sheet, k.row, k.col)) {
-            f->state = book::FormulaState::Pending;
-            book.dirty.insert(k);
+    LoopCall call{book, first, std::nullopt, false};
+    // The rest of a recalculation that computed a part first goes on within
+    // its budget, unless what waits has changed since: then it is a new one.
+    std::optional<book::DeferredRest> rest = std::exchange(book.deferred_rest, std::nullopt);
+    if (rest && rest->pending == book.dirty.size()) {
+        call.first = {};
+        call.work = std::pair{rest->calls, rest->steps};
+    } else {
+        rest.reset();
+    }
+    if (!rest) {
+        book.circular.clear();
+        std::vector<CellKey> vol(book.graph.volatile_cells.begin(), book.graph.volatile_cells.end());
+        for (const CellKey& k : vol) {
+            if (book::Formula* f = book.formula_at(k.sheet, k.row, k.col)) {
+                f->state = book::FormulaState::Pending;
+                book.dirty.insert(k);
+            }
+            book.changed(k.sheet, k.row, k.col);
         }
-        book.changed(k.sheet, k.row, k.col);
     }
     if (book.dirty.empty()) return book::RecalcStatus::Complete;
-    book.range_cache = std::make_unique<RangeCache>();
-    try {
-        run_on_recalc_thread(pass_loop, &book);
-    } catch (...) {
-        book.range_cache.reset();
-        throw;
+    run_passes(call);
+    // A rest that met a bound of the budget: which formulas answered #CALC!
+    // is the order's, so the whole pass is computed again in its own order.
+    if (rest && call.bounded && !book.cancelled()) {
+        for (const CellKey& k : rest->batch)
+            if (book::Formula* f = book.formula_at(k.sheet, k.row, k.col)) {
+                f->state = book::FormulaState::Pending;
+                book.dirty.insert(k);
+            }
+        LoopCall again{book, {}, std::nullopt, false};
+        run_passes(again);
     }
-    book.range_cache.reset();
+    if (book.deferred_rest) return book::RecalcStatus::Complete;
     // Cells still pending after the last pass keep stale values: the caller must know.
     bool incomplete = !book.cancelled() && !book.dirty.empty();
     return incomplete ? book::RecalcStatus::Incomplete : book::RecalcStatus::Complete;

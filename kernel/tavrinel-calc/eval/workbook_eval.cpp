@@ -34,7 +34,8 @@ Workbook::Workbook(const Workbook& o)
       recalc_threads(o.recalc_threads),
       parallel_from(o.parallel_from),
       may_hold_arrays(o.may_hold_arrays),
-      not_built(o.not_built) {
+      not_built(o.not_built),
+      deferred_rest(o.deferred_rest) {
     if (o.range_cache) range_cache = std::make_unique<eval::RangeCache>(*o.range_cache);
 }
 
@@ -69,12 +70,25 @@ Value Workbook::evaluate(std::size_t s, std::uint32_t r, std::uint32_t c, const 
 }
 
 RecalcStatus Workbook::recalc() {
-    return eval::recalc_inner(*this);
+    return eval::recalc_inner(*this, {});
+}
+
+RecalcStatus Workbook::recalc_first(std::span<const Area> first) {
+    return eval::recalc_inner(*this, first);
+}
+
+bool Workbook::pending_in(const Area& a) const {
+    if (dirty.empty() || a.sheet >= sheets.size()) return false;
+    bool pending = false;
+    sheets[a.sheet].cells.for_each_in(a.row1, a.col1, a.row2, a.col2, [&](std::uint32_t, std::uint32_t, const Cell& c) {
+        if (c.formula && c.formula->state != FormulaState::Done) pending = true;
+    });
+    return pending;
 }
 
 bool Workbook::recalc_cancellable(std::shared_ptr<std::atomic<bool>> flag) {
     cancel = flag;
-    (void)eval::recalc_inner(*this);
+    (void)eval::recalc_inner(*this, {});
     bool was_set = flag->load();
     cancel.reset();
     if (was_set) mark_all_dirty();

@@ -70,18 +70,22 @@ Entry remove(const void* address, Kind kind, Handle*& removed) {
 }
 
 Inside::Inside(const void* address, Kind kind) {
-    Registry& r = registry();
-    // The claim happens under the lock, so a free on another thread cannot
-    // take the handle away between finding and entering it.
-    std::shared_lock lock(r.mutex);
-    Handle* h = find(r, address, kind);
-    if (h == nullptr) return;
-    if (!claim(*h)) {
-        entry_ = Entry::Busy;
-        return;
+    {
+        Registry& r = registry();
+        // The claim happens under the lock, so a free on another thread cannot
+        // take the handle away between finding and entering it.
+        std::shared_lock lock(r.mutex);
+        Handle* h = find(r, address, kind);
+        if (h == nullptr) return;
+        if (!claim(*h)) {
+            entry_ = Entry::Busy;
+            return;
+        }
+        handle_ = h;
+        entry_ = Entry::Entered;
     }
-    handle_ = h;
-    entry_ = Entry::Entered;
+    // Outside the lock: what a handle does on entry may take long.
+    handle_->entered();
 }
 
 Inside::~Inside() {

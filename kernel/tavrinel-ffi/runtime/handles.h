@@ -19,6 +19,10 @@ struct Handle {
     Handle& operator=(const Handle&) = delete;
     virtual ~Handle() = default;
 
+    // Called on the thread that has just entered the handle alone, before
+    // its call reads anything.
+    virtual void entered() noexcept {}
+
     const Kind kind;
     // The thread inside the handle, 0 while none is.
     std::atomic<std::uint64_t> owner{0};

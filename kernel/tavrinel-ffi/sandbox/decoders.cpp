@@ -117,7 +117,7 @@ std::expected<DecodedBook, DecodeFailure> decode_book(std::span<const std::uint8
     if (converted.workbook.sheets.empty()) return fail(UNDECODABLE, std::string(message::NO_SHEETS));
     DecodedBook d;
     d.book = std::move(converted.workbook);
-    (void)tavrinel_calc::eval::recalc_inner(d.book);
+    (void)tavrinel_calc::eval::recalc_inner(d.book, {});
 
     for (const auto& [key, code] : xlsx::cell_formats(*read)) d.formats[{key.sheet, key.row, key.col}] = code;
     for (const auto& [key, style] : xlsx::cell_style_map(*read)) d.styles[{key.sheet, key.row, key.col}] = style;

@@ -153,6 +153,7 @@ extern "C" int tavrinel_book_set_input_deferred(TavrinelBook* book, uint32_t she
 
 extern "C" int tavrinel_book_cell_input(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
                                         uint64_t capacity, uint64_t* length) noexcept {
+    const ReadScope read = cell_read(sheet, row, col, true);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
         return write_text(edit_text(b, sheet, row, col), dst, capacity, length);
@@ -161,6 +162,7 @@ extern "C" int tavrinel_book_cell_input(const TavrinelBook* book, uint32_t sheet
 
 extern "C" int tavrinel_book_cell_text(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col, char* dst,
                                        uint64_t capacity, uint64_t* length) noexcept {
+    const ReadScope read = cell_read(sheet, row, col, true);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
         return write_text(displayed(b, sheet, row, col), dst, capacity, length);
@@ -173,6 +175,7 @@ extern "C" int tavrinel_book_cell_value(const TavrinelBook* book, uint32_t sheet
         render::fail("kind/number NULL / null kind/number");
         return render::BAD_ARGUMENT;
     }
+    const ReadScope read = cell_read(sheet, row, col, true);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
         value_kind(first_of(b.workbook.value(sheet, row, col)), *kind, *number);
@@ -186,6 +189,7 @@ extern "C" int tavrinel_book_cell_date(const TavrinelBook* book, uint32_t sheet,
         render::fail("y/m/d NULL / null output");
         return render::BAD_ARGUMENT;
     }
+    const ReadScope read = cell_read(sheet, row, col, true);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         // Past the grid there is no value, so no date either.
@@ -203,6 +207,7 @@ extern "C" int tavrinel_book_cell_date(const TavrinelBook* book, uint32_t sheet,
 
 extern "C" int tavrinel_book_cell_format(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                          char* dst, uint64_t capacity, uint64_t* length) noexcept {
+    const ReadScope read = cell_read(sheet, row, col, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
         auto it = b.cell_formats.find(CellKey{sheet, row, col});
@@ -220,6 +225,8 @@ extern "C" int tavrinel_book_range_cells(const TavrinelBook* book, uint32_t shee
         render::fail(NULL_POINTER_TEXT);
         return render::BAD_ARGUMENT;
     }
+    const Rect area = normalised(row1, col1, row2, col2);
+    const ReadScope read({{sheet, area.r1, area.c1, area.r2, area.c2}, true});
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         const Rect r = normalised(row1, col1, row2, col2);
@@ -276,6 +283,8 @@ extern "C" int tavrinel_book_used_range(const TavrinelBook* book, uint32_t sheet
         render::fail("rows/cols NULL / null rows/cols");
         return render::BAD_ARGUMENT;
     }
+    // Extents of values and spills: no pending formula holds an array while a rest waits.
+    const ReadScope read = cell_read(sheet, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         std::uint64_t r = 0, c = 0;
@@ -293,8 +302,8 @@ extern "C" int tavrinel_book_used_range(const TavrinelBook* book, uint32_t sheet
         for (const auto& [covered, anchor] : b.workbook.sheets[sheet].spill_anchors)
             reach(covered >> 32, covered & 0xFFFFFFFFu);
         auto keys = [&](const auto& map) {
-            for (auto it = map.lower_bound(first_key(sheet)); it != map.end() && it != map.lower_bound(end_key(sheet));
-                 ++it)
+            const auto end = map.lower_bound(end_key(sheet));
+            for (auto it = map.lower_bound(first_key(sheet)); it != end; ++it)
                 reach(std::get<1>(it->first), std::get<2>(it->first));
         };
         keys(b.cell_formats);
@@ -306,12 +315,16 @@ extern "C" int tavrinel_book_used_range(const TavrinelBook* book, uint32_t sheet
 }
 
 extern "C" int32_t tavrinel_book_sheet_count(const TavrinelBook* book) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_value<int32_t>(book, 0,
                                [](const TavrinelBook& b) { return static_cast<int32_t>(b.workbook.sheets.size()); });
 }
 
 extern "C" int tavrinel_book_sheet_name(const TavrinelBook* book, uint32_t sheet, char* dst, uint64_t capacity,
                                         uint64_t* length) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         return write_text(b.workbook.sheets[sheet].name, dst, capacity, length);
@@ -324,6 +337,31 @@ extern "C" int tavrinel_book_recalculate(TavrinelBook* book) noexcept {
         b.workbook.recalc();
         return render::OK;
     });
+}
+
+extern "C" int tavrinel_book_recalculate_first(TavrinelBook* book, const TavrinelCellArea* areas,
+                                               uint32_t count) noexcept {
+    if (areas == nullptr && count > 0) {
+        render::fail(NULL_POINTER_TEXT);
+        return render::BAD_ARGUMENT;
+    }
+    return book_call(book, [&](TavrinelBook& b) {
+        std::vector<tavrinel_calc::graph::Area> first;
+        first.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const Rect r = normalised(areas[i].row1, areas[i].col1, areas[i].row2, areas[i].col2);
+            if (!sheet_ok(b, areas[i].sheet) || !cell_ok(r.r2, r.c2)) return render::BAD_ARGUMENT;
+            first.push_back({areas[i].sheet, r.r1, r.c1, r.r2, r.c2});
+        }
+        b.changed();
+        b.workbook.recalc_first(first);
+        return render::OK;
+    });
+}
+
+extern "C" int32_t tavrinel_book_recalculation_waits(const TavrinelBook* book) noexcept {
+    const ReadScope read = cell_read(0, 0, 0, false);
+    return book_value<int32_t>(book, -1, [](const TavrinelBook& b) { return b.workbook.rest_deferred() ? 1 : 0; });
 }
 
 extern "C" int tavrinel_book_recalculate_cancellable(TavrinelBook* book, const TavrinelCancelToken* token) noexcept {

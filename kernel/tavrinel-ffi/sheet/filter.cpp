@@ -180,6 +180,8 @@ std::string unsigned_text(std::int32_t v) {
 
 extern "C" int tavrinel_book_autofilter(const TavrinelBook* book, uint32_t sheet, uint8_t* has, uint32_t* first_row,
                                         uint32_t* first_col, uint32_t* last_row, uint32_t* last_col) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return render::guarded([&] {
         if (!has || !first_row || !first_col || !last_row || !last_col) {
             render::fail(NULL_POINTER_TEXT);
@@ -389,6 +391,8 @@ extern "C" int tavrinel_book_set_filter_cond(TavrinelBook* book, uint32_t sheet,
 
 extern "C" int tavrinel_book_filter_cond(const TavrinelBook* book, uint32_t sheet, uint32_t col,
                                          TavrinelFilterCond* dst) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     namespace xf = tavrinel_calc_xlsx::filter;
     return render::guarded([&] {
         if (dst == nullptr) {

@@ -16,6 +16,28 @@ std::function<void()> hook;
 
 }  // namespace
 
+namespace {
+
+thread_local const CellsRead* current_read = nullptr;
+
+}  // namespace
+
+ReadScope::ReadScope(CellsRead read) : outer_(current_read), read_(read) {
+    current_read = &read_;
+}
+
+ReadScope::~ReadScope() {
+    current_read = outer_;
+}
+
+const CellsRead* reading() {
+    return current_read;
+}
+
+ReadScope cell_read(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, bool values) {
+    return ReadScope({{sheet, row, col, row, col}, values});
+}
+
 void testing::set_call_hook(std::function<void()> h) {
     std::lock_guard<std::mutex> lock(hook_lock);
     hook = std::move(h);

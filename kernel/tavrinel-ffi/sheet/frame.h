@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "tavrinel-calc/graph/graph.h"
 #include "tavrinel-ffi/runtime/handles.h"
 #include "tavrinel-ffi/runtime/render.h"
 #include "tavrinel-ffi/sheet/handle.h"
@@ -42,6 +43,32 @@ namespace testing {
 void set_call_hook(std::function<void()> hook);
 }
 void call_hook();
+
+// What a call is about to read: the cells of one area, their values or
+// only what does not follow from them (formats, styles, extents).
+struct CellsRead {
+    tavrinel_calc::graph::Area area;
+    bool values = true;
+};
+
+// Names the cells the calls of this thread read while it lives, so that
+// they need not wait for a recalculation's rest that does not reach them.
+class ReadScope {
+  public:
+    explicit ReadScope(CellsRead read);
+    ~ReadScope();
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+  private:
+    const CellsRead* outer_;
+    CellsRead read_;
+};
+
+// The innermost ReadScope of this thread, if any.
+const CellsRead* reading();
+// One cell's ReadScope.
+ReadScope cell_read(std::uint32_t sheet, std::uint32_t row, std::uint32_t col, bool values);
 
 // The body of a status function on a live handle: a handle not live (NULL,
 // freed, made up) is the null book, one another thread is inside gets -5.

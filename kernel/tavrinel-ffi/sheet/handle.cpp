@@ -99,6 +99,19 @@ using namespace tavrinel_ffi::sheet;
 
 TavrinelBook::TavrinelBook(BookParts parts) : Handle(KIND), BookParts(std::move(parts)) {}
 
+void TavrinelBook::entered() noexcept {
+    if (!workbook.rest_deferred()) return;
+    if (const tavrinel_ffi::sheet::CellsRead* read = tavrinel_ffi::sheet::reading())
+        if (!read->values || !workbook.pending_in(read->area)) return;
+    try {
+        changed();
+        workbook.recalc();
+    } catch (...) {
+        // As a recalculation that failed in its own call: the formulas it
+        // did not reach keep their old values.
+    }
+}
+
 SheetLayout* TavrinelBook::layout_of(std::uint32_t sheet) {
     if (!sheet_ok(*this, sheet)) return nullptr;
     if (layouts.size() < workbook.sheets.size()) layouts.resize(workbook.sheets.size());

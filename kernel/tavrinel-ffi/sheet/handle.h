@@ -86,6 +86,11 @@ struct TavrinelBook : tavrinel_ffi::handles::Handle, tavrinel_ffi::sheet::BookPa
 
     explicit TavrinelBook(tavrinel_ffi::sheet::BookParts parts);
 
+    // A recalculation's rest that waits is computed here, before any call
+    // but a read of cells none of which waits for it (see sheet::ReadScope):
+    // nothing reads a value that is not yet the computed one.
+    void entered() noexcept override;
+
     // The side model of a sheet, the list first lengthened to the sheet
     // count; nothing (with the message recorded) for a sheet not there.
     tavrinel_ffi::sheet::SheetLayout* layout_of(std::uint32_t sheet);

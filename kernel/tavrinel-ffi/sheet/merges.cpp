@@ -78,6 +78,8 @@ extern "C" int tavrinel_book_merge(TavrinelBook* book, uint32_t sheet, uint32_t 
 }
 
 extern "C" int tavrinel_book_merge_count(const TavrinelBook* book, uint32_t sheet) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_value<int>(book, 0, [&](const TavrinelBook& b) {
         const SheetLayout* layout = b.layout_at(sheet);
         return layout ? int(std::min<std::size_t>(layout->merges.size(), INT32_MAX)) : 0;
@@ -86,6 +88,8 @@ extern "C" int tavrinel_book_merge_count(const TavrinelBook* book, uint32_t shee
 
 extern "C" int tavrinel_book_merge_at(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t* row1,
                                       uint32_t* col1, uint32_t* row2, uint32_t* col2) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (row1 == nullptr || col1 == nullptr || row2 == nullptr || col2 == nullptr) {
         render::fail(NULL_POINTER_TEXT);
         return render::BAD_ARGUMENT;
@@ -115,6 +119,8 @@ extern "C" int tavrinel_book_unmerge(TavrinelBook* book, uint32_t sheet, uint32_
 }
 
 extern "C" int tavrinel_book_comment_count(const TavrinelBook* book, uint32_t sheet) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_value<int>(book, 0, [&](const TavrinelBook& b) {
         const SheetLayout* layout = b.layout_at(sheet);
         return layout ? int(std::min<std::size_t>(layout->comments.size(), INT32_MAX)) : 0;
@@ -123,6 +129,8 @@ extern "C" int tavrinel_book_comment_count(const TavrinelBook* book, uint32_t sh
 
 extern "C" int tavrinel_book_comment_at(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t* row,
                                         uint32_t* col) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (row == nullptr || col == nullptr) {
         render::fail(NULL_POINTER_TEXT);
         return render::BAD_ARGUMENT;
@@ -142,6 +150,8 @@ extern "C" int tavrinel_book_comment_at(const TavrinelBook* book, uint32_t sheet
 
 extern "C" int tavrinel_book_comment(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                      int32_t which, char* dst, uint64_t capacity, uint64_t* length) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         const SheetLayout* layout = b.layout_at(sheet);
@@ -180,6 +190,8 @@ extern "C" int tavrinel_book_set_comment(TavrinelBook* book, uint32_t sheet, uin
 
 extern "C" int tavrinel_book_hyperlink(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                        uint32_t which, char* dst, uint64_t capacity, uint64_t* length) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         const auto* link = link_at(b.layout_at(sheet), row, col);

@@ -76,6 +76,8 @@ extern "C" int tavrinel_book_set_hidden(TavrinelBook* book, uint32_t sheet, uint
 
 extern "C" int tavrinel_book_is_hidden(const TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t index,
                                        uint8_t* hidden) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     const bool rows = is_row != 0;
     return render::guarded([&] {
         if (hidden == nullptr) {
@@ -97,6 +99,8 @@ extern "C" int tavrinel_book_is_hidden(const TavrinelBook* book, uint32_t sheet,
 extern "C" int tavrinel_book_hidden_lines(const TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t first,
                                           uint32_t last, uint32_t* out, uint64_t capacity,
                                           uint64_t* out_count) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     const bool rows = is_row != 0;
     return render::guarded([&] {
         if (out_count == nullptr || (out == nullptr && capacity > 0)) {
@@ -159,6 +163,8 @@ extern "C" int tavrinel_book_set_hidden_rows(TavrinelBook* book, uint32_t sheet,
 
 extern "C" uint8_t tavrinel_book_outline_level(const TavrinelBook* book, uint32_t sheet, uint8_t is_row, uint32_t index,
                                                uint8_t* collapsed) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_value<uint8_t>(book, 0, [&](const TavrinelBook& b) -> uint8_t {
         const SheetLayout* layout = b.layout_at(sheet);
         if (layout == nullptr) return 0;
@@ -171,6 +177,8 @@ extern "C" uint8_t tavrinel_book_outline_level(const TavrinelBook* book, uint32_
 }
 
 extern "C" uint8_t tavrinel_book_outline_max(const TavrinelBook* book, uint32_t sheet, uint8_t is_row) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_value<uint8_t>(book, 0, [&](const TavrinelBook& b) -> uint8_t {
         const SheetLayout* layout = b.layout_at(sheet);
         if (layout == nullptr) return 0;
@@ -182,6 +190,8 @@ extern "C" uint8_t tavrinel_book_outline_max(const TavrinelBook* book, uint32_t 
 
 extern "C" int tavrinel_book_outline_summary(const TavrinelBook* book, uint32_t sheet, uint8_t* below,
                                              uint8_t* right) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         const SheetLayout* layout = b.layout_at(sheet);

@@ -105,12 +105,16 @@ extern "C" int tavrinel_book_save_recovery_xlsx(const TavrinelBook* book, const 
 }
 
 extern "C" uint32_t tavrinel_book_flavor(const TavrinelBook* book) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_value<uint32_t>(book, 0, [](const TavrinelBook& b) {
         return b.passthrough ? static_cast<uint32_t>(b.passthrough->flavor) : 0u;
     });
 }
 
 extern "C" uint64_t tavrinel_book_macro_count(const TavrinelBook* book) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_value<uint64_t>(book, 0, [](const TavrinelBook& b) -> uint64_t {
         if (!b.passthrough || !b.passthrough->vba_project) return 0;
         // A project whose module list did not read is still a project.
@@ -119,12 +123,16 @@ extern "C" uint64_t tavrinel_book_macro_count(const TavrinelBook* book) noexcept
 }
 
 extern "C" uint32_t tavrinel_book_notice_count(const TavrinelBook* book) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_value<uint32_t>(
         book, 0, [](const TavrinelBook& b) { return b.notices ? static_cast<uint32_t>(b.notices->size()) : 0u; });
 }
 
 extern "C" int tavrinel_book_notice(const TavrinelBook* book, uint32_t index, int32_t* kind, char* dst,
                                     uint64_t capacity, uint64_t* length) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         const std::size_t count = b.notices ? b.notices->size() : 0;
         if (index >= count) {

@@ -895,6 +895,8 @@ const sheet_protect::Action FORMAT_CELLS_ACTION = sheet_protect::Action::allowed
 }  // namespace
 
 extern "C" uint32_t tavrinel_book_cond_count(const TavrinelBook* book, uint32_t sheet) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_value<uint32_t>(book, 0, [&](const TavrinelBook& b) -> uint32_t {
         const SheetLayout* layout = b.layout_at(sheet);
         return layout ? static_cast<uint32_t>(layout->cond_formats.size()) : 0;
@@ -903,6 +905,8 @@ extern "C" uint32_t tavrinel_book_cond_count(const TavrinelBook* book, uint32_t 
 
 extern "C" int tavrinel_book_cond_rule(const TavrinelBook* book, uint32_t sheet, uint32_t index,
                                        TavrinelCondRule* out) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return render::guarded([&] {
         if (out == nullptr) {
             render::fail(NULL_OUT_TEXT);

@@ -210,6 +210,8 @@ extern "C" int tavrinel_book_protect_workbook(TavrinelBook* book, uint8_t protec
 
 extern "C" int tavrinel_book_sheet_protection(const TavrinelBook* book, uint32_t sheet, uint8_t* on, int32_t* allowed,
                                               uint8_t* has_password) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         const SheetLayout* layout = b.layout_at(sheet);
@@ -225,6 +227,8 @@ extern "C" int tavrinel_book_sheet_protection(const TavrinelBook* book, uint32_t
 
 extern "C" int tavrinel_book_workbook_protection(const TavrinelBook* book, uint8_t* on,
                                                  uint8_t* has_password) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         const auto& p = b.passthrough ? b.passthrough->protection : std::nullopt;
         const bool is_on = p && p->lock_structure;
@@ -236,6 +240,8 @@ extern "C" int tavrinel_book_workbook_protection(const TavrinelBook* book, uint8
 
 extern "C" int tavrinel_book_cell_protection(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                              uint8_t* locked, uint8_t* hidden) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         auto it = b.cell_styles.find(CellKey{sheet, row, col});
@@ -306,6 +312,8 @@ extern "C" int tavrinel_book_add_protected_range(TavrinelBook* book, uint32_t sh
 extern "C" int tavrinel_book_protected_range(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t which,
                                              char* dst, uint64_t capacity, uint64_t* length, uint8_t* has_password,
                                              uint8_t* unlocked) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         const SheetLayout* layout = b.layout_at(sheet);
@@ -321,6 +329,8 @@ extern "C" int tavrinel_book_protected_range(const TavrinelBook* book, uint32_t 
 }
 
 extern "C" uint32_t tavrinel_book_protected_range_count(const TavrinelBook* book, uint32_t sheet) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_value<uint32_t>(book, 0, [&](const TavrinelBook& b) {
         const SheetLayout* layout = b.layout_at(sheet);
         return layout ? static_cast<uint32_t>(layout->protected_ranges.size()) : 0u;
@@ -364,6 +374,8 @@ extern "C" int tavrinel_book_unlock_protected_range(TavrinelBook* book, uint32_t
 
 extern "C" int32_t tavrinel_book_cell_edit_state(const TavrinelBook* book, uint32_t sheet, uint32_t row,
                                                  uint32_t col) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     try {
         return book_value<int32_t>(book, 0, [&](const TavrinelBook& b) { return edit_state(b, sheet, row, col); });
     } catch (const std::bad_alloc&) {

@@ -351,6 +351,8 @@ extern "C" int tavrinel_book_remove_validation(TavrinelBook* book, uint32_t shee
 }
 
 extern "C" int tavrinel_book_validation_count(const TavrinelBook* book, uint32_t sheet) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     handles::Entered<TavrinelBook> in(book);
     if (in.entry() == handles::Entry::Unknown) {
         render::fail(NULL_BOOK_TEXT);
@@ -367,6 +369,8 @@ extern "C" int tavrinel_book_validation_count(const TavrinelBook* book, uint32_t
 
 extern "C" int tavrinel_book_validation_at(const TavrinelBook* book, uint32_t sheet, uint32_t index,
                                            TavrinelValidation* out) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         if (out == nullptr) {
@@ -395,6 +399,8 @@ extern "C" int tavrinel_book_validation_at(const TavrinelBook* book, uint32_t sh
 
 extern "C" int tavrinel_book_validation_text(const TavrinelBook* book, uint32_t sheet, uint32_t index, uint32_t which,
                                              char* dst, uint64_t capacity, uint64_t* length) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         const SheetLayout* layout = b.layout_at(sheet);
@@ -436,6 +442,8 @@ extern "C" int tavrinel_book_validation_text(const TavrinelBook* book, uint32_t 
 
 extern "C" int tavrinel_book_validation_find(const TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                              int32_t* index) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         if (index == nullptr) {

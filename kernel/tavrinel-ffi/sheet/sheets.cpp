@@ -248,6 +248,8 @@ extern "C" int tavrinel_book_set_sheet_hidden(TavrinelBook* book, uint32_t sheet
 }
 
 extern "C" int tavrinel_book_sheet_hidden(const TavrinelBook* book, uint32_t sheet, uint8_t* hidden) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (hidden == nullptr) {
         render::fail("hidden NULL / null hidden");
         return render::BAD_ARGUMENT;

@@ -181,6 +181,7 @@ extern "C" int tavrinel_book_cell_style(const TavrinelBook* book, uint32_t sheet
         render::fail(NULL_OUT_TEXT);
         return render::BAD_ARGUMENT;
     }
+    const ReadScope read = cell_read(sheet, row, col, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet) || !cell_ok(row, col)) return render::BAD_ARGUMENT;
         *out = record_of(b, sheet, row, col);
@@ -191,6 +192,7 @@ extern "C" int tavrinel_book_cell_style(const TavrinelBook* book, uint32_t sheet
 extern "C" int tavrinel_book_range_styles(const TavrinelBook* book, uint32_t sheet, uint32_t row1, uint32_t col1,
                                           uint32_t row2, uint32_t col2, TavrinelCellStyle* out,
                                           uint64_t capacity) noexcept {
+    const ReadScope read = cell_read(sheet, row1, col1, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         const Rect r = normalised(row1, col1, row2, col2);
@@ -259,6 +261,8 @@ extern "C" int tavrinel_book_set_format(TavrinelBook* book, uint32_t sheet, uint
 }
 
 extern "C" int tavrinel_book_col_width(const TavrinelBook* book, uint32_t sheet, uint32_t col, double* width) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (width == nullptr) {
         render::fail("width NULL / null width");
         return render::BAD_ARGUMENT;
@@ -272,6 +276,8 @@ extern "C" int tavrinel_book_col_width(const TavrinelBook* book, uint32_t sheet,
 
 extern "C" int tavrinel_book_col_widths(const TavrinelBook* book, uint32_t sheet, double* other_width, uint32_t* cols,
                                         double* widths, uint64_t capacity, uint64_t* out_count) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (other_width == nullptr || out_count == nullptr || (capacity > 0 && (cols == nullptr || widths == nullptr))) {
         render::fail(NULL_POINTER_TEXT);
         return render::BAD_ARGUMENT;
@@ -299,6 +305,8 @@ extern "C" int tavrinel_book_col_widths(const TavrinelBook* book, uint32_t sheet
 
 extern "C" int tavrinel_book_row_height(const TavrinelBook* book, uint32_t sheet, uint32_t row,
                                         double* height) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (height == nullptr) {
         render::fail("height NULL / null height");
         return render::BAD_ARGUMENT;
@@ -355,6 +363,8 @@ extern "C" int tavrinel_book_set_row_height(TavrinelBook* book, uint32_t sheet, 
 }
 
 extern "C" int tavrinel_book_freeze(const TavrinelBook* book, uint32_t sheet, uint32_t* rows, uint32_t* cols) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (rows == nullptr || cols == nullptr) {
         render::fail("rows/cols NULL / null rows/cols");
         return render::BAD_ARGUMENT;

@@ -313,6 +313,8 @@ extern "C" int tavrinel_book_remove_table(TavrinelBook* book, uint32_t index) no
 }
 
 extern "C" int tavrinel_book_table_at(const TavrinelBook* book, uint32_t index, TavrinelTableInfo* out) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (out == nullptr) {
             render::fail(NULL_OUT_TEXT);
@@ -340,6 +342,8 @@ extern "C" int tavrinel_book_table_at(const TavrinelBook* book, uint32_t index, 
 }
 
 extern "C" int tavrinel_book_table_count(const TavrinelBook* book) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_value<int>(
         book, 0, [](const TavrinelBook& b) { return int(std::min<std::size_t>(b.workbook.tables.size(), INT32_MAX)); });
 }
@@ -401,6 +405,8 @@ extern "C" int tavrinel_book_set_table_total_fn(TavrinelBook* book, uint32_t ind
 
 extern "C" int tavrinel_book_table_total_fn(const TavrinelBook* book, uint32_t index, uint32_t column,
                                             int32_t* code) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (code == nullptr) {
             render::fail("func NULL / null func");

@@ -976,6 +976,13 @@ struct App {
     bool new_cycle = false;  // the circular-reference warning is shown
     bool compat_notice = false;
     std::uint64_t frames = 0;
+    // The cells this frame's panes show, which the book computes first after
+    // an input the next frame commits.
+    std::vector<TavrinelCellArea> view_areas;
+    // The frame that first ended while a recalculation's rest waited: the
+    // frame after it paints from the cells computed first, the next one
+    // computes the rest.
+    std::optional<std::uint64_t> rest_frame;
     struct FindBar {
         edit::Editor query;
         edit::Editor replacement;

@@ -269,6 +269,12 @@ Requests run_frame(App& app, Ui& outer, const Plan& plan) {
               {0, 0, static_cast<float>(canvas.width()) / scale, static_cast<float>(canvas.height()) / scale}};
     app.now = ui.interaction.now;
     ++app.frames;
+    // What the last frame showed is what an input of this one computes first.
+    app.book.show_first(std::exchange(app.view_areas, {}));
+    if (app.rest_frame && app.frames > *app.rest_frame + 1) {
+        app.rest_frame.reset();
+        if (auto done = app.book.finish_recalculation(); !done) app.say(done.error(), true);
+    }
 
     // A finished spelling reply (still to come) and the background job
     // come first; while a job runs its overlay is the whole frame.
@@ -320,6 +326,13 @@ void end_of_frame(App& app, Pass& pass) {
         return;
     }
     app.autosave_step(pass.requests);
+    // The rest of a recalculation, then one more frame.
+    if (app.book.recalculation_waits()) {
+        if (!app.rest_frame) app.rest_frame = app.frames;
+        pass.requests.repaint = true;
+    } else {
+        app.rest_frame.reset();
+    }
     if (app.notice && app.notice->expires != NEVER) {
         const std::uint64_t e = app.notice->expires;
         wake_within(pass.requests, e > app.now ? e - app.now + 10 : 10);

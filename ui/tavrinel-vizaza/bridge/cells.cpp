@@ -187,7 +187,10 @@ Result<BlockWritten> Book::write_block(const BlockWrite& block) {
     out.written = undo.written;
     // Only a stored input asks the batch for its recalculation, as set_input does.
     for (std::uint64_t k = 0; k < out.written && k < count; ++k)
-        if (out.done[k] & 4) pending_recalc_ = pending_recalc_ || in_batch_;
+        if (out.done[k] & 4 && in_batch_) {
+            pending_recalc_ = true;
+            batch_inputs_.reset();
+        }
     const std::size_t used = static_cast<std::size_t>(std::min<std::uint64_t>(undo.byte_count, bytes.size()));
     std::size_t at = 0;
     const auto piece = [&](std::uint64_t length) {

@@ -121,6 +121,8 @@ Book::Book(Book&& other) noexcept
       generation_(other.generation_),
       in_batch_(other.in_batch_),
       pending_recalc_(other.pending_recalc_),
+      first_areas_(std::move(other.first_areas_)),
+      batch_inputs_(std::move(other.batch_inputs_)),
       used_ranges_(std::move(other.used_ranges_)),
       print_caches_(std::move(other.print_caches_)) {}
 
@@ -132,6 +134,8 @@ Book& Book::operator=(Book&& other) noexcept {
         generation_ = other.generation_;
         in_batch_ = other.in_batch_;
         pending_recalc_ = other.pending_recalc_;
+        first_areas_ = std::move(other.first_areas_);
+        batch_inputs_ = std::move(other.batch_inputs_);
         used_ranges_ = std::move(other.used_ranges_);
         print_caches_ = std::move(other.print_caches_);
     }
@@ -165,7 +169,13 @@ Result<> Book::set_input(std::uint32_t sheet, std::uint32_t row, std::uint32_t c
     if (!t) return std::unexpected(t.error());
     const auto call = in_batch_ ? kernel().set_input_deferred : kernel().set_input;
     if (call(handle_, sheet, row, col, t->c_str()) != 0) return std::unexpected(last_error());
-    if (in_batch_) pending_recalc_ = true;
+    if (in_batch_) {
+        pending_recalc_ = true;
+        if (batch_inputs_ && batch_inputs_->size() < FIRST_INPUTS)
+            batch_inputs_->push_back({sheet, row, col, row, col});
+        else
+            batch_inputs_.reset();
+    }
     return {};
 }
 
@@ -236,11 +246,32 @@ InputBatch Book::batch(const TavrinelCancelToken* cancel) {
 
 Result<> Book::end_batch(bool prior, const TavrinelCancelToken* cancel) {
     in_batch_ = prior;
-    if (prior || !pending_recalc_) return {};
+    if (prior) return {};
+    auto inputs = std::exchange(batch_inputs_, std::vector<TavrinelCellArea>{});
+    if (!pending_recalc_) return {};
     pending_recalc_ = false;
     invalidate();
-    const int status = cancel ? kernel().recalculate_cancellable(handle_, cancel) : kernel().recalculate(handle_);
+    int status = 0;
+    if (cancel) {
+        status = kernel().recalculate_cancellable(handle_, cancel);
+    } else if (inputs && !first_areas_.empty()) {
+        inputs->insert(inputs->end(), first_areas_.begin(), first_areas_.end());
+        status = kernel().recalculate_first(handle_, inputs->data(), static_cast<std::uint32_t>(inputs->size()));
+    } else {
+        status = kernel().recalculate(handle_);
+    }
     if (status != 0) return std::unexpected(last_error());
+    return {};
+}
+
+bool Book::recalculation_waits() const {
+    return kernel().recalculation_waits(handle_) == 1;
+}
+
+Result<> Book::finish_recalculation() {
+    if (!recalculation_waits()) return {};
+    invalidate();
+    if (kernel().recalculate(handle_) != 0) return std::unexpected(last_error());
     return {};
 }
 

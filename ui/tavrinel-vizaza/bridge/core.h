@@ -35,6 +35,9 @@ inline constexpr std::string_view LOCALE = "ru-RU";
 inline constexpr std::string_view NUL_TEXT = "строка содержит NUL / string contains NUL";
 // The first read buffer: a typical cell text costs one kernel call.
 inline constexpr std::size_t FIRST_READ = 128;
+// A batch of more typed inputs than this recalculates whole: a paste or a
+// fill reads its cells back at once anyway.
+inline constexpr std::size_t FIRST_INPUTS = 16;
 // The most cells one style read or write covers (the kernel's limit).
 inline constexpr std::uint64_t MAX_STYLE_CELLS = 4'000'000;
 // What the spell checker reads of one cell.
@@ -235,6 +238,18 @@ class Book {
     // The whole rule, whatever it covers.
     Result<> remove_validation(std::uint32_t sheet, std::uint32_t index);
 
+    // The cells on screen: the recalculation after a batch of a few typed
+    // inputs computes them and the inputs' own cells first, and the rest
+    // may wait for `finish_recalculation` (any other kernel call but a read
+    // of cells none of which waits computes it first, so nothing reads a
+    // value not yet computed). Empty: every recalculation whole.
+    void show_first(std::vector<TavrinelCellArea> areas) { first_areas_ = std::move(areas); }
+    // Whether formulas wait for the rest of a recalculation.
+    bool recalculation_waits() const;
+    // Computes that rest; the values read before it stay those of the cells
+    // computed first.
+    Result<> finish_recalculation();
+
   private:
     friend class InputBatch;
     explicit Book(TavrinelBook* handle);
@@ -245,6 +260,9 @@ class Book {
     std::uint64_t generation_ = 0;
     bool in_batch_ = false;
     bool pending_recalc_ = false;
+    std::vector<TavrinelCellArea> first_areas_;
+    // The cells typed into in the batch; none once a block or too many were written.
+    std::optional<std::vector<TavrinelCellArea>> batch_inputs_ = std::vector<TavrinelCellArea>{};
     mutable std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> used_ranges_;
 
   public:

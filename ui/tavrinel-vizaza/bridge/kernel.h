@@ -26,6 +26,8 @@ struct Kernel {
     decltype(&tavrinel_book_sheet_name) sheet_name = &tavrinel_book_sheet_name;
     decltype(&tavrinel_book_recalculate) recalculate = &tavrinel_book_recalculate;
     decltype(&tavrinel_book_recalculate_cancellable) recalculate_cancellable = &tavrinel_book_recalculate_cancellable;
+    decltype(&tavrinel_book_recalculate_first) recalculate_first = &tavrinel_book_recalculate_first;
+    decltype(&tavrinel_book_recalculation_waits) recalculation_waits = &tavrinel_book_recalculation_waits;
     decltype(&tavrinel_book_save_as) save_as = &tavrinel_book_save_as;
     decltype(&tavrinel_book_save_xlsx) save_xlsx = &tavrinel_book_save_xlsx;
     decltype(&tavrinel_book_save_recovery_xlsx) save_recovery_xlsx = &tavrinel_book_save_recovery_xlsx;

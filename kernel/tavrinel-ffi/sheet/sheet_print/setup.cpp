@@ -137,6 +137,8 @@ std::optional<std::string> put_range_name(Workbook& wb, std::uint32_t sheet, std
 }  // namespace
 
 extern "C" int tavrinel_book_page_setup(const TavrinelBook* book, uint32_t sheet, TavrinelPageSetup* out) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (out == nullptr) {
         render::fail(NULL_OUT_TEXT);
         return render::BAD_ARGUMENT;
@@ -171,6 +173,8 @@ extern "C" int tavrinel_book_set_page_setup(TavrinelBook* book, uint32_t sheet,
 
 extern "C" int tavrinel_book_header_footer(const TavrinelBook* book, uint32_t sheet, uint32_t which, char* dst,
                                            uint64_t capacity, uint64_t* out_len) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         if (which > 1) {
@@ -210,6 +214,8 @@ extern "C" int tavrinel_book_set_header_footer(TavrinelBook* book, uint32_t shee
 
 extern "C" int tavrinel_book_page_breaks(const TavrinelBook* book, uint32_t sheet, uint8_t rows, uint32_t* out,
                                          uint64_t capacity, uint64_t* out_count) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     if (out_count == nullptr || (out == nullptr && capacity > 0)) {
         render::fail(NULL_POINTER_TEXT);
         return render::BAD_ARGUMENT;
@@ -257,6 +263,8 @@ extern "C" int tavrinel_book_set_page_breaks(TavrinelBook* book, uint32_t sheet,
 
 extern "C" int tavrinel_book_print_ranges(const TavrinelBook* book, uint32_t sheet, uint32_t kind, char* dst,
                                           uint64_t capacity, uint64_t* out_len) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
     return book_call(book, [&](const TavrinelBook& b) {
         if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
         if (kind > 1) {

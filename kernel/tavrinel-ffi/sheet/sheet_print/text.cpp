@@ -208,6 +208,8 @@ namespace sp = tavrinel_ffi::sheet::print;
 
 extern "C" int tavrinel_book_auto_row_heights(const TavrinelBook* book, uint32_t sheet, uint32_t first_row,
                                               uint32_t last_row, double* heights, uint8_t* custom) noexcept {
+    // The texts of whole rows.
+    const ReadScope read({{sheet, first_row, 0, std::max(first_row, last_row), MAX_COLS - 1}, true});
     if (heights == nullptr || last_row < first_row || std::uint64_t{last_row} - first_row >= sp::MAX_HEIGHT_ROWS) {
         render::fail("строки r1 ≤ r2, heights не NULL / rows r1 ≤ r2, non-null heights");
         return render::BAD_ARGUMENT;

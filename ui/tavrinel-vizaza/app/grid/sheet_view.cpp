@@ -281,6 +281,29 @@ tavrinel_ui::text::TextStyle cell_face(float size) {
     return style;
 }
 
+// Runs of consecutive lines as (first, last), each grown by `margin` lines
+// after its end: a step of the cursor may scroll one more line in.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> runs(const std::vector<Line>& lines, std::uint32_t margin,
+                                                          std::uint32_t last) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (const Line& l : lines) {
+        if (!out.empty() && l.index >= out.back().first && l.index <= out.back().second + 1)
+            out.back().second = std::max(out.back().second, l.index);
+        else
+            out.push_back({l.index, l.index});
+    }
+    for (auto& r : out)
+        r.second = static_cast<std::uint32_t>(std::min<std::uint64_t>(last, std::uint64_t{r.second} + margin));
+    return out;
+}
+
+void add_view_areas(App& app, const Geometry& g) {
+    constexpr std::uint32_t MARGIN = 2;
+    for (const auto& [r1, r2] : runs(g.rows, MARGIN, LAST_ROW))
+        for (const auto& [c1, c2] : runs(g.cols, MARGIN, LAST_COL))
+            app.view_areas.push_back({app.active_sheet, r1, c1, r2, c2});
+}
+
 }  // namespace
 
 void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
@@ -306,6 +329,7 @@ void App::grid(tavrinel_ui::widgets::Ui& ui, Box pane) {
     if (frozen() != std::pair<std::uint32_t, std::uint32_t>{0, 0}) snap_scroll();
     auto g = pane_geometry(*this, pane);
     cells_rect = g.cells;
+    add_view_areas(*this, g);
     pointer::step(*this, ui, g);
     g.selection_box = selection_box(*this);  // the press may have moved it
     const auto styles = grid_paint::Styles::read(*this, g);
