@@ -54,6 +54,33 @@ std::uint8_t std_dev_of(double v) {
 
 }  // namespace
 
+std::optional<std::string> record_misfit(const CondRule& rule) {
+    bool fits = rule.ranges.size() <= RECORD_RANGES;
+    const auto text = [&](std::string_view t) { fits = fits && t.size() <= RECORD_TEXT_BYTES; };
+    std::visit(
+        [&](const auto& k) {
+            using K = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, CellIs>) {
+                text(k.formula1);
+                text(k.formula2);
+            } else if constexpr (std::is_same_v<K, ContainsText>) {
+                text(k.text);
+            } else if constexpr (std::is_same_v<K, ColorScale>) {
+                fits = fits && k.points.size() <= RECORD_POINTS;
+            } else if constexpr (std::is_same_v<K, Expression>) {
+                std::string_view f = k.formula;
+                if (f.starts_with('=')) f.remove_prefix(1);
+                text(f);
+            } else if constexpr (std::is_same_v<K, IconSet>) {
+                text(k.name);
+                text(threshold_list(k.points));
+            }
+        },
+        rule.kind.v);
+    if (fits) return std::nullopt;
+    return std::string(RECORD_MISFIT_TEXT);
+}
+
 TavrinelCondRule to_ffi(const CondRule& rule) {
     TavrinelCondRule r{};
     const std::size_t n = std::min(rule.ranges.size(), RECORD_RANGES);

@@ -2,6 +2,7 @@
 // The window's conditional-format rule to and from the workbook interface's
 // fixed-size record.
 #include <optional>
+#include <string>
 
 #include "tavrinel-ffi/tavrinel.h"
 #include "tavrinel-vizaza/bridge/core.h"
@@ -26,6 +27,13 @@ inline constexpr std::uint32_t FLAG_PERCENT = 1u << 9;
 inline constexpr std::uint32_t FLAG_REVERSE = 1u << 10;
 inline constexpr std::uint32_t FLAG_HIDE_VALUE = 1u << 11;
 
+inline constexpr char RECORD_MISFIT_TEXT[] =
+    "Правило не умещается в книгу: условие длиннее 255 байт или областей больше 8 / "
+    "The rule does not fit the workbook: a condition over 255 bytes or more than 8 areas";
+
+// Why the rule cannot go to the workbook whole, if it cannot: a cut
+// condition could still read as another one.
+std::optional<std::string> record_misfit(const CondRule& rule);
 // Ranges beyond eight, points beyond three and text bytes beyond 255 are
 // dropped; a text is cut at a character boundary.
 TavrinelCondRule to_ffi(const CondRule& rule);

@@ -77,6 +77,8 @@ cond::Paints App::cond_paints(const grid::Range& visible) const {
 
 std::optional<std::string> App::store_conds(std::uint32_t sheet, std::vector<CondRule> rules) {
     sync_cols();
+    for (const auto& r : rules)
+        if (auto misfit = cond::record_misfit(r)) return misfit;
     const auto records_of = [](const std::vector<CondRule>& list) {
         std::vector<TavrinelCondRule> records;
         records.reserve(list.size());
@@ -186,8 +188,12 @@ std::optional<std::string> App::confirm_cond_dialog() {
     auto kind = cond::rule_from_texts(cond_dialog->sub_kind, cond_dialog->first.text, cond_dialog->second.text);
     if (!kind) return kind.error();
     const std::uint8_t look = cond_dialog->look;
+    // A rule the book refuses keeps the dialog and its texts, with the reason.
+    std::optional<cond::CondDialog> kept = std::move(cond_dialog);
     cond_dialog.reset();
-    return add_cond(std::move(*kind), look);
+    auto refused = add_cond(std::move(*kind), look);
+    if (refused) cond_dialog = std::move(kept);
+    return refused;
 }
 
 std::optional<std::string> App::apply_cond_gallery(bool bars, std::uint32_t index) {

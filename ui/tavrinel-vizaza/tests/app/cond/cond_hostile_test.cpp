@@ -178,6 +178,8 @@ TEST(CondHostileWindow, ARefusedRuleLeavesTheListAsItWas) {
     } cases[] = {
         {"a rank past 1000", {cond::Top10{false, false, 5000}}, "от 1 до 1000"},
         {"an icon set of no known name", cond::CondKind::icons("7Moons"), "неизвестный набор значков"},
+        {"a condition past the record's 255 bytes", {cond::CellIs{4, std::string(300, '7'), ""}}, "255 байт"},
+        {"a formula past the record's 255 bytes", {cond::Expression{"=A1>" + std::string(260, '1')}}, "255 байт"},
     };
     for (const auto& c : cases) {
         App a = blank_app();
@@ -191,6 +193,14 @@ TEST(CondHostileWindow, ARefusedRuleLeavesTheListAsItWas) {
         EXPECT_EQ(a.book.cond_rules(0).size(), 1u) << c.what;
         EXPECT_EQ(a.undo.size(), steps) << c.what;
     }
+    // Nine areas: the record has eight slots, and a rule cut to eight would cover less.
+    App a = blank_app();
+    cond::CondRule nine = over({0, 0, 0, 0}, {cond::Duplicates{}});
+    for (std::uint32_t i = 1; i < 9; ++i) nine.ranges.push_back({i * 2, 0, i * 2, 0});
+    const auto answer = a.set_conds({nine});
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->find("областей больше 8"), std::string::npos) << *answer;
+    EXPECT_TRUE(a.cond_rules[0].empty());
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

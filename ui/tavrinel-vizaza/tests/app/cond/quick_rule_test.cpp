@@ -10,6 +10,7 @@
 #include "app/app_support.h"
 #include "app/bars/bars_support.h"
 #include "app/frame_harness.h"
+#include "tavrinel-vizaza/bridge/cond_record.h"
 #include "testing/reference.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -215,6 +216,8 @@ TEST(QuickRule, AClickOnTheBackdropLeavesItOpenAndTheGridAlone) {
 
 // 32,767 characters with quotes: typed and drawn in bounded frames, stored
 // doubled inside quotes.
+// The workbook's record holds 255 bytes of a condition: a longer one is
+// refused with its reason, the dialog kept open with the text, never cut.
 TEST(QuickRule, AValueOfThirtyTwoThousandCharactersWithQuotes) {
     std::string value;
     while (value.size() < 32'767) value += "ab\"";
@@ -225,13 +228,12 @@ TEST(QuickRule, AValueOfThirtyTwoThousandCharactersWithQuotes) {
     w.frame();
     EXPECT_EQ(w.app.cond_dialog->first.text, value);
     press(w, key::Enter);
-    ASSERT_FALSE(w.app.cond_dialog);
-    ASSERT_EQ(w.app.cond_rules[0].size(), 1u);
-    const auto* is = std::get_if<cond::CellIs>(&w.app.cond_rules[0][0].kind.v);
-    ASSERT_TRUE(is);
-    std::string doubled;
-    for (char ch : value) doubled += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-    EXPECT_EQ(is->formula1, "\"" + doubled + "\"");
+    ASSERT_TRUE(w.app.cond_dialog);
+    EXPECT_EQ(w.app.cond_dialog->first.text, value);
+    EXPECT_TRUE(w.app.cond_rules[0].empty());
+    EXPECT_TRUE(w.app.book.cond_rules(0).empty());
+    ASSERT_TRUE(w.app.notice);
+    EXPECT_EQ(w.app.notice->text, cond::RECORD_MISFIT_TEXT);
 }
 
 // Each kind made through the dialog, saved, and read back by openpyxl.
