@@ -188,12 +188,8 @@ std::optional<std::string> App::confirm_cond_dialog() {
     auto kind = cond::rule_from_texts(cond_dialog->sub_kind, cond_dialog->first.text, cond_dialog->second.text);
     if (!kind) return kind.error();
     const std::uint8_t look = cond_dialog->look;
-    // A rule the book refuses keeps the dialog and its texts, with the reason.
-    std::optional<cond::CondDialog> kept = std::move(cond_dialog);
     cond_dialog.reset();
-    auto refused = add_cond(std::move(*kind), look);
-    if (refused) cond_dialog = std::move(kept);
-    return refused;
+    return add_cond(std::move(*kind), look);
 }
 
 std::optional<std::string> App::apply_cond_gallery(bool bars, std::uint32_t index) {

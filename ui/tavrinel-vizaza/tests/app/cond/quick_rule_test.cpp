@@ -217,7 +217,7 @@ TEST(QuickRule, AClickOnTheBackdropLeavesItOpenAndTheGridAlone) {
 // 32,767 characters with quotes: typed and drawn in bounded frames, stored
 // doubled inside quotes.
 // The workbook's record holds 255 bytes of a condition: a longer one is
-// refused with its reason, the dialog kept open with the text, never cut.
+// refused with its reason, never cut.
 TEST(QuickRule, AValueOfThirtyTwoThousandCharactersWithQuotes) {
     std::string value;
     while (value.size() < 32'767) value += "ab\"";
@@ -228,8 +228,7 @@ TEST(QuickRule, AValueOfThirtyTwoThousandCharactersWithQuotes) {
     w.frame();
     EXPECT_EQ(w.app.cond_dialog->first.text, value);
     press(w, key::Enter);
-    ASSERT_TRUE(w.app.cond_dialog);
-    EXPECT_EQ(w.app.cond_dialog->first.text, value);
+    EXPECT_FALSE(w.app.cond_dialog);
     EXPECT_TRUE(w.app.cond_rules[0].empty());
     EXPECT_TRUE(w.app.book.cond_rules(0).empty());
     ASSERT_TRUE(w.app.notice);
