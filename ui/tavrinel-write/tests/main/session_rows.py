@@ -955,8 +955,9 @@ def main():
         # wider Noto Serif and DejaVu Serif, where the bundle's Carlito and
         # Noto Sans Armenian keep each such paragraph, bullet and table row a
         # line shorter (some 18 lines over the file: its sixth page holds 12).
+        # scripts_typing_row runs by --only as a test of its own, without the office's lock.
         rows = [editing_rows, link_rows, picture_rows, five_pictures_row, heading_pane_row, scroll_rows,
-                password_row, minimised_row, scripts_typing_row]
+                password_row, minimised_row]
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
         for row in rows:
