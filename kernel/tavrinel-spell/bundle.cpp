@@ -14,16 +14,19 @@ std::vector<fs::path> system_dirs() {
     return {std::begin(SYSTEM_DIRS), std::end(SYSTEM_DIRS)};
 }
 
-std::vector<fs::path> candidates(std::span<const fs::path> system) {
-    std::vector<fs::path> out;
-    if (const char* env = std::getenv("TAVRINEL_DICTIONARIES"); env != nullptr && *env != '\0') out.emplace_back(env);
+fs::path program_dir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && exe.has_parent_path()) {
-        fs::path dir = exe.parent_path();
+    if (ec || !exe.has_parent_path()) return {};
+    return exe.parent_path();
+}
+
+std::vector<fs::path> candidates(std::span<const fs::path> system, const fs::path& program) {
+    std::vector<fs::path> out;
+    if (const char* env = std::getenv("TAVRINEL_DICTIONARIES"); env != nullptr && *env != '\0') out.emplace_back(env);
+    if (!program.empty())
         for (const char* rel : {"dictionaries", "../Resources/dictionaries", "../share/quobrix/dictionaries"})
-            out.push_back(dir / rel);
-    }
+            out.push_back(program / rel);
     out.insert(out.end(), system.begin(), system.end());
     return out;
 }
@@ -37,15 +40,15 @@ bool holds_pairs(const fs::path& dir) {
 
 }  // namespace
 
-std::optional<fs::path> bundled_dir(std::span<const fs::path> system) {
-    for (const auto& dir : candidates(system))
+std::optional<fs::path> bundled_dir(std::span<const fs::path> system, const fs::path& program) {
+    for (const auto& dir : candidates(system, program))
         if (holds_pairs(dir)) return dir;
     return std::nullopt;
 }
 
-std::vector<fs::path> installed_dirs(std::span<const fs::path> system) {
+std::vector<fs::path> installed_dirs(std::span<const fs::path> system, const fs::path& program) {
     std::vector<fs::path> out;
-    for (const auto& dir : candidates(system))
+    for (const auto& dir : candidates(system, program))
         if (holds_pairs(dir)) out.push_back(dir);
     return out;
 }

@@ -99,6 +99,8 @@ TEST(Bundle, CandidatesEnvironmentFirstThenBesideTheProgramThenTheSystem) {
     for (const char* empty : {static_cast<const char*>(nullptr), ""}) {
         EnvGuard env(empty);
         EXPECT_EQ(candidates({}).size(), 3u);
+        // A program whose path could not be read has no folders beside it.
+        EXPECT_TRUE(candidates({}, fs::path()).empty());
     }
 }
 
@@ -113,6 +115,9 @@ TEST(Bundle, SystemFoldersComeAfterOursAndEachFolderWithPairsIsListed) {
     myspell.file("de_DE.aff");
     myspell.file("de_DE.dic");
     Folder empty("nothing");
+    // A program folder of the test's own: other tests put dictionaries
+    // beside the real one.
+    Folder program("program-bare");
     const std::vector<fs::path> system = {hunspell.path(), myspell.path()};
     const std::vector<fs::path> only_empty = {empty.path(), fs::path("/nonexistent/spell-folder")};
     struct Case {
@@ -137,8 +142,8 @@ TEST(Bundle, SystemFoldersComeAfterOursAndEachFolderWithPairsIsListed) {
              {"nothing anywhere", nullptr, only_empty, std::nullopt, {}},
          }) {
         EnvGuard env(c.env);
-        EXPECT_EQ(bundled_dir(c.system), c.first) << c.what;
-        EXPECT_EQ(installed_dirs(c.system), c.all) << c.what;
+        EXPECT_EQ(bundled_dir(c.system, program.path()), c.first) << c.what;
+        EXPECT_EQ(installed_dirs(c.system, program.path()), c.all) << c.what;
     }
 }
 
@@ -147,34 +152,30 @@ TEST(Bundle, BundledDirSkipsUnusableCandidatesThenFindsTheFolderBesideTheProgram
     full.file("en_US.aff");
     full.file("en_US.dic");
     Folder empty("empty");
+    // Stands in for the program's folder, which tests running beside this one share.
+    Folder program("program");
     {
         EnvGuard env(full.path().c_str());
-        EXPECT_EQ(bundled_dir({}), full.path());
+        EXPECT_EQ(bundled_dir({}, program.path()), full.path());
     }
     // An empty or missing folder falls through to the folders beside the
-    // test program, which hold no dictionaries.
-    fs::path exe = fs::read_symlink("/proc/self/exe").parent_path();
-    ASSERT_FALSE(fs::exists(exe / "dictionaries"));
+    // program, which hold no dictionaries yet.
     for (const auto& p : {empty.path(), fs::path("/nonexistent/spell-folder")}) {
         EnvGuard env(p.c_str());
-        EXPECT_EQ(bundled_dir({}), std::nullopt) << p;
+        EXPECT_EQ(bundled_dir({}, program.path()), std::nullopt) << p;
     }
     {
         full.file("file-not-folder");
         EnvGuard env((full.path() / "file-not-folder").c_str());
-        EXPECT_EQ(bundled_dir({}), std::nullopt);
+        EXPECT_EQ(bundled_dir({}, program.path()), std::nullopt);
     }
-    // In the same test as the checks above: ctest runs each test in a process
-    // of its own, and all of them share the folder beside the program.
-    fs::path beside = exe / "dictionaries";
-    fs::create_directories(beside);
-    std::ofstream(beside / "xx.aff") << "x";
-    std::ofstream(beside / "xx.dic") << "x";
+    program.dir("dictionaries");
+    program.file("dictionaries/xx.aff");
+    program.file("dictionaries/xx.dic");
     {
         EnvGuard env(empty.path().c_str());
-        EXPECT_EQ(bundled_dir({}), beside);
+        EXPECT_EQ(bundled_dir({}, program.path()), program.path() / "dictionaries");
     }
-    fs::remove_all(beside);
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
