@@ -623,8 +623,9 @@ def env_check_rows(server):
     os.chmod(tools + "/xdg-mime", 0o755)
     want = ("xdg-mime default tavrinel-write.desktop "
             "application/vnd.openxmlformats-officedocument.wordprocessingml.document")
+    # No --quit-after, so no "window id" line: the window is searched for.
     p = start(server, [], folder, PATH=tools + ":" + os.environ["PATH"])
-    window = window_of(read_line(p)) or find_window(server)
+    window = find_window(server)
     got = ""
     if window:
         time.sleep(1)

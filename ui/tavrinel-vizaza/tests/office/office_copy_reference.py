@@ -74,20 +74,28 @@ def main():
     for name in ("Sheet2", "Data"):
         sheets.insertNewByName(name, sheets.getCount())
     sheet = sheets.getByIndex(0)
-    compared = 0
+    # Each offset in a band of rows of its own, so that no copy lands on
+    # another's cells: the text of a copy does not depend on where its
+    # source stands, and clearing the sheet between offsets costs Calc as
+    # much as the copies.
+    places = []
+    band = 0
     for (dr, dc), rows in groups.items():
-        r0, c0 = max(0, -dr), max(0, -dc)
+        places.append((dr, dc, rows, band + max(0, -dr), max(0, -dc)))
+        band += len(rows) + abs(dr) + 1
+    for dr, dc, rows, r0, c0 in places:
+        sheet.getCellRangeByPosition(c0, r0, c0, r0 + len(rows) - 1).setFormulaArray(tuple((f,) for f, _ in rows))
+    for dr, dc, rows, r0, c0 in places:
+        block = sheet.getCellRangeByPosition(c0, r0, c0, r0 + len(rows) - 1)
+        sheet.copyRange(sheet.getCellByPosition(c0 + dc, r0 + dr).getCellAddress(), block.getRangeAddress())
+    compared = 0
+    for dr, dc, rows, r0, c0 in places:
         n = len(rows)
-        block = sheet.getCellRangeByPosition(c0, r0, c0, r0 + n - 1)
-        block.setFormulaArray(tuple((f,) for f, _ in rows))
-        target = sheet.getCellByPosition(c0 + dc, r0 + dr).getCellAddress()
-        sheet.copyRange(target, block.getRangeAddress())
         copied = sheet.getCellRangeByPosition(c0 + dc, r0 + dr, c0 + dc, r0 + dr + n - 1).getFormulaArray()
         for (formula, ours), (theirs,) in zip(rows, copied):
             compared += 1
             if normal(theirs) != normal(ours):
                 print(f"{formula}\t{dr}\t{dc}\tours {ours}\tcalc {theirs}")
-        sheet.getCellRangeByPosition(0, 0, max(c0, c0 + dc), r0 + dr + n + r0).clearContents(1023)
     print(f"compared {compared}")
     doc.close(True)
     office.terminate()
