@@ -1,7 +1,7 @@
 // Goal seek, the data table and the linear solver beside LibreOffice Calc's
 // seekGoal, table operation and solver service (and scipy's brentq) on the
-// same formulas, in one soffice; sheet models solved through the solver
-// dialog beside Calc's solver on the same saved files.
+// same formulas, in one soffice; sheet models solved beside Calc's solver
+// on the same saved files.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/frame_harness.h"
+#include "app/what_if/sheet_models.h"
 #include "oracle.h"
 #include "testing/reference.h"
 
@@ -158,112 +159,18 @@ TEST(OfficeWhatIf, GoalSeekTablesAndSolverAsCalc) {
     }
 }
 
-// A sheet model: the variables in row 1, the objective in A2, one row's
-// formula in A3 down, a right side typed or held in column B.
-struct SheetModel {
-    bool maximise = true;
-    std::size_t n = 0;
-    std::vector<double> c;
-    struct Row {
-        std::vector<double> a;
-        double rhs = 0;
-        bool in_cell = false;
-    };
-    std::vector<Row> rows;
-};
-
-std::string linear(const std::vector<double>& a) {
-    std::string f = "=0";
-    for (std::size_t j = 0; j < a.size(); ++j)
-        f += "+" + ru(a[j]) + "*" + tavrinel_vizaza::grid::col_name(static_cast<std::uint32_t>(j)) + "1";
-    return f;
-}
-
-void click_node(frame_test::Window& w, std::string_view name) {
-    const auto n = frame_test::node_named(w, name);
-    ASSERT_TRUE(n) << name;
-    w.wait(600);  // apart from the last click: not a double click
-    w.click(n->rect.x + n->rect.w / 2, n->rect.y + n->rect.h / 2);
-    w.frame();
-    w.frame();
-}
-
-// The model typed into the solver dialog as a person fills it, then
-// "Найти решение" and the result screen's OK, keeping the solution.
-void solve_through_dialog(frame_test::Window& w, const SheetModel& g) {
-    namespace key = tavrinel_platform::key;
-    w.app.cursor = w.app.anchor = {40, 12};  // a blank cell: no objective proposed
-    w.app.open_solver();
-    w.frame();
-    ASSERT_TRUE(w.app.solver_dialog);
-    ASSERT_EQ(w.app.solver_dialog->objective.text, "");
-    w.type("A2");
-    w.key(key::Tab);
-    w.frame();
-    w.type("A1:" + tavrinel_vizaza::grid::col_name(static_cast<std::uint32_t>(g.n - 1)) + "1");
-    w.frame();
-    click_node(w, g.maximise ? "Максимум" : "Минимум");
-    for (std::size_t i = 0; i < g.rows.size(); ++i) {
-        click_node(w, "Добавить");
-        ASSERT_TRUE(w.app.solver_dialog->con);
-        click_node(w, g.maximise ? "Отношение <=" : "Отношение >=");
-        w.type("A" + std::to_string(3 + i));
-        w.key(key::Tab);
-        w.frame();
-        w.type(g.rows[i].in_cell ? "B" + std::to_string(3 + i) : ru(g.rows[i].rhs));
-        w.key(key::Enter);
-        w.frame();
-        w.frame();  // drawn once without the closed constraint dialog
-        ASSERT_FALSE(w.app.solver_dialog->con) << (w.app.notice ? w.app.notice->text : "");
-    }
-    ASSERT_EQ(w.app.solver_dialog->model.constraints.size(), g.rows.size());
-    EXPECT_TRUE(w.app.solver_dialog->model.non_negative);
-    EXPECT_FALSE(w.app.solver_dialog->model.nonlinear);
-    w.key(key::Enter);
-    w.frame();
-    w.frame();
-    ASSERT_TRUE(w.app.solver_dialog && w.app.solver_dialog->outcome);
-    ASSERT_TRUE(w.app.solver_dialog->outcome->found) << w.app.solver_dialog->outcome->message;
-    w.key(key::Enter);
-    w.frame();
-    ASSERT_FALSE(w.app.solver_dialog);
-}
-
-TEST(OfficeWhatIf, SheetModelsThroughTheDialogReachCalcsObjective) {
+// The solver's model as the dialog fills it (the agreement of the two is a
+// test beside the dialog's) on files saved and opened again.
+TEST(OfficeWhatIf, SheetModelsReachCalcsObjective) {
     TAVRINEL_REQUIRE_REFERENCE(vizaza_test::have_python_module("uno") && vizaza_test::have_python_module("scipy"),
                                "python3-uno, python3-scipy and LibreOffice Calc");
-    std::mt19937 rng(45202);
-    auto pick = [&](int lo, int hi) { return static_cast<double>(lo + static_cast<int>(rng() % (hi - lo + 1))); };
-    std::vector<SheetModel> models;
+    const auto models = sheet_models::make(45202, 100);
     std::vector<fs::path> files;
     std::ostringstream in;
-    for (int p = 0; p < 100; ++p) {
-        SheetModel g;
-        // Maximising over <= rows with a bounding sum, or minimising a
-        // positive cost over >= rows each with a positive coefficient:
-        // every model has an optimum.
-        g.maximise = p % 3 != 2;
-        g.n = 2 + rng() % 4;
-        for (std::size_t j = 0; j < g.n; ++j) g.c.push_back(g.maximise ? pick(-2, 9) : pick(1, 9));
-        const std::size_t m = 1 + rng() % 5;
-        for (std::size_t i = 0; i < m; ++i) {
-            SheetModel::Row row;
-            for (std::size_t j = 0; j < g.n; ++j) row.a.push_back(pick(0, 9));
-            if (!g.maximise) row.a[rng() % g.n] = pick(1, 9);
-            row.rhs = pick(10, 120) / 2;
-            row.in_cell = rng() % 2;
-            g.rows.push_back(row);
-        }
-        if (g.maximise) g.rows.push_back({std::vector<double>(g.n, 1.0), pick(5, 40), false});
+    for (const auto& g : models) {
         App a = blank_app();
-        for (std::size_t j = 0; j < g.n; ++j)
-            ASSERT_TRUE(a.book.set_input(0, 0, static_cast<std::uint32_t>(j), std::to_string(rng() % 3)));
-        ASSERT_TRUE(a.book.set_input(0, 1, 0, linear(g.c)));
-        for (std::size_t i = 0; i < g.rows.size(); ++i) {
-            const auto r = static_cast<std::uint32_t>(2 + i);
-            ASSERT_TRUE(a.book.set_input(0, r, 0, linear(g.rows[i].a)));
-            if (g.rows[i].in_cell) ASSERT_TRUE(a.book.set_input(0, r, 1, ru(g.rows[i].rhs)));
-        }
+        sheet_models::fill(a, g);
+        if (HasFatalFailure()) return;
         files.push_back(scratch(".xlsx"));
         ASSERT_TRUE(a.book.save_xlsx(files.back().string()));
         in << "f " << files.back().string() << ' ' << (g.maximise ? "max" : "min") << ' ' << g.n << ' '
@@ -272,7 +179,6 @@ TEST(OfficeWhatIf, SheetModelsThroughTheDialogReachCalcsObjective) {
             in << ' ' << (g.maximise ? "le" : "ge") << ' '
                << (g.rows[i].in_cell ? "B" + std::to_string(3 + i) : g17(g.rows[i].rhs));
         in << '\n';
-        models.push_back(std::move(g));
     }
     // One soffice over all the files.
     const auto lines = vizaza_test::run_reference("office/office_what_if_reference.py", in.str());
@@ -284,12 +190,12 @@ TEST(OfficeWhatIf, SheetModelsThroughTheDialogReachCalcsObjective) {
         double calc = 0;
         got >> tag >> success >> calc;
         ASSERT_TRUE(success) << files[k] << ": " << lines[k];
-        frame_test::Window w(blank_app());
-        ASSERT_FALSE(w.app.open_path(files[k].string())) << files[k];
-        solve_through_dialog(w, models[k]);
-        if (HasFatalFailure()) return;
-        EXPECT_NEAR(number(w.app, 1, 0), calc, 1e-6 * std::max(1.0, std::fabs(calc))) << files[k] << ": " << lines[k];
-        EXPECT_EQ(w.app.undo.size(), 1u) << files[k];
+        App a = blank_app();
+        ASSERT_FALSE(a.open_path(files[k].string())) << files[k];
+        const auto ours = a.solve(sheet_models::direct(models[k]));
+        ASSERT_TRUE(ours) << ours.error();
+        ASSERT_TRUE(ours->found) << files[k] << ": " << ours->message;
+        EXPECT_NEAR(number(a, 1, 0), calc, 1e-6 * std::max(1.0, std::fabs(calc))) << files[k] << ": " << lines[k];
     }
     for (const fs::path& f : files) fs::remove(f);
 }
