@@ -13,6 +13,13 @@ from office_uno import connect, prop  # noqa: E402
 
 import uno  # noqa: E402
 
+FORMULA_ERROR = 4  # com.sun.star.sheet.FormulaResult.ERROR
+
+
+def cells_of(ranges):
+    return {(r, c) for a in ranges.getRangeAddresses() for r in range(a.StartRow, a.EndRow + 1)
+            for c in range(a.StartColumn, a.EndColumn + 1)}
+
 
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
@@ -25,15 +32,20 @@ def main():
             sheet = doc.Sheets.getByIndex(s)
             cursor = sheet.createCursor()
             cursor.gotoEndOfUsedArea(False)
-            for r in range(cursor.RangeAddress.EndRow + 1):
-                for c in range(cursor.RangeAddress.EndColumn + 1):
-                    cell = sheet.getCellByPosition(c, r)
-                    kind = cell.Type.value
-                    if kind == "EMPTY" or cell.getError() != 0:
+            end = cursor.RangeAddress
+            # A few calls a sheet rather than several a cell: the bridge's
+            # round trips were most of the run.
+            area = sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow)
+            skipped = cells_of(area.queryEmptyCells()) | cells_of(area.queryFormulaCells(FORMULA_ERROR))
+            data = area.getDataArray()
+            for r in range(end.EndRow + 1):
+                for c in range(end.EndColumn + 1):
+                    if (r, c) in skipped:
                         continue
-                    number = kind == "VALUE" or (kind == "FORMULA" and cell.FormulaResultType2 == 1)
-                    value = "%.12g" % cell.getValue() if number else cell.getString().encode("utf-8").hex()
-                    print(f"{index}\t{s}\t{r}\t{c}\t{'n' if number else 't'}\t{value}")
+                    value = data[r][c]
+                    number = isinstance(value, float)
+                    shown = "%.12g" % value if number else value.encode("utf-8").hex()
+                    print(f"{index}\t{s}\t{r}\t{c}\t{'n' if number else 't'}\t{shown}")
         doc.close(True)
     office.terminate()
 

@@ -35,6 +35,7 @@ FUNCTIONS = {"sum": SUM, "count": COUNT, "average": AVERAGE, "max": MAX, "min": 
              "countnums": COUNTNUMS}
 INSERT = {"down": DOWN, "right": RIGHT, "rows": ROWS, "columns": COLUMNS}
 DELETE = {"up": UP, "left": LEFT}
+CELL_TEXT = 4  # com.sun.star.sheet.CellFlags.STRING
 
 
 def load(desktop, path):
@@ -44,19 +45,31 @@ def load(desktop, path):
     return doc
 
 
+def cells_of(ranges):
+    return {(r, c) for a in ranges.getRangeAddresses() for r in range(a.StartRow, a.EndRow + 1)
+            for c in range(a.StartColumn, a.EndColumn + 1)}
+
+
 def values(sheet, rows, cols, top=0, left=0):
+    """Texts as they are, numbers and formulas' values with 9 digits: a few
+    calls for the block rather than several a cell."""
+    area = sheet.getCellRangeByPosition(left, top, left + cols - 1, top + rows - 1)
+    data = area.getDataArray()
+    empty = cells_of(area.queryEmptyCells())
+    texts = cells_of(area.queryContentCells(CELL_TEXT))
     out = []
-    for r in range(top, top + rows):
+    for r in range(rows):
         line = []
-        for c in range(left, left + cols):
-            cell = sheet.getCellByPosition(c, r)
-            kind = cell.Type.value
-            if kind == "EMPTY":
+        for c in range(cols):
+            at, value = (top + r, left + c), data[r][c]
+            if at in empty:
                 line.append("")
-            elif kind == "TEXT":
-                line.append(cell.String)
+            elif at in texts:
+                line.append(value)
             else:
-                line.append("%.9g" % cell.Value)
+                # A formula's text or error result still shows as its number.
+                number = value if isinstance(value, float) else sheet.getCellByPosition(left + c, top + r).Value
+                line.append("%.9g" % number)
         out.append(line)
     return out
 
