@@ -9,6 +9,8 @@ x8_corpus.py --make OUT writes OUT/book-NN.xlsx (NN from 00 to 39).
 x8_corpus.py --describe FILE prints what openpyxl reads of one: each sheet's
 kind and name, every cell that holds no formula with its font's underline, the
 formula cells by place, and the defined names, one a line, Python reprs.
+x8_corpus.py --describe-each FILE... writes that of each FILE to FILE.txt, in
+one start of Python.
 """
 import sys
 
@@ -51,10 +53,10 @@ def make(out):
         wb.save(f"{out}/book-{n:02d}.xlsx")
 
 
-def describe(path):
+def describe(path, out=sys.stdout):
     wb = openpyxl.load_workbook(path)
     for sheet in wb._sheets:
-        print(type(sheet).__name__, repr(sheet.title))
+        print(type(sheet).__name__, repr(sheet.title), file=out)
         if not hasattr(sheet, "iter_rows"):
             continue
         for row in sheet.iter_rows():
@@ -62,15 +64,19 @@ def describe(path):
                 if cell.value is None:
                     continue
                 if cell.data_type == "f":
-                    print(cell.coordinate, "formula")
+                    print(cell.coordinate, "formula", file=out)
                 else:
-                    print(cell.coordinate, repr(cell.value), repr(cell.font.underline))
+                    print(cell.coordinate, repr(cell.value), repr(cell.font.underline), file=out)
     for d in sorted(wb.defined_names.definedName, key=lambda d: d.name):
-        print(repr(d.name), repr(d.attr_text))
+        print(repr(d.name), repr(d.attr_text), file=out)
 
 
 if __name__ == "__main__":
     if sys.argv[1] == "--make":
         make(sys.argv[2])
+    elif sys.argv[1] == "--describe-each":
+        for path in sys.argv[2:]:
+            with open(path + ".txt", "w", encoding="utf-8") as out:
+                describe(path, out)
     else:
         describe(sys.argv[2])

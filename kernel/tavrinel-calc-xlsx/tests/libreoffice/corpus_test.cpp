@@ -59,15 +59,6 @@ std::vector<std::string> outline(const xlsx::XlsxBook& b) {
     return out;
 }
 
-std::string describe(const fs::path& book) {
-    const fs::path out = book.string() + ".txt";
-    const std::string script = "/usr/bin/python3 " + sheet_test::script("x8_corpus.py");
-    if (!sheet_test::run(script + " --describe " + sheet_test::quote(book.string()) + " > " +
-                         sheet_test::quote(out.string())))
-        return "describe failed: " + sheet_test::last_stderr();
-    return sheet_test::read_file(out);
-}
-
 std::string replaced(std::string s, const std::string& from, const std::string& to) {
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
         s.replace(at, from.size(), to);
@@ -98,8 +89,17 @@ TEST(Corpus, SavedAsReadAndReadAlikeByThePeers) {
         ASSERT_TRUE(again) << stem << ": " << again.error().message;
         EXPECT_EQ(outline(*again), outline(*first)) << stem;
         sheet_test::write_file(ours, std::string(saved->begin(), saved->end()));
-        EXPECT_EQ(replaced(describe(ours), "_x000D_", "\\r"), describe(input)) << stem;
         files += " " + sheet_test::quote(input.string()) + " " + sheet_test::quote(ours.string());
+    }
+    // What openpyxl reads of each, in one start of Python: a start a file was
+    // most of the test's time.
+    ASSERT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::script("x8_corpus.py") + " --describe-each" + files))
+        << sheet_test::last_stderr();
+    for (int n = 0; n < BOOKS; ++n) {
+        const std::string stem = (n < 10 ? "book-0" : "book-") + std::to_string(n);
+        const std::string theirs = sheet_test::read_file(dir / (stem + ".xlsx.txt"));
+        ASSERT_FALSE(theirs.empty()) << stem;
+        EXPECT_EQ(replaced(sheet_test::read_file(dir / (stem + "-ours.xlsx.txt")), "_x000D_", "\\r"), theirs) << stem;
     }
     // One start over the whole set: the first sheet of each as shown.
     ASSERT_TRUE(sheet_test::run("soffice -env:UserInstallation=file://" + (dir / "profile").string() +
