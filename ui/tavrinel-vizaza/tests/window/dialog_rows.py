@@ -182,13 +182,16 @@ def format_cells_row(server):
             "borders": ("thin",) * 4, "protection": (True, True)}
     w.check("Ctrl+1, each page, «ОК»: openpyxl reads format, font, fill, alignment, borders and protection",
             got == want, (done, got))
-    calc = calc_read(folder, path) if done else None
-    if calc is not None:
-        # Calc writes the code its own way: its parts are checked.
-        w.check("LibreOffice reads the same cell",
-                len(calc) >= 10 and "0.00" in calc[0] and "₽" in calc[0]
-                and calc[1:10] == ["Arial", "True", "14.0", "FFFF00", "CENTER", "True", "True", "True", "True"], calc)
+    if done and shutil.which("soffice"):
+        w.office_row("LibreOffice reads the same cell", calc_same_cell, [path])
     shutil.rmtree(folder)
+
+
+def calc_same_cell(folder, files):
+    calc = calc_read(folder, files[0])
+    # Calc writes the code its own way: its parts are checked.
+    return (calc is not None and len(calc) >= 10 and "0.00" in calc[0] and "₽" in calc[0]
+            and calc[1:10] == ["Arial", "True", "14.0", "FFFF00", "CENTER", "True", "True", "True", "True"], calc)
 
 
 def main():

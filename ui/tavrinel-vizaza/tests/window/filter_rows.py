@@ -145,13 +145,17 @@ def rows(server):
             done and ref == "A1:D9" and columns.get(0, {}).get("values") == ["Омск", "Орёл", "Самара"] and
             columns.get(1, {}).get("years") == [2026] and columns.get(3, {}).get("colour") is True and
             hidden == HIDDEN, (missing, done, ref, columns, hidden))
+    w.office_row("LibreOffice Calc hides the same rows in the saved file", calc_hides, [path] if done else [])
+    shutil.rmtree(folder)
+
+
+def calc_hides(folder, files):
     try:
         import uno  # noqa: F401
-        office = office_hidden(path) if done else None
+        office = office_hidden(files[0]) if files and os.path.exists(files[0]) else None
     except ImportError:
         office = "no python3-uno"
-    w.check("LibreOffice Calc hides the same rows in the saved file", office == HIDDEN, (office, HIDDEN))
-    shutil.rmtree(folder)
+    return office == HIDDEN, (office, HIDDEN)
 
 
 def main():

@@ -126,20 +126,27 @@ def rendered_row(server):
     name = "n.xlsx"
     # Wide enough for the long date: no cell falls back to its hash fill.
     done, missing = formatted(server, folder, name, width=30)
-    ours = theirs = None
+    ours = None
     if done:
         status, _, err = w.run(server, ["--export-pdf", "ours.pdf", name], folder)
         ours = pdf_lines(os.path.join(folder, "ours.pdf")) if status == 0 else err[-300:]
+    w.office_row("the eleven formatted cells print as LibreOffice Calc prints them (ru-RU)", calc_prints,
+                 [os.path.join(folder, name)] if done else [], ours, missing)
+    shutil.rmtree(folder)
+
+
+def calc_prints(folder, files, ours, missing):
+    """The saved column as LibreOffice Calc prints it in the Russian locale, against our PDF's lines."""
+    theirs = None
+    if files and os.path.exists(files[0]):
         env = dict(os.environ, LC_ALL="ru_RU.UTF-8", LANG="ru_RU.UTF-8", HOME=folder)
         subprocess.run(["soffice", "-env:UserInstallation=file://" + folder + "/calc-profile", "--headless",
-                        "--convert-to", "pdf", "--outdir", folder + "/calc", os.path.join(folder, name)],
+                        "--convert-to", "pdf", "--outdir", folder + "/calc", files[0]],
                        capture_output=True, timeout=180, env=env)
-        pdf = os.path.join(folder, "calc", "n.pdf")
+        pdf = os.path.join(folder, "calc", os.path.basename(files[0]).rsplit(".", 1)[0] + ".pdf")
         theirs = pdf_lines(pdf) if os.path.exists(pdf) else None
-    w.check("the eleven formatted cells print as LibreOffice Calc prints them (ru-RU)",
-            done and ours is not None and ours == theirs and len(ours) == len(CODES),
-            (missing, done, list(zip([label for label, _ in CODES], ours or [], theirs or []))))
-    shutil.rmtree(folder)
+    return (bool(files) and isinstance(ours, list) and ours == theirs and len(ours) == len(CODES),
+            (missing, bool(files), list(zip([label for label, _ in CODES], ours or [], theirs or []))))
 
 
 def theme_colours():

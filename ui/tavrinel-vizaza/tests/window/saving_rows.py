@@ -49,6 +49,12 @@ def calc_values(folder, book):
         return [row for row in csv.reader(f)]
 
 
+def calc_computes(folder, files):
+    calc = calc_values(folder, files[0])
+    return (calc is None or (calc and calc[0] == ["© 2024…"] and calc[1] == ["ftp://abc"]
+                             and calc[2] == ["© 2024…x"]), calc)
+
+
 def autocorrect_save_row(server):
     """Typed by xdotool into cells, corrected and linked, saved by Ctrl+S, read back by openpyxl and Calc."""
     folder = w.home()
@@ -67,10 +73,8 @@ def autocorrect_save_row(server):
     w.check("typed (c) 2024... and ftp://abc: Ctrl+S writes © 2024… and the link (openpyxl hyperlink.target)",
             saved_title and got.get("A1") == "© 2024…" and got.get("A2") == "ftp://abc"
             and got.get("link A2") == "ftp://abc" and got.get("A3") == '=A1&"x"', (saved_title, got))
-    calc = calc_values(folder, folder + "/typed.xlsx")
-    w.check("LibreOffice reads the saved values and computes the formula as the window does",
-            calc is None or (calc and calc[0] == ["© 2024…"] and calc[1] == ["ftp://abc"]
-                             and calc[2] == ["© 2024…x"]), calc)
+    w.office_row("LibreOffice reads the saved values and computes the formula as the window does", calc_computes,
+                 [folder + "/typed.xlsx"])
     w.stop(p)
     shutil.rmtree(folder)
 
@@ -131,6 +135,7 @@ def main():
     if missing:
         print("skipped: no " + " ".join(missing))
         return 77
+    w.start_office_later()
     server = w.Server()
     rows = [autocorrect_save_row, crash_recovery_rows]
     try:

@@ -10,6 +10,7 @@ usage: styling_rows.py PROGRAM FONTS PEER
 Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
 """
+import json
 import os
 import shutil
 import subprocess
@@ -69,6 +70,13 @@ def calc_fonts(path):
         office.terminate()
 
 
+def calc_agrees(folder, files, got):
+    """LibreOffice's reading of the saved file against openpyxl's."""
+    calc = calc_fonts(files[0]) if files and os.path.exists(files[0]) else None
+    calc = json.loads(json.dumps(calc))
+    return calc is not None and calc == got, (calc, got)
+
+
 def toggles_row(server):
     folder = w.home()
     book(folder + "/f.xlsx")
@@ -100,9 +108,8 @@ def toggles_row(server):
                 for c in (got or {})}
     w.check("Ctrl+B, I, U and 5 on A1:C3: openpyxl reads them bold, italic, underlined and struck, D4 and row 4 plain",
             saved and got is not None and len(got) == 16 and got == expected, (saved, got, status, err[-500:]))
-    calc = calc_fonts(folder + "/f.xlsx") if saved else None
-    w.check("LibreOffice's CharWeight, CharPosture, CharUnderline and CharStrikeout agree with openpyxl",
-            calc is not None and calc == got, (calc, got))
+    w.office_row("LibreOffice's CharWeight, CharPosture, CharUnderline and CharStrikeout agree with openpyxl",
+                 calc_agrees, [folder + "/f.xlsx"] if saved else [], got)
     dump = folder + "/f.png"
     same = status == 0 and os.path.exists(dump) and os.path.exists(cap)
     if same:

@@ -30,6 +30,7 @@ def run_rows(walks, tools=("Xvfb", "xdotool", "xprop")):
     if missing:
         print("skipped: no " + " ".join(missing))
         return 77
+    start_office_later()
     server = Server()
     try:
         for walk in walks:
@@ -43,6 +44,40 @@ def check(row, ok, detail=""):
     print(("ok   " if ok else "FAIL ") + row + ("" if ok else ": " + str(detail)[:2000]), flush=True)
     if not ok:
         failures.append(row)
+
+
+def start_office_later():
+    """Empties the folder of rows left for LibreOffice, so that none of an earlier run is made again."""
+    later = os.environ.get("TAVRINEL_OFFICE_LATER")
+    if later:
+        shutil.rmtree(later, ignore_errors=True)
+        os.makedirs(later)
+
+
+def office_row(row, reading, files, *args):
+    """A row LibreOffice decides: reading(folder, files, *args) gives (ok,
+    detail), `folder` a scratch folder of its own, the arguments as JSON
+    gives them back. With TAVRINEL_OFFICE_LATER naming a folder, copies of the
+    files and the call are kept there instead, and office_rows.py makes it
+    under the office's lock: the walk in the window holds no LibreOffice."""
+    args = json.loads(json.dumps(args))
+    later = os.environ.get("TAVRINEL_OFFICE_LATER")
+    if not later:
+        with tempfile.TemporaryDirectory() as folder:
+            ok, detail = reading(folder, files, *args)
+        check(row, ok, detail)
+        return
+    job = tempfile.mkdtemp(dir=later, prefix="%03d-" % len(os.listdir(later)))
+    kept = []
+    for i, f in enumerate(files):
+        kept.append(os.path.join(job, "%d-%s" % (i, os.path.basename(f))))
+        if os.path.exists(f):
+            shutil.copy(f, kept[-1])
+    module = sys.modules[reading.__module__]
+    with open(os.path.join(job, "job.json"), "w", encoding="utf-8") as out:
+        json.dump({"row": row, "module": os.path.abspath(module.__file__), "function": reading.__name__,
+                   "files": kept, "args": args}, out, ensure_ascii=False)
+    print("left for LibreOffice: " + row, flush=True)
 
 
 def wait_for(test, timeout=30, step=0.02):
