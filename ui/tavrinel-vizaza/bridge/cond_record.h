@@ -27,9 +27,10 @@ inline constexpr std::uint32_t FLAG_PERCENT = 1u << 9;
 inline constexpr std::uint32_t FLAG_REVERSE = 1u << 10;
 inline constexpr std::uint32_t FLAG_HIDE_VALUE = 1u << 11;
 
-inline constexpr char RECORD_MISFIT_TEXT[] =
-    "Правило не умещается в книгу: условие длиннее 255 байт или областей больше 8 / "
-    "The rule does not fit the workbook: a condition over 255 bytes or more than 8 areas";
+// One line, both languages: the message is one text.
+// clang-format off
+inline constexpr char RECORD_MISFIT_TEXT[] = "Правило не умещается в книгу: условие длиннее 255 байт или областей больше 8 / The rule does not fit the workbook: a condition over 255 bytes or more than 8 areas";
+// clang-format on
 
 // Why the rule cannot go to the workbook whole, if it cannot: a cut
 // condition could still read as another one.
