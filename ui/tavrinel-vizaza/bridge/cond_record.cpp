@@ -13,14 +13,16 @@ namespace {
 
 constexpr std::uint32_t RGB_MASK = 0xFFFFFF;
 
+// False when the text was cut to fit.
 template <std::size_t N>
-void put_text(char (&field)[N], std::string_view text) {
+bool put_text(char (&field)[N], std::string_view text) {
     std::size_t n = text.size();
     if (n > N - 1) {
         n = N - 1;
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     }
     std::memcpy(field, text.data(), n);
+    return n == text.size();
 }
 
 template <std::size_t N>
@@ -52,37 +54,11 @@ std::uint8_t std_dev_of(double v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0, 3.0));
 }
 
-}  // namespace
-
-std::optional<std::string> record_misfit(const CondRule& rule) {
-    bool fits = rule.ranges.size() <= RECORD_RANGES;
-    const auto text = [&](std::string_view t) { fits = fits && t.size() <= RECORD_TEXT_BYTES; };
-    std::visit(
-        [&](const auto& k) {
-            using K = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<K, CellIs>) {
-                text(k.formula1);
-                text(k.formula2);
-            } else if constexpr (std::is_same_v<K, ContainsText>) {
-                text(k.text);
-            } else if constexpr (std::is_same_v<K, ColorScale>) {
-                fits = fits && k.points.size() <= RECORD_POINTS;
-            } else if constexpr (std::is_same_v<K, Expression>) {
-                std::string_view f = k.formula;
-                if (f.starts_with('=')) f.remove_prefix(1);
-                text(f);
-            } else if constexpr (std::is_same_v<K, IconSet>) {
-                text(k.name);
-                text(threshold_list(k.points));
-            }
-        },
-        rule.kind.v);
-    if (fits) return std::nullopt;
-    return std::string(RECORD_MISFIT_TEXT);
-}
-
-TavrinelCondRule to_ffi(const CondRule& rule) {
+// `whole` is false when anything was dropped or cut.
+TavrinelCondRule write_record(const CondRule& rule, bool& whole) {
     TavrinelCondRule r{};
+    whole = rule.ranges.size() <= RECORD_RANGES;
+    const auto text = [&](auto& field, std::string_view t) { whole = put_text(field, t) && whole; };
     const std::size_t n = std::min(rule.ranges.size(), RECORD_RANGES);
     r.range_count = static_cast<std::uint32_t>(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -98,11 +74,12 @@ TavrinelCondRule to_ffi(const CondRule& rule) {
             using K = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<K, CellIs>) {
                 r.param = k.op;
-                put_text(r.text1, k.formula1);
-                put_text(r.text2, k.formula2);
+                text(r.text1, k.formula1);
+                text(r.text2, k.formula2);
             } else if constexpr (std::is_same_v<K, ContainsText>) {
-                put_text(r.text1, k.text);
+                text(r.text1, k.text);
             } else if constexpr (std::is_same_v<K, ColorScale>) {
+                whole = whole && k.points.size() <= RECORD_POINTS;
                 const std::size_t m = std::min(k.points.size(), RECORD_POINTS);
                 r.point_count = static_cast<std::uint32_t>(m);
                 for (std::size_t i = 0; i < m; ++i) put_point(r, i, k.points[i]);
@@ -120,10 +97,10 @@ TavrinelCondRule to_ffi(const CondRule& rule) {
             } else if constexpr (std::is_same_v<K, Expression>) {
                 std::string_view f = k.formula;
                 if (f.starts_with('=')) f.remove_prefix(1);
-                put_text(r.text1, f);
+                text(r.text1, f);
             } else if constexpr (std::is_same_v<K, IconSet>) {
-                put_text(r.text1, k.name);
-                put_text(r.text2, threshold_list(k.points));
+                text(r.text1, k.name);
+                text(r.text2, threshold_list(k.points));
                 r.point_count = static_cast<std::uint32_t>(k.points.size());
                 r.flags |= bit(k.reverse, FLAG_REVERSE) | bit(k.hide_value, FLAG_HIDE_VALUE);
             } else if constexpr (std::is_same_v<K, TimePeriod>) {
@@ -140,6 +117,20 @@ TavrinelCondRule to_ffi(const CondRule& rule) {
         r.flags |= FLAG_FILL;
         r.fill_color = *rule.fill;
     }
+    return r;
+}
+
+}  // namespace
+
+TavrinelCondRule to_ffi(const CondRule& rule) {
+    bool whole = true;
+    return write_record(rule, whole);
+}
+
+std::expected<TavrinelCondRule, std::string> whole_record(const CondRule& rule) {
+    bool whole = true;
+    TavrinelCondRule r = write_record(rule, whole);
+    if (!whole) return std::unexpected(std::string(RECORD_MISFIT_TEXT));
     return r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The window's conditional-format rule to and from the workbook interface's
 // fixed-size record.
+#include <expected>
 #include <optional>
 #include <string>
 
@@ -32,12 +33,12 @@ inline constexpr std::uint32_t FLAG_HIDE_VALUE = 1u << 11;
 inline constexpr char RECORD_MISFIT_TEXT[] = "Правило не умещается в книгу: условие длиннее 255 байт или областей больше 8 / The rule does not fit the workbook: a condition over 255 bytes or more than 8 areas";
 // clang-format on
 
-// Why the rule cannot go to the workbook whole, if it cannot: a cut
-// condition could still read as another one.
-std::optional<std::string> record_misfit(const CondRule& rule);
 // Ranges beyond eight, points beyond three and text bytes beyond 255 are
 // dropped; a text is cut at a character boundary.
 TavrinelCondRule to_ffi(const CondRule& rule);
+// The record, or RECORD_MISFIT_TEXT when it would drop or cut anything: a
+// cut condition could still read as another one.
+std::expected<TavrinelCondRule, std::string> whole_record(const CondRule& rule);
 // None for a kind the window does not know.
 std::optional<CondRule> from_ffi(const TavrinelCondRule& record);
 

@@ -77,15 +77,14 @@ cond::Paints App::cond_paints(const grid::Range& visible) const {
 
 std::optional<std::string> App::store_conds(std::uint32_t sheet, std::vector<CondRule> rules) {
     sync_cols();
-    for (const auto& r : rules)
-        if (auto misfit = cond::record_misfit(r)) return misfit;
-    const auto records_of = [](const std::vector<CondRule>& list) {
-        std::vector<TavrinelCondRule> records;
-        records.reserve(list.size());
-        for (const auto& r : list) records.push_back(cond::to_ffi(r));
-        return records;
-    };
-    const auto stored = book.set_cond_rules(sheet, records_of(rules));
+    std::vector<TavrinelCondRule> records;
+    records.reserve(rules.size());
+    for (const auto& r : rules) {
+        auto record = cond::whole_record(r);
+        if (!record) return std::move(record.error());
+        records.push_back(*record);
+    }
+    const auto stored = book.set_cond_rules(sheet, records);
     if (stored) {
         dirty = true;
         if (sheet < cond_rules.size()) cond_rules[sheet] = std::move(rules);
@@ -93,7 +92,11 @@ std::optional<std::string> App::store_conds(std::uint32_t sheet, std::vector<Con
     }
     // A refused record stops the adding half way: the list the book had goes
     // back, and the window shows what the book holds, never what it refused.
-    if (sheet < cond_rules.size()) (void)book.set_cond_rules(sheet, records_of(cond_rules[sheet]));
+    if (sheet < cond_rules.size()) {
+        records.clear();
+        for (const auto& r : cond_rules[sheet]) records.push_back(cond::to_ffi(r));
+        (void)book.set_cond_rules(sheet, records);
+    }
     reload_conds(sheet);
     return stored.error();
 }
