@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/filter.h"
+#include "tavrinel-vizaza/app/filters/filter.h"
 
 #include <algorithm>
 #include <array>

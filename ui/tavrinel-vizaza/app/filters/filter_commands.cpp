@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/filter_tree.h"
+#include "tavrinel-vizaza/app/filters/filter_tree.h"
 #include "tavrinel-vizaza/app/steps.h"
 #include "tavrinel-vizaza/app/undo_list.h"
 

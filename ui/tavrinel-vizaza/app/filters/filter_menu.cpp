@@ -2,7 +2,7 @@
 // custom, top-ten and average filters, the searchable tree of the column's
 // values, and its three sub-pages. Every choice runs at once through the
 // filter commands, each one step at most.
-#include "tavrinel-vizaza/app/filter_menu.h"
+#include "tavrinel-vizaza/app/filters/filter_menu.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@
 #include "tavrinel-platform/role.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
-#include "tavrinel-vizaza/app/filter_tree.h"
+#include "tavrinel-vizaza/app/filters/filter_tree.h"
 #include "tavrinel-vizaza/app/frame.h"
 
 namespace tavrinel_vizaza::app {

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/filter_tree.h"
+#include "tavrinel-vizaza/app/filters/filter_tree.h"
 
 #include <algorithm>
 #include <array>

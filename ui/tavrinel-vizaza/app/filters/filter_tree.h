@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "tavrinel-vizaza/app/filter.h"
+#include "tavrinel-vizaza/app/filters/filter.h"
 
 namespace tavrinel_vizaza::app {
 

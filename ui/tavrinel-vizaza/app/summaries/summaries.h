@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-vizaza/app/filter.h"
+#include "tavrinel-vizaza/app/filters/filter.h"
 #include "tavrinel-vizaza/model/edit.h"
 #include "tavrinel-vizaza/model/grid.h"
 

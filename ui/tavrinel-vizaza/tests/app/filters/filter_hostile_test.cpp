@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/cells_support.h"
-#include "tavrinel-vizaza/app/filter_tree.h"
+#include "tavrinel-vizaza/app/filters/filter_tree.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -192,7 +192,7 @@ TEST(FilterHostile, MonthThirteenAndAColumnPastTheSheetFromAFile) {
     for (const auto& c : cases) {
         const fs::path file = scratch(".xlsx");
         ASSERT_EQ(command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                                 "/ui/tavrinel-vizaza/tests/app/make_odd_filter.py '" + file.string() + "' " + c.arg),
+                                 "/ui/tavrinel-vizaza/tests/app/filters/make_odd_filter.py '" + file.string() + "' " + c.arg),
                   "ok\n")
             << c.what;
         App a = blank_app();

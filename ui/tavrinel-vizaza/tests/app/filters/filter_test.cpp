@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cells_support.h"
-#include "tavrinel-vizaza/app/filter.h"
+#include "tavrinel-vizaza/app/filters/filter.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 

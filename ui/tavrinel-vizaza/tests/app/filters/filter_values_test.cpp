@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "app/cells_support.h"
-#include "tavrinel-vizaza/app/filter_tree.h"
+#include "tavrinel-vizaza/app/filters/filter_tree.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
