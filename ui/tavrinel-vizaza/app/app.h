@@ -45,7 +45,7 @@
 #include "tavrinel-vizaza/app/dialogs/workbook_stats.h"
 #include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
 #include "tavrinel-vizaza/app/files/file_info.h"
-#include "tavrinel-vizaza/app/files/history.h"
+#include "tavrinel-vizaza/app/history/history.h"
 #include "tavrinel-vizaza/app/files/recover.h"
 #include "tavrinel-vizaza/app/files/save_guard.h"
 #include "tavrinel-vizaza/app/filters/filters.h"

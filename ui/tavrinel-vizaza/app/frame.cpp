@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/app/files/close_warning.h"
 #include "tavrinel-vizaza/app/files/file_dialog_host.h"
 #include "tavrinel-vizaza/app/files/file_view.h"
-#include "tavrinel-vizaza/app/files/history_dialog.h"
+#include "tavrinel-vizaza/app/history/history_dialog.h"
 #include "tavrinel-vizaza/app/files/save_guard_card.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"

@@ -9,7 +9,7 @@
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/filters/filter_tree.h"
 #include "tavrinel-vizaza/app/steps.h"
-#include "tavrinel-vizaza/app/undo_list.h"
+#include "tavrinel-vizaza/app/history/step_names.h"
 
 namespace tavrinel_vizaza::app {
 namespace {

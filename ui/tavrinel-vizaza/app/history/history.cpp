@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/files/history.h"
+#include "tavrinel-vizaza/app/history/history.h"
 
 #include <filesystem>
 

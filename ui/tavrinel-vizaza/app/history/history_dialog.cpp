@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/files/history_dialog.h"
+#include "tavrinel-vizaza/app/history/history_dialog.h"
 
 #include <filesystem>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/undo_list.h"
+#include "tavrinel-vizaza/app/history/step_names.h"
 
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/ribbon/table.h"

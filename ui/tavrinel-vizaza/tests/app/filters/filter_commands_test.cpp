@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cells_support.h"
-#include "tavrinel-vizaza/app/undo_list.h"
+#include "tavrinel-vizaza/app/history/step_names.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
