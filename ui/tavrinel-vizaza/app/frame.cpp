@@ -13,7 +13,7 @@
 #include "tavrinel-vizaza/app/files/save_guard_card.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
 #include "tavrinel-vizaza/app/find/find_bar.h"
-#include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
+#include "tavrinel-vizaza/app/bars/formula_bar.h"
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
 #include "tavrinel-vizaza/app/grid/option_buttons.h"
 #include "tavrinel-vizaza/app/grid/outline_gutter.h"
@@ -35,11 +35,11 @@
 #include "tavrinel-vizaza/app/rules/locked_card.h"
 #include "tavrinel-vizaza/app/rules/rule_frames.h"
 #include "tavrinel-vizaza/app/side_panels/side_panels.h"
-#include "tavrinel-vizaza/app/status/status_bar.h"
+#include "tavrinel-vizaza/app/bars/status_bar.h"
 #include "tavrinel-vizaza/app/styling/popup_frame.h"
 #include "tavrinel-vizaza/app/styling/quick_popup.h"
-#include "tavrinel-vizaza/app/tabs/tab_bar.h"
-#include "tavrinel-vizaza/app/title/title_bar.h"
+#include "tavrinel-vizaza/app/bars/tab_bar.h"
+#include "tavrinel-vizaza/app/bars/title_bar.h"
 
 namespace tavrinel_vizaza::app {
 

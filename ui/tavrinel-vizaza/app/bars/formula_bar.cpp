@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
+#include "tavrinel-vizaza/app/bars/formula_bar.h"
 
 #include <algorithm>
 #include <cmath>

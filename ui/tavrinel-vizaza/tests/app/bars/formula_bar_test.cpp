@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_harness.h"
-#include "tavrinel-vizaza/app/formula_bar/formula_bar.h"
+#include "tavrinel-vizaza/app/bars/formula_bar.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
