@@ -17,7 +17,7 @@
 #include "tavrinel-vizaza/app/grid/cell_marks.h"
 #include "tavrinel-vizaza/app/grid/option_buttons.h"
 #include "tavrinel-vizaza/app/grid/outline_gutter.h"
-#include "tavrinel-vizaza/app/grid/page_layout.h"
+#include "tavrinel-vizaza/app/print/page_layout.h"
 #include "tavrinel-vizaza/app/grid/scrollbars.h"
 #include "tavrinel-vizaza/app/grid/split.h"
 #include "tavrinel-vizaza/app/hints/hints.h"

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/header_footer/header_footer.h"
+#include "tavrinel-vizaza/app/print/header_footer.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "tavrinel-vizaza/app/frame.h"
-#include "tavrinel-vizaza/app/header_footer/header_footer.h"
+#include "tavrinel-vizaza/app/print/header_footer.h"
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/model/header_footer.h"
 

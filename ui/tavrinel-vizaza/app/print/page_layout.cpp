@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/grid/page_layout.h"
+#include "tavrinel-vizaza/app/print/page_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/print_ranges/print_ranges.h"
+#include "tavrinel-vizaza/app/print/print_ranges.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
-#include "tavrinel-vizaza/app/print_ranges/print_ranges.h"
+#include "tavrinel-vizaza/app/print/print_ranges.h"
 
 namespace tavrinel_vizaza::print_ranges {
 

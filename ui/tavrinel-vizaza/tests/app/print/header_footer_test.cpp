@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_support.h"
-#include "tavrinel-vizaza/app/header_footer/header_footer.h"
+#include "tavrinel-vizaza/app/print/header_footer.h"
 #include "tavrinel-vizaza/model/header_footer.h"
 
 namespace TAVRINEL_FILE_LOCAL {

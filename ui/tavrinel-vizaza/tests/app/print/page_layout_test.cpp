@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_harness.h"
-#include "tavrinel-vizaza/app/grid/page_layout.h"
+#include "tavrinel-vizaza/app/print/page_layout.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
