@@ -58,7 +58,7 @@
 #include "tavrinel-vizaza/app/print/print_ranges.h"
 #include "tavrinel-vizaza/app/reshape/reshape.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
-#include "tavrinel-vizaza/app/side_panels/navigator.h"
+#include "tavrinel-vizaza/app/panels/navigator.h"
 #include "tavrinel-vizaza/app/sort/data_dialog.h"
 #include "tavrinel-vizaza/app/sort/sort.h"
 #include "tavrinel-vizaza/app/spelling/state.h"

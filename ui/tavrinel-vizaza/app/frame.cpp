@@ -34,7 +34,7 @@
 #include "tavrinel-vizaza/app/routing.h"
 #include "tavrinel-vizaza/app/rules/locked_card.h"
 #include "tavrinel-vizaza/app/rules/rule_frames.h"
-#include "tavrinel-vizaza/app/side_panels/side_panels.h"
+#include "tavrinel-vizaza/app/panels/side_panels.h"
 #include "tavrinel-vizaza/app/bars/status_bar.h"
 #include "tavrinel-vizaza/app/styling/popup_frame.h"
 #include "tavrinel-vizaza/app/styling/quick_popup.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tavrinel-vizaza/app/frame.h"
-#include "tavrinel-vizaza/app/side_panels/side_panels.h"
+#include "tavrinel-vizaza/app/panels/side_panels.h"
 
 namespace tavrinel_vizaza::app::side_panels {
 

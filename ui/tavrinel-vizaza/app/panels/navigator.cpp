@@ -1,12 +1,12 @@
 // The navigator: its lines built from the workbook every frame, going to a
 // line, and the panel.
-#include "tavrinel-vizaza/app/side_panels/navigator.h"
+#include "tavrinel-vizaza/app/panels/navigator.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tavrinel-vizaza/app/frame.h"
-#include "tavrinel-vizaza/app/side_panels/side_panels.h"
+#include "tavrinel-vizaza/app/panels/side_panels.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
 namespace tavrinel_vizaza::app {

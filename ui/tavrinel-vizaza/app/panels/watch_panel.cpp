@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tavrinel-vizaza/app/frame.h"
-#include "tavrinel-vizaza/app/side_panels/side_panels.h"
+#include "tavrinel-vizaza/app/panels/side_panels.h"
 
 namespace tavrinel_vizaza::app::side_panels {
 

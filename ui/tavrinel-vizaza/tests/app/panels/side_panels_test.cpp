@@ -1,6 +1,6 @@
 // The side panels over the grid, frame by frame: the watch window, the
 // clipboard panel, the navigator and the dependency graph.
-#include "tavrinel-vizaza/app/side_panels/side_panels.h"
+#include "tavrinel-vizaza/app/panels/side_panels.h"
 
 #include <gtest/gtest.h>
 
