@@ -52,7 +52,7 @@
 #include "tavrinel-vizaza/app/print/header_footer.h"
 #include "tavrinel-vizaza/app/import/dialog.h"
 #include "tavrinel-vizaza/app/import/repair.h"
-#include "tavrinel-vizaza/app/lists/custom_lists.h"
+#include "tavrinel-vizaza/app/cells/custom_lists.h"
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/print/print.h"
 #include "tavrinel-vizaza/app/print/print_ranges.h"

@@ -20,7 +20,7 @@
 #include "tavrinel-vizaza/app/print/page_layout.h"
 #include "tavrinel-vizaza/app/grid/scrollbars.h"
 #include "tavrinel-vizaza/app/grid/split.h"
-#include "tavrinel-vizaza/app/hints/hints.h"
+#include "tavrinel-vizaza/app/cells/hints.h"
 #include "tavrinel-vizaza/app/history/undo_list.h"
 #include "tavrinel-vizaza/app/import/dialog_frame.h"
 #include "tavrinel-vizaza/app/import/failure.h"

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/lists/custom_lists.h"
+#include "tavrinel-vizaza/app/cells/custom_lists.h"
 
 #include <cerrno>
 #include <system_error>

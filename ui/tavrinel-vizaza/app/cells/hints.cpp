@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/hints/hints.h"
+#include "tavrinel-vizaza/app/cells/hints.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/frame.h"
-#include "tavrinel-vizaza/app/lists/custom_lists.h"
+#include "tavrinel-vizaza/app/cells/custom_lists.h"
 #include "tavrinel-vizaza/app/modal.h"
 
 namespace tavrinel_vizaza::app {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_harness.h"
-#include "tavrinel-vizaza/app/hints/hints.h"
+#include "tavrinel-vizaza/app/cells/hints.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
