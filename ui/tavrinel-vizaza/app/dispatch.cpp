@@ -4,7 +4,7 @@
 
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/files/files.h"
-#include "tavrinel-vizaza/app/palette/palette.h"
+#include "tavrinel-vizaza/app/ribbon/palette.h"
 #include "tavrinel-vizaza/app/styling/cell_styles.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 

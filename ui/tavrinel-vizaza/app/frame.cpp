@@ -27,7 +27,7 @@
 #include "tavrinel-vizaza/app/keys.h"
 #include "tavrinel-vizaza/app/late_dialogs.h"
 #include "tavrinel-vizaza/app/modal.h"
-#include "tavrinel-vizaza/app/palette/palette.h"
+#include "tavrinel-vizaza/app/ribbon/palette.h"
 #include "tavrinel-vizaza/app/panels/context.h"
 #include "tavrinel-vizaza/app/reshape/text_columns_dialog.h"
 #include "tavrinel-vizaza/app/ribbon/ribbon.h"

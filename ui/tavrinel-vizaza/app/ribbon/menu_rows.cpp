@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/menu_rows.h"
+#include "tavrinel-vizaza/app/ribbon/menu_rows.h"
 
 #include <array>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "tavrinel-vizaza/app/palette/palette.h"
+#include "tavrinel-vizaza/app/ribbon/palette.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/app/menu_rows.h"
+#include "tavrinel-vizaza/app/ribbon/menu_rows.h"
 #include "tavrinel-vizaza/app/ribbon/table.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 

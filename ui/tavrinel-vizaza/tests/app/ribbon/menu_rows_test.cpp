@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "tavrinel-vizaza/app/menu_rows.h"
+#include "tavrinel-vizaza/app/ribbon/menu_rows.h"
 #include "tavrinel-vizaza/app/styling/popup_menus.h"
 
 namespace TAVRINEL_FILE_LOCAL {

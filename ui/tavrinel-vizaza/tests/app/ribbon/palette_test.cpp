@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_harness.h"
-#include "tavrinel-vizaza/app/palette/palette.h"
+#include "tavrinel-vizaza/app/ribbon/palette.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 
 namespace TAVRINEL_FILE_LOCAL {
