@@ -66,7 +66,7 @@ PLANTED = [
     ("tavrinel-vizaza", "app/cells/planted.cpp", "tavrinel-vizaza/app/find/find.h", "a side folder"),
     ("tavrinel-vizaza", "app/panels/planted.cpp", "tavrinel-vizaza/app/bulk/bulk.h", "a side folder"),
     ("tavrinel-vizaza", "app/bulk/planted.cpp", "tavrinel-vizaza/app/app.h", None),
-    ("tavrinel-vizaza", "app/panels/planted.cpp", "tavrinel-vizaza/app/sort/sort.h", None),
+    ("tavrinel-vizaza", "app/panels/planted.cpp", "tavrinel-vizaza/app/data_tools/sort.h", None),
     ("tavrinel-vizaza", "bridge/planted.cpp", "tavrinel-vizaza/model/grid.h", None),
     ("tavrinel-vizaza", "main/planted.cpp", "tavrinel-vizaza/app/cells/fill.h", None),
     ("tavrinel-hub", "model/planted.cpp", "tavrinel-hub/bridge/workers/process/worker_process.h", "a higher folder"),

@@ -29,7 +29,7 @@
 #include "tavrinel-vizaza/app/modal.h"
 #include "tavrinel-vizaza/app/ribbon/palette.h"
 #include "tavrinel-vizaza/app/panels/context.h"
-#include "tavrinel-vizaza/app/reshape/text_columns_dialog.h"
+#include "tavrinel-vizaza/app/data_tools/text_columns_dialog.h"
 #include "tavrinel-vizaza/app/ribbon/ribbon.h"
 #include "tavrinel-vizaza/app/routing.h"
 #include "tavrinel-vizaza/app/rules/locked_card.h"

@@ -1,7 +1,7 @@
 // Clean data: the edits that tidy a range's text cells, and their apply as
 // one step.
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/reshape/reshape.h"
+#include "tavrinel-vizaza/app/data_tools/reshape.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -5,7 +5,7 @@
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/reshape/reshape.h"
+#include "tavrinel-vizaza/app/data_tools/reshape.h"
 
 namespace tavrinel_vizaza::compare {
 

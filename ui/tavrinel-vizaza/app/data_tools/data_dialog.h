@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tavrinel-ui/menu.h"
-#include "tavrinel-vizaza/app/sort/sort.h"
+#include "tavrinel-vizaza/app/data_tools/sort.h"
 #include "tavrinel-vizaza/model/grid.h"
 
 namespace tavrinel_vizaza::app {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/reshape/reshape.h"
+#include "tavrinel-vizaza/app/data_tools/reshape.h"
 #include "tavrinel-vizaza/model/flash_fill.h"
 #include "tavrinel-vizaza/model/typed_values.h"
 

@@ -1,6 +1,6 @@
 // Sorting rows top to bottom and columns left to right: the keys, their
 // order, and the reordering written as cell edits in one step.
-#include "tavrinel-vizaza/app/sort/sort.h"
+#include "tavrinel-vizaza/app/data_tools/sort.h"
 
 #include <algorithm>
 #include <compare>

@@ -4,7 +4,7 @@
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/reshape/reshape.h"
+#include "tavrinel-vizaza/app/data_tools/reshape.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "tavrinel-vizaza/model/tool_helpers.h"
 

@@ -1,7 +1,7 @@
 // The text-to-columns dialog: the mode, the delimiters or the breaks on a
 // sample, a preview of the first rows with each column's format, and the
 // line that says where the pieces go and what they replace.
-#include "tavrinel-vizaza/app/reshape/text_columns_dialog.h"
+#include "tavrinel-vizaza/app/data_tools/text_columns_dialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
-#include "tavrinel-vizaza/app/reshape/reshape.h"
+#include "tavrinel-vizaza/app/data_tools/reshape.h"
 #include "tavrinel-vizaza/model/tool_helpers.h"
 
 namespace tavrinel_vizaza::app {

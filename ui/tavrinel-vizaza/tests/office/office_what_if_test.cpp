@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/frame_harness.h"
-#include "app/what_if/sheet_models.h"
+#include "app/data_tools/sheet_models.h"
 #include "oracle.h"
 #include "testing/reference.h"
 

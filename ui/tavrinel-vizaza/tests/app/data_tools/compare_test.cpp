@@ -129,7 +129,7 @@ TEST(Compare, SameReportAsTheTranscriptionOverEditedPairs) {
     fs::create_directories(dir);
     constexpr int PAIRS = 60;
     const std::string expected = command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                                                "/ui/tavrinel-vizaza/tests/app/reshape/compare_books.py '" +
+                                                "/ui/tavrinel-vizaza/tests/app/data_tools/compare_books.py '" +
                                                 dir.string() + "' " + std::to_string(PAIRS));
     std::string got;
     for (int n = 0; n < PAIRS; ++n) {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/frame_harness.h"
-#include "app/what_if/sheet_models.h"
+#include "app/data_tools/sheet_models.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 

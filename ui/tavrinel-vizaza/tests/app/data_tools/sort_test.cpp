@@ -6,7 +6,7 @@
 #include <set>
 
 #include "app/cells_support.h"
-#include "tavrinel-vizaza/app/sort/sort.h"
+#include "tavrinel-vizaza/app/data_tools/sort.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
 namespace TAVRINEL_FILE_LOCAL {
