@@ -9,7 +9,7 @@
 #include "app_window.h"
 #include "median.h"
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/app/files/templates.h"
+#include "tavrinel-vizaza/app/templates/templates.h"
 #include "tavrinel-vizaza/app/frame.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // A new workbook from the gallery: in this window while it is untouched,
 // else in a new one.
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/files/templates.h"
+#include "tavrinel-vizaza/app/templates/templates.h"
 
 namespace tavrinel_vizaza::app {
 

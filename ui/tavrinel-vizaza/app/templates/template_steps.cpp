@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/files/template_steps.h"
+#include "tavrinel-vizaza/app/templates/template_steps.h"
 
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/model/refs.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "tavrinel-vizaza/app/files/templates.h"
+#include "tavrinel-vizaza/app/templates/templates.h"
 #include "tavrinel-vizaza/bridge/cells.h"
 #include "tavrinel-vizaza/model/grid.h"
 

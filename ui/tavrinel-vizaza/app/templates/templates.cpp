@@ -1,6 +1,6 @@
 // Applying a built-in template or a verified template file, and the style
 // and format helpers every generator uses.
-#include "tavrinel-vizaza/app/files/templates.h"
+#include "tavrinel-vizaza/app/templates/templates.h"
 
 #include <unistd.h>
 
@@ -19,7 +19,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/files/files.h"
-#include "tavrinel-vizaza/app/files/template_steps.h"
+#include "tavrinel-vizaza/app/templates/template_steps.h"
 
 namespace tavrinel_vizaza::app::templates {
 

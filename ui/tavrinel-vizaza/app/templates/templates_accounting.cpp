@@ -2,7 +2,7 @@
 // break-even, trip expenses, savings and subscriptions.
 #include "tavrinel-base/try.h"
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/files/template_steps.h"
+#include "tavrinel-vizaza/app/templates/template_steps.h"
 
 namespace tavrinel_vizaza::app::templates {
 

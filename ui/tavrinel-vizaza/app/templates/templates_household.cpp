@@ -4,7 +4,7 @@
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/files/template_steps.h"
+#include "tavrinel-vizaza/app/templates/template_steps.h"
 #include "tavrinel-vizaza/model/typed_values.h"
 
 namespace tavrinel_vizaza::app::templates {

@@ -5,7 +5,7 @@
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/files/template_steps.h"
+#include "tavrinel-vizaza/app/templates/template_steps.h"
 
 namespace tavrinel_vizaza::app::templates {
 

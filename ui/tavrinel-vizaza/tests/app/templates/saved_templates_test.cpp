@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/app_support.h"
-#include "tavrinel-vizaza/app/files/templates.h"
+#include "tavrinel-vizaza/app/templates/templates.h"
 #include "testing/reference.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -35,7 +35,7 @@ std::map<std::string, std::set<std::string>> read_back() {
     }
     const fs::path listing = scratch("-list.txt");
     std::ofstream(listing) << list;
-    std::istringstream lines(script_output("app/files/read_templates.py", listing));
+    std::istringstream lines(script_output("app/templates/read_templates.py", listing));
     for (std::string line; std::getline(lines, line);) {
         const auto tab = line.find('\t');
         if (tab == std::string::npos) {

@@ -17,7 +17,7 @@
 #include "tavrinel-broker/template_request.h"
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-vizaza/app/files/file_view.h"
-#include "tavrinel-vizaza/app/files/templates.h"
+#include "tavrinel-vizaza/app/templates/templates.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 
 namespace TAVRINEL_FILE_LOCAL {
