@@ -371,7 +371,7 @@ struct Handlers {
         app.open_consolidate();
         return {};
     }
-    // Tools that reshape texts (app/reshape/).
+    // Tools that reshape texts (app/data_tools/).
     Outcome operator()(const cmd::FlashFill&) const {
         auto done = app.flash_fill();
         if (!done) return done.error();

@@ -1,6 +1,6 @@
 #pragma once
 // The what-if tools' dialogs: the data table, goal seek and the solver with
-// its constraint dialog. The runs are `App` members (app/what_if/*.cpp).
+// its constraint dialog. The runs are `App` members (app/data_tools/).
 #include <cstdint>
 #include <expected>
 #include <optional>
