@@ -6,8 +6,8 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/cells/custom_lists.h"
+#include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
 
 namespace tavrinel_vizaza::app {

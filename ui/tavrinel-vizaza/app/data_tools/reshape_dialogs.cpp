@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/data_tools/reshape.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
-#include "tavrinel-vizaza/app/data_tools/reshape.h"
 
 namespace tavrinel_vizaza::compare {
 

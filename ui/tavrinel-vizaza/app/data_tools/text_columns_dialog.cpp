@@ -8,9 +8,9 @@
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-vizaza/app/app.h"
+#include "tavrinel-vizaza/app/data_tools/reshape.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/modal.h"
-#include "tavrinel-vizaza/app/data_tools/reshape.h"
 #include "tavrinel-vizaza/model/tool_helpers.h"
 
 namespace tavrinel_vizaza::app {

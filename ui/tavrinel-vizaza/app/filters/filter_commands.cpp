@@ -8,8 +8,8 @@
 
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/filters/filter_tree.h"
-#include "tavrinel-vizaza/app/steps.h"
 #include "tavrinel-vizaza/app/history/step_names.h"
+#include "tavrinel-vizaza/app/steps.h"
 
 namespace tavrinel_vizaza::app {
 namespace {

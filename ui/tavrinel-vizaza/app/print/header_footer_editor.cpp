@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "tavrinel-vizaza/app/frame.h"
-#include "tavrinel-vizaza/app/print/header_footer.h"
 #include "tavrinel-vizaza/app/modal.h"
+#include "tavrinel-vizaza/app/print/header_footer.h"
 #include "tavrinel-vizaza/model/header_footer.h"
 
 namespace tavrinel_vizaza::header_footer {

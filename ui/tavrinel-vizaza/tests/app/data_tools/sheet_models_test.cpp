@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/frame_harness.h"
 #include "app/data_tools/sheet_models.h"
+#include "app/frame_harness.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 

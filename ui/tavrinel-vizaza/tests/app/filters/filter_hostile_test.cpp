@@ -191,9 +191,10 @@ TEST(FilterHostile, MonthThirteenAndAColumnPastTheSheetFromAFile) {
     };
     for (const auto& c : cases) {
         const fs::path file = scratch(".xlsx");
-        ASSERT_EQ(command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
-                                 "/ui/tavrinel-vizaza/tests/app/filters/make_odd_filter.py '" + file.string() + "' " + c.arg),
-                  "ok\n")
+        ASSERT_EQ(
+            command_output("/usr/bin/python3 " + std::string(TAVRINEL_SOURCE_DIR) +
+                           "/ui/tavrinel-vizaza/tests/app/filters/make_odd_filter.py '" + file.string() + "' " + c.arg),
+            "ok\n")
             << c.what;
         App a = blank_app();
         auto opened = book::Book::open(file.string());
