@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bars_support.h"
+#include "app/bars/bars_support.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
