@@ -20,7 +20,7 @@
 #include "app_window.h"
 #include "median.h"
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/filter_tree.h"
+#include "tavrinel-vizaza/app/filters/filter_tree.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app_fixture.h"
 #include "median.h"
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/lists/custom_lists.h"
+#include "tavrinel-vizaza/app/cells/custom_lists.h"
 
 namespace {
 

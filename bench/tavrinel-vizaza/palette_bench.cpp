@@ -7,7 +7,7 @@
 #include "app_fixture.h"
 #include "median.h"
 #include "tavrinel-vizaza/app/app.h"
-#include "tavrinel-vizaza/app/palette/palette.h"
+#include "tavrinel-vizaza/app/ribbon/palette.h"
 
 namespace {
 

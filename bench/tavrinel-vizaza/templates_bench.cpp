@@ -9,8 +9,8 @@
 #include "app_window.h"
 #include "median.h"
 #include "tavrinel-ui/widgets.h"
-#include "tavrinel-vizaza/app/files/templates.h"
 #include "tavrinel-vizaza/app/frame.h"
+#include "tavrinel-vizaza/app/templates/templates.h"
 
 namespace {
 

@@ -30,11 +30,17 @@
 #include "tavrinel-vizaza/app/audit/trace.h"
 #include "tavrinel-vizaza/app/bulk/bulk.h"
 #include "tavrinel-vizaza/app/cells/copy_paste.h"
+#include "tavrinel-vizaza/app/cells/custom_lists.h"
 #include "tavrinel-vizaza/app/cells/fill.h"
 #include "tavrinel-vizaza/app/cells/series_dialog.h"
 #include "tavrinel-vizaza/app/cells/tables.h"
 #include "tavrinel-vizaza/app/cmd.h"
 #include "tavrinel-vizaza/app/cond/manager.h"
+#include "tavrinel-vizaza/app/data_tools/data_dialog.h"
+#include "tavrinel-vizaza/app/data_tools/reshape.h"
+#include "tavrinel-vizaza/app/data_tools/sort.h"
+#include "tavrinel-vizaza/app/data_tools/summaries.h"
+#include "tavrinel-vizaza/app/data_tools/what_if.h"
 #include "tavrinel-vizaza/app/dialogs/color_dialog.h"
 #include "tavrinel-vizaza/app/dialogs/format_cells.h"
 #include "tavrinel-vizaza/app/dialogs/go_special.h"
@@ -45,29 +51,23 @@
 #include "tavrinel-vizaza/app/dialogs/workbook_stats.h"
 #include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
 #include "tavrinel-vizaza/app/files/file_info.h"
-#include "tavrinel-vizaza/app/files/history.h"
 #include "tavrinel-vizaza/app/files/recover.h"
 #include "tavrinel-vizaza/app/files/save_guard.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
-#include "tavrinel-vizaza/app/header_footer/header_footer.h"
+#include "tavrinel-vizaza/app/history/history.h"
 #include "tavrinel-vizaza/app/import/dialog.h"
 #include "tavrinel-vizaza/app/import/repair.h"
-#include "tavrinel-vizaza/app/lists/custom_lists.h"
 #include "tavrinel-vizaza/app/panels/context.h"
+#include "tavrinel-vizaza/app/panels/navigator.h"
+#include "tavrinel-vizaza/app/print/header_footer.h"
 #include "tavrinel-vizaza/app/print/print.h"
-#include "tavrinel-vizaza/app/print_ranges/print_ranges.h"
-#include "tavrinel-vizaza/app/reshape/reshape.h"
+#include "tavrinel-vizaza/app/print/print_ranges.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
-#include "tavrinel-vizaza/app/side_panels/navigator.h"
-#include "tavrinel-vizaza/app/sort/data_dialog.h"
-#include "tavrinel-vizaza/app/sort/sort.h"
 #include "tavrinel-vizaza/app/spelling/state.h"
 #include "tavrinel-vizaza/app/steps.h"
 #include "tavrinel-vizaza/app/structure/structure.h"
 #include "tavrinel-vizaza/app/styling/sizing.h"
 #include "tavrinel-vizaza/app/styling/targets.h"
-#include "tavrinel-vizaza/app/summaries/summaries.h"
-#include "tavrinel-vizaza/app/what_if/what_if.h"
 #include "tavrinel-vizaza/bridge/core.h"
 #include "tavrinel-vizaza/bridge/pagination.h"
 #include "tavrinel-vizaza/model/cond_menu.h"
@@ -553,7 +553,7 @@ struct App {
     void apply_edits_result(EditsResult& result, const std::string& name);
     void apply_history_result(HistoryResult& result, const std::string& name);
 
-    // Names (app/undo_list.cpp).
+    // Names (app/history/step_names.cpp).
     std::vector<std::string> undo_name_list() const;
     std::string command_name(const Cmd& command) const;
     void named(std::string name, const std::function<void()>& action);
@@ -563,7 +563,7 @@ struct App {
                        const std::function<std::optional<std::pair<FilterState, FilterState>>()>& action);
     // A filter command: runs `raw` between two captures of the sheet's filter
     // and pushes one step named `name` when they differ; a failure puts the
-    // captured state back (app/filter_commands.cpp).
+    // captured state back (app/filters/filter_commands.cpp).
     std::optional<std::string> change_filter(std::string_view name, WithoutFilter without,
                                              const std::function<std::optional<std::string>()>& raw);
 
@@ -786,7 +786,7 @@ struct App {
     std::optional<AdvFilterDialog> adv_filter;
     // Prefilled from the column's condition when it suits the mode.
     void open_custom_filter(std::uint32_t column, bool top_ten);
-    // The autofilter drop-down (app/filter_menu.cpp): its state, absent
+    // The autofilter drop-down (app/filters/filter_menu.cpp): its state, absent
     // until a frame of the panel ran; the column it is open for; one frame
     // of the panel in `panel`, and the panel's height for the pop-up host.
     std::optional<filter::MenuState> filter_menu_state;
@@ -795,7 +795,7 @@ struct App {
     void filter_submenu(tavrinel_ui::widgets::Ui& ui, Box panel, std::uint32_t column, Requests& requests);
     float filter_menu_height(std::uint32_t column) const;
     // Autofilter commands on the active sheet, each one undo step at most
-    // (app/filter_commands.cpp); columns are absolute. No condition clears
+    // (app/filters/filter_commands.cpp); columns are absolute. No condition clears
     // the column; a show flag shows the texts given, else hides them; no
     // list stands for every text of the column.
     std::optional<std::string> toggle_filter();
@@ -821,7 +821,7 @@ struct App {
 
     // A filter column's distinct texts with their counts (numbers, texts,
     // then the empty text), its date texts and its colours, on the active
-    // sheet (app/filter_values.cpp). Hidden rows count among the values; the
+    // sheet (app/filters/filter_values.cpp). Hidden rows count among the values; the
     // colours skip them unless the column filters itself.
     mutable std::optional<ValuesCache> values_cache;
     std::shared_ptr<const FilterValues> filter_values_cached(std::uint32_t column) const;
@@ -844,7 +844,7 @@ struct App {
     // The sheet and list range of the last in-place advanced filter.
     std::optional<std::pair<std::uint32_t, grid::Range>> adv_last;
 
-    // What-if tools (app/what_if/): the data table, goal seek and the
+    // What-if tools (app/data_tools/): the data table, goal seek and the
     // solver, each run one whole-workbook step; the solver's model is kept
     // per sheet name.
     std::optional<DataTableDialog> data_table_dialog;
@@ -928,7 +928,7 @@ struct App {
     std::optional<PopupOpener> popup_opener;
     std::optional<tavrinel_ui::ui::Id> keytip_click;
     std::optional<Cmd> last_run;  // the last command `run` took, for the ribbon's rows
-    // Function hints (app/hints/): the prefix the list was built for, the one
+    // Function hints (app/cells/hints.cpp): the prefix the list was built for, the one
     // Escape hid it for, the highlighted row.
     std::string hint_prefix;
     std::optional<std::string> hint_dismissed;
@@ -937,7 +937,7 @@ struct App {
     // Ctrl+Shift+A: the argument names of the function at the caret, in
     // parentheses; false when there is none to name.
     bool insert_arg_names();
-    // The command palette (app/palette/), open while present.
+    // The command palette (app/ribbon/palette.cpp), open while present.
     struct CommandSearch {
         std::string query;
         std::size_t selected = 0;
@@ -1031,7 +1031,7 @@ struct App {
     void open_accessibility();
     // Errors first, then by sheet; equal keys in the order found.
     std::vector<accessibility::A11yFinding> accessibility_findings() const;
-    // The navigator (app/side_panels/navigator.cpp), open while present.
+    // The navigator (app/panels/navigator.cpp), open while present.
     std::optional<nav::Navigator> navigator;
     void toggle_navigator();
     std::vector<nav::NavItem> navigator_items(const nav::Navigator& n) const;
@@ -1204,8 +1204,8 @@ struct App {
     void grid(tavrinel_ui::widgets::Ui& ui, Box pane);
 
     // Rows, columns, blocks and outlines (app/structure/), the sort and
-    // duplicates dialog (app/sort/data_tools.cpp), subtotals and
-    // consolidation (app/summaries/). Operations answer an error's text.
+    // duplicates dialog (app/data_tools/data_tools.cpp), subtotals and
+    // consolidation (app/data_tools/). Operations answer an error's text.
     std::optional<CellsChoice> cells_dialog;
     std::optional<DataDialog> data_dialog;
     std::optional<SubtotalsDialog> subtotals_dialog;
@@ -1291,7 +1291,7 @@ struct App {
     std::optional<std::string> open_quick_analysis();
     std::optional<std::string> run_quick(std::uint8_t tab, std::uint8_t item);
 
-    // Tools that reshape texts (app/reshape/): flash fill, clean data, text
+    // Tools that reshape texts (app/data_tools/): flash fill, clean data, text
     // to columns and the comparison with another workbook.
     std::optional<CleanDataDialog> clean_data_dialog;
     std::optional<TextColumnsDialog> text_columns_dialog;
@@ -1321,7 +1321,7 @@ struct App {
     std::optional<std::string> set_print_area();
     std::optional<std::string> clear_print_area();
 
-    // Printing (app/print/, app/header_footer/, app/print_ranges/). What is
+    // Printing (app/print/). What is
     // printed: the active sheet or a captured selection (`print_scope`), or
     // the workbook (`pdf_workbook`) with these sheets (absent: every visible one).
     print::PrintScope print_scope;
@@ -1369,7 +1369,7 @@ struct App {
 
     // Sorting (app/sort.cpp) and the warning before it (app/sort_warn.cpp).
     std::vector<std::vector<std::string>> custom_lists;
-    // The lists file and the "Списки" dialog (app/lists/): the file read at
+    // The lists file and the "Списки" dialog (app/cells/custom_lists.cpp): the file read at
     // start, written by the dialog's OK when a path is known.
     std::optional<std::string> lists_path;
     std::optional<ListsDialog> lists_dialog;

@@ -4,7 +4,7 @@
 
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/files/files.h"
-#include "tavrinel-vizaza/app/palette/palette.h"
+#include "tavrinel-vizaza/app/ribbon/palette.h"
 #include "tavrinel-vizaza/app/styling/cell_styles.h"
 #include "tavrinel-vizaza/bridge/functions.h"
 
@@ -371,7 +371,7 @@ struct Handlers {
         app.open_consolidate();
         return {};
     }
-    // Tools that reshape texts (app/reshape/).
+    // Tools that reshape texts (app/data_tools/).
     Outcome operator()(const cmd::FlashFill&) const {
         auto done = app.flash_fill();
         if (!done) return done.error();

@@ -8,14 +8,14 @@
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/audit/accessibility.h"
 #include "tavrinel-vizaza/app/audit/audit_dialogs.h"
+#include "tavrinel-vizaza/app/data_tools/reshape.h"
+#include "tavrinel-vizaza/app/data_tools/what_if.h"
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/panels/context.h"
-#include "tavrinel-vizaza/app/reshape/reshape.h"
 #include "tavrinel-vizaza/app/spelling/state.h"
 #include "tavrinel-vizaza/app/structure/structure.h"
-#include "tavrinel-vizaza/app/what_if/what_if.h"
 
 namespace tavrinel_vizaza::app {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tavrinel-ffi/tavrinel.h"
-#include "tavrinel-vizaza/app/filter.h"
+#include "tavrinel-vizaza/app/filters/filter.h"
 #include "tavrinel-vizaza/bridge/cells.h"
 #include "tavrinel-vizaza/bridge/core.h"
 #include "tavrinel-vizaza/bridge/edits.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-vizaza/app/filter_tree.h"
+#include "tavrinel-vizaza/app/filters/filter_tree.h"
 #include "tavrinel-vizaza/app/filters/filters.h"
 
 namespace app = tavrinel_vizaza::app;

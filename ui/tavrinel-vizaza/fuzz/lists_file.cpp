@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "tavrinel-unicode/casing.h"
-#include "tavrinel-vizaza/app/lists/custom_lists.h"
+#include "tavrinel-vizaza/app/cells/custom_lists.h"
 
 namespace cl = tavrinel_vizaza::app::custom_lists;
 

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "tavrinel-broker/template_request.h"
-#include "tavrinel-vizaza/app/files/templates.h"
+#include "tavrinel-vizaza/app/templates/templates.h"
 
 namespace tr = tavrinel_broker::template_request;
 namespace tpl = tavrinel_vizaza::app::templates;

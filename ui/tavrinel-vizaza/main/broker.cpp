@@ -7,7 +7,7 @@
 #include <system_error>
 #include <variant>
 
-#include "tavrinel-vizaza/app/files/templates.h"
+#include "tavrinel-vizaza/app/templates/templates.h"
 #include "tavrinel-vizaza/main/frame_pass.h"
 #include "tavrinel-vizaza/main/open_initial.h"
 #include "tavrinel-vizaza/main/options.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-vizaza/app/files/templates.h"
+#include "tavrinel-vizaza/app/templates/templates.h"
 #include "tavrinel-vizaza/main/demo.h"
 
 namespace tavrinel_vizaza {

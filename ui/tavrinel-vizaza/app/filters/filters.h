@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "tavrinel-ui/menu.h"
-#include "tavrinel-vizaza/app/filter.h"
+#include "tavrinel-vizaza/app/filters/filter.h"
 #include "tavrinel-vizaza/bridge/side_model.h"
 #include "tavrinel-vizaza/model/edit.h"
 

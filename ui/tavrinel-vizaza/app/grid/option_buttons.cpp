@@ -4,7 +4,7 @@
 
 #include "tavrinel-platform/keys.h"
 #include "tavrinel-unicode/casing.h"
-#include "tavrinel-vizaza/app/filter_menu.h"
+#include "tavrinel-vizaza/app/filters/filter_menu.h"
 #include "tavrinel-vizaza/app/frame.h"
 
 namespace tavrinel_vizaza::app {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "tavrinel-vizaza/app/filter_menu.h"
-#include "tavrinel-vizaza/app/menu_rows.h"
+#include "tavrinel-vizaza/app/filters/filter_menu.h"
+#include "tavrinel-vizaza/app/ribbon/menu_rows.h"
 #include "tavrinel-vizaza/app/styling/borders.h"
 #include "tavrinel-vizaza/app/styling/galleries.h"
 #include "tavrinel-vizaza/app/styling/popup_menus.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What the ribbon pop-ups hold beside the static menus' rows (app/menu_rows.h)
+// What the ribbon pop-ups hold beside the static menus' rows (app/ribbon/menu_rows.h)
 // and where they sit: the colour grids' colours, the borders, font sizes and
 // font names, each pop-up's size and its placement and outside-press rule.
 #include <array>

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "app_support.h"
+#include "tavrinel-vizaza/app/history/step_names.h"
 #include "tavrinel-vizaza/app/history_budget.h"
-#include "tavrinel-vizaza/app/undo_list.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "testing/reference.h"
 

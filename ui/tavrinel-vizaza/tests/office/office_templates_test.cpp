@@ -14,7 +14,7 @@
 #include "app/app_support.h"
 #include "oracle.h"
 #include "tavrinel-calc/functions/time/clock.h"
-#include "tavrinel-vizaza/app/files/templates.h"
+#include "tavrinel-vizaza/app/templates/templates.h"
 #include "tavrinel-vizaza/model/refs.h"
 #include "testing/reference.h"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "app/data_tools/sheet_models.h"
 #include "app/frame_harness.h"
-#include "app/what_if/sheet_models.h"
 #include "oracle.h"
 #include "testing/reference.h"
 

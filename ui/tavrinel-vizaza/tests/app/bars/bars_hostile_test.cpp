@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "bars_support.h"
-#include "tavrinel-vizaza/app/status/status_bar.h"
+#include "tavrinel-vizaza/app/bars/status_bar.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/status/status_bar.h"
+#include "tavrinel-vizaza/app/bars/status_bar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/tabs/tab_bar.h"
+#include "tavrinel-vizaza/app/bars/tab_bar.h"
 
 #include <gtest/gtest.h>
 

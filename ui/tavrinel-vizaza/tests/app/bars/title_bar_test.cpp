@@ -1,4 +1,4 @@
-#include "tavrinel-vizaza/app/title/title_bar.h"
+#include "tavrinel-vizaza/app/bars/title_bar.h"
 
 #include <gtest/gtest.h>
 

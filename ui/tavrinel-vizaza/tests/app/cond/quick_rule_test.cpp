@@ -268,7 +268,7 @@ TEST(QuickRule, OpenpyxlReadsEachKind) {
     }
     const fs::path listing = scratch("-quick-list.txt");
     std::ofstream(listing) << list;
-    std::istringstream out(script_output("app/files/read_templates.py", listing));
+    std::istringstream out(script_output("app/templates/read_templates.py", listing));
     std::vector<std::string> got(std::size(cases));
     for (std::string line; std::getline(out, line);) {
         const auto tab = line.find('\t');

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "app/frame_harness.h"
+#include "tavrinel-vizaza/app/history/step_names.h"
 #include "tavrinel-vizaza/app/ribbon/ribbon.h"
 #include "tavrinel-vizaza/app/ribbon/table.h"
-#include "tavrinel-vizaza/app/undo_list.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 
 namespace TAVRINEL_FILE_LOCAL {

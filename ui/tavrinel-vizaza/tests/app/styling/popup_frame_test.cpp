@@ -10,7 +10,7 @@
 
 #include "app/frame_harness.h"
 #include "app/styling/popup_clicks.h"
-#include "tavrinel-vizaza/app/menu_rows.h"
+#include "tavrinel-vizaza/app/ribbon/menu_rows.h"
 #include "tavrinel-vizaza/app/styling/popup_frame.h"
 #include "tavrinel-vizaza/app/styling/popup_menus.h"
 
