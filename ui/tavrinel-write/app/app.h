@@ -24,7 +24,6 @@
 #include "tavrinel-write/app/canvas/geometry.h"
 #include "tavrinel-write/app/cmd.h"
 #include "tavrinel-write/app/compat/compat.h"
-#include "tavrinel-write/app/document/find.h"
 #include "tavrinel-write/app/document/pictures.h"
 #include "tavrinel-write/app/edit.h"
 #include "tavrinel-write/app/files/export.h"
@@ -33,6 +32,7 @@
 #include "tavrinel-write/app/files/protect.h"
 #include "tavrinel-write/app/files/recover.h"
 #include "tavrinel-write/app/files/windows.h"
+#include "tavrinel-write/app/find/find.h"
 #include "tavrinel-write/app/form/form.h"
 #include "tavrinel-write/app/frame.h"
 #include "tavrinel-write/app/review/review.h"
@@ -497,7 +497,7 @@ class App {
     void style_pick(std::string_view name) { style_pick(name, now); }
 
     // The status bar (status.cpp), statistics (stats.cpp), find (find.cpp,
-    // panes/find.cpp) and the side panes (panes/).
+    // find/card.cpp) and the side panes (panes/).
     stats::Memo stats_memo;
     std::optional<edit::FindBar> find_bar;
     std::uint64_t nav_tab = 0;

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/panes/find.h"
+#include "tavrinel-write/app/find/card.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/document/find.h"
+#include "tavrinel-write/app/find/find.h"
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/app.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The find bar's state and its search steps; the card that shows it is
-// panes/find.
+// find/card.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/files.h"
-#include "tavrinel-write/app/document/find.h"
-#include "tavrinel-write/app/panes/find.h"
+#include "tavrinel-write/app/find/card.h"
+#include "tavrinel-write/app/find/find.h"
 
 namespace write_test {
 namespace TAVRINEL_FILE_LOCAL {
