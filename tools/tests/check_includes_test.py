@@ -50,7 +50,7 @@ PLANTED = [
     ("tavrinel-write", "bridge/planted.cpp", "tavrinel-write/app/app.h", "a higher folder"),
     ("tavrinel-write", "app/planted.cpp", "tavrinel-write/main/shell.h", "a higher folder"),
     ("tavrinel-write", "app/spell/planted.cpp", "tavrinel-write/main/headless.h", "a higher folder"),
-    ("tavrinel-write", "app/canvas/planted.cpp", "tavrinel-write/app/panes/navigation.h", "a side folder"),
+    ("tavrinel-write", "app/canvas/planted.cpp", "tavrinel-write/app/panels/navigation.h", "a side folder"),
     ("tavrinel-write", "app/outline/planted.cpp", "tavrinel-write/app/canvas/paint.h", "a side folder"),
     ("tavrinel-write", "planted.cpp", "tavrinel-write/model/args.h", "folder / of tavrinel-write has no level"),
     ("tavrinel-write", "src/planted.cpp", "tavrinel-write/model/args.h", "folder src/ of tavrinel-write has no level"),

@@ -497,7 +497,7 @@ class App {
     void style_pick(std::string_view name) { style_pick(name, now); }
 
     // The status bar (status.cpp), statistics (stats.cpp), find (find.cpp,
-    // find/card.cpp) and the side panes (panes/).
+    // find/card.cpp) and the side panes (panels/).
     stats::Memo stats_memo;
     std::optional<edit::FindBar> find_bar;
     std::uint64_t nav_tab = 0;

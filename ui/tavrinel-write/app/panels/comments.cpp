@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/panes/comments.h"
+#include "tavrinel-write/app/panels/comments.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/panes/navigation.h"
+#include "tavrinel-write/app/panels/navigation.h"
 
 #include <algorithm>
 #include <cmath>

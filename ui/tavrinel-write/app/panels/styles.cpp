@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/panes/styles.h"
+#include "tavrinel-write/app/panels/styles.h"
 
 #include <algorithm>
 

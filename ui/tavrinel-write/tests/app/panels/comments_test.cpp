@@ -9,7 +9,7 @@
 
 #include "../files.h"
 #include "tavrinel-write/app/form/form.h"
-#include "tavrinel-write/app/panes/comments.h"
+#include "tavrinel-write/app/panels/comments.h"
 
 namespace write_test {
 namespace TAVRINEL_FILE_LOCAL {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "../files.h"
-#include "tavrinel-write/app/panes/navigation.h"
+#include "tavrinel-write/app/panels/navigation.h"
 
 namespace write_test {
 namespace TAVRINEL_FILE_LOCAL {

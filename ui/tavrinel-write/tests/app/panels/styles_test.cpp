@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../files.h"
-#include "tavrinel-write/app/panes/styles.h"
+#include "tavrinel-write/app/panels/styles.h"
 
 namespace write_test {
 namespace TAVRINEL_FILE_LOCAL {
