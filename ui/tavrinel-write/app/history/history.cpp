@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/files/history.h"
+#include "tavrinel-write/app/history/history.h"
 
 #include <algorithm>
 

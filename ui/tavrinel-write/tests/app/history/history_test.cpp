@@ -1,7 +1,7 @@
 // Earlier versions of a file: the list as the kernel keeps it, opening one
 // as a new tab, the messages of each failure, hostile history folders; and
 // the OpenDocument import notice's lines.
-#include "tavrinel-write/app/files/history.h"
+#include "tavrinel-write/app/history/history.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
