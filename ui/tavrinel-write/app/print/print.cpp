@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/files/print.h"
+#include "tavrinel-write/app/print/print.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // Printing: the private print file, the job the next frame hands over, the
 // status texts, the print page, and the hand-over to a stub "lp" that
 // records what it was given (never a real printer).
-#include "tavrinel-write/app/files/print.h"
+#include "tavrinel-write/app/print/print.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
