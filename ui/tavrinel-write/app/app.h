@@ -37,9 +37,9 @@
 #include "tavrinel-write/app/print/print.h"
 #include "tavrinel-write/app/review/review.h"
 #include "tavrinel-write/app/review/stats.h"
-#include "tavrinel-write/app/spell/misses.h"
-#include "tavrinel-write/app/spell/panel.h"
-#include "tavrinel-write/app/spell/speller.h"
+#include "tavrinel-write/app/spelling/misses.h"
+#include "tavrinel-write/app/spelling/panel.h"
+#include "tavrinel-write/app/spelling/speller.h"
 #include "tavrinel-write/app/tabs.h"
 #include "tavrinel-write/bridge/doc.h"
 #include "tavrinel-write/bridge/queries.h"
@@ -392,7 +392,7 @@ class App {
     void palette_pass(Ui& ui, float width, float height);
     void palette_enter();
 
-    // Spelling (spell/): the checker, the panel, the marks of the visible
+    // Spelling (spelling/): the checker, the panel, the marks of the visible
     // pages and the context menu's spelling part.
     struct SquiggleEntry {
         std::uint64_t revision = 0, generation = 0;

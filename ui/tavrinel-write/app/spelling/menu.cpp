@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/spell/menu.h"
+#include "tavrinel-write/app/spelling/menu.h"
 
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/spell/misses.h"
+#include "tavrinel-write/app/spelling/misses.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tavrinel-ui/ui.h"
-#include "tavrinel-write/app/spell/speller.h"
+#include "tavrinel-write/app/spelling/speller.h"
 #include "tavrinel-write/bridge/doc.h"
 
 namespace tavrinel_write::app::spell {

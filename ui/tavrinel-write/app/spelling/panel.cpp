@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/spell/panel.h"
+#include "tavrinel-write/app/spelling/panel.h"
 
 #include <algorithm>
 #include <chrono>

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-write/app/spell/misses.h"
-#include "tavrinel-write/app/spell/speller.h"
+#include "tavrinel-write/app/spelling/misses.h"
+#include "tavrinel-write/app/spelling/speller.h"
 
 namespace tavrinel_write::app::spell {
 

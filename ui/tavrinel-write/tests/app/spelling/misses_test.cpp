@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/spell/misses.h"
+#include "tavrinel-write/app/spelling/misses.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "support.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-write/app/spell/menu.h"
-#include "tavrinel-write/app/spell/panel.h"
+#include "tavrinel-write/app/spelling/menu.h"
+#include "tavrinel-write/app/spelling/panel.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 

@@ -1,6 +1,6 @@
 // The spelling panel, the marks on pages and the document context menu,
 // driven through the App's frames with the committed small dictionaries.
-#include "tavrinel-write/app/spell/panel.h"
+#include "tavrinel-write/app/spelling/panel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-write/app/spell/speller.h"
+#include "tavrinel-write/app/spelling/speller.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tavrinel-write/app/spell/speller.h"
+#include "tavrinel-write/app/spelling/speller.h"
 
 namespace spell_test {
 
