@@ -236,7 +236,7 @@ struct App {
     // True when the frame may close the window now.
     bool close_flow(bool requested);
 
-    // The chrome around every page (app/chrome/).
+    // The chrome around every page (app/bars/).
     void rail(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
     // True when the close button was pressed.
     bool title_bar(tavrinel_ui::widgets::Ui& ui, const Layout& l, FrameOutput& out);
