@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-hub/app/file_defaults.h"
+#include "tavrinel-hub/app/dialogs/file_defaults.h"
+#include "tavrinel-hub/app/dialogs/views.h"
 #include "tavrinel-hub/app/frame.h"
 #include "tavrinel-hub/app/templates/gallery.h"
-#include "tavrinel-hub/app/views.h"
 #include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_view.h"
 #include "tavrinel-hub/bridge/workers/dictionary/dictionary_view.h"
 #include "tavrinel-hub/bridge/workers/documents/content_index.h"
@@ -302,7 +302,7 @@ struct App {
     bool update_card(tavrinel_ui::widgets::Ui& ui, Rect side, std::uint64_t now);
     // One of the status card's actions: notes, download, cancel, install at exit, restart, check.
     void update_action(int action, std::uint64_t now);
-    // The first-run welcome (app/welcome.cpp): wanted once the settings are
+    // The first-run welcome (app/dialogs/welcome.cpp): wanted once the settings are
     // loaded without "welcome" = "done"; drawn unless the close waits.
     bool welcome_wanted() const;
     void welcome_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);

@@ -1,4 +1,4 @@
-#include "tavrinel-hub/app/file_defaults.h"
+#include "tavrinel-hub/app/dialogs/file_defaults.h"
 
 #include <pthread.h>
 

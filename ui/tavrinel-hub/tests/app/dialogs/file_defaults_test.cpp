@@ -1,6 +1,6 @@
 // The default-apps hand-off: its results, one thread at a time, a window
 // gone before the thread sends.
-#include "tavrinel-hub/app/file_defaults.h"
+#include "tavrinel-hub/app/dialogs/file_defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -195,7 +195,8 @@ TEST(ShippedNotices, FormCheckedByPython) {
     tavrinel_testing::TempDir dir("hub-notices");
     const fs::path file = dir / "notices.txt";
     std::ofstream(file, std::ios::binary) << tavrinel_hub::about::notices_text();
-    const auto checked = run("/usr/bin/python3", {TAVRINEL_HUB_TESTS_DIR "/app/notices_form.py", file.string()});
+    const auto checked =
+        run("/usr/bin/python3", {TAVRINEL_HUB_TESTS_DIR "/app/dialogs/notices_form.py", file.string()});
     EXPECT_EQ(checked.status, 0) << checked.err << checked.out;
     EXPECT_EQ(checked.out, "headings 3, bullets 12, separators 17\n");
 }
