@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tavrinel-hub/app/app.h"
-#include "tavrinel-hub/app/theme_choices.h"
+#include "tavrinel-hub/app/pages/settings/theme_choices.h"
 #include "tavrinel-platform/keys.h"
 
 namespace tavrinel_hub::app {
