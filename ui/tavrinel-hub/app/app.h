@@ -14,7 +14,7 @@
 #include "tavrinel-hub/app/dialogs/file_defaults.h"
 #include "tavrinel-hub/app/dialogs/views.h"
 #include "tavrinel-hub/app/frame.h"
-#include "tavrinel-hub/app/templates/gallery.h"
+#include "tavrinel-hub/app/pages/templates/gallery.h"
 #include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_view.h"
 #include "tavrinel-hub/bridge/workers/dictionary/dictionary_view.h"
 #include "tavrinel-hub/bridge/workers/documents/content_index.h"
@@ -317,7 +317,7 @@ struct App {
     env_check::Request env_check_request(float width, float height, float scale) const;
     // The notices view over the whole window (app/dialogs/notices.cpp).
     void notices_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
-    // The templates page (app/templates/).
+    // The templates page (app/pages/templates/).
     std::vector<template_catalog::Root> catalog_roots() const;
     // Activates the catalogue while the page is shown; true when it changed.
     bool poll_templates();

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <variant>
 
-#include "tavrinel-hub/app/templates/gallery.h"
-#include "tavrinel-hub/app/templates/grid.h"
+#include "tavrinel-hub/app/pages/templates/gallery.h"
+#include "tavrinel-hub/app/pages/templates/grid.h"
 #include "tavrinel-platform/keys.h"
 
 namespace tavrinel_hub::template_gallery {

@@ -1,6 +1,6 @@
 // The page's geometry helpers and the catalogue view's start.
 
-#include "tavrinel-hub/app/templates/gallery.h"
+#include "tavrinel-hub/app/pages/templates/gallery.h"
 
 #include <algorithm>
 #include <cmath>

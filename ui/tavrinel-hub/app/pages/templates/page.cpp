@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "tavrinel-hub/app/templates/gallery.h"
-#include "tavrinel-hub/app/templates/grid.h"
+#include "tavrinel-hub/app/pages/templates/gallery.h"
+#include "tavrinel-hub/app/pages/templates/grid.h"
 #include "tavrinel-hub/model/recent.h"
 
 namespace tavrinel_hub::template_gallery {

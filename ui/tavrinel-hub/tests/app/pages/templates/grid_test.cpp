@@ -1,4 +1,4 @@
-#include "tavrinel-hub/app/templates/grid.h"
+#include "tavrinel-hub/app/pages/templates/grid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "tavrinel-hub/app/templates/gallery.h"
+#include "tavrinel-hub/app/pages/templates/gallery.h"
 
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "tavrinel-hub/app/templates/grid.h"
+#include "tavrinel-hub/app/pages/templates/grid.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
 
