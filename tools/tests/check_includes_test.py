@@ -57,6 +57,7 @@ PLANTED = [
     ("tavrinel-write", "app/canvas/planted.cpp", "tavrinel-write/app/app.h", None),
     ("tavrinel-write", "app/planted.cpp", "tavrinel-write/app/spelling/speller.h", None),
     ("tavrinel-write", "app/review/planted.cpp", "tavrinel-write/app/form/form.h", None),
+    ("tavrinel-write", "app/history/planted.cpp", "tavrinel-write/app/files/export.h", None),
     ("tavrinel-write", "main/scenes/planted.cpp", "tavrinel-write/app/ribbon/row.h", None),
     ("tavrinel-write", "bridge/planted.cpp", "tavrinel-write/model/settings.h", None),
     ("tavrinel-vizaza", "model/planted.cpp", "tavrinel-vizaza/app/app.h", "a higher folder of tavrinel-vizaza"),
@@ -79,6 +80,10 @@ PLANTED = [
     ("tavrinel-hub", "bridge/workers/planted.cpp", "tavrinel-hub/model/recent.h", "folder bridge/workers/ of tavrinel-hub has no level"),
     ("tavrinel-hub", "bridge/workers/dictionary/planted.cpp", "tavrinel-hub/bridge/workers/process/supervisor.h", None),
     ("tavrinel-hub", "bridge/startup/planted.cpp", "tavrinel-hub/app/planted.h", "a higher folder"),
+    ("tavrinel-hub", "app/bars/planted.cpp", "tavrinel-hub/main/command_line.h", "a higher folder"),
+    ("tavrinel-hub", "app/bars/planted.cpp", "tavrinel-hub/app/pages/rows/rows.h", "a side folder"),
+    ("tavrinel-hub", "app/dialogs/planted.cpp", "tavrinel-hub/app/pages/settings/theme_choices.h", None),
+    ("tavrinel-hub", "app/pages/templates/planted.cpp", "tavrinel-hub/app/pages/rows/rows.h", None),
     ("tavrinel-hub", "main/planted.cpp", "tavrinel-hub/bridge/startup/connector.h", None),
     ("tavrinel-hub", "bridge/workers/settings/planted.cpp", "tavrinel-hub/model/recent.h", None),
 ]
