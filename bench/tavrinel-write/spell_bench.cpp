@@ -19,7 +19,7 @@
 #include "screen.h"
 #include "shell.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/spell/misses.h"
+#include "tavrinel-write/app/spelling/misses.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-hub/app/file_defaults.h"
+#include "tavrinel-hub/app/dialogs/file_defaults.h"
+#include "tavrinel-hub/app/dialogs/views.h"
 #include "tavrinel-hub/app/frame.h"
-#include "tavrinel-hub/app/templates/gallery.h"
-#include "tavrinel-hub/app/views.h"
+#include "tavrinel-hub/app/pages/templates/gallery.h"
 #include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_view.h"
 #include "tavrinel-hub/bridge/workers/dictionary/dictionary_view.h"
 #include "tavrinel-hub/bridge/workers/documents/content_index.h"
@@ -236,7 +236,7 @@ struct App {
     // True when the frame may close the window now.
     bool close_flow(bool requested);
 
-    // The chrome around every page (app/chrome/).
+    // The chrome around every page (app/bars/).
     void rail(tavrinel_ui::widgets::Ui& ui, const Layout& l, std::uint64_t now);
     // True when the close button was pressed.
     bool title_bar(tavrinel_ui::widgets::Ui& ui, const Layout& l, FrameOutput& out);
@@ -302,7 +302,7 @@ struct App {
     bool update_card(tavrinel_ui::widgets::Ui& ui, Rect side, std::uint64_t now);
     // One of the status card's actions: notes, download, cancel, install at exit, restart, check.
     void update_action(int action, std::uint64_t now);
-    // The first-run welcome (app/welcome.cpp): wanted once the settings are
+    // The first-run welcome (app/dialogs/welcome.cpp): wanted once the settings are
     // loaded without "welcome" = "done"; drawn unless the close waits.
     bool welcome_wanted() const;
     void welcome_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
@@ -317,7 +317,7 @@ struct App {
     env_check::Request env_check_request(float width, float height, float scale) const;
     // The notices view over the whole window (app/dialogs/notices.cpp).
     void notices_step(tavrinel_ui::widgets::Ui& ui, const Rect& window);
-    // The templates page (app/templates/).
+    // The templates page (app/pages/templates/).
     std::vector<template_catalog::Root> catalog_roots() const;
     // Activates the catalogue while the page is shown; true when it changed.
     bool poll_templates();

@@ -24,22 +24,22 @@
 #include "tavrinel-write/app/canvas/geometry.h"
 #include "tavrinel-write/app/cmd.h"
 #include "tavrinel-write/app/compat/compat.h"
-#include "tavrinel-write/app/document/find.h"
 #include "tavrinel-write/app/document/pictures.h"
 #include "tavrinel-write/app/edit.h"
 #include "tavrinel-write/app/files/export.h"
-#include "tavrinel-write/app/files/history.h"
-#include "tavrinel-write/app/files/print.h"
 #include "tavrinel-write/app/files/protect.h"
 #include "tavrinel-write/app/files/recover.h"
 #include "tavrinel-write/app/files/windows.h"
+#include "tavrinel-write/app/find/find.h"
 #include "tavrinel-write/app/form/form.h"
 #include "tavrinel-write/app/frame.h"
+#include "tavrinel-write/app/history/history.h"
+#include "tavrinel-write/app/print/print.h"
 #include "tavrinel-write/app/review/review.h"
 #include "tavrinel-write/app/review/stats.h"
-#include "tavrinel-write/app/spell/misses.h"
-#include "tavrinel-write/app/spell/panel.h"
-#include "tavrinel-write/app/spell/speller.h"
+#include "tavrinel-write/app/spelling/misses.h"
+#include "tavrinel-write/app/spelling/panel.h"
+#include "tavrinel-write/app/spelling/speller.h"
 #include "tavrinel-write/app/tabs.h"
 #include "tavrinel-write/bridge/doc.h"
 #include "tavrinel-write/bridge/queries.h"
@@ -392,7 +392,7 @@ class App {
     void palette_pass(Ui& ui, float width, float height);
     void palette_enter();
 
-    // Spelling (spell/): the checker, the panel, the marks of the visible
+    // Spelling (spelling/): the checker, the panel, the marks of the visible
     // pages and the context menu's spelling part.
     struct SquiggleEntry {
         std::uint64_t revision = 0, generation = 0;
@@ -497,7 +497,7 @@ class App {
     void style_pick(std::string_view name) { style_pick(name, now); }
 
     // The status bar (status.cpp), statistics (stats.cpp), find (find.cpp,
-    // panes/find.cpp) and the side panes (panes/).
+    // find/card.cpp) and the side panes (panels/).
     stats::Memo stats_memo;
     std::optional<edit::FindBar> find_bar;
     std::uint64_t nav_tab = 0;

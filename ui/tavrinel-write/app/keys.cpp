@@ -4,7 +4,7 @@
 
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/app.h"
-#include "tavrinel-write/app/panes/find.h"
+#include "tavrinel-write/app/find/card.h"
 
 namespace tavrinel_write::app {
 

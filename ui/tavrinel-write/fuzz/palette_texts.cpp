@@ -10,7 +10,7 @@
 #include "tavrinel-write/app/bars/palette.h"
 #include "tavrinel-write/app/cmd.h"
 #include "tavrinel-write/app/files/export.h"
-#include "tavrinel-write/app/files/history.h"
+#include "tavrinel-write/app/history/history.h"
 
 namespace app = tavrinel_write::app;
 

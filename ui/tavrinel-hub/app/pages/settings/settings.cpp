@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tavrinel-hub/app/app.h"
-#include "tavrinel-hub/app/theme_choices.h"
+#include "tavrinel-hub/app/pages/settings/theme_choices.h"
 #include "tavrinel-hub/bridge/about/kernel_version.h"
 #include "tavrinel-hub/model/about.h"
 
