@@ -18,8 +18,19 @@
 #     through the same entry point as the CTest test "fuzz-replay-<name>",
 #     inside the library's test program. Settings a target's source needs go
 #     on the source file (set_property(SOURCE ...)), so both builds see them.
+#   tavrinel_release_row(<name> [LOCK <locks...>] [TIMEOUT <seconds>] COMMAND <script> [<arguments>...])
+#     An end-to-end row against the Release program folder, the build users
+#     run: the test "release-<name>" with the label "release", registered in
+#     a build with tests. <script> (relative to the calling folder) runs
+#     under /usr/bin/python3 through tools/release-row, which prints the
+#     build it runs and fails under CI a row that cannot start its program;
+#     its arguments name the programs as ${TAVRINEL_RELEASE_BIN}/<program>
+#     (build/release/bin, which tools/test builds before its tests).
 
 set(TAVRINEL_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+# The program folder of the Release build (tools/run's and tools/test's),
+# which the release rows run.
+set(TAVRINEL_RELEASE_BIN ${CMAKE_SOURCE_DIR}/build/release/bin CACHE PATH "The Release program folder of the release rows")
 
 set(TAVRINEL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # GoogleTest and the standard headers every test includes, precompiled.
@@ -211,6 +222,27 @@ function(tavrinel_fuzz fuzz_name source)
         COMMAND fuzz-replay-${fuzz_name} ${fuzz_dir}/corpus/${fuzz_name} ${fuzz_dir}/regressions/${fuzz_name})
     endif()
     set_tests_properties(fuzz-replay-${fuzz_name} PROPERTIES LABELS "${name};fuzz-replay")
+  endif()
+endfunction()
+
+function(tavrinel_release_row name)
+  if(NOT TAVRINEL_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LOCK;COMMAND" ${ARGN})
+  if(NOT ARG_COMMAND)
+    message(FATAL_ERROR "tavrinel_release_row(${name}): no COMMAND")
+  endif()
+  list(POP_FRONT ARG_COMMAND script)
+  cmake_path(ABSOLUTE_PATH script BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME release-${name}
+           COMMAND /usr/bin/python3 ${TAVRINEL_ROOT}/tools/release-row ${TAVRINEL_RELEASE_BIN} ${script} ${ARG_COMMAND})
+  set_tests_properties(release-${name} PROPERTIES LABELS release SKIP_RETURN_CODE 77 TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LOCK)
+    set_tests_properties(release-${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCK}")
   endif()
 endfunction()
 

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -77,10 +78,31 @@ struct Prepared {
 }
 
 [[maybe_unused]] constexpr std::string_view SANITIZER_VARIABLE = "ASAN_OPTIONS";
+[[maybe_unused]] constexpr std::string_view SANITIZER_LIMIT = "soft_rss_limit_mb=";
+
+// The limit a confined parent holds under the address sanitizer: its
+// allocator's (see `prepare`), read from the parent's own options.
+[[maybe_unused]] std::uint64_t sanitizer_held_limit() {
+    const char* options = std::getenv(SANITIZER_VARIABLE.data());
+    if (options == nullptr) return UINT64_MAX;
+    const std::string_view all(options);
+    const std::size_t at = all.find(SANITIZER_LIMIT);
+    if (at == std::string_view::npos) return UINT64_MAX;
+    std::uint64_t mib = 0;
+    for (std::size_t i = at + SANITIZER_LIMIT.size(); i < all.size() && all[i] >= '0' && all[i] <= '9'; ++i)
+        mib = std::min<std::uint64_t>(mib * 10 + static_cast<std::uint64_t>(all[i] - '0'), UINT64_MAX >> 21);
+    return mib == 0 ? UINT64_MAX : mib << 20;
+}
 
 bool names(std::string_view entry, std::string_view variable) {
     return !variable.empty() && entry.size() > variable.size() && entry.starts_with(variable) &&
            entry[variable.size()] == '=';
+}
+
+std::uint64_t hard_limit(int resource) {
+    rlimit held{};
+    if (::getrlimit(resource, &held) != 0 || held.rlim_max == RLIM_INFINITY) return UINT64_MAX;
+    return static_cast<std::uint64_t>(held.rlim_max);
 }
 
 Prepared prepare(const Command& command) {
@@ -92,7 +114,9 @@ Prepared prepare(const Command& command) {
     p.argv.push_back(nullptr);
     rlim_t cpu = std::min<std::uint64_t>(command.cpu_seconds, MAX_CPU_SECONDS);
     p.cpu = rlimit{cpu, cpu + 1};
-    p.memory = rlimit{static_cast<rlim_t>(command.memory_limit), static_cast<rlim_t>(command.memory_limit)};
+    // Asking for more than this process holds would fail the child's start.
+    const auto memory = static_cast<rlim_t>(memory_within(command.memory_limit, inherited_memory_limit()));
+    p.memory = rlimit{memory, memory};
     p.helper = command.form == Form::Helper;
     p.namespaces = command.namespaces && !p.helper;
     std::vector<std::string_view> kept;
@@ -109,7 +133,7 @@ Prepared prepare(const Command& command) {
     // limit on resident memory instead, failing allocations as the system
     // would; the others have no such limit to give: such a build runs unlimited.
     if constexpr (tavrinel_base::sanitizers::ANY) p.limit_memory = false;
-    if constexpr (tavrinel_base::sanitizers::ADDRESS) p.env_text = sanitizer_limit(command.memory_limit);
+    if constexpr (tavrinel_base::sanitizers::ADDRESS) p.env_text = sanitizer_limit(p.memory.rlim_max);
     // One buffer of NUL-ended entries; the pointers go in once it is whole.
     std::vector<std::size_t> starts;
     std::string all;
@@ -208,6 +232,16 @@ std::expected<Pipe, SysError> make_pipe() {
     ::execve(p.program.c_str(), p.argv.data(), p.envp.data());
     child_fails(report);
 }
+
+}  // namespace
+
+std::uint64_t inherited_memory_limit() {
+    const std::uint64_t held = std::min(hard_limit(RLIMIT_AS), hard_limit(RLIMIT_DATA));
+    if constexpr (tavrinel_base::sanitizers::ADDRESS) return std::min(held, sanitizer_held_limit());
+    return held;
+}
+
+namespace {
 
 std::expected<Started, SysError> fork_worker(const Command& command) {
     Prepared p = prepare(command);

@@ -105,10 +105,22 @@ struct Started {
     Fd stderr_read;  // empty for a helper
 };
 
+// The hard memory limits this process holds (the lower of `RLIMIT_AS` and
+// `RLIMIT_DATA`; under the address sanitizer also the limit its allocator
+// was given), which no child of it may raise; UINT64_MAX when unlimited.
+std::uint64_t inherited_memory_limit();
+// What a child asking for `wanted` gets: never more than `inherited`, so a
+// child of a confined process starts within its parent's limit instead of
+// failing to set a larger one.
+constexpr std::uint64_t memory_within(std::uint64_t wanted, std::uint64_t inherited) {
+    return wanted < inherited ? wanted : inherited;
+}
+
 // Forks and executes the command with its standard input and output on two
 // new pipes and nothing else open, in a process group of its own, its memory
-// limited (`RLIMIT_AS`, and `RLIMIT_DATA` for a helper) and dying with this
-// program, all before it executes; the form says what else it keeps. Always
+// limited (`RLIMIT_AS`, and `RLIMIT_DATA` for a helper, at the command's limit
+// or the inherited one if that is lower) and dying with this program, all
+// before it executes; the form says what else it keeps. Always
 // forked by one long-lived thread, since the death signal follows the forking
 // thread. A program that cannot be executed is an error, seen through a
 // close-on-exec pipe.

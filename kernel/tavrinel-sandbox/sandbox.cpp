@@ -531,6 +531,19 @@ void Sandbox::warm() const {
     warm_up(shared_);
 }
 
+std::expected<void, Failure> Sandbox::ready() const {
+    std::lock_guard lock(shared_->slot_mutex);
+    if (shared_->idle && shared_->idle->partial.process.running()) return {};
+    if (shared_->idle) {
+        Ready::finish(std::move(*shared_->idle));
+        shared_->idle.reset();
+    }
+    auto started = Ready::spawn(shared_->spec);
+    if (!started) return std::unexpected(failure(FailureKind::Spawn, started.error().text));
+    shared_->idle = std::move(*started);
+    return {};
+}
+
 namespace {
 
 Failure classify(const WorkerEnd& end) {

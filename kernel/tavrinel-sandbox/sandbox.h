@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tavrinel-base/cancel.h"
+#include "tavrinel-base/sanitizers.h"
 #include "tavrinel-sandbox/child.h"
 
 namespace tavrinel_sandbox {
@@ -69,11 +70,8 @@ inline constexpr std::uint32_t DEFAULT_MAX_JOBS = 16;
 // never keeps a large document's heap; a heavier one is retired at once.
 // Under the sanitizers a worker's runtime alone is resident in tens of MiB,
 // and their allocators keep what is freed.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr std::uint64_t KEPT_RESIDENT = std::uint64_t{256} << 20;
-#else
-inline constexpr std::uint64_t KEPT_RESIDENT = std::uint64_t{8} << 20;
-#endif
+inline constexpr std::uint64_t KEPT_RESIDENT =
+    tavrinel_base::sanitizers::ANY ? std::uint64_t{256} << 20 : std::uint64_t{8} << 20;
 
 struct WorkerSpec {
     std::filesystem::path program;
@@ -248,6 +246,9 @@ class Sandbox {
     std::expected<FrameBytes, Failure> run_pieces(Pieces request, const tavrinel_base::CancelToken& cancel = {}) const;
     // Fills the idle slot in the background.
     void warm() const;
+    // Fills the idle slot now unless a live worker waits there, so a caller
+    // learns before its first request why no worker can start (`Spawn`).
+    std::expected<void, Failure> ready() const;
 
     // The spec and the idle slot, shared with the warm-up threads.
     struct Shared;

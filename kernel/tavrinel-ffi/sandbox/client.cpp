@@ -108,7 +108,10 @@ tavrinel_sandbox::WorkerSpec worker_spec(std::filesystem::path program) {
     spec.program = std::move(program);
     spec.args = {std::string(WORKER_ARGUMENT)};
     spec.timeout = WORKER_TIMEOUT;
-    spec.memory_limit = WORKER_MEMORY_LIMIT;
+    // Under a confined parent (a start centre's worker) the parent's lower
+    // limit holds for its parse worker too, which could not raise it.
+    spec.memory_limit =
+        tavrinel_sandbox::child::memory_within(WORKER_MEMORY_LIMIT, tavrinel_sandbox::child::inherited_memory_limit());
     spec.cpu_seconds = WORKER_CPU_SECONDS;
     spec.max_request = WORKER_MAX_REQUEST;
     spec.max_reply = WORKER_MAX_REPLY;
@@ -188,6 +191,15 @@ std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_headed(const By
 }
 
 }  // namespace
+
+std::optional<std::string> unavailable_reason() {
+    if (const auto* reason = broken_reason()) return std::string(message::NO_WORKER) + *reason;
+    const auto* sandbox = current();
+    if (sandbox == nullptr) return std::nullopt;
+    auto ready = sandbox->ready();
+    if (!ready) return std::string(message::NO_WORKER) + ready.error().detail;
+    return std::nullopt;
+}
 
 std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& request) {
     Bytes head;

@@ -71,6 +71,12 @@ tavrinel_sandbox::WorkerSpec worker_spec(std::filesystem::path program);
 
 std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& request);
 
+// Why this process's decodes would fail before any worker ran, as their
+// failure says it (message::NO_WORKER and the cause): no sandbox could be set
+// up, or its worker cannot start. Nothing when a worker waits (started now
+// if need be) or the process decodes in itself.
+std::optional<std::string> unavailable_reason();
+
 // `source` names the caller's own recovery copy, the only kind of file whose
 // session record is kept. A set token ends the decode with CANCELLED, the
 // worker killed within WAIT_SLICE.

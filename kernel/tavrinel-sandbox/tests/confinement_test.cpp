@@ -127,6 +127,42 @@ TEST(Confinement, WorkerWithTheStartUpValuesIsLimitedBeforeItRuns) {
     }
 }
 
+// A worker started by a confined helper gets the lower of its own limit and
+// the helper's, which it could not raise: asking for more would fail its start.
+TEST(Confinement, AWorkerOfAConfinedHelperStaysWithinTheHelpersLimit) {
+    if constexpr (tavrinel_base::sanitizers::THREAD) GTEST_SKIP() << "this build's workers run unlimited";
+    struct Row {
+        std::uint64_t helper;
+        const char* worker;  // bytes, or MiB under the address sanitizer
+    } rows[] = {{512u << 20, "536870912"}, {std::uint64_t{4} << 30, "2147483648"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.helper);
+        tavrinel_sandbox::child::Command command;
+        command.program = self_exe();
+        command.args = {std::string(NESTED_SWITCH), new_marker()};
+        command.memory_limit = row.helper;
+        command.form = tavrinel_sandbox::child::Form::Helper;
+        auto started = tavrinel_sandbox::child::start(command);
+        ASSERT_TRUE(started.has_value()) << started.error().text;
+        tavrinel_sandbox::child::Process helper(started->pid, 0);
+        started->stdin_write.reset();
+        std::string seen;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(started->stdout_read.get(), buffer, sizeof buffer)) > 0;)
+            seen.append(buffer, static_cast<std::size_t>(n));
+        helper.wait();
+        const std::size_t split = seen.find("--\n");
+        ASSERT_NE(split, std::string::npos) << seen;
+        if constexpr (tavrinel_base::sanitizers::ADDRESS) {
+            const std::string mib = std::to_string(std::stoull(row.worker) >> 20);
+            EXPECT_NE(seen.find("soft_rss_limit_mb=" + mib + ":", split), std::string::npos) << seen.substr(split);
+        } else {
+            EXPECT_EQ(limit_line(seen.substr(0, split), "Max address space"),
+                      std::make_pair(std::string(row.worker), std::string(row.worker)));
+        }
+    }
+}
+
 TEST(Confinement, WorkerCannotStartProcessesButStillAnswers) {
     Sandbox sandbox(short_spec(new_marker()));
     auto pid = sandbox.run(bytes("pid"));

@@ -263,12 +263,28 @@ int run_owner(int argc, char** argv) {
     forever();
 }
 
+int run_nested(int argc, char** argv) {
+    tavrinel_sandbox::WorkerSpec spec = short_spec(argc >= 3 ? argv[2] : "");
+    spec.memory_limit = tavrinel_sandbox::DEFAULT_MEMORY_LIMIT;
+    tavrinel_sandbox::Sandbox sandbox(spec);
+    auto reply = sandbox.run(bytes("pid"));
+    if (!reply) {
+        std::printf("failed %s\n", reply.error().display().c_str());
+        return 1;
+    }
+    const std::string pid = text(*reply);
+    std::string seen = read_file("/proc/" + pid + "/limits") + "--\n" + read_file("/proc/" + pid + "/environ");
+    std::fwrite(seen.data(), 1, seen.size(), stdout);
+    return 0;
+}
+
 }  // namespace sandbox_test
 
 int main(int argc, char** argv) {
     if (int status = 0; tavrinel_testing::fuzz_replay_asked(argc, argv, status)) return status;
     if (argc >= 2 && argv[1] == sandbox_test::WORKER_SWITCH) return sandbox_test::run_worker(argc, argv);
     if (argc >= 2 && argv[1] == sandbox_test::OWNER_SWITCH) return sandbox_test::run_owner(argc, argv);
+    if (argc >= 2 && argv[1] == sandbox_test::NESTED_SWITCH) return sandbox_test::run_nested(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -21,6 +21,7 @@ namespace sandbox_test {
 
 inline constexpr std::string_view WORKER_SWITCH = "--tavrinel-parse-worker";
 inline constexpr std::string_view OWNER_SWITCH = "--tavrinel-sandbox-owner";
+inline constexpr std::string_view NESTED_SWITCH = "--tavrinel-sandbox-nested";
 
 // Worker modes: "script" serves the requests below; "early" answers after the
 // request's length and ends; "early-hold" answers and never reads on;
@@ -40,6 +41,9 @@ inline constexpr std::string_view OWNER_SWITCH = "--tavrinel-sandbox-owner";
 int run_worker(int argc, char** argv);
 // Owns a sandbox with an idle and a busy worker, says "ready", then waits to be killed.
 int run_owner(int argc, char** argv);
+// A confined helper that starts a parse worker asking for the default
+// limit, and prints that worker's /proc limits and environment.
+int run_nested(int argc, char** argv);
 
 inline std::filesystem::path self_exe() {
     return std::filesystem::read_symlink("/proc/self/exe");

@@ -16,8 +16,11 @@
 #include "dictionary_hooks.h"
 #include "settings_hooks.h"
 #include "tavrinel-base/byte_order.h"
+#include "tavrinel-ffi/sandbox/client.h"
 #include "tavrinel-hub/bridge/workers/broker/broker_worker.h"
 #include "tavrinel-hub/bridge/workers/diagnostics/diagnostics_worker.h"
+#include "tavrinel-hub/bridge/workers/documents/content_extract.h"
+#include "tavrinel-hub/bridge/workers/documents/preview_worker.h"
 #include "tavrinel-hub/bridge/workers/documents/recents_worker.h"
 #include "tavrinel-hub/bridge/workers/process/frame_cursor.h"
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
@@ -145,6 +148,14 @@ int serve(const std::string& mode) {
         std::vector<std::uint8_t> junk(1 << 20, 0xFF);
         raw(junk.data(), junk.size());
         return 0;
+    }
+    if (mode == "preview-no-parser" || mode == "content-no-parser") {
+        // The real worker over a kernel whose parse worker cannot start.
+        auto spec = tavrinel_ffi::sandbox::worker_spec("/nonexistent/tavrinel-parse-worker");
+        tavrinel_ffi::sandbox::enable(std::move(spec));
+        bool done = mode == "preview-no-parser" ? tavrinel_hub::preview::worker_main()
+                                                : tavrinel_hub::content_worker::worker_main();
+        return done ? 0 : 1;
     }
     if (mode == "settings-slow") {
         std::this_thread::sleep_for(std::chrono::seconds(2));

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
+#include "tavrinel-base/sanitizers.h"
 #include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/functions/criteria.h"
 #include "tavrinel-calc/functions/wildcard.h"
@@ -251,11 +252,7 @@ double cpu_seconds() {
 // benchmarks; under the address sanitizer, which runs the same loops several
 // times slower and frees each element slower still, a third of them still
 // runs well past the flag.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int ELEMENTS_SCALE = 3;
-#else
-constexpr int ELEMENTS_SCALE = 1;
-#endif
+constexpr int ELEMENTS_SCALE = tavrinel_base::sanitizers::ADDRESS ? 3 : 1;
 constexpr double CANCEL_BOUND = 0.1;
 
 // `text` with each "{n}" replaced by the number n / ELEMENTS_SCALE.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tavrinel-hub/app/app.h"
+#include "tavrinel-hub/model/rows.h"
 #include "tavrinel-ui/theme.h"
 
 namespace tavrinel_hub::app {
@@ -35,6 +36,12 @@ const std::optional<std::string>* recovery_error(const App& a) {
     return &v->message();
 }
 
+// Shown while a search is typed and its documents' texts cannot be read.
+const std::optional<std::string>* search_error(const App& a) {
+    if (!a.content || !a.content->unavailable() || rows::search_key(a.query).empty()) return nullptr;
+    return &a.content->unavailable();
+}
+
 }  // namespace
 
 std::string App::status_text() const {
@@ -44,6 +51,7 @@ std::string App::status_text() const {
     if (settings.error()) errors.push_back(*settings.error());
     if (auto* e = dictionary_error(*this)) errors.push_back(**e);
     if (auto* e = recovery_error(*this)) errors.push_back(**e);
+    if (auto* e = search_error(*this)) errors.push_back(**e);
     std::string joined;
     for (const std::string& e : errors) joined += (joined.empty() ? "" : JOIN) + e;
     if (!joined.empty()) return notice ? joined + JOIN + *notice : joined;

@@ -140,9 +140,8 @@ bool only_too_many_words(const fs::path& folder) {
     return seen.size() > dictionary_io::MAX_WORDS;
 }
 
-std::expected<tavrinel_spell::Dictionary, Failure> load_pair(const fs::path& folder, const std::string& name,
-                                                             std::uint64_t& budget, std::vector<Loaded>* seen) {
-    const fs::path aff_path = folder / (name + ".aff"), dic_path = folder / (name + ".dic");
+std::expected<tavrinel_spell::Dictionary, Failure> load_files(const fs::path& aff_path, const fs::path& dic_path,
+                                                              std::uint64_t& budget, std::vector<Loaded>* seen) {
     auto aff = bounded_file(aff_path, budget);
     if (!aff) return fail(aff.error());
     auto dic = bounded_file(dic_path, budget);
@@ -154,6 +153,23 @@ std::expected<tavrinel_spell::Dictionary, Failure> load_pair(const fs::path& fol
     auto built = tavrinel_spell::Dictionary::from_bytes(aff->bytes, dic->bytes);
     if (!built) return fail(Failure::InvalidData);
     return std::move(*built);
+}
+
+std::expected<tavrinel_spell::Dictionary, Failure> load_pair(const fs::path& folder, const std::string& name,
+                                                             std::uint64_t& budget, std::vector<Loaded>* seen) {
+    return load_files(folder / (name + ".aff"), folder / (name + ".dic"), budget, seen);
+}
+
+// An installed pair's files as they really are. The installed folder is
+// the program's or the system's, only ever read: links there are followed,
+// since the system names one dictionary under several languages by links
+// (de_BE.aff -> de_DE.aff). The user's folder keeps refusing them.
+std::expected<std::pair<fs::path, fs::path>, Failure> installed_files(const fs::path& folder, const std::string& name) {
+    std::error_code aff_error, dic_error;
+    fs::path aff = fs::canonical(folder / (name + ".aff"), aff_error);
+    fs::path dic = fs::canonical(folder / (name + ".dic"), dic_error);
+    if (aff_error || dic_error) return fail(Failure::Io);
+    return std::pair{std::move(aff), std::move(dic)};
 }
 
 }  // namespace
@@ -191,12 +207,19 @@ Outcome Engine::load(const request::Load& r) {
         user_names = scanned->names;
     }
     if (auto installed = tavrinel_spell::bundle::bundled_dir(system_)) {
+        // A pair another name already brought in adds no word and would
+        // only take its memory again.
+        std::vector<std::pair<fs::path, fs::path>> read;
         for (const auto& name : tavrinel_spell::bundle::pairs(*installed)) {
             if (held.size() >= MAX_DICTIONARIES) break;
             if (std::find(user_names.begin(), user_names.end(), name) != user_names.end()) continue;
-            auto d = load_pair(*installed, name, budget, nullptr);
+            auto files = installed_files(*installed, name);
+            if (!files) return fail(files.error());
+            if (std::find(read.begin(), read.end(), *files) != read.end()) continue;
+            auto d = load_files(files->first, files->second, budget, nullptr);
             if (!d) return fail(d.error());
             held.push_back(std::move(*d));
+            read.push_back(std::move(*files));
         }
     }
     dictionaries_ = std::move(held);

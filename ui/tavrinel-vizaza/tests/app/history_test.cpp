@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app_support.h"
+#include "tavrinel-base/sanitizers.h"
 #include "tavrinel-vizaza/app/history/step_names.h"
 #include "tavrinel-vizaza/app/history_budget.h"
 #include "tavrinel-vizaza/bridge/edits.h"
@@ -567,11 +568,9 @@ TEST(HistoryLimits, HundredThousandStepsStayWithinTheBudget) {
     EXPECT_LT(a.undo.size(), 260u);
     EXPECT_GT(a.dropped_steps, 100'000u);
     std::uint64_t allowance = app::HISTORY_BYTES + (64u << 20);
-#if defined(__SANITIZE_ADDRESS__)
     // The address checker's shadow of what is live, and the freed blocks it
     // holds back.
-    allowance += app::HISTORY_BYTES / 8 + (256u << 20) + (64u << 20);
-#endif
+    if constexpr (tavrinel_base::sanitizers::ADDRESS) allowance += app::HISTORY_BYTES / 8 + (256u << 20) + (64u << 20);
     EXPECT_LT(resident_bytes() - std::min(start, resident_bytes()), allowance);
 }
 

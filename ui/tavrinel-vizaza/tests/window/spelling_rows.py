@@ -2,9 +2,11 @@
 """Spelling in the real window as a person uses it: F7 on a book of
 misspelt Russian and English texts with Debian's dictionaries copied into
 the profile, Enter to take the first suggestion of each misspelling,
-Escape, Ctrl+S, and the saved file read by openpyxl.
+Escape, Ctrl+S, and the saved file read by openpyxl. With --system, the
+dictionaries the system installed, as they lie in its folder (aliases of
+one dictionary as links), and one misspelling replaced.
 
-usage: spelling_rows.py PROGRAM FONTS PEER
+usage: spelling_rows.py PROGRAM FONTS PEER [--system]
 
 Prints one line a row and ends with 1 when any row fails, 77 when the X
 tools are missing.
@@ -70,8 +72,36 @@ def rows(server):
     shutil.rmtree(folder)
 
 
+def system_rows(server):
+    """F7 and Enter with no dictionary of the profile's: the system's folder."""
+    pairs = [DEBIAN + "/" + n + e for n in ("ru_RU", "en_US") for e in (".aff", ".dic")]
+    if not all(os.path.exists(p) for p in pairs):
+        w.check("Debian's ru_RU and en_US dictionaries (hunspell-ru, hunspell-en-us)", False, pairs)
+        return
+    folder = w.home()
+    book(folder + "/s.xlsx")
+    p = w.start(server, ["s.xlsx"], folder)
+    window = w.find_window(server)
+    done = False
+    if window:
+        w.wait_for(lambda: (w.title(server, window) or "").startswith("s.xlsx"), timeout=30)
+        w.keys(server, window, "F7")
+        time.sleep(6)
+        w.keys(server, window, "Return")
+        time.sleep(3)
+        w.keys(server, window, "Escape")
+        time.sleep(0.5)
+        w.wait_for(lambda: "•" in (w.title(server, window) or ""), timeout=15)
+        done = bool(s.saved(server, window, "s.xlsx"))
+    w.stop(p)
+    got = read(folder + "/s.xlsx") if done else None
+    w.check("F7 and Enter with the system's dictionaries: «Превет» takes «Привет», the formula stays (openpyxl)",
+            got is not None and got[0] == "Привет мир" and got[2] == "=1+1", (done, got))
+    shutil.rmtree(folder)
+
+
 def main():
-    return w.run_rows([rows])
+    return w.run_rows([system_rows if "--system" in sys.argv else rows])
 
 
 if __name__ == "__main__":

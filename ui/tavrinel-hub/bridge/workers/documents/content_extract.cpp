@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint8_t UNREADABLE = 1, UNSUPPORTED = 2, TOO_LARGE = 3;
+constexpr auto UNAVAILABLE = static_cast<std::uint8_t>(content_worker::FileStatus::Unavailable);
 constexpr std::size_t FIRST_BUFFER = 128;
 
 // A text through a buffer of `first` bytes, asked once more when longer; at
@@ -121,6 +122,9 @@ Answer answer(const content_worker::Job& job) {
     if (job.kind == 1 && doc_file::plain_text_name(job.path)) {
         made = raw_text(job.path);
     } else if (auto text_path = doc_file::kernel_path(job.path)) {
+        // Said as the cause it is, not as a damaged file.
+        if (auto cause = doc_file::decoding_unavailable())
+            return {job.seq, UNAVAILABLE, before.stamp, {}, std::move(*cause)};
         made = job.kind == 1 ? workbook_text(*text_path) : document_text(*text_path);
     }
     auto after = doc_file::recheck(job.path, *before.stamp);
@@ -132,7 +136,7 @@ Answer answer(const content_worker::Job& job) {
 std::vector<std::uint8_t> encode_reply(const Answer& a) {
     return content_worker::encode_reply(
         content_worker::CONTENT_HEAD,
-        content_worker::FileReply{a.seq, a.status, a.stamp, {a.text.begin(), a.text.end()}});
+        content_worker::FileReply{a.seq, a.status, a.stamp, {a.text.begin(), a.text.end()}, a.cause});
 }
 
 }  // namespace tavrinel_hub::content_extract

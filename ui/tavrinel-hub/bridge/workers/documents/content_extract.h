@@ -21,6 +21,7 @@ struct Answer {
     std::uint8_t status = 0;
     std::optional<content_worker::FileVersion> stamp;
     std::string text;
+    std::string cause{};  // status 8: why the decoder could not start
 };
 
 // A status other than 0 when there is no text to send.

@@ -147,6 +147,10 @@ bool ContentIndex::take_replies(const std::vector<const recents::Recent*>& wante
                 cache(path, job.when, job.size, job.kind, std::nullopt, FAILED, {}, job.attempts);
             }
         } else {
+            if (reply.status == NO_WORKER && !reply.cause.empty())
+                unavailable_ = std::string(TEXT_UNAVAILABLE) + reply.cause;
+            else if (reply.status == 0)
+                unavailable_.reset();
             cache(path, job.when, job.size, job.kind, reply.stamp, reply.status, std::move(reply.text), job.attempts);
         }
         changed = true;

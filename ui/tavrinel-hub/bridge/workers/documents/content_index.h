@@ -23,6 +23,7 @@ inline constexpr std::size_t MAX_DOCUMENTS = 200;
 inline constexpr std::size_t MAX_PENDING = 8;
 // Texts kept in all; over it a result is kept without its text.
 inline constexpr std::uint64_t MAX_TEXT_BYTES = 33'554'432;
+inline constexpr std::string_view TEXT_UNAVAILABLE = "Поиск по содержимому недоступен: ";
 
 struct Cached {
     std::optional<content_worker::FileVersion> stamp;
@@ -61,6 +62,9 @@ class ContentIndex {
     // Advances the generation, as a change of the recent list asks.
     void advance();
     std::size_t failed_count() const;
+    // While the worker's decoder cannot start, TEXT_UNAVAILABLE with the
+    // cause its last reply gave; gone with the next text read.
+    const std::optional<std::string>& unavailable() const { return unavailable_; }
     void cache(const std::string& path, std::uint64_t when, std::uint64_t size, std::uint8_t kind,
                std::optional<content_worker::FileVersion> stamp, std::uint8_t status, std::string text,
                std::uint8_t attempts);
@@ -85,6 +89,7 @@ class ContentIndex {
     std::optional<content_worker::WorkerCommand> command_;
     std::optional<content_worker::Supervisor> supervisor_;
     std::string query_;
+    std::optional<std::string> unavailable_;
     std::unordered_map<std::string, Cached> cached_;
     std::unordered_map<std::string, Pending> pending_;
     Waker waker_;

@@ -58,4 +58,8 @@ void confine_decoding() {
     tavrinel_ffi::sandbox::init();
 }
 
+std::optional<std::string> decoding_unavailable() {
+    return tavrinel_ffi::sandbox::unavailable_reason();
+}
+
 }  // namespace tavrinel_hub::doc_file

@@ -34,6 +34,9 @@ std::optional<std::string> kernel_path(const std::filesystem::path& path);
 
 // Starts the kernel's confined parse worker for this process's decoding.
 void confine_decoding();
+// Why the kernel cannot decode here (its parse worker cannot start), in the
+// kernel's words; nothing when it can.
+std::optional<std::string> decoding_unavailable();
 
 // A workbook kind given a plain text: exactly "txt" or "csv", any letter
 // case, after a last dot that is not the name's first character.

@@ -180,8 +180,10 @@ void Cache::take(preview_worker::Reply reply) {
         else
             status = 7;
     }
-    cache(job.key, reply.stamp, shown ? std::move(*shown) : Preview{Message{status_message(status)}}, status,
-          job.attempts);
+    std::string message = status_message(status);
+    // A worker whose decoder could not start says why.
+    if (status == 8 && !reply.cause.empty()) message += ": " + reply.cause;
+    cache(job.key, reply.stamp, shown ? std::move(*shown) : Preview{Message{std::move(message)}}, status, job.attempts);
 }
 
 bool Cache::poll() {

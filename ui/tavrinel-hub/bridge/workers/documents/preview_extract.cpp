@@ -15,6 +15,7 @@ namespace tavrinel_hub::preview_extract {
 namespace {
 
 constexpr std::uint8_t UNREADABLE = 1, UNSUPPORTED = 2, TOO_LARGE = 3;
+constexpr auto UNAVAILABLE = static_cast<std::uint8_t>(content_worker::FileStatus::Unavailable);
 
 // A text of the workbook through a 128-byte buffer, asked once more when longer.
 template <typename Read>
@@ -98,6 +99,9 @@ preview_worker::Answer answer(const content_worker::Job& job) {
     if (doc_file::unchanged(job.stamp, *before.stamp)) return {job.seq, 9, before.stamp, std::nullopt};
     auto text_path = doc_file::kernel_path(job.path);
     if (!text_path) return {job.seq, UNSUPPORTED, before.stamp, std::nullopt};
+    // Said as the cause it is, not as a damaged file.
+    if (auto cause = doc_file::decoding_unavailable())
+        return {job.seq, UNAVAILABLE, before.stamp, std::nullopt, std::move(*cause)};
     auto made = job.kind == 1 ? grid(*text_path) : page(*text_path);
     auto after = doc_file::recheck(job.path, *before.stamp);
     if (after.status != 0) return {job.seq, after.status, after.stamp, std::nullopt};

@@ -62,8 +62,8 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_reply(const Answer&
         }
     }
     if (payload.size() > content_worker::MAX_REPLY_PAYLOAD) return fail("payload limit");
-    return content_worker::encode_reply(content_worker::PREVIEW_HEAD,
-                                        content_worker::FileReply{a.seq, a.status, a.stamp, std::move(payload)});
+    return content_worker::encode_reply(
+        content_worker::PREVIEW_HEAD, content_worker::FileReply{a.seq, a.status, a.stamp, std::move(payload), a.cause});
 }
 
 std::expected<preview::Preview, std::string> decode_preview(std::span<const std::uint8_t> payload) {

@@ -19,12 +19,14 @@ inline constexpr std::uint32_t MAX_STRING = 4'096;
 inline constexpr std::uint8_t FORM_PAGE = 0;
 inline constexpr std::uint8_t FORM_GRID = 1;
 
-// What the worker answers: the head's fields and, for status 0, the preview.
+// What the worker answers: the head's fields and, for status 0, the preview;
+// for status 8 why its decoder could not start.
 struct Answer {
     std::uint64_t seq = 0;
     std::uint8_t status = 0;
     std::optional<content_worker::FileVersion> stamp;
     std::optional<preview::Preview> preview;
+    std::string cause{};
 };
 
 // Fails with "page limits", "grid limits", "no preview payload", "string limit" or "payload limit".

@@ -6,6 +6,7 @@
 #include "tavrinel-base/try.h"
 #include "tavrinel-hub/bridge/workers/process/frame_cursor.h"
 #include "tavrinel-hub/model/path_bytes.h"
+#include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_hub::content_worker {
 
@@ -25,7 +26,16 @@ Error fail(const char* text) {
 }
 
 bool worker_status(std::uint8_t s) {
-    return s <= 4 || s == static_cast<std::uint8_t>(FileStatus::Unchanged);
+    return s <= 4 || s == static_cast<std::uint8_t>(FileStatus::Unavailable) ||
+           s == static_cast<std::uint8_t>(FileStatus::Unchanged);
+}
+
+// At most `limit` bytes of valid UTF-8, ending where a character ends.
+std::string_view cut(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
 }
 
 }  // namespace
@@ -94,13 +104,21 @@ std::expected<Job, Error> decode_job(Head head, std::span<const std::uint8_t> fr
 }
 
 std::vector<std::uint8_t> encode_reply(Head head, const FileReply& reply) {
+    const bool cause = reply.status == static_cast<std::uint8_t>(FileStatus::Unavailable);
+    // A cause past its limit is cut where a character ends.
+    std::string_view said = cause ? cut(reply.cause, MAX_CAUSE) : std::string_view();
     std::vector<std::uint8_t> out;
-    out.reserve(REPLY_HEAD_BYTES + reply.payload.size());
+    out.reserve(REPLY_HEAD_BYTES + reply.payload.size() + said.size());
     frames::put_header(out, head.letter, head.version);
     frames::put_u64(out, reply.seq);
     out.push_back(reply.status);
     out.push_back(reply.stamp ? 1 : 0);
     encode_stamp(out, reply.stamp);
+    if (cause) {
+        frames::put_u32(out, static_cast<std::uint32_t>(said.size()));
+        out.insert(out.end(), said.begin(), said.end());
+        return out;
+    }
     frames::put_u32(out, static_cast<std::uint32_t>(reply.payload.size()));
     out.insert(out.end(), reply.payload.begin(), reply.payload.end());
     return out;
@@ -117,11 +135,17 @@ std::expected<FileReply, Error> accept_reply(Head head, const Job& job, std::spa
     bool needs_stamp = r.status == 0 || r.status == static_cast<std::uint8_t>(FileStatus::Unchanged);
     if (needs_stamp && !r.stamp) return std::unexpected(fail(TEXT_MISSING_SNAPSHOT));
     std::uint32_t m = tavrinel_base::load_le32(frame.data() + PAYLOAD_LEN_AT);
-    if (m != frame.size() - REPLY_HEAD_BYTES || (m != 0 && r.status != 0))
+    const bool cause = r.status == static_cast<std::uint8_t>(FileStatus::Unavailable);
+    if (m != frame.size() - REPLY_HEAD_BYTES || (m != 0 && r.status != 0 && !cause) || (cause && m > MAX_CAUSE))
         return std::unexpected(fail(TEXT_REPLY_PAYLOAD));
     if (r.seq != job.seq) return std::unexpected(fail(TEXT_REPLY_SEQ));
     if (r.status == static_cast<std::uint8_t>(FileStatus::Unchanged) && r.stamp != job.stamp)
         return std::unexpected(fail(TEXT_MISSING_SNAPSHOT));
+    if (cause) {
+        r.cause.assign(frame.begin() + REPLY_HEAD_BYTES, frame.end());
+        if (!tavrinel_unicode::utf::valid_utf8(r.cause)) return std::unexpected(fail(TEXT_REPLY_PAYLOAD));
+        return r;
+    }
     r.payload.assign(frame.begin() + REPLY_HEAD_BYTES, frame.end());
     return r;
 }

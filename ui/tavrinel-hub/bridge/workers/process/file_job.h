@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tavrinel-base/cancel.h"
@@ -26,6 +27,8 @@ inline constexpr std::size_t JOB_HEAD_BYTES = 57;
 inline constexpr std::size_t REPLY_HEAD_BYTES = 58;
 // A reply's payload beyond its head: an image or a document's text.
 inline constexpr std::uint32_t MAX_REPLY_PAYLOAD = 2'097'152;
+// The cause an Unavailable reply carries: one kernel error text with room.
+inline constexpr std::uint32_t MAX_CAUSE = 4'096;
 // Bit 0 of the job flags is the application kind, bit 7 marks a stamp.
 inline constexpr std::uint8_t FLAG_WORKBOOK = 0x01;
 inline constexpr std::uint8_t FLAG_STAMP = 0x80;
@@ -69,6 +72,8 @@ enum class FileStatus : std::uint8_t {
     Unsupported = 2,
     TooLarge = 3,
     Changed = 4,
+    // The worker's decoder could not start; the reply carries the cause.
+    Unavailable = 8,
     Unchanged = 9,
     RefreshDue = 10,
 };
@@ -101,11 +106,12 @@ struct FileReply {
     std::uint8_t status = 0;
     std::optional<FileVersion> stamp;
     std::vector<std::uint8_t> payload;  // empty unless status is 0
+    std::string cause{};                // status 8's payload, UTF-8
 };
 
 std::vector<std::uint8_t> encode_reply(Head head, const FileReply& reply);
 // The head's checks against the job, in order; the payload is the kind's to
-// check further.
+// check further, but for status 8, whose cause is checked here.
 std::expected<FileReply, Error> accept_reply(Head head, const Job& job, std::span<const std::uint8_t> frame);
 
 }  // namespace tavrinel_hub::content_worker

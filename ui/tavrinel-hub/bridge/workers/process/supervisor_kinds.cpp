@@ -85,7 +85,7 @@ std::expected<std::vector<std::uint8_t>, Error> Kind::encode(const Job& j) {
 std::expected<Reply, Error> Kind::check(const Job& j, std::span<const std::uint8_t> frame) {
     TAVRINEL_LET(r, content_worker::accept_reply(content_worker::PREVIEW_HEAD, j, frame));
     if (r.seq == 0) return std::unexpected(error(ErrorKind::InvalidData, content_worker::TEXT_REPLY_SEQ));
-    return Reply{r.stamp, std::move(r.payload), r.seq, r.status};
+    return Reply{r.stamp, std::move(r.payload), r.seq, r.status, std::move(r.cause)};
 }
 
 }  // namespace preview_worker
@@ -101,7 +101,7 @@ std::expected<Reply, Error> Kind::check(const Job& j, std::span<const std::uint8
     std::string text(r.payload.begin(), r.payload.end());
     if (!tavrinel_unicode::utf::valid_utf8(text))
         return std::unexpected(error(ErrorKind::InvalidData, TEXT_REPLY_PAYLOAD));
-    return Reply{r.stamp, std::move(text), r.seq, r.status};
+    return Reply{r.stamp, std::move(text), r.seq, r.status, std::move(r.cause)};
 }
 
 }  // namespace content_worker

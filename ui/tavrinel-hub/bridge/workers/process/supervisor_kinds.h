@@ -64,6 +64,7 @@ struct Reply {
     std::vector<std::uint8_t> preview;  // the status-0 payload, for the preview cache to decode
     std::uint64_t id = 0;
     std::uint8_t status = 0;
+    std::string cause{};  // why the worker could not decode (status 8)
 };
 
 struct Kind : FileKind<Reply> {
@@ -83,6 +84,7 @@ struct Reply {
     std::string text;
     std::uint64_t id = 0;
     std::uint8_t status = 0;
+    std::string cause{};  // why the worker could not decode (status 8)
 };
 
 struct Kind : FileKind<Reply> {

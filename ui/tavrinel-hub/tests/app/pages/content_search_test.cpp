@@ -1,7 +1,11 @@
 // Searching by content: the window over the real content index.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "main/hub_window.h"
+#include "testing/temp_dir.h"
+#include "workers.h"
 
 namespace hub_test {
 namespace TAVRINEL_FILE_LOCAL {
@@ -32,6 +36,27 @@ TEST(ContentSearch, AtMostThreeDocumentsAFrameWhileAQueryIsActive) {
     d.driver->frame();
     EXPECT_EQ(d.app().content->pending_count(), 0u);
     EXPECT_EQ(d.app().content->deferred(), 0u);
+}
+
+// A search whose documents cannot be read says why while it is typed.
+TEST(ContentSearch, TheStatusBarSaysWhyNoTextCanBeRead) {
+    tavrinel_testing::TempDir dir("hub-search-no-parser");
+    const std::string file = (dir.path() / "report.docx").string();
+    std::ofstream(file) << "never decoded";
+    Driven d(1440, 900, 1, [](app::App& a) {
+        a.content = std::make_unique<content_index::ContentIndex>(worker("content-no-parser"));
+    });
+    d.recents->rows = {doc(file)};
+    d.app().query = "отчёт";
+    const std::string said = std::string(content_index::TEXT_UNAVAILABLE) + "не удалось запустить";
+    for (int i = 0; i < 500 && !d.app().status_text().starts_with(said); ++i) {
+        d.driver->frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(d.app().status_text().starts_with(said)) << d.app().status_text();
+    d.app().query.clear();
+    d.driver->frame();
+    EXPECT_FALSE(d.app().status_text().starts_with(content_index::TEXT_UNAVAILABLE)) << "no search, no word of it";
 }
 
 TEST(ContentSearch, AContentOnlyMatchShowsItsSnippet) {

@@ -7,15 +7,16 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's count of live heap bytes; GCC ships no header for it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 #include "app/app_support.h"
+#include "tavrinel-base/sanitizers.h"
 #include "tavrinel-vizaza/app/rules/rules.h"
 #include "tavrinel-vizaza/bridge/edits.h"
 #include "testing/reference.h"
+
+#if defined(TAVRINEL_ADDRESS_SANITIZER)
+// The address sanitizer's count of live heap bytes; GCC ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -27,7 +28,7 @@ constexpr std::string_view WRONG = "Неверный пароль. Провер�
 
 // Bytes the heap holds now, the kernel's included.
 std::size_t live_bytes() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TAVRINEL_ADDRESS_SANITIZER)
     return __sanitizer_get_current_allocated_bytes();
 #else
     return mallinfo2().uordblks;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -200,6 +201,53 @@ TEST(SpellingEngine, AUserPairHidesTheInstalledPairOfItsName) {
     ASSERT_TRUE(l.loaded);
     EXPECT_EQ(std::get<sw::reply::Loaded>(*l.loaded).dictionaries, 2u);
     EXPECT_EQ(l.first_miss("cat дом dog"), "dog");
+}
+
+// The installed folder is read as the system lays it out: one dictionary
+// under several names by links, each pair read once.
+TEST(SpellingEngine, InstalledPairsNamedByLinksAreFollowedAndReadOnce) {
+    struct Row {
+        const char* what;
+        std::function<void(const Folder&)> make;  // beside a plain "en_US" in the installed folder
+        std::optional<std::uint32_t> dictionaries;
+        std::optional<Failure> failure;
+    } rows[] = {
+        {"an alias of links to another pair",
+         [](const Folder& f) {
+             f.pair(f.installed, "ru_RU", RU_AFF, dic({"дом"}));
+             fs::create_symlink("ru_RU.aff", f.installed / "ru_UA.aff");
+             fs::create_symlink("ru_RU.dic", f.installed / "ru_UA.dic");
+         },
+         2u, std::nullopt},
+        {"links to files outside the folder",
+         [](const Folder& f) {
+             f.pair(f.root, "ru", RU_AFF, dic({"дом"}));
+             fs::create_symlink(f.root / "ru.aff", f.installed / "ru_RU.aff");
+             fs::create_symlink(f.root / "ru.dic", f.installed / "ru_RU.dic");
+         },
+         2u, std::nullopt},
+        {"an affix file's link to nothing",
+         [](const Folder& f) {
+             write(f.installed / "ru_RU.dic", dic({"дом"}));
+             fs::create_symlink(f.root / "gone.aff", f.installed / "ru_RU.aff");
+         },
+         std::nullopt, Failure::Io},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Folder f;
+        f.pair(f.installed, "en_US", TINY_AFF, dic({"cat"}));
+        row.make(f);
+        Loaded l(f, true);
+        if (row.failure) {
+            ASSERT_FALSE(l.loaded);
+            EXPECT_EQ(l.loaded.error(), *row.failure);
+            continue;
+        }
+        ASSERT_TRUE(l.loaded) << static_cast<int>(l.loaded.error());
+        EXPECT_EQ(std::get<sw::reply::Loaded>(*l.loaded).dictionaries, *row.dictionaries);
+        EXPECT_EQ(l.first_miss("cat дом qzx"), "qzx");
+    }
 }
 
 TEST(SpellingEngine, DictionaryFilesThatAreNotPlainFiles) {

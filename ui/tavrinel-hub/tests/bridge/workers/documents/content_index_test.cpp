@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tavrinel-ffi/sandbox/client.h"
 #include "testing/temp_dir.h"
 #include "workers.h"
 
@@ -60,6 +61,20 @@ TEST(ContentIndex, ThreeJobsAFrameAndEightOut) {
     EXPECT_FALSE(index.refresh_armed());
     index.cancel();
     EXPECT_EQ(index.pending_count(), 0u);
+}
+
+// A search that cannot read contents says why, until a text is read again.
+TEST(ContentIndex, AWorkerWhoseParserCannotStartSaysWhy) {
+    tavrinel_testing::TempDir dir("hub-content-no-parser");
+    const fs::path file = dir.path() / "report.docx";
+    std::ofstream(file) << "never decoded";
+    ContentIndex index(hub_test::worker("content-no-parser"));
+    ASSERT_NE(index.begin_query("отчёт"), 0u);
+    const std::vector<Recent> docs{doc(file)};
+    ASSERT_TRUE(index_until(index, docs, [&] { return index.unavailable().has_value(); }));
+    const std::string said = std::string(TEXT_UNAVAILABLE) + std::string(tavrinel_ffi::sandbox::message::NO_WORKER);
+    EXPECT_TRUE(index.unavailable()->starts_with(said)) << *index.unavailable();
+    EXPECT_EQ(index.cached(file.native())->status, 8);
 }
 
 TEST(ContentIndex, TextsComeAndAreConfirmed) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "documents.h"
+#include "tavrinel-ffi/sandbox/client.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -106,6 +107,19 @@ TEST(PreviewCache, MessagesWithoutAWorker) {
             EXPECT_EQ(message(shown)->text, c.text) << c.path;
         }
     }
+}
+
+// The message names the cause, not a damaged file.
+TEST(PreviewCache, AWorkerWhoseParserCannotStartSaysWhy) {
+    Cache cache(hub_test::worker("preview-no-parser"));
+    auto path = hub_test::documents().folder / "letter.docx";
+    for (int i = 0; i < 500 && shows_placeholder(cache.get(path, 0, 1, 1)); ++i) std::this_thread::sleep_for(20ms);
+    const Message* shown = message(cache.get(path, 0, 1, 1));
+    ASSERT_TRUE(shown);
+    const std::string said =
+        std::string(TEXT_NO_WORKER) + ": " + std::string(tavrinel_ffi::sandbox::message::NO_WORKER);
+    EXPECT_TRUE(shown->text.starts_with(said)) << shown->text;
+    EXPECT_EQ(cache.entries().front().status, 8);
 }
 
 TEST(PreviewCache, SixteenEntriesAndEightMebibytes) {

@@ -205,4 +205,45 @@ TEST(FileReply, HeadChecksAgainstTheJob) {
     }
 }
 
+// A worker whose decoder could not start says why, and only as text.
+TEST(FileReply, AnUnavailableReplyCarriesItsCause) {
+    Job job{std::nullopt, "/a.docx", 5, {}, 0};
+    const std::string cause = "не удалось запустить изолированный разбор / could not start the isolated parser";
+    auto with = [](std::vector<std::uint8_t> payload) {
+        // The head of a status-8 reply over any payload bytes.
+        auto frame = encode_reply(PREVIEW_HEAD, FileReply{5, 0, std::nullopt, std::move(payload)});
+        frame[16] = 8;
+        return frame;
+    };
+    const std::string long_cause = std::string(MAX_CAUSE - 1, 'x') + "я";
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> frame;
+        const char* error;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"its cause", encode_reply(PREVIEW_HEAD, FileReply{5, 8, std::nullopt, {}, cause}), nullptr, cause},
+        {"no cause", encode_reply(PREVIEW_HEAD, FileReply{5, 8, std::nullopt, {}, ""}), nullptr, ""},
+        {"a cause cut where its last character begins",
+         encode_reply(PREVIEW_HEAD, FileReply{5, 8, std::nullopt, {}, long_cause}), nullptr,
+         std::string(MAX_CAUSE - 1, 'x')},
+        {"a payload past the limit", with(std::vector<std::uint8_t>(MAX_CAUSE + 1, 'x')), "reply payload", ""},
+        {"bytes that are not UTF-8", with({0xD0}), "reply payload", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto got = accept_reply(PREVIEW_HEAD, job, c.frame);
+        if (c.error) {
+            ASSERT_FALSE(got.has_value());
+            EXPECT_EQ(got.error().text, c.error);
+            continue;
+        }
+        ASSERT_TRUE(got.has_value()) << got.error().text;
+        EXPECT_EQ(got->status, 8);
+        EXPECT_EQ(got->cause, c.cause);
+        EXPECT_TRUE(got->payload.empty());
+    }
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -7,16 +7,17 @@
 #include <sstream>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-base/sanitizers.h"
+#include "tavrinel-sandbox/child.h"
+#include "testing/temp_dir.h"
+#include "workers.h"
+
+#if defined(TAVRINEL_ADDRESS_SANITIZER)
 // The sanitizer runtime's allocation hooks (its header is not installed).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const volatile void*, std::size_t),
                                                          void (*on_free)(const volatile void*));
 #endif
-
-#include "tavrinel-base/byte_order.h"
-#include "tavrinel-sandbox/child.h"
-#include "testing/temp_dir.h"
-#include "workers.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -185,10 +186,10 @@ TEST_F(Exchange, TheWorkerIsConfinedBeforeItRuns) {
     EXPECT_EQ(env.find("QUOBRIX_HUB_LEASE_FD"), std::string::npos);
     EXPECT_NE(env.find("HUB_TEST_KEPT=kept value\n"), std::string::npos);
     EXPECT_EQ(folder, fs::current_path().string() + "\n");
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TAVRINEL_ADDRESS_SANITIZER)
     // The sanitizer's allocator holds the limit instead of the address space.
     EXPECT_NE(env.find("soft_rss_limit_mb=512"), std::string::npos) << env;
-#elif defined(__SANITIZE_THREAD__)
+#elif defined(TAVRINEL_THREAD_SANITIZER)
     // The thread sanitizer's build runs its workers unlimited.
 #else
     auto row = [&](const std::string& name) {
@@ -206,7 +207,7 @@ TEST_F(Exchange, MemoryPastTheLimitIsRefused) {
     EXPECT_EQ(got.error(), Outcome::Incomplete);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TAVRINEL_ADDRESS_SANITIZER)
 std::atomic<std::size_t> largest_allocation{0};
 void on_malloc(const volatile void*, std::size_t size) {
     std::size_t seen = largest_allocation.load();
@@ -217,7 +218,7 @@ void on_free(const volatile void*) {}
 
 // A length is believed only as far as its bytes come.
 TEST_F(Exchange, ALengthClaimAllocatesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TAVRINEL_ADDRESS_SANITIZER)
     __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
     largest_allocation = 0;
     auto got = run(hub_test::worker("claim-4g"), text("x"), 0xFFFFFFFFu);
