@@ -258,7 +258,7 @@ void Interaction::forget_frame() {
 Rect Interaction::clipped(Rect rect) const {
     if (!finite(rect)) return {};
     if (clips_.empty()) return rect;
-    return geom::intersect(rect, clips_.back());
+    return geom::intersect(rect, clips_.back().rect);
 }
 
 Hit Interaction::hit(Id id, Rect rect, Cursor shape) {
@@ -275,11 +275,13 @@ Hit Interaction::hit(Id id, Rect rect, Cursor shape) {
 Hit Interaction::hit_focusable(Id id, Rect rect, Cursor shape) {
     Hit h = hit(id, rect, shape);
     const Rect r = frame_.regions.back().rect;
-    if (r.has_area()) {
-        frame_.focus.push_back({id, r});
+    // Scrolled out of its column, an element keeps its place in the order.
+    const bool scrolled = !clips_.empty() && clips_.back().scrolled && finite(rect) && rect.has_area();
+    if (r.has_area() || scrolled) {
+        frame_.focus.push_back({id, scrolled ? rect : r, r});
         frame_.focus_layers.push_back(layer);
-        frame_.access.push_back({id, layer, r});
     }
+    if (r.has_area()) frame_.access.push_back({id, layer, r});
     if (focus_visible && focus == id) {
         h.focused = true;
         h.clicked = h.clicked || activated;
@@ -320,7 +322,12 @@ void Interaction::name(Id id, std::string_view text_) {
 
 void Interaction::push_clip(Rect rect) {
     if (!finite(rect)) rect = {};
-    clips_.push_back(clips_.empty() ? rect : geom::intersect(rect, clips_.back()));
+    clips_.push_back({clips_.empty() ? rect : geom::intersect(rect, clips_.back().rect), false});
+}
+
+void Interaction::push_scroll_clip(Rect rect) {
+    push_clip(rect);
+    clips_.back().scrolled = true;
 }
 
 void Interaction::pop_clip() {
@@ -341,6 +348,12 @@ std::optional<Rect> Interaction::rect_of(Id id) const {
 
 std::optional<std::string> Interaction::name_of(Id id) const {
     for (auto it = prev_.names.rbegin(); it != prev_.names.rend(); ++it)
+        if (it->first == id) return it->second;
+    return std::nullopt;
+}
+
+std::optional<Role> Interaction::role_of(Id id) const {
+    for (auto it = prev_.roles.rbegin(); it != prev_.roles.rend(); ++it)
         if (it->first == id) return it->second;
     return std::nullopt;
 }

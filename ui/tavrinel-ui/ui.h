@@ -108,9 +108,13 @@ struct Region {
     Cursor cursor = Cursor::Arrow;
 };
 
+// In a scrolled column `rect` is the whole control, which may lie outside
+// the column's room, and `shown` the part of it in view (none when hidden);
+// elsewhere the two are the clipped rectangle.
 struct FocusEntry {
     Id id;
     Rect rect;
+    Rect shown;
 };
 
 struct AccessRegion {
@@ -210,6 +214,10 @@ class Interaction {
     void disable_accessibility(Id id) { frame_.disabled.push_back(id); }
 
     void push_clip(Rect rect);
+    // A clip over content that scrolls inside it: focusable elements it hides
+    // stay in the focus order with their whole rectangles, so Tab and the
+    // arrows reach them and the column brings them into view.
+    void push_scroll_clip(Rect rect);
     void pop_clip();
 
     // The value to draw this frame for an identity easing toward `target`
@@ -223,6 +231,7 @@ class Interaction {
     Cursor cursor() const;
     std::optional<Rect> rect_of(Id id) const;
     std::optional<std::string> name_of(Id id) const;
+    std::optional<Role> role_of(Id id) const;
     std::optional<Id> focused_id() const { return focus_visible ? focus : std::nullopt; }
 
     template <typename Pred>
@@ -238,8 +247,9 @@ class Interaction {
 
     std::vector<AccessNode> access_nodes() const;
 
-    // This frame's focus order so far, and the previous frame's lists.
+    // This frame's focus order and regions so far, and the previous frame's lists.
     std::span<const FocusEntry> focus_order() const { return frame_.focus; }
+    std::span<const Region> regions() const { return frame_.regions; }
     std::span<const Region> previous_regions() const { return prev_.regions; }
     std::span<const FocusEntry> previous_focus_order() const { return prev_.focus; }
 
@@ -263,8 +273,13 @@ class Interaction {
     void move_by_arrows(std::size_t at);
     void activate();
 
+    struct Clip {
+        Rect rect;
+        bool scrolled = false;
+    };
+
     Lists frame_, prev_;
-    std::vector<Rect> clips_;
+    std::vector<Clip> clips_;
     std::optional<Id> under_pointer_;  // topmost previous-frame region, found by `begin`
 };
 

@@ -230,7 +230,9 @@ void Ui::focus_ring() {
     const auto order = interaction.focus_order();
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         if (it->id == *focused) {
-            const Rect& r = it->rect;
+            // A control scrolled out of its column has no ring.
+            const Rect& r = it->shown;
+            if (!r.has_area()) return;
             painter.stroke_rrect({r.x - 3, r.y - 3, r.w + 6, r.h + 6}, 8, 2, color(slot::accent));
             return;
         }

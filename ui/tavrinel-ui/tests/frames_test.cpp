@@ -47,6 +47,10 @@ TEST(Frames, Panels) {
     check_sheet("panels");
 }
 
+TEST(Frames, Columns) {
+    check_sheet("columns");
+}
+
 // Caches (shaping, glyph coverage, icons, clip masks) never change a pixel.
 TEST(Frames, ThousandFramesLater) {
     const auto draw = [](Ui& ui) {

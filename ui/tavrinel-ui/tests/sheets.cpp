@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "tavrinel-ui/scroll_column.h"
+
 namespace ui_test {
 
 using namespace tavrinel_ui::widgets;
@@ -310,10 +312,56 @@ Sheet panels() {
     return sheet;
 }
 
+// A column of ten buttons in a room of four and a half (and one of three): its bar, scrolled
+// by the wheel, lit under the pointer, and following the keyboard's focus.
+Sheet columns() {
+    Sheet sheet{"columns", 880, 170, {}};
+    struct Column {
+        const char* name;
+        int buttons;
+        std::function<void(Harness&)> script;
+    } columns[] = {
+        {"top", 10, [](Harness& h) { h.move(400, 400); }},
+        {"wheel", 10,
+         [](Harness& h) {
+             h.move(6, 80);  // beside the buttons: no hover a frame late
+             h.wheel(0, 120);
+         }},
+        {"bar-hovered", 10, [](Harness& h) { h.move(167, 20); }},
+        {"focused", 10,
+         [](Harness& h) {
+             for (int i = 0; i < 7; ++i) h.key(key::Tab);
+         }},
+        {"short", 3, [](Harness& h) { h.move(100, 80); }},
+    };
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+        const Column c = columns[i];
+        auto state = std::make_shared<tavrinel_ui::scroll_column::ScrollColumn>();
+        sheet.cells.push_back(
+            {std::string("column-") + c.name, 176, 160,
+             [=](Ui& ui) {
+                 const Rect room{4, 4, 168, 152};
+                 ui.painter.stroke_rrect({3.5f, 3.5f, 169, 153}, 0, 1, ui.color(slot::border));
+                 float y = state->begin(ui, Id::of("column"), room) + 6;
+                 std::string answered;
+                 for (int b = 0; b < c.buttons; ++b) {
+                     const std::string label = "Пункт " + std::to_string(b + 1);
+                     answered = joined(answered, said(label, ui.button(Id::of("item").with(b), {10, y, 140, 28}, label,
+                                                                       {}, 0, ButtonStyle::Outlined, false)));
+                     y += 34;
+                 }
+                 state->end(ui, y);
+                 return joined(answered, "offset " + std::to_string(std::lround(state->offset)));
+             },
+             c.script, i * 176.0f, 5});
+    }
+    return sheet;
+}
+
 }  // namespace
 
 std::vector<Sheet> sheets() {
-    return {buttons(), ribbon(), menus(), panels()};
+    return {buttons(), ribbon(), menus(), panels(), columns()};
 }
 
 std::optional<Sheet> sheet_named(const std::string& stem) {

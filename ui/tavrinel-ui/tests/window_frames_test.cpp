@@ -122,7 +122,7 @@ TEST_P(WindowFrames, SheetsEqualTheReferences) {
 
 // A live cell, brought into its shown state by the window's own input
 // instead of the harness's script: the pointer over it, a press held, Tab,
-// Down in a keyboard menu and the pointer over a menu item.
+// Down in a keyboard menu, the pointer over a menu item and the wheel.
 TEST_P(WindowFrames, LiveCellsReachTheirShownState) {
     TAVRINEL_REQUIRE_REFERENCE(have_tools(), "xvfb xdotool x11-xserver-utils imagemagick");
     const int dpi = GetParam();
@@ -139,6 +139,9 @@ TEST_P(WindowFrames, LiveCellsReachTheirShownState) {
         {"ribbon-light/large5", "xdotool key Tab; await '^settled 1' 1"},
         {"menus-dark/keyboard", "xdotool key Down; await '^settled 1' 1"},
         {"menus-contrast/pointer", "xdotool mousemove --window \"$win\" " + px(60) + " " + px(71)},
+        // Three turns of the wheel towards the user: 120 down the column.
+        {"columns-light/column-wheel",
+         "xdotool mousemove --window \"$win\" " + px(6) + " " + px(80) + "; xdotool click 5 click 5 click 5"},
     };
     char dir_template[] = "/tmp/tavrinel-ui-want-XXXXXX";
     const std::string dir = ::mkdtemp(dir_template);
