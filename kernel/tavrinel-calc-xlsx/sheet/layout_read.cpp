@@ -114,6 +114,8 @@ void read_pane(const Element& views, SheetLayout& out) {
                   std::min(index(*pane, "xSplit").value_or(0), MAX_FROZEN_COLS)};
 }
 
+}  // namespace
+
 std::optional<AutoFilter> read_autofilter(const Element& e) {
     auto ref = e.attr("ref");
     auto area = ref ? parse_area(*ref) : std::nullopt;
@@ -152,8 +154,6 @@ std::optional<AutoFilter> read_autofilter(const Element& e) {
     }
     return f;
 }
-
-}  // namespace
 
 void RowsReader::add(std::uint32_t r, const RowAttrs& a) {
     // Rows past the grid are not kept: nothing could show or save them.

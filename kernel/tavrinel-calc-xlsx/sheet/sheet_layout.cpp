@@ -51,12 +51,13 @@ bool operator==(const SheetLayout& a, const SheetLayout& b) {
 }
 
 void TableLook::put(wire::Bytes& out) const {
-    wire::put_all(out, style, first_column, last_column, row_stripes, column_stripes, totals);
+    wire::put_all(out, style, first_column, last_column, row_stripes, column_stripes, totals, filter);
 }
 
 wire::Result<TableLook> TableLook::take(wire::Reader& r) {
     TableLook t;
-    TAVRINEL_TRY(wire::take_all(r, t.style, t.first_column, t.last_column, t.row_stripes, t.column_stripes, t.totals));
+    TAVRINEL_TRY(
+        wire::take_all(r, t.style, t.first_column, t.last_column, t.row_stripes, t.column_stripes, t.totals, t.filter));
     return t;
 }
 

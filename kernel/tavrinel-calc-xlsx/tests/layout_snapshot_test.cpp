@@ -101,7 +101,8 @@ TEST(SheetLayoutSnapshot, DefaultTableLook) {
     s.table_looks["table1"] = sl::TableLook{};
     Bytes look = {0x01, 0x06, 't', 'a', 'b', 'l', 'e', '1', 0x11};
     for (char c : std::string("TableStyleMedium2")) look.push_back(std::uint8_t(c));
-    look.insert(look.end(), {0x00, 0x00, 0x01, 0x00, 0x00});
+    // The flags, no totals and no filter of its own.
+    look.insert(look.end(), {0x00, 0x00, 0x01, 0x00, 0x00, 0x00});
     Bytes expected = concat({default_head(), tavrinel_wire::encode(tavrinel_calc_xlsx::print::PageSetup{}), zeros(2),
                              look, zeros(2), tavrinel_wire::encode(tavrinel_calc_xlsx::raw::RawSheet{}), zeros(6)});
     EXPECT_EQ(tavrinel_wire::encode(s), expected);

@@ -66,4 +66,17 @@ TEST(SavedBooks, AggregatesOverTexts) {
     check("text-aggregates.xlsx", cells);
 }
 
+// Table1's own filter lets the East rows (120, 560, 910, 1300) through and
+// hides the rest (3400, 7800, 45000, 230000); the row of 910 is hidden by
+// hand besides.
+TEST(SavedBooks, SubtotalsUnderATablesOwnFilter) {
+    const Cell cells[] = {
+        {"D1", "SUBTOTAL(9,Table1[Sales])", "2890"},    {"D2", "SUBTOTAL(109,Table1[Sales])", "1980"},
+        {"D3", "SUBTOTAL(2,Table1[Sales])", "4"},       {"D4", "SUBTOTAL(102,Table1[Sales])", "3"},
+        {"D5", "AGGREGATE(9,5,Table1[Sales])", "1980"}, {"D6", "AGGREGATE(9,4,Table1[Sales])", "289090"},
+        {"D7", "SUM(Table1[Sales])", "289090"},
+    };
+    check("table-filter.xlsx", cells);
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -192,7 +192,7 @@ std::pair<std::vector<std::uint8_t>, std::optional<std::string>> write(const boo
         std::size_t first_table = table_number;
         for (const tavrinel_calc::tables::Table* t : sheet_tables(wb, s)) {
             zip.add("xl/tables/table" + std::to_string(table_number) + ".xml",
-                    table_xml(wb, *t, table_number, s < extras.layouts.size() ? &layout : nullptr));
+                    table_xml(wb, *t, table_number, s < extras.layouts.size() ? &layout : nullptr, styles.registrar()));
             ++table_number;
         }
         if (auto sheet_rel = sheet_rels(wb, s, layout, first_table))
