@@ -81,8 +81,9 @@ std::string SheetLayout::head_xml() const {
 
     auto [frozen_rows, frozen_cols] = frozen;
     bool panes = frozen_rows != 0 || frozen_cols != 0;
-    if (panes || (raw.view_attrs && !raw.view_attrs->empty())) {
+    if (panes || !show_gridlines || (raw.view_attrs && !raw.view_attrs->empty())) {
         out += "<sheetViews><sheetView";
+        if (!show_gridlines) out += " showGridLines=\"0\"";
         if (raw.view_attrs) out += *raw.view_attrs;
         out += " workbookViewId=\"0\"";
         if (!panes) {

@@ -145,6 +145,8 @@ struct SheetLayout {
     // A chartsheet: its part (the group's name) and all it reaches, written
     // back in the sheet's place; such a sheet has no cells.
     drawing::SharedDrawing chartsheet;
+    // The sheet view's grid lines ("showGridLines").
+    bool show_gridlines = true;
 
     // Fields 1 to 20 and the page setup, from the children of the worksheet
     // root (SpreadsheetML under "x"); the package reader fills the rest.

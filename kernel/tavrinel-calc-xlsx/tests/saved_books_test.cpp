@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "read_to_write.h"
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-calc/eval/coerce.h"
@@ -24,11 +25,24 @@ std::string shown(const Value& v) {
     return "<empty>";
 }
 
-tavrinel_calc::book::Workbook opened(const std::string& name) {
-    const std::string bytes = sheet_test::read_file(fs::path(TAVRINEL_TEST_DATA) / "books" / name);
-    auto parsed = tavrinel_calc_xlsx::read_xlsx(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+namespace xlsx = tavrinel_calc_xlsx;
+namespace cond = tavrinel_calc_xlsx::cond;
+using tavrinel_calc_xlsx::style::Line;
+using tavrinel_calc_xlsx::style::LineStyle;
+
+xlsx::XlsxBook parsed_bytes(std::span<const std::uint8_t> bytes, const std::string& name) {
+    auto parsed = xlsx::read_xlsx(bytes);
     if (!parsed) throw std::runtime_error(name + " does not read: " + parsed.error().message);
-    auto converted = tavrinel_calc_xlsx::to_workbook_diagnosed(*parsed);
+    return std::move(*parsed);
+}
+
+xlsx::XlsxBook parsed(const std::string& name) {
+    const std::string bytes = sheet_test::read_file(fs::path(TAVRINEL_TEST_DATA) / "books" / name);
+    return parsed_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), name);
+}
+
+tavrinel_calc::book::Workbook opened(const std::string& name) {
+    auto converted = xlsx::to_workbook_diagnosed(parsed(name));
     EXPECT_TRUE(converted.report.empty()) << converted.report.display();
     converted.workbook.recalc();
     return std::move(converted.workbook);
@@ -77,6 +91,62 @@ TEST(SavedBooks, SubtotalsUnderATablesOwnFilter) {
         {"D7", "SUM(Table1[Sales])", "289090"},
     };
     check("table-filter.xlsx", cells);
+}
+
+// The data bars of the styled book's first sheet, in rule order.
+std::vector<cond::CondKind::DataBar> bars(const xlsx::XlsxBook& book) {
+    std::vector<cond::CondKind::DataBar> out;
+    for (const auto& f : book.sheets.at(0).layout.cond_formats)
+        if (const auto* bar = std::get_if<cond::CondKind::DataBar>(&f.kind.v)) out.push_back(*bar);
+    return out;
+}
+
+// What the styled book holds beside its cells, as read and as read again
+// after our writer wrote it back.
+void check_styled(const xlsx::XlsxBook& book, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(book.sheets.size(), 2u);
+    EXPECT_FALSE(book.sheets[0].layout.show_gridlines);
+    EXPECT_TRUE(book.sheets[1].layout.show_gridlines);
+    // The title row's height is the file's, not fixed.
+    EXPECT_EQ(book.sheets[0].layout.row_heights.find(0)->second, 15);
+    EXPECT_EQ(book.sheets[0].layout.custom_row_heights.find(0), book.sheets[0].layout.custom_row_heights.end());
+
+    const auto* style = book.passthrough.table_styles.find("GreenHeader");
+    ASSERT_NE(style, nullptr);
+    ASSERT_EQ(style->elements.size(), 3u);
+    const auto* whole = style->element("wholeTable");
+    const auto* header = style->element("headerRow");
+    const auto* stripe = style->element("firstRowStripe");
+    ASSERT_TRUE(whole && header && stripe);
+    EXPECT_EQ(whole->rules[2], (Line{LineStyle::Thin, 0xBFBFBF}));
+    EXPECT_EQ(whole->rules[3], (Line{LineStyle::Thin, 0xBFBFBF}));
+    EXPECT_EQ(header->look.fill_color, 0xFFFFFFu);
+    EXPECT_TRUE(header->look.bold);
+    EXPECT_EQ(header->rules[3], (Line{LineStyle::Medium, 0x4472C4}));
+    EXPECT_EQ(header->rules[2], Line{});
+    EXPECT_EQ(stripe->look.fill_color, 0xDDEBF7u);
+    EXPECT_FALSE(stripe->look.font_color);
+
+    const auto found = bars(book);
+    ASSERT_EQ(found.size(), 2u);
+    // The plain rule the extension completes, then the extension's own.
+    EXPECT_EQ(found[0].color, 0x638EC6u);
+    EXPECT_EQ(found[0].look, (cond::BarLook{0xC00000, 0x000000, false, cond::BarAxis::Automatic}));
+    EXPECT_EQ(found[1].color, 0x63BE7Bu);
+    EXPECT_EQ(found[1].look, (cond::BarLook{0xFF0000, 0x000000, true, cond::BarAxis::Middle}));
+    EXPECT_EQ(found[1].min, cond::Point{cond::Point::Min{}});
+    EXPECT_EQ(found[1].max, cond::Point{cond::Point::Max{}});
+}
+
+TEST(SavedBooks, StyledBookKeepsItsViewTableStylesAndBars) {
+    const xlsx::XlsxBook read = parsed("styled.xlsx");
+    check_styled(read, "as read");
+    tavrinel_calc::book::Workbook wb;
+    xlsx::write::XlsxExtras extras;
+    read_to_write::make(read, wb, extras);
+    const auto bytes = xlsx::write::write_xlsx_with(wb, extras);
+    check_styled(parsed_bytes(bytes, "written"), "written back");
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

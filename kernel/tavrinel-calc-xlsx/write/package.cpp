@@ -4,6 +4,7 @@
 #include "codec-ooxml/xml/xml.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-calc-xlsx/package/table_styles.h"
 #include "tavrinel-calc-xlsx/write/comments.h"
 #include "tavrinel-calc-xlsx/write/names.h"
 #include "tavrinel-calc-xlsx/write/style.h"
@@ -203,6 +204,8 @@ std::pair<std::vector<std::uint8_t>, std::optional<std::string>> write(const boo
     for (const auto& [key, part] : kept) (void)zip.zip.add(part->name, part->data, !stored_as_is(part->content_type));
 
     zip.add("xl/sharedStrings.xml", strings.xml());
+    if (extras.passthrough)
+        styles.table_styles = table_styles::xml(extras.passthrough->table_styles, styles.registrar());
     zip.add("xl/styles.xml", styles.xml());
     return {std::move(zip.zip).finish(), std::move(zip.failure)};
 }
