@@ -614,6 +614,9 @@ int tavrinel_book_set_row_height(TavrinelBook* book, uint32_t sheet, uint32_t ro
 int tavrinel_book_freeze(const TavrinelBook* book, uint32_t sheet, uint32_t* rows, uint32_t* cols) TAVRINEL_NOEXCEPT;
 /* 0 and 0 remove the frozen panes. */
 int tavrinel_book_set_freeze(TavrinelBook* book, uint32_t sheet, uint32_t rows, uint32_t cols) TAVRINEL_NOEXCEPT;
+/* Whether the sheet's view shows grid lines (1) or not (0), as the file's sheet view says. */
+int tavrinel_book_gridlines(const TavrinelBook* book, uint32_t sheet, uint8_t* shown) TAVRINEL_NOEXCEPT;
+int tavrinel_book_set_gridlines(TavrinelBook* book, uint32_t sheet, uint8_t shown) TAVRINEL_NOEXCEPT;
 
 /* Rows and columns. An insertion pushes what passes the last row or column
  * off the sheet; a deletion reaching past the end deletes to it. */
@@ -702,6 +705,26 @@ int tavrinel_book_set_table_total_fn(TavrinelBook* book, uint32_t index, uint32_
                                      uint32_t function) TAVRINEL_NOEXCEPT;
 int tavrinel_book_table_total_fn(const TavrinelBook* book, uint32_t index, uint32_t column,
                                  int32_t* function) TAVRINEL_NOEXCEPT;
+
+/* One element of a custom table style the book's file defines, by the style's
+ * name as a table names it and the element's type ("wholeTable", "headerRow",
+ * "totalRow", "firstColumn", "lastColumn", "firstRowStripe", "secondRowStripe",
+ * "firstColumnStripe", "secondColumnStripe", ...). flags: bit 0 bold, 1 italic,
+ * 5 font colour, 6 fill; size: a stripe's rows or columns (1 when the file
+ * gives none); rules left, right, top, bottom: line style 0-13 as cell borders
+ * count them, colour 0xRRGGBB. 1 (out zeroed) when the book defines no such
+ * style, or the style no such element: a built-in style is drawn by its name. */
+typedef struct TavrinelTableStyleElement {
+    uint32_t flags;
+    uint32_t font_color;
+    uint32_t fill;
+    uint32_t size;
+    uint8_t rule_styles[4];
+    uint32_t rule_colors[4];
+} TavrinelTableStyleElement;
+TAVRINEL_LAYOUT_CHECK(sizeof(TavrinelTableStyleElement) == 36, "TavrinelTableStyleElement is 36 bytes");
+int tavrinel_book_table_style_element(const TavrinelBook* book, const char* style, const char* element,
+                                      TavrinelTableStyleElement* out) TAVRINEL_NOEXCEPT;
 
 /* Data validation rules of a sheet, in list order. kind: 0 any, 1 whole,
  * 2 decimal, 3 list, 4 date, 5 time, 6 text length, 7 custom; op: 0 between,
@@ -807,8 +830,10 @@ int tavrinel_book_set_print_ranges(TavrinelBook* book, uint32_t sheet, const cha
                                    const char* titles) TAVRINEL_NOEXCEPT;
 /* area: first row, first column, last row, last column; NULL removes the print area. */
 int tavrinel_book_replace_print_area(TavrinelBook* book, uint32_t sheet, const uint32_t* area) TAVRINEL_NOEXCEPT;
-/* Heights in points of rows first_row..last_row (at most 1,000,000), measured where no height is
- * stored, 0 for hidden rows; custom (may be NULL) receives 1 for rows with a custom height. */
+/* Heights in points of rows first_row..last_row (at most 1,000,000), measured where no custom
+ * height is stored (a height stored without the custom mark only starts the row: it grows to
+ * its largest font), 0 for hidden rows; custom (may be NULL) receives 1 for rows with a custom
+ * height. */
 int tavrinel_book_auto_row_heights(const TavrinelBook* book, uint32_t sheet, uint32_t first_row, uint32_t last_row,
                                    double* heights, uint8_t* custom) TAVRINEL_NOEXCEPT;
 
@@ -937,12 +962,15 @@ int tavrinel_book_set_outline_summary(TavrinelBook* book, uint32_t sheet, uint8_
                                       uint8_t right) TAVRINEL_NOEXCEPT;
 
 /* Conditional formats. kind 0 cell value (param: operator 0-7), 1 text
- * contains, 2 duplicates, 3 unique, 4 colour scale, 5 data bar, 6 top or
- * bottom (param: rank), 7 average (param bit 0 below, bit 1 equal counts),
- * 8 formula, 9 icon set, 10 date period (param 0-9). Formulas in the book's
- * locale without "="; ranges (first row, first col, last row, last col).
- * flags: bit 0 bold, 1 italic, 5 font colour, 6 fill, 7 stop if true,
- * 8 bottom, 9 percent, 10 reverse icons, 11 hide values. */
+ * contains, 2 duplicates, 3 unique, 4 colour scale, 5 data bar (param: bit 3
+ * the file's extension look is there, bit 0 bars grow right to left, bits 1-2
+ * the axis 0 between negative and positive values, 1 mid-cell, 2 none;
+ * point_colors: bar, negative bar, axis), 6 top or bottom (param: rank), 7
+ * average (param bit 0 below, bit 1 equal counts), 8 formula, 9 icon set, 10
+ * date period (param 0-9). Formulas in the book's locale without "="; ranges
+ * (first row, first col, last row, last col). flags: bit 0 bold, 1 italic, 5
+ * font colour, 6 fill, 7 stop if true, 8 bottom, 9 percent, 10 reverse icons,
+ * 11 hide values. */
 typedef struct TavrinelCondRule {
     uint32_t kind;
     uint32_t param;

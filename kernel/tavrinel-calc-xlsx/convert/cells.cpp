@@ -181,7 +181,8 @@ std::set<std::uint32_t> filter_hidden_rows(const book::Workbook& workbook, std::
                                            std::span<const std::string> xf_formats,
                                            std::span<const style::CellStyle> cell_styles) {
     std::set<std::uint32_t> out;
-    if (!layout.autofilter || layout.hidden_rows.empty()) return out;
+    const auto filters = filter::sheet_filters(workbook, sheet, layout);
+    if (filters.empty() || layout.hidden_rows.empty()) return out;
     // Built on the first look at a cell: top-ten and date filters never look.
     std::optional<std::unordered_map<std::uint64_t, std::uint32_t>> styles;
     filter::CellView view = [&](std::uint32_t row, std::uint32_t col) {
@@ -200,9 +201,11 @@ std::set<std::uint32_t> filter_hidden_rows(const book::Workbook& workbook, std::
             look ? look->fill : std::nullopt, look ? look->font_color : std::nullopt};
         return out;
     };
-    filter::RowFilter rows(workbook, sheet, *layout.autofilter);
-    for (std::uint32_t r : layout.hidden_rows)
-        if (!rows.visible(r, view)) out.insert(out.end(), r);
+    for (const sheet_layout::AutoFilter& f : filters) {
+        filter::RowFilter rows(workbook, sheet, f);
+        for (std::uint32_t r : layout.hidden_rows)
+            if (!rows.visible(r, view)) out.insert(r);
+    }
     return out;
 }
 

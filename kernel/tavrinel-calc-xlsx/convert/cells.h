@@ -51,9 +51,9 @@ void add_tables(tavrinel_calc::book::Workbook& workbook, std::span<const tables:
 void store_cells(tavrinel_calc::book::Workbook& workbook, std::size_t sheet, std::string_view sheet_name,
                  std::span<const CellData> cells, import::Report& report);
 
-// The rows of `layout`'s hidden rows that its autofilter takes out, with
-// the cells shown in the format their style gives (the workbook must be
-// calculated); none without an autofilter.
+// The rows of `layout`'s hidden rows that its autofilter or a table's own
+// filter takes out, with the cells shown in the format their style gives
+// (the workbook must be calculated); none without a filter.
 std::set<std::uint32_t> filter_hidden_rows(const tavrinel_calc::book::Workbook& workbook, std::size_t sheet,
                                            const sheet_layout::SheetLayout& layout, std::span<const CellData> cells,
                                            std::span<const std::string> xf_formats,

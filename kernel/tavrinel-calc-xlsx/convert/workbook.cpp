@@ -2,6 +2,7 @@
 
 #include "tavrinel-calc-xlsx/convert/cells.h"
 #include "tavrinel-calc-xlsx/convert/names.h"
+#include "tavrinel-calc-xlsx/sheet/filter_rows.h"
 
 namespace tavrinel_calc_xlsx {
 
@@ -27,14 +28,17 @@ Conversion to_workbook_diagnosed(const XlsxBook& parsed) {
     for (std::size_t s = 0; s < parsed.sheets.size(); ++s)
         convert::store_cells(wb, s, parsed.sheets[s].name, parsed.sheets[s].cells, out.report);
 
+    auto filtered_sheet = [&](std::size_t s) {
+        const SheetData& sheet = parsed.sheets[s];
+        return !sheet.layout.hidden_rows.empty() && !filter::sheet_filters(wb, s, sheet.layout).empty();
+    };
     bool filtering = false;
-    for (const SheetData& sheet : parsed.sheets)
-        filtering = filtering || (sheet.layout.autofilter && !sheet.layout.hidden_rows.empty());
+    for (std::size_t s = 0; s < parsed.sheets.size(); ++s) filtering = filtering || filtered_sheet(s);
     if (!filtering) return out;
     wb.recalc();
     for (std::size_t s = 0; s < parsed.sheets.size(); ++s) {
         const SheetData& sheet = parsed.sheets[s];
-        if (!sheet.layout.autofilter) continue;
+        if (!filtered_sheet(s)) continue;
         auto filtered =
             convert::filter_hidden_rows(wb, s, sheet.layout, sheet.cells, parsed.xf_formats, parsed.cell_styles);
         convert::set_filtered_rows(wb, s, sheet.layout.hidden_rows, std::move(filtered));

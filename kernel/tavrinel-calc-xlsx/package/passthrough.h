@@ -1,6 +1,7 @@
-// What a workbook carries that the spreadsheet does not model but a save
+// What a workbook carries that the spreadsheet does not edit but a save
 // writes back unchanged: the macro project, the external-link parts, the
-// workbook code name and its protection.
+// workbook code name and its protection, and the custom table styles (which
+// tables are drawn by).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-calc-xlsx/package/table_styles.h"
 #include "tavrinel-calc-xlsx/sheet/drawing.h"
 #include "tavrinel-calc-xlsx/sheet/protect.h"
 
@@ -24,6 +26,7 @@ struct Passthrough {
     drawing::SharedDrawing vba_project;
     drawing::SharedDrawing external_links;
     Flavor flavor = Flavor::Workbook;
+    table_styles::TableStyles table_styles;
 
     friend bool operator==(const Passthrough& a, const Passthrough& b);
     // Flavour first, as one byte; the groups are written in full.

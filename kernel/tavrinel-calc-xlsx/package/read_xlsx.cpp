@@ -257,6 +257,7 @@ Result<void> read_styles(Context& cx) {
     book.cell_styles = style::read_cell_styles(root, cx.theme);
     book.default_font = style::default_font(root);
     book.dxfs = cond::read_dxfs(root, cx.theme);
+    book.passthrough.table_styles = table_styles::read(root, book.dxfs, book.dxf_xml, cx.theme);
     std::map<std::uint64_t, std::string> codes;
     if (const Element* formats = first_child(root, "x:numFmts"))
         for (const Element& f : formats->elements()) {

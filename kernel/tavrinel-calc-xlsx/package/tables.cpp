@@ -40,6 +40,13 @@ Table read(const Element& root, std::uint32_t sheet) {
             any_total = any_total || !t.first.empty() || !t.second.empty();
         }
     }
+    // The table's own filter, when it filters a column: the sheet's rows it
+    // hides are filtered rows, not rows hidden by hand.
+    std::optional<sheet_layout::AutoFilter> filter;
+    if (const Element* af = root.child("x:autoFilter"))
+        if (auto f = sheet_layout::read_autofilter(*af);
+            f && !(f->values.empty() && f->dates.empty() && f->conditions.empty()))
+            filter = std::move(f);
     auto totals_count = count(root, "totalsRowCount");
     if (!totals_count || *totals_count == 0 || !any_total) totals.clear();
     if (const Element* info = root.child("x:tableStyleInfo")) {
@@ -51,9 +58,10 @@ Table read(const Element& root, std::uint32_t sheet) {
             .column_stripes = is_true(*info, "showColumnStripes"),
             .totals = std::move(totals),
         };
-    } else if (!totals.empty()) {
+    } else if (!totals.empty() || filter) {
         out.look = sheet_layout::TableLook{.totals = std::move(totals)};
     }
+    if (out.look) out.look->filter = std::move(filter);
     return out;
 }
 

@@ -350,8 +350,8 @@ std::optional<CondKind> rule_kind(const Element& rule, const Palette& palette) {
         if (bar == nullptr) return std::nullopt;
         std::vector<Point> points = read_points(*bar);
         if (points.size() < 2) return std::nullopt;
-        return CondKind{
-            CondKind::DataBar{points[0], points[1], color(bar->child("x:color"), palette).value_or(DEFAULT_BAR_COLOR)}};
+        return CondKind{CondKind::DataBar{
+            points[0], points[1], color(bar->child("x:color"), palette).value_or(DEFAULT_BAR_COLOR), {}}};
     }
     if (*type == "top10") {
         auto rank = rule.attr("rank");
@@ -405,6 +405,78 @@ std::optional<std::string> rule_ext(std::string_view rule, const raw::Namespaces
         if (c.name == "extLst") return raw::with_namespaces(rule.substr(c.start, c.end - c.start), ns);
     }
     return std::nullopt;
+}
+
+// The extension's data bar rules (x14), by id, over their areas.
+struct ExtensionBar {
+    std::string id;
+    std::vector<Merge> areas;
+    std::int64_t priority = NO_PRIORITY;
+    CondKind::DataBar bar;
+};
+
+// Its thresholds are "autoMin" and "autoMax" or a number, percent or
+// percentile in an "f" child; one that does not read is the bar's end.
+Point extension_point(const Element& cfvo, bool low) {
+    const Point end = low ? Point{Point::Min{}} : Point{Point::Max{}};
+    auto type = cfvo.attr("type");
+    const Element* f = cfvo.child("xne:f");
+    std::optional<double> v = f ? parse_decimal(trim(f->text())) : std::nullopt;
+    if (!type || !v) return end;
+    if (*type == "num") return Point{Point::Num{*v}};
+    if (*type == "percent") return Point{Point::Percent{*v}};
+    if (*type == "percentile") return Point{Point::Percentile{*v}};
+    return end;
+}
+
+std::vector<ExtensionBar> extension_bars(const Element& worksheet, const Palette& palette) {
+    std::vector<ExtensionBar> out;
+    // The last list is the one a save keeps.
+    const Element* list = nullptr;
+    for (const Element& e : worksheet.children_named("x:extLst")) list = &e;
+    if (list == nullptr) return out;
+    for (const Element& ext : list->children_named("x:ext"))
+        for (const Element& group : ext.children_named("x14:conditionalFormattings"))
+            for (const Element& cf : group.children_named("x14:conditionalFormatting")) {
+                const Element* sqref = cf.child("xne:sqref");
+                std::vector<Merge> areas = read_sqref(sqref ? sqref->text() : "");
+                if (areas.empty()) continue;
+                for (const Element& rule : cf.children_named("x14:cfRule")) {
+                    const Element* bar = rule.child("x14:dataBar");
+                    auto id = rule.attr("id");
+                    if (rule.attr("type") != std::optional<std::string_view>("dataBar") || !bar || !id) continue;
+                    ExtensionBar e{std::string(*id),
+                                   areas,
+                                   parse_priority(rule.attr("priority")).value_or(NO_PRIORITY),
+                                   {Point{Point::Min{}}, Point{Point::Max{}}, DEFAULT_BAR_COLOR, BarLook{}}};
+                    std::size_t k = 0;
+                    for (const Element& cfvo : bar->children_named("x14:cfvo")) {
+                        if (k < 2) (k == 0 ? e.bar.min : e.bar.max) = extension_point(cfvo, k == 0);
+                        ++k;
+                    }
+                    e.bar.color = color(bar->child("x14:fillColor"), palette).value_or(DEFAULT_BAR_COLOR);
+                    BarLook& look = *e.bar.look;
+                    look.negative = color(bar->child("x14:negativeFillColor"), palette).value_or(look.negative);
+                    look.axis = color(bar->child("x14:axisColor"), palette).value_or(look.axis);
+                    look.right_to_left = bar->attr("direction") == std::optional<std::string_view>("rightToLeft");
+                    auto axis = bar->attr("axisPosition");
+                    look.axis_position = axis == std::optional<std::string_view>("middle") ? BarAxis::Middle
+                                         : axis == std::optional<std::string_view>("none") ? BarAxis::None
+                                                                                           : BarAxis::Automatic;
+                    out.push_back(std::move(e));
+                }
+            }
+    return out;
+}
+
+// The extension list a plain rule names its extension by, as the saving
+// program writes it.
+std::string extension_link(std::string_view id) {
+    std::string out =
+        "<extLst><ext uri=\"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:id>";
+    xml_text::append_escaped(out, id, false);
+    return out + "</x14:id></ext></extLst>";
 }
 
 SheetRules rules_of(const Element& worksheet, std::optional<std::string_view> text,
@@ -461,6 +533,24 @@ SheetRules rules_of(const Element& worksheet, std::optional<std::string_view> te
             supported.emplace_back(key, std::move(f));
         }
         if (!held.rules.empty()) out.kept.push_back(std::move(held));
+    }
+    // A data bar's extension completes the plain rule that names it; one no
+    // plain rule names is a rule of its own, naming it as the plain rule
+    // the saving program writes beside it would.
+    for (ExtensionBar& e : extension_bars(worksheet, palette)) {
+        auto named = std::find_if(supported.begin(), supported.end(), [&](const auto& s) {
+            return std::holds_alternative<CondKind::DataBar>(s.second.kind.v) && s.second.ext &&
+                   s.second.ext->find(e.id) != std::string::npos;
+        });
+        if (named != supported.end()) {
+            std::get<CondKind::DataBar>(named->second.kind.v).look = e.bar.look;
+            continue;
+        }
+        CondFormat f;
+        f.areas = std::move(e.areas);
+        f.kind = CondKind{std::move(e.bar)};
+        f.ext = extension_link(e.id);
+        supported.emplace_back(Key{e.priority, seq++}, std::move(f));
     }
     std::stable_sort(supported.begin(), supported.end(),
                      [](const auto& a, const auto& b) { return a.first.first < b.first.first; });
@@ -732,6 +822,19 @@ tavrinel_wire::Result<Point> Point::take(tavrinel_wire::Reader& r) {
     return Point{Percentile{value}};
 }
 
+void BarLook::put(tavrinel_wire::Bytes& out) const {
+    tavrinel_wire::put_all(out, negative, axis, right_to_left);
+    tavrinel_wire::put_tag(out, static_cast<std::uint64_t>(axis_position));
+}
+
+tavrinel_wire::Result<BarLook> BarLook::take(tavrinel_wire::Reader& r) {
+    BarLook b;
+    TAVRINEL_TRY(tavrinel_wire::take_all(r, b.negative, b.axis, b.right_to_left));
+    TAVRINEL_LET(axis, r.tag(3));
+    b.axis_position = static_cast<BarAxis>(axis);
+    return b;
+}
+
 void CondKind::put(tavrinel_wire::Bytes& out) const {
     using tavrinel_wire::put_all;
     tavrinel_wire::put_tag(out, v.index());
@@ -746,7 +849,7 @@ void CondKind::put(tavrinel_wire::Bytes& out) const {
             } else if constexpr (std::is_same_v<K, ColorScale>) {
                 put_all(out, k.stops);
             } else if constexpr (std::is_same_v<K, DataBar>) {
-                put_all(out, k.min, k.max, k.color);
+                put_all(out, k.min, k.max, k.color, k.look);
             } else if constexpr (std::is_same_v<K, Top10>) {
                 put_all(out, k.bottom, k.percent, k.rank);
             } else if constexpr (std::is_same_v<K, AboveAverage>) {
@@ -789,7 +892,7 @@ tavrinel_wire::Result<CondKind> CondKind::take(tavrinel_wire::Reader& r) {
         }
         case 5: {
             DataBar k;
-            TAVRINEL_TRY(take_all(r, k.min, k.max, k.color));
+            TAVRINEL_TRY(take_all(r, k.min, k.max, k.color, k.look));
             return CondKind{std::move(k)};
         }
         case 6: {

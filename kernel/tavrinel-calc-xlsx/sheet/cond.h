@@ -80,6 +80,24 @@ struct Point {
     static tavrinel_wire::Result<Point> take(tavrinel_wire::Reader& r);
 };
 
+// Where a data bar's axis stands: between its negative and positive values,
+// in the middle of the cell, or nowhere (negative values as short bars).
+enum class BarAxis : std::uint8_t { Automatic, Middle, None };
+
+// What a data bar's extension (the worksheet's x14 rule of the bar's id)
+// says of its look beside the plain rule: the colours of negative bars and
+// of the axis, the direction bars grow in and where the axis stands.
+struct BarLook {
+    Color negative = 0xFF0000;
+    Color axis = 0x000000;
+    bool right_to_left = false;
+    BarAxis axis_position = BarAxis::Automatic;
+
+    friend bool operator==(const BarLook&, const BarLook&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<BarLook> take(tavrinel_wire::Reader& r);
+};
+
 // What a rule tests; the variant index is the snapshot tag. The variants
 // carry no member defaults (the nested types are not complete before the
 // enclosing one is): build them with every field, or value-initialised.
@@ -108,6 +126,7 @@ struct CondKind {
         Point min;
         Point max;
         Color color;
+        std::optional<BarLook> look;  // from the extension, when the file has one
         friend bool operator==(const DataBar&, const DataBar&) = default;
     };
     struct Top10 {

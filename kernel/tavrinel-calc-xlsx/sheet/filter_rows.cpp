@@ -135,6 +135,28 @@ bool RowFilter::visible(std::uint32_t row, const CellView& view) const {
     return true;
 }
 
+std::vector<sheet_layout::AutoFilter> table_filters(const book::Workbook& workbook, std::size_t sheet,
+                                                    const sheet_layout::SheetLayout& layout) {
+    std::vector<sheet_layout::AutoFilter> out;
+    for (const tavrinel_calc::tables::Table& t : workbook.tables) {
+        if (t.sheet != sheet || t.header_rows == 0) continue;
+        const sheet_layout::TableLook* look = layout.table_look(t.name);
+        if (!look || !look->filter) continue;
+        sheet_layout::AutoFilter f = *look->filter;
+        f.area = {t.area.row1, t.area.col1, std::uint32_t(std::max<std::uint64_t>(t.area.row1, t.last_data_row())),
+                  t.area.col2};
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+std::vector<sheet_layout::AutoFilter> sheet_filters(const book::Workbook& workbook, std::size_t sheet,
+                                                    const sheet_layout::SheetLayout& layout) {
+    std::vector<sheet_layout::AutoFilter> out = table_filters(workbook, sheet, layout);
+    if (layout.autofilter) out.insert(out.begin(), *layout.autofilter);
+    return out;
+}
+
 bool row_visible(const book::Workbook& workbook, std::size_t sheet, const sheet_layout::AutoFilter& filter,
                  std::uint32_t row, const CellView& view) {
     if (row <= filter.area.first_row || row > filter.area.last_row) return true;

@@ -71,6 +71,15 @@ class RowFilter {
     std::optional<std::pair<std::int64_t, std::int64_t>> day_;
 };
 
+// The own filters of a sheet's tables that have one, each over its table's
+// rows less the totals rows. A row such a filter hides is a filtered row, as
+// one the sheet's autofilter hides, not one hidden by hand.
+std::vector<sheet_layout::AutoFilter> table_filters(const tavrinel_calc::book::Workbook& workbook, std::size_t sheet,
+                                                    const sheet_layout::SheetLayout& layout);
+// The sheet's autofilter, then its tables' filters.
+std::vector<sheet_layout::AutoFilter> sheet_filters(const tavrinel_calc::book::Workbook& workbook, std::size_t sheet,
+                                                    const sheet_layout::SheetLayout& layout);
+
 // Whether `row` passes the filter; one evaluation for one row.
 bool row_visible(const tavrinel_calc::book::Workbook& workbook, std::size_t sheet,
                  const sheet_layout::AutoFilter& filter, std::uint32_t row, const CellView& view);

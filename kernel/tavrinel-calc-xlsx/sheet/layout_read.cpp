@@ -104,8 +104,10 @@ void read_rows(const Element& sheet_data, SheetLayout& out) {
     rows.finish(out);
 }
 
-void read_pane(const Element& views, SheetLayout& out) {
+void read_view(const Element& views, SheetLayout& out) {
     const Element* view = views.child("x:sheetView");
+    if (auto lines = view ? view->attr("showGridLines") : std::nullopt)
+        out.show_gridlines = *lines != "0" && *lines != "false";
     const Element* pane = view ? view->child("x:pane") : nullptr;
     if (!pane) return;
     auto state = pane->attr("state");
@@ -113,6 +115,8 @@ void read_pane(const Element& views, SheetLayout& out) {
     out.frozen = {std::min(index(*pane, "ySplit").value_or(0), MAX_FROZEN_ROWS),
                   std::min(index(*pane, "xSplit").value_or(0), MAX_FROZEN_COLS)};
 }
+
+}  // namespace
 
 std::optional<AutoFilter> read_autofilter(const Element& e) {
     auto ref = e.attr("ref");
@@ -152,8 +156,6 @@ std::optional<AutoFilter> read_autofilter(const Element& e) {
     }
     return f;
 }
-
-}  // namespace
 
 void RowsReader::add(std::uint32_t r, const RowAttrs& a) {
     // Rows past the grid are not kept: nothing could show or save them.
@@ -204,7 +206,7 @@ SheetLayout SheetLayout::read(std::span<const Node> children) {
     }
     if (const Element* cols = first(children, "x:cols")) read_columns(*cols, out);
     if (const Element* data = first(children, "x:sheetData")) read_rows(*data, out);
-    if (const Element* views = first(children, "x:sheetViews")) read_pane(*views, out);
+    if (const Element* views = first(children, "x:sheetViews")) read_view(*views, out);
     if (const Element* af = first(children, "x:autoFilter")) out.autofilter = read_autofilter(*af);
     out.page_setup = print::PageSetup::read(children);
     if (const Element* merges = first(children, "x:mergeCells")) {

@@ -81,8 +81,9 @@ std::string SheetLayout::head_xml() const {
 
     auto [frozen_rows, frozen_cols] = frozen;
     bool panes = frozen_rows != 0 || frozen_cols != 0;
-    if (panes || (raw.view_attrs && !raw.view_attrs->empty())) {
+    if (panes || !show_gridlines || (raw.view_attrs && !raw.view_attrs->empty())) {
         out += "<sheetViews><sheetView";
+        if (!show_gridlines) out += " showGridLines=\"0\"";
         if (raw.view_attrs) out += *raw.view_attrs;
         out += " workbookViewId=\"0\"";
         if (!panes) {
@@ -173,6 +174,39 @@ std::string SheetLayout::merges_xml() const {
     return out + "</mergeCells>";
 }
 
+std::string autofilter_xml(const AutoFilter& f, const Merge& area, const cond::DxfRegistrar& dxf) {
+    std::string out = "<autoFilter ref=\"" + area_ref(area) + "\"";
+    if (f.values.empty() && f.dates.empty() && f.conditions.empty()) return out + "/>";
+    out += '>';
+    std::set<std::uint32_t> cols;
+    for (auto& [c, _] : f.values) cols.insert(c);
+    for (auto& [c, _] : f.dates) cols.insert(c);
+    for (auto& [c, _] : f.conditions) cols.insert(c);
+    auto text_dxf = [&](std::string_view x) -> std::uint64_t { return dxf(cond::Dxf{x}); };
+    for (auto c : cols) {
+        out += "<filterColumn colId=\"" + std::to_string(c) + "\">";
+        if (auto cc = find(f.conditions, c)) {
+            out += cc->xml_with(text_dxf);
+        } else {
+            out += "<filters>";
+            if (auto vs = find(f.values, c))
+                for (const auto& v : *vs) out += "<filter val=\"" + attr_text(v) + "\"/>";
+            if (auto ds = find(f.dates, c))
+                for (const auto& d : *ds) {
+                    out += "<dateGroupItem";
+                    attr_int(out, "year", d.year);
+                    if (d.month) attr_int(out, "month", d.month);
+                    if (d.month && d.day) attr_int(out, "day", d.day);
+                    attr(out, "dateTimeGrouping", !d.month ? "year" : !d.day ? "month" : "day");
+                    out += "/>";
+                }
+            out += "</filters>";
+        }
+        out += "</filterColumn>";
+    }
+    return out + "</autoFilter>";
+}
+
 std::string SheetLayout::tail_xml_with(const cond::DxfRegistrar& dxf) const {
     std::string out;
     if (sheet_protection)
@@ -181,42 +215,7 @@ std::string SheetLayout::tail_xml_with(const cond::DxfRegistrar& dxf) const {
         out += *raw.protection;
     out += protect::ranges_xml(protected_ranges);
 
-    if (autofilter) {
-        const auto& f = *autofilter;
-        out += "<autoFilter ref=\"" + area_ref(f.area) + "\"";
-        if (f.values.empty() && f.dates.empty() && f.conditions.empty()) {
-            out += "/>";
-        } else {
-            out += '>';
-            std::set<std::uint32_t> cols;
-            for (auto& [c, _] : f.values) cols.insert(c);
-            for (auto& [c, _] : f.dates) cols.insert(c);
-            for (auto& [c, _] : f.conditions) cols.insert(c);
-            auto text_dxf = [&](std::string_view x) -> std::uint64_t { return dxf(cond::Dxf{x}); };
-            for (auto c : cols) {
-                out += "<filterColumn colId=\"" + std::to_string(c) + "\">";
-                if (auto cc = find(f.conditions, c)) {
-                    out += cc->xml_with(text_dxf);
-                } else {
-                    out += "<filters>";
-                    if (auto vs = find(f.values, c))
-                        for (const auto& v : *vs) out += "<filter val=\"" + attr_text(v) + "\"/>";
-                    if (auto ds = find(f.dates, c))
-                        for (const auto& d : *ds) {
-                            out += "<dateGroupItem";
-                            attr_int(out, "year", d.year);
-                            if (d.month) attr_int(out, "month", d.month);
-                            if (d.month && d.day) attr_int(out, "day", d.day);
-                            attr(out, "dateTimeGrouping", !d.month ? "year" : !d.day ? "month" : "day");
-                            out += "/>";
-                        }
-                    out += "</filters>";
-                }
-                out += "</filterColumn>";
-            }
-            out += "</autoFilter>";
-        }
-    }
+    if (autofilter) out += autofilter_xml(*autofilter, autofilter->area, dxf);
 
     out += merges_xml();
     out += cond::rules_xml(cond_formats, raw.conds, dxf);

@@ -145,6 +145,7 @@ void heap(const sheet_layout::SheetLayout& s, Counter& c) {
             text(fn, c);
             text(label, c);
         }
+        if (look.filter) heap(*look.filter, c);
     }
     heap(s.raw, c);
     map(s.comments, c);

@@ -112,10 +112,10 @@ struct RawSheet {
     static tavrinel_wire::Result<RawSheet> take(tavrinel_wire::Reader& r);
 };
 
-// The sheetView attributes taken over, in the order they are written.
+// The sheetView attributes taken over, in the order they are written; the
+// grid lines' switch is the side model's own.
 inline constexpr std::string_view VIEW_ATTRIBUTES[] = {
     "showFormulas",
-    "showGridLines",
     "showRowColHeaders",
     "showZeros",
     "rightToLeft",

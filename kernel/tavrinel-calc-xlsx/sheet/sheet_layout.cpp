@@ -47,16 +47,17 @@ bool operator==(const SheetLayout& a, const SheetLayout& b) {
            drawing::same_content(a.single_cells_part, b.single_cells_part) && a.raw == b.raw &&
            a.comments == b.comments && a.validations == b.validations && a.hyperlinks == b.hyperlinks &&
            a.row_breaks == b.row_breaks && a.col_breaks == b.col_breaks &&
-           drawing::same_content(a.chartsheet, b.chartsheet);
+           drawing::same_content(a.chartsheet, b.chartsheet) && a.show_gridlines == b.show_gridlines;
 }
 
 void TableLook::put(wire::Bytes& out) const {
-    wire::put_all(out, style, first_column, last_column, row_stripes, column_stripes, totals);
+    wire::put_all(out, style, first_column, last_column, row_stripes, column_stripes, totals, filter);
 }
 
 wire::Result<TableLook> TableLook::take(wire::Reader& r) {
     TableLook t;
-    TAVRINEL_TRY(wire::take_all(r, t.style, t.first_column, t.last_column, t.row_stripes, t.column_stripes, t.totals));
+    TAVRINEL_TRY(
+        wire::take_all(r, t.style, t.first_column, t.last_column, t.row_stripes, t.column_stripes, t.totals, t.filter));
     return t;
 }
 
@@ -81,6 +82,7 @@ void SheetLayout::put(wire::Bytes& out) const {
     drawing::put_shared(out, single_cells_part);
     wire::put_all(out, raw, comments, validations, hyperlinks, row_breaks, col_breaks);
     drawing::put_shared(out, chartsheet);
+    wire::put(out, show_gridlines);
 }
 
 wire::Result<SheetLayout> SheetLayout::take(wire::Reader& r) {
@@ -96,6 +98,7 @@ wire::Result<SheetLayout> SheetLayout::take(wire::Reader& r) {
     TAVRINEL_TRY_SET(s.single_cells_part, drawing::take_shared(r));
     TAVRINEL_TRY(wire::take_all(r, s.raw, s.comments, s.validations, s.hyperlinks, s.row_breaks, s.col_breaks));
     TAVRINEL_TRY_SET(s.chartsheet, drawing::take_shared(r));
+    TAVRINEL_TRY(wire::take_all(r, s.show_gridlines));
     return s;
 }
 

@@ -27,21 +27,6 @@
 
 namespace tavrinel_calc_xlsx::sheet_layout {
 
-// The look of one table.
-struct TableLook {
-    std::string style = "TableStyleMedium2";
-    bool first_column = false;
-    bool last_column = false;
-    bool row_stripes = true;
-    bool column_stripes = false;
-    // Per table column: the totals-row function name and label.
-    std::vector<std::pair<std::string, std::string>> totals;
-
-    friend bool operator==(const TableLook&, const TableLook&) = default;
-    void put(tavrinel_wire::Bytes& out) const;
-    static tavrinel_wire::Result<TableLook> take(tavrinel_wire::Reader& r);
-};
-
 // The autofilter; its maps are keyed by the column's offset from the first
 // column of `area`.
 struct AutoFilter {
@@ -53,6 +38,31 @@ struct AutoFilter {
     friend bool operator==(const AutoFilter&, const AutoFilter&) = default;
     void put(tavrinel_wire::Bytes& out) const;
     static tavrinel_wire::Result<AutoFilter> take(tavrinel_wire::Reader& r);
+};
+
+// An autoFilter element (a sheet's or a table's); none without a readable
+// "ref".
+std::optional<AutoFilter> read_autofilter(const tavrinel_xml::Element& e);
+// The autoFilter element of `f` over `area`; `dxf` registers the
+// differential formats its colour filters name.
+std::string autofilter_xml(const AutoFilter& f, const Merge& area, const cond::DxfRegistrar& dxf);
+
+// The look of one table, with its own autofilter.
+struct TableLook {
+    std::string style = "TableStyleMedium2";
+    bool first_column = false;
+    bool last_column = false;
+    bool row_stripes = true;
+    bool column_stripes = false;
+    // Per table column: the totals-row function name and label.
+    std::vector<std::pair<std::string, std::string>> totals;
+    // Kept only when it filters some column; its area is the table's own,
+    // whatever the part said, so it follows the table.
+    std::optional<AutoFilter> filter;
+
+    friend bool operator==(const TableLook&, const TableLook&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<TableLook> take(tavrinel_wire::Reader& r);
 };
 
 using Cell = std::pair<std::uint32_t, std::uint32_t>;  // (row, column)
@@ -135,6 +145,8 @@ struct SheetLayout {
     // A chartsheet: its part (the group's name) and all it reaches, written
     // back in the sheet's place; such a sheet has no cells.
     drawing::SharedDrawing chartsheet;
+    // The sheet view's grid lines ("showGridLines").
+    bool show_gridlines = true;
 
     // Fields 1 to 20 and the page setup, from the children of the worksheet
     // root (SpreadsheetML under "x"); the package reader fills the rest.

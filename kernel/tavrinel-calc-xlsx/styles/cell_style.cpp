@@ -104,18 +104,6 @@ std::optional<std::uint32_t> read_fill(const Element& fill, const ThemeColors& t
     return fg ? color_of(fg->attrs, theme) : std::nullopt;
 }
 
-std::array<Line, 4> read_border(const Element& border, const ThemeColors& theme) {
-    std::array<Line, 4> out{};
-    constexpr std::string_view SIDES[4] = {"x:left", "x:right", "x:top", "x:bottom"};
-    for (std::size_t i = 0; i < 4; ++i) {
-        const Element* side = border.child(SIDES[i]);
-        if (!side) continue;
-        out[i].style = variant_of<LineStyle>(side->attr("style"), LINE_NAMES);
-        if (const Element* c = side->child("x:color")) out[i].color = color_of(c->attrs, theme).value_or(0);
-    }
-    return out;
-}
-
 std::size_t index_attr(const Element& e, std::string_view name) {
     auto v = e.attr(name);
     return v ? numbers::unsigned_as<std::uint32_t>(*v).value_or(0) : 0;
@@ -130,6 +118,18 @@ std::vector<T> pool(const Element* section, std::string_view name, F&& read) {
 }
 
 }  // namespace
+
+std::array<Line, 4> read_border(const Element& border, const ThemeColors& theme) {
+    std::array<Line, 4> out{};
+    constexpr std::string_view SIDES[4] = {"x:left", "x:right", "x:top", "x:bottom"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Element* side = border.child(SIDES[i]);
+        if (!side) continue;
+        out[i].style = variant_of<LineStyle>(side->attr("style"), LINE_NAMES);
+        if (const Element* c = side->child("x:color")) out[i].color = color_of(c->attrs, theme).value_or(0);
+    }
+    return out;
+}
 
 std::optional<std::uint32_t> parse_hex_color(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);

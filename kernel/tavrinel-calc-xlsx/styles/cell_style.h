@@ -88,6 +88,9 @@ using Attributes = std::span<const tavrinel_xml::Element::Attribute>;
 // "theme", then "tint" as a linear blend towards black or white.
 std::optional<std::uint32_t> color_of(Attributes attrs, const ThemeColors& theme);
 
+// A "border" element's four sides: left, right, top, bottom.
+std::array<Line, 4> read_border(const tavrinel_xml::Element& border, const ThemeColors& theme);
+
 // One style per "xf" of "cellXfs", in order, so a cell's "s" indexes it.
 std::vector<CellStyle> read_cell_styles(const tavrinel_xml::Element& styles, const ThemeColors& theme);
 

@@ -76,7 +76,9 @@ TEST(BookSnapshot, CellStyleCorruptInputs) {
 TEST(BookSnapshot, PassthroughBytes) {
     compat::Passthrough empty;
     empty.flavor = compat::Flavor::MacroTemplate;
-    EXPECT_EQ(encoded(empty), (Bytes{3, 0, 0, 0, 0, 0}));
+    // The flavour, the two groups, modules, code name, protection, then no
+    // table styles and neither default style name.
+    EXPECT_EQ(encoded(empty), (Bytes{3, 0, 0, 0, 0, 0, 0, 0, 0}));
     Bytes b = {4, 0, 0, 0, 0, 0};
     EXPECT_EQ(decoded<compat::Passthrough>(b).error(), WireError::invalid("variant"));
     b = {0, 2, 0, 0, 0, 0};

@@ -108,10 +108,10 @@ TEST(CondRead, RuleKinds) {
          std::nullopt},
         {"type=\"dataBar\"><dataBar><cfvo type=\"min\"/></dataBar></cfRule>", std::nullopt},
         {"type=\"dataBar\"><dataBar>" + three + "</dataBar></cfRule>",
-         CondKind{CondKind::DataBar{Point{Point::Min{}}, Point{Point::Percentile{50}}, cond::DEFAULT_BAR_COLOR}}},
+         CondKind{CondKind::DataBar{Point{Point::Min{}}, Point{Point::Percentile{50}}, cond::DEFAULT_BAR_COLOR, {}}}},
         {"type=\"dataBar\"><dataBar><cfvo type=\"num\" val=\" 1.5 \"/><cfvo type=\"percent\" val=\"9\"/>"
          "<color rgb=\"FF123456\"/></dataBar></cfRule>",
-         CondKind{CondKind::DataBar{num(1.5), Point{Point::Percent{9}}, 0x123456}}},
+         CondKind{CondKind::DataBar{num(1.5), Point{Point::Percent{9}}, 0x123456, {}}}},
         {"type=\"dataBar\"><dataBar><cfvo type=\"formula\" val=\"A1\"/><cfvo type=\"num\" val=\"abc\"/>"
          "<cfvo type=\"min\"/></dataBar></cfRule>",
          std::nullopt},

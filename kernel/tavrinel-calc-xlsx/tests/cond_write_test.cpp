@@ -83,7 +83,7 @@ TEST(CondWrite, Templates) {
              "val=\"50\"/><cfvo type=\"max\"/><color rgb=\"FFF8696B\"/><color rgb=\"FFFFEB84\"/><color "
              "rgb=\"FF63BE7B\"/></colorScale></cfRule>" +
              CLOSE},
-        {rule(CondKind{CondKind::DataBar{Point{Point::Num{0.5}}, Point{Point::Percent{1e21}}, 0xFF}}),
+        {rule(CondKind{CondKind::DataBar{Point{Point::Num{0.5}}, Point{Point::Percent{1e21}}, 0xFF, {}}}),
          OPEN_A1 +
              "<cfRule type=\"dataBar\" priority=\"1\"><dataBar><cfvo type=\"num\" val=\"0.5\"/><cfvo type=\"percent\" "
              "val=\"1000000000000000000000\"/><color rgb=\"FF0000FF\"/></dataBar></cfRule>" +
@@ -156,7 +156,7 @@ TEST(CondWrite, ExtBecomesLastChild) {
 }
 
 TEST(CondWrite, RegistrarCalls) {
-    CondFormat bar = rule(CondKind{CondKind::DataBar{Point{Point::Min{}}, Point{Point::Max{}}, 1}});
+    CondFormat bar = rule(CondKind{CondKind::DataBar{Point{Point::Min{}}, Point{Point::Max{}}, 1, {}}});
     bar.style.bold = true;
     CondFormat scale = rule(CondKind{CondKind::ColorScale{{{Point{Point::Min{}}, 1}, {Point{Point::Max{}}, 2}}}});
     CondFormat plain = rule(CondKind{CondKind::DuplicateValues{}});
@@ -311,7 +311,7 @@ TEST(CondSnapshot, RoundTrip) {
         CondKind{CondKind::DuplicateValues{}},
         CondKind{CondKind::UniqueValues{}},
         CondKind{CondKind::ColorScale{{{Point{Point::Num{-1}}, 0xFFFFFF}, {Point{Point::Percent{2}}, 0}}}},
-        CondKind{CondKind::DataBar{Point{Point::Min{}}, Point{Point::Max{}}, 0x638EC6}},
+        CondKind{CondKind::DataBar{Point{Point::Min{}}, Point{Point::Max{}}, 0x638EC6, {}}},
         CondKind{CondKind::Top10{false, true, 0xFFFFFFFF}},
         CondKind{CondKind::AboveAverage{false, true, 3}},
         CondKind{CondKind::Expression{"$A1>0"}},

@@ -176,6 +176,19 @@ TEST(LayoutRead, FrozenPanes) {
     EXPECT_EQ(second.frozen, (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
 }
 
+TEST(LayoutRead, GridLines) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"(<sheetViews><sheetView showGridLines="0" workbookViewId="0"/></sheetViews>)", false},
+        {R"(<sheetViews><sheetView showGridLines="false"/></sheetViews>)", false},
+        {R"(<sheetViews><sheetView showGridLines="1"/></sheetViews>)", true},
+        {R"(<sheetViews><sheetView workbookViewId="0"/></sheetViews>)", true},
+        // Only the first view counts.
+        {R"(<sheetViews><sheetView/><sheetView showGridLines="0"/></sheetViews>)", true},
+        {"", true},
+    };
+    for (const auto& [xml, shown] : cases) EXPECT_EQ(read(xml).show_gridlines, shown) << xml;
+}
+
 TEST(LayoutRead, Merges) {
     SheetLayout s = read(R"(<mergeCells count="5">
         <mergeCell ref="A1:B2"/><mergeCell ref="C3"/><mergeCell ref="D4:D4"/>

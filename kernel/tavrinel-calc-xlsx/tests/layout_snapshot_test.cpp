@@ -28,10 +28,14 @@ Bytes zeros(std::size_t n) {
 
 // The bytes of a default side model with `fields` standing in for fields
 // 1 to 20, so that one field at a time can be set. The last zero is the
-// absent chartsheet group, after the breaks.
+// absent chartsheet group, after the breaks; the grid lines are shown.
 Bytes with_head(const Bytes& head) {
-    return concat({head, tavrinel_wire::encode(tavrinel_calc_xlsx::print::PageSetup{}), zeros(5),
-                   tavrinel_wire::encode(tavrinel_calc_xlsx::raw::RawSheet{}), zeros(6)});
+    return concat({head,
+                   tavrinel_wire::encode(tavrinel_calc_xlsx::print::PageSetup{}),
+                   zeros(5),
+                   tavrinel_wire::encode(tavrinel_calc_xlsx::raw::RawSheet{}),
+                   zeros(6),
+                   {0x01}});
 }
 
 tavrinel_wire::Result<sl::SheetLayout> take_all_of(const Bytes& b, std::size_t* used = nullptr) {
@@ -101,9 +105,16 @@ TEST(SheetLayoutSnapshot, DefaultTableLook) {
     s.table_looks["table1"] = sl::TableLook{};
     Bytes look = {0x01, 0x06, 't', 'a', 'b', 'l', 'e', '1', 0x11};
     for (char c : std::string("TableStyleMedium2")) look.push_back(std::uint8_t(c));
-    look.insert(look.end(), {0x00, 0x00, 0x01, 0x00, 0x00});
-    Bytes expected = concat({default_head(), tavrinel_wire::encode(tavrinel_calc_xlsx::print::PageSetup{}), zeros(2),
-                             look, zeros(2), tavrinel_wire::encode(tavrinel_calc_xlsx::raw::RawSheet{}), zeros(6)});
+    // The flags, no totals and no filter of its own.
+    look.insert(look.end(), {0x00, 0x00, 0x01, 0x00, 0x00, 0x00});
+    Bytes expected = concat({default_head(),
+                             tavrinel_wire::encode(tavrinel_calc_xlsx::print::PageSetup{}),
+                             zeros(2),
+                             look,
+                             zeros(2),
+                             tavrinel_wire::encode(tavrinel_calc_xlsx::raw::RawSheet{}),
+                             zeros(6),
+                             {0x01}});
     EXPECT_EQ(tavrinel_wire::encode(s), expected);
 }
 

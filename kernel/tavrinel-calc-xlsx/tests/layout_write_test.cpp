@@ -75,8 +75,18 @@ TEST(HeadXml, Table) {
          R"(<sheetViews><sheetView workbookViewId="0"><pane xSplit="27" topLeftCell="AB1" activePane="topRight" )"
          R"(state="frozen"/></sheetView></sheetViews>)" +
              std::string(EMPTY_HEAD)},
-        {"view attributes without panes", with([](auto& l) { l.raw.view_attrs = R"( showGridLines="0")"; }),
+        {"view attributes without panes", with([](auto& l) { l.raw.view_attrs = R"( zoomScale="150")"; }),
+         R"(<sheetViews><sheetView zoomScale="150" workbookViewId="0"/></sheetViews>)" + std::string(EMPTY_HEAD)},
+        {"grid lines off", with([](auto& l) { l.show_gridlines = false; }),
          R"(<sheetViews><sheetView showGridLines="0" workbookViewId="0"/></sheetViews>)" + std::string(EMPTY_HEAD)},
+        {"grid lines off beside a pane and kept attributes", with([](auto& l) {
+             l.show_gridlines = false;
+             l.raw.view_attrs = R"( zoomScale="150")";
+             l.frozen = {1, 0};
+         }),
+         R"(<sheetViews><sheetView showGridLines="0" zoomScale="150" workbookViewId="0"><pane ySplit="1" )"
+         R"(topLeftCell="A2" activePane="bottomLeft" state="frozen"/></sheetView></sheetViews>)" +
+             std::string(EMPTY_HEAD)},
         {"empty view attributes", with([](auto& l) { l.raw.view_attrs = ""; }), std::string(EMPTY_HEAD)},
         {"summary left alone", with([](auto& l) { l.summary_left = true; }),
          R"(<sheetPr><outlinePr summaryBelow="1" summaryRight="0"/></sheetPr>)" + std::string(EMPTY_HEAD)},

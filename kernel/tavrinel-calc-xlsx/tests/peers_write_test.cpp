@@ -70,7 +70,7 @@ TEST(PeersWrite, OpenpyxlReadsWhatWeWrite) {
         rule(3, CondKind{CondKind::ColorScale{{{Point{Point::Min{}}, 0xF8696B},
                                                {Point{Point::Percentile{50}}, 0xFFEB84},
                                                {Point{Point::Max{}}, 0x63BE7B}}}}),
-        rule(4, CondKind{CondKind::DataBar{Point{Point::Num{1}}, pct(90), 0x638EC6}}),
+        rule(4, CondKind{CondKind::DataBar{Point{Point::Num{1}}, pct(90), 0x638EC6, {}}}),
         rule(5, CondKind{CondKind::Top10{true, true, 5}}, {0x9C0006, std::nullopt, true, false}),
         rule(6, CondKind{CondKind::AboveAverage{true, true, 2}}, {0x9C0006, std::nullopt, true, false}),
         stop,

@@ -719,6 +719,9 @@ TEST(Tables, ColumnNames) {
 }
 
 TEST(Tables, TablePart) {
+    const tavrinel_calc_xlsx::cond::DxfRegistrar no_dxf = [](const tavrinel_calc_xlsx::cond::Dxf&) {
+        return std::size_t(0);
+    };
     Workbook wb = sheets({"S"});
     for (std::uint32_t j = 0; j < 4; ++j) wb.set_value(0, 0, j, Value::text(std::string(1, char('a' + j))));
     sheet_layout::SheetLayout l;
@@ -731,7 +734,7 @@ TEST(Tables, TablePart) {
     tavrinel_calc::tables::Table t{"Продажи", 0, {0, 0, 0, 9, 3}, 1, 1, {}};
     const std::string head =
         std::string(DECL) + "<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" ";
-    EXPECT_EQ(xw::table_xml(wb, t, 3, &l),
+    EXPECT_EQ(xw::table_xml(wb, t, 3, &l, no_dxf),
               head +
                   "id=\"3\" name=\"Продажи\" displayName=\"Продажи\" ref=\"A1:D10\" totalsRowCount=\"1\">"
                   "<autoFilter ref=\"A1:D9\"/><tableColumns count=\"4\"><tableColumn id=\"1\" name=\"a\" "
@@ -740,7 +743,7 @@ TEST(Tables, TablePart) {
                   "</tableColumns><tableStyleInfo name=\"TableStyleLight1\" showFirstColumn=\"1\" "
                   "showLastColumn=\"0\" showRowStripes=\"0\" showColumnStripes=\"0\"/></table>");
     t.totals_rows = 0;
-    EXPECT_EQ(xw::table_xml(wb, t, 1, nullptr),
+    EXPECT_EQ(xw::table_xml(wb, t, 1, nullptr, no_dxf),
               head +
                   "id=\"1\" name=\"Продажи\" displayName=\"Продажи\" ref=\"A1:D10\" totalsRowShown=\"0\">"
                   "<autoFilter ref=\"A1:D10\"/><tableColumns count=\"4\"><tableColumn id=\"1\" name=\"a\"/>"
@@ -750,14 +753,14 @@ TEST(Tables, TablePart) {
     t.header_rows = 0;
     t.area = {0, 2, 1, 2, 1};
     t.totals_rows = 5;
-    EXPECT_EQ(xw::table_xml(wb, t, 1, nullptr),
+    EXPECT_EQ(xw::table_xml(wb, t, 1, nullptr, no_dxf),
               head +
                   "id=\"1\" name=\"Продажи\" displayName=\"Продажи\" ref=\"B3:B3\" headerRowCount=\"0\" "
                   "totalsRowCount=\"5\"><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"Столбец1\"/>"
                   "</tableColumns><tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" "
                   "showLastColumn=\"0\" showRowStripes=\"1\" showColumnStripes=\"0\"/></table>");
     t.header_rows = 1;
-    EXPECT_NE(xw::table_xml(wb, t, 1, nullptr).find("<autoFilter ref=\"B3:B3\"/>"), std::string::npos);
+    EXPECT_NE(xw::table_xml(wb, t, 1, nullptr, no_dxf).find("<autoFilter ref=\"B3:B3\"/>"), std::string::npos);
 }
 
 TEST(Tables, NumberedOverTheWorkbook) {

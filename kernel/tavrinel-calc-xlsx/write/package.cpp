@@ -4,6 +4,7 @@
 #include "codec-ooxml/xml/xml.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-calc-xlsx/package/table_styles.h"
 #include "tavrinel-calc-xlsx/write/comments.h"
 #include "tavrinel-calc-xlsx/write/names.h"
 #include "tavrinel-calc-xlsx/write/style.h"
@@ -192,7 +193,7 @@ std::pair<std::vector<std::uint8_t>, std::optional<std::string>> write(const boo
         std::size_t first_table = table_number;
         for (const tavrinel_calc::tables::Table* t : sheet_tables(wb, s)) {
             zip.add("xl/tables/table" + std::to_string(table_number) + ".xml",
-                    table_xml(wb, *t, table_number, s < extras.layouts.size() ? &layout : nullptr));
+                    table_xml(wb, *t, table_number, s < extras.layouts.size() ? &layout : nullptr, styles.registrar()));
             ++table_number;
         }
         if (auto sheet_rel = sheet_rels(wb, s, layout, first_table))
@@ -203,6 +204,8 @@ std::pair<std::vector<std::uint8_t>, std::optional<std::string>> write(const boo
     for (const auto& [key, part] : kept) (void)zip.zip.add(part->name, part->data, !stored_as_is(part->content_type));
 
     zip.add("xl/sharedStrings.xml", strings.xml());
+    if (extras.passthrough)
+        styles.table_styles = table_styles::xml(extras.passthrough->table_styles, styles.registrar());
     zip.add("xl/styles.xml", styles.xml());
     return {std::move(zip.zip).finish(), std::move(zip.failure)};
 }

@@ -281,6 +281,7 @@ std::string StyleTable::xml() const {
         for (const std::string& d : dxfs) out += d;
         out += "</dxfs>";
     }
+    out += table_styles;
     out += "</styleSheet>";
     return out;
 }

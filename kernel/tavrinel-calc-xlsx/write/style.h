@@ -41,6 +41,9 @@ class StyleTable {
     std::uint32_t font_size = 1100;
     std::vector<Format> formats;
     std::vector<std::string> dxfs;
+    // The tableStyles element, written after the dxfs (its own registered
+    // among them first).
+    std::string table_styles;
 
   private:
     std::unordered_map<Format, std::size_t, FormatHash> index_;

@@ -55,7 +55,7 @@ std::vector<std::string> table_columns(const book::Workbook& wb, const tavrinel_
 }
 
 std::string table_xml(const book::Workbook& wb, const tavrinel_calc::tables::Table& t, std::size_t id,
-                      const sheet_layout::SheetLayout* layout) {
+                      const sheet_layout::SheetLayout* layout, const cond::DxfRegistrar& dxf) {
     static const sheet_layout::TableLook DEFAULT_LOOK;
     const sheet_layout::TableLook* look = layout ? layout->table_look(t.name) : nullptr;
     if (!look) look = &DEFAULT_LOOK;
@@ -79,11 +79,8 @@ std::string table_xml(const book::Workbook& wb, const tavrinel_calc::tables::Tab
     out += '>';
     if (t.header_rows != 0) {
         std::uint32_t last = t.totals_rows > t.area.row2 ? 0 : t.area.row2 - t.totals_rows;
-        out += "<autoFilter ref=\"";
-        append_cell(out, t.area.row1, t.area.col1);
-        out += ':';
-        append_cell(out, std::max(t.area.row1, last), t.area.col2);
-        out += "\"/>";
+        const sheet_layout::Merge area{t.area.row1, t.area.col1, std::max(t.area.row1, last), t.area.col2};
+        out += sheet_layout::autofilter_xml(look->filter.value_or(sheet_layout::AutoFilter{}), area, dxf);
     }
     std::vector<std::string> columns = table_columns(wb, t);
     out += "<tableColumns count=\"" + std::to_string(columns.size()) + "\">";

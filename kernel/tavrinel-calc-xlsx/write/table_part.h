@@ -16,8 +16,9 @@ std::vector<std::string> table_columns(const tavrinel_calc::book::Workbook& book
                                        const tavrinel_calc::tables::Table& table);
 
 // The part of table number `id` (1-based over the package); `layout` may be
-// null (the default look).
+// null (the default look). `dxf` registers what the table's colour filters
+// name.
 std::string table_xml(const tavrinel_calc::book::Workbook& book, const tavrinel_calc::tables::Table& table,
-                      std::size_t id, const sheet_layout::SheetLayout* layout);
+                      std::size_t id, const sheet_layout::SheetLayout* layout, const cond::DxfRegistrar& dxf);
 
 }  // namespace tavrinel_calc_xlsx::write

@@ -179,6 +179,7 @@ DateLayout date_layout(const Section& section) {
             l.elapsed = true;
             l.elapsed_h = l.elapsed_h || it.ch == 'h';
             l.elapsed_m = l.elapsed_m || it.ch == 'm';
+            l.elapsed_s = l.elapsed_s || it.ch == 's';
         }
         if (it.kind == Kind::DateCode && it.ch == 'd' && it.width <= 2) l.has_day = true;
         // The decimals are the "0"s after the point that follows the seconds.
@@ -276,7 +277,10 @@ void append_date(std::string& out, const Section& section, const DateLayout& lay
                         decimal::append_padded(out, std::uint64_t(m.minutes), it.width >= 2 ? 2 : 1);
                         break;
                     case 's':
-                        decimal::append_padded(out, std::uint64_t(m.seconds), it.width >= 2 ? 2 : 1);
+                        if (layout.elapsed_s)
+                            elapsed(out, m, Item{Kind::Elapsed, 's', false, std::min<std::uint32_t>(it.width, 2), {}});
+                        else
+                            decimal::append_padded(out, std::uint64_t(m.seconds), it.width >= 2 ? 2 : 1);
                         if (layout.decimals > 0 && k + 1 < items.size() && items[k + 1].kind == Kind::Point) {
                             out += '.';
                             decimal::append_padded(out, std::uint64_t(m.fraction), worked);

@@ -18,7 +18,7 @@ struct DateLayout {
     std::uint32_t decimals = 0;  // "0" placeholders after the seconds' point
     // Units of an elapsed field ("[h]"): a plain field of the same unit
     // beside it shows the elapsed total too.
-    bool elapsed_h = false, elapsed_m = false;
+    bool elapsed_h = false, elapsed_m = false, elapsed_s = false;
     // Some field is an elapsed total, which a negative time shows with its sign.
     bool elapsed = false;
 };

@@ -278,16 +278,17 @@ class Reader {
 
     static bool timed(const Item& it) { return it.kind == Kind::DateCode || it.kind == Kind::Elapsed; }
 
-    // "m" and "mm" are minutes right after an hour or right before seconds.
+    // "m" and "mm" are minutes right after an hour, or right before or after
+    // seconds: the saving program shows "s:m" as seconds and minutes.
     static void minute_pass(Section& sec) {
         auto& items = sec.items;
         for (std::size_t k = 0; k < items.size(); ++k) {
             Item& it = items[k];
             if (it.kind != Kind::DateCode || it.ch != 'm' || it.width > 2) continue;
-            bool hour_before = false, seconds_after = false;
+            bool time_before = false, seconds_after = false;
             for (std::size_t b = k; b-- > 0;)
                 if (timed(items[b])) {
-                    hour_before = items[b].ch == 'h';
+                    time_before = items[b].ch == 'h' || items[b].ch == 's';
                     break;
                 }
             for (std::size_t a = k + 1; a < items.size(); ++a)
@@ -295,7 +296,7 @@ class Reader {
                     seconds_after = items[a].ch == 's';
                     break;
                 }
-            if (hour_before || seconds_after) it.ch = 'M';
+            if (time_before || seconds_after) it.ch = 'M';
         }
     }
 };

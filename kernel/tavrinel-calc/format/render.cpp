@@ -27,12 +27,21 @@ struct Code::Layout {
     bool has_point = false, has_exp = false, exp_plus = false, grouping = false;
     std::uint32_t w = 0, fd = 0, exp_digits = 0, scaling = 0, percents = 0;
 
-    // Fraction: the numerator's placeholders are [num_begin, slash), the
-    // denominator's items [slash + 1, den_end).
-    std::size_t num_begin = 0, slash = 0, den_end = 0;
+    // Number beside an exponent: a comma in the integer part shows a zero
+    // mantissa as "0".
+    bool zero_mantissa = false;
+
+    // Fraction: the whole part's items are [whole_begin, whole_end) (mixed
+    // only), the numerator's [num_begin, num_end) with the literals up to the
+    // slash after them, the denominator's items [slash + 1, den_end), whose
+    // literals around the denominator are `den_before` and `den_after`.
+    // Literals before the first placeholder and after the denominator stand
+    // where they are written.
+    std::size_t whole_begin = 0, whole_end = 0, num_begin = 0, num_end = 0, slash = 0, den_end = 0;
     std::uint32_t nd = 0, dd = 0;
     bool mixed = false;
     std::optional<std::uint64_t> fixed_den;
+    std::string den_before, den_after;
 
     DateLayout date;
 };
@@ -94,55 +103,81 @@ void number_layout(const Section& s, Layout& l) {
     if (last_frac < l.frac_end)
         for (std::size_t k = last_frac + 1; k < l.frac_end; ++k) l.scaling += items[k].kind == Kind::Comma;
     for (const Item& it : items) l.percents += it.kind == Kind::Percent;
-    // Beside an exponent a comma only stands between the parts: "#,e-#" of
-    // 123456.789 is "1e5".
-    if (l.has_exp) l.scaling = 0;
+    // Beside an exponent a comma only stands between the parts ("#,e-#" of
+    // 123456.789 is "1e5", of 0 "0e0") and a percent sign is only shown
+    // ("#%e-#" of 123456.789 is "1%e5").
+    if (l.has_exp) {
+        for (std::size_t k = 0; k < l.int_end; ++k) l.zero_mantissa = l.zero_mantissa || items[k].kind == Kind::Comma;
+        l.scaling = 0;
+        l.percents = 0;
+    }
+}
+
+bool is_room(const Item& it) {
+    return it.kind == Kind::Literal && it.ch == '_';
+}
+
+// The denominator's items: the literals before it, its number written out
+// ("?/8", "?/10": a literal digit, then digits and "0" placeholders) or its
+// placeholders ("?/??"), and the literals after it.
+void denominator_layout(const std::vector<Item>& items, Layout& l) {
+    enum class State : std::uint8_t { Before, Written, Placeholders, After } state = State::Before;
+    std::string written;
+    std::size_t den_digits = 0;
+    for (l.den_end = l.slash + 1; l.den_end < items.size(); ++l.den_end) {
+        const Item& it = items[l.den_end];
+        if (it.kind == Kind::Digit) {
+            if (state == State::After) continue;
+            ++den_digits;
+            if (state == State::Written && it.ch == '0')
+                written += '0';
+            else
+                // A literal among placeholders means nothing: "?/1?" searches.
+                state = State::Placeholders;
+            continue;
+        }
+        if (it.kind != Kind::Literal) break;
+        for (std::size_t pos = 0; pos < it.text.size();) {
+            const std::size_t at = pos;
+            const char32_t c = tavrinel_unicode::utf::next_utf8(it.text, pos);
+            const std::string_view piece = std::string_view(it.text).substr(at, pos - at);
+            if (state == State::Before && c >= '1' && c <= '9') state = State::Written;
+            if (state == State::Written && c >= '0' && c <= '9') {
+                written += char(c);
+                continue;
+            }
+            if (state != State::Before) state = State::After;
+            (state == State::Before ? l.den_before : l.den_after) += piece;
+        }
+    }
+    l.dd = clamp_width(den_digits);
+    if (!written.empty() && state != State::Placeholders) {
+        std::uint64_t den = 0;
+        auto r = std::from_chars(written.data(), written.data() + written.size(), den);
+        if (r.ec == std::errc()) l.fixed_den = den;
+    }
 }
 
 void fraction_layout(const Section& s, Layout& l) {
     const auto& items = s.items;
     l.slash = first_of(items, Kind::Slash);
-    l.den_end = l.slash + 1;
-    // The literal text of the denominator, and the same with its "0"
-    // placeholders as zeros: "?/10" and "??/100" mean tenths and hundredths.
-    std::string den_text, with_zeros;
-    std::size_t den_digits = 0;
-    bool only_zeros = true;
-    while (l.den_end < items.size() &&
-           (items[l.den_end].kind == Kind::Literal || items[l.den_end].kind == Kind::Digit)) {
-        const Item& it = items[l.den_end];
-        if (it.kind == Kind::Digit) {
-            ++den_digits;
-            only_zeros = only_zeros && it.ch == '0';
-            with_zeros += '0';
-        } else {
-            den_text += it.text;
-            with_zeros += it.text;
-        }
-        ++l.den_end;
-    }
-    l.dd = clamp_width(den_digits);
-    auto read = [](std::string_view t) -> std::optional<std::uint64_t> {
-        t = date::trim_space(t);
-        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-        std::uint64_t den = 0;
-        auto r = std::from_chars(t.data(), t.data() + t.size(), den);
-        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-        return den;
-    };
-    if (den_digits == 0)
-        l.fixed_den = read(den_text);
-    else if (std::string_view t = date::trim_space(with_zeros); only_zeros && !t.empty() && t[0] >= '1' && t[0] <= '9')
-        l.fixed_den = read(t);
-    // The numerator's placeholders, with the room of characters between them
-    // ("#_#/#" is an improper fraction, its room after the numerator).
-    l.num_begin = l.slash;
-    while (l.num_begin > 0 && (items[l.num_begin - 1].kind == Kind::Digit ||
-                               (items[l.num_begin - 1].kind == Kind::Literal && items[l.num_begin - 1].ch == '_')))
-        --l.num_begin;
-    while (l.num_begin < l.slash && items[l.num_begin].kind != Kind::Digit) ++l.num_begin;
-    l.nd = count_digits(items, l.num_begin, l.slash);
-    for (std::size_t k = 0; k < l.num_begin; ++k) l.mixed = l.mixed || items[k].kind == Kind::Digit;
+    denominator_layout(items, l);
+    // The numerator is the last run of placeholders before the slash, with
+    // the room of characters between them ("#_#/#" is an improper fraction,
+    // its room after the numerator); literals between it and the slash
+    // stay there ("?0=/=#").
+    std::size_t k = l.slash;
+    while (k > 0 && items[k - 1].kind == Kind::Literal) --k;
+    l.num_end = k;
+    while (k > 0 && (items[k - 1].kind == Kind::Digit || is_room(items[k - 1]))) --k;
+    while (k < l.num_end && items[k].kind != Kind::Digit) ++k;
+    l.num_begin = k;
+    l.nd = count_digits(items, l.num_begin, l.num_end);
+    l.whole_begin = first_of(items, Kind::Digit);
+    l.mixed = l.whole_begin < l.num_begin;
+    l.whole_end = l.whole_begin;
+    for (std::size_t j = l.whole_begin; j < l.num_begin; ++j)
+        if (items[j].kind == Kind::Digit) l.whole_end = j + 1;
 }
 
 Layout layout_of(const Section& s) {
@@ -277,16 +312,62 @@ void fraction_part(std::string& out, const Section& s, const Layout& l, std::str
     }
 }
 
+// `digits` over the placeholders among items [from, to), literals written
+// where they stand: the placeholders right of the leftmost take one digit
+// each from the right, the leftmost takes the rest. One left without a digit
+// shows its filler when `fill` ("0" a zero, "?" a space), else nothing.
+// `sign` goes before the first digit written. Whether a digit was written.
+bool place_digits(std::string& out, const std::vector<Item>& items, std::size_t from, std::size_t to,
+                  std::string_view digits, bool fill, std::string_view sign = {}) {
+    std::size_t placeholders = 0;
+    for (std::size_t k = from; k < to; ++k) placeholders += items[k].kind == Kind::Digit;
+    const std::size_t len = digits.size();
+    const std::size_t right_taken = placeholders > 0 ? std::min(len, placeholders - 1) : 0;
+    std::size_t next = 0, ordinal = 0;
+    bool wrote = false;
+    auto write = [&](std::string_view d) {
+        if (d.empty()) return;
+        if (!wrote) out += sign;
+        out += d;
+        wrote = true;
+    };
+    for (std::size_t k = from; k < to; ++k) {
+        const Item& it = items[k];
+        if (it.kind == Kind::Literal) {
+            out += it.text;
+            continue;
+        }
+        if (it.kind != Kind::Digit) continue;
+        const bool leftmost = ordinal++ == 0;
+        const std::size_t from_right = placeholders - ordinal;  // 0 is the rightmost
+        const std::size_t take = leftmost ? len - right_taken : (from_right < right_taken ? 1 : 0);
+        if (take > 0) {
+            write(digits.substr(next, take));
+            next += take;
+        } else if (fill && it.ch == '0') {
+            write("0");
+        } else if (fill && it.ch == '?') {
+            out += ' ';
+        }
+    }
+    return wrote;
+}
+
+// The exponent's digits, padded with zeros to its placeholders, stand among
+// the literals of the exponent part as the integer part's do ("|#|e-|#|" of
+// 123456.789 is "|1|e|5|"); its sign goes with its first digit.
 void exponent_part(std::string& out, const Section& s, const Layout& l, std::int64_t e) {
     const std::string& letter = s.items[l.exp_begin - 1].text;
     out += letter.empty() ? "E" : letter;
-    if (e < 0)
-        out += '-';
-    else if (l.exp_plus)
-        out += '+';
-    decimal::append_padded(out, std::uint64_t(e < 0 ? -e : e), std::max<std::uint32_t>(l.exp_digits, 1));
-    for (std::size_t k = l.exp_begin; k < s.items.size(); ++k)
-        if (s.items[k].kind == Kind::Literal) out += s.items[k].text;
+    const std::string_view sign = e < 0 ? "-" : l.exp_plus ? "+" : "";
+    thread_local std::string digits;
+    digits.clear();
+    decimal::append_padded(digits, std::uint64_t(e < 0 ? -e : e), std::max<std::uint32_t>(l.exp_digits, 1));
+    if (l.exp_digits == 0) {
+        out += sign;
+        out += digits;
+    }
+    place_digits(out, s.items, l.exp_begin, s.items.size(), digits, false, sign);
 }
 
 void append_plain(std::string& out, const Section& s, const Layout& l, double x, const NumberLocale& loc) {
@@ -313,7 +394,7 @@ void append_plain(std::string& out, const Section& s, const Layout& l, double x,
         decimal::rounded(a, 0, l.fd, int_digits, frac_digits);
     }
     bool zero = int_digits == "0" && frac_digits.find_first_not_of('0') == std::string::npos;
-    if (int_digits == "0") int_digits.clear();
+    if (int_digits == "0" && !(zero && l.zero_mantissa)) int_digits.clear();
     if (v < 0 && !zero) out += '-';
     integer_part(out, s, l, int_digits, loc.group);
     if (l.has_point) {
@@ -328,7 +409,13 @@ void pad_left(std::string& out, std::string_view text, std::uint32_t width) {
     out += text;
 }
 
+void literals(std::string& out, const std::vector<Item>& items, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k)
+        if (items[k].kind == Kind::Literal) out += items[k].text;
+}
+
 void append_fraction(std::string& out, const Section& s, const Layout& l, double x) {
+    const auto& items = s.items;
     const double a = std::fabs(x);
     const double whole = l.mixed ? std::floor(a) : 0;
     const double f = a - whole;
@@ -350,14 +437,22 @@ void append_fraction(std::string& out, const Section& s, const Layout& l, double
     const std::size_t start = out.size();
     // Like plain numbers, a fraction that shows as zero has no minus sign.
     if (x < 0 && (i != 0 || q.numerator != 0)) out += '-';
+    const std::size_t lead_end = l.mixed ? l.whole_begin : l.num_begin;
+    literals(out, items, 0, lead_end);
     if (l.mixed) {
-        // A "0" placeholder shows the zero whole part, as it does in numbers.
-        bool zero_shown = false;
-        for (std::size_t k = 0; k < l.num_begin; ++k)
-            zero_shown = zero_shown || (s.items[k].kind == Kind::Digit && s.items[k].ch == '0');
-        if (i != 0 || q.numerator == 0 || zero_shown) decimal::append_integer(out, i);
-        for (std::size_t k = 0; k < l.num_begin; ++k)
-            if (s.items[k].kind == Kind::Literal) out += s.items[k].text;
+        // The whole part shows as a number's integer part does; when it shows
+        // no digit, spaces keep the room of the literals after it ("?\:?/?"
+        // of 0.75 is "   3/4").
+        std::string digits;
+        if (i != 0 || q.numerator == 0) decimal::append_integer(digits, i);
+        const bool shown = place_digits(out, items, l.whole_begin, l.whole_end, digits, true);
+        for (std::size_t k = l.whole_end; k < l.num_begin; ++k) {
+            if (items[k].kind != Kind::Literal) continue;
+            if (shown)
+                out += items[k].text;
+            else
+                for (unsigned char c : items[k].text) out.append((c & 0xC0) != 0x80 ? 1 : 0, ' ');
+        }
     }
     const std::uint32_t den_width = std::max<std::uint32_t>(l.dd, 1);
     if (q.numerator != 0 || !l.mixed) {
@@ -365,17 +460,20 @@ void append_fraction(std::string& out, const Section& s, const Layout& l, double
         decimal::append_integer(num, q.numerator);
         decimal::append_integer(den, q.denominator);
         pad_left(out, num, l.nd);
-        for (std::size_t k = l.num_begin; k < l.slash; ++k)
-            if (s.items[k].kind == Kind::Literal) out += s.items[k].text;
+        literals(out, items, l.num_begin, l.slash);
         out += '/';
+        out += l.den_before;
         out += den;
         if (den_width > den.size()) out.append(den_width - den.size(), ' ');
-        return;
+        out += l.den_after;
+    } else {
+        // A whole number: the fraction's room is left blank, then trimmed away.
+        out.append(l.nd + den_width + 1, ' ');
+        std::string_view kept = date::trim_space(std::string_view(out).substr(start));
+        out.resize(kept.empty() ? start : std::size_t(kept.data() + kept.size() - out.data()));
+        out += l.den_after;
     }
-    // A whole number: the fraction's room is left blank, then trimmed away.
-    out.append(l.nd + den_width + 1, ' ');
-    std::string_view kept = date::trim_space(std::string_view(out).substr(start));
-    out.resize(kept.empty() ? start : std::size_t(kept.data() + kept.size() - out.data()));
+    literals(out, items, l.den_end, items.size());
 }
 
 void append_section(std::string& out, const Section& s, const Layout& l, double x, const NumberLocale& loc,

@@ -138,6 +138,8 @@ struct BookChecker {
         col(s.frozen.second, "panes");
         areas(s.merges, "merge");
         if (s.autofilter) area(s.autofilter->area, "autofilter");
+        for (const auto& [name, look] : s.table_looks)
+            if (look.filter) area(look.filter->area, "table filter");
         for (const auto& r : s.protected_ranges) areas(r.areas, "protected range");
         for (const auto& c : s.cond_formats) areas(c.areas, "conditional format");
         for (const auto& v : s.validations) areas(v.areas, "validation");

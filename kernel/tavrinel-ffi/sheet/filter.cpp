@@ -42,11 +42,17 @@ void refresh_row_visibility(TavrinelBook& book, std::uint32_t sheet) {
     if (layout == nullptr || sheet >= book.workbook.sheets.size()) return;
     std::set<std::uint32_t> hidden = layout->hidden_rows;
     std::set<std::uint32_t> filtered;
-    if (const filter::RowFilter* rows = book.row_filter(sheet)) {
-        const auto view = view_of(book, sheet);
+    const auto view = view_of(book, sheet);
+    if (const filter::RowFilter* rows = book.row_filter(sheet))
         for (std::uint32_t row : hidden)
             if (!rows->visible(row, view)) filtered.insert(row);
-    }
+    // A table's own filter hides rows as the sheet's does.
+    if (!hidden.empty())
+        for (const auto& f : filter::table_filters(book.workbook, sheet, *layout)) {
+            const filter::RowFilter rows(book.workbook, sheet, f);
+            for (std::uint32_t row : hidden)
+                if (!rows.visible(row, view)) filtered.insert(row);
+        }
     if (book.workbook.set_row_visibility(sheet, std::move(hidden), std::move(filtered))) {
         book.changed();
         book.workbook.recalc();

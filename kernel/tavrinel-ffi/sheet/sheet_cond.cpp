@@ -597,6 +597,9 @@ namespace {
 constexpr std::uint32_t BOLD = 1u << 0, ITALIC = 1u << 1, HAS_FONT = 1u << 5, HAS_FILL = 1u << 6, STOP = 1u << 7,
                         BOTTOM = 1u << 8, PERCENT = 1u << 9, REVERSE = 1u << 10, HIDE_VALUE = 1u << 11;
 constexpr std::uint32_t RGB = 0xFFFFFF;
+// A data bar's param: its direction, its axis (bits 1-2) and whether the
+// extension's look is there at all.
+constexpr std::uint32_t BAR_RIGHT_TO_LEFT = 1u << 0, BAR_AXIS = 3u << 1, BAR_LOOK = 1u << 3;
 constexpr std::size_t MAX_RECORD_RANGES = 8;
 
 bool english(const TavrinelBook& book) {
@@ -743,6 +746,12 @@ TavrinelCondRule to_record(const TavrinelBook& book, const CondFormat& rule) {
                 put_point(0, k.min);
                 put_point(1, k.max);
                 r.point_colors[0] = k.color;
+                if (k.look) {
+                    r.param = BAR_LOOK | (k.look->right_to_left ? BAR_RIGHT_TO_LEFT : 0) |
+                              (static_cast<std::uint32_t>(k.look->axis_position) << 1);
+                    r.point_colors[1] = k.look->negative;
+                    r.point_colors[2] = k.look->axis;
+                }
             } else if constexpr (std::is_same_v<K, CondKind::Top10>) {
                 r.param = k.rank;
                 r.flags |= (k.bottom ? BOTTOM : 0) | (k.percent ? PERCENT : 0);
@@ -819,11 +828,21 @@ std::optional<CondFormat> from_record(const TavrinelBook& book, const TavrinelCo
             rule.kind.v = std::move(scale);
             break;
         }
-        case 5:
+        case 5: {
             if (r.point_types[0] > 4 || r.point_types[1] > 4) return refuse("point_type 0–4");
-            rule.kind.v = CondKind::DataBar{make_point(r.point_types[0], r.point_values[0]),
-                                            make_point(r.point_types[1], r.point_values[1]), r.point_colors[0] & RGB};
+            if (r.param > (BAR_LOOK | BAR_AXIS | BAR_RIGHT_TO_LEFT) || ((r.param & BAR_AXIS) >> 1) > 2)
+                return refuse("вид полосы — биты 0–3, ось 0–2 / bar look bits 0–3, axis 0–2");
+            CondKind::DataBar bar{make_point(r.point_types[0], r.point_values[0]),
+                                  make_point(r.point_types[1], r.point_values[1]),
+                                  r.point_colors[0] & RGB,
+                                  {}};
+            if (r.param & BAR_LOOK)
+                bar.look =
+                    xc::BarLook{r.point_colors[1] & RGB, r.point_colors[2] & RGB, (r.param & BAR_RIGHT_TO_LEFT) != 0,
+                                static_cast<xc::BarAxis>((r.param & BAR_AXIS) >> 1)};
+            rule.kind.v = std::move(bar);
             break;
+        }
         case 6:
             if (r.param < 1 || r.param > 1000) return refuse("N «первых» — от 1 до 1000 / rank 1–1000");
             rule.kind.v = CondKind::Top10{(r.flags & BOTTOM) != 0, (r.flags & PERCENT) != 0, r.param};

@@ -378,6 +378,32 @@ extern "C" int tavrinel_book_freeze(const TavrinelBook* book, uint32_t sheet, ui
     });
 }
 
+extern "C" int tavrinel_book_gridlines(const TavrinelBook* book, uint32_t sheet, uint8_t* shown) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
+    if (shown == nullptr) {
+        render::fail("shown NULL / null shown");
+        return render::BAD_ARGUMENT;
+    }
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (!sheet_ok(b, sheet)) return render::BAD_ARGUMENT;
+        const SheetLayout* layout = b.layout_at(sheet);
+        *shown = layout == nullptr || layout->show_gridlines ? 1 : 0;
+        return render::OK;
+    });
+}
+
+// A view setting, as freezing is: no edit of the sheet, allowed under protection.
+extern "C" int tavrinel_book_set_gridlines(TavrinelBook* book, uint32_t sheet, uint8_t shown) noexcept {
+    return book_call(book, [&](TavrinelBook& b) {
+        SheetLayout* layout = b.layout_of(sheet);
+        if (layout == nullptr) return render::BAD_ARGUMENT;
+        if (layout->show_gridlines != (shown != 0)) b.changed();
+        layout->show_gridlines = shown != 0;
+        return render::OK;
+    });
+}
+
 extern "C" int tavrinel_book_set_freeze(TavrinelBook* book, uint32_t sheet, uint32_t rows, uint32_t cols) noexcept {
     if (rows >= MAX_ROWS || cols >= MAX_COLS) {
         render::fail("закрепление вне листа / freeze out of the sheet");

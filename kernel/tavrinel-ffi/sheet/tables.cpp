@@ -403,6 +403,36 @@ extern "C" int tavrinel_book_set_table_total_fn(TavrinelBook* book, uint32_t ind
     });
 }
 
+extern "C" int tavrinel_book_table_style_element(const TavrinelBook* book, const char* style, const char* element,
+                                                 TavrinelTableStyleElement* out) noexcept {
+    // Side models only: no value.
+    const ReadScope read = cell_read(0, 0, 0, false);
+    return book_call(book, [&](const TavrinelBook& b) {
+        if (out == nullptr) {
+            render::fail(NULL_OUT_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        auto name = text_arg(style, STYLE_ARG);
+        auto type = text_arg(element, "элемент / element");
+        if (!name || !type) return render::BAD_ARGUMENT;
+        std::memset(out, 0, sizeof *out);
+        const auto* found = b.passthrough ? b.passthrough->table_styles.find(*name) : nullptr;
+        const auto* e = found ? found->element(*type) : nullptr;
+        if (e == nullptr) return 1;
+        constexpr std::uint32_t BOLD = 1u << 0, ITALIC = 1u << 1, FONT = 1u << 5, FILL = 1u << 6;
+        out->flags = (e->look.bold ? BOLD : 0) | (e->look.italic ? ITALIC : 0) | (e->look.font_color ? FONT : 0) |
+                     (e->look.fill_color ? FILL : 0);
+        out->font_color = e->look.font_color.value_or(0);
+        out->fill = e->look.fill_color.value_or(0);
+        out->size = e->size.value_or(1);
+        for (std::size_t i = 0; i < 4; ++i) {
+            out->rule_styles[i] = static_cast<std::uint8_t>(e->rules[i].style);
+            out->rule_colors[i] = e->rules[i].color;
+        }
+        return render::OK;
+    });
+}
+
 extern "C" int tavrinel_book_table_total_fn(const TavrinelBook* book, uint32_t index, uint32_t column,
                                             int32_t* code) noexcept {
     // Side models only: no value.

@@ -401,7 +401,6 @@ struct App {
     std::uint8_t toggled_popup = 255;
     bool ribbon_collapsed = false;
     bool ribbon_popped = false;
-    bool show_gridlines = true;
     bool focus_cell = false;
     bool show_headings = true;
     bool show_formula_bar = true;
@@ -1151,6 +1150,9 @@ struct App {
     Cell first_scrolled() const;
     void snap_scroll();
     book::Result<> set_freeze(std::uint32_t rows, std::uint32_t cols);
+    // The active sheet's grid lines, as its view says and the file keeps it.
+    bool show_gridlines() const;
+    book::Result<> toggle_gridlines();
     float fit_width(const tavrinel_ui::text::Fonts& fonts, std::uint32_t col,
                     const tavrinel_ui::text::TextStyle& style) const;
     std::size_t editor_index_at(const tavrinel_ui::text::Fonts& fonts, float origin_x, float origin_y,

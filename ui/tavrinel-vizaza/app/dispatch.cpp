@@ -287,7 +287,10 @@ struct Handlers {
         app.theme = c.value;
         return {};
     }
-    Outcome operator()(const cmd::Gridlines&) const { return flip(app.show_gridlines); }
+    Outcome operator()(const cmd::Gridlines&) const {
+        if (auto done = app.toggle_gridlines(); !done) return done.error();
+        return {};
+    }
     Outcome operator()(const cmd::FocusCell&) const { return flip(app.focus_cell); }
     Outcome operator()(const cmd::Split&) const {
         if (auto done = app.toggle_split(); !done) return done.error();

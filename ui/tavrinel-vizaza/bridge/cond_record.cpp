@@ -12,6 +12,9 @@ namespace tavrinel_vizaza::cond {
 namespace {
 
 constexpr std::uint32_t RGB_MASK = 0xFFFFFF;
+// A data bar's param: growing right to left, the axis (bits 1-2), the
+// file's extension look there at all.
+constexpr std::uint32_t BAR_RIGHT_TO_LEFT = 1u << 0, BAR_AXIS_SHIFT = 1, BAR_LOOK = 1u << 3;
 
 // False when the text was cut to fit.
 template <std::size_t N>
@@ -88,6 +91,12 @@ TavrinelCondRule write_record(const CondRule& rule, bool& whole) {
                 r.point_types[0] = POINT_LOWEST;
                 r.point_types[1] = POINT_HIGHEST;
                 r.point_colors[0] = k.color;
+                if (k.look) {
+                    r.param = BAR_LOOK | bit(k.look->right_to_left, BAR_RIGHT_TO_LEFT) |
+                              (static_cast<std::uint32_t>(k.look->axis_position) << BAR_AXIS_SHIFT);
+                    r.point_colors[1] = k.look->negative;
+                    r.point_colors[2] = k.look->axis;
+                }
             } else if constexpr (std::is_same_v<K, Top10>) {
                 r.param = k.rank;
                 r.flags |= bit(k.bottom, FLAG_BOTTOM) | bit(k.percent, FLAG_PERCENT);
@@ -163,9 +172,17 @@ std::optional<CondRule> from_ffi(const TavrinelCondRule& r) {
             rule.kind.v = std::move(s);
             break;
         }
-        case 5:
-            rule.kind.v = DataBar{r.point_colors[0] & RGB_MASK};
+        case 5: {
+            DataBar bar{r.point_colors[0] & RGB_MASK, std::nullopt};
+            if (r.param & BAR_LOOK)
+                bar.look =
+                    BarLook{.negative = r.point_colors[1] & RGB_MASK,
+                            .axis = r.point_colors[2] & RGB_MASK,
+                            .right_to_left = (r.param & BAR_RIGHT_TO_LEFT) != 0,
+                            .axis_position = static_cast<BarAxis>(std::min((r.param >> BAR_AXIS_SHIFT) & 3u, 2u))};
+            rule.kind.v = std::move(bar);
             break;
+        }
         case 6:
             rule.kind.v = Top10{.bottom = has(FLAG_BOTTOM), .percent = has(FLAG_PERCENT), .rank = r.param};
             break;

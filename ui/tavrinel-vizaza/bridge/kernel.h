@@ -148,6 +148,9 @@ struct Kernel {
     decltype(&tavrinel_book_set_col_width) set_col_width = &tavrinel_book_set_col_width;
     decltype(&tavrinel_book_set_row_height) set_row_height = &tavrinel_book_set_row_height;
     decltype(&tavrinel_book_set_freeze) set_freeze = &tavrinel_book_set_freeze;
+    decltype(&tavrinel_book_gridlines) gridlines = &tavrinel_book_gridlines;
+    decltype(&tavrinel_book_set_gridlines) set_gridlines = &tavrinel_book_set_gridlines;
+    decltype(&tavrinel_book_table_style_element) table_style_element = &tavrinel_book_table_style_element;
     decltype(&tavrinel_book_macro_count) macro_count = &tavrinel_book_macro_count;
     decltype(&tavrinel_book_validation_count) validation_count = &tavrinel_book_validation_count;
 };

@@ -32,6 +32,16 @@ struct CondPaint {
     std::optional<std::uint32_t> font;  // 0xRRGGBB
     std::optional<std::pair<std::string, std::uint8_t>> icon;
     std::optional<std::pair<float, std::uint32_t>> bar;  // fraction, 0xRRGGBB
+    // A bar drawn with its extension's look: it spans `from` to `to` of the
+    // cell's width (0 the left edge, 1 the right), in `bar`'s colour, beside
+    // the axis where one stands.
+    struct Span {
+        float from = 0, to = 0;
+        std::optional<float> axis;
+        std::uint32_t axis_color = 0;
+        bool operator==(const Span&) const = default;
+    };
+    std::optional<Span> bar_span;
     bool bold = false;
     bool italic = false;
     bool hide_value = false;

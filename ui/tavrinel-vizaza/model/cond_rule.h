@@ -53,8 +53,19 @@ struct ColorScale {
     std::vector<ScalePoint> points;  // two or three
     bool operator==(const ColorScale&) const = default;
 };
+// What a file's data bar extension says of its look: negative bars' and
+// the axis' colours, bars growing right to left, and where the axis stands.
+enum class BarAxis : std::uint8_t { Automatic, Middle, None };
+struct BarLook {
+    std::uint32_t negative = 0xFF0000;
+    std::uint32_t axis = 0x000000;
+    bool right_to_left = false;
+    BarAxis axis_position = BarAxis::Automatic;
+    bool operator==(const BarLook&) const = default;
+};
 struct DataBar {
     std::uint32_t color = 0;
+    std::optional<BarLook> look = std::nullopt;
     bool operator==(const DataBar&) const = default;
 };
 struct Top10 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
@@ -158,6 +159,72 @@ Look table_look(std::string_view name) {
             break;
     }
     return {accent, 0xFFFFFF, tinted(i == 0 ? 0x808080 : accent, 0.8)};
+}
+
+namespace {
+
+// The rows (or columns) of one stretch of a part.
+struct Stretch {
+    std::uint32_t first_row = 0, first_col = 0, last_row = 0, last_col = 0;
+};
+
+// Which of two alternating stripes `index` (from 0) falls in, and where
+// that stripe starts.
+std::pair<bool, std::uint32_t> stripe(std::uint32_t index, std::uint32_t first_size, std::uint32_t second_size,
+                                      std::uint32_t& size) {
+    const std::uint64_t period = std::uint64_t(first_size) + second_size;
+    const std::uint32_t pos = static_cast<std::uint32_t>(index % period);
+    const bool first = pos < first_size;
+    size = first ? first_size : second_size;
+    return {first, index - (first ? pos : pos - first_size)};
+}
+
+std::uint32_t size_of(const CustomStyle& s, Part p) {
+    const auto& e = s.parts[static_cast<std::size_t>(p)];
+    return e ? std::max<std::uint32_t>(e->size, 1) : 1;
+}
+
+}  // namespace
+
+CellLook cell_look(const CustomStyle& style, const Shape& t, std::uint32_t row, std::uint32_t col) {
+    CellLook out;
+    if (row < t.first_row || row > t.last_row || col < t.first_col || col > t.last_col) return out;
+    const std::uint32_t first_data = t.first_row + (t.header ? 1 : 0);
+    const std::uint32_t last_data = t.last_row - (t.totals && t.last_row > t.first_row ? 1 : 0);
+    const bool header = t.header && row == t.first_row;
+    const bool totals = t.totals && row == t.last_row && !header;
+    const bool data = !header && !totals && row >= first_data && row <= last_data;
+    const Stretch whole{t.first_row, t.first_col, t.last_row, t.last_col};
+    auto paint = [&](Part part, const Stretch& s) {
+        const auto& e = style.parts[static_cast<std::size_t>(part)];
+        if (!e) return;
+        if (e->fill) out.fill = e->fill;
+        const bool edges[4] = {col == s.first_col, col == s.last_col, row == s.first_row, row == s.last_row};
+        for (std::size_t k = 0; k < 4; ++k)
+            if (edges[k] && e->rules[k].style != 0) out.rules[k] = e->rules[k];
+    };
+    paint(Part::Whole, whole);
+    if (data && t.column_stripes) {
+        std::uint32_t size = 1;
+        const auto [first, start] = stripe(col - t.first_col, size_of(style, Part::FirstColumnStripe),
+                                           size_of(style, Part::SecondColumnStripe), size);
+        const std::uint32_t from = t.first_col + start;
+        paint(first ? Part::FirstColumnStripe : Part::SecondColumnStripe,
+              {first_data, from, last_data, std::min(t.last_col, from + size - 1)});
+    }
+    if (data && t.row_stripes) {
+        std::uint32_t size = 1;
+        const auto [first, start] =
+            stripe(row - first_data, size_of(style, Part::FirstRowStripe), size_of(style, Part::SecondRowStripe), size);
+        const std::uint32_t from = first_data + start;
+        paint(first ? Part::FirstRowStripe : Part::SecondRowStripe,
+              {from, t.first_col, std::min(last_data, from + size - 1), t.last_col});
+    }
+    if (t.last_column && col == t.last_col) paint(Part::LastColumn, {t.first_row, col, t.last_row, col});
+    if (t.first_column && col == t.first_col) paint(Part::FirstColumn, {t.first_row, col, t.last_row, col});
+    if (header) paint(Part::Header, {row, t.first_col, row, t.last_col});
+    if (totals) paint(Part::Totals, {row, t.first_col, row, t.last_col});
+    return out;
 }
 
 }  // namespace tavrinel_vizaza::tables

@@ -66,11 +66,16 @@ Ev sum_pairs(Eval& ev, std::span<const Expr> args, Term term) {
     const auto& y = b->values;
     if (x.size() != y.size()) return Ev(ErrorKind::NA);
     double s = 0;
+    bool paired = false;
     for (std::size_t i = 0; i < x.size(); ++i) {
         if (x[i].is_error()) return Ev(x[i]);
         if (y[i].is_error()) return Ev(y[i]);
-        if (x[i].is_number() && y[i].is_number()) s += term(x[i].number(), y[i].number());
+        if (!x[i].is_number() || !y[i].is_number()) continue;
+        s += term(x[i].number(), y[i].number());
+        paired = true;
     }
+    // No pair of numbers (one side all text) is #DIV/0! to the saving program.
+    if (!paired) return Ev(ErrorKind::Div0);
     return Ev(number_result(s));
 }
 

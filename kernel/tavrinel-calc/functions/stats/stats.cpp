@@ -74,8 +74,17 @@ Numbers population_sd(std::vector<double>& xs) {
     return v ? Numbers(std::sqrt(*v)) : v;
 }
 
+// With no number at all (a range of texts) the saving program stores #NUM!.
 Numbers devsq_of(std::vector<double>& xs) {
-    return xs.empty() ? 0.0 : squared_deviations(xs);
+    if (xs.empty()) return std::unexpected(ErrorKind::Num);
+    return squared_deviations(xs);
+}
+
+// No number at all (an empty cell, a text) is #VALUE! to the saving
+// program; numbers without a repeat are #N/A.
+Numbers mode_of_some(std::vector<double>& xs) {
+    if (xs.empty()) return std::unexpected(ErrorKind::Value);
+    return mode(xs);
 }
 
 Numbers avedev_of(std::vector<double>& xs) {
@@ -225,7 +234,7 @@ Ev harmean(Eval& ev, Nodes a) {
     return over(ev, a, false, harmean_of);
 }
 Ev mode_fn(Eval& ev, Nodes a) {
-    return over(ev, a, false, mode);
+    return over(ev, a, false, mode_of_some);
 }
 
 // --- Counts ---------------------------------------------------------------------

@@ -61,6 +61,11 @@ TEST(DateRendering, Table) {
         {"[s].0", 1.0 + 0.25 / 86400, "86400.3", nullptr},
         {"[mm]:ss.000", 61.5 / 86400, "01:01.500", nullptr},
         {"[hhh]", 0.5, "012", nullptr},
+        // Minutes after seconds; plain seconds beside elapsed ones show the total.
+        {"s:m", 0.5 + 23.0 / 1440 + 53.0 / 86400, "53:23", nullptr},
+        {"[s]:m", 1.5, "129600:0", nullptr},
+        {"[s] ss", 1 + 10.0 / 86400, "86410 86410", nullptr},
+        {"[ss]:s", 5.0 / 86400, "05:5", nullptr},
         // A negative elapsed time keeps its sign before the section.
         {"[s].00", -1.25 / 86400, "-1.25", nullptr},
         {"[h]", -1.5, "-36", nullptr},

@@ -320,8 +320,6 @@ const Divergence DIVERGENCES[] = {
     {"#,##0", -0.4, nullptr, "0", "-0", "a number that rounds to zero has no minus sign"},
     {"# ?/4", -0.1, nullptr, "0", "-    ", "a fraction that shows as zero has no minus sign"},
     {"?/?", 345.91, nullptr, "3113/9", "346/1", "the closest fraction, as every denominator allowed is considered"},
-    {"# ?/? \"kg\"", 1.25, nullptr, "1 1/4", "1 1/4 kg", "items after the denominator are not shown"},
-    {"\"$\"# ?/?", 1.25, nullptr, "1$ 1/4", "$1 1/4", "the prefix's literals follow the whole number"},
     {"0", 1.2345678901234567e20, nullptr, "123456789012346000000", "123456789012345670000",
      "15 significant digits, then zeros"},
     {"0*-", 5, nullptr, "5", "5-", "a fill character is dropped: the text has no column width to fill"},

@@ -96,7 +96,10 @@ TEST(NumberFormatCode, Parse) {
         {"a/p", "ampm(a/p) { date}"},
         {"d-mmm-yy", "d '-' mmm '-' yy { date}"},
         {"m", "m { date}"},
-        {"s m", "s ' ' m { date}"},
+        // Changed: minutes after seconds, as the saving program reads them
+        // (was a month).
+        {"s m", "s ' ' M { date}"},
+        {"[s]:m", "[s1] ':' M { date}"},
         {"h yy mm", "h ' ' yy ' ' mm { date}"},
         {"mm:ss", "MM ':' ss { date}"},
         {"yyyy-mm-dd hh:mm", "yyyy '-' mm '-' dd ' ' hh ':' MM { date}"},

@@ -116,6 +116,16 @@ TEST(NumberRendering, Exponent) {
                        {"0e0", 0.00012, "1e-4"},
                        {"0.0E00", 0.00012, "1.2E-04"},
                        {"0.0E00", -5, "-5.0E00"},
+                       // Literals among the exponent's placeholders stay there, its
+                       // sign before its first digit.
+                       {"0E+0|0", 12345, "1E+0|4"},
+                       {"0E-0|0", 0.00012345, "1E-0|4"},
+                       {"0E- 00", 0.00012345, "1E -04"},
+                       {"0.0E+0\"!\"0", 1.5e12, "1.5E+1!2"},
+                       // A percent sign beside an exponent does not scale.
+                       {"0.0%E+0", 0.05, "5.0%E-2"},
+                       // A zero under "#," shows its zero.
+                       {"#,E+0", 0, "0E+0"},
                    });
 }
 
@@ -205,6 +215,20 @@ TEST(NumberRendering, Fractions) {
                        {"# ?/?", 1e-5, "0"},
                        {"# ?\?\?/?\?\?", 0.1234567, "  10/81 "},
                        {"#/#", 0.5, "1/2"},
+                       // Literals stand where they are written: before the whole
+                       // part, between it and the numerator, around the slash and
+                       // after the denominator; a whole part that shows no digit
+                       // leaves spaces in the room of the literals after it.
+                       {"\"$\"# ?/?", 1.25, "$1 1/4"},
+                       {"# ?/? \"kg\"", 1.25, "1 1/4 kg"},
+                       {"# ?/8\" kg\"", 1.25, "1 2/8 kg"},
+                       {"?/10\"th\"", 0.35, "4/10th"},
+                       {"#\\-?/?", 0.5, " 1/2"},
+                       {"0\\-?/?", 0.5, "0-1/2"},
+                       {"(?/?)", 0.5, "(1/2)"},
+                       {"(# ?/?)", -1.25, "-(1 1/4)"},
+                       {"?\\:?0=/=#", 2.75, "2: 3=/=4"},
+                       {"<# ?/?>", 3, "<3>"},
                    });
 }
 

@@ -174,29 +174,34 @@ std::unordered_map<std::uint32_t, double> auto_heights(const TavrinelBook& book,
     auto in_merge = [&](std::uint32_t r, std::uint32_t c) {
         return std::any_of(layout.merges.begin(), layout.merges.end(), [&](const auto& m) { return m.contains(r, c); });
     };
-    cells.for_each_in(area.first_row, area.first_col, area.last_row, area.last_col,
-                      [&](std::uint32_t r, std::uint32_t c, const auto&) {
-                          if (layout.custom_row_heights.find(r) != layout.custom_row_heights.end() ||
-                              layout.row_heights.find(r) != layout.row_heights.end() || layout.hidden_rows.contains(r))
-                              return;
-                          if (book.workbook.value(sheet, r, c).is_empty()) return;
-                          auto st = book.cell_styles.find(CellKey{sheet, r, c});
-                          const CellStyle* style = st == book.cell_styles.end() ? nullptr : &st->second;
-                          const std::uint32_t s = style && style->font_size ? *style->font_size : font.second;
-                          const double line = std::ceil(s / 100.0 * 1.3125 / 0.75 - 0.000000001) * 0.75;
-                          double height = line;
-                          if (style && style->wrap && !in_merge(r, c)) {
-                              const std::string text = displayed(book, sheet, r, c);
-                              const std::string& family = style->font_name ? *style->font_name : font.first;
-                              if (auto face = resolve_face(fonts, family, style->bold, style->italic)) {
-                                  const auto laid =
-                                      lay_out(fonts, text, s / 100.0, *face, true, col_pt(layout, c) - 3, 0);
-                                  height = static_cast<double>(std::max<std::size_t>(laid.lines.size(), 1)) * line;
-                              }
-                          }
-                          auto [it, fresh] = out.try_emplace(r, base);
-                          it->second = std::max(it->second, height);
-                      });
+    // A height the file gives without fixing it is where the row starts: it
+    // grows to its largest font, as a typed row does, and never shrinks.
+    auto start = [&](std::uint32_t r) {
+        auto it = layout.row_heights.find(r);
+        return it != layout.row_heights.end() ? it->second : base;
+    };
+    cells.for_each_in(
+        area.first_row, area.first_col, area.last_row, area.last_col,
+        [&](std::uint32_t r, std::uint32_t c, const auto&) {
+            if (layout.custom_row_heights.find(r) != layout.custom_row_heights.end() || layout.hidden_rows.contains(r))
+                return;
+            if (book.workbook.value(sheet, r, c).is_empty()) return;
+            auto st = book.cell_styles.find(CellKey{sheet, r, c});
+            const CellStyle* style = st == book.cell_styles.end() ? nullptr : &st->second;
+            const std::uint32_t s = style && style->font_size ? *style->font_size : font.second;
+            const double line = std::ceil(s / 100.0 * 1.3125 / 0.75 - 0.000000001) * 0.75;
+            double height = line;
+            if (style && style->wrap && !in_merge(r, c)) {
+                const std::string text = displayed(book, sheet, r, c);
+                const std::string& family = style->font_name ? *style->font_name : font.first;
+                if (auto face = resolve_face(fonts, family, style->bold, style->italic)) {
+                    const auto laid = lay_out(fonts, text, s / 100.0, *face, true, col_pt(layout, c) - 3, 0);
+                    height = static_cast<double>(std::max<std::size_t>(laid.lines.size(), 1)) * line;
+                }
+            }
+            auto [it, fresh] = out.try_emplace(r, start(r));
+            it->second = std::max(it->second, height);
+        });
     return out;
 }
 

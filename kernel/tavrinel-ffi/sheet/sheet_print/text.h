@@ -63,7 +63,8 @@ struct Area {
     std::uint32_t first_row = 0, first_col = 0, last_row = 0, last_col = 0;
 };
 
-// Heights in points of the rows of `area` that store none and hold a value.
+// Heights in points of the rows of `area` that fix none and hold a value: the
+// largest of their fonts' lines and the height the file gives them.
 std::unordered_map<std::uint32_t, double> auto_heights(const TavrinelBook& book, std::uint32_t sheet,
                                                        const SheetLayout& layout, const FontStore& fonts,
                                                        const std::pair<std::string, std::uint32_t>& font,

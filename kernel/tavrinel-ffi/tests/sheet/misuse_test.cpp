@@ -150,6 +150,17 @@ const std::pair<const char*, Call> STATUS_CALLS[] = {
          return tavrinel_book_freeze(b, 0, &r, &c);
      }},
     {"set_freeze", [](TavrinelBook* b) { return tavrinel_book_set_freeze(b, 0, 1, 1); }},
+    {"gridlines",
+     [](TavrinelBook* b) {
+         uint8_t shown;
+         return tavrinel_book_gridlines(b, 0, &shown);
+     }},
+    {"set_gridlines", [](TavrinelBook* b) { return tavrinel_book_set_gridlines(b, 0, 0); }},
+    {"table_style_element",
+     [](TavrinelBook* b) {
+         TavrinelTableStyleElement e;
+         return tavrinel_book_table_style_element(b, "Style", "headerRow", &e);
+     }},
     {"add_sheet", [](TavrinelBook* b) { return tavrinel_book_add_sheet(b, "New", nullptr); }},
     {"delete_sheet", [](TavrinelBook* b) { return tavrinel_book_delete_sheet(b, 0); }},
     {"move_sheet", [](TavrinelBook* b) { return tavrinel_book_move_sheet(b, 0, 0); }},

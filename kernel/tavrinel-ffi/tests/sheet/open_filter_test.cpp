@@ -75,6 +75,33 @@ TEST(BookOpen, FilteredRowsAreKnownAtOnce) {
     for (uint32_t r = 0; r < 6; ++r) EXPECT_EQ(tavrinel_book_filter_row_visible(b, 0, r), expected[r]) << r;
 }
 
+// A table whose own filter hides the rows it does not let through
+// (make_saved_books.py): SUBTOTAL 1 to 11 leave them out as rows the sheet's
+// filter hides, at once and after a save; openpyxl finds the filter kept.
+TEST(BookOpen, RowsATablesFilterHidesAreFiltered) {
+    ffi_test::TempDir dir;
+    const auto book =
+        std::filesystem::path(TAVRINEL_SOURCE_DIR) / "kernel/tavrinel-calc-xlsx/tests/data/books/table-filter.xlsx";
+    const std::string saved = (dir / "saved.xlsx").string();
+    for (const std::string& path : {book.string(), saved}) {
+        TavrinelBook* out = nullptr;
+        ASSERT_EQ(tavrinel_book_open(path.c_str(), "en", &out), 0) << last();
+        Book b(out);
+        EXPECT_EQ(text(b, 0, 0, 3), "2890") << path;    // SUBTOTAL(9): the row hidden by hand counts
+        EXPECT_EQ(text(b, 0, 1, 3), "1980") << path;    // SUBTOTAL(109)
+        EXPECT_EQ(text(b, 0, 4, 3), "1980") << path;    // AGGREGATE(9,5)
+        EXPECT_EQ(text(b, 0, 5, 3), "289090") << path;  // AGGREGATE(9,4)
+        if (path != saved) ASSERT_EQ(tavrinel_book_save_xlsx(b, saved.c_str()), 0) << last();
+    }
+    if (!ffi_test::have_python()) GTEST_SKIP() << "no python3";
+    const std::string read = ffi_test::python(
+        "import sys, openpyxl\n"
+        "t = openpyxl.load_workbook(sys.argv[1])['Sales'].tables['Table1']\n"
+        "print(t.ref, [(c.colId, c.filters.filter) for c in t.autoFilter.filterColumn])\n",
+        {saved}, dir);
+    EXPECT_EQ(read, "A1:B9 [(0, ['East'])]\n");
+}
+
 // Opens `path` once with the worker's reply standing in (the in-process
 // decoding sent through the wire and back, then checked) and once in-process.
 void same_both_ways(const std::string& path) {

@@ -144,7 +144,8 @@ TEST_F(Painted, ADataBarStandsOnePointInAndTakesItsShareOfTheInnerWidth) {
     ASSERT_EQ(tavrinel_book_set_col_width(b, 0, 0, 0, 60.0 / 0.75 / 7 - 5.0 / 7), 0) << last();
     cond::CondFormat rule;
     rule.areas = {{0, 0, 2, 0}};
-    rule.kind.v = cond::CondKind::DataBar{cond::Point{cond::Point::Min{}}, cond::Point{cond::Point::Max{}}, 0x638EC6};
+    rule.kind.v =
+        cond::CondKind::DataBar{cond::Point{cond::Point::Min{}}, cond::Point{cond::Point::Max{}}, 0x638EC6, {}};
     layout(b).cond_formats.push_back(rule);
     b.b->changed();
     const auto pages = render(b);

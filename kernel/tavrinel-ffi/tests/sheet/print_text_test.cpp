@@ -269,7 +269,8 @@ TEST_F(PlaceText, RowHeightsAreMeasuredWhereNoneIsStored) {
     Book b;
     const std::string long_text = "слово слово слово слово слово";
     // Row 0: 11-point text; 1: empty value; 2: 10-point; 3: wrapped three lines; 4: the same merged;
-    // 5: custom 30 and hidden; 6: an automatic height from the file; 7: 20-point text (35 pixels).
+    // 5: custom 30 and hidden; 6: 20-point text under an automatic height from the file, which
+    // it grows past; 7: 20-point text (35 pixels).
     ASSERT_EQ(tavrinel_book_set_input(b, 0, 0, 0, "текст"), 0);
     ASSERT_EQ(tavrinel_book_set_input(b, 0, 1, 0, "=\"\""), 0);
     ASSERT_EQ(tavrinel_book_set_input(b, 0, 2, 3, "x"), 0);
@@ -293,7 +294,8 @@ TEST_F(PlaceText, RowHeightsAreMeasuredWhereNoneIsStored) {
     EXPECT_DOUBLE_EQ(std::fmod(wrapped_height, 15), 0);
     EXPECT_GE(wrapped_height, 45);
     const Heights got = heights(b, 0, 8);
-    const std::vector<double> want = {15, 15, 15, wrapped_height, 15, 0, 12.75, 26.25, 15};
+    // Changed: row 6 grows to its font, as a typed row does (was the file's 12.75).
+    const std::vector<double> want = {15, 15, 15, wrapped_height, 15, 0, 26.25, 26.25, 15};
     EXPECT_EQ(got.h, want);
     EXPECT_EQ(got.custom, (std::vector<uint8_t>{0, 0, 0, 0, 0, 1, 0, 0, 0}));
     // The handle stores nothing.

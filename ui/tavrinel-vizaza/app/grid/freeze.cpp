@@ -5,6 +5,7 @@
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/grid/sheet_view.h"
 #include "tavrinel-vizaza/bridge/layout.h"
+#include "tavrinel-vizaza/bridge/looks.h"
 
 namespace tavrinel_vizaza::app {
 
@@ -37,6 +38,17 @@ book::Result<> App::set_freeze(std::uint32_t rows, std::uint32_t cols) {
         split.reset();
         split_drag = 0;
     }
+    dirty = true;
+    return {};
+}
+
+bool App::show_gridlines() const {
+    return book::gridlines(book, active_sheet);
+}
+
+book::Result<> App::toggle_gridlines() {
+    book.invalidate();
+    if (auto set = book::set_gridlines(book, active_sheet, !show_gridlines()); !set) return set;
     dirty = true;
     return {};
 }

@@ -7,6 +7,7 @@
 #include "tavrinel-vizaza/app/frame.h"
 #include "tavrinel-vizaza/app/grid/format.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/bridge/looks.h"
 #include "tavrinel-vizaza/model/data_tools.h"
 
 namespace tavrinel_vizaza::app::grid_paint {
@@ -56,6 +57,29 @@ Color opaque(std::uint32_t rgb) {
 bool inside(const grid::Range& r, std::uint32_t row, std::uint32_t col) {
     return row >= r.first_row && row <= r.last_row && col >= r.first_col && col <= r.last_col;
 }
+
+tables::Shape shape_of(const book::TableInfo& t) {
+    return {t.first_row,  t.first_col,    t.last_row,    t.last_col,    t.header_row,
+            t.totals_row, t.first_column, t.last_column, t.row_stripes, t.column_stripes};
+}
+
+// The sheet's tables, each with its custom style when the file defines it.
+struct SheetTables {
+    std::vector<book::TableInfo> list;
+    std::vector<std::optional<tables::CustomStyle>> custom;
+
+    explicit SheetTables(const App& app) : list(app.sheet_tables()) {
+        for (const auto& t : list) custom.push_back(book::table_style(app.book, t.style));
+    }
+    // The table holding the cell, as an index into `list`.
+    std::optional<std::size_t> at(std::uint32_t row, std::uint32_t col) const {
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const auto& t = list[k];
+            if (t.first_row <= row && row <= t.last_row && t.first_col <= col && col <= t.last_col) return k;
+        }
+        return std::nullopt;
+    }
+};
 
 }  // namespace
 
@@ -115,20 +139,22 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
     p.fill_rect({g.pane.x, g.pane.y, g.pane.width, g.pane.height}, ui.color(colour::field));
     ui.push_clip(cells);
     // 2: grid lines, one rectangle per visible line.
-    if (app.show_gridlines) {
+    if (app.show_gridlines()) {
         const Color line = ui.color(colour::border);
         for (const auto& c : g.cols) p.fill_rect({c.pos + c.size - 1, cells.y, 1, cells.h}, line);
         for (const auto& r : g.rows) p.fill_rect({cells.x, r.pos + r.size - 1, cells.w, 1}, line);
     }
     // 3: table looks, then the cells' own fills.
-    const std::vector<book::TableInfo> tables = app.sheet_tables();
+    const SheetTables in_tables(app);
     for (const auto& r : g.rows)
         for (const auto& c : g.cols) {
-            const auto table = std::find_if(tables.begin(), tables.end(), [&](const book::TableInfo& t) {
-                return t.first_row <= r.index && r.index <= t.last_row && t.first_col <= c.index &&
-                       c.index <= t.last_col;
-            });
-            if (table != tables.end()) {
+            const auto k = in_tables.at(r.index, c.index);
+            if (k && in_tables.custom[*k]) {
+                const auto look =
+                    tables::cell_look(*in_tables.custom[*k], shape_of(in_tables.list[*k]), r.index, c.index);
+                if (look.fill) p.fill_rect({c.pos, r.pos, c.size, r.size}, opaque(*look.fill));
+            } else if (k) {
+                const book::TableInfo* table = &in_tables.list[*k];
                 const tables::Look look = tables::table_look(table->style);
                 const std::uint32_t first_data = table->first_row + (table->header_row ? 1 : 0);
                 if (table->header_row && r.index == table->first_row)
@@ -148,7 +174,19 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
             const cond::CondPaint* look = styles.cond(r.index, c.index);
             if (!look) continue;
             if (look->fill) p.fill_rect({c.pos, r.pos, c.size - 1, r.size - 1}, cond::painter_color(*look->fill));
-            if (look->bar) {
+            if (look->bar && look->bar_span) {
+                // The extension's bar: its span of the cell, and the axis dashed beside it.
+                const auto& span = *look->bar_span;
+                const float inner = std::max(c.size - 6, 0.0f);
+                const float w = inner * (span.to - span.from);
+                if (w > 0)
+                    p.fill_rect({c.pos + 2 + inner * span.from, r.pos + 2, w, std::max(r.size - 5, 1.0f)},
+                                cond::painter_color(look->bar->second, BAR_ALPHA));
+                if (span.axis)
+                    for (float y = r.pos + 1; y < r.pos + r.size - 2; y += 4)
+                        p.fill_rect({c.pos + 2 + inner * *span.axis, y, 1, std::min(2.0f, r.pos + r.size - 2 - y)},
+                                    cond::painter_color(span.axis_color));
+            } else if (look->bar) {
                 const float w = std::max(c.size - 6, 0.0f) * look->bar->first;
                 if (w > 0)
                     p.fill_rect({c.pos + 2, r.pos + 2, w, std::max(r.size - 5, 1.0f)},
@@ -191,13 +229,23 @@ void paint_cells(const App& app, tavrinel_ui::widgets::Ui& ui, const sheet_view:
                 if ((r.index == active.row) != (c.index == active.col))
                     p.fill_rect({c.pos, r.pos, c.size, r.size}, cross);
     }
-    // 9: borders.
+    // 9: borders; a custom table style's rules where the cell draws none of its own.
     for (const auto& r : g.rows)
         for (const auto& c : g.cols) {
-            const auto& style = styles.at(r.index, c.index);
-            const bool any = std::any_of(style.borders.begin(), style.borders.end(),
+            const book::CellStyle* style = &styles.at(r.index, c.index);
+            book::CellStyle ruled;
+            if (const auto k = in_tables.at(r.index, c.index); k && in_tables.custom[*k]) {
+                const auto look =
+                    tables::cell_look(*in_tables.custom[*k], shape_of(in_tables.list[*k]), r.index, c.index);
+                ruled = *style;
+                for (std::size_t side = 0; side < 4; ++side)
+                    if (ruled.borders[side].style == 0 && look.rules[side].style != 0)
+                        ruled.borders[side] = {look.rules[side].color, look.rules[side].style};
+                style = &ruled;
+            }
+            const bool any = std::any_of(style->borders.begin(), style->borders.end(),
                                          [](const book::Border& b) { return b.style != 0; });
-            if (any) format::draw_borders(p, c.pos, r.pos, c.size, r.size, style, ui.theme);
+            if (any) format::draw_borders(p, c.pos, r.pos, c.size, r.size, *style, ui.theme);
         }
     ui.pop_clip();
 }

@@ -311,7 +311,7 @@ bool checked(const App& app, const Cmd& command) {
             } else if constexpr (std::is_same_v<C, cmd::SetTheme>)
                 return app.theme == c.value;
             else if constexpr (std::is_same_v<C, cmd::Gridlines>)
-                return app.show_gridlines;
+                return app.show_gridlines();
             else if constexpr (std::is_same_v<C, cmd::FocusCell>)
                 return app.focus_cell;
             else if constexpr (std::is_same_v<C, cmd::Split>)

@@ -40,6 +40,8 @@ std::vector<cond::CondRule> every_kind() {
     rules.push_back(
         over({cond::ColorScale{{{1.5, 0xFFFFFF, cond::POINT_NUMBER}, {90, 0x5A8AC6, cond::POINT_PERCENT}}}}));
     rules.push_back(over({cond::DataBar{0x638EC6}}));
+    // A file's bar with its extension's look: right to left, the axis mid-cell.
+    rules.push_back(over({cond::DataBar{0x63BE7B, cond::BarLook{0xC00000, 0x0000FF, true, cond::BarAxis::Middle}}}));
     rules.push_back(over({cond::Top10{.bottom = true, .percent = true, .rank = 15}}));
     rules.push_back(over({cond::Average{.std_dev = 2, .below = true, .equal = true}}));
     auto expr = over({cond::Expression{"$A1>5"}});
@@ -226,12 +228,13 @@ TEST(CondRecord, EveryKindSavedReadsTheSameInOpenpyxl) {
         "Лист1 5 A1:B10 colorScale - go - scale min:-/F8696B percentile:50.0/FFEB84 max:-/63BE7B",
         "Лист1 6 A1:B10 colorScale - go - scale num:1.5/FFFFFF percent:90.0/5A8AC6",
         "Лист1 7 A1:B10 dataBar - go - bar min:- max:- 638EC6",
-        "Лист1 8 A1:B10 top10 - go - rank=15 bottom=1 percent=1 fill=- font=- bold=0 italic=0",
-        "Лист1 9 A1:B10 aboveAverage - go - above=0 equal=1 std=2 fill=- font=- bold=0 italic=0",
-        "Лист1 10 A1:B10 expression - go $A1>5 fill=FFFF00 font=- bold=0 italic=0",
-        "Лист1 11 A1:B10 iconSet - go - icons 5Quarters reverse=1 show=0 percent:0.0 percent:20.0 percent:40.0 "
+        "Лист1 8 A1:B10 dataBar - go - bar min:- max:- 63BE7B",
+        "Лист1 9 A1:B10 top10 - go - rank=15 bottom=1 percent=1 fill=- font=- bold=0 italic=0",
+        "Лист1 10 A1:B10 aboveAverage - go - above=0 equal=1 std=2 fill=- font=- bold=0 italic=0",
+        "Лист1 11 A1:B10 expression - go $A1>5 fill=FFFF00 font=- bold=0 italic=0",
+        "Лист1 12 A1:B10 iconSet - go - icons 5Quarters reverse=1 show=0 percent:0.0 percent:20.0 percent:40.0 "
         "percent:60.0 percent:80.0",
-        "Лист1 12 A1:B10 timePeriod - go "
+        "Лист1 13 A1:B10 timePeriod - go "
         "AND(TODAY()-ROUNDDOWN(A1,0)>=(WEEKDAY(TODAY())),TODAY()-ROUNDDOWN(A1,0)<(WEEKDAY(TODAY())+7)) text=- "
         "period=lastWeek fill=- font=- bold=0 italic=0",
     };

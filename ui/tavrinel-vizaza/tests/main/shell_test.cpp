@@ -124,17 +124,17 @@ TEST(Shell, AFileDroppedOnAnUntouchedWorkbookOpensHere) {
 TEST(Shell, MenuItemsRunTheirCommandAndOthersNothing) {
     Window r;
     r.host->frame();
-    const bool grid = r.app.show_gridlines;
+    const bool grid = r.app.show_gridlines();
     for (const std::uint32_t none : {0u, 8u, 11u, 31u, 0xFFFFFFFFu}) {
         r.host->post(ev::Menu{none});
         r.host->pump();
-        EXPECT_EQ(r.app.show_gridlines, grid) << none;
+        EXPECT_EQ(r.app.show_gridlines(), grid) << none;
         EXPECT_EQ(r.app.command_count, 0u) << none;
     }
     const auto frames = r.host->frames();
     r.host->post(ev::Menu{15});
     r.host->pump();
-    EXPECT_NE(r.app.show_gridlines, grid);
+    EXPECT_NE(r.app.show_gridlines(), grid);
     EXPECT_GT(r.host->frames(), frames) << "a menu command repaints";
 }
 

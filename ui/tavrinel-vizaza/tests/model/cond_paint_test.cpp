@@ -250,6 +250,54 @@ TEST(CondPaint, DataBarsStartAtZero) {
     }
 }
 
+// With the file's extension look a bar grows from its axis: negative values
+// to the left in the negative colour, each side scaled by its own largest
+// value; mid-cell both share one scale; growing right to left mirrors it.
+TEST(CondPaint, DataBarsWithTheExtensionsLook) {
+    using Span = cond::CondPaint::Span;
+    const cond::BarLook automatic{0xFF0000, 0x000000, false, cond::BarAxis::Automatic};
+    const struct {
+        const char* what;
+        cond::BarLook look;
+        std::vector<double> values;
+        std::vector<Span> spans;
+    } cases[] = {
+        {"an axis at a fifth",
+         automatic,
+         {-5, 10, 20},
+         {{0.0f, 0.2f, 0.2f, 0}, {0.2f, 0.6f, 0.2f, 0}, {0.2f, 1.0f, 0.2f, 0}}},
+        {"no negatives, no axis", automatic, {5, 10}, {{0.0f, 0.5f, std::nullopt, 0}, {0.0f, 1.0f, std::nullopt, 0}}},
+        {"mid-cell",
+         {0xFF0000, 0x0000FF, false, cond::BarAxis::Middle},
+         {-10, 5},
+         {{0.0f, 0.5f, 0.5f, 0x0000FF}, {0.5f, 0.75f, 0.5f, 0x0000FF}}},
+        {"right to left",
+         {0xFF0000, 0, true, cond::BarAxis::Automatic},
+         {-5, 20},
+         {{0.8f, 1.0f, 0.8f, 0}, {0.0f, 0.8f, 0.8f, 0}}},
+        {"no axis",
+         {0xFF0000, 0, false, cond::BarAxis::None},
+         {-10, 5},
+         {{0.0f, 1.0f, std::nullopt, 0}, {0.0f, 0.5f, std::nullopt, 0}}},
+    };
+    for (const auto& c : cases) {
+        Sheet s = column(c.values);
+        const auto last = static_cast<std::uint32_t>(c.values.size() - 1);
+        const auto p = cond::evaluate({rule({cond::DataBar{0x112233, c.look}}, range(0, 0, last, 0))}, s, VIEW);
+        for (std::uint32_t r = 0; r <= last; ++r) {
+            ASSERT_NE(at(p, r, 0), nullptr);
+            const auto& got = *at(p, r, 0);
+            ASSERT_TRUE(got.bar && got.bar_span) << c.what;
+            EXPECT_FLOAT_EQ(got.bar_span->from, c.spans[r].from) << c.what << " " << c.values[r];
+            EXPECT_FLOAT_EQ(got.bar_span->to, c.spans[r].to) << c.what << " " << c.values[r];
+            EXPECT_EQ(got.bar_span->axis.has_value(), c.spans[r].axis.has_value()) << c.what;
+            if (got.bar_span->axis && c.spans[r].axis) EXPECT_FLOAT_EQ(*got.bar_span->axis, *c.spans[r].axis) << c.what;
+            if (got.bar_span->axis) EXPECT_EQ(got.bar_span->axis_color, c.spans[r].axis_color) << c.what;
+            EXPECT_EQ(got.bar->second, c.values[r] < 0 ? c.look.negative : 0x112233u) << c.what << " " << c.values[r];
+        }
+    }
+}
+
 TEST(CondPaint, TopAndAverage) {
     Sheet s = column({1, 2, 3, 4, 5});
     const auto rows = [&](cond::CondKind k) {

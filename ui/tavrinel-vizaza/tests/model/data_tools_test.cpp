@@ -92,6 +92,52 @@ TEST(TableLook, FromTheStyleName) {
     for (auto [name, look] : cases) EXPECT_EQ(vz::tables::table_look(name), look) << name;
 }
 
+// A custom style over A1:C6 (header row 0, totals row 5): the whole table's
+// rules round it, the header's rule below it, stripes of two rows then one,
+// the first column over them all, the totals row on top.
+TEST(TableLooks, CustomStylesPaintElementByElement) {
+    using vz::tables::Part;
+    using vz::tables::Rule;
+    vz::tables::CustomStyle style;
+    auto set = [&](Part p, vz::tables::Element e) { style.parts[static_cast<std::size_t>(p)] = e; };
+    const Rule grey{1, 0xBFBFBF}, blue{2, 0x4472C4};
+    set(Part::Whole, {std::nullopt, {grey, grey, grey, grey}, 1});
+    set(Part::Header, {0xFFFFFF, {Rule{}, Rule{}, Rule{}, blue}, 1});
+    set(Part::FirstRowStripe, {0xDDEBF7, {}, 2});
+    set(Part::SecondRowStripe, {0xEEEEEE, {}, 1});
+    set(Part::FirstColumn, {0x00FF00, {}, 1});
+    set(Part::Totals, {0x333333, {}, 1});
+    vz::tables::Shape t{0, 0, 5, 2, true, true, false, false, true, false};
+    struct Case {
+        std::uint32_t row, col;
+        std::optional<std::uint32_t> fill;
+        std::array<Rule, 4> rules;
+    } const cases[] = {
+        {0, 0, 0xFFFFFF, {grey, Rule{}, grey, blue}},
+        {0, 1, 0xFFFFFF, {Rule{}, Rule{}, grey, blue}},
+        {0, 2, 0xFFFFFF, {Rule{}, grey, grey, blue}},
+        {1, 1, 0xDDEBF7, {}},
+        {2, 1, 0xDDEBF7, {}},
+        {3, 1, 0xEEEEEE, {}},
+        {4, 1, 0xDDEBF7, {}},
+        {4, 0, 0xDDEBF7, {grey, Rule{}, Rule{}, Rule{}}},
+        {5, 1, 0x333333, {Rule{}, Rule{}, Rule{}, grey}},
+        {6, 1, std::nullopt, {}},  // below the table
+    };
+    for (const auto& c : cases) {
+        const auto look = vz::tables::cell_look(style, t, c.row, c.col);
+        EXPECT_EQ(look.fill, c.fill) << c.row << "," << c.col;
+        EXPECT_EQ(look.rules, c.rules) << c.row << "," << c.col;
+    }
+    // The first column's switch on: it paints over the stripes, not the header.
+    t.first_column = true;
+    EXPECT_EQ(vz::tables::cell_look(style, t, 2, 0).fill, 0x00FF00u);
+    EXPECT_EQ(vz::tables::cell_look(style, t, 0, 0).fill, 0xFFFFFFu);
+    // Stripes switched off leave the whole table's look.
+    t.row_stripes = false;
+    EXPECT_EQ(vz::tables::cell_look(style, t, 2, 1).fill, std::nullopt);
+}
+
 TEST(OutlineGroups, RunsPerLevelAndTheirButtons) {
     using vz::outline::Group;
     using G = std::vector<Group>;

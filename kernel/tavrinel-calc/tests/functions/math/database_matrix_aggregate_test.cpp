@@ -248,10 +248,12 @@ TEST(Matrix, PairSumsWithoutNumberPairs) {
         b.set("B3", "TRUE");
     };
     check_cases(texts, {
-                           {"=SUMX2MY2(A1:A3,B1:B3)", "0"},
-                           {"=SUMX2PY2(A1:A3,B1:B3)", "0"},
-                           {"=SUMXMY2(A1:A3,B1:B3)", "0"},
-                           {"=SUMXMY2(C1:C3,D1:D3)", "0"},
+                           // Changed: no pair of numbers is #DIV/0!, as the saving
+                           // program stores it (was 0).
+                           {"=SUMX2MY2(A1:A3,B1:B3)", "#DIV/0!"},
+                           {"=SUMX2PY2(A1:A3,B1:B3)", "#DIV/0!"},
+                           {"=SUMXMY2(A1:A3,B1:B3)", "#DIV/0!"},
+                           {"=SUMXMY2(C1:C3,D1:D3)", "#DIV/0!"},
                            {"=SUMX2PY2(B1:B3,B1:B3)", "8"},
                        });
 }

@@ -8,6 +8,7 @@
 #include "tavrinel-vizaza/app/grid/grid_paint.h"
 #include "tavrinel-vizaza/app/grid/sheet_view.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/bridge/looks.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -72,12 +73,63 @@ TEST(GridPaint, FillsHideTheirRightAndBottomLines) {
 
 TEST(GridPaint, GridLinesOff) {
     App a = grid_app();
-    a.show_gridlines = false;
+    ASSERT_TRUE(book::set_gridlines(a.book, a.active_sheet, false));
     a.anchor = a.cursor = {40, 10};
     Drawn d(std::move(a));
     EXPECT_EQ(d.right_line(9, 4), d.slot(colour::field));
     EXPECT_EQ(d.bottom_line(0, 0), d.slot(colour::field));
     EXPECT_EQ(d.centre(9, 2), 0xFFFF00FF);
+}
+
+// The styled book (kernel/tavrinel-calc-xlsx/tests/data/make_saved_books.py).
+App styled_app(std::uint32_t sheet) {
+    App a = blank_app();
+    auto opened = tavrinel_vizaza::book::Book::open(std::string(TAVRINEL_SOURCE_DIR) +
+                                                    "/kernel/tavrinel-calc-xlsx/tests/data/books/styled.xlsx");
+    EXPECT_TRUE(opened) << opened.error();
+    a.book = std::move(*opened);
+    a.reset_view();
+    a.active_sheet = sheet;
+    return a;
+}
+
+std::uint8_t channel(std::uint32_t rgba, int shift) {
+    return static_cast<std::uint8_t>(rgba >> shift);
+}
+
+// Its first sheet shows no grid lines, its tables' custom style paints the
+// header white over a blue rule and the first stripe light blue (not the
+// dark blue of the built-in style the name is not), the 25 pt title's row
+// grows to its font, and the bar only the extension holds grows right to
+// left from mid-cell, red for the negative value.
+TEST(GridPaint, AStyledBookAsItsFileDrawsIt) {
+    Drawn d(styled_app(0));
+    EXPECT_EQ(d.right_line(9, 8), d.slot(colour::field));
+    EXPECT_EQ(d.bottom_line(9, 8), d.slot(colour::field));
+    const auto header = d.cell(2, 1);
+    EXPECT_EQ(d.w.pixel(header.x + header.width - 4, header.y + 3), 0xFFFFFFFFu);
+    EXPECT_EQ(d.w.pixel(header.x + header.width / 2, header.y + header.height - 1) >> 8, 0x4472C4u);
+    const auto stripe = d.cell(3, 0);
+    EXPECT_EQ(d.w.pixel(stripe.x + stripe.width - 4, stripe.y + 3) >> 8, 0xDDEBF7u);
+    const auto plain = d.cell(4, 0);  // the second stripe: the style gives it nothing
+    EXPECT_EQ(d.w.pixel(plain.x + plain.width - 4, plain.y + 3), d.slot(colour::field));
+    EXPECT_GE(d.cell(0, 0).height, 40) << "a 25 pt line is 44 pixels";
+    // B4 holds -50 of -50..250: a red bar from the middle to six tenths.
+    const auto negative = d.cell(3, 1);
+    const std::uint32_t red = d.w.pixel(negative.x + 2 + (negative.width - 6) * 0.55f, negative.y + 3);
+    EXPECT_GT(channel(red, 24), 200) << std::hex << red;
+    EXPECT_LT(channel(red, 16), 120) << std::hex << red;
+    // Left of the axis only the table's stripe shows.
+    EXPECT_EQ(d.w.pixel(negative.x + 2 + (negative.width - 6) * 0.3f, negative.y + 3) >> 8, 0xDDEBF7u);
+    // B7 holds 250: a green bar over the left half.
+    const auto positive = d.cell(6, 1);
+    const std::uint32_t green = d.w.pixel(positive.x + 2 + (positive.width - 6) * 0.25f, positive.y + 3);
+    EXPECT_GT(channel(green, 16), channel(green, 24)) << std::hex << green;
+    EXPECT_GT(channel(green, 16), channel(green, 8)) << std::hex << green;
+
+    // The second sheet shows its grid lines.
+    Drawn second(styled_app(1));
+    EXPECT_EQ(second.right_line(9, 8), second.slot(colour::border));
 }
 
 TEST(GridPaint, HiddenColumnsAndRowsAreNotPainted) {

@@ -9,6 +9,7 @@
 #include "tavrinel-vizaza/app/ribbon/ribbon.h"
 #include "tavrinel-vizaza/app/ribbon/table.h"
 #include "tavrinel-vizaza/bridge/edits.h"
+#include "tavrinel-vizaza/bridge/looks.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -362,7 +363,7 @@ TEST(RibbonCommands, CheckedFollowsTheState) {
         std::function<void(App&)> set;
     } cases[] = {
         {"bold of the active cell", cmd::Bold{}, [](App& x) { x.active_style.bold = true; }},
-        {"gridlines", cmd::Gridlines{}, [](App& x) { x.show_gridlines = true; }},
+        {"gridlines", cmd::Gridlines{}, [](App& x) { ASSERT_TRUE(book::set_gridlines(x.book, x.active_sheet, true)); }},
         {"wrap", cmd::WrapText{}, [](App& x) { x.active_style.wrap = true; }},
         {"centred", cmd::AlignHorizontal{2}, [](App& x) { x.active_style.h_align = 2; }},
         {"theme", cmd::SetTheme{1}, [](App& x) { x.theme = 1; }},
@@ -371,7 +372,7 @@ TEST(RibbonCommands, CheckedFollowsTheState) {
     };
     for (const auto& c : cases) {
         App x = frame_app();
-        x.show_gridlines = false;
+        ASSERT_TRUE(book::set_gridlines(x.book, x.active_sheet, false));
         EXPECT_FALSE(ribbon::checked(x, c.command)) << c.shows;
         c.set(x);
         EXPECT_TRUE(ribbon::checked(x, c.command)) << c.shows;
