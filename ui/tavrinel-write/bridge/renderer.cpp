@@ -354,9 +354,10 @@ const PagePicture* Renderer::latest(const PageKey& key) const {
 
 std::optional<SharedPagePicture> Renderer::draw_here(const PageKey& key, const SharedDoc& doc, float zoom,
                                                      std::uint32_t height, std::vector<Band>& known) {
-    if (!tried_here_.insert(key).second) return std::nullopt;
     const PagePicture* before = latest(key);
+    // Typed before the page's first picture landed: tried again once it has.
     if (!before || before->height != height) return std::nullopt;
+    if (!tried_here_.insert(key).second) return std::nullopt;
     known = before->bands;
     if (frame_bands_ >= NOW_BANDS || frame_time_ >= NOW_TIME) return std::nullopt;
     const auto start = now();

@@ -461,10 +461,15 @@ TEST(KernelRenderer, AFrameDrawsAFewBandsItselfAndTheWorkersTheRest) {
     Renderer pool(2, wakes.callback());
     pool.begin_frame();
     EXPECT_FALSE(pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true)) << "nothing to start from";
+    // A key typed while the first picture renders waits for it, then is drawn in a frame, not rendered again.
+    edit(doc, [](kernel::KernelDoc& d) { return d.insert_text("ё"); });
+    pool.begin_frame();
+    EXPECT_FALSE(pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true));
     ASSERT_TRUE(wakes.wait_for(1));
     pool.begin_frame();
     const auto first = pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true);
     ASSERT_TRUE(first);
+    EXPECT_EQ(pool.jobs_queued(), 1u);
 
     edit(doc, [](kernel::KernelDoc& d) { return d.insert_text("ж"); });
     pool.begin_frame();
