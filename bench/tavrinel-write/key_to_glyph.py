@@ -19,9 +19,10 @@ p95; the line is 8 ms at the median and 16 ms at p95 at 1080p, and at 4K no
 more than LibreOffice's median plus one frame (16.7 ms).
 
 LibreOffice runs windowed (SAL_USE_VCLPLUGIN=gen) from --office DIR, a
-program folder with libvclplug_genlo.so, or from the system's when its
-window build is installed; otherwise its rows are left out and the script
-says so. The load average is printed before, between and after the runs, as
+program folder with libvclplug_genlo.so (a window build unpacked beside the
+system's headless one needs its libraries on LD_LIBRARY_PATH), or from the
+system's when its window build is installed; otherwise its rows are left
+out and the script says so. The load average is printed before, between and after the runs, as
 the machine is shared."""
 import os
 import shutil
@@ -214,7 +215,26 @@ def summary(times):
     missed = len(times) - len(ms)
     text = "median %.1f ms, p95 %.1f ms, max %.1f ms (%d keys%s)" % (
         statistics.median(ms), percentile(ms, 0.95), max(ms), len(ms), ", %d unseen" % missed if missed else "")
-    return text, statistics.median(ms)
+    return text, (statistics.median(ms), percentile(ms, 0.95))
+
+
+def verdicts(results):
+    """The line for each place typed at: 8 ms median and 16 ms p95 at 1080p, LibreOffice's median plus a frame at 4K."""
+    for (who, size, name), figures in sorted(results.items()):
+        if who != "ours" or figures is None or name == "first two keys":
+            continue
+        median, p95 = figures
+        if size == "1080":
+            ok = median <= 8 and p95 <= 16
+            print("line, 1080, %s: %s (median %.1f <= 8, p95 %.1f <= 16)" % (name, "met" if ok else "MISSED", median, p95))
+        else:
+            office = results.get(("office", size, name))
+            if office is None:
+                print("line, 4k, %s: no LibreOffice figure to hold it against" % name)
+                continue
+            ok = median <= office[0] + FRAME_MS
+            print("line, 4k, %s: %s (median %.1f <= %.1f + %.1f)" % (name, "met" if ok else "MISSED", median,
+                                                                     office[0], FRAME_MS))
 
 
 def type_at(display, width, height, scale, keys, box=None):
@@ -339,8 +359,8 @@ def main():
                            ["ctrl+f"], False)
                 shutil.rmtree(home, ignore_errors=True)
                 for name, times in rows.items():
-                    text, median = summary(times or [])
-                    results[("ours", size, name)] = median
+                    text, figures = summary(times or [])
+                    results[("ours", size, name)] = figures
                     print("%s, tavrinel-write, %s: %s" % (size, name, text), flush=True)
                 print("load average: %s" % load_average(), flush=True)
                 if office:
@@ -351,8 +371,8 @@ def main():
                     rows = run(argv, e, server.display, size, keys, ["ctrl+f"], True)
                     shutil.rmtree(profile, ignore_errors=True)
                     for name, times in rows.items():
-                        text, median = summary(times or [])
-                        results[("office", size, name)] = median
+                        text, figures = summary(times or [])
+                        results[("office", size, name)] = figures
                         print("%s, LibreOffice Writer, %s: %s" % (size, name, text), flush=True)
                     print("load average: %s" % load_average(), flush=True)
             finally:
@@ -363,6 +383,7 @@ def main():
             print("LibreOffice: no window build found (--office DIR, or the system's); its rows are not run")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+    verdicts(results)
     print("load average after: %s" % load_average(), flush=True)
 
 
