@@ -122,6 +122,16 @@ int tavrinel_doc_page_size(const TavrinelDoc* doc, uint32_t page, int64_t* width
 /* RGBA, 4 bytes a pixel, rows top to bottom; zoom 1 is 72 pixels to the inch. */
 int tavrinel_doc_render_page(const TavrinelDoc* doc, uint32_t page, float zoom, uint8_t* pixels, uint32_t stride,
                              uint32_t width, uint32_t height) TAVRINEL_NOEXCEPT;
+/* The same picture in bands of TAVRINEL_BAND_ROWS rows, top to bottom, the last one shorter: for each band a
+   fingerprint of what paints it at this zoom, width and height, equal for two revisions only where their band's
+   pixels are. `count` is always written; the prints only when they fit. */
+#define TAVRINEL_BAND_ROWS 256u
+int tavrinel_doc_band_prints(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width, uint32_t height,
+                             uint64_t* prints, size_t capacity, size_t* count) TAVRINEL_NOEXCEPT;
+/* Band `band` of that picture alone, its rows into `pixels` (stride bytes a row), as tavrinel_doc_render_page
+   paints them. */
+int tavrinel_doc_render_band(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width, uint32_t height,
+                             uint32_t band, uint8_t* pixels, uint32_t stride) TAVRINEL_NOEXCEPT;
 uint32_t tavrinel_doc_line_count(const TavrinelDoc* doc, uint32_t page) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_line(const TavrinelDoc* doc, uint32_t page, uint32_t line, int32_t* paragraph, int64_t* x, int64_t* y,
                       int64_t* width, int64_t* height, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;

@@ -2,6 +2,7 @@
 // their text lines, formatting marks, the outline and which story lies at a
 // point. All of it only reads the layout.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -124,6 +125,82 @@ int draw(TavrinelDoc& d, std::uint32_t page, float zoom, std::uint8_t* pixels, s
     return render::OK;
 }
 
+std::uint32_t band_count(std::uint32_t height) {
+    return (height + TAVRINEL_BAND_ROWS - 1) / TAVRINEL_BAND_ROWS;
+}
+
+// The tile fingerprints of the page's bands, each made to stand for the
+// band's pixels alone: a band's rows and place and the zoom join the items.
+std::vector<std::uint64_t> prints_of(TavrinelDoc& d, const tavrinel_layout::font::FontStore& store, std::uint32_t page,
+                                     float zoom, std::uint32_t width, std::uint32_t height) {
+    std::lock_guard lock(d.render_lock);
+    std::vector<std::uint64_t> prints = tavrinel_render::tiles::band_prints(
+        store, d.pages().at(page), zoom * 72.0f, width, height, d.media_generation, d.render_cache);
+    const auto mix = [](std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xFF51AFD7ED558CCDull;
+        return h ^ (h >> 33);
+    };
+    for (std::size_t b = 0; b < prints.size(); ++b) {
+        std::uint64_t h = mix(prints[b], std::bit_cast<std::uint32_t>(zoom));
+        h = mix(h, (std::uint64_t{width} << 32) | height);
+        prints[b] = mix(h, b);
+    }
+    return prints;
+}
+
+int draw_one_band(TavrinelDoc& d, const tavrinel_layout::font::FontStore& store, std::uint32_t page, float zoom,
+                  std::uint8_t* pixels, std::uint32_t stride, std::uint32_t width, std::uint32_t height,
+                  std::uint32_t band) {
+    std::lock_guard lock(d.render_lock);
+    const ld::Page& laid = d.pages().at(page);
+    const std::uint32_t top = band * TAVRINEL_BAND_ROWS;
+    const std::uint32_t rows = std::min(TAVRINEL_BAND_ROWS, height - top);
+    const std::size_t row = std::size_t{width} * 4;
+    // A band is a render of its own: it gets the whole picture budget.
+    d.render_cache.images.restore_budget();
+    const auto paint = [&](std::span<std::uint8_t> data) {
+        tavrinel_raster::pixmap::PixmapMut target{data, width, rows, static_cast<std::int32_t>(top)};
+        tavrinel_render::raster::draw_band(store, d.editor.doc.media, d.media_generation, laid, zoom * 72.0f,
+                                           d.render_cache, target);
+    };
+    if (stride == row) {
+        paint({pixels, row * rows});
+        return render::OK;
+    }
+    std::vector<std::uint8_t> own(row * rows);
+    paint(own);
+    for (std::uint32_t y = 0; y < rows; ++y)
+        std::memcpy(pixels + std::size_t{y} * stride, own.data() + std::size_t{y} * row, row);
+    return render::OK;
+}
+
+// The checks the band calls share: the pointers' (`bad` their failure, or
+// null), the size's and the scale's, then the handle's and the page's.
+template <class Body>
+int on_picture(const TavrinelDoc* doc, std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height,
+               const char* bad, Body&& body) {
+    return render::guarded([&] {
+        if (bad || width == 0 || height == 0) {
+            render::fail(bad ? bad : BAD_BUFFER_TEXT);
+            return render::BAD_ARGUMENT;
+        }
+        if (!std::isfinite(zoom) || !(zoom > 0.0f) || zoom > MAX_ZOOM) {
+            render::fail("масштаб " + decimal_float(zoom) + " вне (0, " + decimal_float(MAX_ZOOM) + "] / bad scale");
+            return render::BAD_ARGUMENT;
+        }
+        return doc::on_doc(doc, [&](TavrinelDoc& d) {
+            if (page >= d.pages().size()) return page_out_of_range(d, page);
+            const auto& store = tavrinel_layout::font::shared_store();
+            if (!store) {
+                render::fail(FONTS_UNAVAILABLE_TEXT);
+                return render::IO_FAILED;
+            }
+            return body(d, *store);
+        });
+    });
+}
+
 // A mark for the character at [at, next) of the line's text.
 TavrinelFormatMark mark_at(const Line& line, std::uint32_t kind, std::size_t at, std::size_t next) {
     const std::int64_t x = edit::x_of(line, at);
@@ -207,6 +284,32 @@ extern "C" int tavrinel_doc_render_page(const TavrinelDoc* doc, uint32_t page, f
             return draw(d, page, zoom, pixels, stride, width, height);
         });
     });
+}
+
+extern "C" int tavrinel_doc_band_prints(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width,
+                                        uint32_t height, uint64_t* prints, size_t capacity, size_t* count) noexcept {
+    const bool pointers = count != nullptr && (prints != nullptr || capacity == 0);
+    return on_picture(doc, page, zoom, width, height, pointers ? nullptr : doc::NULL_POINTER_TEXT,
+                      [&](TavrinelDoc& d, const auto& store) {
+                          const std::vector<std::uint64_t> out = prints_of(d, store, page, zoom, width, height);
+                          *count = out.size();
+                          if (out.size() <= capacity) std::copy(out.begin(), out.end(), prints);
+                          return render::OK;
+                      });
+}
+
+extern "C" int tavrinel_doc_render_band(const TavrinelDoc* doc, uint32_t page, float zoom, uint32_t width,
+                                        uint32_t height, uint32_t band, uint8_t* pixels, uint32_t stride) noexcept {
+    const bool buffer = pixels != nullptr && std::uint64_t{stride} >= std::uint64_t{width} * 4;
+    return on_picture(doc, page, zoom, width, height, buffer ? nullptr : BAD_BUFFER_TEXT,
+                      [&](TavrinelDoc& d, const auto& store) {
+                          if (band >= band_count(height)) {
+                              render::fail("нет полосы " + std::to_string(band) + " из " +
+                                           std::to_string(band_count(height)) + " / band out of range");
+                              return render::OUT_OF_RANGE;
+                          }
+                          return draw_one_band(d, store, page, zoom, pixels, stride, width, height, band);
+                      });
 }
 
 extern "C" uint32_t tavrinel_doc_line_count(const TavrinelDoc* doc, uint32_t page) noexcept {

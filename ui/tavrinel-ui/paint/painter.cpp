@@ -92,7 +92,17 @@ std::uint64_t content_key(const Pixmap& p) {
     return mix(mix(h, a), b);
 }
 
-enum : std::uint64_t { KEY_CLEAR = 1, KEY_RECT, KEY_ROWS, KEY_ICON, KEY_FILL, KEY_STROKE, KEY_IMAGE, KEY_UNDER };
+enum : std::uint64_t {
+    KEY_CLEAR = 1,
+    KEY_RECT,
+    KEY_ROWS,
+    KEY_ICON,
+    KEY_FILL,
+    KEY_STROKE,
+    KEY_IMAGE,
+    KEY_UNDER,
+    KEY_NAMED_IMAGE
+};
 
 }  // namespace
 
@@ -578,6 +588,18 @@ void Painter::image(const Pixmap& source, const Rect& dest, bool opaque) {
 void Painter::image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque) {
     if (!source) return;
     if (!record) return image(*source, dest, opaque);
+    record_image(source, dest, opaque, content_key(*source));
+}
+
+void Painter::image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque,
+                    std::uint64_t identity) {
+    if (!source) return;
+    if (!record) return image(*source, dest, opaque);
+    record_image(source, dest, opaque, mix(mix(KEY_NAMED_IMAGE, identity), mix(source->width(), source->height())));
+}
+
+void Painter::record_image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque,
+                           std::uint64_t content) {
     const std::optional<DeviceKey> clip_key =
         clips.empty() ? std::nullopt : std::optional(device_key(clips.back().rect));
     const Clip clip = clip_for(dest);
@@ -589,9 +611,9 @@ void Painter::image(const std::shared_ptr<const Pixmap>& source, const Rect& des
         const auto dy = static_cast<std::int64_t>(std::clamp(fdy, -4.0e9f, 4.0e9f));
         op.bounds = join(op.bounds, meet({dx, dy, dx + source->width(), dy + source->height()}, clip_box()));
     }
-    op.key = mix(mix(mix(KEY_IMAGE, content_key(*source)),
-                     mix(fbits(dest.x) << 32 | fbits(dest.y), fbits(dest.w) << 32 | fbits(dest.h))),
-                 mix(mix(opaque, fbits(scale)), mix(static_cast<std::uint64_t>(clip), under_key_)));
+    op.key =
+        mix(mix(mix(KEY_IMAGE, content), mix(fbits(dest.x) << 32 | fbits(dest.y), fbits(dest.w) << 32 | fbits(dest.h))),
+            mix(mix(opaque, fbits(scale)), mix(static_cast<std::uint64_t>(clip), under_key_)));
     if (clip_key) {
         op.clip_key = std::array<std::int32_t, 4>{(*clip_key)[0], (*clip_key)[1], (*clip_key)[2], (*clip_key)[3]};
         for (std::int32_t v : *clip_key) op.key = mix(op.key, static_cast<std::uint32_t>(v));
@@ -654,9 +676,12 @@ void Painter::draw_image(const Pixmap& source, const Rect& dest, bool opaque, co
         canvas.draw_pixmap(0, 0, source, true, 255, Transform{sx, 0, 0, sy, fdx, fdy}, *m);
 }
 
-std::optional<const Mask*> Painter::windowed(const Mask* mask, std::optional<Mask>& scratch) const {
+std::optional<const Mask*> Painter::windowed(const Mask* mask, std::optional<Mask>& scratch,
+                                             const std::optional<DeviceBox>& reach) const {
     if (!window_) return mask;
     DeviceBox b = meet(*window_, canvas_box());
+    // A short line in a wide window would otherwise fill a mask of the window.
+    if (reach) b = meet(b, *reach);
     if (mask)
         b = meet(b, {mask->x, mask->y, std::int64_t{mask->x} + mask->width, std::int64_t{mask->y} + mask->height});
     if (b.empty()) return std::nullopt;
@@ -705,7 +730,7 @@ void Painter::replay_op(const DrawOp& op) {
             return;
         case DrawOp::Kind::Path: {
             std::optional<Mask> scratch;
-            const std::optional<const Mask*> m = windowed(op.mask.get(), scratch);
+            const std::optional<const Mask*> m = windowed(op.mask.get(), scratch, op.bounds);
             if (!m) return;
             const Transform t = Transform::scale_by(scale, scale);
             if (op.stroke)

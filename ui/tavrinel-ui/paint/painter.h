@@ -104,6 +104,10 @@ struct Painter {
     // The same for a picture the caller shares: a recording keeps it
     // instead of a copy.
     void image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque);
+    // The same for a picture the caller names: two pictures given one
+    // `identity` have the same pixels, so a recording keys the call by it
+    // instead of reading them every frame.
+    void image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque, std::uint64_t identity);
     void shadow(const Rect& r, float radius, float offset, float blur, Color color);
     // Paints what `beneath` draws (backdrops, shadows), then fills the
     // rounded rectangle over it. When that fill is opaque, the pixels it
@@ -135,8 +139,12 @@ struct Painter {
     void rect_rows(const DeviceBox& box, const tavrinel_raster::pixmap::Rgba& pre);
     void clear_pixels(const tavrinel_raster::pixmap::Rgba& pre);
     // A rectangular mask of `mask`'s box (the canvas when none) cut to the
-    // window; `mask` itself when nothing is replayed. None: nothing to draw.
-    std::optional<const Mask*> windowed(const Mask* mask, std::optional<Mask>& scratch) const;
+    // window and to `reach`, the most a drawing may touch; `mask` itself
+    // when nothing is replayed. None: nothing to draw.
+    std::optional<const Mask*> windowed(const Mask* mask, std::optional<Mask>& scratch,
+                                        const std::optional<DeviceBox>& reach = std::nullopt) const;
+    void record_image(const std::shared_ptr<const Pixmap>& source, const Rect& dest, bool opaque,
+                      std::uint64_t content);
     void draw_image(const Pixmap& source, const Rect& dest, bool opaque, const std::optional<DeviceKey>& clip_key,
                     Clip clip, const Mask* mask);
     void replay_op(const DrawOp& op);

@@ -65,6 +65,11 @@ inline constexpr std::string_view NEW_DOC_LOCALE = "ru-RU";
 
 using SharedDoc = kernel::SharedDoc;
 
+// A page picture in the rectangle `at`, a band at a time, each named by its
+// serial so a frame reads only the bands that are new. A picture of the
+// rectangle's device size lands row for row, as one image of it would.
+void draw_picture(Ui& ui, const kernel::PagePicture& picture, const Rect& at);
+
 struct Doc {
     std::string title;
     std::vector<kernel::OutlineItem> outline;
@@ -401,8 +406,11 @@ class App {
     spell::Speller speller;
     std::optional<spell::SpellPanel> spell_panel;
     std::optional<spell::SpellMenu> spell_menu;
-    // By (tab serial, page).
-    std::map<std::pair<std::uint64_t, std::uint32_t>, SquiggleEntry> squiggle_cache;
+    // By (tab serial, page): the marks of the page's latest revisions, newest
+    // last, so a picture that lags behind the text is drawn with its own.
+    std::map<std::pair<std::uint64_t, std::uint32_t>, std::deque<SquiggleEntry>> squiggle_cache;
+    // Revisions of marks kept a page: a picture some keys old still finds its own.
+    static constexpr std::size_t SQUIGGLE_REVISIONS = 8;
     // The marks drawn in the last frame, in window pixels.
     std::vector<std::pair<Rect, spell::Squiggle>> spell_hits;
     tavrinel_ui::menu::MenuState doc_menu_state;
@@ -422,7 +430,9 @@ class App {
     void spell_panel_frame(Ui& ui, const Rect& pane);
     bool spell_key(const ui::KeyPress& k);
     // The marks of the visible pages of the active tab (canvas/paint.cpp).
-    void squiggles(Ui& ui, std::uint32_t first, std::uint32_t end);
+    // The marks of pages first, first + 1, …: each page's as of the revision
+    // its picture shows (`shown`), none over a page shown without one.
+    void squiggles(Ui& ui, std::uint32_t first, const std::vector<std::optional<std::uint64_t>>& shown);
 
     // The DOCX compatibility check (compat.cpp): one record per scanned tab,
     // the in-place save waiting for a scan, and the question before a DOCX

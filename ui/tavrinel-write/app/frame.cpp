@@ -1,6 +1,7 @@
 #include "tavrinel-write/app/frame.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "tavrinel-write/app/app.h"
 
@@ -34,6 +35,28 @@ void region(Ui& ui, const Region& r, const Rect& rect, std::size_t fill) {
 }
 
 }  // namespace
+
+void draw_picture(Ui& ui, const kernel::PagePicture& picture, const Rect& at) {
+    if (picture.width == 0 || picture.height == 0) return;
+    const float d = ui.painter.scale;
+    const float sx = d * at.w / static_cast<float>(picture.width);
+    const float sy = d * at.h / static_cast<float>(picture.height);
+    // The painter's own test of a copy against a scaled drawing.
+    const bool copied = std::fabs(sx - 1) < 0.001f && std::fabs(sy - 1) < 0.001f;
+    const float top = std::round(d * at.y);
+    std::uint32_t row = 0;
+    for (const kernel::Band& band : picture.bands) {
+        const std::uint32_t rows = band.pixels ? band.pixels->height() : kernel::BAND_ROWS;
+        if (band.pixels && band.pixels->width() > 0 && rows > 0) {
+            const float y = static_cast<float>(row), h = static_cast<float>(rows);
+            const float height = static_cast<float>(picture.height);
+            const Rect r = copied ? Rect{at.x, (top + y) / d, at.w, h / d}
+                                  : Rect{at.x, at.y + at.h * y / height, at.w, at.h * h / height};
+            ui.painter.image(band.pixels, r, true, band.serial);
+        }
+        row += rows;
+    }
+}
 
 Layout lay_out(const LayoutInput& in) {
     using namespace frame;

@@ -150,6 +150,34 @@ Result<Pixmap> KernelDoc::render(std::uint32_t page, float zoom, std::uint32_t w
     return std::move(*pixmap);
 }
 
+static_assert(BAND_ROWS == TAVRINEL_BAND_ROWS);
+
+Result<std::vector<std::uint64_t>> KernelDoc::band_prints(std::uint32_t page, float zoom, std::uint32_t width,
+                                                          std::uint32_t height) const {
+    if (std::uint64_t{width} * height > MAX_RENDER_PIXELS)
+        return std::unexpected(Error{Error::Kind::Kernel, TOO_LARGE_TEXT});
+    std::vector<std::uint64_t> prints((std::size_t{height} + BAND_ROWS - 1) / BAND_ROWS);
+    std::size_t count = 0;
+    TAVRINEL_TRY(status(
+        call(tavrinel_doc_band_prints, handle_, page, zoom, width, height, prints.data(), prints.size(), &count)));
+    if (count != prints.size()) return std::unexpected(Error{Error::Kind::Kernel, TOO_LARGE_TEXT});
+    return prints;
+}
+
+Result<Pixmap> KernelDoc::render_band(std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height,
+                                      std::uint32_t band) const {
+    if (std::uint64_t{width} * height > MAX_RENDER_PIXELS)
+        return std::unexpected(Error{Error::Kind::Kernel, TOO_LARGE_TEXT});
+    const std::uint64_t top = std::uint64_t{band} * BAND_ROWS;
+    const auto rows = static_cast<std::uint32_t>(top < height ? std::min<std::uint64_t>(BAND_ROWS, height - top) : 1);
+    std::vector<std::uint8_t> bytes(std::size_t{width} * rows * 4);
+    TAVRINEL_TRY(
+        status(call(tavrinel_doc_render_band, handle_, page, zoom, width, height, band, bytes.data(), width * 4)));
+    auto pixmap = Pixmap::from_vec(std::move(bytes), width, rows);
+    if (!pixmap) return std::unexpected(Error{Error::Kind::Kernel, TOO_LARGE_TEXT});
+    return std::move(*pixmap);
+}
+
 Result<RecoverySnapshot> KernelDoc::recovery_snapshot() const {
     TavrinelRecoverySnapshot* snapshot = nullptr;
     const int rc = call(tavrinel_doc_recovery_snapshot, handle_, &snapshot);

@@ -141,6 +141,13 @@ class KernelDoc {
     Result<void> export_pdf(const std::filesystem::path& path);
     // The page drawn into a new width × height RGBA pixmap.
     Result<Pixmap> render(std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height) const;
+    // The same picture in bands of BAND_ROWS rows: each band's fingerprint,
+    // equal in two revisions only where the band's pixels are.
+    Result<std::vector<std::uint64_t>> band_prints(std::uint32_t page, float zoom, std::uint32_t width,
+                                                   std::uint32_t height) const;
+    // Band `band` of that picture alone, width × its rows.
+    Result<Pixmap> render_band(std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height,
+                               std::uint32_t band) const;
     // A detached copy to write on another thread (snapshot.h).
     Result<RecoverySnapshot> recovery_snapshot() const;
 
@@ -284,6 +291,9 @@ class KernelDoc {
 struct Opened {
     KernelDoc doc;
 };
+
+// Rows of a band of a page picture, the kernel's.
+inline constexpr std::uint32_t BAND_ROWS = 256;
 
 inline constexpr char POISONED_TEXT[] = "poisoned lock: another task failed inside";
 

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-base/try.h"
+
 namespace tavrinel_write::kernel {
 
 namespace {
 
-// What a worker hands back: the key and the picture or the failure text.
+// What a worker hands back: the key it was asked for and the picture (of
+// the revision it found) or the failure text.
 struct Done {
     PageKey key;
-    Result<Pixmap> result;
+    Result<PagePicture> result;
 };
 
 // Linux keeps 15 bytes of a thread's name.
@@ -29,7 +33,95 @@ bool same_place(const PageKey& a, const PageKey& b) {
     return a.document == b.document && a.page == b.page && a.width == b.width;
 }
 
+std::uint64_t next_serial() {
+    static std::atomic<std::uint64_t> serial{0};
+    return ++serial;
+}
+
+const Band* band_with(const std::vector<Band>& bands, std::uint64_t print) {
+    for (const Band& b : bands)
+        if (b.pixels && b.print == print) return &b;
+    return nullptr;
+}
+
+struct Head {
+    std::uint64_t revision = 0;
+    std::vector<std::uint64_t> prints;
+};
+
+Result<Head> head_of(const SharedDoc& doc, std::uint32_t page, float zoom, std::uint32_t width, std::uint32_t height) {
+    auto head = doc->with([&](KernelDoc& d) -> Result<Head> {
+        TAVRINEL_LET(prints, d.band_prints(page, zoom, width, height));
+        return Head{d.revision(), std::move(prints)};
+    });
+    if (!head) return std::unexpected(std::move(head).error());
+    return std::move(*head);
+}
+
+// One band drawn under the lock while the document is still at `revision`;
+// nothing once an edit moved it on.
+Result<std::optional<Band>> band_at(const SharedDoc& doc, const PageKey& key, float zoom, std::uint32_t height,
+                                    std::uint64_t revision, std::uint64_t print, std::uint32_t index) {
+    auto drawn = doc->with([&](KernelDoc& d) -> Result<std::optional<Pixmap>> {
+        if (d.revision() != revision) return std::nullopt;
+        TAVRINEL_LET(pixels, d.render_band(key.page, zoom, key.width, height, index));
+        return std::optional<Pixmap>(std::move(pixels));
+    });
+    if (!drawn) return std::unexpected(std::move(drawn).error());
+    if (!*drawn) return std::unexpected(std::move(*drawn).error());
+    if (!**drawn) return std::nullopt;
+    return Band{print, next_serial(), std::make_shared<const Pixmap>(std::move(***drawn))};
+}
+
+// The page as the document is now. The lock is taken band by band, so an
+// edit never waits for more than one band; an edit that comes between starts
+// the bands over at its revision, keeping those it left as they were. Bands
+// whose fingerprints `known` holds are shared, not drawn (`drawn` counts the
+// others). `closed` is asked between bands.
+Result<PagePicture> draw_picture(const SharedDoc& doc, const PageKey& key, float zoom, std::uint32_t height,
+                                 std::vector<Band> known, const std::function<bool()>& closed,
+                                 std::uint64_t* drawn = nullptr) {
+    for (;;) {
+        TAVRINEL_LET(head, head_of(doc, key.page, zoom, key.width, height));
+        PagePicture out{key.width, height, head.revision, std::vector<Band>(head.prints.size())};
+        bool moved = false;
+        for (std::uint32_t b = 0; b < head.prints.size() && !moved; ++b) {
+            if (const Band* same = band_with(known, head.prints[b])) {
+                out.bands[b] = *same;
+                continue;
+            }
+            if (closed && closed()) return std::unexpected(Error{Error::Kind::Kernel, THREAD_FAILED_TEXT});
+            TAVRINEL_LET(band, band_at(doc, key, zoom, height, head.revision, head.prints[b], b));
+            if (!band) {
+                moved = true;
+                break;
+            }
+            if (drawn) ++*drawn;
+            out.bands[b] = *band;
+            known.push_back(std::move(*band));
+        }
+        if (!moved) return out;
+        // Only what the new revision may share goes on.
+        std::erase_if(known,
+                      [&](const Band& k) { return std::ranges::find(head.prints, k.print) == head.prints.end(); });
+    }
+}
+
 }  // namespace
+
+Pixmap PagePicture::joined() const {
+    std::vector<std::uint8_t> bytes(std::size_t{width} * height * 4, 0);
+    std::size_t at = 0;
+    for (const Band& band : bands) {
+        if (!band.pixels) continue;
+        const auto data = band.pixels->data();
+        const std::size_t n = std::min(data.size(), bytes.size() - std::min(at, bytes.size()));
+        std::copy_n(data.begin(), n, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        at += data.size();
+    }
+    auto out = Pixmap::from_vec(std::move(bytes), width, height);
+    return out ? std::move(*out) : *Pixmap::create(1, 1);
+}
 
 struct Renderer::Queues {
     // Jobs: one queue all workers take from.
@@ -59,16 +151,11 @@ void work(const std::shared_ptr<Renderer::Queues>& queues) {
             job = std::move(queues->jobs.front());
             queues->jobs.pop_front();
         }
-        // Only the document's lock is held while rendering, so the other
-        // workers take the next jobs meanwhile.
-        auto rendered =
-            job.doc->with([&](KernelDoc& doc) { return doc.render(job.key.page, job.zoom, job.width, job.height); });
-        Done done{job.key, std::unexpected(Error{})};
-        if (rendered) {
-            done.result = std::move(*rendered);
-        } else {
-            done.result = std::unexpected(std::move(rendered).error());
-        }
+        const auto closed = [&] {
+            std::lock_guard lock(queues->job_mutex);
+            return queues->closed;
+        };
+        Done done{job.key, draw_picture(job.doc, job.key, job.zoom, job.height, std::move(job.known), closed)};
         {
             std::lock_guard lock(queues->done_mutex);
             if (queues->collector_gone) return;
@@ -136,12 +223,16 @@ Renderer& Renderer::operator=(Renderer&& other) noexcept {
         queues_ = std::move(other.queues_);
         cache_ = std::move(other.cache_);
         in_flight_ = std::move(other.in_flight_);
+        tried_here_ = std::move(other.tried_here_);
         newest_ = std::move(other.newest_);
         failures_ = std::move(other.failures_);
         errors_ = std::move(other.errors_);
         errors_dropped_ = other.errors_dropped_;
         frame_ = other.frame_;
         jobs_queued_ = other.jobs_queued_;
+        bands_here_ = other.bands_here_;
+        frame_bands_ = other.frame_bands_;
+        frame_time_ = other.frame_time_;
         synchronous_ = other.synchronous_;
         clock_ = std::move(other.clock_);
     }
@@ -186,19 +277,18 @@ void Renderer::log(std::string text) {
     }
 }
 
-SharedPixmap Renderer::store(const PageKey& key, Pixmap pixmap) {
-    auto shared = std::make_shared<const Pixmap>(std::move(pixmap));
+SharedPagePicture Renderer::store(const PageKey& key, SharedPagePicture picture) {
     // A picture older than one kept of its page is never asked for again.
     if (std::ranges::any_of(cache_, [&](const auto& kept) {
             return same_place(kept.first, key) && kept.first.revision > key.revision;
         }))
-        return shared;
+        return picture;
     // An older revision of the page at this width is never asked for again:
     // typing would otherwise fill the cache with pictures of one page.
     std::erase_if(cache_,
                   [&](const auto& kept) { return same_place(kept.first, key) && kept.first.revision < key.revision; });
-    cache_[key] = Entry{shared, frame_};
-    return shared;
+    cache_[key] = Entry{picture, frame_};
+    return picture;
 }
 
 void Renderer::failed(const PageKey& key, std::string text) {
@@ -208,6 +298,12 @@ void Renderer::failed(const PageKey& key, std::string text) {
 
 void Renderer::begin_frame() {
     ++frame_;
+    frame_bands_ = 0;
+    frame_time_ = {};
+    std::erase_if(tried_here_, [&](const PageKey& key) {
+        const auto newest = newest_.find(key.document);
+        return newest == newest_.end() || key.revision < newest->second;
+    });
     if (!queues_) return;
     std::deque<Done> done;
     {
@@ -217,7 +313,9 @@ void Renderer::begin_frame() {
     for (Done& d : done) {
         in_flight_.erase(d.key);
         if (d.result) {
-            store(d.key, std::move(*d.result));
+            // Kept under the revision asked for; the picture knows the one
+            // it shows, which edits after the ask may have moved on.
+            store(d.key, std::make_shared<const PagePicture>(std::move(*d.result)));
         } else {
             failed(d.key, std::move(d.result.error().text));
         }
@@ -243,45 +341,104 @@ void Renderer::begin_frame() {
     }
 }
 
-std::optional<SharedPixmap> Renderer::page(std::uint64_t document, const SharedDoc& doc, std::uint32_t page,
-                                           std::uint32_t width, std::uint32_t height, float zoom,
-                                           std::uint64_t revision) {
+const PagePicture* Renderer::latest(const PageKey& key) const {
+    const PagePicture* best = nullptr;
+    std::uint64_t revision = 0;
+    for (const auto& [kept, entry] : cache_) {
+        if (!same_place(kept, key) || (best && kept.revision < revision)) continue;
+        best = entry.picture.get();
+        revision = kept.revision;
+    }
+    return best;
+}
+
+std::optional<SharedPagePicture> Renderer::draw_here(const PageKey& key, const SharedDoc& doc, float zoom,
+                                                     std::uint32_t height, std::vector<Band>& known) {
+    const PagePicture* before = latest(key);
+    // Typed before the page's first picture landed: tried again once it has.
+    if (!before || before->height != height) return std::nullopt;
+    if (!tried_here_.insert(key).second) return std::nullopt;
+    known = before->bands;
+    if (frame_bands_ >= NOW_BANDS || frame_time_ >= NOW_TIME) return std::nullopt;
+    const auto start = now();
+    const auto spent = [&] { return frame_time_ + (now() - start); };
+    auto head = head_of(doc, key.page, zoom, key.width, height);
+    if (!head || head->revision != key.revision) {
+        frame_time_ = spent();
+        return std::nullopt;
+    }
+    PagePicture out{key.width, height, head->revision, std::vector<Band>(head->prints.size())};
+    std::vector<std::uint32_t> missing;
+    for (std::uint32_t b = 0; b < head->prints.size(); ++b) {
+        if (const Band* same = band_with(known, head->prints[b]))
+            out.bands[b] = *same;
+        else
+            missing.push_back(b);
+    }
+    bool whole = frame_bands_ + missing.size() <= NOW_BANDS;
+    for (std::uint32_t b : missing) {
+        if (!whole || spent() >= NOW_TIME) {
+            whole = false;
+            break;
+        }
+        auto band = band_at(doc, key, zoom, height, head->revision, head->prints[b], b);
+        if (!band || !*band) {
+            whole = false;
+            break;
+        }
+        ++frame_bands_;
+        ++bands_here_;
+        out.bands[b] = **band;
+        // Drawn all the same: the workers take it up.
+        known.push_back(std::move(**band));
+    }
+    frame_time_ = spent();
+    if (!whole) return std::nullopt;
+    return store(key, std::make_shared<const PagePicture>(std::move(out)));
+}
+
+std::optional<SharedPagePicture> Renderer::page(std::uint64_t document, const SharedDoc& doc, std::uint32_t page,
+                                                std::uint32_t width, std::uint32_t height, float zoom,
+                                                std::uint64_t revision, bool now) {
     const PageKey key{document, page, width, revision};
     std::uint64_t& newest = newest_[document];
     newest = std::max(newest, revision);
     if (auto hit = cache_.find(key); hit != cache_.end()) {
         hit->second.stamp = frame_;
-        return hit->second.pixmap;
+        return hit->second.picture;
     }
     if (width == 0 || height == 0 || !doc) return std::nullopt;
     if (in_flight_.contains(key)) return std::nullopt;
     if (auto failure = failures_.find(key); failure != failures_.end()) {
-        if (now() - failure->second < RETRY_AFTER) return std::nullopt;
+        if (this->now() - failure->second < RETRY_AFTER) return std::nullopt;
         failures_.erase(failure);
     }
     if (synchronous_) {
-        auto rendered = doc->with([&](KernelDoc& d) { return d.render(page, zoom, width, height); });
-        if (!rendered) {
-            failed(key, std::move(rendered.error().text));
+        std::vector<Band> known;
+        if (const PagePicture* before = latest(key); before && before->height == height) known = before->bands;
+        auto drawn = draw_picture(doc, key, zoom, height, std::move(known), {}, &bands_here_);
+        if (!drawn) {
+            failed(key, std::move(drawn.error().text));
             return std::nullopt;
         }
-        if (!*rendered) {
-            failed(key, std::move(rendered->error().text));
-            return std::nullopt;
-        }
-        return store(key, std::move(**rendered));
+        return store(key, std::make_shared<const PagePicture>(std::move(*drawn)));
     }
+    std::vector<Band> known;
+    if (now)
+        if (auto made = draw_here(key, doc, zoom, height, known)) return made;
     if (!queues_) return std::nullopt;
     // While an earlier revision of the page renders, the next waits for it:
     // typing faster than pages render would otherwise have every worker
     // making a picture of the same page, each a megabyte or more, all but
     // the last never shown.
     if (std::ranges::any_of(in_flight_, [&](const PageKey& k) { return same_place(k, key); })) return std::nullopt;
+    if (known.empty())
+        if (const PagePicture* before = latest(key); before && before->height == height) known = before->bands;
     in_flight_.insert(key);
     {
         std::lock_guard lock(queues_->job_mutex);
         if (queues_->closed) return std::nullopt;
-        queues_->jobs.push_back(Job{doc, key, zoom, width, height});
+        queues_->jobs.push_back(Job{doc, key, zoom, width, height, std::move(known)});
         ++jobs_queued_;
     }
     queues_->job_ready.notify_one();
@@ -292,9 +449,10 @@ void Renderer::forget(std::uint64_t document) {
     newest_.erase(document);
     std::erase_if(cache_, [&](const auto& entry) { return entry.first.document == document; });
     std::erase_if(failures_, [&](const auto& failure) { return failure.first.document == document; });
+    std::erase_if(tried_here_, [&](const PageKey& key) { return key.document == document; });
 }
 
-std::optional<SharedPixmap> Renderer::any_width(std::uint64_t document, std::uint32_t page) {
+std::optional<SharedPagePicture> Renderer::any_width(std::uint64_t document, std::uint32_t page) {
     Entry* best = nullptr;
     PageKey best_key;
     for (auto& [key, entry] : cache_) {
@@ -307,7 +465,7 @@ std::optional<SharedPixmap> Renderer::any_width(std::uint64_t document, std::uin
     }
     if (!best) return std::nullopt;
     best->stamp = frame_;
-    return best->pixmap;
+    return best->picture;
 }
 
 }  // namespace tavrinel_write::kernel

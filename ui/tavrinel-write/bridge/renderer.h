@@ -1,8 +1,12 @@
 #pragma once
 // The window's page pictures: a cache of rendered pages keyed by document,
 // page, width and revision, filled by a small pool of worker threads (or, with
-// no workers, synchronously inside `page`). Results reach the cache only in
-// `begin_frame`, so a frame never sees the cache change under it.
+// no workers, synchronously inside `page`). A picture is made of bands of
+// BAND_ROWS rows, each known by the kernel's fingerprint of what paints it:
+// a new revision shares the bands an edit did not reach with the picture
+// before it, and only the others are drawn. Results reach the cache only in
+// `begin_frame` or inside `page`, so a frame never sees the cache change
+// under it between its asks.
 
 #include <chrono>
 #include <cstddef>
@@ -14,6 +18,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "tavrinel-raster/pixmap.h"
 #include "tavrinel-write/bridge/doc.h"
@@ -35,6 +40,27 @@ struct PageKeyHash {
     std::size_t operator()(const PageKey& key) const;
 };
 
+// One band of a page picture: BAND_ROWS rows of it (the last band fewer).
+struct Band {
+    std::uint64_t print = 0;   // the kernel's fingerprint of what paints it
+    std::uint64_t serial = 0;  // this band's alone, so a frame tells a new band from a kept one unread
+    SharedPixmap pixels;
+};
+
+// A page's picture: its bands top to bottom, all of one revision.
+struct PagePicture {
+    std::uint32_t width = 0, height = 0;
+    // The document's revision its pixels show: the one asked for or, drawn
+    // after later edits, a newer one.
+    std::uint64_t revision = 0;
+    std::vector<Band> bands;
+
+    // The whole picture in one pixmap.
+    Pixmap joined() const;
+};
+
+using SharedPagePicture = std::shared_ptr<const PagePicture>;
+
 // One render request on its way to a worker; it keeps the document alive.
 struct Job {
     SharedDoc doc;
@@ -42,6 +68,9 @@ struct Job {
     float zoom = 1;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    // The bands of the page's last picture at this width, drawn again only
+    // where the new fingerprints differ.
+    std::vector<Band> known;
 };
 
 // After each begin_frame the cache holds at most this many pages: a few
@@ -59,6 +88,13 @@ inline constexpr std::size_t MAX_WORKERS = 4;
 inline constexpr std::size_t WORKER_STACK = 2 * 1024 * 1024;
 inline constexpr char THREAD_NAME[] = "tavrinel-render-";
 inline constexpr char THREAD_FAILED_TEXT[] = "поток рендера / render thread";
+// A frame draws a typed key's bands itself while they are few and quick: a
+// band is 256 device rows, a dozen lines at 100 % and six at scale 2, so two
+// bands hold a line an edit rewrapped into the next band, and 4 ms leaves a
+// 60 Hz frame its other work. Past either the workers draw the rest and the
+// frame shows the picture before.
+inline constexpr std::size_t NOW_BANDS = 2;
+inline constexpr std::chrono::microseconds NOW_TIME{4000};
 
 class Renderer {
   public:
@@ -76,23 +112,27 @@ class Renderer {
     Renderer& operator=(Renderer&&) noexcept;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
-    // Closes both queues; workers end after their current page, never joined.
+    // Closes both queues; workers end after their current band, never joined.
     // Once it returns the wake callback is not called again.
     ~Renderer();
 
-    // Once at the start of every frame: collects the finished results and
-    // trims the cache.
+    // Once at the start of every frame: collects the finished results, trims
+    // the cache and gives the frame its budget for drawing bands itself.
     void begin_frame();
     // The cached page, or nothing; a miss queues the page (or, synchronous,
-    // renders it at once). In synchronous mode the caller must not hold the
+    // renders it at once). With `now`, a miss whose page has a picture at
+    // this width and differs from it in a few bands draws them here within
+    // the frame's budget (NOW_BANDS, NOW_TIME) and answers the new picture.
+    // In synchronous mode, or with `now`, the caller must not hold the
     // document's lock.
-    std::optional<SharedPixmap> page(std::uint64_t document, const SharedDoc& doc, std::uint32_t page,
-                                     std::uint32_t width, std::uint32_t height, float zoom, std::uint64_t revision);
+    std::optional<SharedPagePicture> page(std::uint64_t document, const SharedDoc& doc, std::uint32_t page,
+                                          std::uint32_t width, std::uint32_t height, float zoom, std::uint64_t revision,
+                                          bool now = false);
     // Drops the cached pages of one document; queued jobs go on.
     void forget(std::uint64_t document);
     // The newest revision's widest cached picture of the page, for drawing
     // scaled while the wanted one renders; it counts as used this frame.
-    std::optional<SharedPixmap> any_width(std::uint64_t document, std::uint32_t page);
+    std::optional<SharedPagePicture> any_width(std::uint64_t document, std::uint32_t page);
 
     // Failure texts in arrival order, the latest ERROR_LOG_LIMIT of them.
     const std::deque<std::string>& errors() const { return errors_; }
@@ -104,32 +144,46 @@ class Renderer {
     std::size_t in_flight() const { return in_flight_.size(); }
     // Jobs handed to the workers so far.
     std::uint64_t jobs_queued() const { return jobs_queued_; }
-    // For tests: the clock that dates failures.
+    // Bands drawn inside `page` (synchronous mode or `now`) so far.
+    std::uint64_t bands_drawn_here() const { return bands_here_; }
+    // For tests: the clock that dates failures and times the frame's budget.
     void set_clock(Clock clock) { clock_ = std::move(clock); }
 
     struct Queues;
 
   private:
     struct Entry {
-        SharedPixmap pixmap;
+        SharedPagePicture picture;
         std::uint64_t stamp = 0;
     };
     void close();
     void log(std::string text);
     // The picture, kept unless a newer revision of its page is.
-    SharedPixmap store(const PageKey& key, Pixmap pixmap);
+    SharedPagePicture store(const PageKey& key, SharedPagePicture picture);
     void failed(const PageKey& key, std::string text);
     std::chrono::steady_clock::time_point now() const;
+    // The newest picture kept of the page at this width, of any revision.
+    const PagePicture* latest(const PageKey& key) const;
+    // The bands a miss may draw in this frame: none (nothing to start from,
+    // too many, or over the budget) or the picture made here.
+    std::optional<SharedPagePicture> draw_here(const PageKey& key, const SharedDoc& doc, float zoom,
+                                               std::uint32_t height, std::vector<Band>& known);
 
     std::shared_ptr<Queues> queues_;
     std::unordered_map<PageKey, Entry, PageKeyHash> cache_;
     std::unordered_set<PageKey, PageKeyHash> in_flight_;
+    // Keys a frame has tried to draw itself: each once.
+    std::unordered_set<PageKey, PageKeyHash> tried_here_;
     std::unordered_map<std::uint64_t, std::uint64_t> newest_;  // by document, the latest revision asked for
     std::unordered_map<PageKey, std::chrono::steady_clock::time_point, PageKeyHash> failures_;
     std::deque<std::string> errors_;
     std::uint64_t errors_dropped_ = 0;
     std::uint64_t frame_ = 0;
     std::uint64_t jobs_queued_ = 0;
+    std::uint64_t bands_here_ = 0;
+    // What the frame has spent drawing bands itself.
+    std::size_t frame_bands_ = 0;
+    std::chrono::steady_clock::duration frame_time_{};
     bool synchronous_ = true;
     Clock clock_;
 };

@@ -180,6 +180,10 @@ static void check_null_answers(TavrinelDoc* doc) {
     CHECK_ERROR(NULL_DOC);
     CHECK(tavrinel_doc_render_page(doc, 0, 1.0f, pixels, 64, 16, 16) == -3);
     CHECK_ERROR(NULL_DOC);
+    CHECK(tavrinel_doc_band_prints(doc, 0, 1.0f, 16, 16, NULL, 0, &length) == -3);
+    CHECK_ERROR(NULL_DOC);
+    CHECK(tavrinel_doc_render_band(doc, 0, 1.0f, 16, 16, 0, pixels, 64) == -3);
+    CHECK_ERROR(NULL_DOC);
     CHECK(tavrinel_doc_line_count(doc, 0) == 0);
     CHECK(tavrinel_doc_line(doc, 0, 0, &i32, &a, &b, &c, &d, text, sizeof text, &length) == -3);
     CHECK_ERROR(NULL_DOC);

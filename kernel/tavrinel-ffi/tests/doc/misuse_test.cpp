@@ -22,6 +22,9 @@ void hammer(TavrinelDoc* d, int rounds, std::set<int>& statuses) {
         statuses.insert(type(d, "ab"));
         statuses.insert(tavrinel_doc_key(d, 1, 0));
         statuses.insert(tavrinel_doc_render_page(d, 0, 0.25f, pixels.data(), 64 * 4, 64, 64));
+        statuses.insert(tavrinel_doc_render_band(d, 0, 0.25f, 64, 64, 0, pixels.data(), 64 * 4));
+        std::size_t bands = 0;
+        statuses.insert(tavrinel_doc_band_prints(d, 0, 0.25f, 64, 64, nullptr, 0, &bands));
         std::uint8_t changed = 0;
         statuses.insert(tavrinel_doc_undo(d, &changed));
         char text[4096];

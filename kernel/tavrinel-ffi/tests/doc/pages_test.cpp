@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "doc/documents.h"
@@ -152,6 +153,132 @@ TEST(DocPages, AWiderStrideLeavesTheRowEndsAlone) {
         EXPECT_EQ(std::memcmp(padded.data() + y * STRIDE, packed.data() + y * W * 4, W * 4), 0) << "row " << y;
         for (std::uint32_t i = W * 4; i < STRIDE; ++i) ASSERT_EQ(padded[y * STRIDE + i], 0xAB) << "row " << y;
     }
+}
+
+// The bands of a page laid one under the other are the page's picture, at a
+// height that is no multiple of the band and with a stride wider than a row.
+TEST(DocPages, BandsMakeUpThePage) {
+    REQUIRE_FONTS();
+    Doc d = make(sample());
+    ASSERT_TRUE(d.get()) << last_error();
+    struct Case {
+        float zoom;
+        std::uint32_t width, height, stride;
+    } cases[] = {{1.0f, 612, 792, 612 * 4}, {1.5f, 918, 1188, 918 * 4 + 12}, {0.25f, 153, 198, 153 * 4}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> whole(std::size_t{c.width} * c.height * 4);
+        ASSERT_EQ(tavrinel_doc_render_page(d.get(), 0, c.zoom, whole.data(), c.width * 4, c.width, c.height), 0);
+        std::size_t count = 0;
+        ASSERT_EQ(tavrinel_doc_band_prints(d.get(), 0, c.zoom, c.width, c.height, nullptr, 0, &count), 0);
+        EXPECT_EQ(count, (c.height + TAVRINEL_BAND_ROWS - 1) / TAVRINEL_BAND_ROWS) << c.zoom;
+        for (std::uint32_t b = 0; b < count; ++b) {
+            const std::uint32_t top = b * TAVRINEL_BAND_ROWS;
+            const std::uint32_t rows = std::min(TAVRINEL_BAND_ROWS, c.height - top);
+            std::vector<std::uint8_t> band(std::size_t{c.stride} * rows, 0xAB);
+            ASSERT_EQ(tavrinel_doc_render_band(d.get(), 0, c.zoom, c.width, c.height, b, band.data(), c.stride), 0)
+                << last_error();
+            for (std::uint32_t y = 0; y < rows; ++y) {
+                ASSERT_EQ(std::memcmp(band.data() + std::size_t{y} * c.stride,
+                                      whole.data() + (std::size_t{top} + y) * c.width * 4, c.width * 4),
+                          0)
+                    << "zoom " << c.zoom << " band " << b << " row " << y;
+                for (std::uint32_t i = c.width * 4; i < c.stride; ++i)
+                    ASSERT_EQ(band[std::size_t{y} * c.stride + i], 0xAB) << "row end " << y;
+            }
+        }
+    }
+}
+
+std::vector<std::uint64_t> prints(TavrinelDoc* d, std::uint32_t page, float zoom, std::uint32_t width,
+                                  std::uint32_t height) {
+    std::size_t count = 0;
+    EXPECT_EQ(tavrinel_doc_band_prints(d, page, zoom, width, height, nullptr, 0, &count), 0);
+    std::vector<std::uint64_t> out(count);
+    EXPECT_EQ(tavrinel_doc_band_prints(d, page, zoom, width, height, out.data(), out.size(), &count), 0);
+    return out;
+}
+
+// A letter typed on a line changes the prints of the bands under that line
+// alone; another zoom or width is another picture in every band.
+TEST(DocPages, BandPrintsFollowWhatAnEditChanged) {
+    REQUIRE_FONTS();
+    Doc d = blank();
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(type(d.get(), "Line of words\n"), 0);
+    ASSERT_EQ(tavrinel_doc_page_count(d.get()), 1u);
+    constexpr std::uint32_t W = 1224, H = 1584;  // zoom 2: a few lines a band
+    const auto before = prints(d.get(), 0, 2.0f, W, H);
+    ASSERT_EQ(before.size(), 7u);
+    ASSERT_EQ(type(d.get(), "x"), 0);  // on the last line, well down the page
+    const auto after = prints(d.get(), 0, 2.0f, W, H);
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t changed = 0;
+    for (std::size_t b = 0; b < after.size(); ++b) changed += after[b] != before[b];
+    EXPECT_GE(changed, 1u);
+    EXPECT_LE(changed, 2u);
+    EXPECT_EQ(after[0], before[0]) << "the top band holds none of the last line";
+    // Typing the letter away again gives the first prints back.
+    ASSERT_EQ(tavrinel_doc_key(d.get(), 1, 0), 0);
+    EXPECT_EQ(prints(d.get(), 0, 2.0f, W, H), before);
+    const auto wider = prints(d.get(), 0, 2.0f, W + 1, H);
+    const auto zoomed = prints(d.get(), 0, 2.001f, W, H);
+    for (std::size_t b = 0; b < before.size(); ++b) {
+        EXPECT_NE(wider[b], before[b]) << b;
+        EXPECT_NE(zoomed[b], before[b]) << b;
+    }
+    // Blank bands of one picture are told apart by their place.
+    EXPECT_NE(before[5], before[6]);
+}
+
+TEST(DocPages, BandArguments) {
+    REQUIRE_FONTS();
+    Doc d = blank();
+    TavrinelDoc* doc = d.get();
+    std::vector<std::uint8_t> pixels(64 * 256 * 4);
+    std::uint8_t* px = pixels.data();
+    std::uint64_t one = 0;
+    std::size_t count = 99;
+    const char* bad_buffer = "буфер: NULL, нулевой размер или stride < w×4 / bad buffer";
+    const char* null_pointer = "указатель NULL / null pointer";
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"prints, NULL count", [&] { return tavrinel_doc_band_prints(doc, 0, 1.0f, 64, 64, &one, 1, nullptr); }, -3,
+         null_pointer},
+        {"prints, NULL room", [&] { return tavrinel_doc_band_prints(doc, 0, 1.0f, 64, 64, nullptr, 1, &count); }, -3,
+         null_pointer},
+        {"prints, zero width", [&] { return tavrinel_doc_band_prints(doc, 0, 1.0f, 0, 64, &one, 1, &count); }, -3,
+         bad_buffer},
+        {"prints, bad zoom", [&] { return tavrinel_doc_band_prints(doc, 0, 0.0f, 64, 64, &one, 1, &count); }, -3,
+         "масштаб 0 вне (0, 100] / bad scale"},
+        {"prints, page", [&] { return tavrinel_doc_band_prints(doc, 1, 1.0f, 64, 64, &one, 1, &count); }, -4,
+         "нет страницы 1 из 1 / page out of range"},
+        {"prints, NULL document", [&] { return tavrinel_doc_band_prints(nullptr, 0, 1.0f, 64, 64, &one, 1, &count); },
+         -3, "документ NULL / null document"},
+        {"band, NULL pixels", [&] { return tavrinel_doc_render_band(doc, 0, 1.0f, 64, 64, 0, nullptr, 256); }, -3,
+         bad_buffer},
+        {"band, short stride", [&] { return tavrinel_doc_render_band(doc, 0, 1.0f, 64, 64, 0, px, 255); }, -3,
+         bad_buffer},
+        {"band, zero height", [&] { return tavrinel_doc_render_band(doc, 0, 1.0f, 64, 0, 0, px, 256); }, -3,
+         bad_buffer},
+        {"band past the last", [&] { return tavrinel_doc_render_band(doc, 0, 1.0f, 64, 256, 1, px, 256); }, -4,
+         "нет полосы 1 из 1 / band out of range"},
+        {"band, page", [&] { return tavrinel_doc_render_band(doc, 2, 1.0f, 64, 64, 0, px, 256); }, -4,
+         "нет страницы 2 из 1 / page out of range"},
+        {"last band", [&] { return tavrinel_doc_render_band(doc, 0, 1.0f, 64, 257, 1, px, 256); }, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.call(), c.status) << c.name;
+        if (c.message) EXPECT_EQ(last_error(), c.message) << c.name;
+    }
+    // Too little room: the count is written, the prints are not.
+    one = 7;
+    ASSERT_EQ(tavrinel_doc_band_prints(doc, 0, 1.0f, 64, 600, &one, 1, &count), 0);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(one, 7u);
 }
 
 TEST(DocPages, PageAndLineIndices) {

@@ -42,6 +42,12 @@ class Scene final : public host::Program {
     tavrinel_raster::pixmap::Pixmap small = picture(40, 40);
     std::shared_ptr<const tavrinel_raster::pixmap::Pixmap> shared =
         std::make_shared<const tavrinel_raster::pixmap::Pixmap>(picture(30, 20));
+    // Two pictures known by their names, the Up key swapping them; a line
+    // crosses them, replayed inside the swap's window.
+    std::shared_ptr<const tavrinel_raster::pixmap::Pixmap> named[2] = {
+        std::make_shared<const tavrinel_raster::pixmap::Pixmap>(picture(50, 30)),
+        std::make_shared<const tavrinel_raster::pixmap::Pixmap>(picture(50, 31))};
+    std::size_t name = 0;
 
     void frame(host::Frame& f) override {
         auto& ui = f.ui;
@@ -50,6 +56,7 @@ class Scene final : public host::Program {
         for (const auto& k : ia.keys) {
             if (k.key == tp::key::Right) popup_x += 10;
             if (k.key == tp::key::Left) popup_x -= 7.5f;
+            if (k.key == tp::key::Up) name = 1 - name;
         }
         p.clear(ui.color(0));
         p.fill_rect({0, 0, 400, 14}, ui.color(3));
@@ -63,6 +70,7 @@ class Scene final : public host::Program {
         p.pop_clip();
         const tavrinel_ui::paint::Point tri[] = {{20, 120}, {60, 112}, {44, 150}};
         p.fill_polygon(tri, ui.color(21));
+        p.image(named[name], {60, 110, 50, 30}, true, 100 + name);
         p.line(70, 115, 130, 145, 1.5f, ui.color(9));
         p.stroke_rrect({240, 20, 60, 30}, 6, 1, ui.color(9));
         p.image(small, {320, 20, 40, 40}, true);
@@ -125,6 +133,13 @@ TEST(DamagedBands, EachChangePresentsOnlyWhatItChanged) {
              h->pump();
          },
          std::nullopt, popup},
+        {"a named picture swapped for another is within its place and the line over it",
+         [&] {
+             h->post(tp::event::Key{tp::key::Up, {}, std::nullopt});
+             h->pump();
+         },
+         std::nullopt,
+         {56, 106, 114, 144}},
         {"a theme change is whole",
          [&] {
              h->post(tp::event::ThemeChanged{true});
@@ -163,7 +178,7 @@ TEST(DamagedBands, RandomSessionEqualsFullFrames) {
     auto bands = driver(bands_scene, {.check_bands = true});
     auto full = driver(full_scene, {.full_frames = true});
     std::mt19937 rng(142);
-    const std::uint32_t keys[] = {tp::key::Left, tp::key::Right, tp::key::Tab, tp::key::Enter};
+    const std::uint32_t keys[] = {tp::key::Left, tp::key::Right, tp::key::Tab, tp::key::Enter, tp::key::Up};
     for (int i = 0; i < 500; ++i) {
         const auto x = static_cast<double>(rng() % 420) - 10, y = static_cast<double>(rng() % 320) - 10;
         const unsigned kind = rng() % 6;
@@ -177,7 +192,7 @@ TEST(DamagedBands, RandomSessionEqualsFullFrames) {
                     h->post(tp::event::MouseButton{.down = false, .x = x, .y = y});
                     break;
                 case 2:
-                    h->post(tp::event::Key{keys[static_cast<unsigned>(i) % 4], {}, std::nullopt});
+                    h->post(tp::event::Key{keys[static_cast<unsigned>(i) % 5], {}, std::nullopt});
                     break;
                 case 3:
                     h->wait(250);

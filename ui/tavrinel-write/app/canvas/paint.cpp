@@ -120,6 +120,8 @@ void App::canvas(Ui& ui, kernel::Renderer& renderer, const Rect& given, Requests
     const Rect c = canvas_rect;
     ui.push_clip(c);
     const auto [first, end] = canvas::visible_pages(v);
+    // The revision of each page's picture: its spelling marks are that revision's.
+    std::vector<std::optional<std::uint64_t>> shown(end > first ? end - first : 0);
     for (std::uint32_t i = first; i < end; ++i) {
         const Rect r = canvas::page_rect(v, i);
         ia.hit(ui::Id::of("page").with(i), r, Cursor::Text);
@@ -129,10 +131,13 @@ void App::canvas(Ui& ui, kernel::Renderer& renderer, const Rect& given, Requests
         ui.painter.fill_rect({r.x + r.w, r.y + 1, 1, r.h + 2}, shadow.edge);
         ui.painter.fill_rect({r.x, r.y + r.h, r.w, 3}, shadow.edge.over(shadow.drop));
         ui.painter.fill_rect(r, WHITE);
-        auto picture = renderer.page(doc.serial, doc.document, i, dev_w, dev_h, d * s, doc.revision);
+        // A page the frame's edit reached is drawn anew here while it costs a few bands.
+        auto picture = renderer.page(doc.serial, doc.document, i, dev_w, dev_h, d * s, doc.revision, true);
         if (!picture) picture = renderer.any_width(doc.serial, i);
-        if (picture && *picture && (*picture)->width() > 0 && (*picture)->height() > 0)
-            ui.painter.image(*picture, r, true);
+        if (picture && *picture) {
+            draw_picture(ui, **picture, r);
+            shown[i - first] = (*picture)->revision;
+        }
         if (i < doc.page_paragraphs.size()) {
             const auto& paras = doc.page_paragraphs[i];
             for (std::size_t j = 0; j < paras.size(); ++j) {
@@ -146,7 +151,7 @@ void App::canvas(Ui& ui, kernel::Renderer& renderer, const Rect& given, Requests
     current_page = canvas::current_page(v);
 
     // Misspelling marks, before the pointer reads where they are.
-    squiggles(ui, first, end);
+    squiggles(ui, first, shown);
 
     // 5. Pointer input.
     pointer(ui);
@@ -294,7 +299,7 @@ void App::canvas(Ui& ui, kernel::Renderer& renderer, const Rect& given, Requests
     find_card_pass(ui, canvas_rect);
 }
 
-void App::squiggles(Ui& ui, std::uint32_t first, std::uint32_t end) {
+void App::squiggles(Ui& ui, std::uint32_t first, const std::vector<std::optional<std::uint64_t>>& shown) {
     spell_hits.clear();
     if (!active || !speller.live || !speller.has_dictionaries()) return;
     std::erase_if(squiggle_cache, [&](const auto& entry) {
@@ -306,23 +311,30 @@ void App::squiggles(Ui& ui, std::uint32_t first, std::uint32_t end) {
     const Rect c = canvas_rect;
     const Color colour = Color::from_word(spell::SQUIGGLE_COLOUR);
     ui.push_clip(c);
-    for (std::uint32_t i = first; i < end; ++i) {
+    for (std::uint32_t k = 0; k < shown.size(); ++k) {
+        const std::uint32_t i = first + k;
         const Rect r = canvas::page_rect(v, i);
         if (!meets(r, c)) continue;
         const std::pair key{doc.serial, i};
-        std::vector<spell::Squiggle> list;
-        const auto cached = squiggle_cache.find(key);
-        if (cached != squiggle_cache.end() && cached->second.revision == doc.revision &&
-            cached->second.generation == speller.generation) {
-            list = cached->second.list;
-        } else {
+        auto& kept = squiggle_cache[key];
+        // The marks of the text now, whatever picture the page shows.
+        if (kept.empty() || kept.back().revision != doc.revision || kept.back().generation != speller.generation) {
+            std::vector<spell::Squiggle> now;
             {
                 auto guard = doc.document->lock();
                 if (!guard) continue;
-                list = spell::page_squiggles(speller, **guard, i);
+                now = spell::page_squiggles(speller, **guard, i);
             }
-            squiggle_cache[key] = SquiggleEntry{doc.revision, speller.generation, list};
+            std::erase_if(kept, [&](const SquiggleEntry& e) { return e.revision == doc.revision; });
+            kept.push_back(SquiggleEntry{doc.revision, speller.generation, std::move(now)});
+            if (kept.size() > SQUIGGLE_REVISIONS) kept.pop_front();
         }
+        // Drawn over the picture: the marks of the revision it shows, or none.
+        if (!shown[k]) continue;
+        const auto own =
+            std::find_if(kept.rbegin(), kept.rend(), [&](const SquiggleEntry& e) { return e.revision == *shown[k]; });
+        if (own == kept.rend()) continue;
+        std::vector<spell::Squiggle> list = own->list;
         for (auto& sq : list) {
             const float x0 = r.x + sq.x * s, x1 = x0 + sq.width * s;
             const float bottom = r.y + sq.bottom * s;

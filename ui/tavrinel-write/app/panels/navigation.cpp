@@ -118,8 +118,7 @@ void App::navigation_pass(Ui& ui, kernel::Renderer& renderer, const Rect& pane) 
             ui.painter.fill_rect(r, OPAQUE_WHITE);
             const auto picture = renderer.page(doc.serial, doc.document, i, pixels((w - 2) * d), pixels((h - 2) * d),
                                                d * (w - 2) / doc.page_w, doc.revision);
-            if (picture && *picture && (*picture)->width() > 0 && (*picture)->height() > 0)
-                ui.painter.image(*picture, {r.x + 1, r.y + 1, w - 2, h - 2}, true);
+            if (picture && *picture) draw_picture(ui, **picture, {r.x + 1, r.y + 1, w - 2, h - 2});
             const bool is_current = i == current_page;
             ui.painter.stroke_rrect(r, 0, is_current ? 2.0f : 1.0f, ui.color(is_current ? slot::accent : slot::border));
             const ui::Id id = ui::Id::of("nav-page").with(i);

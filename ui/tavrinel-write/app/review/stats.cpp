@@ -1,5 +1,6 @@
 #include "tavrinel-write/app/review/stats.h"
 
+#include <cstring>
 #include <unordered_set>
 
 #include "tavrinel-unicode/props.h"
@@ -8,31 +9,89 @@
 
 namespace tavrinel_write::app::stats {
 
-Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::uint32_t page_count) {
-    Figures f;
-    std::unordered_set<std::uint32_t> paragraphs;
-    for (const auto& page : pages)
-        for (const kernel::PageParagraph& p : page) {
-            if (p.story != kernel::Story::Body || p.repeated) continue;
-            bool in_word = false, has_text = false;
+namespace {
+
+bool counted(const kernel::PageParagraph& p) {
+    return p.story == kernel::Story::Body && !p.repeated;
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
+}
+
+// Eight bytes a step: the fingerprint must cost far less than the count.
+std::uint64_t print_of(const std::vector<kernel::PageParagraph>& page) {
+    std::uint64_t h = mix(0, page.size());
+    for (const kernel::PageParagraph& p : page) {
+        h = mix(h, (std::uint64_t{counted(p)} << 32) | p.label);
+        h = mix(h, p.text.size());
+        const char* bytes = p.text.data();
+        std::size_t i = 0;
+        for (; i + 8 <= p.text.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + i, 8);
+            h = mix(h, word);
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, bytes + i, p.text.size() - i);
+        h = mix(h, tail);
+    }
+    return h;
+}
+
+PageShare share_of(const std::vector<kernel::PageParagraph>& page) {
+    PageShare s;
+    s.print = print_of(page);
+    s.has_text.reserve(page.size());
+    for (const kernel::PageParagraph& p : page) {
+        bool in_word = false, has_text = false;
+        if (counted(p)) {
             // The list label is drawn on the page, but it is no text of the document.
             const std::string_view t = std::string_view(p.text).substr(std::min<std::size_t>(p.label, p.text.size()));
             for (std::size_t pos = 0; pos < t.size();) {
                 const char32_t c = tavrinel_unicode::utf::next_utf8(t, pos);
                 if (c == U'\u00AD') continue;  // a soft hyphen joins, it is never a character of its own
                 const bool space = tavrinel_unicode::props::is_white_space(c);
-                if (c != U'\t' && c != U'\n' && c != U'\r') ++f.chars_with_spaces;
+                if (c != U'\t' && c != U'\n' && c != U'\r') ++s.chars_with_spaces;
                 if (space) {
                     in_word = false;
                     continue;
                 }
-                ++f.chars_without_spaces;
+                ++s.chars_without_spaces;
                 has_text = true;
-                if (!in_word) ++f.words;
+                if (!in_word) ++s.words;
                 in_word = true;
             }
-            if (has_text) paragraphs.insert(p.paragraph);
         }
+        s.has_text.push_back(has_text);
+    }
+    return s;
+}
+
+}  // namespace
+
+Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::uint32_t page_count) {
+    std::vector<PageShare> shares;
+    return count(pages, page_count, shares);
+}
+
+Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::uint32_t page_count,
+              std::vector<PageShare>& shares) {
+    shares.resize(pages.size());
+    Figures f;
+    std::unordered_set<std::uint32_t> paragraphs;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const auto& page = pages[i];
+        PageShare& s = shares[i];
+        if (s.has_text.size() != page.size() || s.print != print_of(page)) s = share_of(page);
+        f.words += s.words;
+        f.chars_with_spaces += s.chars_with_spaces;
+        f.chars_without_spaces += s.chars_without_spaces;
+        for (std::size_t j = 0; j < page.size(); ++j)
+            if (s.has_text[j]) paragraphs.insert(page[j].paragraph);
+    }
     f.paragraphs = paragraphs.size();
     f.pages = page_count;
     return f;
@@ -55,7 +114,7 @@ std::optional<stats::Figures> App::stats() {
     const Doc& d = docs[*active];
     const stats::Key key{d.serial, d.revision, d.page_paragraphs.size()};
     if (stats_memo.valid && stats_memo.key == key) return stats_memo.figures;
-    stats_memo.figures = stats::count(d.page_paragraphs, d.page_count);
+    stats_memo.figures = stats::count(d.page_paragraphs, d.page_count, stats_memo.pages);
     stats_memo.key = key;
     stats_memo.valid = true;
     return stats_memo.figures;

@@ -1,7 +1,8 @@
 #pragma once
 // The counts of the main text the layout placed on the pages, for the
 // status bar every frame and the statistics dialog. The memo keeps the last
-// result so an unchanged document costs nothing.
+// result so an unchanged document costs nothing, and each page's part so an
+// edit costs its pages.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,10 +30,21 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 
+// One page's part of the counts and a fingerprint of what it was counted
+// from (the body texts, their labels and order, not the paragraph numbers,
+// which an edit on an earlier page moves): typing recounts the pages it
+// changed, not the document.
+struct PageShare {
+    std::uint64_t print = 0;
+    std::uint64_t words = 0, chars_with_spaces = 0, chars_without_spaces = 0;
+    std::vector<bool> has_text;  // for each of the page's paragraph pieces
+};
+
 struct Memo {
     bool valid = false;
     Key key;
     Figures figures;
+    std::vector<PageShare> pages;
 };
 
 inline constexpr std::string_view TITLE = "Статистика";
@@ -41,6 +53,10 @@ inline constexpr std::string_view CLOSE = "Закрыть";
 
 // Body text only; repeated table header rows and other stories are left out.
 Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::uint32_t page_count);
+// The same, each page counted again only where its share in `shares` (kept
+// from the last call, by page) no longer fits it.
+Figures count(std::span<const std::vector<kernel::PageParagraph>> pages, std::uint32_t page_count,
+              std::vector<PageShare>& shares);
 
 // The dialog's read-only rows, label and value, in their order.
 std::vector<std::pair<std::string, std::string>> rows(const Figures& f);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -99,7 +100,7 @@ TEST(KernelRenderer, OneJobForManyAsksAndResultsWaitForTheFrame) {
     renderer.begin_frame();
     const auto page = renderer.page(1, doc, 0, W, H, ZOOM, revision);
     ASSERT_TRUE(page);
-    EXPECT_EQ((*page)->width(), W);
+    EXPECT_EQ((*page)->width, W);
     EXPECT_EQ(renderer.in_flight(), 0u);
     EXPECT_EQ(wakes.seen(), 1u);
 }
@@ -248,7 +249,7 @@ TEST(KernelRenderer, EvictionTakesOneOfTheOldest) {
     // A share handed out outlives its entry.
     const auto kept = renderer.any_width(5, 0);
     renderer.forget(5);
-    if (kept) EXPECT_EQ((*kept)->width(), W);
+    if (kept) EXPECT_EQ((*kept)->width, W);
 }
 
 TEST(KernelRenderer, ForgetDropsOneDocumentsPagesAndLeavesJobs) {
@@ -379,10 +380,178 @@ TEST(KernelRenderer, PoolPicturesEqualTheSynchronousOnes) {
             const auto a = pool.page(9, doc, page, width, height, width / 595.0f, revision);
             const auto b = sync.page(9, doc, page, width, height, width / 595.0f, revision);
             ASSERT_TRUE(a && b) << page << " " << width;
-            ASSERT_EQ((*a)->height(), height);
-            EXPECT_TRUE(std::ranges::equal((*a)->data(), (*b)->data())) << page << " " << width;
+            ASSERT_EQ((*a)->height, height);
+            EXPECT_TRUE(std::ranges::equal((*a)->joined().data(), (*b)->joined().data())) << page << " " << width;
         }
     EXPECT_EQ(wakes.seen(), asked);
+}
+
+// An A4 page at zoom 2 (seven bands of 256 rows) of `lines` short
+// paragraphs, the caret at the end of the last; 30 of them reach the sixth band.
+constexpr std::uint32_t BW = 1190, BH = 1684;
+constexpr float BZOOM = 2.0f;
+
+SharedDoc lines_doc(int lines) {
+    kernel::KernelDoc doc = blank_doc();
+    for (int i = 0; i < lines; ++i) {
+        if (i > 0) EXPECT_TRUE(doc.key(3, 0));
+        EXPECT_TRUE(doc.insert_text("Строка " + std::to_string(i + 1)));
+    }
+    return kernel::LockedDoc::make(std::move(doc));
+}
+
+void edit(const SharedDoc& doc, const std::function<kernel::Result<void>(kernel::KernelDoc&)>& step) {
+    auto done = doc->with(step);
+    EXPECT_TRUE(done && *done);
+}
+
+std::size_t shared_bands(const kernel::PagePicture& a, const kernel::PagePicture& b) {
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < std::min(a.bands.size(), b.bands.size()); ++i)
+        same += a.bands[i].serial == b.bands[i].serial ? 1 : 0;
+    return same;
+}
+
+// The whole page as the kernel draws it in one call.
+std::vector<std::uint8_t> whole(const SharedDoc& doc) {
+    auto drawn = doc->with([](kernel::KernelDoc& d) { return d.render(0, BZOOM, BW, BH); });
+    EXPECT_TRUE(drawn && *drawn);
+    const auto data = (**drawn).data();
+    return {data.begin(), data.end()};
+}
+
+std::vector<std::uint8_t> joined(const kernel::PagePicture& picture) {
+    const kernel::Pixmap pixmap = picture.joined();
+    return {pixmap.data().begin(), pixmap.data().end()};
+}
+
+// A letter typed draws the band under its line and shares the others with
+// the picture before; the bands together are the page drawn whole.
+TEST(KernelRenderer, AnEditDrawsTheBandsItReachedAndSharesTheRest) {
+    auto doc = lines_doc(30);
+    Renderer sync(0);
+    const auto first = sync.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc));
+    ASSERT_TRUE(first);
+    ASSERT_EQ((*first)->bands.size(), 7u);
+    EXPECT_EQ(sync.bands_drawn_here(), 7u);
+    edit(doc, [](kernel::KernelDoc& d) { return d.insert_text("ж"); });
+    const auto typed = sync.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc));
+    ASSERT_TRUE(typed);
+    const std::size_t drawn = sync.bands_drawn_here() - 7;
+    EXPECT_GE(drawn, 1u);
+    EXPECT_LE(drawn, 2u);
+    EXPECT_EQ(shared_bands(**first, **typed), 7u - drawn);
+    EXPECT_EQ((*typed)->revision, revision_of(doc));
+    EXPECT_EQ(joined(**typed), whole(doc));
+    // A new revision the page looks the same in (a letter deleted and typed again) draws no band.
+    edit(doc, [](kernel::KernelDoc& d) { return d.key(1, 0); });
+    edit(doc, [](kernel::KernelDoc& d) { return d.insert_text("ж"); });
+    const auto again = sync.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(sync.bands_drawn_here(), 7u + drawn);
+    EXPECT_EQ(shared_bands(**typed, **again), 7u);
+}
+
+// With `now` a frame draws a typed key's few bands itself and gets the new
+// picture at once; an edit that moves every line goes to the workers, which
+// draw its bands and share the blank ones, while the old picture stands.
+TEST(KernelRenderer, AFrameDrawsAFewBandsItselfAndTheWorkersTheRest) {
+    auto doc = lines_doc(18);
+    Wakes wakes;
+    Renderer pool(2, wakes.callback());
+    pool.begin_frame();
+    EXPECT_FALSE(pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true)) << "nothing to start from";
+    // A key typed while the first picture renders waits for it, then is drawn in a frame, not rendered again.
+    edit(doc, [](kernel::KernelDoc& d) { return d.insert_text("ё"); });
+    pool.begin_frame();
+    EXPECT_FALSE(pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true));
+    ASSERT_TRUE(wakes.wait_for(1));
+    pool.begin_frame();
+    const auto first = pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(pool.jobs_queued(), 1u);
+
+    edit(doc, [](kernel::KernelDoc& d) { return d.insert_text("ж"); });
+    pool.begin_frame();
+    const auto typed = pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true);
+    ASSERT_TRUE(typed) << "drawn in the frame";
+    EXPECT_EQ(pool.jobs_queued(), 1u);
+    EXPECT_EQ(joined(**typed), whole(doc));
+    EXPECT_GE(shared_bands(**first, **typed), 5u);
+    // Asked again in the frame: the cached one.
+    EXPECT_EQ(pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true)->get(), typed->get());
+
+    // A paragraph before the first moves every line down: too many bands.
+    edit(doc, [](kernel::KernelDoc& d) { return d.move(11, false); });
+    edit(doc, [](kernel::KernelDoc& d) { return d.key(3, 0); });
+    pool.begin_frame();
+    const std::uint64_t here = pool.bands_drawn_here();
+    EXPECT_FALSE(pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true));
+    EXPECT_EQ(pool.bands_drawn_here(), here);
+    EXPECT_EQ(pool.jobs_queued(), 2u);
+    EXPECT_EQ(pool.any_width(1, 0)->get(), typed->get());
+    ASSERT_TRUE(wakes.wait_for(2));
+    pool.begin_frame();
+    const auto moved = pool.page(1, doc, 0, BW, BH, BZOOM, revision_of(doc), true);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(joined(**moved), whole(doc));
+    EXPECT_GE(shared_bands(**typed, **moved), 2u) << "the blank bands at the bottom";
+}
+
+// The frame's budget: bands drawn here in one frame stop at NOW_BANDS, and
+// no band is started once NOW_TIME is spent.
+TEST(KernelRenderer, AFramesOwnBandsKeepToItsBudget) {
+    SharedDoc docs[] = {lines_doc(30), lines_doc(30), lines_doc(30)};
+    Wakes wakes;
+    Renderer pool(2, wakes.callback());
+    for (std::uint64_t d = 0; d < 3; ++d) pool.page(d, docs[d], 0, BW, BH, BZOOM, revision_of(docs[d]));
+    ASSERT_TRUE(wakes.wait_for(3));
+    for (const SharedDoc& doc : docs) edit(doc, [](kernel::KernelDoc& d) { return d.insert_text("ж"); });
+    pool.begin_frame();
+    std::size_t now = 0;
+    for (std::uint64_t d = 0; d < 3; ++d)
+        now += pool.page(d, docs[d], 0, BW, BH, BZOOM, revision_of(docs[d]), true) ? 1 : 0;
+    EXPECT_LE(pool.bands_drawn_here(), kernel::NOW_BANDS);
+    EXPECT_GE(now, 1u);
+    EXPECT_LT(now, 3u);
+    EXPECT_EQ(pool.jobs_queued(), 3u + (3 - now));
+
+    // A clock that moves 5 ms at each look: the frame spends its time on the first look.
+    auto doc = lines_doc(30);
+    Renderer slow(2, wakes.callback());
+    auto t = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    slow.set_clock([t] { return *t += 5ms; });
+    slow.page(9, doc, 0, BW, BH, BZOOM, revision_of(doc));
+    const std::uint64_t seen = wakes.seen();
+    ASSERT_TRUE(wakes.wait_for(seen + 1));
+    edit(doc, [](kernel::KernelDoc& d) { return d.insert_text("ж"); });
+    slow.begin_frame();
+    EXPECT_FALSE(slow.page(9, doc, 0, BW, BH, BZOOM, revision_of(doc), true));
+    EXPECT_EQ(slow.bands_drawn_here(), 0u);
+    EXPECT_EQ(slow.jobs_queued(), 2u);
+}
+
+// A worker draws the page as the document is when it gets there and says
+// which revision that is; the picture is kept under the revision asked for.
+TEST(KernelRenderer, APictureKnowsTheRevisionItShows) {
+    auto doc = lines_doc(3);
+    const std::uint64_t asked = revision_of(doc);
+    Wakes wakes;
+    Renderer pool(2, wakes.callback());
+    {
+        // The worker waits for the lock while the document moves on.
+        auto guard = doc->lock();
+        ASSERT_TRUE(guard);
+        EXPECT_FALSE(pool.page(1, doc, 0, BW, BH, BZOOM, asked));
+        ASSERT_TRUE((*guard)->insert_text("ж"));
+    }
+    ASSERT_TRUE(wakes.wait_for(1));
+    pool.begin_frame();
+    const auto got = pool.page(1, doc, 0, BW, BH, BZOOM, asked);
+    ASSERT_TRUE(got);
+    EXPECT_EQ((*got)->revision, revision_of(doc));
+    EXPECT_NE((*got)->revision, asked);
+    EXPECT_EQ(joined(**got), whole(doc));
 }
 
 TEST(KernelRenderer, NoWakeOnceTheRendererIsGone) {
@@ -430,7 +599,7 @@ TEST(KernelRenderer, RandomUseFromTwoDocuments) {
                 const std::uint32_t width = 8 + random() % 24;
                 const auto got =
                     renderer->page(which, doc, page, width, width * 3 / 2, width / 595.0f, revision_of(doc));
-                if (got) ASSERT_EQ((*got)->width(), width);
+                if (got) ASSERT_EQ((*got)->width, width);
             }
         }
     }

@@ -87,7 +87,7 @@ struct Async : Window {
 TEST(CanvasPaint, PagesBeforeAndAfterTheirPictures) {
     Async w;
     w.app.new_doc();
-    w.frame();
+    // Typed before any frame asked for the page: no picture of it to draw a key's bands on.
     w.app.apply([](kernel::KernelDoc& d) { return d.insert_text("Первая строка текста на странице"); }, 0);
     w.app.docs[0].scroll_y = 0;
     w.app.edit.doc_focus = false;  // no caret on the white page

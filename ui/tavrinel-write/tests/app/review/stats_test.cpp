@@ -2,6 +2,8 @@
 // paragraph in the laid-out text, and the memo that spares recounting.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/files.h"
 #include "tavrinel-write/app/review/stats.h"
 
@@ -68,6 +70,39 @@ TEST(Stats, Counts) {
     for (const auto& c : cases) {
         const auto pages = static_cast<std::uint32_t>(c.pages.size());
         EXPECT_EQ(stats::count(c.pages, pages), c.want) << c.what;
+    }
+}
+
+// The shares kept from one count serve the next only where a page is as it
+// was: every step's figures equal a count from nothing.
+TEST(Stats, KeptSharesCountAsAFreshCount) {
+    using Pages = std::vector<std::vector<PageParagraph>>;
+    Pages pages = {{para("один два", 0), para("три", 1)}, {para("три", 1), para("четыре пять", 2)}, {para("шесть", 3)}};
+    const struct {
+        const char* what;
+        std::function<void(Pages&)> step;
+    } steps[] = {
+        {"as it was", [](Pages&) {}},
+        {"a letter typed", [](Pages& p) { p[1][1].text += "ж"; }},
+        {"a paragraph split, the later ones renumbered",
+         [](Pages& p) {
+             p[1].push_back(para("семь", 3));
+             p[2][0].paragraph = 4;
+         }},
+        {"same text, another paragraph number", [](Pages& p) { p[2][0].paragraph = 9; }},
+        {"a word turned into spaces", [](Pages& p) { p[0][0].text = "    "; }},
+        {"a label grown over the text", [](Pages& p) { p[0][1].label = 6; }},
+        {"a body piece now a header", [](Pages& p) { p[2][0].story = Story::Header; }},
+        {"a repeated row", [](Pages& p) { p[1][0].repeated = true; }},
+        {"a page more", [](Pages& p) { p.push_back({para("восемь девять", 10)}); }},
+        {"two pages fewer", [](Pages& p) { p.resize(2); }},
+        {"no pages", [](Pages& p) { p.clear(); }},
+    };
+    std::vector<stats::PageShare> shares;
+    for (const auto& s : steps) {
+        s.step(pages);
+        const auto n = static_cast<std::uint32_t>(pages.size());
+        EXPECT_EQ(stats::count(pages, n, shares), stats::count(pages, n)) << s.what;
     }
 }
 
