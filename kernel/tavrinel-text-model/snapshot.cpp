@@ -58,7 +58,8 @@ INLINE_VARIANT(Foreign)
 
 // ---- Character and paragraph properties ----
 
-RECORD(styles::FontSet, (x.ascii, x.high_ansi, x.east_asian, x.complex, x.theme))
+RECORD(styles::FontSet,
+       (x.ascii, x.high_ansi, x.east_asian, x.complex, x.theme, x.theme_high_ansi, x.theme_east_asian, x.theme_complex))
 RECORD(styles::Border, (x.width, x.color, x.space))
 RECORD(styles::ParaBorders, (x.top, x.bottom, x.left, x.right))
 RECORD(styles::TableBorders, (x.top, x.left, x.bottom, x.right, x.inside_h, x.inside_v))

@@ -56,6 +56,9 @@ CharProps Generator::char_props() {
         if (chance(40)) f.east_asian = text(5);
         if (chance(40)) f.complex = text(5);
         if (chance(40)) f.theme = text(5);
+        if (chance(30)) f.theme_high_ansi = text(5);
+        if (chance(30)) f.theme_east_asian = text(5);
+        if (chance(30)) f.theme_complex = text(5);
         p.fonts = f;
     }
     p.size = maybe(len());

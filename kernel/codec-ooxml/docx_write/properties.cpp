@@ -322,6 +322,9 @@ void append_char_props(std::string& out, const CharProps& c) {
         attr_esc(out, "w:eastAsia", c.fonts->east_asian);
         attr_esc(out, "w:cs", c.fonts->complex);
         attr_esc(out, "w:asciiTheme", c.fonts->theme);
+        attr_esc(out, "w:hAnsiTheme", c.fonts->theme_high_ansi);
+        attr_esc(out, "w:eastAsiaTheme", c.fonts->theme_east_asian);
+        attr_esc(out, "w:cstheme", c.fonts->theme_complex);
         out += "/>";
     }
     out.append(buf, static_cast<size_t>(w - buf));

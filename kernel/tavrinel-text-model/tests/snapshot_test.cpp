@@ -66,8 +66,12 @@ TEST(Golden, CharProps) {
     some.kern = 300;
     some.lang_bidi = "ar";
     some.italic_cs = true;
-    EXPECT_EQ(encode(some), hex("01 00 00 00 00 01 0A 6D 69 6E 6F 72 48 41 6E 73 69  00 01 AC 02 z10 01 02 61 72 "
-                                "z6 01 01"));
+    EXPECT_EQ(encode(some), hex("01 00 00 00 00 01 0A 6D 69 6E 6F 72 48 41 6E 73 69 00 00 00  00 01 AC 02 z10 01 02 "
+                                "61 72 z6 01 01"));
+    // The other slots' theme references follow the Latin one.
+    CharProps slots;
+    slots.fonts = styles::FontSet{.theme_high_ansi = "a", .theme_east_asian = "b", .theme_complex = "c"};
+    EXPECT_EQ(encode(slots), hex("01 z5 01 01 61 01 01 62 01 01 63 z20"));
 }
 
 TEST(Golden, ParaProps) {
