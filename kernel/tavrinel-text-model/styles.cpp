@@ -199,47 +199,54 @@ ThemeSlot classify_theme(std::string_view ref) {
     return t;
 }
 
-std::optional<std::string> font_from_theme(const ThemeFonts& theme, std::string_view ref, const CharProps& merged) {
+const std::string* script_face(std::optional<std::string_view> lang, const ScriptFonts& scripts);
+
+// The theme's face for a reference, within the theme: resolving a run copies
+// no name it does not keep.
+const std::string* font_from_theme(const ThemeFonts& theme, std::string_view ref, const CharProps& merged) {
     ThemeSlot t = classify_theme(ref);
     const ScriptFonts& scripts = t.major ? theme.major_scripts : theme.minor_scripts;
+    const auto held = [](const std::optional<std::string>& f) { return f ? &*f : nullptr; };
     switch (t.slot) {
         case ThemeSlot::Complex: {
             const auto& f = t.major ? theme.major_cs : theme.minor_cs;
-            if (f) return f;
-            return theme_font(merged.lang_bidi, scripts);
+            if (f) return &*f;
+            return script_face(merged.lang_bidi, scripts);
         }
         case ThemeSlot::EastAsia: {
             const auto& f = t.major ? theme.major_east_asia : theme.minor_east_asia;
-            if (f) return f;
-            return theme_font(merged.lang_east_asia, scripts);
+            if (f) return &*f;
+            return script_face(merged.lang_east_asia, scripts);
         }
         case ThemeSlot::Latin:
-            return t.major ? theme.major_latin : theme.minor_latin;
+            return held(t.major ? theme.major_latin : theme.minor_latin);
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 // A slot's face: its theme font when the theme has one, else its name.
-std::optional<std::string> slot_font(const ThemeFonts& theme, const CharProps& merged,
-                                     const std::optional<std::string>& name, const std::optional<std::string>& ref) {
+const std::string* slot_font(const ThemeFonts& theme, const CharProps& merged, const std::optional<std::string>& name,
+                             const std::optional<std::string>& ref) {
     if (ref)
-        if (auto f = font_from_theme(theme, *ref, merged)) return f;
-    return name;
+        if (const std::string* f = font_from_theme(theme, *ref, merged)) return f;
+    return name ? &*name : nullptr;
 }
 
 void resolve_fonts(const ThemeFonts& theme, const CharProps& merged, ResolvedChar& r) {
     if (!merged.fonts) {
-        r.font = r.font_high_ansi = r.font_east_asia = r.font_cs = std::string(FALLBACK_FONT);
+        r.font = std::string(FALLBACK_FONT);
         return;
     }
     const FontSet& set = *merged.fonts;
-    auto high_ansi = slot_font(theme, merged, set.high_ansi, set.theme_high_ansi);
-    auto latin = slot_font(theme, merged, set.ascii, set.theme);
+    const std::string* high_ansi = slot_font(theme, merged, set.high_ansi, set.theme_high_ansi);
+    const std::string* latin = slot_font(theme, merged, set.ascii, set.theme);
     r.font = latin ? *latin : high_ansi ? *high_ansi : std::string(FALLBACK_FONT);
-    // A slot the document leaves open takes the Latin face.
-    r.font_high_ansi = high_ansi ? std::move(*high_ansi) : r.font;
-    r.font_east_asia = slot_font(theme, merged, set.east_asian, set.theme_east_asian).value_or(r.font);
-    r.font_cs = slot_font(theme, merged, set.complex, set.theme_complex).value_or(r.font);
+    // A slot the document leaves open, or names the Latin face for, stays
+    // empty: it is the Latin face.
+    const auto other = [&](const std::string* face) { return face && *face != r.font ? *face : std::string(); };
+    r.font_high_ansi = other(high_ansi);
+    r.font_east_asia = other(slot_font(theme, merged, set.east_asian, set.theme_east_asian));
+    r.font_cs = other(slot_font(theme, merged, set.complex, set.theme_complex));
 }
 
 std::optional<std::string_view> script_of(std::string_view tag) {
@@ -262,12 +269,21 @@ std::optional<std::string_view> script_of(std::string_view tag) {
 
 }  // namespace
 
-std::optional<std::string> theme_font(std::optional<std::string_view> lang, const ScriptFonts& scripts) {
-    if (!lang) return std::nullopt;
+namespace {
+
+const std::string* script_face(std::optional<std::string_view> lang, const ScriptFonts& scripts) {
+    if (!lang) return nullptr;
     auto script = script_of(*lang);
-    if (!script) return std::nullopt;
+    if (!script) return nullptr;
     for (const auto& [code, face] : scripts)
-        if (code == *script) return face;
+        if (code == *script) return &face;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> theme_font(std::optional<std::string_view> lang, const ScriptFonts& scripts) {
+    if (const std::string* face = script_face(lang, scripts)) return *face;
     return std::nullopt;
 }
 

@@ -237,7 +237,7 @@ struct ThemeFonts {
 
 struct ResolvedChar {
     // The Latin slot's face (the font box shows it); the others serve text of
-    // their scripts.
+    // their scripts, each empty when it is the Latin face (as mostly: no copy).
     std::string font;
     std::string font_high_ansi;
     std::string font_east_asia;
@@ -259,6 +259,10 @@ struct ResolvedChar {
     bool underline = false;
     bool rtl = false;
     VertAlign vert_align = VertAlign::Baseline;
+
+    const std::string& high_ansi_face() const { return font_high_ansi.empty() ? font : font_high_ansi; }
+    const std::string& east_asia_face() const { return font_east_asia.empty() ? font : font_east_asia; }
+    const std::string& cs_face() const { return font_cs.empty() ? font : font_cs; }
 
     // The same run as complex-script text: the _cs size, bold and italic apply.
     ResolvedChar complex() const;

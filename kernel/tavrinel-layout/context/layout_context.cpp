@@ -80,17 +80,19 @@ paragraph::TextRun RunStyle::text_run(std::size_t start, std::size_t end) const 
     return {lang, size, rise, font, kern, start, end};
 }
 
-RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& given, Script script) {
-    const bool complex = script == Script::Complex;
-    const ResolvedChar rc = complex || given.rtl ? given.complex() : given;
-    const std::string& family = script == Script::Complex    ? rc.font_cs
-                                : script == Script::EastAsia ? rc.font_east_asia
-                                : script == Script::HighAnsi ? rc.font_high_ansi
+RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& rc, Script script) {
+    // Complex-script text, and all of a right-to-left run, take the _cs size, bold and italic.
+    const bool cs = script == Script::Complex || rc.rtl;
+    const std::string& family = script == Script::Complex    ? rc.cs_face()
+                                : script == Script::EastAsia ? rc.east_asia_face()
+                                : script == Script::HighAnsi ? rc.high_ansi_face()
                                                              : rc.font;
-    const std::int64_t unscaled = rc.size.emu;
+    const Length size = cs ? rc.size_cs : rc.size;
+    const bool bold = cs ? rc.bold_cs : rc.bold, italic = cs ? rc.italic_cs : rc.italic;
+    const std::int64_t unscaled = size.emu;
     RunStyle s;
     s.lang = rc.lang;
-    s.size = rc.size;
+    s.size = size;
     std::int64_t rise = 0;
     using tavrinel_text_model::styles::VertAlign;
     if (rc.vert_align == VertAlign::Superscript || rc.vert_align == VertAlign::Subscript) {
@@ -98,7 +100,7 @@ RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& given, Script script) 
         rise = rc.vert_align == VertAlign::Superscript ? percent(unscaled, 33) : -percent(unscaled, 8);
     }
     s.rise = Length{rise + rc.position.emu};
-    s.font = ctx.run_face(family, rc.bold, rc.italic);
+    s.font = ctx.run_face(family, bold, italic);
     s.kern = rc.kern && *rc.kern != 0 && unscaled >= std::int64_t{*rc.kern} * 6350;
     s.color = rc.color.value_or(0);
     s.underline = rc.underline;

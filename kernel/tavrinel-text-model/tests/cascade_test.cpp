@@ -367,9 +367,9 @@ TEST(Cascade, RunFontOverTheDefaultsThemeFonts) {
         if (c.direct != FontSet{}) direct.fonts = c.direct;
         const ResolvedChar r = sheet.resolve_char(c.para_style, direct);
         EXPECT_EQ(r.font, c.font) << c.name;
-        EXPECT_EQ(r.font_high_ansi, c.high_ansi) << c.name;
-        EXPECT_EQ(r.font_east_asia, c.east_asia) << c.name;
-        EXPECT_EQ(r.font_cs, c.cs) << c.name;
+        EXPECT_EQ(r.high_ansi_face(), c.high_ansi) << c.name;
+        EXPECT_EQ(r.east_asia_face(), c.east_asia) << c.name;
+        EXPECT_EQ(r.cs_face(), c.cs) << c.name;
     }
 }
 
@@ -379,11 +379,11 @@ TEST(Cascade, OpenSlotsTakeTheLatinFace) {
     CharProps direct;
     direct.fonts = FontSet{.ascii = "Georgia"};
     const ResolvedChar r = sheet.resolve_char(std::nullopt, direct);
-    EXPECT_EQ(r.font_high_ansi, "Georgia");
-    EXPECT_EQ(r.font_east_asia, "Georgia");
-    EXPECT_EQ(r.font_cs, "Georgia");
+    EXPECT_EQ(r.high_ansi_face(), "Georgia");
+    EXPECT_EQ(r.east_asia_face(), "Georgia");
+    EXPECT_EQ(r.cs_face(), "Georgia");
     const ResolvedChar none = sheet.resolve_char(std::nullopt, {});
-    EXPECT_EQ(none.font_cs, "Times New Roman");
+    EXPECT_EQ(none.cs_face(), "Times New Roman");
 }
 
 TEST(ThemeFont, ScriptCodes) {
