@@ -73,6 +73,9 @@ TEST(Office, EachLineInTheFaceItNames) {
           {"Liberation Sans"},
           {"Liberation Mono"},
           {"Liberation Mono"}}},
+        // The default face of the document's defaults, inside insertions and
+        // deletions alike, and a run's own under a tracked format change.
+        {"tracked-changes.docx", {{"Liberation Serif"}, {"Liberation Sans", "Liberation Mono"}}},
     };
     for (const Case& c : cases) {
         const tm::Document d = read(c.file);

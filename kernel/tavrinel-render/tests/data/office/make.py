@@ -136,6 +136,31 @@ def odt_page_color():
     d.save(path("page-color.odt"))
 
 
+def tracked_changes():
+    """Runs inside tracked insertions and deletions and under a tracked
+    format change, with the document's default face Times New Roman (as a
+    file saved by a word processor set to it names, without the theme)."""
+    d = docx.Document()
+    w = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+    mark = 'w:id="{}" w:author="Editor" w:date="2026-01-05T10:00:00Z"'
+    body = d.element.body
+    for xml in (
+            f'<w:p {w}><w:r><w:t xml:space="preserve">Kept words, </w:t></w:r>'
+            f'<w:ins {mark.format(1)}><w:r><w:t xml:space="preserve">inserted words, </w:t></w:r></w:ins>'
+            f'<w:del {mark.format(2)}><w:r><w:delText>deleted words.</w:delText></w:r></w:del></w:p>',
+            f'<w:p {w}><w:ins {mark.format(3)}><w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/></w:rPr>'
+            f'<w:t xml:space="preserve">Inserted in Arial, </w:t></w:r></w:ins>'
+            f'<w:r><w:rPr><w:rFonts w:ascii="Courier New" w:hAnsi="Courier New"/>'
+            f'<w:rPrChange {mark.format(4)}><w:rPr/></w:rPrChange></w:rPr><w:t>reformatted.</w:t></w:r></w:p>'):
+        body.insert(len(body) - 1, docx.oxml.parse_xml(xml))
+    patched(saved(d), "tracked-changes.docx", {
+        "word/styles.xml": [(b'<w:rFonts w:asciiTheme="minorHAnsi" w:eastAsiaTheme="minorEastAsia" '
+                             b'w:hAnsiTheme="minorHAnsi" w:cstheme="minorBidi"/>',
+                             b'<w:rFonts w:ascii="Times New Roman" w:eastAsia="Times New Roman" '
+                             b'w:hAnsi="Times New Roman" w:cs="Times New Roman"/>')],
+    })
+
+
 def ten_levels():
     """A list nested ten deep whose style numbers every level, each with
     its own indent and starting at its own number, so each label names its
@@ -174,3 +199,4 @@ if __name__ == "__main__":
     odt_fonts()
     odt_page_color()
     ten_levels()
+    tracked_changes()
