@@ -11,7 +11,8 @@ using tavrinel_text_model::numbering::Suffix;
 
 namespace {
 
-constexpr std::uint8_t LEVELS = 9;
+// ODF's ten; the tenth's placeholder is "%0".
+constexpr std::uint8_t LEVELS = 10;
 constexpr std::int64_t QUARTER_INCH = 228600;  // EMU
 
 }  // namespace
@@ -22,7 +23,7 @@ AbstractNum default_list() {
         Level level;
         level.format = NumFormat::Decimal;
         level.start = 1;
-        level.text = "%" + std::to_string(i + 1) + ".";
+        level.text = "%" + std::to_string((i + 1) % 10) + ".";
         level.suffix = Suffix::Tab;
         level.para_props.indent_left = tavrinel_core::units::Length{(i + 1) * QUARTER_INCH};
         level.para_props.indent_first = tavrinel_core::units::Length{0};

@@ -201,6 +201,8 @@ int tavrinel_doc_import_warnings(const TavrinelDoc* doc, char* dst, size_t capac
 int tavrinel_doc_undrawn_pictures(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
 /* What an ODF export would lose, one warning a line. */
 int tavrinel_doc_odt_warnings(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
+/* What a DOCX save would lose of the document, one warning a line. */
+int tavrinel_doc_docx_warnings(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) TAVRINEL_NOEXCEPT;
 bool tavrinel_doc_is_text_template(const TavrinelDoc* doc) TAVRINEL_NOEXCEPT;
 
 /* Document properties. format: 0 none, 1 ODF metadata, 2 the native metadata

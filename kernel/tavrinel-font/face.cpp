@@ -6,6 +6,7 @@
 #include "tavrinel-font/cff.h"
 #include "tavrinel-font/kern.h"
 #include "tavrinel-font/layout.h"
+#include "tavrinel-font/names.h"
 
 namespace tavrinel_font {
 
@@ -72,76 +73,6 @@ std::vector<std::size_t> kern_lookup_offsets(read::Data gpos) {
         out.push_back(list + *offset);
     }
     return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6), out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12), out += char(0x80 | (c >> 6 & 0x3F)), out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18), out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F)), out += char(0x80 | (c & 0x3F));
-    }
-}
-
-std::string decode_utf16(read::Data s) {
-    std::string out;
-    std::size_t units = s.size() / 2;
-    for (std::size_t i = 0; i < units; ++i) {
-        char32_t u = *s.u16(2 * i);
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
-            char32_t low = *s.u16(2 * i + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        append_utf8(out, (u >= 0xD800 && u < 0xE000) ? char32_t{0xFFFD} : u);
-    }
-    return out;
-}
-
-std::optional<std::string> decode_name(read::Data s, std::uint16_t platform, std::uint16_t encoding) {
-    if (platform == 1 && encoding == 0) {
-        std::string out;
-        for (std::uint8_t b : s.bytes()) append_utf8(out, b);
-        return out;
-    }
-    if (platform == 0 || (platform == 3 && (encoding == 0 || encoding == 1 || encoding == 10))) return decode_utf16(s);
-    return std::nullopt;
-}
-
-// The best-scoring record for the IDs: an earlier ID beats any language,
-// and within one ID an English or Unicode-platform record beats the others.
-std::optional<std::string> best_name(read::Data t, std::span<const std::uint16_t> ids) {
-    if (t.size() < 6) return std::nullopt;
-    std::uint16_t count = *t.u16(2), strings = *t.u16(4);
-    if (count == 0) return std::nullopt;
-    std::optional<std::string> best;
-    std::size_t best_score = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto rec = t.slice(6 + 12 * std::size_t{i}, 12);
-        if (!rec) return std::nullopt;
-        std::uint16_t platform = *rec->u16(0), encoding = *rec->u16(2), language = *rec->u16(4);
-        std::uint16_t id = *rec->u16(6), length = *rec->u16(8), offset = *rec->u16(10);
-        auto k = std::find(ids.begin(), ids.end(), id);
-        if (k == ids.end()) continue;
-        auto text = t.slice(std::size_t{strings} + offset, length);
-        if (!text) return std::nullopt;
-        auto decoded = decode_name(*text, platform, encoding);
-        if (!decoded) continue;
-        bool preferred = (platform == 3 && language == 0x0409) || platform == 0 || (platform == 1 && language == 0);
-        std::size_t score = (ids.size() - std::size_t(k - ids.begin())) * 2 + (preferred ? 1 : 0);
-        if (!best || score > best_score) {
-            best = std::move(decoded);
-            best_score = score;
-        }
-    }
-    return best;
 }
 
 }  // namespace
@@ -332,7 +263,7 @@ std::optional<GlyphExtents> Face::glyph_extents(std::uint16_t glyph) const {
 std::optional<std::string> Face::read_name(std::span<const std::uint16_t> ids) const {
     auto t = table(tag_name);
     if (!t) return std::nullopt;
-    return best_name(*t, ids);
+    return names::best_name(*t, ids);
 }
 
 std::optional<std::string> Face::postscript_name() const {

@@ -137,6 +137,8 @@ struct Page {
     std::vector<PageItem> items;  // painting order
     std::vector<Region> regions;  // in item order, never overlapping
     Length width, height;
+    // The paper's colour under every item; none is white.
+    std::optional<Color> background;
 
     // Deep for owned lists and strings; the shared texts, sources and stops are shared.
     Page clone() const { return *this; }

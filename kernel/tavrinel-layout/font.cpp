@@ -1,11 +1,14 @@
 #include "tavrinel-layout/font.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
 
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-font/read.h"
 #include "tavrinel-fontpack/fontpack.h"
+#include "tavrinel-fontpack/system_files.h"
+#include "tavrinel-layout/system_faces.h"
 
 namespace tavrinel_layout::font {
 
@@ -122,8 +125,12 @@ std::expected<FontFace, StoreError> FontFace::from_shared(tavrinel_font::SharedB
     auto parsed = tavrinel_font::Face::parse(bytes, 0);
     if (!parsed)
         return std::unexpected(StoreError{StoreError::Kind::Font, "шрифт / font: " + parsed.error().display()});
+    return from_parsed(std::move(*parsed), std::move(bytes));
+}
+
+FontFace FontFace::from_parsed(tavrinel_font::Face parsed, tavrinel_font::SharedBytes bytes) {
     FontFace f;
-    f.face = std::move(*parsed);
+    f.face = std::move(parsed);
     const tavrinel_font::Face& p = f.face;
     f.family = p.family;
     f.data = std::move(bytes);
@@ -205,13 +212,23 @@ std::expected<FontStore, StoreError> FontStore::embedded() {
     return from_bundle([](std::string_view name) { return tavrinel_fontpack::get(name); });
 }
 
+void FontStore::use_system_fonts(std::vector<std::filesystem::path> dirs) {
+    system = std::make_shared<SystemFaces>(std::move(dirs));
+}
+
 const std::expected<FontStore, StoreError>& shared_store() {
     // Never destroyed: pages and caches of any thread may refer to it until exit.
-    static const auto* store = new std::expected<FontStore, StoreError>(FontStore::embedded());
+    static const auto* store = [] {
+        auto* built = new std::expected<FontStore, StoreError>(FontStore::embedded());
+        if (*built && !std::getenv("TAVRINEL_NO_SYSTEM_FONTS"))
+            (*built)->use_system_fonts(tavrinel_fontpack::system_font_dirs());
+        return built;
+    }();
     return *store;
 }
 
 const FontFace* FontStore::face(FontId id) const {
+    if ((id & (ALIAS_BIT | SYSTEM_BIT)) == SYSTEM_BIT) return system ? system->face(id & ~SYSTEM_BIT) : nullptr;
     if (id & ALIAS_BIT) {
         const std::size_t i = id & ~ALIAS_BIT;
         return i < aliases.size() ? &aliases[i].face : nullptr;
@@ -221,6 +238,9 @@ const FontFace* FontStore::face(FontId id) const {
 
 std::optional<FontId> FontStore::find(std::string_view family, bool bold, bool italic) const {
     if (auto hit = best_face(faces, family, bold, italic)) return hit;
+    // The face a document names, installed, comes before its stand-in.
+    if (system)
+        if (auto installed = system->find(family, bold, italic)) return SYSTEM_BIT | *installed;
     std::optional<FontId> best;
     int best_score = 4;
     for (std::size_t i = 0; i < aliases.size(); ++i) {

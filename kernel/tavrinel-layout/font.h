@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,9 +21,13 @@
 
 namespace tavrinel_layout::font {
 
-// Below ALIAS_BIT: a position in `faces`; with it: a position in `aliases`.
+// Below SYSTEM_BIT: a position in `faces`; with ALIAS_BIT: a position in
+// `aliases`; with SYSTEM_BIT alone: an installed face of `system`.
 using FontId = std::uint32_t;
 inline constexpr FontId ALIAS_BIT = 0x80000000;
+inline constexpr FontId SYSTEM_BIT = 0x40000000;
+
+class SystemFaces;
 
 struct StoreError {
     enum class Kind : std::uint8_t { Bundle, Font, TooManyFonts };
@@ -45,6 +50,8 @@ struct FontFace {
 
     static std::expected<FontFace, StoreError> from_bytes(std::vector<std::uint8_t> bytes);
     static std::expected<FontFace, StoreError> from_shared(tavrinel_font::SharedBytes bytes);
+    // A face already parsed from `bytes`, such as one member of a collection.
+    static FontFace from_parsed(tavrinel_font::Face face, tavrinel_font::SharedBytes bytes);
 
     // The glyph for a character (symbol maps retried at U+F000 + c); 0 for none.
     std::uint16_t glyph(std::uint32_t c) const { return face.glyph_index_u32(c); }
@@ -61,12 +68,17 @@ using BundleGet = std::function<std::expected<std::span<const std::uint8_t>, std
 
 class FontStore {
   public:
-    // The top bit of a FontId stays free.
-    static constexpr std::size_t MAX_FACES = std::size_t{1} << 31;
+    // The top two bits of a FontId stay free.
+    static constexpr std::size_t MAX_FACES = std::size_t{1} << 30;
     static constexpr std::size_t MAX_ALIASES = (std::size_t{1} << 31) - 1;
 
     std::vector<FontFace> faces;
     std::vector<Alias> aliases;
+    // The installed fonts, asked for a family the bundle lacks before its
+    // stand-in; none unless `use_system_fonts` was called.
+    std::shared_ptr<SystemFaces> system;
+
+    void use_system_fonts(std::vector<std::filesystem::path> dirs);
 
     std::expected<FontId, StoreError> add(std::vector<std::uint8_t> bytes);
     std::expected<FontId, StoreError> add_shared(tavrinel_font::SharedBytes bytes);
@@ -82,7 +94,8 @@ class FontStore {
     const FontFace* face(FontId id) const;
 };
 
-// The process's one store, built on first use; threads that ask meanwhile
+// The process's one store, built on first use with the installed fonts
+// (unless "TAVRINEL_NO_SYSTEM_FONTS" is set); threads that ask meanwhile
 // wait, and a failure is kept, not retried.
 const std::expected<FontStore, StoreError>& shared_store();
 

@@ -147,6 +147,7 @@ std::expected<Exported, ExportError> export_pdf(const tavrinel_layout::font::Fon
         const float width = pt(layout_page.width), height = pt(layout_page.height);
         if (!(width > 0) || !(height > 0)) return std::unexpected(ExportError{ExportError::Kind::PageSize});
         tavrinel_pdf::Page page(ex.document, width, height);
+        if (layout_page.background) page.rect(0, 0, width, height, *layout_page.background);
         for (const doc::PageItem& item : layout_page.items)
             if (auto done = ex.item(page, item); !done) return std::unexpected(done.error());
         std::move(page).finish();

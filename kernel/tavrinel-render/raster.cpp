@@ -306,6 +306,10 @@ void paint_rows(const tavrinel_layout::font::FontStore& store, const MediaTable&
     const std::size_t whole = target.data.size() / 4 * 4;
     std::fill(target.data.begin(), target.data.begin() + static_cast<std::ptrdiff_t>(whole), std::uint8_t{255});
     if (!target.usable()) return;
+    if (page.background)
+        target.fill({static_cast<std::uint8_t>(*page.background >> 16),
+                     static_cast<std::uint8_t>(*page.background >> 8), static_cast<std::uint8_t>(*page.background),
+                     255});
     Painter painter{store, media, generation, dpi, cache, target, masks, std::nullopt, banded};
     if (cache.glyph_images && cache.glyph_front) painter.front.emplace(*cache.glyph_images);
     for (const auto& item : page.items) std::visit(painter, item);

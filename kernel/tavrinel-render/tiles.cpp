@@ -136,7 +136,11 @@ std::vector<std::uint64_t> band_prints(const tavrinel_layout::font::FontStore& s
                                        raster::GlyphCache& cache) {
     const std::size_t bands = (std::size_t{height} + BAND_ROWS - 1) / BAND_ROWS;
     std::vector<Hasher> prints(bands);
-    for (Hasher& h : prints) h.add(generation), h.add(std::uint64_t{width});
+    for (Hasher& h : prints) {
+        h.add(generation), h.add(std::uint64_t{width});
+        // The paper colour is in every band; white paper adds nothing.
+        if (page.background) h.add(std::uint64_t{*page.background} | std::uint64_t{1} << 32);
+    }
     for (const doc::PageItem& item : page.items) {
         const auto rows = item_rows(store, item, dpi, cache);
         if (!rows || rows->bottom <= 0 || rows->top >= std::int64_t{height}) continue;

@@ -49,6 +49,8 @@ struct DocSettings {
     std::optional<bool> split_page_break_and_paragraph_mark;
     std::optional<numbering::NumFormat> endnote_format;
     std::optional<bool> auto_hyphenation;
+    // 0x00RRGGBB behind every page; absent is white paper.
+    std::optional<std::uint32_t> page_color;
     bool operator==(const DocSettings&) const = default;
 };
 

@@ -158,8 +158,9 @@ std::string build_label(const Level& level, std::size_t counter_index, const Num
             out += ch;  // bytes of other characters pass through whole
             continue;
         }
+        // "%1" to "%9" name levels 0 to 8 and "%0" the tenth, 9.
         int digit = text[i + 1] - '0';
-        std::size_t lv = digit == 0 ? 0 : static_cast<std::size_t>(digit - 1);
+        std::size_t lv = digit == 0 ? Numberer::LEVELS - 1 : static_cast<std::size_t>(digit - 1);
         std::uint32_t value = counters[lv].value_or(infos[lv].start);
         NumFormat format = level.legal && lv < counter_index ? NumFormat::Decimal : infos[lv].format;
         out += format_number(value, format);
@@ -199,8 +200,7 @@ std::optional<Numbered> Numberer::next(const NumberingDefs& defs, std::uint32_t 
     } else {
         list[c] = infos[c].start;
     }
-    if (k <= 7)
-        for (std::size_t i = c + 1; i < LEVELS; ++i) list[i].reset();
+    for (std::size_t i = c + 1; i < LEVELS; ++i) list[i].reset();
 
     std::string label = level->format == NumFormat::Bullet ? level->text : build_label(*level, c, list, infos);
     return Numbered{std::move(*level), std::move(label)};

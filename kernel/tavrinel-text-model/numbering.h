@@ -92,8 +92,9 @@ struct Numbered {
 };
 
 struct Numberer {
-    // Levels 0 to 8 are counted; deeper indices share the counter of level 8.
-    static constexpr std::size_t LEVELS = 9;
+    // Levels 0 to 9 are counted, as ODF has ten (DOCX nine); deeper indices
+    // share the counter of level 9.
+    static constexpr std::size_t LEVELS = 10;
     using Counters = std::array<std::optional<std::uint32_t>, LEVELS>;
 
     // The paragraph's effective level and label; nothing (state unchanged) for

@@ -17,6 +17,16 @@ void take_if(Option& mine, const Option& theirs) {
     if (theirs) mine = theirs;
 }
 
+// A slot's name and theme reference go together: a layer that sets either
+// replaces both, so a run's own font is drawn where the defaults name a
+// theme font, and a style's theme font where the defaults name a face.
+void take_slot(std::optional<std::string>& name, std::optional<std::string>& theme,
+               const std::optional<std::string>& their_name, const std::optional<std::string>& their_theme) {
+    if (!their_name && !their_theme) return;
+    name = their_name;
+    theme = their_theme;
+}
+
 void overlay_fonts(OptBox<FontSet>& mine, const OptBox<FontSet>& theirs) {
     if (!theirs) return;
     // Nothing of mine to keep: the copy shares their set.
@@ -24,11 +34,10 @@ void overlay_fonts(OptBox<FontSet>& mine, const OptBox<FontSet>& theirs) {
         mine = theirs;
         return;
     }
-    take_if(mine->ascii, theirs->ascii);
-    take_if(mine->high_ansi, theirs->high_ansi);
-    take_if(mine->east_asian, theirs->east_asian);
-    take_if(mine->complex, theirs->complex);
-    take_if(mine->theme, theirs->theme);
+    take_slot(mine->ascii, mine->theme, theirs->ascii, theirs->theme);
+    take_slot(mine->high_ansi, mine->theme_high_ansi, theirs->high_ansi, theirs->theme_high_ansi);
+    take_slot(mine->east_asian, mine->theme_east_asian, theirs->east_asian, theirs->theme_east_asian);
+    take_slot(mine->complex, mine->theme_complex, theirs->complex, theirs->theme_complex);
 }
 
 void merge_tabs(OptBox<std::vector<TabStop>>& mine, const std::vector<TabStop>& theirs) {
@@ -190,34 +199,54 @@ ThemeSlot classify_theme(std::string_view ref) {
     return t;
 }
 
-std::optional<std::string> font_from_theme(const ThemeFonts& theme, std::string_view ref, const CharProps& merged) {
+const std::string* script_face(std::optional<std::string_view> lang, const ScriptFonts& scripts);
+
+// The theme's face for a reference, within the theme: resolving a run copies
+// no name it does not keep.
+const std::string* font_from_theme(const ThemeFonts& theme, std::string_view ref, const CharProps& merged) {
     ThemeSlot t = classify_theme(ref);
     const ScriptFonts& scripts = t.major ? theme.major_scripts : theme.minor_scripts;
+    const auto held = [](const std::optional<std::string>& f) { return f ? &*f : nullptr; };
     switch (t.slot) {
         case ThemeSlot::Complex: {
             const auto& f = t.major ? theme.major_cs : theme.minor_cs;
-            if (f) return f;
-            return theme_font(merged.lang_bidi, scripts);
+            if (f) return &*f;
+            return script_face(merged.lang_bidi, scripts);
         }
         case ThemeSlot::EastAsia: {
             const auto& f = t.major ? theme.major_east_asia : theme.minor_east_asia;
-            if (f) return f;
-            return theme_font(merged.lang_east_asia, scripts);
+            if (f) return &*f;
+            return script_face(merged.lang_east_asia, scripts);
         }
         case ThemeSlot::Latin:
-            return t.major ? theme.major_latin : theme.minor_latin;
+            return held(t.major ? theme.major_latin : theme.minor_latin);
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-std::string resolve_font(const ThemeFonts& theme, const CharProps& merged) {
-    if (!merged.fonts) return std::string(FALLBACK_FONT);
+// A slot's face: its theme font when the theme has one, else its name.
+const std::string* slot_font(const ThemeFonts& theme, const CharProps& merged, const std::optional<std::string>& name,
+                             const std::optional<std::string>& ref) {
+    if (ref)
+        if (const std::string* f = font_from_theme(theme, *ref, merged)) return f;
+    return name ? &*name : nullptr;
+}
+
+void resolve_fonts(const ThemeFonts& theme, const CharProps& merged, ResolvedChar& r) {
+    if (!merged.fonts) {
+        r.font = std::string(FALLBACK_FONT);
+        return;
+    }
     const FontSet& set = *merged.fonts;
-    if (set.theme)
-        if (auto f = font_from_theme(theme, *set.theme, merged)) return *f;
-    if (set.ascii) return *set.ascii;
-    if (set.high_ansi) return *set.high_ansi;
-    return std::string(FALLBACK_FONT);
+    const std::string* high_ansi = slot_font(theme, merged, set.high_ansi, set.theme_high_ansi);
+    const std::string* latin = slot_font(theme, merged, set.ascii, set.theme);
+    r.font = latin ? *latin : high_ansi ? *high_ansi : std::string(FALLBACK_FONT);
+    // A slot the document leaves open, or names the Latin face for, stays
+    // empty: it is the Latin face.
+    const auto other = [&](const std::string* face) { return face && *face != r.font ? *face : std::string(); };
+    r.font_high_ansi = other(high_ansi);
+    r.font_east_asia = other(slot_font(theme, merged, set.east_asian, set.theme_east_asian));
+    r.font_cs = other(slot_font(theme, merged, set.complex, set.theme_complex));
 }
 
 std::optional<std::string_view> script_of(std::string_view tag) {
@@ -240,12 +269,21 @@ std::optional<std::string_view> script_of(std::string_view tag) {
 
 }  // namespace
 
-std::optional<std::string> theme_font(std::optional<std::string_view> lang, const ScriptFonts& scripts) {
-    if (!lang) return std::nullopt;
+namespace {
+
+const std::string* script_face(std::optional<std::string_view> lang, const ScriptFonts& scripts) {
+    if (!lang) return nullptr;
     auto script = script_of(*lang);
-    if (!script) return std::nullopt;
+    if (!script) return nullptr;
     for (const auto& [code, face] : scripts)
-        if (code == *script) return face;
+        if (code == *script) return &face;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> theme_font(std::optional<std::string_view> lang, const ScriptFonts& scripts) {
+    if (const std::string* face = script_face(lang, scripts)) return *face;
     return std::nullopt;
 }
 
@@ -254,7 +292,7 @@ ResolvedChar StyleSheet::resolve_char_from(const CharLayers& layers, const CharP
     merged.overlay(direct);
 
     ResolvedChar r;
-    r.font = resolve_font(theme_fonts, merged);
+    resolve_fonts(theme_fonts, merged, r);
     r.lang = merged.lang;
     r.color = merged.color;
     r.kern = merged.kern;

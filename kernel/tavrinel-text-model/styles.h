@@ -40,12 +40,17 @@ enum class AnchorRel : std::uint8_t { Page, Margin, Column, Paragraph, Character
 enum class TabAlign : std::uint8_t { Left, Center, Right, Decimal, Bar, Clear };
 enum class TabLeader : std::uint8_t { None, Dot, Hyphen, Underscore, MiddleDot };
 
+// A font name and a theme reference per script slot. `theme` is the Latin
+// slot's (asciiTheme, else hAnsiTheme); the other slots keep their own.
 struct FontSet {
     std::optional<std::string> ascii;
     std::optional<std::string> high_ansi;
     std::optional<std::string> east_asian;
     std::optional<std::string> complex;
     std::optional<std::string> theme;
+    std::optional<std::string> theme_high_ansi;
+    std::optional<std::string> theme_east_asian;
+    std::optional<std::string> theme_complex;
     bool operator==(const FontSet&) const = default;
 };
 
@@ -231,7 +236,12 @@ struct ThemeFonts {
 };
 
 struct ResolvedChar {
+    // The Latin slot's face (the font box shows it); the others serve text of
+    // their scripts, each empty when it is the Latin face (as mostly: no copy).
     std::string font;
+    std::string font_high_ansi;
+    std::string font_east_asia;
+    std::string font_cs;
     std::optional<std::string> lang;
     std::optional<std::uint32_t> color;
     std::optional<std::uint32_t> highlight;
@@ -249,6 +259,10 @@ struct ResolvedChar {
     bool underline = false;
     bool rtl = false;
     VertAlign vert_align = VertAlign::Baseline;
+
+    const std::string& high_ansi_face() const { return font_high_ansi.empty() ? font : font_high_ansi; }
+    const std::string& east_asia_face() const { return font_east_asia.empty() ? font : font_east_asia; }
+    const std::string& cs_face() const { return font_cs.empty() ? font : font_cs; }
 
     // The same run as complex-script text: the _cs size, bold and italic apply.
     ResolvedChar complex() const;

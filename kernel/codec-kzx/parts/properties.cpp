@@ -81,6 +81,9 @@ void put_fonts(const FontSet& f, Attrs& a) {
     if (f.east_asian) a.text("font-ea", *f.east_asian);
     if (f.complex) a.text("font-cs", *f.complex);
     if (f.high_ansi) a.x("font-hansi", *f.high_ansi);
+    if (f.theme_high_ansi) a.x("font-hansi-theme", *f.theme_high_ansi);
+    if (f.theme_east_asian) a.x("font-ea-theme", *f.theme_east_asian);
+    if (f.theme_complex) a.x("font-cs-theme", *f.theme_complex);
     if (f == FontSet{}) a.x("fonts", "1");
 }
 
@@ -98,6 +101,9 @@ std::optional<FontSet> get_fonts(const Reader& r) {
     if (auto v = r.text("font-ea")) present = true, f.east_asian = std::move(*v);
     if (auto v = r.text("font-cs")) present = true, f.complex = std::move(*v);
     if (auto v = r.x("font-hansi")) present = true, f.high_ansi = std::string(*v);
+    if (auto v = r.x("font-hansi-theme")) present = true, f.theme_high_ansi = std::string(*v);
+    if (auto v = r.x("font-ea-theme")) present = true, f.theme_east_asian = std::string(*v);
+    if (auto v = r.x("font-cs-theme")) present = true, f.theme_complex = std::string(*v);
     if (r.x("fonts")) present = true;
     if (!present) return std::nullopt;
     return f;

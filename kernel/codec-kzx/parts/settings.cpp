@@ -27,6 +27,8 @@ void read_setting(const Element& e, DocSettings& s) {
         s.split_page_break_and_paragraph_mark = flag();
     } else if (*name == "auto-hyphenation") {
         s.auto_hyphenation = flag();
+    } else if (*name == "page-color") {
+        s.page_color = xml::parse_color(xml::trimmed(value));
     }
 }
 
@@ -58,6 +60,7 @@ Element settings_el(const DocSettings& s) {
     add_bool("split-page-break-and-paragraph-mark", s.split_page_break_and_paragraph_mark);
     if (s.endnote_format) add("endnote-format", "string", std::string(numfmt_word(*s.endnote_format)));
     add_bool("auto-hyphenation", s.auto_hyphenation);
+    if (s.page_color) add("page-color", "color", xml::color_out(*s.page_color));
     Element root{"m:settings"};
     root.children.emplace_back(std::move(group));
     return root;

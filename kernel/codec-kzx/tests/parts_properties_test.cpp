@@ -53,6 +53,12 @@ TEST(KzxProperties, CharacterWritingTable) {
         {with([](CharProps& p) { p.fonts = FontSet{.ascii = "Arial", .theme = "major"}; }),
          R"(<t:r font="Arial" m:x-attrs="font-theme=major"/>)"},
         {with([](CharProps& p) { p.fonts = FontSet{}; }), R"(<t:r m:x-attrs="fonts=1"/>)"},
+        // The other slots' theme references travel as extension entries.
+        {with([](CharProps& p) {
+             p.fonts = FontSet{
+                 .theme_high_ansi = "minorHAnsi", .theme_east_asian = "minorEastAsia", .theme_complex = "minorBidi"};
+         }),
+         R"(<t:r m:x-attrs="font-hansi-theme=minorHAnsi;font-ea-theme=minorEastAsia;font-cs-theme=minorBidi"/>)"},
         {with([](CharProps& p) { p.kern = 3276; }), R"(<t:r m:x-attrs="kerning-half-points=3276"/>)"},
         {with([](CharProps& p) {
              p.underline = false;
@@ -101,7 +107,7 @@ TEST(KzxProperties, CharacterReadsAs) {
 
 TEST(KzxProperties, CharacterRoundTrip) {
     CharProps p;
-    p.fonts = FontSet{"A", "B", "C", "D", "E"};
+    p.fonts = FontSet{"A", "B", "C", "D", "E", "F", "G", "H"};
     p.size = Length{1};
     p.kern = 12;
     p.bold = true;

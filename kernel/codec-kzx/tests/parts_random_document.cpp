@@ -56,6 +56,9 @@ CharProps Generator::char_props() {
         if (chance(40)) f.east_asian = text(5);
         if (chance(40)) f.complex = text(5);
         if (chance(40)) f.theme = text(5);
+        if (chance(30)) f.theme_high_ansi = text(5);
+        if (chance(30)) f.theme_east_asian = text(5);
+        if (chance(30)) f.theme_complex = text(5);
         p.fonts = f;
     }
     p.size = maybe(len());
@@ -451,6 +454,7 @@ Document Generator::document() {
     d.settings.split_page_break_and_paragraph_mark = flag();
     d.settings.endnote_format = maybe(static_cast<numbering::NumFormat>(below(10)));
     d.settings.auto_hyphenation = flag();
+    if (chance(30)) d.settings.page_color = static_cast<std::uint32_t>(below(0x1000000));
     for (int i = 1 + below(3); i > 0; --i) d.sections.push_back(section());
     for (int i = below(3); i > 0; --i) d.footnotes[text(3)] = blocks(1, 2);
     for (int i = below(3); i > 0; --i) d.endnotes[text(3)] = blocks(1, 2);

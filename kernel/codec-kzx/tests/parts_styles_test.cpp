@@ -170,8 +170,12 @@ TEST(KzxSettings, WritingAndReading) {
                      .suppress_spacing_before_after_page_break = false,
                      .split_page_break_and_paragraph_mark = true,
                      .endnote_format = NumFormat::LowerRoman,
-                     .auto_hyphenation = false};
+                     .auto_hyphenation = false,
+                     .page_color = 0x00FFCC};
     EXPECT_EQ(styles::read_settings(styles::settings_el(full)), full);
+    EXPECT_TRUE(
+        line(styles::settings_el(full)).contains(R"(<m:setting name="page-color" type="color">#00FFCC</m:setting>)"))
+        << line(styles::settings_el(full));
 
     auto read = [](std::string_view settings) {
         return styles::read_settings(

@@ -179,8 +179,13 @@ std::string outline_style(const tm::Document& doc, std::optional<std::uint32_t> 
     return out + "</text:outline-style>";
 }
 
-std::string layout(const tm::Section& section, std::size_t index) {
+std::string layout(const tm::Section& section, std::size_t index, std::optional<std::uint32_t> page_color) {
     const tm::SectionProps& p = section.props;
+    // Both forms, as LibreOffice writes them: older readers know only the first.
+    const std::string background = page_color
+                                       ? " fo:background-color=\"" + color(*page_color) +
+                                             "\" draw:fill=\"solid\" draw:fill-color=\"" + color(*page_color) + "\""
+                                       : std::string();
     const bool header = any(section.headers);
     const bool footer = any(section.footers);
     std::string columns;
@@ -198,8 +203,8 @@ std::string layout(const tm::Section& section, std::size_t index) {
            "\" style:num-format=\"" + esc(page_num_format(p.page_number_format)) + "\" fo:margin-top=\"" +
            pt(header ? p.header_distance : p.margin_top) + "\" fo:margin-bottom=\"" +
            pt(footer ? p.footer_distance : p.margin_bottom) + "\" fo:margin-left=\"" +
-           pt(plus(p.margin_left.emu, p.gutter.emu)) + "\" fo:margin-right=\"" + pt(p.margin_right) + "\">" + columns +
-           "</style:page-layout-properties>" +
+           pt(plus(p.margin_left.emu, p.gutter.emu)) + "\" fo:margin-right=\"" + pt(p.margin_right) + "\"" +
+           background + ">" + columns + "</style:page-layout-properties>" +
            header_footer_style("header", header, minus(p.margin_top.emu, p.header_distance.emu)) +
            header_footer_style("footer", footer, minus(p.margin_bottom.emu, p.footer_distance.emu)) +
            "</style:page-layout>";
@@ -211,7 +216,7 @@ std::string styles_xml(const tm::Document& doc, std::span<const tm::Section* con
                        std::span<const std::size_t> page_sections, const Writer& content, Writer& styles) {
     std::string layouts, masters;
     for (std::size_t i : page_sections) {
-        layouts += layout(*sections[i], i);
+        layouts += layout(*sections[i], i, doc.settings.page_color);
         masters += master_page(*sections[i], i, styles);
     }
     const auto outline = outline_id(doc);

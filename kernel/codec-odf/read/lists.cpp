@@ -21,7 +21,8 @@ using tavrinel_xml::Element;
 
 namespace {
 
-constexpr std::uint8_t MAX_LEVEL = 8;
+// ODF's lists have ten levels, as the model has.
+constexpr std::uint8_t MAX_LEVEL = 9;
 
 Num instance_of(std::uint32_t abstract) {
     Num num;
@@ -77,16 +78,12 @@ std::expected<std::uint32_t, OdtError> Reader::new_numbering_style(const Element
     AbstractNum abstract;
     for (const Element& entry : style.elements()) {
         TAVRINEL_LET(number, count(entry.attrs, "text:level", 10));
-        if (number == 10) {
-            warn("Десятый уровень стиля списка не перенесён. Списки такой глубины не открываются.");
-            continue;
-        }
         auto index = static_cast<std::uint8_t>(number - 1);
         std::string_view kind = entry.name;
         bool bullet = kind == "text:list-level-style-bullet";
         if (!bullet && kind != "text:list-level-style-number" && !(outline && kind == "text:outline-level-style"))
             warn("Графический маркер списка заменён обычным.");
-        TAVRINEL_LET(shown, count(entry.attrs, "text:display-levels", 9));
+        TAVRINEL_LET(shown, count(entry.attrs, "text:display-levels", 10));
 
         Level level;
         if (bullet) {
@@ -97,7 +94,8 @@ std::expected<std::uint32_t, OdtError> Reader::new_numbering_style(const Element
             std::uint64_t d = std::min<std::uint64_t>(shown, index + 1);
             for (std::uint64_t l = index + 2 - d; l <= index + 1u; ++l) {
                 if (l != index + 2 - d) level.text += '.';
-                level.text += "%" + std::to_string(l);
+                // The tenth level's placeholder is "%0".
+                level.text += "%" + std::to_string(l % 10);
             }
             level.text += entry.attr("style:num-suffix").value_or("");
             level.format = number_format(entry.attr("style:num-format"));
@@ -198,9 +196,9 @@ std::expected<std::vector<Block>, OdtError> Reader::list(const Element& element,
                                                          std::size_t depth, Enclosing enclosing) {
     if (depth > MAX_DEPTH) return std::unexpected(bad("слишком глубокая структура ODT"));
     unsigned level_number = enclosing.level ? *enclosing.level + 1u : 0u;
-    // ODF has ten list levels, the model nine: deeper lists read at the ninth.
+    // Deeper lists than ODF's ten levels read at the tenth.
     if (level_number > MAX_LEVEL) {
-        warn("Уровни списка глубже девятого прочитаны на девятом уровне.");
+        warn("Уровни списка глубже десятого прочитаны на десятом уровне.");
         level_number = MAX_LEVEL;
     }
     auto level = static_cast<std::uint8_t>(level_number);

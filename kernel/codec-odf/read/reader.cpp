@@ -78,18 +78,30 @@ std::expected<std::optional<std::string_view>, OdtError> Reader::master_page_of(
 std::expected<void, OdtError> Reader::read_body(const std::vector<Node>& children) {
     std::optional<std::string> master = styles.first_master_page;
     TAVRINEL_LET(current, section(master));
+    std::optional<std::uint32_t> color = section_color;
+    bool colored_apart = false;
+    auto push = [&] {
+        if (doc.sections.empty())
+            doc.settings.page_color = color;
+        else if (color != doc.settings.page_color && !colored_apart) {
+            colored_apart = true;
+            warn("Цвет страницы в разделах, отличный от цвета первого раздела, не перенесён.");
+        }
+        doc.sections.push_back(std::move(current));
+    };
     for (const Node& node : children) {
         const Element* element = node.element();
         if (!element) continue;
         TAVRINEL_LET(found, master_page_of(*element, 0));
         if (found && (!master || *master != *found)) {
-            if (!current.blocks.empty()) doc.sections.push_back(std::move(current));
+            if (!current.blocks.empty()) push();
             master = std::string(*found);
             TAVRINEL_TRY_SET(current, section(master));
+            color = section_color;
         }
         TAVRINEL_TRY(add_blocks(*element, styles::CONTENT_PART, 0, std::nullopt, current.blocks));
     }
-    doc.sections.push_back(std::move(current));
+    push();
     return {};
 }
 

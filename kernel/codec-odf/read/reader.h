@@ -144,8 +144,11 @@ struct Reader {
     std::expected<void, OdtError> spend(std::uint64_t units = 1);
 
     // The section a master page sets up, without blocks; the defaults
-    // without a name. Header and footer stories are read here.
+    // without a name. Header and footer stories are read here. The page
+    // colour of its layout goes to `section_color`: the model has one page
+    // colour, the first section's.
     std::expected<tavrinel_text_model::Section, OdtError> section(std::optional<std::string_view> master);
+    std::optional<std::uint32_t> section_color;
     void warn(std::string text);
 
     // Style loading and finishing.

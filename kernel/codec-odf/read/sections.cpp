@@ -1,5 +1,6 @@
 // A master page and its page layout as one section of the model: page size,
 // margins, columns, and the header and footer stories.
+#include <algorithm>
 #include <string>
 
 #include "codec-odf/read/reader.h"
@@ -42,10 +43,33 @@ std::expected<std::optional<std::int64_t>, OdtError> band(const Element& layout,
     return std::optional(height.emu + gap.emu);
 }
 
+// The page's background: the fill of the drawing attributes when they name
+// one, else the formatting one. A colour that does not read is dropped with
+// a notice, not the document.
+std::optional<std::uint32_t> page_color(const Element& props, Reader& reader) {
+    auto read = [&](std::string_view name) -> std::optional<std::uint32_t> {
+        const auto text = props.attr(name);
+        if (!text) return std::nullopt;
+        auto c = styles::color(*text);
+        if (c) return *c;
+        reader.warn("Цвет страницы не прочитан: " + std::string(*text));
+        return std::nullopt;
+    };
+    const auto fill = props.attr("draw:fill");
+    if (fill == "none") return std::nullopt;
+    if (fill == "solid")
+        if (auto c = read("draw:fill-color")) return c;
+    return read("fo:background-color");
+}
+
 std::expected<void, OdtError> page_properties(const Element& props, tavrinel_text_model::SectionProps& out,
                                               Reader& reader) {
+    // Read whole by page_color; opacity and size say nothing a solid page colour needs.
+    static constexpr std::string_view COLOR_ATTRS[] = {"fo:background-color", "draw:fill", "draw:fill-color",
+                                                       "draw:opacity", "draw:background-size"};
     for (const auto& [name, value] : props.attrs) {
         std::string_view n = name;
+        if (std::ranges::find(COLOR_ATTRS, n) != std::end(COLOR_ATTRS)) continue;
         Length* target = nullptr;
         if (n == "fo:page-width")
             target = &out.page_width;
@@ -86,6 +110,7 @@ std::expected<void, OdtError> page_properties(const Element& props, tavrinel_tex
 
 std::expected<Section, OdtError> Reader::section(std::optional<std::string_view> name) {
     Section out;
+    section_color.reset();
     if (!name) return out;
     auto master_at = styles.master_pages.find(*name);
     if (master_at == styles.master_pages.end())
@@ -98,6 +123,7 @@ std::expected<Section, OdtError> Reader::section(std::optional<std::string_view>
         const Element& layout = layout_at->second;
         if (const Element* page = layout.child("style:page-layout-properties")) {
             TAVRINEL_TRY(page_properties(*page, props, *this));
+            section_color = page_color(*page, *this);
             if (!text_area_left(props))
                 return std::unexpected(bad("поля не оставляют области текста / the margins leave no text area"));
         }

@@ -194,13 +194,16 @@ TEST(ListReadingTest, ListsOtherProgramsWrite) {
     std::string ten;
     for (int i = 0; i < 10; ++i) ten += "<text:list><text:list-item><text:p>x</text:p>";
     for (int i = 0; i < 10; ++i) ten += "</text:list-item></text:list>";
+    const std::string eleven = "<text:list><text:list-item><text:p>x</text:p>" + ten + "</text:list-item></text:list>";
     struct Case {
         std::string body;
         std::vector<int> levels;
         std::string warning;
     };
     const std::vector<Case> cases = {
-        {ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 8}, "Уровни списка глубже девятого прочитаны на девятом уровне."},
+        // ODF's ten levels are the model's; an eleventh reads at the tenth.
+        {ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, ""},
+        {eleven, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9}, "Уровни списка глубже десятого прочитаны на десятом уровне."},
         {R"(<text:list text:continue-list="nowhere">)" + items({"a", "b"}) + "</text:list>",
          {0, 0},
          "Продолжаемый список nowhere не найден; список начат заново."},
@@ -220,7 +223,10 @@ TEST(ListReadingTest, ListsOtherProgramsWrite) {
         for (const auto* p : got->doc.paragraphs())
             levels.push_back(p->props.numbering ? p->props.numbering->level : -1);
         EXPECT_EQ(levels, c.levels) << c.body;
-        EXPECT_TRUE(got->warned(c.warning)) << c.body;
+        if (c.warning.empty())
+            EXPECT_TRUE(got->warnings.empty()) << c.body;
+        else
+            EXPECT_TRUE(got->warned(c.warning)) << c.body;
     }
 }
 
@@ -239,17 +245,16 @@ TEST(ListReadingTest, ListStyleLevels) {
     auto got = read(R"(<text:list text:style-name="L">)" + items({"a"}) + "</text:list>",
                     "<office:automatic-styles>" + style + "</office:automatic-styles>");
     ASSERT_TRUE(got.has_value()) << got.error();
-    EXPECT_EQ(got->warnings, (std::vector<std::string>{
-                                 "Графический маркер списка заменён обычным.",
-                                 "Десятый уровень стиля списка не перенесён. Списки такой глубины не открываются.",
-                             }));
+    EXPECT_EQ(got->warnings, (std::vector<std::string>{"Графический маркер списка заменён обычным."}));
     const auto& defs = got->doc.numbering;
     std::uint32_t id = got->doc.paragraphs().at(0)->props.numbering->num_id;
     auto l0 = defs.level(id, 0);
     auto l1 = defs.level(id, 1);
     auto l2 = defs.level(id, 2);
     ASSERT_TRUE(l0 && l1 && l2 && defs.level(id, 3));
-    EXPECT_FALSE(defs.level(id, 9));
+    // The tenth level, whose placeholder is "%0".
+    ASSERT_TRUE(defs.level(id, 9));
+    EXPECT_EQ(defs.level(id, 9)->text, "%0");
     EXPECT_EQ(l0->format, NumFormat::Bullet);
     EXPECT_EQ(l0->text, "•");  // the Symbol font's bullet as Unicode
     EXPECT_EQ(l0->para_props.indent_left, Length{457200});

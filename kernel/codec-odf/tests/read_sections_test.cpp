@@ -106,7 +106,7 @@ TEST(SectionReadTest, PageProperties) {
         {page(R"(style:num-format="А")"), with([](SectionProps& p) { p.page_number_format = NumFormat::Decimal; })},
         {page(R"(style:writing-mode="lr-tb" fo:background-color="#ffffff")"),
          SectionProps{},
-         {"Параметр страницы не перенесён: fo:background-color", "Параметр страницы не перенесён: style:writing-mode"}},
+         {"Параметр страницы не перенесён: style:writing-mode"}},
         {page("", R"(<style:columns fo:column-count="2"><style:column style:rel-width="1*"/>)"
                   R"(<style:column style:rel-width="3*"/></style:columns>)"),
          with([](SectionProps& p) {
@@ -163,6 +163,49 @@ TEST(SectionReadTest, PageProperties) {
         EXPECT_EQ(got->doc.sections[0].props, c.props) << c.layout;
         EXPECT_EQ(got->warnings, c.warnings) << c.layout;
     }
+}
+
+// The page colour of the first section's layout is the document's: from the
+// drawing fill when it names one, else the formatting colour.
+TEST(SectionReadTest, PageColor) {
+    struct Case {
+        std::string attrs;
+        std::optional<std::uint32_t> color;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {R"(fo:background-color="#ffffcc")", 0xFFFFCC, {}},
+        {R"(fo:background-color="transparent")", std::nullopt, {}},
+        {R"(draw:fill="solid" draw:fill-color="#336699" draw:opacity="100%" fo:background-color="#336699")",
+         0x336699,
+         {}},
+        {R"(draw:fill="solid" draw:fill-color="#336699")", 0x336699, {}},
+        {R"(draw:fill="none" fo:background-color="#336699")", std::nullopt, {}},
+        {R"(draw:fill="solid" fo:background-color="#123456")", 0x123456, {}},
+        {R"(fo:background-color="yellow")", std::nullopt, {"Цвет страницы не прочитан: yellow"}},
+        {"", std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        auto got = read("<text:p>a</text:p>", "", layout(page(c.attrs)));
+        ASSERT_TRUE(got.has_value()) << c.attrs << ": " << got.error();
+        EXPECT_EQ(got->doc.settings.page_color, c.color) << c.attrs;
+        EXPECT_EQ(got->warnings, c.warnings) << c.attrs;
+    }
+
+    // A later section of another colour keeps the first's, and says so.
+    const std::string two = styles_part(
+        R"(<office:styles><style:style style:name="ToN" style:family="paragraph" style:master-page-name="N"/>)"
+        R"(</office:styles><office:automatic-styles><style:page-layout style:name="L">)" +
+        page(R"(fo:background-color="#ffffcc")") + R"(</style:page-layout><style:page-layout style:name="K">)" +
+        page(R"(fo:background-color="#ccffff")") +
+        R"(</style:page-layout></office:automatic-styles><office:master-styles>)"
+        R"(<style:master-page style:name="M" style:page-layout-name="L"/>)"
+        R"(<style:master-page style:name="N" style:page-layout-name="K"/></office:master-styles>)");
+    auto got = read(R"(<text:p>a</text:p><text:p text:style-name="ToN">b</text:p>)", "", two);
+    ASSERT_TRUE(got.has_value()) << got.error();
+    ASSERT_EQ(got->doc.sections.size(), 2u);
+    EXPECT_EQ(got->doc.settings.page_color, 0xFFFFCCu);
+    EXPECT_TRUE(got->warned("Цвет страницы в разделах, отличный от цвета первого раздела, не перенесён."));
 }
 
 TEST(SectionReadTest, Refusals) {

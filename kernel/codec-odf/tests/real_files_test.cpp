@@ -147,7 +147,7 @@ TEST(RealFilesTest, ReadsAsOtherProgramsRead) {
         {"deep-list",
          {"level 1", "level 2", "level 3", "level 4", "level 5", "level 6", "level 7", "level 8", "level 9", "level 10",
           "level 11", "after"},
-         "девятом уровне"},
+         "десятом уровне"},
         {"missing-replacement", {"before  after"}, "ObjectReplacements/Object 1"},
         // The object's replacement is its picture.
         {"object-replacement", {"before \uFFFC after"}, ""},
@@ -197,7 +197,8 @@ TEST(RealFilesTest, ListsTablesAndSizes) {
     std::vector<int> levels;
     for (const Paragraph* p : deep.doc.paragraphs())
         levels.push_back(p->props.numbering ? p->props.numbering->level : -1);
-    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8, -1}));
+    // Ten levels, as ODF has; the eleventh reads at the tenth.
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, -1}));
 
     Read wide = read_file("wide-row");
     const auto* table = wide.doc.sections.at(0).blocks.at(0).table();

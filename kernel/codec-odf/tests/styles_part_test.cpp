@@ -139,6 +139,22 @@ TEST(StylesPartTest, PageLayouts) {
     }
 }
 
+// The document's page colour on every page layout, in both of ODF's forms;
+// white paper writes neither.
+TEST(StylesPartTest, PageColourOnEveryLayout) {
+    Document doc;
+    doc.sections.push_back(section_with([](Section&) {}));
+    doc.sections.push_back(section_with([](Section& s) { s.props.landscape = true; }));
+    EXPECT_FALSE(has(styles_of(doc), "background-color"));
+    EXPECT_FALSE(has(styles_of(doc), "draw:fill"));
+    doc.settings.page_color = 0xFFFFCC;
+    const std::string xml = styles_of(doc);
+    const std::string colour = R"( fo:background-color="#ffffcc" draw:fill="solid" draw:fill-color="#ffffcc">)";
+    const std::size_t first = xml.find(colour);
+    ASSERT_NE(first, std::string::npos) << xml;
+    EXPECT_NE(xml.find(colour, first + 1), std::string::npos) << xml;
+}
+
 // The master-styles element alone.
 std::string masters_of(const std::string& xml) {
     auto from = xml.find("<office:master-styles>");

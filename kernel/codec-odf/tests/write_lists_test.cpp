@@ -131,3 +131,45 @@ TEST(OutlineIdTest, FirstSelfLinkedInstanceAfterZero) {
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL
+
+#include "codec-odf/package/odt_reader.h"
+#include "codec-odf/package/odt_writer.h"
+
+namespace TAVRINEL_FILE_LOCAL {
+
+// ODF's ten levels go out and come back: the tenth's paragraphs at the
+// tenth level, its definition with its own label and start.
+TEST(ListLevelTest, TenLevelsRoundTrip) {
+    namespace tm = tavrinel_text_model;
+    tm::Document d;
+    for (std::uint8_t i = 0; i < 10; ++i) {
+        Level l = numbered("%" + std::to_string((i + 1) % 10) + ".");
+        l.start = i + 1u;
+        d.numbering.abstracts[1].levels[i] = l;
+    }
+    d.numbering.nums[1].abstract_id = 1;
+    tm::Section s;
+    for (std::uint8_t i = 0; i < 10; ++i) {
+        tm::Paragraph p;
+        p.inlines.push_back(tm::Inline::Text{"level " + std::to_string(i + 1), {}});
+        p.props.numbering = tm::styles::NumRef{1, i};
+        s.blocks.emplace_back(std::move(p));
+    }
+    d.sections.push_back(std::move(s));
+    auto back = codec_odf::read::read_odt(codec_odf::write::write_odt(d));
+    ASSERT_TRUE(back) << back.error().display();
+    std::vector<int> levels;
+    std::optional<std::uint32_t> id;
+    for (const tm::Paragraph* p : back->document.paragraphs()) {
+        ASSERT_TRUE(p->props.numbering);
+        levels.push_back(p->props.numbering->level);
+        id = p->props.numbering->num_id;
+    }
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    const auto tenth = back->document.numbering.level(*id, 9);
+    ASSERT_TRUE(tenth);
+    EXPECT_EQ(tenth->text, "%0.");
+    EXPECT_EQ(tenth->start, 10u);
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL

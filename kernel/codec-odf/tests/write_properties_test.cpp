@@ -140,16 +140,25 @@ TEST(TextAttrsTest, FontsFromThemeReferences) {
     ThemeFonts theme;
     theme.major_latin = "Major Font";
     theme.minor_latin = "Minor & Font";
+    theme.minor_east_asia = "Minor EA";
     auto fonts = [&](FontSet f) {
         CharProps c;
         c.fonts = f;
         return text_attrs(c, theme);
     };
-    EXPECT_EQ(fonts({std::nullopt, "High", std::nullopt, std::nullopt, "majorHAnsi"}), R"( fo:font-family="High")");
+    // The theme's face wins over a slot's name, as the cascade resolves it.
+    EXPECT_EQ(fonts({"Own", "High", std::nullopt, std::nullopt, "majorHAnsi"}), R"( fo:font-family="Major Font")");
     EXPECT_EQ(fonts({std::nullopt, std::nullopt, std::nullopt, std::nullopt, "majorHAnsi"}),
               R"( fo:font-family="Major Font")");
-    EXPECT_EQ(fonts({std::nullopt, std::nullopt, std::nullopt, std::nullopt, "minorBidi"}),
+    EXPECT_EQ(fonts({std::nullopt, "High", std::nullopt, std::nullopt, std::nullopt, "minorHAnsi"}),
               R"( fo:font-family="Minor &amp; Font")");
+    // A complex-script reference names the theme's complex face, none here.
+    EXPECT_EQ(fonts({std::nullopt, std::nullopt, std::nullopt, std::nullopt, "minorBidi"}), "");
+    EXPECT_EQ(fonts({std::nullopt, std::nullopt, "EA", std::nullopt, std::nullopt, std::nullopt, "minorEastAsia"}),
+              R"( style:font-family-asian="Minor EA")");
+    EXPECT_EQ(
+        fonts({std::nullopt, std::nullopt, std::nullopt, "CS", std::nullopt, std::nullopt, std::nullopt, "majorBidi"}),
+        R"( style:font-family-complex="CS")");
     EXPECT_EQ(fonts({std::nullopt, std::nullopt, std::nullopt, std::nullopt, "anything"}),
               R"( fo:font-family="Minor &amp; Font")");
     EXPECT_EQ(fonts({std::nullopt, std::nullopt, "EA", std::nullopt, std::nullopt}),

@@ -137,14 +137,28 @@ ParaAttrs para_attrs(const ParaProps& p) {
 
 namespace {
 
-std::optional<std::string_view> family_name(const FontSet& f, const ThemeFonts& theme) {
-    if (f.ascii) return *f.ascii;
-    if (f.high_ansi) return *f.high_ansi;
-    if (f.theme) {
-        const auto& font = f.theme->starts_with("major") ? theme.major_latin : theme.minor_latin;
-        if (font) return *font;
-    }
+// The theme's face for a reference, as the cascade finds it (without the
+// script lists, which need the run's languages).
+std::optional<std::string_view> themed(const ThemeFonts& theme, const std::optional<std::string>& ref) {
+    if (!ref) return std::nullopt;
+    const bool major = ref->starts_with("major");
+    const auto& font = ref->ends_with("Bidi")       ? (major ? theme.major_cs : theme.minor_cs)
+                       : ref->ends_with("EastAsia") ? (major ? theme.major_east_asia : theme.minor_east_asia)
+                                                    : (major ? theme.major_latin : theme.minor_latin);
+    if (font) return *font;
     return std::nullopt;
+}
+
+std::optional<std::string_view> slot(const ThemeFonts& theme, const std::optional<std::string>& name,
+                                     const std::optional<std::string>& ref) {
+    if (auto font = themed(theme, ref)) return font;
+    if (name) return *name;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> family_name(const FontSet& f, const ThemeFonts& theme) {
+    if (auto latin = slot(theme, f.ascii, f.theme)) return latin;
+    return slot(theme, f.high_ansi, f.theme_high_ansi);
 }
 
 void languages(std::string& out, const std::optional<std::string>& tag, std::string_view language,
@@ -184,8 +198,10 @@ std::string text_attrs(const CharProps& c, const ThemeFonts& theme) {
     std::string out;
     if (c.fonts) {
         if (auto family = family_name(*c.fonts, theme)) attr(out, "fo:font-family", esc(*family));
-        if (c.fonts->east_asian) attr(out, "style:font-family-asian", esc(*c.fonts->east_asian));
-        if (c.fonts->complex) attr(out, "style:font-family-complex", esc(*c.fonts->complex));
+        if (auto asian = slot(theme, c.fonts->east_asian, c.fonts->theme_east_asian))
+            attr(out, "style:font-family-asian", esc(*asian));
+        if (auto complex = slot(theme, c.fonts->complex, c.fonts->theme_complex))
+            attr(out, "style:font-family-complex", esc(*complex));
     }
     if (c.size) {
         attr(out, "fo:font-size", pt(*c.size));

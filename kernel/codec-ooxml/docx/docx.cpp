@@ -326,6 +326,8 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     styles::StyleSheet sheet;
     numbering::NumberingDefs numbering;
     bool even_and_odd = false;
+    // Other programs draw a page colour only when the settings ask for it.
+    bool shows_background = false;
 
     steps.begin(10);
     if (auto theme = part_of(package, main_rels, "theme")) {
@@ -337,6 +339,7 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     if (auto root = part_of(package, main_rels, "settings")) {
         read_settings(root->children, settings);
         if (const auto* e = root->child("w:evenAndOddHeaders")) even_and_odd = on_off(e->attrs);
+        if (const auto* e = root->child("w:displayBackgroundShape")) shows_background = on_off(e->attrs);
     }
 
     steps.begin(12);
@@ -363,6 +366,8 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     std::vector<const tavrinel_xml::Element*> bodies;
     for (const auto& child : root->children_named("w:body")) bodies.push_back(&child);
     if (bodies.empty()) return std::unexpected(DocxError::part(main_part, "нет w:body / no w:body"));
+    if (const auto* background = root->child("w:background"); background && shows_background)
+        settings.page_color = page_color(background->attrs);
 
     steps.begin(16);
     Ctx ctx = Ctx::make(main_rels, colors, shared);

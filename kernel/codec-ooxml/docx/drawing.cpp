@@ -220,12 +220,79 @@ bool absolute(std::string_view style) {
     return vml_style(style, "position") == "absolute";
 }
 
+// A VML shape's fill, line, insets and text box content.
+void vml_look(const tavrinel_xml::Element& shape, Ctx& ctx, tavrinel_text_model::Shape& s) {
+    const auto* textbox = shape.child("v:textbox");
+    const auto* fill = shape.child("v:fill");
+    if (!vml_false(shape.attr("filled").value_or("t")) && !(fill && vml_false(fill->attr("on").value_or("t")))) {
+        if (const auto c = shape.attr("fillcolor"))
+            s.fill = vml_color(*c);
+        else if (const auto fc = fill ? fill->attr("color") : std::nullopt)
+            s.fill = vml_color(*fc);
+        else
+            s.fill = 0xFFFFFF;
+    }
+
+    const auto* stroke = shape.child("v:stroke");
+    if (!vml_false(shape.attr("stroked").value_or("t")) && !(stroke && vml_false(stroke->attr("on").value_or("t")))) {
+        int64_t weight = DEFAULT_LINE;
+        if (const auto w = shape.attr("strokeweight"))
+            weight = vml_length(*w).value_or(DEFAULT_LINE);
+        else if (const auto sw = stroke ? stroke->attr("weight") : std::nullopt)
+            weight = vml_length(*sw).value_or(DEFAULT_LINE);
+        std::optional<uint32_t> color;
+        if (const auto c = shape.attr("strokecolor"))
+            color = vml_color(*c);
+        else if (const auto sc = stroke ? stroke->attr("color") : std::nullopt)
+            color = vml_color(*sc);
+        s.line = styles::Border{Length{weight}, color.value_or(0x000000), Length{}};
+    }
+
+    std::array<int64_t, 4> insets = DEFAULT_INSETS;
+    if (textbox)
+        if (const auto inset = textbox->attr("inset")) {
+            std::string_view rest = *inset;
+            for (size_t i = 0; i < 4; ++i) {
+                const auto comma = rest.find(',');
+                if (const auto v = vml_length(rest.substr(0, comma))) insets[i] = *v;
+                if (comma == std::string_view::npos) break;
+                rest = rest.substr(comma + 1);
+            }
+        }
+    for (size_t i = 0; i < 4; ++i) s.insets[i] = Length{insets[i]};
+
+    if (textbox)
+        if (const auto* content = textbox->child("w:txbxContent")) {
+            std::vector<Section> scratch;
+            read_blocks(*content, ctx, s.blocks, scratch, false);
+        }
+}
+
 void group_pictures(const tavrinel_xml::Element& group, const Anchor& anchor, int64_t width, int64_t height,
                     const CharProps& props, Ctx& ctx, std::vector<Inline>& out) {
     vml_group::Pictures found = vml_group::pictures(group, width, height);
     if (ctx.shared) ctx.shared->unplaced_group_pictures += found.unplaced;
     const size_t first = out.size();
     for (const vml_group::Placed& p : found.placed) {
+        Anchor a = anchor;
+        // An aligned group places its pictures by the alignment alone.
+        if (!a.align_x) a.x = Length{std::clamp(a.x.emu + p.x, -MAX_EXTENT, MAX_EXTENT)};
+        if (!a.align_y) a.y = Length{std::clamp(a.y.emu + p.y, -MAX_EXTENT, MAX_EXTENT)};
+        // The kept group already takes the text's wrap around it.
+        a.wrap = Wrap::None;
+        if (p.box) {
+            tavrinel_text_model::Shape box;
+            box.kind = p.box->name == std::string_view("v:roundrect") ? ShapeKind::RoundRect
+                       : p.box->name == std::string_view("v:oval")    ? ShapeKind::Ellipse
+                                                                      : ShapeKind::Rect;
+            vml_look(*p.box, ctx, box);
+            box.width = Length{p.width};
+            box.height = Length{p.height};
+            box.anchor = a;
+            box.props = props;
+            out.emplace_back(Inline::Shape{std::move(box)});
+            continue;
+        }
         const auto target = image_target(ctx, p.image);
         if (!target) continue;
         Inline::Picture pic;
@@ -233,12 +300,6 @@ void group_pictures(const tavrinel_xml::Element& group, const Anchor& anchor, in
         pic.width = Length{p.width};
         pic.height = Length{p.height};
         pic.props = props;
-        Anchor a = anchor;
-        // An aligned group places its pictures by the alignment alone.
-        if (!a.align_x) a.x = Length{std::clamp(a.x.emu + p.x, -MAX_EXTENT, MAX_EXTENT)};
-        if (!a.align_y) a.y = Length{std::clamp(a.y.emu + p.y, -MAX_EXTENT, MAX_EXTENT)};
-        // The kept group already takes the text's wrap around it.
-        a.wrap = Wrap::None;
         pic.anchor = a;
         out.emplace_back(std::move(pic));
     }
@@ -526,49 +587,7 @@ void read_vml(const tavrinel_xml::Element& pict, const CharProps& props, Ctx& ct
     s.width = Length{*width};
     s.height = Length{*height};
 
-    const auto* fill = shape->child("v:fill");
-    if (!vml_false(shape->attr("filled").value_or("t")) && !(fill && vml_false(fill->attr("on").value_or("t")))) {
-        if (const auto c = shape->attr("fillcolor"))
-            s.fill = vml_color(*c);
-        else if (const auto fc = fill ? fill->attr("color") : std::nullopt)
-            s.fill = vml_color(*fc);
-        else
-            s.fill = 0xFFFFFF;
-    }
-
-    const auto* stroke = shape->child("v:stroke");
-    if (!vml_false(shape->attr("stroked").value_or("t")) && !(stroke && vml_false(stroke->attr("on").value_or("t")))) {
-        int64_t weight = DEFAULT_LINE;
-        if (const auto w = shape->attr("strokeweight"))
-            weight = vml_length(*w).value_or(DEFAULT_LINE);
-        else if (const auto sw = stroke ? stroke->attr("weight") : std::nullopt)
-            weight = vml_length(*sw).value_or(DEFAULT_LINE);
-        std::optional<uint32_t> color;
-        if (const auto c = shape->attr("strokecolor"))
-            color = vml_color(*c);
-        else if (const auto sc = stroke ? stroke->attr("color") : std::nullopt)
-            color = vml_color(*sc);
-        s.line = styles::Border{Length{weight}, color.value_or(0x000000), Length{}};
-    }
-
-    std::array<int64_t, 4> insets = DEFAULT_INSETS;
-    if (textbox)
-        if (const auto inset = textbox->attr("inset")) {
-            std::string_view rest = *inset;
-            for (size_t i = 0; i < 4; ++i) {
-                const auto comma = rest.find(',');
-                if (const auto v = vml_length(rest.substr(0, comma))) insets[i] = *v;
-                if (comma == std::string_view::npos) break;
-                rest = rest.substr(comma + 1);
-            }
-        }
-    for (size_t i = 0; i < 4; ++i) s.insets[i] = Length{insets[i]};
-
-    if (textbox)
-        if (const auto* content = textbox->child("w:txbxContent")) {
-            std::vector<Section> scratch;
-            read_blocks(*content, ctx, s.blocks, scratch, false);
-        }
+    vml_look(*shape, ctx, s);
     s.anchor = placed();
     s.props = props;
     out.emplace_back(Inline::Shape{std::move(s)});

@@ -111,6 +111,9 @@ CharProps char_props(Nodes children) {
             f.complex = non_empty(attr_of(a, "w:cs"));
             f.theme = non_empty(attr_of(a, "w:asciiTheme"));
             if (!f.theme) f.theme = non_empty(attr_of(a, "w:hAnsiTheme"));
+            f.theme_high_ansi = non_empty(attr_of(a, "w:hAnsiTheme"));
+            f.theme_east_asian = non_empty(attr_of(a, "w:eastAsiaTheme"));
+            f.theme_complex = non_empty(attr_of(a, "w:cstheme"));
             p.fonts = std::move(f);
         } else if (name == "w:b")
             p.bold = on_off(a);

@@ -89,6 +89,12 @@ void read_settings(Nodes children, DocSettings& s) {
     }
 }
 
+std::optional<uint32_t> page_color(Attributes attrs) {
+    const auto text = attr_of(attrs, "w:color");
+    const auto v = text && *text != "auto" ? numbers::hex32(*text) : std::nullopt;
+    return v && *v <= 0xFFFFFF ? v : std::nullopt;
+}
+
 bool logical_alignment(const DocSettings& s) {
     return s.compat_mode && *s.compat_mode < 13;
 }

@@ -84,10 +84,19 @@ const tavrinel_xml::Element* image_of(const tavrinel_xml::Element& shape) {
     return data && data->attr("r:id") ? data : nullptr;
 }
 
+// A shape of the group whose text box holds content.
+bool text_box(const tavrinel_xml::Element& shape) {
+    const std::string_view name = shape.name;
+    if (name != "v:shape" && name != "v:rect" && name != "v:roundrect" && name != "v:oval") return false;
+    const auto* box = shape.child("v:textbox");
+    return box && box->child("w:txbxContent");
+}
+
 struct Walk {
     Pictures found;
 
-    void picture(const tavrinel_xml::Element& shape, const tavrinel_xml::Element& data, const Space* space) {
+    // A picture with its image data, a text box without.
+    void place(const tavrinel_xml::Element& shape, const tavrinel_xml::Element* data, const Space* space) {
         if (!space || found.placed.size() >= MAX_PICTURES) return void(++found.unplaced);
         const std::string_view style = shape.attr("style").value_or("");
         const double left = style_number(style, "left", "margin-left").value_or(0);
@@ -97,7 +106,10 @@ struct Walk {
         const auto width = w ? emu(space->bx * *w, true) : std::nullopt;
         const auto height = h ? emu(space->by * *h, true) : std::nullopt;
         if (!x || !y || !width || !height) return void(++found.unplaced);
-        found.placed.push_back({*data.attr("r:id"), *x, *y, *width, *height});
+        if (data)
+            found.placed.push_back({*data->attr("r:id"), nullptr, *x, *y, *width, *height});
+        else
+            found.placed.push_back({{}, &shape, *x, *y, *width, *height});
     }
 
     // `space` is nothing inside a group whose pictures cannot be placed:
@@ -107,7 +119,9 @@ struct Walk {
             const auto* e = node.element();
             if (!e) continue;
             if (const auto* data = image_of(*e)) {
-                picture(*e, *data, space);
+                place(*e, data, space);
+            } else if (text_box(*e)) {
+                place(*e, nullptr, space);
             } else if (e->name == std::string_view("v:group")) {
                 std::optional<Space> nested;
                 if (space && depth + 1 < MAX_DEPTH) {
@@ -156,7 +170,7 @@ std::vector<bool> group_pictures(std::span<const Inline> inlines) {
         const auto* start = inlines[i].as<Inline::Foreign>();
         if (!start || !is_group(*start->foreign)) continue;
         size_t end = i + 1;
-        while (end < inlines.size() && inlines[end].as<Inline::Picture>()) ++end;
+        while (end < inlines.size() && (inlines[end].as<Inline::Picture>() || inlines[end].as<Inline::Shape>())) ++end;
         const auto* close = end < inlines.size() ? inlines[end].as<Inline::Foreign>() : nullptr;
         if (!close || !is_end(*close->foreign)) continue;
         for (size_t k = i + 1; k < end; ++k) carried[k] = true;

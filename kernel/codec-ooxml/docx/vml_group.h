@@ -1,8 +1,9 @@
-// Pictures of a VML group ("v:group"), placed through the group's own
-// coordinate space ("coordsize", "coordorigin"). The model holds pictures
-// but no group: the group stays kept whole, its pictures read after it as
-// anchored pictures and an end mark of no size closes them; the writer puts
-// back the group alone and leaves out the pictures between the two.
+// Pictures and text boxes of a VML group ("v:group"), placed through the
+// group's own coordinate space ("coordsize", "coordorigin"). The model holds
+// pictures and shapes but no group: the group stays kept whole, its pictures
+// and text boxes read after it as anchored ones and an end mark of no size
+// closes them; the writer puts back the group alone and leaves out what lies
+// between the two.
 #pragma once
 
 #include "tavrinel-text-model/content.h"
@@ -25,6 +26,8 @@ inline constexpr size_t MAX_PICTURES = 4096;
 
 struct Placed {
     std::string_view image;  // the picture's relationship id
+    // A text box instead: the shape holding the "v:textbox".
+    const tavrinel_xml::Element* box = nullptr;
     // From the group's own place, in EMU.
     int64_t x = 0, y = 0, width = 0, height = 0;
 };
@@ -44,8 +47,8 @@ bool is_end(const tavrinel_text_model::Foreign& kept);
 // A kept "w:pict" holding a group, as the reader keeps it.
 bool is_group(const tavrinel_text_model::Foreign& kept);
 
-// Per inline: whether it is a picture read from a kept group before it,
-// which the group itself carries on save.
+// Per inline: whether it is a picture or text box read from a kept group
+// before it, which the group itself carries on save.
 std::vector<bool> group_pictures(std::span<const tavrinel_text_model::Inline> inlines);
 
 }  // namespace codec_ooxml::docx::vml_group

@@ -40,15 +40,18 @@ std::string numbering_xml(const NumberingDefs& defs, bool legacy) {
     out += ">";
     for (const auto& [id, abstract] : defs.abstracts) {
         out += "<w:abstractNum w:abstractNumId=\"" + std::to_string(id) + "\">";
-        for (const auto& [index, level] : abstract.levels) out += level_xml(index, level, legacy);
+        for (const auto& [index, level] : abstract.levels)
+            if (index <= MAX_LIST_LEVEL) out += level_xml(index, level, legacy);
         out += "</w:abstractNum>";
     }
     for (const auto& [id, num] : defs.nums) {
         out += "<w:num w:numId=\"" + std::to_string(id) + "\"><w:abstractNumId w:val=\"" +
                std::to_string(num.abstract_id) + "\"/>";
         std::set<uint8_t> overridden;
-        for (const auto& [index, _] : num.start_overrides) overridden.insert(index);
-        for (const auto& [index, _] : num.level_overrides) overridden.insert(index);
+        for (const auto& [index, _] : num.start_overrides)
+            if (index <= MAX_LIST_LEVEL) overridden.insert(index);
+        for (const auto& [index, _] : num.level_overrides)
+            if (index <= MAX_LIST_LEVEL) overridden.insert(index);
         for (const uint8_t index : overridden) {
             out += "<w:lvlOverride w:ilvl=\"" + std::to_string(index) + "\">";
             if (const auto s = num.start_overrides.find(index); s != num.start_overrides.end())

@@ -8,6 +8,10 @@
 
 namespace codec_ooxml::docx_write {
 
+// WordprocessingML lists have nine levels (ODF ten): a deeper level is
+// written at the ninth, and its own definition is left out.
+inline constexpr uint8_t MAX_LIST_LEVEL = 8;
+
 // One w:lvl, for an abstract level and a level override alike; `legacy`
 // is set when the compatibility mode is below 13.
 std::string level_xml(uint8_t index, const tavrinel_text_model::numbering::Level& level, bool legacy);

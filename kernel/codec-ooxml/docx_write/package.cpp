@@ -94,7 +94,9 @@ std::string body(PackageState& state, const std::vector<std::vector<HeaderFooter
     xml += DECLARATION;
     xml += "<w:document";
     xml += NAMESPACES;
-    xml += "><w:body>";
+    xml += ">";
+    if (doc.settings.page_color) xml += "<w:background w:color=\"" + rgb(*doc.settings.page_color) + "\"/>";
+    xml += "<w:body>";
     if (doc.sections.empty()) xml += "<w:p/>";
     for (size_t i = 0; i < doc.sections.size(); ++i) {
         const Section& s = doc.sections[i];

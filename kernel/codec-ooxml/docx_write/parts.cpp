@@ -140,7 +140,10 @@ std::string settings_xml(const Document& d, bool even_headers) {
     std::string out(DECLARATION);
     out += "<w:settings";
     out += NAMESPACES;
-    out += "><w:defaultTabStop w:val=\"" + tw(s.default_tab) + "\"/>";
+    out += ">";
+    // Without it other programs draw the page white whatever its colour.
+    if (s.page_color) out += "<w:displayBackgroundShape/>";
+    out += "<w:defaultTabStop w:val=\"" + tw(s.default_tab) + "\"/>";
     setting(out, "w:autoHyphenation", s.auto_hyphenation);
     if (even_headers) out += "<w:evenAndOddHeaders/>";
     if (s.endnote_format)

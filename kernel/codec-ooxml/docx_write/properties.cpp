@@ -2,6 +2,7 @@
 
 #include "codec-ooxml/alignment_intent/alignment_intent.h"
 #include "codec-ooxml/docx/run_props.h"
+#include "codec-ooxml/docx_write/numbering.h"
 #include "codec-ooxml/docx_write/xml_text.h"
 
 #include <array>
@@ -322,6 +323,9 @@ void append_char_props(std::string& out, const CharProps& c) {
         attr_esc(out, "w:eastAsia", c.fonts->east_asian);
         attr_esc(out, "w:cs", c.fonts->complex);
         attr_esc(out, "w:asciiTheme", c.fonts->theme);
+        attr_esc(out, "w:hAnsiTheme", c.fonts->theme_high_ansi);
+        attr_esc(out, "w:eastAsiaTheme", c.fonts->theme_east_asian);
+        attr_esc(out, "w:cstheme", c.fonts->theme_complex);
         out += "/>";
     }
     out.append(buf, static_cast<size_t>(w - buf));
@@ -352,7 +356,7 @@ void append_para_props(std::string& out, const ParaProps& p, std::optional<std::
     if (p.numbering) {
         // WordprocessingML has no unnumbered member of a list: instance 0.
         out += "<w:numPr>";
-        val_int(out, "<w:ilvl w:val=\"", p.numbering->level);
+        val_int(out, "<w:ilvl w:val=\"", std::min(p.numbering->level, MAX_LIST_LEVEL));
         val_int(out, "<w:numId w:val=\"", p.numbering->unnumbered ? 0 : p.numbering->num_id);
         out += "</w:numPr>";
     }

@@ -1,8 +1,8 @@
 // VML groups: the bytes are one "w:pict" (or any XML); every "v:group" in it
 // is placed on its own and read as the DOCX reader reads it. Each placed
-// picture must have a size and an offset within the 32-bit point range, the
-// count must stay under the limit, and the pictures read after a kept group
-// must be exactly those the writer leaves out.
+// picture and text box must have a size and an offset within the 32-bit
+// point range, the count must stay under the limit, and what is read after
+// a kept group must be exactly what the writer leaves out.
 #include "codec-ooxml/docx/vml_group.h"
 #include "codec-ooxml/docx/drawing.h"
 #include "codec-ooxml/xml/xml.h"
@@ -45,9 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             docx::read_vml(*e, {}, ctx, out);
             const std::vector<bool> carried = docx::vml_group::group_pictures(out);
             for (size_t i = 0; i < out.size(); ++i) {
-                const bool picture = out[i].as<tavrinel_text_model::Inline::Picture>() != nullptr;
-                // A floating group's pictures are all carried by it, and only those.
-                if (carried[i] != (picture && i > 0 && out[0].as<tavrinel_text_model::Inline::Foreign>())) std::abort();
+                const bool placed = out[i].as<tavrinel_text_model::Inline::Picture>() != nullptr ||
+                                    out[i].as<tavrinel_text_model::Inline::Shape>() != nullptr;
+                // A floating group's pictures and text boxes are all carried by it, and only those.
+                if (carried[i] != (placed && i > 0 && out[0].as<tavrinel_text_model::Inline::Foreign>())) std::abort();
             }
         }
         for (const auto& n : e->children)

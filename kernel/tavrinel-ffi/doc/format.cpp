@@ -113,7 +113,7 @@ extern "C" int tavrinel_doc_set_font(TavrinelDoc* doc, const char* family, uint3
             const std::string_view name = family ? tavrinel_unicode::props::trim_white_space(family) : "";
             if (!name.empty()) {
                 const std::string face(name);
-                props.fonts = text_model::styles::FontSet{face, face, face, face, std::nullopt};
+                props.fonts = text_model::styles::FontSet{face, face, face, face, {}, {}, {}, {}};
             }
             if (size != 0) props.size = text_model::Length{std::int64_t{size} * EMU_PER_HALF_POINT};
             return char_props(d, ErrorText::KindName, props);

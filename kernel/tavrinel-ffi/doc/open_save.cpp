@@ -16,6 +16,7 @@
 #include "codec-kzx/package/write.h"
 #include "codec-odf/package/odt_writer.h"
 #include "codec-odf/report/export_warnings.h"
+#include "codec-ooxml/docx_write/losses.h"
 #include "codec-ooxml/docx_write/package.h"
 #include "codec-ooxml/offcrypto.h"
 #include "tavrinel-cipher/hashes/sha256.h"
@@ -480,6 +481,12 @@ extern "C" int tavrinel_doc_undrawn_pictures(const TavrinelDoc* doc, char* dst, 
 extern "C" int tavrinel_doc_odt_warnings(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) noexcept {
     return doc::doc_call(doc, [&](TavrinelDoc& d) {
         return doc::write_text(joined(codec_odf::report::export_warnings(d.editor.doc)), dst, capacity, length);
+    });
+}
+
+extern "C" int tavrinel_doc_docx_warnings(const TavrinelDoc* doc, char* dst, size_t capacity, size_t* length) noexcept {
+    return doc::doc_call(doc, [&](TavrinelDoc& d) {
+        return doc::write_text(joined(codec_ooxml::docx_write::losses(d.editor.doc)), dst, capacity, length);
     });
 }
 

@@ -80,12 +80,19 @@ paragraph::TextRun RunStyle::text_run(std::size_t start, std::size_t end) const 
     return {lang, size, rise, font, kern, start, end};
 }
 
-RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& given, bool complex) {
-    const ResolvedChar rc = complex || given.rtl ? given.complex() : given;
-    const std::int64_t unscaled = rc.size.emu;
+RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& rc, Script script) {
+    // Complex-script text, and all of a right-to-left run, take the _cs size, bold and italic.
+    const bool cs = script == Script::Complex || rc.rtl;
+    const std::string& family = script == Script::Complex    ? rc.cs_face()
+                                : script == Script::EastAsia ? rc.east_asia_face()
+                                : script == Script::HighAnsi ? rc.high_ansi_face()
+                                                             : rc.font;
+    const Length size = cs ? rc.size_cs : rc.size;
+    const bool bold = cs ? rc.bold_cs : rc.bold, italic = cs ? rc.italic_cs : rc.italic;
+    const std::int64_t unscaled = size.emu;
     RunStyle s;
     s.lang = rc.lang;
-    s.size = rc.size;
+    s.size = size;
     std::int64_t rise = 0;
     using tavrinel_text_model::styles::VertAlign;
     if (rc.vert_align == VertAlign::Superscript || rc.vert_align == VertAlign::Subscript) {
@@ -93,7 +100,7 @@ RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& given, bool complex) {
         rise = rc.vert_align == VertAlign::Superscript ? percent(unscaled, 33) : -percent(unscaled, 8);
     }
     s.rise = Length{rise + rc.position.emu};
-    s.font = ctx.run_face(rc.font, rc.bold, rc.italic);
+    s.font = ctx.run_face(family, bold, italic);
     s.kern = rc.kern && *rc.kern != 0 && unscaled >= std::int64_t{*rc.kern} * 6350;
     s.color = rc.color.value_or(0);
     s.underline = rc.underline;
@@ -104,12 +111,35 @@ RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& given, bool complex) {
 }
 
 RunStyle run_style_cs(const Ctx& ctx, StyleId para_style, const CharProps& props, bool complex) {
-    return run_style_of(ctx, ctx.resolve_char(para_style, props), complex);
+    return run_style_of(ctx, ctx.resolve_char(para_style, props), complex ? Script::Complex : Script::Ascii);
 }
 
 bool complex_char(char32_t c) {
     return (c >= 0x0590 && c <= 0x0DFF) || (c >= 0x0E00 && c <= 0x0FFF) || (c >= 0x1780 && c <= 0x17FF) ||
            (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+bool east_asian_char(char32_t c) {
+    struct Range {
+        char32_t first, last;
+    };
+    // Hangul Jamo; radicals to Yi; Hangul syllables; compatibility
+    // ideographs; vertical and compatibility forms; full- and half-width
+    // forms; the supplementary ideograph planes.
+    static constexpr Range RANGES[] = {
+        {0x1100, 0x11FF}, {0x2E80, 0xA4CF}, {0xA960, 0xA97F}, {0xAC00, 0xD7FF},   {0xF900, 0xFAFF},
+        {0xFE10, 0xFE1F}, {0xFE30, 0xFE4F}, {0xFF00, 0xFFEF}, {0x20000, 0x3FFFF},
+    };
+    for (const Range& r : RANGES)
+        if (c >= r.first && c <= r.last) return true;
+    return false;
+}
+
+Script script_of(char32_t c) {
+    if (c < 0x80) return Script::Ascii;
+    if (complex_char(c)) return Script::Complex;
+    if (east_asian_char(c)) return Script::EastAsia;
+    return Script::HighAnsi;
 }
 
 namespace {
@@ -122,33 +152,41 @@ bool strong_char(char32_t c) {
 
 struct ScriptSegment {
     std::size_t start = 0, end = 0;
-    bool complex = false;
+    Script script = Script::Ascii;
 };
 
-// Splits only at strong characters of the other class, so one script is one segment.
+bool ascii_letter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Splits only at strong characters of another script, so one script is one
+// segment and spaces and punctuation go with the text before them.
 std::vector<ScriptSegment> script_segments(std::string_view text) {
     std::vector<ScriptSegment> out;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        // ASCII is never complex, so it only continues a segment that is not.
-        if (!out.empty() && !out.back().complex && static_cast<unsigned char>(text[pos]) < 0x80) {
-            while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+        // ASCII that is no letter never starts a segment after the first.
+        if (!out.empty() && static_cast<unsigned char>(text[pos]) < 0x80) {
+            const bool ascii = out.back().script == Script::Ascii;
+            while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80 &&
+                   (ascii || !ascii_letter(static_cast<unsigned char>(text[pos]))))
+                ++pos;
             out.back().end = pos;
+            if (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) {
+                const std::size_t at = pos++;
+                out.push_back({at, pos, Script::Ascii});
+            }
             continue;
         }
         const std::size_t at = pos;
         const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
-        if (out.empty()) {
-            out.push_back({at, pos, complex_char(c)});
-            continue;
-        }
-        const bool cx = complex_char(c);
-        if (strong_char(c) && cx != out.back().complex)
-            out.push_back({at, pos, cx});
+        const Script script = script_of(c);
+        if (out.empty() || (strong_char(c) && script != out.back().script))
+            out.push_back({at, pos, script});
         else
             out.back().end = pos;
     }
-    if (out.empty()) out.push_back({0, 0, false});
+    if (out.empty()) out.push_back({0, 0, Script::Ascii});
     return out;
 }
 
@@ -157,9 +195,11 @@ std::vector<ScriptSegment> script_segments(std::string_view text) {
 void push_run(const Ctx& ctx, Piece& piece, StyleId para_style, std::string_view text, const CharProps& props) {
     // Resolved once: the highlight and every segment's style come from the same cascade.
     const ResolvedChar resolved = ctx.resolve_char(para_style, props);
+    // Complex-script text stays a run of its own, as it always was.
+    std::optional<std::pair<RunStyle, bool>> last;
     for (const ScriptSegment& seg : script_segments(text)) {
         if (seg.start == seg.end) continue;
-        const RunStyle style = run_style_of(ctx, resolved, seg.complex);
+        const RunStyle style = run_style_of(ctx, resolved, seg.script);
         if (style.hidden) continue;
         const std::string_view part = text.substr(seg.start, seg.end - seg.start);
         const std::size_t start = piece.text.size();
@@ -168,8 +208,15 @@ void push_run(const Ctx& ctx, Piece& piece, StyleId para_style, std::string_view
         else
             piece.text += part;
         const std::size_t end = piece.text.size();
+        const bool complex = seg.script == Script::Complex;
+        if (last && last->first == style && last->second == complex) {
+            piece.runs.back().run.end = end;
+            if (resolved.highlight) piece.highlights.back().end = end;
+            continue;
+        }
         if (resolved.highlight) piece.highlights.push_back({start, end, *resolved.highlight});
         piece.runs.push_back({style.text_run(start, end), style.color, style.underline, style.strike});
+        last = {style, complex};
     }
 }
 

@@ -121,16 +121,26 @@ struct RunStyle {
     Color color = 0;
     bool underline = false, strike = false, hidden = false, caps = false;
 
+    bool operator==(const RunStyle&) const = default;
     // The first five fields, as the mark run of a paragraph.
     paragraph::TextRun text_run(std::size_t start = 0, std::size_t end = 0) const;
 };
 
+// The font slot a character's text is drawn from: ASCII, the other
+// alphabets (high ANSI), East Asian, complex script.
+enum class Script : std::uint8_t { Ascii, HighAnsi, EastAsia, Complex };
+
 RunStyle run_style_cs(const Ctx& ctx, StyleId para_style, const CharProps& props, bool complex);
 // The style of one script segment from properties already resolved.
-RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& resolved, bool complex);
+RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& resolved, Script script);
+// Splits the text at changes of script between strong characters; adjacent
+// segments drawn alike stay one run.
 void push_run(const Ctx& ctx, Piece& piece, StyleId para_style, std::string_view text, const CharProps& props);
 
 // Characters that take the complex-script size, bold and italic.
 bool complex_char(char32_t c);
+// Han, kana, Hangul, Bopomofo, Yi and the CJK and full-width forms.
+bool east_asian_char(char32_t c);
+Script script_of(char32_t c);
 
 }  // namespace tavrinel_layout::document

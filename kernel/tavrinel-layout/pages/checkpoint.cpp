@@ -141,7 +141,8 @@ Flow flow_state(Flow& flow) {
 }
 
 bool same_page(const Page& a, const Page& b) {
-    return a.width == b.width && a.height == b.height && a.regions == b.regions && same_items(a.items, b.items);
+    return a.width == b.width && a.height == b.height && a.background == b.background && a.regions == b.regions &&
+           same_items(a.items, b.items);
 }
 
 bool same_flow(const Flow& a, const Flow& b, std::ptrdiff_t section_shift) {
@@ -151,16 +152,16 @@ bool same_flow(const Flow& a, const Flow& b, std::ptrdiff_t section_shift) {
         if (a.bands[i].header_bottom != b.bands[i].header_bottom ||
             a.bands[i].footer_height != b.bands[i].footer_height)
             return false;
-    return a.props == b.props && a.y == b.y && a.pending_space == b.pending_space && a.column_top == b.column_top &&
-           a.max_bottom == b.max_bottom && a.body_top == b.body_top && a.body_bottom == b.body_bottom &&
-           a.column == b.column && a.number == b.number && a.number_format == b.number_format &&
-           a.section_started == b.section_started && a.at_column_top == b.at_column_top &&
-           a.region_closed == b.region_closed && a.moved == b.moved && a.column_break == b.column_break &&
-           a.region == b.region && a.prev_style == b.prev_style && a.prev_contextual == b.prev_contextual &&
-           a.notes_height == b.notes_height && a.note_separator == b.note_separator &&
-           same_list(a.band_exclusions, b.band_exclusions) && same_list(a.wrap_exclusions, b.wrap_exclusions) &&
-           same_list(a.notes, b.notes) && same_list(a.units, b.units) &&
-           same_items(a.separator_items, b.separator_items);
+    return a.props == b.props && a.page_color == b.page_color && a.y == b.y && a.pending_space == b.pending_space &&
+           a.column_top == b.column_top && a.max_bottom == b.max_bottom && a.body_top == b.body_top &&
+           a.body_bottom == b.body_bottom && a.column == b.column && a.number == b.number &&
+           a.number_format == b.number_format && a.section_started == b.section_started &&
+           a.at_column_top == b.at_column_top && a.region_closed == b.region_closed && a.moved == b.moved &&
+           a.column_break == b.column_break && a.region == b.region && a.prev_style == b.prev_style &&
+           a.prev_contextual == b.prev_contextual && a.notes_height == b.notes_height &&
+           a.note_separator == b.note_separator && same_list(a.band_exclusions, b.band_exclusions) &&
+           same_list(a.wrap_exclusions, b.wrap_exclusions) && same_list(a.notes, b.notes) &&
+           same_list(a.units, b.units) && same_items(a.separator_items, b.separator_items);
 }
 
 }  // namespace tavrinel_layout::document

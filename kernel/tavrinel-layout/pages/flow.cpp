@@ -63,7 +63,7 @@ void Flow::new_page() {
     close_region();
     flush_notes();
     if (page) pages.push_back(std::move(*page));
-    page = Page{{}, {}, props.page_width, props.page_height};
+    page = Page{{}, {}, props.page_width, props.page_height, page_color};
     if (!page) internal_error("page exists");
     const bool first = !section_started;
     page_starts.push_back({section, first});

@@ -64,6 +64,7 @@ struct Flow {
     PrevStyle prev_style;
     bool prev_contextual = false;
     tavrinel_text_model::SectionProps props;
+    std::optional<Color> page_color;  // the document's, on every page
     std::size_t section = 0;
     Length y, pending_space, column_top, max_bottom;
     Band bands[2]{};               // the section's first page, its other pages

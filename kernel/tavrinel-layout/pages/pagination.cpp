@@ -193,6 +193,7 @@ void start_flow(const Ctx& ctx, const tavrinel_text_model::Document& doc, Flow& 
         if (h > 0) band = h;
     }
     flow.note_separator = L(band);
+    flow.page_color = doc.settings.page_color;
     flow.separator_items = {Rect{L(0), L(div_round(band - 6350, 2)), L(1828800), L(6350), 0}};
 }
 
@@ -224,7 +225,7 @@ void finish_flow(const Ctx& ctx, Flow& flow) {
     if (flow.page) flow.pages.push_back(std::move(*flow.page));
     flow.page.reset();
     if (flow.pages.empty()) {
-        flow.pages.push_back(Page{{}, {}, flow.props.page_width, flow.props.page_height});
+        flow.pages.push_back(Page{{}, {}, flow.props.page_width, flow.props.page_height, flow.page_color});
         flow.page_starts.push_back({0, true});
     }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Designated initializers name only the fields a case sets.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include "model_builder.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -53,6 +56,46 @@ TEST(PushRun, SplitsOnlyAtStrongCharactersOfTheOtherScript) {
         EXPECT_EQ(got.runs, c.runs) << c.what;
         EXPECT_EQ(got.sizes, c.sizes) << c.what;
     }
+}
+
+// Each script's text is drawn in its own slot's face: ASCII, the other
+// alphabets, East Asian and complex script; neighbours drawn alike stay one
+// run.
+TEST(PushRun, EachScriptInItsSlotsFace) {
+    REQUIRE_BUNDLE();
+    Laid laid(doc_with());
+    tm::CharProps props = font_props();
+    props.fonts = tm::styles::FontSet{
+        .ascii = "Times New Roman", .high_ansi = "Courier New", .east_asian = "Arial", .complex = "Arial"};
+    const auto face = [&](std::string_view family) { return *store().find(family, false, false); };
+    const auto serif = face("Liberation Serif"), mono = face("Liberation Mono"), sans = face("Liberation Sans");
+    const std::string hebrew = "אב", han = "中文", cyrillic = "Жу";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        std::vector<tavrinel_layout::font::FontId> faces;
+    } cases[] = {
+        {"ASCII", "ab, cd", {{0, 6}}, {serif}},
+        {"Cyrillic after ASCII", "ab " + cyrillic, {{0, 3}, {3, 7}}, {serif, mono}},
+        {"ASCII after Cyrillic, the space with the Cyrillic", cyrillic + " ab", {{0, 5}, {5, 7}}, {mono, serif}},
+        {"Han", "ab" + han, {{0, 2}, {2, 8}}, {serif, sans}},
+        {"Hebrew", "ab " + hebrew, {{0, 3}, {3, 7}}, {serif, sans}},
+        {"punctuation stays with the text before", cyrillic + ", " + cyrillic, {{0, 10}}, {mono}},
+    };
+    for (const Case& c : cases) {
+        Piece piece;
+        push_run(laid.ctx, piece, std::nullopt, c.text, props);
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        std::vector<tavrinel_layout::font::FontId> faces;
+        for (const PieceRun& r : piece.runs) runs.emplace_back(r.run.start, r.run.end), faces.push_back(r.run.font);
+        EXPECT_EQ(runs, c.runs) << c.what;
+        EXPECT_EQ(faces, c.faces) << c.what;
+    }
+
+    // One face for all: ASCII and the other alphabets stay one run.
+    const Segments one = pushed(laid.ctx, "ab " + cyrillic + " cd", font_props("Times New Roman"));
+    EXPECT_EQ(one.runs, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 10}}));
 }
 
 TEST(PushRun, HiddenAndCapsRuns) {

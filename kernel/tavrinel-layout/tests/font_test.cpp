@@ -16,6 +16,7 @@
 #include "tavrinel-unicode/utf.h"
 #include "testing/font_bundle.h"
 #include "testing/reference.h"
+#include "testing/temp_dir.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -207,6 +208,62 @@ TEST(FontStoreMetrics, EveryFaceAgreesWithFontTools) {
         ++seen;
     }
     EXPECT_EQ(seen, BUNDLE_FONTS.size() + 1);
+}
+
+// A family the bundle lacks is drawn in the installed face of that family:
+// found by name in the folders given, read once, before any stand-in.
+TEST(FontStoreSystem, InstalledFaceOfTheFamilyNamed) {
+    REQUIRE_BUNDLE();
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    TAVRINEL_REQUIRE_REFERENCE(std::filesystem::exists(dejavu / "DejaVuSans-Bold.ttf"), "fonts-dejavu-core");
+    tavrinel_testing::TempDir dir("system-faces");
+    std::filesystem::create_directories(dir / "deeper");
+    std::filesystem::copy_file(dejavu / "DejaVuSans.ttf", dir / "DejaVuSans.ttf");
+    std::filesystem::copy_file(dejavu / "DejaVuSans-Bold.ttf", dir / "deeper" / "DejaVuSans-Bold.ttf");
+    std::ofstream(dir / "not-a-font.ttf") << "no font here";
+    FontStore s = store();
+    s.use_system_fonts({dir.path(), dir / "no such folder"});
+
+    const auto regular = s.find("DejaVu Sans", false, false), bold = s.find("dejavu sans", true, false);
+    ASSERT_TRUE(regular && bold);
+    EXPECT_EQ(*regular & (ALIAS_BIT | SYSTEM_BIT), SYSTEM_BIT);
+    ASSERT_TRUE(s.face(*regular) && s.face(*bold));
+    EXPECT_EQ(s.face(*regular)->family, "DejaVu Sans");
+    EXPECT_FALSE(s.face(*regular)->bold);
+    EXPECT_TRUE(s.face(*bold)->bold);
+    // Asked again, the same face: read once, where it was.
+    EXPECT_EQ(s.find("DejaVu Sans", false, false), regular);
+    EXPECT_EQ(s.face(*regular), s.face(*s.find("DejaVu Sans", false, false)));
+    // Italic asked of a family without it: the nearest style.
+    EXPECT_EQ(s.find("DejaVu Sans", true, true), bold);
+
+    // The bundle's own families and the stand-ins stay as they were.
+    EXPECT_EQ(s.find("Arial", false, false), store().find("Arial", false, false));
+    EXPECT_EQ(s.find("Liberation Serif", false, false), store().find("Liberation Serif", false, false));
+    EXPECT_EQ(s.find("Nonesuch", false, false), std::nullopt);
+    EXPECT_EQ(s.face(SYSTEM_BIT | 200), nullptr);
+    EXPECT_EQ(store().face(*regular), nullptr) << "a store without the installed fonts";
+
+    // The face draws: its glyphs, and a character it lacks from the bundle.
+    EXPECT_NE(s.face(*regular)->glyph('A'), 0);
+    EXPECT_TRUE(s.fallback(*regular, 0x4E2D).has_value());
+}
+
+TEST(FontStoreSystem, ThreadsFindOneFace) {
+    REQUIRE_BUNDLE();
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    TAVRINEL_REQUIRE_REFERENCE(std::filesystem::exists(dejavu / "DejaVuSans.ttf"), "fonts-dejavu-core");
+    FontStore s = store();
+    s.use_system_fonts({dejavu});
+    std::optional<FontId> seen[8];
+    std::vector<std::thread> pool;
+    for (int t = 0; t < 8; ++t) pool.emplace_back([&, t] { seen[t] = s.find("DejaVu Sans", t % 2 == 0, false); });
+    for (auto& th : pool) th.join();
+    for (int t = 0; t < 8; ++t) {
+        ASSERT_TRUE(seen[t]) << t;
+        EXPECT_EQ(seen[t], seen[t % 2]) << t;
+        EXPECT_NE(s.face(*seen[t]), nullptr) << t;
+    }
 }
 
 TEST(FontStoreEmbedded, SharesTheBundlesBytes) {

@@ -43,6 +43,41 @@ TEST(Overlay, FontSlotsMergeAndKeepInheritedSlots) {
     EXPECT_EQ(base.fonts->east_asian, "MS Mincho");
 }
 
+// A layer that names a slot's face or theme font replaces both of that
+// slot, and leaves the other slots as they were.
+TEST(Overlay, SlotNameAndThemeGoTogether) {
+    struct Case {
+        const char* name;
+        FontSet base, top, want;
+    };
+    const Case cases[] = {
+        {"own face over an inherited theme",
+         {.theme = "minorHAnsi", .theme_high_ansi = "minorHAnsi"},
+         {.ascii = "Times New Roman"},
+         {.ascii = "Times New Roman", .theme_high_ansi = "minorHAnsi"}},
+        {"theme over an inherited face",
+         {.ascii = "Arial", .complex = "Arial"},
+         {.theme = "majorHAnsi"},
+         {.complex = "Arial", .theme = "majorHAnsi"}},
+        {"each slot apart",
+         {.high_ansi = "A", .east_asian = "B", .complex = "C"},
+         {.theme_high_ansi = "minorHAnsi", .theme_east_asian = "minorEastAsia"},
+         {.complex = "C", .theme_high_ansi = "minorHAnsi", .theme_east_asian = "minorEastAsia"}},
+        {"both of a slot",
+         {.complex = "C", .theme_complex = "minorBidi"},
+         {.complex = "D", .theme_complex = "majorBidi"},
+         {.complex = "D", .theme_complex = "majorBidi"}},
+    };
+    for (const Case& c : cases) {
+        CharProps base, top;
+        base.fonts = c.base;
+        top.fonts = c.top;
+        base.overlay(top);
+        ASSERT_TRUE(base.fonts) << c.name;
+        EXPECT_EQ(*base.fonts, c.want) << c.name;
+    }
+}
+
 TEST(Overlay, HighlightExplicitNoneWinsAbsentKeeps) {
     struct Case {
         std::optional<std::optional<std::uint32_t>> top;
@@ -271,6 +306,85 @@ INSTANTIATE_TEST_SUITE_P(
                     FontCase{"BidiByLanguage", {.theme = "minorBidi"}, {}, "AR-sa", "Arial"},
                     FontCase{"BidiUnknownLanguage", {.theme = "minorBidi"}, {}, "en-US", "Times New Roman"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A run's own face is drawn where the document's defaults name theme fonts
+// for every slot, as python-docx's template does.
+TEST(Cascade, RunFontOverTheDefaultsThemeFonts) {
+    StyleSheet sheet;
+    sheet.theme_fonts.minor_latin = "Cambria";
+    sheet.theme_fonts.major_latin = "Calibri";
+    sheet.theme_fonts.minor_scripts = {{"Arab", "Times New Roman"}};
+    sheet.char_defaults.fonts = FontSet{.theme = "minorHAnsi",
+                                        .theme_high_ansi = "minorHAnsi",
+                                        .theme_east_asian = "minorEastAsia",
+                                        .theme_complex = "minorBidi"};
+    sheet.char_defaults.lang_bidi = "ar-SA";
+    Style heading = style("Heading1");
+    heading.char_props.fonts = FontSet{.theme = "majorHAnsi", .theme_high_ansi = "majorHAnsi"};
+    add(sheet, heading);
+    struct Case {
+        const char* name;
+        StyleId para_style;
+        FontSet direct;
+        std::string font, high_ansi, east_asia, cs;
+    };
+    const Case cases[] = {
+        // The theme has no East Asian face for an English document: that
+        // slot takes the Latin one.
+        {"defaults", std::nullopt, {}, "Cambria", "Cambria", "Cambria", "Times New Roman"},
+        {"own face",
+         std::nullopt,
+         {.ascii = "Times New Roman", .high_ansi = "Times New Roman"},
+         "Times New Roman",
+         "Times New Roman",
+         "Times New Roman",
+         "Times New Roman"},
+        {"own ASCII face only",
+         std::nullopt,
+         {.ascii = "Courier New"},
+         "Courier New",
+         "Cambria",
+         "Courier New",
+         "Times New Roman"},
+        {"heading style", "Heading1", {}, "Calibri", "Calibri", "Calibri", "Times New Roman"},
+        {"own face in a heading",
+         "Heading1",
+         {.ascii = "Arial", .high_ansi = "Arial"},
+         "Arial",
+         "Arial",
+         "Arial",
+         "Times New Roman"},
+        {"all four",
+         std::nullopt,
+         {.ascii = "A", .high_ansi = "H", .east_asian = "E", .complex = "C"},
+         "A",
+         "H",
+         "E",
+         "C"},
+    };
+    for (const Case& c : cases) {
+        CharProps direct;
+        if (c.direct != FontSet{}) direct.fonts = c.direct;
+        const ResolvedChar r = sheet.resolve_char(c.para_style, direct);
+        EXPECT_EQ(r.font, c.font) << c.name;
+        EXPECT_EQ(r.high_ansi_face(), c.high_ansi) << c.name;
+        EXPECT_EQ(r.east_asia_face(), c.east_asia) << c.name;
+        EXPECT_EQ(r.cs_face(), c.cs) << c.name;
+    }
+}
+
+// A slot nothing names takes the Latin face.
+TEST(Cascade, OpenSlotsTakeTheLatinFace) {
+    StyleSheet sheet;
+    CharProps direct;
+    direct.fonts = FontSet{.ascii = "Georgia"};
+    const ResolvedChar r = sheet.resolve_char(std::nullopt, direct);
+    EXPECT_EQ(r.high_ansi_face(), "Georgia");
+    EXPECT_EQ(r.east_asia_face(), "Georgia");
+    EXPECT_EQ(r.cs_face(), "Georgia");
+    const ResolvedChar none = sheet.resolve_char(std::nullopt, {});
+    EXPECT_EQ(none.cs_face(), "Times New Roman");
+}
 
 TEST(ThemeFont, ScriptCodes) {
     ScriptFonts scripts = {{"Arab", "a"}, {"Hebr", "h"}, {"Thaa", "t"}, {"Jpan", "j"},

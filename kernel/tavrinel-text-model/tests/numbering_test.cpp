@@ -83,7 +83,7 @@ NumberingDefs simple_list() {
     levels[1] = level(1, NumFormat::LowerLetter, "%1.%2)");
     levels[2] = level(7, NumFormat::Decimal, "%3");
     for (std::uint8_t i = 3; i < 9; ++i) levels[i] = level(1, NumFormat::Decimal, "%1");
-    levels[12] = level(1, NumFormat::Decimal, "%9");
+    levels[12] = level(1, NumFormat::Decimal, "%0");
     defs.nums[1].abstract_id = 1;
     defs.nums[2].abstract_id = 1;
     return defs;
@@ -185,11 +185,13 @@ TEST(Numberer, LabelTemplateCorners) {
     run(defs, {{1, 0, "1"}, {1, 1, "%x%1%"}, {1, 2, "1-1-é"}, {1, 3, "%1"}});
 }
 
-TEST(Numberer, DeepIndexCountsAsLevelEight) {
+// Ten levels are counted, as ODF has them; "%0" names the tenth.
+TEST(Numberer, DeepIndexCountsAsTheTenthLevel) {
     NumberingDefs defs = simple_list();
-    run(defs, {{1, 12, "1"}, {1, 12, "2"}, {1, 8, "1"}, {1, 12, "4"}});
-    // Level 8 never empties anything; a level-7 paragraph empties level 8.
-    run(defs, {{1, 12, "1"}, {1, 7, "1"}, {1, 12, "1"}});
+    defs.abstracts[1].levels[9] = level(5, NumFormat::UpperLetter, "%9.%0");
+    run(defs, {{1, 9, "1.E"}, {1, 12, "F"}, {1, 9, "1.G"}, {1, 8, "1"}, {1, 9, "1.E"}});
+    // The tenth level never empties anything; the ninth empties the tenth.
+    run(defs, {{1, 12, "E"}, {1, 12, "F"}, {1, 8, "1"}, {1, 12, "E"}});
 }
 
 TEST(Numberer, ExhaustedCounterGivesNothingAndKeepsState) {

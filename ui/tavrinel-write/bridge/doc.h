@@ -242,6 +242,8 @@ class KernelDoc {
     // Media names of the pictures shown as a frame, one a line.
     std::string undrawn_pictures() const;
     std::string odt_warnings() const;
+    // What a DOCX save would lose, one warning a line.
+    std::string docx_warnings() const;
     std::vector<FormatMark> format_marks(std::uint32_t page) const;
     std::vector<SelectionRect> selection(std::uint32_t page) const;
     std::vector<SpellLine> page_lines(std::uint32_t page) const;

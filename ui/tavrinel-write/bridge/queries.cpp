@@ -307,6 +307,12 @@ std::string KernelDoc::odt_warnings() const {
     });
 }
 
+std::string KernelDoc::docx_warnings() const {
+    return read_utf8([&](char* dst, std::size_t capacity, std::size_t* length) {
+        return tavrinel_doc_docx_warnings(handle_, dst, capacity, length);
+    });
+}
+
 std::vector<FormatMark> KernelDoc::format_marks(std::uint32_t page) const {
     std::size_t count = 0;
     if (call(tavrinel_doc_format_marks, handle_, page, nullptr, 0, &count) != 0) return {};

@@ -87,6 +87,18 @@ TEST(CharProps, FontsStyleLanguageAndAlignment) {
     EXPECT_EQ(fonts->high_ansi, std::nullopt);
     EXPECT_EQ(fonts->east_asian, "E");
     EXPECT_EQ(fonts->theme, "minorHAnsi");
+    EXPECT_EQ(fonts->theme_high_ansi, "minorHAnsi");
+    EXPECT_EQ(fonts->theme_east_asian, std::nullopt);
+    // Each slot keeps its own theme reference.
+    const auto themed = read(
+                            "<w:rFonts w:asciiTheme=\"majorHAnsi\" w:eastAsiaTheme=\"minorEastAsia\" "
+                            "w:hAnsiTheme=\"minorHAnsi\" w:cstheme=\"minorBidi\"/>")
+                            .fonts;
+    ASSERT_TRUE(themed);
+    EXPECT_EQ(themed->theme, "majorHAnsi");
+    EXPECT_EQ(themed->theme_high_ansi, "minorHAnsi");
+    EXPECT_EQ(themed->theme_east_asian, "minorEastAsia");
+    EXPECT_EQ(themed->theme_complex, "minorBidi");
     EXPECT_TRUE(read("<w:rFonts/>").fonts);
     EXPECT_EQ(read("<w:rStyle w:val=\"\"/>").style, "");
     EXPECT_EQ(read("<w:rStyle/>").style, std::nullopt);

@@ -115,6 +115,54 @@ TEST(VmlGroup, GroupKeptAndPicturesClosedByAMark) {
     EXPECT_TRUE(inline_group.out[0].as<Inline::Foreign>());
 }
 
+std::string text_box(const std::string& style, const std::string& content, const std::string& name = "v:shape") {
+    return "<" + name + " style=\"" + style + "\" fillcolor=\"#ffc\"><v:textbox><w:txbxContent>" + content +
+           "</w:txbxContent></v:textbox></" + name + ">";
+}
+
+// The text boxes of a group are read as text boxes placed through its space,
+// with their paragraphs and pictures, between the kept group and its mark.
+TEST(VmlGroup, TextBoxesPlacedByTheGroupsSpace) {
+    const std::string content = "<w:p><w:r><w:t>in the box</w:t></w:r></w:p><w:p><w:r>" +
+                                pict(picture("width:40pt;height:20pt")) + "</w:r></w:p>";
+    Read r(pict(group("coordsize=\"2000,1000\"",
+                      picture("position:absolute;left:0;top:0;width:800;height:500") +
+                          text_box("position:absolute;left:1000;top:0;width:1000;height:1000", content) +
+                          text_box("position:absolute;left:0;top:500;width:500;height:500", content, "v:roundrect") +
+                          // No content: no text box, and not counted as one without a place.
+                          "<v:rect style=\"position:absolute;width:10;height:10\"><v:textbox/></v:rect>")),
+           true);
+    ASSERT_EQ(r.out.size(), 5u);
+    EXPECT_TRUE(r.out[0].as<Inline::Foreign>());
+    EXPECT_TRUE(r.out[1].as<Inline::Picture>());
+    EXPECT_EQ(r.reader.shared->unplaced_group_pictures, 0u);
+    struct Want {
+        ShapeKind kind;
+        double x, y, width, height;
+    };
+    const Want want[] = {{ShapeKind::Rect, 200, 50, 100, 100}, {ShapeKind::RoundRect, 100, 100, 50, 50}};
+    for (size_t k = 0; k < 2; ++k) {
+        const auto* box = r.out[2 + k].as<Inline::Shape>();
+        ASSERT_TRUE(box) << k;
+        const Shape& s = *box->shape;
+        EXPECT_EQ(s.kind, want[k].kind) << k;
+        ASSERT_TRUE(s.anchor) << k;
+        EXPECT_EQ(s.anchor->x.emu, int64_t(want[k].x * PT)) << k;
+        EXPECT_EQ(s.anchor->y.emu, int64_t(want[k].y * PT)) << k;
+        EXPECT_EQ(s.width.emu, int64_t(want[k].width * PT)) << k;
+        EXPECT_EQ(s.height.emu, int64_t(want[k].height * PT)) << k;
+        EXPECT_EQ(s.anchor->wrap, Wrap::None) << k << ": the group takes the wrap";
+        EXPECT_EQ(s.fill, 0xFFFFCCu) << k;
+        ASSERT_EQ(s.blocks.size(), 2u) << k;
+        EXPECT_EQ(s.blocks[0].paragraph()->text(), "in the box") << k;
+        const auto& inner = s.blocks[1].paragraph()->inlines;
+        ASSERT_EQ(inner.size(), 1u) << k;
+        EXPECT_TRUE(inner[0].as<Inline::Picture>()) << k << ": the box's own picture";
+    }
+    EXPECT_TRUE(codec_ooxml::docx::vml_group::is_end(*r.out[4].as<Inline::Foreign>()->foreign));
+    EXPECT_EQ(codec_ooxml::docx::vml_group::group_pictures(r.out), (std::vector<bool>{false, true, true, true, false}));
+}
+
 TEST(VmlGroup, HostileGroupsPlaceNothingAndSaySo) {
     struct Case {
         std::string name, xml;
@@ -192,6 +240,50 @@ TEST(VmlGroup, FixtureReadsFourPicturesAndSavesTheGroupWhole) {
     for (size_t at = xml.find("<w:drawing"); at != std::string::npos; at = xml.find("<w:drawing", at + 1)) ++drawings;
     EXPECT_EQ(groups, 1u) << "the group once, its end mark not written";
     EXPECT_EQ(drawings, 2u) << "the inline and the floating picture are written anew, not the group's";
+}
+
+// A group's picture and its text box holding a paragraph and a picture: the
+// box and its picture read, the group written back once and the box not
+// again.
+TEST(VmlGroup, FixtureTextBoxReadAndSavedOnceWithTheGroup) {
+    const auto path =
+        std::filesystem::path(TAVRINEL_TEST_DATA) / ".." / "corpus" / "data" / "hw-vml-group-text-box.docx";
+    auto read = codec_ooxml::docx::read_docx(offcrypto_test::read_file(path));
+    ASSERT_TRUE(read) << read.error();
+    std::vector<Inline> all;
+    for (const Block& b : read->sections.at(0).blocks)
+        if (const auto* p = b.paragraph()) all.insert(all.end(), p->inlines.begin(), p->inlines.end());
+    EXPECT_EQ(places(all), (std::vector<std::string>{"100.0,300.0 80.0x50.0"}));
+    const Shape* box = nullptr;
+    for (const Inline& i : all)
+        if (const auto* s = i.as<Inline::Shape>()) box = s->shape.get();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->anchor->x.emu, 200 * PT);
+    EXPECT_EQ(box->anchor->y.emu, 300 * PT);
+    EXPECT_EQ(box->width.emu, 100 * PT);
+    ASSERT_EQ(box->blocks.size(), 2u);
+    EXPECT_EQ(box->blocks[0].paragraph()->text(), "Caption in the box");
+    ASSERT_EQ(places(box->blocks[1].paragraph()->inlines), (std::vector<std::string>{"inline 40.0x20.0"}));
+    EXPECT_EQ(box->blocks[1].paragraph()->inlines[0].as<Inline::Picture>()->media, "word/media/image2.png");
+
+    auto saved = codec_ooxml::docx_write::write_docx_checked(*read);
+    ASSERT_TRUE(saved) << saved.error();
+    auto package = codec_ooxml::opc::Package::open(*saved);
+    ASSERT_TRUE(package);
+    auto part = package->part("word/document.xml");
+    ASSERT_TRUE(part);
+    const std::string xml((*part)->begin(), (*part)->end());
+    const auto count = [&](std::string_view what) {
+        size_t n = 0;
+        for (size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<v:group"), 1u);
+    EXPECT_EQ(count("Caption in the box"), 1u) << "the box's text once, in the kept group";
+    EXPECT_EQ(count("<w:drawing"), 0u) << "nothing of the group written anew";
+    auto again = codec_ooxml::docx::read_docx(*saved);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->sections.at(0).blocks, read->sections.at(0).blocks);
 }
 
 // A file's groups end in a notice naming how many pictures have no place,

@@ -1,6 +1,7 @@
 // The list definitions part: levels, overrides, and when the part exists.
 #include "codec-ooxml/docx_write/numbering.h"
 #include "codec-ooxml/docx/docx.h"
+#include "codec-ooxml/docx_write/losses.h"
 #include "codec-ooxml/docx_write/package.h"
 #include "codec-ooxml/package/opc.h"
 #include "writer_fixture.h"
@@ -228,6 +229,51 @@ TEST(WriteNumbering, UnnumberedParagraphKeepsTheLevelsIndent) {
         const std::string xml = w.paragraph(p);
         EXPECT_TRUE(xml.starts_with("<w:p><w:pPr>" + c.expected + "</w:pPr>")) << c.what << ": " << xml;
     }
+}
+
+}  // namespace TAVRINEL_FILE_LOCAL
+
+namespace TAVRINEL_FILE_LOCAL {
+
+// An ODF list's tenth level has no place in WordprocessingML's nine: its
+// paragraphs are written at the ninth, its own definition is left out, and
+// the save's list of losses names it.
+TEST(WriteNumbering, TheTenthLevelIsWrittenAtTheNinth) {
+    Document d;
+    for (uint8_t i = 0; i < 10; ++i) d.numbering.abstracts[1].levels[i] = level("%" + std::to_string((i + 1) % 10));
+    d.numbering.nums[1] = Num{1, {{9, 4}}, {{9, level("x")}}, std::nullopt};
+    Section s;
+    Paragraph tenth = para({text("deep")});
+    tenth.props.numbering = NumRef{1, 9};
+    Paragraph ninth = para({text("ninth")});
+    ninth.props.numbering = NumRef{1, 8};
+    s.blocks = {tenth, ninth};
+    d.sections.push_back(s);
+    Style styled;
+    styled.id = "Deep";
+    styled.para_props.numbering = NumRef{1, 9};
+    d.styles.styles["Deep"] = styled;
+
+    const auto parts = written(d);
+    const std::string& numbering = parts.at("word/numbering.xml");
+    EXPECT_FALSE(numbering.contains("w:ilvl=\"9\"")) << numbering;
+    EXPECT_TRUE(numbering.contains("w:ilvl=\"8\"")) << numbering;
+    EXPECT_FALSE(parts.at("word/document.xml").contains("<w:ilvl w:val=\"9\"/>"));
+    EXPECT_FALSE(parts.at("word/styles.xml").contains("<w:ilvl w:val=\"9\"/>"));
+    auto back = codec_ooxml::docx::read_docx(*write_docx_checked(d));
+    ASSERT_TRUE(back) << back.error().display();
+    std::vector<int> levels;
+    for (const Paragraph* p : back->paragraphs()) levels.push_back(p->props.numbering->level);
+    EXPECT_EQ(levels, (std::vector<int>{8, 8}));
+
+    const std::vector<std::string> lost = codec_ooxml::docx_write::losses(d);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_TRUE(lost[0].contains("Десятый уровень списков записан как девятый")) << lost[0];
+    EXPECT_TRUE(lost[0].contains("— 2)")) << lost[0];
+
+    d.sections[0].blocks.erase(d.sections[0].blocks.begin());
+    d.styles.styles.clear();
+    EXPECT_TRUE(codec_ooxml::docx_write::losses(d).empty());
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

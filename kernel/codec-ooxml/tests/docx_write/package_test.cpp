@@ -300,6 +300,13 @@ TEST(WriteSettings, WritesOnlyWhatIsSetWithCompatInSchemaOrder) {
              return s;
          }(),
          false, "<w:defaultTabStop w:val=\"720\"/><w:autoHyphenation/>"},
+        // A page colour is shown by other programs only when the settings ask.
+        {[] {
+             DocSettings s;
+             s.page_color = 0xFFFFCC;
+             return s;
+         }(),
+         false, "<w:displayBackgroundShape/><w:defaultTabStop w:val=\"720\"/>"},
     };
     for (const auto& c : cases) {
         Document doc;

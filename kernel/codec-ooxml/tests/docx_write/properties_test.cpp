@@ -35,6 +35,12 @@ TEST(WriteCharProps, WritesEachFieldAsItsElement) {
          }),
          "<w:rPr><w:rFonts w:ascii=\"A&amp;B\" w:eastAsia=\"&quot;E&quot;\" w:cs=\"C\" "
          "w:asciiTheme=\"minorHAnsi\"/></w:rPr>"},
+        {with([](CharProps& c) {
+             c.fonts = FontSet{
+                 .theme_high_ansi = "minorHAnsi", .theme_east_asian = "minorEastAsia", .theme_complex = "minorBidi"};
+         }),
+         "<w:rPr><w:rFonts w:hAnsiTheme=\"minorHAnsi\" w:eastAsiaTheme=\"minorEastAsia\" "
+         "w:cstheme=\"minorBidi\"/></w:rPr>"},
         {with([](CharProps& c) { c.highlight = std::optional<uint32_t>(); }),
          "<w:rPr><w:highlight w:val=\"none\"/></w:rPr>"},
         {with([](CharProps& c) { c.underline = false; }), "<w:rPr><w:u w:val=\"none\"/></w:rPr>"},

@@ -122,4 +122,76 @@ TEST(VmlGroupPeers, LibreOfficePrintsEachPictureWhereWePlaceIt) {
     }
 }
 
+// A group of a picture and a text box holding a paragraph and a picture:
+// python-docx finds the box's text and counts the pictures of the file and
+// of our save alike, as many as our model holds, and LibreOffice prints
+// both pictures, the group's where we place it and the box's inside our box
+// (it fills the box with it, and shows no text beside a picture there).
+TEST(VmlGroupPeers, TextBoxOfAGroupAsOthersSeeIt) {
+    TAVRINEL_REQUIRE_REFERENCE(offcrypto_test::run("command -v soffice >/dev/null") &&
+                                   offcrypto_test::run("command -v pdftoppm >/dev/null") &&
+                                   offcrypto_test::run("/usr/bin/python3 -c 'import docx'"),
+                               "libreoffice-writer-nogui, poppler-utils and python3-docx");
+    const fs::path source = fs::path(TAVRINEL_TEST_DATA) / ".." / "corpus" / "data" / "hw-vml-group-text-box.docx";
+    const auto bytes = offcrypto_test::read_file(source);
+    auto read = codec_ooxml::docx::read_docx(bytes);
+    ASSERT_TRUE(read) << read.error();
+    auto saved = codec_ooxml::docx_write::write_docx_checked(*read);
+    ASSERT_TRUE(saved) << saved.error();
+
+    const Inline::Picture* group_picture = nullptr;
+    const Shape* box = nullptr;
+    for (const Block& b : read->sections.at(0).blocks)
+        if (const auto* p = b.paragraph())
+            for (const Inline& i : p->inlines) {
+                if (const auto* pic = i.as<Inline::Picture>()) group_picture = pic;
+                if (const auto* shape = i.as<Inline::Shape>()) box = shape->shape.get();
+            }
+    ASSERT_TRUE(group_picture && box);
+    size_t in_box = 0;
+    for (const Block& b : box->blocks)
+        for (const Inline& i : b.paragraph()->inlines) in_box += i.as<Inline::Picture>() != nullptr;
+    ASSERT_EQ(in_box, 1u);
+
+    const fs::path root = offcrypto_test::scratch() / "vml-group-text-box";
+    fs::create_directories(root / "pdf");
+    offcrypto_test::write_file(root / "original.docx", bytes);
+    offcrypto_test::write_file(root / "ours.docx", *saved);
+    ASSERT_TRUE(libreoffice::convert({root / "original.docx", root / "ours.docx"}, "pdf", root / "pdf"));
+
+    const auto pt = [](Length l) { return double(l.emu) / 12700; };
+    for (const std::string name : {"original", "ours"}) {
+        SCOPED_TRACE(name);
+        const fs::path docx = root / (name + ".docx");
+        const fs::path count = root / (name + ".count");
+        ASSERT_TRUE(
+            offcrypto_test::run("/usr/bin/python3 -c \"import docx, sys; b = docx.Document(sys.argv[1]).element.body; "
+                                "print(sum(1 for e in b.iter() if str(e.tag).endswith('}imagedata')), "
+                                "[''.join(t.text for t in x.iter() if str(t.tag).endswith('}t')) for x in b.iter() "
+                                "if str(x.tag).endswith('}txbxContent')])\" " +
+                                quote(docx.string()) + " > " + quote(count.string())));
+        const auto counted = offcrypto_test::read_file(count);
+        EXPECT_EQ(std::string(counted.begin(), counted.end()), "2 ['Caption in the box']\n")
+            << "the group's picture and the box's, and the box's text";
+
+        const fs::path pdf = root / "pdf" / (name + ".pdf");
+
+        ASSERT_TRUE(offcrypto_test::run("pdftoppm -r " + std::to_string(DPI) + " -singlefile " + quote(pdf.string()) +
+                                        " " + quote((root / name).string())));
+        const auto image = read_ppm(root / (name + ".ppm"));
+        ASSERT_TRUE(image);
+        const auto red = box_of(*image, {230, 20, 20});
+        ASSERT_TRUE(red) << "the group's picture";
+        EXPECT_NEAR(red->x, pt(group_picture->anchor->x), 1.0);
+        EXPECT_NEAR(red->y, pt(group_picture->anchor->y), 1.0);
+        EXPECT_NEAR(red->width, pt(group_picture->width), 1.0);
+        const auto blue = box_of(*image, {20, 20, 230});
+        ASSERT_TRUE(blue) << "the box's picture";
+        EXPECT_GE(blue->x, pt(box->anchor->x) - 1);
+        EXPECT_GE(blue->y, pt(box->anchor->y) - 1);
+        EXPECT_LE(blue->x + blue->width, pt(box->anchor->x) + pt(box->width) + 1);
+        EXPECT_LE(blue->y + blue->height, pt(box->anchor->y) + pt(box->height) + 1);
+    }
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL

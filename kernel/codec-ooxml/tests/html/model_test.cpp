@@ -145,9 +145,9 @@ TEST(HtmlModel, GeneratedChunksKeepTheirModel) {
         size_t snapshot_bytes;
         uint64_t digest;
     };
-    const Case cases[] = {{200, 34, 7942, 0xb7d48d1e1d57815dull},
-                          {5000, 794, 168147, 0x01b3420cf17d1f61ull},
-                          {40000, 6261, 1365742, 0x14a38a807b80caffull}};
+    const Case cases[] = {{200, 34, 8170, 0xb9879bbdc846cda5ull},
+                          {5000, 794, 172908, 0xba3264ae952ffacbull},
+                          {40000, 6261, 1404142, 0x1d4034a6b318c931ull}};
     for (const auto& c : cases) {
         const auto blocks = codec_ooxml::html::html_blocks(mixed_chunk(c.fragments));
         const auto snapshot = tavrinel_wire::encode(blocks);

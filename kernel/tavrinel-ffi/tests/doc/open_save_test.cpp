@@ -291,6 +291,22 @@ TEST(DocOdt, WarningsNameWhatAnExportLoses) {
     EXPECT_EQ(length, got.size());
 }
 
+TEST(DocDocx, WarningsNameWhatASaveLoses) {
+    REQUIRE_FONTS();
+    tm::Paragraph deep = para("Deep");
+    deep.props.numbering = tm::styles::NumRef{1, 9};
+    Doc plain = make(document_of({tm::Block(para("Text"))}));
+    Doc d = make(document_of({tm::Block(deep)}));
+    ASSERT_TRUE(d.get() && plain.get());
+    const auto warnings_of = [](TavrinelDoc* doc) {
+        return read_text(
+            [&](char* dst, std::size_t c, std::size_t* n) { return tavrinel_doc_docx_warnings(doc, dst, c, n); });
+    };
+    EXPECT_EQ(warnings_of(plain.get()), "");
+    EXPECT_EQ(warnings_of(d.get()),
+              "Десятый уровень списков записан как девятый: в DOCX девять уровней (абзацев и стилей — 1).");
+}
+
 TEST(DocRecovery, OwnCopyRestoresTheDocumentsFile) {
     REQUIRE_FONTS();
     Profile profile;
@@ -510,6 +526,7 @@ TEST(DocMisuseOpenSave, NullFreedAndForgedHandles) {
             {tavrinel_doc_export_pdf(h, path.c_str()), NULL_DOC},
             {tavrinel_doc_recovery_snapshot(h, &snapshot), NULL_DOC},
             {tavrinel_doc_odt_warnings(h, text, sizeof text, &n), NULL_DOC},
+            {tavrinel_doc_docx_warnings(h, text, sizeof text, &n), NULL_DOC},
             {tavrinel_doc_import_warnings(h, text, sizeof text, &n), NULL_DOC},
             {tavrinel_doc_properties_xml(h, text, sizeof text, &n), NULL_DOC},
             {tavrinel_doc_set_properties_xml(h, 0, nullptr, 0), NULL_DOC},

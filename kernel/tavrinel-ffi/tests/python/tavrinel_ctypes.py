@@ -115,6 +115,7 @@ SIGNATURES = {
     "tavrinel_recovery_snapshot_free": (None, (c_void_p,)),
     "tavrinel_doc_import_warnings": (c_int, (D,) + TEXT),
     "tavrinel_doc_odt_warnings": (c_int, (D,) + TEXT),
+    "tavrinel_doc_docx_warnings": (c_int, (D,) + TEXT),
     "tavrinel_doc_is_text_template": (c_bool, (D,)),
     "tavrinel_doc_properties_format": (c_uint8, (D,)),
     "tavrinel_doc_properties_xml": (c_int, (D,) + TEXT),

@@ -58,14 +58,15 @@ TEST(DocumentCheck, EveryReferenceResolves) {
              first(d).inlines.push_back(tm::Inline::CommentRef{"c", {}});
          },
          "примечание не найдено / comment not found: c"},
+        {"list level 10",
+         [](tm::Document& d) {
+             first(d).props.numbering = tm::styles::NumRef{1, 10};
+         },
+         "уровень списка вне диапазона / list level out of range"},
+        // The tenth of ODF's ten levels.
         {"list level 9",
          [](tm::Document& d) {
              first(d).props.numbering = tm::styles::NumRef{1, 9};
-         },
-         "уровень списка вне диапазона / list level out of range"},
-        {"list level 8",
-         [](tm::Document& d) {
-             first(d).props.numbering = tm::styles::NumRef{1, 8};
          },
          std::nullopt},
         {"picture in a header",

@@ -34,12 +34,14 @@ void App::save_to(std::size_t index, const std::filesystem::path& path, std::uin
     Doc& d = docs[index];
     std::optional<std::string> password = d.password;
     std::optional<std::string> failure;
+    std::string losses;
     {
         auto guard = d.document->lock();
         if (!guard) {
             failure = guard.error().text;
         } else {
             const kernel::KernelDoc& doc = **guard;
+            if (ext == "docx") losses = doc.docx_warnings();
             kernel::Result<void> written = ext == "kzx" ? doc.save_kzx(path, password)
                                            : password   ? doc.save_docx_with_password(path, *password)
                                                         : doc.save_docx(path);
@@ -69,6 +71,10 @@ void App::save_to(std::size_t index, const std::filesystem::path& path, std::uin
     file_dialog.reset();
     file_purpose.reset();
     recent_touch(path);
+    // What the file could not keep is named once it is written.
+    if (!losses.empty())
+        export_confirm = exporting::ExportConfirm{std::string(saving::LOSSES_TITLE) + d.title,
+                                                  exporting::split_lines(losses), std::nullopt, 0};
 }
 
 void App::open_save_dialog_for(std::size_t index) {

@@ -8,7 +8,9 @@ python-docx, the clipboard through xclip, a recording stand-in for xdg-open.
 usage: session_rows.py PROGRAM FONTS PEER [--office]
 
 With --office the saved pictures go through LibreOffice and pdfimages too,
-and a mixed-script file's PDF export is paged as LibreOffice's PDF of it.
+a mixed-script file's PDF export is paged as LibreOffice's PDF of it, and
+the office fixtures' lines and page colours are drawn in the window as
+LibreOffice draws them.
 Prints one line a row; ends with 1 when any row fails, 77 when a tool is
 missing.
 """
@@ -754,6 +756,119 @@ def office_pdf(path, folder):
     return pdf if r.returncode == 0 and os.path.exists(pdf) else None
 
 
+def office_fixture(name):
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../kernel/tavrinel-render/tests/data/office",
+                        name)
+
+
+# The office fixtures opened in the window, each under a name of its own (a
+# DOCX and an ODT share a stem, and soffice names each PDF after its source).
+OFFICE_FILES = [("three-fonts.docx", "three-fonts.docx"), ("theme-fonts.docx", "theme-fonts.docx"),
+                ("three-fonts.odt", "three-fonts-odt.odt"), ("page-color.docx", "page-color.docx"),
+                ("page-color.odt", "page-color-odt.odt"), ("ten-levels.odt", "ten-levels.odt")]
+
+
+def ink(pixel):
+    r, g, b = pixel
+    if r > g + 80 and r > b + 80:  # the spelling marks
+        return False
+    return 0.3 * r + 0.59 * g + 0.11 * b < 160
+
+
+def ink_lines(image, box):
+    """The text lines inside box (x, y, width, height) as bands of rows with
+    ink: (top, bottom, left, right) each, relative to the box."""
+    x0, y0, width, height = box
+    px = image.load()
+    out, band = [], None
+    for y in range(y0, y0 + height + 1):
+        xs = [x for x in range(x0, x0 + width) if ink(px[x, y])] if y < y0 + height else []
+        if xs:
+            band = [band[0], y, min(band[2], xs[0]), max(band[3], xs[-1])] if band else [y, y, xs[0], xs[-1]]
+        elif band:
+            out.append((band[0] - y0, band[1] - y0, band[2] - x0, band[3] - x0))
+            band = None
+    return out
+
+
+def page_box(image):
+    """The first page's part in the canvas (x, y, width, height): the widest
+    run of one light colour across the canvas above the first line, up to
+    where that colour starts."""
+    px = image.load()
+    y = CANVAS_Y + 60
+    best, start = (0, 0), CANVAS_X
+    for x in range(CANVAS_X + 1, CANVAS_X + CANVAS_W + 1):
+        if x == CANVAS_X + CANVAS_W or px[x, y] != px[start, y]:
+            if min(px[start, y]) >= 190 and x - start > best[1] - best[0]:
+                best = (start, x)
+            start = x
+    left, right = best
+    top = y
+    while top > CANVAS_Y and px[left + 5, top - 1] == px[left + 5, y]:
+        top -= 1
+    return left, top, right - left, CANVAS_Y + CANVAS_H - top
+
+
+def office_faces_row(server):
+    """The office fixtures in the window beside LibreOffice's PDFs of them at
+    the window's 96 px an inch: each line drawn as wide as LibreOffice draws
+    it (so in the face it names, or one of its metrics), where it draws it,
+    the list's ten levels at their indents, and the page in its colour."""
+    from PIL import Image
+    folder = w.home()
+    paths = []
+    for fixture_name, name in OFFICE_FILES:
+        shutil.copy(office_fixture(fixture_name), os.path.join(folder, name))
+        paths.append(os.path.join(folder, name))
+    profile = "-env:UserInstallation=file://" + os.path.join(folder, "office-profile")
+    r = subprocess.run(["soffice", profile, "--headless", "--convert-to", "pdf", "--outdir", folder] + paths,
+                       capture_output=True, timeout=240)
+    settings = w.still_settings(server, folder)
+    for path in paths:
+        stem = os.path.splitext(os.path.basename(path))[0]
+        pdf = os.path.join(folder, stem + ".pdf")
+        subprocess.run(["pdftoppm", "-r", "96", "-f", "1", "-l", "1", "-singlefile", "-png", pdf,
+                        os.path.join(folder, "lo-" + stem)], capture_output=True, timeout=60)
+        s = Session(server, folder, ["--window", path])
+        if s.window and "Продолжить" in s.nodes:  # an ODT opens as a copy, once that is confirmed
+            # A click that comes before the panel takes input is clicked again.
+            for _ in range(3):
+                s.click(*s.at("Продолжить", 20, 16))
+                if s.wait_shown("modal", present=False):
+                    break
+        image = wait_for(lambda: (lambda i: i if i and page_box(i)[2] else None)(still_capture(s)[0]), 10,
+                         0.2) if s.window else None
+        if image is None and s.window:
+            # The click's frame is logged without the panel, yet at times the
+            # window keeps showing the one before until the next event.
+            s.x("mousemove", "--window", s.window, CANVAS_X + 400, CANVAS_Y + 500)
+            image = wait_for(lambda: (lambda i: i if i and page_box(i)[2] else None)(still_capture(s)[0]), 10, 0.2)
+        out, err = s.end()
+        theirs_path = os.path.join(folder, "lo-" + stem + ".png")
+        if image is None or r.returncode != 0 or not os.path.exists(theirs_path):
+            check("%s in the window beside LibreOffice's PDF" % stem, False,
+                  "capture %s, soffice %s, %s" % (image is not None, r.returncode, err[-1000:]))
+            continue
+        theirs_image = Image.open(theirs_path).convert("RGB")
+        box = page_box(image)
+        ours = ink_lines(image, box)
+        theirs = ink_lines(theirs_image, (0, 0, theirs_image.width, min(box[3], theirs_image.height)))
+        # The caret, drawn at the first line's start, is taller than its
+        # letters: a line's middle is compared, not its top and bottom.
+        placed = len(ours) == len(theirs) > 0 and all(
+            abs(a[2] - b[2]) <= 2 and abs((a[3] - a[2]) - (b[3] - b[2])) <= max(2, (b[3] - b[2]) * 0.01) and
+            abs((a[0] + a[1]) - (b[0] + b[1])) <= 4 for a, b in zip(ours, theirs))
+        check("%s: each line in the window as wide and where LibreOffice draws it" % stem, placed,
+              "page %s; lines here %s, there %s" % (box, ours, theirs))
+        colour = image.getpixel((box[0] + 5, box[1] + 5))
+        check("%s: the page in LibreOffice's colour" % stem, colour == theirs_image.getpixel((5, 5)),
+              "here %s, there %s" % (colour, theirs_image.getpixel((5, 5))))
+    settings.terminate()
+    settings.wait()
+    shutil.rmtree(folder)
+
+
 # Small pages, so that some of their edges show at every offset: 4 × 3 in
 # with 0.5 in margins, at 96 px an inch.
 PAGE_W, PAGE_H, MARGIN = 384, 288, 48
@@ -957,7 +1072,7 @@ def main():
         # line shorter (some 18 lines over the file: its sixth page holds 12).
         # scripts_typing_row runs by --only as a test of its own, without the office's lock.
         rows = [editing_rows, link_rows, picture_rows, five_pictures_row, heading_pane_row, scroll_rows,
-                password_row, minimised_row]
+                password_row, minimised_row] + ([office_faces_row] if OFFICE else [])
         if "--only" in sys.argv:
             rows = [globals()[sys.argv[sys.argv.index("--only") + 1]]]
         for row in rows:

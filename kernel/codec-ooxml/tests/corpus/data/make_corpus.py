@@ -570,6 +570,29 @@ def hw_vml_group():
     p.write("hw-vml-group.docx")
 
 
+def hw_vml_group_text_box():
+    """A floating group of a picture and a text box whose content is a
+    paragraph of text and a paragraph holding a picture of its own, placed
+    through a coordinate space of 2000 by 1000 over 200 by 100 pt."""
+    page = "mso-position-horizontal-relative:page;mso-position-vertical-relative:page"
+    inner = ('<w:r><w:pict><v:shape id="Picture 3" type="#_x0000_t75" style="width:40pt;height:20pt">'
+             '<v:imagedata r:id="rIdBlue" o:title=""/></v:shape></w:pict></w:r>')
+    group = ('<w:r><w:pict><v:group id="Group 1" o:spid="_x0000_s1025" style="position:absolute;margin-left:100pt;'
+             f'margin-top:300pt;width:200pt;height:100pt;z-index:1;{page}" coordorigin="0,0" coordsize="2000,1000">'
+             '<v:shape id="Picture 2" o:spid="_x0000_s1026" type="#_x0000_t75" style="position:absolute;left:0;top:0;'
+             'width:800;height:500"><v:imagedata r:id="rIdRed" o:title=""/></v:shape>'
+             '<v:shape id="Text Box 4" o:spid="_x0000_s1027" type="#_x0000_t202" style="position:absolute;left:1000;'
+             'top:0;width:1000;height:1000" fillcolor="#ffc" strokecolor="black"><v:textbox><w:txbxContent>'
+             f'<w:p><w:r><w:t>Caption in the box</w:t></w:r></w:p><w:p>{inner}</w:p>'
+             '</w:txbxContent></v:textbox></v:shape><w10:wrap type="topAndBottom"/></v:group></w:pict></w:r>')
+    body = para(run("A floating group of a picture and a text box with a picture.") + group) + para(run("The end."))
+    p = Package(body)
+    for rid, name, rgb in (("rIdRed", "image1.png", (230, 20, 20)), ("rIdBlue", "image2.png", (20, 20, 230))):
+        p.part(f"word/media/{name}", png(40, 24, rgb))
+        p.rel("word/document.xml", rid, PIC_RELS, f"media/{name}")
+    p.write("hw-vml-group-text-box.docx")
+
+
 def inline_drawing(uri, inner, cx, cy, name, docpr=1):
     return (f'<w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="{cx}" cy="{cy}"/>'
             f'<wp:effectExtent l="0" t="0" r="0" b="0"/><wp:docPr id="{docpr}" name="{name}"/>'
@@ -822,7 +845,7 @@ def hw_emoji_symbols():
 
 for make in (pd_runs, pd_paragraphs, pd_styles, pd_lists, pd_tables, pd_sections, pd_headers, pd_pictures, pd_breaks,
              pd_properties, pd_long, pd_notes, pd_comments, pd_links_fields, pd_changes, hw_ruby, hw_vml_pictures,
-             hw_vml_group,
+             hw_vml_group, hw_vml_group_text_box,
              hw_header_canvas, hw_body_canvas, hw_wps_shapes, hw_wpg_group, hw_w14_ink, hw_w15_choice, hw_spaces,
              hw_headings_plain, hw_headings_outline, hw_headings_mixed, hw_headings_own_styles, hw_emoji_symbols):
     make()

@@ -93,6 +93,36 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveTo,
                                          Target{"D.DocX", false}),
                          [](const auto& info) { return std::to_string(info.index); });
 
+// An ODF list ten levels deep saved as DOCX, which has nine: the notice
+// after the save names the loss; a save that loses nothing shows none.
+TEST(Save, DocxSaveNamesWhatItLoses) {
+    Window w;
+    const fs::path dir = test_dir();
+    fs::copy_file(fs::path(TAVRINEL_SOURCE_DIR) / "kernel/tavrinel-render/tests/data/office/ten-levels.odt",
+                  dir / "ten-levels.odt");
+    ASSERT_TRUE(w.app.open_path(dir / "ten-levels.odt").has_value());
+    ASSERT_EQ(w.app.docs.size(), 1u);
+    // An ODT opens as a copy, with the notice that says so.
+    ASSERT_TRUE(w.app.export_confirm);
+    for (const std::string& line : w.app.export_confirm->lines)
+        EXPECT_FALSE(line.contains("уровн")) << "ten levels read whole: " << line;
+    w.app.export_confirm.reset();
+    w.app.save_to(0, dir / "ten-levels.docx", 5);
+    ASSERT_FALSE(w.app.edit.last_error) << *w.app.edit.last_error;
+    ASSERT_TRUE(w.app.export_confirm);
+    EXPECT_EQ(w.app.export_confirm->title, std::string(tavrinel_write::app::saving::LOSSES_TITLE) + "ten-levels.docx");
+    ASSERT_EQ(w.app.export_confirm->lines.size(), 1u);
+    EXPECT_TRUE(w.app.export_confirm->lines[0].starts_with("Десятый уровень списков записан как девятый"))
+        << w.app.export_confirm->lines[0];
+    EXPECT_FALSE(w.app.export_confirm->request) << "a notice, nothing more to do";
+
+    w.app.export_confirm.reset();
+    w.app.new_doc();
+    type_into(w.app, "Текст");
+    w.app.save_to(1, dir / "plain.docx", 6);
+    EXPECT_FALSE(w.app.export_confirm);
+}
+
 TEST(Save, OtherExtensionIsRefusedAndChangesNothing) {
     Window w;
     const fs::path dir = test_dir();

@@ -7,6 +7,7 @@
 
 #include <limits>
 
+#include "../files.h"
 #include "ribbon.h"
 
 namespace write_test {
@@ -171,6 +172,23 @@ TEST(RibbonPopups, EveryColourReachesTheFile) {
         const std::string got = named != HIGHLIGHT_NAMES.end() ? named->second : run[9];
         EXPECT_EQ(got, hex(popups::HIGHLIGHTS[i].rgb)) << i << " " << run[8] << " " << run[9];
     }
+}
+
+// The font box shows the face the run at the caret names: its own w:rFonts,
+// not the document's theme default (python-docx's template: Cambria).
+TEST(RibbonFontBox, ShowsTheRunsOwnFace) {
+    Window w(1000, 600);
+    const fs::path dir = test_dir();
+    fs::copy_file(fs::path(TAVRINEL_SOURCE_DIR) / "kernel/tavrinel-render/tests/data/office/three-fonts.docx",
+                  dir / "three-fonts.docx");
+    ASSERT_TRUE(w.app.open_path(dir / "three-fonts.docx").has_value());
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.app.font_family_text, "Times New Roman");
+    w.h.key(tavrinel_platform::key::End, {.ctrl = true});
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.app.font_family_text, "Arial");
 }
 
 TEST(RibbonPopups, EveryFamilyAndSizeReachesTheFile) {
