@@ -294,8 +294,9 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
             return std::unexpected(from_io(moved.error()));
         guard.disarm();
     }
-    // The rename or the deletion is on the device only once the folder is flushed.
-    const bool durable = (words.empty() || sync(target, true, platform)) & sync_folder(folder, platform);
+    // The new list's bytes went down before the rename; the rename or the
+    // deletion is on the device only once the folder is flushed.
+    const bool durable = sync_folder(folder, platform);
     TAVRINEL_LET(back, read_custom(folder, platform));
     if (back.words != words) return std::unexpected(conflict());
     return Commit{std::move(back), durable};
