@@ -66,6 +66,20 @@ bool has_control_utf8(std::string_view text) {
     return false;
 }
 
+// Whether some byte could begin a control character: any C0 byte but the
+// line feed, DEL, and 0xC2 (the lead byte of C1). A text without one holds
+// no control character in any line, so its lines need no scan of their own.
+// One pass without branches, which the compiler turns into vector code.
+bool may_hold_control(std::string_view text) {
+    unsigned char any = 0;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        any |= static_cast<unsigned char>((c < 0x20) & (c != '\n')) | static_cast<unsigned char>(c == 0x7F) |
+               static_cast<unsigned char>(c == 0xC2);
+    }
+    return any != 0;
+}
+
 bool valid_name(std::string_view name) {
     if (name.empty() || name.size() > MAX_NAME_BYTES || !tavrinel_unicode::utf::valid_utf8(name)) return false;
     for (std::size_t pos = 0; pos < name.size();)
@@ -86,6 +100,7 @@ std::expected<void, Error> validate_word(std::string_view word) {
 
 std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
     if (bytes.size() > MAX_FILE_BYTES || !tavrinel_unicode::utf::valid_utf8(bytes)) return std::unexpected(invalid());
+    const bool controls = may_hold_control(bytes);
     std::vector<std::string> words;
     std::unordered_set<std::string_view> seen;
     std::size_t start = 0;
@@ -95,10 +110,9 @@ std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
         if (line.empty()) continue;
         // The whole text is valid UTF-8 and the line is trimmed: what is left
         // of the word rules is its length and its control characters.
-        if (line.size() > MAX_WORD_BYTES || has_control_utf8(line)) return std::unexpected(invalid());
-        if (seen.contains(line)) continue;
+        if (line.size() > MAX_WORD_BYTES || (controls && has_control_utf8(line))) return std::unexpected(invalid());
+        if (!seen.insert(line).second) continue;
         if (words.size() >= MAX_WORDS) return std::unexpected(invalid());
-        seen.insert(line);
         words.emplace_back(line);
     }
     return words;
