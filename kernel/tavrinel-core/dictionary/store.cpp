@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "tavrinel-base/try.h"
@@ -80,6 +82,41 @@ bool may_hold_control(std::string_view text) {
     return any != 0;
 }
 
+// The repeat check hashes every byte of the list: four lanes of eight bytes
+// each mixed by one multiplication keep it near the speed of reading. The
+// list is the user's own and holds at most MAX_WORDS lines, so a hash that
+// resists chosen collisions buys nothing here.
+struct LineHash {
+    static std::uint64_t word(const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    static std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
+        h = (h ^ w) * 0x9E3779B97F4A7C15;
+        return h ^ h >> 29;
+    }
+    std::size_t operator()(std::string_view s) const noexcept {
+        const char* p = s.data();
+        std::size_t n = s.size();
+        std::uint64_t a = n, b = ~n, c = n << 17, d = ~(n << 17);
+        for (; n >= 32; p += 32, n -= 32) {
+            a = mix(a, word(p));
+            b = mix(b, word(p + 8));
+            c = mix(c, word(p + 16));
+            d = mix(d, word(p + 24));
+        }
+        std::uint64_t h = mix(mix(mix(a, b), c), d);
+        for (; n >= 8; p += 8, n -= 8) h = mix(h, word(p));
+        if (n > 0) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p, n);
+            h = mix(h, w);
+        }
+        return static_cast<std::size_t>(mix(h, h >> 32));
+    }
+};
+
 bool valid_name(std::string_view name) {
     if (name.empty() || name.size() > MAX_NAME_BYTES || !tavrinel_unicode::utf::valid_utf8(name)) return false;
     for (std::size_t pos = 0; pos < name.size();)
@@ -102,7 +139,11 @@ std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
     if (bytes.size() > MAX_FILE_BYTES || !tavrinel_unicode::utf::valid_utf8(bytes)) return std::unexpected(invalid());
     const bool controls = may_hold_control(bytes);
     std::vector<std::string> words;
-    std::unordered_set<std::string_view> seen;
+    // The words kept so far by their hashes: open addressing over twice as
+    // many slots as words can be kept, each slot a word's place plus one.
+    constexpr std::size_t SLOTS = std::bit_ceil(2 * MAX_WORDS);
+    std::vector<std::uint32_t> slots(SLOTS, 0);
+    std::vector<std::uint64_t> hashes;
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::string_view line = lines::next_line(bytes, start);
@@ -111,8 +152,20 @@ std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
         // The whole text is valid UTF-8 and the line is trimmed: what is left
         // of the word rules is its length and its control characters.
         if (line.size() > MAX_WORD_BYTES || (controls && has_control_utf8(line))) return std::unexpected(invalid());
-        if (!seen.insert(line).second) continue;
+        const std::uint64_t hash = LineHash{}(line);
+        std::size_t at = hash & (SLOTS - 1);
+        bool repeat = false;
+        for (; slots[at] != 0; at = (at + 1) & (SLOTS - 1)) {
+            const std::uint32_t kept = slots[at] - 1;
+            if (hashes[kept] == hash && words[kept] == line) {
+                repeat = true;
+                break;
+            }
+        }
+        if (repeat) continue;
         if (words.size() >= MAX_WORDS) return std::unexpected(invalid());
+        slots[at] = static_cast<std::uint32_t>(words.size() + 1);
+        hashes.push_back(hash);
         words.emplace_back(line);
     }
     return words;
