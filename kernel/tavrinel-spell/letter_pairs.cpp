@@ -63,6 +63,9 @@ LetterPairs::Builder::Builder(const aff::Aff& aff)
         add_length(flags_[at->second].prefix_strips, p.strip.size());
         longest_prefix_strip = std::max(longest_prefix_strip, p.strip.size());
     }
+    dense_index_.assign(DENSE_FLAGS, NO_FLAG);
+    for (const auto& [flag, at] : flag_index_)
+        if (flag < DENSE_FLAGS) dense_index_[flag] = static_cast<std::uint32_t>(at);
     for (auto& f : flags_) {
         f.ends.assign(f.suffix_strips.size(), Set{});
         f.starts.assign(f.prefix_strips.size(), Set{});
@@ -115,9 +118,16 @@ void LetterPairs::Builder::add_root(std::u32string_view key, std::span<const aff
     allow_inside(key);
     const std::size_t n = key.size();
     for (aff::Flag flag : flags) {
-        auto found = flag_index_.find(flag);
-        if (found == flag_index_.end()) continue;
-        FlagSets& f = flags_[found->second];
+        std::size_t at;
+        if (flag < DENSE_FLAGS) {
+            if (dense_index_[flag] == NO_FLAG) continue;
+            at = dense_index_[flag];
+        } else {
+            auto found = flag_index_.find(flag);
+            if (found == flag_index_.end()) continue;
+            at = found->second;
+        }
+        FlagSets& f = flags_[at];
         for (std::size_t k = 0; k < f.suffix_strips.size(); ++k) {
             const std::size_t s = f.suffix_strips[k];
             if (n <= s) continue;

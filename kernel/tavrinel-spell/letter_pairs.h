@@ -95,6 +95,11 @@ class LetterPairs::Builder {
     bool overflow_ = false;
     std::vector<std::uint64_t> bits_;
     std::unordered_map<aff::Flag, std::size_t> flag_index_;
+    // The same for the flags below DENSE_FLAGS, looked up per root without
+    // hashing: every mode but the UTF-8 one names no flag above it.
+    static constexpr aff::Flag DENSE_FLAGS = 65536;
+    static constexpr std::uint32_t NO_FLAG = 0xFFFFFFFF;
+    std::vector<std::uint32_t> dense_index_;
     std::vector<FlagSets> flags_;
     // Classes of the characters at each position of the cross-product
     // suffixes' adds: a short root's suffix can meet a prefix there.
