@@ -18,8 +18,12 @@ bool is_hex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// One pass without branches: a search for any of three bytes looks each
+// byte up in the set, which for a full file costs more than writing it.
 bool has_control(std::string_view text) {
-    return text.find_first_of("\t\n\r") != std::string_view::npos;
+    unsigned char any = 0;
+    for (char c : text) any |= static_cast<unsigned char>((c == '\t') | (c == '\n') | (c == '\r'));
+    return any != 0;
 }
 
 Error io_failure(const char* russian, const char* english, const fp::IoError& error) {

@@ -113,6 +113,7 @@ std::expected<Dictionary, LoadError> Dictionary::from_bytes(std::string_view aff
     d.word_table_.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1, rest.size());
     std::u32string line, word, key;
     std::vector<Flag> flags;
+    LetterPairs::Builder pairs(d.aff_);
     bool first = true;
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
@@ -136,8 +137,10 @@ std::expected<Dictionary, LoadError> Dictionary::from_bytes(std::string_view aff
         d.norm_into(word, key);
         d.max_word_chars_ = std::max(d.max_word_chars_, key.size());
         d.word_table_.add(key, flags);
+        pairs.add_root(key, flags);
     }
     if (d.word_table_.size() == 0) return std::unexpected(LoadError::NoWords);
+    d.pairs_ = pairs.finish();
     d.word_table_.seal();
     return d;
 }
@@ -193,6 +196,9 @@ bool Dictionary::check_chars(std::u32string_view word, FlagTest test) const {
 }
 
 bool Dictionary::check_cased(std::u32string_view w, FlagTest test) const {
+    // Most edits of a long word meet two letters no word holds side by side;
+    // they are refused before any lookup.
+    if (!pairs_.may_hold(w)) return false;
     if (derives(w, test)) return true;
     auto keep_case = aff_.keep_case_flag;
     auto wrapped = [&](std::span<const Flag> set) { return test(set) && !has_flag(set, keep_case); };

@@ -15,6 +15,7 @@
 
 #include "tavrinel-spell/aff.h"
 #include "tavrinel-spell/function_ref.h"
+#include "tavrinel-spell/letter_pairs.h"
 #include "tavrinel-spell/word_table.h"
 
 namespace tavrinel_spell {
@@ -83,6 +84,7 @@ class Dictionary {
 
     aff::Aff aff_;
     WordTable word_table_;
+    LetterPairs pairs_;
     std::size_t max_word_chars_ = 0;
     std::size_t max_affix_growth_ = 0;
     bool russian_ = false;

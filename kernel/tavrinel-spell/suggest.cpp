@@ -5,6 +5,7 @@
 
 #include "tavrinel-spell/text.h"
 #include "tavrinel-unicode/props.h"
+#include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_spell::suggest {
 
@@ -30,18 +31,30 @@ bool Out::ok(std::u32string_view candidate) {
     }
 }
 
+namespace {
+
+// Whether a held suggestion spells `candidate`: compared as characters, so
+// the many candidates that are refused are never encoded.
+bool holds(const std::vector<std::string>& list, std::u32string_view candidate) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& held) {
+        std::size_t pos = 0, i = 0;
+        for (; pos < held.size(); ++i)
+            if (i == candidate.size() || tavrinel_unicode::utf::next_utf8(held, pos) != candidate[i]) return false;
+        return i == candidate.size();
+    });
+}
+
+}  // namespace
+
 bool Out::try_add(std::u32string_view candidate) {
     if (full()) return true;
     if (candidate.empty()) return false;
-    std::string text = text::utf8(candidate);
-    if (std::find(list.begin(), list.end(), text) != list.end()) return false;
+    if (holds(list, candidate)) return false;
     if (ok(candidate)) {
-        list.push_back(std::move(text));
+        list.push_back(text::utf8(candidate));
     } else if (restore_case) {
         std::u32string titled = text::title(candidate);
-        std::string titled_text = text::utf8(titled);
-        if (std::find(list.begin(), list.end(), titled_text) == list.end() && ok(titled))
-            list.push_back(std::move(titled_text));
+        if (!holds(list, titled) && ok(titled)) list.push_back(text::utf8(titled));
     }
     return full();
 }

@@ -31,6 +31,24 @@ bool in_spans(const Span (&table)[N], char32_t c) {
     return find_range(table, N, c) != nullptr;
 }
 
+// Latin, Greek and Cyrillic letters are asked about per character by
+// checking and trimming; below this they are answered from bits made once
+// from the same spans instead of a search.
+constexpr char32_t SMALL_END = 0x800;
+
+struct SmallBits {
+    std::array<std::uint64_t, SMALL_END / 64> bits{};
+    bool has(char32_t c) const { return bits[c >> 6] >> (c & 63) & 1; }
+};
+
+template <std::size_t N>
+SmallBits small_bits(const Span (&table)[N]) {
+    SmallBits out;
+    for (char32_t c = 0; c < SMALL_END; ++c)
+        if (in_spans(table, c)) out.bits[c >> 6] |= std::uint64_t{1} << (c & 63);
+    return out;
+}
+
 std::uint8_t zzzz_index() {
     static const std::uint8_t index = [] {
         for (std::size_t i = 0; i < tables::SCRIPT_CODES_COUNT; ++i) {
@@ -148,7 +166,8 @@ std::optional<Decomposed> decompose(char32_t c) {
 }
 
 bool is_alphabetic_slow(char32_t c) {
-    return in_spans(tables::ALPHABETIC, c);
+    static const SmallBits small = small_bits(tables::ALPHABETIC);
+    return c < SMALL_END ? small.has(c) : in_spans(tables::ALPHABETIC, c);
 }
 
 bool is_white_space_slow(char32_t c) {
@@ -164,7 +183,8 @@ bool is_case_ignorable(char32_t c) {
 }
 
 bool is_uppercase(char32_t c) {
-    return in_spans(tables::UPPERCASE, c);
+    static const SmallBits small = small_bits(tables::UPPERCASE);
+    return c < SMALL_END ? small.has(c) : in_spans(tables::UPPERCASE, c);
 }
 
 }  // namespace tavrinel_unicode::props

@@ -24,7 +24,6 @@ constexpr Phrase PHRASES[] = {
     {"dictionary intent queue is full", "очередь изменений словаря заполнена"},
     {"dictionary intent sync unconfirmed", "запись изменения словаря не подтверждена"},
     {"dictionary intent attempt sync unconfirmed", "запись попытки изменения словаря не подтверждена"},
-    {"dictionary temporary receipt sync unconfirmed", "запись квитанции словаря не подтверждена"},
     {"dictionary temporary publication sync unconfirmed", "публикация квитанции словаря не подтверждена"},
     {"receipt parents differ", "квитанция и файл в разных папках"},
     {"invalid receipt path", "недопустимый путь квитанции"},

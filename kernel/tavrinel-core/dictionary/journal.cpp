@@ -53,8 +53,9 @@ std::expected<Pending, Error> write_new(const fs::path& path, const FolderStamp&
     if (auto wrote = platform.write_all(*file, bytes); !wrote) return std::unexpected(from_io(wrote.error()));
     if (auto flushed = platform.flush(*file); !flushed) return std::unexpected(from_io(flushed.error()));
     file->close();
-    // The new name is on the device only once its folder is flushed too.
-    if (!sync(path, true, platform) || !sync_folder(path.parent_path(), platform)) {
+    // The bytes went down through the writing descriptor; the new name is on
+    // the device only once its folder is flushed too.
+    if (!sync_folder(path.parent_path(), platform)) {
         // A flush that failed because the folder was swapped is that change.
         TAVRINEL_TRY(validate_directory(path.parent_path(), stamp, platform));
         return std::unexpected(make_error(ErrorKind::Other, sync_text));

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "tavrinel-base/try.h"
@@ -66,6 +68,55 @@ bool has_control_utf8(std::string_view text) {
     return false;
 }
 
+// Whether some byte could begin a control character: any C0 byte but the
+// line feed, DEL, and 0xC2 (the lead byte of C1). A text without one holds
+// no control character in any line, so its lines need no scan of their own.
+// One pass without branches, which the compiler turns into vector code.
+bool may_hold_control(std::string_view text) {
+    unsigned char any = 0;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        any |= static_cast<unsigned char>((c < 0x20) & (c != '\n')) | static_cast<unsigned char>(c == 0x7F) |
+               static_cast<unsigned char>(c == 0xC2);
+    }
+    return any != 0;
+}
+
+// The repeat check hashes every byte of the list: four lanes of eight bytes
+// each mixed by one multiplication keep it near the speed of reading. The
+// list is the user's own and holds at most MAX_WORDS lines, so a hash that
+// resists chosen collisions buys nothing here.
+struct LineHash {
+    static std::uint64_t word(const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    static std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
+        h = (h ^ w) * 0x9E3779B97F4A7C15;
+        return h ^ h >> 29;
+    }
+    std::size_t operator()(std::string_view s) const noexcept {
+        const char* p = s.data();
+        std::size_t n = s.size();
+        std::uint64_t a = n, b = ~n, c = n << 17, d = ~(n << 17);
+        for (; n >= 32; p += 32, n -= 32) {
+            a = mix(a, word(p));
+            b = mix(b, word(p + 8));
+            c = mix(c, word(p + 16));
+            d = mix(d, word(p + 24));
+        }
+        std::uint64_t h = mix(mix(mix(a, b), c), d);
+        for (; n >= 8; p += 8, n -= 8) h = mix(h, word(p));
+        if (n > 0) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p, n);
+            h = mix(h, w);
+        }
+        return static_cast<std::size_t>(mix(h, h >> 32));
+    }
+};
+
 bool valid_name(std::string_view name) {
     if (name.empty() || name.size() > MAX_NAME_BYTES || !tavrinel_unicode::utf::valid_utf8(name)) return false;
     for (std::size_t pos = 0; pos < name.size();)
@@ -86,8 +137,13 @@ std::expected<void, Error> validate_word(std::string_view word) {
 
 std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
     if (bytes.size() > MAX_FILE_BYTES || !tavrinel_unicode::utf::valid_utf8(bytes)) return std::unexpected(invalid());
+    const bool controls = may_hold_control(bytes);
     std::vector<std::string> words;
-    std::unordered_set<std::string_view> seen;
+    // The words kept so far by their hashes: open addressing over twice as
+    // many slots as words can be kept, each slot a word's place plus one.
+    constexpr std::size_t SLOTS = std::bit_ceil(2 * MAX_WORDS);
+    std::vector<std::uint32_t> slots(SLOTS, 0);
+    std::vector<std::uint64_t> hashes;
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::string_view line = lines::next_line(bytes, start);
@@ -95,10 +151,21 @@ std::expected<std::vector<std::string>, Error> parse(std::string_view bytes) {
         if (line.empty()) continue;
         // The whole text is valid UTF-8 and the line is trimmed: what is left
         // of the word rules is its length and its control characters.
-        if (line.size() > MAX_WORD_BYTES || has_control_utf8(line)) return std::unexpected(invalid());
-        if (seen.contains(line)) continue;
+        if (line.size() > MAX_WORD_BYTES || (controls && has_control_utf8(line))) return std::unexpected(invalid());
+        const std::uint64_t hash = LineHash{}(line);
+        std::size_t at = hash & (SLOTS - 1);
+        bool repeat = false;
+        for (; slots[at] != 0; at = (at + 1) & (SLOTS - 1)) {
+            const std::uint32_t kept = slots[at] - 1;
+            if (hashes[kept] == hash && words[kept] == line) {
+                repeat = true;
+                break;
+            }
+        }
+        if (repeat) continue;
         if (words.size() >= MAX_WORDS) return std::unexpected(invalid());
-        seen.insert(line);
+        slots[at] = static_cast<std::uint32_t>(words.size() + 1);
+        hashes.push_back(hash);
         words.emplace_back(line);
     }
     return words;
@@ -294,8 +361,9 @@ std::expected<Commit, Error> commit(const fs::path& folder, const Lock&, const C
             return std::unexpected(from_io(moved.error()));
         guard.disarm();
     }
-    // The rename or the deletion is on the device only once the folder is flushed.
-    const bool durable = (words.empty() || sync(target, true, platform)) & sync_folder(folder, platform);
+    // The new list's bytes went down before the rename; the rename or the
+    // deletion is on the device only once the folder is flushed.
+    const bool durable = sync_folder(folder, platform);
     TAVRINEL_LET(back, read_custom(folder, platform));
     if (back.words != words) return std::unexpected(conflict());
     return Commit{std::move(back), durable};

@@ -169,10 +169,6 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
     }
     if (auto wrote = platform.write_all(*staged, receipt); !wrote) return std::unexpected(from_io(wrote.error()));
     if (auto flushed = platform.flush(*staged); !flushed) return std::unexpected(from_io(flushed.error()));
-    if (!sync(stage, true, platform)) {
-        TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
-        return std::unexpected(make_error(ErrorKind::Other, "dictionary temporary receipt sync unconfirmed"));
-    }
     TAVRINEL_LET(written, read_file(folder, record.folder, stage, MAX_RECEIPT_BYTES, platform));
     if (written.bytes != receipt) return std::unexpected(conflict());
     auto st = platform.status(*staged);
@@ -182,11 +178,9 @@ std::expected<void, Error> Owner::bind(const Record& record, const fs::path& fol
     staged->close();
     TAVRINEL_TRY(validate_record(folder, record, platform));
     TAVRINEL_TRY(publish::no_replace(stage, target, record.folder, platform));
+    // The bytes were flushed before the move and the move flushed the folder:
+    // a flush of the new name would write nothing more.
     guard.disarm();
-    if (!sync(target, true, platform)) {
-        TAVRINEL_TRY(validate_directory(folder, record.folder, platform));
-        return std::unexpected(make_error(ErrorKind::Other, "dictionary temporary publication sync unconfirmed"));
-    }
     TAVRINEL_LET(published, read_file(folder, record.folder, target, MAX_RECEIPT_BYTES, platform));
     if (published.bytes != receipt) return std::unexpected(conflict());
     auto now = creation_of(target, platform);

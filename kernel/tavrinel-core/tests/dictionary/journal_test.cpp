@@ -537,6 +537,41 @@ TEST_F(Journal, AdditionKilledAtAnyStepSettles) {
         });
 }
 
+// Which files and folders a change flushes: a flush is the dearest call a
+// change makes, so each file written goes down once, through the descriptor
+// that wrote it, and the folder once a stage.
+class FlushLog : public tavrinel_file_platform::Platform {
+  public:
+    mutable std::map<std::uint64_t, int> files;
+    mutable int folders = 0;
+    std::expected<void, tavrinel_file_platform::IoError> flush(const tavrinel_file_platform::File& f) const override {
+        if (auto st = status(f); st && st->type == tavrinel_file_platform::Status::Type::Directory)
+            ++folders;
+        else if (st)
+            ++files[st->inode];
+        return Platform::flush(f);
+    }
+    std::expected<void, tavrinel_file_platform::IoError> flush_folder(const std::string& p) const override {
+        ++folders;
+        return Platform::flush_folder(p);
+    }
+};
+
+TEST_F(Journal, AChangeFlushesEachFileOnceAndTheFolderOnceAStage) {
+    FlushLog log;
+    auto intent = journal::prepare_add_id(folder, stamp_of(folder), "1-2-3", "delta", log);
+    ASSERT_TRUE(intent.has_value()) << intent.error().text;
+    const auto done = intent->apply_inner(folder, std::nullopt, log);
+    ASSERT_TRUE(done.has_value()) << done.error().text;
+    EXPECT_TRUE(done->durable);
+    ASSERT_TRUE(journal::Recovery{*intent}.dismiss_matching(folder, intent->snapshot(), log).value_or(false));
+    EXPECT_EQ(read_file(folder + "/custom.dic"), "alpha\nbeta\ndelta\n");
+    // The intent, its attempt, the payload's receipt and the new list.
+    ASSERT_EQ(log.files.size(), 4u);
+    for (const auto& [inode, times] : log.files) EXPECT_EQ(times, 1) << inode;
+    EXPECT_EQ(log.folders, 4);
+}
+
 TEST_F(Journal, RemovalKilledAtAnyStepSettles) {
     crash_matrix(
         *this,

@@ -72,6 +72,12 @@ TEST(DictionaryStore, ParsesLines) {
         {"\xEF\xBB\xBFword\n", {"\xEF\xBB\xBFword"}},
         {"a\rb\n", {}, false},
         {"ok\n\x01\n", {}, false},
+        {"tab\tinside\n", {}, false},
+        {"del\x7Finside\n", {}, false},
+        {"c1\u0085inside\n", {}, false},
+        // Trimmed white space around a word, and a sign sharing C1's lead byte.
+        {"\tend\u0085\n", {"end"}},
+        {"\u00A9 sign\n", {"\u00A9 sign"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
