@@ -26,7 +26,7 @@
 #include "tavrinel-broker/process.h"
 #include "tavrinel-broker/proto.h"
 #include "tavrinel-broker/recent.h"
-#include "tavrinel-broker/stall_watch.h"
+#include "tavrinel-broker/connection_watch.h"
 #include "tavrinel-broker/transport.h"
 
 namespace tavrinel_broker::server {

@@ -1,4 +1,4 @@
-#include "tavrinel-broker/stall_watch.h"
+#include "tavrinel-broker/connection_watch.h"
 
 namespace tavrinel_broker {
 
