@@ -10,6 +10,7 @@
 #include "tavrinel-base/try.h"
 #include "tavrinel-broker/paths.h"
 #include "tavrinel-broker/process.h"
+#include "tavrinel-broker/server.h"
 
 namespace tavrinel_broker::client {
 
@@ -351,7 +352,10 @@ std::expected<std::unique_ptr<Client>, Error> connect_or_spawn(std::string_view 
             }
         };
     };
-    if (auto first = Client::connect(profile, app, events, forwarding())) return first;
+    auto first = Client::connect(profile, app, events, forwarding());
+    // A broker that is busy is there: another one started would only find
+    // it, and the user is told why at once.
+    if (first || first.error().text == server::TEXT_BROKER_FULL) return first;
 
     fs::path exe;
     if (const char* given = std::getenv("QUOBRIX_BROKER_EXE")) {

@@ -69,8 +69,9 @@ void sort_and_trim(std::vector<Recent>& entries) {
     }
 }
 
-std::vector<Recent> RecentStore::parse(std::string_view text) {
+std::vector<Recent> RecentStore::parse(std::string_view text, std::size_t* skipped) {
     std::vector<Recent> entries;
+    std::size_t bad = 0;
     bool header = true;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
@@ -78,6 +79,11 @@ std::vector<Recent> RecentStore::parse(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (std::exchange(header, false)) continue;
+        // One damaged line must not take the others with it.
+        if (!tavrinel_unicode::utf::valid_utf8(line)) {
+            ++bad;
+            continue;
+        }
         std::string_view fields[6];
         std::size_t n = 0;
         for (std::string_view rest = line; n < 6;) {
@@ -86,19 +92,32 @@ std::vector<Recent> RecentStore::parse(std::string_view text) {
             if (tab == std::string_view::npos) break;
             rest.remove_prefix(tab + 1);
         }
-        if (n < 6) continue;
+        if (n < 6) {
+            // A blank line holds nothing to lose.
+            if (!line.empty()) ++bad;
+            continue;
+        }
         entries.push_back(Recent{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
                                  parse_number<std::uint64_t>(fields[3]).value_or(0),
                                  parse_number<std::uint32_t>(fields[4]).value_or(1), fields[5] == "1"});
     }
     sort_and_trim(entries);
+    if (skipped) *skipped = bad;
     return entries;
 }
 
 RecentStore RecentStore::open(fs::path file) {
     auto text = read_file(file, MAX_RECENT_FILE);
-    if (!text || !tavrinel_unicode::utf::valid_utf8(*text)) return RecentStore(std::move(file), {});
-    return RecentStore(std::move(file), parse(*text));
+    if (!text) return RecentStore(std::move(file), {}, false);
+    std::size_t skipped = 0;
+    auto entries = parse(*text, &skipped);
+    return RecentStore(std::move(file), std::move(entries), skipped > 0);
+}
+
+fs::path RecentStore::damaged_copy() const {
+    fs::path copy = file_;
+    copy += DAMAGED_SUFFIX;
+    return copy;
 }
 
 std::vector<Recent> RecentStore::list(std::size_t limit) const {
@@ -164,12 +183,15 @@ std::string render(const std::vector<Recent>& entries) {
     return text;
 }
 
-std::expected<void, Error> RecentStore::commit(std::vector<Recent> entries) {
-    std::string text = render(entries);
+namespace {
+
+// The whole text under `target`, through a new staging file beside `list`
+// renamed over it.
+std::expected<void, Error> replace_whole(const fs::path& list, const fs::path& target, std::string_view text) {
     fs::path staging;
     std::optional<File> file;
     for (unsigned attempt = 0; attempt < MAX_STAGING_ATTEMPTS && !file; ++attempt) {
-        staging = file_;
+        staging = list;
         staging.replace_extension("tsv.tmp." + std::to_string(process_id()) + "." +
                                   hex(staging_counter.fetch_add(1, std::memory_order_relaxed)));
         auto created = File::create_new(staging);
@@ -184,17 +206,31 @@ std::expected<void, Error> RecentStore::commit(std::vector<Recent> entries) {
         TAVRINEL_TRY(file->write_all(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
         TAVRINEL_TRY(file->sync());
         TAVRINEL_TRY(file->close());
-        return rename_file(staging, file_);
+        return rename_file(staging, target);
     }();
     if (!written) {
         file.reset();
         remove_file(staging);
         return std::unexpected(std::move(written).error());
     }
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, Error> RecentStore::commit(std::vector<Recent> entries) {
+    if (damaged_) {
+        // The skipped lines stay readable beside the list; a copy that cannot
+        // be made keeps the list as it is rather than lose them.
+        auto text = read_file(file_, MAX_RECENT_FILE);
+        if (text) TAVRINEL_TRY(replace_whole(file_, damaged_copy(), *text));
+    }
+    TAVRINEL_TRY(replace_whole(file_, file_, render(entries)));
     // The rename is durable only once the folder is; the list is already
     // replaced, so a failure here is not reported as a lost change.
     (void)sync_folder(file_.parent_path());
     entries_ = std::move(entries);
+    damaged_ = false;
     return {};
 }
 

@@ -21,13 +21,18 @@ inline constexpr unsigned MAX_STAGING_ATTEMPTS = 32;
 inline constexpr std::uint64_t MAX_RECENT_FILE = 64ull << 20;
 inline constexpr std::string_view RECENT_FILE = "recent.tsv";
 inline constexpr std::string_view RECENT_HEADER = "path\tapp\ttitle\tlast_opened\tcount\tpinned";
+// Beside the list, the file as it was when lines of it could not be read,
+// kept by the first change that replaces it.
+inline constexpr std::string_view DAMAGED_SUFFIX = ".damaged";
 
 class RecentStore {
   public:
-    // Never fails: a missing, unreadable or damaged file gives what it can.
+    // Never fails: a missing or unreadable file gives an empty list, a
+    // damaged one the entries of its good lines.
     static RecentStore open(std::filesystem::path file);
-    // The entries a file's text holds, sorted and trimmed.
-    static std::vector<Recent> parse(std::string_view text);
+    // The entries a file's text holds, sorted and trimmed; a line with fewer
+    // than six fields or not valid UTF-8 is skipped, and counted in `skipped`.
+    static std::vector<Recent> parse(std::string_view text, std::size_t* skipped = nullptr);
 
     std::vector<Recent> list(std::size_t limit) const;
     std::expected<void, Error> touch(std::string_view path, std::string_view app, std::string_view title,
@@ -36,14 +41,19 @@ class RecentStore {
     std::expected<bool, Error> remove(std::string_view path);
 
     const std::filesystem::path& file() const { return file_; }
+    // "recent.tsv.damaged" beside the list.
+    std::filesystem::path damaged_copy() const;
 
   private:
-    RecentStore(std::filesystem::path file, std::vector<Recent> entries)
-        : file_(std::move(file)), entries_(std::move(entries)) {}
+    RecentStore(std::filesystem::path file, std::vector<Recent> entries, bool damaged)
+        : file_(std::move(file)), entries_(std::move(entries)), damaged_(damaged) {}
     std::expected<void, Error> commit(std::vector<Recent> entries);
 
     std::filesystem::path file_;
     std::vector<Recent> entries_;
+    // The file on disk has lines that were skipped; the next commit keeps
+    // it beside the new one first.
+    bool damaged_ = false;
 };
 
 // TAB, LF and CR each become one space: the file has no escapes.

@@ -282,13 +282,20 @@ void idle_watch(std::shared_ptr<State> state, std::chrono::seconds idle) {
     }
 }
 
-void stall_watch(std::shared_ptr<State> state) {
-    process::name_thread("tavrinel-broker-stall");
+void connection_watch(std::shared_ptr<State> state) {
+    process::name_thread("tavrinel-broker-watch");
     for (;;) {
-        std::this_thread::sleep_for(STALL_CHECK);
-        state->stalls.close_stalled(StallWatch::Clock::now());
+        std::this_thread::sleep_for(WATCH_CHECK);
+        state->watch.close_overdue(ConnectionWatch::Clock::now());
     }
 }
+
+// Ends the connection's entry in the watch with the connection's thread.
+struct Watched {
+    ConnectionWatch& watch;
+    std::uint64_t id;
+    ~Watched() { watch.remove(id); }
+};
 
 }  // namespace
 
@@ -433,17 +440,12 @@ std::optional<Target> target_window(const std::unordered_map<std::uint64_t, Clie
 
 void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<const Config>& config,
                     const std::string& nonce, Conn conn) {
-    const std::uint64_t watched = state->stalls.add(conn.closer);
-    struct Unwatch {
-        StallWatch& stalls;
-        std::uint64_t id;
-        ~Unwatch() { stalls.remove(id); }
-    } unwatch{state->stalls, watched};
-    WatchedReader reader(conn.reader, state->stalls, watched);
+    const Watched watched{state->watch, state->watch.add(conn.closer, ConnectionWatch::Clock::now())};
+    WatchedReader reader(conn.reader, state->watch, watched.id);
     std::vector<std::uint8_t> body;
     // Nothing longer than a greeting is read from a client not yet greeted.
     auto first = read_frame_into(reader, body, MAX_GREETING_FRAME);
-    state->stalls.frame_done(watched);
+    state->watch.frame_done(watched.id);
     if (!first || !*first) return conn.closer();
     auto greeting = Message::decode(body);
     if (!greeting) return conn.closer();
@@ -470,7 +472,6 @@ void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<c
     }
     const auto& call = std::get<Message::Call>(greeting->value);
     const auto& hello = std::get<request::Hello>(call.request);
-    if (hello.events) state->stalls.set_subscriber(watched);
     std::uint64_t id = 0;
     {
         auto guard = lock(*state);
@@ -478,11 +479,12 @@ void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<c
         state->clients.emplace(id, Client{hello.app, {}, {}, writer, 0, hello.pid, hello.events});
         state->idle_since.reset();
     }
+    state->watch.greeted(watched.id, hello.events, ConnectionWatch::Clock::now());
     (void)send(*writer, Message{Message::Reply{call.id, reply::Ok{}}});
 
     for (;;) {
         auto more = read_frame_into(reader, body);
-        state->stalls.frame_done(watched);
+        state->watch.frame_done(watched.id);
         if (!more || !*more) break;
         auto message = Message::decode(body);
         if (!message) break;
@@ -498,6 +500,7 @@ void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<c
         }
         if (!written) break;
         if (done.event) broadcast(state, *done.event);
+        state->watch.request_done(watched.id, ConnectionWatch::Clock::now());
     }
 
     std::optional<std::uint64_t> generation;
@@ -514,6 +517,21 @@ void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<c
     conn.closer();
 }
 
+void refuse_connection(const std::shared_ptr<State>& state, Conn conn) {
+    const Watched watched{state->watch, state->watch.add(conn.closer, ConnectionWatch::Clock::now(), true)};
+    WatchedReader reader(conn.reader, state->watch, watched.id);
+    std::vector<std::uint8_t> body;
+    auto first = read_frame_into(reader, body, MAX_GREETING_FRAME);
+    if (first && *first)
+        if (auto message = Message::decode(body))
+            if (const auto* call = std::get_if<Message::Call>(&message->value)) {
+                // One short reply on a fresh connection: the socket's buffer takes it.
+                auto busy = Message{Message::Reply{call->id, error_reply(TEXT_BROKER_FULL)}}.encode_frame();
+                (void)write_frame(conn.writer, busy);
+            }
+    conn.closer();
+}
+
 std::expected<void, Error> serve(std::shared_ptr<const Config> config) {
     // Private, as the nonce in it is.
     TAVRINEL_TRY(create_folders(config->profile));
@@ -524,14 +542,24 @@ std::expected<void, Error> serve(std::shared_ptr<const Config> config) {
     auto shared_nonce = std::make_shared<const std::string>(std::move(nonce));
     try {
         if (config->idle) std::thread(idle_watch, state, *config->idle).detach();
-        std::thread(stall_watch, state).detach();
+        std::thread(connection_watch, state).detach();
         for (;;) {
             TAVRINEL_LET(conn, listener.accept());
-            // Full: a connection stalled in a frame makes room; the one closed
+            // Full: the connection quiet longest makes room; the one closed
             // leaves the count when its thread ends.
-            if (state->connections.fetch_add(1) >= MAX_CONNECTIONS && !state->stalls.close_longest_stalled()) {
+            if (state->connections.fetch_add(1) >= MAX_CONNECTIONS &&
+                !state->watch.make_room(ConnectionWatch::Clock::now())) {
                 state->connections.fetch_sub(1);
-                conn.closer();
+                if (state->refusing.fetch_add(1) >= MAX_REFUSING) {
+                    state->refusing.fetch_sub(1);
+                    conn.closer();
+                    continue;
+                }
+                std::thread([state, conn = std::move(conn)]() mutable {
+                    process::name_thread("tavrinel-broker-busy");
+                    refuse_connection(state, std::move(conn));
+                    state->refusing.fetch_sub(1);
+                }).detach();
                 continue;
             }
             std::thread([state, config, shared_nonce, conn = std::move(conn)]() mutable {

@@ -21,12 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-broker/connection_watch.h"
 #include "tavrinel-broker/error.h"
 #include "tavrinel-broker/paths.h"
 #include "tavrinel-broker/process.h"
 #include "tavrinel-broker/proto.h"
 #include "tavrinel-broker/recent.h"
-#include "tavrinel-broker/stall_watch.h"
 #include "tavrinel-broker/transport.h"
 
 namespace tavrinel_broker::server {
@@ -39,6 +39,9 @@ inline constexpr std::string_view TEXT_UPDATER_ONLY =
     "завершить брокер может только помощник обновления / only the update helper may stop the broker";
 inline constexpr std::string_view TEXT_BUSY_HEAD = "брокер занят: подключены ";
 inline constexpr std::string_view TEXT_BUSY_TAIL = " / the broker is busy";
+// A newcomer's greeting answered when every connection is at work.
+inline constexpr std::string_view TEXT_BROKER_FULL =
+    "брокер занят: подключений слишком много / the broker is busy: too many connections";
 inline constexpr std::string_view TEXT_FELL_BEHIND =
     "клиент не успевает читать и отключён / the client fell behind and was dropped";
 inline constexpr std::string_view TEXT_UNKNOWN_OPTION = "tavrinel-broker: неизвестный параметр / unknown option: ";
@@ -62,9 +65,13 @@ inline constexpr std::size_t MAX_QUEUED_FRAMES = 1024;
 inline constexpr std::size_t MAX_QUEUED_BYTES = 0x2000000;
 // Before the greeting a frame may be no longer than the largest greeting.
 inline constexpr std::uint32_t MAX_GREETING_FRAME = 4096;
-// Connections served at once; more are closed as they arrive, unless one of
-// them has stalled in a frame (see StallWatch) and goes instead.
+// Connections served at once; when they are full, the one quiet longest
+// makes room for a newcomer (see ConnectionWatch), and when none may go the
+// newcomer is told the broker is busy.
 inline constexpr std::size_t MAX_CONNECTIONS = 256;
+// Newcomers being told the broker is busy at once: each is one short frame
+// read and one written; more than this are closed without a word.
+inline constexpr std::size_t MAX_REFUSING = 16;
 // How long a Stop waits for its reply to go out before the broker ends.
 inline constexpr std::chrono::milliseconds STOP_DRAIN{1000};
 
@@ -135,7 +142,9 @@ struct State {
     std::uint32_t pid = process_id();
     // Connections being served, greeted or not.
     std::atomic<std::size_t> connections{0};
-    StallWatch stalls;
+    // Newcomers being told that the broker is busy.
+    std::atomic<std::size_t> refusing{0};
+    ConnectionWatch watch;
     std::mutex mutex;
 };
 
@@ -174,6 +183,8 @@ enum class Greeting { Accepted, Refused, Dropped };
 // Runs one connection to its end; registered between greeting and end.
 void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<const Config>& config,
                     const std::string& nonce, Conn conn);
+// Answers a newcomer's first request with TEXT_BROKER_FULL and closes it.
+void refuse_connection(const std::shared_ptr<State>& state, Conn conn);
 
 // Start-up and the accept loop; returns only with an error.
 std::expected<void, Error> serve(std::shared_ptr<const Config> config);

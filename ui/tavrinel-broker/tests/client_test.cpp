@@ -8,6 +8,7 @@
 
 #include "broker_run.h"
 #include "tavrinel-broker/client.h"
+#include "tavrinel-broker/server.h"
 #include "tavrinel-broker/transport.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -150,6 +151,21 @@ TEST(BrokerClient, RefusedGreetingGivesTheBrokersText) {
     ASSERT_FALSE(client);
     EXPECT_EQ(client.error().text, "нет доступа / access denied");
     EXPECT_EQ(sent_nonce, "abc123");
+}
+
+// A broker that has no room answers the greeting with its busy text: the
+// program says so at once, and starts no second broker (none could serve).
+TEST(BrokerClient, ABusyBrokerIsReportedAndNoOtherStarted) {
+    Broker b;
+    Fake fake(b, "n", [&](tb::Conn& c) {
+        if (auto hello = next_call(c)) answer(c, hello->id, rep::Error{std::string(tb::server::TEXT_BROKER_FULL)});
+    });
+    use(b, b.dir() / "bin" / "nowhere" / "tavrinel-broker");
+    const auto t0 = std::chrono::steady_clock::now();
+    auto client = tb::client::connect_or_spawn("write", true);
+    ASSERT_FALSE(client);
+    EXPECT_EQ(client.error().text, tb::server::TEXT_BROKER_FULL);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, tb::client::START_TIMEOUT);
 }
 
 TEST(BrokerClient, OtherGreetingReply) {

@@ -78,6 +78,42 @@ TEST(RecentLoad, AMissingOrInvalidFileGivesAnEmptyStore) {
     EXPECT_EQ(broker_test::read_text(s.file), HEADER + "/d/\xff\tw\tt\t1\t1\t0\n");
 }
 
+// Lines of a damaged file that cannot be read are skipped, whatever they
+// hold; the others are listed, and the first change keeps them with the new
+// entry while the damaged file is kept once beside the list.
+TEST(RecentLoad, ADamagedLineIsSkippedAndTheFileKeptBesideAtTheNextChange) {
+    struct Case {
+        const char* what;
+        std::string bad_line;
+    };
+    const Case cases[] = {
+        {"a byte that is not UTF-8 in a path", "/d/\xff.docx\twrite\tB\t7\t1\t0\n"},
+        {"a sequence cut short in a title", "/d/b.docx\twrite\t\xd0\t7\t1\t0\n"},
+        {"too few fields", "/d/b.docx\twrite\t7\n"},
+        {"a line of zero bytes", std::string(40, '\0') + "\n"},
+    };
+    for (const Case& c : cases) {
+        Store s;
+        const std::string damaged =
+            HEADER + "/d/a.docx\twrite\tA\t5\t1\t0\n" + c.bad_line + "/d/c.xlsx\tvizaza\tC\t3\t2\t1\n";
+        auto store = s.open(damaged);
+        EXPECT_EQ(paths_of(store.list(10)), (std::vector<std::string>{"/d/c.xlsx", "/d/a.docx"})) << c.what;
+        EXPECT_FALSE(fs::exists(store.damaged_copy())) << c.what << ": nothing is lost before a change";
+        ASSERT_TRUE(store.touch("/d/new.docx", "write", "N", 10)) << c.what;
+        EXPECT_EQ(paths_of(store.list(10)), (std::vector<std::string>{"/d/c.xlsx", "/d/new.docx", "/d/a.docx"}))
+            << c.what;
+        EXPECT_EQ(paths_of(RecentStore::open(s.file).list(10)),
+                  (std::vector<std::string>{"/d/c.xlsx", "/d/new.docx", "/d/a.docx"}))
+            << c.what;
+        EXPECT_EQ(store.damaged_copy(), s.dir / "recent.tsv.damaged");
+        EXPECT_EQ(broker_test::read_text(store.damaged_copy()), damaged) << c.what;
+        // Once: a later change leaves the kept file alone.
+        broker_test::write_text(store.damaged_copy(), "looked at");
+        ASSERT_TRUE(store.touch("/d/other.docx", "write", "O", 11)) << c.what;
+        EXPECT_EQ(broker_test::read_text(store.damaged_copy()), "looked at") << c.what;
+    }
+}
+
 TEST(RecentStore, PathsDifferingInCaseAreTwoDocuments) {
     Store s;
     auto store = RecentStore::open(s.file);

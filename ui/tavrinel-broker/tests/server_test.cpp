@@ -2,6 +2,8 @@
 // and the requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -27,6 +29,12 @@ std::optional<T> as(const std::optional<tb::Response>& r) {
 std::string error_text(const std::optional<tb::Response>& r) {
     auto e = as<rep::Error>(r);
     return e ? e->message : "<no error>";
+}
+
+// The time left until `until`, so that many waits share one deadline.
+std::chrono::milliseconds left(std::chrono::steady_clock::time_point until) {
+    return std::max(std::chrono::milliseconds(1),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
 }
 
 TEST(BrokerOptions, Table) {
@@ -496,29 +504,30 @@ TEST(BrokerLimits, FramesBeforeTheGreetingAreNoLongerThanAGreeting) {
     EXPECT_TRUE(fine.hello(b.nonce(), "write", false, 3));
 }
 
-TEST(BrokerLimits, ConnectionsAreCappedAndASlotFreesAgain) {
+// Connections that never say a word: when the slots are full the oldest
+// makes room for a newcomer, and each is closed once the greeting is overdue.
+TEST(BrokerLimits, ConnectionsThatNeverGreetGiveWayAndAreClosed) {
     Broker b;
     b.start();
     ASSERT_TRUE(b.ready());
     std::vector<std::unique_ptr<Peer>> silent;
     for (std::size_t i = 0; i < tb::server::MAX_CONNECTIONS; ++i) silent.push_back(std::make_unique<Peer>(b.address()));
-    // Only once every earlier one is being served is the next one over the cap.
-    Peer over(b.address());
-    EXPECT_TRUE(over.closed_silently(5s));
-    silent.back()->close();
-    silent.pop_back();
-    bool served = false;
-    for (int attempt = 0; attempt < 100 && !served; ++attempt) {
-        Peer again(b.address());
-        served = again.hello(b.nonce(), "write", false, 4);
-        if (!served) std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(served);
+    // Only once every one of them is being served is the newcomer over the cap.
+    std::this_thread::sleep_for(500ms);
+    Peer newcomer(b.address());
+    EXPECT_TRUE(newcomer.hello(b.nonce(), "write", false, 4));
+    std::size_t made_room = 0;
+    for (auto& peer : silent) made_room += peer->closed_silently(1ms);
+    EXPECT_EQ(made_room, 1u);
+    const auto until = std::chrono::steady_clock::now() + tb::GREETING_WAIT + 2s;
+    for (auto& peer : silent) EXPECT_TRUE(peer->closed_silently(left(until)));
+    EXPECT_TRUE(as<rep::Pong>(newcomer.call(req::Ping{})));
 }
 
 // Greeted clients that each announce a frame and send none of it cannot lock
-// the broker: the longest stalled makes room for a new client at once, and
-// every one of them is closed once it has stalled for the allowed time.
+// the broker: once they have stalled past the grace of a frame still coming,
+// the longest stalled makes room for a new client at once, and every one of
+// them is closed once it has stalled for the allowed time.
 TEST(BrokerLimits, ClientsStalledInAFrameGiveWayAndAreClosed) {
     Broker b;
     b.start();
@@ -531,14 +540,79 @@ TEST(BrokerLimits, ClientsStalledInAFrameGiveWayAndAreClosed) {
         ASSERT_TRUE(peer->send_bytes(announced)) << i;
         stalled.push_back(std::move(peer));
     }
+    std::this_thread::sleep_for(tb::EVICT_GRACE);
     const auto start = std::chrono::steady_clock::now();
     Peer fresh(b.address());
     ASSERT_TRUE(fresh.hello(b.nonce(), "write", false, 4));
     EXPECT_TRUE(as<rep::Pong>(fresh.call(req::Ping{})));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 11s);
-    for (auto& peer : stalled) EXPECT_TRUE(peer->closed_silently(tb::FRAME_STALL + 2s));
+    const auto until = std::chrono::steady_clock::now() + tb::FRAME_STALL + 2s;
+    for (auto& peer : stalled) EXPECT_TRUE(peer->closed_silently(left(until)));
     // The client that kept to the protocol is still served.
     EXPECT_TRUE(as<rep::Pong>(fresh.call(req::Ping{})));
+}
+
+// Clients that greet and then say nothing, more of them than the broker
+// serves: a newcomer is served at once, the quietest clients without events
+// having made room, and the windows (events subscribers) stay connected.
+TEST(BrokerLimits, ANewClientIsServedBesideThreeHundredIdleGreetedOnes) {
+    Broker b;
+    b.start();
+    ASSERT_TRUE(b.ready());
+    constexpr std::size_t WINDOWS = 10;
+    std::vector<std::unique_ptr<Peer>> windows, idle;
+    for (std::size_t i = 0; i < WINDOWS; ++i) {
+        windows.push_back(std::make_unique<Peer>(b.address()));
+        ASSERT_TRUE(windows.back()->hello(b.nonce(), "write", true, 100 + static_cast<std::uint32_t>(i))) << i;
+    }
+    for (std::size_t i = WINDOWS; i < 300; ++i) {
+        idle.push_back(std::make_unique<Peer>(b.address()));
+        ASSERT_TRUE(idle.back()->hello(b.nonce(), "vizaza", false, 7)) << i;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Peer fresh(b.address());
+    ASSERT_TRUE(fresh.hello(b.nonce(), "hub", false, 8));
+    EXPECT_TRUE(as<rep::Pong>(fresh.call(req::Ping{})));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    // The oldest of the quiet ones went, one for each client over the limit.
+    const std::size_t over = 300 + 1 - tb::server::MAX_CONNECTIONS;
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    for (std::size_t i = 0; i < over; ++i) EXPECT_TRUE(idle[i]->closed_silently(left(until))) << i;
+    for (std::size_t i = 0; i < WINDOWS; ++i) EXPECT_TRUE(as<rep::Pong>(windows[i]->call(req::Ping{}))) << i;
+}
+
+// Every connection in the middle of a frame that keeps coming: none may be
+// cut, so a newcomer is told that the broker is busy, in its own words; once
+// they are quiet, a newcomer is served.
+TEST(BrokerLimits, WhenEveryConnectionIsAtWorkANewcomerIsToldTheBrokerIsBusy) {
+    Broker b;
+    b.start();
+    ASSERT_TRUE(b.ready());
+    std::vector<std::unique_ptr<Peer>> working;
+    for (std::size_t i = 0; i < tb::server::MAX_CONNECTIONS; ++i) {
+        working.push_back(std::make_unique<Peer>(b.address()));
+        ASSERT_TRUE(working.back()->hello(b.nonce(), "write", false, 4)) << i;
+        // A frame of a mebibyte, sent a byte at a time below.
+        ASSERT_TRUE(working.back()->send_bytes({0, 0, 0x10, 0})) << i;
+    }
+    std::atomic<bool> done = false;
+    std::thread trickle([&] {
+        while (!done) {
+            for (auto& peer : working) peer->send_bytes({1});
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    // A few rounds, so that every one of them has sent a byte lately.
+    std::this_thread::sleep_for(300ms);
+    Peer newcomer(b.address());
+    auto refused = newcomer.call(req::Hello{"hub", 9, 2, b.nonce(), false});
+    EXPECT_EQ(error_text(refused), tb::server::TEXT_BROKER_FULL);
+    EXPECT_TRUE(newcomer.closed_silently(2s));
+    done = true;
+    trickle.join();
+    std::this_thread::sleep_for(tb::EVICT_GRACE + 200ms);
+    Peer later(b.address());
+    EXPECT_TRUE(later.hello(b.nonce(), "hub", false, 9));
 }
 
 TEST(BrokerLimits, TheProfileFolderIsCreatedPrivate) {

@@ -1,7 +1,9 @@
 // What is typed into the colour fields, the size field and the function
 // wizard's search: no reading crashes, a colour is 24 bits and writes back
-// as itself, a component is at most 255, a shown size parses back finite,
-// and a search keeps only entries of the catalogue, each once.
+// as itself, a component is at most 255, a shown size parses back finite, a
+// size the dialog takes shows as itself to the hundredth and one past its
+// range is refused with the range's text, and a search keeps only entries
+// of the catalogue, each once.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 
 #include "tavrinel-vizaza/app/app.h"
 #include "tavrinel-vizaza/app/dialogs/nav_frames.h"
+#include "tavrinel-vizaza/app/styling/sizing.h"
 
 using namespace tavrinel_vizaza;
 
@@ -26,7 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto c = app::color_dialog::parse_component(text); c && *c > 255) std::abort();
     if (auto n = app::parse_typed_number(text); n && std::isfinite(*n)) {
         const std::string shown = app::format::size_text(*n);
-        if (auto back = app::parse_typed_number(shown); !back || !std::isfinite(*back)) std::abort();
+        const auto back = app::parse_typed_number(shown);
+        if (!back || !std::isfinite(*back)) std::abort();
+        for (bool rows : {true, false}) {
+            const double limit = rows ? app::format::MAX_ROW_POINTS : app::format::MAX_COL_CHARS;
+            const auto refused = app::format::size_refusal(*n, rows);
+            if (refused.has_value() != (*n < 0 || *n > limit)) std::abort();
+            if (refused && *refused != (rows ? app::format::ROW_RANGE_TEXT : app::format::COL_RANGE_TEXT)) std::abort();
+            if (!refused && std::fabs(*back - *n) > 0.005 + 1e-9) std::abort();
+        }
     }
     static const std::vector<book::FunctionInfo> catalog = {
         {"СУММ", "СУММ(число1; …)", "Математические", "Суммирует аргументы"},

@@ -1,6 +1,8 @@
 #include "tavrinel-vizaza/model/text_import.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "tavrinel-unicode/props.h"
@@ -125,23 +127,65 @@ Score score(const std::array<std::string_view, SEPARATOR_SAMPLE_LINES>& sample, 
     return best;
 }
 
-}  // namespace
+// A UTF-16 unit as text of the scripts this import serves: ASCII (printable,
+// tab, LF, CR), Latin-1, U+0100 to U+05FF (Latin extended, Greek, Cyrillic,
+// Armenian), general punctuation, currency and letterlike signs (the "№").
+bool text_unit(unsigned u) {
+    if (u < 0x80) return u >= 0x20 ? u != 0x7F : (u == '\t' || u == '\n' || u == '\r');
+    if (u < 0xA0) return false;
+    if (u < 0x600) return true;
+    return (u >= 0x2000 && u < 0x2070) || (u >= 0x20A0 && u < 0x20C0) || (u >= 0x2100 && u < 0x2150);
+}
 
-Encoding detect(std::string_view bytes) {
-    if (starts_with_utf8_mark(bytes)) return Encoding::Utf8;
-    if (bytes.size() >= 2) {
-        if (byte_at(bytes, 0) == 0xFF && byte_at(bytes, 1) == 0xFE) return Encoding::Utf16Le;
-        if (byte_at(bytes, 0) == 0xFE && byte_at(bytes, 1) == 0xFF) return Encoding::Utf16Be;
+// UTF-16 whose letters are mostly not ASCII has few zero bytes: Russian text
+// is units 04xx. Their high bytes, 01 to 05, are control characters in every
+// single-byte encoding and never stand in UTF-8 text, so a quarter of the
+// units with such a high byte, and nine tenths of them text, is UTF-16.
+std::optional<Encoding> utf16_by_letters(std::string_view sample) {
+    const std::size_t units = sample.size() / 2;
+    for (bool little : {true, false}) {
+        std::size_t text = 0, letters = 0;
+        for (std::size_t i = 0; i < units; ++i) {
+            const unsigned a = byte_at(sample, 2 * i), b = byte_at(sample, 2 * i + 1);
+            const unsigned u = little ? (b << 8 | a) : (a << 8 | b);
+            text += text_unit(u);
+            letters += (u >> 8) >= 0x01 && (u >> 8) <= 0x05;
+        }
+        if (10 * text >= 9 * units && 4 * letters >= units) return little ? Encoding::Utf16Le : Encoding::Utf16Be;
     }
-    if (bytes.size() >= UTF16_MIN_BYTES) {
-        const std::string_view sample = bytes.substr(0, UTF16_SAMPLE_BYTES);
-        const std::size_t half = sample.size() / 2;
-        std::size_t odd = 0, even = 0;
-        for (std::size_t i = 0; i < sample.size(); ++i) (i % 2 ? odd : even) += sample[i] == '\0';
-        if (3 * odd > half) return Encoding::Utf16Le;
-        if (3 * even > half) return Encoding::Utf16Be;
+    return std::nullopt;
+}
+
+void note_line(std::vector<std::uint64_t>& lines, std::uint64_t& count, std::uint64_t line) {
+    if (lines.size() < MAX_NOTICE_LINES) lines.push_back(line);
+    ++count;
+}
+
+// Each line that holds more than ASCII, sorted by whether UTF-8 reads it. A
+// line break never stands inside a UTF-8 sequence, so the lines are all
+// valid exactly when the whole is.
+LineEncodings line_encodings(std::string_view bytes) {
+    LineEncodings out;
+    std::uint64_t line = 1;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r') continue;
+        const std::string_view text = bytes.substr(start, i - start);
+        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+        if (!ascii) {
+            if (utf::valid_utf8(text))
+                note_line(out.utf8_lines, out.utf8_count, line);
+            else
+                note_line(out.other_lines, out.other_count, line);
+        }
+        if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+        ++line;
     }
-    if (utf::valid_utf8(bytes)) return Encoding::Utf8;
+    return out;
+}
+
+Encoding cyrillic_code_page(std::string_view bytes) {
     std::array<bool, 256> koi{}, win{};
     for (auto b : KOI8_R_LETTERS) koi[b] = true;
     for (auto b : WINDOWS_1251_LETTERS) win[b] = true;
@@ -151,6 +195,65 @@ Encoding detect(std::string_view bytes) {
         win_count += win[byte_at(bytes, i)];
     }
     return win_count < koi_count ? Encoding::Koi8R : Encoding::Windows1251;
+}
+
+std::string line_list(const std::vector<std::uint64_t>& lines, std::uint64_t count, bool russian) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += std::to_string(lines[i]);
+    }
+    if (count > lines.size())
+        out += russian ? " и ещё " + std::to_string(count - lines.size())
+                       : " and " + std::to_string(count - lines.size()) + " more";
+    return out;
+}
+
+}  // namespace
+
+Detection examine(std::string_view bytes) {
+    Detection found;
+    auto decided = [&](Encoding e) {
+        found.encoding = e;
+        return found;
+    };
+    if (starts_with_utf8_mark(bytes)) return decided(Encoding::Utf8);
+    if (bytes.size() >= 2) {
+        if (byte_at(bytes, 0) == 0xFF && byte_at(bytes, 1) == 0xFE) return decided(Encoding::Utf16Le);
+        if (byte_at(bytes, 0) == 0xFE && byte_at(bytes, 1) == 0xFF) return decided(Encoding::Utf16Be);
+    }
+    if (bytes.size() >= UTF16_MIN_BYTES) {
+        const std::string_view sample = bytes.substr(0, UTF16_SAMPLE_BYTES);
+        const std::size_t half = sample.size() / 2;
+        std::size_t odd = 0, even = 0;
+        for (std::size_t i = 0; i < sample.size(); ++i) (i % 2 ? odd : even) += sample[i] == '\0';
+        if (3 * odd > half) return decided(Encoding::Utf16Le);
+        if (3 * even > half) return decided(Encoding::Utf16Be);
+        if (auto utf16 = utf16_by_letters(sample)) return decided(*utf16);
+    }
+    found.lines = line_encodings(bytes);
+    // Lines in UTF-8 beside lines in a code page: the file opens in the
+    // encoding more of them are in, and the notice names the others.
+    if (found.lines.other_count == 0 || found.lines.utf8_count > found.lines.other_count)
+        return decided(Encoding::Utf8);
+    return decided(cyrillic_code_page(bytes));
+}
+
+Encoding detect(std::string_view bytes) {
+    return examine(bytes).encoding;
+}
+
+std::string mixed_notice(const LineEncodings& lines, Encoding chosen) {
+    if (!lines.mixed() || chosen == Encoding::Utf16Le || chosen == Encoding::Utf16Be) return {};
+    const bool utf8 = chosen == Encoding::Utf8;
+    const auto& wrong = utf8 ? lines.other_lines : lines.utf8_lines;
+    const std::uint64_t count = utf8 ? lines.other_count : lines.utf8_count;
+    const bool one = count == 1;
+    return std::string(one ? "Файл в смешанной кодировке: проверьте строку "
+                           : "Файл в смешанной кодировке: проверьте строки ") +
+           line_list(wrong, count, true) +
+           (one ? " / The file mixes encodings: check line " : " / The file mixes encodings: check lines ") +
+           line_list(wrong, count, false);
 }
 
 std::string decode(std::string_view bytes, Encoding encoding) {
@@ -174,12 +277,11 @@ char32_t detect_separator(std::string_view text) {
     std::size_t n = 0;
     std::size_t start = 0;
     while (start < text.size() && n < SEPARATOR_SAMPLE_LINES) {
-        std::size_t end = text.find('\n', start);
-        const bool broken = end != std::string_view::npos;
-        if (!broken) end = text.size();
+        // LF, CR LF and a CR alone each end a line.
+        std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
         std::string_view line = text.substr(start, end - start);
-        if (broken && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!blank(line)) sample[n++] = line;
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
         start = end + 1;
     }
     // Listed in the order that wins a tie.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrinel_vizaza::text_import {
 
@@ -41,17 +42,45 @@ inline constexpr std::size_t UTF16_SAMPLE_BYTES = 4096;
 inline constexpr std::size_t UTF16_MIN_BYTES = 8;
 // Separator detection looks at this many lines that are not blank.
 inline constexpr std::size_t SEPARATOR_SAMPLE_LINES = 10;
+// A notice names this many lines at most, then how many more there are: a
+// person checks a few, and a long list says nothing more.
+inline constexpr std::size_t MAX_NOTICE_LINES = 10;
 
-// A byte-order mark, then UTF-16 by zero high bytes, then valid UTF-8, then
-// whichever Cyrillic code page holds more of eight common letters.
+// Lines of a file (counted from 1, ended by LF, CR LF or CR alone) that
+// hold more than ASCII, as UTF-8 reads them: valid, or not.
+struct LineEncodings {
+    // The first MAX_NOTICE_LINES of each kind, and how many there are.
+    std::vector<std::uint64_t> utf8_lines, other_lines;
+    std::uint64_t utf8_count = 0, other_count = 0;
+
+    bool mixed() const { return utf8_count > 0 && other_count > 0; }
+};
+
+struct Detection {
+    Encoding encoding = Encoding::Utf8;
+    // Filled only for a file that is neither marked nor UTF-16.
+    LineEncodings lines;
+};
+
+// A byte-order mark, then UTF-16 by zero high bytes or by the high bytes of
+// letters, then valid UTF-8, then, for lines that disagree, the encoding of
+// more of them, then whichever Cyrillic code page holds more of eight
+// common letters.
+Detection examine(std::string_view bytes);
 Encoding detect(std::string_view bytes);
+
+// The notice for a file whose lines disagree, read in `chosen`: the lines
+// that encoding does not read as they were written; empty when there are
+// none, or when the file is read as UTF-16.
+std::string mixed_notice(const LineEncodings& lines, Encoding chosen);
 
 // UTF-8 text; ill-formed input becomes U+FFFD, a leading byte-order mark
 // is dropped.
 std::string decode(std::string_view bytes, Encoding encoding);
 
-// ";", "," or a tab, by the count per line found on most of the first lines;
-// ";" when none occurs. Quotes are not looked at.
+// ";", "," or a tab, by the count per line found on most of the first lines
+// (ended by LF, CR LF or CR alone); ";" when none occurs. Quotes are not
+// looked at.
 char32_t detect_separator(std::string_view text);
 
 // Digits with exactly one inner point, after trimming and any number of

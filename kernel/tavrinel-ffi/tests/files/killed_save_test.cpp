@@ -27,6 +27,7 @@
 
 #include "codec-kzx/package/write.h"
 #include "support.h"
+#include "tavrinel-core/atomic_file.h"
 #include "tavrinel-ffi/files/file_history.h"
 #include "tavrinel-ffi/files/paths.h"
 #include "tavrinel-ffi/files/recovery_snapshot.h"
@@ -288,6 +289,59 @@ TEST(KilledSave, RandomMomentsAreSurvivedToo) {
         expect_recovers(scene, "kill after " + std::to_string(delay.count()) + " µs");
         if (::testing::Test::HasFatalFailure()) return;
     }
+}
+
+// Saves killed one after another at random moments, each process waited for
+// only after the next has started, and the last killed while it writes and
+// not waited for at all (a zombie holding its number): once the stale age has
+// passed, the next save leaves no temporary file.
+TEST(KilledSave, RepeatedKillsLeaveNoTemporaryFilePastTheStaleAge) {
+    Scene scene;
+    std::mt19937 random(20270101);
+    std::uniform_int_distribution<long> moment(0, 20000);
+    pid_t unreaped = -1;
+    for (int i = 0; i < 40; ++i) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            for (;;) (void)save(scene);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        ::kill(pid, SIGKILL);
+        if (unreaped > 0) ::waitpid(unreaped, nullptr, 0);
+        unreaped = pid;
+    }
+    ::waitpid(unreaped, nullptr, 0);
+    // The last one stops inside the atomic writer with its file half written.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t writer = ::fork();
+    if (writer == 0) {
+        (void)tavrinel_core::atomic_file::replace_with(scene.doc.string(), [&](const auto& file) {
+            (void)file;
+            (void)::write(ready[1], "x", 1);
+            for (;;) ::pause();
+            return std::expected<void, tavrinel_file_platform::IoError>{};
+        });
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::kill(writer, SIGKILL);
+    siginfo_t info{};
+    // Ended, and left unreaped.
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(writer), &info, WEXITED | WNOWAIT), 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_FALSE(temporaries(scene).empty());
+    age(temporaries(scene));
+    auto opened = SavedFile::read(scene.doc);
+    ASSERT_TRUE(opened) << opened.error().text;
+    auto saved = opened->file.write_inner(scene.doc, bytes("after the kills"), true);
+    ASSERT_TRUE(saved) << saved.error().text;
+    auto copied = SavedFile::write_copy(scene.recovery, scene.new_copy);
+    ASSERT_TRUE(copied) << copied.error().text;
+    EXPECT_EQ(temporaries(scene), std::vector<fs::path>{});
+    ::waitpid(writer, nullptr, 0);
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -42,9 +46,61 @@ void set_age(const fs::path& path, long seconds) {
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+// A child that has ended and is not waited for: its number stays taken.
+struct Zombie {
+    pid_t pid = ::fork();
+    Zombie() {
+        if (pid == 0) ::_exit(0);
+        // Ended, not reaped: /proc shows it as a zombie.
+        for (int i = 0; i < 500; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            if (text.find(") Z ") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~Zombie() { ::waitpid(pid, nullptr, 0); }
+};
+
+// A process that runs until it is dropped.
+struct Running {
+    pid_t pid = ::fork();
+    Running() {
+        if (pid == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    ~Running() {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+// A thread of this process, waiting until it is dropped.
+struct Waiting {
+    std::atomic<std::uint32_t> tid = 0;
+    std::atomic<bool> done = false;
+    std::thread thread{[this] {
+        tid = static_cast<std::uint32_t>(::gettid());
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }};
+    Waiting() {
+        while (tid == 0) std::this_thread::yield();
+    }
+    ~Waiting() {
+        done = true;
+        thread.join();
+    }
+};
+
 TEST(StaleTemps, OnlyOldTemporaryFilesOfGoneProcessesAreRemoved) {
     const std::uint32_t dead = gone_pid();
-    const auto self = static_cast<std::uint32_t>(::getpid());
+    // The system's first process, started before any file of the test.
+    const std::uint32_t old_process = 1;
+    // Numbers a killed writer left that now stand for something else.
+    Zombie zombie;
+    Waiting thread;
     struct Case {
         std::string what;
         std::string name;
@@ -55,7 +111,9 @@ TEST(StaleTemps, OnlyOldTemporaryFilesOfGoneProcessesAreRemoved) {
     const Case cases[] = {
         {"old, its process gone", temp(dead), 120, false, true},
         {"fresh, its process gone", temp(dead), 5, false, false},
-        {"old, its process alive", temp(self), 120, false, false},
+        {"old, its process alive", temp(old_process), 120, false, false},
+        {"old, its process ended but not waited for", temp(static_cast<std::uint32_t>(zombie.pid)), 120, false, true},
+        {"old, its number now a thread of another process", temp(thread.tid), 120, false, true},
         {"not a process number", ".quobrix-save-x1-" + UUID + ".tmp", 120, false, false},
         {"not an identifier", ".quobrix-save-" + std::to_string(dead) + "-" + UUID.substr(1) + "0.tmpx", 120, false,
          false},
@@ -76,6 +134,50 @@ TEST(StaleTemps, OnlyOldTemporaryFilesOfGoneProcessesAreRemoved) {
         EXPECT_EQ(fs::exists(path), !c.removed) << c.what;
         EXPECT_EQ(read_file(dir / "report.kzx"), "the document") << c.what;
     }
+}
+
+// A number a killed writer left, and what stands for it now: only a process
+// that was running when the file last changed may still be its writer.
+TEST(StaleTemps, WhetherTheWriterMayStillRun) {
+    const std::uint32_t dead = gone_pid();
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    Zombie zombie;
+    Waiting thread;
+    Running later;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto ago = [&](long seconds) { return timespec{now.tv_sec - seconds, now.tv_nsec}; };
+    struct Case {
+        const char* what;
+        std::uint32_t pid;
+        timespec changed;
+        bool may_run;
+    };
+    const Case cases[] = {
+        {"this process, a change now", self, ago(0), true},
+        {"the system's first process, a change a minute ago", 1, ago(60), true},
+        {"a process started after the change", static_cast<std::uint32_t>(later.pid), ago(120), false},
+        {"the same process, a change now", static_cast<std::uint32_t>(later.pid), ago(0), true},
+        {"no process of the number", dead, ago(0), false},
+        {"a zombie", static_cast<std::uint32_t>(zombie.pid), ago(0), false},
+        {"a thread of another process", thread.tid, ago(0), false},
+        {"no number", 0, ago(0), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(st::writer_may_run(c.pid, c.changed), c.may_run) << c.what;
+}
+
+// A save's staged link of the previous version carries the old document's
+// write time, from long before its process started; the link itself is new,
+// so a sweep of the history folder leaves it to the save that made it.
+TEST(StaleTemps, AStagedLinkOfAnOldDocumentStaysWithItsLiveWriter) {
+    TempDir dir;
+    Running writer;
+    write_file(dir / "report.kzx", "the old version");
+    set_age(dir / "report.kzx", 3600);
+    const fs::path staged = dir / temp(static_cast<std::uint32_t>(writer.pid));
+    ASSERT_EQ(::link((dir / "report.kzx").c_str(), staged.c_str()), 0);
+    EXPECT_EQ(st::remove(dir.path()), 0u);
+    EXPECT_TRUE(fs::exists(staged));
 }
 
 TEST(StaleTemps, AMissingFolderRemovesNothing) {

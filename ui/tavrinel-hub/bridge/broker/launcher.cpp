@@ -32,6 +32,11 @@ BrokerLauncher BrokerLauncher::for_profile(std::filesystem::path profile, std::u
 }
 
 std::expected<tb::client::Client*, std::string> BrokerLauncher::connection() {
+    // The broker closes a connection without events that stays quiet for
+    // long; a new one takes its place before the request. When none can be
+    // made, the request fails on the old one, as on a broker gone.
+    if (client_ && client_->events().sender_gone())
+        if (auto fresh = tb::client::Client::connect(profile_, CLIENT_NAME, false)) client_ = std::move(*fresh);
     if (client_) return client_.get();
     // The system's reason is dropped: the user can only try again.
     auto made = tb::client::Client::connect(profile_, CLIENT_NAME, false);

@@ -1,8 +1,9 @@
 #pragma once
 // The launcher of the broker route: files and new documents open through
 // the per-user broker, which picks or starts the editor. One connection is
-// kept while its requests succeed; a new document the broker could not make
-// falls back to starting the editor here. Runs on the launcher thread.
+// kept while its requests succeed and the broker keeps it open; a new
+// document the broker could not make falls back to starting the editor
+// here. Runs on the launcher thread.
 
 #include <filesystem>
 #include <memory>

@@ -58,8 +58,9 @@ std::expected<void, Error> apply(Client& client, const bw::Action& a) {
     return {};
 }
 
-// The broker's entries as rows: those of no known application left out; a
-// path too long for the payload makes the whole list uncarriable.
+// The broker's entries as rows: those of no known application left out, and
+// those whose path is too long for the payload, so that one such line of the
+// shared list does not hide the others.
 std::optional<std::vector<Recent>> rows_of(const std::vector<tb::Recent>& entries) {
     std::vector<Recent> rows;
     for (const auto& e : entries) {
@@ -67,7 +68,7 @@ std::optional<std::vector<Recent>> rows_of(const std::vector<tb::Recent>& entrie
         auto app = tb::app_from_id(e.app);
         if (!app) app = tb::kind_from_path(e.path);
         if (!app) continue;
-        if (content_worker::native_bytes(p).size() > bw::MAX_PATH_BYTES) return std::nullopt;
+        if (content_worker::native_bytes(p).size() > bw::MAX_PATH_BYTES) continue;
         Recent r{p, static_cast<std::uint8_t>(*app), e.last_opened, 0, e.pinned, false};
         struct stat st {};
         if (::stat(p.c_str(), &st) == 0) {

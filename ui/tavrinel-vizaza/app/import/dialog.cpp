@@ -18,8 +18,12 @@ std::uint64_t widest(const Rows& rows) {
 }  // namespace
 
 text_import::Options first_options(std::string_view bytes) {
+    return first_options(bytes, text_import::examine(bytes));
+}
+
+text_import::Options first_options(std::string_view bytes, const text_import::Detection& found) {
     text_import::Options options;
-    options.encoding = text_import::detect(bytes);
+    options.encoding = found.encoding;
     const std::string head =
         text_import::decode(bytes.substr(0, std::min(bytes.size(), SEPARATOR_SAMPLE_BYTES)), options.encoding);
     options.separator = text_import::detect_separator(head);
@@ -32,7 +36,8 @@ std::expected<ImportDialog, std::string> ImportDialog::open_controlled(const std
                                                                        const RowParser& parse) {
     auto bytes = read_source(path, cancel);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
-    const text_import::Options options = first_options(*bytes);
+    text_import::Detection found = text_import::examine(*bytes);
+    const text_import::Options options = first_options(*bytes, found);
     auto rows = parse(*bytes, options, cancel);
     if (!rows) return std::unexpected(std::move(rows.error()));
     ImportDialog dialog;
@@ -42,6 +47,7 @@ std::expected<ImportDialog, std::string> ImportDialog::open_controlled(const std
     dialog.rows = std::make_shared<const Rows>(std::move(*rows));
     dialog.columns = widest(*dialog.rows);
     dialog.detected = options.encoding;
+    dialog.lines = std::move(found.lines);
     return dialog;
 }
 
@@ -63,6 +69,10 @@ std::string ImportDialog::title() const {
 
 std::string ImportDialog::detected_label() const {
     return std::string(DETECTED_TEXT) + std::string(text_import::display_name(detected));
+}
+
+std::string ImportDialog::mixed_notice() const {
+    return text_import::mixed_notice(lines, options.encoding);
 }
 
 }  // namespace tavrinel_vizaza::app::import

@@ -35,6 +35,7 @@ inline constexpr std::string_view DETECTED_TEXT = "определено: ";
 // decimal point on unless the separator is ";" (a semicolon file is
 // written with decimal commas).
 text_import::Options first_options(std::string_view bytes);
+text_import::Options first_options(std::string_view bytes, const text_import::Detection& found);
 
 struct ImportDialog {
     std::string path;
@@ -44,6 +45,9 @@ struct ImportDialog {
     std::uint64_t columns = 0;  // of the widest row, counted once per parse
     // As detected when the file was read; picking another encoding keeps it.
     text_import::Encoding detected = text_import::Encoding::Utf8;
+    // Which lines of the file UTF-8 reads and which it does not, for the
+    // notice of a file whose lines disagree on their encoding.
+    text_import::LineEncodings lines;
 
     static std::expected<ImportDialog, std::string> open_controlled(const std::string& path, const Cancel* cancel,
                                                                     const RowParser& parse);
@@ -55,6 +59,9 @@ struct ImportDialog {
     std::string title() const;
     // "определено: " and the detected encoding's name.
     std::string detected_label() const;
+    // The lines the chosen encoding reads wrong, when the file's lines
+    // disagree; empty otherwise.
+    std::string mixed_notice() const;
 };
 
 }  // namespace tavrinel_vizaza::app::import

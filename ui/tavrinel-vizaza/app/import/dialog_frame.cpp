@@ -34,6 +34,7 @@ constexpr float BUTTON_H = 28;
 constexpr float BUTTON_GAP = 6;
 constexpr float GUTTER = 36;
 constexpr float ROW_H = 22;
+constexpr float NOTICE_H = 22;
 constexpr float CELL_PAD = 5;
 // A cell is drawn from at most this many bytes: a field may be a whole
 // 100 MiB line, and the preview shapes its cells every frame.
@@ -137,10 +138,24 @@ void start_row(Pass& pass, const Rect& d, text_import::Options& edited) {
         edited.point_decimal = !edited.point_decimal;
 }
 
-void preview(Pass& pass, const Rect& d, const ImportDialog& dialog) {
+// The lines a file of mixed encodings has read wrong in the encoding chosen,
+// on a line of its own above the preview; the height it took.
+float mixed_notice(Pass& pass, const Rect& d, const ImportDialog& dialog) {
+    const std::string notice = dialog.mixed_notice();
+    if (notice.empty()) return 0;
+    const TextStyle note{11};
+    const Rect line{d.x + 20, d.y + 164, std::max(0.0f, d.w - 40), NOTICE_H};
+    pass.ui.painter.text_left(line, pass.ui.painter.fonts.elide(notice, note, line.w, false), note,
+                              pass.ui.color(colour::warning));
+    pass.ui.interaction.label(DIALOG.with("mixed"), line, notice);
+    return NOTICE_H;
+}
+
+void preview(Pass& pass, const Rect& d, const ImportDialog& dialog, float below) {
     auto& ui = pass.ui;
     auto& p = ui.painter;
-    const Rect area{d.x + 20, d.y + 172, d.w - 40, std::max(0.0f, d.h - 172 - 64)};
+    const float top = 172 + below;
+    const Rect area{d.x + 20, d.y + top, d.w - 40, std::max(0.0f, d.h - top - 64)};
     p.fill_rrect(area, 4, ui.color(colour::field));
     ui.interaction.passive(DIALOG.with("preview"), area, Role::DataGrid, PREVIEW_NAME);
     ui.push_clip(area);
@@ -234,7 +249,7 @@ void dialog_frame(App& app, Pass& pass) {
     encodings(pass, d, dialog, edited);
     separators(pass, d, edited);
     start_row(pass, d, edited);
-    preview(pass, d, dialog);
+    preview(pass, d, dialog, mixed_notice(pass, d, dialog));
     const Rect summary{d.x + 20, d.y + d.h - 50, 360, 32};
     const std::string said = summary_text(dialog.rows ? dialog.rows->size() : 0, dialog.columns);
     ui.painter.text_left(summary, said, TextStyle{11}, ui.color(colour::text_secondary));

@@ -69,8 +69,9 @@ std::expected<Rows, std::string> split(std::string_view text, char32_t separator
         const std::size_t from = pos;
         const unsigned char b = static_cast<unsigned char>(text[pos]);
         const char32_t c = b < 0x80 ? (++pos, char32_t{b}) : utf::next_utf8(text, pos);
-        if (c == U'\r') continue;
-        if (c == U'\n') {
+        // CR LF is one line end; a CR alone ends a line as LF does.
+        if (c == U'\r' && pos < text.size() && text[pos] == '\n') continue;
+        if (c == U'\n' || c == U'\r') {
             if (!complete_field()) return std::unexpected(std::string(CELL_LIMIT_TEXT));
             rows.push_back(std::move(row));
             row.clear();

@@ -14,10 +14,18 @@ namespace format {
 
 std::string size_text(double size) {
     if (!std::isfinite(size)) return grid::format_ru_places(size, 10);
-    const double rounded = std::round(size * 100) / 100;
+    // Past 2^53 a double holds no fractions to round, and its hundredfold
+    // may not be finite.
+    const double rounded = std::fabs(size) < 0x1p53 ? std::round(size * 100) / 100 : size;
     int digits = 1;
     for (double a = std::floor(std::fabs(rounded)); a >= 10 && digits < 400; a /= 10) ++digits;
     return grid::format_ru_places(rounded, static_cast<std::uint16_t>(std::max(11 - digits, 0)));
+}
+
+std::optional<std::string_view> size_refusal(double size, bool rows) {
+    if (!std::isfinite(size)) return ENTER_NUMBER_TEXT;
+    if (size < 0 || size > (rows ? MAX_ROW_POINTS : MAX_COL_CHARS)) return rows ? ROW_RANGE_TEXT : COL_RANGE_TEXT;
+    return std::nullopt;
 }
 
 }  // namespace format
@@ -35,9 +43,8 @@ void App::open_size_dialog(bool rows) {
 
 std::optional<std::string> App::apply_size(bool rows, std::string_view text) {
     const auto value = text.size() > format::MAX_SIZE_TEXT_BYTES ? std::nullopt : fill::parse_number(text);
-    if (!value || !std::isfinite(*value)) return std::string(format::ENTER_NUMBER_TEXT);
-    const double limit = rows ? format::MAX_ROW_POINTS : format::MAX_COL_CHARS;
-    if (*value < 0 || *value > limit) return std::string(rows ? format::ROW_RANGE_TEXT : format::COL_RANGE_TEXT);
+    if (!value) return std::string(format::ENTER_NUMBER_TEXT);
+    if (auto refused = format::size_refusal(*value, rows)) return std::string(*refused);
     const grid::Range box = sel_areas().back();
     const std::uint32_t first = rows ? box.first_row : box.first_col;
     const std::uint32_t last = rows ? box.last_row : box.last_col;

@@ -1,6 +1,8 @@
 #pragma once
 // The state of the row-height and column-width dialog: the typed size and
 // which of the two it sets.
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "tavrinel-vizaza/model/edit.h"
@@ -30,7 +32,11 @@ struct SizeDialog {
 };
 
 // The size as the dialog shows it: two decimals at most, "," and no
-// trailing zeros ("8,43", "15").
+// trailing zeros ("8,43", "15"). Any finite size shows as a finite number.
 std::string size_text(double size);
+
+// Why the dialog refuses a typed size: not a finite number, or past the
+// range of a row height (`rows`) or a column width; nothing when it takes it.
+std::optional<std::string_view> size_refusal(double size, bool rows);
 
 }  // namespace tavrinel_vizaza::app::format

@@ -175,6 +175,82 @@ TEST(TextImportDecode, IconvFixturesDecodeToTheSameText) {
     EXPECT_EQ(ti::decode(marked, ti::detect(marked)), text);
 }
 
+// Russian in UTF-16 has few zero bytes: its letters are units 04xx. It is
+// found by those high bytes, in either order, and never taken for UTF-8;
+// text in the other encodings is not taken for UTF-16.
+TEST(TextImportDetect, Utf16WithoutAMarkByItsLetters) {
+    const std::string russian = "Имя;Фамилия;Город\nАнна;Иванова;Москва\nПётр;Сидоров;Тверь\n";
+    const std::string greek = "Όνομα;Πόλη\nΆννα;Αθήνα\n";
+    const std::pair<const char*, Encoding> orders[] = {{"UTF-16LE", Encoding::Utf16Le},
+                                                       {"UTF-16BE", Encoding::Utf16Be}};
+    for (const std::string& text : {russian, greek}) {
+        for (const auto& [target, encoding] : orders) {
+            const std::string bytes = iconv_to(text, target);
+            ASSERT_FALSE(bytes.empty()) << target;
+            EXPECT_EQ(ti::detect(bytes), encoding) << target << ": " << text;
+            EXPECT_EQ(ti::decode(bytes, ti::detect(bytes)), text) << target;
+        }
+    }
+    const std::pair<const char*, Encoding> pages[] = {
+        {"UTF-8", Encoding::Utf8}, {"CP1251", Encoding::Windows1251}, {"KOI8-R", Encoding::Koi8R}};
+    for (const auto& [target, encoding] : pages) EXPECT_EQ(ti::detect(iconv_to(russian, target)), encoding) << target;
+    // ASCII laid out so that every other byte is a space or a digit.
+    for (const std::string& text : {"1 2 3 4 5 6 7 8 9 0\n"s, "a b c d e f g h\n"s}) {
+        const Encoding found = ti::detect(text);
+        EXPECT_TRUE(found != Encoding::Utf16Le && found != Encoding::Utf16Be) << testing::PrintToString(text);
+    }
+}
+
+// Lines in UTF-8 beside lines in a code page: the file opens in the encoding
+// of more of them, and the notice names the lines read wrong in the encoding
+// chosen.
+TEST(TextImportDetect, LinesThatDisagreeOnTheirEncoding) {
+    const std::string utf8 = "Имя;Сумма\r\n";
+    const std::string cp1251 = iconv_to("Иванов;12\n", "CP1251");
+    const std::string koi8 = iconv_to("Петров;3\r", "KOI8-R");
+    ASSERT_FALSE(cp1251.empty());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Encoding encoding;
+        std::string notice;     // for the encoding found
+        std::string other_way;  // the notice once the person picks the other kind
+    };
+    const std::string head = "Файл в смешанной кодировке: проверьте ";
+    const Case cases[] = {
+        {"UTF-8 on more lines", "a;b\n" + utf8 + cp1251 + utf8 + utf8, Encoding::Utf8,
+         head + "строку 3 / The file mixes encodings: check line 3",
+         head + "строки 2, 4, 5 / The file mixes encodings: check lines 2, 4, 5"},
+        {"the code page on more lines", utf8 + cp1251 + cp1251 + "1;2\n" + cp1251, Encoding::Windows1251,
+         head + "строку 1 / The file mixes encodings: check line 1",
+         head + "строки 2, 3, 5 / The file mixes encodings: check lines 2, 3, 5"},
+        {"CR alone ends a line", utf8 + koi8 + utf8, Encoding::Utf8,
+         head + "строку 2 / The file mixes encodings: check line 2",
+         head + "строки 1, 3 / The file mixes encodings: check lines 1, 3"},
+        {"one encoding only", utf8 + utf8, Encoding::Utf8, "", ""},
+        {"a code page only", cp1251 + cp1251, Encoding::Windows1251, "", ""},
+        {"ASCII agrees with both", "a;b\n1;2\n" + cp1251, Encoding::Windows1251, "", ""},
+    };
+    for (const auto& c : cases) {
+        const ti::Detection found = ti::examine(c.bytes);
+        EXPECT_EQ(found.encoding, c.encoding) << c.what;
+        EXPECT_EQ(ti::detect(c.bytes), c.encoding) << c.what;
+        EXPECT_EQ(ti::mixed_notice(found.lines, found.encoding), c.notice) << c.what;
+        const Encoding other = c.encoding == Encoding::Utf8 ? Encoding::Koi8R : Encoding::Utf8;
+        EXPECT_EQ(ti::mixed_notice(found.lines, other), c.other_way) << c.what;
+        EXPECT_EQ(ti::mixed_notice(found.lines, Encoding::Utf16Le), "") << c.what;
+    }
+    // A long list names the first lines and counts the rest.
+    std::string many = utf8 + utf8 + utf8 + repeat(utf8, 30);
+    for (int i = 0; i < 13; ++i) many += cp1251;
+    const auto found = ti::examine(many);
+    EXPECT_EQ(found.encoding, Encoding::Utf8);
+    EXPECT_EQ(ti::mixed_notice(found.lines, found.encoding),
+              head +
+                  "строки 34, 35, 36, 37, 38, 39, 40, 41, 42, 43 и ещё 3 / The file mixes encodings: check lines 34, "
+                  "35, 36, 37, 38, 39, 40, 41, 42, 43 and 3 more");
+}
+
 TEST(TextImportSeparator, Guesses) {
     const std::pair<std::string, char32_t> cases[] = {
         {"", U';'},
@@ -199,6 +275,9 @@ TEST(TextImportSeparator, Guesses) {
         // Only the first ten sample lines count.
         {repeat("a,b\n", 10) + repeat("a;b;c\n", 20), U','},
         {"a,b\n\na,b\nc;d\n", U','},
+        // A CR alone ends a line as LF does.
+        {"a;b;c\rd,e\rf,g", U','},
+        {"a;b;c\r\rd,e\r\nf,g\r", U','},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(ti::detect_separator(text), want) << testing::PrintToString(text);
 }

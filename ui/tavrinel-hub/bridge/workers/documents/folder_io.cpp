@@ -63,7 +63,9 @@ void sort(std::vector<folder::Entry>& entries) {
 }
 
 std::expected<std::vector<folder::Entry>, Error> read(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // A person's Documents is often a link to another disk: the folder is
+    // opened through its links.
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(system_error("не удалось открыть папку / cannot open the folder"));
     Dir dir{::fdopendir(fd)};
     if (!dir.d) {
@@ -84,9 +86,17 @@ std::expected<std::vector<folder::Entry>, Error> read(const fs::path& folder) {
         if (name == "." || name == "..") continue;
         if (++items > MAX_ITEMS) return std::unexpected(limit());
         if (name.starts_with('.') || name.starts_with("~$")) continue;
+        // What an item is, read through its link; only the attributes, so a
+        // link to a FIFO or a device opens nothing.
         struct stat st {};
-        if (::fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(fd, item->d_name, &st, 0) != 0) {
             if (errno == ENOENT) continue;
+            // A link that leads nowhere (dangling, a loop, out of reach) lists
+            // nothing and stops nothing.
+            const int err = errno;
+            struct stat link {};
+            if (::fstatat(fd, item->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) continue;
+            errno = err;
             return std::unexpected(system_error("не удалось прочитать запись папки / cannot examine a folder entry"));
         }
         folder::Entry e;

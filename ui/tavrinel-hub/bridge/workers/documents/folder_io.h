@@ -17,9 +17,10 @@ namespace tavrinel_hub::folder_io {
 inline constexpr std::size_t MAX_ITEMS = 50'000;
 inline constexpr const char* TEXT_LIMIT = "папка больше, чем можно показать / folder snapshot limit";
 
-// The folder opened without following a link; every entry examined without
-// following one either, so a link is never listed. Over a limit the error is
-// of the InvalidData kind.
+// The folder opened through its links, and every entry examined through its
+// link: a link to a folder lists as a folder, a link to a document as that
+// document (its size and time the target's), and a link that leads nowhere
+// is left out. Over a limit the error is of the InvalidData kind.
 std::expected<std::vector<folder::Entry>, Error> read(const std::filesystem::path& folder);
 
 // Folders first, then by the lower-cased name's UTF-8 bytes, then by the

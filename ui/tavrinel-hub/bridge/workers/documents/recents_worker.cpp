@@ -12,6 +12,7 @@
 #include "tavrinel-base/try.h"
 #include "tavrinel-broker/apps.h"
 #include "tavrinel-broker/recent.h"
+#include "tavrinel-core/atomic_file.h"
 #include "tavrinel-core/settings_store.h"
 #include "tavrinel-hub/bridge/workers/process/frame_cursor.h"
 #include "tavrinel-hub/bridge/workers/process/worker_process.h"
@@ -128,8 +129,9 @@ Loaded read_list(const fs::path& file, const fp::Platform& platform) {
     // A link, FIFO or device is not a list file; O_NONBLOCK kept the open from hanging.
     auto st = platform.status(*opened);
     if (!st || st->type != fp::Status::Type::Regular) return {STATUS_FAILED, std::nullopt};
+    // Each line is checked on its own: one damaged line costs only itself.
     auto bytes = platform.read_head(*opened, MAX_FILE_BYTES + 1);
-    if (!bytes || !tavrinel_unicode::utf::valid_utf8(*bytes)) return {STATUS_FAILED, std::nullopt};
+    if (!bytes) return {STATUS_FAILED, std::nullopt};
     if (bytes->size() > MAX_FILE_BYTES) return {STATUS_LIMIT, std::nullopt};
     return {STATUS_DONE, std::move(*bytes)};
 }
@@ -292,10 +294,19 @@ std::uint8_t State::load(std::string_view text) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.empty()) continue;
         auto change = line_change(line);
-        if (!change) return STATUS_FAILED;
+        if (!change || !storable(change->path)) {
+            ++skipped;
+            continue;
+        }
         if (auto s = apply(*change); s != STATUS_DONE) return s;
     }
     return STATUS_DONE;
+}
+
+fs::path damaged_copy(const fs::path& list) {
+    fs::path copy = list;
+    copy += DAMAGED_SUFFIX;
+    return copy;
 }
 
 std::string State::render() const {
@@ -337,12 +348,14 @@ void sort(std::vector<recents::Recent>& list) {
 
 Answer answer(const Job& job, const fp::Platform& platform) {
     State state;
+    std::optional<std::string> damaged;  // the file's text, when lines of it were skipped
     auto load_and_apply = [&]() -> std::uint8_t {
         if (job.file) {
             auto loaded = read_list(*job.file, platform);
             if (loaded.status != STATUS_DONE) return loaded.status;
             if (loaded.text)
                 if (auto s = state.load(*loaded.text); s != STATUS_DONE) return s;
+            if (state.skipped > 0) damaged = std::move(loaded.text);
         }
         for (const auto* list : {&job.history, &job.changes})
             for (const auto& change : *list)
@@ -363,6 +376,11 @@ Answer answer(const Job& job, const fp::Platform& platform) {
                     text = state.render();
                     if (text.size() > MAX_FILE_BYTES) status = STATUS_LIMIT;
                 }
+                // The skipped lines stay readable beside the list before it
+                // is replaced; without the copy the file stays as it is.
+                if (status == STATUS_DONE && damaged &&
+                    !tavrinel_core::atomic_file::write_atomic(damaged_copy(*job.file).string(), *damaged, platform))
+                    status = STATUS_FAILED;
                 if (status != STATUS_DONE) return std::unexpected(store::Error{});
                 return text;
             },

@@ -39,6 +39,9 @@ inline constexpr std::size_t MAX_FILE_BYTES = 2'097'152;
 inline constexpr std::size_t MAX_SCANNED = 10'000;
 // The longest path a list keeps, in UTF-8 bytes.
 inline constexpr std::size_t MAX_PATH_TEXT = 65'536;
+// Beside a list file, the file as it was when lines of it could not be read,
+// kept by the first change that replaces it.
+inline constexpr std::string_view DAMAGED_SUFFIX = ".damaged";
 
 // Reply and apply statuses.
 inline constexpr std::uint8_t STATUS_DONE = 0;
@@ -68,10 +71,13 @@ struct Item {
 struct State {
     std::vector<Item> entries;  // at most MAX_LISTED, in file order
     std::vector<std::filesystem::path> removed;
+    // Lines of the loaded text that did not read as a change.
+    std::size_t skipped = 0;
 
     // STATUS_DONE, or the status that stops the job.
     std::uint8_t apply(const Action& change);
-    // Applies each line of a list file's text; STATUS_FAILED for a malformed line.
+    // Applies each line of a list file's text; a malformed line (not a
+    // change, or a path that cannot be stored) is skipped and counted.
     std::uint8_t load(std::string_view text);
     // Entries, then removed paths, one line each.
     std::string render() const;
@@ -88,6 +94,9 @@ std::optional<recents::Recent> entry(const std::filesystem::path& path, bool pin
 
 // Pinned first, newest first, then by path components; cut to MAX_LISTED.
 void sort(std::vector<recents::Recent>& list);
+
+// "<list file>.damaged".
+std::filesystem::path damaged_copy(const std::filesystem::path& list);
 
 // The status and list of one job, every file step done.
 struct Answer {

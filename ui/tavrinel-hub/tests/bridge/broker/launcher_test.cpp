@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "app/fakes.h"
 #include "broker_run.h"
 #include "stub_broker.h"
+#include "tavrinel-broker/server.h"
 
 namespace TAVRINEL_FILE_LOCAL {
 
@@ -99,6 +104,22 @@ TEST(BrokerLauncher, AfterTheBrokerExitsTheCommandFailsThenCannotConnect) {
     auto focus = r.launcher.focus_live_document("x");
     ASSERT_FALSE(focus);
     EXPECT_EQ(focus.error(), broker::TEXT_NO_BROKER);
+}
+
+// The broker closes a quiet connection without events to make room for
+// newcomers; the launcher's next command goes out on a new one.
+TEST(BrokerLauncher, AKeptConnectionTheBrokerClosedIsReplaced) {
+    Running b;
+    Routed r(b.profile());
+    ASSERT_TRUE(r.launcher.live_documents());
+    std::this_thread::sleep_for(tavrinel_broker::EVICT_GRACE);
+    std::vector<std::unique_ptr<broker_test::Peer>> others;
+    for (std::size_t i = 0; i < tavrinel_broker::server::MAX_CONNECTIONS; ++i) {
+        others.push_back(std::make_unique<broker_test::Peer>(b.address()));
+        ASSERT_TRUE(others.back()->hello(b.nonce(), "write", true, 5)) << i;
+    }
+    auto listed = r.launcher.live_documents();
+    EXPECT_TRUE(listed) << listed.error();
 }
 
 TEST(BrokerLauncher, RefusedBeforeAnythingIsSent) {

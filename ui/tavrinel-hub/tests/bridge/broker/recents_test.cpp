@@ -435,6 +435,34 @@ TEST(BrokerRecentsWorker, ChangesReachTheRealBroker) {
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "/d/odd.zzz"), 0);
 }
 
+// A shared list damaged in one line, or holding a path too long to carry:
+// the start centre shows the other entries and can still add one, which keeps
+// them; the broker keeps the damaged file beside its list.
+TEST(BrokerRecentsWorker, OneBadLineOfTheSharedListHidesNoOther) {
+    broker_test::Broker b;
+    broker_test::use_broker(b);
+    std::filesystem::create_directories(b.profile());
+    const std::string good_one = "/d/one.docx\twrite\tOne\t500\t1\t0\n";
+    const std::string good_two = "/d/two.xlsx\tvizaza\tTwo\t400\t1\t1\n";
+    const std::string not_utf8 = "/d/\xff.docx\twrite\tBad\t450\t1\t0\n";
+    const std::string too_long = "/" + std::string(40'000, 'a') + ".docx\twrite\tLong\t480\t1\t0\n";
+    const std::string damaged = std::string(tb::RECENT_HEADER) + "\n" + good_one + not_utf8 + too_long + good_two;
+    broker_test::write_text(b.profile() / std::string(tb::RECENT_FILE), damaged);
+    b.start({"--idle-secs", "30"});
+    ASSERT_TRUE(b.ready());
+    auto shown = BrokerRecents::answer(bw::Job{b.profile(), {}, 3});
+    ASSERT_EQ(shown.status, bw::ReplyStatus::Ok);
+    EXPECT_EQ(paths(shown.rows), (std::vector<std::string>{"/d/two.xlsx", "/d/one.docx"}));
+    auto added = BrokerRecents::answer(bw::Job{b.profile(), {bw::action::Touch{row("/d/new.docx", 900)}}, 4});
+    ASSERT_EQ(added.status, bw::ReplyStatus::Ok);
+    ASSERT_EQ(added.rows.size(), 3u);
+    EXPECT_EQ(added.rows[0].path, "/d/two.xlsx");
+    EXPECT_EQ(added.rows[2].path, "/d/one.docx");
+    std::filesystem::path kept = b.profile() / std::string(tb::RECENT_FILE);
+    kept += tb::DAMAGED_SUFFIX;
+    EXPECT_EQ(broker_test::read_text(kept), damaged);
+}
+
 TEST(BrokerRecentsWorker, ListsThatCannotBeCarried) {
     broker_test::Broker b;
     {

@@ -83,6 +83,45 @@ TEST(ImportDialogFrame, AWindows1251FileIsDetectedAndPreviewed) {
     EXPECT_EQ(w.app.book.sheet_count(), 1u);
 }
 
+// A file whose lines mix UTF-8 and Windows-1251 opens in the encoding of
+// more of them, and the dialog names the lines to check, for the encoding
+// the person picks; the choice stays theirs.
+TEST(ImportDialogFrame, AFileOfMixedEncodingsSaysWhichLinesToCheck) {
+    const std::string utf8 = "Товар;Сумма\n";
+    const std::string cp1251 = "\xC1\xF3\xEC\xE0\xE3\xE0;1200\r";  // "Бумага;1200", a CR alone ending it
+    Window w = dialog_over(utf8 + cp1251 + "Ручка;15\n" + "Клей;7\n");
+    ASSERT_TRUE(w.app.import_dialog);
+    EXPECT_TRUE(node_named(w, "UTF-8 (определено)"));
+    const std::string at_open =
+        "Файл в смешанной кодировке: проверьте строку 2 / The file mixes encodings: check line 2";
+    EXPECT_TRUE(node_named(w, at_open));
+    EXPECT_EQ(w.app.import_dialog->rows->size(), 4u) << "the CR alone ends its row";
+    ASSERT_TRUE(click_named(w, "Кириллица (Windows-1251)"));
+    ASSERT_TRUE(w.app.import_dialog);
+    EXPECT_EQ(w.app.import_dialog->options.encoding, ti::Encoding::Windows1251);
+    EXPECT_FALSE(node_named(w, at_open));
+    EXPECT_TRUE(node_named(
+        w, "Файл в смешанной кодировке: проверьте строки 1, 3, 4 / The file mixes encodings: check lines 1, 3, 4"));
+    EXPECT_EQ((*w.app.import_dialog->rows)[1], (Rows::value_type{"Бумага", "1200"}));
+    // A file in one encoding says nothing of it.
+    Window plain = dialog_over(CP1251);
+    EXPECT_EQ(plain.app.import_dialog->mixed_notice(), "");
+}
+
+// Russian in UTF-16 without a byte-order mark opens as UTF-16 and reads.
+TEST(ImportDialogFrame, Utf16WithoutAMarkIsDetected) {
+    // "Имя;Город" / "Анна;Тверь" in UTF-16 LE.
+    std::string bytes;
+    for (char16_t c : std::u16string(u"Имя;Город\nАнна;Тверь\n")) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    Window w = dialog_over(bytes);
+    ASSERT_TRUE(w.app.import_dialog);
+    EXPECT_TRUE(node_named(w, "UTF-16 LE (определено)"));
+    EXPECT_EQ(*w.app.import_dialog->rows, (Rows{{"Имя", "Город"}, {"Анна", "Тверь"}}));
+}
+
 TEST(ImportDialogFrame, EachChoiceReparsesWithoutImporting) {
     const std::string file = "имя;b,c;1.5\nd;e,f;2.5\n";
     struct Case {

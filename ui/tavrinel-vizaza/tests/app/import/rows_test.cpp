@@ -53,7 +53,11 @@ TEST(CsvRows, Splitting) {
         {"text after a closing quote", "\"ab\"cd;e\n", {{"abcd", "e"}}},
         {"line ends inside quotes", "\"a\nb\r\nc\";d\ne\n", {{"a\nb\r\nc", "d"}, {"e"}}},
         {"CR LF as LF", "a;b\r\nc;d\r\n", {{"a", "b"}, {"c", "d"}}},
-        {"a stray CR outside quotes", "a\rb;c\n", {{"ab", "c"}}},
+        // A CR alone ends a line, as in files from old Macs and as python's csv reads it.
+        {"a CR alone outside quotes", "a\rb;c\n", {{"a"}, {"b", "c"}}},
+        {"CR line ends only", "a;b\rc;d\r", {{"a", "b"}, {"c", "d"}}},
+        {"a CR alone, then CR LF", "a\r\r\nb", {{"a"}, {""}, {"b"}}},
+        {"a CR inside quotes stays", "\"a\rb\";c\rd\n", {{"a\rb", "c"}, {"d"}}},
         {"no extra row after a final line end", "a\nb\n", {{"a"}, {"b"}}},
         {"an empty middle line is one empty field", "a\n\nb", {{"a"}, {""}, {"b"}}},
         {"empty fields", ";;\n", {{"", "", ""}}},

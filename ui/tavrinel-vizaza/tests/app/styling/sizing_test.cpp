@@ -2,7 +2,14 @@
 // checked size, and the lines it reaches as one step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
+
 #include "app/styling/styling_support.h"
+#include "tavrinel-vizaza/app/dialogs/zoom_dialog.h"
 #include "tavrinel-vizaza/bridge/layout.h"
 
 namespace TAVRINEL_FILE_LOCAL {
@@ -27,6 +34,41 @@ TEST(SizeDialog, OpensWithTheActiveCellsSize) {
     for (const auto& [size, text] : texts) EXPECT_EQ(format::size_text(size), text) << size;
 }
 
+// However large, a size shows as a number that reads back as itself: its
+// hundredfold may not be finite, so it is not rounded through it.
+TEST(SizeDialog, AnyFiniteSizeShowsAsTheNumberItIs) {
+    const double sizes[] = {8.9e306, 1.7976931348623157e308, -1.7976931348623157e308, 0x1p53, 1e15 + 0.25, 409.004};
+    for (const double size : sizes) {
+        const std::string shown = format::size_text(size);
+        const auto back = tavrinel_vizaza::app::parse_typed_number(shown);
+        ASSERT_TRUE(back) << size << ": " << shown;
+        EXPECT_TRUE(std::isfinite(*back)) << size << ": " << shown;
+        EXPECT_NEAR(*back, size, std::max(0.005, std::fabs(size) * 1e-15)) << size << ": " << shown;
+    }
+}
+
+// What the dialog refuses, with which text, for rows and for columns.
+TEST(SizeDialog, ASizePastTheRangeIsRefusedWithTheRangesText) {
+    struct Case {
+        double size;
+        bool rows;
+        std::optional<std::string_view> refusal;
+    };
+    const Case cases[] = {
+        {0, true, std::nullopt},
+        {409, true, std::nullopt},
+        {409.01, true, format::ROW_RANGE_TEXT},
+        {8.9e306, true, format::ROW_RANGE_TEXT},
+        {-0.01, true, format::ROW_RANGE_TEXT},
+        {255, false, std::nullopt},
+        {255.5, false, format::COL_RANGE_TEXT},
+        {8.9e306, false, format::COL_RANGE_TEXT},
+        {std::numeric_limits<double>::infinity(), false, format::ENTER_NUMBER_TEXT},
+        {std::numeric_limits<double>::quiet_NaN(), true, format::ENTER_NUMBER_TEXT},
+    };
+    for (const Case& c : cases) EXPECT_EQ(format::size_refusal(c.size, c.rows), c.refusal) << c.size << " " << c.rows;
+}
+
 TEST(SizeDialog, TheTypedSizeIsCheckedAndWritten) {
     struct Case {
         const char* what;
@@ -46,6 +88,7 @@ TEST(SizeDialog, TheTypedSizeIsCheckedAndWritten) {
         {"a formula", true, "=5", "Введите число", 0},
         {"empty", false, "", "Введите число", 0},
         {"1e308", true, "1e308", "Высота строки — от 0 до 409 пунктов", 0},
+        {"8.9e306", false, "8.9e306", "Ширина столбца — от 0 до 255 знаков", 0},
         {"NaN", true, "NaN", "Введите число", 0},
         {"inf", false, "inf", "Введите число", 0},
         {"zero hides", false, "0", "", -1},

@@ -1,5 +1,7 @@
 #include "tavrinel-hub/bridge/workers/documents/content_extract.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <sstream>
 
@@ -85,6 +87,32 @@ TEST(ContentWorker, StampsConfirmOnlyTheSameVersion) {
     auto folder = run_content(dir / "t.csv", 1, first.stamp);
     EXPECT_EQ(folder.status, 2);
     EXPECT_FALSE(folder.stamp.has_value());
+}
+
+// The folder page lists a linked document; the worker still opens no link
+// or FIFO itself, while a document in a folder reached through a link reads.
+TEST(ContentWorker, OpensNoLinkOrFifoItself) {
+    tavrinel_testing::TempDir dir("hub-content");
+    fs::create_directory(dir / "disk");
+    fs::copy_file(hub_test::documents().folder / "raw.CSV", dir / "disk" / "t.csv");
+    fs::create_directory_symlink(dir / "disk", dir / "Documents");
+    fs::create_symlink(dir / "disk" / "t.csv", dir / "linked.csv");
+    ::mkfifo((dir / "pipe.csv").c_str(), 0600);
+    struct Case {
+        const char* what;
+        fs::path path;
+        std::uint8_t status;
+    };
+    const Case cases[] = {
+        {"in a linked folder", dir / "Documents" / "t.csv", 0},
+        {"a link to it", dir / "linked.csv", 2},
+        {"a FIFO", dir / "pipe.csv", 2},
+    };
+    for (const auto& c : cases) {
+        auto r = run_content(c.path, 1);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.stamp.has_value(), c.status == 0) << c.what;
+    }
 }
 
 // The index's refresh asks every listed document again: an unchanged one

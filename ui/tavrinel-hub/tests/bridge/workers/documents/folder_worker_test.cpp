@@ -54,8 +54,6 @@ TEST(FolderListing, WhatThePageShowsAndInWhichOrder) {
     write(dir / "notes.qqq");
     write(dir / ".hidden.docx");
     write(dir / "~");
-    fs::create_symlink(dir / "a.docx", dir / "link.docx");
-    fs::create_directory_symlink(dir / "B", dir / "link-folder");
     ::mkfifo((dir / "pipe.docx").c_str(), 0600);
     write(dir / "old.docx");
     timespec old[2] = {{-86'400, 0}, {-86'400, 0}};
@@ -69,6 +67,57 @@ TEST(FolderListing, WhatThePageShowsAndInWhichOrder) {
     EXPECT_EQ(reply.entries[0].size, 0u);
     EXPECT_EQ(reply.entries[3].size, 5u);
     EXPECT_EQ(reply.entries[5].modified, 0u) << "a time before 1970";
+}
+
+// Links are followed for what an item is: a linked folder lists as a folder
+// and a linked document as a document with its target's size and time; a
+// link that leads nowhere, or to a FIFO, lists nothing and stops nothing.
+TEST(FolderListing, ItemsAreReadThroughTheirLinks) {
+    tavrinel_testing::TempDir dir("hub-folder");
+    fs::create_directory(dir / "shown");
+    fs::create_directory(dir / "elsewhere");
+    fs::create_directory(dir / "elsewhere" / "Projects");
+    write(dir / "elsewhere" / "report.docx", "a report");
+    timespec then[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "elsewhere" / "report.docx").c_str(), then, 0), 0);
+    ::mkfifo((dir / "elsewhere" / "pipe.xlsx").c_str(), 0600);
+    write(dir / "shown" / "own.xlsx");
+    fs::create_symlink(dir / "elsewhere" / "report.docx", dir / "shown" / "linked.docx");
+    fs::create_directory_symlink(dir / "elsewhere" / "Projects", dir / "shown" / "Projects");
+    fs::create_symlink(dir / "nowhere.docx", dir / "shown" / "dangling.docx");
+    fs::create_symlink("loop.docx", dir / "shown" / "loop.docx");
+    fs::create_symlink(dir / "elsewhere" / "pipe.xlsx", dir / "shown" / "pipe.xlsx");
+    fs::create_symlink(dir / "elsewhere" / "report.docx", dir / "shown" / "renamed.qqq");
+    auto reply = run_job(dir / "shown");
+    ASSERT_EQ(reply.status, 0);
+    EXPECT_EQ(names(reply.entries), (std::vector<std::string>{"Projects", "linked.docx", "own.xlsx"}));
+    ASSERT_EQ(reply.entries.size(), 3u);
+    EXPECT_EQ(reply.entries[0].app, Entry::FOLDER);
+    EXPECT_EQ(reply.entries[1].path, dir / "shown" / "linked.docx") << "listed under the link's own name";
+    EXPECT_EQ(reply.entries[1].size, 8u);
+    EXPECT_EQ(reply.entries[1].modified, 1'700'000'000u);
+}
+
+// The folder chosen may itself be a link (a person's Documents on another
+// disk): it is listed through it. A missing folder or a file still fails.
+TEST(FolderListing, AFolderThatIsALinkIsListedThroughIt) {
+    tavrinel_testing::TempDir dir("hub-folder");
+    fs::create_directory(dir / "disk");
+    write(dir / "disk" / "a.docx");
+    fs::create_directory_symlink(dir / "disk", dir / "Documents");
+    fs::create_directory_symlink("Documents", dir / "Again");
+    for (const char* name : {"Documents", "Again"}) {
+        auto reply = run_job(dir / name);
+        ASSERT_EQ(reply.status, 0) << name;
+        EXPECT_EQ(names(reply.entries), std::vector<std::string>{"a.docx"}) << name;
+        EXPECT_EQ(reply.entries[0].path, dir / name / "a.docx") << name;
+    }
+    fs::create_symlink(dir / "gone", dir / "Dangling");
+    EXPECT_EQ(run_job(dir / "Dangling").status, 1);
+    EXPECT_EQ(status_message(1), std::string("Не удалось прочитать папку; повторите загрузку"));
+    EXPECT_EQ(run_job(dir / "missing").status, 1);
+    write(dir / "file.docx");
+    EXPECT_EQ(run_job(dir / "file.docx").status, 1);
 }
 
 TEST(FolderListing, TheOrderOfAnOutsideSortOfTheSameFolder) {
@@ -116,23 +165,6 @@ TEST(FolderListing, LimitsEndAsStatusThree) {
         ::close(fd);
     }
     EXPECT_EQ(run_job(dir / "many", std::chrono::seconds(30)).status, 3);
-}
-
-TEST(FolderListing, AFolderSwappedForALinkIsRefused) {
-    tavrinel_testing::TempDir dir("hub-folder");
-    fs::create_directory(dir / "shown");
-    fs::create_directory(dir / "elsewhere");
-    write(dir / "shown" / "a.docx");
-    write(dir / "elsewhere" / "secret.docx");
-    ASSERT_EQ(run_job(dir / "shown").entries.size(), 1u);
-    fs::rename(dir / "shown", dir / "moved");
-    fs::create_directory_symlink(dir / "elsewhere", dir / "shown");
-    auto reply = run_job(dir / "shown");
-    EXPECT_EQ(reply.status, 1);
-    EXPECT_TRUE(reply.entries.empty());
-    EXPECT_EQ(run_job(dir / "missing").status, 1);
-    write(dir / "file.docx");
-    EXPECT_EQ(run_job(dir / "file.docx").status, 1);
 }
 
 TEST(FolderFrames, JobsTheWorkerRefuses) {

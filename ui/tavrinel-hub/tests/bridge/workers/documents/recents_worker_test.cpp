@@ -90,10 +90,23 @@ TEST(RecentsList, ChangesActOnTheStateAsTheFileRules) {
     const Case cases[] = {
         {"a line of path and 1 alone is pinned at time 0", "/d/a.docx\t1\n", {}, 0, {{"/d/a.docx", true, 0}}, {}},
         {"CR before LF, empty lines and a plus sign", "\n/d/a.docx\t0\t+7\r\n\n", {}, 0, {{"/d/a.docx", false, 7}}, {}},
-        {"a broker line fails", "/d/a.docx\twrite\tA\t100\t1\t0\n", {}, 1, {}, {}},
-        {"a fourth field fails", "/d/a.docx\t0\t1\t2\n", {}, 1, {}, {}},
-        {"a removed line needs a number", "/d/a.docx\t-\tx\n", {}, 1, {}, {}},
-        {"an empty path fails", "\t0\t1\n", {}, 1, {}, {}},
+        // A line that does not read is skipped; the others stand.
+        {"a broker line is skipped",
+         "/d/a.docx\twrite\tA\t100\t1\t0\n/d/b.docx\t0\t4\n",
+         {},
+         0,
+         {{"/d/b.docx", false, 4}},
+         {}},
+        {"a fourth field is skipped", "/d/a.docx\t0\t1\t2\n/d/b.docx\t0\t4\n", {}, 0, {{"/d/b.docx", false, 4}}, {}},
+        {"a removed line needs a number", "/d/a.docx\t-\tx\n", {}, 0, {}, {}},
+        {"an empty path is skipped", "\t0\t1\n/d/b.docx\t1\t4\n", {}, 0, {{"/d/b.docx", true, 4}}, {}},
+        {"a path not UTF-8 is skipped",
+         "/d/\xff.docx\t0\t1\n/d/b.docx\t0\t4\n",
+         {add("/d/c.docx", 9)},
+         0,
+         {{"/d/b.docx", false, 4}, {"/d/c.docx", false, 9}},
+         {}},
+        {"a path with a NUL is skipped", std::string("/d/a\0.docx\t0\t1\n", 15), {}, 0, {}, {}},
         {"0 at 100 then 1 at 50 is one pinned entry at 100",
          "/d/a.docx\t0\t100\n/d/a.docx\t1\t50\n",
          {},
@@ -301,8 +314,6 @@ TEST(RecentsWorker, HostileListFilesEndAsTheirStatus) {
     const Case cases[] = {
         {"2,097,152 bytes", [&] { write(list, std::string(MAX_FILE_BYTES - 1, '\n') + "\n"); }, 0},
         {"2,097,153 bytes", [&] { write(list, std::string(MAX_FILE_BYTES + 1, '\n')); }, 3},
-        {"NUL bytes", [&] { write(list, std::string("/h/a\0.docx\t0\t1\n", 15)); }, 1},
-        {"not UTF-8", [&] { write(list, "/h/\xff.docx\t0\t1\n"); }, 1},
         {"a link", [&] { fs::create_symlink(dir / "elsewhere.tsv", list); }, 1},
         {"a FIFO", [&] { ::mkfifo(list.c_str(), 0600); }, 1},
         {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", list); }, 1},
@@ -321,6 +332,43 @@ TEST(RecentsWorker, HostileListFilesEndAsTheirStatus) {
         }
     }
     EXPECT_EQ(hub_test::read_file(dir / "elsewhere.tsv"), "/h/a.docx\t0\t5\n") << "the link's target stays";
+}
+
+// A list file damaged in one line: the rest is listed, and the first change
+// keeps the good lines with it while the damaged file is kept once beside.
+TEST(RecentsWorker, ADamagedLineCostsOnlyItself) {
+    tavrinel_testing::TempDir dir("hub-recents");
+    const fs::path list = dir / "hub-recent.tsv";
+    struct Case {
+        const char* name;
+        std::string bad_line;
+    };
+    const Case cases[] = {
+        {"NUL bytes", std::string("/h/a\0.docx\t0\t1\n", 15)},
+        {"not UTF-8", "/h/\xff.docx\t0\t1\n"},
+        {"no kind field", "/h/b.docx\n"},
+        {"binary noise", "\x01\x02\xfe\t\x80\n"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir / "hub-recent.tsv.damaged");
+        const std::string damaged = "/h/one.docx\t0\t7\n" + c.bad_line + "/h/two.xlsx\t1\t3\n";
+        write(list, damaged);
+        auto shown = run_job(Job{list, {}, {}, {}});
+        ASSERT_EQ(shown.status, 0) << c.name;
+        EXPECT_EQ(paths(shown.entries), (std::vector<std::string>{"/h/two.xlsx", "/h/one.docx"})) << c.name;
+        EXPECT_FALSE(fs::exists(damaged_copy(list))) << c.name << ": a refresh writes nothing";
+        auto changed = run_job(Job{list, {}, {add("/h/new.docx", 9)}, {}});
+        ASSERT_EQ(changed.status, 0) << c.name;
+        EXPECT_EQ(paths(changed.entries), (std::vector<std::string>{"/h/two.xlsx", "/h/new.docx", "/h/one.docx"}))
+            << c.name;
+        EXPECT_EQ(hub_test::read_file(list), "/h/one.docx\t0\t7\n/h/two.xlsx\t1\t3\n/h/new.docx\t0\t9\n") << c.name;
+        EXPECT_EQ(damaged_copy(list), dir / "hub-recent.tsv.damaged");
+        EXPECT_EQ(hub_test::read_file(damaged_copy(list)), damaged) << c.name;
+        // Once: the list is whole again, so a later change keeps nothing more.
+        write(damaged_copy(list), "looked at");
+        ASSERT_EQ(run_job(Job{list, {}, {add("/h/later.docx", 10)}, {}}).status, 0) << c.name;
+        EXPECT_EQ(hub_test::read_file(damaged_copy(list)), "looked at") << c.name;
+    }
 }
 
 TEST(RecentsWorker, TheOfflineListShowsTheBrokersFileWithoutWritingIt) {
