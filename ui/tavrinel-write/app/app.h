@@ -141,6 +141,8 @@ class App {
     // Files another program of the suite opens (a workbook chosen in the
     // open dialog), handed to the broker, which starts or finds that program.
     std::vector<std::filesystem::path> elsewhere_paths;
+    // Ctrl+Q: the broker is to ask the program's other windows to quit too.
+    bool quit_others = false;
     std::string kernel_version;
 
     // Time and keyboard focus.
