@@ -74,9 +74,11 @@ def file_row(server):
         p, out, err = door(row, path)
         writers = s.wait_for(lambda: row.ours("tavrinel-write"), 60) or []
         window = row.window_of(writers[0]) if writers else None
+        # The title names the document once it has opened, a frame or more after the window.
+        named = window and s.wait_for(lambda: "Отчёт.docx" in s.name_of(server, window), 30)
         title = s.name_of(server, window) if window else ""
         s.check("the front door hands a document to the writer through the broker",
-                p.returncode == 0 and window is not None and "Отчёт.docx" in title,
+                p.returncode == 0 and window is not None and bool(named),
                 "status %s, writers %s, window %s, title %r, %s%s" % (p.returncode, writers, window, title, out, err))
         gone = None
         if window:
