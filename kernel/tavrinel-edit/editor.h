@@ -144,6 +144,17 @@ struct Editor {
     Result<bool> set_row_cant_split(bool on);
     // The caret row's (must not split, is a header row), or none outside a table.
     std::optional<std::pair<bool, bool>> row_pagination() const;
+    // Rows and columns (table_edits.cpp), each one step on the caret's table:
+    // a row above or below the caret's, a column left or right of its cell;
+    // the rows or columns the selection's cells cover deleted (the last ones
+    // take the table); the table deleted; the cells between the selection's
+    // ends merged into one.
+    Result<bool> insert_row(bool below);
+    Result<bool> insert_column(bool right);
+    Result<bool> delete_rows();
+    Result<bool> delete_columns();
+    Result<bool> delete_table();
+    Result<bool> merge_cells();
 
     // Pictures, section breaks, header and footer removal (objects.cpp).
     Result<bool> insert_picture(tm::Bytes bytes, std::string_view media_type, std::int64_t width, std::int64_t height,

@@ -392,6 +392,10 @@ int tavrinel_doc_remove_header_footer(TavrinelDoc* doc, uint32_t page, uint8_t f
 /* style 0 "Страница N из M", 1 "N / M", 2 "N" on the right, 3 no footer. */
 int tavrinel_doc_set_page_number(TavrinelDoc* doc, uint32_t page, uint32_t style) TAVRINEL_NOEXCEPT;
 int tavrinel_doc_insert_table(TavrinelDoc* doc, uint32_t rows, uint32_t columns) TAVRINEL_NOEXCEPT;
+/* On the caret's table: 0 a row above, 1 a row below, 2 a column left, 3 a
+ * column right of the selection's cells; 4 delete their rows, 5 their
+ * columns, 6 the table; 7 merge them. */
+int tavrinel_doc_edit_table(TavrinelDoc* doc, uint32_t command) TAVRINEL_NOEXCEPT;
 /* 0 outside a table row; else bit 0, bit 1 a header row, bit 2 kept on one page. */
 int tavrinel_doc_row_pagination(const TavrinelDoc* doc, uint32_t* out) TAVRINEL_NOEXCEPT;
 /* property 0 keep the row on one page, 1 repeat it as a header row. */

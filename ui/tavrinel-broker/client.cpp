@@ -260,6 +260,10 @@ std::expected<void, Error> Client::activated() {
     return ok(request::Activated{});
 }
 
+std::expected<void, Error> Client::quit() {
+    return ok(request::Quit{});
+}
+
 std::expected<std::vector<Opened>, Error> Client::open(std::vector<std::string> paths, std::optional<std::string> app) {
     TAVRINEL_LET(opened, expect<reply::Opened>(call(request::Open{std::move(paths), std::move(app)})));
     return std::move(opened.outcomes);

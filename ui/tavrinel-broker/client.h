@@ -68,6 +68,8 @@ class Client {
     std::expected<void, Error> touch(std::string path, std::string app, std::string title);
     std::expected<void, Error> document_snapshot(std::string window_id, const std::vector<DocumentState>& documents);
     std::expected<void, Error> activated();
+    // This window's program is quitting: the broker asks its other windows to.
+    std::expected<void, Error> quit();
 
     // The start centre's requests: each sends one request and turns the reply
     // into its record; an Error reply gives its text, any other kind its

@@ -13,9 +13,9 @@ using Result = std::expected<Message, Error>;
 
 // Wire tags by declaration position. Three request cases and two replies
 // were renumbered when cases were added, and peers rely on the numbers.
-constexpr std::array<std::uint8_t, 15> REQUEST_TAGS{1, 2, 3, 4, 5, 6, 7, 9, 10, 8, 11, 12, 13, 14, 15};
+constexpr std::array<std::uint8_t, 16> REQUEST_TAGS{1, 2, 3, 4, 5, 6, 7, 9, 10, 8, 11, 12, 13, 14, 15, 16};
 constexpr std::array<std::uint8_t, 7> REPLY_TAGS{1, 2, 3, 6, 4, 5, 7};
-constexpr std::array<std::uint8_t, 5> EVENT_TAGS{1, 2, 3, 4, 5};
+constexpr std::array<std::uint8_t, 6> EVENT_TAGS{1, 2, 3, 4, 5, 6};
 
 constexpr std::uint8_t KIND_REQUEST = 1;
 constexpr std::uint8_t KIND_REPLY = 2;

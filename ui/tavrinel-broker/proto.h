@@ -140,13 +140,17 @@ struct Clients {
 struct Stop {
     bool operator==(const Stop&) const = default;
 };
+// The caller's program is quitting: its other windows are asked to close.
+struct Quit {
+    bool operator==(const Quit&) const = default;
+};
 }  // namespace request
 
 // In declaration order; the wire tags are in proto.cpp.
 using Request = std::variant<request::Hello, request::Open, request::Touch, request::Recent, request::Pin,
                              request::Remove, request::Ping, request::Activated, request::DocumentPaths,
                              request::NewDocument, request::DocumentSnapshot, request::LiveDocuments,
-                             request::FocusDocument, request::Clients, request::Stop>;
+                             request::FocusDocument, request::Clients, request::Stop, request::Quit>;
 
 namespace reply {
 struct Ok {
@@ -201,10 +205,14 @@ struct FocusDocument {
     std::string document_id;
     bool operator==(const FocusDocument&) const = default;
 };
+// Close every document, each through its save prompt, and end.
+struct Quit {
+    bool operator==(const Quit&) const = default;
+};
 }  // namespace event
 
 using Event = std::variant<event::RecentChanged, event::OpenPaths, event::NewDocument, event::DocumentsChanged,
-                           event::FocusDocument>;
+                           event::FocusDocument, event::Quit>;
 
 struct Message {
     struct Call {

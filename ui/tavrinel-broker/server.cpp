@@ -7,6 +7,7 @@
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-broker/apps.h"
+#include "tavrinel-broker/open_command.h"
 #include "tavrinel-broker/paths.h"
 
 namespace tavrinel_broker::server {
@@ -166,6 +167,20 @@ Handled stop(State& state, std::uint64_t id) {
     return {reply::Ok{}, {}};
 }
 
+// Only the caller's own program: a window quitting never closes another program's.
+Handled quit(State& state, std::uint64_t id) {
+    std::vector<std::shared_ptr<SharedWriter>> others;
+    {
+        auto guard = lock(state);
+        const auto self = state.clients.find(id);
+        if (self == state.clients.end()) return {reply::Ok{}, {}};
+        for (const auto& [other, client] : state.clients)
+            if (other != id && client.events && client.app == self->second.app) others.push_back(client.writer);
+    }
+    for (const auto& writer : others) send(*writer, Message{event::Quit{}});
+    return {reply::Ok{}, {}};
+}
+
 Handled dispatch(const std::shared_ptr<State>& state_ptr, const Config& config, std::uint64_t id, Request& request) {
     State& state = *state_ptr;
     return std::visit(
@@ -252,6 +267,8 @@ Handled dispatch(const std::shared_ptr<State>& state_ptr, const Config& config, 
                     return a.app != b.app ? a.app < b.app : a.pid < b.pid;
                 });
                 return {reply::Clients{std::move(list)}, {}};
+            } else if constexpr (std::is_same_v<T, request::Quit>) {
+                return quit(state, id);
             } else {
                 static_assert(std::is_same_v<T, request::Stop>);
                 return stop(state, id);
@@ -605,6 +622,8 @@ namespace tavrinel_broker {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    if (!args.empty() && args[0] == open_command::SWITCH)
+        return open_command::run(std::span<const std::string>(args).subspan(1));
     auto options = server::parse_options(args);
     if (!options) {
         std::cerr << server::TEXT_UNKNOWN_OPTION << options.error() << '\n';

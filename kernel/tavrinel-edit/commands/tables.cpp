@@ -64,6 +64,11 @@ tm::Table new_table(std::uint64_t rows, std::uint64_t columns, std::int64_t widt
     tm::Table table;
     table.grid.assign(columns, tm::Length{width});
     table.rows.assign(rows, row);
+    // An inserted table shows its grid: a table of invisible cells reads as
+    // stray text.
+    const std::optional<tm::styles::Border> line = GRID_LINE;
+    table.borders->top = table.borders->left = table.borders->bottom = table.borders->right = line;
+    table.borders->inside_h = table.borders->inside_v = line;
     return table;
 }
 

@@ -22,7 +22,10 @@ std::int64_t text_width(const tm::Document& doc, const path::Root& root);
 // zero; never overflows.
 std::int64_t column_width(std::int64_t width, std::uint64_t columns);
 
-// `rows` by `columns` empty cells of one width each.
+// The line of a new table's grid: solid black, half a point.
+inline constexpr tm::styles::Border GRID_LINE{tm::Length{6350}, 0x000000, tm::Length{}};
+
+// `rows` by `columns` empty cells of one width each, every border a grid line.
 tm::Table new_table(std::uint64_t rows, std::uint64_t columns, std::int64_t width);
 
 // An empty row shaped like `last`: its height, no-split flag, grid gaps and

@@ -29,6 +29,8 @@ const char* reason_of(EditError::Kind kind) {
             return "пустая таблица / empty table";
         case K::OutsideTable:
             return "курсор вне таблицы / caret outside table";
+        case K::OneCell:
+            return "выделите несколько ячеек одной таблицы / select cells of one table";
         case K::NoNextParagraph:
             return "за абзацем нет абзаца / no paragraph follows";
         case K::PartWithoutRole:

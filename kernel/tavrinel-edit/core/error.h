@@ -25,6 +25,7 @@ struct EditError {
         NoRow,
         EmptyTable,
         OutsideTable,
+        OneCell,
         NoNextParagraph,
         PartWithoutRole,
         EmptyPicture,

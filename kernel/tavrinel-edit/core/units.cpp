@@ -141,7 +141,10 @@ tm::CharProps props_at(const tm::Paragraph& para, std::uint64_t unit) {
     const tm::CharProps* after = nullptr;
     std::uint64_t n = 0;
     for (const auto& item : para.inlines) {
-        if (auto* p = carried_props(item)) {
+        // A note's reference mark is raised by its own style; the text typed
+        // after it is the text's, not a second reference.
+        const auto* p = item.as<tm::Inline::NoteRef>() ? nullptr : carried_props(item);
+        if (p) {
             if (n < unit) {
                 before = p;
             } else if (!after) {

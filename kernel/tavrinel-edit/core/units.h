@@ -32,6 +32,8 @@ std::uint64_t para_len(const tm::Paragraph& para);
 std::string text_of(const Inlines& list, std::uint64_t start, std::uint64_t end);
 std::optional<std::pair<std::size_t, std::size_t>> locate(const Inlines& list, std::uint64_t unit);
 std::optional<std::uint64_t> unit_of(const Inlines& list, std::size_t index, std::size_t byte);
+// The properties text typed at `unit` takes: those of the item before it (a
+// note reference passed over), else after it, else the paragraph mark's.
 tm::CharProps props_at(const tm::Paragraph& para, std::uint64_t unit);
 path::Result<std::size_t> split_at(Inlines& list, std::uint64_t unit);
 path::Result<Inlines> take(Inlines& list, std::uint64_t start, std::uint64_t count);

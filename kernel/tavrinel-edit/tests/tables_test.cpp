@@ -156,6 +156,16 @@ TEST(InsertTable, Placement) {
     }
 }
 
+TEST(InsertTable, ShowsItsGrid) {
+    Editor ed = editor(blocks({"ab"}));
+    ed.selection = Selection::caret(body().para(0).at(2));
+    ASSERT_EQ(ed.insert_table(2, 2), true);
+    const auto& b = *table_at(ed, 1).borders;
+    const std::optional<tm::styles::Border> line = tm::styles::Border{tm::Length{6350}, 0, tm::Length{}};
+    for (const auto* side : {&b.top, &b.left, &b.bottom, &b.right, &b.inside_h, &b.inside_v})
+        EXPECT_EQ(*side, line) << "half a point of black on every side and between the cells";
+}
+
 TEST(InsertTable, NestedInACellAndRefusedWhenEmpty) {
     Editor ed = editor({table({{blocks({"x"})}})});
     const auto cell = body().cell(0, 0, 0);

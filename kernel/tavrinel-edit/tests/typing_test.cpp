@@ -55,6 +55,35 @@ TEST(Typing, WordsUndoAsSteps) {
     EXPECT_EQ(ed.selection, Selection::caret(body().para(0).at(0)));
 }
 
+TEST(Typing, AfterANoteReferenceTakesTheTextBeforeIt) {
+    tm::CharProps bold;
+    bold.bold = true;
+    tm::CharProps mark;
+    mark.style = "FootnoteReference";
+    mark.vert_align = tm::styles::VertAlign::Superscript;
+    struct Case {
+        const char* name;
+        std::vector<tm::Inline> inlines;
+        std::uint64_t caret;
+        tm::CharProps want;
+    };
+    const Case cases[] = {
+        {"after text and the reference", {tm::Inline::Text{"ab", bold}, tm::Inline::NoteRef{"1", mark}}, 3, bold},
+        {"the reference first", {tm::Inline::NoteRef{"1", mark}}, 1, {}},
+        {"an endnote's", {tm::Inline::Text{"ab", {}}, tm::Inline::NoteRef{"2", mark, false, true}}, 3, {}},
+    };
+    for (const auto& c : cases) {
+        tm::Paragraph p;
+        p.inlines = c.inlines;
+        Editor ed = editor({p});
+        ed.selection = Selection::caret(body().para(0).at(c.caret));
+        ASSERT_EQ(ed.insert_text("c"), true) << c.name;
+        const auto& typed = para_at(ed, 0).inlines.back();
+        ASSERT_TRUE(typed.as<tm::Inline::Text>()) << c.name;
+        EXPECT_EQ(typed.as<tm::Inline::Text>()->props, c.want) << c.name << ": not a superscript";
+    }
+}
+
 TEST(Typing, NewStepAfterACaretMoveOrOverASelection) {
     Editor ed = editor({plain("xyz")});
     ASSERT_EQ(ed.insert_text("a"), true);

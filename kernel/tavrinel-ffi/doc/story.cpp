@@ -302,6 +302,34 @@ extern "C" int tavrinel_doc_insert_table(TavrinelDoc* doc, uint32_t rows, uint32
     });
 }
 
+extern "C" int tavrinel_doc_edit_table(TavrinelDoc* doc, uint32_t command) noexcept {
+    return render::guarded([&] {
+        if (command > 7) return fail("неверная команда таблицы / invalid table command");
+        return doc::on_doc(doc, [&](TavrinelDoc& d) {
+            // Shown to the user as it is: merging one cell is a person's slip.
+            return doc::command(d, ErrorText::Display, [&] {
+                auto& ed = d.editor;
+                switch (command) {
+                    case 0:
+                    case 1:
+                        return ed.insert_row(command == 1);
+                    case 2:
+                    case 3:
+                        return ed.insert_column(command == 3);
+                    case 4:
+                        return ed.delete_rows();
+                    case 5:
+                        return ed.delete_columns();
+                    case 6:
+                        return ed.delete_table();
+                    default:
+                        return ed.merge_cells();
+                }
+            });
+        });
+    });
+}
+
 extern "C" int tavrinel_doc_row_pagination(const TavrinelDoc* doc, uint32_t* out) noexcept {
     return doc::doc_call(doc, [&](TavrinelDoc& d) {
         if (!out) return fail(doc::NULL_OUT_TEXT);

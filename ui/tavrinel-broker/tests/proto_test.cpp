@@ -25,12 +25,14 @@ const DecodeCase DECODE_CASES[] = {
     {"request of five bytes has no tag", "012a000000", "брокер: сообщение обрезано / broker: bad message"},
     {"six bytes with tag 7 are a Ping", "012a00000007", nullptr},
     {"request tag 0", "012a00000000", "брокер: неизвестное сообщение / broker: unknown message"},
-    {"request tag 16", "012a00000010", "брокер: неизвестное сообщение / broker: unknown message"},
+    {"request tag 16 is a Quit", "012a00000010", nullptr},
+    {"request tag 17", "012a00000011", "брокер: неизвестное сообщение / broker: unknown message"},
     {"reply tag 0", "022a00000000", "брокер: неизвестное сообщение / broker: unknown message"},
     {"reply tag 8", "022a00000008", "брокер: неизвестное сообщение / broker: unknown message"},
     {"event of one byte", "03", "брокер: сообщение обрезано / broker: bad message"},
     {"event tag 0", "0300", "брокер: неизвестное сообщение / broker: unknown message"},
-    {"event tag 6", "0306", "брокер: неизвестное сообщение / broker: unknown message"},
+    {"event tag 6 is a Quit", "0306", nullptr},
+    {"event tag 7", "0307", "брокер: неизвестное сообщение / broker: unknown message"},
     {"unknown kind", "04", "брокер: неизвестное сообщение / broker: unknown message"},
     {"kind 0", "00", "брокер: неизвестное сообщение / broker: unknown message"},
     {"one byte after a Ping", "012a0000000700", "брокер: неизвестное сообщение / broker: unknown message"},
@@ -349,8 +351,10 @@ Request random_request(Random& r, std::size_t which) {
             return request::FocusDocument{r.str()};
         case 13:
             return request::Clients{};
-        default:
+        case 14:
             return request::Stop{};
+        default:
+            return request::Quit{};
     }
 }
 
@@ -399,17 +403,20 @@ Event random_event(Random& r, std::size_t which) {
             return event::NewDocument{r.opt()};
         case 3:
             return event::DocumentsChanged{r.u64()};
-        default:
+        case 4:
             return event::FocusDocument{r.str()};
+        default:
+            return event::Quit{};
     }
 }
 
 const char* const REQUEST_NAMES[] = {
     "Hello",     "Open",          "Touch",       "Recent",           "Pin",           "Remove",        "Ping",
     "Activated", "DocumentPaths", "NewDocument", "DocumentSnapshot", "LiveDocuments", "FocusDocument", "Clients",
-    "Stop"};
+    "Stop",      "Quit"};
 const char* const REPLY_NAMES[] = {"Ok", "Error", "Recent", "Documents", "Opened", "Pong", "Clients"};
-const char* const EVENT_NAMES[] = {"RecentChanged", "OpenPaths", "NewDocument", "DocumentsChanged", "FocusDocument"};
+const char* const EVENT_NAMES[] = {"RecentChanged",    "OpenPaths",     "NewDocument",
+                                   "DocumentsChanged", "FocusDocument", "Quit"};
 
 struct Fields {
     Json& j;
@@ -467,9 +474,9 @@ TEST(Encode, AgreesWithAnIndependentEncoderForEveryCase) {
     Random r(2024);
     std::vector<Message> messages;
     for (int round = 0; round < 20; ++round) {
-        for (std::size_t i = 0; i < 15; ++i) messages.push_back(Message{Message::Call{r.u32(), random_request(r, i)}});
+        for (std::size_t i = 0; i < 16; ++i) messages.push_back(Message{Message::Call{r.u32(), random_request(r, i)}});
         for (std::size_t i = 0; i < 7; ++i) messages.push_back(Message{Message::Reply{r.u32(), random_reply(r, i)}});
-        for (std::size_t i = 0; i < 5; ++i) messages.push_back(Message{random_event(r, i)});
+        for (std::size_t i = 0; i < 6; ++i) messages.push_back(Message{random_event(r, i)});
     }
     broker_test::TempDir dir;
     std::string described;

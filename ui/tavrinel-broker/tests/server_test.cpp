@@ -388,6 +388,25 @@ TEST(BrokerRequests, FileStemTitles) {
     EXPECT_EQ(*state->clients[1].documents[0].path, (fs::current_path() / "rel/n.odt").string());
 }
 
+TEST(BrokerRequests, QuitReachesTheOtherWindowsOfTheCallersProgram) {
+    Broker b;
+    b.start();
+    ASSERT_TRUE(b.ready());
+    Peer first(b.address()), second(b.address()), other(b.address()), quiet(b.address());
+    ASSERT_TRUE(first.hello(b.nonce(), "write", true, 1));
+    ASSERT_TRUE(second.hello(b.nonce(), "write", true, 2));
+    ASSERT_TRUE(other.hello(b.nonce(), "vizaza", true, 3));
+    ASSERT_TRUE(quiet.hello(b.nonce(), "write", false, 4));
+    first.drain();
+    second.drain();
+    other.drain();
+
+    EXPECT_TRUE(as<rep::Ok>(first.call(req::Quit{})));
+    EXPECT_EQ(second.drain(), (std::vector<tb::Event>{tb::event::Quit{}}));
+    EXPECT_TRUE(first.drain(50ms).empty()) << "the caller quits by itself";
+    EXPECT_TRUE(other.drain(50ms).empty()) << "another program stays";
+}
+
 TEST(BrokerRequests, FocusDocument) {
     Broker b;
     b.start();

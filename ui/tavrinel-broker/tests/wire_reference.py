@@ -34,6 +34,7 @@ REQUESTS = {
     "FocusDocument": (13, [("document_id", "str")]),
     "Clients": (14, []),
     "Stop": (15, []),
+    "Quit": (16, []),
 }
 REPLIES = {
     "Ok": (1, []),
@@ -50,6 +51,7 @@ EVENTS = {
     "NewDocument": (3, [("template", "opt")]),
     "DocumentsChanged": (4, [("generation", "u64")]),
     "FocusDocument": (5, [("document_id", "str")]),
+    "Quit": (6, []),
 }
 HOW = {"Forwarded": 1, "Spawned": 2, "Unknown": 3, "Failed": 4}
 

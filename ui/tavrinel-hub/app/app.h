@@ -29,6 +29,7 @@
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-ui/geom.h"
 #include "tavrinel-ui/menu.h"
+#include "tavrinel-ui/scroll_column.h"
 #include "tavrinel-ui/textfield.h"
 #include "tavrinel-ui/widgets.h"
 
@@ -124,7 +125,7 @@ struct App {
     // Made when the settings page is first shown with a dictionaries folder.
     std::unique_ptr<dictionary_worker::DictionaryView> dictionary_view;
     std::optional<content_worker::WorkerCommand> dictionary_command;
-    std::string dict_word;
+    tavrinel_ui::textfield::LineEdit dict_word;
     std::size_t dict_page = 0;
     std::size_t dict_recovery = 0;
     std::optional<std::string> notice;
@@ -172,9 +173,10 @@ struct App {
     bool close_pending = false;
 
     float home_scroll = 0, home_extent = 0;
-    float settings_scroll = 0, settings_extent = 0;
+    // The settings and recovery pages are taller than a window: the wheel,
+    // the page keys and a scroll bar move them.
+    tavrinel_ui::scroll_column::ScrollColumn settings_column, recovery_column;
     float updates_scroll = 0, updates_extent = 0;
-    float recovery_scroll = 0, recovery_extent = 0;
     // The help page's article (shown as the last past the end) and its scroll;
     // the extent is the article's height measured by the frame before.
     std::size_t help_article = 0;

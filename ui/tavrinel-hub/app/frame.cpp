@@ -88,6 +88,8 @@ void App::keyboard(tavrinel_ui::ui::Interaction& in, std::uint64_t now) {
         if (typed.submitted) in.keys.push_back(KeyPress{key::Enter});
     }
     if (page == Page::Templates) return;  // the gallery's keys are its own
+    // These pages' columns take the page keys themselves.
+    if (page == Page::Settings || page == Page::Recovery) return;
     std::vector<KeyPress> keys;
     keys.swap(in.keys);
     if (page == Page::Folder) {
@@ -170,6 +172,8 @@ FrameOutput App::frame(Ui& ui) {
     const float h = static_cast<float>(ui.painter.canvas.height()) / scale;
     ui.painter.fill_rect({0, 0, w, h}, ui.color(0));
 
+    // Ctrl+Q ends the program from any page or card, through the close decision.
+    const bool quit_pressed = in.take_key([](const KeyPress& k) { return ctrl_letter(k, U'q', U'й'); }).has_value();
     const bool overlay = close_pending || file_dialog || row_menu || create_menu || welcome || notices_open ||
                          support_open || env_check_open || updater.confirm_rollback.has_value() ||
                          (page == Page::Templates && gallery.state.zoom.mode != template_gallery::ZoomMode::Closed);
@@ -268,7 +272,7 @@ FrameOutput App::frame(Ui& ui) {
         env_check_frame(ui, window);
     }
     out.text_area = text_area;
-    out.close = close_flow(close_pressed || update_exit);
+    out.close = close_flow(close_pressed || update_exit || quit_pressed);
     if (!out.close && close_wait_step(ui, window)) out.close = true;
     if (in.pointer) out.cursor = in.cursor();
     out.clipboard = std::move(clipboard);

@@ -12,8 +12,8 @@ std::string App::window_title() const {
 
 bool App::modal_open() const {
     return file_dialog.has_value() || history_state.has_value() || tab_menu.has_value() || doc_menu_open ||
-           page_menu.has_value() || more_tabs_menu_open || closing.has_value() || compat_confirm_open ||
-           password_prompt.has_value() || form.has_value() || export_confirm.has_value();
+           page_menu.has_value() || table_picker_state.has_value() || more_tabs_menu_open || closing.has_value() ||
+           compat_confirm_open || password_prompt.has_value() || form.has_value() || export_confirm.has_value();
 }
 
 bool App::editing() const {

@@ -25,6 +25,7 @@
 #include "tavrinel-write/app/cmd.h"
 #include "tavrinel-write/app/compat/compat.h"
 #include "tavrinel-write/app/document/pictures.h"
+#include "tavrinel-write/app/document/table_picker.h"
 #include "tavrinel-write/app/edit.h"
 #include "tavrinel-write/app/files/export.h"
 #include "tavrinel-write/app/files/protect.h"
@@ -141,6 +142,8 @@ class App {
     // Files another program of the suite opens (a workbook chosen in the
     // open dialog), handed to the broker, which starts or finds that program.
     std::vector<std::filesystem::path> elsewhere_paths;
+    // Ctrl+Q: the broker is to ask the program's other windows to quit too.
+    bool quit_others = false;
     std::string kernel_version;
 
     // Time and keyboard focus.
@@ -202,6 +205,8 @@ class App {
     std::uint8_t page_menu_number = 0;
     std::optional<tavrinel_ui::menu::MenuState> page_menu;
     bool page_menu_placed = false;
+    // The new table's size being picked (table_picker.cpp).
+    std::optional<table_picker::Picker> table_picker_state;
     bool more_tabs_menu_open = false;
     bool compat_confirm_open = false;
     // At most one modal form, with what it is for; opening one drops the other.
@@ -497,6 +502,8 @@ class App {
     void open_choice(std::uint8_t menu);
     void page_menu_pass(Ui& ui);
     void choose(std::uint8_t menu, std::size_t index);
+    void open_table_picker();
+    void table_picker_pass(Ui& ui);
     bool hf_mode() const;
     void enter_hf(bool footer);
     void close_hf();

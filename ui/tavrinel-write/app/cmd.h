@@ -133,8 +133,10 @@ struct Action {
         PreviousChange = 38,
         NextChange = 39,
         PictureForm = 40,
+        // The byte is tavrinel_doc_edit_table's command.
+        TableEdit = 41,
     };
-    static constexpr std::uint8_t TAG_COUNT = 41;
+    static constexpr std::uint8_t TAG_COUNT = 42;
 
     Tag tag = None;
     std::uint8_t byte = 0;

@@ -15,7 +15,6 @@ constexpr float PX_PER_PT = 96.0f / 72.0f;
 constexpr float PAGE_TOP = 24, PAGE_GAP = 16, PAGE_SIDE = 24;
 // The caret is kept this far inside the canvas's top and bottom.
 constexpr float CARET_MARGIN = 8;
-constexpr std::uint32_t TABLE_ROWS = 3, TABLE_COLUMNS = 3;
 
 }  // namespace
 
@@ -28,11 +27,19 @@ SaveOptions save_options(std::string_view suggested_name) {
             {{"Quobrix (.kzx)", "kzx"}, {"Word (.docx)", "docx"}}};
 }
 
-std::vector<MenuEntry> doc_menu_items(bool in_list) {
+std::vector<MenuEntry> doc_menu_items(bool in_list, bool in_table) {
     std::vector<MenuEntry> items{
-        {"Вырезать", "Ctrl+X"}, {"Копировать", "Ctrl+C"}, {"Вставить", "Ctrl+V"}, {}, {"Выделить всё", "Ctrl+A"}, {},
-        {"Абзац…", ""}};
-    if (in_list) items.push_back({"Начать заново с 1", ""});
+        {"Вырезать", "Ctrl+X"}, {"Копировать", "Ctrl+C"}, {"Вставить", "Ctrl+V"}, {}, {SELECT_ALL, "Ctrl+A"}, {},
+        {PARAGRAPH, ""}};
+    if (in_list) items.push_back({RESTART, ""});
+    if (in_table) {
+        items.push_back({});
+        // Inserting, deleting, then merging, each group after a line.
+        for (std::size_t i = 0; i < TABLE_COMMANDS.size(); ++i) {
+            if (i == 4 || i == 7) items.push_back({});
+            items.push_back({TABLE_COMMANDS[i], ""});
+        }
+    }
     return items;
 }
 
@@ -288,7 +295,11 @@ void App::edit_act(Action action, std::uint64_t at) {
             paste_requested = true;
             break;
         case Action::InsertTable:
-            apply([](kernel::KernelDoc& d) { return d.insert_table(TABLE_ROWS, TABLE_COLUMNS); }, at);
+            open_table_picker();
+            break;
+        case Action::TableEdit:
+            if (row_pagination.keep == 2) break;
+            apply([&](kernel::KernelDoc& d) { return d.edit_table(action.byte); }, at);
             break;
         case Action::KeepRowTogether:
         case Action::RepeatHeaderRow: {
@@ -409,6 +420,7 @@ void App::act(Action a) {
         case Action::Copy:
         case Action::Paste:
         case Action::InsertTable:
+        case Action::TableEdit:
         case Action::KeepRowTogether:
         case Action::RepeatHeaderRow:
         case Action::Select:

@@ -1,6 +1,7 @@
 #pragma once
 // What the window keeps about editing between frames, and the two item
 // lists of the editing module.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,7 +62,15 @@ struct MenuEntry {
     std::string_view shortcut;
 };
 
-// The document context menu's editing items; the restart item only in a list.
-std::vector<MenuEntry> doc_menu_items(bool in_list);
+// The commands on the caret's table, in tavrinel_doc_edit_table's order; the
+// ribbon's table menu and the document's context menu list them.
+inline constexpr std::array<std::string_view, 8> TABLE_COMMANDS = {
+    "Вставить строку выше", "Вставить строку ниже", "Вставить столбец слева", "Вставить столбец справа",
+    "Удалить строку",       "Удалить столбец",      "Удалить таблицу",        "Объединить ячейки"};
+inline constexpr std::string_view SELECT_ALL = "Выделить всё", PARAGRAPH = "Абзац…", RESTART = "Начать заново с 1";
+
+// The document context menu's editing items; the restart item only in a
+// list, the table commands only in a table.
+std::vector<MenuEntry> doc_menu_items(bool in_list, bool in_table = false);
 
 }  // namespace tavrinel_write::app::edit

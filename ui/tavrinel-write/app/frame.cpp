@@ -251,6 +251,7 @@ Requests App::frame(Ui& ui, kernel::Renderer& renderer, std::uint64_t now_ms) {
 
     // Modal surfaces, each drawn above the one before.
     page_menu_pass(ui);
+    table_picker_pass(ui);
     tab_menu_overlay(ui, out);
     doc_menu_pass(ui);
     history_pass(ui, width, height);

@@ -81,6 +81,12 @@ bool App::window_shortcut(const ui::KeyPress& k) {
             case 'w':
                 run(Cmd::CloseDocument);
                 return true;
+            case 'q':
+                // Every window of the program, each through its save prompts.
+                if (k.shift) return false;
+                request_quit();
+                quit_others = true;
+                return true;
             case 'p':
                 if (k.shift)
                     run(Cmd::CommandPalette);

@@ -471,6 +471,10 @@ Result<void> KernelDoc::insert_table(std::uint32_t rows, std::uint32_t columns) 
     return status(call(tavrinel_doc_insert_table, handle_, rows, columns));
 }
 
+Result<void> KernelDoc::edit_table(std::uint32_t command) {
+    return status(call(tavrinel_doc_edit_table, handle_, command));
+}
+
 Result<void> KernelDoc::set_row_pagination(std::uint32_t property, bool on) {
     return status(call(tavrinel_doc_set_row_pagination, handle_, property, static_cast<std::uint8_t>(on)));
 }

@@ -217,6 +217,9 @@ class KernelDoc {
     Result<void> insert_section_break(std::uint32_t code);
     Result<void> remove_header_footer(std::uint32_t page, std::uint8_t footer);
     Result<void> insert_table(std::uint32_t rows, std::uint32_t columns);
+    // On the caret's table (tavrinel_doc_edit_table's codes): rows above and
+    // below, columns left and right, deleting rows, columns, the table, merging.
+    Result<void> edit_table(std::uint32_t command);
     Result<void> set_row_pagination(std::uint32_t property, bool on);
     // Whether a picture under the point was selected.
     Result<bool> picture_at(std::uint32_t page, std::int64_t x, std::int64_t y);

@@ -107,7 +107,15 @@ std::expected<Picture, std::string> render(const Opts& opts) {
         const auto dictionaries = tavrinel_core::profile::profile_dir() / app::spell::DICTIONARIES_FOLDER;
         app.speller.configure({dictionaries}, dictionaries, true);
     }
+    // The scenes' pictures were drawn with two empty tabs before the files;
+    // they keep them, so they stay comparable with their references.
+    const bool two_empty = !opts.template_text && !opts.window;
+    if (two_empty) {
+        app.new_doc();
+        app.new_doc();
+    }
     open_initial(app, opts);
+    if (two_empty && app.docs.size() == 2) app.active = 0;
     if (scene != nullptr && scene->needs_docx &&
         (!app.active || *app.active >= app.docs.size() || !app.compat_record(app.docs[*app.active].serial)))
         return std::unexpected(std::string(scenes::NEEDS_DOCX_TEXT) + opts.scene);

@@ -98,6 +98,7 @@ bool Shell::broker_sync() {
     if (client == nullptr) return false;
     // Every failure of the broker is dropped: the window works alone.
     if (std::exchange(activated_, false)) (void)client->activated();
+    if (std::exchange(app_.quit_others, false)) (void)client->quit();
     auto documents = app_.broker_documents(pid);
     if (!sent_documents_ || *sent_documents_ != documents) {
         const std::string window_id = window_ != nullptr ? std::to_string(window_->id()) : "0";
@@ -126,6 +127,10 @@ bool Shell::broker_sync() {
             raise = true;
         } else if (const auto* focus = std::get_if<tavrinel_broker::event::FocusDocument>(&*event)) {
             if (app_.focus_broker_document(pid, focus->document_id)) raise = true;
+        } else if (std::holds_alternative<tavrinel_broker::event::Quit>(*event)) {
+            // Another window of the program is quitting; a changed document asks here.
+            app_.request_quit();
+            raise = true;
         }
     }
     return raise;
@@ -139,7 +144,7 @@ bool Shell::broker_given_up() const {
 
 bool Shell::broker_due() const {
     if (!broker_) return false;
-    return !app_.broker_paths.empty() || !app_.elsewhere_paths.empty() || !sent_documents_ ||
+    return app_.quit_others || !app_.broker_paths.empty() || !app_.elsewhere_paths.empty() || !sent_documents_ ||
            *sent_documents_ != app_.broker_documents(static_cast<std::uint32_t>(::getpid()));
 }
 
@@ -219,7 +224,14 @@ void Shell::frame(host::Frame& frame) {
         }
     }
     // The window is about to close: this process's copies and lease go.
-    if (last_.close_window) app_.recovery_cleanup();
+    if (last_.close_window) {
+        // A quit that closed this window at once still reaches the others.
+        if (std::exchange(app_.quit_others, false) && broker_) {
+            const std::lock_guard hold(broker_->lock);
+            if (auto* client = broker_->client.get()) (void)client->quit();
+        }
+        app_.recovery_cleanup();
+    }
 }
 
 // What a frame shows besides the page, so a row driving the window waits

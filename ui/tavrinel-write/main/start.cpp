@@ -88,10 +88,10 @@ void open_initial(app::App& app, const Opts& opts) {
         if (!app.docs.empty()) app.active = app.docs.size() - 1;
         return;
     }
-    app.new_doc();
-    app.new_doc();
-    if (!app.docs.empty()) app.active = 0;
+    // One empty document to start with; with files, the files alone.
     for (const auto& path : opts.paths) open_tab(app, path);
+    if (app.docs.empty()) app.new_doc();
+    if (!app.docs.empty()) app.active = app.docs.size() - 1;
 }
 
 std::expected<void, std::string> run_window(app::App& app, const Opts& opts, const tavrinel_platform::Config& config) {

@@ -89,7 +89,14 @@ constexpr SmallButton tables_column[] = {
     {run(22), "Не разрывать строку", "table", shows(0), false},
     {run(23), "Повторять заголовок", "table", shows(1), false},
 };
-constexpr RibbonItem tables[] = {Large{"Таблица", "table", false, NEVER, run(21)}, Column{tables_column}};
+// The caret's table: its rows and columns, merging, deleting it.
+constexpr SmallButton table_edit_column[] = {
+    {choice(14), "Строки и столбцы", "table", NEVER, true},
+    {run(41, 7), "Объединить ячейки", "columns", NEVER, false},
+    {run(41, 6), "Удалить таблицу", "trash", NEVER, false},
+};
+constexpr RibbonItem tables[] = {Large{"Таблица", "table", true, NEVER, choice(13)}, Column{tables_column},
+                                 Column{table_edit_column}};
 constexpr RibbonItem illustrations[] = {
     Large{"Рисунки", "image", true, NEVER, choice(8)},
     Large{"Фигуры", "shapes", true, NEVER, PLACEHOLDER},
@@ -324,9 +331,14 @@ std::string_view tab_title(std::size_t index) {
     return row_of(index).title;
 }
 
+bool on_table(const RibbonAction& action) {
+    const auto* value = std::get_if<std::uint8_t>(&action.payload);
+    return action.tag == 22 || action.tag == 23 || action.tag == 41 || (action.tag == 28 && value && *value == 14);
+}
+
 bool enabled(const SmallButton& button, bool caret_in_table) {
     if (button.action.tag == 0) return false;
-    if (button.action.tag == 22 || button.action.tag == 23) return caret_in_table;
+    if (on_table(button.action)) return caret_in_table;
     return true;
 }
 

@@ -111,6 +111,8 @@ std::string_view tab_title(std::size_t index);
 // A small or column button runs only with a real action; the row buttons
 // (tags 22 and 23) only while the caret is in a table. Large items are
 // always enabled.
+// The actions on the caret's table row or table, dim outside one.
+bool on_table(const RibbonAction& action);
 bool enabled(const SmallButton& button, bool caret_in_table);
 bool enabled(const Small& item);
 

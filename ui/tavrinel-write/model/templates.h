@@ -19,8 +19,11 @@ using CatalogueRow = tavrinel_broker::builtin_templates::Entry;
 // The 30 rows in the gallery's order.
 std::span<const CatalogueRow> catalogue();
 
+// The catalogue row of an id or an older name of one, exact bytes compared.
+std::optional<CatalogueRow> row(std::string_view id);
 // The package of an id, exact bytes compared, or none. "meeting-notes" is
-// accepted for "meeting-minutes". The bytes live for the whole run.
+// accepted for "meeting-minutes", "technical-spec-a4" for
+// "terms-of-reference-a4". The bytes live for the whole run.
 std::optional<std::span<const std::uint8_t>> bytes(std::string_view id);
 
 }  // namespace tavrinel_write::templates

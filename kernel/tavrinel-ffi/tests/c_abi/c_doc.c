@@ -141,6 +141,7 @@ static void check_null_formatting(TavrinelDoc* doc) {
     CHECK(tavrinel_doc_insert_table(doc, 2, 2) == -3);
     CHECK(tavrinel_doc_row_pagination(doc, &flags) == -3);
     CHECK(tavrinel_doc_set_row_pagination(doc, 0, 1) == -3);
+    CHECK(tavrinel_doc_edit_table(doc, 0) == -3);
     CHECK_ERROR(NULL_DOC);
     CHECK(tavrinel_doc_insert_picture(doc, bytes, sizeof bytes, "image/png", 914400, 914400, NULL) == -3);
     CHECK(tavrinel_doc_picture_at(doc, 0, 0, 0, &hit) == -3);

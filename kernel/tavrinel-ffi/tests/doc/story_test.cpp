@@ -386,4 +386,36 @@ TEST(DocTables, SizesAndRowFlags) {
     EXPECT_EQ(undo_label(d.get()), "свойства таблицы");
 }
 
+TEST(DocTables, RowsColumnsAndMergesAtTheCaret) {
+    Doc d = blank();
+    ASSERT_EQ(tavrinel_doc_edit_table(d.get(), 0), -3);
+    EXPECT_EQ(last_error(), "операция неприменима: курсор вне таблицы / caret outside table");
+    EXPECT_EQ(tavrinel_doc_edit_table(d.get(), 8), -3);
+    EXPECT_EQ(last_error(), "неверная команда таблицы / invalid table command");
+    ASSERT_EQ(tavrinel_doc_insert_table(d.get(), 2, 2), 0);
+    const auto shape = [&] {
+        for (const tm::Block& b : d->editor.doc.sections[0].blocks)
+            if (const auto* t = b.table()) return std::pair{t->rows.size(), t->rows[0].cells.size()};
+        return std::pair<std::size_t, std::size_t>{0, 0};
+    };
+    struct Step {
+        std::uint32_t command;
+        std::pair<std::size_t, std::size_t> want;  // rows, cells of the first row
+        const char* label;
+    };
+    const Step steps[] = {
+        {0, {3, 2}, "свойства таблицы"}, {1, {4, 2}, "свойства таблицы"}, {2, {4, 3}, "свойства таблицы"},
+        {3, {4, 4}, "свойства таблицы"}, {4, {3, 4}, "удаление"},         {5, {3, 3}, "удаление"},
+        {6, {0, 0}, "удаление"},
+    };
+    for (const Step& s : steps) {
+        ASSERT_EQ(tavrinel_doc_edit_table(d.get(), s.command), 0) << s.command << ": " << last_error();
+        EXPECT_EQ(shape(), s.want) << s.command;
+        EXPECT_EQ(undo_label(d.get()), s.label) << s.command;
+    }
+    ASSERT_EQ(tavrinel_doc_insert_table(d.get(), 1, 2), 0);
+    EXPECT_EQ(tavrinel_doc_edit_table(d.get(), 7), -3) << "one cell";
+    EXPECT_EQ(last_error(), "операция неприменима: выделите несколько ячеек одной таблицы / select cells of one table");
+}
+
 }  // namespace TAVRINEL_FILE_LOCAL

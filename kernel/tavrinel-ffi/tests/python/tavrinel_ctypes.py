@@ -152,6 +152,7 @@ SIGNATURES = {
     "tavrinel_doc_insert_table": (c_int, (D, c_uint32, c_uint32)),
     "tavrinel_doc_row_pagination": (c_int, (D, POINTER(c_uint32))),
     "tavrinel_doc_set_row_pagination": (c_int, (D, c_uint32, c_uint8)),
+    "tavrinel_doc_edit_table": (c_int, (D, c_uint32)),
     "tavrinel_doc_insert_picture": (c_int, (D, c_char_p, c_size_t, c_char_p, c_int64, c_int64, c_char_p)),
     "tavrinel_doc_picture_at": (c_int, (D, c_uint32, c_int64, c_int64, POINTER(c_uint8))),
     "tavrinel_doc_selected_picture": (c_int, (D, POINTER(TavrinelPicture))),

@@ -53,29 +53,33 @@ void App::rail(Ui& ui, const Layout& l, std::uint64_t now) {
     if (copies > 0 || page == Page::Recovery) items.push_back({"Восстановление", "redo", Page::Recovery});
 
     const Style label{12};
+    // Every item's hit first and its painting last, so that a click shows
+    // its page highlighted in the frame that made it.
+    std::vector<tavrinel_ui::ui::Hit> hits;
     float y = 56;
     for (std::size_t i = 0; i < items.size(); ++i, y += 34) {
-        const Item& item = items[i];
-        const Rect r{8, y, 204, 32};
         const Id id = Id::of("nav").with(i);
-        const bool current = page == item.page;
-        std::string name = item.label;
-        if (item.page == Page::Recovery && copies > 0) name += ": " + std::to_string(copies);
-        const auto hit = ui.interaction.hit_focusable(id, r, tavrinel_platform::Cursor::Hand);
+        std::string name = items[i].label;
+        if (items[i].page == Page::Recovery && copies > 0) name += ": " + std::to_string(copies);
+        hits.push_back(ui.interaction.hit_focusable(id, {8, y, 204, 32}, tavrinel_platform::Cursor::Hand));
         ui.interaction.name(id, name);
-        if (current || hit.hovered) p.fill_rrect(r, 6, ui.color(current ? slot::selected : slot::hover));
-        p.icon(item.icon, 26, y + 16, 16, ui.color(current ? slot::accent : slot::secondary_text));
-        p.text_left({46, y, 150, 32}, item.label, label, ui.color(slot::text));
-        if (item.page == Page::Recovery && copies > 0) {
-            const Rect badge{182, y + 7, 22, 18};
-            p.fill_rrect(badge, 9, ui.color(slot::accent));
-            p.text_center(badge, std::to_string(copies), Style{11, Weight::SemiBold}, WHITE);
-        }
-        if (hit.clicked) {
-            page = item.page;
-            selected = 0;
-        }
     }
+    const auto paint_items = [&] {
+        float at = 56;
+        for (std::size_t i = 0; i < items.size(); ++i, at += 34) {
+            const Item& item = items[i];
+            const Rect r{8, at, 204, 32};
+            const bool current = page == item.page;
+            if (current || hits[i].hovered) p.fill_rrect(r, 6, ui.color(current ? slot::selected : slot::hover));
+            p.icon(item.icon, 26, at + 16, 16, ui.color(current ? slot::accent : slot::secondary_text));
+            p.text_left({46, at, 150, 32}, item.label, label, ui.color(slot::text));
+            if (item.page == Page::Recovery && copies > 0) {
+                const Rect badge{182, at + 7, 22, 18};
+                p.fill_rrect(badge, 9, ui.color(slot::accent));
+                p.text_center(badge, std::to_string(copies), Style{11, Weight::SemiBold}, WHITE);
+            }
+        }
+    };
 
     const float bottom = l.rail.y + l.rail.h;
     y += 12 - 34 + 32;  // 12 below the last item's bottom
@@ -120,11 +124,17 @@ void App::rail(Ui& ui, const Layout& l, std::uint64_t now) {
     const Id sid = Id::of("nav-settings");
     const auto hit = ui.interaction.hit_focusable(sid, s, tavrinel_platform::Cursor::Hand);
     ui.interaction.name(sid, "Параметры");
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (hits[i].clicked) {
+            page = items[i].page;
+            selected = 0;
+        }
+    if (hit.clicked) page = Page::Settings;
+    paint_items();
     const bool current = page == Page::Settings;
     if (current || hit.hovered) p.fill_rrect(s, 6, ui.color(current ? slot::selected : slot::hover));
     p.icon("settings", 26, s.y + 16, 16, ui.color(slot::secondary_text));
     p.text_left({46, s.y, 150, 32}, "Параметры", label, ui.color(slot::text));
-    if (hit.clicked) page = Page::Settings;
 }
 
 }  // namespace tavrinel_hub::app

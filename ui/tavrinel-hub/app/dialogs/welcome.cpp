@@ -8,6 +8,7 @@
 
 #include "tavrinel-hub/app/app.h"
 #include "tavrinel-hub/app/pages/settings/theme_choices.h"
+#include "tavrinel-hub/app/switch.h"
 #include "tavrinel-platform/keys.h"
 
 namespace tavrinel_hub::app {
@@ -104,8 +105,9 @@ void App::welcome_step(Ui& ui, const Rect& window) {
             if (file_defaults.poll()) redraw = true;
             y += 64;
             const bool running = file_defaults.running();
+            // An action, not a state: no check mark that would read as done.
             if (ui.button(Id::of("welcome-defaults"), {card.x + 32, y, 330, 36},
-                          running ? "Назначаем…" : "Сделать Quobrix программой по умолчанию", "check", 14,
+                          running ? "Назначаем…" : "Сделать Quobrix программой по умолчанию", "", 0,
                           ButtonStyle::Outlined, false)
                     .clicked &&
                 !running) {
@@ -139,10 +141,8 @@ void App::welcome_step(Ui& ui, const Rect& window) {
         default:
             line(y, "Создавайте документы и таблицы из Vav, открывайте недавние файлы двойным щелчком.");
             y += 40;
-            if (ui.button(Id::of("welcome-telemetry"), {card.x + 32, y, 420, 34},
-                          "Отправлять анонимную статистику использования", "check", 14, ButtonStyle::Outlined,
-                          welcome_choice != 0)
-                    .clicked)
+            if (setting_switch(ui, Id::of("welcome-telemetry"), {card.x + 32, y, 420, 34},
+                               "Отправлять анонимную статистику использования", welcome_choice != 0))
                 welcome_choice = welcome_choice != 0 ? 0 : 1;
             y += 42;
             p.text(card.x + 32, y, "По умолчанию выключено. Можно изменить в «Параметрах».", TextStyle{11},

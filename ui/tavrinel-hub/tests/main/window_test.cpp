@@ -285,6 +285,43 @@ TEST(FramePass, CloseButtonWaitsForQueuedWorkThenCloses) {
     EXPECT_TRUE(d.driver->frame().close);
 }
 
+TEST(FramePass, CtrlQEndsTheProgramFromAnyPage) {
+    struct Row {
+        Page page;
+        char32_t letter;
+    };
+    for (const Row& r : {Row{Page::Home, U'q'}, Row{Page::Settings, U'й'}, Row{Page::Recent, U'Q'},
+                         Row{Page::Templates, U'q'}, Row{Page::Recovery, U'q'}}) {
+        Driven d(1440, 900, 1, [&](app::App& a) { a.page = r.page; });
+        d.driver->frame();
+        EXPECT_TRUE(d.driver->key(r.letter, Mods{.ctrl = true}).close) << static_cast<std::uint32_t>(r.letter);
+    }
+    // Queued work holds it, as for the close button.
+    Driven d(1440, 900, 1, [](app::App&) {});
+    auto& hand = hold_recovery(d.app());
+    d.driver->frame();
+    EXPECT_FALSE(d.driver->key(U'q', Mods{.ctrl = true}).close);
+    EXPECT_TRUE(d.app().close_pending);
+    hub_test::rw::Reply done;
+    done.result = 0;
+    hand.answer(done);
+    EXPECT_TRUE(d.driver->frame().close);
+}
+
+TEST(Rail, AClickedPageIsHighlightedInTheFrameOfTheClick) {
+    Driven d(1440, 900, 1, [](app::App&) {});
+    d.driver->frame();
+    const auto fill = [&](int item) {
+        return *d.driver->host().canvas()->pixel(12, static_cast<std::uint32_t>(56 + 34 * item + 16));
+    };
+    const auto current = fill(0), plain = fill(2);
+    ASSERT_NE(current, plain);
+    d.driver->click(110, 56 + 34 + 16);
+    ASSERT_EQ(d.app().page, Page::Recent);
+    EXPECT_EQ(fill(1), current) << "the clicked item, in the click's own frame";
+    EXPECT_EQ(fill(0), plain);
+}
+
 TEST(Rail, Items) {
     struct Row {
         const char* name;

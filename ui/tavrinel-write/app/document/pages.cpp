@@ -59,6 +59,8 @@ std::vector<std::string> entries(std::uint8_t menu) {
         case BREAKS:
             return {"Разрыв страницы", "Разрыв раздела — со следующей страницы",
                     "Разрыв раздела — на текущей странице"};
+        case TABLE_EDIT:
+            return {edit::TABLE_COMMANDS.begin(), edit::TABLE_COMMANDS.end()};
         default:
             return {};
     }
@@ -130,6 +132,10 @@ kernel::SectionSetup with_columns(kernel::SectionSetup s, std::size_t index) {
 
 void App::open_choice(std::uint8_t menu) {
     if (menu >= pages::MENU_COUNT) return;
+    if (menu == pages::TABLE_SIZE) {
+        open_table_picker();
+        return;
+    }
     page_menu_number = menu;
     page_menu_placed = menu_anchor_found;
     const auto items = pages::entries(menu);
@@ -236,6 +242,10 @@ void App::choose(std::uint8_t menu, std::size_t index) {
         case pages::REJECT:
             resolve_revisions(menu == pages::ACCEPT, index == 1);
             edit.doc_focus = true;
+            break;
+        case pages::TABLE_EDIT:
+            if (index < edit::TABLE_COMMANDS.size())
+                edit_act(Action{Action::TableEdit, static_cast<std::uint8_t>(index)}, now);
             break;
         case pages::BREAKS:
             if (index == 0)

@@ -13,10 +13,11 @@
 
 namespace tavrinel_write::app::pages {
 
-inline constexpr std::uint8_t MENU_COUNT = 13;
+inline constexpr std::uint8_t MENU_COUNT = 15;
 inline constexpr std::uint8_t MARGINS = 0, ORIENTATION = 1, PAPER = 2, COLUMNS = 3, HEADER = 4, FOOTER = 5,
                               PAGE_NUMBERS = 6, LETTER_CASE = 7, PICTURE = 8, WRAPPING = 9, ACCEPT = 10, REJECT = 11,
-                              BREAKS = 12;
+                              BREAKS = 12, TABLE_SIZE = 13, TABLE_EDIT = 14;
+
 // Two lengths within this many EMU count as one.
 inline constexpr std::int64_t NEAR = 3600;
 inline constexpr std::uint64_t HEADER_FOOTER_TAB = 8, INSERT_TAB = 1;
@@ -43,7 +44,8 @@ inline constexpr std::array<Paper, 3> PAPERS = {{
 }};
 
 std::int64_t cm(double value);
-// The labels of page menu `menu`; none past the last menu.
+// The labels of page menu `menu`; none past the last menu, none for the
+// table size, which is a grid to pick from (table_picker.h).
 std::vector<std::string> entries(std::uint8_t menu);
 // The entry shown with a check mark for this section (and, for the
 // wrapping menu, the selected picture's mode).

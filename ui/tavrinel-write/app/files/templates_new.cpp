@@ -29,10 +29,9 @@ std::uint64_t next_attempt() {
 }
 
 std::optional<std::string_view> catalogue_title(std::string_view id) {
-    const std::string_view key = id == "meeting-notes" ? std::string_view("meeting-minutes") : id;
-    for (const auto& row : templates::catalogue())
-        if (row.id == key) return row.title;
-    return std::nullopt;
+    const auto row = templates::row(id);
+    if (!row) return std::nullopt;
+    return row->title;
 }
 
 }  // namespace templates_new

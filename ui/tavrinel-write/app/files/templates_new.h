@@ -19,7 +19,7 @@ inline constexpr int MAX_TEMP_NAMES = 32;
 std::string temp_name(std::uint64_t pid, std::uint64_t n);
 // The number the next attempt takes; every attempt of the process counts.
 std::uint64_t next_attempt();
-// The catalogue title of a built-in id ("meeting-notes" as "meeting-minutes").
+// The catalogue title of a built-in id or an older name of one ("meeting-notes", "technical-spec-a4").
 std::optional<std::string_view> catalogue_title(std::string_view id);
 
 }  // namespace tavrinel_write::app::templates_new

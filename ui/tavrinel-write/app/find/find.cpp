@@ -22,7 +22,8 @@ void App::open_find(bool replace) {
     auto seed = edit::seed_of(selected_text());
     if (!find_bar) find_bar.emplace();
     if (seed) find_bar->query = std::move(*seed);
-    find_bar->replace_active = replace;
+    // Replace starts in its "Найти" field until there is something to find.
+    find_bar->replace_active = replace && !find_bar->query.empty();
     find_bar->focused = true;
 }
 

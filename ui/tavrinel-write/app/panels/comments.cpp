@@ -201,9 +201,16 @@ void App::comments_pane_pass(Ui& ui, const Rect& pane) {
         buttons.push_back({cp::EDIT, cp::Edit});
         buttons.push_back({c.done ? cp::REOPEN : cp::RESOLVE, cp::Resolve});
         buttons.push_back({cp::DELETE, cp::Delete});
+        // The buttons share the card's width: their padding shrinks before
+        // the last one would pass the card's edge.
+        float labels = 0;
+        for (const Button& b : buttons) labels += ui.text_width(b.label, BODY);
+        const float n = static_cast<float>(buttons.size());
+        const float room = cw - 16 - 4 * (n - 1);
+        const float padding = std::clamp((room - labels) / n, 6.0f, 20.0f);
         float bx = x + 8;
         for (const Button& b : buttons) {
-            const float bw = ui.text_width(b.label, BODY) + 20;
+            const float bw = ui.text_width(b.label, BODY) + padding;
             if (ui.button(id.with("act").with(static_cast<unsigned>(b.kind)), {bx, top + h - 32, bw, 26}, b.label, {},
                           0, ButtonStyle::Plain, false)
                     .clicked &&

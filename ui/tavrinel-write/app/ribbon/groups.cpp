@@ -82,8 +82,8 @@ Family family_of(std::string_view name) {
     return Family::Ui;
 }
 
-bool row_action(Action::Tag tag) {
-    return tag == Action::KeepRowTogether || tag == Action::RepeatHeaderRow;
+bool row_action(const ribbon::RibbonAction& action) {
+    return ribbon::on_table(action);
 }
 
 }  // namespace
@@ -311,7 +311,7 @@ void App::group_items(Ui& ui, ui::Id group, std::span<const ribbon::RibbonItem> 
     };
     const auto button = [&](ui::Id id, const ribbon::SmallButton& b, float x, float y) {
         const Action a = from_ribbon(b.action);
-        const bool enabled = a.tag != Action::None && (!row_action(a.tag) || in_row);
+        const bool enabled = a.tag != Action::None && (!row_action(b.action) || in_row);
         const bool on = enabled && checked(b.check.kind, b.check.argument);
         const auto s = ui.small_button_enabled(id, x, y, b.label, b.icon, b.dropdown, on, enabled);
         if (!enabled)
@@ -329,7 +329,7 @@ void App::group_items(Ui& ui, ui::Id group, std::span<const ribbon::RibbonItem> 
                 using T = std::decay_t<decltype(item)>;
                 if constexpr (std::is_same_v<T, ribbon::Large>) {
                     const Action a = from_ribbon(item.action);
-                    const bool enabled = a.tag != Action::None && (!row_action(a.tag) || in_row);
+                    const bool enabled = a.tag != Action::None && (!row_action(item.action) || in_row);
                     const auto s = ui.large_button(id, x, rect.y, rect.h, item.label, item.icon, item.dropdown,
                                                    enabled && checked(item.check.kind, item.check.argument), false);
                     w = s.width;

@@ -1,5 +1,8 @@
 #include "tavrinel-write/app/spelling/menu.h"
 
+#include <algorithm>
+#include <array>
+
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-write/app/app.h"
@@ -9,9 +12,9 @@ namespace tavrinel_write::app {
 
 namespace spell {
 
-std::vector<MenuItem> doc_items(bool in_list, bool selection) {
+std::vector<MenuItem> doc_items(bool in_list, bool selection, bool in_table) {
     std::vector<MenuItem> out;
-    for (const auto& e : edit::doc_menu_items(in_list)) {
+    for (const auto& e : edit::doc_menu_items(in_list, in_table)) {
         if (e.label.empty()) {
             out.push_back(MenuItem::line());
             continue;
@@ -24,7 +27,7 @@ std::vector<MenuItem> doc_items(bool in_list, bool selection) {
 }
 
 std::vector<MenuItem> spell_menu_items(const std::vector<std::string>& labels, bool enabled, bool in_list,
-                                       bool selection) {
+                                       bool selection, bool in_table) {
     std::vector<MenuItem> out;
     for (const auto& l : labels) out.push_back(MenuItem{l, "", enabled, false});
     out.push_back(MenuItem::line());
@@ -33,7 +36,7 @@ std::vector<MenuItem> spell_menu_items(const std::vector<std::string>& labels, b
     out.push_back(MenuItem::line());
     out.push_back(MenuItem{"Орфография…", "F7", true, false});
     out.push_back(MenuItem::line());
-    for (auto& item : doc_items(in_list, selection)) out.push_back(std::move(item));
+    for (auto& item : doc_items(in_list, selection, in_table)) out.push_back(std::move(item));
     return out;
 }
 
@@ -96,10 +99,11 @@ void App::doc_menu_pass(Ui& ui) {
         selection = guard && !(*guard)->selected_text().empty();
     }
     const bool in_list = list_kind_now() == lists::NUMBERED;
+    const bool in_table = row_pagination.keep != 2;
     const auto labels = spell_menu_labels();
     const std::size_t s = spell_menu ? spell_menu->suggestions.size() : 0;
-    const auto items =
-        spell_menu ? spell::spell_menu_items(labels, s > 0, in_list, selection) : spell::doc_items(in_list, selection);
+    const auto items = spell_menu ? spell::spell_menu_items(labels, s > 0, in_list, selection, in_table)
+                                  : spell::doc_items(in_list, selection, in_table);
     const auto outcome = ui.menu(ui::Id::of("doc-menu"), doc_menu_state, items);
     using Kind = tavrinel_ui::menu::MenuOutcome::Kind;
     if (outcome.kind == Kind::Open) {
@@ -115,28 +119,20 @@ void App::doc_menu_pass(Ui& ui) {
     const std::size_t k = spell_menu ? m + 6 : 0;
     if (i >= k) {
         spell_menu.reset();
-        switch (i - k) {
-            case 0:
-                edit_act(Action::Cut, now);
-                break;
-            case 1:
-                edit_act(Action::Copy, now);
-                break;
-            case 2:
-                edit_act(Action::Paste, now);
-                break;
-            case 4:
-                edit_act(Action::Select, now);
-                break;
-            case 6:
-                open_para_form();
-                break;
-            case 7:
-                restart_numbering();
-                break;
-            default:
-                break;
-        }
+        const auto entries = edit::doc_menu_items(in_list, in_table);
+        if (i - k >= entries.size()) return;
+        const std::string_view label = entries[i - k].label;
+        const auto table = std::find(edit::TABLE_COMMANDS.begin(), edit::TABLE_COMMANDS.end(), label);
+        if (i - k < 3)
+            edit_act(std::array{Action::Cut, Action::Copy, Action::Paste}[i - k], now);
+        else if (label == edit::SELECT_ALL)
+            edit_act(Action::Select, now);
+        else if (label == edit::PARAGRAPH)
+            open_para_form();
+        else if (label == edit::RESTART)
+            restart_numbering();
+        else if (table != edit::TABLE_COMMANDS.end())
+            edit_act(Action{Action::TableEdit, static_cast<std::uint8_t>(table - edit::TABLE_COMMANDS.begin())}, now);
         return;
     }
     const spell::SpellMenu menu = std::move(*spell_menu);

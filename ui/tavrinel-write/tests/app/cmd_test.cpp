@@ -78,14 +78,13 @@ std::vector<Effect> effects() {
              EXPECT_FALSE(a.ribbon_peek);
          }},
         {Cmd::ribbon_tab(4), [](App& a, bool) { EXPECT_EQ(a.ribbon_tab, 4u); }},
+        // The size is picked on the grid first: nothing is inserted yet.
         {Cmd::InsertTable,
          [](App& a, bool tab) {
-             EXPECT_TRUE(a.edit.doc_focus);
              if (!tab) return;
-             EXPECT_TRUE(a.docs[0].modified);
+             EXPECT_TRUE(a.table_picker_state);
+             EXPECT_FALSE(a.docs[0].modified);
              EXPECT_FALSE(a.edit.last_error);
-             // Three rows of three cells, each its own paragraph.
-             EXPECT_GE(paragraphs(a, 0).size(), 9u);
          }},
         {Cmd::Save, same},
         {Cmd::SaveAs, same},
@@ -239,6 +238,9 @@ TEST(Commands, RowActionsInATable) {
     Window w;
     w.app.new_doc();
     w.app.run(Cmd::InsertTable);
+    w.frame();
+    w.h.key(tavrinel_platform::key::Enter);
+    w.frame();
     w.frame();
     ASSERT_NE(w.app.row_pagination.keep, 2) << "the caret sits in the new table";
     w.app.act(Action{Action::RepeatHeaderRow});

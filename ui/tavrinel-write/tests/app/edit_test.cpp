@@ -173,7 +173,13 @@ TEST(EditTransactions, PoisonedLockChangesNothingAndOtherTabsEdit) {
     const Step steps[] = {
         {"typing", [&] { w.app.apply([](KernelDoc& k) { return k.insert_text("x"); }, 2); }},
         {"page break", [&] { w.app.act(Action{Action::PageBreak}); }},
-        {"table", [&] { w.app.act(Action{Action::InsertTable}); }},
+        // The size picked on the grid: Enter inserts one cell.
+        {"table",
+         [&] {
+             w.app.act(Action{Action::InsertTable});
+             w.h.key(tavrinel_platform::key::Enter);
+             w.frame();
+         }},
         {"footnote", [&] { w.app.act(Action{Action::Footnote}); }},
         {"select", [&] { w.app.act(Action{Action::Select}); }},
     };

@@ -33,6 +33,12 @@ std::vector<Shortcut> window_wide() {
         {'n', U'т', ctrl, [](App& a) { EXPECT_EQ(a.docs.size(), 2u); }},
         // A clean tab closes at once through the queue.
         {'w', U'ц', ctrl, [](App& a) { EXPECT_TRUE(a.docs.empty()); }},
+        // Quitting: the clean tab closes, and the program's other windows are told.
+        {'q', U'й', ctrl,
+         [](App& a) {
+             EXPECT_TRUE(a.docs.empty());
+             EXPECT_TRUE(a.quit_others);
+         }},
         {'p', U'з', ctrl_shift, [](App& a) { EXPECT_EQ(a.palette_query, ""); }},
         {'q', U'й', alt, [](App& a) { EXPECT_EQ(a.palette_query, ""); }},
         {'s', U'ы', ctrl_shift, [](App& a) { EXPECT_FALSE(a.styles_pane_shown); }},

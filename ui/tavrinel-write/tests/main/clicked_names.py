@@ -28,6 +28,7 @@ NOT_STAGED = {
     "Развернуть": "a button of the real window's title row",
     "Восстановить": "a button of the real window's title row",
     "Готово": "a button of a form the test builds",
+    "Размер таблицы": "the table's size picker, which the test opens",
     "Второе действие": "a button of a form the test builds",
     "м0": "a choice of a form the test builds",
     "м4": "a choice of a form the test builds",

@@ -371,7 +371,7 @@ TEST(Program, TimedRunPrintsItsWindowAndDumpsItsLastFrame) {
 }
 
 // The window's first frame and the headless driver's frame of the same
-// start (two untitled tabs, the first current) are the same pixels.
+// start (one untitled tab) are the same pixels.
 TEST(Program, TheWindowsFirstFrameIsTheHeadlessFrame) {
     TAVRINEL_REQUIRE_REFERENCE(have_xvfb(), "xvfb");
     Home home;
@@ -381,7 +381,6 @@ TEST(Program, TheWindowsFirstFrameIsTheHeadlessFrame) {
     ui_test::use_build_fonts();
     auto h = tavrinel_write::headless::Headless::create(1440, 900, 1);
     ASSERT_TRUE(h) << h.error();
-    (*h)->app().new_doc();
     (*h)->app().new_doc();
     (*h)->app().active = 0;
     (*h)->frame_once();

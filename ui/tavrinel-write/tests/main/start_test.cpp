@@ -56,19 +56,20 @@ TEST_P(OpenInitial, MakesItsTabs) {
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenInitial,
     testing::Values(
-        Start{{}, {"Документ 1", "Документ 2"}, 0, ""}, Start{{"--window"}, {"Документ 1"}, 0, ""},
+        // One empty document to start with; files open alone.
+        Start{{}, {"Документ 1"}, 0, ""}, Start{{"--window"}, {"Документ 1"}, 0, ""},
         // A template makes the only tab; the paths are left alone.
         Start{{"--template", "business-letter", data + "office.docx"}, {"Деловое письмо"}, 0, ""},
         Start{{"--template", "meeting-notes"}, {"Протокол встречи"}, 0, ""},
+        Start{{"--template", "technical-spec-a4"}, {"Техническое задание"}, 0, ""},
         Start{{"--template", "quobrix-template-v9:x"}, {}, 0, "шаблон / template: Неизвестная версия запроса шаблона"},
         Start{{"--window", data + "office.docx", data + "formats.docx"}, {"office.docx", "formats.docx"}, 1, ""},
-        Start{{data + "office.docx"}, {"Документ 1", "Документ 2", "office.docx"}, 2, ""},
+        Start{{data + "office.docx"}, {"office.docx"}, 0, ""},
         // "--wait" takes its value; the path after it still opens.
-        Start{{"--wait", "x", data + "formats.docx"}, {"Документ 1", "Документ 2", "formats.docx"}, 2, ""},
-        Start{{data + "missing.docx", data + "office.docx"},
-              {"Документ 1", "Документ 2", "office.docx"},
-              2,
-              data + "missing.docx: "},
+        Start{{"--wait", "x", data + "formats.docx"}, {"formats.docx"}, 0, ""},
+        Start{{data + "missing.docx", data + "office.docx"}, {"office.docx"}, 0, data + "missing.docx: "},
+        // Only a missing file: the window still has a document.
+        Start{{data + "missing.docx"}, {"Документ 1"}, 0, data + "missing.docx: "},
         Start{{"--window", data + "missing.docx"}, {"Документ 1"}, 0, data + "missing.docx: "},
         // The same document twice in one window is one tab.
         Start{{"--window", data + "office.docx", data + "office.docx"}, {"office.docx"}, 0, ""},

@@ -101,11 +101,12 @@ TEST(RibbonTables, EveryIconIsBuiltIn) {
 TEST(RibbonTables, EveryActionHasAPayloadOfItsKind) {
     for (std::size_t i = 0; i < TAB_COUNT; ++i) {
         for (const Button& b : buttons_of(tab(i))) {
-            EXPECT_LE(b.action.tag, 40) << b.label;
+            EXPECT_LE(b.action.tag, 41) << b.label;
             bool zoom = b.action.tag == 2 || b.action.tag == 3;
             EXPECT_EQ(std::holds_alternative<float>(b.action.payload), zoom) << b.label;
             EXPECT_LE(b.check.kind, 13) << b.label;
-            if (!zoom && b.action.tag != 1 && b.action.tag != 4 && b.action.tag != 28)
+            // 41 carries the table command.
+            if (!zoom && b.action.tag != 1 && b.action.tag != 4 && b.action.tag != 28 && b.action.tag != 41)
                 EXPECT_EQ(std::get<std::uint8_t>(b.action.payload), 0) << b.label;
         }
     }

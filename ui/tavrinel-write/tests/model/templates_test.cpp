@@ -65,12 +65,16 @@ TEST(Templates, IdsAreExact) {
     for (const auto& c : cases) EXPECT_EQ(bytes(c.id).has_value(), c.found) << '"' << c.id << '"';
 }
 
-TEST(Templates, MeetingNotesIsMeetingMinutes) {
-    const auto notes = bytes("meeting-notes"), minutes = bytes("meeting-minutes");
-    ASSERT_TRUE(notes && minutes);
-    EXPECT_EQ(notes->data(), minutes->data());
-    EXPECT_EQ(notes->size(), minutes->size());
-    for (const auto& row : catalogue()) EXPECT_NE(row.id, "meeting-notes");
+TEST(Templates, OlderNamesAreTheirTemplates) {
+    const std::pair<const char*, const char*> names[] = {{"meeting-notes", "meeting-minutes"},
+                                                         {"technical-spec-a4", "terms-of-reference-a4"}};
+    for (const auto& [older, id] : names) {
+        const auto given = bytes(older), kept = bytes(id);
+        ASSERT_TRUE(given && kept) << older;
+        EXPECT_EQ(given->data(), kept->data()) << older;
+        EXPECT_EQ(given->size(), kept->size()) << older;
+        for (const auto& row : catalogue()) EXPECT_NE(row.id, older);
+    }
 }
 
 TEST(Templates, PackagesDiffer) {

@@ -1,5 +1,6 @@
 // The recovery page: the copies the editors left when a window closed with
-// an error, each to be opened by its editor or deleted through the view.
+// an error, each to be opened by its editor or deleted through the view; a
+// scrolling column (the wheel, the page keys, a scroll bar) when they are many.
 
 #include <algorithm>
 #include <string>
@@ -75,22 +76,15 @@ void App::recovery_page(Ui& ui, Rect rect, std::uint64_t now) {
     RecoveryView& view = *recovery_view;
     auto& in = ui.interaction;
     auto& p = ui.painter;
-    const float W = rect.w, H = rect.h;
-    const float limit = std::max(recovery_extent - H, 0.0f);
-    if (in.pointer && rect.contains(in.pointer->x, in.pointer->y) && in.wheel_dy != 0) {
-        recovery_scroll = std::min(limit, std::max(0.0f, recovery_scroll - in.wheel_dy));
-        in.wheel_dx = in.wheel_dy = 0;
-    }
-    recovery_scroll = std::clamp(recovery_scroll, 0.0f, limit);
-    const float s = recovery_scroll;
+    const float W = rect.w;
     const float x0 = rect.x + 32;
-    ui.push_clip(rect);
+    const float top = recovery_column.begin(ui, Id::of("recovery-column"), rect);
 
-    p.text(x0, 72 - s, "Восстановление после сбоя", TextStyle{24, Weight::SemiBold}, ui.color(slot::text));
+    p.text(x0, top + 28, "Восстановление после сбоя", TextStyle{24, Weight::SemiBold}, ui.color(slot::text));
     const std::vector<recovery::Copy> copies = view.copies();
-    p.text(x0, 106 - s, recovery_subtitle(view, copies.size()), TextStyle{12}, ui.color(slot::secondary_text));
+    p.text(x0, top + 62, recovery_subtitle(view, copies.size()), TextStyle{12}, ui.color(slot::secondary_text));
 
-    const float yb = 134 - s;
+    const float yb = top + 90;
     const auto refresh =
         ui.button(Id::of("rec-refresh"), {x0, yb, 120, 30}, "Обновить", {}, 0, ButtonStyle::Outlined, false);
     in.name(Id::of("rec-refresh"), "Обновить восстановление");
@@ -172,8 +166,7 @@ void App::recovery_page(Ui& ui, Rect rect, std::uint64_t now) {
         }
         y += ROW_STEP;
     }
-    ui.pop_clip();
-    recovery_extent = y + 28 + s - rect.y;
+    recovery_column.end(ui, y + 28);
 }
 
 }  // namespace tavrinel_hub::app

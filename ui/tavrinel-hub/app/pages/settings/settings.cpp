@@ -1,4 +1,5 @@
-// The settings page: one scrolling column of sections drawn each frame. A
+// The settings page: one scrolling column of sections drawn each frame
+// (the toolkit's ScrollColumn: the wheel, the page keys, a scroll bar). A
 // key is written only when its control is pressed, never on open.
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "tavrinel-hub/app/app.h"
 #include "tavrinel-hub/app/pages/settings/theme_choices.h"
+#include "tavrinel-hub/app/switch.h"
 #include "tavrinel-hub/bridge/about/kernel_version.h"
 #include "tavrinel-hub/model/about.h"
 
@@ -44,14 +46,8 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
     auto& in = ui.interaction;
     auto& p = ui.painter;
     const float x0 = rect.x + 32;
-    if (in.pointer && rect.contains(in.pointer->x, in.pointer->y) && in.wheel_dy != 0) {
-        settings_scroll = std::clamp(settings_scroll - in.wheel_dy, 0.0f, std::max(settings_extent - rect.h, 0.0f));
-        in.wheel_dy = 0;
-    }
-    settings_scroll = std::clamp(settings_scroll, 0.0f, std::max(settings_extent - rect.h, 0.0f));
-    ui.push_clip(rect);
     const TextStyle body{12};
-    float y = rect.y + 28 - settings_scroll;
+    float y = settings_column.begin(ui, Id::of("settings-column"), rect) + 28;
     p.text(x0, y, "Параметры Quobrix", TextStyle{24, Weight::SemiBold}, ui.color(slot::text));
 
     y += 48;
@@ -100,9 +96,8 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
     {
         const char* label = "Автозамена при вводе: (c) → ©, ... → …, ДВе ПРописные";
         const bool on = settings.autocorrect();
-        if (ui.button(Id::of("autocorrect"), {x0, y, ui.text_width(label, body) + 40, 30}, label, "check", 14,
-                      ButtonStyle::Outlined, on)
-                .clicked) {
+        if (setting_switch(ui, Id::of("autocorrect"), {x0, y, ui.text_width(label, body) + SWITCH_WIDTH + 20, 30},
+                           label, on)) {
             settings.set(settings::KEY_AUTOCORRECT, on ? "off" : "on");
             redraw = true;
         }
@@ -132,9 +127,8 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
     y += 20;
     {
         const bool on = settings.telemetry();
-        if (ui.button(Id::of("telemetry"), {x0, y, 420, 30}, "Отправлять анонимную статистику использования", "check",
-                      14, ButtonStyle::Outlined, on)
-                .clicked) {
+        if (setting_switch(ui, Id::of("telemetry"), {x0, y, 420, 30}, "Отправлять анонимную статистику использования",
+                           on)) {
             settings.set(settings::KEY_TELEMETRY, on ? "off" : "on");
             redraw = true;
         }
@@ -206,8 +200,7 @@ void App::settings_page(Ui& ui, Rect rect, std::uint64_t now) {
         open_env_check();
         redraw = true;
     }
-    settings_extent = settings_scroll - rect.y + (y + 30 + 28);
-    ui.pop_clip();
+    settings_column.end(ui, y + 30 + 28);
 }
 
 }  // namespace tavrinel_hub::app

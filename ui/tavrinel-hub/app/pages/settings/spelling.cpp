@@ -8,7 +8,6 @@
 
 #include "tavrinel-hub/app/app.h"
 #include "tavrinel-hub/model/dictionaries.h"
-#include "tavrinel-platform/keys.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_hub::app {
@@ -30,7 +29,7 @@ constexpr std::size_t WORDS_PER_PAGE = 40;
 
 constexpr const char* NONE_INSTALLED = "Словари не установлены: положите пары .aff и .dic (Hunspell) в папку словарей";
 
-// Code points below 32 and 127 to 159 never enter the field.
+// Code points below 32 and 127 to 159: typed text holding one is not taken.
 bool has_control(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
@@ -38,13 +37,6 @@ bool has_control(std::string_view text) {
         if (c < 32 || (c >= 127 && c <= 159)) return true;
     }
     return false;
-}
-
-void drop_last_character(std::string& s) {
-    if (s.empty()) return;
-    std::size_t cut = s.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-    s.resize(cut);
 }
 
 std::string installed_text(const DictionaryView& v) {
@@ -117,17 +109,18 @@ bool App::dictionary_keys(tavrinel_ui::ui::Interaction& in, std::uint64_t now) {
     dict_word_focused = page == Page::Settings && dictionary_dir && focused;
     if (!dict_word_focused) return false;
     search_focused = false;
-    if (!in.text.empty()) {
-        if (!has_control(in.text) && dict_word.size() + in.text.size() <= MAX_WORD_BYTES) dict_word += in.text;
-        in.text.clear();
-    }
-    if (in.take_key([](const auto& k) { return k.key == key::Backspace; })) drop_last_character(dict_word);
-    if (in.take_key([](const auto& k) { return k.key == key::Escape; })) {
+    // The toolkit's one-line field: Ctrl+A, the arrows, the clipboard, as everywhere.
+    if (has_control(in.text)) in.text.clear();
+    const tavrinel_ui::textfield::LineEdit before = dict_word;
+    auto typed = dict_word.input(in);
+    if (dict_word.text.size() > MAX_WORD_BYTES) dict_word = before;
+    if (typed.copied) clipboard = std::move(typed.copied);
+    if (typed.cancelled) {
         dict_word_focused = false;
         if (in.focus == field) in.focus.reset();
     }
-    if (in.take_key([](const auto& k) { return k.key == key::Enter; }) && dictionary_view) {
-        if (auto refused = dictionary_view->add_word(dict_word)) {
+    if (typed.submitted && dictionary_view) {
+        if (auto refused = dictionary_view->add_word(dict_word.text)) {
             set_notice(std::move(*refused), now);
         } else {
             dict_word.clear();
@@ -195,20 +188,18 @@ float App::spelling_section(Ui& ui, float x0, float y, float W, std::uint64_t no
     const Id field = Id::of("dict-add-field");
     const float field_w = W >= 340 ? std::min(W - 152, 380.0f) : W;
     const Rect field_rect{x0, y, field_w, 30};
-    if (in.hit_focusable(field, field_rect, tavrinel_platform::Cursor::Text).clicked) {
+    const Rect text_rect{x0 + 8, y, field_w - 16, 30};
+    const auto drawn = dict_word.draw(ui, field, field_rect, text_rect, "Новое слово", body, dict_word_focused);
+    in.name(field, "Новое слово для своего словаря");
+    if (drawn.hit.clicked) {
         dict_word_focused = true;
         search_focused = false;
     }
-    in.text_field(field, field_rect, "Новое слово для своего словаря", dict_word);
-    p.fill_rrect(field_rect, 6, ui.color(slot::field));
-    p.stroke_rrect(field_rect, 6, 1, ui.color(dict_word_focused ? slot::accent : slot::border));
-    const std::string shown = dict_word.empty() ? "Новое слово" : p.fonts.elide(dict_word, body, field_w - 16, false);
-    p.text_left({x0 + 8, y, field_w - 16, 30}, shown, body, ui.color(slot::text));
-    if (dict_word_focused) text_area = field_rect;
+    if (dict_word_focused) text_area = drawn.caret;
     const Rect add{W >= 340 ? x0 + field_w + 8 : x0, W >= 340 ? y : y + 36, 140, 30};
     if (ui.button(Id::of("dict-add-submit").with(epoch), add, "Добавить слово", "", 0, ButtonStyle::Outlined, false)
             .clicked) {
-        if (auto text = view.add_word(dict_word)) {
+        if (auto text = view.add_word(dict_word.text)) {
             set_notice(std::move(*text), now);
         } else {
             dict_word.clear();

@@ -133,6 +133,34 @@ TEST(Welcome, EndingWritesInOrder) {
     }
 }
 
+// The consent is a switch that shows its state, off until it is clicked.
+TEST(Welcome, TheConsentSwitchShowsItsState) {
+    constexpr const char* CONSENT = "Отправлять анонимную статистику использования";
+    Welcome w;
+    w.to_step(4);
+    const auto value = [&]() -> std::string {
+        for (const auto& n : w.d.driver->nodes())
+            if (n.name == CONSENT) return n.value;
+        return "<absent>";
+    };
+    const auto knob = [&] {
+        const auto r = w.d.rect_of(CONSENT);
+        EXPECT_TRUE(r);
+        if (!r) return tavrinel_raster::pixmap::Rgba{};
+        // The track's right end: the knob is there only while it is on.
+        return *w.d.driver->host().canvas()->pixel(static_cast<std::uint32_t>(r->x + 34 - 9),
+                                                   static_cast<std::uint32_t>(r->y + r->h / 2));
+    };
+    EXPECT_EQ(value(), "выкл.");
+    const auto off = knob();
+    ASSERT_TRUE(w.d.driver->click_named(CONSENT));
+    EXPECT_EQ(value(), "вкл.");
+    EXPECT_NE(knob(), off);
+    ASSERT_TRUE(w.d.driver->click_named(CONSENT));
+    EXPECT_EQ(value(), "выкл.");
+    EXPECT_EQ(knob(), off);
+}
+
 TEST(Welcome, DarkThemeStaysAfterSkipping) {
     Welcome w({}, 1440, 900, [](app::App& a) { a.theme_override = app::Theme::HighContrast; });
     ASSERT_TRUE(w.d.driver->click_named("Тёмная"));

@@ -343,11 +343,12 @@ TEST(RecoveryPage, WheelScrollsWithinTheExtentWhileThePointerIsInside) {
         std::vector<float> wheel;
         float scroll;
     };
+    // The wheel turned towards the user (a positive step) moves the page down.
     const Row rows[] = {
-        {"down past the end", 600, {-5000}, LIMIT},
-        {"down then up", 600, {-300, 100}, 200},
-        {"up past the top", 600, {-100, 400}, 0},
-        {"pointer on the rail", 100, {-300}, 0},
+        {"down past the end", 600, {5000}, LIMIT},
+        {"down then up", 600, {300, -100}, 200},
+        {"up past the top", 600, {100, -400}, 0},
+        {"pointer on the rail", 100, {300}, 0},
     };
     for (const Row& r : rows) {
         Shown s(many(20));
@@ -357,9 +358,23 @@ TEST(RecoveryPage, WheelScrollsWithinTheExtentWhileThePointerIsInside) {
             in.wheel_dy = dy;
             s.d.driver->frame();
         }
-        EXPECT_EQ(s.d.app().recovery_scroll, r.scroll) << r.name;
-        EXPECT_EQ(s.d.app().recovery_extent, 1514) << r.name;
+        EXPECT_EQ(s.d.app().recovery_column.offset, r.scroll) << r.name;
+        EXPECT_EQ(s.d.app().recovery_column.content_height(), 1514) << r.name;
     }
+}
+
+TEST(RecoveryPage, PageKeysMoveThePageUnderThePointer) {
+    Shown s(many(40));
+    auto& in = s.d.driver->host().interaction();
+    in.pointer = tavrinel_ui::ui::Point{600, 400};
+    s.d.driver->frame();
+    in.keys.push_back(tavrinel_ui::ui::KeyPress{tavrinel_platform::key::PageDown});
+    s.d.driver->frame();
+    // A page less what stays in view of the one before.
+    EXPECT_EQ(s.d.app().recovery_column.offset, 830 - tavrinel_ui::scroll_column::PAGE_KEEP);
+    in.keys.push_back(tavrinel_ui::ui::KeyPress{tavrinel_platform::key::PageUp});
+    s.d.driver->frame();
+    EXPECT_EQ(s.d.app().recovery_column.offset, 0);
 }
 
 TEST(RecoveryPage, StatusBarShowsTheErrorOnlyWithAFolderOrQueuedWork) {
@@ -404,7 +419,7 @@ TEST(RecoveryPage, AThousandCopiesWithDamagedDescriptionsKeepFramesShort) {
     s.d.driver->frame();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     EXPECT_EQ(s.note(), "Некоторые описания недоступны. Копии показаны; удаление требует исправного описания.");
-    EXPECT_EQ(s.d.app().recovery_extent, 234 + 64 * 1'000);
+    EXPECT_EQ(s.d.app().recovery_column.content_height(), 234 + 64 * 1'000);
 }
 
 // A copy the landed store leaves when its owner is killed, listed and deleted

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -43,6 +44,13 @@ bool selected(const Driven& d, std::string_view name) {
         return *canvas->pixel(static_cast<std::uint32_t>(b.x + 3), static_cast<std::uint32_t>(b.y + b.h / 2));
     };
     return inside(*r) != inside(*plain);
+}
+
+bool switched_on(const Driven& d, std::string_view name) {
+    for (const auto& n : d.driver->nodes())
+        if (n.name == name) return n.value == "вкл.";
+    ADD_FAILURE() << name << "\n" << d.names();
+    return false;
 }
 
 std::optional<std::size_t> selected_of(const Driven& d, const std::vector<std::string>& labels) {
@@ -88,8 +96,9 @@ TEST(SettingsPage, StoredValuesSelect) {
         Driven d = settings_page(r.stored);
         d.driver->frame();
         EXPECT_EQ(selected_of(d, THEME_LABELS), r.theme);
-        EXPECT_EQ(selected(d, AUTOCORRECT), r.autocorrect);
-        EXPECT_EQ(selected(d, TELEMETRY), r.telemetry);
+        // The switches say their state.
+        EXPECT_EQ(switched_on(d, AUTOCORRECT), r.autocorrect);
+        EXPECT_EQ(switched_on(d, TELEMETRY), r.telemetry);
         EXPECT_EQ(selected_of(d, AUTOSAVE_LABELS), r.autosave);
     }
 }
@@ -237,18 +246,46 @@ TEST(SettingsPage, AboutLineNamesKernelAndSystem) {
     EXPECT_TRUE(d.has(line)) << d.names();
 }
 
-TEST(SettingsPage, WheelScrollsWithinTheContent) {
-    Driven d(1440, 500, 1, [](app::App& a) { a.page = app::Page::Settings; });
-    d.driver->frame();
-    const float extent = d.app().settings_extent;
-    ASSERT_GT(extent, 500.0f);
-    d.app().settings_scroll = 1e6f;
-    d.driver->frame();
-    const float page_h = d.app().layout(1440, 500).page.h;
-    EXPECT_FLOAT_EQ(d.app().settings_scroll, std::max(d.app().settings_extent - page_h, 0.0f));
-    d.app().settings_scroll = -40;
-    d.driver->frame();
-    EXPECT_EQ(d.app().settings_scroll, 0.0f);
+TEST(SettingsPage, WheelAndPageKeysReachTheLastControls) {
+    // At 1280 × 800 the page is taller than the window: every control below
+    // the autosave row is reached by scrolling, and lies inside the window then.
+    struct Row {
+        const char* name;
+        std::function<void(tavrinel_ui::ui::Interaction&)> input;
+    };
+    const Row rows[] = {
+        {"the wheel towards the user", [](auto& in) { in.wheel_dy = 1e5f; }},
+        {"Page Down, repeated",
+         [](auto& in) {
+             for (int i = 0; i < 20; ++i)
+                 in.keys.push_back(tavrinel_ui::ui::KeyPress{tavrinel_platform::key::PageDown});
+         }},
+    };
+    for (const Row& r : rows) {
+        Driven d(1280, 800, 1, [](app::App& a) { a.page = app::Page::Settings; });
+        d.driver->frame();
+        auto& column = d.app().settings_column;
+        ASSERT_TRUE(column.scrollable()) << r.name;
+        const auto last = d.rect_of("Проверка среды");
+        EXPECT_TRUE(!last || last->y + last->h > 800) << r.name << ": below the edge before scrolling";
+        auto& in = d.driver->host().interaction();
+        in.pointer = tavrinel_ui::ui::Point{700, 400};
+        d.driver->frame();
+        r.input(in);
+        d.driver->frame();
+        d.driver->frame();
+        EXPECT_EQ(column.offset, column.largest_offset()) << r.name;
+        for (const char* name :
+             {"Очистить список (кроме закреплённых): 0", "Проверка среды", AUTOSAVE_LABELS.back().c_str()}) {
+            const auto rect = d.rect_of(name);
+            ASSERT_TRUE(rect) << r.name << ": " << name << "\n" << d.names();
+            EXPECT_LE(rect->y + rect->h, 800) << r.name << ": " << name;
+            EXPECT_GE(rect->y, 0) << r.name << ": " << name;
+        }
+        in.wheel_dy = -1e5f;
+        d.driver->frame();
+        EXPECT_EQ(column.offset, 0) << r.name;
+    }
 }
 
 }  // namespace TAVRINEL_FILE_LOCAL

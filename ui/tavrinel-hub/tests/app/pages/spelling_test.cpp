@@ -175,10 +175,28 @@ TEST(SpellingSection, NewWordFieldKeys) {
         {"a tab inside", "x", [](Driven& d) { d.driver->type("a\tb"); }, "x", true},
         {"a C1 control", "x", [](Driven& d) { d.driver->type("a\u0085"); }, "x", true},
         {"DEL", "x", [](Driven& d) { d.driver->type("\x7f"); }, "x", true},
-        {"to 1,024 bytes", long_word, [](Driven& d) { d.driver->type("b"); }, long_word + "b", true},
-        {"past 1,024 bytes", long_word, [](Driven& d) { d.driver->type("bb"); }, long_word, true},
+        // The click put the caret where it fell in the word: End first.
+        {"to 1,024 bytes", long_word,
+         [](Driven& d) {
+             d.driver->key(key::End);
+             d.driver->type("b");
+         },
+         long_word + "b", true},
+        {"past 1,024 bytes", long_word,
+         [](Driven& d) {
+             d.driver->key(key::End);
+             d.driver->type("bb");
+         },
+         long_word, true},
         {"Backspace takes a character", "ёж", [](Driven& d) { d.driver->key(key::Backspace); }, "ё", true},
         {"Escape leaves the text", "ёж", [](Driven& d) { d.driver->key(key::Escape); }, "ёж", false},
+        // Ctrl+A selects the field's text: what is typed next replaces it.
+        {"Ctrl+A then a word", "Kvobrixal",
+         [](Driven& d) {
+             d.driver->key(U'a', tavrinel_platform::Mods{.ctrl = true});
+             d.driver->type("ёлка");
+         },
+         "ёлка", true},
         {"a click elsewhere", "ёж",
          [](Driven& d) {
              ASSERT_TRUE(d.driver->click_named("Обновить словари"));
@@ -191,13 +209,13 @@ TEST(SpellingSection, NewWordFieldKeys) {
         HandDictionary hand;
         Driven d = over([&](app::App& a) {
             a.dictionary_view = hand.loaded(HandDictionary::listing({"a"}));
-            a.dict_word = r.before;
+            a.dict_word.set_text(r.before);
         });
         d.driver->frame();
         ASSERT_TRUE(d.driver->click_named(FIELD)) << d.names();
         EXPECT_TRUE(d.app().dict_word_focused);
         r.act(d);
-        EXPECT_EQ(d.app().dict_word, r.after);
+        EXPECT_EQ(d.app().dict_word.text, r.after);
         EXPECT_EQ(d.app().dict_word_focused, r.focused);
         EXPECT_EQ(d.app().query, "") << "the search field takes nothing";
     }
@@ -227,7 +245,7 @@ TEST(SpellingSection, EnterAndTheButtonAddOrKeepTheText) {
                 a.dictionary_view = hand.view();
                 a.dictionary_view->activate(std::filesystem::path("/d"), true);
             }
-            a.dict_word = r.word;
+            a.dict_word.text = r.word;
         });
         d.driver->frame();
         ASSERT_TRUE(d.driver->click_named(FIELD));
@@ -237,7 +255,7 @@ TEST(SpellingSection, EnterAndTheButtonAddOrKeepTheText) {
             d.driver->key(key::Enter);
         }
         EXPECT_EQ(d.app().notice, r.notice);
-        EXPECT_EQ(d.app().dict_word, r.notice ? r.word : "");
+        EXPECT_EQ(d.app().dict_word.text, r.notice ? r.word : "");
         EXPECT_EQ(d.app().dictionary_view->queue().size(), r.notice ? 0u : 1u);
     }
 }
@@ -373,7 +391,7 @@ TEST(SpellingSection, RealWorkerListsThePairsAndTakesAWord) {
     ASSERT_TRUE(d.driver->click_named(FIELD));
     d.driver->type("ёжик");
     d.driver->key(key::Enter);
-    EXPECT_EQ(d.app().dict_word, "");
+    EXPECT_EQ(d.app().dict_word.text, "");
     ASSERT_TRUE(d.driver->wait_for([](const app::App& a) { return settled(a) && a.notice; }));
     EXPECT_EQ(d.app().notice, "Изменение словаря подтверждено");
     d.driver->frame();

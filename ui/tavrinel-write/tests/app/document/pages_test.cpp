@@ -25,9 +25,10 @@ SectionSetup a4() {
 
 TEST(PageMenus, Labels) {
     EXPECT_EQ(pages::entries(0)[0], "Обычные (ГОСТ Р 7.0.97) — верх 2 · низ 2 · левое 3 · правое 1,5 см");
-    const std::size_t sizes[] = {4, 2, 3, 3, 2, 2, 4, 5, 1, 5, 2, 2, 3};
+    // The table size is a grid, not a list; the table menu has its eight commands.
+    const std::size_t sizes[] = {4, 2, 3, 3, 2, 2, 4, 5, 1, 5, 2, 2, 3, 0, 8};
     for (std::uint8_t m = 0; m < pages::MENU_COUNT; ++m) EXPECT_EQ(pages::entries(m).size(), sizes[m]) << int(m);
-    EXPECT_TRUE(pages::entries(13).empty());
+    EXPECT_TRUE(pages::entries(pages::MENU_COUNT).empty());
 }
 
 TEST(PageMenus, Marks) {

@@ -227,6 +227,28 @@ TEST(SavePrompt, QuitWithTheSecondOfThreeModified) {
     }
 }
 
+TEST(SavePrompt, CtrlQAsksForAChangedTabAndThenEnds) {
+    struct Row {
+        const char* answer;
+        bool closes;
+    };
+    for (const Row& r : {Row{"Не сохранять", true}, Row{"Отмена", false}}) {
+        Window w;
+        w.app.new_doc();
+        w.app.new_doc();
+        modify(w, 1);
+        w.h.key('q', tavrinel_platform::Mods{false, true, false, false});
+        Requests out = w.frame();
+        EXPECT_FALSE(out.close_window) << r.answer;
+        ASSERT_TRUE(w.has_node("Сохранить изменения в «Документ 2»?")) << r.answer;
+        const auto button = w.node(r.answer);
+        ASSERT_TRUE(button) << r.answer;
+        w.h.click(button->x + 5, button->y + 5);
+        out = w.frame();
+        EXPECT_EQ(out.close_window, r.closes) << r.answer;
+    }
+}
+
 TEST(SavePrompt, EachModifiedTabStartsAsANewPrompt) {
     Window w;
     w.app.new_doc();

@@ -76,6 +76,22 @@ TEST(Find, OpeningKeepsOrReplacesTheQuery) {
     EXPECT_EQ(w.app.find_bar->query, "первая");
 }
 
+TEST(Find, ReplaceOpensInTheFindFieldUntilThereIsAQuery) {
+    struct Case {
+        const char* query;
+        bool in_replacement;
+    };
+    for (const Case c : {Case{"", false}, Case{"кот", true}}) {
+        Window w;
+        w.app.new_doc();
+        w.app.open_find(false);
+        w.app.find_bar->query = c.query;
+        w.app.open_find(true);
+        EXPECT_EQ(w.app.find_bar->replace_active, c.in_replacement) << c.query;
+        EXPECT_TRUE(w.app.find_bar->focused) << c.query;
+    }
+}
+
 struct Doc {
     Window w;
     explicit Doc(const std::string& text) {

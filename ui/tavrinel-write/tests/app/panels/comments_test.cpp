@@ -153,6 +153,13 @@ TEST(CommentsPane, PlaceSizesAndButtons) {
     EXPECT_EQ(second->rect.y, first->rect.y + first->rect.h + 8);
     EXPECT_EQ(first->name.rfind("Примечание: Анна, ", 0), 0u) << first->name;
     for (const unsigned kind : {0u, 1u, 2u, 3u}) EXPECT_TRUE(c.button(0, kind)) << kind;
+    // Every button inside its card, the last one ("Удалить") too.
+    for (const unsigned kind : {0u, 1u, 2u, 3u}) {
+        const auto b = c.button(0, kind);
+        ASSERT_TRUE(b) << kind;
+        EXPECT_LE(b->x + b->w, first->rect.x + first->rect.w) << kind;
+        EXPECT_GE(b->x, first->rect.x) << kind;
+    }
     // The pane takes the styles pane's place.
     EXPECT_FALSE(c.w.node_by(Id::of("style-card").with(0)));
 }

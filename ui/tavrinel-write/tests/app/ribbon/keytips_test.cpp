@@ -173,6 +173,7 @@ TEST(RibbonKeyTips, EveryControlOfEveryTabByItsTip) {
             // Forms and page menus a tip opened take the keys: closed again.
             w.app.form.reset();
             w.app.page_menu.reset();
+            w.app.table_picker_state.reset();
             w.app.file_dialog.reset();
             w.app.keytip_level = keytip::TAB_LEVEL;
             w.frame();
