@@ -475,6 +475,8 @@ std::optional<std::string> Book::validate_input(std::uint32_t sheet, std::uint32
         ok = 1;
         return kernel().validate_input(handle_, sheet, row, col, t->c_str(), &ok, b, c, l);
     });
+    // A check that could not be made refuses the entry with its reason.
+    if (!message) return message.error();
     if (ok == 1) return std::nullopt;
     return message.value_or(std::string());
 }
