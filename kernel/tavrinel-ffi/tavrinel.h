@@ -25,6 +25,7 @@ typedef struct TavrinelCancelToken TavrinelCancelToken;
 typedef struct TavrinelRecoverySnapshot TavrinelRecoverySnapshot;
 typedef struct TavrinelDoc TavrinelDoc;
 typedef struct TavrinelBook TavrinelBook;
+typedef struct TavrinelPasswordTry TavrinelPasswordTry;
 /* A snapshot is a whole handle of its own, freed with tavrinel_book_free. */
 typedef struct TavrinelBook TavrinelBookSnapshot;
 
@@ -558,6 +559,20 @@ uint32_t tavrinel_book_protected_range_count(const TavrinelBook* book, uint32_t 
 int tavrinel_book_remove_protected_range(TavrinelBook* book, uint32_t sheet, uint32_t index) TAVRINEL_NOEXCEPT;
 int tavrinel_book_unlock_protected_range(TavrinelBook* book, uint32_t sheet, uint32_t row, uint32_t col,
                                          const char* password) TAVRINEL_NOEXCEPT;
+/* A password tried against a protection with the hash off the caller's thread:
+ * made at once (which: 0 the sheet's protection, 1 the workbook's, 2 the protected
+ * range at row and col), the stored form copied; a stored form no password can
+ * match (a spin count above 10,000,000, an unknown algorithm, a bad hash) is
+ * refused here with its text, never hashed. */
+int tavrinel_book_password_try(const TavrinelBook* book, uint32_t which, uint32_t sheet, uint32_t row, uint32_t col,
+                               const char* password, TavrinelPasswordTry** out) TAVRINEL_NOEXCEPT;
+/* The hash: 0 the password matches, -6 not. Enters no handle, so any thread. */
+int tavrinel_password_try_run(TavrinelPasswordTry* attempt) TAVRINEL_NOEXCEPT;
+/* Unprotects the sheet or workbook, or unlocks the range, as a matching try allows:
+ * -6 for a try that did not match or was not run, -3 when the stored form changed
+ * since the try was made. */
+int tavrinel_book_password_apply(TavrinelBook* book, const TavrinelPasswordTry* attempt) TAVRINEL_NOEXCEPT;
+void tavrinel_password_try_free(TavrinelPasswordTry* attempt) TAVRINEL_NOEXCEPT;
 
 /* Sheets. A NULL or blank name on adding takes the next free generated name;
  * the new sheet is last. Renaming strips surrounding white space. */
